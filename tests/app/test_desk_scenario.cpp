@@ -18,6 +18,7 @@
 #include <QScopeGuard>
 #include <QThread>
 
+#include "fixtures/demo_channels.h"
 #include "fixtures/driven_desk.h"
 #include "fixtures/pdf_text.h"
 #include "platform/devices/scanner_sim.h"
@@ -3749,12 +3750,9 @@ private slots:
         NEEDS("supervisor_desk_signs_on");
         driven_desk& d = *admin_desk_;
         QProcess sim;
-        sim.start(QStringLiteral(HQ_CHANNELSIM),
-                  {QStringLiteral("--answers"), QStringLiteral(HQ_DEMO_CHANNELS), QStringLiteral("--installation"), demo->root(),
-                   QStringLiteral("--endpoint"), QStringLiteral("booking.harbour-hostel.example:80"), QStringLiteral("--endpoint"),
-                   QStringLiteral("engine.partner-bookings.example:80"), QStringLiteral("--endpoint"),
-                   QStringLiteral("hostels.booking-portal.example:80")});
-        QVERIFY(sim.waitForReadyRead(10000));
+        QTemporaryDir certs;
+        QVERIFY(fixtures::start_demo_channels(sim, QStringLiteral(HQ_CHANNELSIM), QStringLiteral(HQ_DEMO_CHANNELS),
+                                              QStringLiteral(HQ_CHANNELSIM_CERT), demo->root(), certs.path()));
         const auto stop = qScopeGuard([&] {
             sim.terminate();
             sim.waitForFinished(5000);

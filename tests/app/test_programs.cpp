@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "engines/prices/channel_connections.h"
+#include "fixtures/demo_channels.h"
 #include "fixtures/driven_desk.h"
 #include "fixtures/fake_channel.h"
 #include "fixtures/test_store.h"
@@ -316,11 +317,9 @@ private slots:
                                  problem),
                      qPrintable(problem));
 
+        // the partner engine over TLS, the other two plain
         QProcess sim;
-        sim.start(s(HQ_CHANNELSIM), {s("--answers"), s(HQ_DEMO_CHANNELS), s("--installation"), root, s("--endpoint"),
-                                     s("booking.harbour-hostel.example:80"), s("--endpoint"), s("engine.partner-bookings.example:80"),
-                                     s("--endpoint"), s("hostels.booking-portal.example:80")});
-        QVERIFY(sim.waitForReadyRead(10000));
+        QVERIFY(fixtures::start_demo_channels(sim, s(HQ_CHANNELSIM), s(HQ_DEMO_CHANNELS), s(HQ_CHANNELSIM_CERT), root, certs.path()));
         QFile map(endpoints);
         QVERIFY(map.open(QIODevice::Append));
         map.write(QStringLiteral("ntak.demo 443 %1 %2\n").arg(ntak.port()).arg(ca.ca_file()).toUtf8());

@@ -5,6 +5,7 @@
 #include "framework/globals.h"
 #include "platform/expr/expr.h"
 #include "platform/xbase/convert.h"
+#include "platform/os/split_arguments.h"
 
 namespace admin {
 
@@ -41,34 +42,6 @@ std::map<QString, expr::function_with_context>& command_line::procedures()
     return list;
 }
 
-QStringList command_line::split_arguments(const QString& list)
-{
-    QStringList out;
-    QString current;
-    QChar quote;
-    int depth = 0;
-    for (const QChar c : list) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'"' || c == u'\'') {
-            quote = c;
-        } else if (c == u'(' || c == u'[') {
-            ++depth;
-        } else if ((c == u')' || c == u']') && depth > 0) {
-            --depth;
-        } else if (c == u',' && depth == 0) {
-            out << current.trimmed();
-            current.clear();
-            continue;
-        }
-        current += c;
-    }
-    if (!current.trimmed().isEmpty() || !out.isEmpty())
-        out << current.trimmed();
-    return out;
-}
-
 void command_line::run(const QString& statement)
 {
     const QString text = statement.trimmed();
@@ -82,7 +55,7 @@ void command_line::run(const QString& statement)
                                             QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     if (const auto m = do_form.match(text); m.hasMatch()) {
         std::vector<xbase::value> args;
-        for (const QString& e : split_arguments(m.captured(2)))
+        for (const QString& e : os::split_arguments(m.captured(2)))
             args.push_back(expr::evaluate(e, ctx_));
         const QString form = m.captured(1).toLower();
         if (!h_.open_form || !h_.open_form(form, args))

@@ -61,9 +61,6 @@ public:
 
     expr::context& context() { return ctx_; }
 
-    // The expressions of a WITH list, split at the commas outside quotes and brackets.
-    static QStringList split_arguments(const QString& list);
-
 private:
     hooks h_;
     expr::context ctx_;

@@ -7,6 +7,7 @@
 #include "platform/xbase/convert.h"
 #include "engines/sync/run_errors.h"
 #include "engines/sync/run_context.h"
+#include "engines/sync/scan_bookings.h"
 
 namespace channels {
 
@@ -72,6 +73,17 @@ std::optional<QString> connection_password(run_context& run)
     return out;
 }
 
+std::optional<channel_request> login_request(run_context& run, const QString& user_key, const QString& password_key)
+{
+    const std::optional<QString> password = connection_password(run);
+    if (!password)
+        return std::nullopt;
+    channel_request fields;
+    fields.add(user_key, connection_field(run, "in_user"));
+    fields.add(password_key, *password);
+    return fields;
+}
+
 QString status_line(run_context& run, const QString& code, const QString& fallback)
 {
     QString text = run.config().code_descript(QStringLiteral("in_status"), xbase::value(code)).trimmed();
@@ -104,7 +116,7 @@ std::optional<QString> post_form(run_context& run, const channel_request& fields
     const std::optional<net::http_client::answer> a = http.send(server, tls ? 443 : 80, tls, q);
     q.body.fill('\0');
     if (!http.last_warning().isEmpty())
-        run.warning(id + QStringLiteral(": ") + http.last_warning());
+        run.connection_warning(http.last_warning());
     if (!a) {
         run.error(in_error::no_answer, in_error::query_failed, server, path, http.last_error());
         return std::nullopt;
@@ -135,6 +147,21 @@ std::optional<QString> post_form(run_context& run, const channel_request& fields
 std::optional<QString> post_download(run_context& run, const channel_request& fields)
 {
     return post_form(run, fields, {QStringLiteral("in_path"), QByteArrayLiteral("ISO-8859-1"), in_error::no_bookings, {}});
+}
+
+int scan_answer(run_context& run, const QString& body, QLatin1StringView root, Qt::CaseSensitivity cs,
+                const scan_hooks& hooks, const QString& status)
+{
+    const qsizetype at = body.indexOf(root, 0, cs);
+    if (at < 0) {
+        run.error(0, in_error::bad_data);
+        return -1;
+    }
+    const int count = scan_bookings(run, QStringView(body).sliced(at), hooks);
+    if (count < 0)
+        return -1;
+    run.replace_status(status + QStringLiteral(": ") + QString::number(count));
+    return count;
 }
 
 QString one_line(QString text, int longest)

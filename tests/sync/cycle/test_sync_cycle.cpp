@@ -263,6 +263,27 @@ private slots:
         QCOMPARE(run.status_lines().last(), s("Bookings imported: 21"));
     }
 
+    // A connection's warning (the login in the clear) is said at its first download of a run,
+    // not again at each of the block's repeats; each connection says its own, and the next
+    // run says them again.
+    void connection_warnings_once_a_run()
+    {
+        run_setup r;
+        connection(r.f, s("A1|srv1|h1|A|dx"));
+        connection(r.f, s("B1|srv2|h2|A|dx"));
+        r.sc.downloads[s("A1")] = {1, 1, 1, 0};
+        r.sc.allotments_forever = 1;
+        for (const char* id : {"A1", "B1"})
+            r.sc.on_download[s(id)] = [](channels::run_context& run) { run.connection_warning(s("sent in the clear")); };
+        channels::sync_run& run = r.make();
+        const QString once = s("A1: sent in the clear\r\nB1: sent in the clear");
+        QCOMPARE(run.internet_do_all(), 1);
+        QVERIFY(r.sc.log.filter(s("dl A1")).size() > 1);
+        QCOMPARE(run.warnings_text(), once);
+        QCOMPARE(run.internet_do_all(), 1);
+        QCOMPARE(run.warnings_text(), once);
+    }
+
     // House sets: a pending payment holds the house's allotment upload (units still go) and
     // its floats without a word; a booking not allocated holds the floats with a warning.
     void house_walk_skips()
@@ -580,6 +601,10 @@ private slots:
         QString problem;
         QVERIFY(sel.select(sql, house, s("regcode = '01' OR 1 = 1 --"), &problem).empty());
         QVERIFY(!problem.isEmpty());
+        problem.clear();
+        QVERIFY(sel.select(sql, house, s("regcode + 1 > 0"), &problem).empty());   // fails on the rows
+        QVERIFY(!problem.isEmpty());
+        QCOMPARE(sel.select(sql, house, s("w_sel.regcode = '01'")).size(), std::size_t(1));
         QCOMPARE(channels::configured_selection::reser_text_field(f.session(), s(" RUSER01 ")), s("ruser01"));
         QCOMPARE(channels::configured_selection::reser_text_field(f.session(), s("arrival")), QString());
         QCOMPARE(channels::configured_selection::reser_text_field(f.session(), s("regcode; DROP TABLE s_reser")), QString());

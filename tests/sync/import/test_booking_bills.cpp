@@ -17,6 +17,7 @@
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
 #include "fixtures/recording_run.h"
+#include "import_setup.h"
 #include "platform/os/clock.h"
 #include "engines/sync/booking_import.h"
 
@@ -28,13 +29,8 @@ namespace {
 
 QString s(const char* t) { return QString::fromUtf8(t); }
 
-QString ctl(std::initializer_list<std::pair<int, const char*>> at, int width = 90)
-{
-    QString t(width, u' ');
-    for (const auto& [pos, text] : at)
-        t.replace(pos - 1, int(qstrlen(text)), s(text));
-    return t;
-}
+using import_setup::ctl;
+using import_setup::set_code;
 
 // A number as the columns show it: two decimals, none when they are zero.
 QString shown(const value& v)
@@ -69,42 +65,22 @@ QString rows(house_fixture& h, const QString& sql)
     return out.join(u';');
 }
 
-void set_code(house_fixture& h, const QString& field, const QString& code, const QString& control, const QString& descript = {})
-{
-    h.session().execute(s("DELETE FROM c_code WHERE field = ? AND code = ?"), {value(field), value(code)});
-    h.code(field, code, control, descript);
-}
-
 // The house with its own cash desk (or not), a connection of booking kind `kind` with the
 // kind's entry `entry`, the payment types "PY" (debit cash to prepayments) and "RF" (credit),
 // the workstation's desk 001 and its counters.
 void setup(house_fixture& h, const QString& kind, const QString& entry, const char* own_desk = "0")
 {
-    h.house({{s("colr"), s("N")}, {s("nelvpos_st"), s(own_desk)}, {s("account_ca"), s("1000")}, {s("account_c"), s("1200")},
-             {s("account_p"), s("1300")}});
-    h.insert(s("s_internet"), {{s("id"), s("WEB1")},
-                               {s("is_enabled"), true},
-                               {s("is_reser"), kind},
-                               {s("regcode"), kind == u"C" ? s("09") : s("01")},
-                               {s("altregcode"), s("02")},
-                               {s("in_per2per"), s("10")},
-                               {s("in_count"), dec("5")},
-                               {s("guestcode"), s("IN")},
-                               {s("arnr_disc"), s("DISC")},
-                               {s("in_type"), s("XXX")}});
-    set_code(h, s("regcode"), s("01"), ctl({{2, "Y"}, {6, "Y"}}, 60));
-    set_code(h, s("regcode"), s("02"), ctl({{2, "N"}}, 60));
-    set_code(h, s("regcode"), s("09"), ctl({{2, "N"}}, 60));
-    set_code(h, s("is_reser"), kind, entry);
+    import_setup::web_connection(h, kind, entry,
+                                 {{s("nelvpos_st"), value(s(own_desk))}, {s("account_ca"), value(s("1000"))},
+                                  {s("account_c"), value(s("1200"))}, {s("account_p"), value(s("1300"))}},
+                                 {{s("guestcode"), value(s("IN"))}, {s("arnr_disc"), value(s("DISC"))}});
     h.code(s("boardtype"), s("HP"), s("1 1 1").leftJustified(120, u' '));
-    h.code(s("atransact"), s("PY"), ctl({{21, "D"}, {31, "1000"}, {41, "1300"}}, 60), s("Web payment"));
-    h.code(s("atransact"), s("RF"), ctl({{21, "C"}, {31, "1000"}, {41, "1300"}}, 60), s("Web refund"));
-    h.code(s("account"), s("1000"), ctl({{1, "PY RF"}, {34, "Y"}, {35, "P"}}), s("Cash"));
-    h.code(s("account"), s("1300"), ctl({{1, "PY RF"}, {34, "Y"}}), s("Prepayments"));
+    h.code(s("atransact"), s("PY"), ctl({{21, "D"}, {31, "1000"}, {41, "1300"}}), s("Web payment"));
+    h.code(s("atransact"), s("RF"), ctl({{21, "C"}, {31, "1000"}, {41, "1300"}}), s("Web refund"));
+    h.code(s("account"), s("1000"), ctl({{1, "PY RF"}, {34, "Y"}, {35, "P"}}, 90), s("Cash"));
+    h.code(s("account"), s("1300"), ctl({{1, "PY RF"}, {34, "Y"}}, 90), s("Prepayments"));
     h.code(s("pos"), s("WS1"), s("001"));
     h.code(s("posd"), s("001"), {});
-    h.session().execute(s("UPDATE c_number SET nnumber = 100 WHERE field = 'guest'"));
-    h.session().execute(s("UPDATE c_number SET nnumber = 5000 WHERE field = 'reg'"));
     h.insert(s("c_number"), {{s("field"), s("journalno")}, {s("anumber"), s("07")}, {s("nnumber"), dec("3")}, {s("nnumber2"), dec("100")}});
     h.insert(s("c_number"), {{s("field"), s("pos-001")}, {s("anumber"), s("2030061001")}, {s("nnumber"), dec("20")}});
 }
@@ -152,13 +128,8 @@ private slots:
     void initTestCase() { reservation::register_forms(); }
     void init()
     {
-        framework::g() = {};
-        framework::g().user.g_user = s("ANNA      ");
-        framework::g().inst.g_org = s("001");
-        framework::g().inst.g_firm = s("001");
-        framework::g().inst.g_currency = s("EUR ");
+        import_setup::start_case(s("ANNA      "));
         framework::g().run.g_pos = s("WS1");
-        os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(11, 5, 0, 123)));
     }
     void cleanup()
     {
@@ -173,7 +144,7 @@ private slots:
     void line_import()
     {
         house_fixture h;
-        setup(h, s("R"), ctl({{1, "L"}}));
+        setup(h, s("R"), ctl({{1, "L"}}, 90));
         fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking(), {{"discount", "-20.00"}, {"discount-name", "Web discount"}}, room_and_breakfast);
         channels::booking_import imp(run);
@@ -190,7 +161,7 @@ private slots:
     void crs_import()
     {
         house_fixture h;
-        setup(h, s("R"), ctl({{1, "H"}}));
+        setup(h, s("R"), ctl({{1, "H"}}, 90));
         h.code(s("crsimport"), s("ROOM"), ctl({{1, "I0"}, {11, "#val * 2"}}, 160));
         h.code(s("crsimport"), s("BRK"), ctl({{1, "P Y"}}, 160));
         fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
@@ -211,8 +182,8 @@ private slots:
     void crs_agreements_of_a_modification()
     {
         house_fixture h;
-        setup(h, s("R"), ctl({{1, "X"}}));
-        set_code(h, s("regcode"), s("07"), ctl({{2, "Y"}}, 60));
+        setup(h, s("R"), ctl({{1, "X"}}, 90));
+        set_code(h, s("regcode"), s("07"), ctl({{2, "Y"}}));
         h.code(s("crsimport"), s("BRK"), ctl({{1, "P Y"}}, 160));
         h.guest(house_fixture::guest_no(10), s("AA"));
         const QString ident = house_fixture::ident(s("R1"));
@@ -241,7 +212,7 @@ private slots:
     void web_payment()
     {
         house_fixture h;
-        setup(h, s("R"), ctl({{2, "PY"}, {4, "Y"}}), "1");
+        setup(h, s("R"), ctl({{2, "PY"}, {4, "Y"}}, 90), "1");
         fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking(), {{"payproviderid", "PSP"}, {"merchantid", "M-77"}, {"transactionid", "T-123"}});
         channels::booking_import imp(run);
@@ -292,7 +263,7 @@ private slots:
         QFETCH(QString, head);
         framework::g().inst.g_aopenpos = s("N");
         house_fixture h;
-        setup(h, s("R"), ctl({{2, "PY"}}));
+        setup(h, s("R"), ctl({{2, "PY"}}, 90));
         h.session().execute(s("UPDATE s_firm SET invno_st = ?"), {value(own)});
         h.session().execute(s("UPDATE c_number SET anumber = ?, nnumber2 = 41 WHERE field = 'pos-001'"),
                             {value(engines::desk_shift::closed(shift))});
@@ -309,7 +280,7 @@ private slots:
     void refund_on_cancellation()
     {
         house_fixture h;
-        setup(h, s("C"), ctl({{2, "PY"}, {5, "RF"}}));
+        setup(h, s("C"), ctl({{2, "PY"}, {5, "RF"}}, 90));
         const QString ident = house_fixture::ident(s("R7"));
         h.reservation(ident, s("7001"), house_fixture::guest_no(5),
                       {{s("match2"), s("BK-7")}, {s("regcode"), s("01")}, {s("pinad"), dec("100")}, {s("pinadc"), s("EUR ")},
@@ -332,7 +303,7 @@ private slots:
     void shop_order()
     {
         house_fixture h;
-        setup(h, s("1"), ctl({{1, "X"}, {2, "PY"}, {13, "A"}, {14, "001"}}));
+        setup(h, s("1"), ctl({{1, "X"}, {2, "PY"}, {13, "A"}, {14, "001"}}, 90));
         h.code(s("crsimport"), s("SPA"), ctl({{1, "I0"}}, 160));
         const QString ident = house_fixture::ident(s("R9"));
         h.reservation(ident, s("9001"), house_fixture::guest_no(5),
@@ -387,7 +358,7 @@ private slots:
     {
         QFETCH(QString, row);
         house_fixture h;
-        setup(h, s("R"), ctl({{2, "PY"}}));
+        setup(h, s("R"), ctl({{2, "PY"}}, 90));
         fixtures::recording_run other(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
         db::cursor& counters = other.table(s("c_number"));
         QVERIFY(counters.locate([&](const db::cursor& c) { return c.text(s("field")).trimmed() == row; }) && counters.lock());
@@ -409,7 +380,7 @@ private slots:
     void bill_after_the_import()
     {
         house_fixture h;
-        setup(h, s("R"), ctl({{1, "L"}, {12, "Y"}}));
+        setup(h, s("R"), ctl({{1, "L"}, {12, "Y"}}, 90));
         h.code(s("vat"), s("1"), s("1900"), s("Full rate"));
         h.article(s("ROOM"), {{s("artd1"), s("Room night")}, {s("vat"), s("1")}, {s("overnights"), dec("1")}, {s("account_j"), s("8000")}});
         framework::g().user.g_userorg = s("001");
@@ -448,7 +419,7 @@ private slots:
         QFETCH(QString, flag);
         QFETCH(QString, heads);
         house_fixture h;
-        setup(h, s("1"), ctl({{1, "X"}, {13, qPrintable(flag)}, {14, "001"}}));
+        setup(h, s("1"), ctl({{1, "X"}, {13, qPrintable(flag)}, {14, "001"}}, 90));
         h.code(s("vat"), s("1"), s("1900"), s("Full rate"));
         h.article(s("ROOM"), {{s("artd1"), s("Room night")}, {s("vat"), s("1")}, {s("overnights"), dec("1")}, {s("account_j"), s("8000")}});
         h.article(s("CASH"), {{s("artd1"), s("Cash")}, {s("ptype"), s("0")}, {s("st_payment"), s("Y")}, {s("account_j"), s("1000")}});
