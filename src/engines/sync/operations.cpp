@@ -8,6 +8,7 @@
 #include "engines/sync/howo_download.h"
 #include "engines/sync/hw_download.h"
 #include "engines/sync/nelv_download.h"
+#include "engines/sync/mr_upload.h"
 #include "engines/sync/ntak_report.h"
 #include "engines/sync/price_upload.h"
 #include "engines/sync/run_context.h"
@@ -44,6 +45,7 @@ void register_operations()
     channel_table::add(QStringLiteral("internet_one_upload_prices"), internet_one_upload_prices);
     channel_table::add(QStringLiteral("internet_one_upload_extras"), internet_one_upload_extras);
     channel_table::add(QStringLiteral("internet_one_upload_units"), internet_one_upload_units);
+    channel_table::add(QStringLiteral("internet_one_upload_mr"), internet_one_upload_mr);
 }
 
 }  // namespace channels
