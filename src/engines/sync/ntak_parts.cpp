@@ -81,6 +81,17 @@ bool row_expression::met(const named_row& r)
     return ok && v.is_logical() && v.logical();
 }
 
+std::optional<QString> row_expression::text_value(const named_row& r)
+{
+    if (!program_)
+        return std::nullopt;
+    bool ok = false;
+    const xbase::value v = run(r, ok);
+    if (!ok || !v.is_text())
+        return std::nullopt;
+    return v.text().trimmed();
+}
+
 QString row_expression::text(const named_row& r)
 {
     if (!program_)

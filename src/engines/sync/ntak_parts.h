@@ -49,6 +49,9 @@ public:
     bool met(const named_row& r);
     // The value as text (empty when none is configured or it fails to run).
     QString text(const named_row& r);
+    // The value when it is a text, trimmed; nothing when none is configured, it fails to run
+    // or it gives another kind.
+    std::optional<QString> text_value(const named_row& r);
 
 private:
     xbase::value run(const named_row& r, bool& ok);

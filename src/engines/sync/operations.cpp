@@ -11,6 +11,7 @@
 #include "engines/sync/mr_upload.h"
 #include "engines/sync/ntak_report.h"
 #include "engines/sync/price_upload.h"
+#include "engines/sync/review_requests.h"
 #include "engines/sync/run_context.h"
 #include "engines/sync/unit_upload.h"
 
@@ -46,6 +47,7 @@ void register_operations()
     channel_table::add(QStringLiteral("internet_one_upload_extras"), internet_one_upload_extras);
     channel_table::add(QStringLiteral("internet_one_upload_units"), internet_one_upload_units);
     channel_table::add(QStringLiteral("internet_one_upload_mr"), internet_one_upload_mr);
+    channel_table::add(QStringLiteral("internet_one_upload_tripadv"), internet_one_upload_tripadv);
 }
 
 }  // namespace channels

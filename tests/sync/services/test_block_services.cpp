@@ -1,8 +1,14 @@
 // The block's services against a loopback fake of the own server: the meeting-room upload
-// byte for byte (closed days, validity, linked rooms, long bookings), its answers and stamp.
+// byte for byte (closed days, validity, linked rooms, long bookings), its answers and stamp;
+// the review requests against a TLS fake of the review service on a set clock and random
+// source (once a day, the opt-in answer, who is sent, the counter's stamp, the key masked).
 #include "services_fixture.h"
 
+#include <QTemporaryDir>
+
+#include "platform/db/cursor.h"
 #include "engines/sync/mr_upload.h"
+#include "engines/sync/review_requests.h"
 
 using namespace services;
 namespace in_error = channels::in_error;
@@ -35,6 +41,70 @@ void conference(fixtures::house_fixture& h, const char* ident, const char* room,
     h.insert(s("s_reser_cr"), r);
 }
 
+// The review service over TLS on loopback (host ta.test, port 443), the house's settings
+// and its departed guests.
+struct review_house {
+    QTemporaryDir dir;
+    fixtures::throwaway_ca ca{dir.path()};
+    std::unique_ptr<fake_channel> service;
+    channel_house c;
+    // `changed`: settings that differ from the house's usual ones
+    explicit review_house(const std::map<QString, QString>& changed = {})
+    {
+        if (!ca.ok() || !ca.server(s("ta"), s("ta.test")))
+            qFatal("openssl could not make the test certificates");
+        service = std::make_unique<fake_channel>(ca.cert(s("ta")), ca.key(s("ta")));
+        net::endpoint_map::set(s("ta.test"), 443, {service->port(), ca.ca_file()});
+        const std::pair<const char*, const char*> settings[] = {
+            {"active", "Y"}, {"001001", "L123"}, {"server", "ta.test"}, {"path1", "/api/optin"}, {"path2", "/api/requests"},
+            {"apikey", "K3Y-secret"}, {"agreement", "s_reser.ruser07"}, {"regomit", " 22 , 23"}, {"guestomit", "STAFF"}};
+        for (const auto& [code, control] : settings) {
+            const auto other = changed.find(s(code));
+            c.h.code(s("tripadv"), s(code), other == changed.end() ? s(control) : other->second);
+        }
+        c.h.code(s("nation2"), s("049"), s("DE"));
+        c.h.code(s("nation2"), s("490"), s("US"));
+        c.h.code(s("in_status"), s("901"), {}, s("Guests uploaded for"));
+    }
+    void customer(const char* guest, const char* email, const char* nation, const char* code = "")
+    {
+        c.h.guest(xbase::padl(s(guest), 10), s(code), {{s("email"), v(email)}, {s("nation2"), v(nation)}});
+    }
+    // A reservation of customer `guest` that departs on `departure` after two nights.
+    void stay(const char* reg, const char* guest, date departure, const char* email, const char* agreed = "Y",
+              const char* regcode = "21")
+    {
+        c.h.reservation(s("I") + s(reg), s(reg), xbase::padl(s(guest), 10),
+                        {{s("regcode"), v(regcode)}, {s("email"), v(email)}, {s("ruser07"), v(agreed)},
+                         {s("arrival"), datetime::from_parts(departure.add_days(-2), 14)},
+                         {s("departure"), datetime::from_parts(departure, 10)}});
+    }
+    void opted_in(const QByteArray& line = "true") { service->script({.body = "{\n  \"review_express_opted_in\": " + line + "\n}"}); }
+    int run(int minute = 30) { return channels::review_requests(c.run, [minute](int, int) { return minute; }); }
+    QString stamp()
+    {
+        QString out;
+        c.h.session().read_cells(s("SELECT anumber FROM c_number WHERE field LIKE 'ta%'"), {},
+                                 [&](const db::session::cells& r) {
+                                     out = r.text(0, true);
+                                     return true;
+                                 });
+        return out;
+    }
+    QByteArray request(size_t n) const { return n < service->requests().size() ? service->requests()[n].bytes : QByteArray(); }
+    static QByteArray post(const QByteArray& body)
+    {
+        return "POST /api/requests HTTP/1.1\r\nHost: ta.test\r\nContent-Type: application/json\r\nContent-Length: " +
+               QByteArray::number(body.size()) + "\r\nX-TripAdvisor-API-Key: K3Y-secret\r\nConnection: close\r\n\r\n" + body;
+    }
+    static QByteArray guest(const char* email, const char* in, const char* out, const char* country)
+    {
+        return "{\"location_id\":\"L123\",\"recipient\":\"" + QByteArray(email) + "\",\"checkin\":\"" + in +
+               "\",\"checkout\":\"" + out + "\",\"country\":\"" + country + "\"}";
+    }
+    bool key_hidden() const { return !c.run.everything_shown().contains(s("K3Y-secret")); }
+};
+
 }  // namespace
 
 class test_block_services : public QObject {
@@ -48,6 +118,9 @@ private slots:
     void cleanup() { os::clock::reset(); }
     void meeting_rooms();
     void meeting_room_answers();
+    void review_requests();
+    void review_once_a_day();
+    void review_failures();
 };
 
 void test_block_services::meeting_rooms()
@@ -112,6 +185,129 @@ void test_block_services::meeting_room_answers()
                      d.run.errors[0].default_number == a.default_number,
                  a.name);
         QVERIFY2(d.stored_stamp("lastmdate").empty(), a.name);
+    }
+}
+
+void test_block_services::review_requests()
+{
+    review_house r;
+    r.customer("1", "first@guest.test", "049");
+    r.customer("2", "customer@guest.test", "");   // no nationality: the code of "490"
+    r.customer("3", "", "049");
+    r.customer("4", "staff@guest.test", "049", "STAFF");
+    r.stay("1", "1", day(2024, 2, 20), "stay@guest.test");  // the reservation's own address first
+    r.stay("2", "2", day(2024, 3, 9), "");                  // the customer's address
+    r.stay("3", "3", day(2024, 3, 1), "");                  // no address at all: never sent
+    r.stay("4", "1", day(2024, 2, 17), "x@guest.test");     // before the 21 days of a new counter
+    r.stay("5", "1", day(2024, 3, 10), "x@guest.test");     // departs today
+    r.stay("6", "1", day(2024, 3, 1), "x@guest.test", "N");  // did not agree
+    r.stay("7", "1", day(2024, 3, 1), "x@guest.test", "Y", "01");  // not a stay type
+    r.stay("8", "1", day(2024, 3, 1), "x@guest.test", "Y", "22");  // left out by "regomit"
+    r.stay("9", "4", day(2024, 3, 1), "");                         // left out by "guestomit"
+    r.stay("10", "99", day(2024, 3, 1), "x@guest.test");           // customer missing
+
+    r.opted_in();
+    r.service->script({.body = "{}"});
+    QCOMPARE(r.run(), 2);
+    QCOMPARE(r.service->requests().size(), size_t(2));
+    QCOMPARE(r.request(0), QByteArray("GET /api/optin/L123?key=K3Y-secret HTTP/1.1\r\nHost: ta.test\r\nConnection: close\r\n\r\n"));
+    QCOMPARE(r.request(1), review_house::post("[" + review_house::guest("stay@guest.test", "2024-02-18", "2024-02-20", "DE") + "," +
+                                              review_house::guest("customer@guest.test", "2024-03-07", "2024-03-09", "US") + "]"));
+    QCOMPARE(r.stamp(), s("2024-03-10T12:00:00"));
+    QCOMPARE(r.c.run.last_status(), s("Guests uploaded for 001/001: 2"));
+    QVERIFY(r.key_hidden());
+
+    // an empty "sourceupld" sends nobody, and the day counts as handed over
+    review_house none;
+    none.customer("1", "first@guest.test", "049");
+    none.stay("1", "1", day(2024, 3, 9), "stay@guest.test");
+    none.c.h.code(s("tripadv"), s("sourceupld"), {});
+    none.opted_in();
+    QCOMPARE(none.run(), 0);
+    QCOMPARE(none.service->requests().size(), size_t(1));
+    QCOMPARE(none.stamp(), s("2024-03-10T12:00:00"));
+    QCOMPARE(none.c.run.last_status(), s("Guests uploaded for 001/001: 0"));
+
+    // a "daysback" without a number leaves no day to send
+    review_house zero;
+    zero.customer("1", "first@guest.test", "049");
+    zero.stay("1", "1", day(2024, 3, 9), "stay@guest.test");
+    zero.c.h.code(s("tripadv"), s("daysback"), s("none"));
+    zero.opted_in();
+    QCOMPARE(zero.run(), 0);
+    QCOMPARE(zero.service->requests().size(), size_t(1));
+}
+
+void test_block_services::review_once_a_day()
+{
+    review_house r;
+    r.customer("1", "first@guest.test", "049");
+    r.stay("1", "1", day(2024, 3, 9), "a@guest.test");
+    r.opted_in();
+    r.service->script({.body = "{}"});
+    QCOMPARE(r.run(), 1);
+    // the same day again: nothing is asked
+    set_clock(2024, 3, 10, 23, 59);
+    QCOMPARE(r.run(), 0);
+    QCOMPARE(r.service->requests().size(), size_t(2));
+
+    // past midnight the random minute decides; at minute 0 nothing ever happens
+    r.stay("2", "1", day(2024, 3, 10), "b@guest.test");
+    struct minute_case {
+        int minute, drawn;
+        bool runs;
+    } const minutes[] = {{0, 1, false}, {30, 31, false}, {30, 30, true}};
+    for (const minute_case& m : minutes) {
+        set_clock(2024, 3, 11, 0, m.minute);
+        const size_t before = r.service->requests().size();
+        if (m.runs) {
+            r.opted_in();
+            r.service->script({.body = "{}"});
+        }
+        QCOMPARE(r.run(m.drawn), m.runs ? 1 : 0);
+        QCOMPARE(r.service->requests().size(), before + (m.runs ? 2 : 0));
+    }
+    // the next start day is the last stamp's: the 9th is not sent again
+    QCOMPARE(r.request(3), review_house::post("[" + review_house::guest("b@guest.test", "2024-03-08", "2024-03-10", "DE") + "]"));
+    QCOMPARE(r.stamp(), s("2024-03-11T00:30:00"));
+}
+
+void test_block_services::review_failures()
+{
+    struct failure_case {
+        const char* name;
+        std::vector<fake_channel::reply> replies;
+        const char* warning;
+    };
+    const failure_case cases[] = {
+        {"opt-in line with a comma", {{.body = "{\"review_express_opted_in\": true,\n}"}}, "902"},
+        {"not opted in", {{.body = "{\"review_express_opted_in\": false\n}"}}, "902"},
+        {"opt-in silent", {{.silent = true}}, "903"},
+        {"hand-over refused", {{.body = "{\"review_express_opted_in\": TRUE\n}"}, {.status = 403, .body = "bad key K3Y-secret"}}, "902"},
+        {"hand-over silent", {{.body = "{\"review_express_opted_in\": true\n}"}, {.silent = true}}, "903"},
+    };
+    for (const failure_case& f : cases) {
+        review_house r;
+        r.customer("1", "first@guest.test", "049");
+        r.stay("1", "1", day(2024, 3, 9), "a@guest.test");
+        r.c.run.read_ms = 700;
+        for (const fake_channel::reply& reply : f.replies)
+            r.service->script(reply);
+        QVERIFY2(r.run() == -1, f.name);
+        QVERIFY2(r.c.run.warnings.size() == 1 && r.c.run.warnings[0].startsWith(s(f.warning)), f.name);
+        QVERIFY2(r.stamp() == s("2000-01-01T00:00:00"), f.name);  // tried again at the next run
+        QVERIFY2(r.key_hidden(), f.name);
+    }
+    // a required setting missing
+    review_house r(std::map<QString, QString>{{s("path2"), QString()}});
+    QCOMPARE(r.run(), -1);
+    QCOMPARE(r.c.run.warning_lines(), QStringList{s("901")});
+    QVERIFY(r.service->requests().empty());
+    // not in use, or declined by the house: nothing at all
+    for (const char* code : {"active", "001001"}) {
+        review_house off(std::map<QString, QString>{{s(code), s(code[0] == 'a' ? "N" : "*NO")}});
+        QCOMPARE(off.run(), 0);
+        QVERIFY(off.service->requests().empty() && off.c.run.warnings.empty());
     }
 }
 
