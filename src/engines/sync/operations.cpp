@@ -14,6 +14,7 @@
 #include "engines/sync/review_requests.h"
 #include "engines/sync/run_context.h"
 #include "engines/sync/unit_upload.h"
+#include "engines/sync/webcheckin_upload.h"
 
 namespace channels {
 
@@ -48,6 +49,7 @@ void register_operations()
     channel_table::add(QStringLiteral("internet_one_upload_units"), internet_one_upload_units);
     channel_table::add(QStringLiteral("internet_one_upload_mr"), internet_one_upload_mr);
     channel_table::add(QStringLiteral("internet_one_upload_tripadv"), internet_one_upload_tripadv);
+    channel_table::add(QStringLiteral("internet_one_upload_wr"), internet_one_upload_wr);
 }
 
 }  // namespace channels

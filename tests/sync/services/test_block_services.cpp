@@ -1,14 +1,17 @@
 // The block's services against a loopback fake of the own server: the meeting-room upload
 // byte for byte (closed days, validity, linked rooms, long bookings), its answers and stamp;
 // the review requests against a TLS fake of the review service on a set clock and random
-// source (once a day, the opt-in answer, who is sent, the counter's stamp, the key masked).
+// source (once a day, the opt-in answer, who is sent, the counter's stamp, the key masked);
+// the web check-in upload's documents byte for byte, its jobs, the fixed room bookings, TLS.
 #include "services_fixture.h"
 
 #include <QTemporaryDir>
 
+#include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "engines/sync/mr_upload.h"
 #include "engines/sync/review_requests.h"
+#include "engines/sync/webcheckin_upload.h"
 
 using namespace services;
 namespace in_error = channels::in_error;
@@ -105,6 +108,91 @@ struct review_house {
     bool key_hidden() const { return !c.run.everything_shown().contains(s("K3Y-secret")); }
 };
 
+// A house with web check-in jobs: "A" reservations (ruser01 "WEB"), "B" guests of Wien,
+// "C" disabled; two stays to send and two that are not selected.
+struct checkin_house {
+    channel_house c;
+    explicit checkin_house(const fixtures::row& more = {}) : c(more)
+    {
+        auto& h = c.h;
+        h.code(s("webupload"), s("A"), s("R"));
+        h.code(s("webupload"), s("B"), s("G"));
+        h.insert(s("c_code"), {{s("field"), v("webupload")}, {s("code"), v("C")}, {s("control"), v("R")}, {s("disable"), v("Y")}});
+        h.code(s("webupload2"), s("A R1"), s("  s_reser.ruser01"));
+        h.code(s("webupload2"), s("A R2"), s(" == \"WEB\"  "));  // the blank before "==" is kept
+        h.code(s("webupload2"), s("B G1"), s("s_guest.city = \"Wien\""));
+        h.code(s("webupload2"), s("C R1"), s(".T."));
+        h.code(s("webagent"), s("A"), s("s_guest.guestcode = \"AGENT\""));
+        h.code(s("webagent"), {}, s(".T."));
+        h.code(s("webfields"), s("A"), s("name,birth"));
+        h.code(s("webtabsdis"), s("A"), s("rooms"));
+        h.code(s("webgeneric"), {}, s("s_guest.lastname = \"Generic\""));
+        h.code(s("scandoc"), {}, s("a;b;c;d;e;f; K1, K2"));
+        h.house({{s("account_p"), v("PREPAID")}, {s("account_c"), v("CREDIT")}});
+        h.room(s("101"), 2, 1);
+        h.room(s("102"), 3, 2);
+        h.guest(xbase::padl(s("1"), 10), s("AGENT"), {{s("lastname"), v("Berg")}, {s("firstname"), v("Anna")},
+                                                       {s("email"), v("anna@guest.test")}, {s("city"), v("Wien")},
+                                                       {s("birth"), day(1990, 5, 17)}, {s("salutation"), v("Ms ")}});
+        h.guest(xbase::padl(s("2"), 10), {}, {{s("lastname"), v("Generic")}, {s("name1"), v("Tours & Co")},
+                                               {s("email"), v("tours@guest.test")}, {s("city"), v("Graz")}});
+        h.guest(xbase::padl(s("3"), 10), {}, {{s("lastname"), v("Kern")}, {s("firstname"), v("Eva")}, {s("name3"), v("Kern GmbH")},
+                                               {s("name1"), v("Kern <GmbH>")}, {s("city"), v("Wien")}});
+        const auto stay = [&](const char* ident, const char* reg, const char* guest, const char* ruser01, const char* checkio) {
+            h.reservation(s(ident), s(reg), xbase::padl(s(guest), 10),
+                          {{s("ruser01"), v(ruser01)}, {s("match2"), v("BK-1 ")}, {s("email"), v("own@guest.test")},
+                           {s("pinadi"), v("tok_123 ")}, {s("number"), dec("2")},
+                           {s("arrival"), at(2024, 3, 12, 14)}, {s("departure"), at(2024, 3, 14, 10)}});
+            h.path(s(ident), 1, day(2024, 3, 12), 2, 2, {{s("checkio"), v(checkio)}, {s("boardtype"), v("BB")},
+                                                        {s("children1"), dec("1")}});
+            fixtures::house_fixture::stay st;
+            st.ident = s(ident);
+            h.days(st, day(2024, 3, 12), 2);
+        };
+        stay("R1", "1", "1", "WEB", " ");
+        stay("R2", "2", "2", "WEB", "1");
+        stay("R3", "3", "1", "NO", " ");
+        h.reservation(s("R4"), s("4"), xbase::padl(s("1"), 10), {{s("ruser01"), v("WEB")}});  // no day rows
+        h.booking(s("R1"), 1, s("101"), {{s("rtypeused"), v("*")}, {s("beds"), dec("2")}, {s("info"), v("1 2 ")}, {s("sex"), v("F")}});
+        h.booking(s("R1"), 1, s("102"), {{s("rtypeused"), v("B")}, {s("beds"), dec("1")}, {s("bfill"), dec("0.5")}});
+        h.booking(s("R2"), 1, s("102"), {{s("rtypeused"), v("B")}, {s("beds"), dec("2")}});
+        h.journal_head(s("R1"), 1, {{s("jposno"), v("01 ")}, {s("jinvno"), dec("77")}, {s("jinv_date"), at(2024, 3, 14, 9, 30)},
+                                     {s("currency"), v("EUR")}, {s("amount"), dec("-180.5")}, {s("jptype1"), v("CA ")},
+                                     {s("jpamount1"), dec("180.5")}, {s("jtax1"), dec("10")}, {s("jtax2"), dec("7.5")},
+                                     {s("jgross1"), dec("180.5")}, {s("jtext"), v("Thanks")}});
+        h.journal_line(s("R1"), 1, s("ROOM"), day(2024, 3, 12), 2, fixtures::dec("90.25"), s("B"), fixtures::dec("10"),
+                       {{s("artd1"), v("Room <double> ")}, {s("amount"), dec("180.5")}, {s("eamount"), dec("180.5")},
+                        {s("currency"), v("EUR ")}, {s("account_j"), v("4000")}});
+        h.journal_line(s("R1"), 1, s("CASH"), day(2024, 3, 14), 1, fixtures::dec("100"), {}, {},
+                       {{s("jtype"), v("P")}, {s("amount"), dec("100")}, {s("eamount"), dec("100")}, {s("account_j"), v("1000")}});
+        h.journal_line(s("R1"), 1, s("DEPO"), day(2024, 3, 1), 1, fixtures::dec("50"), {}, {},
+                       {{s("jtype"), v("P")}, {s("eamount"), dec("50")}, {s("account_j"), v("PREPAID")}});
+        h.journal_line(s("R1"), 1, s("ROOM"), day(2024, 3, 12), 1, fixtures::dec("0"), {}, {},
+                       {{s("jtype"), v("S")}, {s("eamount"), dec("0.1")}, {s("eround"), dec("0.02")}, {s("account_j"), v("4000")}});
+    }
+    // The fixed marks of the room bookings, "ident room" of those set.
+    QStringList fixed()
+    {
+        QStringList out;
+        c.h.session().read_cells(s("SELECT ident, room, fix FROM s_reser_hq ORDER BY ident, room"), {},
+                                 [&](const db::session::cells& r) {
+                                     if (r.logical(2))
+                                         out << r.text(0, true) + u' ' + r.text(1, true);
+                                     return true;
+                                 });
+        return out;
+    }
+    // The document a request carried, decoded.
+    static QByteArray document(const QByteArray& request, const char* field)
+    {
+        const QByteArray body = request.mid(request.indexOf("\r\n\r\n") + 4);
+        for (const QByteArray& f : body.split('&'))
+            if (f.startsWith(QByteArray(field) + '='))
+                return QByteArray::fromBase64(QByteArray::fromPercentEncoding(f.mid(qsizetype(strlen(field)) + 1)));
+        return {};
+    }
+};
+
 }  // namespace
 
 class test_block_services : public QObject {
@@ -121,6 +209,8 @@ private slots:
     void review_requests();
     void review_once_a_day();
     void review_failures();
+    void webcheckin_documents();
+    void webcheckin_jobs();
 };
 
 void test_block_services::meeting_rooms()
@@ -309,6 +399,138 @@ void test_block_services::review_failures()
         QCOMPARE(off.run(), 0);
         QVERIFY(off.service->requests().empty() && off.c.run.warnings.empty());
     }
+}
+
+void test_block_services::webcheckin_documents()
+{
+    checkin_house w;
+    const channels::webcheckin_settings set = channels::webcheckin_settings::read(w.c.run.config(), s("A"));
+    QCOMPARE(set.agent, s("s_guest.guestcode = \"AGENT\""));
+    QCOMPARE(set.rooms, s(".F."));
+    QCOMPARE(channels::webcheckin_settings::read(w.c.run.config(), s("Z")).agent, s(".T."));  // the blank code's
+    framework::g().inst.g_currency = s("EUR");
+    const channels::webcheckin_document doc = channels::webcheckin_reservations(w.c.run, s("s_reser.ruser01 = \"WEB\""), set);
+    QCOMPARE(doc.count, 2);
+    const QByteArray head =
+        "<s_reser><org>001</org><firm>001</firm><ident>R1               </ident><reg>         1</reg><match1></match1>"
+        "<match2>BK-1</match2><arrival>2024-03-12T14:00:00</arrival><departure>2024-03-14T10:00:00</departure><number>2</number>";
+    const QByteArray path1 =
+        "<paths count=\"1\"><s_reser_p><position>1</position><checkio> </checkio><arrival>2024-03-12T14:00:00</arrival>"
+        "<departure>2024-03-14T10:00:00</departure><children1>1</children1><children2>0</children2><children3>0</children3>"
+        "<children4>0</children4><children8>0</children8><children9>0</children9><boardtype>BB</boardtype><rooms count=\"2\">"
+        "<room rtypeused=\"*1\" bed=\"2\" booked=\"2.0\" bfill=\"0.0\" gender=\"F\" info=\"1 2\" rtype=\"1\">101      </room>"
+        "<room rtypeused=\"B\" bed=\"3\" booked=\"1.0\" bfill=\"0.5\" gender=\" \" info=\"\" rtype=\"2\">102      </room>"
+        "</rooms></s_reser_p></paths>";
+    const QByteArray bill =
+        "<invoices count=\"1\"><s_jhead><jnumber>1</jnumber><jposno>01 </jposno><jinvno>77</jinvno>"
+        "<jinv_date>2024-03-14T00:00:00</jinv_date><currency>EUR </currency><amount>-180.50</amount><jptype1>CA</jptype1>"
+        "<jptype2></jptype2><jptype3></jptype3><jptype4></jptype4><jpamount1>180.50</jpamount1><jpamount2>0.00</jpamount2>"
+        "<jpamount3>0.00</jpamount3><jpamount4>0.00</jpamount4><jtax1>10.00</jtax1><jtax2>7.50</jtax2><jtax3>0.00</jtax3>"
+        "<jtax4>0.00</jtax4><jgross1>180.50</jgross1><jgross2>0.00</jgross2><jgross3>0.00</jgross3><jgross4>0.00</jgross4>"
+        "<jtext>Thanks</jtext><invoicelines count=\"3\">"
+        "<s_journal><jtype> </jtype><jben_date>2024-03-12</jben_date><article>ROOM</article><artd1>Room &lt;double&gt;</artd1>"
+        "<jquantity>2</jquantity><pricea>90.25</pricea><currency>EUR</currency><jdiscount>0.00</jdiscount><amount>180.50</amount>"
+        "<jtax>10.00</jtax><vat>B</vat></s_journal>"
+        "<s_journal><jtype>P</jtype><jben_date>2024-03-01</jben_date><article>DEPO</article><artd1>"
+        "</artd1><jquantity>1</jquantity><pricea>50.00</pricea><currency></currency><jdiscount>0.00</jdiscount><amount>0.00</amount>"
+        "<jtax>0.00</jtax><vat></vat></s_journal>"
+        "<s_journal><jtype>P</jtype><jben_date>2024-03-14</jben_date><article>CASH</article><artd1>"
+        "</artd1><jquantity>1</jquantity><pricea>100.00</pricea><currency></currency><jdiscount>0.00</jdiscount><amount>100.00</amount>"
+        "<jtax>0.00</jtax><vat></vat></s_journal></invoicelines></s_jhead></invoices>";
+    // 180.50 - 100 (a payment) + 0.12 (the split row); the prepayment account's line left out
+    const QByteArray first = head + "<balance>80.62</balance><balancec>EUR</balancec><agentcollect>Y</agentcollect>"
+                                    "<roomsdisable>N</roomsdisable><pinadi>tok_123</pinadi><guest_r>1</guest_r>"
+                                    "<s_guest><guest>         1</guest><salutation>Ms</salutation><email>anna@guest.test</email>"
+                                    "<guestclass>I</guestclass><lastname>Berg</lastname><firstname>Anna</firstname><name1></name1>"
+                                    "<name2></name2><name3></name3><street></street><zip></zip><city>Wien</city><state></state>"
+                                    "<nation1></nation1><nation2></nation2><country></country><phone></phone><phone2></phone2>"
+                                    "<language></language><birth>1990-05-17</birth></s_guest>" +
+                             path1 + bill + "</s_reser>";
+    QByteArray second = first.left(0);
+    second = "<s_reser><org>001</org><firm>001</firm><ident>R2               </ident><reg>         2</reg><match1></match1>"
+             "<match2>BK-1</match2><arrival>2024-03-12T14:00:00</arrival><departure>2024-03-14T10:00:00</departure>"
+             "<number>2</number><balance>0.00</balance><balancec>EUR</balancec><agentcollect>N</agentcollect>"
+             "<roomsdisable>N</roomsdisable><pinadi>tok_123</pinadi><guest_r>2</guest_r>"
+             "<s_guest><guest></guest><salutation></salutation><email>own@guest.test</email><guestclass>I</guestclass>"
+             "<lastname></lastname><firstname></firstname><name1></name1><name2></name2><name3></name3><street></street>"
+             "<zip></zip><city></city><state></state><nation1></nation1><nation2></nation2><country></country><phone></phone>"
+             "<phone2></phone2><language></language><birth></birth></s_guest>"
+             "<paths count=\"1\"><s_reser_p><position>1</position><checkio>1</checkio><arrival>2024-03-12T14:00:00</arrival>"
+             "<departure>2024-03-14T10:00:00</departure><children1>1</children1><children2>0</children2><children3>0</children3>"
+             "<children4>0</children4><children8>0</children8><children9>0</children9><boardtype>BB</boardtype><rooms count=\"1\">"
+             "<room rtypeused=\"B\" bed=\"3\" booked=\"2.0\" bfill=\"0.0\" gender=\" \" info=\"\" rtype=\"2\">102      </room>"
+             "</rooms></s_reser_p></paths><invoices count=\"0\"/></s_reser>";
+    const QByteArray expected = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><bookings count=\"2\">" + first + second + "</bookings>\n";
+    {
+        const QStringList a = QString::fromUtf8(doc.xml).split(u'>'), e = QString::fromUtf8(expected).split(u'>');
+        for (qsizetype i = 0; i < std::min(a.size(), e.size()); ++i)
+            QVERIFY2(a[i] == e[i], qPrintable(QStringLiteral("at %1: %2 | %3").arg(i).arg(a[i], e[i])));
+    }
+    QCOMPARE(QString::fromUtf8(doc.xml), QString::fromUtf8(expected));
+    // R2's path is checked in: only R1's bookings are fixed
+    QCOMPARE(w.fixed(), (QStringList{s("R1 101"), s("R1 102")}));
+
+    // "keys" among the disabled pages: nothing is fixed; "Keys" does not count
+    checkin_house keys;
+    channels::webcheckin_settings with_keys = set;
+    with_keys.tabs = s("rooms,Keys");
+    QCOMPARE(channels::webcheckin_reservations(keys.c.run, s("s_reser.ruser01 = \"WEB\""), with_keys).count, 2);
+    QCOMPARE(keys.fixed().size(), 2);
+    with_keys.tabs = s("rooms,keys");
+    checkin_house none;
+    channels::webcheckin_reservations(none.c.run, s("s_reser.ruser01 = \"WEB\""), with_keys);
+    QVERIFY(none.fixed().isEmpty());
+    // an empty condition selects nothing
+    QVERIFY(channels::webcheckin_reservations(none.c.run, {}, set).xml.isEmpty());
+
+    // the guest document: class "G" with its names only, texts escaped
+    const channels::webcheckin_document guests = channels::webcheckin_guests(w.c.run, s("s_guest.city = \"Wien\""));
+    QCOMPARE(guests.count, 2);
+    QVERIFY(guests.xml.contains("<guests count=\"2\"><s_guest><org>001</org><firm>001</firm><guest>         1</guest>"));
+    QVERIFY(guests.xml.contains("<guestclass>G</guestclass><lastname></lastname><firstname></firstname>"
+                                "<name1>Kern &lt;GmbH&gt;</name1><name2></name2><name3>Kern GmbH</name3>"));
+    QCOMPARE(channels::xmlentities(s("&lt;a&gt; &amp;lt; &apos;&quot;")), s("<a> &lt; '\""));
+}
+
+void test_block_services::webcheckin_jobs()
+{
+    checkin_house w;
+    w.c.script({.body = "<answer>OK</answer>"});
+    w.c.script({.body = "<answer>OK</answer>"});
+    QVERIFY2(channels::internet_one_upload_wr(w.c.run) == 1, qPrintable(w.c.run.error_lines().join(u'|')));
+    QCOMPARE(w.c.f.requests().size(), size_t(2));  // the disabled job sends nothing
+    const QByteArray first = w.c.f.requests()[0].bytes, second = w.c.f.requests()[1].bytes;
+    const QByteArray body = first.mid(first.indexOf("\r\n\r\n") + 4);
+    QVERIFY(first.startsWith("POST /checkin.php HTTP/1.1\r\n"));
+    QVERIFY2(body.startsWith("user=hostel&passwd=pa%C3%A9ss&house=H1&pfields=childrenK1%2CK2%2Cname%2Cbirth&tabsdisable=rooms&bookings="),
+             body.left(160).constData());
+    QVERIFY(body.endsWith("&mailtype=A"));
+    QVERIFY(checkin_house::document(first, "bookings").contains("<bookings count=\"2\">"));
+    QVERIFY(second.contains("&guests=") && second.endsWith("&mailtype=B"));
+    QVERIFY(checkin_house::document(second, "guests").contains("<guests count=\"2\">"));
+    QCOMPARE(w.c.run.status_lines.join(u'|'), s("WEB1: Web check-in A R ...| 2 reservation(s) sent.|WEB1: Web check-in B G ...| 2 guests(s) sent."));
+    QVERIFY(!w.c.run.everything_shown().contains(s("tok_123")));
+    QVERIFY(w.c.no_secret_shown());
+
+    // the first job failing: the second is not sent
+    for (const answer_case& a : failing_answers(in_error::query_failed)) {
+        checkin_house f;
+        f.c.script(a.reply);
+        QVERIFY2(channels::internet_one_upload_wr(f.c.run) == -1, a.name);
+        QVERIFY2(f.c.f.requests().size() == 1 && f.c.run.errors.size() == 1 && f.c.run.errors[0].number == a.number &&
+                     f.c.run.errors[0].default_number == a.default_number,
+                 a.name);
+        QVERIFY2(f.fixed().size() == 2, a.name);  // the marks stay
+    }
+    // guests' data go over TLS alone unless the server is loopback
+    checkin_house plain({{s("in_server"), v("checkin.example.net")}});
+    QCOMPARE(channels::internet_one_upload_wr(plain.c.run), -1);
+    QVERIFY(plain.c.f.requests().empty());
+    QCOMPARE(plain.c.run.errors[0].number, in_error::needs_tls);
+    // no jobs at all: nothing to send
+    channel_house none;
+    QCOMPARE(channels::internet_one_upload_wr(none.run), 1);
+    QVERIFY(none.f.requests().empty());
 }
 
 QTEST_MAIN(test_block_services)
