@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
 #include <QXmlStreamWriter>
@@ -36,21 +37,25 @@ QString s(const char* t) { return QString::fromLatin1(t); }
 // field (the first table that has it) to the column's position.
 class column_map {
 public:
-    // `tables`: (table name, alias in the SQL)
-    column_map(db::session& ses, const std::vector<std::pair<QString, QString>>& tables)
+    // `tables`: (table name, alias in the SQL); `wanted`: the lower-case "table.field" names
+    // read (every field when empty).
+    column_map(db::session& ses, const std::vector<std::pair<QString, QString>>& tables, const std::set<QString>& wanted = {})
     {
         for (const auto& [table, alias] : tables) {
             const db::table_def* t = ses.inst().tables().find(table);
             auto& own = by_table_[table];
-            span_[table] = {int(columns_.size()), t ? t->field_count() : 0};
+            const int base = int(columns_.size());
             for (int i = 0; t && i < t->field_count(); ++i) {
                 const QString f = t->field(i).name.toLower();
+                if (!wanted.empty() && !wanted.count(table + u'.' + f))
+                    continue;
                 const int at = int(columns_.size());
                 columns_ << alias + u'.' + t->field(i).name;
                 own[f] = at;
                 index_.try_emplace(table + u'.' + f, at);
                 index_.try_emplace(f, at);
             }
+            span_[table] = {base, int(columns_.size()) - base};
         }
     }
     QString select() const { return columns_.join(u", "); }
@@ -69,6 +74,47 @@ private:
     std::map<QString, int> index_;
     std::map<QString, std::map<QString, int>> by_table_;
 };
+
+// The fields a document writes, by table.
+std::set<QString> document_fields(const char* table, std::initializer_list<const char*> fields)
+{
+    std::set<QString> out;
+    for (const char* f : fields)
+        out.insert(QString::fromLatin1(table) + u'.' + QString::fromLatin1(f));
+    return out;
+}
+
+const std::set<QString>& head_fields()
+{
+    static const std::set<QString> f = document_fields(
+        "s_reser", {"org", "firm", "ident", "reg", "match1", "match2", "arrival", "departure", "number", "pinadi", "guest_r", "email"});
+    return f;
+}
+const std::set<QString>& guest_fields()
+{
+    static const std::set<QString> f =
+        document_fields("s_guest", {"org",   "firm",    "guest",   "salutation", "email", "lastname", "firstname",
+                                    "name1", "name2",   "name3",   "street",     "zip",   "city",     "state",
+                                    "nation1", "nation2", "country", "phone",      "phone2", "language", "birth"});
+    return f;
+}
+
+// The names a condition may read: every word of its text as a table's field (qualified or
+// bare), an over-approximation that leaves no field the condition needs out of the read.
+void referenced(const QString& condition, db::session& ses, const std::vector<const char*>& tables, std::set<QString>& out)
+{
+    static const QRegularExpression word(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?"));
+    for (auto it = word.globalMatch(condition); it.hasNext();) {
+        const QString w = it.next().captured(0).toLower();
+        const qsizetype dot = w.indexOf(u'.');
+        for (const char* table : tables) {
+            const db::table_def* t = ses.inst().tables().find(QString::fromLatin1(table));
+            const QString field = dot < 0 ? w : w.mid(dot + 1);
+            if (t && t->field_index(field) >= 0 && (dot < 0 || w.left(dot) == QLatin1String(table)))
+                out.insert(QString::fromLatin1(table) + u'.' + field);
+        }
+    }
+}
 
 // A configured condition over the current row of a column_map's SELECT, in the evaluator's
 // sandbox. An empty text or one that does not compile or run holds for no row.
@@ -218,9 +264,18 @@ struct selected {
 struct child_columns {
     column_map path_cols, head_cols, line_cols;
     explicit child_columns(db::session& ses)
-        : path_cols(ses, {{QStringLiteral("s_reser_p"), QStringLiteral("p")}}),
-          head_cols(ses, {{QStringLiteral("s_jhead"), QStringLiteral("h")}}),
-          line_cols(ses, {{QStringLiteral("s_journal"), QStringLiteral("j")}})
+        : path_cols(ses, {{QStringLiteral("s_reser_p"), QStringLiteral("p")}},
+                    document_fields("s_reser_p", {"ident", "position", "checkio", "arrival", "departure", "children1", "children2",
+                                                  "children3", "children4", "children8", "children9", "boardtype"})),
+          head_cols(ses, {{QStringLiteral("s_jhead"), QStringLiteral("h")}},
+                    document_fields("s_jhead", {"ident", "jnumber", "jposno", "jinvno", "jinv_date", "currency", "amount",
+                                                "jptype1", "jptype2", "jptype3", "jptype4", "jpamount1", "jpamount2", "jpamount3",
+                                                "jpamount4", "jtax1", "jtax2", "jtax3", "jtax4", "jgross1", "jgross2", "jgross3",
+                                                "jgross4", "jtext"})),
+          line_cols(ses, {{QStringLiteral("s_journal"), QStringLiteral("j")}},
+                    document_fields("s_journal", {"ident", "jnumber", "jtype", "jben_date", "article", "artd1", "jquantity",
+                                                  "pricea", "currency", "jdiscount", "amount", "jtax", "vat", "account_j",
+                                                  "eamount", "eround"}))
     {
     }
 };
@@ -450,7 +505,15 @@ webcheckin_document webcheckin_reservations(run_context& run, const QString& con
     db::cursor& conn = run.connection();
     const QString org = conn.text(s("org")), firm = conn.text(s("firm"));
     const QString orgc = engines::house_row::text(ses, org, firm, "orgc"), firmc = engines::house_row::text(ses, org, firm, "firmc");
-    const column_map cols(ses, {{s("s_reser"), s("r")}, {s("s_reser_p"), s("p")}, {s("s_reser_d"), s("d")}, {s("s_guest"), s("g")}});
+    // only the fields the document writes and those the conditions may read
+    std::set<QString> wanted = head_fields();
+    wanted.insert(guest_fields().begin(), guest_fields().end());
+    for (const QString* c : {&condition, &set.agent, &set.rooms, &set.generic})
+        referenced(*c, ses, {"s_reser", "s_reser_p", "s_reser_d", "s_guest"}, wanted);
+    wanted.insert(s("s_reser_p.ident"));
+    wanted.insert(s("s_reser_d.ident"));
+    const column_map cols(ses, {{s("s_reser"), s("r")}, {s("s_reser_p"), s("p")}, {s("s_reser_d"), s("d")}, {s("s_guest"), s("g")}},
+                          wanted);
     row_condition select(condition, cols, ses.settings()), agent(set.agent, cols, ses.settings()),
         rooms(set.rooms, cols, ses.settings()), generic(set.generic, cols, ses.settings());
     const int ident_at = cols.of(s("s_reser"), "ident");
@@ -500,7 +563,9 @@ webcheckin_document webcheckin_guests(run_context& run, const QString& condition
     db::session& ses = run.session();
     db::cursor& conn = run.connection();
     const QString org = conn.text(s("org")), firm = conn.text(s("firm"));
-    const column_map cols(ses, {{s("s_guest"), s("g")}});
+    std::set<QString> wanted = guest_fields();
+    referenced(condition, ses, {"s_guest"}, wanted);
+    const column_map cols(ses, {{s("s_guest"), s("g")}}, wanted);
     row_condition select(condition, cols, ses.settings());
     std::vector<values> chosen;
     ses.read_cells(s("SELECT ") + cols.select() + s(" FROM s_guest g WHERE g.org = ? AND g.firm = ? ORDER BY g.guest"),
