@@ -207,10 +207,12 @@ private slots:
     void meeting_rooms();
     void meeting_room_answers();
     void review_requests();
+    void review_countries();
     void review_once_a_day();
     void review_failures();
     void webcheckin_documents();
     void webcheckin_jobs();
+    void webcheckin_user_fields();
 };
 
 void test_block_services::meeting_rooms()
@@ -326,6 +328,30 @@ void test_block_services::review_requests()
     zero.opted_in();
     QCOMPARE(zero.run(), 0);
     QCOMPARE(zero.service->requests().size(), size_t(1));
+}
+
+void test_block_services::review_countries()
+{
+    // the nationality's rule decides the country: codes of "nation3" are two-letter codes
+    // already, another list's are cut; an empty one is "US" in both
+    struct rule_case {
+        const char* list;
+        const char* first;  // of "AUT"
+    } const rules[] = {{"nation3", "AUT"}, {"nation1", "AU"}};
+    for (const rule_case& c : rules) {
+        review_house r;
+        r.c.h.insert(s("c_check"), {{s("field"), v("nation2")}, {s("afield"), v(c.list)}});
+        r.customer("1", "a@guest.test", "AUT");
+        r.customer("2", "b@guest.test", "");
+        r.stay("1", "1", day(2024, 3, 9), "");
+        r.stay("2", "2", day(2024, 3, 9), "");
+        r.opted_in();
+        r.service->script({.body = "{}"});
+        QVERIFY2(r.run() == 2, c.list);
+        QVERIFY2(r.request(1).endsWith("[" + review_house::guest("a@guest.test", "2024-03-07", "2024-03-09", c.first) + "," +
+                                       review_house::guest("b@guest.test", "2024-03-07", "2024-03-09", "US") + "]"),
+                 c.list);
+    }
 }
 
 void test_block_services::review_once_a_day()
@@ -531,6 +557,20 @@ void test_block_services::webcheckin_jobs()
     channel_house none;
     QCOMPARE(channels::internet_one_upload_wr(none.run), 1);
     QVERIFY(none.f.requests().empty());
+}
+
+void test_block_services::webcheckin_user_fields()
+{
+    // the reservation's empty user fields take the connection's; filled ones stay
+    channel_house c({{s("ruser02"), v("MARKET")}, {s("ruser05"), v("SOURCE")}});
+    c.h.reservation(s("R1"), s("1"), xbase::padl(s("1"), 10), {{s("ruser02"), v("KEEP")}});
+    db::cursor& r = c.run.table(s("s_reser"));
+    r.set_order(s("lkey"));
+    QVERIFY(r.seek_fields({v("001"), v("001"), xbase::value(fixtures::house_fixture::ident(s("R1")))}, db::seek_mode::exact));
+    QVERIFY(channels::update_ruser(c.run, r));
+    QCOMPARE(r.text(s("ruser02")).trimmed(), s("KEEP"));
+    QCOMPARE(r.text(s("ruser05")).trimmed(), s("SOURCE"));
+    QVERIFY(r.text(s("ruser01")).trimmed().isEmpty());
 }
 
 QTEST_MAIN(test_block_services)
