@@ -112,7 +112,7 @@ struct review_house {
 // "C" disabled; two stays to send and two that are not selected.
 struct checkin_house {
     channel_house c;
-    explicit checkin_house(const fixtures::row& more = {}) : c(more)
+    explicit checkin_house(const fixtures::row& more = {}, const char* scandoc = "a;b;c;d;e;f; K1, K2") : c(more)
     {
         auto& h = c.h;
         h.code(s("webupload"), s("A"), s("R"));
@@ -127,7 +127,7 @@ struct checkin_house {
         h.code(s("webfields"), s("A"), s("name,birth"));
         h.code(s("webtabsdis"), s("A"), s("rooms"));
         h.code(s("webgeneric"), {}, s("s_guest.lastname = \"Generic\""));
-        h.code(s("scandoc"), {}, s("a;b;c;d;e;f; K1, K2"));
+        h.code(s("scandoc"), {}, s(scandoc));
         h.house({{s("account_p"), v("PREPAID")}, {s("account_c"), v("CREDIT")}});
         h.room(s("101"), 2, 1);
         h.room(s("102"), 3, 2);
@@ -548,6 +548,13 @@ void test_block_services::webcheckin_jobs()
                  a.name);
         QVERIFY2(f.fixed().size() == 2, a.name);  // the marks stay
     }
+    // the registration settings of one part: no children categories
+    checkin_house off({}, "OFF");
+    off.c.script({.body = "<answer>OK</answer>"});
+    off.c.script({.body = "<answer>OK</answer>"});
+    QCOMPARE(channels::internet_one_upload_wr(off.c.run), 1);
+    QVERIFY(off.c.f.requests()[0].bytes.contains("&pfields=children%2Cname%2Cbirth&"));
+    QVERIFY(off.c.f.requests()[1].bytes.contains("&pfields=children%2C&"));  // guests: no fields of their own
     // guests' data go over TLS alone unless the server is loopback
     checkin_house plain({{s("in_server"), v("checkin.example.net")}});
     QCOMPARE(channels::internet_one_upload_wr(plain.c.run), -1);
