@@ -509,6 +509,18 @@ void test_block_services::webcheckin_documents()
     // an empty condition selects nothing
     QVERIFY(channels::webcheckin_reservations(none.c.run, {}, set).xml.isEmpty());
 
+    // a room booking another desk holds is passed over, the others are fixed
+    checkin_house held;
+    db::cursor& other = held.c.h.session().open(s("s_reser_hq"), s("other_desk"), db::buffering::table);
+    other.set_order(s("lkey"));
+    QVERIFY(other.seek_fields({v("001"), v("001"), xbase::value(fixtures::house_fixture::ident(s("R1"))), dec("1"), v("101")},
+                              db::seek_mode::exact));
+    QVERIFY(other.lock());
+    fixtures::recording_run desk(held.c.h, fixtures::recording_run::session_of_its_own{s("WEB1"), 300});
+    QCOMPARE(channels::webcheckin_reservations(desk, s("s_reser.ruser01 = \"WEB\""), set).count, 2);
+    QCOMPARE(held.fixed(), QStringList{s("R1 102")});
+    other.unlock();
+
     // the guest document: class "G" with its names only, texts escaped
     const channels::webcheckin_document guests = channels::webcheckin_guests(w.c.run, s("s_guest.city = \"Wien\""));
     QCOMPARE(guests.count, 2);
