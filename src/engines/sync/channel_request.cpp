@@ -100,6 +100,21 @@ std::optional<QString> post_form(run_context& run, const channel_request& fields
         run.error(0, in_error::unsafe_field, id, *key);
         return std::nullopt;
     }
+    net::http_client::request q;
+    {
+        QString body = fields.body();
+        q.load_body(body, to.charset);
+        body.fill(u'\0');
+    }
+    const std::optional<QString> answer = post_encoded(run, q.body, to);
+    q.body.fill('\0');
+    return answer;
+}
+
+std::optional<QString> post_encoded(run_context& run, const QByteArray& body, const post_target& to)
+{
+    db::cursor& c = run.connection();
+    const QString id = c.text(QStringLiteral("id")).trimmed();
     const QString server = c.text(QStringLiteral("in_server")).trimmed();
     const QString path = c.text(to.path_field).trimmed();
     const bool tls = c.logical(QStringLiteral("in_secure"));
@@ -107,11 +122,7 @@ std::optional<QString> post_form(run_context& run, const channel_request& fields
     q.method = QByteArrayLiteral("POST");
     q.content_type = QByteArrayLiteral("application/x-www-form-urlencoded");
     q.path = path;
-    {
-        QString body = fields.body();
-        q.load_body(body, to.charset);
-        body.fill(u'\0');
-    }
+    q.body = body;
     net::http_client& http = run.http();
     const std::optional<net::http_client::answer> a = http.send(server, tls ? 443 : 80, tls, q);
     q.body.fill('\0');
@@ -138,7 +149,7 @@ std::optional<QString> post_form(run_context& run, const channel_request& fields
         } catch (const std::exception&) {
             number = 0;
         }
-        run.error(int(number), in_error::invalid_access);
+        run.error(int(number), to.error_tag_default ? to.error_tag_default : in_error::invalid_access);
         return std::nullopt;
     }
     return a->body;

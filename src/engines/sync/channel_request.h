@@ -64,10 +64,13 @@ struct post_target {
     QByteArray charset;
     int empty_error = 0;
     std::function<bool(const QString& body)> before_error_tag;
+    int error_tag_default = 0;  // the default error of "<ERROR>"; 0: invalid access
 };
 
 // The answer's text, or nothing after a reported error (the refusal of a field among them).
 std::optional<QString> post_form(run_context& run, const channel_request& fields, const post_target& to);
+// The same for a body the caller encoded itself (percent-encoded form fields).
+std::optional<QString> post_encoded(run_context& run, const QByteArray& body, const post_target& to);
 // A download: path in_path, ISO-8859-1, an empty answer is "no bookings".
 std::optional<QString> post_download(run_context& run, const channel_request& fields);
 

@@ -11,12 +11,15 @@
 #include "engines/sync/howo_download.h"
 #include "engines/sync/hw_download.h"
 #include "engines/sync/nelv_download.h"
+#include "engines/sync/mr_upload.h"
 #include "engines/sync/ntak_report.h"
 #include "engines/sync/participants_import.h"
 #include "engines/sync/price_upload.h"
 #include "engines/sync/roomkeys_import.h"
+#include "engines/sync/review_requests.h"
 #include "engines/sync/run_context.h"
 #include "engines/sync/unit_upload.h"
+#include "engines/sync/webcheckin_upload.h"
 
 namespace channels {
 
@@ -55,6 +58,9 @@ void register_operations()
     channel_table::add(QStringLiteral("internet_one_upload_dn"), internet_one_upload_dn);
     answer_readers::participants() = create_participants;
     answer_readers::roomkeys() = create_roomkeys;
+    channel_table::add(QStringLiteral("internet_one_upload_mr"), internet_one_upload_mr);
+    channel_table::add(QStringLiteral("internet_one_upload_tripadv"), internet_one_upload_tripadv);
+    channel_table::add(QStringLiteral("internet_one_upload_wr"), internet_one_upload_wr);
 }
 
 }  // namespace channels

@@ -31,6 +31,7 @@ constexpr int bad_room = 720;            // #1 the unknown rooms
 constexpr int bad_credentials = 721;     // #1 connection id, #2 why (the socket protocol's login)
 constexpr int unsafe_field = 722;        // #1 connection id, #2 field: holds & = % + CR or LF
 constexpr int no_credentials = 723;      // #1 connection id, #2 what does not open
+constexpr int needs_tls = 724;           // #1 connection id, #2 server: personal data not sent without TLS
 constexpr int counter_refused = 729;     // #1 counter, #2 booking number: no number drawn, the booking comes again
 // the numbers a download reports besides the named ones
 constexpr int no_answer = 101;            // query failed without any answer

@@ -1,4 +1,4 @@
-// http_post: one POST of a body to a web service of the installation, written by hand so that
+// http_post: one POST of a body (or a GET) to a web service of the installation, written by hand so that
 // the request carries exactly its own headers (host, content type, length, basic
 // authentication, the caller's extra headers, connection close): no user agent, language,
 // charset or compression is offered. https is required except towards loopback, and the service's certificate is
@@ -26,6 +26,7 @@ struct http_answer {
 
 struct http_request {
     QUrl url;
+    QByteArray method = QByteArrayLiteral("POST");  // "GET" sends no body
     QString login, password;
     QByteArray content_type = QByteArrayLiteral("application/json");
     QByteArray body;
