@@ -13,6 +13,7 @@
 #include "platform/db/internal/connection.h"
 #include "platform/db/internal/cursor_impl.h"
 #include "platform/db/internal/session_impl.h"
+#include "platform/db/internal/table_layout.h"
 
 namespace db {
 
@@ -93,6 +94,38 @@ void structure_update::reindex(session& s, const QString& database, bool pack)
     tx.commit();
     if (pack && !d.pg)
         d.st->exec("VACUUM " + schema);
+}
+
+void structure_update::remake_tag(session& s, const QString& table, const QString& tag)
+{
+    const table_def& decl = s.inst().tables().at(table);
+    const table_layout L(installation::with_added_tags(decl, s.inst().added_tags(decl.name())), s.settings().code_page);
+    const int p = L.plan_index(tag.trimmed().toLower());
+    if (p < 0)
+        throw error(errc::schema, decl.name(), tag, QStringLiteral("the table has no tag of this name"));
+    const auto holds = table_hold::take_all(s, {decl.name()}, table_hold::kind::alone);
+    session::impl& d = detail::access::of(s);
+    const std::string schema = d.database(s.inst(), decl.database()).schema;
+    const std::string qualified = schema + "." + connection::quote(decl.name());
+    // SQLite names the schema on the index and the bare table after ON; the server puts an
+    // index into its table's schema
+    const std::string on = d.pg ? qualified : connection::quote(decl.name());
+    const store_dialect dialect = d.st->dialect();
+    const QString index = decl.name() + QStringLiteral("__") + L.plans()[size_t(p)].tag().name;
+    transaction_guard tx(s);
+    d.st->exec("DROP INDEX IF EXISTS " + schema + "." + connection::quote(index), decl.name());
+    d.st->exec("DROP INDEX IF EXISTS " + schema + "." + connection::quote(index + QStringLiteral("__u")), decl.name());
+    if (const std::string ddl = L.index_ddl(p, schema, on, dialect); !ddl.empty())
+        d.st->exec(ddl, decl.name());
+    if (const std::string ddl = L.unique_ddl(p, schema, on, dialect); !ddl.empty()) {
+        try {
+            d.st->exec(ddl, decl.name());
+        } catch (const error& e) {
+            throw error(errc::unique, decl.name(), {},
+                        QStringLiteral("tag %1 is unique but stored rows repeat a key: %2").arg(L.plans()[size_t(p)].tag().name, e.cause()));
+        }
+    }
+    tx.commit();
 }
 
 }  // namespace db

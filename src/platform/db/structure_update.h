@@ -39,6 +39,12 @@ public:
     // the store numbers goes on with the next key it had. Without it rows and record numbers
     // stay as they are.
     static void reindex(session& s, const QString& database, bool pack = false);
+    // Makes the indexes of one declared tag of `table` anew (its order and, for a unique
+    // tag, its unique form) while the table is held alone (the same refusal as run's), in
+    // one transaction: a store that lost them (data brought over from an older release)
+    // gets them back. A unique tag over keys the stored rows repeat is refused
+    // (errc::unique) and the indexes stay as they were.
+    static void remake_tag(session& s, const QString& table, const QString& tag);
 };
 
 }  // namespace db
