@@ -5,8 +5,12 @@
 // reservation form, stopped by a reservation another desk holds.
 #include <QtTest>
 
+#include <QDockWidget>
 #include <QFile>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
@@ -92,6 +96,7 @@ private slots:
     void command_window();
     void below_level_thirty();
     void reorganisation_form();
+    void reorganisation_waits_for_the_search_bar();
     void repair_form_messages();
     void resave_of_future_reservations();
     void update_dialog();
@@ -200,6 +205,35 @@ void test_maint_forms::reorganisation_form()
     QTRY_VERIFY(!alive);
     for (const QString& name : framework::pause_markers::names())
         QVERIFY2(!QFile::exists(root + u'/' + name), qPrintable(name));
+}
+
+void test_maint_forms::reorganisation_waits_for_the_search_bar()
+{
+    desk d;
+    QMainWindow main;
+    auto* area = new QMdiArea;
+    main.setCentralWidget(area);
+    main.show();
+    nelvform::set_mdi_area(area);
+    QVERIFY(forms::form_registry::open(s("m_search"), area));
+    QVERIFY(forms::form_registry::is_open(s("m_search")));
+    admin::w_reorg::open_from_menu(&main);
+    QCOMPARE(d.told.size(), 1);   // "close every other window"
+    for (const QString& name : framework::pause_markers::names())
+        QVERIFY2(!QFile::exists(d.h.root() + u'/' + name), qPrintable(name));
+    QVERIFY(area->subWindowList().isEmpty());
+    // the bar closed, the reorganisation opens alone
+    QDockWidget* bar = main.findChild<QDockWidget*>();
+    QVERIFY(bar);
+    bar->close();
+    QTRY_VERIFY(!forms::form_registry::is_open(s("m_search")));
+    admin::w_reorg::open_from_menu(&main);
+    QCOMPARE(d.told.size(), 1);
+    for (const QString& name : framework::pause_markers::names())
+        QVERIFY2(QFile::exists(d.h.root() + u'/' + name), qPrintable(name));
+    for (QMdiSubWindow* w : area->subWindowList())
+        w->close();
+    nelvform::set_mdi_area(nullptr);
 }
 
 void test_maint_forms::repair_form_messages()

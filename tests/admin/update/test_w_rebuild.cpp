@@ -4,8 +4,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QDockWidget>
-#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
@@ -75,15 +73,15 @@ private slots:
         QVERIFY(!m.marker());
         nelvform::set_mdi_area(nullptr);
         {
-            // the reservation search bar open: the same message, no marker
-            QMainWindow main;
-            auto* bar = new QDockWidget(&main);
-            bar->setObjectName(s("m_search"));
-            main.addDockWidget(Qt::TopDockWidgetArea, bar);
-            main.show();
+            // the reservation search bar open (its library tells the registry): the same
+            // message, no marker
+            bool bar_open = true;
+            forms::form_registry::add_open_query(s("m_search"), [&bar_open] { return bar_open; });
             QVERIFY(!admin::w_rebuild::open_alone());
             QVERIFY(m.told.last().startsWith(s("Close every other window")));
             QVERIFY(!m.marker());
+            bar_open = false;
+            forms::form_registry::add_open_query(s("m_search"), {});
         }
         admin::w_rebuild* f = admin::w_rebuild::open_alone();
         QVERIFY(f);
