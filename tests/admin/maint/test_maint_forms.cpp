@@ -99,6 +99,7 @@ private slots:
     void reorganisation_waits_for_the_search_bar();
     void repair_form_messages();
     void resave_of_future_reservations();
+    void resave_recalculates_the_rooms();
     void update_dialog();
 };
 
@@ -292,6 +293,57 @@ void test_maint_forms::resave_of_future_reservations()
     other.set_lock_timeout(200);
     QVERIFY(held.lock());
     held.unlock();
+}
+
+void test_maint_forms::resave_recalculates_the_rooms()
+{
+    // A house that counts beds takes its guests from the rooms written back; one that books
+    // whole rooms ("Z") counts the rooms booked and keeps the path at 0 guests.
+    struct house_kind {
+        const char* housetype2;
+        const char *guests, *beds, *booked, *second_guests;   // of the first path, the second's guests
+    };
+    for (const house_kind& k : {house_kind{"", "6", "6.0", "6.000", "2"}, house_kind{"   Z", "0", "0.0", "2.000", "0"}}) {
+        desk d;
+        d.h.session().execute(s("UPDATE s_firm SET housetype2 = ?"), {value(s(k.housetype2))});
+        d.h.room(s("102"), 2);
+        d.h.room(s("103"), 2);
+        const QString ident = house_fixture::ident(s("R1"));
+        d.h.reservation(ident, s("1"), house_fixture::guest_no(1),
+                        {{s("store"), value(s("Y"))},
+                         {s("guest_g"), value(house_fixture::guest_no(1))},
+                         {s("arrival"), value(xbase::datetime::from_parts(ymd(2030, 6, 12), 14))},
+                         {s("departure"), value(xbase::datetime::from_parts(ymd(2030, 6, 16), 10))}});
+        // the paths' counters say one guest each, whatever their rooms hold
+        d.h.path(ident, 1, ymd(2030, 6, 12), 2, 1);
+        d.h.path(ident, 2, ymd(2030, 6, 14), 2, 1);
+        d.h.booking(ident, 1, s("101"), {{s("beds"), dec("4")}, {s("b1"), dec("4")}});
+        d.h.booking(ident, 1, s("102"), {{s("beds"), dec("2")}, {s("b1"), dec("2")}});
+        d.h.booking(ident, 2, s("103"), {{s("beds"), dec("2")}, {s("b1"), dec("2")}});
+        auto uw = std::unique_ptr<nelvform>(forms::form_registry::make(s("w_update"), {}));
+        auto& f = *qobject_cast<admin::w_update*>(uw.get());
+        f.Nelvcheckbox2->setChecked(true);
+        f.session().at(s("w_update")).replace(s("roomcalc"), value(true));
+        QVERIFY2(f.updatereser(), qPrintable(d.told.join(u'|')));
+        QStringList progress;
+        for (const QString& l : f.progress())
+            progress << xbase::rtrim(l).replace(QRegularExpression(s(":  +")), s(": "));
+        QCOMPARE(progress, (QStringList{s("Found: 1"), s("  first path"), s("101"), s("102"), s("  new path"), s("103")}));
+        const auto path_value = [&](const char* field, int position) {
+            QString out;
+            d.h.session().read_rows(s("SELECT %1 FROM s_reser_p WHERE ident = ? AND position = ?").arg(s(field)),
+                                    {value(ident), value::integer(position)}, [&](const std::vector<value>& r) {
+                                        out = r[0].number().to_qstring();
+                                        return false;
+                                    });
+            return out;
+        };
+        QVERIFY2(path_value("number", 1) == s(k.guests), k.housetype2);
+        QVERIFY2(path_value("beds", 1) == s(k.beds), k.housetype2);
+        QVERIFY2(path_value("bedsbooked", 1) == s(k.booked), k.housetype2);
+        QVERIFY2(path_value("number", 2) == s(k.second_guests), k.housetype2);
+        QVERIFY(d.told.isEmpty());
+    }
 }
 
 QTEST_MAIN(test_maint_forms)
