@@ -110,7 +110,6 @@ void test_maint_forms::update_dialog()
     const QString c = xbase::padr(s("Y"), 5) + xbase::padr(s("127.0.0.1"), 19) + u'Y' + xbase::padr(s("anna"), 10)
                       + xbase::padr(s("secret"), 10) + xbase::padr(s("upd"), 20) + s("   1");
     d.h.code(s("aupd"), s("A1"), c, s("Loopback packages"));
-    d.h.code(s("in_error"), s("130"), QString(), s("The update server #1 cannot be reached"));
     d.h.insert(s("c_number"), {{s("field"), value(s("aupd"))}});
     auto uw = std::unique_ptr<nelvform>(forms::form_registry::make(s("m_update"), {}));
     auto& f = *qobject_cast<admin::m_update*>(uw.get());
@@ -120,7 +119,7 @@ void test_maint_forms::update_dialog()
     QCOMPARE(f.action->item(0)->text(), s("Loopback packages"));
     QVERIFY(f.internet_do_all());
     QCOMPARE(f.StatusDisplay->item(0)->text(), s("Loopback packages"));
-    QVERIFY(f.ErrorDisplay->toPlainText().startsWith(s("The update server 127.0.0.1 cannot be reached (#7)")));
+    QVERIFY(f.ErrorDisplay->toPlainText().startsWith(s("Server 127.0.0.1 cannot be reached (#7)")));
     QVERIFY(!f.ErrorDisplay->toPlainText().contains(s("secret")));
 }
 
