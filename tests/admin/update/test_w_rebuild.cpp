@@ -20,7 +20,9 @@
 #include "framework/globals.h"
 #include "framework/pause_markers.h"
 #include "platform/db/installation.h"
+#include "platform/db/internal/session_impl.h"
 #include "platform/db/session.h"
+#include "platform/db/store_settings.h"
 #include "platform/db/table_hold.h"
 
 using fixtures::house_fixture;
@@ -133,6 +135,15 @@ private slots:
         QCOMPARE(f->run(2, s("hqvar")), QString());
         QVERIFY(QDir(m.h.installation()->folder(s("hqvar"))).entryList({s("*-before-update-*")}).isEmpty());
         QCOMPARE(f->run(0, s("hqfix")), QString());
+        if (db::store_settings::read(m.h.root()).server) {
+            // the server's repair: the indexes built again after a copy kept there
+            QCOMPARE(f->run(1, s("hqvar")), QString());
+            db::session::impl& raw = db::detail::access::of(m.h.session());
+            QCOMPARE(raw.st->rows("SELECT count(*) FROM information_schema.schemata WHERE schema_name LIKE 'hqvar_before_repair_%'", {})
+                         .at(0, 0)
+                         .i,
+                     1LL);
+        }
         {
             // a table another session holds alone: the table layer's refusal, shown
             db::session other(m.h.installation());
