@@ -27,13 +27,13 @@ value t(const char* s) { return value(QString::fromLatin1(s)); }
 
 }  // namespace
 
-bool version_fixes::known(const QString& program)
+QStringList version_fixes::names()
 {
-    static const QStringList names{QStringLiteral("updatef2100"), QStringLiteral("updatef2110"), QStringLiteral("updatef2120"),
-                                   QStringLiteral("updatef290"),  QStringLiteral("updatef280"),  QStringLiteral("updatef270"),
-                                   QStringLiteral("updatef260"),  QStringLiteral("updatef260b")};
-    return names.contains(program);
+    return {QStringLiteral("updatef2120"), QStringLiteral("updatef2110"), QStringLiteral("updatef2100"), QStringLiteral("updatef290"),
+            QStringLiteral("updatef280"),  QStringLiteral("updatef270"),  QStringLiteral("updatef260"),  QStringLiteral("updatef260b")};
 }
+
+bool version_fixes::known(const QString& program) { return names().contains(program); }
 
 void version_fixes::run(const QString& program, db::session& s, const fix_context& c)
 {

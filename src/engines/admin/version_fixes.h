@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace db {
 class session;
@@ -21,8 +22,9 @@ struct fix_context {
 
 class version_fixes {
 public:
-    // True when `program` is a fix of this build.
+    // True when `program` is a fix of this build; all of them, newest first.
     static bool known(const QString& program);
+    static QStringList names();
     // Runs the fix; throws std::exception (db::error) on failure.
     static void run(const QString& program, db::session& s, const fix_context& c);
 

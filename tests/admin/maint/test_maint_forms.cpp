@@ -28,6 +28,7 @@
 #include "framework/forms/form_registry.h"
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvcombobox.h"
+#include "framework/general_settings.h"
 #include "framework/globals.h"
 #include "framework/pause_markers.h"
 #include "framework/general_procedures.h"
@@ -151,6 +152,15 @@ void test_maint_forms::command_window()
     QVERIFY(d.told.last().contains(s("NOSUCH")));
     QVERIFY(c.txtCommand->toPlainText().isEmpty());
     type(c, s("DO FORM w_activex"));
+    QCOMPARE(d.told.size(), 2);
+    // The maintenance programs and the data fixes by name, their lines printed.
+    type(c, s("DO newlang"));
+    QCOMPARE(c.printed().last(), s("No language parameter"));
+    type(c, s("DO newlang WITH 'D '"));
+    QCOMPARE(c.printed().last(), s("OK"));
+    framework::general_settings::write(d.h.session(), s("toolsize"), s("3"));
+    type(c, s("DO updatef260"));
+    QCOMPARE(framework::general_settings::text(d.h.session(), s("toolsize")).trimmed(), s("1"));
     QCOMPARE(d.told.size(), 2);
     // Newest first; a statement run twice stands twice; the failed ones stay.
     type(c, s("? 1 + 2"));
