@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "engines/admin/pkey_numbering_switch.h"
+#include "engines/admin/version_fixes.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -223,6 +224,23 @@ private slots:
         QCOMPARE(db::pkey_numbering::next_key(ss, s("s_auto")), 1LL);
         // a guest file shared by installations is left alone
         QVERIFY(!admin::pkey_numbering_switch::tables(true).contains(s("s_guest_st")));
+    }
+
+    // The renumbering of shared bill keys needs the heads alone: a head table another
+    // workstation has open refuses it, and it runs once that one is gone.
+    void shared_bill_keys_need_the_heads_alone()
+    {
+        house_fixture h;
+        db::session& ss = h.session();
+        other_desk desk(s("open"), h.root(), s("s_jhead"));
+        try {
+            admin::version_fixes::run(s("updatef260b"), ss, {});
+            QFAIL("renumbered while another workstation has the heads open");
+        } catch (const db::error& e) {
+            QVERIFY(e.cause().startsWith(s("File access is denied")));
+        }
+        desk.end();
+        admin::version_fixes::run(s("updatef260b"), ss, {});
     }
 
     void structure_update_keeps_rows_order_marks_and_keys()
