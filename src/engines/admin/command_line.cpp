@@ -17,9 +17,23 @@ command_line::command_line(hooks h) : h_(std::move(h))
         ctx_.set_variable(n, g.value_of(n));
     for (const auto& [name, f] : procedures())
         ctx_.set_function(name, f);
-    if (h_.session)
+    if (h_.session) {
         for (const auto& put : objects())
             put(ctx_, *h_.session);
+        for (const auto& [name, run] : programs())
+            ctx_.set_function(name, [this, run = run](expr::context&, expr::args a) {
+                for (const QString& line : run(*h_.session, a))
+                    if (h_.print)
+                        h_.print(line);
+                return xbase::value(true);
+            });
+    }
+}
+
+std::map<QString, command_line::program>& command_line::programs()
+{
+    static std::map<QString, program> list;
+    return list;
 }
 
 std::function<void(db::session&, const QString&)>& command_line::recorder()

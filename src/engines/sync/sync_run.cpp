@@ -13,7 +13,7 @@
 #include "platform/xbase/convert.h"
 #include "engines/sync/channel_table.h"
 #include "engines/sync/configured_selection.h"
-#include "engines/sync/dial_line.h"
+#include "platform/os/dial_line.h"
 #include "engines/sync/house_walks.h"
 #include "engines/sync/hw_socket.h"
 #include "engines/sync/run_errors.h"

@@ -31,9 +31,12 @@
 
 class nelv;
 
+namespace os {
+class dial_line;
+}
+
 namespace channels {
 
-class dial_line;
 class house_walks;
 
 class sync_run : public run_context {
@@ -56,7 +59,7 @@ public:
         QString log_file;             // the run log; empty: <program>error.txt in the program folder
         QString user;                 // stamped into what the run writes; empty: g_user
         host* ui = nullptr;
-        dial_line* dial = nullptr;    // nullptr: no line
+        os::dial_line* dial = nullptr;    // nullptr: no line
         net::http_client* http = nullptr;
         std::function<void()> close_connections;  // the HTTP client's kept connections
         std::function<void()> close_socket;       // the socket member, once made

@@ -26,7 +26,6 @@ struct http_answer {
 
 struct http_request {
     QUrl url;
-    QByteArray method = QByteArrayLiteral("POST");  // "GET" sends no body
     QString login, password;
     QByteArray content_type = QByteArrayLiteral("application/json");
     QByteArray body;
@@ -36,6 +35,7 @@ struct http_request {
     // CR or LF refuses the request.
     std::vector<std::pair<QByteArray, QByteArray>> headers = {};
     qint64 max_answer = qint64(32) << 20;
+    QByteArray method = QByteArrayLiteral("POST");  // "GET" sends no body
 };
 
 // A URL the exchange may be made with: https, or http towards loopback.

@@ -22,7 +22,7 @@
 #include "platform/os/clock.h"
 #include "engines/sync/channel_table.h"
 #include "engines/sync/configured_selection.h"
-#include "engines/sync/dial_line.h"
+#include "platform/os/dial_line.h"
 #include "engines/sync/run_errors.h"
 #include "engines/sync/sync_run.h"
 
@@ -106,7 +106,7 @@ void connection(fixtures::house_fixture& f, const QString& row)
 }
 
 // A dial-up line that answers as told and writes down what it was asked.
-struct fake_line : channels::dial_line {
+struct fake_line : os::dial_line {
     int answer = 0;
     bool up = false;
     QStringList asked;
@@ -140,7 +140,7 @@ struct run_setup {
     }
     ~run_setup() { script::uninstall(); }
     QString log_file() const { return logs.filePath(s("kovautoerror.txt")); }
-    channels::dial_line* line = nullptr;
+    os::dial_line* line = nullptr;
     channels::sync_run& make(bool real_walks = false)
     {
         channels::sync_run::options o;
