@@ -43,6 +43,12 @@ int server_port()
     return QString::fromUtf8(f.readAll()).trimmed().section(u' ', 1, 1).toInt();
 }
 
+// A server database of this process's own: the runs on the files and on the server go side by side.
+QString own(const char* name)
+{
+    return QStringLiteral("%1_%2").arg(QString::fromLatin1(name)).arg(QCoreApplication::applicationPid());
+}
+
 mysql_copy::request request_to(const QString& folder, const QString& database)
 {
     mysql_copy::request r;
@@ -210,7 +216,7 @@ void test_mysql_copy::required_boxes()
 {
     house_fixture h;
     QTemporaryDir folder;
-    mysql_copy::request r = request_to(folder.path(), s("hqmirror_copy"));
+    mysql_copy::request r = request_to(folder.path(), own("hqmirror_copy"));
     r.password.clear();
     mysql_copy copy(h.session(), {});
     QCOMPARE(copy.run(r), s("All of above fields are required\r\n"));
@@ -221,7 +227,7 @@ void test_mysql_copy::no_server()
 {
     house_fixture h;
     QTemporaryDir folder;
-    mysql_copy::request r = request_to(folder.path(), s("hqmirror_copy"));
+    mysql_copy::request r = request_to(folder.path(), own("hqmirror_copy"));
     r.port = s("1");  // nothing listens there
     mysql_copy copy(h.session(), {});
     const QString log = copy.run(r);
@@ -244,7 +250,7 @@ void test_mysql_copy::copy_and_compare()
     h.guest(s("1"), s("P"), {{s("name1"), value(s("Back\\slash\tand tab"))}, {s("memo"), value(s("two\r\nlines"))}});
     h.guest(s("2"), s("P"), {{s("name1"), value(s("Ünal"))}});
     QTemporaryDir folder;
-    mysql_copy::request r = request_to(folder.path(), s("hqmirror_copy"));
+    mysql_copy::request r = request_to(folder.path(), own("hqmirror_copy"));
     r.tables = {s("s_guest"), s("s_guest_st")};
     r.verify = true;
     std::vector<mysql_copy::index_row> index;
@@ -256,24 +262,24 @@ void test_mysql_copy::copy_and_compare()
     };
     mysql_copy copy(h.session(), hooks);
     const QString log = copy.run(r);
-    QVERIFY2(log.contains(s("Database HQMIRROR_COPY created  ****")), qPrintable(log));
+    QVERIFY2(log.contains(s("Database ") + own("hqmirror_copy").toUpper() + s(" created  ")), qPrintable(log));
     QVERIFY2(log.contains(s("MySQL table s_guest verified successfully")), qPrintable(log));
     QVERIFY2(log.contains(s("Table hqshared!S_GUEST_ST created")), qPrintable(log));
     QVERIFY2(!log.contains(s("ERROR:")), qPrintable(log));
     QVERIFY(!log.contains(s("hq-test")));
     // the rows as the desk holds them, the Recno column gone
-    QCOMPARE(rows(s("hqmirror_copy"), s("SELECT name1, memo FROM s_guest ORDER BY guest")),
+    QCOMPARE(rows(own("hqmirror_copy"), s("SELECT name1, memo FROM s_guest ORDER BY guest")),
              (QStringList{s("Back\\slash\tand tab|two\r\nlines"), s("Ünal|")}));
-    QCOMPARE(rows(s("hqmirror_copy"), s("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = 'hqmirror_copy' "
-                                        "AND COLUMN_NAME = 'Recno'")),
+    QCOMPARE(rows(own("hqmirror_copy"), s("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '") + own("hqmirror_copy") +
+                                        s("' AND COLUMN_NAME = 'Recno'")),
              QStringList{s("0")});
     // the primary key of the guests, the stays' ident; the stays stay empty
-    QCOMPARE(rows(s("hqmirror_copy"), s("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = 'hqmirror_copy' "
-                                        "AND TABLE_NAME = 's_guest' AND INDEX_NAME = 'PRIMARY'"))
+    QCOMPARE(rows(own("hqmirror_copy"), s("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = '") + own("hqmirror_copy") +
+                                        s("' AND TABLE_NAME = 's_guest' AND INDEX_NAME = 'PRIMARY'"))
                  .value(0)
                  .toInt() > 0,
              true);
-    QCOMPARE(rows(s("hqmirror_copy"), s("SELECT COUNT(*) FROM s_guest_st")), QStringList{s("0")});
+    QCOMPARE(rows(own("hqmirror_copy"), s("SELECT COUNT(*) FROM s_guest_st")), QStringList{s("0")});
     bool stays_primary = false;
     for (const auto& x : index)
         if (x.table == u"s_guest_st" && x.name == u"IDENT")
@@ -288,7 +294,7 @@ void test_mysql_copy::copy_and_compare()
     h.guest(s("3"), s("P"), {{s("name1"), value(s("Third"))}});
     r.verify = false;
     copy.run(r);
-    QCOMPARE(rows(s("hqmirror_copy"), s("SELECT COUNT(*) FROM s_guest")), QStringList{s("3")});
+    QCOMPARE(rows(own("hqmirror_copy"), s("SELECT COUNT(*) FROM s_guest")), QStringList{s("3")});
 }
 
 // The form: below level 30 it tells so and copies nothing; an administrator's Enter runs the
@@ -319,14 +325,14 @@ void test_mysql_copy::form_from_the_keyboard()
     QCOMPARE(f.i_mysqltbls->value().text().trimmed(), s("3"));
     f.i_port->setText(QString::number(server_port()));
     f.i_uid->setText(s("hq"));
-    f.i_database->setText(s("hqmirror_form"));
+    f.i_database->setText(own("hqmirror_form"));
     f.i_pwd->setFocus();
     QTest::keyClicks(f.i_pwd, s("hq-test"));
     QTest::keyClick(f.i_pwd, Qt::Key_Return);
     QVERIFY2(f.i_log->toPlainText().contains(s("Table hqshared!s_guest copied")), qPrintable(f.i_log->toPlainText()));
     QVERIFY(f.i_pwd->text().isEmpty());
     QVERIFY(f.cmdExport->isEnabled());
-    QCOMPARE(rows(s("hqmirror_form"), s("SELECT TRIM(name1) FROM s_guest")), QStringList{s("Keyboard")});
+    QCOMPARE(rows(own("hqmirror_form"), s("SELECT TRIM(name1) FROM s_guest")), QStringList{s("Keyboard")});
     // Escape closes
     QTest::keyClick(f.i_driver, Qt::Key_Escape);
     QTRY_VERIFY(!f.isVisible());
