@@ -142,6 +142,10 @@ public:
     void create_payment(const QString& atransact, const QString& jmatch, const QString& control, bool paid_only,
                         const QString& autopos = {});
     void create_payment_warning();
+    // The web payments the reservations of the connection's house are still owed (a run
+    // that stopped between a booking's save and its payment): each booked once. The number
+    // booked.
+    int pending_payments();
     // A web-shop order or extra payment for a stored reservation: 0 done, -1 nothing
     // configured, -2 reservation not found, -3 reservation locked (also every later order of
     // this import once one was).

@@ -167,13 +167,15 @@ int booking_import::shop_order()
     ho.pcurrency = xbase::padr(currency, 4);
     ho.pamount = booking_record::decimal_of(d.text("total"));
     ho.paid = booking_record::flag_of(d.text("paid"));
-    // the sale is the order's own: stored before its payment, which then stores itself
+    // the sale is the order's own: stored before its payment (owed with it), which then
+    // stores itself
+    if (entry)
+        d.owe_payment(e, 2, desk);
+    ho.paid = false;
     if (!run.update_rows())
         return -3;
     h.refresh_row();
-    if (entry)
-        d.post_payment(e, 2, desk);
-    ho.paid = false;
+    d.pay_owed();
     const QString ident = h.text(q("ident"));
     if ((e[11] == u'Y' || e[11] == u'P') && bill_through_form)
         bill_through_form(d.org, d.firm, ident, false);

@@ -8,6 +8,7 @@
 #include <QScopeGuard>
 
 #include "desk_api/reser_pool.h"
+#include "engines/money/desk_booking.h"
 #include "engines/money/desk_shift.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvform.h"
@@ -402,6 +403,79 @@ private slots:
                  s("journalno|3|100;pos-001|20|0"));
         QCOMPARE(rows(h, s("SELECT jnumber, pinad FROM s_reser")), s("1|0"));
         QCOMPARE(one(h, s("SELECT in_count FROM s_internet")), s("42"));
+    }
+
+    // The run stops between the booking's save and its payment's: the booking is stored and
+    // owes its payment, which the next run books once. Two programs taking it up at once book
+    // it once (the second finds the reservation held and leaves it, saying nothing); one that
+    // another program booked meanwhile is not booked again.
+    void payment_owed_after_a_stop()
+    {
+        struct stopped {};
+        house_fixture h;
+        setup(h, s("R"), ctl({{2, "PY"}}));
+        const auto cleanup_hook = qScopeGuard([] { engines::desk_booking::set_step_hook({}); });
+        const auto stop_at_save = [] {
+            engines::desk_booking::set_step_hook([](std::string_view at) {
+                if (at == "saved")
+                    throw stopped{};
+            });
+        };
+        const auto stopped_import = [&](const pairs& more) {
+            fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
+            booking(run.booking(), more);
+            channels::booking_import imp(run);
+            stop_at_save();
+            bool thrown = false;
+            try {
+                imp.create_main();
+            } catch (const stopped&) {
+                thrown = true;
+            }
+            engines::desk_booking::set_step_hook({});
+            return thrown;
+        };
+        QVERIFY(stopped_import({{"payproviderid", "PSP"}, {"merchantid", "M-77"}, {"transactionid", "T-123"}}));
+        QCOMPARE(rows(h, s("SELECT jnumber, pinad, webpayst FROM s_reser")), s("1|0|Y"));
+        QCOMPARE(one(h, s("SELECT COUNT(*) FROM s_jhead WHERE transact = '35'")), s("0"));
+        QCOMPARE(one(h, s("SELECT in_count FROM s_internet")), s("42"));
+        // the provider's reference waits sealed, never in the clear
+        const QString owed = one(h, s("SELECT webpay FROM s_reser"));
+        QVERIFY2(owed.contains(s("PY")) && !owed.contains(s("T-123")) && !owed.contains(s("M-77")), qPrintable(owed));
+
+        fixtures::recording_run first(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
+        fixtures::recording_run second(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
+        channels::booking_import a(first), b(second);
+        int by_second = -1;
+        engines::desk_booking::set_step_hook([&](std::string_view at) {
+            if (at == "locked" && by_second < 0)
+                by_second = b.pending_payments();
+        });
+        QCOMPARE(a.pending_payments(), 1);
+        engines::desk_booking::set_step_hook({});
+        QCOMPARE(by_second, 0);
+        QCOMPARE(b.pending_payments(), 0);
+        QVERIFY2(first.warnings.empty() && second.warnings.empty(),
+                 qPrintable((first.warning_lines() + second.warning_lines()).join(u'|')));
+        QCOMPARE(rows(h, s("SELECT jnumber, jposno, jinvno, journalpno, jpamount1 FROM s_jhead WHERE transact = '35'")),
+                 s("2|001|21|101|-300"));
+        QCOMPARE(rows(h, s("SELECT jnumber, pinad, webpayst FROM s_reser")), s("2|300|"));
+        QCOMPARE(rows(h, s("SELECT ccinst, amount FROM s_cc")), s("PSP|300"));
+
+        // the next booking stops the same way; another program books its payment meanwhile
+        QVERIFY(stopped_import({{"regnr", "42"}, {"f_regnr", "BK-2"}}));
+        fixtures::recording_run third(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
+        channels::booking_import c(third);
+        engines::desk_booking::set_step_hook([&](std::string_view at) {
+            if (at == "locked")
+                h.session().execute(s("UPDATE s_reser SET webpay = '', webpayst = ' ' WHERE match2 = 'BK-2'"));
+        });
+        QCOMPARE(c.pending_payments(), 0);
+        engines::desk_booking::set_step_hook({});
+        QVERIFY2(third.warnings.empty(), qPrintable(third.warning_lines().join(u'|')));
+        QCOMPARE(one(h, s("SELECT COUNT(*) FROM s_jhead WHERE transact = '35'")), s("1"));
+        QCOMPARE(rows(h, s("SELECT field, nnumber, nnumber2 FROM c_number WHERE field IN ('journalno', 'pos-001') ORDER BY field")),
+                 s("journalno|3|101;pos-001|21|0"));
     }
 
     // Column 12 "Y": the stored booking saved once more through the hidden reservation form,
