@@ -125,7 +125,7 @@ form_billing& form_billing::installed()
 
 booking_import::booking_import(run_context& run)
     : blacklist_alert(form_billing::installed().blacklist_alert), bill_through_form(form_billing::installed().bill),
-      issue_through_form(form_billing::installed().issue),
+      issue_through_form(form_billing::installed().issue), prepay_through_form(form_billing::installed().prepay),
       d_(std::make_unique<impl>(run, *this))
 {
 }

@@ -162,6 +162,7 @@ struct booking_import::impl {
     void bill_after(bool reservation, bool cancelled);
     // web-shop orders (booking_shop.cpp)
     bool find_order_reservation();
+    void order_board();
     xbase::decimal main_bill_amount();
 
     // steps of the guest selection (booking_guest.cpp)
