@@ -165,6 +165,11 @@ public:
     // The check-in state of the "checkiowci" default on path `position`, saved at once.
     void auto_checkin(const QString& ident, int position);
 
+    // The prompt of `field` in the user's language under the configuration name the run has
+    // now (while a booking is handled "s_reser", the reservation form's), the field's own
+    // name when it has none: the names of the changes a modification lists.
+    QString readlabel(const QString& field);
+
     // What the last booking did (for the run's counts and the tests).
     struct outcome {
         bool reservation = false;   // a reservation was made or changed
