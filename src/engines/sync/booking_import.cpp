@@ -278,6 +278,8 @@ bool booking_import::create_void(const QString& match)
     }
     if (!head.lock()) {
         run.error(import_error::cancel_locked, import_error::cancel_locked, xbase::rtrim(head.text(q("reg"))));
+        if (run.autorun())
+            run.user_message(q("LO"));
         return false;
     }
     d.has_reservation = true;

@@ -132,12 +132,16 @@ int booking_import::shop_order()
         const QString number = d.text("f_regnr").isEmpty() ? q("regnr") + d.text("regnr") : d.text("f_regnr");
         run.error(import_error::order_not_found, import_error::order_not_found, conn_id, number);
         run.warning(QString::number(import_error::order_not_found), conn_id, number);
+        if (run.autorun())
+            run.user_message(q("PF"));
         return -2;
     }
     db::cursor& h = d.head();
     if (!h.lock()) {
         run.error(import_error::order_locked, import_error::order_locked, conn_id, d.reser_number());
         run.warning(QString::number(import_error::order_locked), conn_id, d.reser_number());
+        if (run.autorun())
+            run.user_message(q("PL"));
         run.hand_over_members().shop_disabled = true;
         return -3;
     }

@@ -397,6 +397,7 @@ private slots:
         booking(run.booking(), {{"f_regnr", "BK"}, {"regnr", "42"}, {"total", "10"}});
         QVERIFY(imp.create_main());
         QCOMPARE(run.error_lines().join(u'|'), s("184/184: WEB1 | BK"));
+        QCOMPARE(run.user_messages, QStringList{s("PF")});
         QCOMPARE(one(h, s("SELECT in_count FROM s_internet")), s("43"));
 
         fixtures::recording_run other(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
@@ -408,6 +409,7 @@ private slots:
             QVERIFY(imp.create_main());
         }
         QCOMPARE(run.error_lines().join(u'|'), s("185/185: WEB1 | 9001"));
+        QCOMPARE(run.user_messages, QStringList({s("PF"), s("PL")}));  // the later order asks nothing
         QCOMPARE(one(h, s("SELECT in_count FROM s_internet")), s("43"));
         QCOMPARE(one(h, s("SELECT COUNT(*) FROM s_jhead WHERE transact = '35'")), s("1"));
     }

@@ -510,6 +510,7 @@ private slots:
         channels::booking_import imp(run);
         QVERIFY(imp.create_main());
         QCOMPARE(run.error_lines().join(u'|'), error);
+        QCOMPARE(run.user_messages, held ? QStringList{s("LO")} : QStringList());
         QCOMPARE(count(h, s("SELECT in_count FROM s_internet")), 42LL);
         const bool done = error.isEmpty();
         QCOMPARE(last_head(h, "regcode"), done ? s("09") : s("01"));
