@@ -100,7 +100,7 @@ void issue(const QString& org, const QString& firm, const QString& ident, QChar 
     if (!ops)
         return;
     desk_api::bill_page* page = billing_page_of(*ops);
-    if (!page || !page->bill_open())
+    if (!page || !page->bill_open() || !page->head_rules_hold())
         return;
     ops->set_noroomcheck(true);
     if (!ops->reser_editmode())

@@ -938,6 +938,17 @@ void billing_page::set_payment(int which, const xbase::decimal& amount)
     forms::confirm(*box);
 }
 
+bool billing_page::head_rules_hold()
+{
+    db::cursor& h = c(s("s_jhead"));
+    if (!head_of_reservation())
+        return false;
+    form_.nelv1.clear_errors();
+    const bool guestcode = form_.nelv1.check(s("guestcode"), h.get(s("guestcode")));
+    const bool nation2 = form_.nelv1.check(s("nation2"), h.get(s("nation2")));
+    return guestcode && nation2;
+}
+
 void billing_page::take_prepayments()
 {
     if (!editmode() || !head_open())

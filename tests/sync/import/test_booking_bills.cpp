@@ -585,17 +585,22 @@ private slots:
     void hidden_form_bill_and_checkin_data()
     {
         QTest::addColumn<QString>("flag");
+        QTest::addColumn<bool>("nation_rule");  // the bill's empty nationality refused by its rule
         QTest::addColumn<QString>("heads");
-        QTest::newRow("always") << s("A") << s("2|001|21");
-        QTest::newRow("only when covered") << s("Y") << s("||0");
+        QTest::newRow("always") << s("A") << false << s("2|001|21");
+        QTest::newRow("only when covered") << s("Y") << false << s("||0");
+        QTest::newRow("nationality refused") << s("A") << true << s("||0");
     }
     void hidden_form_bill_and_checkin()
     {
         QFETCH(QString, flag);
+        QFETCH(bool, nation_rule);
         QFETCH(QString, heads);
         house_fixture h;
         setup(h, s("1"), ctl({{1, "X"}, {13, qPrintable(flag)}, {14, "001"}}));
         hidden_form_house(h);
+        if (nation_rule)
+            h.insert(s("c_check"), {{s("pool"), QString()}, {s("form"), QString()}, {s("field"), s("nation2")}, {s("nulla"), s("N")}});
         const QString ident = house_fixture::ident(s("R1"));
         h.journal_head(s("R1"), 1, {{s("currency"), s("EUR ")}, {s("amount"), dec("80")}, {s("jptype1"), s("CASH")}, {s("jpamount1"), dec("80")},
                                         {s("jptype4"), s("CREDIT")}});
