@@ -346,7 +346,9 @@ int booking_import::impl::pay_owed()
 {
     db::cursor& h = head();
     int booked = 0;
-    while (h.on_row()) {
+    // each round books or drops the first entry, or finds the list changed by another
+    // program; the bound only guards against a list that never reads the same twice
+    for (int round = 0; h.on_row() && round < 100; ++round) {
         h.refresh_row();
         const QString stored = h.text(q("webpay"));
         std::vector<owed_payment> list = owed_of(stored);
@@ -391,18 +393,20 @@ int booking_import::impl::pay_owed()
 int booking_import::pending_payments()
 {
     impl& d = *d_;
-    d.prepare();
-    form_name as_reser(d.run, q("s_reser"));
     db::session& s = d.run.session();
     if (!s.is_open(q("w_webpay_due")))
         s.open(q("s_reser"), q("w_webpay_due"), db::buffering::none).set_order(q("webpay"));
     db::cursor& due = s.at(q("w_webpay_due"));
     due.refresh();
     std::vector<value> idents;
-    due.scan_key({value(d.org), value(d.firm)}, [&](db::cursor& c) {
+    due.scan_key({d.conn().get(q("org")), d.conn().get(q("firm"))}, [&](db::cursor& c) {
         idents.push_back(c.get(q("ident")));
         return true;
     });
+    if (idents.empty())
+        return 0;  // the usual case: nothing owed, nothing prepared
+    d.prepare();
+    form_name as_reser(d.run, q("s_reser"));
     int booked = 0;
     db::cursor& h = d.head();
     for (const value& ident : idents) {
