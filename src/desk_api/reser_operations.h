@@ -133,6 +133,11 @@ public:
         (void)nights;
         return false;
     }
+    // In the form's edit: the stay page shown and refreshed, and when its package field holds
+    // a package, that field's validation run again as after the clerk's choice (the package
+    // applied to the reservation); the billing page shown again. False when the form does
+    // not edit or has no stay page.
+    virtual bool reapply_package() { return false; }
     // Types `entry` into the stay page of the reservation being edited, box by box as the
     // clerk types them (each box's checks and follow-ups with it); false when the form does
     // not edit or has no stay page.

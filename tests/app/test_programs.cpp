@@ -317,9 +317,18 @@ private slots:
                                  problem),
                      qPrintable(problem));
 
+        // the channels' lists as the demo has them; a later run's lists are put in their place
+        QTemporaryDir answers;
+        const QDir demo_lists(s(HQ_DEMO_CHANNELS));
+        for (const QString& name : demo_lists.entryList({s("*.xml")}, QDir::Files))
+            QVERIFY(QFile::copy(demo_lists.filePath(name), QDir(answers.path()).filePath(name)));
+        const auto later = [&](const char* name) {
+            const QString target = QDir(answers.path()).filePath(s(name));
+            return QFile::remove(target) && QFile::copy(demo_lists.filePath(s("later/") + s(name)), target);
+        };
         // the partner engine over TLS, the other two plain
         QProcess sim;
-        QVERIFY(fixtures::start_demo_channels(sim, s(HQ_CHANNELSIM), s(HQ_DEMO_CHANNELS), s(HQ_CHANNELSIM_CERT), root, certs.path()));
+        QVERIFY(fixtures::start_demo_channels(sim, s(HQ_CHANNELSIM), answers.path(), s(HQ_CHANNELSIM_CERT), root, certs.path()));
         QFile map(endpoints);
         QVERIFY(map.open(QIODevice::Append));
         map.write(QStringLiteral("ntak.demo 443 %1 %2\n").arg(ntak.port()).arg(ca.ca_file()).toUtf8());
@@ -327,10 +336,10 @@ private slots:
 
         const QString running = d.filePath(s("kovauto.txt")), log = d.filePath(s("kovautoerror.txt"));
         const QString channel_rows = s("SELECT match2, org, firm, regcode FROM s_reser WHERE match2 <> '' ORDER BY match2");
-        const QStringList stored{s("ENG-501 001 002 21"), s("HW-7781 001 002 21"), s("SK-77 001 002 21"), s("WEB-1001 001 002 21"),
+        QStringList stored{s("ENG-501 001 002 21"), s("HW-7781 001 002 21"), s("SK-77 001 002 21"), s("WEB-1001 001 002 21"),
                                  s("WEB-1002 001 002 21")};
         const QString counts = s("SELECT id, in_count FROM s_internet ORDER BY id");
-        const QStringList next{s("ENG1 2"), s("HWO1 2"), s("NTAK1 0"), s("OCI1 2"), s("ODK1 2"), s("OWN1 3"), s("SOCK1 43")};
+        QStringList next{s("CXL1 1"), s("ENG1 2"), s("HWO1 2"), s("NTAK1 0"), s("OCI1 2"), s("ODK1 2"), s("OWN1 3"), s("SOCK1 43")};
         // what the own server's web services bring: the travellers of the web check-in with
         // their registration forms filed, the door keys of the phones, the rooms the
         // housekeeping staff marked, the do-not-rent list
@@ -387,6 +396,36 @@ private slots:
         QCOMPARE(peer->heard().back(), QByteArray("+CUSTRF 42"));
         web_services_stored();
 
+        // a later run brings a change of WEB-1002 (a night more, two guests): the reservation
+        // changed, its type the kind's modification type, nothing stored twice
+        const QString web_1002 =
+            s("SELECT nights, number, COUNT(*) FROM s_reser_p WHERE ident IN (SELECT ident FROM s_reser WHERE match2 = 'WEB-1002') "
+              "GROUP BY nights, number");
+        QCOMPARE(demo.rows(web_1002), QStringList{s("2 1 1")});
+        QVERIFY(later("bookings.xml"));
+        new_peer(socket_dialogue(42, {}));
+        const outcome changed = run_auto(root);
+        QVERIFY(changed.ended);
+        QVERIFY2(changed.code == 0, qPrintable(changed.err));
+        QVERIFY2(!QFile::exists(log), qPrintable(read_all(log)));
+        QCOMPARE(demo.rows(web_1002), QStringList{s("3 2 1")});
+        QVERIFY(demo.rows(s("SELECT in_mail FROM s_reser WHERE match2 = 'WEB-1002'")).value(0).startsWith(s("MODIFICATIONS")));
+        QCOMPARE(demo.rows(channel_rows), stored);
+        next[6] = s("OWN1 4");
+        QCOMPARE(demo.rows(counts), next);
+
+        // and one after it its cancellation: the type of cancelled reservations, still one
+        QVERIFY(later("cancellations.xml"));
+        new_peer(socket_dialogue(42, {}));
+        const outcome cancelled = run_auto(root);
+        QVERIFY(cancelled.ended);
+        QVERIFY2(cancelled.code == 0, qPrintable(cancelled.err));
+        QVERIFY2(!QFile::exists(log), qPrintable(read_all(log)));
+        stored[4] = s("WEB-1002 001 002 09");
+        QCOMPARE(demo.rows(channel_rows), stored);
+        next[0] = s("CXL1 2");
+        QCOMPARE(demo.rows(counts), next);
+
         // the channel server is gone: the run's error record, the numbers untouched, no marker left
         new_peer(socket_dialogue(42, {}));
         sim.terminate();
@@ -407,8 +446,8 @@ private slots:
         QVERIFY2(gone.code == 0, qPrintable(gone.err));
         QVERIFY(!QFile::exists(running));
         const QString record = read_all(log);
-        // the record names the reason (the first connection of the server is the web check-in's)
-        QVERIFY2(record.contains(s(" Error: 101 No answer from booking.harbour-hostel.example/api/participants: no connection to ")) &&
+        // the record names the reason (the first connection of the server is the cancellations')
+        QVERIFY2(record.contains(s(" Error: 101 No answer from booking.harbour-hostel.example/api/cancellations: no connection to ")) &&
                      record.endsWith(s("\r\n\r\n")),
                  qPrintable(record));
         QCOMPARE(demo.rows(counts), next);

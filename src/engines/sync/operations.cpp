@@ -47,6 +47,11 @@ void register_operations()
     channel_table::add(QStringLiteral("create_main"), [](run_context& run) {
         return create_main(run, run.booking_error(), run.booking_error_param()) ? 1 : -1;
     });
+    // the web payments a stopped run left owed, before the connection's new bookings
+    channel_table::add(QStringLiteral("internet_pending_payments"), [](run_context& run) {
+        booking_import imp(run);
+        return imp.pending_payments();
+    });
     // the block's uploads: allotments (also Hostelworld's), prices, extras and units
     channel_table::add(QStringLiteral("internet_one_upload"), internet_one_upload);
     channel_table::add(QStringLiteral("internet_one_upload_prices"), internet_one_upload_prices);

@@ -84,6 +84,10 @@ public:
                                  const QString& p2 = {}, const QString& p3 = {}) = 0;
     // The status line that takes the place of the last one (a count that grows).
     virtual void replace_status(const QString& line) { status_line(line, 2); }
+    // The notification command of code list in_msg `code` (the user messages of unattended
+    // runs: "PF" a web payment's reservation not found, "PL" held, "LO" a cancellation's
+    // held); nothing where the list has none.
+    virtual void user_message(const QString& code) { (void)code; }
 
     // --- the run's house sets, keyed by org + firm
     virtual void hold_uploads(const QString& org_firm) = 0;  // map_no_upload: a booking waits for payment

@@ -357,6 +357,8 @@ bool sync_run::visit(const row& r, bool skip_first_download, pass_state& p)
         bookings = 0;
     } else if (!w.text(s("in_path")).trimmed().isEmpty()) {
         map_.add(org + firm);
+        if (server_type_ != u"ntak")
+            channel_table::call(s("internet_pending_payments"), *this);
         bookings = internet_one_download();
         if (bookings < 0)
             return false;

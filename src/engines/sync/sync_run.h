@@ -124,6 +124,7 @@ public:
     {
         internet_error_handling(number, default_number, p1, p2, p3);
     }
+    void user_message(const QString& code) override { notify(code); }
     void warning(const QString& text_or_number, const QString& p1 = {}, const QString& p2 = {}, const QString& p3 = {}) override
     {
         warnings_add(text_or_number, p1, p2, p3);

@@ -119,6 +119,7 @@ public:
     using desk_api::reser_operations::show_page;  // show_page<P>()
     bool extend_stay(int nights) override;
     bool enter_stay(const desk_api::stay_entry& entry) override;
+    bool reapply_package() override;
     bool jump_to_room(const QString& room) override;
     desk_api::move_outcome move_room(const desk_api::move_request& request) override;
     bool recalculate_rooms(const std::function<void(const QString& line)>& progress) override;

@@ -6,6 +6,8 @@
 // warnings and the run log as they stand.
 #include <QtTest>
 
+#include <QScopeGuard>
+
 #include <deque>
 #include <map>
 
@@ -242,6 +244,24 @@ private slots:
         QCOMPARE(steps.join(s(", ")), expected);
         if (!fails && connections.isEmpty())
             QCOMPARE(run.status_lines(), QStringList{s("Bookings imported: 0")});
+    }
+
+    // The web payments a stopped run left owed are taken up at each connection that
+    // downloads, before its download; the tourism report's connection takes none up.
+    void owed_payments_before_each_download()
+    {
+        run_setup r;
+        connection(r.f, s("A1|srv1|h1|A|dx"));
+        connection(r.f, s("N1|srv2|h2|N|d"));
+        connection(r.f, s("X1|srv3|h3|A|x"));
+        channels::channel_table::add(s("internet_pending_payments"), [&r](channels::run_context& run) {
+            r.sc.log << s("owed ") + script::id(run);
+            return 0;
+        });
+        const auto remove = qScopeGuard([] { channels::channel_table::remove(s("internet_pending_payments")); });
+        QCOMPARE(r.make().internet_do_all(), 1);
+        QCOMPARE(r.sc.log.filter(s("owed")), QStringList{s("owed A1")});
+        QCOMPARE(r.sc.log.indexOf(s("owed A1")) + 1, r.sc.log.indexOf(s("dl A1")));
     }
 
     // An allotment upload that always sends while every repeated download brings bookings:

@@ -460,6 +460,7 @@ private slots:
         channels::booking_import imp(run);
         QVERIFY(imp.create_main());
         QCOMPARE(run.error_lines().join(u'|'), error);
+        QCOMPARE(run.user_messages, held ? QStringList{s("LO")} : QStringList());
         QCOMPARE(count(h, s("SELECT in_count FROM s_internet")), 42LL);
         const bool done = error.isEmpty();
         QCOMPARE(last_head(h, "regcode"), done ? s("09") : s("01"));
@@ -581,6 +582,25 @@ private slots:
         QCOMPARE(stamp(h, s("SELECT arrival FROM s_reser_p")), QDateTime(QDate(2030, 7, 2), QTime(14, 0)));
         QCOMPARE(last_head(h, "pinadi").trimmed(), s("tok_new"));
         QCOMPARE(count(h, s("SELECT in_count FROM s_internet")), 42LL);
+    }
+
+    // The prompt of a field under the run's configuration name: the reservation form's while
+    // a booking is handled, another form's where the run switched to it; a field without a
+    // prompt row is named by itself.
+    void readlabel()
+    {
+        house_fixture h;
+        setup(h);
+        h.insert(s("c_label"), {{s("section"), s("LA")}, {s("form"), s("s_acc")}, {s("field"), s("arrival")}, {s("language"), s("E ")},
+                                {s("label"), s("Booked on")}});
+        recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
+        channels::booking_import imp(run);
+        const QString before = run.switch_config_form(s("s_reser"));
+        QCOMPARE(imp.readlabel(s("arrival")), s("Arrival"));
+        QCOMPARE(imp.readlabel(s("nosuchfld")), s("nosuchfld"));
+        run.switch_config_form(s("s_acc"));
+        QCOMPARE(imp.readlabel(s("arrival")), s("Booked on"));
+        run.switch_config_form(before);
     }
 
     // A reservation of two paths: dates and persons stay; the change list says why.
