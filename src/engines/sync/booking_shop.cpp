@@ -9,6 +9,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "engines/sync/booking_import_impl.h"
+#include "engines/sync/webcheckin_upload.h"
 
 using xbase::decimal;
 using xbase::value;
@@ -66,15 +67,8 @@ void booking_import::impl::order_board()
 void booking_import::update_ruser()
 {
     impl& d = *d_;
-    db::cursor& h = d.head();
-    if (!h.on_row() || !h.lock())
-        return;
-    for (int n = 1; n <= 7; ++n) {
-        const QString f = q("ruser0") + QString::number(n);
-        if (h.text(f).trimmed().isEmpty() && !d.conn().text(f).trimmed().isEmpty())
-            h.replace(f, d.conn().get(f));
-    }
-    h.unlock();
+    if (d.head().on_row())
+        channels::update_ruser(d.run, d.head());
 }
 
 // The order's reservation: by its identity, else by the whole channel number.
