@@ -84,10 +84,10 @@ std::vector<log_row> varnak::search(db::session& s, const xbase::datetime& from,
 
 long long varnak::log_count(db::session& s) const
 {
-    long long n = 0;
+    // the rows there are, marked ones too (record numbers go on past the rows a pack removed)
     db::cursor& c = s.open(log_table(), QStringLiteral("va_count"));
     c.set_show_deleted(true);
-    n = c.reccount();
+    const long long n = c.visible_count();
     s.close(QStringLiteral("va_count"));
     return n;
 }

@@ -39,6 +39,11 @@ public:
     // the store numbers goes on with the next key it had. Without it rows and record numbers
     // stay as they are.
     static void reindex(session& s, const QString& database, bool pack = false);
+    // Packs stored tables the caller holds alone or exclusively: the rows marked deleted
+    // removed for good (a table whose pkey the store numbers goes on with the next key it
+    // had) and the table's indexes rebuilt, all in one transaction (the caller's when one is
+    // open). The file is not compacted: other sessions may have the database open.
+    static void pack(session& s, const QStringList& tables);
 };
 
 }  // namespace db

@@ -240,6 +240,11 @@ private slots:
         QCOMPARE(stored(l.h, s("SELECT COUNT(*) FROM audit_log WHERE ctran_type = 'P' AND crec_key = 'COMMAND'")), s("4"));
         QCOMPARE(stored(l.h, s("SELECT mactions FROM audit_log WHERE crec_key = 'COMMAND' ORDER BY ilog_key LIMIT 1")),
                  s("C~PROCESS~~COMMAND~\rC~ARGUMENTS~~? oVarnak.LogLocation()~\r"));
+        // a password typed as a literal is not kept in the log
+        type("lcPassword = 'S3cret!'");
+        QCOMPARE(stored(l.h, s("SELECT mactions FROM audit_log WHERE crec_key = 'COMMAND' ORDER BY ilog_key DESC LIMIT 1")),
+                 s("C~PROCESS~~COMMAND~\rC~ARGUMENTS~~lcPassword = '*****'~\r"));
+        QCOMPARE(stored(l.h, s("SELECT COUNT(*) FROM audit_log WHERE mactions LIKE '%S3cret%'")), s("0"));
         restore->close();
         arch->close();
         admin::audit_trail::stop();
