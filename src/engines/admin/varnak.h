@@ -21,6 +21,7 @@
 namespace db {
 class cursor;
 class session;
+class table_def;
 struct written_row;
 }  // namespace db
 
@@ -139,6 +140,15 @@ public:
     QStringList distinct(db::session& s, const QString& field) const;  // ctbl_name or cupd_who
     // The memo row of a log key and field: (orig, updated), nothing when missing.
     std::optional<std::pair<QString, QString>> memo_of(db::session& s, long long key, const QString& field) const;
+    // The log report's table (the layout va_LogRp reads it): per change line of a listed
+    // record cid (the record key trimmed and the time as yyyymmddhhmmss), the record's
+    // fields, the line's four and the memo table's texts of that key and field (lmemo true;
+    // where it has none, the texts are empty and lmemo false), the widths the log's.
+    db::table_def report_layout(db::session& s) const;
+    // Its rows over the listed records, ordered by table, log key and record key; a record
+    // without change lines has none. `progress` hears the share of records done (0..100).
+    std::vector<std::vector<xbase::value>> report_rows(db::session& s, const std::vector<log_row>& listed,
+                                                       const std::function<void(double)>& progress = {}) const;
     // BuildHistoryCursor: the history of one record (and one field) into a work cursor
     // "HC_..." of `s`; returns its alias, empty when the arguments were refused.
     QString BuildHistoryCursor(db::session& s, const QString& table_field, const xbase::value& key, const xbase::value& from,
