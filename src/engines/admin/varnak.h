@@ -6,7 +6,9 @@
 // dialogs of src/admin/forms drive it, and its questions and messages go through `asker`.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -163,6 +165,15 @@ private:
     void tell(const QString& text, asker::icon icon) const;
     bool confirm(const QString& text) const;
     QString process_lu_fields(const db::written_row& row, const logged_table& t, std::vector<memo_texts>& memos) const;
+    // A logged table's field names as the lines give them and its secret fields, made once
+    // per layout of the table (every row of a save writes a line per field).
+    struct field_names {
+        std::uint64_t serial = 0;
+        QStringList lower, upper;
+        std::vector<bool> secret;
+    };
+    const field_names& names_of(const db::table_def& def, const logged_table& t) const;
+    mutable std::map<QString, field_names> names_;
     bool replay_one(db::session& s, db::cursor& c, const log_row& r, bool back, const logged_table* decl);
     bool replay(db::session& s, const std::vector<log_row>& rows, bool back, const xbase::datetime& to);
     QStringList keys_given_;  // a roll forward's tables whose pkey numbering is off for it
