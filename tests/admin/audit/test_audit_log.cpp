@@ -561,10 +561,6 @@ private slots:
         // kept: the log as it was; a second run into the same file adds nothing twice
         QVERIFY(log1().Archive(h.session(), day2, file, true, true));
         QVERIFY(!log1().ErrorState());
-        QVERIFY(log1().Archive(h.session(), day2, file, true, true));
-        QVERIFY(log1().ErrorState());
-        log1().lError = false;
-        QCOMPARE(physical(h, "nelv_log"), 5LL);
         {
             auto layout = std::make_shared<db::schema>();
             for (const char* table : {"nelv_log", "nelv_log_m", "nelv_log_k"})
@@ -572,7 +568,18 @@ private slots:
             db::session set(db::installation::single_file(file + s(".DBF"), layout));
             QCOMPARE(stored(set, s("SELECT ilog_key FROM nelv_log ORDER BY ilog_key")), s("3 4 5"));
             QCOMPARE(stored(set, s("SELECT ilog_key, RTRIM(cfield) FROM nelv_log_m ORDER BY ilog_key")), s("3:ROTEXT 4:ROTEXT 5:ROTEXT"));
+            // the set is indexed as the log is
+            db::cursor& c = set.open(s("nelv_log"));
+            c.set_order(s("ilog_key"));
+            QVERIFY(c.seek(xbase::value::integer(4), db::seek_mode::exact));
+            c.set_order(s("reckey"));
+            QVERIFY(c.seek(s("S_ROOM      001001103"), db::seek_mode::exact));
+            QCOMPARE(c.number(s("ilog_key")).to_int(), 5LL);
         }
+        QVERIFY(log1().Archive(h.session(), day2, file, true, true));
+        QVERIFY(log1().ErrorState());
+        log1().lError = false;
+        QCOMPARE(physical(h, "nelv_log"), 5LL);
         // held open by another workstation: refused, nothing leaves the log
         fixtures::workstations ws(h.root() + s("/go"));
         QVERIFY(ws.start({s("hold"), h.root(), h.root() + s("/go")}));
