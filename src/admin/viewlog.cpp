@@ -10,6 +10,9 @@
 #include "admin/viewfield.h"
 #include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
+#include "framework/forms/list_print.h"
+#include "framework/forms/report_output.h"
+#include "framework/globals.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvgridbase.h"
@@ -18,6 +21,8 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
+#include "platform/os/clock.h"
+#include "platform/report/layout_finder.h"
 
 namespace admin {
 
@@ -103,6 +108,7 @@ viewlog::viewlog(int log, QWidget* parent) : nelvform(s("viewlog"), parent), log
                label(s("lblupdateactions")),
                grid_of("grdActions", actions_alias, grdActions, {{"cdatatype", 40}, {"cfield", 120}, {"corig", 260}, {"cupdated", 260}}).stretch(1),
                buttons({make<nelvcmdbutton>(s("cmdViewFields")).into(cmdViewFields), make<nelvcmdbutton>(s("cmdHistory")).into(cmdHistory),
+                        make<nelvcmdbutton>(s("cmdPreview")).into(cmdPreview), make<nelvcmdbutton>(s("cmdPrint")).into(cmdPrint),
                         stretch(), make<nelvcmdbutton>(s("cmdClose")).into(cmdClose)})}));
     lblFilter->setMinimumWidth(110);
     i_begindate->value_kind = xbase::kind::datetime;
@@ -115,6 +121,8 @@ viewlog::viewlog(int log, QWidget* parent) : nelvform(s("viewlog"), parent), log
     connect(ddlUser, &QComboBox::activated, this, [this] { FilterTempLog(s("USER"), ddlUser->currentText()); });
     connect(cmdViewFields, &QPushButton::clicked, this, [this] { view_fields(); });
     connect(cmdHistory, &QPushButton::clicked, this, [this] { history(); });
+    connect(cmdPreview, &QPushButton::clicked, this, [this] { PrintLogReport(s("SCREEN")); });
+    connect(cmdPrint, &QPushButton::clicked, this, [this] { PrintLogReport(s("PRINTER")); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
     connect(grdActions, &QAbstractItemView::doubleClicked, this, [this] { view_fields(); });
     listening_ = session().at(templog).listen([this](const db::cursor_event& e) {
@@ -135,7 +143,7 @@ void viewlog::init()
     nelvform::init();
     grdLog->start();
     grdActions->start();
-    for (nelvcmdbutton* b : {cmdSearchLog, cmdViewFields, cmdHistory, cmdClose})
+    for (nelvcmdbutton* b : {cmdSearchLog, cmdViewFields, cmdHistory, cmdPreview, cmdPrint, cmdClose})
         b->init_texts(nelv1);
     lblFilter->hide();
     ddlTransactionType->hide();
@@ -159,12 +167,12 @@ void viewlog::fill(const QString& kind, const QString& value)
     const xbase::datetime from = b.is_datetime() ? b.as_datetime() : xbase::datetime();
     const xbase::datetime to = e.is_datetime() ? e.as_datetime() : xbase::datetime();
     std::vector<std::vector<xbase::value>> rows;
-    if (v)
-        for (const log_row& r : v->search(session(), from, to, kind, value))
-            rows.push_back({xbase::value::integer(r.key), xbase::value(r.when), xbase::value(r.tran_type), xbase::value(r.tbl_name.toLower()),
+    listed_ = v ? v->search(session(), from, to, kind, value) : std::vector<log_row>{};
+    for (const log_row& r : listed_)
+        rows.push_back({xbase::value::integer(r.key), xbase::value(r.when), xbase::value(r.tran_type), xbase::value(r.tbl_name.toLower()),
                             xbase::value(r.rec_key), xbase::value(r.key_type), xbase::value(r.msg1.toLower()), xbase::value(r.msg2),
                             xbase::value(r.who), xbase::value(r.dbc_drive), xbase::value(r.dbc_path), xbase::value(r.dbc_name),
-                            xbase::value(r.tbl_drive), xbase::value(r.tbl_path), xbase::value::memo(r.actions)});
+                        xbase::value(r.tbl_drive), xbase::value(r.tbl_path), xbase::value::memo(r.actions)});
     session().at(templog).refill(std::move(rows));
     PopulateActionsCursor();
     grdLog->refresh_grid();
@@ -172,7 +180,7 @@ void viewlog::fill(const QString& kind, const QString& value)
     ManageButtons();
 }
 
-bool viewlog::search()
+bool viewlog::range_ok()
 {
     const xbase::value b = i_begindate->value(), e = i_enddate->value();
     if (b.is_datetime() && e.is_datetime() && e.as_datetime() < b.as_datetime()) {
@@ -180,6 +188,13 @@ bool viewlog::search()
                               this, form_name());
         return false;
     }
+    return true;
+}
+
+bool viewlog::search()
+{
+    if (!range_ok())
+        return false;
     ddlCriteria->setCurrentIndex(0);
     criterion_chosen(0);
     return true;
@@ -241,6 +256,75 @@ void viewlog::ManageButtons()
     const bool any = session().at(templog).reccount() > 0;
     cmdViewFields->setEnabled(any);
     cmdHistory->setEnabled(any);
+    cmdPreview->setEnabled(any);
+    cmdPrint->setEnabled(any);
+}
+
+bool viewlog::PrintLogReport(const QString& where)
+{
+    if (!range_ok())
+        return false;
+    const bool printer = where.compare(s("PRINTER"), Qt::CaseInsensitive) == 0;
+    if (printer) {
+        forms::question q;
+        q.source = form_name();
+        q.caption = varnak::cMsgBoxTitle;
+        q.message = s("Print the Transaction Log Report?");
+        q.buttons = {s("&Yes"), s("&No")};
+        q.icon = forms::notice_icon::question;
+        if (!forms::messages::ask(q, this))
+            return false;
+    }
+    db::cursor& t = session().at(templog);
+    const long long keep = t.on_row() ? t.recno() : 0;
+    bool ran = false;
+    try {
+        ran = run_report(printer ? s("Y") : s("V"));
+    } catch (const std::exception& e) {
+        forms::messages::tell(s("Error"), s("An error occured while viewing the transaction log.\n\nError:   %1\nMessage: %2").arg(1).arg(
+                                              QString::fromUtf8(e.what())),
+                              forms::notice_icon::critical, this, form_name());
+    }
+    if (session().find(report_alias))
+        session().close(report_alias);
+    // back on the record that was current before, its changes below
+    if (keep > 0 && keep <= t.reccount())
+        t.go_record(keep);
+    PopulateActionsCursor();
+    grdLog->refresh_grid();
+    return ran;
+}
+
+bool viewlog::run_report(const QString& mode)
+{
+    varnak* v = engine_of(log_);
+    if (!v)
+        return false;
+    const QString folder = framework::program_folder();
+    const QString file = report::layout_finder(folder).find(s("reports"), s("va_logrp"), framework::g().inst.g_language);
+    if (file.isEmpty()) {
+        list_print::tell_missing(*this, s("reports\\va_logrp"));
+        return false;
+    }
+    varnakthermo thermo(this);
+    thermo.start();
+    thermo.UpdateBar(0, s("Formatting and preparing to print log entries..."));
+    thermo.show();
+    auto rows = v->report_rows(session(), listed_, [&](double p) { thermo.UpdateBar(p); });
+    thermo.hide();
+    session().create_work(report_alias, v->report_layout(session())).refill(std::move(rows));
+    session().at(report_alias).go_top();
+    forms::report_output out;
+    out.form = this;
+    out.request.session = &session();
+    out.request.cursor = report_alias;
+    out.request.folder = folder;
+    out.request.clock = [] { return os::clock::now(); };
+    out.request.set(s("ptBeginDate"), i_begindate->value()).set(s("ptEndDate"), i_enddate->value()).set(s("pcTitle"), varnak::cMsgBoxText);
+    out.layouts = {file};
+    out.caption = s("Transaction Log Report");
+    out.callid = form_name();
+    return out.run(mode);
 }
 
 void viewlog::view_fields()

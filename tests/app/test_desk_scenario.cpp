@@ -3779,7 +3779,9 @@ private slots:
 
     // Miscellaneous > Change log after the run: the log viewer with its search range, the
     // first date focused; Enter searches, the run's changes are listed, History shows the
-    // chosen record's field history; Escape closes each.
+    // chosen record's field history; Alt+I previews the report of the listed changes, Alt+P
+    // asks before it prints (the machine has no printer: the question's preview); Escape
+    // closes each.
     void change_log_and_field_history()
     {
         NEEDS("internet_synchronisation_run");
@@ -3801,6 +3803,20 @@ private slots:
         SEES(d, "text cmdClose", "Close");
         DO(d, key(QStringLiteral("Escape")));
         SEES(d, "form", "View Transaction Log");
+        DO(d, key(QStringLiteral("Alt+I")));
+        SEES(d, "windows", "(output) *");
+        SEES(d, "text page", "1");
+        DO(d, key(QStringLiteral("Escape")));
+        SEES(d, "form", "View Transaction Log");
+        DO(d, key(QStringLiteral("Alt+P")));
+        SEES(d, "message", "Print the Transaction Log Report?");
+        DO(d, key(QStringLiteral("Return")));
+        SEES(d, "message", "No printer is set up on this computer");
+        DO(d, key(QStringLiteral("Return")));
+        SEES(d, "windows", "(output) *");
+        DO(d, key(QStringLiteral("Escape")));
+        SEES(d, "form", "View Transaction Log");
+        QVERIFY2(!d.send(QStringLiteral("windows")).text.contains(QLatin1String("(output)")), qPrintable(d.report()));
         DO(d, key(QStringLiteral("Escape")));
         SEES(d, "title", "Hostel Quarters");
         done();

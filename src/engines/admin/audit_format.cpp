@@ -81,19 +81,24 @@ QString value_text(const db::field_def& f, const xbase::value& v, bool is_new)
     }
 }
 
+void append_line(QString& out, QChar type, QStringView field, QStringView orig, QStringView updated)
+{
+    out += type;
+    out += separator;
+    out += field;
+    out += separator;
+    out += orig;
+    out += separator;
+    out += updated;
+    out += separator;
+    out += u'\r';
+}
+
 QString line(QChar type, const QString& field, const QString& orig, const QString& updated)
 {
     QString l;
     l.reserve(field.size() + orig.size() + updated.size() + 6);
-    l += type;
-    l += separator;
-    l += field;
-    l += separator;
-    l += orig;
-    l += separator;
-    l += updated;
-    l += separator;
-    l += u'\r';
+    append_line(l, type, field, orig, updated);
     return l;
 }
 

@@ -29,6 +29,8 @@ QString value_text(const db::field_def& f, const xbase::value& v, bool is_new);
 
 // One change line with its closing carriage return.
 QString line(QChar type, const QString& field, const QString& orig, const QString& updated);
+// The same line appended to `out`.
+void append_line(QString& out, QChar type, QStringView field, QStringView orig, QStringView updated);
 
 struct change_line {
     QChar type;

@@ -4,6 +4,8 @@
 
 #include "framework/globals.h"
 #include "platform/expr/expr.h"
+#include "platform/expr/lexer.h"
+#include "platform/expr/syntax_error.h"
 #include "platform/xbase/convert.h"
 #include "platform/os/split_arguments.h"
 
@@ -56,15 +58,62 @@ std::map<QString, expr::function_with_context>& command_line::procedures()
     return list;
 }
 
+bool command_line::password_like(QStringView name)
+{
+    static const QRegularExpression words(QStringLiteral("pass|pwd|secret|token|credential|phrase"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return words.match(name).hasMatch();
+}
+
+QString command_line::masked(const QString& statement)
+{
+    static const QString stars = QStringLiteral("'*****'");
+    std::vector<expr::token> tokens;
+    try {
+        tokens = expr::lexer(statement, true).tokens();
+    } catch (const expr::syntax_error&) {
+        if (!password_like(statement))
+            return statement;
+        // unreadable: no quoted run survives, closed or not
+        static const QRegularExpression quoted(QStringLiteral("'[^']*'?|\"[^\"]*\"?|\\[[^\\]]*\\]?"));
+        QString out = statement;
+        out.replace(quoted, stars);
+        return out;
+    }
+    QString out;
+    int copied = 0;
+    bool armed = false;
+    for (const expr::token& t : tokens) {
+        if (t.k == expr::token::kind::eol || t.k == expr::token::kind::end) {
+            armed = false;
+        } else if (t.k == expr::token::kind::identifier || t.k == expr::token::kind::macro) {
+            armed = password_like(t.text);
+        } else if (t.k == expr::token::kind::literal && (t.value.is_text() || t.value.is_numeric())) {
+            if (armed) {
+                out += QStringView(statement).mid(copied, t.position - copied);
+                out += stars;
+                copied = t.end_position();
+            } else if (t.value.is_text() && password_like(t.value.text())) {
+                armed = true;  // a setting named in quotes: its value follows
+            }
+        }
+    }
+    out += QStringView(statement).mid(copied);
+    return out;
+}
+
 void command_line::run(const QString& statement)
 {
     const QString text = statement.trimmed();
     if (text.isEmpty())
         return;
-    if (h_.audit)
-        h_.audit(text);
-    if (recorder() && h_.session)
-        recorder()(*h_.session, text);
+    if (h_.audit || recorder()) {
+        const QString logged = masked(text);
+        if (h_.audit)
+            h_.audit(logged);
+        if (recorder() && h_.session)
+            recorder()(*h_.session, logged);
+    }
     static const QRegularExpression do_form(QStringLiteral("^DO\\s+FORM\\s+([A-Za-z0-9_]+)(?:\\s+WITH\\s+(.*))?$"),
                                             QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     if (const auto m = do_form.match(text); m.hasMatch()) {

@@ -10,7 +10,8 @@
 //   ? expression               evaluates and prints the result
 //   anything else              a statement of the script language (an assignment, IF ...)
 //
-// Each statement is handed to `audit` before it runs (the audit trail records it there).
+// Each statement is handed to `audit` before it runs (the audit trail records it there), as
+// typed but for its secrets: the literals given to a password-like name are masked (masked()).
 // Errors are expr::syntax_error and expr::runtime_error, which the window shows.
 #pragma once
 
@@ -66,6 +67,15 @@ public:
     void run(const QString& statement);
 
     expr::context& context() { return ctx_; }
+
+    // The statement as the log keeps it: every text or number literal that follows a
+    // password-like name (one holding "pass", "pwd", "secret", "token", "credential" or
+    // "phrase", as a variable, property, argument or a setting's name in quotes) becomes
+    // '*****', up to the next other name or the statement's end; all else stays as typed, so
+    // the log still tells what was run. A statement the lexer cannot read has every quoted
+    // run masked when a password-like name occurs in it.
+    static QString masked(const QString& statement);
+    static bool password_like(QStringView name);
 
 private:
     hooks h_;

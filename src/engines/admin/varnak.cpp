@@ -112,34 +112,58 @@ long long varnak::GenKey(db::session& s, long long count)
     return first;
 }
 
+const varnak::field_names& varnak::names_of(const db::table_def& def, const logged_table& t) const
+{
+    field_names& n = names_[def.name()];
+    if (n.serial == def.serial())
+        return n;
+    bool same = n.lower.size() == def.field_count();
+    for (int i = 0; same && i < def.field_count(); ++i)
+        same = n.lower[i] == def.field(i).name;
+    if (!same) {
+        n = {};
+        for (int i = 0; i < def.field_count(); ++i) {
+            n.lower << def.field(i).name;
+            n.upper << def.field(i).name.toUpper();
+            n.secret.push_back(t.secret.contains(def.field(i).name));
+        }
+    }
+    n.serial = def.serial();
+    return n;
+}
+
 QString varnak::process_lu_fields(const db::written_row& row, const logged_table& t, std::vector<memo_texts>& memos) const
 {
     const db::row_image* now_row = row.new_row ? &*row.new_row : nullptr;
     const db::row_image* old_row = row.old_row ? &*row.old_row : nullptr;
     const db::table_def& def = (now_row ? now_row : old_row)->def();
+    const field_names& names = names_of(def, t);
     const bool removed = row.kind == db::trigger_kind::remove, updated = row.kind == db::trigger_kind::update;
     const xbase::value none;
+    static const QString secret = QString::fromLatin1(fmt::secret_text), memo = QStringLiteral("Memo");
     QString changes;
+    if (!updated)
+        changes.reserve(def.field_count() * 24);
     for (int i = 0; i < def.field_count(); ++i) {
         const db::field_def& f = def.field(i);
         const xbase::value& now = now_row ? now_row->get(i) : none;
         const xbase::value& before = old_row ? old_row->get(i) : none;
         if (updated && !now.is_null() && !before.is_null() && now == before)
             continue;  // unchanged; a null is equal to nothing
-        const QString name = f.name.toUpper();
-        if (t.secret.contains(f.name)) {
-            changes += fmt::line(fmt::type_letter(f), name, QString::fromLatin1(fmt::secret_text),
-                                 removed ? QString() : QString::fromLatin1(fmt::secret_text));
+        const QString& name = names.upper[i];
+        if (names.secret[size_t(i)]) {
+            fmt::append_line(changes, fmt::type_letter(f), name, secret, removed ? QString() : secret);
             continue;
         }
         if (f.type == xbase::kind::memo) {
             const QString orig = before.is_text() ? before.text() : QString();
             const QString upd = removed ? QString() : now.is_null() ? QString::fromLatin1(fmt::null_text) : now.text();
             memos.push_back({name.left(iDefFieldLength), orig, upd});
-            changes += fmt::line(u'M', name, QStringLiteral("Memo"), QStringLiteral("Memo"));
+            fmt::append_line(changes, u'M', name, memo, memo);
             continue;
         }
-        changes += fmt::line(fmt::type_letter(f), name, fmt::value_text(f, before, false), removed ? QString() : fmt::value_text(f, now, true));
+        fmt::append_line(changes, fmt::type_letter(f), name, fmt::value_text(f, before, false),
+                         removed ? QString() : fmt::value_text(f, now, true));
     }
     return changes;
 }

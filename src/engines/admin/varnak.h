@@ -6,7 +6,9 @@
 // dialogs of src/admin/forms drive it, and its questions and messages go through `asker`.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -21,6 +23,7 @@
 namespace db {
 class cursor;
 class session;
+class table_def;
 struct written_row;
 }  // namespace db
 
@@ -139,6 +142,15 @@ public:
     QStringList distinct(db::session& s, const QString& field) const;  // ctbl_name or cupd_who
     // The memo row of a log key and field: (orig, updated), nothing when missing.
     std::optional<std::pair<QString, QString>> memo_of(db::session& s, long long key, const QString& field) const;
+    // The log report's table (the layout va_LogRp reads it): per change line of a listed
+    // record cid (the record key trimmed and the time as yyyymmddhhmmss), the record's
+    // fields, the line's four and the memo table's texts of that key and field (lmemo true;
+    // where it has none, the texts are empty and lmemo false), the widths the log's.
+    db::table_def report_layout(db::session& s) const;
+    // Its rows over the listed records, ordered by table, log key and record key; a record
+    // without change lines has none. `progress` hears the share of records done (0..100).
+    std::vector<std::vector<xbase::value>> report_rows(db::session& s, const std::vector<log_row>& listed,
+                                                       const std::function<void(double)>& progress = {}) const;
     // BuildHistoryCursor: the history of one record (and one field) into a work cursor
     // "HC_..." of `s`; returns its alias, empty when the arguments were refused.
     QString BuildHistoryCursor(db::session& s, const QString& table_field, const xbase::value& key, const xbase::value& from,
@@ -153,6 +165,15 @@ private:
     void tell(const QString& text, asker::icon icon) const;
     bool confirm(const QString& text) const;
     QString process_lu_fields(const db::written_row& row, const logged_table& t, std::vector<memo_texts>& memos) const;
+    // A logged table's field names as the lines give them and its secret fields, made once
+    // per layout of the table (every row of a save writes a line per field).
+    struct field_names {
+        std::uint64_t serial = 0;
+        QStringList lower, upper;
+        std::vector<bool> secret;
+    };
+    const field_names& names_of(const db::table_def& def, const logged_table& t) const;
+    mutable std::map<QString, field_names> names_;
     bool replay_one(db::session& s, db::cursor& c, const log_row& r, bool back, const logged_table* decl);
     bool replay(db::session& s, const std::vector<log_row>& rows, bool back, const xbase::datetime& to);
     QStringList keys_given_;  // a roll forward's tables whose pkey numbering is off for it

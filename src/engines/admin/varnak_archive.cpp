@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSet>
 
 #include "engines/admin/varnak.h"
 #include "platform/db/cursor.h"
@@ -11,6 +12,7 @@
 #include "platform/db/installation.h"
 #include "platform/db/schema.h"
 #include "platform/db/session.h"
+#include "platform/db/structure_update.h"
 #include "platform/db/table_hold.h"
 #include "platform/xbase/convert.h"
 
@@ -82,8 +84,12 @@ long long write_set(db::installation& store, const varnak& v, const std::vector<
         ask.progress(0, message);
     // a new set holds no key yet: nothing to look up before each row
     const bool empty = log.reccount() == 0;
+    // the memo rows of a key the set holds already are there too: they go with their row
+    QSet<long long> passed;
     for (size_t i = 0; i < rows.size(); ++i) {
-        if (empty || !log.seek(xbase::value::integer(rows[i].key), db::seek_mode::exact)) {
+        if (!empty && log.seek(xbase::value::integer(rows[i].key), db::seek_mode::exact)) {
+            passed.insert(rows[i].key);
+        } else {
             std::vector<std::pair<int, xbase::value>> f;
             const auto vals = values_of(rows[i]);
             for (size_t k = 0; k < vals.size(); ++k)
@@ -95,7 +101,8 @@ long long write_set(db::installation& store, const varnak& v, const std::vector<
             ask.progress(double(i + 1) / double(rows.size()) * 100.0, {});
     }
     for (const memo_row& m : memos)
-        memo.append({{0, xbase::value::integer(m.key)}, {1, xbase::value(m.field)}, {2, xbase::value::memo(m.orig)}, {3, xbase::value::memo(m.updated)}});
+        if (!passed.contains(m.key))
+            memo.append({{0, xbase::value::integer(m.key)}, {1, xbase::value(m.field)}, {2, xbase::value::memo(m.orig)}, {3, xbase::value::memo(m.updated)}});
     out.save({&log, &memo});
     tx.commit();
     if (ask.progress)
@@ -144,14 +151,16 @@ bool varnak::Archive(db::session& s, const xbase::value& from, const QString& fi
                                       QStringLiteral("Archiving %1 records back to: %2").arg(thousands((long long)rows.size()), xbase::ttoc(t)));
     if (added < (long long)rows.size())
         lError = true;  // keys already archived were passed over
-    if (!keep_records && !rows.empty()) {
-        // taken out of the log only once the archive holds them
+    if (!keep_records) {
+        // taken out of the log only once the archive holds them, then packed: the rows
+        // marked deleted (these and any a trim left) go for good, the indexes are rebuilt
         db::transaction_guard tx(s);
         for (const log_row& r : rows) {
             s.execute(QStringLiteral("DELETE FROM %1 WHERE ilog_key = ?").arg(log_table()), {xbase::value::integer(r.key)});
             if (r.memos)
                 s.execute(QStringLiteral("DELETE FROM %1 WHERE ilog_key = ?").arg(memo_table()), {xbase::value::integer(r.key)});
         }
+        db::structure_update::pack(s, {log_table(), memo_table()});
         tx.commit();
     }
     record_run(s, log_ == u"NELV_LOG" ? QStringLiteral("AUDIT_LOG") : QStringLiteral("NELV_LOG"), QStringLiteral("ARCHIVE"),

@@ -1,5 +1,8 @@
 // Reading the log: the viewer's searches, the memo rows, the field history.
+#include <QHash>
 #include <QSet>
+
+#include <algorithm>
 
 #include "engines/admin/audit_format.h"
 #include "engines/admin/varnak.h"
@@ -84,10 +87,10 @@ std::vector<log_row> varnak::search(db::session& s, const xbase::datetime& from,
 
 long long varnak::log_count(db::session& s) const
 {
-    long long n = 0;
+    // the rows there are, marked ones too (record numbers go on past the rows a pack removed)
     db::cursor& c = s.open(log_table(), QStringLiteral("va_count"));
     c.set_show_deleted(true);
-    n = c.reccount();
+    const long long n = c.visible_count();
     s.close(QStringLiteral("va_count"));
     return n;
 }
@@ -136,6 +139,81 @@ std::optional<std::pair<QString, QString>> varnak::memo_of(db::session& s, long 
                      out = std::make_pair(c.text(0), c.text(1));
                      return false;
                  });
+    return out;
+}
+
+db::table_def varnak::report_layout(db::session& s) const
+{
+    const db::table_def& log = s.inst().tables().at(log_table());
+    const auto width = [&](const char* f) { return log.field(log.field_index(QLatin1String(f))).width; };
+    const auto text = [](const char* f, int w) { return db::field_def::text(QLatin1String(f), w); };
+    db::table_def l(QStringLiteral("va_logrp"), QStringLiteral("temp"));
+    l.add_field(text("cid", 14 + width("crec_key")))
+        .add_field(db::field_def::integer(QStringLiteral("ilog_key")))
+        .add_field(text("ctran_type", 1))
+        .add_field(text("cdbc_drive", 1))
+        .add_field(text("cdbc_path", width("cdbc_path")))
+        .add_field(text("cdbc_name", width("cdbc_name")))
+        .add_field(text("ctbl_drive", 1))
+        .add_field(text("ctbl_path", width("ctbl_path")))
+        .add_field(text("ctbl_name", width("ctbl_name")))
+        .add_field(text("ckey_type", 1))
+        .add_field(text("crec_key", width("crec_key")))
+        .add_field(text("cupd_who", width("cupd_who")))
+        .add_field(db::field_def::datetime(QStringLiteral("tupd_when")))
+        .add_field(text("cdatatype", 1))
+        .add_field(text("cfield", iDefFieldLength))
+        .add_field(text("corig", 254))
+        .add_field(text("cupdated", 254))
+        .add_field(db::field_def::memo(QStringLiteral("morig")))
+        .add_field(db::field_def::memo(QStringLiteral("mupdated")))
+        .add_field(db::field_def::logical(QStringLiteral("lmemo")));
+    return l;
+}
+
+std::vector<std::vector<xbase::value>> varnak::report_rows(db::session& s, const std::vector<log_row>& listed,
+                                                           const std::function<void(double)>& progress) const
+{
+    struct line {
+        const log_row* r;
+        audit_format::change_line l;
+    };
+    std::vector<line> lines;
+    QHash<QPair<long long, QString>, std::pair<QString, QString>> memos;
+    for (size_t i = 0; i < listed.size(); ++i) {
+        const log_row& r = listed[i];
+        for (audit_format::change_line& l : audit_format::read_lines(r.actions))
+            lines.push_back({&r, std::move(l)});
+        if (r.memos)
+            s.read_cells(QStringLiteral("SELECT cfield, morig, mupdated FROM %1 WHERE ilog_key = ?").arg(memo_table()),
+                         {xbase::value::integer(r.key)}, [&](const db::session::cells& c) {
+                             memos.insert({r.key, c.text(0, true).toUpper()}, {c.text(1), c.text(2)});
+                             return true;
+                         });
+        if (progress)
+            progress(double(i + 1) / double(listed.size()) * 100.0);
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const line& a, const line& b) {
+        if (a.r->tbl_name != b.r->tbl_name)
+            return a.r->tbl_name < b.r->tbl_name;
+        if (a.r->key != b.r->key)
+            return a.r->key < b.r->key;
+        return a.r->rec_key < b.r->rec_key;
+    });
+    std::vector<std::vector<xbase::value>> out;
+    out.reserve(lines.size());
+    for (const line& x : lines) {
+        const log_row& r = *x.r;
+        const auto memo = memos.constFind({r.key, x.l.field.trimmed().toUpper()});
+        const bool has_memo = memo != memos.cend();
+        out.push_back({xbase::value(r.rec_key.trimmed() + r.when.to_qdatetime().toString(QStringLiteral("yyyyMMddHHmmss"))),
+                       xbase::value::integer(r.key), xbase::value(r.tran_type), xbase::value(r.dbc_drive), xbase::value(r.dbc_path),
+                       xbase::value(r.dbc_name), xbase::value(r.tbl_drive), xbase::value(r.tbl_path), xbase::value(r.tbl_name),
+                       xbase::value(r.key_type), xbase::value(r.rec_key), xbase::value(r.who), xbase::value(r.when),
+                       xbase::value(QString(x.l.type)), xbase::value(x.l.field), xbase::value(x.l.orig.left(254)),
+                       xbase::value(x.l.updated.left(254)), xbase::value::memo(has_memo ? memo->first : QString()),
+                       xbase::value::memo(has_memo ? memo->second : QString()), xbase::value(has_memo)});
+    }
     return out;
 }
 

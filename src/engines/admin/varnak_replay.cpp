@@ -130,8 +130,7 @@ bool varnak::replay_one(db::session& s, db::cursor& c, const log_row& r, bool ba
         return true;
     };
     if (live) {
-        c.go_record(live);
-        found = true;
+        found = true;  // the seek stands on it
     } else if (bring_back) {
         found = false;
         for (auto it = dead.rbegin(); it != dead.rend() && !found; ++it) {

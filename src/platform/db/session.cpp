@@ -517,6 +517,7 @@ std::shared_ptr<table_layout> session::impl::layout_for(const QString& file, con
 
 void session::forget_added_tags()
 {
+    d_->write_layouts.clear();
     d_->tag_catalogues.clear();
     d_->no_tag_catalogue.clear();
 }
@@ -636,9 +637,20 @@ std::shared_ptr<table_layout> session::impl::current_layout(const cursor::impl& 
     const table_def* decl = self->inst().tables().find(ci.table);
     if (!decl || decl->database() != ci.database)
         return ci.layout;
+    // on the files, a transaction's later writes take what its first write read
+    write_layout* kept = nullptr;
+    if (conn && level > 0) {
+        kept = &write_layouts[QString::fromStdString(ci.schema) + u'|' + ci.table];
+        if (kept->tx == write_tx && kept->layout)
+            return kept->layout;
+    }
     for (const auto& a : dbs)
-        if (a->schema == ci.schema)
-            return layout_for(a->file, with_added_tags(*decl, ci.schema, ci.database));
+        if (a->schema == ci.schema) {
+            std::shared_ptr<table_layout> l = layout_for(a->file, with_added_tags(*decl, ci.schema, ci.database));
+            if (kept)
+                *kept = {write_tx, l};
+            return l;
+        }
     return ci.layout;
 }
 

@@ -111,6 +111,7 @@ void session::impl::begin_here(bool work_only, const QString& table, const std::
                 database_health::refuse(h, table);
         }
     if (level == 0) {
+        ++write_tx;
         end_read();
         end_write();
         if (work_only) {

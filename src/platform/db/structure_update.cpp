@@ -70,6 +70,39 @@ structure_update_result structure_update::run(installation& inst, session& s, co
     return r;
 }
 
+namespace {
+
+// The rows marked deleted out of each table for good, its pkey numbering going on.
+void pack_tables(session& s, const QStringList& names)
+{
+    session::impl& d = detail::access::of(s);
+    for (const QString& t : names) {
+        const table_def& def = s.inst().tables().at(t);
+        const std::string qualified = d.database(s.inst(), def.database()).schema + "." + connection::quote(t);
+        bool numbered = false;
+        for (const field_def& f : def.fields())
+            numbered = numbered || f.autoinc;
+        const long long next = numbered ? pkey_numbering::next_key(s, t) : 0;
+        d.st->exec("DELETE FROM " + qualified + " WHERE _del <> 0", t);
+        if (numbered)
+            pkey_numbering::continue_at(s, t, next);
+    }
+}
+
+}  // namespace
+
+void structure_update::pack(session& s, const QStringList& tables)
+{
+    session::impl& d = detail::access::of(s);
+    transaction_guard tx(s);
+    pack_tables(s, tables);
+    for (const QString& t : tables)
+        d.st->exec((d.pg ? "REINDEX TABLE " : "REINDEX ") + d.database(s.inst(), s.inst().tables().at(t).database()).schema + "."
+                       + connection::quote(t),
+                   t);
+    tx.commit();
+}
+
 void structure_update::reindex(session& s, const QString& database, bool pack)
 {
     const QStringList names = tables(s.inst(), database);
@@ -90,19 +123,10 @@ void structure_update::reindex(session& s, const QString& database, bool pack)
             present << t;  // a table not made yet is passed over
     }
     transaction_guard tx(s);
-    for (const QString& t : present) {
-        const std::string qualified = schema + "." + connection::quote(t);
-        if (pack) {
-            bool numbered = false;
-            for (const field_def& f : s.inst().tables().at(t).fields())
-                numbered = numbered || f.autoinc;
-            const long long next = numbered ? pkey_numbering::next_key(s, t) : 0;
-            d.st->exec("DELETE FROM " + qualified + " WHERE _del <> 0", t);
-            if (numbered)
-                pkey_numbering::continue_at(s, t, next);
-        }
-        d.st->exec((d.pg ? "REINDEX TABLE " : "REINDEX ") + qualified, t);
-    }
+    if (pack)
+        pack_tables(s, present);
+    for (const QString& t : present)
+        d.st->exec((d.pg ? "REINDEX TABLE " : "REINDEX ") + schema + "." + connection::quote(t), t);
     tx.commit();
     if (pack && !d.pg)
         d.st->exec("VACUUM " + schema);

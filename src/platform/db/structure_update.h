@@ -55,6 +55,11 @@ public:
     // tables. Throws db::error (the partial copy gone). `drop_server_copy` removes one.
     static QString server_copy(session& s, const QString& database, const QString& purpose);
     static void drop_server_copy(session& s, const QString& copy_schema);
+    // Packs stored tables the caller holds alone or exclusively: the rows marked deleted
+    // removed for good (a table whose pkey the store numbers goes on with the next key it
+    // had) and the table's indexes rebuilt, all in one transaction (the caller's when one is
+    // open). The file is not compacted: other sessions may have the database open.
+    static void pack(session& s, const QStringList& tables);
 };
 
 }  // namespace db

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "engines/admin/audit_trail.h"
 #include "admin/admin_forms.h"
@@ -34,7 +35,12 @@
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
+#include "data/schema_loader.h"
 #include "platform/os/clock.h"
+#include "platform/report/layout_finder.h"
+#include "platform/report/preview_window.h"
+#include "platform/report/printer_output.h"
+#include "platform/report/report_job.h"
 
 using fixtures::house_fixture;
 using fixtures::stored;
@@ -152,6 +158,104 @@ private slots:
         QCOMPARE(v.windowTitle(), s("View Transaction Log - 1 of 3 log records currently displayed"));
     }
 
+    // Preview shows the listed changes by table and record, a memo's texts whole, with the
+    // range and the title; Print asks first: No prints nothing, Yes the same pages (here,
+    // without a printer, into the PDF the no-printer question names). The record current
+    // before the report is current again after it.
+    void report()
+    {
+        logged_house l;
+        QTemporaryDir prog;
+        const QString app_dir = framework::g().run.g_appdirectory;
+        framework::g().run.g_appdirectory = prog.path() + u'/';
+        QVERIFY(report::layout_finder::install_missing(data::schema_loader::data_dir() + s("/layouts"), prog.path()) > 0);
+        admin::viewlog v(1);
+        v.start();
+        v.show();
+        QVERIFY(!v.cmdPreview->isEnabled() && !v.cmdPrint->isEnabled());
+        QVERIFY(v.search());
+        QVERIFY(v.cmdPreview->isEnabled() && v.cmdPrint->isEnabled());
+        db::session& ss = v.session();
+        db::cursor& listed = ss.at(s("va_templog"));
+        listed.go_top();
+        listed.skip(2);
+        const QString changes = stored(ss, s("SELECT cfield, cupdated FROM va_actions"));
+        QCOMPARE(changes, s("DESCRIPT:Garden view ROTEXT:Memo"));
+        QString table, texts;
+        int pages = 0;
+        const auto in_preview = [&] {
+            QTimer::singleShot(0, [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* p = qobject_cast<report::preview_window*>(w); p && p->isVisible()) {
+                        pages = p->current_page();
+                        table = stored(ss, s("SELECT ctbl_name, ilog_key, cfield, RTRIM(cupdated), mupdated FROM %1")
+                                               .arg(admin::viewlog::report_alias));
+                        report::render_request r;
+                        r.session = &ss;
+                        r.cursor = admin::viewlog::report_alias;
+                        r.set(s("ptBeginDate"), v.i_begindate->value()).set(s("ptEndDate"), v.i_enddate->value()).set(s("pcTitle"), s("Varnak"));
+                        report::report_job job(r, {prog.filePath(s("reports/va_logrp.hqr"))});
+                        for (const report::page& pg : job.collect(report::page_range::all()))
+                            for (const report::page_item& it : pg.items)
+                                texts += it.text + u'|';
+                        if (const QString shot = qEnvironmentVariable("HQ_AUDIT_SHOTS"); !shot.isEmpty())
+                            p->grab().save(QDir(shot).filePath(s("va_logrp.png")));
+                        p->close();
+                    }
+            });
+        };
+        in_preview();
+        QStringList told;
+        const auto quiet = forms::messages::set_responder([&](const forms::question& q) {
+            told << q.message;
+            return 1;
+        });
+        QTest::mouseClick(v.cmdPreview, Qt::LeftButton);
+        forms::messages::set_responder(quiet);
+        QVERIFY2(told.isEmpty(), qPrintable(told.join(u"|")));
+        QCOMPARE(pages, 1);
+        // every line of the three records, by table and log key: the supervisor's two last
+        QCOMPARE(table.section(u' ', 0, 0).section(u':', 0, 1), s("S_ROOM:1"));
+        QVERIFY2(table.endsWith(s(" S_ROOM:3:DESCRIPT:Garden view: S_ROOM:3:ROTEXT:Memo:Quiet room\rnear the garden")), qPrintable(table));
+        QVERIFY2(texts.contains(s("Varnak Transaction Log Report|")), qPrintable(texts));
+        QVERIFY(texts.contains(s("|Table: s_room|")));
+        QVERIFY(texts.contains(s("|Garden view|")));
+        QVERIFY(texts.contains(s("Quiet room")));
+        QVERIFY2(texts.contains(s("|Transactions from 06/10/30 08:59:59 to 06/10/30 09:00:01|")), qPrintable(texts.left(400)));
+        QCOMPARE(ss.find(admin::viewlog::report_alias), nullptr);
+        QCOMPARE(listed.recno(), 3LL);
+        QCOMPARE(stored(ss, s("SELECT cfield, cupdated FROM va_actions")), changes);
+        // Print: No leaves everything as it was; Yes prints
+        QTemporaryDir out;
+        const QString pdf = out.filePath(s("log.pdf"));
+        report::printer_output::set_no_printer_question([&](const QString&) {
+            return report::printer_output::no_printer_answer{report::printer_output::no_printer_answer::choice::pdf, pdf};
+        });
+        QStringList asked;
+        const auto before = forms::messages::set_responder([&](const forms::question& q) {
+            asked << q.message;
+            return 2;
+        });
+        QVERIFY(!v.PrintLogReport(s("PRINTER")));
+        QCOMPARE(asked, QStringList{s("Print the Transaction Log Report?")});
+        QVERIFY(!QFileInfo::exists(pdf));
+        forms::messages::set_responder([&](const forms::question& q) {
+            asked << q.message;
+            return 1;
+        });
+        if (!report::printer_output::has_printer()) {
+            QVERIFY(v.PrintLogReport(s("PRINTER")));
+            QVERIFY(QFileInfo(pdf).size() > 0);
+        }
+        QCOMPARE(listed.recno(), 3LL);
+        forms::messages::set_responder(before);
+        report::printer_output::set_no_printer_question({});
+        // the wrong way round: the range's message, no report
+        v.i_begindate->set_value(xbase::value(xbase::datetime::from_parts(xbase::date::from_ymd(2031, 1, 1))));
+        QVERIFY(!v.PrintLogReport(s("SCREEN")));
+        framework::g().run.g_appdirectory = app_dir;
+    }
+
     // Roll back from the dialog with its opening values: both confirmations, then the
     // rooms as they stood before the first logged change.
     void restore_dialog()
@@ -240,6 +344,11 @@ private slots:
         QCOMPARE(stored(l.h, s("SELECT COUNT(*) FROM audit_log WHERE ctran_type = 'P' AND crec_key = 'COMMAND'")), s("4"));
         QCOMPARE(stored(l.h, s("SELECT mactions FROM audit_log WHERE crec_key = 'COMMAND' ORDER BY ilog_key LIMIT 1")),
                  s("C~PROCESS~~COMMAND~\rC~ARGUMENTS~~? oVarnak.LogLocation()~\r"));
+        // a password typed as a literal is not kept in the log
+        type("lcPassword = 'S3cret!'");
+        QCOMPARE(stored(l.h, s("SELECT mactions FROM audit_log WHERE crec_key = 'COMMAND' ORDER BY ilog_key DESC LIMIT 1")),
+                 s("C~PROCESS~~COMMAND~\rC~ARGUMENTS~~lcPassword = '*****'~\r"));
+        QCOMPARE(stored(l.h, s("SELECT COUNT(*) FROM audit_log WHERE mactions LIKE '%S3cret%'")), s("0"));
         restore->close();
         arch->close();
         admin::audit_trail::stop();

@@ -11,6 +11,7 @@
 
 #include "engines/admin/audit_format.h"
 #include "engines/admin/audit_tables.h"
+#include "engines/admin/command_line.h"
 #include "engines/admin/audit_trail.h"
 #include "engines/admin/varnak.h"
 #include "fixtures/house_fixture.h"
@@ -102,6 +103,28 @@ int logging_workstation(const QString& root, const QString& go, int n)
     }
     out << "done" << Qt::endl;
     return 0;
+}
+
+// A workstation that has the change log open until it is let go.
+int holding_workstation(const QString& root, const QString& go)
+{
+    auto inst = std::make_shared<db::installation>(root, house_fixture::schema());
+    db::session ss(inst);
+    ss.open(s("nelv_log"), s("w_log"));
+    QTextStream out(stdout);
+    out << "ready" << Qt::endl;
+    fixtures::workstations::start_signal(go);
+    return 0;
+}
+
+// Every row a table holds, those marked deleted too.
+long long physical(house_fixture& h, const char* table)
+{
+    db::cursor& c = h.session().open(s(table), s("w_physical"));
+    c.set_show_deleted(true);
+    const long long n = c.visible_count();
+    h.session().close(s("w_physical"));
+    return n;
 }
 
 }  // namespace
@@ -482,6 +505,106 @@ private slots:
         QCOMPARE(stored(h, s("SELECT COUNT(*) FROM nelv_log")), s("0"));
     }
 
+    // A statement of the command window is logged as typed but for the literals given to a
+    // password-like name.
+    void command_masks_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("logged");
+        const auto row = [](const char* typed, const char* logged) { QTest::newRow(typed) << s(typed) << s(logged); };
+        row("? oVarnak.LogLocation()", "? oVarnak.LogLocation()");
+        row("lcPassword = 'S3cret'", "lcPassword = '*****'");
+        row("g_pwd = \"a\" + [b] + 'c'", "g_pwd = '*****' + '*****' + '*****'");
+        row("oUser.cPass = 1234", "oUser.cPass = '*****'");
+        row("x = 'plain'\ncSecret = 'hidden'\ny = 'seen'", "x = 'plain'\ncSecret = '*****'\ny = 'seen'");
+        row("= nelv_set('UpdExpPass', 'zip-key', 'Y')", "= nelv_set('UpdExpPass', '*****', '*****')");
+        row("DO genpkey WITH 'PASS', 'x'", "DO genpkey WITH 'PASS', '*****'");
+        row("IF lcToken == 'abc' OR n = 'open'", "IF lcToken == '*****' OR n = 'open'");
+        row("cPassword = 'unclosed", "cPassword = '*****'");
+        row("c = 'unclosed", "c = 'unclosed");
+    }
+    void command_masks()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, logged);
+        QCOMPARE(admin::command_line::masked(typed), logged);
+    }
+
+    // The archive copies the rows from its time on with their memo rows; keeping them adds
+    // none twice to the same file; taking them out packs the log: the rows are gone for good,
+    // those an earlier trim marked too. Another workstation's open log refuses it.
+    void archive_packs_the_log()
+    {
+        house_fixture h;
+        start(h);
+        QDateTime t(QDate(2030, 6, 10), QTime(8, 0));
+        os::clock::set(t);
+        h.room(s("101"), 1);
+        os::clock::set(t.addSecs(10));
+        h.room(s("102"), 1);
+        os::clock::set(t.addDays(1));
+        for (const char* room : {"101", "102"}) {
+            db::cursor& c = room_cursor(h);
+            QVERIFY(seek_room(c, s(room)));
+            c.replace(s("rotext"), xbase::value::memo(s("note of %1").arg(s(room))));
+            c.replace(s("descript"), s("changed"));
+            c.save();
+        }
+        os::clock::set(t.addDays(2));
+        h.room(s("103"), 1);
+        os::clock::reset();
+        QCOMPARE(stored(h, s("SELECT COUNT(*) FROM nelv_log")), s("5"));
+        QCOMPARE(physical(h, "nelv_log_m"), 5LL);  // the note of every insert and update
+        QTemporaryDir out;
+        const QString file = out.filePath(s("arch"));
+        const xbase::value day2(xbase::date::from_ymd(2030, 6, 11));
+        // kept: the log as it was; a second run into the same file adds nothing twice
+        QVERIFY(log1().Archive(h.session(), day2, file, true, true));
+        QVERIFY(!log1().ErrorState());
+        {
+            auto layout = std::make_shared<db::schema>();
+            for (const char* table : {"nelv_log", "nelv_log_m", "nelv_log_k"})
+                layout->add(h.session().inst().tables().at(s(table)));
+            db::session set(db::installation::single_file(file + s(".DBF"), layout));
+            QCOMPARE(stored(set, s("SELECT ilog_key FROM nelv_log ORDER BY ilog_key")), s("3 4 5"));
+            QCOMPARE(stored(set, s("SELECT ilog_key, RTRIM(cfield) FROM nelv_log_m ORDER BY ilog_key")), s("3:ROTEXT 4:ROTEXT 5:ROTEXT"));
+            // the set is indexed as the log is
+            db::cursor& c = set.open(s("nelv_log"));
+            c.set_order(s("ilog_key"));
+            QVERIFY(c.seek(xbase::value::integer(4), db::seek_mode::exact));
+            c.set_order(s("reckey"));
+            QVERIFY(c.seek(s("S_ROOM      001001103"), db::seek_mode::exact));
+            QCOMPARE(c.number(s("ilog_key")).to_int(), 5LL);
+        }
+        QVERIFY(log1().Archive(h.session(), day2, file, true, true));
+        QVERIFY(log1().ErrorState());
+        log1().lError = false;
+        QCOMPARE(physical(h, "nelv_log"), 5LL);
+        // held open by another workstation: refused, nothing leaves the log
+        fixtures::workstations ws(h.root() + s("/go"));
+        QVERIFY(ws.start({s("hold"), h.root(), h.root() + s("/go")}));
+        QVERIFY(ws.ready());
+        QVERIFY(!log1().Archive(h.session(), day2, out.filePath(s("other")), true, false));
+        QVERIFY(log1().ErrorState());
+        QCOMPARE(physical(h, "nelv_log"), 5LL);
+        ws.go();
+        QCOMPARE(ws.finish().front().exit_code, 0);
+        log1().lError = false;
+        // a trim marks the first row; the archive of the later days packs it away with them
+        log1().reorg(h.session(), xbase::datetime::from_qdatetime(t.addSecs(5)));
+        QCOMPARE(stored(h, s("SELECT COUNT(*) FROM nelv_log")), s("4"));
+        QCOMPARE(physical(h, "nelv_log"), 5LL);
+        QVERIFY(log1().Archive(h.session(), day2, file, true, false));
+        QCOMPARE(stored(h, s("SELECT ilog_key FROM nelv_log")), s("2"));
+        QCOMPARE(physical(h, "nelv_log"), 1LL);
+        QCOMPARE(log1().log_count(h.session()), 1LL);
+        QCOMPARE(stored(h, s("SELECT ilog_key FROM nelv_log_m")), s("2"));
+        QCOMPARE(physical(h, "nelv_log_m"), 1LL);
+        // logging goes on with the next number
+        h.room(s("104"), 1);
+        QCOMPARE(stored(h, s("SELECT ilog_key FROM nelv_log ORDER BY ilog_key")), s("2 6"));
+    }
+
     // A replay whose write fails writes nothing; nothing selected changes nothing.
     void replay_failures()
     {
@@ -562,6 +685,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc == 6 && QByteArray(argv[1]) == "helper" && QByteArray(argv[2]) == "log")
         return logging_workstation(QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]), QByteArray(argv[5]).toInt());
+    if (argc == 5 && QByteArray(argv[1]) == "helper" && QByteArray(argv[2]) == "hold")
+        return holding_workstation(QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
     test_audit_log t;
     return QTest::qExec(&t, argc, argv);
 }

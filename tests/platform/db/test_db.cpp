@@ -52,6 +52,7 @@ private slots:
     void order_without_records();
     void installation_tags();
     void stored_key_of_a_row();
+    void tag_added_between_transactions();
     void key_rows_read_one_run();
     void deleted_records_hidden();
     void own_changes_seen_in_every_order();
@@ -392,6 +393,34 @@ void test_db::stored_key_of_a_row()
     c.skip();
     QVERIFY(c.eof());
     QVERIFY(c.stored_key().isEmpty());
+}
+
+// A save keeps the tags added since its cursor opened: one transaction's later saves take what
+// its first save read, the next transaction reads them again.
+void test_db::tag_added_between_transactions()
+{
+    fixture f;
+    auto s = f.open();
+    cursor& w = s->open("t_guest");
+    const auto add_two = [&](const char* a, const char* b) {
+        transaction_guard tx(*s);
+        for (const char* n : {a, b}) {
+            w.append();
+            w.replace("org", value(QStringLiteral("001")));
+            w.replace("firm", value(QStringLiteral("001")));
+            w.replace("guest", value(QString::fromLatin1(n).left(1)));
+            w.replace("name", value(QString::fromLatin1(n)));
+            w.save();
+        }
+        tx.commit();
+    };
+    add_two("Adams", "Baker");
+    f.inst->add_tag("t_guest", db_test::added_tag("short", "org+firm+UPPER(LEFT(name, 4))"));
+    add_two("Miller", "Nolan");
+    cursor& c = s->open("t_guest", "keys");
+    c.set_order("short");
+    for (const char* k : {"001001ADAM", "001001BAKE", "001001MILL", "001001NOLA"})
+        QVERIFY2(c.seek(QString::fromLatin1(k)), k);
 }
 
 // The rows of one key read from the order's index (db::read_key_rows): a key giving whole

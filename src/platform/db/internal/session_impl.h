@@ -134,6 +134,16 @@ struct session::impl {
     void note_written(const trigger_event& ev, std::shared_ptr<const table_layout> layout);
 
     std::map<QString, std::shared_ptr<table_layout>> layouts;  // by database file + table
+    // The layout with the added tags that a write took in the open write transaction on the
+    // files, by schema + table: the transaction reads each file in one snapshot (or holds its
+    // lock), so the catalogue it read stays as it was until the end, but for this session's
+    // own changes of it (forget_added_tags empties the list).
+    unsigned long long write_tx = 0;  // outermost transactions begun
+    struct write_layout {
+        unsigned long long tx = 0;
+        std::shared_ptr<table_layout> layout;
+    };
+    std::map<QString, write_layout> write_layouts;
     // Results of kept_rows by translated text and values, with the state of the files
     // they were read in.
     struct kept {
