@@ -1,0 +1,426 @@
+// The Orka migration's steps on export files the test writes: the room and meeting-room
+// masters replaced for the chosen house alone (numbers, types, repeated numbers, inactive
+// rows), the guest file rebuilt from 3000 on with its counter and its rules for names, post
+// codes and regions, the contact persons numbered in their master's block; a master table
+// another workstation holds, a missing export file and a missing counter each change nothing;
+// and the run's gates and end messages. On the files and on the server.
+#include <QtTest>
+
+#include <QProcess>
+#include <QThread>
+
+#include "engines/takeover/orka_guests.h"
+#include "engines/takeover/orka_rooms.h"
+#include "engines/takeover/orka_run.h"
+#include "framework/globals.h"
+#include "fixtures/house_fixture.h"
+#include "orka_export.h"
+#include "platform/db/cursor.h"
+#include "platform/db/installation.h"
+#include "platform/db/session.h"
+#include "platform/xbase/convert.h"
+
+using fixtures::dec;
+using fixtures::house_fixture;
+using orka_fixture::cols;
+using orka_fixture::room_row;
+using xbase::value;
+
+namespace {
+
+QString s(const char* t) { return QString::fromUtf8(t); }
+QString gno(int n) { return house_fixture::guest_no(n); }
+
+QString shown(const value& v)
+{
+    if (v.is_text())
+        return v.text().trimmed();
+    if (v.is_numeric())
+        return xbase::str(v.number(), 20, 0).trimmed();
+    if (v.is_date())
+        return xbase::dtoc(v.as_date());
+    return QString();
+}
+
+// Another workstation: opens `table` until `stop` appears.
+int workstation(const QString& root, const QString& table, const QString& stop)
+{
+    auto inst = std::make_shared<db::installation>(root, house_fixture::schema());
+    db::session ss(inst);
+    ss.open(table);
+    QTextStream(stdout) << "ready" << Qt::endl;
+    for (int i = 0; i < 6000 && !QFile::exists(stop); ++i)
+        QThread::msleep(10);
+    return 0;
+}
+
+struct other_desk {
+    QProcess p;
+    QString stop;
+    other_desk(const QString& root, const QString& table) : stop(root + s("/stop-") + table)
+    {
+        QFile::remove(stop);
+        p.start(QCoreApplication::applicationFilePath(), {s("helper"), root, table, stop});
+        p.waitForReadyRead(20000);
+        if (!p.readLine().startsWith("ready"))
+            qWarning("the other workstation did not start: %s", p.readAllStandardError().constData());
+    }
+    ~other_desk()
+    {
+        QFile f(stop);
+        f.open(QIODevice::WriteOnly);
+        f.close();
+        p.waitForFinished(20000);
+    }
+};
+
+// What the user was told and asked during a run.
+struct told {
+    QStringList lines;
+    bool answer = true;
+    takeover::orka_asker asker()
+    {
+        return {[this](const QString& caption, const QString& text, bool) { lines << caption + s(": ") + text; },
+                [this](const QString& caption, const QString& text) {
+                    lines << caption + s("? ") + text;
+                    return answer;
+                }};
+    }
+};
+
+struct house {
+    house_fixture h;
+    told user;
+    house()
+    {
+        framework::g() = {};
+        framework::g().user.g_user = s("ANNA      ");
+        h.house();
+        h.house_of(s("002"), s("001"));
+        h.room(s("101"), 2);
+        h.insert(s("s_room"), {{s("firm"), s("001")}, {s("org"), s("002")}, {s("room"), s("101")}, {s("bed"), dec("3")}});
+        h.insert(s("s_croom"), {{s("croom"), s("OLD")}});
+        h.insert(s("s_croom"), {{s("org"), s("002")}, {s("croom"), s("OLD")}});
+    }
+    QString root() const { return h.root(); }
+
+    std::unique_ptr<takeover::orka_context> context(takeover::orka_options o = {})
+    {
+        auto c = std::make_unique<takeover::orka_context>(h.session(), root(), o, user.asker());
+        c->org = c->orgc = h.org();
+        c->firm = c->firmc = h.firm();
+        c->errors.open(nullptr);
+        c->extras.open(nullptr);
+        return c;
+    }
+    QStringList error_lines()
+    {
+        QFile f(QDir(root()).filePath(s("errors.txt")));
+        f.open(QIODevice::ReadOnly);
+        QStringList l = QString::fromUtf8(f.readAll()).split(s("\r\n"));
+        l.removeAll(QString());
+        return l;
+    }
+    long long count(const QString& sql, const std::vector<value>& params = {})
+    {
+        long long n = 0;
+        h.session().read_cells(sql, params, [&](const db::session::cells& r) {
+            n = r.number(0).to_int();
+            return false;
+        });
+        return n;
+    }
+    // The named fields of a row found by `where`, trailing blanks aside, joined by "|".
+    QString fields(const QString& table, const QString& names, const QString& where, const std::vector<value>& params)
+    {
+        QString out;
+        h.session().read_cells(s("SELECT %1 FROM %2 WHERE %3").arg(names, table, where), params, [&](const db::session::cells& r) {
+            QStringList parts;
+            for (int i = 0; i < names.count(u',') + 1; ++i) {
+                const value v = r.value(i);
+                parts << shown(v);
+            }
+            out = parts.join(u'|');
+            return false;
+        });
+        return out;
+    }
+    void guest_counter(long long n)
+    {
+        h.session().execute(s("DELETE FROM c_number WHERE field = ?"), {value(s("guest"))});
+        h.insert(s("c_number"), {{s("field"), s("guest")}, {s("nnumber"), xbase::decimal(n)}});
+    }
+};
+
+std::vector<QStringList> room_file()
+{
+    return {room_row(s("7"), 4, 1), room_row(s("1101"), 1), room_row(s("2101"), 12), room_row(s("A12"), 0),
+            room_row(s("12A"), 6), room_row(s("55"), 2, 0, 0, 0),     // inactive room
+            room_row(s("7"), 0, 0, 1, 3), room_row(s("8"), 0, 0, 1, 0),  // a meeting room, and an inactive one
+            room_row(s("7"), 0, 0, 1, 4), room_row(s("S1"), 0, 0, 1, 2)};
+}
+
+}  // namespace
+
+class test_orka_steps : public QObject {
+    Q_OBJECT
+private slots:
+    void rooms_replaced_for_the_house()
+    {
+        house x;
+        orka_fixture::write_tra(x.root(), s("0101.tra"), room_file());
+        auto c = x.context();
+        takeover::orka_rooms::rooms(*c);
+        QVERIFY(!c->failed());
+        const QString org = x.h.org(), firm = x.h.firm();
+        QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_room WHERE org = ? AND firm = ?"), {value(org), value(firm)}), 4LL);
+        QCOMPARE(x.fields(s("s_room"), s("bed, sparebed, rtype, rt, user, bgcolor"), s("org = ? AND firm = ? AND room = ?"),
+                          {value(org), value(firm), value(s("007"))}),
+                 s("4|1|4|4|*CON|16777215"));
+        QCOMPARE(x.fields(s("s_room"), s("bed, rtype, rt"), s("org = ? AND firm = ? AND room = ?"), {value(org), value(firm), value(s("101"))}),
+                 s("1|1|1"));  // 1101 stays; 2101 also gives 101 and is reported
+        QCOMPARE(x.fields(s("s_room"), s("rtype, rt"), s("org = ? AND firm = ? AND room = ?"), {value(org), value(firm), value(s("A12"))}),
+                 s("|0"));
+        QCOMPARE(x.fields(s("s_room"), s("rtype"), s("org = ? AND firm = ? AND room = ?"), {value(org), value(firm), value(s("012"))}), s("6"));
+        QCOMPARE(x.error_lines(), QStringList{s("Zimmerstamm-Übernahme - Zimmer mehrfach: 101")});
+        // the other house keeps its room; the rows marked deleted are gone for good
+        QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_room WHERE org = ?"), {value(s("002"))}), 1LL);
+        x.h.session().set_show_deleted(true);
+        QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_room")), 5LL);
+        x.h.session().set_show_deleted(false);
+
+        // four digits, and a second run replaces the first
+        takeover::orka_options four;
+        four.four = true;
+        auto again = x.context(four);
+        takeover::orka_rooms::rooms(*again);
+        QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_room WHERE org = ? AND firm = ? AND room IN ('0007', '1101', '2101', '0012', 'A12')"),
+                         {value(org), value(firm)}),
+                 5LL);
+        QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_room WHERE org = ? AND firm = ?"), {value(org), value(firm)}), 5LL);
+    }
+
+    void meeting_rooms_replaced_for_the_house()
+    {
+        house x;
+        orka_fixture::write_tra(x.root(), s("0101.tra"), room_file());
+        auto c = x.context({.four = true});
+        takeover::orka_rooms::crooms(*c);
+        QVERIFY(!c->failed());
+        const QString org = x.h.org(), firm = x.h.firm();
+        // three digits whatever the option; the second 7 cannot sit beside the first under the
+        // unique key and is reported
+        QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_croom WHERE org = ? AND firm = ?"), {value(org), value(firm)}), 2LL);
+        QCOMPARE(x.fields(s("s_croom"), s("hierarchy, descript, user"), s("org = ? AND firm = ? AND croom = ?"),
+                          {value(org), value(firm), value(s("007"))}),
+                 s("0|007|*CONV"));
+        QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_croom WHERE org = ? AND firm = ? AND croom = ?"), {value(org), value(firm), value(s("S1"))}), 1LL);
+        QCOMPARE(x.error_lines(), QStringList{s("Tagungsraumstamm-Übernahme - Raum mehrfach: 007")});
+        QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_croom WHERE org = ?"), {value(s("002"))}), 1LL);
+    }
+
+    void a_master_in_use_or_a_missing_file_changes_nothing()
+    {
+        house x;
+        const QString org = x.h.org(), firm = x.h.firm();
+        {
+            // no export file: the rooms stay
+            auto c = x.context();
+            takeover::orka_rooms::rooms(*c);
+            QVERIFY(c->failed());
+            QCOMPARE(x.user.lines, QStringList{s("Fehler: Die Exportdatei orka\\0101.tra fehlt oder ist nicht lesbar!")});
+            QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_room WHERE org = ? AND firm = ? AND room = ?"), {value(org), value(firm), value(s("101"))}), 1LL);
+        }
+        orka_fixture::write_tra(x.root(), s("0101.tra"), room_file());
+        x.user.lines.clear();
+        {
+            other_desk desk(x.root(), s("s_room"));
+            auto c = x.context();
+            takeover::orka_rooms::rooms(*c);
+            QVERIFY(c->failed());
+            QCOMPARE(x.user.lines, QStringList{s("Fehler: Room wird von anderen Programmen/Benutzern verwendet!")});
+            QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_room WHERE org = ? AND firm = ? AND room = ?"), {value(org), value(firm), value(s("101"))}), 1LL);
+            // the meeting rooms are another table: their step goes on
+            takeover::orka_rooms::crooms(*c);
+            QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_croom WHERE org = ? AND firm = ?"), {value(org), value(firm)}), 2LL);
+        }
+        {
+            other_desk desk(x.root(), s("s_croom"));
+            x.user.lines.clear();
+            auto c = x.context();
+            takeover::orka_rooms::crooms(*c);
+            QCOMPARE(x.user.lines, QStringList{s("Fehler: MeetingRoom wird von anderen Programmen/Benutzern verwendet!")});
+        }
+    }
+
+    void guests_from_3000_on()
+    {
+        house x;
+        const QString org = x.h.org(), firm = x.h.firm();
+        x.guest_counter(5000);
+        x.h.guest(gno(2999), QString(), {{s("lastname"), s("Stays")}});
+        x.h.guest(gno(3000), QString(), {{s("lastname"), s("Earlier run")}});
+        x.h.guest(gno(12000), QString(), {{s("lastname"), s("Earlier run too")}});
+        x.h.insert(s("s_guest"), {{s("org"), s("002")}, {s("guest"), gno(3000)}, {s("lastname"), s("Other house")}});
+        x.h.insert(s("s_zip"), {{s("country"), s("D  ")}, {s("zip"), s("80331")}, {s("state"), s("BAY")}});
+        orka_fixture::write_tra(x.root(), s("0001.tra"),
+                                {cols({{"A", s("Müller, Hans")}, {"C", s("München")}, {"D", s("80331")}, {"G", s("12")}, {"H", s("1")},
+                                       {"M", s("0000000001")}, {"N", s("03.03.86")}, {"Z", s("2")}, {"E", s("15.08.2011")}}),
+                                 cols({{"A", s("Ohne Nummer")}}),
+                                 cols({{"A", s("Reisebüro Sonne")}, {"B", s("Schulz")}, {"F", s("Gruppe")}, {"G", s("5")},
+                                       {"M", s("0000000002")}, {"Y", s("at")}, {"AA", s("a-1010")}, {"C", s("Wien")}}),
+                                 cols({{"A", s("Roth")}, {"G", s("9999")}, {"M", s("0000000003")}})});
+        auto c = x.context();
+        takeover::orka_guests::guests(*c);
+        QVERIFY(!c->failed());
+        QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_guest WHERE org = ? AND firm = ? AND guest >= ?"), {value(org), value(firm), value(gno(3000))}), 3LL);
+        QCOMPARE(x.fields(s("s_guest"), s("lastname, firstname, name2, match1, match2, guestcode, zip, nation1, nation2, state, zip_city, "
+                                          "salutation, salut1, language, user, birth"),
+                          s("org = ? AND firm = ? AND guest = ?"), {value(org), value(firm), value(gno(3000))}),
+                 s("Müller|Hans|Hans Müller|MÜLLER|0000000001|063|80331|D|025|BAY|80331 München|Sehr geehrter Herr Müller,|Herrn|D|*CONV|"
+                   "03/03/1986"));
+        QCOMPARE(x.fields(s("s_guest"), s("name1, lastname, name3, guestcode, zip, nation1, zip_city, salutation"),
+                          s("org = ? AND firm = ? AND guest = ?"), {value(org), value(firm), value(gno(3100))}),
+                 s("Reisebüro Sonne|Schulz|Gruppe|05|A-1010|AT|AT-A-1010 Wien|Sehr geehrte Damen und Herren,"));
+        // the category out of range is reported and not written
+        QCOMPARE(x.fields(s("s_guest"), s("lastname, guestcode"), s("org = ? AND firm = ? AND guest = ?"), {value(org), value(firm), value(gno(3200))}),
+                 s("Roth|"));
+        QCOMPARE(x.error_lines(), QStringList{s("Gästestamm-Übernahme - Wert ungültig: Gastkategorie: 9999 Gast: 0000000003")});
+        QCOMPARE(x.fields(s("s_guest"), s("lastname"), s("org = ? AND firm = ? AND guest = ?"), {value(org), value(firm), value(gno(2999))}), s("Stays"));
+        QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_guest WHERE org = ? AND firm = ? AND guest = ?"), {value(org), value(firm), value(gno(12000))}), 0LL);
+        QCOMPARE(x.fields(s("s_guest"), s("lastname"), s("org = ? AND guest = ?"), {value(s("002")), value(gno(3000))}), s("Other house"));
+        // the counter stands after the block, also when it stood higher
+        QCOMPARE(x.count(s("SELECT nnumber FROM c_number WHERE field = ?"), {value(s("guest"))}), 3300LL);
+
+        // a rerun writes the same numbers again; an empty file leaves none and the counter at 3000
+        auto again = x.context();
+        takeover::orka_guests::guests(*again);
+        QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_guest WHERE org = ? AND firm = ? AND guest >= ?"), {value(org), value(firm), value(gno(3000))}), 3LL);
+        orka_fixture::write_tra(x.root(), s("0001.tra"), {});
+        auto empty = x.context();
+        takeover::orka_guests::guests(*empty);
+        QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_guest WHERE org = ? AND firm = ? AND guest >= ?"), {value(org), value(firm), value(gno(3000))}), 0LL);
+        QCOMPARE(x.count(s("SELECT nnumber FROM c_number WHERE field = ?"), {value(s("guest"))}), 3000LL);
+    }
+
+    void guests_need_their_counter_and_file()
+    {
+        house x;
+        const QString org = x.h.org(), firm = x.h.firm();
+        x.h.guest(gno(3000), QString(), {{s("lastname"), s("Earlier run")}});
+        orka_fixture::write_tra(x.root(), s("0001.tra"), {cols({{"A", s("Neu")}, {"M", s("0000000001")}})});
+        x.h.session().execute(s("DELETE FROM c_number WHERE field = ?"), {value(s("guest"))});
+        auto c = x.context();
+        takeover::orka_guests::guests(*c);
+        QVERIFY(c->failed());
+        QCOMPARE(x.user.lines, QStringList{s("Fehler: Gästestamm Nummernkreis nicht lesbar!")});
+        QCOMPARE(x.fields(s("s_guest"), s("lastname"), s("org = ? AND firm = ? AND guest = ?"), {value(org), value(firm), value(gno(3000))}),
+                 s("Earlier run"));
+        x.guest_counter(3000);
+        QFile::remove(QDir(x.root()).filePath(s("orka/0001.tra")));
+        x.user.lines.clear();
+        auto nofile = x.context();
+        takeover::orka_guests::guests(*nofile);
+        QCOMPARE(x.user.lines, QStringList{s("Fehler: Die Exportdatei orka\\0001.tra fehlt oder ist nicht lesbar!")});
+        QCOMPARE(x.fields(s("s_guest"), s("lastname"), s("org = ? AND firm = ? AND guest = ?"), {value(org), value(firm), value(gno(3000))}),
+                 s("Earlier run"));
+    }
+
+    void contacts_in_their_masters_block()
+    {
+        house x;
+        const QString org = x.h.org(), firm = x.h.firm();
+        x.h.guest(gno(3000), s("063"), {{s("match2"), s("0000000001")}, {s("nation1"), s("D  ")}, {s("state"), s("BAY")}});
+        x.h.guest(gno(3100), s("09"), {{s("match2"), s("0000000002")}});
+        x.h.guest(gno(3200), QString(), {{s("match2"), s("0000000003")}});
+        x.h.guest(gno(3300), s("07"), {{s("match2"), s("0000000004")}});
+        x.h.hold_rows();
+        for (int n = 3301; n <= 3399; ++n)
+            x.h.guest(gno(n), QString(), {{s("guestma"), gno(3300)}, {s("lastname"), s("full")}});
+        x.h.release_rows();
+        x.h.guest(gno(2500), QString(), {{s("guestma"), gno(2400)}, {s("lastname"), s("below 3000")}});
+        const auto contact = [](const char* master, const char* no, const char* last, std::initializer_list<std::pair<const char*, QString>> more = {}) {
+            QStringList r = cols({{"A", s(no)}, {"J", s(last)}, {"R", s(master)}, {"L", s("80331")}, {"M", s("München")}});
+            for (const auto& [col, text] : more) {
+                const int i = takeover::orka::column_index(QString::fromLatin1(col));
+                while (r.size() <= i)
+                    r << QString();
+                r[i] = text;
+            }
+            return r;
+        };
+        orka_fixture::write_tra(x.root(), s("0308.tra"),
+                                {contact("0000000003", "K1", "Erster"), contact("0000000001", "K2", "Zweiter", {{"N", s("0711")}, {"Y", s("0712")}, {"AH", s("1")}}),
+                                 contact("0000000001", "K3", "Dritter", {{"U", s("Eva")}, {"S", s("Liebe Eva,")}}),
+                                 contact("0000000002", "K4", "Kein Verband"), contact("0000000099", "K5", "Ohne Gast"),
+                                 contact("0000000004", "K6", "Voll")});
+        // the contacts of an earlier run go, the masters and guests below 3000 stay
+        auto c = x.context();
+        takeover::orka_guests::contacts(*c);
+        takeover::orka_guests::contacts(*c);  // repeatable: the same numbers again
+        QVERIFY(!c->failed());
+        QCOMPARE(x.fields(s("s_guest"), s("guestma, lastname, match2, guestcode, nation1, state, phone, phone2, adr_lock, salutation, zip_city"),
+                          s("org = ? AND firm = ? AND guest = ?"), {value(org), value(firm), value(gno(3001))}),
+                 s("3000|Zweiter|ANK2|063|D|BAY|0711|0712|Y|Sehr geehrte Damen und Herren,|80331 München"));
+        QCOMPARE(x.fields(s("s_guest"), s("name2, salutation"), s("org = ? AND firm = ? AND guest = ?"), {value(org), value(firm), value(gno(3002))}),
+                 s("Eva Dritter|Liebe Eva,"));
+        QCOMPARE(x.fields(s("s_guest"), s("guestma, lastname"), s("org = ? AND firm = ? AND guest = ?"), {value(org), value(firm), value(gno(3201))}),
+                 s("3200|Erster"));
+        QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_guest WHERE org = ? AND firm = ? AND guest > ? AND guest < ?"),
+                         {value(org), value(firm), value(gno(3100)), value(gno(3200))}),
+                 0LL);
+        QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_guest WHERE org = ? AND firm = ? AND guestma <> ?"), {value(org), value(firm), value(QString())}),
+                 5LL);  // four contacts and the guest below 3000: the block's earlier contacts went first
+        QCOMPARE(x.fields(s("s_guest"), s("guestma, lastname"), s("org = ? AND firm = ? AND guest = ?"), {value(org), value(firm), value(gno(3301))}),
+                 s("3300|Voll"));
+        QCOMPARE(x.error_lines(), QStringList{});
+        // a block full of the master's own guests is reported
+        x.h.hold_rows();
+        for (int n = 3302; n <= 3399; ++n)
+            x.h.guest(gno(n), QString(), {{s("lastname"), s("own guest in the block")}});
+        x.h.release_rows();
+        auto full = x.context();
+        takeover::orka_guests::contacts(*full);
+        QCOMPARE(x.error_lines(), QStringList{s("Kein Platz in Nummerierung > 100?: Voll Gast: 0000000004")});
+    }
+
+    void run_gates_and_ends()
+    {
+        house x;
+        const QString org = x.h.org(), firm = x.h.firm();
+        takeover::orka_options none{.rooms = false, .crooms = false, .guests = false, .contacts = false};
+        QCOMPARE(takeover::orka_run::run(x.h.session(), x.root(), s("009"), s("009"), none, x.user.asker()), takeover::orka_run::end::no_house);
+        QCOMPARE(x.user.lines, QStringList{s("Fehler: Das Haus muß in den Stammdaten bereits angelegt sein!")});
+        QVERIFY(QFile::exists(QDir(x.root()).filePath(s("errors.txt"))));
+        QVERIFY(QFile::exists(QDir(x.root()).filePath(s("extras-orka.txt"))));
+        x.user.lines.clear();
+        x.user.answer = false;
+        orka_fixture::write_tra(x.root(), s("0101.tra"), room_file());
+        QCOMPARE(takeover::orka_run::run(x.h.session(), x.root(), org, firm, {}, x.user.asker()), takeover::orka_run::end::cancelled);
+        QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_room WHERE org = ? AND firm = ? AND room = ?"), {value(org), value(firm), value(s("101"))}), 1LL);
+        x.user.answer = true;
+        x.user.lines.clear();
+        QCOMPARE(takeover::orka_run::run(x.h.session(), x.root(), org, firm, none, x.user.asker()), takeover::orka_run::end::converted);
+        QCOMPARE(x.user.lines, (QStringList{s("Achtung? Wollen Sie die ausgewählten Daten überschreiben?"),
+                                            s("Beendet: Die gewünschten Daten wurden konvertiert.")}));
+        // the guest step fails (no file): the others still run, the end says so
+        x.user.lines.clear();
+        takeover::orka_options guests_fail{.rooms = true, .crooms = true, .guests = true, .contacts = false};
+        QCOMPARE(takeover::orka_run::run(x.h.session(), x.root(), org, firm, guests_fail, x.user.asker()), takeover::orka_run::end::failed);
+        QCOMPARE(x.user.lines.last(), s("Beendet: Es sind Fehler aufgetreten."));
+        QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_croom WHERE org = ? AND firm = ?"), {value(org), value(firm)}), 2LL);
+        QVERIFY(!takeover::orka_run::allowed(s("20")));
+        QVERIFY(takeover::orka_run::allowed(s("30")));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 5 && QByteArray(argv[1]) == "helper")
+        return workstation(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
+    test_orka_steps t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "test_orka_steps.moc"
