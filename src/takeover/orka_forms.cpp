@@ -12,6 +12,7 @@ void register_orka_forms()
     forms::form_registry::add_form(QStringLiteral("w_hqorka"), [](std::span<const xbase::value>) -> nelvform* {
         desk_api::reser_pool::as_reser().release_reser_hide();
         auto* f = new w_hqorka();
+        f->setAttribute(Qt::WA_DeleteOnClose);
         f->start();
         return f;
     });
