@@ -12,17 +12,25 @@
 #include <QString>
 #include <QStringList>
 
-#include "engines/takeover/orka_text.h"
 #include "platform/xbase/code_page.h"
 
 namespace orka_fixture {
+
+// The position of a column letter ("A" 0, "AA" 26); the builders need no engine.
+inline int column(const char* name)
+{
+    int n = 0;
+    for (const char* c = name; *c; ++c)
+        n = n * 26 + (*c - 'A' + 1);
+    return n - 1;
+}
 
 // One row: (column, text) pairs, the columns between left empty.
 inline QStringList cols(std::initializer_list<std::pair<const char*, QString>> cells)
 {
     QStringList r;
     for (const auto& [col, text] : cells) {
-        const int i = takeover::orka::column_index(QString::fromLatin1(col));
+        const int i = column(col);
         while (r.size() <= i)
             r << QString();
         r[i] = text;

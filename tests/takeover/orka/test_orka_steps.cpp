@@ -342,7 +342,7 @@ private slots:
         const auto contact = [](const char* master, const char* no, const char* last, std::initializer_list<std::pair<const char*, QString>> more = {}) {
             QStringList r = cols({{"A", s(no)}, {"J", s(last)}, {"R", s(master)}, {"L", s("80331")}, {"M", s("München")}});
             for (const auto& [col, text] : more) {
-                const int i = takeover::orka::column_index(QString::fromLatin1(col));
+                const int i = orka_fixture::column(col);
                 while (r.size() <= i)
                     r << QString();
                 r[i] = text;
