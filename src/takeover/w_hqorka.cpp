@@ -98,7 +98,7 @@ w_hqorka::w_hqorka(QWidget* parent) : nelvform(QStringLiteral("w_hqorka"), paren
     const char* const leist_labels[4] = {"Leistungen Freiplatz", "Leistungen Vollpension (30)", "Leistungen Halbpension (24)",
                                          "Leistungen EZ/DZ für Zimmer auffüllen"};
     for (int i = 0; i < 4; ++i)
-        rows.push_back(row(QString::fromUtf8(leist_labels[i]), input(leist_names[i], i_leist[size_t(i)], xbase::kind::text, 260)));
+        rows.push_back(row(QString::fromUtf8(leist_labels[i]), input(leist_names[i], i_leist[size_t(i)], xbase::kind::text, 340)));
     form_builder().place(*this, stack({forms::grid(std::move(rows)).column_stretch({0, 0, 1}), stretch(),
                                        buttons({stretch(), make<nelvcmdbutton>(QStringLiteral("cmdRefresh")).into(cmdRefresh),
                                                 make<nelvcmdbutton>(QStringLiteral("cmdClose")).into(cmdClose)})}));
