@@ -2,11 +2,13 @@
 // each row at most max_columns wide; every cell of them goes through the text rules without a
 // raise, and their results keep their shapes (dates empty or valid, room numbers of their
 // width, slots between 1 and 10 in order, guest codes of at most three characters). Used by
-// the fuzz target and by the test that replays its seed corpus.
+// the fuzz target and by the test that replays its seed corpus; the reservation rules (the
+// segment set, the open-item selections, types and flags) over the same rows.
 #pragma once
 
 #include <QByteArrayView>
 
+#include "engines/takeover/orka_reservations.h"
 #include "engines/takeover/orka_rooms.h"
 #include "engines/takeover/orka_text.h"
 
@@ -40,6 +42,16 @@ inline bool hold(QByteArrayView bytes)
         (void)guest_of(r);
         (void)contact_of(r);
     }
+    // the reservation rules over the same rows, as any of the files
+    const segment_set set = join_segments(rows, rows, {});
+    for (const segment_row& r : set.rows)
+        if (!reservation_ident(r.number) || r.departure.empty())
+            return false;
+    if (prepayment_rows(rows).size() > rows.size() || receivable_rows(rows).size() > rows.size())
+        return false;
+    for (const QStringList& r : rows)
+        if (!r.isEmpty())
+            (void)flags_of(r[0], true), (void)type_of(r[0], r.value(1), 5);
     for (drop rule : {drop::edges, drop::zero_a, drop::empty_d, drop::zero_f}) {
         std::vector<QStringList> kept = rows;
         drop_rows(kept, rule);

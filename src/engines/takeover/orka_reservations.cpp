@@ -1,0 +1,201 @@
+#include "engines/takeover/orka_reservations.h"
+
+#include <algorithm>
+#include <map>
+
+#include <QHash>
+#include <QSet>
+
+#include "engines/takeover/orka_text.h"
+
+namespace takeover::orka {
+
+namespace {
+
+constexpr long long max_reservation = 99999999;
+
+// A number column read as xBase's STR reads it: rounded to a whole number.
+std::optional<long long> number_of(QStringView text)
+{
+    const auto c = amount_cents(text);
+    if (!c)
+        return std::nullopt;
+    return *c >= 0 ? (*c + 50) / 100 : -((-*c + 50) / 100);
+}
+
+QString right_trimmed(const QString& t)
+{
+    qsizetype n = t.size();
+    while (n > 0 && t[n - 1].isSpace())
+        --n;
+    return t.left(n);
+}
+
+bool debtor(const QStringList& r) { return cell(r, u"J").trimmed().isEmpty() && cell(r, u"A").startsWith(u'D'); }
+
+bool reservation_reference(const QStringList& r) { return right_trimmed(cell(r, u"C")).size() == 8; }
+
+// Per reference, the candidates of its highest running number, in file order.
+std::vector<const QStringList*> latest(const std::vector<const QStringList*>& candidates)
+{
+    QHash<QString, long long> highest;
+    for (const QStringList* r : candidates) {
+        const QString ref = right_trimmed(cell(*r, u"C"));
+        const long long b = amount_cents(cell(*r, u"B")).value_or(0);
+        const auto it = highest.find(ref);
+        if (it == highest.end() || b > *it)
+            highest.insert(ref, b);
+    }
+    std::vector<const QStringList*> out;
+    for (const QStringList* r : candidates)
+        if (amount_cents(cell(*r, u"B")).value_or(0) == highest.value(right_trimmed(cell(*r, u"C"))))
+            out.push_back(r);
+    return out;
+}
+
+}  // namespace
+
+std::optional<QString> reservation_ident(long long number)
+{
+    if (number < 1 || number > max_reservation)
+        return std::nullopt;
+    return QString::number(number).rightJustified(8, u' ') + QString(9, u' ');
+}
+
+std::optional<QString> reservation_reg(long long number)
+{
+    if (number < 1 || number > max_reservation)
+        return std::nullopt;
+    return QString::number(number).rightJustified(10, u'0');
+}
+
+segment_set join_segments(const std::vector<QStringList>& o0100, const std::vector<QStringList>& o0112, const xbase::date& after)
+{
+    segment_set out;
+    std::map<long long, const QStringList*> heads;
+    QSet<long long> reported;
+    for (const QStringList& r : o0100) {
+        const auto b = number_of(cell(r, u"B"));
+        if (!b || *b == 0)
+            continue;
+        if (*b < 0 || *b > max_reservation) {
+            out.problems << QStringLiteral("Reservierungsnummer ungültig: ") + cell(r, u"B").trimmed();
+            continue;
+        }
+        if (!heads.emplace(*b, &r).second && !reported.contains(*b)) {
+            reported.insert(*b);
+            out.problems << QStringLiteral("Reservierungsnummer mehrfach: ") + QString::number(*b);
+        }
+    }
+    for (const QStringList& s : o0112) {
+        const auto f = number_of(cell(s, u"F"));
+        if (!f)
+            continue;
+        const auto head = heads.find(*f);
+        if (head == heads.end())
+            continue;
+        const xbase::date arrival = getdate(cell(s, u"A")), departure = getdate(cell(s, u"B"));
+        if (departure.empty() || !(after.empty() || departure > after))
+            continue;
+        if (!arrival.empty()) {
+            const long long nights = departure.jdn() - arrival.jdn();
+            if (nights < 0 || nights > 999) {
+                out.problems << QStringLiteral("Aufenthalt ungültig (%1 Nächte) Res.: %2").arg(nights).arg(*f);
+                continue;
+            }
+        }
+        out.rows.push_back({*f, *head->second, s, arrival, departure});
+    }
+    std::stable_sort(out.rows.begin(), out.rows.end(), [](const segment_row& a, const segment_row& b) {
+        if (a.number != b.number)
+            return a.number < b.number;
+        return a.arrival < b.arrival;  // a segment without arrival first
+    });
+    return out;
+}
+
+reservation_type type_of(QStringView status, QStringView guestcode, long long persons)
+{
+    const QChar letter = status.trimmed().isEmpty() ? QChar() : status.trimmed().front().toUpper();
+    const bool individual = (guestcode.startsWith(u"09") || guestcode.startsWith(u"10") || guestcode.startsWith(u"11")) && persons < 10;
+    const QString none = QStringLiteral(" ");
+    switch (letter.unicode()) {
+    case u'O':
+        return {QStringLiteral("21"), none};
+    case u'A':
+        return individual ? reservation_type{QStringLiteral("21"), none} : reservation_type{QStringLiteral("22"), QStringLiteral("N")};
+    case u'B':
+    case u'C':
+        return individual ? reservation_type{QStringLiteral("24"), none} : reservation_type{QStringLiteral("22"), QStringLiteral("Y")};
+    case u'S':
+        return {QStringLiteral("19"), none};
+    default:
+        return {QStringLiteral("24"), none};
+    }
+}
+
+type_flags flags_of(const std::optional<QString>& control, bool colours_by_type)
+{
+    type_flags f;
+    if (!control)
+        return f;
+    const QString c = control->leftJustified(45, u' ');
+    const auto at = [&](int pos) { return c.mid(pos - 1, 1); };
+    f.st_pinad1 = at(11);
+    f.st_pinad2 = at(12);
+    f.st_cancel = at(13);
+    f.st_expire = at(14);
+    f.st_credit = at(15);
+    f.st_invoice = at(43);
+    if (at(45) != u" ")
+        f.receipt = at(45);
+    if (colours_by_type && !c.mid(15, 18).trimmed().isEmpty()) {
+        const auto rgb = [&](int from) {
+            long long v = 0, factor = 1;
+            for (int k = 0; k < 3; ++k, factor *= 256)
+                v += std::clamp(whole_number(c.mid(from - 1 + 3 * k, 3)).value_or(0), 0LL, 255LL) * factor;
+            return v;
+        };
+        f.bgcolor = rgb(16);
+        f.fgcolor = rgb(25);
+    }
+    f.regcode_o = c.mid(3, 2);
+    if (at(3) == u"Y")
+        f.quota = QStringLiteral("0");
+    if (at(2) == u"Y")
+        f.store = QStringLiteral("Y");
+    if (at(6) == u"Y")
+        f.boardstore = QStringLiteral("Y");
+    return f;
+}
+
+std::vector<open_item> prepayment_rows(const std::vector<QStringList>& o0050)
+{
+    std::vector<const QStringList*> candidates;
+    for (const QStringList& r : o0050)
+        if (debtor(r) && reservation_reference(r))
+            candidates.push_back(&r);
+    std::vector<open_item> out;
+    for (const QStringList* r : latest(candidates))
+        out.push_back({*r, QString()});
+    return out;
+}
+
+std::vector<open_item> receivable_rows(const std::vector<QStringList>& o0050)
+{
+    std::vector<const QStringList*> candidates;
+    for (const QStringList& r : o0050)
+        if (debtor(r) && !reservation_reference(r))
+            candidates.push_back(&r);
+    const std::vector<const QStringList*> last = latest(candidates);
+    QHash<QString, long long> totals;
+    for (const QStringList* r : last)
+        totals[cell(*r, u"A").trimmed()] += amount_cents(cell(*r, u"G")).value_or(0);
+    std::vector<open_item> out;
+    for (const QStringList* r : last)
+        if (totals.value(cell(*r, u"A").trimmed()) != 0)
+            out.push_back({*r, right_trimmed(cell(*r, u"C")).right(3).trimmed()});
+    return out;
+}
+
+}  // namespace takeover::orka
