@@ -32,6 +32,16 @@ std::unique_ptr<db::table_hold> hold(orka_context& c, const QString& table, cons
     return h;
 }
 
+using engines_series = std::vector<QString>;
+// own01 .. own10, the slot flags the takeover marks.
+engines_series own_fields()
+{
+    engines_series f;
+    for (int i = 1; i <= 10; ++i)
+        f.push_back(QStringLiteral("own%1").arg(i, 2, 10, QLatin1Char('0')));
+    return f;
+}
+
 // The house's rows of `table` gone for good, of every house the marked ones with them.
 void clear_house(orka_context& c, const QString& table)
 {
@@ -162,6 +172,63 @@ QString orka_rooms::mark_slots(const QString& flags, QStringView start, QStringV
     for (int slot = r.first; slot <= r.last; ++slot)
         out[slot - 1] = u'B';
     return out;
+}
+
+void orka_rooms::resercroom(orka_context& c, db::cursor& reser_cr, const QString& ident, const QString& reg, const QStringList& row)
+{
+    const auto number = orka::room_number(orka::cell(row, u"A"), 3, true);
+    if (!number) {
+        c.errors.line(QStringLiteral("Raumnummer ungültig: ") + orka::cell(row, u"A").trimmed() + QStringLiteral(" Reg.: ") + reg);
+        return;
+    }
+    const QString croom = reser_cr.padded(QStringLiteral("croom"), *number);
+    long long known = 0;
+    c.session().read_cells(QStringLiteral("SELECT COUNT(*) FROM s_croom WHERE org = ? AND firm = ? AND croom = ?"),
+                           {value(c.org), value(c.firm), value(croom)}, [&](const db::session::cells& r) {
+                               known = r.number(0).to_int();
+                               return false;
+                           });
+    if (!known)
+        c.errors.line(QStringLiteral("Raum nicht im Raumstamm: ") + number->trimmed() + QStringLiteral(" Reg.: ") + reg);
+    const xbase::date first = orka::getdate(orka::cell(row, u"E")), last = orka::getdate(orka::cell(row, u"F"));
+    const QString start = orka::cell(row, u"R"), end = orka::cell(row, u"S");
+    if (first == last) {
+        writecroom(c, reser_cr, ident, croom, first, last, start, end);
+        return;
+    }
+    writecroom(c, reser_cr, ident, croom, first, first, start, u"23:59:59");
+    if (!first.empty() && !last.empty() && last.jdn() - first.jdn() > 1)
+        writecroom(c, reser_cr, ident, croom, first.add_days(1), last.add_days(-1), u"00:00:00", u"23:59:59");
+    writecroom(c, reser_cr, ident, croom, last, last, u"00:00:00", end);
+}
+
+void orka_rooms::writecroom(orka_context& c, db::cursor& reser_cr, const QString& ident, const QString& croom, const xbase::date& from,
+                            const xbase::date& to, QStringView start, QStringView end)
+{
+    static const engines_series own = own_fields();
+    QString flags(10, u' ');
+    if (reser_cr.seek_fields({value(c.org), value(c.firm), value(ident), value(from), value(to), value(croom)}, db::seek_mode::exact)) {
+        for (int i = 0; i < 10; ++i)
+            if (const QString t = reser_cr.text(own[size_t(i)]); !t.isEmpty())
+                flags[i] = t[0];
+    } else {
+        reser_cr.append({{reser_cr.index_of(QStringLiteral("org")), value(c.org)},
+                         {reser_cr.index_of(QStringLiteral("firm")), value(c.firm)},
+                         {reser_cr.index_of(QStringLiteral("ident")), value(ident)},
+                         {reser_cr.index_of(QStringLiteral("croom")), value(croom)},
+                         {reser_cr.index_of(QStringLiteral("attcroom")), value(croom)},
+                         {reser_cr.index_of(QStringLiteral("period1")), value(from)},
+                         {reser_cr.index_of(QStringLiteral("period2")), value(to)},
+                         {reser_cr.index_of(QStringLiteral("hierarchy")), value(QStringLiteral("0"))},
+                         {reser_cr.index_of(QStringLiteral("info")), value::memo(orka::slot_info(start, end))},
+                         {reser_cr.index_of(QStringLiteral("user")), value(QStringLiteral("*CONV"))},
+                         {reser_cr.index_of(QStringLiteral("wdate")), value(os::clock::now_value())}});
+    }
+    const QString marked = mark_slots(flags, start, end);
+    for (int i = 0; i < 10; ++i)
+        if (marked[i] != flags[i])
+            reser_cr.replace(own[size_t(i)], value(QString(marked[i])));
+    reser_cr.save();
 }
 
 }  // namespace takeover

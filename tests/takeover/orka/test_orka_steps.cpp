@@ -384,6 +384,41 @@ private slots:
         QCOMPARE(x.error_lines(), QStringList{s("Kein Platz in Nummerierung > 100?: Voll Gast: 0000000004")});
     }
 
+    void meeting_room_bookings_by_day()
+    {
+        house x;
+        x.h.insert(s("s_croom"), {{s("croom"), s("007")}});
+        db::cursor& cr = x.h.session().open(s("s_reser_cr"), s("orka_cr"));
+        cr.set_order(s("lkey"));
+        const QString ident = s("   12345         "), reg = s("0000012345");
+        auto c = x.context();
+        const auto booking = [&](const char* room, const char* first, const char* last, const char* start, const char* end) {
+            takeover::orka_rooms::resercroom(*c, cr, ident, reg,
+                                             cols({{"A", s(room)}, {"E", s(first)}, {"F", s(last)}, {"R", s(start)}, {"S", s(end)}}));
+        };
+        booking("7", "01.03.2027", "03.03.2027", "14:00:00", "11:00:00");
+        booking("7", "01.03.2027", "01.03.2027", "08:00:00", "09:30:00");  // joins the first day's row
+        booking(" 12 ", "05.03.2027", "06.03.2027", "19:00:00", "00:00:00");
+        QStringList got;
+        x.h.session().read_cells(s("SELECT period1, period2, croom, own01, own02, own03, own04, own05, own06, own07, own08, own09, own10, "
+                                   "info, user, attcroom FROM s_reser_cr WHERE ident = ? ORDER BY period1, croom"),
+                                 {value(ident)}, [&](const db::session::cells& r) {
+                                     QString flags;
+                                     for (int i = 3; i < 13; ++i)
+                                         flags += r.text(i).leftJustified(1, u' ', true);
+                                     got << QStringLiteral("%1-%2 %3 [%4] %5 %6 %7")
+                                                .arg(r.date(0).day())
+                                                .arg(r.date(1).day())
+                                                .arg(r.text(2, true), flags, r.text(13, true), r.text(14, true))
+                                                .arg(r.text(15).size());
+                                     return true;
+                                 });
+        QCOMPARE(got, (QStringList{s("1-1 007 [B    BBBBB] 14:00-23:59 *CONV 20"), s("2-2 007 [BBBBBBBBBB] 00:00-23:59 *CONV 20"),
+                                   s("3-3 007 [BB        ] 00:00-11:00 *CONV 20"), s("5-5 012 [         B] 19:00-23:59 *CONV 20"),
+                                   s("6-6 012 [BBBBBBBBBB] 00:00-00:00 *CONV 20")}));
+        QCOMPARE(x.error_lines(), QStringList{s("Raum nicht im Raumstamm: 012 Reg.: 0000012345")});
+    }
+
     void run_gates_and_ends()
     {
         house x;
