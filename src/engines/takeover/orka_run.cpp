@@ -76,6 +76,12 @@ void orka_batch::finish(const std::function<void()>& save)
     s_.commit();
 }
 
+QString orka_run::privacy_notice()
+{
+    return QStringLiteral("\n\nDer Ordner orka enthält personenbezogene Daten der Gäste: löschen Sie ihn, sobald die Übernahme "
+                          "geprüft ist.");
+}
+
 bool orka_run::allowed(const QString& seclevel) { return xbase::padr(seclevel, 2).left(2) >= QLatin1String("30"); }
 
 orka_run::end orka_run::run(db::session& s, const QString& work_folder, const QString& org, const QString& firm,
@@ -119,7 +125,9 @@ orka_run::end orka_run::run(db::session& s, const QString& work_folder, const QS
     const bool failed = c.failed();
     if (asker.tell)
         asker.tell(QStringLiteral("Beendet"),
-                   failed ? QStringLiteral("Es sind Fehler aufgetreten.") : QStringLiteral("Die gewünschten Daten wurden konvertiert."), false);
+                   (failed ? QStringLiteral("Es sind Fehler aufgetreten.") : QStringLiteral("Die gewünschten Daten wurden konvertiert.")) +
+                       privacy_notice(),
+                   false);
     return failed ? end::failed : end::converted;
 }
 

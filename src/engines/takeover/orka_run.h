@@ -93,6 +93,8 @@ public:
     // checks it before).
     static end run(db::session& s, const QString& work_folder, const QString& org, const QString& firm,
                    const orka_options& options, const orka_asker& asker);
+    // The end message's second paragraph: the export files hold the guests' personal data.
+    static QString privacy_notice();
     // Whether the signed-on user may run it.
     static bool allowed(const QString& seclevel);
 };

@@ -108,7 +108,7 @@ private slots:
         f->show_form(nullptr);
         QTest::mouseClick(f->cmdRefresh, Qt::LeftButton);
         QCOMPARE(d.told, (QStringList{s("Achtung: Wollen Sie die ausgewählten Daten überschreiben?"),
-                                      s("Beendet: Die gewünschten Daten wurden konvertiert.")}));
+                                      s("Beendet: Die gewünschten Daten wurden konvertiert.") + takeover::orka_run::privacy_notice()}));
         QTRY_VERIFY(f.isNull());  // converted: the form closes
         text_window* errors = shown_file("w_orkaerr");
         QVERIFY(errors);

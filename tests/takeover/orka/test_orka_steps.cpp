@@ -437,12 +437,12 @@ private slots:
         x.user.lines.clear();
         QCOMPARE(takeover::orka_run::run(x.h.session(), x.root(), org, firm, none, x.user.asker()), takeover::orka_run::end::converted);
         QCOMPARE(x.user.lines, (QStringList{s("Achtung? Wollen Sie die ausgewählten Daten überschreiben?"),
-                                            s("Beendet: Die gewünschten Daten wurden konvertiert.")}));
+                                            s("Beendet: Die gewünschten Daten wurden konvertiert.") + takeover::orka_run::privacy_notice()}));
         // the guest step fails (no file): the others still run, the end says so
         x.user.lines.clear();
         takeover::orka_options guests_fail{.rooms = true, .crooms = true, .guests = true, .contacts = false};
         QCOMPARE(takeover::orka_run::run(x.h.session(), x.root(), org, firm, guests_fail, x.user.asker()), takeover::orka_run::end::failed);
-        QCOMPARE(x.user.lines.last(), s("Beendet: Es sind Fehler aufgetreten."));
+        QCOMPARE(x.user.lines.last(), s("Beendet: Es sind Fehler aufgetreten.") + takeover::orka_run::privacy_notice());
         QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_croom WHERE org = ? AND firm = ?"), {value(org), value(firm)}), 2LL);
         QVERIFY(!takeover::orka_run::allowed(s("20")));
         QVERIFY(takeover::orka_run::allowed(s("30")));
