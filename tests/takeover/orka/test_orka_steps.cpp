@@ -14,6 +14,7 @@
 #include "engines/takeover/orka_run.h"
 #include "framework/globals.h"
 #include "fixtures/house_fixture.h"
+#include "fixtures/workstations.h"
 #include "orka_export.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
@@ -51,6 +52,26 @@ int workstation(const QString& root, const QString& table, const QString& stop)
     QTextStream(stdout) << "ready" << Qt::endl;
     for (int i = 0; i < 6000 && !QFile::exists(stop); ++i)
         QThread::msleep(10);
+    return 0;
+}
+
+// A second desk running the room step of a migration of house 001/001 once the start file
+// is there; it prints what it was told and "done".
+int migrating_desk(const QString& root, const QString& start)
+{
+    framework::g() = {};
+    auto inst = std::make_shared<db::installation>(root, house_fixture::schema());
+    db::session ss(inst);
+    QTextStream out(stdout);
+    takeover::orka_asker asker{[&](const QString&, const QString& text, bool) { out << "told " << text << Qt::endl; }, {}};
+    takeover::orka_context c(ss, root, {}, asker);
+    c.org = c.orgc = s("001");
+    c.firm = c.firmc = s("001");
+    c.errors.open(nullptr);
+    out << "ready" << Qt::endl;
+    fixtures::workstations::start_signal(start);
+    takeover::orka_rooms::rooms(c);
+    out << "done" << Qt::endl;
     return 0;
 }
 
@@ -419,6 +440,31 @@ private slots:
         QCOMPARE(x.error_lines(), QStringList{s("Raum nicht im Raumstamm: 012 Reg.: 0000012345")});
     }
 
+    // Two desks start the room step at the same moment: the one that holds the master first
+    // replaces the rooms, the other is refused or runs after it; the house ends with the
+    // file's rooms once, never a mixture.
+    void two_desks_migrate_the_rooms_at_once()
+    {
+        house x;
+        orka_fixture::write_tra(x.root(), s("0101.tra"), room_file());
+        x.h.session().close(s("fx_s_room"));  // this desk leaves the rooms
+        const QString go = x.root() + s("/go");
+        fixtures::workstations desks(go);
+        QVERIFY(desks.start({s("migrate"), x.root(), go}));
+        QVERIFY(desks.start({s("migrate"), x.root(), go}));
+        QVERIFY(desks.ready());
+        desks.go();
+        int refused = 0;
+        for (const auto& r : desks.finish()) {
+            QCOMPARE(r.exit_code, 0);
+            QVERIFY2(r.lines.contains(s("done")), qPrintable(r.lines.join(u'\n')));
+            refused += r.lines.contains(s("told Room wird von anderen Programmen/Benutzern verwendet!"));
+        }
+        QVERIFY(refused <= 1);
+        QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_room WHERE org = ? AND firm = ?"), {value(x.h.org()), value(x.h.firm())}), 4LL);
+        QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_room WHERE org = ?"), {value(s("002"))}), 1LL);
+    }
+
     void run_gates_and_ends()
     {
         house x;
@@ -452,6 +498,8 @@ private slots:
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 5 && QByteArray(argv[1]) == "helper" && QByteArray(argv[2]) == "migrate")
+        return migrating_desk(QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
     if (argc == 5 && QByteArray(argv[1]) == "helper")
         return workstation(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
     test_orka_steps t;
