@@ -5,6 +5,7 @@
 
 #include "engines/takeover/orka_guests.h"
 #include "engines/takeover/orka_rooms.h"
+#include "engines/takeover/orka_suppliers.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
@@ -122,6 +123,9 @@ orka_run::end orka_run::run(db::session& s, const QString& work_folder, const QS
         orka_guests::guests(c);
     if (options.contacts)
         orka_guests::contacts(c);
+    // the supplier step only after a clean run so far
+    if (options.suppliers && !c.failed())
+        orka_suppliers::readsuppli(c);
     const bool failed = c.failed();
     if (asker.tell)
         asker.tell(QStringLiteral("Beendet"),

@@ -12,6 +12,8 @@
 #include "engines/takeover/orka_guests.h"
 #include "engines/takeover/orka_rooms.h"
 #include "engines/takeover/orka_run.h"
+#include "engines/takeover/orka_suppliers.h"
+#include "biff8_writer.h"
 #include "framework/globals.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/workstations.h"
@@ -463,6 +465,63 @@ private slots:
         QVERIFY(refused <= 1);
         QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_room WHERE org = ? AND firm = ?"), {value(x.h.org()), value(x.h.firm())}), 4LL);
         QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_room WHERE org = ?"), {value(s("002"))}), 1LL);
+    }
+
+    // The supplier workbook o0002.xls (written by the test's own BIFF8 writer, read through
+    // freexl): the house's suppliers above 10 replaced, numbers by account, the counter after
+    // the supplier appended last.
+    void suppliers_from_the_workbook()
+    {
+        house x;
+        const QString org = x.h.org(), firm = x.h.firm();
+        for (const char* n : {"       5", "      10", "     500"})
+            x.h.insert(s("s_suppli"), {{s("suppli"), s(n)}, {s("name1"), s("old")}});
+        x.h.insert(s("s_suppli"), {{s("org"), s("002")}, {s("suppli"), s("     420")}, {s("name1"), s("other house")}});
+        x.h.session().execute(s("DELETE FROM c_number WHERE field = ?"), {value(s("suppli"))});
+        x.h.insert(s("c_number"), {{s("field"), s("suppli")}, {s("anumber"), s("10")}, {s("nnumber"), dec("7")}});
+        biff8::sheet book;
+        book.text(0, 2, s("Name"));
+        book.text(0, 11, s("Konto"));
+        const auto supplier = [&](int row, const char* name, const char* account, double zip) {
+            book.text(row, 1, s("  lief") + QString::number(row));
+            book.text(row, 2, s(name));
+            book.text(row, 5, s("Kiel"));
+            if (zip > 0)
+                book.number(row, 6, zip);
+            book.text(row, 11, s(account));
+        };
+        supplier(1, "Erster", "K00001", 24103);
+        supplier(2, "Bäckerei Nord", "K00042", 1234);
+        supplier(3, "Zweiter Nord", "K00042", 0);
+        supplier(4, "Intern", "K99999", 0);
+        book.text(5, 2, s("ohne Konto"));
+        QDir(x.root()).mkpath(s("orka"));
+        QVERIFY(book.save(QDir(x.root()).filePath(s("orka/o0002.xls"))));
+        auto c = x.context();
+        takeover::orka_suppliers::readsuppli(*c);
+        QVERIFY(!c->failed());
+        QStringList got;
+        x.h.session().read_cells(s("SELECT suppli, name1, match1, match2, accountn, zip, zip_city, nation1, zip_city_c FROM s_suppli "
+                                   "WHERE org = ? AND firm = ? ORDER BY suppli"),
+                                 {value(org), value(firm)}, [&](const db::session::cells& r) {
+                                     QStringList f;
+                                     for (int i = 0; i < 9; ++i)
+                                         f << r.text(i, true);
+                                     got << f.join(u'|');
+                                     return true;
+                                 });
+        QCOMPARE(got, (QStringList{s("5|old|||||||"), s("10|old|||||||"), s("11|Erster|ERSTER|LIEF1|Erster|24103|24103 Kiel|D|01"),
+                                   s("420|Bäckerei Nord|BÄCKEREI NORD|LIEF2|Bäckerei Nord|01234|01234 Kiel|D|01"),
+                                   s("421|Zweiter Nord|ZWEITER NORD|LIEF3|Zweiter Nord|00000|00000 Kiel|D|01")}));
+        QCOMPARE(x.error_lines(), QStringList{s("Lieferantenstamm-Übernahme - Konto ungültig: Konto")});
+        QCOMPARE(x.fields(s("s_suppli"), s("name1"), s("org = ? AND suppli = ?"), {value(s("002")), value(s("     420"))}), s("other house"));
+        QCOMPARE(x.fields(s("c_number"), s("nnumber, user"), s("field = ?"), {value(s("suppli"))}), s("431|*SYS"));
+        // no workbook: nothing changes
+        QFile::remove(QDir(x.root()).filePath(s("orka/o0002.xls")));
+        auto missing = x.context();
+        takeover::orka_suppliers::readsuppli(*missing);
+        QVERIFY(missing->failed());
+        QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_suppli WHERE org = ? AND firm = ?"), {value(org), value(firm)}), 5LL);
     }
 
     void run_gates_and_ends()
