@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "engines/takeover/orka_guests.h"
+#include "engines/takeover/orka_postings.h"
 #include "engines/takeover/orka_rooms.h"
 #include "engines/takeover/orka_suppliers.h"
 #include "platform/db/session.h"
@@ -126,6 +127,8 @@ orka_run::end orka_run::run(db::session& s, const QString& work_folder, const QS
     // the supplier step only after a clean run so far
     if (options.suppliers && !c.failed())
         orka_suppliers::readsuppli(c);
+    if (options.liabilities && !c.failed() && !orka_postings::readlief(c))
+        c.errors.set_failed();
     const bool failed = c.failed();
     if (asker.tell)
         asker.tell(QStringLiteral("Beendet"),

@@ -7,12 +7,14 @@
 #include <QtTest>
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QThread>
 
 #include "engines/takeover/orka_guests.h"
 #include "engines/takeover/orka_rooms.h"
 #include "engines/takeover/orka_run.h"
 #include "engines/takeover/orka_suppliers.h"
+#include "engines/takeover/orka_postings.h"
 #include "biff8_writer.h"
 #include "framework/globals.h"
 #include "fixtures/house_fixture.h"
@@ -21,6 +23,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
+#include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
 using fixtures::dec;
@@ -522,6 +525,71 @@ private slots:
         takeover::orka_suppliers::readsuppli(*missing);
         QVERIFY(missing->failed());
         QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_suppli WHERE org = ? AND firm = ?"), {value(org), value(firm)}), 5LL);
+    }
+
+    // The supplier liabilities of 0050 booked as migration postings on desk "015": the latest
+    // row of each reference, the amounts on both sides, the counters drawn, the desk counter
+    // made; the signed-on user is the desk's again afterwards. A journal held elsewhere and a
+    // missing counter each stop the step.
+    void supplier_liabilities_posted()
+    {
+        house x;
+        os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(9, 0)));
+        const auto reset = qScopeGuard([] { os::clock::reset(); });
+        x.h.session().execute(s("DELETE FROM c_number WHERE field = ? OR field = ?"), {value(s("journalno")), value(s("pos-015"))});
+        x.h.insert(s("c_number"), {{s("field"), s("journalno")}, {s("anumber"), s("07")}, {s("nnumber"), dec("3")}, {s("nnumber2"), dec("10")}});
+        const auto item = [](const char* a, const char* b, const char* c, const char* g, const char* j = "") {
+            return cols({{"A", s(a)}, {"B", s(b)}, {"C", s(c)}, {"G", s(g)}, {"J", s(j)}});
+        };
+        orka_fixture::write_tra(x.root(), s("0050.tra"),
+                                {item("K00042", "1", "RE-1", "1.000,00"), item("K00042", "2", "RE-1", "1.000,00"),
+                                 item("K00007", "1", "  RE-9", "-12,50"), item("D00100", "9", "00012345", "50,00"),
+                                 item("K00050", "3", "RE-5", "5,00", "x")});
+        auto c = x.context();
+        QVERIFY(takeover::orka_postings::readlief(*c));
+        QCOMPARE(framework::g().user.g_user, s("ANNA      "));
+        QStringList heads;
+        x.h.session().read_cells(s("SELECT ident, jnumber, journal, journalno, journalpno, jinvno, jposno, jdayno, jstate, transact, "
+                                   "atransact, suppli, jmatch, jaddress2, jpamount1, jpamount2, user FROM s_jhead ORDER BY journalpno"),
+                                 {}, [&](const db::session::cells& r) {
+                                     QStringList f;
+                                     for (int i = 0; i < 17; ++i)
+                                         f << shown(r.value(i));
+                                     heads << f.join(u'|');
+                                     return true;
+                                 });
+        QCOMPARE(heads, (QStringList{s("01507          11|1|07|3|11|1|015|2030061001|2|35|05|420|Lieferant|Lieferanten|-1000|1000|*CONV"),
+                                     s("01507          12|1|07|3|12|2|015|2030061001|2|35|05|70|Lieferant|Lieferanten|13|-13|*CONV")}));
+        QStringList lines;
+        x.h.session().read_cells(s("SELECT ident, artd1, account_j, account_c, amount, eopen, jben_date, jbtext, jtype, user FROM s_journal "
+                                   "WHERE ident = ? ORDER BY account_j"),
+                                 {value(s("01507          11"))}, [&](const db::session::cells& r) {
+                                     lines << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+                                                  .arg(r.text(1, true), r.text(2).left(5), r.text(3).left(5), xbase::str(r.number(4), 10, 2).trimmed(),
+                                                       xbase::str(r.number(5), 10, 2).trimmed(), xbase::dtos(r.date(6)), r.text(7, true), r.text(8, true));
+                                     return true;
+                                 });
+        QCOMPARE(lines, (QStringList{s("Bank|1500 |4100 |1000.00|0.00|20300610|RE-1|P"),
+                                     s("Verbindlichkeiten|4100 |1500 |-1000.00|-1000.00|20300610|RE-1|P")}));
+        QCOMPARE(x.fields(s("s_journal"), s("jbtext"), s("ident = ?"), {value(s("01507          12"))}), s("RE-9"));
+        QCOMPARE(x.fields(s("c_number"), s("nnumber2"), s("field = ?"), {value(s("journalno"))}), s("12"));
+        QCOMPARE(x.fields(s("c_number"), s("anumber, nnumber"), s("field = ?"), {value(s("pos-015"))}), s("2030061001|2"));
+
+        // the journal held by another desk: refused before anything is posted
+        {
+            x.h.session().close(s("fx_s_jhead"));
+            other_desk desk(x.root(), s("s_jhead"));
+            x.user.lines.clear();
+            auto held = x.context();
+            QVERIFY(!takeover::orka_postings::readlief(*held));
+            QCOMPARE(x.user.lines, QStringList{s("Fehler: Rechnungen werden von anderem Programmen/Benutzern verwendet!")});
+        }
+        // no journal counter: the first posting fails and ends the step
+        x.h.session().execute(s("DELETE FROM c_number WHERE field = ?"), {value(s("journalno"))});
+        auto missing = x.context();
+        QVERIFY(!takeover::orka_postings::readlief(*missing));
+        QCOMPARE(x.error_lines(), QStringList{s("Journal 2 ging nicht. Betrifft Verbindl.       420")});
+        QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_jhead")), 2LL);
     }
 
     void run_gates_and_ends()
