@@ -4,6 +4,7 @@
 
 #include <QHash>
 
+#include "engines/takeover/orka_reservations.h"
 #include "engines/takeover/orka_run.h"
 #include "engines/takeover/orka_text.h"
 #include "framework/globals.h"
@@ -31,7 +32,7 @@ struct orka_postings::impl {
     nelv rules;
     db::cursor* jhead = nullptr;
     db::cursor* journal = nullptr;
-    QString invno_st;
+    QString invno_st, account_p, account_c;
     explicit impl(orka_context& c) : rules(c.session(), {QStringLiteral("w_hqorka"), true, c.org, c.firm}) { rules.init(); }
 };
 
@@ -40,9 +41,11 @@ orka_postings::orka_postings(orka_context& c) : c_(c), d_(new impl(c))
     db::session& s = c.session();
     d_->jhead = &s.open(QStringLiteral("s_jhead"), QStringLiteral("orka_jhead"));
     d_->journal = &s.open(QStringLiteral("s_journal"), QStringLiteral("orka_journal"));
-    s.read_cells(QStringLiteral("SELECT invno_st FROM s_firm WHERE org = ? AND firm = ?"), {value(c.org), value(c.firm)},
-                 [&](const db::session::cells& r) {
+    s.read_cells(QStringLiteral("SELECT invno_st, account_p, account_c FROM s_firm WHERE org = ? AND firm = ?"),
+                 {value(c.org), value(c.firm)}, [&](const db::session::cells& r) {
                      d_->invno_st = r.text(0, true);
+                     d_->account_p = r.text(1);
+                     d_->account_c = r.text(2);
                      return false;
                  });
 }
@@ -149,6 +152,102 @@ orka_postings::failure orka_postings::post(values v)
     n.save_row(true);
     tx.commit();
     return failure::none;
+}
+
+orka_postings::values orka_postings::money_values(const xbase::decimal& amount, const QString& jptype2, const QString& article2,
+                                                  const QString& artd1_2, const QString& account2) const
+{
+    values v;
+    v.jptype1 = QStringLiteral("ORKA");
+    v.jpamount1 = -amount;
+    v.jptype2 = jptype2;
+    v.jpamount2 = amount;
+    v.empty_vat_slots = true;
+    v.first = {QStringLiteral("ORKA"), QStringLiteral("Bank Orka Migration"), QStringLiteral("15000"), QString(), QString(), -amount, 0, false};
+    v.second = {article2, artd1_2, account2, QString(), QString(), amount, 0, false};
+    return v;
+}
+
+void orka_postings::report(failure f, const QString& missing, const QString& locked, const QString& desk_line, const QString& number)
+{
+    if (f == failure::journal_missing)
+        c_.errors.line(missing + number);
+    else if (f == failure::journal_locked)
+        c_.errors.line(locked + number);
+    else if (f == failure::desk_locked)
+        c_.errors.line(desk_line + number);
+}
+
+bool orka_postings::prepayment(const QStringList& row)
+{
+    db::session& s = c_.session();
+    const long long number = orka::whole_number(orka::cell(row, u"C")).value_or(0);
+    const QString named = QString::number(number).rightJustified(8, u'0');
+    const auto cents = orka::amount_cents(orka::cell(row, u"G"));
+    if (!cents) {
+        c_.errors.line(QStringLiteral("Betrag ungültig. Betrifft Reservierungsnr.: ") + named);
+        return false;
+    }
+    values v = money_values(money(*cents), QStringLiteral("VORAUS"), QStringLiteral("VORAUS"), QStringLiteral("Vorauszahlung Orka"),
+                            d_->account_p);
+    v.jmatch = QStringLiteral("Voraus");
+    const std::optional<QString> ident = orka::reservation_ident(number);
+    bool found = false;
+    QString guest_g;
+    if (ident)
+        s.read_cells(QStringLiteral("SELECT jnumber, reg, guest_i, guest_g FROM s_reser WHERE org = ? AND firm = ? AND ident = ?"),
+                     {value(c_.org), value(c_.firm), value(*ident)}, [&](const db::session::cells& r) {
+                         found = true;
+                         v.jnumber = r.number(0).to_int() + 1;
+                         v.reg = r.text(1);
+                         v.guest = r.text(2);
+                         guest_g = r.text(3);
+                         return false;
+                     });
+    if (found) {
+        v.ident = *ident;
+        QStringList address{orka::cell(row, u"A").trimmed()};
+        s.read_cells(QStringLiteral("SELECT name1, name2, name3, street, zip_city, country FROM s_guest WHERE org = ? AND firm = ? AND guest = ?"),
+                     {value(c_.orgc), value(c_.firmc), value(guest_g)}, [&](const db::session::cells& r) {
+                         for (int i = 0; i < 6; ++i)
+                             if (const QString t = r.text(i, true); !t.isEmpty())
+                                 address << t;
+                         return false;
+                     });
+        v.jaddress2 = address.join(QStringLiteral("\r\n"));
+    } else {
+        v.reg = QStringLiteral("      2018");
+        v.jaddress2 = named + u' ' + orka::cell(row, u"A");
+    }
+    const failure f = post(v);
+    report(f, QStringLiteral("Journal 2 ging nicht. Betrifft Reservierungsnr.: "), QStringLiteral("Journal 1 ging nicht. Betrifft Reservierungsnr.: "),
+           QStringLiteral("jinvno ging nicht. Betrifft Reservierungsnr.: "), named);
+    if (f != failure::none)
+        return false;
+    if (found)  // the bill counter moves only with a posting written
+        s.execute(QStringLiteral("UPDATE s_reser SET jnumber = ? WHERE org = ? AND firm = ? AND ident = ?"),
+                  {value(xbase::decimal(v.jnumber)), value(c_.org), value(c_.firm), value(*ident)});
+    return true;
+}
+
+bool orka_postings::receivable(const QStringList& row, const QString& renr)
+{
+    const long long number = orka::whole_number(orka::cell(row, u"C")).value_or(0);
+    const QString named = QString::number(number).rightJustified(8, u'0');
+    const auto cents = orka::amount_cents(orka::cell(row, u"G"));
+    if (!cents) {
+        c_.errors.line(QStringLiteral("Ford. Betrag ungültig. Betrifft Rech.-nr.: ") + named);
+        return false;
+    }
+    values v = money_values(money(*cents), QStringLiteral("KREDIT"), QStringLiteral("KREDIT"), QStringLiteral("Forderung Orka"),
+                            d_->account_c);
+    v.jmatch = QStringLiteral("Ford.");
+    v.reg = QStringLiteral("      1") + renr;
+    v.jaddress2 = QString::number(number).rightJustified(9, u'0') + u' ' + orka::cell(row, u"A");
+    const failure f = post(v);
+    report(f, QStringLiteral("Ford. Journal 2 ging nicht. Betrifft Rech.-nr.: "), QStringLiteral("Ford. Journal 1 ging nicht. Betrifft Rech.-nr.: "),
+           QStringLiteral("jinvno ging nicht. Betrifft Reservierungsnr.: "), named);
+    return f == failure::none;
 }
 
 std::vector<QStringList> orka_postings::liability_rows(const std::vector<QStringList>& o0050)

@@ -45,6 +45,14 @@ public:
     // rows are stored with them. A failure leaves no head, no line.
     failure post(values v);
 
+    // The prepayment of a selected 0050 row (reference C a reservation number): tied to the
+    // taken-over reservation of that number, whose bill counter it raises, or without one.
+    // A counter failure writes its line and skips the row; false then.
+    bool prepayment(const QStringList& row);
+    // A receivable (its reference's last three characters `renr`), never tied to a
+    // reservation.
+    bool receivable(const QStringList& row, const QString& renr);
+
     // The supplier liabilities of 0050: false when a journal table is held elsewhere, the
     // file is missing or a posting failed (the rows after it are not posted).
     static bool readlief(orka_context& c);
@@ -53,6 +61,10 @@ public:
     static std::vector<QStringList> liability_rows(const std::vector<QStringList>& o0050);
 
 private:
+    // The common values of a prepayment or receivable: ORKA's bank side against `side`.
+    values money_values(const xbase::decimal& amount, const QString& jptype2, const QString& article2, const QString& artd1_2,
+                        const QString& account2) const;
+    void report(failure f, const QString& missing, const QString& locked, const QString& desk_line, const QString& number);
     struct impl;
     orka_context& c_;
     impl* d_;

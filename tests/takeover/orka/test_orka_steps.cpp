@@ -592,6 +592,67 @@ private slots:
         QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_jhead")), 2LL);
     }
 
+    // Prepayments tied to their taken-over reservation (its bill counter raised, its
+    // customer's address) or without one, and a receivable never tied to one.
+    void prepayments_and_receivables_posted()
+    {
+        house x;
+        os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(9, 0)));
+        const auto reset = qScopeGuard([] { os::clock::reset(); });
+        x.h.session().execute(s("UPDATE s_firm SET account_p = ?, account_c = ? WHERE org = ? AND firm = ?"),
+                              {value(s("1700")), value(s("1400")), value(x.h.org()), value(x.h.firm())});
+        x.h.session().execute(s("DELETE FROM c_number WHERE field = ? OR field = ?"), {value(s("journalno")), value(s("pos-015"))});
+        x.h.insert(s("c_number"), {{s("field"), s("journalno")}, {s("anumber"), s("07")}, {s("nnumber"), dec("3")}, {s("nnumber2"), dec("0")}});
+        x.h.insert(s("c_number"), {{s("field"), s("pos-015")}, {s("anumber"), s("2030061002 C")}, {s("nnumber"), dec("40")}});
+        const QString ident = s("    4711         ");
+        x.h.reservation(ident, s("0000004711"), gno(7), {{s("jnumber"), dec("1")}, {s("guest_i"), gno(8)}, {s("guest_g"), gno(7)}});
+        x.h.guest(gno(7), QString(), {{s("name1"), s("Firma")}, {s("street"), s("Weg 1")}, {s("zip_city"), s("24103 Kiel")}});
+        auto c = x.context();
+        {
+            takeover::orka_postings p(*c);
+            QVERIFY(p.prepayment(cols({{"A", s(" D100 ")}, {"C", s("00004711")}, {"G", s("1.500,00")}})));
+            QVERIFY(p.prepayment(cols({{"A", s("D200")}, {"C", s("00009999")}, {"G", s("-12,50")}})));
+            QVERIFY(p.receivable(cols({{"A", s("D100")}, {"C", s("4711")}, {"G", s("1.500,00")}}), s("711")));
+        }
+        QStringList heads;
+        x.h.session().read_cells(s("SELECT ident, jnumber, reg, guest, jaddress2, jmatch, jptype1, jpamount1, jptype2, jpamount2, jtax1, jinvno, "
+                                   "jdayno FROM s_jhead ORDER BY journalpno"),
+                                 {}, [&](const db::session::cells& r) {
+                                     QStringList f;
+                                     for (int i = 0; i < 13; ++i)
+                                         f << (i == 10 ? xbase::str(r.number(i), 6, 2).trimmed() : shown(r.value(i)));
+                                     heads << f.join(u'|').replace(s("\r\n"), s("/"));
+                                     return true;
+                                 });
+        QCOMPARE(heads, (QStringList{s("4711|2|0000004711|8|D100/Firma/Weg 1/24103 Kiel|Voraus|ORKA|-1500|VORAUS|1500|99.99|41|2030061003"),
+                                     s("01507           2|1|2018||00009999 D200|Voraus|ORKA|13|VORAUS|-13|99.99|42|2030061003"),
+                                     s("01507           3|1|1711||000004711 D100|Ford.|ORKA|-1500|KREDIT|1500|99.99|43|2030061003")}));
+        QCOMPARE(x.fields(s("s_reser"), s("jnumber"), s("ident = ?"), {value(ident)}), s("2"));
+        QStringList lines;
+        x.h.session().read_cells(s("SELECT ident, article, artd1, account_j, amount FROM s_journal ORDER BY journalpno, account_j"), {},
+                                 [&](const db::session::cells& r) {
+                                     lines << QStringLiteral("%1 %2 %3 %4 %5").arg(r.text(0, true), r.text(1, true), r.text(2, true), r.text(3, true),
+                                                                                xbase::str(r.number(4), 10, 2).trimmed());
+                                     return true;
+                                 });
+        QCOMPARE(lines, (QStringList{s("4711 ORKA Bank Orka Migration 15000 -1500.00"), s("4711 VORAUS Vorauszahlung Orka 1700 1500.00"),
+                                     s("01507           2 ORKA Bank Orka Migration 15000 12.50"),
+                                     s("01507           2 VORAUS Vorauszahlung Orka 1700 -12.50"),
+                                     s("01507           3 KREDIT Forderung Orka 1400 1500.00"),
+                                     s("01507           3 ORKA Bank Orka Migration 15000 -1500.00")}));
+        // without the journal counter nothing is posted and the reservation keeps its counter
+        x.h.session().execute(s("DELETE FROM c_number WHERE field = ?"), {value(s("journalno"))});
+        {
+            takeover::orka_postings p(*c);
+            QVERIFY(!p.prepayment(cols({{"A", s("D100")}, {"C", s("00004711")}, {"G", s("1,00")}})));
+            QVERIFY(!p.receivable(cols({{"A", s("D100")}, {"C", s("RE-1")}, {"G", s("1,00")}}), s("E-1")));
+        }
+        QCOMPARE(x.error_lines(), (QStringList{s("Journal 2 ging nicht. Betrifft Reservierungsnr.: 00004711"),
+                                               s("Ford. Journal 2 ging nicht. Betrifft Rech.-nr.: 00000000")}));
+        QCOMPARE(x.fields(s("s_reser"), s("jnumber"), s("ident = ?"), {value(ident)}), s("2"));
+        QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_jhead")), 3LL);
+    }
+
     void run_gates_and_ends()
     {
         house x;
