@@ -44,9 +44,14 @@ inline bool hold(QByteArrayView bytes)
     }
     // the reservation rules over the same rows, as any of the files
     const segment_set set = join_segments(rows, rows, {});
-    for (const segment_row& r : set.rows)
+    const service_lists lists{service_lists::parse(QStringLiteral("1,2")), {}, {}, {}};
+    for (const segment_row& r : set.rows) {
         if (!reservation_ident(r.number) || r.departure.empty())
             return false;
+        const segment_fields f = segment_of(r, r.head.value(7), rows, lists, r.arrival);
+        if (f.nights < 0 || f.nights > 999 || booking_of(r.segment, f).sex < 1)
+            return false;
+    }
     if (prepayment_rows(rows).size() > rows.size() || receivable_rows(rows).size() > rows.size())
         return false;
     for (const QStringList& r : rows)

@@ -198,4 +198,105 @@ std::vector<open_item> receivable_rows(const std::vector<QStringList>& o0050)
     return out;
 }
 
+std::vector<long long> service_lists::parse(const QString& list)
+{
+    std::vector<long long> out;
+    for (const QString& part : list.split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const long long n = part.trimmed().toLongLong(&ok);
+        if (ok)
+            out.push_back(n);
+    }
+    return out;
+}
+
+namespace {
+
+long long count(const QStringList& r, const char16_t* col) { return number_of(cell(r, col)).value_or(0); }
+
+// A column that one of the two files holds: the segment's when it has it, else the head's.
+QString either(const segment_row& row, const char16_t* col)
+{
+    const QString s = cell(row.segment, col);
+    return s.trimmed().isEmpty() ? cell(row.head, col) : s;
+}
+
+bool listed(const std::vector<long long>& list, long long article) { return std::find(list.begin(), list.end(), article) != list.end(); }
+
+}  // namespace
+
+segment_fields segment_of(const segment_row& row, QStringView status, const std::vector<QStringList>& services,
+                          const service_lists& lists, const xbase::date& today)
+{
+    segment_fields f;
+    const QStringList& s = row.segment;
+    if (status.trimmed().startsWith(u'C', Qt::CaseInsensitive))
+        f.checkio = !row.departure.empty() && row.departure <= today ? QStringLiteral("8") : QStringLiteral("1");
+    if (count(s, u"J") == 1)
+        f.boardstart = QStringLiteral("0");
+    if (count(s, u"K") == 1)
+        f.boardstart = QStringLiteral("2");
+    if (count(s, u"L") == 1)
+        f.boardstart = QStringLiteral("5");
+    bool full = false, half = false;
+    std::map<long long, long long> free_by_day;  // jdn -> free places
+    for (const QStringList& service : services) {
+        const long long article = whole_number(QString(cell(service, u"B")).remove(u'.')).value_or(0);
+        full = full || listed(lists.full, article);
+        half = half || listed(lists.half, article);
+        f.fill_up = f.fill_up || listed(lists.fill, article);
+        if (listed(lists.free, article))
+            free_by_day[getdate(cell(service, u"H")).jdn()] += count(service, u"K");
+    }
+    if (!free_by_day.empty())
+        f.children9 = free_by_day.begin()->second;
+    f.boardtype = full ? QStringLiteral("30") : half ? QStringLiteral("24") : QStringLiteral("10");
+    const QString bo = either(row, u"BO");
+    f.fill_up = f.fill_up || bo.contains(QLatin1String("EZ")) || bo.contains(QLatin1String("DZ"));
+    f.number = count(s, u"AN") + count(s, u"AW");
+    f.beds = f.number + count(s, u"BF") + count(s, u"BG");
+    f.children1 = count(s, u"AF");
+    f.children2 = count(s, u"AG");
+    f.board1 = number_of(either(row, u"BL")).value_or(0);
+    f.board2 = number_of(either(row, u"BK")).value_or(0);
+    f.board3 = number_of(either(row, u"BM")).value_or(0);
+    if (!row.arrival.empty() && !row.departure.empty())
+        f.nights = row.departure.jdn() - row.arrival.jdn();
+    static const std::vector<std::vector<const char16_t*>> group_columns = {
+        {u"AO", u"AX"}, {u"AP", u"AY"}, {u"AQ", u"AZ"}, {u"AR", u"BA"}, {u"AS", u"AT", u"BB", u"BC"}, {u"AU", u"AV", u"BD", u"BE"}};
+    long long any = 0;
+    for (size_t g = 0; g < 6; ++g)
+        for (const char16_t* col : group_columns[g]) {
+            const long long n = count(s, col);
+            f.groups[g] += n;
+            any |= n;
+        }
+    f.split = any != 0;
+    if (!f.split)
+        std::fill(std::begin(f.groups), std::end(f.groups), 0);
+    return f;
+}
+
+room_booking booking_of(const QStringList& room_row, const segment_fields& segment)
+{
+    room_booking b;
+    const long long i = count(room_row, u"I"), j = count(room_row, u"J"), k = count(room_row, u"K"), l = count(room_row, u"L"),
+                    m = count(room_row, u"M"), n = count(room_row, u"N"), o = count(room_row, u"O"), p = count(room_row, u"P"),
+                    q = count(room_row, u"Q");
+    b.beds = i + j + k + l + m + n + o + p + q;
+    const long long own[6] = {i, j, k, l, m + n + q, o + p};
+    std::copy(std::begin(own), std::end(own), std::begin(b.groups));
+    if (count(room_row, u"C") == 1 && segment.split) {
+        std::copy(std::begin(segment.groups), std::end(segment.groups), std::begin(b.groups));
+        b.beds = 0;
+        for (long long g : segment.groups)
+            b.beds += g;
+    }
+    if (b.groups[0] + b.groups[2] == b.beds)
+        b.sex = 1;
+    else if (b.groups[1] + b.groups[3] == b.beds)
+        b.sex = 2;
+    return b;
+}
+
 }  // namespace takeover::orka

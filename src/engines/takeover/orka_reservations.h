@@ -66,4 +66,32 @@ std::vector<open_item> prepayment_rows(const std::vector<QStringList>& o0050);
 // rows do not total 0.
 std::vector<open_item> receivable_rows(const std::vector<QStringList>& o0050);
 
+// The four service lists of the form (comma-separated Orka article numbers), as integers; an
+// entry that is no whole number is left out.
+struct service_lists {
+    std::vector<long long> free, full, half, fill;
+    static std::vector<long long> parse(const QString& list);
+};
+
+// A stay segment as the segment step writes it, from its row of the segment set, the
+// reservation's status letter, the segment's service rows of 0104 and the lists.
+struct segment_fields {
+    QString checkio = QStringLiteral(" "), boardtype = QStringLiteral("10"), boardstart = QStringLiteral(" ");
+    long long number = 0, beds = 0, children1 = 0, children2 = 0, children9 = 0, nights = 0;
+    long long board1 = 0, board2 = 0, board3 = 0;
+    bool split = false, fill_up = false;
+    long long groups[6] = {0, 0, 0, 0, 0, 0};
+};
+segment_fields segment_of(const segment_row& row, QStringView status, const std::vector<QStringList>& services,
+                          const service_lists& lists, const xbase::date& today);
+
+// A room booking's beds, groups and gender from its row of 0107 (C 1: the whole room, the
+// segment's groups).
+struct room_booking {
+    long long beds = 0;
+    long long groups[6] = {0, 0, 0, 0, 0, 0};
+    int sex = 3;
+};
+room_booking booking_of(const QStringList& room_row, const segment_fields& segment);
+
 }  // namespace takeover::orka

@@ -86,6 +86,58 @@ private slots:
         QVERIFY(!flags_of(control, false).bgcolor);  // the house does not colour by type
     }
 
+    void segments_and_room_bookings()
+    {
+        const xbase::date today = xbase::date::from_ymd(2027, 3, 3);
+        const auto row = [](QStringList seg, QStringList head = {}) {
+            segment_row r;
+            r.segment = seg;
+            r.head = head;
+            r.arrival = getdate(cell(seg, u"A"));
+            r.departure = getdate(cell(seg, u"B"));
+            return r;
+        };
+        const service_lists lists{service_lists::parse(s("9000")), service_lists::parse(s("1518, 1550,x,,1501")),
+                                  service_lists::parse(s("1511,1513")), service_lists::parse(QString())};
+        QCOMPARE(lists.full, (std::vector<long long>{1518, 1550, 1501}));
+        QVERIFY(lists.fill.empty());  // an empty list matches nothing
+        const auto service = [](const char* article, const char* day, const char* k) {
+            return cols({{"B", s(article)}, {"H", s(day)}, {"K", s(k)}});
+        };
+        segment_fields f = segment_of(row(cols({{"A", s("01.03.2027")}, {"B", s("04.03.2027")}, {"AN", s("10")}, {"AW", s("2")}, {"BF", s("1")},
+                                                {"J", s("1")}, {"K", s("1")}, {"BO", s("DZ Meerblick")}})),
+                                      u"c", {service("1.511", "01.03.2027", "1"), service("1.518", "02.03.2027", "1"),
+                                             service("9.000", "02.03.2027", "3"), service("9.000", "01.03.2027", "2")},
+                                      lists, today);
+        QCOMPARE(f.number, 12LL);
+        QCOMPARE(f.beds, 13LL);
+        QVERIFY(!f.split);
+        QCOMPARE(f.boardtype, s("30"));  // full board wins over half board
+        QCOMPARE(f.children9, 2LL);      // the free places of the earliest day
+        QCOMPARE(f.boardstart, s("2"));
+        QCOMPARE(f.checkio, s("1"));     // checked in: departs after today
+        QCOMPARE(f.nights, 3LL);
+        QVERIFY(f.fill_up);
+        f = segment_of(row(cols({{"A", s("01.03.2027")}, {"B", s("03.03.2027")}, {"AO", s("2")}, {"AQ", s("1")}}), cols({{"BL", s("2")}})),
+                       u"C", {service("1511", "01.03.2027", "1")}, lists, today);
+        QCOMPARE(f.checkio, s("8"));
+        QCOMPARE(f.boardtype, s("24"));
+        QCOMPARE(f.board1, 2LL);  // from the head row, which holds the column here
+        QVERIFY(f.split);
+        QCOMPARE((std::vector<long long>(std::begin(f.groups), std::end(f.groups))), (std::vector<long long>{2, 0, 1, 0, 0, 0}));
+        const room_booking whole = booking_of(cols({{"C", s("1")}, {"I", s("3")}}), f);
+        QCOMPARE(whole.beds, 3LL);
+        QCOMPARE(whole.sex, 1);
+        f.groups[2] = 0;
+        f.groups[0] = 1;
+        f.groups[1] = 1;
+        QCOMPARE(booking_of(cols({{"C", s("1")}, {"I", s("2")}}), f).sex, 3);
+        const room_booking own = booking_of(cols({{"J", s("1")}, {"L", s("1")}, {"M", s("1")}, {"Q", s("1")}}), {});
+        QCOMPARE(own.beds, 4LL);
+        QCOMPARE(own.groups[4], 2LL);
+        QCOMPARE(booking_of(cols({{"J", s("1")}, {"L", s("1")}}), {}).sex, 2);
+    }
+
     void open_items()
     {
         const auto item = [](const char* a, const char* b, const char* c, const char* g, const char* j = "") {
