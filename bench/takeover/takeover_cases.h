@@ -1,5 +1,5 @@
 // The cases of bench_takeover: each file defines its case and registers it with
-// `static const bool registered = bench_takeover::add("orka load", run);`; bench_takeover runs
+// `static const bool registered = bench_takeover::add("postings", run);`; bench_takeover runs
 // them in name order, or those named on its command line.
 #pragma once
 

@@ -43,9 +43,12 @@ class accounting_open_items;
 class desk_booking;
 }
 
+namespace desk_api {
+class supplier_button;
+}
+
 namespace accounting {
 
-class supplier_button;
 
 class s_acc : public nelvform, public desk_api::count_caller {
     Q_OBJECT
@@ -97,7 +100,7 @@ public:
     QString ac_order = QStringLiteral("1");  // "2": the account lists by description
     QString showpage4, showpage4change;  // the page's mode ("A" credit, "D" deposit) and the last fill's
     // the supplier's picker button beside i_suppli and its drop (s_acc_supplier.cpp)
-    supplier_button* suppliers = nullptr;
+    desk_api::supplier_button* suppliers = nullptr;
 
     QString pos;                // the desk
     QString journal;            // the current journal code

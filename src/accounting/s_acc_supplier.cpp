@@ -4,7 +4,7 @@
 #include <QPushButton>
 
 #include "accounting/s_acc.h"
-#include "accounting/supplier_button.h"
+#include "desk_api/widgets/supplier_button.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvtextbox.h"
@@ -21,7 +21,7 @@ forms::page_item s_acc::supplier_row()
 
 void s_acc::wire_suppliers()
 {
-    suppliers = new supplier_button(*this, *i_suppli, *i_button_g2, [this] { return xbase::padr(corg, 3) + xbase::padr(cfirm, 3); });
+    suppliers = new desk_api::supplier_button(*this, *i_suppli, *i_button_g2, [this] { return xbase::padr(corg, 3) + xbase::padr(cfirm, 3); });
     i_button_g2->setFocusPolicy(Qt::ClickFocus);  // the tab key goes on from the supplier to the next input
     on_start([this] { i_button_g2->init_texts(nelv1); });
     // a picker still open when this form closes: closed in browse mode, else it stops pasting

@@ -3,7 +3,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 
-#include "accounting/supplier_button.h"
+#include "desk_api/widgets/supplier_button.h"
 #include "engines/accounting/payment_orders.h"
 #include "engines/accounting/supplier_store.h"
 #include "framework/forms/form_control.h"
@@ -98,7 +98,7 @@ s_dta::s_dta(QWidget* parent)
                                forms::text(s("jbtext1")), forms::text(s("jbtext2")), forms::text(s("jbtext3")), forms::text(s("jbtext4")),
                                stamps()})));
 
-    suppliers = new supplier_button(*this, *i_suppli, *cmdsuppli, [this] {
+    suppliers = new desk_api::supplier_button(*this, *i_suppli, *cmdsuppli, [this] {
         db::cursor* f = cursor(s("s_firm"));
         return f && f->on_row() ? f->text(s("org")) + f->text(s("firm")) : xbase::padr(corg, 3) + xbase::padr(cfirm, 3);
     });

@@ -20,9 +20,12 @@ class QCheckBox;
 class QPushButton;
 class nelvcmdbutton;
 
+namespace desk_api {
+class supplier_button;
+}
+
 namespace accounting {
 
-class supplier_button;
 
 class s_dta : public forms::config_editor {
     Q_OBJECT
@@ -33,7 +36,7 @@ public:
     using text_box = forms::hooked<nelvtextbox>;
     text_box *i_suppli = nullptr, *i_jrefno = nullptr, *i_iban = nullptr, *i_account = nullptr;
     nelvcmdbutton* cmdsuppli = nullptr;
-    supplier_button* suppliers = nullptr;
+    desk_api::supplier_button* suppliers = nullptr;
     nelvtextbox* x_jben_date = nullptr;  // the list's payment-date limit, for its layouts
     QCheckBox* x_dta = nullptr;          // the list's flag, for its layouts
 

@@ -3,7 +3,7 @@
 #include <QMimeData>
 #include <QPushButton>
 
-#include "accounting/supplier_button.h"
+#include "desk_api/widgets/supplier_button.h"
 #include "desk_api/package_editor.h"
 #include "engines/accounting/supplier_store.h"
 #include "engines/prices/guest_prices.h"
@@ -97,7 +97,7 @@ void s_suppli::build_list()
                })}));
     build.set_grid(grid);
     forms::add_select_column(*this, *grid);
-    build.add_column(s("suppli"), s("lkey")).setProperty("tag", supplier_drag_tag());
+    build.add_column(s("suppli"), s("lkey")).setProperty("tag", desk_api::supplier_drag_tag());
     for (const char* f : {"match1", "match2", "nation1"})
         build.add_column(s(f), s(f)).upper = true;
     build.add_column(s("zip"), s("zip"));
@@ -110,7 +110,7 @@ void s_suppli::build_list()
     // the number column drags the supplier to the supplier inputs of the house
     new forms::column_drag(*grid, 1, [this]() -> QMimeData* {
         const QString number = text("suppli");
-        return number.trimmed().isEmpty() || bar->editmode() ? nullptr : make_supplier_drag(house_key(), number);
+        return number.trimmed().isEmpty() || bar->editmode() ? nullptr : desk_api::make_supplier_drag(house_key(), number);
     });
 }
 

@@ -1,17 +1,12 @@
 #include "admin/admin_level.h"
 
-#include "framework/forms/messages.h"
-#include "framework/globals.h"
+#include "framework/forms/administrator.h"
 
 namespace admin {
 
 bool admin_level(QWidget* parent, const char* source)
 {
-    if (framework::g().user.g_seclevel >= QLatin1String("30"))
-        return true;
-    forms::messages::tell(QStringLiteral("Error"), QStringLiteral("Only administrators (security level 30) may use this tool."),
-                          forms::notice_icon::warning, parent, QString::fromLatin1(source));
-    return false;
+    return forms::administrator(parent, source);
 }
 
 }  // namespace admin

@@ -1,6 +1,7 @@
 #include "admin/admin_maint_forms.h"
 
 #include "engines/admin/command_line.h"
+#include "engines/admin/command_programs.h"
 #include "admin/admin_level.h"
 #include "admin/m_update.h"
 #include "admin/w_activex.h"
@@ -70,7 +71,8 @@ void register_maint_forms()
             f->setAttribute(Qt::WA_DeleteOnClose);
             f->show_form(area);
         });
-    // The command window's own procedures.
+    // The programs an administrator runs by name there, and the window's own procedures.
+    install_command_programs();
     command_line::procedures()[QStringLiteral("release_reser_hide")] = [](expr::context&, expr::args) {
         desk_api::reser_pool::as_reser().release_reser_hide();
         return xbase::value(true);

@@ -1,11 +1,8 @@
 #include "admin/archive.h"
 
 #include <QFileDialog>
-#include <QKeyEvent>
-#include <QScreen>
 
 #include "admin/va_parts.h"
-#include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcheckbox.h"
@@ -18,9 +15,8 @@ namespace {
 QString s(const char* t) { return QString::fromLatin1(t); }
 }  // namespace
 
-archive::archive(int log, QWidget* parent) : nelvform(s("archive"), parent), log_(log)
+archive::archive(int log, QWidget* parent) : log_dialog(s("archive"), log, parent)
 {
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     using namespace forms;
     form_builder build(*this, nullptr, QString());
     build.place(*this,
@@ -46,13 +42,7 @@ void archive::init()
         b->init_texts(nelv1);
     i_confirm->setChecked(true);
     i_pack->setChecked(true);
-    if (varnak* v = engine_of(log_)) {
-        i_logname->set_value(xbase::value(v->LogLocation()));
-        const auto first = v->first_time(session());
-        i_archivedate->set_value(xbase::value(first ? *first : xbase::datetime()));
-    }
-    if (const QScreen* sc = screen())
-        move(sc->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    show_start(*i_archivedate);
     i_archivedate->setFocus();
 }
 
@@ -67,38 +57,18 @@ void archive::locate()
 
 bool archive::go()
 {
-    varnak* v = engine_of(log_);
     const QString file = i_filename->value().is_text() ? i_filename->value().text().trimmed() : QString();
     if (file.isEmpty()) {
         forms::messages::tell(varnak::cMsgBoxTitle, s("You must specify a file name."), forms::notice_icon::critical, this, form_name());
         i_filename->setFocus();
         return false;
     }
-    const xbase::value when = i_archivedate->value();
-    if (!v || !when.is_datetime() || when.as_datetime().empty()) {
-        forms::messages::tell(varnak::cMsgBoxTitle, s("You must specify a processing date/time."), forms::notice_icon::critical, this, form_name());
-        i_archivedate->setFocus();
+    varnak* v = ready(*i_archivedate, s("You must specify a processing date/time."));
+    if (!v)
         return false;
-    }
-    if (!thermo_)
-        thermo_ = new varnakthermo(this);
-    thermo_->start();
-    v->set_asker(va_asker(this, thermo_));
-    v->Archive(session(), when, file, !i_confirm->isChecked(), !i_pack->isChecked());
-    thermo_->hide();
-    if (v->ErrorState()) {
-        v->lError = false;
-        close();
-        return true;
-    }
-    cmdCancel->setFocus();
+    const xbase::value when = i_archivedate->value();
+    run(*v, [&] { v->Archive(session(), when, file, !i_confirm->isChecked(), !i_pack->isChecked()); });
     return true;
-}
-
-void archive::keyPressEvent(QKeyEvent* e)
-{
-    if (!forms::take_dialog_key(*this, e, {.default_button = cmdGo}))
-        nelvform::keyPressEvent(e);
 }
 
 }  // namespace admin

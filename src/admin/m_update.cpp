@@ -19,6 +19,7 @@
 #include "framework/globals.h"
 #include "framework/key_file.h"
 #include "framework/sealed_text.h"
+#include "platform/os/dial_line.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
@@ -112,6 +113,11 @@ bool m_update::internet_do_all()
     o.ca_file = framework::general_settings::text(s, QStringLiteral("UpdCA"));
     if (const QString proxy = framework::general_settings::text(s, QStringLiteral("FProxyHost")); !proxy.isEmpty()) {
         o.proxy = proxy + u':' + framework::general_settings::text(s, QStringLiteral("FProxyPort"), QStringLiteral("0"));
+        bool number = false;
+        const QString type = framework::general_settings::text(s, QStringLiteral("FProxyType")).trimmed();
+        o.proxy_type = type.isEmpty() ? 1 : type.toInt(&number);
+        if (!type.isEmpty() && !number)
+            o.proxy_type = -1;  // no method the client knows: the connection is refused
         o.proxy_user = framework::general_settings::text(s, QStringLiteral("FProxyUser"));
         o.proxy_password = framework::general_settings::text(s, QStringLiteral("FProxyPass"));
     }
@@ -139,7 +145,12 @@ bool m_update::internet_do_all()
         }
     QString marker = marker_;
     marker.replace(u'\\', u'/');
-    const auto outcome = u.run(entries, QDir(root).absoluteFilePath(marker));
+    // the update's own phone-book entry, else the synchronisation's
+    QString entry = framework::general_settings::text(s, QStringLiteral("RasFTP")).trimmed();
+    if (entry.isEmpty())
+        entry = framework::general_settings::text(s, QStringLiteral("RasPhone")).trimmed();
+    const auto line = os::dial_line::for_entry(entry, o.timeout_s);
+    const auto outcome = u.run(entries, QDir(root).absoluteFilePath(marker), line.get());
     for (const auto& l : u.status)
         StatusDisplay->addItem(l.text);
     if (StatusDisplay->count())

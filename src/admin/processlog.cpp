@@ -1,12 +1,9 @@
 #include "admin/processlog.h"
 
 #include <QButtonGroup>
-#include <QKeyEvent>
 #include <QRadioButton>
-#include <QScreen>
 
 #include "admin/va_parts.h"
-#include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcheckbox.h"
@@ -17,9 +14,8 @@
 
 namespace admin {
 
-processlog::processlog(int log, QWidget* parent) : nelvform(QStringLiteral("processlog"), parent), log_(log)
+processlog::processlog(int log, QWidget* parent) : log_dialog(QStringLiteral("processlog"), log, parent)
 {
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     using namespace forms;
     lblDate = new nelvprompt(QStringLiteral("lbldate"), this);
     lblID = new nelvprompt(QStringLiteral("lblid"), this);
@@ -59,14 +55,8 @@ void processlog::init()
     opgProcess1->setChecked(true);
     i_logupdates->setChecked(true);
     i_restoreid->set_value(xbase::value());
-    if (varnak* v = engine_of(log_)) {
-        i_logname->set_value(xbase::value(v->LogLocation()));
-        const auto first = v->first_time(session());
-        i_restoredate->set_value(first ? xbase::value(*first) : xbase::value(xbase::datetime()));
-    }
+    show_start(*i_restoredate);
     process_changed();
-    if (const QScreen* sc = screen())
-        move(sc->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     opgProcess1->setFocus();
 }
 
@@ -80,40 +70,18 @@ void processlog::process_changed()
 
 bool processlog::go()
 {
-    varnak* v = engine_of(log_);
-    const xbase::value when = i_restoredate->value();
-    if (!v || !when.is_datetime() || when.as_datetime().empty()) {
-        forms::messages::tell(varnak::cMsgBoxTitle, QStringLiteral("You must specify a processing date/time"), forms::notice_icon::critical, this,
-                              form_name());
-        i_restoredate->setFocus();
+    varnak* v = ready(*i_restoredate, QStringLiteral("You must specify a processing date/time"));
+    if (!v)
         return false;
-    }
-    if (!thermo_)
-        thermo_ = new varnakthermo(this);
-    thermo_->start();
-    v->set_asker(va_asker(this, thermo_));
     const xbase::value id = i_restoreid->value();
     varnak::replay_args a;
     a.process = opgProcess1->isChecked() ? QStringLiteral("RB") : QStringLiteral("RF");
     a.log = i_logname->value().is_text() ? i_logname->value().text() : QString();
-    a.restore_to = when;
+    a.restore_to = i_restoredate->value();
     a.log_changes = i_logupdates->isChecked();
     a.start_key = id.is_numeric() ? id.number().to_int() : 0;
-    v->ProcessLog(session(), a);
-    thermo_->hide();
-    if (v->ErrorState()) {
-        v->lError = false;
-        close();
-        return true;
-    }
-    cmdCancel->setFocus();
+    run(*v, [&] { v->ProcessLog(session(), a); });
     return true;
-}
-
-void processlog::keyPressEvent(QKeyEvent* e)
-{
-    if (!forms::take_dialog_key(*this, e, {.default_button = cmdGo}))
-        nelvform::keyPressEvent(e);
 }
 
 }  // namespace admin

@@ -3,7 +3,7 @@
 // and Escape release it, and so does an engine error after a run.
 #pragma once
 
-#include "framework/forms/nelvform.h"
+#include "admin/log_dialog.h"
 
 class QRadioButton;
 class nelvcheckbox;
@@ -13,10 +13,7 @@ class nelvtextbox;
 
 namespace admin {
 
-class varnak;
-class varnakthermo;
-
-class processlog : public nelvform {
+class processlog : public log_dialog {
     Q_OBJECT
 
 public:
@@ -24,27 +21,17 @@ public:
 
     QRadioButton* opgProcess1 = nullptr;  // Roll Back
     QRadioButton* opgProcess2 = nullptr;  // Roll Forward
-    nelvtextbox* i_logname = nullptr;
     nelvprompt* lblDate = nullptr;
     nelvtextbox* i_restoredate = nullptr;
     nelvprompt* lblID = nullptr;
     nelvtextbox* i_restoreid = nullptr;
     nelvcheckbox* i_logupdates = nullptr;
-    nelvcmdbutton* cmdGo = nullptr;
-    nelvcmdbutton* cmdCancel = nullptr;
 
     void init() override;
     // The three captions of the process chosen.
     void process_changed();
     // Runs the replay; false when nothing ran.
     bool go();
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-
-private:
-    int log_;
-    varnakthermo* thermo_ = nullptr;
 };
 
 }  // namespace admin

@@ -1,7 +1,6 @@
 #include "admin/w_rebuild.h"
 
 #include <QCloseEvent>
-#include <QDockWidget>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QShowEvent>
@@ -14,6 +13,7 @@
 #include "desk_api/reser_pool.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
+#include "framework/forms/form_registry.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
@@ -130,11 +130,8 @@ w_rebuild* w_rebuild::open_alone()
     auto* f = new w_rebuild();
     f->setAttribute(Qt::WA_DeleteOnClose);
     QMdiArea* area = nelvform::mdi_area();
-    bool others = area && !area->subWindowList().isEmpty();
     // the reservation search bar docked at the main window counts as a window
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* bar = top->findChild<QDockWidget*>(QStringLiteral("m_search")); bar && bar->isVisible())
-            others = true;
+    const bool others = (area && !area->subWindowList().isEmpty()) || forms::form_registry::is_open(QStringLiteral("m_search"));
     if (others || !rebuild::allowed(framework::g().user.g_seclevel)) {
         forms::messages::tell(f->nelv1, others ? QStringLiteral("msgbox09") : QStringLiteral("msgbox10"), forms::notice_icon::critical,
                               nelvform::mdi_area());

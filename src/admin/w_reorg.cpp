@@ -10,6 +10,7 @@
 #include "engines/admin/reorganisation.h"
 #include "desk_api/reser_pool.h"
 #include "engines/availability/fb_config.h"
+#include "framework/forms/form_registry.h"
 #include "framework/forms/dialog_keys.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
@@ -95,7 +96,8 @@ bool w_reorg::alone()
         for (QMdiSubWindow* w : a->subWindowList())
             if (w->isVisible() && w->widget() && w->widget()->isVisible())
                 return false;
-    return true;
+    // the reservation search bar, docked outside the window area, counts as a window
+    return !forms::form_registry::is_open(QStringLiteral("m_search"));
 }
 
 void w_reorg::open_from_menu(QWidget* parent)

@@ -124,8 +124,7 @@ bool w_update::updatereser()
     const std::vector<resave_entry> todo = resave_selection(session(), org, firm, w.logical(QStringLiteral("pastfuture")), os::clock::today());
     if (todo.empty())
         return true;
-    if (w.logical(QStringLiteral("roomcalc")))
-        return fail(QStringLiteral("The room assignment cannot be recalculated here: untick \"Recalculate Room Assignment:\"."));
+    const bool roomcalc = w.logical(QStringLiteral("roomcalc"));
     desk_api::reser_pool& pool = desk_api::reser_pool::as_reser();
     desk_api::reser_operations* ops = pool.ops(pool.use_reser_hide(org, firm));
     if (!ops)
@@ -148,6 +147,11 @@ bool w_update::updatereser()
         if (!bar || !ops->reser_editmode())
             return fail(QStringLiteral("Edit not possible: ") + e.reg.trimmed());
         ops->set_noroomcheck(true);
+        if (roomcalc && !ops->recalculate_rooms([this](const QString& text) { line(text); })) {
+            ops->set_noroomcheck(false);
+            bar->cmdedit_click(true);
+            return fail(QStringLiteral("Save not possible: ") + e.reg.trimmed());
+        }
         bar->cmdadd_click();
         ops->set_noroomcheck(false);
         if (ops->reser_editmode()) {

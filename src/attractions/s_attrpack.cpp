@@ -4,6 +4,8 @@
 #include <QSpinBox>
 
 #include "desk_api/widgets/a_attrcal.h"
+#include "desk_api/widgets/article_inputs.h"
+#include "desk_api/widgets/colour_pair.h"
 #include "desk_api/widgets/s_attrevent_edit.h"
 #include "engines/attractions/attract_events.h"
 #include "framework/forms/form_builder.h"
@@ -60,13 +62,18 @@ s_attrpack::s_attrpack(forms::code_paste::opening o, QWidget* parent)
     A_attrcal1->nights = days;
     connect(nights, &QSpinBox::valueChanged, this, [this](int v) { set_days(v); });
 
+    open_table(QStringLiteral("s_article"), QStringLiteral("s_article"), QStringLiteral("lkey"));
+    const auto record = [this]() -> db::cursor& { return session().at(QStringLiteral("s_attrpack")); };
+    articles_ = new desk_api::article_inputs(*this, record);
+    colours_ = new desk_api::colour_pair(*this, record);
     using namespace forms;
     build.page(QStringLiteral("Page2"),
                stack({columns(column({keys({QStringLiteral("org"), QStringLiteral("firm")}), text(QStringLiteral("pack")),
-                                      text(QStringLiteral("descript")), text(QStringLiteral("article")), count(QStringLiteral("maxnum"))}),
-                              column({text(QStringLiteral("bcolor")), text(QStringLiteral("fcolor")), widget(QStringLiteral("dispdays"), nights),
-                                      stamps()})),
+                                      text(QStringLiteral("descript")), articles_->row(QStringLiteral("article")), articles_->order_button(),
+                                      count(QStringLiteral("maxnum"))}),
+                              column({colours_->row(), widget(QStringLiteral("dispdays"), nights), stamps()})),
                       columns(fill(A_attrcal1).stretch(3), widget(S_attrevent_edit1))}));
+    articles_->wire();
     bar->hooks.addchildbefore = [this](const QString& mode) { copied_from_ = mode == u"C" ? package_key() : QString(); };
     // the copy's templates join the new package in the save's one transaction
     bar->hooks.children = [this] { copy_templates(); };
@@ -87,7 +94,10 @@ s_attrpack::s_attrpack(forms::code_paste::opening o, QWidget* parent)
     };
     // The days shown start as one more than the last template day of the package the form
     // opens on, when it has templates.
-    bar->hooks.buttonrefresh = [this] { paste.refresh(*bar); };
+    bar->hooks.buttonrefresh = [this] {
+        paste.refresh(*bar);
+        articles_->enable(bar->editmode());
+    };
     connect(bar->button(QStringLiteral("cmd1")), &QPushButton::clicked, this, [this] {
         const db::cursor& p = session().at(QStringLiteral("s_attrpack"));
         if (p.on_row())
@@ -186,6 +196,10 @@ void s_attrpack::set_days(int days)
 void s_attrpack::refresh_form()
 {
     forms::config_editor::refresh_form();
+    if (articles_) {
+        articles_->refresh();
+        colours_->refresh();
+    }
     if (!A_attrcal1)
         return;
     A_attrcal1->arrival = os::clock::today();

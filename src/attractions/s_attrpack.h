@@ -10,6 +10,11 @@
 
 class QSpinBox;
 
+namespace desk_api {
+class article_inputs;
+class colour_pair;
+}  // namespace desk_api
+
 namespace attractions {
 
 class a_attrcal;
@@ -29,6 +34,8 @@ public:
     a_attrcal* A_attrcal1 = nullptr;
     s_attrevent_edit* S_attrevent_edit1 = nullptr;
     QSpinBox* nights = nullptr;
+    desk_api::article_inputs* articles_ = nullptr;
+    desk_api::colour_pair* colours_ = nullptr;
     forms::code_paste paste;
 
 private:

@@ -6,9 +6,10 @@
 #include <QFrame>
 #include <QHBoxLayout>
 
-#include "desk_api/popup_values.h"
+#include "desk_api/widgets/article_inputs.h"
 #include "engines/availability/room_master_check.h"
 #include "engines/common/dated_values.h"
+#include "framework/forms/flag_box.h"
 #include "framework/forms/i_article.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
@@ -31,18 +32,6 @@ namespace config {
 namespace {
 
 const QString rooms = QStringLiteral("s_room");
-
-// A tick stored in a one-character text field: "Y" or blank.
-class flag_box : public nelvcheckbox {
-public:
-    using nelvcheckbox::nelvcheckbox;
-    xbase::value value() const override { return xbase::value(isChecked() ? QStringLiteral("Y") : QString()); }
-    void set_value(const xbase::value& v) override
-    {
-        const QString t = v.is_text() ? v.text().trimmed() : QString();
-        setChecked(v.is_logical() ? v.logical() : !t.isEmpty() && t != u"N" && t != u"F");
-    }
-};
 
 // The room code as the key takes it: six free characters, a blank, two free characters.
 QString room_code(const QString& typed)
@@ -91,8 +80,8 @@ s_room::s_room(QWidget* parent)
                        stamps()}));
 
     // 3: further data and room articles
+    articles_ = new desk_api::article_inputs(*this, [this]() -> db::cursor& { return row(); });
     nelvcmdbutton* colour = nullptr;
-    nelvcmdbutton* cmdorderar = nullptr;
     std::vector<page_item> further{
         forms::text(QStringLiteral("room")).named(QStringLiteral("x_room")).width(150).then([](QWidget* w) { w->setEnabled(false); }),
         // the lock's number: one that does not fit its field is refused, never cut (a cut one
@@ -114,39 +103,14 @@ s_room::s_room(QWidget* parent)
         check(QStringLiteral("articlert")).as<flag_box>(),
         forms::text(QStringLiteral("bednames")),
         forms::text(QStringLiteral("rouser")),
-        make<nelvcmdbutton>(QStringLiteral("cmdorderar")).indented().into(cmdorderar).then([](QWidget* b) {
-            b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        })};
-    struct made_article {
-        nelvtextbox* box = nullptr;
-        i_article* pick = nullptr;
-        nelvdescript* name = nullptr;
-        nelvdescript* price = nullptr;
-    };
-    std::array<made_article, 4> made;
+        articles_->order_button()};
     const char* article_fields[] = {"article", "articlen", "articlepr", "articler"};
-    for (int n = 0; n < 4; ++n) {
-        const QString field = QString::fromLatin1(article_fields[n]);
-        further.push_back(forms::row(field, {forms::text(field).width(90).valid([this] { refresh_articles(); }).into(made[n].box),
-                                      make<i_article>(QStringLiteral("i_") + field + QStringLiteral("1")).fixed_width(150).into(made[n].pick),
-                                      make<nelvdescript>(QStringLiteral("d_") + field).stretch(1).into(made[n].name),
-                                      make<nelvdescript>(QStringLiteral("d_price%1").arg(n + 1)).fixed_width(90).into(made[n].price)}));
-    }
+    for (int n = 0; n < 4; ++n)
+        further.push_back(articles_->row(QString::fromLatin1(article_fields[n]), QStringLiteral("d_price%1").arg(n + 1)));
     further.push_back(stamps());
     build.page(QStringLiteral("Page3"), column(std::move(further)));
     connect(colour, &QPushButton::clicked, this, [this] { choose_colour(); });
-    desk_api::popup_values::order_button(*cmdorderar, nelv1, [this] { reorder_articles(); });
-    for (int n = 0; n < 4; ++n) {
-        auto [b, pick, name, price] = made[n];
-        price->setAlignment(Qt::AlignRight);
-        connect(pick, &QComboBox::activated, this, [this, b = b, pick = pick] {
-            if (!bar->editmode())
-                return;
-            forms::input(*b, xbase::value(pick->article()));
-            refresh_articles();
-        });
-        articles_.push_back({QString::fromLatin1(article_fields[n]), b, pick, name, price});
-    }
+    articles_->wire();
 
     bar->hooks.checkall = [this] {
         db::cursor& c = row();
@@ -185,10 +149,7 @@ s_room::s_room(QWidget* parent)
         tell_booked(reg);
         return false;
     };
-    bar->hooks.buttonrefresh = [this] {
-        for (const article_input& a : articles_)
-            a.picker->setEnabled(bar->editmode());
-    };
+    bar->hooks.buttonrefresh = [this] { articles_->enable(bar->editmode()); };
     set_designed_size(860, 560);
 }
 
@@ -310,41 +271,11 @@ void s_room::show_colour()
     swatch_->setPalette(pal);
 }
 
-void s_room::reorder_articles()
-{
-    const QString& order = framework::g().inst.g_ar_order;
-    for (const article_input& a : articles_) {
-        a.picker->order(order);
-        a.picker->set_article(xbase::padr(text(a.field), 8).left(8));
-    }
-}
-
-void s_room::refresh_articles()
-{
-    db::cursor& art = *cursor(QStringLiteral("s_article"));
-    const QString house = xbase::padr(corg, 3) + xbase::padr(cfirm, 3);
-    const xbase::date today = os::clock::today();
-    for (const article_input& a : articles_) {
-        const QString article = xbase::padr(text(a.field), 8).left(8);
-        QString name, price;
-        if (!article.trimmed().isEmpty() && art.seek(house + article, db::seek_mode::exact)) {
-            name = xbase::rtrim(art.text(QStringLiteral("artd1")));
-            // the price valid on the workstation's date
-            if (const auto p = engines::dated_values::price_on(session(), corg, cfirm, article, today))
-                price = xbase::str(p->pricea, 12, 2).trimmed();
-        }
-        a.name->set_value(xbase::value(name));
-        a.price->set_value(xbase::value(price));
-        a.picker->init_picker();
-        a.picker->set_article(article);
-    }
-}
-
 void s_room::refresh_form()
 {
     forms::config_editor::refresh_form();
     // names, prices and the colour are the form's own: shown after every control showed its field
-    refresh_articles();
+    articles_->refresh();
     show_colour();
 }
 

@@ -13,10 +13,11 @@
 #include "framework/forms/config_editor.h"
 
 class QFrame;
-class i_article;
 class nelvcombobox;
-class nelvdescript;
-class nelvtextbox;
+
+namespace desk_api {
+class article_inputs;
+}
 
 namespace config {
 
@@ -37,16 +38,12 @@ public:
     void choose_colour();
     // Sets the colour as the dialog would (false when the form is not editing).
     bool set_colour(long long rgb);
-    // The article pickers re-sorted in the order chosen on the order menu (g_ar_order: by
-    // number or by match code).
-    void reorder_articles();
     // The reservation number of a booking of the stored room, empty when none holds it.
     QString booking_reg() const;
 
 private:
     db::cursor& row() const;
     QString text(const QString& field) const;
-    void refresh_articles();
     void show_colour();
     // "msgbox05" with the number of the reservation that books the room.
     void tell_booked(const QString& reg);
@@ -54,14 +51,7 @@ private:
     // Why the typed key card number (the lock's number) is refused: longer than its field.
     QString card_room_refusal() const;
 
-    struct article_input {
-        QString field;
-        nelvtextbox* box;
-        i_article* picker;
-        nelvdescript* name;
-        nelvdescript* price;
-    };
-    std::vector<article_input> articles_;
+    desk_api::article_inputs* articles_ = nullptr;
     QFrame* swatch_ = nullptr;
 };
 

@@ -92,6 +92,16 @@ public:
     virtual xbase::decimal remaining_amount() const { return {}; }
     // The desk the next issue books on, in place of the workstation's.
     virtual void issue_on_desk(const QString& desk) { (void)desk; }
+    // The current bill's guest code and nationality pass their check rules (the messages
+    // gathered in the form's errorm, emptied first).
+    virtual bool head_rules_hold() { return true; }
+    // In edit mode on an open bill: the reservation's prepayments booked on its other bills
+    // become payment 2 (typed in, its checks run), and payment 1 gives way so that no more
+    // than the bill's amount is paid.
+    virtual void take_prepayments() {}
+    // In edit mode on an open bill: what remains to pay (payment 4) added to payment 1 (typed
+    // in, its checks run), payment 4 then 0.
+    virtual void remainder_to_first_payment() {}
 };
 
 }  // namespace desk_api

@@ -8,6 +8,8 @@
 // form that is shown and on one that was never shown.
 #pragma once
 
+#include <functional>
+
 #include <optional>
 #include <vector>
 
@@ -131,6 +133,11 @@ public:
         (void)nights;
         return false;
     }
+    // In the form's edit: the stay page shown and refreshed, and when its package field holds
+    // a package, that field's validation run again as after the clerk's choice (the package
+    // applied to the reservation); the billing page shown again. False when the form does
+    // not edit or has no stay page.
+    virtual bool reapply_package() { return false; }
     // Types `entry` into the stay page of the reservation being edited, box by box as the
     // clerk types them (each box's checks and follow-ups with it); false when the form does
     // not edit or has no stay page.
@@ -153,6 +160,18 @@ public:
     {
         (void)request;
         return {};
+    }
+
+    // The room recalculation of the batch re-save, in the form's edit: the rooms page shown,
+    // every path from the current (first) one rewritten from its room bookings, the counters
+    // and, where the house takes its guests from the rooms, the guests with them; then the
+    // billing page shown again. `progress` gets "  first path", each room written and
+    // "  new path" before each further path. False when the form does not edit or has no
+    // rooms page (nothing changed).
+    virtual bool recalculate_rooms(const std::function<void(const QString& line)>& progress)
+    {
+        (void)progress;
+        return false;
     }
 
     // --- what the guest-ledger cut-off drives ----------------------------------------------

@@ -1,5 +1,6 @@
 #include "desklists/desklists_forms.h"
 
+#include <QDockWidget>
 #include <QMainWindow>
 #include <QMdiArea>
 
@@ -38,6 +39,10 @@ void register_forms()
             return bar;
         },
         [](QMdiArea* area) { m_searchtool::open_in(area ? qobject_cast<QMainWindow*>(area->window()) : nullptr); });
+    forms::form_registry::add_open_query(QStringLiteral("m_search"), [] {
+        const QDockWidget* dock = m_searchtool::open_dock();
+        return dock && dock->isVisible();
+    });
 }
 
 }  // namespace desklists

@@ -5,12 +5,10 @@
 #include "desk_api/reser_operations.h"
 #include "desk_api/reser_pool.h"
 #include "engines/guests/guest_file.h"
-#include "framework/card_log.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvform.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
-#include "framework/sealed_text.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -335,50 +333,6 @@ bool move_link(db::session& s, const db::cursor& guest, const QString& suborg, c
         return false;
     a.replace(QStringLiteral("guest"), xbase::value(to));
     return true;
-}
-
-// --- payment card ---------------------------------------------------------------------------
-
-namespace {
-const QByteArray card_context = QByteArrayLiteral("s_guest.ccnumber");
-}
-
-QString seal_card_number(const QString& number, const QString& phrase)
-{
-    if (number.trimmed().isEmpty() || phrase.isEmpty())
-        return {};
-    QByteArray plain = xbase::padr(number, 20).toUtf8();
-    const QByteArray sealed = framework::sealed_text::seal(plain, phrase, card_context);
-    framework::sealed_text::wipe(plain);
-    return QString::fromLatin1(sealed.toBase64());
-}
-
-std::optional<QString> open_card_number(const QString& stored, const QString& phrase)
-{
-    if (stored.trimmed().isEmpty())
-        return QString();
-    if (phrase.isEmpty())
-        return std::nullopt;
-    auto plain = framework::sealed_text::open(QByteArray::fromBase64(stored.trimmed().toLatin1()), phrase, card_context);
-    if (!plain)
-        return std::nullopt;
-    const QString out = xbase::rtrim(QString::fromUtf8(*plain));
-    framework::sealed_text::wipe(*plain);
-    return out;
-}
-
-QString masked_card_number(const QString& number)
-{
-    const QString n = number.trimmed();
-    if (n.size() <= 4)
-        return n;
-    return QString(n.size() - 4, u'*') + n.right(4);
-}
-
-QString card_phrase(const QString& root, QString& problem)
-{
-    const auto keys = framework::card_keys::read(root, true, problem);
-    return keys ? keys->card : QString();
 }
 
 }  // namespace guests

@@ -95,17 +95,4 @@ bool remove_link(db::session& s, const db::cursor& guest, const QString& suborg,
 bool move_link(db::session& s, const db::cursor& guest, const QString& suborg, const QString& subfirm,
                const QString& subguest, const QString& target);
 
-// --- payment card -------------------------------------------------------------------------
-
-// The card number as stored: padded or cut to 20 characters and sealed under the
-// installation's card pass phrase (Base64); empty for an empty number or without the key.
-QString seal_card_number(const QString& number, const QString& phrase);
-// The number a stored value holds (trailing blanks trimmed); nothing when it does not open.
-std::optional<QString> open_card_number(const QString& stored, const QString& phrase);
-// Outside edit mode: every character but the last four digits shown as "*".
-QString masked_card_number(const QString& number);
-// The installation's card pass phrase (its key file, made with a random phrase when
-// missing); empty with `problem` when the file cannot be had.
-QString card_phrase(const QString& root, QString& problem);
-
 }  // namespace guests

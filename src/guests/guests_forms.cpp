@@ -18,6 +18,7 @@
 #include "guests/s_guest7.h"
 #include "guests/w_black.h"
 #include "guests/w_gimport.h"
+#include "guests/w_mysql.h"
 #include "guests/w_import.h"
 #include "guests/w_merge.h"
 #include "guests/x_callerid.h"
@@ -75,6 +76,12 @@ void register_forms()
     // w_black: the exchange of blacklist entries and guests, opened without arguments.
     forms::form_registry::add_form(QStringLiteral("w_black"), [](std::span<const xbase::value>) -> nelvform* {
         auto* f = new w_black;
+        f->start();
+        return f;
+    });
+    // w_mysql: the copy of the databases to a MySQL server, opened by name.
+    forms::form_registry::add_form(QStringLiteral("w_mysql"), [](std::span<const xbase::value>) -> nelvform* {
+        auto* f = new w_mysql;
         f->start();
         return f;
     });

@@ -2,6 +2,10 @@
 
 #include <QLoggingCategory>
 
+#include <QDir>
+
+#include "engines/correspondence/cloud_client.h"
+#include "framework/device_secrets.h"
 #include "platform/os/document_opener.h"
 #include "platform/report/printer_output.h"
 
@@ -28,9 +32,13 @@ public:
     {
         os::document_opener::current().open(file, QStringLiteral("print"));
     }
-    QString upload(const QString&, const QString&, const QString&, const QString&) override
+    QString upload(const QString& file, const QString& remote, const QString& organisation, const QString& secret) override
     {
-        return QStringLiteral("The cloud report client is not installed.");
+        // the service account lies in the installation's device secrets, never in the program
+        const QString root = QDir::currentPath();
+        return engines::cloud::upload_report(framework::device_secrets::value(root, QStringLiteral("qds.account")).trimmed(),
+                                             framework::device_secrets::value(root, QStringLiteral("qds.password")), organisation,
+                                             secret, file, remote);
     }
 };
 

@@ -95,6 +95,10 @@ void register_forms()
                                  return rooms->i_roomgrid->move_room(r.record, r.oldroom,
                                                                      r.newroom, r.bedkey, r.setnewrt, r.move_locked,
                                                                      r.move_checked_in, r.over_others);
+                             },
+                             [](s_reser& form, const std::function<void(const QString&)>& progress) {
+                                 rooms_page* rooms = forms::find_page<rooms_page>(form);
+                                 return rooms && rooms->recalculate_rooms(progress);
                              }});
     forms::form_registry::add_form(QStringLiteral("m_reser"), [](std::span<const xbase::value> args) { return m_reser::make(args); });
     forms::form_registry::add_form(QStringLiteral("s_reser"),

@@ -12,6 +12,7 @@
 #include "platform/expr/expr.h"
 #include "platform/xbase/convert.h"
 #include "shell/layout_designer.h"
+#include "platform/os/split_arguments.h"
 
 namespace shell {
 
@@ -60,7 +61,7 @@ xbase::value run_form(expr::context& ctx, expr::args a, opened_forms& opened)
         throw expr::runtime_error(QStringLiteral("Form '%1' is not a form a macro can open").arg(form.toUpper()));
     std::vector<xbase::value> args;
     if (a.size() > 1 && a[1].is_text())
-        for (const QString& e : macro_mode::split_arguments(a[1].text())) {
+        for (const QString& e : os::split_arguments(a[1].text())) {
             try {
                 args.push_back(ctx.evaluate_in_run(e));
             } catch (const expr::syntax_error& err) {
@@ -76,34 +77,6 @@ xbase::value run_form(expr::context& ctx, expr::args a, opened_forms& opened)
 }
 
 }  // namespace
-
-QStringList macro_mode::split_arguments(const QString& list)
-{
-    QStringList out;
-    QString current;
-    QChar quote;
-    int depth = 0;
-    for (const QChar c : list) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'"' || c == u'\'') {
-            quote = c;
-        } else if (c == u'(' || c == u'[') {
-            ++depth;
-        } else if ((c == u')' || c == u']') && depth > 0) {
-            --depth;
-        } else if (c == u',' && depth == 0) {
-            out << current.trimmed();
-            current.clear();
-            continue;
-        }
-        current += c;
-    }
-    if (!current.trimmed().isEmpty() || !out.isEmpty())
-        out << current.trimmed();
-    return out;
-}
 
 QString macro_mode::clean_name(const QString& name)
 {

@@ -31,9 +31,6 @@ public:
     static bool run(const QString& program_folder, const QString& name, expr::context& ctx);
     // The whole macro start: identity, unattended handler and no dialogs, script.
     static bool run(const QString& program_folder, const QString& name);
-
-    // The expressions of an argument list, split at the commas outside quotes and brackets.
-    static QStringList split_arguments(const QString& list);
 };
 
 }  // namespace shell

@@ -36,6 +36,14 @@ desk_api::reser_operations* hidden_on(const QString& org, const QString& firm, c
     return ops;
 }
 
+desk_api::bill_page* billing_page_of(desk_api::reser_operations& ops)
+{
+    for (forms::form_page* made : ops.reser_form()->findChildren<forms::form_page*>())
+        if (auto* page = dynamic_cast<desk_api::bill_page*>(made))
+            return page;
+    return nullptr;
+}
+
 // A save by code: no interactive room checks; a save that fails is undone.
 void save_by_code(desk_api::reser_operations& ops, nelvbtns& bar)
 {
@@ -46,9 +54,10 @@ void save_by_code(desk_api::reser_operations& ops, nelvbtns& bar)
     ops.set_noroomcheck(false);
 }
 
+// The bill after the import; the package variant applies the stay's package again and
+// moves what remains to pay into the first payment before the save.
 void bill(const QString& org, const QString& firm, const QString& ident, bool package)
 {
-    (void)package;  // the package is applied again by the form's own save of the stay
     nelvbtns* bar = nullptr;
     desk_api::reser_operations* ops = hidden_on(org, firm, ident, bar);
     if (!ops)
@@ -56,7 +65,32 @@ void bill(const QString& org, const QString& firm, const QString& ident, bool pa
     bar->cmdedit_click(true);
     if (!ops->reser_editmode())
         return;
+    if (package) {
+        ops->reapply_package();
+        ops->refresh_bill();
+        if (desk_api::bill_page* page = billing_page_of(*ops))
+            page->remainder_to_first_payment();
+    }
     save_by_code(*ops, *bar);
+}
+
+// A web-shop order's reservation saved once more with its prepayments in the open bill.
+void prepay(const QString& org, const QString& firm, const QString& ident)
+{
+    nelvbtns* bar = nullptr;
+    desk_api::reser_operations* ops = hidden_on(org, firm, ident, bar);
+    if (!ops)
+        return;
+    ops->set_noroomcheck(true);
+    bar->cmdedit_click(true);
+    if (ops->reser_editmode()) {
+        if (desk_api::bill_page* page = billing_page_of(*ops))
+            page->take_prepayments();
+        bar->cmdadd_click();
+        if (ops->reser_editmode())
+            bar->cmdedit_click(true);
+    }
+    ops->set_noroomcheck(false);
 }
 
 void issue(const QString& org, const QString& firm, const QString& ident, QChar flag, const QString& desk)
@@ -65,11 +99,8 @@ void issue(const QString& org, const QString& firm, const QString& ident, QChar 
     desk_api::reser_operations* ops = hidden_on(org, firm, ident, bar);
     if (!ops)
         return;
-    desk_api::bill_page* page = nullptr;
-    for (forms::form_page* made : ops->reser_form()->findChildren<forms::form_page*>())
-        if ((page = dynamic_cast<desk_api::bill_page*>(made)))
-            break;
-    if (!page || !page->bill_open())
+    desk_api::bill_page* page = billing_page_of(*ops);
+    if (!page || !page->bill_open() || !page->head_rules_hold())
         return;
     ops->set_noroomcheck(true);
     if (!ops->reser_editmode())
@@ -97,6 +128,7 @@ void install_form_billing()
     form_billing& hooks = form_billing::installed();
     hooks.bill = bill;
     hooks.issue = issue;
+    hooks.prepay = prepay;
     hooks.blacklist_alert = [](const QString& text) { desk_api::show_blacklist_alert(text); };
 }
 

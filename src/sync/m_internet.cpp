@@ -20,7 +20,7 @@
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "platform/net/http_client.h"
-#include "engines/sync/dial_line.h"
+#include "platform/os/dial_line.h"
 #include "engines/sync/http_settings.h"
 
 namespace channels {
@@ -97,7 +97,7 @@ void m_internet::init()
     int timeout = framework::general_settings::text(session(), s("RasTimeout")).toInt(&ok);
     if (!ok || timeout <= 0)
         timeout = 60;
-    dial_ = dial_line::for_entry(framework::general_settings::text(session(), s("RasPhone")), timeout);
+    dial_ = os::dial_line::for_entry(framework::general_settings::text(session(), s("RasPhone")), timeout);
     // the HTTP client of the runs: 5 s to connect, RasTimeout to read, the proxy settings;
     // its connections end with each pass and each run
     http_ = std::make_unique<net::http_client>();

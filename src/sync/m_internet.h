@@ -21,9 +21,12 @@ namespace net {
 class http_client;
 }  // namespace net
 
+namespace os {
+class dial_line;
+}
+
 namespace channels {
 
-class dial_line;
 
 class m_internet : public nelvform, private sync_run::host {
     Q_OBJECT
@@ -68,7 +71,7 @@ private:
     bool started_ = false;
     bool succeeded_ = false;
     bool closable_ = true;
-    std::unique_ptr<dial_line> dial_;
+    std::unique_ptr<os::dial_line> dial_;
     std::unique_ptr<net::http_client> http_;
     std::unique_ptr<sync_run> run_;
 };

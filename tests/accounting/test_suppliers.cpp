@@ -17,7 +17,7 @@
 #include "accounting/accounting_forms.h"
 #include "accounting/s_acc.h"
 #include "accounting/s_suppli.h"
-#include "accounting/supplier_button.h"
+#include "desk_api/widgets/supplier_button.h"
 #include "data/schema_loader.h"
 #include "engines/accounting/supplier_store.h"
 #include "engines/common/param_package.h"
@@ -704,7 +704,7 @@ private slots:
         QCOMPARE(acc.i_duedays->text().trimmed(), s("21"));
 
         // a supplier of another house's list
-        std::unique_ptr<QMimeData> theirs(accounting::make_supplier_drag(s("001002"), s("     902")));
+        std::unique_ptr<QMimeData> theirs(desk_api::make_supplier_drag(s("001002"), s("     902")));
         QVERIFY(!drop(theirs.get()));  // another house's supplier
         QCOMPARE(acc.i_suppli->text().trimmed(), s("901"));
     }

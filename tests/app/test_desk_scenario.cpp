@@ -18,6 +18,7 @@
 #include <QScopeGuard>
 #include <QThread>
 
+#include "fixtures/demo_channels.h"
 #include "fixtures/driven_desk.h"
 #include "fixtures/pdf_text.h"
 #include "takeover/orka/orka_export.h"
@@ -3700,6 +3701,33 @@ private slots:
         done();
     }
 
+    // The cash-program takeover by command (no menu names it): its form on the desk's house,
+    // "Konvertieren" asks what it deletes, No leaves the journal as it was; Escape closes.
+    void command_window_opens_the_cash_takeover()
+    {
+        NEEDS("supervisor_desk_signs_on");
+        driven_desk& d = *admin_desk_;
+        const QString heads = demo->rows(QStringLiteral("SELECT count(*) FROM s_jhead")).join(u'|');
+        DO(d, key(QStringLiteral("Alt+M")));
+        DO(d, choose(QStringLiteral("Command window")));
+        SEES(d, "form", "Command");
+        DO(d, type(QStringLiteral("DO FORM w_hqnelv")));
+        DO(d, key(QStringLiteral("Return")));
+        SEES(d, "form", "Cash program takeover");
+        SEES(d, "focus", "i_departure");
+        SEES(d, "text i_bank", "1600.000");
+        DO(d, click(QStringLiteral("cmdRefresh")));
+        SEES(d, "message", "Wollen Sie die ausgewählten Daten überschreiben?");
+        DO(d, click(QStringLiteral("command2")));  // Abbrechen
+        SEES(d, "form", "Cash program takeover");
+        STORED(QStringLiteral("SELECT count(*) FROM s_jhead"), heads);
+        DO(d, key(QStringLiteral("Escape")));
+        SEES(d, "form", "Command");
+        DO(d, key(QStringLiteral("Escape")));
+        SEES(d, "title", "Hostel Quarters");
+        done();
+    }
+
     // Miscellaneous > Automatic update: the group and its entries, Escape closes (Start would
     // fetch the packages).
     void automatic_update_opened_and_closed()
@@ -3723,12 +3751,9 @@ private slots:
         NEEDS("supervisor_desk_signs_on");
         driven_desk& d = *admin_desk_;
         QProcess sim;
-        sim.start(QStringLiteral(HQ_CHANNELSIM),
-                  {QStringLiteral("--answers"), QStringLiteral(HQ_DEMO_CHANNELS), QStringLiteral("--installation"), demo->root(),
-                   QStringLiteral("--endpoint"), QStringLiteral("booking.harbour-hostel.example:80"), QStringLiteral("--endpoint"),
-                   QStringLiteral("engine.partner-bookings.example:80"), QStringLiteral("--endpoint"),
-                   QStringLiteral("hostels.booking-portal.example:80")});
-        QVERIFY(sim.waitForReadyRead(10000));
+        QTemporaryDir certs;
+        QVERIFY(fixtures::start_demo_channels(sim, QStringLiteral(HQ_CHANNELSIM), QStringLiteral(HQ_DEMO_CHANNELS),
+                                              QStringLiteral(HQ_CHANNELSIM_CERT), demo->root(), certs.path()));
         const auto stop = qScopeGuard([&] {
             sim.terminate();
             sim.waitForFinished(5000);

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "engines/prices/channel_connections.h"
+#include "fixtures/demo_channels.h"
 #include "fixtures/driven_desk.h"
 #include "fixtures/fake_channel.h"
 #include "fixtures/test_store.h"
@@ -316,11 +317,18 @@ private slots:
                                  problem),
                      qPrintable(problem));
 
+        // the channels' lists as the demo has them; a later run's lists are put in their place
+        QTemporaryDir answers;
+        const QDir demo_lists(s(HQ_DEMO_CHANNELS));
+        for (const QString& name : demo_lists.entryList({s("*.xml")}, QDir::Files))
+            QVERIFY(QFile::copy(demo_lists.filePath(name), QDir(answers.path()).filePath(name)));
+        const auto later = [&](const char* name) {
+            const QString target = QDir(answers.path()).filePath(s(name));
+            return QFile::remove(target) && QFile::copy(demo_lists.filePath(s("later/") + s(name)), target);
+        };
+        // the partner engine over TLS, the other two plain
         QProcess sim;
-        sim.start(s(HQ_CHANNELSIM), {s("--answers"), s(HQ_DEMO_CHANNELS), s("--installation"), root, s("--endpoint"),
-                                     s("booking.harbour-hostel.example:80"), s("--endpoint"), s("engine.partner-bookings.example:80"),
-                                     s("--endpoint"), s("hostels.booking-portal.example:80")});
-        QVERIFY(sim.waitForReadyRead(10000));
+        QVERIFY(fixtures::start_demo_channels(sim, s(HQ_CHANNELSIM), answers.path(), s(HQ_CHANNELSIM_CERT), root, certs.path()));
         QFile map(endpoints);
         QVERIFY(map.open(QIODevice::Append));
         map.write(QStringLiteral("ntak.demo 443 %1 %2\n").arg(ntak.port()).arg(ca.ca_file()).toUtf8());
@@ -328,10 +336,32 @@ private slots:
 
         const QString running = d.filePath(s("kovauto.txt")), log = d.filePath(s("kovautoerror.txt"));
         const QString channel_rows = s("SELECT match2, org, firm, regcode FROM s_reser WHERE match2 <> '' ORDER BY match2");
-        const QStringList stored{s("ENG-501 001 002 21"), s("HW-7781 001 002 21"), s("SK-77 001 002 21"), s("WEB-1001 001 002 21"),
+        QStringList stored{s("ENG-501 001 002 21"), s("HW-7781 001 002 21"), s("SK-77 001 002 21"), s("WEB-1001 001 002 21"),
                                  s("WEB-1002 001 002 21")};
         const QString counts = s("SELECT id, in_count FROM s_internet ORDER BY id");
-        const QStringList next{s("ENG1 2"), s("HWO1 2"), s("NTAK1 0"), s("OWN1 3"), s("SOCK1 43")};
+        QStringList next{s("CXL1 1"), s("ENG1 2"), s("HWO1 2"), s("NTAK1 0"), s("OCI1 2"), s("ODK1 2"), s("OWN1 3"), s("SOCK1 43")};
+        // what the own server's web services bring: the travellers of the web check-in with
+        // their registration forms filed, the door keys of the phones, the rooms the
+        // housekeeping staff marked, the do-not-rent list
+        const std::vector<xbase::value> miller{v("00100200000001001")};
+        const QString travellers = s("SELECT no, lastname, firstname, docnum, user FROM s_reser_pa WHERE ident = ? ORDER BY no");
+        const QStringList travelled{s("1 Miller Anna P1234567 *WEBPART"), s("2 Miller Jacob P7654321 *WEBPART")};
+        const QString documents = s("SELECT position, olename, olepath, oletitle FROM s_auto WHERE ident1 = ? ORDER BY position");
+        const QStringList filed{s("1 002-0000000001.pdf docs\\ PDF Registration"), s("2 002-0000000001-2.pdf docs\\ PDF Registration 2")};
+        const QString cards = s("SELECT room, bed, user FROM s_card WHERE ident = ? AND user = '*mobile' ORDER BY bed");
+        const QStringList keyed{s("D1 1 *mobile"), s("D1 2 *mobile")};
+        const QString marks = s("SELECT rstype, room, probtype FROM s_rstatus WHERE user = '*WEBHK' ORDER BY rstype, room");
+        const QStringList marked{s("C D2 "), s("R D4 99"), s("S D2 ")};
+        const QString listed = s("SELECT blackident, search1, user FROM s_blacklist WHERE user = '*WEBDNR'");
+        const auto web_services_stored = [&] {
+            QCOMPARE(demo.rows(travellers, miller), travelled);
+            QCOMPARE(demo.rows(documents, miller), filed);
+            QVERIFY(QFile::exists(d.filePath(s("docs/002-0000000001.pdf"))) && QFile::exists(d.filePath(s("docs/002-0000000001-2.pdf"))));
+            QCOMPARE(demo.rows(cards, miller), keyed);
+            QCOMPARE(demo.rows(s("SELECT checkio FROM s_reser_p WHERE ident = ? AND position = 1"), miller), QStringList{s("1")});
+            QCOMPARE(demo.rows(marks), marked);
+            QCOMPARE(demo.rows(listed), QStringList{s("DNR0000000001 HARLOW *WEBDNR")});
+        };
 
         const outcome first = run_auto(root);
         QVERIFY(first.ended);
@@ -353,6 +383,7 @@ private slots:
         }
         QVERIFY(demo.rows(s("SELECT lastpdate FROM s_internet WHERE id = 'NTAK1'")).value(0).size() > 0);
         QVERIFY(!first.err.contains(s("s3cret")) && !first.err.contains(s("tok-road")));
+        web_services_stored();
 
         // nothing new anywhere: nothing stored twice, the numbers stay
         new_peer(socket_dialogue(42, {}));
@@ -363,6 +394,37 @@ private slots:
         QCOMPARE(demo.rows(channel_rows), stored);
         QCOMPARE(demo.rows(counts), next);
         QCOMPARE(peer->heard().back(), QByteArray("+CUSTRF 42"));
+        web_services_stored();
+
+        // a later run brings a change of WEB-1002 (a night more, two guests): the reservation
+        // changed, its type the kind's modification type, nothing stored twice
+        const QString web_1002 =
+            s("SELECT nights, number, COUNT(*) FROM s_reser_p WHERE ident IN (SELECT ident FROM s_reser WHERE match2 = 'WEB-1002') "
+              "GROUP BY nights, number");
+        QCOMPARE(demo.rows(web_1002), QStringList{s("2 1 1")});
+        QVERIFY(later("bookings.xml"));
+        new_peer(socket_dialogue(42, {}));
+        const outcome changed = run_auto(root);
+        QVERIFY(changed.ended);
+        QVERIFY2(changed.code == 0, qPrintable(changed.err));
+        QVERIFY2(!QFile::exists(log), qPrintable(read_all(log)));
+        QCOMPARE(demo.rows(web_1002), QStringList{s("3 2 1")});
+        QVERIFY(demo.rows(s("SELECT in_mail FROM s_reser WHERE match2 = 'WEB-1002'")).value(0).startsWith(s("MODIFICATIONS")));
+        QCOMPARE(demo.rows(channel_rows), stored);
+        next[6] = s("OWN1 4");
+        QCOMPARE(demo.rows(counts), next);
+
+        // and one after it its cancellation: the type of cancelled reservations, still one
+        QVERIFY(later("cancellations.xml"));
+        new_peer(socket_dialogue(42, {}));
+        const outcome cancelled = run_auto(root);
+        QVERIFY(cancelled.ended);
+        QVERIFY2(cancelled.code == 0, qPrintable(cancelled.err));
+        QVERIFY2(!QFile::exists(log), qPrintable(read_all(log)));
+        stored[4] = s("WEB-1002 001 002 09");
+        QCOMPARE(demo.rows(channel_rows), stored);
+        next[0] = s("CXL1 2");
+        QCOMPARE(demo.rows(counts), next);
 
         // the channel server is gone: the run's error record, the numbers untouched, no marker left
         new_peer(socket_dialogue(42, {}));
@@ -371,13 +433,21 @@ private slots:
         const QString printed = QString::fromUtf8(sim.readAllStandardOutput());
         QVERIFY2(printed.contains(s("POST /api/bookings HTTP/1.1  user=harbour&passwd=***&count=3&house=000042&type=WEB")),
                  qPrintable(printed));
+        // the block's uploads reached the server: allotment days, prices, the room list of the
+        // calendar day
+        for (const char* sent : {"POST /api/allotments HTTP/1.1  user=harbour&passwd=***&house=000042&quota=",
+                                 "POST /api/prices HTTP/1.1  user=harbour&passwd=***&house=000042&prices=",
+                                 "POST /api/housekeeping HTTP/1.1  user=harbour&passwd=***&house=000042&regdate=",
+                                 "POST /api/donotrent HTTP/1.1  user=harbour&passwd=***&house=000042&passkey="})
+            QVERIFY2(printed.contains(s(sent)), sent);
+
         const outcome gone = run_auto(root);
         QVERIFY(gone.ended);
         QVERIFY2(gone.code == 0, qPrintable(gone.err));
         QVERIFY(!QFile::exists(running));
         const QString record = read_all(log);
-        // the record names the reason
-        QVERIFY2(record.contains(s(" Error: 101 No answer from booking.harbour-hostel.example/api/bookings: no connection to ")) &&
+        // the record names the reason (the first connection of the server is the cancellations')
+        QVERIFY2(record.contains(s(" Error: 101 No answer from booking.harbour-hostel.example/api/cancellations: no connection to ")) &&
                      record.endsWith(s("\r\n\r\n")),
                  qPrintable(record));
         QCOMPARE(demo.rows(counts), next);

@@ -26,7 +26,10 @@
 #include "framework/forms/hooked.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvcmdfirm.h"
+#include "framework/forms/nelvdescript.h"
+#include "desk_api/widgets/colour_pair.h"
 #include "framework/forms/nelvpageframe.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/globals.h"
@@ -117,6 +120,7 @@ private slots:
     void package_copy_and_delete();
     void drop_refused_over_capacity();
     void attraction_times();
+    void attraction_details();
     void package_picker_pastes();
     void voucher_lookup_data();
     void voucher_lookup();
@@ -313,6 +317,81 @@ void test_attractions_forms::attraction_times()
     f.bar->cmdadd_click();
     QVERIFY(!f.bar->editmode());
     QCOMPARE(d.stored(s("SELECT attract FROM s_attract WHERE attract = 'BOAT'")), s("BOAT"));
+}
+
+// Page 2's pickers and descriptions: the supplier's match codes, the article's name and the
+// price valid today (none with prices after today only), the meal slots that have a text row
+// (a slot without one is not offered, the blank entry unbinds), the colours and the disabled
+// tick, all stored by the save; the package form's article and colours likewise.
+void test_attractions_forms::attraction_details()
+{
+    desk d;
+    d.h.insert(s("s_suppli"), {{s("suppli"), value(s("       7"))}, {s("match1"), value(s("ALPINE"))}, {s("match2"), value(s("TOURS"))}});
+    d.h.article(s("BOAT1"), {{s("artd1"), s("Boat ticket")}});
+    d.h.article(s("LATER"), {{s("artd1"), s("Next season")}});
+    for (const auto& [article, day, price] : {std::tuple{"BOAT1", day1.add_days(-3), "12.50"}, std::tuple{"BOAT1", day1.add_days(2), "14.00"},
+                                              std::tuple{"LATER", day1.add_days(5), "9.00"}})
+        d.h.insert(s("s_pricelist"), {{s("article"), value(s(article))}, {s("pricedate"), value(day)},
+                                      {s("pricea"), value(fixtures::dec(price))}});
+    d.h.session().execute(s("DELETE FROM c_label WHERE section = 'LA' AND form = 's_attract' AND field = 'quantity4'"));
+    d.ready();
+    attractions::s_attract f;
+    f.start();
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    f.pages->setCurrentIndex(1);
+    QStringList offered;
+    for (int i = 0; i < f.i_boardslot->count(); ++i)
+        offered << f.i_boardslot->itemText(i);
+    QCOMPARE(offered, (QStringList{QString(), s("2"), s("3"), s("5"), s("6")}));
+    QVERIFY(!f.i_boardslot->isEnabled());
+    f.bar->cmdedit_click();
+    QVERIFY(f.i_boardslot->isEnabled());
+    QVERIFY(forms::input(*f.i_suppli, value(s("7"))));
+    QCOMPARE(f.d_suppli->value().text(), s("ALPINE"));
+    QCOMPARE(f.d_suppli2->value().text(), s("TOURS"));
+    auto& article = *f.findChild<nelvtextbox*>(s("i_article"));
+    QVERIFY(forms::input(article, value(s("BOAT1"))));
+    QCOMPARE(f.findChild<nelvdescript*>(s("d_article"))->value().text(), s("Boat ticket"));
+    QCOMPARE(f.findChild<nelvdescript*>(s("d_price"))->value().text(), s("12.50"));
+    QVERIFY(forms::input(article, value(s("LATER"))));
+    QCOMPARE(f.findChild<nelvdescript*>(s("d_price"))->value().text(), QString());
+    QVERIFY(forms::input(article, value(s("BOAT1"))));
+    f.i_boardslot->setCurrentIndex(f.i_boardslot->findText(s("3")));
+    emit f.i_boardslot->activated(f.i_boardslot->currentIndex());
+    QCOMPARE(f.d_boardslot->value().text(), s("Dinner"));
+    f.colours_->choose = [](const QColor&) { return QColor(10, 20, 30); };
+    f.findChild<nelvcmdbutton*>(s("i_button_b"))->click();
+    f.colours_->choose = [](const QColor&) { return QColor(); };  // cancelled: nothing changes
+    f.findChild<nelvcmdbutton*>(s("i_button_f"))->click();
+    QCOMPARE(f.findChild<QLabel*>(s("x_sample"))->palette().color(QPalette::Window), QColor(10, 20, 30));
+    auto* disable = f.findChild<nelvcheckbox*>(s("i_disable"));
+    disable->click();
+    QVERIFY(forms::confirm(*disable));
+    f.bar->cmdadd_click();
+    QVERIFY(!f.bar->editmode());
+    QCOMPARE(d.stored(s("SELECT suppli, article, boardslot, bcolor, fcolor, disable FROM s_attract WHERE attract = 'BOAT'")),
+             s("7 BOAT1 3 ") + QString::number(10 + 20 * 256 + 30 * 65536) + s(" 0 Y"));
+    // a bound slot is taken back by the blank entry
+    f.bar->cmdedit_click();
+    f.i_boardslot->setCurrentIndex(0);
+    emit f.i_boardslot->activated(0);
+    f.bar->cmdadd_click();
+    QCOMPARE(d.stored(s("SELECT boardslot FROM s_attract WHERE attract = 'BOAT'")), QString());
+
+    attractions::s_attrpack p;
+    p.start();
+    p.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&p));
+    p.bar->cmdadd_click();
+    QVERIFY(forms::input(*p.findChild<nelvtextbox*>(s("i_pack")), value(s("TOUR"))));
+    QVERIFY(forms::input(*p.findChild<nelvtextbox*>(s("i_article")), value(s("BOAT1"))));
+    QCOMPARE(p.findChild<nelvdescript*>(s("d_article"))->value().text(), s("Boat ticket"));
+    QVERIFY(!p.findChild<QLineEdit*>(s("d_price")));
+    p.colours_->choose = [](const QColor&) { return QColor(0, 0, 255); };
+    p.findChild<nelvcmdbutton*>(s("i_button_f"))->click();
+    p.bar->cmdadd_click();
+    QCOMPARE(d.stored(s("SELECT article, fcolor FROM s_attrpack WHERE pack = 'TOUR'")), s("BOAT1 ") + QString::number(255 * 65536));
 }
 
 // The picker on a package of three templates with a most of 2: nothing chosen and three

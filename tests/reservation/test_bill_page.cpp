@@ -476,6 +476,36 @@ private slots:
         d.form->btns->cmdedit_click(true);
     }
 
+    // What automatic billing drives on the open bill: what remains to pay moved into payment
+    // 1, then the prepayment booked on another bill of the reservation taken in as payment 2,
+    // payment 1 giving way so that no more than the amount is paid.
+    void remainder_and_prepayments_of_automatic_billing()
+    {
+        house_fixture h;
+        make_house(h, {{s("account_p"), s("1300")}});
+        h.article(s("PREPAID"), {{s("artd1"), s("Prepaid")}, {s("ptype"), s("5")}, {s("st_payment"), s("Y")}, {s("account_j"), s("1300")}});
+        open_bill(h, s("R1"), dec("30"));
+        h.journal_head(s("R1"), 2, {{s("currency"), s("EUR ")}, {s("jstate"), s("2")}, {s("jptype1"), s("PREPAID")}, {s("jpamount1"), dec("-50")},
+                                    {s("jptype2"), s("CASH")}, {s("jpamount2"), dec("50")}});
+        h.raw_sql(s("hqvar"), s("UPDATE s_reser SET jnumber = 2"));
+        nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
+        desk d(s("R1"));
+        QVERIFY(d.page);
+        d.form->btns->cmdedit_click();
+        QCOMPARE(d.head("jnumber"), s("1"));
+        const auto payments = [&] {
+            db::cursor& k = d.c("s_jhead");
+            return d.num(k, "jpamount1") + u' ' + d.num(k, "jpamount2") + u' ' + d.num(k, "jpamount4");
+        };
+        QCOMPARE(payments(), s("30.00 0.00 50.00"));
+        d.page->remainder_to_first_payment();
+        QCOMPARE(payments(), s("80.00 0.00 0.00"));
+        d.page->take_prepayments();
+        QCOMPARE(payments(), s("30.00 50.00 0.00"));
+        QCOMPARE(d.head("jptype2"), s("PREPAID"));
+        d.form->btns->cmdedit_click(true);
+    }
+
     // The terms page's deposit posting through the page: a new bill, a line at the posting's
     // own price without a day, payment 1 typed as 0.
     void deposit_posting_of_the_terms_page()

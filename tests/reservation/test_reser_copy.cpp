@@ -49,7 +49,8 @@ void reservation_r1(house_fixture& h, int beds)
     h.reservation(s("R1"), s("7"), house_fixture::guest_no(1),
                   {{s("match1"), s("MILLER")}, {s("arrival"), at(june10, 14)}, {s("departure"), at(june10.add_days(3), 10)},
                    {s("store"), s("Y")}, {s("number"), dec("2")}, {s("memo"), s("a note")},
-                   {s("bvalue"), dec("300")}, {s("billed"), s("X")}});
+                   {s("bvalue"), dec("300")}, {s("billed"), s("X")}, {s("webpay"), value::memo(s("[{\"code\":\"PY\"}]"))},
+                   {s("webpayst"), s("Y")}});
     h.path(s("R1"), 1, june10, 3, 2, {{s("checkio"), s("I")}});
     h.booking(s("R1"), 1, s("101"), {{s("beds"), dec("2")}});
     house_fixture::stay st;
@@ -146,6 +147,8 @@ private slots:
         QCOMPARE(r.text(s("match1")).trimmed(), s("MILLER"));
         QVERIFY(r.text(s("memo")).isEmpty());
         QVERIFY(r.number(s("bvalue")).is_zero());
+        // the web payment the source is owed is not the copy's
+        QVERIFY(r.text(s("webpay")).isEmpty() && r.text(s("webpayst")).trimmed().isEmpty());
         f->btns->cmdadd_click();
         QVERIFY2(!f->btns->editmode(), qPrintable(f->btns->last_findings() + told_.join(u'|')));
         db::session& ss = h.session();

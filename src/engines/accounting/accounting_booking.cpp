@@ -497,7 +497,7 @@ public:
         jptype1_.clear();
         jptype2_.clear();
         if (f_.reser_recno && !reservation())
-            return s("msgbox15");
+            return refusal_.isEmpty() ? s("msgbox15") : refusal_;
         close_paid();
         const QStringList settlement_lines = settle_items(nb);
         head(nb, settlement_lines);
@@ -530,6 +530,9 @@ private:
         db::cursor& reser = reser_;
         reser.go_record(f_.reser_recno);
         reser.refresh_row();
+        refusal_.clear();
+        if (e_.on_reservation && !(refusal_ = e_.on_reservation(reser)).isEmpty())
+            return false;
         jnumber_ = reser.number(s("jnumber")) + decimal(1);
         if (jnumber_ > decimal(journal::jnumber_max))
             return false;
@@ -745,6 +748,7 @@ private:
     value now_;
     xbase::date today_;
     QString user_, ident_, jptype1_, jptype2_;
+    QString refusal_;  // the caller's, from on_reservation
     decimal jnumber_;
 };
 

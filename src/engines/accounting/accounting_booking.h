@@ -89,6 +89,11 @@ struct accounting_entry {
     // A closed desk is re-opened by the shift advance (a booking no clerk watches, the web
     // payment of the booking import); otherwise g_aopenpos decides.
     bool reopen_closed_desk = false;
+    // The caller's own change of the reservation in the booking's transaction, made on its
+    // row as read again under its lock: an empty text, or the text row that refuses the
+    // booking (the booking import clears the web payment it owes there, so that a payment
+    // another program made meanwhile is not made again).
+    std::function<QString(db::cursor& reservation)> on_reservation;
 };
 
 struct accounting_outcome {

@@ -19,6 +19,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
+#include "platform/os/dial_line.h"
 #include "platform/xbase/convert.h"
 
 namespace admin {
@@ -90,16 +91,42 @@ std::vector<aupd_entry> auto_update::entries(const QString& group, QString* mark
     return out;
 }
 
-auto_update::outcome auto_update::run(const std::vector<aupd_entry>& list, const QString& marker_file)
+auto_update::outcome auto_update::run(const std::vector<aupd_entry>& list, const QString& marker_file, os::dial_line* dial)
 {
     status.clear(), errors.clear();
+    bool dialled = false;
+    if (dial && !dial->entry().isEmpty()) {
+        say("0");
+        if (!dial->connected()) {
+            if (const int rc = dial->connect()) {
+                error(rc, in_error_no_rsa, dial->entry());
+                return outcome::no_line;
+            }
+            dialled = true;
+        }
+    }
+    // a line this run made ends with it, however the run ends
+    struct hang_up {
+        os::dial_line* line;
+        bool dialled;
+        ~hang_up()
+        {
+            if (dialled && line->connected())
+                line->disconnect();
+        }
+    } const end{dial, dialled};
+    return run_entries(list, marker_file);
+}
+
+auto_update::outcome auto_update::run_entries(const std::vector<aupd_entry>& list, const QString& marker_file)
+{
     db::cursor& counter = s_.is_open(counter_alias) ? s_.at(counter_alias) : s_.open(QStringLiteral("c_number"), counter_alias);
     counter.set_order(QStringLiteral("lkey"));
     if (!counter.seek_fields({QString(), QString(), QStringLiteral("aupd")}, db::seek_mode::exact))
         return outcome::no_counter;
     const long long rec = counter.recno();
     if (!counter.lock(rec)) {
-        error(0, in_error_internet_locked);
+        error(0, in_error_internet_locked, QStringLiteral("aupd"));
         return outcome::locked;
     }
     counter.go_record(rec);

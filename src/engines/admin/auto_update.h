@@ -26,12 +26,17 @@
 #include <QString>
 #include <QStringList>
 
+#include "engines/common/line_errors.h"
+
 class nelv;
 namespace db {
 class session;
 }
 namespace framework {
 struct globals;
+}
+namespace os {
+class dial_line;
 }
 
 namespace admin {
@@ -67,8 +72,9 @@ struct update_hooks {
 };
 
 // The error numbers the run shares with the synchronisation form (code list "in_error").
-constexpr int in_error_internet_locked = 120;
-constexpr int in_error_server_unreachable = 130;
+constexpr int in_error_no_rsa = engines::line_errors::no_rsa;
+constexpr int in_error_internet_locked = engines::line_errors::internet_locked;
+constexpr int in_error_server_unreachable = engines::line_errors::server_unreachable;
 
 class auto_update {
 public:
@@ -86,9 +92,12 @@ public:
     // marker path the group names (else "..\nelvoriginal.txt").
     std::vector<aupd_entry> entries(const QString& group, QString* marker = nullptr);
 
-    enum class outcome { done, no_counter, locked };
+    enum class outcome { done, no_counter, locked, no_line };
     // `marker_file`: the live-installation marker, resolved; an export runs only where it exists.
-    outcome run(const std::vector<aupd_entry>& entries, const QString& marker_file);
+    // `dial`: the dial-up line of the run (none, or one without an entry: no dialling). A line
+    // that is down is dialled first (status "0"); when that fails nothing else runs. A line
+    // this run dialled is hung up at its end, one that was up before stays up.
+    outcome run(const std::vector<aupd_entry>& entries, const QString& marker_file, os::dial_line* dial = nullptr);
 
     struct line {
         QString code;  // in_status / in_error code
@@ -99,6 +108,7 @@ public:
     QString package_folder() const;
 
 private:
+    outcome run_entries(const std::vector<aupd_entry>& entries, const QString& marker_file);
     void download(const aupd_entry& e);
     void apply(const aupd_entry& e, const QString& name);
     bool export_log(const aupd_entry& e, long long& last, long long gap);

@@ -5,6 +5,7 @@
 #include "framework/globals.h"
 #include "platform/expr/expr.h"
 #include "platform/xbase/convert.h"
+#include "platform/os/split_arguments.h"
 
 namespace admin {
 
@@ -16,9 +17,23 @@ command_line::command_line(hooks h) : h_(std::move(h))
         ctx_.set_variable(n, g.value_of(n));
     for (const auto& [name, f] : procedures())
         ctx_.set_function(name, f);
-    if (h_.session)
+    if (h_.session) {
         for (const auto& put : objects())
             put(ctx_, *h_.session);
+        for (const auto& [name, run] : programs())
+            ctx_.set_function(name, [this, run = run](expr::context&, expr::args a) {
+                for (const QString& line : run(*h_.session, a))
+                    if (h_.print)
+                        h_.print(line);
+                return xbase::value(true);
+            });
+    }
+}
+
+std::map<QString, command_line::program>& command_line::programs()
+{
+    static std::map<QString, program> list;
+    return list;
 }
 
 std::function<void(db::session&, const QString&)>& command_line::recorder()
@@ -41,34 +56,6 @@ std::map<QString, expr::function_with_context>& command_line::procedures()
     return list;
 }
 
-QStringList command_line::split_arguments(const QString& list)
-{
-    QStringList out;
-    QString current;
-    QChar quote;
-    int depth = 0;
-    for (const QChar c : list) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'"' || c == u'\'') {
-            quote = c;
-        } else if (c == u'(' || c == u'[') {
-            ++depth;
-        } else if ((c == u')' || c == u']') && depth > 0) {
-            --depth;
-        } else if (c == u',' && depth == 0) {
-            out << current.trimmed();
-            current.clear();
-            continue;
-        }
-        current += c;
-    }
-    if (!current.trimmed().isEmpty() || !out.isEmpty())
-        out << current.trimmed();
-    return out;
-}
-
 void command_line::run(const QString& statement)
 {
     const QString text = statement.trimmed();
@@ -82,7 +69,7 @@ void command_line::run(const QString& statement)
                                             QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     if (const auto m = do_form.match(text); m.hasMatch()) {
         std::vector<xbase::value> args;
-        for (const QString& e : split_arguments(m.captured(2)))
+        for (const QString& e : os::split_arguments(m.captured(2)))
             args.push_back(expr::evaluate(e, ctx_));
         const QString form = m.captured(1).toLower();
         if (!h_.open_form || !h_.open_form(form, args))

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include <QString>
@@ -52,6 +53,11 @@ public:
     // The recording of every statement a window runs (the audit trail installs it); a
     // window's own `audit` hook comes first.
     static std::function<void(db::session& s, const QString& statement)>& recorder();
+    // The programs an administrator runs by name (`DO name [WITH ...]`: the maintenance
+    // programs, the older data fixes): each works in the window's session and gives its
+    // output lines, which the window prints one by one. The libraries add theirs at start.
+    using program = std::function<QStringList(db::session& s, std::span<const xbase::value> args)>;
+    static std::map<QString, program>& programs();
     // Objects a library puts into every window's context (the audit trail's oVarnak), working
     // in the window's session.
     static std::vector<std::function<void(expr::context&, db::session&)>>& objects();
@@ -60,9 +66,6 @@ public:
     void run(const QString& statement);
 
     expr::context& context() { return ctx_; }
-
-    // The expressions of a WITH list, split at the commas outside quotes and brackets.
-    static QStringList split_arguments(const QString& list);
 
 private:
     hooks h_;

@@ -76,6 +76,9 @@ void curl_ftp::prepare(const QByteArray& u)
         curl_easy_setopt(c, CURLOPT_CAINFO, QFile::encodeName(o_.ca_file).constData());
     if (!o_.proxy.isEmpty()) {
         curl_easy_setopt(c, CURLOPT_PROXY, o_.proxy.toUtf8().constData());
+        curl_easy_setopt(c, CURLOPT_PROXYTYPE, long(o_.proxy_type));
+        if (o_.proxy_type <= CURLPROXY_HTTPS)
+            curl_easy_setopt(c, CURLOPT_HTTPPROXYTUNNEL, 1L);
         curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, o_.proxy_user.toUtf8().constData());
         curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, o_.proxy_password.toUtf8().constData());
     }
@@ -83,10 +86,32 @@ void curl_ftp::prepare(const QByteArray& u)
 
 int curl_ftp::perform() { return int(curl_easy_perform(handle(curl_))); }
 
+bool curl_ftp::known_proxy_type(int type)
+{
+    switch (type) {
+    case CURLPROXY_HTTP:
+    case CURLPROXY_HTTP_1_0:
+    case CURLPROXY_HTTPS:
+    case CURLPROXY_SOCKS4:
+    case CURLPROXY_SOCKS5:
+    case CURLPROXY_SOCKS4A:
+    case CURLPROXY_SOCKS5_HOSTNAME:
+        return true;
+    default:
+        return false;
+    }
+}
+
 int curl_ftp::connect(const aupd_entry& e)
 {
     disconnect();
     e_ = e;
+    if (!o_.proxy.isEmpty() && !known_proxy_type(o_.proxy_type)) {
+        // never around the proxy the installation asked for
+        if (o_.log)
+            o_.log(QStringLiteral("FTP to %1 not started: the proxy method %2 (FProxyType) is unknown").arg(e.host).arg(o_.proxy_type));
+        return int(CURLE_COULDNT_RESOLVE_PROXY);
+    }
     if (o_.allow_plain && o_.log)
         o_.log(QStringLiteral("FTP to %1 may run without TLS: plain FTP is allowed for this installation").arg(e.host));
     QByteArray listing;

@@ -18,12 +18,20 @@ struct curl_ftp_options {
     bool allow_plain = false;      // plain FTP where the installer turned it on
     QString ca_file;               // a CA bundle of the installation's own (empty: the system's)
     QString proxy;                 // "host:port" of an FTP proxy (empty: none)
+    // "FProxyType": the proxy method as libcurl numbers its proxy types: 0 HTTP, 1 HTTP/1.0
+    // (the default), 2 HTTPS (the HTTP kinds tunnel the FTP connections), 4 SOCKS4,
+    // 5 SOCKS5, 6 SOCKS4a, 7 SOCKS5 with the proxy resolving the host. Any other number
+    // connects nowhere rather than around the proxy.
+    int proxy_type = 1;
     QString proxy_user, proxy_password;
     std::function<void(const QString&)> log;  // warnings for the run log
 };
 
 class curl_ftp : public ftp_session {
 public:
+    // Whether `type` is a proxy method the client knows.
+    static bool known_proxy_type(int type);
+
     explicit curl_ftp(curl_ftp_options o);
     ~curl_ftp() override;
     curl_ftp(const curl_ftp&) = delete;

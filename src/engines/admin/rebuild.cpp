@@ -21,10 +21,11 @@ QString rebuild::run(action a, const QString& database, const std::shared_ptr<db
             db::structure_update::reindex(s, database, true);  // packs first
             break;
         case action::repair:
+            // on the server the indexes are built again from the rows, after a dated copy there
             if (db::store_settings::read(inst->root()).server)
-                return QStringLiteral("The databases of this installation lie on the database server, which keeps them sound "
-                                      "itself: there is nothing to repair here.");
-            db::database_repair::run(*inst, database);
+                db::database_repair::run(s, database);
+            else
+                db::database_repair::run(*inst, database);
             break;
         case action::update:
             // the update of all three databases brings this one up too; unchanged, nothing happens

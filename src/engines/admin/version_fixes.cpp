@@ -2,9 +2,12 @@
 
 #include <stdexcept>
 
+#include "engines/guests/card_number.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
+#include "platform/db/structure_update.h"
+#include "platform/db/table_hold.h"
 #include "platform/xbase/convert.h"
 
 namespace admin {
@@ -24,12 +27,13 @@ value t(const char* s) { return value(QString::fromLatin1(s)); }
 
 }  // namespace
 
-bool version_fixes::known(const QString& program)
+QStringList version_fixes::names()
 {
-    static const QStringList names{QStringLiteral("updatef2100"), QStringLiteral("updatef2110"), QStringLiteral("updatef2120"),
-                                   QStringLiteral("updatef280"),  QStringLiteral("updatef270"),  QStringLiteral("updatef260")};
-    return names.contains(program);
+    return {QStringLiteral("updatef2120"), QStringLiteral("updatef2110"), QStringLiteral("updatef2100"), QStringLiteral("updatef290"),
+            QStringLiteral("updatef280"),  QStringLiteral("updatef270"),  QStringLiteral("updatef260"),  QStringLiteral("updatef260b")};
 }
+
+bool version_fixes::known(const QString& program) { return names().contains(program); }
 
 void version_fixes::run(const QString& program, db::session& s, const fix_context& c)
 {
@@ -39,12 +43,16 @@ void version_fixes::run(const QString& program, db::session& s, const fix_contex
         updatef2110(s, c);
     else if (program == QLatin1String("updatef2120"))
         updatef2120(s);
+    else if (program == QLatin1String("updatef290"))
+        updatef290(s);
     else if (program == QLatin1String("updatef280"))
         updatef280(s);
     else if (program == QLatin1String("updatef270"))
         updatef270(s);
     else if (program == QLatin1String("updatef260"))
         updatef260(s);
+    else if (program == QLatin1String("updatef260b"))
+        updatef260b(s);
     else
         throw std::runtime_error(QStringLiteral("The data conversion %1 is not part of this program.").arg(program).toStdString());
 }
@@ -190,7 +198,62 @@ void version_fixes::updatef260(db::session& s)
             }
     }
     audit_off off;
+    // the change log's key table has its row, numbering from 1
+    if (s.execute(QStringLiteral("UPDATE nelv_log_k SET inextkey = 1 WHERE inextkey = 0")) == 0) {
+        bool any = false;
+        s.read_rows(QStringLiteral("SELECT COUNT(*) FROM nelv_log_k"), {}, [&](const std::vector<value>& r) {
+            any = r[0].number().to_int() > 0;
+            return false;
+        });
+        if (!any)
+            s.execute(QStringLiteral("INSERT INTO nelv_log_k (inextkey) VALUES (1)"));
+    }
     s.execute(QStringLiteral("UPDATE c_genera SET code = ? WHERE field = ? AND code > ?"), {t("1"), t("toolsize"), t("1")});
+}
+
+void version_fixes::updatef290(db::session& s)
+{
+    audit_off off;
+    QString problem;
+    const QString phrase = engines::card_phrase(s.inst().root(), problem);
+    if (phrase.isEmpty())
+        throw std::runtime_error(QStringLiteral("The card numbers cannot be sealed: %1").arg(problem).toStdString());
+    engines::seal_stored_card_numbers(s, phrase);
+}
+
+void version_fixes::updatef260b(db::session& s)
+{
+    audit_off off;
+    // no other workstation may have the bill heads open while their numbers move
+    const auto hold = db::table_hold::take_all(s, {QStringLiteral("s_jhead")}, db::table_hold::kind::alone);
+    struct head_key {
+        value org, firm, ident, jnumber;
+    };
+    std::vector<head_key> repeated;
+    s.read_rows(QStringLiteral("SELECT org, firm, ident, jnumber FROM s_jhead GROUP BY org, firm, ident, jnumber HAVING COUNT(*) > 1 "
+                               "ORDER BY org, firm, ident, jnumber"),
+                {}, [&](const std::vector<value>& r) {
+                    repeated.push_back({r[0], r[1], r[2], r[3]});
+                    return true;
+                });
+    long long counter = 9999;
+    db::cursor& heads = s.open(QStringLiteral("s_jhead"), QStringLiteral("fx_jhead"));
+    heads.set_order(QStringLiteral("ident"));
+    for (const head_key& k : repeated) {
+        // every head of the key gets a number of its own, the first one included
+        while (heads.seek_fields({k.org, k.firm, k.ident, k.jnumber}, db::seek_mode::exact)) {
+            const value to = value::integer(counter--);
+            s.execute(QStringLiteral("UPDATE s_journal SET jnumber = ? WHERE org = ? AND firm = ? AND ident = ? AND jnumber = ? "
+                                     "AND journalpno = ? AND journal = ?"),
+                      {to, k.org, k.firm, k.ident, k.jnumber, heads.get(heads.field_index(QStringLiteral("journalpno"))),
+                       heads.get(heads.field_index(QStringLiteral("journal")))});
+            heads.replace(QStringLiteral("jnumber"), to);
+            heads.save_row();
+        }
+    }
+    s.close(QStringLiteral("fx_jhead"));
+    // the heads' key is unique again: its index is made anew
+    db::structure_update::remake_tag(s, QStringLiteral("s_jhead"), QStringLiteral("pkey"));
 }
 
 }  // namespace admin

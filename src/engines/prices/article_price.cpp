@@ -64,7 +64,8 @@ QString article_price::name_in(const db::cursor& a, const QString& language)
     if (!a.on_row())
         return QString();
     const QString l = xbase::padr(language, 2);
-    for (int i = 2; i <= 4; ++i)
+    // a blank language names no slot: an unused slot's blank language is not it
+    for (int i = 2; i <= 4 && !l.trimmed().isEmpty(); ++i)
         if (a.text(QStringLiteral("lang%1").arg(i)) == l)
             return a.text(QStringLiteral("artd%1").arg(i));
     return a.text(QStringLiteral("artd1"));

@@ -253,6 +253,19 @@ public:
     // The head's allocation states from all of its paths.
     void roomstatus();
 
+    // The room recalculation of the current path from its room bookings (the batch re-save
+    // of a house that takes its guests from the rooms): the rooms of w_roomres in which the
+    // path holds beds or fill-up beds, in the cursor's order; before the first the path's
+    // counters, guests and allocation states are reset (reset_path_rooms) and taken as the
+    // starting point (set_special); each room's booking is emptied and the row written back
+    // (writetable), so the counters become the sum of the bookings and, where the house
+    // takes its guests from the beds, the guests with them. `each` sees every room before
+    // it is written. A path without such rooms is left as it is; returns the rooms written.
+    int recalculate_path(const std::function<void(const QString& room)>& each = {});
+    // The path's room counters, guests and allocation states reset (0 and blank), the stamps
+    // `user` and `cdate` set; the extra room types 9 to 15 only with `room_types` 15.
+    static void reset_path_rooms(db::cursor& p, int room_types, const QString& user);
+
     // While an allocation runs, every need test passes as with the house's st_allroom set,
     // without writing the house row. Nested scopes keep the outer one's value.
     class all_rooms_scope {

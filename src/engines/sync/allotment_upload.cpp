@@ -136,18 +136,24 @@ QString allotment_day_list(const std::vector<allotment_day>& days)
     return out;
 }
 
-int internet_one_upload(run_context& run)
+QString allotment_upload_list(run_context& run)
 {
-    const xbase::datetime begun = os::clock::now_value();
     const bool hostelworld = run.server_type() == u"howo";
     const int slot_count = framework::g().inst.g_rtexweb && !hostelworld ? 18 : 12;
     db::cursor& head = run.table(s("s_quota"));
     if (!seek_head(run, head))
+        return {};
+    return allotment_day_list(changed_days(run, head, slot_count, hostelworld));
+}
+
+int internet_one_upload(run_context& run)
+{
+    const xbase::datetime begun = os::clock::now_value();
+    const bool hostelworld = run.server_type() == u"howo";
+    db::cursor& head = run.table(s("s_quota"));
+    const QString list = allotment_upload_list(run);
+    if (list.isEmpty())
         return 0;
-    const std::vector<allotment_day> days = changed_days(run, head, slot_count, hostelworld);
-    if (days.empty())
-        return 0;
-    const QString list = allotment_day_list(days);
 
     channel_request fields;
     if (hostelworld) {

@@ -25,6 +25,10 @@ struct allotment_day {
 // written, items ended by ";" (the last one not).
 QString allotment_day_list(const std::vector<allotment_day>& days);
 
+// The list the upload sends for the current connection's allotment: its changed days read as
+// one range and compressed; empty when there is no head or no day changed.
+QString allotment_upload_list(run_context& run);
+
 int internet_one_upload(run_context& run);
 
 }  // namespace channels

@@ -125,7 +125,7 @@ form_billing& form_billing::installed()
 
 booking_import::booking_import(run_context& run)
     : blacklist_alert(form_billing::installed().blacklist_alert), bill_through_form(form_billing::installed().bill),
-      issue_through_form(form_billing::installed().issue),
+      issue_through_form(form_billing::installed().issue), prepay_through_form(form_billing::installed().prepay),
       d_(std::make_unique<impl>(run, *this))
 {
 }
@@ -226,6 +226,10 @@ bool booking_import::create_main(int err, const QString& err_txt)
     // the main bill a payment follows is the booking's, stored with it
     if (d.payment_due(last_.reservation))
         d.main_bill();
+    // the web payment and a cancellation's refund are owed in the booking's own save, so that
+    // a run stopped before they were booked books them at its next start, once
+    if (kind != u"1")
+        d.owe_payments(last_.reservation, last_.cancelled);
     if (!(kind == u"1" && extra == -3)) {
         // the next booking to fetch; a booking sent again never moves it back
         db::cursor& stored = run.stored_connection();
@@ -244,7 +248,7 @@ bool booking_import::create_main(int err, const QString& err_txt)
     last_.guest = d.guest().on_row() ? d.guest().text(q("guest")) : QString();
     if (kind != u"1") {
         // payment, refund and bill: steps of their own after the stored booking
-        d.payments(last_.reservation, last_.cancelled);
+        d.pay_owed();
         d.bill_after(last_.reservation, kind == u"C");
     }
     return true;
@@ -274,6 +278,8 @@ bool booking_import::create_void(const QString& match)
     }
     if (!head.lock()) {
         run.error(import_error::cancel_locked, import_error::cancel_locked, xbase::rtrim(head.text(q("reg"))));
+        if (run.autorun())
+            run.user_message(q("LO"));
         return false;
     }
     d.has_reservation = true;

@@ -68,6 +68,7 @@ constexpr int order_locked = 185;           // #1 connection, #2 reservation num
 struct form_billing {
     std::function<void(const QString& org, const QString& firm, const QString& ident, bool package)> bill;
     std::function<void(const QString& org, const QString& firm, const QString& ident, QChar flag, const QString& desk)> issue;
+    std::function<void(const QString& org, const QString& firm, const QString& ident)> prepay;
     std::function<void(const QString& text)> blacklist_alert;
     static form_billing& installed();
 };
@@ -99,6 +100,9 @@ public:
     std::function<void(const QString& org, const QString& firm, const QString& ident, bool package)> bill_through_form;
     std::function<void(const QString& org, const QString& firm, const QString& ident, QChar flag, const QString& desk)>
         issue_through_form;
+    // The save of a web-shop order's reservation that takes its prepayments into the open
+    // bill (the billing page's second payment refreshed in the form's edit).
+    std::function<void(const QString& org, const QString& firm, const QString& ident)> prepay_through_form;
 
     // --- the steps, for the handlers of the other kinds and the tests
     // The match code of a last and a first name.
@@ -142,10 +146,17 @@ public:
     void create_payment(const QString& atransact, const QString& jmatch, const QString& control, bool paid_only,
                         const QString& autopos = {});
     void create_payment_warning();
+    // The web payments the reservations of the connection's house are still owed (a run
+    // that stopped between a booking's save and its payment): each booked once. The number
+    // booked.
+    int pending_payments();
     // A web-shop order or extra payment for a stored reservation: 0 done, -1 nothing
     // configured, -2 reservation not found, -3 reservation locked (also every later order of
     // this import once one was).
     int shop_order();
+    // The reservation's empty user fields (ruser01..ruser07) from the connection's, under the
+    // reservation's lock (nothing when another desk holds it); buffered for the caller's save.
+    void update_ruser();
     // The automatic-billing flag and desk of the booking kind, both empty when it is off or
     // cannot run now (desk unknown, closed or held, the journal row held).
     void auto_bill_config(QString& flag, QString& desk);
@@ -153,6 +164,11 @@ public:
     bool auto_bill_exec(const QString& ident, const QString& flag, const QString& desk);
     // The check-in state of the "checkiowci" default on path `position`, saved at once.
     void auto_checkin(const QString& ident, int position);
+
+    // The prompt of `field` in the user's language under the configuration name the run has
+    // now (while a booking is handled "s_reser", the reservation form's), the field's own
+    // name when it has none: the names of the changes a modification lists.
+    QString readlabel(const QString& field);
 
     // What the last booking did (for the run's counts and the tests).
     struct outcome {

@@ -133,11 +133,36 @@ struct booking_import::impl {
     QString reser_number();
     void main_bill();
     bool payment_due(bool reservation);
-    void post_payment(const QString& entry, int at, const QString& autopos = {});
-    void payments(bool reservation, bool cancelled);
+    // A web payment the reservation is owed: the transaction type (two characters of the
+    // kind's is_reser entry), the hand-over values, the desk of automatic billing and the
+    // provider's reference, as the booking brought them.
+    struct owed_payment {
+        QString code;
+        xbase::decimal amount;
+        QString currency;
+        bool paid = false, paid_only = false;
+        QString desk, provider, merchant, transaction;
+        xbase::decimal total;
+    };
+    enum class pay_result { booked, made_elsewhere, skipped, other_currency, not_booked };
+    // The payment of is_reser columns `at`..`at`+1 into the head's list of owed payments,
+    // stored with the booking (nothing for blank columns).
+    void owe_payment(const QString& entry, int at, const QString& autopos = {});
+    void owe_payments(bool reservation, bool cancelled);
+    // Books the head's owed payments in their order, each clearing its entry in its own
+    // transaction; one that is not booked is dropped (and told) under the reservation's lock,
+    // one left while another desk holds the reservation. The number booked.
+    int pay_owed();
+    pay_result book_payment(const owed_payment& p, const QString& jmatch, const QString& control,
+                            const std::function<QString(db::cursor&)>& on_reservation);
+    std::vector<owed_payment> owed_of(const QString& stored);
+    QString owed_text(const std::vector<owed_payment>& list);
+    enum class drop_result { dropped, changed, held };
+    drop_result drop_owed(const QString& stored, const QString& rest);
     void bill_after(bool reservation, bool cancelled);
     // web-shop orders (booking_shop.cpp)
     bool find_order_reservation();
+    void order_board();
     xbase::decimal main_bill_amount();
 
     // steps of the guest selection (booking_guest.cpp)

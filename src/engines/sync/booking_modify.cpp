@@ -13,12 +13,15 @@ using xbase::value;
 
 namespace channels {
 
-QString booking_import::impl::label(const char* field)
+QString booking_import::readlabel(const QString& field)
 {
-    if (reser_cfg->readlabel(q("LA"), q(field)) && !reser_cfg->label().trimmed().isEmpty())
-        return reser_cfg->label().trimmed();
-    return q(field);
+    nelv& n = d_->run.config();
+    if (n.readlabel(q("LA"), field) && !n.label().trimmed().isEmpty())
+        return n.label().trimmed();
+    return field;
 }
+
+QString booking_import::impl::label(const char* field) { return owner.readlabel(q(field)); }
 
 void booking_import::impl::modify_reser(const QString& match)
 {

@@ -32,6 +32,51 @@ void booking_import::impl::bill_after(bool reservation, bool cancelled)
         owner.bill_through_form(org, firm, head().text(q("ident")), mode == u'P');
 }
 
+// The meal plan of the order's day: the main board row of the reservation's first path on the
+// article's date less the board type's billing-day offset takes the board type, and the path's
+// board rows follow it as the reservation form's change of meal types does.
+void booking_import::impl::order_board()
+{
+    const QString board = text("board_type");
+    const xbase::date uarr = booking_record::date_of(rec().value(q("uarr")));
+    if (board.trimmed().isEmpty() || uarr.empty())
+        return;
+    const std::optional<QString> type = control(q("boardtype"), board);
+    if (!type)
+        return;
+    const QChar digit = xbase::padr(*type, 110)[109];
+    const xbase::date day = uarr.add_days(digit.isDigit() ? -digit.digitValue() : 0);
+    db::cursor& h = head();
+    db::cursor& p = path();
+    bool first = false;
+    p.scan_key({value(org), value(firm), h.get(q("ident"))}, [&](db::cursor&) {
+        first = true;
+        return false;
+    });
+    if (!first)
+        return;
+    db::cursor& bo = t("s_reser_bo");
+    if (!bo.seek_fields({value(org), value(firm), h.get(q("ident")), p.get(q("position")), value(day), value(q("0001"))},
+                        db::seek_mode::exact))
+        return;
+    bo.replace(q("boardtype"), value(board));
+    hq->boardcreate(q("B"));
+}
+
+void booking_import::update_ruser()
+{
+    impl& d = *d_;
+    db::cursor& h = d.head();
+    if (!h.on_row() || !h.lock())
+        return;
+    for (int n = 1; n <= 7; ++n) {
+        const QString f = q("ruser0") + QString::number(n);
+        if (h.text(f).trimmed().isEmpty() && !d.conn().text(f).trimmed().isEmpty())
+            h.replace(f, d.conn().get(f));
+    }
+    h.unlock();
+}
+
 // The order's reservation: by its identity, else by the whole channel number.
 bool booking_import::impl::find_order_reservation()
 {
@@ -87,12 +132,16 @@ int booking_import::shop_order()
         const QString number = d.text("f_regnr").isEmpty() ? q("regnr") + d.text("regnr") : d.text("f_regnr");
         run.error(import_error::order_not_found, import_error::order_not_found, conn_id, number);
         run.warning(QString::number(import_error::order_not_found), conn_id, number);
+        if (run.autorun())
+            run.user_message(q("PF"));
         return -2;
     }
     db::cursor& h = d.head();
     if (!h.lock()) {
         run.error(import_error::order_locked, import_error::order_locked, conn_id, d.reser_number());
         run.warning(QString::number(import_error::order_locked), conn_id, d.reser_number());
+        if (run.autorun())
+            run.user_message(q("PL"));
         run.hand_over_members().shop_disabled = true;
         return -3;
     }
@@ -128,6 +177,7 @@ int booking_import::shop_order()
     const decimal order_total = booking_record::decimal_of(d.text("total"));
     while (crs && r.enter_group(q("article"))) {
         const QString article = d.text("res_article").isEmpty() ? d.text("arnr") : d.text("res_article");
+        d.order_board();
         const impl::crs_entry* c = d.crs(article);
         if (!c)
             continue;
@@ -160,6 +210,8 @@ int booking_import::shop_order()
         d.crs_block(open, currency, true);
     }
     r.leave_group();
+    if (crs)
+        update_ruser();
 
     QString flag, desk;
     auto_bill_config(flag, desk);
@@ -167,16 +219,19 @@ int booking_import::shop_order()
     ho.pcurrency = xbase::padr(currency, 4);
     ho.pamount = booking_record::decimal_of(d.text("total"));
     ho.paid = booking_record::flag_of(d.text("paid"));
-    // the sale is the order's own: stored before its payment, which then stores itself
+    // the sale is the order's own: stored before its payment (owed with it), which then
+    // stores itself
+    if (entry)
+        d.owe_payment(e, 2, desk);
+    ho.paid = false;
     if (!run.update_rows())
         return -3;
     h.refresh_row();
-    if (entry)
-        d.post_payment(e, 2, desk);
-    ho.paid = false;
+    d.pay_owed();
     const QString ident = h.text(q("ident"));
-    if ((e[11] == u'Y' || e[11] == u'P') && bill_through_form)
-        bill_through_form(d.org, d.firm, ident, false);
+    // "Y" and "P" alike: the prepayments taken into the open bill by the form's own save
+    if ((e[11] == u'Y' || e[11] == u'P') && prepay_through_form)
+        prepay_through_form(d.org, d.firm, ident);
     h.refresh_row();
     jh.refresh();
     const decimal main = d.main_bill_amount();

@@ -7,6 +7,7 @@
 #include "platform/xbase/convert.h"
 #include "engines/sync/run_errors.h"
 #include "engines/sync/run_context.h"
+#include "engines/sync/scan_bookings.h"
 
 namespace channels {
 
@@ -72,6 +73,17 @@ std::optional<QString> connection_password(run_context& run)
     return out;
 }
 
+std::optional<channel_request> login_request(run_context& run, const QString& user_key, const QString& password_key)
+{
+    const std::optional<QString> password = connection_password(run);
+    if (!password)
+        return std::nullopt;
+    channel_request fields;
+    fields.add(user_key, connection_field(run, "in_user"));
+    fields.add(password_key, *password);
+    return fields;
+}
+
 QString status_line(run_context& run, const QString& code, const QString& fallback)
 {
     QString text = run.config().code_descript(QStringLiteral("in_status"), xbase::value(code)).trimmed();
@@ -88,6 +100,21 @@ std::optional<QString> post_form(run_context& run, const channel_request& fields
         run.error(0, in_error::unsafe_field, id, *key);
         return std::nullopt;
     }
+    net::http_client::request q;
+    {
+        QString body = fields.body();
+        q.load_body(body, to.charset);
+        body.fill(u'\0');
+    }
+    const std::optional<QString> answer = post_encoded(run, q.body, to);
+    q.body.fill('\0');
+    return answer;
+}
+
+std::optional<QString> post_encoded(run_context& run, const QByteArray& body, const post_target& to)
+{
+    db::cursor& c = run.connection();
+    const QString id = c.text(QStringLiteral("id")).trimmed();
     const QString server = c.text(QStringLiteral("in_server")).trimmed();
     const QString path = c.text(to.path_field).trimmed();
     const bool tls = c.logical(QStringLiteral("in_secure"));
@@ -95,16 +122,12 @@ std::optional<QString> post_form(run_context& run, const channel_request& fields
     q.method = QByteArrayLiteral("POST");
     q.content_type = QByteArrayLiteral("application/x-www-form-urlencoded");
     q.path = path;
-    {
-        QString body = fields.body();
-        q.load_body(body, to.charset);
-        body.fill(u'\0');
-    }
+    q.body = body;
     net::http_client& http = run.http();
     const std::optional<net::http_client::answer> a = http.send(server, tls ? 443 : 80, tls, q);
     q.body.fill('\0');
     if (!http.last_warning().isEmpty())
-        run.warning(id + QStringLiteral(": ") + http.last_warning());
+        run.connection_warning(http.last_warning());
     if (!a) {
         run.error(in_error::no_answer, in_error::query_failed, server, path, http.last_error());
         return std::nullopt;
@@ -126,7 +149,7 @@ std::optional<QString> post_form(run_context& run, const channel_request& fields
         } catch (const std::exception&) {
             number = 0;
         }
-        run.error(int(number), in_error::invalid_access);
+        run.error(int(number), to.error_tag_default ? to.error_tag_default : in_error::invalid_access);
         return std::nullopt;
     }
     return a->body;
@@ -135,6 +158,21 @@ std::optional<QString> post_form(run_context& run, const channel_request& fields
 std::optional<QString> post_download(run_context& run, const channel_request& fields)
 {
     return post_form(run, fields, {QStringLiteral("in_path"), QByteArrayLiteral("ISO-8859-1"), in_error::no_bookings, {}});
+}
+
+int scan_answer(run_context& run, const QString& body, QLatin1StringView root, Qt::CaseSensitivity cs,
+                const scan_hooks& hooks, const QString& status)
+{
+    const qsizetype at = body.indexOf(root, 0, cs);
+    if (at < 0) {
+        run.error(0, in_error::bad_data);
+        return -1;
+    }
+    const int count = scan_bookings(run, QStringView(body).sliced(at), hooks);
+    if (count < 0)
+        return -1;
+    run.replace_status(status + QStringLiteral(": ") + QString::number(count));
+    return count;
 }
 
 QString one_line(QString text, int longest)

@@ -21,6 +21,7 @@
 namespace channels {
 
 class run_context;
+struct scan_hooks;
 
 class channel_request {
 public:
@@ -51,6 +52,9 @@ long long stored_count(run_context& run);
 // The clear password of the current connection (in_passwd, sealed); nothing after a
 // reported error.
 std::optional<QString> connection_password(run_context& run);
+// A download's request begun with the connection's login under the channel's keys: the user
+// (in_user) and the clear password; nothing after a reported error.
+std::optional<channel_request> login_request(run_context& run, const QString& user_key, const QString& password_key);
 
 // Where a form post goes and how its answer is judged: the connection's path field, the
 // character set of the body, the error of an empty answer and, before the "<ERROR>" test, a
@@ -60,12 +64,22 @@ struct post_target {
     QByteArray charset;
     int empty_error = 0;
     std::function<bool(const QString& body)> before_error_tag;
+    int error_tag_default = 0;  // the default error of "<ERROR>"; 0: invalid access
 };
 
 // The answer's text, or nothing after a reported error (the refusal of a field among them).
 std::optional<QString> post_form(run_context& run, const channel_request& fields, const post_target& to);
+// The same for a body the caller encoded itself (percent-encoded form fields).
+std::optional<QString> post_encoded(run_context& run, const QByteArray& body, const post_target& to);
 // A download: path in_path, ISO-8859-1, an empty answer is "no bookings".
 std::optional<QString> post_download(run_context& run, const channel_request& fields);
+
+// A download's answer: its booking list from the first `root` element on (`cs`: whether
+// the tag's letter case counts; none is bad data), scanned with `hooks` into the import,
+// then `status` + ": " + the count in place of the last status line. The bookings handed to
+// the import, or -1 after a reported error.
+int scan_answer(run_context& run, const QString& body, QLatin1StringView root, Qt::CaseSensitivity cs,
+                const scan_hooks& hooks, const QString& status);
 
 // A channel's own words as one line for the error display and the run log: control
 // characters as blanks, trimmed, at most `longest` characters.

@@ -5,10 +5,17 @@
 // fields alone (no files, processes, macros or EVALUATE()). A condition that does not compile
 // or fails on a row selects nothing and says why, so no row is reported by mistake.
 //
+// configured_expression is the one runner of such a condition or expression: compiled once,
+// run on one row at a time, the row given as its fields by name (a cursor's current record,
+// or values a report put together itself).
+//
 // A field name that configuration gives (the reservation field a booking's value goes to,
 // the field a report reads) is taken only when it names a text column of s_reser.
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include <QString>
@@ -19,8 +26,46 @@ namespace db {
 class cursor;
 class session;
 }  // namespace db
+namespace expr {
+class context;
+class program;
+}  // namespace expr
+namespace xbase {
+struct settings;
+}
 
 namespace channels {
+
+class configured_expression {
+public:
+    // A field of the current row by its name (lower case); null when the row has none.
+    using row = std::function<xbase::value(const QString& field)>;
+
+    // An empty (or blank) text configures nothing.
+    configured_expression(const QString& text, const xbase::settings& set);
+    ~configured_expression();
+    configured_expression(const configured_expression&) = delete;   // its names are bound to it
+    configured_expression& operator=(const configured_expression&) = delete;
+
+    bool configured() const { return configured_; }
+    bool compiled() const { return bool(program_); }
+    // Why it did not compile, or why its last run failed.
+    const QString& problem() const { return problem_; }
+
+    // Its value on `r` (a bare name or `table.name` is the row's field `name`); nothing when
+    // none is configured, it does not compile or it fails on this row.
+    std::optional<xbase::value> value(const row& r);
+    // The condition holds on `r`: true when none is configured; false when it does not
+    // compile, fails or gives anything but a logical true.
+    bool met(const row& r);
+
+private:
+    bool configured_ = false;
+    QString problem_;
+    const row* current_ = nullptr;
+    std::unique_ptr<expr::context> eval_;
+    std::unique_ptr<expr::program> program_;
+};
 
 class configured_selection {
 public:

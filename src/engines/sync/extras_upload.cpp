@@ -43,9 +43,8 @@ xbase::date extras_period_end(const xbase::date& today, const xbase::date& confi
     return xbase::date::from_ymd(today.year() + (today.month() <= 6 ? 1 : 2), 12, 31);
 }
 
-int internet_one_upload_extras(run_context& run)
+QString extras_upload_list(run_context& run)
 {
-    const xbase::datetime begun = os::clock::now_value();
     db::cursor& c = run.connection();
     const QString org = c.text(s("org")), firm = c.text(s("firm"));
     const xbase::date today = os::clock::hotel_day(framework::g().inst.g_hotelday);
@@ -76,7 +75,7 @@ int internet_one_upload_extras(run_context& run)
         return true;
     });
     if (activities.empty() || days == 0)
-        return 1;
+        return {};
     // the house's activity bookings of the period, summed per article and day in the store
     run.session().read_cells(s("SELECT article, regdate, SUM(number + packnum) FROM s_reser_a "
                                "WHERE org = ? AND firm = ? AND regdate >= ? AND regdate <= ? GROUP BY article, regdate"),
@@ -97,8 +96,16 @@ int internet_one_upload_extras(run_context& run)
         }
         records << record;
     }
-    const QString list = records.join(u';');
+    return records.join(u';');
+}
 
+int internet_one_upload_extras(run_context& run)
+{
+    const xbase::datetime begun = os::clock::now_value();
+    db::cursor& c = run.connection();
+    const QString list = extras_upload_list(run);
+    if (list.isEmpty())
+        return 1;
     run.status(c.text(s("id")).trimmed() + s(": Send Activities/Extras ..."));
     channel_request fields;
     if (!upload_fields::add_login(run, fields))

@@ -5,6 +5,8 @@
 // time the upload began once the server accepted.
 #pragma once
 
+#include <QString>
+
 #include "platform/xbase/date.h"
 
 namespace channels {
@@ -14,6 +16,10 @@ class run_context;
 // The last day of the period: `configured` ("actdays") when set, else 31 December of next year
 // while `today` is in January to June, of the year after next from July.
 xbase::date extras_period_end(const xbase::date& today, const xbase::date& configured);
+
+// The "extraquota" text the upload sends for the current connection's house; empty when no
+// activity is limited.
+QString extras_upload_list(run_context& run);
 
 int internet_one_upload_extras(run_context& run);
 

@@ -52,31 +52,19 @@ void control_init_hoe(run_context& run) { run.http().set_login({}, {}); }
 int internet_one_download_hoe(run_context& run)
 {
     run.hand_over_members().modifyregcode.clear();  // modifications are the own server's
-    const std::optional<QString> password = connection_password(run);
-    if (!password)
+    std::optional<channel_request> fields = login_request(run, QStringLiteral("user"), QStringLiteral("passwd"));
+    if (!fields)
         return -1;
     const long long count = stored_count(run);
-    channel_request fields;
-    fields.add(QStringLiteral("user"), connection_field(run, "in_user"));
-    fields.add(QStringLiteral("passwd"), *password);
-    fields.add(QStringLiteral("count"), QString::number(count == 0 ? 1 : count), false);
-    fields.add(QStringLiteral("house"), connection_field(run, "in_house"));
-    const std::optional<QString> body = post_download(run, fields);
+    fields->add(QStringLiteral("count"), QString::number(count == 0 ? 1 : count), false);
+    fields->add(QStringLiteral("house"), connection_field(run, "in_house"));
+    const std::optional<QString> body = post_download(run, *fields);
     if (!body)
         return -1;
-    const qsizetype root = body->indexOf(QLatin1String("<bookings>"));
-    if (root < 0) {
-        run.error(0, in_error::bad_data);
-        return -1;
-    }
     scan_hooks hooks;
     hooks.pending_marks_house = false;
     hooks.entry = partner_entry;
-    const int n = scan_bookings(run, QStringView(*body).sliced(root), hooks);
-    if (n < 0)
-        return -1;
-    run.replace_status(status_line(run, QStringLiteral("3")) + QStringLiteral(": ") + QString::number(n));
-    return n;
+    return scan_answer(run, *body, QLatin1StringView("<bookings>"), Qt::CaseSensitive, hooks, status_line(run, QStringLiteral("3")));
 }
 
 }  // namespace channels

@@ -57,17 +57,14 @@ void control_init_howo(run_context& run)
 int internet_one_download_howo(run_context& run)
 {
     run.hand_over_members().modifyregcode.clear();  // modifications are the own server's
-    const std::optional<QString> password = connection_password(run);
-    if (!password)
+    std::optional<channel_request> fields = login_request(run, QStringLiteral("HostelNumber"), QStringLiteral("Pass"));
+    if (!fields)
         return -1;
     const long long count = stored_count(run);
-    channel_request fields;
-    fields.add(QStringLiteral("HostelNumber"), connection_field(run, "in_user"));
-    fields.add(QStringLiteral("Pass"), *password);
-    fields.add(QStringLiteral("Ref"), QString::number(count - 1), false);
-    fields.add(QStringLiteral("Action"), QStringLiteral("BOOKINGS"), false);
-    fields.add(QStringLiteral("RoomTypes"), run.hand_over_members().hwroomtypes);
-    const std::optional<QString> body = post_download(run, fields);
+    fields->add(QStringLiteral("Ref"), QString::number(count - 1), false);
+    fields->add(QStringLiteral("Action"), QStringLiteral("BOOKINGS"), false);
+    fields->add(QStringLiteral("RoomTypes"), run.hand_over_members().hwroomtypes);
+    const std::optional<QString> body = post_download(run, *fields);
     if (!body)
         return -1;
     if (const qsizetype at = body->indexOf(QLatin1String("<error>")); at >= 0) {
@@ -75,11 +72,6 @@ int internet_one_download_howo(run_context& run)
         // the portal's words go into the error display and the run log: one line, not too long
         const QString message = one_line(body->mid(at + 7, end < 0 ? -1 : end - at - 7));
         run.error(in_error::hostelworld_refused, in_error::invalid_access, message);
-        return -1;
-    }
-    const qsizetype root = body->indexOf(QLatin1String("<bookings"), 0, Qt::CaseInsensitive);
-    if (root < 0) {
-        run.error(0, in_error::bad_data);
         return -1;
     }
     QString prices, quotas;
@@ -106,11 +98,7 @@ int internet_one_download_howo(run_context& run)
         prices.clear();
         quotas.clear();
     };
-    const int n = scan_bookings(run, QStringView(*body).sliced(root), hooks);
-    if (n < 0)
-        return -1;
-    run.replace_status(status_line(run, QStringLiteral("3")) + QStringLiteral(": ") + QString::number(n));
-    return n;
+    return scan_answer(run, *body, QLatin1StringView("<bookings"), Qt::CaseInsensitive, hooks, status_line(run, QStringLiteral("3")));
 }
 
 }  // namespace channels

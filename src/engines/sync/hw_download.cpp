@@ -9,6 +9,7 @@
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "engines/sync/booking_record.h"
+#include "engines/sync/channel_values.h"
 #include "engines/sync/hw_socket.h"
 #include "engines/sync/run_context.h"
 
@@ -94,7 +95,7 @@ struct booking_lines {
             rejected += s(", R") + QString::number(slot);
             return;
         }
-        const QDate day = hw::stay_date(get_field(data, 2));
+        const QDate day = channel_values::in_date2date(xbase::value(get_field(data, 2))).as_date().to_qdate();
         const long long persons = get_field(data, 6).toLongLong();
         if (earliest.isNull() || day < earliest)
             earliest = day;
@@ -212,17 +213,6 @@ std::optional<QString> keyword_data(const QString& message, const QString& keywo
     return std::nullopt;
 }
 
-QDate stay_date(const QString& text)
-{
-    if (text.size() == 10 && text.at(4) == u'-' && text.at(7) == u'-')
-        return QDate(text.left(4).toInt(), text.mid(5, 2).toInt(), text.mid(8, 2).toInt());
-    bool ok = false;
-    const long long seconds = text.toLongLong(&ok);
-    if (!ok)
-        return {};
-    return QDate(1970, 1, 1).addDays(seconds / 86400 - (seconds < 0 && seconds % 86400 ? 1 : 0));
-}
-
 }  // namespace hw
 
 void init_socket(run_context& run)
@@ -263,7 +253,7 @@ int internet_one_download_hw(run_context& run)
     }
     hw_socket& sock = *run.socket();
     if (!sock.tls() && !loopback(sock.host()))
-        run.warning(s("%1: the password goes to %2 without TLS").arg(run.connection().text(s("id")).trimmed(), sock.host()));
+        run.connection_warning(s("the password goes to %1 without TLS").arg(sock.host()));
     dialogue d(run);
     const bool in = hw_server_login(d, user, password);
     engines::channel_credentials::wipe(password);

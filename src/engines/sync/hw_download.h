@@ -44,8 +44,6 @@ namespace hw {
 QString get_field(const QString& data, int n);
 // The data of `message` when it begins with `keyword` and one blank.
 std::optional<QString> keyword_data(const QString& message, const QString& keyword);
-// A stay date of a booking line: "yyyy-mm-dd", or seconds since 1970-01-01 (no time zone).
-QDate stay_date(const QString& text);
 
 }  // namespace hw
 

@@ -63,33 +63,21 @@ int internet_one_download_nelv(run_context& run)
     if (config.code(QStringLiteral("is_reser"), xbase::value(kind)))
         members.modifyregcode = config.control().mid(16, 2).trimmed();
 
-    const std::optional<QString> password = connection_password(run);
-    if (!password)
+    std::optional<channel_request> fields = login_request(run, QStringLiteral("user"), QStringLiteral("passwd"));
+    if (!fields)
         return -1;
-    channel_request fields;
-    fields.add(QStringLiteral("user"), connection_field(run, "in_user"));
-    fields.add(QStringLiteral("passwd"), *password);
-    fields.add(QStringLiteral("count"), QString::number(stored_count(run)), false);
-    fields.add(QStringLiteral("house"), connection_field(run, "in_house"));
-    fields.add(QStringLiteral("type"), connection_field(run, "in_type"));
-    const std::optional<QString> body = post_download(run, fields);
+    fields->add(QStringLiteral("count"), QString::number(stored_count(run)), false);
+    fields->add(QStringLiteral("house"), connection_field(run, "in_house"));
+    fields->add(QStringLiteral("type"), connection_field(run, "in_type"));
+    const std::optional<QString> body = post_download(run, *fields);
     if (!body)
         return -1;
 
     if (kind == u"2" || kind == u"3")
         return hand_to_reader(run, kind, *body);
-    const qsizetype root = body->indexOf(QLatin1String("<bookings>"));
-    if (root < 0) {
-        run.error(0, in_error::bad_data);
-        return -1;
-    }
-    const int count = scan_bookings(run, QStringView(*body).sliced(root));
-    if (count < 0)
-        return -1;
     const QString line = kind == u"1" ? status_line(run, QStringLiteral("31"), QStringLiteral("Web shop entries transferred"))
                                       : status_line(run, QStringLiteral("3"));
-    run.replace_status(line + QStringLiteral(": ") + QString::number(count));
-    return count;
+    return scan_answer(run, *body, QLatin1StringView("<bookings>"), Qt::CaseSensitive, {}, line);
 }
 
 }  // namespace channels

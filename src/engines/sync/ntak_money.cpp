@@ -89,7 +89,7 @@ money_row money_of(const named_row& r, bool payment)
 }
 
 // One bill's lines: its revenue groups and its payments shared over its room parts.
-void bill_rows(const std::vector<named_row>& lines, reservation_money& out, row_expression& inc, row_expression& pay)
+void bill_rows(const std::vector<named_row>& lines, reservation_money& out, configured_expression& inc, configured_expression& pay)
 {
     using key = std::tuple<QString, int, QString, QString, xbase::decimal, QString>;
     std::map<key, named_row> groups;
@@ -103,7 +103,7 @@ void bill_rows(const std::vector<named_row>& lines, reservation_money& out, row_
             parts[{txt(l, c_room), int(num(l, c_position).to_int())}] += part;
             total += part;
         }
-        if ((jtype == u" " || jtype == u"S") && inc.met(l)) {
+        if ((jtype == u" " || jtype == u"S") && inc.met(l.fields())) {
             const key k{txt(l, c_room), int(num(l, c_position).to_int()), txt(l, c_jbuilder), txt(l, c_article),
                         num(l, c_jtax), txt(l, c_vat)};
             auto [at, fresh] = groups.try_emplace(k, l);
@@ -124,7 +124,7 @@ void bill_rows(const std::vector<named_row>& lines, reservation_money& out, row_
         return;   // no share of a room part can be computed: the bill gives no payment rows
     for (const auto& [part_key, part] : parts)
         for (const named_row& l : lines) {
-            if (txt(l, c_jtype) != u"P" || !pay.met(l))
+            if (txt(l, c_jtype) != u"P" || !pay.met(l.fields()))
                 continue;
             money_row m = money_of(l, true);
             m.eamount = (m.eamount * part / total).round(2);
@@ -145,7 +145,7 @@ QString id_tail(const money_row& m, const QString& bed)
 }
 
 // One credit or debit element per bed of the row (or one for the whole room).
-void write_money(xml_out& x, const money_row& m, row_expression& category, bool house_account)
+void write_money(xml_out& x, const money_row& m, configured_expression& category, bool house_account)
 {
     const QStringList beds = house_account ? QStringList() : beds_of(m.beds);
     const int n = int(beds.size());
@@ -162,12 +162,12 @@ void write_money(xml_out& x, const money_row& m, row_expression& category, bool 
         if (m.payment) {
             x.text("ptId", m.article);
             x.text("ptName", m.artd1);
-            x.text("ptNtak", category.text(m.fields));
+            x.text("ptNtak", expression_text(category, m.fields));
             x.text("paymentId", id);
         } else {
             x.text("productId", m.article);
             x.text("productName", m.artd1);
-            x.text("productNtak", category.text(m.fields));
+            x.text("productNtak", expression_text(category, m.fields));
             x.text("productVat", amount_text(m.jtax / xbase::decimal(100)));
             x.text("debitId", id);
         }
@@ -177,7 +177,7 @@ void write_money(xml_out& x, const money_row& m, row_expression& category, bool 
     }
 }
 
-std::pair<QByteArray, int> document_of(const char* root, std::vector<money_row>& rows, row_expression& category,
+std::pair<QByteArray, int> document_of(const char* root, std::vector<money_row>& rows, configured_expression& category,
                                        bool house_account)
 {
     xml_out x(s(root));
@@ -224,7 +224,7 @@ reservation_money read_reservation_money(db::session& ss, const QString& org, co
                           bills.insert({ident, int(c.number(1).to_int())});
                       return true;
                   });
-    row_expression inc(cfg.exclinc, set), pay(cfg.exclpay, set);
+    configured_expression inc(cfg.exclinc, set), pay(cfg.exclpay, set);
     const auto names = line_names();
     std::vector<named_row> bill;
     std::pair<QString, int> current;
@@ -258,7 +258,7 @@ reservation_money read_reservation_money(db::session& ss, const QString& org, co
 
 std::vector<std::pair<QByteArray, int>> reservation_documents(reservation_money& m, settings& cfg, const xbase::settings& set)
 {
-    row_expression pay(cfg.pay, set), income(cfg.income, set);
+    configured_expression pay(cfg.pay, set), income(cfg.income, set);
     return {document_of("credits", m.payments, pay, false), document_of("debits", m.revenue, income, false)};
 }
 
@@ -266,7 +266,7 @@ std::vector<std::pair<QByteArray, int>> cash_documents(db::session& ss, const QS
                                                           const xbase::datetime& lastpdate, settings& cfg,
                                                           const xbase::settings& set)
 {
-    row_expression ha(cfg.exclha, set);
+    configured_expression ha(cfg.exclha, set);
     using key = std::tuple<QString, xbase::decimal, QString, QString, QString, xbase::decimal, QString>;
     std::map<key, named_row> groups;
     const auto names = line_names();
@@ -283,7 +283,7 @@ std::vector<std::pair<QByteArray, int>> cash_documents(db::session& ss, const QS
                           r.values.push_back(c.value(i));
                       const QString xjtype = c.text(c_jtype) == u"P" ? s("P") : s(" ");
                       r.values.push_back(xbase::value(xjtype));
-                      if (!ha.met(r))
+                      if (!ha.met(r.fields()))
                           return true;
                       r.values[size_t(c_eamount)] = xbase::value(c.number(c_eamount) + c.number(c_eround));
                       const key k{c.text(c_journal), c.number(c_journalpno), xjtype, c.text(c_jbuilder), c.text(c_article),
@@ -300,7 +300,7 @@ std::vector<std::pair<QByteArray, int>> cash_documents(db::session& ss, const QS
     std::vector<money_row> credits, debits;
     for (const auto& [k, r] : groups)
         (std::get<2>(k) == u"P" ? credits : debits).push_back(money_of(r, std::get<2>(k) == u"P"));
-    row_expression pay(cfg.pay, set), income(cfg.incomeha, set);
+    configured_expression pay(cfg.pay, set), income(cfg.incomeha, set);
     return {document_of("credits", credits, pay, true), document_of("debits", debits, income, true)};
 }
 

@@ -4,9 +4,6 @@
 
 #include "framework/nelv.h"
 #include "engines/sync/ntak_report.h"
-#include "platform/expr/binding.h"
-#include "platform/expr/context.h"
-#include "platform/expr/program.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
@@ -35,68 +32,24 @@ xbase::decimal named_row::number(const QString& name) const
     return v.is_numeric() ? v.number() : xbase::decimal();
 }
 
-row_expression::row_expression(const QString& text, const xbase::settings& set)
+configured_expression::row named_row::fields() const
 {
-    if (text.trimmed().isEmpty())
-        return;
-    eval_ = std::make_unique<expr::context>(set);
-    eval_->set_clock([] { return os::clock::now(); });
-    eval_->add_resolver([this](const expr::name_ref& nr) -> expr::binding_ptr {
-        // a field by its bare name or behind the name of its table
-        const QString field = nr.parts.last();
-        return expr::make_binding([this, field] { return current_ ? current_->at(field) : null_value; });
-    });
-    try {
-        program_ = std::make_unique<expr::program>(expr::program::compile_expression(text.trimmed()));
-    } catch (const std::exception&) {
-        program_.reset();
-        eval_.reset();
-        broken_ = true;
-    }
+    return [this](const QString& name) { return at(name); };
 }
 
-row_expression::~row_expression() = default;
-
-xbase::value row_expression::run(const named_row& r, bool& ok)
+QString expression_text(configured_expression& e, const named_row& r)
 {
-    current_ = &r;
-    try {
-        xbase::value v = program_->run(*eval_);
-        ok = true;
-        return v;
-    } catch (const std::exception&) {
-        ok = false;
+    const std::optional<xbase::value> v = e.value(r.fields());
+    if (!v || v->is_null())
         return {};
-    }
-}
-
-bool row_expression::met(const named_row& r)
-{
-    if (broken_)
-        return false;
-    if (!program_)
-        return true;
-    bool ok = false;
-    const xbase::value v = run(r, ok);
-    return ok && v.is_logical() && v.logical();
-}
-
-QString row_expression::text(const named_row& r)
-{
-    if (!program_)
-        return {};
-    bool ok = false;
-    const xbase::value v = run(r, ok);
-    if (!ok || v.is_null())
-        return {};
-    if (v.is_text())
-        return v.text().trimmed();
-    if (v.is_numeric())
-        return v.number().to_qstring();
-    if (v.is_date())
-        return iso_date(v.as_date());
-    if (v.is_logical())
-        return v.logical() ? s("true") : s("false");
+    if (v->is_text())
+        return v->text().trimmed();
+    if (v->is_numeric())
+        return v->number().to_qstring();
+    if (v->is_date())
+        return iso_date(v->as_date());
+    if (v->is_logical())
+        return v->logical() ? s("true") : s("false");
     return {};
 }
 

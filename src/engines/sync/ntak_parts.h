@@ -18,15 +18,12 @@
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
+#include "engines/sync/configured_selection.h"
 
 class nelv;
 namespace db {
 class session;
 }
-namespace expr {
-class context;
-class program;
-}  // namespace expr
 
 namespace channels::ntak {
 
@@ -37,26 +34,13 @@ struct named_row {
     const xbase::value& at(const QString& name) const;
     QString text(const QString& name) const;           // trimmed; empty for null
     xbase::decimal number(const QString& name) const;  // 0 for null
+    // The row as configured conditions and expressions see it.
+    configured_expression::row fields() const;
 };
 
-// A configured expression (or condition) over the current named_row.
-class row_expression {
-public:
-    row_expression(const QString& text, const xbase::settings& set);
-    ~row_expression();
-    bool configured() const { return bool(program_); }
-    // The condition holds (true when none is configured, false when it fails to run).
-    bool met(const named_row& r);
-    // The value as text (empty when none is configured or it fails to run).
-    QString text(const named_row& r);
-
-private:
-    xbase::value run(const named_row& r, bool& ok);
-    const named_row* current_ = nullptr;
-    std::unique_ptr<expr::context> eval_;
-    std::unique_ptr<expr::program> program_;
-    bool broken_ = false;   // configured but not an expression: no row meets it
-};
+// A configured expression's value on a row as the documents write it: trimmed text, a
+// number, an ISO date, "true"/"false"; empty when none is configured or it fails to run.
+QString expression_text(configured_expression& e, const named_row& r);
 
 // The rows of list "hungary" the report reads.
 struct settings {

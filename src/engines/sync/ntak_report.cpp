@@ -136,7 +136,7 @@ std::vector<named_row> stay_rows(db::session& ss, const QString& org, const QStr
     for (const char* c : stay_columns)
         cols << s(c);
     const auto names = stay_names();
-    row_expression excl(cfg.exclres, set);
+    configured_expression excl(cfg.exclres, set);
     std::vector<named_row> rows;
     QHash<QString, int> per_path;
     ss.read_cells(s("SELECT ") + cols.join(s(", ")) +
@@ -155,7 +155,7 @@ std::vector<named_row> stay_rows(db::session& ss, const QString& org, const QStr
                       for (int i = 0; i < int(std::size(stay_columns)); ++i)
                           r.values.push_back(c.value(i));
                       r.values.push_back(xbase::value(0));
-                      if (!excl.met(r))
+                      if (!excl.met(r.fields()))
                           return true;
                       ++per_path[c.text(k_ident) + u'/' + QString::number(c.number(k_position).to_int())];
                       rows.push_back(std::move(r));
@@ -224,7 +224,7 @@ void write_guest(xml_out& x, nelv& n, QHash<QString, QString>& nations, const tr
 struct stay_writer {
     nelv& n;
     settings& cfg;
-    row_expression status, channel;
+    configured_expression status, channel;
     QHash<QString, QString> nations;
     xml_out x{s("reservations")};
 
@@ -233,8 +233,8 @@ struct stay_writer {
         const QString ident = xbase::rtrim(text_of(r.values[k_ident])), rid = room_id(text_of(r.values[k_room]));
         const QString pos = QString::number(r.number(s("position")).to_int());
         const QStringList beds = beds_of(text_of(r.values[k_info]));
-        const QString chan = cfg.has_channel ? channel.text(r) : s("OTA");
-        const QString state = status.text(r);
+        const QString chan = cfg.has_channel ? expression_text(channel, r) : s("OTA");
+        const QString state = expression_text(status, r);
         for (int i = 0; i < std::max<int>(1, int(beds.size())); ++i) {
             const QString bed = beds.isEmpty() ? QString() : beds[i];
             const QString tail = pos + u'-' + rid + (bed.isEmpty() ? QString() : u'-' + bed);
@@ -286,7 +286,7 @@ void stays_and_money(db::session& ss, nelv& n, settings& cfg, const QString& org
             idents.push_back(xbase::rtrim(text_of(r.values[k_ident])));
     reservation_money money = read_reservation_money(ss, org, firm, idents, cfg, set);
     const auto travellers = travellers_of(ss, org, firm, ident_set);
-    stay_writer w{n, cfg, row_expression(cfg.status, set), row_expression(cfg.channel, set), {}};
+    stay_writer w{n, cfg, configured_expression(cfg.status, set), configured_expression(cfg.channel, set), {}};
     const named_row* previous = nullptr;
     const auto rest_of = [&](const named_row& p) {
         money.assign_rest(xbase::rtrim(text_of(p.values[k_ident])), int(p.number(s("position")).to_int()),

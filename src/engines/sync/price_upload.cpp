@@ -68,55 +68,6 @@ bool prices_changed(run_context& run, const xbase::datetime& since)
     return found;
 }
 
-struct price_lists {
-    QString prices, articles;
-};
-
-// The house's price rows not marked deleted (formula prices from this year on), in article and
-// day order, with the rate-plan series after them; the articles with their names.
-price_lists build_prices(run_context& run, house_prices& prices)
-{
-    db::cursor& c = run.connection();
-    const QString org = c.text(s("org")), firm = c.text(s("firm"));
-    std::map<QString, QString> names;
-    run.session().read_cells(s("SELECT article, artd1 FROM s_article WHERE org = ? AND firm = ?"),
-                             {xbase::value(org), xbase::value(firm)}, [&](const db::session::cells& r) {
-                                 names.emplace(r.text(0), r.text(1, true));
-                                 return true;
-                             });
-    const xbase::date today = os::clock::hotel_day(framework::g().inst.g_hotelday);
-    const xbase::date this_year = xbase::date::from_ymd(today.year(), 1, 1);
-    price_lists out;
-    QStringList entries, articles;
-    std::map<QString, std::vector<xbase::date>> days;
-    QString last_article;
-    bool any = false;
-    run.session().read_cells(s("SELECT article, pricedate, pricea, pricec, pfunction FROM s_pricelist "
-                               "WHERE org = ? AND firm = ? AND delete <> 'Y' ORDER BY article, pricedate"),
-                             {xbase::value(org), xbase::value(firm)}, [&](const db::session::cells& r) {
-        const QString article = r.text(0);
-        const xbase::date day = r.date(1);
-        if (!r.text(4, true).isEmpty() && day < this_year)
-            return true;  // a formula of an earlier year
-        const QString code = sent_code(article);
-        entries << code + u'!' + xbase::dtos(day) + upload_fields::cents(prices.in_house_currency(r.number(2), r.text(3)));
-        days[article].push_back(day);
-        if (!any || article != last_article) {
-            const auto it = names.find(article);
-            articles << code + u'!' + (it == names.end() ? QString() : upload_fields::cleaned(it->second, u";&", u",X"));
-            last_article = article;
-            any = true;
-        }
-        return true;
-    });
-    rate_plans plans(run, prices, days);
-    for (const rate_plans::row& p : plans.getrateplans())
-        entries << sent_code(p.article) + u'!' + xbase::dtos(p.pricedate) + upload_fields::cents(p.pricea);
-    out.prices = entries.join(u';');
-    out.articles = articles.join(u';');
-    return out;
-}
-
 QString closing_periods(run_context& run)
 {
     db::cursor& c = run.connection();
@@ -163,6 +114,52 @@ QString restrictions(run_context& run)
 
 }  // namespace
 
+// The house's price rows not marked deleted (formula prices from this year on), in article and
+// day order, with the rate-plan series after them; the articles with their names.
+price_lists price_upload_lists(run_context& run, house_prices& prices)
+{
+    db::cursor& c = run.connection();
+    const QString org = c.text(s("org")), firm = c.text(s("firm"));
+    std::map<QString, QString> names;
+    run.session().read_cells(s("SELECT article, artd1 FROM s_article WHERE org = ? AND firm = ?"),
+                             {xbase::value(org), xbase::value(firm)}, [&](const db::session::cells& r) {
+                                 names.emplace(r.text(0), r.text(1, true));
+                                 return true;
+                             });
+    const xbase::date today = os::clock::hotel_day(framework::g().inst.g_hotelday);
+    const xbase::date this_year = xbase::date::from_ymd(today.year(), 1, 1);
+    price_lists out;
+    QStringList entries, articles;
+    std::map<QString, std::vector<xbase::date>> days;
+    QString last_article;
+    bool any = false;
+    run.session().read_cells(s("SELECT article, pricedate, pricea, pricec, pfunction FROM s_pricelist "
+                               "WHERE org = ? AND firm = ? AND delete <> 'Y' ORDER BY article, pricedate"),
+                             {xbase::value(org), xbase::value(firm)}, [&](const db::session::cells& r) {
+        const QString article = r.text(0);
+        const xbase::date day = r.date(1);
+        if (!r.text(4, true).isEmpty() && day < this_year)
+            return true;  // a formula of an earlier year
+        const QString code = sent_code(article);
+        entries << code + u'!' + xbase::dtos(day) + upload_fields::cents(prices.in_house_currency(r.number(2), r.text(3)));
+        days[article].push_back(day);
+        if (!any || article != last_article) {
+            const auto it = names.find(article);
+            articles << code + u'!' + (it == names.end() ? QString() : upload_fields::cleaned(it->second, u";&", u",X"));
+            last_article = article;
+            any = true;
+        }
+        return true;
+    });
+    rate_plans plans(run, prices, days);
+    for (const rate_plans::row& p : plans.getrateplans())
+        entries << sent_code(p.article) + u'!' + xbase::dtos(p.pricedate) + upload_fields::cents(p.pricea);
+    out.prices = entries.join(u';');
+    out.articles = articles.join(u';');
+    return out;
+}
+
+
 int internet_one_upload_prices(run_context& run)
 {
     const xbase::datetime begun = os::clock::now_value();
@@ -172,7 +169,7 @@ int internet_one_upload_prices(run_context& run)
     run.status(status_line(run, s("7")));
 
     house_prices prices(run);
-    const price_lists lists = build_prices(run, prices);
+    const price_lists lists = price_upload_lists(run, prices);
     channel_request fields;
     if (!upload_fields::add_login(run, fields))
         return -1;

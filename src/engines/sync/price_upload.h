@@ -6,9 +6,19 @@
 // reported error; lastpdate becomes the time the upload began once the server accepted.
 #pragma once
 
+#include <QString>
+
 namespace channels {
 
+class house_prices;
 class run_context;
+
+// The "prices" field (the dated prices in article and day order, then the rate-plan series)
+// and the "articles" field (codes and names) of the current connection's house.
+struct price_lists {
+    QString prices, articles;
+};
+price_lists price_upload_lists(run_context& run, house_prices& prices);
 
 int internet_one_upload_prices(run_context& run);
 

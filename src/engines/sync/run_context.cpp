@@ -12,4 +12,11 @@ void run_context::advance_count(const xbase::decimal& regnr)
     c.replace(f, xbase::value(next_count::after(c.stored_value(f).number(), regnr)));
 }
 
+void run_context::connection_warning(const QString& text)
+{
+    const QString id = connection().text(QStringLiteral("id")).trimmed();
+    if (connection_warnings_.insert({id, text}).second)
+        warning(id + QStringLiteral(": ") + text);
+}
+
 }  // namespace channels

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 
 #include <QString>
 
@@ -63,6 +64,10 @@ public:
     virtual void warning(const QString& text_or_number, const QString& p1 = {}, const QString& p2 = {},
                          const QString& p3 = {}) = 0;
     virtual void status(const QString& line) = 0;
+    // A warning about the current connection ("id: text"), said once a run: the login that
+    // travels in the clear is said at the connection's first download, not again at each
+    // download of its block that an allotment upload repeats.
+    void connection_warning(const QString& text);
     // A status line placed: 1 appended to the last line as it stands (" ok."), 2 in place of
     // the last line (a count that grows), otherwise a new line.
     virtual void status_line(const QString& text, int placement)
@@ -79,6 +84,10 @@ public:
                                  const QString& p2 = {}, const QString& p3 = {}) = 0;
     // The status line that takes the place of the last one (a count that grows).
     virtual void replace_status(const QString& line) { status_line(line, 2); }
+    // The notification command of code list in_msg `code` (the user messages of unattended
+    // runs: "PF" a web payment's reservation not found, "PL" held, "LO" a cancellation's
+    // held); nothing where the list has none.
+    virtual void user_message(const QString& code) { (void)code; }
 
     // --- the run's house sets, keyed by org + firm
     virtual void hold_uploads(const QString& org_firm) = 0;  // map_no_upload: a booking waits for payment
@@ -131,6 +140,13 @@ public:
     virtual net::http_client& http() = 0;
     // The socket member: empty until init_socket adds it; the run disconnects it at the end.
     virtual std::unique_ptr<hw_socket>& socket() = 0;
+
+protected:
+    // A new run: each connection's warnings are said again.
+    void forget_connection_warnings() { connection_warnings_.clear(); }
+
+private:
+    std::set<std::pair<QString, QString>> connection_warnings_;   // connection id, text
 };
 
 }  // namespace channels

@@ -4,13 +4,15 @@
 // numbers 154-185 and 601-602 the Parts write out, the review service's 901-904).
 #pragma once
 
+#include "engines/common/line_errors.h"
+
 namespace channels::in_error {
 
 // errors of the run (internet_error_handling)
-constexpr int no_rsa = 701;              // #1 phone-book entry
+constexpr int no_rsa = engines::line_errors::no_rsa;  // #1 phone-book entry
 constexpr int quota_locked = 702;        // #1 org/firm/reg
-constexpr int internet_locked = 703;     // #1 connection id
-constexpr int server_unreachable = 704;  // #1 server
+constexpr int internet_locked = engines::line_errors::internet_locked;        // #1 connection id
+constexpr int server_unreachable = engines::line_errors::server_unreachable;  // #1 server
 constexpr int query_failed = 705;        // #1 server, #2 path
 constexpr int no_bookings = 706;
 constexpr int bad_answer = 707;
@@ -31,6 +33,7 @@ constexpr int bad_room = 720;            // #1 the unknown rooms
 constexpr int bad_credentials = 721;     // #1 connection id, #2 why (the socket protocol's login)
 constexpr int unsafe_field = 722;        // #1 connection id, #2 field: holds & = % + CR or LF
 constexpr int no_credentials = 723;      // #1 connection id, #2 what does not open
+constexpr int needs_tls = 724;           // #1 connection id, #2 server: personal data not sent without TLS
 constexpr int counter_refused = 729;     // #1 counter, #2 booking number: no number drawn, the booking comes again
 // the numbers a download reports besides the named ones
 constexpr int no_answer = 101;            // query failed without any answer

@@ -13,7 +13,7 @@
 #include "platform/xbase/convert.h"
 #include "engines/sync/channel_table.h"
 #include "engines/sync/configured_selection.h"
-#include "engines/sync/dial_line.h"
+#include "platform/os/dial_line.h"
 #include "engines/sync/house_walks.h"
 #include "engines/sync/hw_socket.h"
 #include "engines/sync/run_errors.h"
@@ -357,6 +357,8 @@ bool sync_run::visit(const row& r, bool skip_first_download, pass_state& p)
         bookings = 0;
     } else if (!w.text(s("in_path")).trimmed().isEmpty()) {
         map_.add(org + firm);
+        if (server_type_ != u"ntak")
+            channel_table::call(s("internet_pending_payments"), *this);
         bookings = internet_one_download();
         if (bookings < 0)
             return false;

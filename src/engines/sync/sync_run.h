@@ -31,9 +31,12 @@
 
 class nelv;
 
+namespace os {
+class dial_line;
+}
+
 namespace channels {
 
-class dial_line;
 class house_walks;
 
 class sync_run : public run_context {
@@ -56,7 +59,7 @@ public:
         QString log_file;             // the run log; empty: <program>error.txt in the program folder
         QString user;                 // stamped into what the run writes; empty: g_user
         host* ui = nullptr;
-        dial_line* dial = nullptr;    // nullptr: no line
+        os::dial_line* dial = nullptr;    // nullptr: no line
         net::http_client* http = nullptr;
         std::function<void()> close_connections;  // the HTTP client's kept connections
         std::function<void()> close_socket;       // the socket member, once made
@@ -121,6 +124,7 @@ public:
     {
         internet_error_handling(number, default_number, p1, p2, p3);
     }
+    void user_message(const QString& code) override { notify(code); }
     void warning(const QString& text_or_number, const QString& p1 = {}, const QString& p2 = {}, const QString& p3 = {}) override
     {
         warnings_add(text_or_number, p1, p2, p3);

@@ -113,7 +113,11 @@ void sync_run::add_reser_error(int number, bool allocation_not_possible, const Q
     }
 }
 
-void sync_run::warnings_init() { warnings_.clear(); }
+void sync_run::warnings_init()
+{
+    warnings_.clear();
+    forget_connection_warnings();
+}
 
 void sync_run::warnings_add(const QString& text_or_number, const QString& p1, const QString& p2, const QString& p3)
 {

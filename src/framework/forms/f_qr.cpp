@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QUuid>
 
+#include "framework/forms/qrcode.h"
 #include "platform/xbase/code_page.h"
 
 namespace {
@@ -90,10 +91,8 @@ QImage f_qr::render(const QString& text, int size, int ecc)
         const QImage s = symbol(bytes, QR_ECLEVEL_L, 4, 2);
         return s.scaled(s.width() * size, s.height() * size);
     }
-    if (size > 12) {
-        static const QRecLevel levels[] = {QR_ECLEVEL_L, QR_ECLEVEL_M, QR_ECLEVEL_Q, QR_ECLEVEL_H};
-        return symbol(bytes, levels[qBound(0, ecc, 3)], 4);
-    }
+    if (size > 12)
+        return qrcode::image(bytes, ecc, 1);
     const int px = long_text_pixels(int(text.size()));
     return symbol(bytes, QR_ECLEVEL_L, 0).scaled(px, px);
 }
@@ -103,16 +102,22 @@ QString f_qr::qrbarcodeimage(const QString& text, const QString& file, int size,
     size = qBound(2, size, 99);
     type = qBound(0, type, 2);
     static const char* const ext[] = {"BMP", "JPG", "PNG"};
-    QString name;
+    QString folder, bare;
     if (file.trimmed().isEmpty()) {
-        QDir().mkpath(ctemppath);
-        name = ctemppath + unique_name() + u'.' + QLatin1String(ext[type]);
+        folder = ctemppath;
+        bare = unique_name() + u'.' + QLatin1String(ext[type]);
     } else {
         const QFileInfo fi(QDir::fromNativeSeparators(file.trimmed()));
-        QDir().mkpath(fi.absolutePath());
-        name = fi.absolutePath() + u'/' + fi.completeBaseName() + u'.' + QLatin1String(ext[type]);
+        folder = fi.absolutePath() + u'/';
+        bare = fi.completeBaseName() + u'.' + QLatin1String(ext[type]);
     }
-    const QImage img = render(text, size, ecc).convertToFormat(QImage::Format_RGB32);
-    img.save(name, ext[type], type == jpg ? 100 : -1);
-    return name;
+    QDir().mkpath(folder);
+    if (size > 12) {
+        // the large symbols: one pixel a module at the level asked for
+        qrcode q;
+        q.cOutputDirectory = folder;
+        return q.createqrimage(xbase::code_page::windows_1252().encode(text), bare, qBound(0, ecc, 3), 1);
+    }
+    qrcode::save(render(text, size, ecc), folder + bare);
+    return folder + bare;
 }

@@ -28,7 +28,8 @@ public:
     // The image of `text` in `file` (or a new file of the private folder when empty);
     // size 2..99 (default 4), type 0 BMP, 1 JPG, 2 PNG, ecc 0..3 (L, M, Q, H; used for sizes
     // above 12). Returns the file's full name; the extension follows the type. Throws
-    // std::runtime_error when the text does not fit a QR symbol.
+    // std::runtime_error when the text does not fit a QR symbol or the file is not written
+    // (sizes above 12 are drawn by qrcode::createqrimage).
     QString qrbarcodeimage(const QString& text, const QString& file = {}, int size = 4, int type = bmp, int ecc = 0);
 
     // The system's temporary folder with a trailing "/".

@@ -111,6 +111,20 @@ void form_registry::run_start(QMdiArea* area)
         s(area);
 }
 
+std::map<QString, form_registry::open_query>& form_registry::open_queries()
+{
+    static std::map<QString, open_query> q;
+    return q;
+}
+
+void form_registry::add_open_query(const QString& form, open_query query) { open_queries()[form] = std::move(query); }
+
+bool form_registry::is_open(const QString& form)
+{
+    const auto it = open_queries().find(form);
+    return it != open_queries().end() && it->second && it->second();
+}
+
 std::map<QString, form_registry::page_maker>& form_registry::pages()
 {
     static std::map<QString, page_maker> p;

@@ -78,6 +78,13 @@ public:
     static void add_start(start_step step);
     static void run_start(QMdiArea* area);
 
+    // Whether a form that lives outside the window area (a docked bar) is open now: its
+    // library says how it tells (`add_open_query`); false for a form without one. The forms
+    // that run alone (rebuild, reorganisation) ask it.
+    using open_query = std::function<bool()>;
+    static void add_open_query(const QString& form, open_query query);
+    static bool is_open(const QString& form);
+
     // Pages one form library makes for another's form, by page class (the guest file's
     // special-price page on the code editors): `make` builds the page into `host`, a page of
     // `form`, and returns it.
@@ -94,6 +101,7 @@ private:
     static std::map<QString, entry>& forms();
     static std::vector<start_step>& start_steps();
     static std::map<QString, page_maker>& pages();
+    static std::map<QString, open_query>& open_queries();
 };
 
 }  // namespace forms

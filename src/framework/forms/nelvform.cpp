@@ -633,7 +633,13 @@ void nelvform::show_form(QMdiArea* area)
         return;
     }
     if (area) {
+        // A form sized by its text row or its designed size keeps that size in its frame (at
+        // least what its layout needs); the frame alone would take the layout's size.
+        const bool sized = testAttribute(Qt::WA_Resized);
+        const QSize own = size().expandedTo(sizeHint());
         QMdiSubWindow* sub = area->addSubWindow(this);
+        if (sized)
+            sub->resize(own + (sub->sizeHint() - sizeHint()).expandedTo(QSize(0, 0)));
         // a form hidden before it had its frame (a pooled form kept out of sight) shows
         // with it, not as an empty frame
         if (isHidden())

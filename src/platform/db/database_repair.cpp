@@ -12,6 +12,10 @@
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
 #include "platform/db/internal/record_locks.h"
+#include "platform/db/internal/session_impl.h"
+#include "platform/db/session.h"
+#include "platform/db/structure_update.h"
+#include "platform/db/table_hold.h"
 
 namespace db {
 
@@ -247,6 +251,28 @@ repair_report database_repair::run(const installation& inst, const QString& data
     if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(r.file).constData()) != 0)
         throw error(errc::io, database, {}, QStringLiteral("cannot put %1 in the place of %2").arg(fresh, r.file));
     database_health::clear_mark(r.file);
+    return r;
+}
+
+repair_report database_repair::run(session& s, const QString& database)
+{
+    const QStringList names = structure_update::tables(s.inst(), database);
+    const auto holds = table_hold::take_all(s, names, table_hold::kind::alone);
+    repair_report r;
+    r.file = QStringLiteral("server:") + database;
+    r.copy = QStringLiteral("server:") + structure_update::server_copy(s, database, QStringLiteral("before_repair"));
+    session::impl& d = detail::access::of(s);
+    const std::string schema = d.database(s.inst(), database).schema;
+    for (const QString& t : names) {
+        const std::string qualified = schema + "." + connection::quote(t);
+        const store::result present = d.st->rows(
+            "SELECT count(*) FROM information_schema.tables WHERE table_schema = ? AND table_name = ?",
+            {sql_value::text(QByteArray::fromStdString(schema).replace('"', QByteArray())), sql_value::text(t.toLower().toUtf8())});
+        if (!present.rows() || present.at(0, 0).i == 0)
+            continue;  // a table not made yet
+        d.st->exec("REINDEX TABLE " + qualified, t);
+        r.tables.push_back({t, d.st->rows("SELECT count(*) FROM " + qualified, {}, t).at(0, 0).i, true});
+    }
     return r;
 }
 

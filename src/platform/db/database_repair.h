@@ -11,6 +11,7 @@
 namespace db {
 
 class installation;
+class session;
 
 struct repair_report {
     QString file;    // the repaired file
@@ -35,6 +36,13 @@ public:
     // put in its place; the damage mark goes. Refused (errc::usage) while any session of
     // this or another program uses the file. Throws db::error.
     static repair_report run(const installation& inst, const QString& database);
+    // The same for an installation on the server, through a session of it: every table of
+    // the database held alone (table_hold's refusal, before anything is done), a dated copy
+    // of its tables kept on the server (structure_update::server_copy, "before_repair"; its
+    // schema in `copy` as "server:<schema>"), then every index of every table built again
+    // from the rows (REINDEX), which is where the server's data can go wrong without the
+    // server noticing. The rows stay as they are; `tables` counts them.
+    static repair_report run(session& s, const QString& database);
 };
 
 }  // namespace db

@@ -8,6 +8,7 @@
 #include "platform/db/error.h"
 #include "platform/db/internal/connection.h"
 #include "platform/db/internal/field_codec.h"
+#include "platform/db/internal/numbering_catalogue.h"
 #include "platform/db/internal/pg_store.h"
 #include "platform/db/internal/sqlite_store.h"
 #include "platform/db/internal/table_layout.h"
@@ -183,6 +184,45 @@ std::unique_ptr<pg_store> server_side(const store_settings& server)
     return std::make_unique<pg_store>(server);
 }
 
+// The pkey numbering of a database's tables (pkey_numbering.h) by table: whether it is off,
+// and the shift of the keys over the record numbers. A table numbering by its record
+// numbers (on, no shift) has no entry, as it has no row in the catalogue.
+struct numbering_state {
+    long long manual = 0, shift = 0;
+    friend bool operator==(const numbering_state&, const numbering_state&) = default;
+};
+using numbering_states = std::map<QString, numbering_state>;
+
+const QString numbering_table = QStringLiteral("_hq_numbering");
+
+numbering_states numbering_of(store& s, const QString& database)
+{
+    numbering_states out;
+    if (!s.has_table(database, numbering_table))
+        return out;
+    const store::result r = s.rows("SELECT tbl, manual, shift FROM " + s.qualified(database, numbering_table), {}, numbering_table);
+    for (size_t i = 0; i < r.rows(); ++i) {
+        const numbering_state st{r.at(i, 1).i, r.at(i, 2).i};
+        if (st != numbering_state{})
+            out[QString::fromUtf8(r.at(i, 0).t).toLower()] = st;
+    }
+    return out;
+}
+
+// The target numbers on as the source did: without it a table whose keys run ahead of its
+// record numbers (a roll forward, a packing reindex) would hand out keys it holds already.
+void put_numbering(store& to, const QString& database, const numbering_states& states)
+{
+    if (states.empty() && !to.has_table(database, numbering_table))
+        return;  // numbering by the record numbers, as a database without the catalogue does
+    const std::string cat = to.qualified(database, numbering_table);
+    to.exec("CREATE TABLE IF NOT EXISTS " + cat + numbering_catalogue_ddl(), numbering_table);
+    to.exec("DELETE FROM " + cat, numbering_table);
+    for (const auto& [table, st] : states)
+        to.run("INSERT INTO " + cat + " (tbl, manual, shift) VALUES (?, ?, ?)",
+               {sql_value::text(table.toUtf8()), sql_value::integer(st.manual), sql_value::integer(st.shift)}, numbering_table);
+}
+
 }  // namespace
 
 copy_report store_copy::copy(store& from, store& to, const schema& tables, const copy_options& options)
@@ -227,8 +267,10 @@ copy_report store_copy::copy(store& from, store& to, const schema& tables, const
             else if (options.replace)
                 to.exec("DELETE FROM " + to.qualified(p.database, p.def->name()), p.def->name());
         }
-        for (const QString& d : schema::databases())
+        for (const QString& d : schema::databases()) {
             installation::put_added_tags(to, tables, d, added.at(d));
+            put_numbering(to, d, numbering_of(from, d));
+        }
         for (size_t i = 0; i < plans.size(); ++i) {
             const table_plan& p = plans[i];
             const std::string target = to.qualified(p.database, p.def->name());
@@ -320,6 +362,23 @@ std::vector<store_difference> store_copy::compare(store& a, store& b, const sche
                 ta.erase(table);
             }
         }
+    }
+    for (const QString& d : schema::databases()) {
+        const numbering_states na = numbering_of(a, d), nb = numbering_of(b, d);
+        auto text = [](const numbering_states& m, const QString& table) {
+            const auto it = m.find(table);
+            const numbering_state st = it == m.end() ? numbering_state{} : it->second;
+            return QStringLiteral("%1 shift %2").arg(st.manual ? QStringLiteral("off") : QStringLiteral("on")).arg(st.shift);
+        };
+        QStringList names;
+        for (const auto& [table, st] : na)
+            names << table;
+        for (const auto& [table, st] : nb)
+            if (!names.contains(table))
+                names << table;
+        for (const QString& table : names)
+            if (text(na, table) != text(nb, table))
+                out.push_back({d + u'.' + table, QStringLiteral("pkey numbering: %1 / %2").arg(text(na, table), text(nb, table))});
     }
     std::vector<table_plan> plans = plans_of(tables, tags_a);
     for (const table_plan& p : plans) {

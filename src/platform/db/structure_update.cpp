@@ -13,6 +13,7 @@
 #include "platform/db/internal/connection.h"
 #include "platform/db/internal/cursor_impl.h"
 #include "platform/db/internal/session_impl.h"
+#include "platform/db/internal/table_layout.h"
 
 namespace db {
 
@@ -33,7 +34,16 @@ structure_update_result structure_update::run(installation& inst, session& s, co
     // Tables the session itself has open stay usable: its own uses never stand in the way.
     const auto holds = table_hold::take_all(s, tables(inst), table_hold::kind::alone);
     const bool server = store_settings::read(inst.root()).server;
-    if (!server) {
+    if (server) {
+        try {
+            for (const QString& dbname : schema::databases())
+                r.copies << QStringLiteral("server:") + server_copy(s, dbname, QStringLiteral("before_update"));
+        } catch (...) {
+            for (const QString& c : r.copies)
+                drop_server_copy(s, c.mid(7));
+            throw;
+        }
+    } else {
         const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
         for (const QString& dbname : schema::databases()) {
             const QString file = inst.database_file(dbname);
@@ -51,7 +61,10 @@ structure_update_result structure_update::run(installation& inst, session& s, co
     r.report = update ? update() : inst.create_or_update();
     if (!r.report.changed()) {
         for (const QString& c : r.copies)
-            QFile::remove(c);
+            if (c.startsWith(QLatin1String("server:")))
+                drop_server_copy(s, c.mid(7));
+            else
+                QFile::remove(c);
         r.copies.clear();
     }
     return r;
@@ -109,6 +122,95 @@ void structure_update::pack_table(session& s, const QString& table)
     if (numbered)
         pkey_numbering::continue_at(s, table, next);
     d.st->exec((d.pg ? "REINDEX TABLE " : "REINDEX ") + qualified, table);
+    tx.commit();
+}
+
+namespace {
+
+// The name of a schema as the catalogue holds it (the session's names are quoted).
+std::string bare(std::string quoted)
+{
+    if (quoted.size() >= 2 && quoted.front() == '"')
+        quoted = quoted.substr(1, quoted.size() - 2);
+    return quoted;
+}
+
+}  // namespace
+
+QString structure_update::server_copy(session& s, const QString& database, const QString& purpose)
+{
+    session::impl& d = detail::access::of(s);
+    if (!d.pg)
+        throw error(errc::usage, database, {}, QStringLiteral("a copy on the server needs the installation on the server"));
+    const std::string from = bare(d.database(s.inst(), database).schema);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    // the server's names hold at most 63 bytes: the database's part gives way
+    const QString tail = u'_' + purpose + u'_' + stamp;
+    const QString base = (QString::fromStdString(from).left(60 - int(tail.size())) + tail).toLower();
+    // a second copy within the same second gets a number of its own
+    QString name = base;
+    for (int n = 2;; ++n) {
+        const store::result taken = d.st->rows("SELECT count(*) FROM information_schema.schemata WHERE schema_name = ?",
+                                               {sql_value::text(name.toUtf8())});
+        if (!taken.rows() || taken.at(0, 0).i == 0)
+            break;
+        name = base + u'_' + QString::number(n);
+    }
+    const std::string to = connection::quote(name);
+    const store::result tables = d.st->rows(
+        "SELECT table_name FROM information_schema.tables WHERE table_schema = ? AND table_type = 'BASE TABLE' ORDER BY table_name",
+        {sql_value::text(QByteArray::fromStdString(from))});
+    transaction_guard tx(s);
+    try {
+        d.st->exec("CREATE SCHEMA " + to);
+        for (size_t i = 0; i < tables.rows(); ++i) {
+            const std::string t = connection::quote(QString::fromUtf8(tables.at(i, 0).t));
+            d.st->exec("CREATE TABLE " + to + "." + t + " AS TABLE " + connection::quote(QString::fromStdString(from)) + "." + t);
+        }
+        tx.commit();
+    } catch (const error& e) {
+        throw error(errc::io, database, {},
+                    QStringLiteral("The copy %1 cannot be made on the server; nothing was changed: %2").arg(name, e.cause()));
+    }
+    return name;
+}
+
+void structure_update::drop_server_copy(session& s, const QString& copy_schema)
+{
+    session::impl& d = detail::access::of(s);
+    if (d.pg)
+        d.st->exec("DROP SCHEMA IF EXISTS " + connection::quote(copy_schema) + " CASCADE");
+}
+
+void structure_update::remake_tag(session& s, const QString& table, const QString& tag)
+{
+    const table_def& decl = s.inst().tables().at(table);
+    const table_layout L(installation::with_added_tags(decl, s.inst().added_tags(decl.name())), s.settings().code_page);
+    const int p = L.plan_index(tag.trimmed().toLower());
+    if (p < 0)
+        throw error(errc::schema, decl.name(), tag, QStringLiteral("the table has no tag of this name"));
+    const auto holds = table_hold::take_all(s, {decl.name()}, table_hold::kind::alone);
+    session::impl& d = detail::access::of(s);
+    const std::string schema = d.database(s.inst(), decl.database()).schema;
+    const std::string qualified = schema + "." + connection::quote(decl.name());
+    // SQLite names the schema on the index and the bare table after ON; the server puts an
+    // index into its table's schema
+    const std::string on = d.pg ? qualified : connection::quote(decl.name());
+    const store_dialect dialect = d.st->dialect();
+    const QString index = decl.name() + QStringLiteral("__") + L.plans()[size_t(p)].tag().name;
+    transaction_guard tx(s);
+    d.st->exec("DROP INDEX IF EXISTS " + schema + "." + connection::quote(index), decl.name());
+    d.st->exec("DROP INDEX IF EXISTS " + schema + "." + connection::quote(index + QStringLiteral("__u")), decl.name());
+    if (const std::string ddl = L.index_ddl(p, schema, on, dialect); !ddl.empty())
+        d.st->exec(ddl, decl.name());
+    if (const std::string ddl = L.unique_ddl(p, schema, on, dialect); !ddl.empty()) {
+        try {
+            d.st->exec(ddl, decl.name());
+        } catch (const error& e) {
+            throw error(errc::unique, decl.name(), {},
+                        QStringLiteral("tag %1 is unique but stored rows repeat a key: %2").arg(L.plans()[size_t(p)].tag().name, e.cause()));
+        }
+    }
     tx.commit();
 }
 

@@ -18,7 +18,9 @@ class session;
 
 struct structure_update_result {
     update_report report;
-    QStringList copies;  // the dated copies kept (none when nothing changed, none on the server)
+    // The dated copies kept (none when nothing changed): files, or on the server
+    // "server:<schema>" for the schema that holds the copy of a database's tables.
+    QStringList copies;
 };
 
 class structure_update {
@@ -28,6 +30,8 @@ public:
     // (errc::locked, table_hold's message). The copy is <folder>/<database>-before-update-
     // <yyyyMMdd-HHmmss>.db; it is removed again when the update changed nothing. Throws
     // db::error; a failed update leaves the databases as they were (each in its transaction).
+    // On the server the copy is a schema of the server's database beside the database's own
+    // (`server_copy`), dropped again when the update changed nothing.
     // `update` runs the update itself (default inst.create_or_update(); the data layer's
     // prepare seeds the tables it creates).
     static structure_update_result run(installation& inst, session& s, const std::function<update_report()>& update = {});
@@ -43,6 +47,18 @@ public:
     // deleted, of every house, removed for good and its indexes rebuilt, in one transaction;
     // a numbered pkey goes on with the next key it had.
     static void pack_table(session& s, const QString& table);
+    // Makes the indexes of one declared tag of `table` anew (its order and, for a unique
+    // tag, its unique form) while the table is held alone (the same refusal as run's), in
+    // one transaction: a store that lost them (data brought over from an older release)
+    // gets them back. A unique tag over keys the stored rows repeat is refused
+    // (errc::unique) and the indexes stay as they were.
+    static void remake_tag(session& s, const QString& table, const QString& tag);
+    // On the server: a copy of every table of `database` (rows as stored, the store's own
+    // tables with them) into the new schema <schema>_<purpose>_<yyyyMMdd_HHmmss> of the same
+    // server database, in one transaction; returns that schema's name. The caller holds the
+    // tables. Throws db::error (the partial copy gone). `drop_server_copy` removes one.
+    static QString server_copy(session& s, const QString& database, const QString& purpose);
+    static void drop_server_copy(session& s, const QString& copy_schema);
 };
 
 }  // namespace db

@@ -26,6 +26,7 @@ http_answer http_post(const http_request& r)
     client.set_login(r.login, r.password);
     client.set_answer_limit(r.max_answer);
     http_client::request q;
+    q.method = r.method;
     q.content_type = r.content_type;
     q.path = r.url.path(QUrl::FullyEncoded);
     if (q.path.isEmpty())

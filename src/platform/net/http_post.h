@@ -1,4 +1,4 @@
-// http_post: one POST of a body to a web service of the installation, written by hand so that
+// http_post: one POST of a body (or a GET) to a web service of the installation, written by hand so that
 // the request carries exactly its own headers (host, content type, length, basic
 // authentication, the caller's extra headers, connection close): no user agent, language,
 // charset or compression is offered. https is required except towards loopback, and the service's certificate is
@@ -35,6 +35,7 @@ struct http_request {
     // CR or LF refuses the request.
     std::vector<std::pair<QByteArray, QByteArray>> headers = {};
     qint64 max_answer = qint64(32) << 20;
+    QByteArray method = QByteArrayLiteral("POST");  // "GET" sends no body
 };
 
 // A URL the exchange may be made with: https, or http towards loopback.

@@ -938,6 +938,46 @@ void billing_page::set_payment(int which, const xbase::decimal& amount)
     forms::confirm(*box);
 }
 
+bool billing_page::head_rules_hold()
+{
+    db::cursor& h = c(s("s_jhead"));
+    if (!head_of_reservation())
+        return false;
+    form_.nelv1.clear_errors();
+    const bool guestcode = form_.nelv1.check(s("guestcode"), h.get(s("guestcode")));
+    const bool nation2 = form_.nelv1.check(s("nation2"), h.get(s("nation2")));
+    return guestcode && nation2;
+}
+
+void billing_page::take_prepayments()
+{
+    if (!editmode() || !head_open())
+        return;
+    db::cursor& h = c(s("s_jhead"));
+    const decimal prepaid = host_->bill_engine().invoicepinad(QString(), s("2"));
+    if (!prepaid.is_zero() && h.text(s("jptype2")).trimmed().isEmpty())
+        host_->bill_engine().invoiceptype();  // the prepayment's own payment type
+    set_payment(2, prepaid);
+    const decimal left = remaining();
+    if (!h.number(s("amount")).is_zero() && left.sign() < 0) {
+        const decimal first = h.number(s("jpamount1")) + left;
+        set_payment(1, first.sign() < 0 ? decimal() : first);
+    }
+}
+
+void billing_page::remainder_to_first_payment()
+{
+    if (!editmode() || !head_open())
+        return;
+    db::cursor& h = c(s("s_jhead"));
+    const decimal fourth = h.number(s("jpamount4"));
+    if (fourth.is_zero())
+        return;
+    set_payment(1, h.number(s("jpamount1")) + fourth);
+    row_fields::put(h, s("jpamount4"), decimal());
+    refresh_jstate(s("NOPINAD"));
+}
+
 void billing_page::focus_issue() { c_->cmdbill->setFocus(); }
 
 bool billing_page::jcmddel()

@@ -140,6 +140,9 @@ public:
     void enter_first_payment(const xbase::decimal& amount) override { set_payment(1, amount); }
     xbase::decimal remaining_amount() const override { return remaining(); }
     void issue_on_desk(const QString& desk) override;
+    bool head_rules_hold() override;
+    void take_prepayments() override;
+    void remainder_to_first_payment() override;
     void reread(bool keep_payments) override;
     void rebuild_split() override;
     QString last_transaction() const override { return LastTransaction; }

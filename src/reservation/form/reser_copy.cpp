@@ -27,10 +27,11 @@ const std::vector<const char*> all_children = {"s_reser_p", "s_reser_hq", "s_res
 const std::vector<const char*> pasted_children = {"s_reser_p", "s_reser_bo", "s_reser_pr"};
 
 // Head fields a copy starts empty: the card pre-authorisation and the note only in the
-// expert copy, the bills' and the history's fields in both.
+// expert copy, the bills' and the history's fields in both (the web payments the original is
+// owed among them: a copy owes none).
 const char* const expert_cleared[] = {"authtoken", "authid", "authamount", "memo"};
 const char* const both_cleared[] = {"ident", "reg", "bvalue", "jnumber", "creditopen", "pinad",
-                                    "bdate", "cancelled", "history", "in_mail", "billed"};
+                                    "bdate", "cancelled", "history", "in_mail", "billed", "webpay", "webpayst"};
 
 QString key_of(const db::cursor& c)
 {

@@ -180,6 +180,21 @@ desk_api::move_outcome s_reser::move_room(const desk_api::move_request& request)
     return room_moves_hook().move_room(*this, request);
 }
 
+bool s_reser::recalculate_rooms(const std::function<void(const QString& line)>& progress)
+{
+    if (!btns->editmode() || !room_moves_hook().recalculate_rooms)
+        return false;
+    const nelv::call lookups(nelv1);
+    if (!show_page<desk_api::reser_pages::rooms>())
+        return false;
+    refresh_form();
+    const bool done = room_moves_hook().recalculate_rooms(*this, progress);
+    // in edit mode the billing page's refresh builds the invoice positions again
+    show_page<desk_api::reser_pages::billing>();
+    refresh_form();
+    return done;
+}
+
 reser_validation::host::room_findings s_reser::room_findings()
 {
     return room_check_hook() ? room_check_hook()(*this) : reser_validation::host::room_findings{};

@@ -85,6 +85,9 @@ public:
     struct room_moves {
         std::function<bool(s_reser& form, const QString& room)> jump_to_room;
         std::function<desk_api::move_outcome(s_reser& form, const desk_api::move_request& request)> move_room;
+        // The page's room recalculation of every path from the current one (the rooms page
+        // active and refreshed); false without the page.
+        std::function<bool(s_reser& form, const std::function<void(const QString&)>& progress)> recalculate_rooms;
     };
     static void set_room_moves(room_moves moves);
     // The activities page's first overbooked day of the stay's first 14 days (empty: none, or
@@ -116,8 +119,10 @@ public:
     using desk_api::reser_operations::show_page;  // show_page<P>()
     bool extend_stay(int nights) override;
     bool enter_stay(const desk_api::stay_entry& entry) override;
+    bool reapply_package() override;
     bool jump_to_room(const QString& room) override;
     desk_api::move_outcome move_room(const desk_api::move_request& request) override;
+    bool recalculate_rooms(const std::function<void(const QString& line)>& progress) override;
 
     // --- stay_host ---------------------------------------------------------------------
     f_hq& hq() override;

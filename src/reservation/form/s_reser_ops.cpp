@@ -659,6 +659,24 @@ bool s_reser::enter_stay(const desk_api::stay_entry& entry)
     return true;
 }
 
+bool s_reser::reapply_package()
+{
+    constexpr int page = forms::page_number<desk_api::reser_pages::stay>();
+    if (!btns->editmode() || pages_->count() < page)
+        return false;
+    pages_->set_active_page(page);
+    pages_->page_activated(false);
+    refresh_form();
+    stay_page* stay = forms::find_page<stay_page>(*this);
+    forms::form_control* box = stay ? forms::find_control(stay, QStringLiteral("i_inclusive")) : nullptr;
+    if (box && !box->value().text().trimmed().isEmpty() && forms::enter(*box))
+        forms::confirm(*box);
+    show_page<desk_api::reser_pages::billing>();
+    pages_->page_activated(false);
+    refresh_form();
+    return stay != nullptr;
+}
+
 void s_reser::billing_page()
 {
     constexpr int page = forms::page_number<desk_api::reser_pages::billing>();

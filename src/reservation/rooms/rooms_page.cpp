@@ -604,7 +604,7 @@ rooms_page::rooms_page(nelvform& form, QWidget* host, f_hq& hq, std::function<bo
                                                       w->setEnabled(false);
                                                       w->setFocusPolicy(Qt::NoFocus);
                                                   }),
-                                                  shown_text("d_name2").into(d_name2).stretch(2), make<path>(QStringLiteral("d_count")),
+                                                  shown_text("d_name2").into(d_name2).stretch(2), make<path>(QStringLiteral("d_count")).then<path>([this](path* w) { d_count = w; }),
                                                   shown_text("d_arrival").into(d_arrival).stretch(1), flag("private").into(i_private),
                                                   flag("mix").into(i_mix)});
     // The grid is made with the sub-pages it books for, before them in the keyboard road.
@@ -691,6 +691,31 @@ void rooms_page::default_view()
     rule(QStringLiteral("page7") + first);
     if (type2.mid(4, 1) == u"K")
         rule(QStringLiteral("page7K"));
+}
+
+bool rooms_page::recalculate_rooms(const std::function<void(const QString&)>& progress)
+{
+    if (!i_roomgrid || !d_count)
+        return false;
+    auto say = [&](const QString& text) {
+        if (progress)
+            progress(text);
+    };
+    say(QStringLiteral("  first path"));
+    db::cursor* p = form_.session().find(QStringLiteral("s_reser_p"));
+    auto count = [&] { return on_row(p) ? p->number(QStringLiteral("count")).to_int() : 0; };
+    for (;;) {
+        const long long at = count();
+        i_roomgrid->engine().recalculate_path(say);
+        if (!d_count->Command2 || !d_count->Command2->isEnabled())
+            return true;
+        d_count->next_path();
+        // the navigator comes back to the first path after the last one
+        if (count() <= at)
+            return true;
+        i_roomgrid->refresh_grid();
+        say(QStringLiteral("  new path"));
+    }
 }
 
 void rooms_page::refresh_page()

@@ -25,6 +25,7 @@ class nelvcmdbutton;
 class nelvdescript;
 class nelvform;
 class nelvtextbox;
+class path;
 
 namespace forms {
 class form_builder;
@@ -147,6 +148,10 @@ public:
     reser_validation::host::room_findings findings();
     // The house's default view (check-table rules "page7" + housetype, "page7K").
     void default_view();
+    // The batch re-save's room recalculation: the current path and every path after it
+    // through the path navigator, each rewritten from its bookings
+    // (f_roomres::recalculate_path); `progress` as reser_operations::recalculate_rooms says.
+    bool recalculate_rooms(const std::function<void(const QString&)>& progress);
 
 private:
     void follow_saves();
@@ -166,6 +171,7 @@ private:
     nelvdescript* d_arrival = nullptr;
     nelvcheckbox* i_private = nullptr;
     nelvcheckbox* i_mix = nullptr;
+    path* d_count = nullptr;
 };
 
 }  // namespace reservation

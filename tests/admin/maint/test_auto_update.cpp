@@ -16,6 +16,7 @@
 
 #include "engines/admin/audit_trail.h"
 #include "engines/admin/auto_update.h"
+#include "engines/admin/curl_ftp.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "framework/general_procedures.h"
@@ -24,6 +25,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
+#include "platform/os/dial_line.h"
 #include "platform/xbase/convert.h"
 
 using fixtures::house_fixture;
@@ -170,6 +172,8 @@ private slots:
     void packages();
     void logins_listings_and_the_lock();
     void export_archive();
+    void dial_up_line();
+    void unknown_proxy_method_connects_nowhere();
     void export_of_the_change_log();
 };
 
@@ -231,7 +235,7 @@ void test_auto_update::logins_listings_and_the_lock()
     const auto entries = u.entries(s("B"));
     QCOMPARE(u.run(entries, {}), admin::auto_update::outcome::done);
     QCOMPARE(u.errors.size(), size_t(2));
-    QCOMPARE(u.errors[0].text, s("The update server ftp.example cannot be reached (#530)"));
+    QCOMPARE(u.errors[0].text, s("Server ftp.example cannot be reached (#530)"));
     QCOMPARE(u.errors[1].text, s("Server folder broken cannot be read (#550)"));
     QCOMPARE(t.codes(u.status), (QStringList{s("-"), s("-"), s("-"), s("80")}));
     // Another workstation's run holds the counter: this one does nothing.
@@ -244,7 +248,7 @@ void test_auto_update::logins_listings_and_the_lock()
     const int connects = t.ftp.connects;
     QCOMPARE(u.run(entries, {}), admin::auto_update::outcome::locked);
     QCOMPARE(u.errors.size(), size_t(1));
-    QCOMPARE(u.errors[0].text, s("Another workstation runs the update (#120)"));
+    QCOMPARE(u.errors[0].text, s("Connection aupd is locked elsewhere (#703)"));
     QCOMPARE(t.ftp.connects, connects);
     c.unlock();
     // A number the installation gives a text of its own; with no text at all, the number alone.
@@ -258,6 +262,72 @@ void test_auto_update::logins_listings_and_the_lock()
     const int before = t.ftp.connects;
     QCOMPARE(u.run(entries, {}), admin::auto_update::outcome::no_counter);
     QCOMPARE(t.ftp.connects, before);
+}
+
+// A phone-book entry whose line is up or down, and dials as told.
+struct fake_line : os::dial_line {
+    bool up = false;
+    int answer = 0;  // of connect
+    int dials = 0, hang_ups = 0;
+    QString entry() const override { return s("ISP"); }
+    bool connected() override { return up; }
+    int connect() override
+    {
+        ++dials;
+        up = answer == 0;
+        return answer;
+    }
+    void disconnect() override { ++hang_ups, up = false; }
+};
+
+void test_auto_update::dial_up_line()
+{
+    update_house t;
+    t.h.code(s("aupd"), s("B3"), control("", "anna", "empty"), s("Empty"));
+    auto u = t.make();
+    const auto entries = u.entries(s("B"));
+    struct step {
+        bool up;           // before the run
+        int answer;        // of the dialling
+        admin::auto_update::outcome outcome;
+        int dials, hang_ups, connects;
+        const char* first_error;
+    };
+    using o = admin::auto_update::outcome;
+    // down: dialled, the entries run, hung up; already up: used and left up; the dialling
+    // fails: no entry runs, the line's number with the shared text
+    for (const step& c : {step{false, 0, o::done, 1, 1, 1, ""}, step{true, 0, o::done, 0, 0, 1, ""},
+                          step{false, 9, o::no_line, 1, 0, 0, "Dialling ISP failed (#9)"}}) {
+        fake_line line;
+        line.up = c.up;
+        line.answer = c.answer;
+        const int connects = t.ftp.connects;
+        QCOMPARE(u.run(entries, {}, &line), c.outcome);
+        QCOMPARE(t.codes(u.status).value(0), s("0"));
+        QCOMPARE(line.dials, c.dials);
+        QCOMPARE(line.hang_ups, c.hang_ups);
+        QCOMPARE(line.up, c.up);
+        QCOMPARE(t.ftp.connects - connects, c.connects);
+        QCOMPARE(u.errors.empty() ? QString() : u.errors[0].text, s(c.first_error));
+    }
+}
+
+void test_auto_update::unknown_proxy_method_connects_nowhere()
+{
+    QVERIFY(admin::curl_ftp::known_proxy_type(1) && admin::curl_ftp::known_proxy_type(5));
+    QVERIFY(!admin::curl_ftp::known_proxy_type(3) && !admin::curl_ftp::known_proxy_type(-1));
+    QStringList log;
+    admin::curl_ftp_options o;
+    o.proxy = s("127.0.0.1:9");
+    o.proxy_type = 3;
+    o.log = [&log](const QString& line) { log << line; };
+    admin::curl_ftp ftp(o);
+    admin::aupd_entry e;
+    e.host = s("127.0.0.1");
+    e.port = 9;
+    QVERIFY(ftp.connect(e) != 0);
+    QVERIFY(!ftp.connected_as(e.host, e.user));
+    QVERIFY2(log.join(u'|').contains(s("FProxyType")), qPrintable(log.join(u'|')));
 }
 
 void test_auto_update::export_archive()

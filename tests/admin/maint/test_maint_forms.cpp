@@ -5,8 +5,12 @@
 // reservation form, stopped by a reservation another desk holds.
 #include <QtTest>
 
+#include <QDockWidget>
 #include <QFile>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
@@ -24,6 +28,7 @@
 #include "framework/forms/form_registry.h"
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvcombobox.h"
+#include "framework/general_settings.h"
 #include "framework/globals.h"
 #include "framework/pause_markers.h"
 #include "framework/general_procedures.h"
@@ -92,8 +97,10 @@ private slots:
     void command_window();
     void below_level_thirty();
     void reorganisation_form();
+    void reorganisation_waits_for_the_search_bar();
     void repair_form_messages();
     void resave_of_future_reservations();
+    void resave_recalculates_the_rooms();
     void update_dialog();
 };
 
@@ -104,7 +111,6 @@ void test_maint_forms::update_dialog()
     const QString c = xbase::padr(s("Y"), 5) + xbase::padr(s("127.0.0.1"), 19) + u'Y' + xbase::padr(s("anna"), 10)
                       + xbase::padr(s("secret"), 10) + xbase::padr(s("upd"), 20) + s("   1");
     d.h.code(s("aupd"), s("A1"), c, s("Loopback packages"));
-    d.h.code(s("in_error"), s("130"), QString(), s("The update server #1 cannot be reached"));
     d.h.insert(s("c_number"), {{s("field"), value(s("aupd"))}});
     auto uw = std::unique_ptr<nelvform>(forms::form_registry::make(s("m_update"), {}));
     auto& f = *qobject_cast<admin::m_update*>(uw.get());
@@ -114,7 +120,7 @@ void test_maint_forms::update_dialog()
     QCOMPARE(f.action->item(0)->text(), s("Loopback packages"));
     QVERIFY(f.internet_do_all());
     QCOMPARE(f.StatusDisplay->item(0)->text(), s("Loopback packages"));
-    QVERIFY(f.ErrorDisplay->toPlainText().startsWith(s("The update server 127.0.0.1 cannot be reached (#7)")));
+    QVERIFY(f.ErrorDisplay->toPlainText().startsWith(s("Server 127.0.0.1 cannot be reached (#7)")));
     QVERIFY(!f.ErrorDisplay->toPlainText().contains(s("secret")));
 }
 
@@ -146,6 +152,15 @@ void test_maint_forms::command_window()
     QVERIFY(d.told.last().contains(s("NOSUCH")));
     QVERIFY(c.txtCommand->toPlainText().isEmpty());
     type(c, s("DO FORM w_activex"));
+    QCOMPARE(d.told.size(), 2);
+    // The maintenance programs and the data fixes by name, their lines printed.
+    type(c, s("DO newlang"));
+    QCOMPARE(c.printed().last(), s("No language parameter"));
+    type(c, s("DO newlang WITH 'D '"));
+    QCOMPARE(c.printed().last(), s("OK"));
+    framework::general_settings::write(d.h.session(), s("toolsize"), s("3"));
+    type(c, s("DO updatef260"));
+    QCOMPARE(framework::general_settings::text(d.h.session(), s("toolsize")).trimmed(), s("1"));
     QCOMPARE(d.told.size(), 2);
     // Newest first; a statement run twice stands twice; the failed ones stay.
     type(c, s("? 1 + 2"));
@@ -200,6 +215,35 @@ void test_maint_forms::reorganisation_form()
     QTRY_VERIFY(!alive);
     for (const QString& name : framework::pause_markers::names())
         QVERIFY2(!QFile::exists(root + u'/' + name), qPrintable(name));
+}
+
+void test_maint_forms::reorganisation_waits_for_the_search_bar()
+{
+    desk d;
+    QMainWindow main;
+    auto* area = new QMdiArea;
+    main.setCentralWidget(area);
+    main.show();
+    nelvform::set_mdi_area(area);
+    QVERIFY(forms::form_registry::open(s("m_search"), area));
+    QVERIFY(forms::form_registry::is_open(s("m_search")));
+    admin::w_reorg::open_from_menu(&main);
+    QCOMPARE(d.told.size(), 1);   // "close every other window"
+    for (const QString& name : framework::pause_markers::names())
+        QVERIFY2(!QFile::exists(d.h.root() + u'/' + name), qPrintable(name));
+    QVERIFY(area->subWindowList().isEmpty());
+    // the bar closed, the reorganisation opens alone
+    QDockWidget* bar = main.findChild<QDockWidget*>();
+    QVERIFY(bar);
+    bar->close();
+    QTRY_VERIFY(!forms::form_registry::is_open(s("m_search")));
+    admin::w_reorg::open_from_menu(&main);
+    QCOMPARE(d.told.size(), 1);
+    for (const QString& name : framework::pause_markers::names())
+        QVERIFY2(QFile::exists(d.h.root() + u'/' + name), qPrintable(name));
+    for (QMdiSubWindow* w : area->subWindowList())
+        w->close();
+    nelvform::set_mdi_area(nullptr);
 }
 
 void test_maint_forms::repair_form_messages()
@@ -258,6 +302,57 @@ void test_maint_forms::resave_of_future_reservations()
     other.set_lock_timeout(200);
     QVERIFY(held.lock());
     held.unlock();
+}
+
+void test_maint_forms::resave_recalculates_the_rooms()
+{
+    // A house that counts beds takes its guests from the rooms written back; one that books
+    // whole rooms ("Z") counts the rooms booked and keeps the path at 0 guests.
+    struct house_kind {
+        const char* housetype2;
+        const char *guests, *beds, *booked, *second_guests;   // of the first path, the second's guests
+    };
+    for (const house_kind& k : {house_kind{"", "6", "6.0", "6.000", "2"}, house_kind{"   Z", "0", "0.0", "2.000", "0"}}) {
+        desk d;
+        d.h.session().execute(s("UPDATE s_firm SET housetype2 = ?"), {value(s(k.housetype2))});
+        d.h.room(s("102"), 2);
+        d.h.room(s("103"), 2);
+        const QString ident = house_fixture::ident(s("R1"));
+        d.h.reservation(ident, s("1"), house_fixture::guest_no(1),
+                        {{s("store"), value(s("Y"))},
+                         {s("guest_g"), value(house_fixture::guest_no(1))},
+                         {s("arrival"), value(xbase::datetime::from_parts(ymd(2030, 6, 12), 14))},
+                         {s("departure"), value(xbase::datetime::from_parts(ymd(2030, 6, 16), 10))}});
+        // the paths' counters say one guest each, whatever their rooms hold
+        d.h.path(ident, 1, ymd(2030, 6, 12), 2, 1);
+        d.h.path(ident, 2, ymd(2030, 6, 14), 2, 1);
+        d.h.booking(ident, 1, s("101"), {{s("beds"), dec("4")}, {s("b1"), dec("4")}});
+        d.h.booking(ident, 1, s("102"), {{s("beds"), dec("2")}, {s("b1"), dec("2")}});
+        d.h.booking(ident, 2, s("103"), {{s("beds"), dec("2")}, {s("b1"), dec("2")}});
+        auto uw = std::unique_ptr<nelvform>(forms::form_registry::make(s("w_update"), {}));
+        auto& f = *qobject_cast<admin::w_update*>(uw.get());
+        f.Nelvcheckbox2->setChecked(true);
+        f.session().at(s("w_update")).replace(s("roomcalc"), value(true));
+        QVERIFY2(f.updatereser(), qPrintable(d.told.join(u'|')));
+        QStringList progress;
+        for (const QString& l : f.progress())
+            progress << xbase::rtrim(l).replace(QRegularExpression(s(":  +")), s(": "));
+        QCOMPARE(progress, (QStringList{s("Found: 1"), s("  first path"), s("101"), s("102"), s("  new path"), s("103")}));
+        const auto path_value = [&](const char* field, int position) {
+            QString out;
+            d.h.session().read_rows(s("SELECT %1 FROM s_reser_p WHERE ident = ? AND position = ?").arg(s(field)),
+                                    {value(ident), value::integer(position)}, [&](const std::vector<value>& r) {
+                                        out = r[0].number().to_qstring();
+                                        return false;
+                                    });
+            return out;
+        };
+        QVERIFY2(path_value("number", 1) == s(k.guests), k.housetype2);
+        QVERIFY2(path_value("beds", 1) == s(k.beds), k.housetype2);
+        QVERIFY2(path_value("bedsbooked", 1) == s(k.booked), k.housetype2);
+        QVERIFY2(path_value("number", 2) == s(k.second_guests), k.housetype2);
+        QVERIFY(d.told.isEmpty());
+    }
 }
 
 QTEST_MAIN(test_maint_forms)

@@ -1,5 +1,7 @@
 // Whole tables held across processes (exclusive open, table lock), the pkey switch beside a
 // desk, and the structure update keeping rows, order, deleted marks, keys and next numbers.
+#include <algorithm>
+
 #include <QFile>
 #include <QProcess>
 #include <QTextStream>
@@ -7,13 +9,17 @@
 #include <QtTest>
 
 #include "engines/admin/pkey_numbering_switch.h"
+#include "engines/admin/version_fixes.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
 #include "platform/db/pkey_numbering.h"
 #include "platform/db/schema.h"
+#include "platform/db/internal/connection.h"
+#include "platform/db/internal/session_impl.h"
 #include "platform/db/session.h"
+#include "platform/db/store_settings.h"
 #include "platform/db/structure_update.h"
 #include "platform/db/table_hold.h"
 
@@ -220,6 +226,23 @@ private slots:
         QVERIFY(!admin::pkey_numbering_switch::tables(true).contains(s("s_guest_st")));
     }
 
+    // The renumbering of shared bill keys needs the heads alone: a head table another
+    // workstation has open refuses it, and it runs once that one is gone.
+    void shared_bill_keys_need_the_heads_alone()
+    {
+        house_fixture h;
+        db::session& ss = h.session();
+        other_desk desk(s("open"), h.root(), s("s_jhead"));
+        try {
+            admin::version_fixes::run(s("updatef260b"), ss, {});
+            QFAIL("renumbered while another workstation has the heads open");
+        } catch (const db::error& e) {
+            QVERIFY(e.cause().startsWith(s("File access is denied")));
+        }
+        desk.end();
+        admin::version_fixes::run(s("updatef260b"), ss, {});
+    }
+
     void structure_update_keeps_rows_order_marks_and_keys()
     {
         house_fixture h;
@@ -263,11 +286,27 @@ private slots:
             seen << QStringLiteral("%1%2%3").arg(c.text(s("ident")).trimmed()).arg(c.number(s("pkey")).to_int()).arg(c.is_deleted() ? s("*") : s(""));
         QCOMPARE(seen, (QStringList{s("C1"), s("A2*"), s("B3")}));
         QCOMPARE(db::pkey_numbering::next_key(after, s("s_reser_bo")), 4LL);
-        if (!r.copies.isEmpty())
-            QVERIFY(QFile::exists(r.copies.front()));
+        // a dated copy of each database, as it was before the update: a file beside it, or
+        // on the server a schema of its own
+        QCOMPARE(r.copies.size(), 3);
+        const bool server = db::store_settings::read(h.root()).server;
+        db::session::impl& raw = db::detail::access::of(up);
+        const auto rows_in_copy = [&](const QString& copy) {
+            return raw.st->rows("SELECT count(*) FROM " + db::connection::quote(copy.mid(7)) + ".s_reser_bo", {}).at(0, 0).i;
+        };
+        const QString var_copy = *std::find_if(r.copies.begin(), r.copies.end(), [](const QString& c) { return c.contains(s("hqvar")); });
+        if (server) {
+            QVERIFY2(var_copy.startsWith(s("server:")), qPrintable(var_copy));
+            QCOMPARE(rows_in_copy(var_copy), 3LL);
+        } else {
+            QVERIFY(QFile::exists(var_copy));
+        }
         // nothing more to do: no copy is left behind
         after.close(s("s_reser_bo"));
         QVERIFY(db::structure_update::run(*inst, up).copies.isEmpty());
+        if (server)
+            QCOMPARE(raw.st->rows("SELECT count(*) FROM information_schema.schemata WHERE schema_name LIKE '%before_update%'", {}).at(0, 0).i,
+                     3LL);
         // the packing reindex removes the deleted row; the keys go on where they were
         db::structure_update::reindex(up, s("hqvar"), true);
         db::cursor& packed = after.open(s("s_reser_bo"));

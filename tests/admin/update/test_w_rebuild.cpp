@@ -4,8 +4,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QDockWidget>
-#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
@@ -22,7 +20,9 @@
 #include "framework/globals.h"
 #include "framework/pause_markers.h"
 #include "platform/db/installation.h"
+#include "platform/db/internal/session_impl.h"
 #include "platform/db/session.h"
+#include "platform/db/store_settings.h"
 #include "platform/db/table_hold.h"
 
 using fixtures::house_fixture;
@@ -75,15 +75,15 @@ private slots:
         QVERIFY(!m.marker());
         nelvform::set_mdi_area(nullptr);
         {
-            // the reservation search bar open: the same message, no marker
-            QMainWindow main;
-            auto* bar = new QDockWidget(&main);
-            bar->setObjectName(s("m_search"));
-            main.addDockWidget(Qt::TopDockWidgetArea, bar);
-            main.show();
+            // the reservation search bar open (its library tells the registry): the same
+            // message, no marker
+            bool bar_open = true;
+            forms::form_registry::add_open_query(s("m_search"), [&bar_open] { return bar_open; });
             QVERIFY(!admin::w_rebuild::open_alone());
             QVERIFY(m.told.last().startsWith(s("Close every other window")));
             QVERIFY(!m.marker());
+            bar_open = false;
+            forms::form_registry::add_open_query(s("m_search"), {});
         }
         admin::w_rebuild* f = admin::w_rebuild::open_alone();
         QVERIFY(f);
@@ -135,6 +135,15 @@ private slots:
         QCOMPARE(f->run(2, s("hqvar")), QString());
         QVERIFY(QDir(m.h.installation()->folder(s("hqvar"))).entryList({s("*-before-update-*")}).isEmpty());
         QCOMPARE(f->run(0, s("hqfix")), QString());
+        if (db::store_settings::read(m.h.root()).server) {
+            // the server's repair: the indexes built again after a copy kept there
+            QCOMPARE(f->run(1, s("hqvar")), QString());
+            db::session::impl& raw = db::detail::access::of(m.h.session());
+            QCOMPARE(raw.st->rows("SELECT count(*) FROM information_schema.schemata WHERE schema_name LIKE 'hqvar_before_repair_%'", {})
+                         .at(0, 0)
+                         .i,
+                     1LL);
+        }
         {
             // a table another session holds alone: the table layer's refusal, shown
             db::session other(m.h.installation());

@@ -8,6 +8,7 @@
 #include "platform/db/error.h"
 #include "platform/db/internal/pg_store.h"
 #include "platform/db/internal/sqlite_store.h"
+#include "platform/db/pkey_numbering.h"
 #include "platform/db/store_copy.h"
 #include "platform/db/work_folder.h"
 #include "store_fixture.h"
@@ -273,6 +274,50 @@ private slots:
                  0LL);
         // and the check tells tags that differ
         QVERIFY(listed(store_copy::check(*a.inst, srv.settings())).contains(QStringLiteral("hqshared.t_guest: added tags: byname")));
+    }
+
+    // A table whose keys run ahead of its record numbers (numbering switched off and on
+    // around keys given by hand) numbers on from the same key after a copy either way; a
+    // server numbering otherwise is told by the check.
+    void pkey_numbering_travels_with_the_rows()
+    {
+        const auto add_guest = [](installation& inst, const char* guest) {
+            session s(std::make_shared<installation>(inst.root(), inst.schema_ptr()));
+            cursor& g = s.open("t_guest");
+            g.append();
+            g.replace("org", QStringLiteral("001"));
+            g.replace("firm", QStringLiteral("001"));
+            g.replace("guest", QString::fromLatin1(guest));
+            g.save();
+            return g.get("pkey").number().to_int();
+        };
+        fixture a;
+        fill(a);
+        {
+            auto s = a.open();
+            pkey_numbering::switch_off(*s, {QStringLiteral("t_guest")});
+            cursor& g = s->open("t_guest");
+            g.append();
+            g.replace("org", QStringLiteral("001"));
+            g.replace("firm", QStringLiteral("001"));
+            g.replace("guest", QStringLiteral("100"));
+            g.replace("pkey", xbase::value::integer(100));
+            g.save();
+            pkey_numbering::switch_on(*s, {QStringLiteral("t_guest")});
+        }
+        server_db srv;
+        store_copy::copy(*a.inst, srv.settings(), copy_direction::to_server);
+        QCOMPARE(listed(store_copy::check(*a.inst, srv.settings())), QString());
+        pg_store pg(srv.settings());
+        QCOMPARE(pg.rows("SELECT manual, shift FROM hqshared._hq_numbering WHERE tbl = 't_guest'", {}).at(0, 1).i, 96LL);
+        QTemporaryDir dir;
+        auto b = std::make_shared<installation>(dir.path(), db_test::test_schema());
+        store_copy::copy(*b, srv.settings(), copy_direction::from_server);
+        QCOMPARE(add_guest(*b, "101"), 101LL);
+        // the server set back to the record numbers: the check says so
+        pg.exec("DELETE FROM hqshared._hq_numbering");
+        QCOMPARE(listed(store_copy::check(*a.inst, srv.settings())),
+                 QStringLiteral("hqshared.t_guest: pkey numbering: on shift 96 / on shift 0"));
     }
 
     void no_server_configured()

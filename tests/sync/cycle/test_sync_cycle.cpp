@@ -6,6 +6,8 @@
 // warnings and the run log as they stand.
 #include <QtTest>
 
+#include <QScopeGuard>
+
 #include <deque>
 #include <map>
 
@@ -22,7 +24,7 @@
 #include "platform/os/clock.h"
 #include "engines/sync/channel_table.h"
 #include "engines/sync/configured_selection.h"
-#include "engines/sync/dial_line.h"
+#include "platform/os/dial_line.h"
 #include "engines/sync/run_errors.h"
 #include "engines/sync/sync_run.h"
 
@@ -106,7 +108,7 @@ void connection(fixtures::house_fixture& f, const QString& row)
 }
 
 // A dial-up line that answers as told and writes down what it was asked.
-struct fake_line : channels::dial_line {
+struct fake_line : os::dial_line {
     int answer = 0;
     bool up = false;
     QStringList asked;
@@ -140,7 +142,7 @@ struct run_setup {
     }
     ~run_setup() { script::uninstall(); }
     QString log_file() const { return logs.filePath(s("kovautoerror.txt")); }
-    channels::dial_line* line = nullptr;
+    os::dial_line* line = nullptr;
     channels::sync_run& make(bool real_walks = false)
     {
         channels::sync_run::options o;
@@ -244,6 +246,24 @@ private slots:
             QCOMPARE(run.status_lines(), QStringList{s("Bookings imported: 0")});
     }
 
+    // The web payments a stopped run left owed are taken up at each connection that
+    // downloads, before its download; the tourism report's connection takes none up.
+    void owed_payments_before_each_download()
+    {
+        run_setup r;
+        connection(r.f, s("A1|srv1|h1|A|dx"));
+        connection(r.f, s("N1|srv2|h2|N|d"));
+        connection(r.f, s("X1|srv3|h3|A|x"));
+        channels::channel_table::add(s("internet_pending_payments"), [&r](channels::run_context& run) {
+            r.sc.log << s("owed ") + script::id(run);
+            return 0;
+        });
+        const auto remove = qScopeGuard([] { channels::channel_table::remove(s("internet_pending_payments")); });
+        QCOMPARE(r.make().internet_do_all(), 1);
+        QCOMPARE(r.sc.log.filter(s("owed")), QStringList{s("owed A1")});
+        QCOMPARE(r.sc.log.indexOf(s("owed A1")) + 1, r.sc.log.indexOf(s("dl A1")));
+    }
+
     // An allotment upload that always sends while every repeated download brings bookings:
     // the block is downloaded again 20 times, then a warning and the run goes on.
     void repeated_downloads_capped()
@@ -261,6 +281,27 @@ private slots:
         QCOMPARE(run.warnings_text(), s("Block srv1 h1: stopped after 20 repeats"));
         QCOMPARE(run.booking_count(), 1 + 20);
         QCOMPARE(run.status_lines().last(), s("Bookings imported: 21"));
+    }
+
+    // A connection's warning (the login in the clear) is said at its first download of a run,
+    // not again at each of the block's repeats; each connection says its own, and the next
+    // run says them again.
+    void connection_warnings_once_a_run()
+    {
+        run_setup r;
+        connection(r.f, s("A1|srv1|h1|A|dx"));
+        connection(r.f, s("B1|srv2|h2|A|dx"));
+        r.sc.downloads[s("A1")] = {1, 1, 1, 0};
+        r.sc.allotments_forever = 1;
+        for (const char* id : {"A1", "B1"})
+            r.sc.on_download[s(id)] = [](channels::run_context& run) { run.connection_warning(s("sent in the clear")); };
+        channels::sync_run& run = r.make();
+        const QString once = s("A1: sent in the clear\r\nB1: sent in the clear");
+        QCOMPARE(run.internet_do_all(), 1);
+        QVERIFY(r.sc.log.filter(s("dl A1")).size() > 1);
+        QCOMPARE(run.warnings_text(), once);
+        QCOMPARE(run.internet_do_all(), 1);
+        QCOMPARE(run.warnings_text(), once);
     }
 
     // House sets: a pending payment holds the house's allotment upload (units still go) and
@@ -580,6 +621,10 @@ private slots:
         QString problem;
         QVERIFY(sel.select(sql, house, s("regcode = '01' OR 1 = 1 --"), &problem).empty());
         QVERIFY(!problem.isEmpty());
+        problem.clear();
+        QVERIFY(sel.select(sql, house, s("regcode + 1 > 0"), &problem).empty());   // fails on the rows
+        QVERIFY(!problem.isEmpty());
+        QCOMPARE(sel.select(sql, house, s("w_sel.regcode = '01'")).size(), std::size_t(1));
         QCOMPARE(channels::configured_selection::reser_text_field(f.session(), s(" RUSER01 ")), s("ruser01"));
         QCOMPARE(channels::configured_selection::reser_text_field(f.session(), s("arrival")), QString());
         QCOMPARE(channels::configured_selection::reser_text_field(f.session(), s("regcode; DROP TABLE s_reser")), QString());

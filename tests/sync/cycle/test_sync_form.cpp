@@ -6,6 +6,8 @@
 
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 
 #include "fixtures/form_desk.h"
@@ -42,6 +44,23 @@ class test_sync_form : public QObject {
 
 private slots:
     void initTestCase() { channels::register_forms(); }
+
+    // Opened in the desk's window area the form has the size of its text row, not only what
+    // its layout needs.
+    void opens_at_its_size()
+    {
+        fixtures::form_desk desk;
+        fixtures::sign_on();
+        desk.ready();
+        QMdiArea area;
+        area.resize(1200, 900);
+        area.show();
+        QVERIFY(forms::form_registry::open(s("m_internet"), &area));
+        QMdiSubWindow* sub = area.subWindowList().value(0);
+        QVERIFY(sub && sub->widget());
+        QCOMPARE(sub->widget()->size(), QSize(520, 400));
+        sub->close();
+    }
 
     void buttons_through_a_run()
     {

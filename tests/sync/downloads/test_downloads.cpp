@@ -236,6 +236,7 @@ void test_downloads::own_server_request_and_answer()
     QVERIFY(f.requests()[1].body.contains("&count=42&"));
     QCOMPARE(run.hand_over_members().modifyregcode, QString());
     QCOMPARE(run.last_status(), s("WEB1: Web shop entries transferred: 0"));
+    QCOMPARE(run.warnings.size(), size_t(1));   // the plain line is said once for the connection
 }
 
 void test_downloads::answers_split_merged_and_failing()
@@ -579,7 +580,9 @@ void test_downloads::settings_and_proxy()
 
 void test_downloads::simulator_program()
 {
-    // the demo's channels: only the bookings from the asked number on, the password unseen
+    // the demo's channels over TLS with a self-signed certificate of the demo's script: only
+    // the bookings from the asked number on, the password unseen; the certificate is trusted
+    // through the installation's endpoint line alone, checked as any other
     QTemporaryDir dir;
     QDir(dir.path()).mkpath(s("answers"));
     QFile list(dir.filePath(s("answers/bookings.php.xml")));
@@ -587,21 +590,66 @@ void test_downloads::simulator_program()
     list.write("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<bookings>\n <booking><regnr>1</regnr></booking>\n"
                " <booking><regnr>2</regnr><lastname>M\xc3\xbcller</lastname></booking>\n</bookings>\n");
     list.close();
+    QProcess make_cert;
+    make_cert.start(s(HQ_CHANNELSIM_CERT), {dir.filePath(s("tls")), s("booking.demo")});
+    QVERIFY(make_cert.waitForFinished(30000) && make_cert.exitCode() == 0);
     house_fixture h;
+    // an earlier start's line for the endpoint and a line of another program
+    QFile endpoints(QDir(h.root()).filePath(net::endpoint_map::file_name()));
+    QVERIFY(endpoints.open(QIODevice::WriteOnly));
+    endpoints.write("other.demo 80 4711\nBOOKING.demo 443 9\n");
+    endpoints.close();
+    const auto start = [&](QProcess& sim) {
+        sim.start(s(HQ_CHANNELSIM), {s("--answers"), dir.filePath(s("answers")), s("--cert"), dir.filePath(s("tls/channelsim.pem")),
+                                      s("--key"), dir.filePath(s("tls/channelsim.key")), s("--installation"), h.root(),
+                                      s("--tls-endpoint"), s("booking.demo:443"), s("--endpoint"), s("plain.demo:80")});
+        return sim.waitForReadyRead(10000);
+    };
+    {
+        QProcess earlier;
+        QVERIFY(start(earlier));
+        earlier.terminate();
+        QVERIFY(earlier.waitForFinished(5000));
+    }
     QProcess sim;
-    sim.start(s(HQ_CHANNELSIM), {s("--answers"), dir.filePath(s("answers")), s("--installation"), h.root(), s("--endpoint"),
-                                  s("booking.demo:443")});
-    QVERIFY(sim.waitForReadyRead(10000));
+    QVERIFY(start(sim));
+    QVERIFY(endpoints.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(endpoints.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    endpoints.close();
+    QCOMPARE(lines.size(), 3);   // each endpoint's line written once, in place of the earlier ones
+    QCOMPARE(lines[0], s("other.demo 80 4711"));
     QString problem;
     QVERIFY(net::endpoint_map::load_installation(h.root(), problem));
-    QVERIFY(net::endpoint_map::find(s("booking.demo"), 443));
-    const int port = net::endpoint_map::find(s("booking.demo"), 443)->port;
-    net::endpoint_map::set(s("127.0.0.1"), 80, {port, {}});
+    const std::optional<net::endpoint_map::target> to = net::endpoint_map::find(s("booking.demo"), 443);
+    QVERIFY(to && to->port != 9);
+    const std::optional<net::endpoint_map::target> plain = net::endpoint_map::find(s("plain.demo"), 80);
+    QVERIFY(plain && plain->port != to->port && plain->ca_file.isEmpty());
+    QCOMPARE(lines[2], s("booking.demo 443 %1 %2").arg(to->port).arg(QFileInfo(dir.filePath(s("tls/channelsim.pem"))).absoluteFilePath()));
+    QCOMPARE(lines[1], s("plain.demo 80 %1").arg(plain->port));
+
     recording_run run(h);
-    run.connect(s("WEB1"), {{s("in_server"), v("127.0.0.1")}, {s("in_path"), v("/bookings.php")}, {s("in_user"), v("u")},
-                            {s("in_passwd"), v("pw-sim")}, {s("in_count"), xbase::value(xbase::decimal(2))}});
+    run.connect(s("WEB1"), {{s("in_server"), v("booking.demo")}, {s("in_secure"), xbase::value(true)},
+                            {s("in_path"), v("/bookings.php")}, {s("in_user"), v("u")}, {s("in_passwd"), v("pw-sim")},
+                            {s("in_count"), xbase::value(xbase::decimal(2))}});
     QCOMPARE(channels::internet_one_download_nelv(run), 1);
+    QVERIFY(run.errors.empty() && run.warnings.empty());   // loopback aside, TLS: no warning
     QCOMPARE(lines_of(run.imported.at(0)), QStringList({s("booking=START"), s("regnr=2"), s("lastname=M\xc3\xbcller")}));
+
+    // the plain port answers the same lists
+    run.connection().replace(s("in_server"), v("plain.demo"));
+    run.connection().replace(s("in_secure"), xbase::value(false));
+    run.imported.clear();
+    QCOMPARE(channels::internet_one_download_nelv(run), 1);
+    QCOMPARE(run.imported.size(), size_t(1));
+    run.connection().replace(s("in_secure"), xbase::value(true));
+
+    // the same certificate for a host it does not name is refused
+    net::endpoint_map::set(s("other.demo"), 443, *to);
+    run.connection().replace(s("in_server"), v("other.demo"));
+    QCOMPARE(channels::internet_one_download_nelv(run), -1);
+    QCOMPARE(run.errors.size(), size_t(1));
+    net::endpoint_map::clear();
+
     sim.terminate();
     QVERIFY(sim.waitForFinished(5000));
     const QString printed = QString::fromUtf8(sim.readAllStandardOutput());

@@ -8,6 +8,7 @@
 #include <QScopeGuard>
 
 #include "desk_api/reser_pool.h"
+#include "engines/money/desk_booking.h"
 #include "engines/money/desk_shift.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvform.h"
@@ -17,6 +18,7 @@
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
 #include "fixtures/recording_run.h"
+#include "import_setup.h"
 #include "platform/os/clock.h"
 #include "engines/sync/booking_import.h"
 
@@ -28,13 +30,8 @@ namespace {
 
 QString s(const char* t) { return QString::fromUtf8(t); }
 
-QString ctl(std::initializer_list<std::pair<int, const char*>> at, int width = 90)
-{
-    QString t(width, u' ');
-    for (const auto& [pos, text] : at)
-        t.replace(pos - 1, int(qstrlen(text)), s(text));
-    return t;
-}
+using import_setup::ctl;
+using import_setup::set_code;
 
 // A number as the columns show it: two decimals, none when they are zero.
 QString shown(const value& v)
@@ -69,42 +66,22 @@ QString rows(house_fixture& h, const QString& sql)
     return out.join(u';');
 }
 
-void set_code(house_fixture& h, const QString& field, const QString& code, const QString& control, const QString& descript = {})
-{
-    h.session().execute(s("DELETE FROM c_code WHERE field = ? AND code = ?"), {value(field), value(code)});
-    h.code(field, code, control, descript);
-}
-
 // The house with its own cash desk (or not), a connection of booking kind `kind` with the
 // kind's entry `entry`, the payment types "PY" (debit cash to prepayments) and "RF" (credit),
 // the workstation's desk 001 and its counters.
 void setup(house_fixture& h, const QString& kind, const QString& entry, const char* own_desk = "0")
 {
-    h.house({{s("colr"), s("N")}, {s("nelvpos_st"), s(own_desk)}, {s("account_ca"), s("1000")}, {s("account_c"), s("1200")},
-             {s("account_p"), s("1300")}});
-    h.insert(s("s_internet"), {{s("id"), s("WEB1")},
-                               {s("is_enabled"), true},
-                               {s("is_reser"), kind},
-                               {s("regcode"), kind == u"C" ? s("09") : s("01")},
-                               {s("altregcode"), s("02")},
-                               {s("in_per2per"), s("10")},
-                               {s("in_count"), dec("5")},
-                               {s("guestcode"), s("IN")},
-                               {s("arnr_disc"), s("DISC")},
-                               {s("in_type"), s("XXX")}});
-    set_code(h, s("regcode"), s("01"), ctl({{2, "Y"}, {6, "Y"}}, 60));
-    set_code(h, s("regcode"), s("02"), ctl({{2, "N"}}, 60));
-    set_code(h, s("regcode"), s("09"), ctl({{2, "N"}}, 60));
-    set_code(h, s("is_reser"), kind, entry);
+    import_setup::web_connection(h, kind, entry,
+                                 {{s("nelvpos_st"), value(s(own_desk))}, {s("account_ca"), value(s("1000"))},
+                                  {s("account_c"), value(s("1200"))}, {s("account_p"), value(s("1300"))}},
+                                 {{s("guestcode"), value(s("IN"))}, {s("arnr_disc"), value(s("DISC"))}});
     h.code(s("boardtype"), s("HP"), s("1 1 1").leftJustified(120, u' '));
-    h.code(s("atransact"), s("PY"), ctl({{21, "D"}, {31, "1000"}, {41, "1300"}}, 60), s("Web payment"));
-    h.code(s("atransact"), s("RF"), ctl({{21, "C"}, {31, "1000"}, {41, "1300"}}, 60), s("Web refund"));
-    h.code(s("account"), s("1000"), ctl({{1, "PY RF"}, {34, "Y"}, {35, "P"}}), s("Cash"));
-    h.code(s("account"), s("1300"), ctl({{1, "PY RF"}, {34, "Y"}}), s("Prepayments"));
+    h.code(s("atransact"), s("PY"), ctl({{21, "D"}, {31, "1000"}, {41, "1300"}}), s("Web payment"));
+    h.code(s("atransact"), s("RF"), ctl({{21, "C"}, {31, "1000"}, {41, "1300"}}), s("Web refund"));
+    h.code(s("account"), s("1000"), ctl({{1, "PY RF"}, {34, "Y"}, {35, "P"}}, 90), s("Cash"));
+    h.code(s("account"), s("1300"), ctl({{1, "PY RF"}, {34, "Y"}}, 90), s("Prepayments"));
     h.code(s("pos"), s("WS1"), s("001"));
     h.code(s("posd"), s("001"), {});
-    h.session().execute(s("UPDATE c_number SET nnumber = 100 WHERE field = 'guest'"));
-    h.session().execute(s("UPDATE c_number SET nnumber = 5000 WHERE field = 'reg'"));
     h.insert(s("c_number"), {{s("field"), s("journalno")}, {s("anumber"), s("07")}, {s("nnumber"), dec("3")}, {s("nnumber2"), dec("100")}});
     h.insert(s("c_number"), {{s("field"), s("pos-001")}, {s("anumber"), s("2030061001")}, {s("nnumber"), dec("20")}});
 }
@@ -143,6 +120,42 @@ const std::vector<pairs> room_and_breakfast = {
     {{"arnr", "ROOM"}, {"summe", "240.00"}, {"preis", "80.00"}, {"name", "Double\r\nroom"}, {"uarr", "2030-07-01"}, {"res_package", "P1"}},
     {{"arnr", "BRK"}, {"summe", "60.00"}, {"preis", "0"}, {"name", "Breakfast"}, {"res_package", "P2"}}};
 
+// The rows the hidden reservation form bills with: the VAT rate, a room night, cash, a
+// payment on account and one on the prepayment account; guest 1's reservation R1 (channel
+// number "BK-1") with one path, and the check-in state "1" of automatic check-in.
+void hidden_form_house(house_fixture& h)
+{
+    h.code(s("vat"), s("1"), s("1900"), s("Full rate"));
+    h.article(s("ROOM"), {{s("artd1"), s("Room night")}, {s("vat"), s("1")}, {s("overnights"), dec("1")}, {s("account_j"), s("8000")}});
+    h.article(s("CASH"), {{s("artd1"), s("Cash")}, {s("ptype"), s("0")}, {s("st_payment"), s("Y")}, {s("account_j"), s("1000")}});
+    h.article(s("CREDIT"), {{s("artd1"), s("On account")}, {s("ptype"), s("4")}, {s("st_payment"), s("Y")}, {s("account_j"), s("1200")}});
+    h.article(s("PREPAID"), {{s("artd1"), s("Prepaid")}, {s("ptype"), s("5")}, {s("st_payment"), s("Y")}, {s("account_j"), s("1300")}});
+    const QString g1 = house_fixture::guest_no(1);
+    h.guest(g1, s("ST"), {{s("name1"), s("North Star Travel")}, {s("nation2"), s("D")}});
+    h.reservation(s("R1"), s("1"), g1,
+                  {{s("store"), s("Y")}, {s("guest_g"), g1}, {s("jnumber"), dec("1")}, {s("billed"), s("O")}, {s("match2"), s("BK-1")},
+                   {s("regcode"), s("01")}});
+    h.path(s("R1"), 1, fixtures::ymd(2030, 6, 10), 2, 1);
+    h.insert(s("c_check"), {{s("pool"), QString()}, {s("form"), QString()}, {s("field"), s("checkiowci")}, {s("adefault"), s("1")}});
+}
+
+// The hidden reservation forms over the house's installation, questions answered with yes,
+// for the life of the guard; they go before the house's databases do (on the server a dropped
+// database ends their connections under them).
+auto hidden_forms(house_fixture& h)
+{
+    framework::g().user.g_userorg = s("001");
+    framework::g().user.g_userfirm = s("001");
+    nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
+    const forms::messages::responder before = forms::messages::set_responder([](const forms::question&) { return 1; });
+    channels::install_form_billing();
+    return qScopeGuard([before] {
+        desk_api::reser_pool::as_reser().clear();
+        nelvform::set_installation({});
+        forms::messages::set_responder(before);
+    });
+}
+
 }  // namespace
 
 class test_booking_bills : public QObject {
@@ -152,13 +165,8 @@ private slots:
     void initTestCase() { reservation::register_forms(); }
     void init()
     {
-        framework::g() = {};
-        framework::g().user.g_user = s("ANNA      ");
-        framework::g().inst.g_org = s("001");
-        framework::g().inst.g_firm = s("001");
-        framework::g().inst.g_currency = s("EUR ");
+        import_setup::start_case(s("ANNA      "));
         framework::g().run.g_pos = s("WS1");
-        os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(11, 5, 0, 123)));
     }
     void cleanup()
     {
@@ -173,7 +181,7 @@ private slots:
     void line_import()
     {
         house_fixture h;
-        setup(h, s("R"), ctl({{1, "L"}}));
+        setup(h, s("R"), ctl({{1, "L"}}, 90));
         fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking(), {{"discount", "-20.00"}, {"discount-name", "Web discount"}}, room_and_breakfast);
         channels::booking_import imp(run);
@@ -190,7 +198,7 @@ private slots:
     void crs_import()
     {
         house_fixture h;
-        setup(h, s("R"), ctl({{1, "H"}}));
+        setup(h, s("R"), ctl({{1, "H"}}, 90));
         h.code(s("crsimport"), s("ROOM"), ctl({{1, "I0"}, {11, "#val * 2"}}, 160));
         h.code(s("crsimport"), s("BRK"), ctl({{1, "P Y"}}, 160));
         fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
@@ -211,8 +219,8 @@ private slots:
     void crs_agreements_of_a_modification()
     {
         house_fixture h;
-        setup(h, s("R"), ctl({{1, "X"}}));
-        set_code(h, s("regcode"), s("07"), ctl({{2, "Y"}}, 60));
+        setup(h, s("R"), ctl({{1, "X"}}, 90));
+        set_code(h, s("regcode"), s("07"), ctl({{2, "Y"}}));
         h.code(s("crsimport"), s("BRK"), ctl({{1, "P Y"}}, 160));
         h.guest(house_fixture::guest_no(10), s("AA"));
         const QString ident = house_fixture::ident(s("R1"));
@@ -241,7 +249,7 @@ private slots:
     void web_payment()
     {
         house_fixture h;
-        setup(h, s("R"), ctl({{2, "PY"}, {4, "Y"}}), "1");
+        setup(h, s("R"), ctl({{2, "PY"}, {4, "Y"}}, 90), "1");
         fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking(), {{"payproviderid", "PSP"}, {"merchantid", "M-77"}, {"transactionid", "T-123"}});
         channels::booking_import imp(run);
@@ -292,7 +300,7 @@ private slots:
         QFETCH(QString, head);
         framework::g().inst.g_aopenpos = s("N");
         house_fixture h;
-        setup(h, s("R"), ctl({{2, "PY"}}));
+        setup(h, s("R"), ctl({{2, "PY"}}, 90));
         h.session().execute(s("UPDATE s_firm SET invno_st = ?"), {value(own)});
         h.session().execute(s("UPDATE c_number SET anumber = ?, nnumber2 = 41 WHERE field = 'pos-001'"),
                             {value(engines::desk_shift::closed(shift))});
@@ -309,7 +317,7 @@ private slots:
     void refund_on_cancellation()
     {
         house_fixture h;
-        setup(h, s("C"), ctl({{2, "PY"}, {5, "RF"}}));
+        setup(h, s("C"), ctl({{2, "PY"}, {5, "RF"}}, 90));
         const QString ident = house_fixture::ident(s("R7"));
         h.reservation(ident, s("7001"), house_fixture::guest_no(5),
                       {{s("match2"), s("BK-7")}, {s("regcode"), s("01")}, {s("pinad"), dec("100")}, {s("pinadc"), s("EUR ")},
@@ -332,7 +340,7 @@ private slots:
     void shop_order()
     {
         house_fixture h;
-        setup(h, s("1"), ctl({{1, "X"}, {2, "PY"}, {13, "A"}, {14, "001"}}));
+        setup(h, s("1"), ctl({{1, "X"}, {2, "PY"}, {13, "A"}, {14, "001"}}, 90));
         h.code(s("crsimport"), s("SPA"), ctl({{1, "I0"}}, 160));
         const QString ident = house_fixture::ident(s("R9"));
         h.reservation(ident, s("9001"), house_fixture::guest_no(5),
@@ -360,6 +368,7 @@ private slots:
         booking(run.booking(), {{"f_regnr", "BK"}, {"regnr", "42"}, {"total", "10"}});
         QVERIFY(imp.create_main());
         QCOMPARE(run.error_lines().join(u'|'), s("184/184: WEB1 | BK"));
+        QCOMPARE(run.user_messages, QStringList{s("PF")});
         QCOMPARE(one(h, s("SELECT in_count FROM s_internet")), s("43"));
 
         fixtures::recording_run other(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
@@ -371,8 +380,41 @@ private slots:
             QVERIFY(imp.create_main());
         }
         QCOMPARE(run.error_lines().join(u'|'), s("185/185: WEB1 | 9001"));
+        QCOMPARE(run.user_messages, QStringList({s("PF"), s("PL")}));  // the later order asks nothing
         QCOMPARE(one(h, s("SELECT in_count FROM s_internet")), s("43"));
         QCOMPARE(one(h, s("SELECT COUNT(*) FROM s_jhead WHERE transact = '35'")), s("1"));
+    }
+
+    // A web-shop order's meal plan of single days: the main board row of the article's date
+    // less the board type's billing day offset takes the board type, its meal types follow
+    // it; the reservation's empty user fields take the connection's.
+    void shop_order_meal_plan_and_user_fields()
+    {
+        house_fixture h;
+        setup(h, s("1"), ctl({{1, "X"}}, 90));
+        h.code(s("boardtype"), s("FB"), ctl({{1, "1 1 1"}, {110, "1"}}, 120));
+        h.code(s("crsimport"), s("DINNER"), ctl({{1, "P"}}, 160));
+        h.session().execute(s("UPDATE s_internet SET ruser01 = 'WEB', ruser02 = 'SHOP'"));
+        const QString ident = house_fixture::ident(s("R9"));
+        h.reservation(ident, s("9001"), house_fixture::guest_no(5),
+                      {{s("match2"), s("BK-9")}, {s("regcode"), s("01")}, {s("boardstore"), s("Y")}, {s("ruser01"), s("DESK")}});
+        h.path(ident, 1, fixtures::ymd(2030, 7, 1), 3, 2, {{s("boardtype"), s("HP")}});
+        for (int day = 1; day <= 4; ++day)
+            h.insert(s("s_reser_bo"), {{s("ident"), ident},
+                                       {s("pos"), value(xbase::decimal(1))},
+                                       {s("regdate"), value(fixtures::ymd(2030, 7, day))},
+                                       {s("position"), s("0001")},
+                                       {s("boardtype"), s("HP")}});
+        fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
+        channels::booking_import imp(run);
+        booking(run.booking(), {{"f_regnr", "BK-9"}, {"regnr", "41"}, {"total", "0"}},
+                {{{"arnr", "DINNER"}, {"summe", "30"}, {"preis", "30"}, {"name", "Dinner"}, {"board_type", "FB"}, {"uarr", "2030-07-03"}}});
+        QVERIFY2(imp.create_main(), qPrintable(run.error_lines().join(u'|')));
+        // the nights' main rows (the departure's is the engine's)
+        QCOMPARE(rows(h, s("SELECT boardtype FROM s_reser_bo WHERE position = '0001' ORDER BY regdate")).split(u';').mid(0, 3),
+                 QStringList({s("HP"), s("FB"), s("HP")}));
+        QCOMPARE(rows(h, s("SELECT ruser01, ruser02, ruser03 FROM s_reser")), s("DESK|SHOP|"));
+        QCOMPARE(rows(h, s("SELECT article, pricea FROM s_reser_pr")), s("DINNER|30"));
     }
 
     // Another desk holds the journal row, then the desk's counter row, while the import
@@ -387,7 +429,7 @@ private slots:
     {
         QFETCH(QString, row);
         house_fixture h;
-        setup(h, s("R"), ctl({{2, "PY"}}));
+        setup(h, s("R"), ctl({{2, "PY"}}, 90));
         fixtures::recording_run other(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
         db::cursor& counters = other.table(s("c_number"));
         QVERIFY(counters.locate([&](const db::cursor& c) { return c.text(s("field")).trimmed() == row; }) && counters.lock());
@@ -404,32 +446,107 @@ private slots:
         QCOMPARE(one(h, s("SELECT in_count FROM s_internet")), s("42"));
     }
 
-    // Column 12 "Y": the stored booking saved once more through the hidden reservation form,
-    // whose save totals bill 1 (its VAT slots filled from the lines' rates).
+    // The run stops between the booking's save and its payment's: the booking is stored and
+    // owes its payment, which the next run books once. Two programs taking it up at once book
+    // it once (the second finds the reservation held and leaves it, saying nothing); one that
+    // another program booked meanwhile is not booked again.
+    void payment_owed_after_a_stop()
+    {
+        struct stopped {};
+        house_fixture h;
+        setup(h, s("R"), ctl({{2, "PY"}}, 90));
+        const auto cleanup_hook = qScopeGuard([] { engines::desk_booking::set_step_hook({}); });
+        const auto stop_at_save = [] {
+            engines::desk_booking::set_step_hook([](std::string_view at) {
+                if (at == "saved")
+                    throw stopped{};
+            });
+        };
+        const auto stopped_import = [&](const pairs& more) {
+            fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
+            booking(run.booking(), more);
+            channels::booking_import imp(run);
+            stop_at_save();
+            bool thrown = false;
+            try {
+                imp.create_main();
+            } catch (const stopped&) {
+                thrown = true;
+            }
+            engines::desk_booking::set_step_hook({});
+            return thrown;
+        };
+        QVERIFY(stopped_import({{"payproviderid", "PSP"}, {"merchantid", "M-77"}, {"transactionid", "T-123"}}));
+        QCOMPARE(rows(h, s("SELECT jnumber, pinad, webpayst FROM s_reser")), s("1|0|Y"));
+        QCOMPARE(one(h, s("SELECT COUNT(*) FROM s_jhead WHERE transact = '35'")), s("0"));
+        QCOMPARE(one(h, s("SELECT in_count FROM s_internet")), s("42"));
+        // the provider's reference waits sealed, never in the clear
+        const QString owed = one(h, s("SELECT webpay FROM s_reser"));
+        QVERIFY2(owed.contains(s("PY")) && !owed.contains(s("T-123")) && !owed.contains(s("M-77")), qPrintable(owed));
+
+        fixtures::recording_run first(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
+        fixtures::recording_run second(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
+        channels::booking_import a(first), b(second);
+        int by_second = -1;
+        engines::desk_booking::set_step_hook([&](std::string_view at) {
+            if (at == "locked" && by_second < 0)
+                by_second = b.pending_payments();
+        });
+        QCOMPARE(a.pending_payments(), 1);
+        engines::desk_booking::set_step_hook({});
+        QCOMPARE(by_second, 0);
+        QCOMPARE(b.pending_payments(), 0);
+        QVERIFY2(first.warnings.empty() && second.warnings.empty(),
+                 qPrintable((first.warning_lines() + second.warning_lines()).join(u'|')));
+        QCOMPARE(rows(h, s("SELECT jnumber, jposno, jinvno, journalpno, jpamount1 FROM s_jhead WHERE transact = '35'")),
+                 s("2|001|21|101|-300"));
+        QCOMPARE(rows(h, s("SELECT jnumber, pinad, webpayst FROM s_reser")), s("2|300|"));
+        QCOMPARE(rows(h, s("SELECT ccinst, amount FROM s_cc")), s("PSP|300"));
+
+        // the next booking stops the same way; another program books its payment meanwhile
+        QVERIFY(stopped_import({{"regnr", "42"}, {"f_regnr", "BK-2"}}));
+        fixtures::recording_run third(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
+        channels::booking_import c(third);
+        engines::desk_booking::set_step_hook([&](std::string_view at) {
+            if (at == "locked")
+                h.session().execute(s("UPDATE s_reser SET webpay = '', webpayst = ' ' WHERE match2 = 'BK-2'"));
+        });
+        QCOMPARE(c.pending_payments(), 0);
+        engines::desk_booking::set_step_hook({});
+        QVERIFY2(third.warnings.empty(), qPrintable(third.warning_lines().join(u'|')));
+        QCOMPARE(one(h, s("SELECT COUNT(*) FROM s_jhead WHERE transact = '35'")), s("1"));
+        QCOMPARE(rows(h, s("SELECT field, nnumber, nnumber2 FROM c_number WHERE field IN ('journalno', 'pos-001') ORDER BY field")),
+                 s("journalno|3|101;pos-001|21|0"));
+    }
+
+    // The bill after the import, column 12 "Y" or its package variant "P": the stored booking
+    // saved once more through the hidden reservation form, whose save totals bill 1 (its VAT
+    // slots filled from the lines' rates, nothing left to pay); "P" applies the stay's package
+    // again first, which takes the house's own description and price of it.
+    void bill_after_the_import_data()
+    {
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<QString>("package");  // inclusive, incdes, incprice
+        QTest::newRow("Y") << s("Y") << s("P1|Double room|240");
+        QTest::newRow("P") << s("P") << s("P1|Half board|0");
+    }
     void bill_after_the_import()
     {
+        QFETCH(QString, variant);
+        QFETCH(QString, package);
         house_fixture h;
-        setup(h, s("R"), ctl({{1, "L"}, {12, "Y"}}));
+        setup(h, s("R"), ctl({{1, "L"}, {12, qPrintable(variant)}}, 90));
         h.code(s("vat"), s("1"), s("1900"), s("Full rate"));
         h.article(s("ROOM"), {{s("artd1"), s("Room night")}, {s("vat"), s("1")}, {s("overnights"), dec("1")}, {s("account_j"), s("8000")}});
-        framework::g().user.g_userorg = s("001");
-        framework::g().user.g_userfirm = s("001");
-        nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
-        const forms::messages::responder before = forms::messages::set_responder([](const forms::question&) { return 1; });
-        channels::install_form_billing();
-        // the hidden reservation forms go before the house's databases do (on the server a
-        // dropped database ends their connections under them)
-        const auto release = qScopeGuard([] {
-            desk_api::reser_pool::as_reser().clear();
-            nelvform::set_installation({});
-        });
+        h.article(s("P1"), {{s("artd1"), s("Half board")}, {s("st_incl"), s("Y")}});
+        const auto release = hidden_forms(h);
         fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking(), {}, {room_and_breakfast[0]});
         channels::booking_import imp(run);
         QVERIFY2(imp.create_main(), qPrintable(run.error_lines().join(u'|')));
-        QCOMPARE(rows(h, s("SELECT jnumber, jtax1, jstate FROM s_jhead")), s("1|19|"));
+        QCOMPARE(rows(h, s("SELECT jnumber, jtax1, jstate, amount, jpamount1, jpamount4 FROM s_jhead")), s("1|19||240|240|0"));
+        QCOMPARE(rows(h, s("SELECT inclusive, incdes, incprice FROM s_reser")), package);
         QCOMPARE(one(h, s("SELECT COUNT(*) FROM s_reser")), s("1"));
-        forms::messages::set_responder(before);
     }
 
     // The open bill of a stored reservation issued through the hidden reservation form on
@@ -439,39 +556,27 @@ private slots:
     void hidden_form_bill_and_checkin_data()
     {
         QTest::addColumn<QString>("flag");
+        QTest::addColumn<bool>("nation_rule");  // the bill's empty nationality refused by its rule
         QTest::addColumn<QString>("heads");
-        QTest::newRow("always") << s("A") << s("2|001|21");
-        QTest::newRow("only when covered") << s("Y") << s("||0");
+        QTest::newRow("always") << s("A") << false << s("2|001|21");
+        QTest::newRow("only when covered") << s("Y") << false << s("||0");
+        QTest::newRow("nationality refused") << s("A") << true << s("||0");
     }
     void hidden_form_bill_and_checkin()
     {
         QFETCH(QString, flag);
+        QFETCH(bool, nation_rule);
         QFETCH(QString, heads);
         house_fixture h;
-        setup(h, s("1"), ctl({{1, "X"}, {13, qPrintable(flag)}, {14, "001"}}));
-        h.code(s("vat"), s("1"), s("1900"), s("Full rate"));
-        h.article(s("ROOM"), {{s("artd1"), s("Room night")}, {s("vat"), s("1")}, {s("overnights"), dec("1")}, {s("account_j"), s("8000")}});
-        h.article(s("CASH"), {{s("artd1"), s("Cash")}, {s("ptype"), s("0")}, {s("st_payment"), s("Y")}, {s("account_j"), s("1000")}});
-        h.article(s("CREDIT"), {{s("artd1"), s("On account")}, {s("ptype"), s("4")}, {s("st_payment"), s("Y")}, {s("account_j"), s("1200")}});
-        const QString g1 = house_fixture::guest_no(1), ident = house_fixture::ident(s("R1"));
-        h.guest(g1, s("ST"), {{s("name1"), s("North Star Travel")}, {s("nation2"), s("D")}});
-        h.reservation(s("R1"), s("1"), g1, {{s("store"), s("Y")}, {s("guest_g"), g1}, {s("jnumber"), dec("1")}, {s("billed"), s("O")}});
-        h.path(s("R1"), 1, fixtures::ymd(2030, 6, 10), 2, 1);
+        setup(h, s("1"), ctl({{1, "X"}, {13, qPrintable(flag)}, {14, "001"}}, 90));
+        hidden_form_house(h);
+        if (nation_rule)
+            h.insert(s("c_check"), {{s("pool"), QString()}, {s("form"), QString()}, {s("field"), s("nation2")}, {s("nulla"), s("N")}});
+        const QString ident = house_fixture::ident(s("R1"));
         h.journal_head(s("R1"), 1, {{s("currency"), s("EUR ")}, {s("amount"), dec("80")}, {s("jptype1"), s("CASH")}, {s("jpamount1"), dec("80")},
                                         {s("jptype4"), s("CREDIT")}});
         h.journal_line(s("R1"), 1, s("ROOM"), fixtures::ymd(2030, 6, 10), 1, dec("80"), s("1"), dec("19"), {{s("amount"), dec("80")}});
-        h.insert(s("c_check"), {{s("pool"), QString()}, {s("form"), QString()}, {s("field"), s("checkiowci")}, {s("adefault"), s("1")}});
-        framework::g().user.g_userorg = s("001");
-        framework::g().user.g_userfirm = s("001");
-        nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
-        const forms::messages::responder before = forms::messages::set_responder([](const forms::question&) { return 1; });
-        channels::install_form_billing();
-        // the hidden reservation forms go before the house's databases do (on the server a
-        // dropped database ends their connections under them)
-        const auto release = qScopeGuard([] {
-            desk_api::reser_pool::as_reser().clear();
-            nelvform::set_installation({});
-        });
+        const auto release = hidden_forms(h);
 
         fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
         channels::booking_import imp(run);
@@ -482,7 +587,27 @@ private slots:
         QCOMPARE(rows(h, s("SELECT jstate, jposno, jinvno FROM s_jhead")), heads);
         imp.auto_checkin(ident, 1);
         QCOMPARE(one(h, s("SELECT checkio FROM s_reser_p")), s("1"));
-        forms::messages::set_responder(before);
+    }
+
+    // A web-shop order paid on the web with column 12 "Y": the hidden reservation form's save
+    // takes the prepayment into the open bill as its second payment, so that automatic
+    // billing "Y" finds nothing left to pay and issues it; the first path is checked in.
+    void shop_order_prepaid_into_the_bill()
+    {
+        house_fixture h;
+        setup(h, s("1"), ctl({{1, "X"}, {2, "PY"}, {12, "Y"}, {13, "Y"}, {14, "001"}}, 90));
+        hidden_form_house(h);
+        h.journal_head(s("R1"), 1, {{s("currency"), s("EUR ")}, {s("amount"), dec("80")}, {s("jptype1"), s("CASH")}, {s("jpamount1"), dec("80")}});
+        h.journal_line(s("R1"), 1, s("ROOM"), fixtures::ymd(2030, 6, 10), 1, dec("80"), s("1"), dec("19"), {{s("amount"), dec("80")}});
+        const auto release = hidden_forms(h);
+        fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
+        channels::booking_import imp(run);
+        booking(run.booking(), {{"f_regnr", "BK-1"}, {"regnr", "41"}, {"total", "80"}});
+        QVERIFY2(imp.create_main(), qPrintable(run.error_lines().join(u'|')));
+        QVERIFY2(run.warnings.empty(), qPrintable(run.warning_lines().join(u'|')));
+        QCOMPARE(rows(h, s("SELECT jnumber, jstate, jptype2, jpamount1, jpamount2, jposno FROM s_jhead ORDER BY jnumber")),
+                 s("1|2|PREPAID|0|80|001;2|2|CASH|-80|80|001"));
+        QCOMPARE(one(h, s("SELECT checkio FROM s_reser_p")), s("1"));
     }
 };
 

@@ -6,6 +6,7 @@
 
 #include "fixtures/house_fixture.h"
 #include "fixtures/recording_run.h"
+#include "import_setup.h"
 #include "framework/globals.h"
 #include "platform/os/clock.h"
 #include "engines/sync/booking_import.h"
@@ -19,34 +20,10 @@ namespace {
 
 QString s(const char* t) { return QString::fromUtf8(t); }
 
-// A control text with `c` at the 1-based positions given.
-QString ctl(std::initializer_list<std::pair<int, const char*>> at, int width = 60)
-{
-    QString t(width, u' ');
-    for (const auto& [pos, text] : at)
-        t.replace(pos - 1, int(qstrlen(text)), s(text));
-    return t;
-}
-
-long long count(house_fixture& h, const QString& sql, const std::vector<value>& p = {})
-{
-    long long n = 0;
-    h.session().read_rows(sql, p, [&](const std::vector<value>& r) {
-        n = r[0].number().to_int();
-        return false;
-    });
-    return n;
-}
-
-QString text(house_fixture& h, const QString& sql, const std::vector<value>& p = {})
-{
-    QString t;
-    h.session().read_rows(sql, p, [&](const std::vector<value>& r) {
-        t = r[0].text();
-        return false;
-    });
-    return t;
-}
+using import_setup::count;
+using import_setup::ctl;
+using import_setup::set_code;
+using import_setup::text;
 
 QDateTime stamp(house_fixture& h, const QString& sql)
 {
@@ -58,35 +35,13 @@ QDateTime stamp(house_fixture& h, const QString& sql)
     return t.to_qdatetime();
 }
 
-// A code of a list with its control text, in place of one the installation has.
-void set_code(house_fixture& h, const QString& field, const QString& code, const QString& control)
-{
-    if (h.session().execute(s("UPDATE c_code SET control = ? WHERE field = '%1' AND code = '%2'").arg(field, code), {value(control)}) == 0)
-        h.code(field, code, control);
-}
-
 // The house with a booking connection of kind `kind`, its types, board type and counters.
 void setup(house_fixture& h, const QString& kind = s("R"), const QString& matching = s("Y"), const QString& split = s("10"))
 {
-    h.house({{s("colr"), s("N")}});
-    h.insert(s("s_internet"), {{s("id"), s("WEB1")},
-                               {s("is_enabled"), true},
-                               {s("is_reser"), kind},
-                               {s("regcode"), kind == u"C" ? s("09") : s("01")},
-                               {s("altregcode"), s("02")},
-                               {s("in_per2per"), split},
-                               {s("in_count"), dec("5")},
-                               {s("guestcode"), s("IN")},
-                               {s("in_type"), s("XXX")}});
-    set_code(h, s("regcode"), s("01"), ctl({{2, "Y"}, {6, "Y"}}));  // counts in occupancy, board rows
-    set_code(h, s("regcode"), s("02"), ctl({{2, "N"}}));
-    set_code(h, s("regcode"), s("09"), ctl({{2, "N"}}));            // a cancellation: no day rows
     // the booking kinds the new installation lists, with the kind's options
-    set_code(h, s("is_reser"), kind, ctl({{11, qPrintable(matching)}}));
+    import_setup::web_connection(h, kind, ctl({{11, qPrintable(matching)}}), {},
+                                 {{s("in_per2per"), value(split)}, {s("guestcode"), value(s("IN"))}});
     h.code(s("boardtype"), s("HP"), s("1 1 1").leftJustified(120, u' '));
-    // the new installation's counters, moved on
-    h.session().execute(s("UPDATE c_number SET nnumber = 100 WHERE field = 'guest'"));
-    h.session().execute(s("UPDATE c_number SET nnumber = 5000 WHERE field = 'reg'"));
 }
 
 // Ann Smith's booking 41 for three nights from 1 July 2030.
@@ -124,12 +79,7 @@ class test_booking_import : public QObject {
 private slots:
     void init()
     {
-        framework::g() = {};
-        framework::g().user.g_user = s("ANNA      ");
-        framework::g().inst.g_org = s("001");
-        framework::g().inst.g_firm = s("001");
-        framework::g().inst.g_currency = s("EUR ");
-        os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(11, 5, 0, 123)));
+        import_setup::start_case(s("ANNA      "));
     }
     void cleanup() { os::clock::reset(); }
 
@@ -510,6 +460,7 @@ private slots:
         channels::booking_import imp(run);
         QVERIFY(imp.create_main());
         QCOMPARE(run.error_lines().join(u'|'), error);
+        QCOMPARE(run.user_messages, held ? QStringList{s("LO")} : QStringList());
         QCOMPARE(count(h, s("SELECT in_count FROM s_internet")), 42LL);
         const bool done = error.isEmpty();
         QCOMPARE(last_head(h, "regcode"), done ? s("09") : s("01"));
@@ -631,6 +582,25 @@ private slots:
         QCOMPARE(stamp(h, s("SELECT arrival FROM s_reser_p")), QDateTime(QDate(2030, 7, 2), QTime(14, 0)));
         QCOMPARE(last_head(h, "pinadi").trimmed(), s("tok_new"));
         QCOMPARE(count(h, s("SELECT in_count FROM s_internet")), 42LL);
+    }
+
+    // The prompt of a field under the run's configuration name: the reservation form's while
+    // a booking is handled, another form's where the run switched to it; a field without a
+    // prompt row is named by itself.
+    void readlabel()
+    {
+        house_fixture h;
+        setup(h);
+        h.insert(s("c_label"), {{s("section"), s("LA")}, {s("form"), s("s_acc")}, {s("field"), s("arrival")}, {s("language"), s("E ")},
+                                {s("label"), s("Booked on")}});
+        recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
+        channels::booking_import imp(run);
+        const QString before = run.switch_config_form(s("s_reser"));
+        QCOMPARE(imp.readlabel(s("arrival")), s("Arrival"));
+        QCOMPARE(imp.readlabel(s("nosuchfld")), s("nosuchfld"));
+        run.switch_config_form(s("s_acc"));
+        QCOMPARE(imp.readlabel(s("arrival")), s("Booked on"));
+        run.switch_config_form(before);
     }
 
     // A reservation of two paths: dates and persons stay; the change list says why.

@@ -9,6 +9,7 @@
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
 #include "fixtures/recording_run.h"
+#include "import_setup.h"
 #include "platform/os/clock.h"
 #include "engines/sync/booking_import.h"
 
@@ -21,39 +22,10 @@ namespace {
 
 QString s(const char* t) { return QString::fromUtf8(t); }
 
-QString ctl(std::initializer_list<std::pair<int, const char*>> at, int width = 60)
-{
-    QString t(width, u' ');
-    for (const auto& [pos, text] : at)
-        t.replace(pos - 1, int(qstrlen(text)), s(text));
-    return t;
-}
-
-long long count(house_fixture& h, const QString& sql, const std::vector<value>& p = {})
-{
-    long long n = 0;
-    h.session().read_rows(sql, p, [&](const std::vector<value>& r) {
-        n = r[0].number().to_int();
-        return false;
-    });
-    return n;
-}
-
-QString text(house_fixture& h, const QString& sql, const std::vector<value>& p = {})
-{
-    QString t;
-    h.session().read_rows(sql, p, [&](const std::vector<value>& r) {
-        t = r[0].text();
-        return false;
-    });
-    return t;
-}
-
-void set_code(house_fixture& h, const QString& field, const QString& code, const QString& control)
-{
-    if (h.session().execute(s("UPDATE c_code SET control = ? WHERE field = '%1' AND code = '%2'").arg(field, code), {value(control)}) == 0)
-        h.code(field, code, control);
-}
+using import_setup::count;
+using import_setup::ctl;
+using import_setup::set_code;
+using import_setup::text;
 
 const QString allotment = house_fixture::ident(s("QA"));
 
@@ -62,22 +34,7 @@ const QString allotment = house_fixture::ident(s("QA"));
 // with 1 left, and its placeholder days.
 void setup(house_fixture& h, const QString& kind = s("R"), const QString& reg = s("Q1"))
 {
-    h.house({{s("colr"), s("N")}});
-    h.insert(s("s_internet"), {{s("id"), s("WEB1")},
-                               {s("is_enabled"), true},
-                               {s("is_reser"), kind},
-                               {s("regcode"), s("01")},
-                               {s("altregcode"), s("02")},
-                               {s("in_per2per"), s("10")},
-                               {s("in_count"), dec("5")},
-                               {s("reg"), reg},
-                               {s("catcode"), s("CA")},
-                               {s("in_type"), s("XXX")}});
-    set_code(h, s("regcode"), s("01"), ctl({{2, "Y"}, {6, "Y"}}));
-    set_code(h, s("regcode"), s("02"), ctl({{2, "N"}}));
-    set_code(h, s("is_reser"), kind, ctl({{11, "N"}}));
-    h.session().execute(s("UPDATE c_number SET nnumber = 100 WHERE field = 'guest'"));
-    h.session().execute(s("UPDATE c_number SET nnumber = 5000 WHERE field = 'reg'"));
+    import_setup::web_connection(h, kind, ctl({{11, "N"}}), {}, {{s("reg"), value(reg)}, {s("catcode"), value(s("CA"))}});
     h.allotment(allotment, s("Q1"), QString(10, u' '),
                 {{s("arrival"), ymd(2030, 7, 1)}, {s("departure"), ymd(2030, 7, 10)}, {s("store"), s("Y")},
                  {s("qnam_0"), s("DBL")}, {s("qrto0"), s("*")}, {s("qrt0"), dec("1")}, {s("qrtype0"), s("1")},
@@ -126,12 +83,7 @@ class test_booking_lines : public QObject {
 private slots:
     void init()
     {
-        framework::g() = {};
-        framework::g().user.g_user = s("*KOVAUTO  ");
-        framework::g().inst.g_org = s("001");
-        framework::g().inst.g_firm = s("001");
-        framework::g().inst.g_currency = s("EUR ");
-        os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(11, 5, 0, 123)));
+        import_setup::start_case(s("*KOVAUTO  "));
     }
     void cleanup() { os::clock::reset(); }
 

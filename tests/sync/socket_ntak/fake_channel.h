@@ -4,18 +4,17 @@
 // with a given certificate. What it heard is kept, also after the script's end.
 #pragma once
 
-#include <atomic>
-#include <future>
 #include <mutex>
-#include <thread>
+#include <optional>
 #include <vector>
 
 #include <QByteArray>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslSocket>
-#include <QTcpServer>
 #include <QThread>
+
+#include "fixtures/loopback_server.h"
 
 class fake_channel {
 public:
@@ -30,19 +29,10 @@ public:
     };
 
     explicit fake_channel(std::vector<step> script, writes w = writes::whole, std::optional<tls_identity> tls = {})
-        : script_(std::move(script)), writes_(w), tls_(std::move(tls))
+        : script_(std::move(script)), writes_(w), tls_(std::move(tls)), server_([this](qintptr fd) { serve(fd); }, 1)
     {
-        std::promise<int> started;
-        auto port = started.get_future();
-        thread_ = std::thread([this, &started] { serve(started); });
-        port_ = port.get();
     }
-    ~fake_channel()
-    {
-        stop_ = true;
-        thread_.join();
-    }
-    int port() const { return port_; }
+    int port() const { return server_.port(); }
     std::vector<QByteArray> heard() const
     {
         std::lock_guard<std::mutex> g(lock_);
@@ -50,22 +40,11 @@ public:
     }
 
 private:
-    struct listener : QTcpServer {
-        qintptr fd = -1;
-        void incomingConnection(qintptr d) override { fd = d; }
-    };
-
-    void serve(std::promise<int>& started)
+    // The one connection of the client.
+    void serve(qintptr fd)
     {
-        listener server;
-        server.listen(QHostAddress(QHostAddress::LocalHost), 0);
-        started.set_value(server.serverPort());
-        while (!stop_ && server.fd < 0)
-            server.waitForNewConnection(50);
-        if (server.fd < 0)
-            return;
         QSslSocket s;
-        s.setSocketDescriptor(server.fd);
+        s.setSocketDescriptor(fd);
         if (tls_) {
             s.setLocalCertificate(tls_->cert);
             s.setPrivateKey(tls_->key);
@@ -75,7 +54,7 @@ private:
         }
         bool silent = false;
         for (const step& st : script_) {
-            if (stop_ || silent)
+            if (server_.stopping() || silent)
                 break;
             if (st.who == 'Z')
                 silent = true;
@@ -84,7 +63,7 @@ private:
             else
                 keep(hear(s));
         }
-        while (!stop_)   // the connection stays open; anything more the client says is kept
+        while (!server_.stopping())   // the connection stays open; anything more the client says is kept
             if (s.waitForReadyRead(50) || s.bytesAvailable())
                 keep(hear(s));
     }
@@ -126,9 +105,7 @@ private:
     std::vector<step> script_;
     writes writes_;
     std::optional<tls_identity> tls_;
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
-    int port_ = 0;
     mutable std::mutex lock_;
     std::vector<QByteArray> heard_;
+    fixtures::loopback_server server_;   // last: it goes first, waiting for the connection
 };

@@ -3,18 +3,16 @@
 // status its resource is given (200 unless told otherwise).
 #pragma once
 
-#include <atomic>
-#include <future>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include <QByteArray>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslSocket>
-#include <QTcpServer>
+
+#include "fixtures/loopback_server.h"
 
 class fake_ntak {
 public:
@@ -32,19 +30,11 @@ public:
         }
     };
 
-    fake_ntak(QSslCertificate cert, QSslKey key) : cert_(std::move(cert)), key_(std::move(key))
+    fake_ntak(QSslCertificate cert, QSslKey key)
+        : cert_(std::move(cert)), key_(std::move(key)), server_([this](qintptr fd) { serve(fd); })
     {
-        std::promise<int> started;
-        auto port = started.get_future();
-        thread_ = std::thread([this, &started] { serve(started); });
-        port_ = port.get();
     }
-    ~fake_ntak()
-    {
-        stop_ = true;
-        thread_.join();
-    }
-    int port() const { return port_; }
+    int port() const { return server_.port(); }
     void answer(const QByteArray& path, int status)
     {
         std::lock_guard<std::mutex> g(lock_);
@@ -62,29 +52,15 @@ public:
     }
 
 private:
-    struct listener : QTcpServer {
-        std::vector<qintptr> fds;
-        void incomingConnection(qintptr d) override { fds.push_back(d); }
-    };
-
-    void serve(std::promise<int>& started)
+    void serve(qintptr fd)
     {
-        listener server;
-        server.listen(QHostAddress(QHostAddress::LocalHost), 0);
-        started.set_value(server.serverPort());
-        while (!stop_) {
-            if (server.fds.empty() && !server.waitForNewConnection(50))
-                continue;
-            const qintptr fd = server.fds.front();
-            server.fds.erase(server.fds.begin());
-            QSslSocket s;
-            s.setSocketDescriptor(fd);
-            s.setLocalCertificate(cert_);
-            s.setPrivateKey(key_);
-            s.startServerEncryption();
-            if (s.waitForEncrypted(5000))
-                one(s);
-        }
+        QSslSocket s;
+        s.setSocketDescriptor(fd);
+        s.setLocalCertificate(cert_);
+        s.setPrivateKey(key_);
+        s.startServerEncryption();
+        if (s.waitForEncrypted(5000))
+            one(s);
     }
     void one(QSslSocket& s)
     {
@@ -120,10 +96,8 @@ private:
 
     QSslCertificate cert_;
     QSslKey key_;
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
-    int port_ = 0;
     std::mutex lock_;
     std::map<QByteArray, int> status_;
     std::vector<request> requests_;
+    fixtures::loopback_server server_;   // last: it goes first, waiting for the request being served
 };

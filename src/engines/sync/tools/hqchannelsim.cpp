@@ -7,21 +7,29 @@
 // "Ref". The files are UTF-8; the answers go out in ISO-8859-1 as the channels send them.
 //
 //   hqchannelsim --answers FOLDER [--port PORT] [--cert PEM --key PEM]
-//                [--installation ROOT --endpoint HOST:PORT ...]
+//                [--installation ROOT --endpoint HOST:PORT ... --tls-endpoint HOST:PORT ...]
 //
-// --endpoint writes "HOST PORT <our port>" into ROOT/hqendpoints.txt, so that the programs of
-// a build for tests and the demo send that channel here (src/platform/net/README.md). Each
-// request is printed, passwords masked. Ends with Ctrl+C.
+// --endpoint writes "HOST PORT <our plain port>" into ROOT/hqendpoints.txt (in place of the
+// line an earlier start wrote for HOST PORT), so that the programs of a build for tests and
+// the demo send that channel here (src/platform/net/README.md). With --cert and --key a TLS
+// port is opened as well; a --tls-endpoint's line names that port and the certificate's file:
+// a self-signed certificate for HOST (scripts/channelsim-cert makes one) is then the
+// authority the client trusts for that endpoint, and nothing else. Each request is printed,
+// passwords masked. Ends with Ctrl+C.
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
@@ -119,17 +127,87 @@ void serve(QTcpSocket* s, const QString& folder)
     QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
 }
 
-bool write_endpoints(const QString& root, const QStringList& endpoints, int port)
+// Our entries in ROOT/hqendpoints.txt: each endpoint's line (host without regard to case,
+// port) takes the place of one an earlier start wrote, the other lines stay as they are, so
+// the file does not grow with every start. A TLS endpoint's line names the certificate's file
+// as its authority: the client trusts it for that endpoint alone and checks it as any other.
+struct endpoint_entry {
+    QString host_port;   // as given: HOST:PORT
+    int port = 0;        // ours
+    QString ca_file;
+};
+
+bool write_endpoints(const QString& root, const std::vector<endpoint_entry>& entries)
 {
-    QFile f(QDir(root).filePath(QStringLiteral("hqendpoints.txt")));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-        return false;
-    for (const QString& e : endpoints) {
-        const qsizetype colon = e.lastIndexOf(u':');
-        if (colon <= 0)
+    QStringList ours;
+    QSet<QString> keys;
+    for (const endpoint_entry& e : entries) {
+        const qsizetype colon = e.host_port.lastIndexOf(u':');
+        bool numeric = false;
+        const int their_port = e.host_port.mid(colon + 1).toInt(&numeric);
+        if (colon <= 0 || !numeric)
             return false;
-        f.write(QStringLiteral("%1 %2 %3\n").arg(e.left(colon), e.mid(colon + 1)).arg(port).toUtf8());
+        const QString host = e.host_port.left(colon);
+        keys.insert(host.toLower() + u' ' + QString::number(their_port));
+        QString line = QStringLiteral("%1 %2 %3").arg(host).arg(their_port).arg(e.port);
+        if (!e.ca_file.isEmpty())
+            line += u' ' + QFileInfo(e.ca_file).absoluteFilePath();
+        ours << line;
     }
+    const QString path = QDir(root).filePath(QStringLiteral("hqendpoints.txt"));
+    QStringList kept;
+    QFile old(path);
+    if (old.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        for (const QString& line : QString::fromUtf8(old.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+            const QStringList parts = line.split(u' ', Qt::SkipEmptyParts);
+            if (parts.size() < 2 || !keys.contains(parts[0].toLower() + u' ' + parts[1]))
+                kept << line;
+        }
+        old.close();
+    }
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    f.write((kept + ours).join(u'\n').toUtf8() + '\n');
+    return f.commit();
+}
+
+// The TLS listener with the certificate and key of these files; nothing, said why, when
+// they cannot be read.
+std::unique_ptr<QTcpServer> tls_server(const QString& cert_file, const QString& key_file)
+{
+    QFile c(cert_file), k(key_file);
+    if (!c.open(QIODevice::ReadOnly) || !k.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "hqchannelsim: certificate or key cannot be read\n");
+        return nullptr;
+    }
+    const QByteArray key_pem = k.readAll();
+    const QSslCertificate certificate(c.readAll(), QSsl::Pem);
+    QSslKey pk(key_pem, QSsl::Ec, QSsl::Pem);
+    if (pk.isNull())
+        pk = QSslKey(key_pem, QSsl::Rsa, QSsl::Pem);
+    if (certificate.isNull() || pk.isNull()) {
+        std::fprintf(stderr, "hqchannelsim: the certificate or its key is not PEM\n");
+        return nullptr;
+    }
+    auto ssl = std::make_unique<QSslServer>();
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.setLocalCertificate(certificate);
+    conf.setPrivateKey(pk);
+    ssl->setSslConfiguration(conf);
+    return ssl;
+}
+
+bool listen(QTcpServer& server, int port, const QString& folder)
+{
+    if (!server.listen(QHostAddress(QHostAddress::LocalHost), quint16(port))) {
+        std::fprintf(stderr, "hqchannelsim: %s\n", qPrintable(server.errorString()));
+        return false;
+    }
+    QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, &server, [&server, folder] {
+        while (QTcpSocket* s = server.nextPendingConnection())
+            serve(s, folder);
+    });
     return true;
 }
 
@@ -142,49 +220,43 @@ int main(int argc, char** argv)
     p.setApplicationDescription(QStringLiteral("The XML booking channels on loopback."));
     p.addHelpOption();
     const QCommandLineOption answers(QStringLiteral("answers"), QStringLiteral("Folder of the booking lists."), QStringLiteral("folder"));
-    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any)."), QStringLiteral("port"), QStringLiteral("0"));
-    const QCommandLineOption cert(QStringLiteral("cert"), QStringLiteral("Server certificate (PEM): TLS."), QStringLiteral("file"));
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Plain port to listen on (0: any)."), QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption cert(QStringLiteral("cert"), QStringLiteral("Server certificate (PEM): a TLS port too."), QStringLiteral("file"));
     const QCommandLineOption key(QStringLiteral("key"), QStringLiteral("Its private key (PEM)."), QStringLiteral("file"));
     const QCommandLineOption root(QStringLiteral("installation"), QStringLiteral("Installation folder."), QStringLiteral("folder"));
-    const QCommandLineOption endpoint(QStringLiteral("endpoint"), QStringLiteral("HOST:PORT sent here."), QStringLiteral("host:port"));
-    p.addOptions({answers, port, cert, key, root, endpoint});
+    const QCommandLineOption endpoint(QStringLiteral("endpoint"), QStringLiteral("HOST:PORT sent to the plain port."), QStringLiteral("host:port"));
+    const QCommandLineOption tls_endpoint(QStringLiteral("tls-endpoint"), QStringLiteral("HOST:PORT sent to the TLS port."),
+                                          QStringLiteral("host:port"));
+    p.addOptions({answers, port, cert, key, root, endpoint, tls_endpoint});
     p.process(app);
     if (!p.isSet(answers)) {
         std::fprintf(stderr, "hqchannelsim: give --answers FOLDER\n");
         return 2;
     }
-    std::unique_ptr<QTcpServer> server;
-    if (p.isSet(cert)) {
-        auto ssl = std::make_unique<QSslServer>();
-        QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-        QFile c(p.value(cert)), k(p.value(key));
-        if (!c.open(QIODevice::ReadOnly) || !k.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "hqchannelsim: certificate or key cannot be read\n");
-            return 1;
-        }
-        const QByteArray key_pem = k.readAll();
-        conf.setLocalCertificate(QSslCertificate(c.readAll(), QSsl::Pem));
-        QSslKey pk(key_pem, QSsl::Ec, QSsl::Pem);
-        conf.setPrivateKey(pk.isNull() ? QSslKey(key_pem, QSsl::Rsa, QSsl::Pem) : pk);
-        ssl->setSslConfiguration(conf);
-        server = std::move(ssl);
-    } else {
-        server = std::make_unique<QTcpServer>();
-    }
-    if (!server->listen(QHostAddress(QHostAddress::LocalHost), quint16(p.value(port).toInt()))) {
-        std::fprintf(stderr, "hqchannelsim: %s\n", qPrintable(server->errorString()));
-        return 1;
-    }
-    const QString folder = p.value(answers);
-    QObject::connect(server.get(), &QTcpServer::pendingConnectionAvailable, server.get(), [&] {
-        while (QTcpSocket* s = server->nextPendingConnection())
-            serve(s, folder);
-    });
-    if (p.isSet(endpoint) && (!p.isSet(root) || !write_endpoints(p.value(root), p.values(endpoint), server->serverPort()))) {
-        std::fprintf(stderr, "hqchannelsim: --endpoint needs --installation and HOST:PORT\n");
+    if (p.isSet(tls_endpoint) && !p.isSet(cert)) {
+        std::fprintf(stderr, "hqchannelsim: --tls-endpoint needs --cert and --key\n");
         return 2;
     }
-    std::printf("channels on 127.0.0.1:%d%s\n", server->serverPort(), p.isSet(cert) ? " (TLS)" : "");
+    const QString folder = p.value(answers);
+    QTcpServer plain;
+    if (!listen(plain, p.value(port).toInt(), folder))
+        return 1;
+    std::unique_ptr<QTcpServer> tls;
+    if (p.isSet(cert) && (!(tls = tls_server(p.value(cert), p.value(key))) || !listen(*tls, 0, folder)))
+        return 1;
+    std::vector<endpoint_entry> entries;
+    for (const QString& e : p.values(endpoint))
+        entries.push_back({e, plain.serverPort(), {}});
+    for (const QString& e : p.values(tls_endpoint))
+        entries.push_back({e, tls->serverPort(), p.value(cert)});
+    if (!entries.empty() && (!p.isSet(root) || !write_endpoints(p.value(root), entries))) {
+        std::fprintf(stderr, "hqchannelsim: an endpoint needs --installation and HOST:PORT\n");
+        return 2;
+    }
+    if (tls)
+        std::printf("channels on 127.0.0.1:%d, with TLS on 127.0.0.1:%d\n", plain.serverPort(), tls->serverPort());
+    else
+        std::printf("channels on 127.0.0.1:%d\n", plain.serverPort());
     std::fflush(stdout);
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);

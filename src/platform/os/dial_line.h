@@ -1,5 +1,6 @@
-// dial_line: the optional dial-up line of a run (general setting "RasPhone" names its
-// phone-book entry; empty: no line). `none` never dials; `nmcli` brings a NetworkManager
+// dial_line: the optional dial-up line of a run that reaches outside (the synchronisation's
+// general setting "RasPhone", the automatic update's "RasFTP", name its phone-book entry;
+// empty: no line). `none` never dials; `nmcli` brings a NetworkManager
 // connection of that name up and down, started with an argument list (the entry is never
 // part of a command text) and waited for at most the run's time-out.
 #pragma once
@@ -8,7 +9,7 @@
 
 #include <QString>
 
-namespace channels {
+namespace os {
 
 class dial_line {
 public:
@@ -24,4 +25,4 @@ public:
     static std::unique_ptr<dial_line> for_entry(const QString& entry, int timeout_seconds);
 };
 
-}  // namespace channels
+}  // namespace os

@@ -22,7 +22,7 @@ namespace forms {
 class form_control;
 }
 
-namespace accounting {
+namespace desk_api {
 
 // The list cell's tag and the drag's data: the house (org + firm) and the number.
 QString supplier_drag_tag();
@@ -57,4 +57,4 @@ private:
     std::function<QString()> house_;
 };
 
-}  // namespace accounting
+}  // namespace desk_api

@@ -1,4 +1,4 @@
-#include "accounting/supplier_button.h"
+#include "desk_api/widgets/supplier_button.h"
 
 #include <QEvent>
 #include <QMimeData>
@@ -13,7 +13,7 @@
 #include "framework/forms/nelvform.h"
 #include "platform/xbase/text_literal.h"
 
-namespace accounting {
+namespace desk_api {
 
 using xbase::s;
 
@@ -99,4 +99,4 @@ bool supplier_button::eventFilter(QObject* watched, QEvent* e)
     return QObject::eventFilter(watched, e);
 }
 
-}  // namespace accounting
+}  // namespace desk_api

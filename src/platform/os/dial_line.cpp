@@ -1,9 +1,9 @@
-#include "engines/sync/dial_line.h"
+#include "platform/os/dial_line.h"
 
 #include <QProcess>
 #include <QStringList>
 
-namespace channels {
+namespace os {
 
 namespace {
 
@@ -73,4 +73,4 @@ std::unique_ptr<dial_line> dial_line::for_entry(const QString& entry, int timeou
     return entry.trimmed().isEmpty() ? none() : nmcli(entry.trimmed(), timeout_seconds);
 }
 
-}  // namespace channels
+}  // namespace os

@@ -1,0 +1,181 @@
+#include "engines/sync/roomkeys_import.h"
+
+#include <vector>
+
+#include "engines/common/id_counter.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+#include "engines/sync/run_context.h"
+#include "engines/sync/run_errors.h"
+#include "engines/sync/web_service_answer.h"
+
+namespace channels {
+
+namespace {
+
+using web_service::element;
+using xbase::decimal;
+using xbase::value;
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+
+struct key {
+    int position = 0;
+    value issued, arrival, departure;
+    QString room;
+    int bed = 0;
+};
+
+key read_key(const element& e, const QTimeZone& zone)
+{
+    key k;
+    k.position = e.value(s("position")).trimmed().toInt();
+    k.issued = issued_local(e.value(s("issued")), zone);
+    k.room = e.value(s("room"));
+    k.bed = e.value(s("bed")).trimmed().toInt();
+    k.arrival = web_service::datetime_of(e.value(s("arrival")));
+    k.departure = web_service::datetime_of(e.value(s("departure")));
+    return k;
+}
+
+class roomkeys {
+public:
+    explicit roomkeys(run_context& run)
+        : run_(run),
+          store_(run, {{s("wrk_card"), s("s_card"), {}}, {s("wrk_reser_p"), s("s_reser_p"), {}}}),
+          cards_(store_.at(s("wrk_card"))),
+          paths_(store_.at(s("wrk_reser_p"))),
+          counter_(run.session())
+    {
+        db::session& ses = run.session();
+        if (!ses.is_open(s("wrk_reser")))
+            ses.open(s("s_reser"), s("wrk_reser"), db::buffering::none).set_order(s("lkey"));
+    }
+    ~roomkeys() { run_.session().close(s("wrk_reser")); }
+
+    // False when a card number could not be drawn.
+    bool booking(const element& b, const QTimeZone& zone);
+    bool store(const std::optional<decimal>& regnr) { return store_.store(s("s_card"), regnr); }
+
+private:
+    bool card(const QString& org, const QString& firm, const QString& ident, const key& k);
+    void check_in(const QString& org, const QString& firm, const QString& ident, int position);
+
+    run_context& run_;
+    web_service::buffered_store store_;
+    db::cursor& cards_;
+    db::cursor& paths_;
+    engines::id_counter counter_;
+};
+
+bool roomkeys::booking(const element& b, const QTimeZone& zone)
+{
+    const QString org = xbase::padr(b.value(s("org")), 3), firm = xbase::padr(b.value(s("firm")), 3);
+    const QString ident = xbase::padr(b.value(s("ident")), 17);
+    std::vector<key> keys;
+    if (const element* c = b.find(s("cards")))
+        for (const element& k : c->children)
+            keys.push_back(read_key(k, zone));
+    for (const key& k : keys) {
+        if (!card(org, firm, ident, k))
+            return false;
+        if (k.position > 0)
+            check_in(org, firm, ident, k.position);
+    }
+    return true;
+}
+
+bool roomkeys::card(const QString& org, const QString& firm, const QString& ident, const key& k)
+{
+    const QString room = cards_.padded(s("room"), k.room);
+    bool found = false;
+    cards_.scan_key({value(org), value(firm), value(ident)}, [&](db::cursor& c) {
+        found = c.text(s("room")) == room && c.number(s("bed")).to_int() == k.bed &&
+                c.stamp(s("issued")) == k.issued.as_datetime();
+        return !found;
+    });
+    const value now(os::clock::now_value());
+    if (found) {
+        cards_.replace(s("cdate"), now);
+    } else {
+        const std::optional<long long> n = counter_.get(s("s_card"));
+        if (!n)
+            return false;
+        cards_.append({{cards_.index_of(s("org")), value(org)},
+                       {cards_.index_of(s("firm")), value(firm)},
+                       {cards_.index_of(s("ident")), value(ident)},
+                       {cards_.index_of(s("counter")), value(engines::id_counter::as_text(*n))},
+                       {cards_.index_of(s("room")), value(room)},
+                       {cards_.index_of(s("bed")), value(k.bed)},
+                       {cards_.index_of(s("issued")), k.issued},
+                       {cards_.index_of(s("wdate")), now}});
+    }
+    cards_.replace(s("arrival"), k.arrival);
+    cards_.replace(s("departure"), k.departure);
+    cards_.replace(s("user"), value(s("*mobile")));
+    return true;
+}
+
+void roomkeys::check_in(const QString& org, const QString& firm, const QString& ident, int position)
+{
+    db::cursor& head = run_.session().at(s("wrk_reser"));
+    head.refresh();
+    if (!head.seek_fields({value(org), value(firm), value(ident)}, db::seek_mode::exact) || !head.lock())
+        return;
+    // expected paths only: one in web check-in, checked in or out keeps its state
+    if (paths_.seek_fields({value(org), value(firm), value(ident), value(position)}, db::seek_mode::exact) &&
+        paths_.text(s("checkio")).trimmed().isEmpty())
+        paths_.replace(s("checkio"), value(s("1")));
+    head.unlock();
+}
+
+}  // namespace
+
+xbase::value issued_local(const QString& utc, const QTimeZone& zone)
+{
+    QDateTime t = QDateTime::fromString(utc.trimmed().left(19), Qt::ISODate);
+    if (!t.isValid())
+        return value(xbase::datetime());
+    t.setTimeZone(QTimeZone::utc());
+    const QDateTime local = t.toTimeZone(zone);
+    return value(xbase::datetime::from_qdatetime(QDateTime(local.date(), local.time())));
+}
+
+int create_roomkeys(run_context& run, const QString& answer)
+{
+    QString problem;
+    const std::optional<element> root = web_service::parse(answer, web_service::answer_limit, &problem);
+    if (!root) {
+        run.error(0, in_error::bad_answer, problem);
+        return -1;
+    }
+    const std::vector<const element*> bookings = root->name == u"booking" ? std::vector<const element*>{&*root}
+                                                                          : root->all(s("booking"));
+    if (bookings.empty())
+        return 0;
+    const QSet<QString> houses = web_service::block_houses(run);
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    roomkeys r(run);
+    std::optional<decimal> regnr;
+    for (const element* b : bookings) {
+        const QString number = b->value(s("regnr")).trimmed();
+        if (const std::optional<decimal> n = decimal::parse(number))
+            regnr = n;
+        const QString house = xbase::padr(b->value(s("org")), 3) + xbase::padr(b->value(s("firm")), 3);
+        if (!houses.contains(house)) {
+            run.warning(run.connection().text(s("id")).trimmed() + s(": door keys of house ") + house.trimmed() +
+                        s(" passed, not a house of this connection"));
+            continue;
+        }
+        if (!r.booking(*b, zone)) {
+            // no card without its number: the buffers go unsaved and the answer comes again
+            run.error(0, in_error::counter_refused, s("s_card"), number);
+            return -1;
+        }
+    }
+    return r.store(regnr) ? int(bookings.size()) : -1;
+}
+
+}  // namespace channels

@@ -1,0 +1,212 @@
+#include "engines/sync/web_service_answer.h"
+
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/error.h"
+#include "platform/db/session.h"
+#include "platform/xbase/date.h"
+#include "engines/sync/run_context.h"
+
+namespace channels::web_service {
+
+namespace {
+
+QString s(const char* t) { return QString::fromLatin1(t); }
+
+const element* find_in(const element& e, const QString& name)
+{
+    for (const element& c : e.children) {
+        if (c.name == name)
+            return &c;
+        if (const element* below = find_in(c, name))
+            return below;
+    }
+    return nullptr;
+}
+
+void all_in(const element& e, const QString& name, std::vector<const element*>& out)
+{
+    for (const element& c : e.children) {
+        if (c.name == name)
+            out.push_back(&c);
+        else
+            all_in(c, name, out);
+    }
+}
+
+}  // namespace
+
+const element* element::find(const QString& child) const { return find_in(*this, child); }
+
+std::vector<const element*> element::all(const QString& name) const
+{
+    std::vector<const element*> out;
+    all_in(*this, name, out);
+    return out;
+}
+
+std::optional<element> parse(const QString& text, qsizetype limit, QString* problem)
+{
+    const auto refuse = [problem](const QString& why) -> std::optional<element> {
+        if (problem)
+            *problem = why;
+        return std::nullopt;
+    };
+    if (text.size() > limit)
+        return refuse(s("the answer is larger than %1 bytes").arg(limit));
+    // the text is decoded already: the declaration's encoding would only mislead the reader
+    static const QRegularExpression declaration(s("^\\s*<\\?xml[^>]*\\?>"));
+    QString body = text;
+    body.remove(declaration);
+    QXmlStreamReader r(body);
+    std::vector<element> open;
+    std::optional<element> root;
+    while (!r.atEnd()) {
+        switch (r.readNext()) {
+        case QXmlStreamReader::DTD:
+            return refuse(s("the answer declares a document type"));
+        case QXmlStreamReader::StartElement: {
+            element e;
+            e.name = r.name().toString();
+            for (const QXmlStreamAttribute& a : r.attributes())
+                e.attributes.insert(a.name().toString(), a.value().toString());
+            open.push_back(std::move(e));
+            break;
+        }
+        case QXmlStreamReader::Characters:
+            if (!open.empty())
+                open.back().text += r.text();
+            break;
+        case QXmlStreamReader::EndElement: {
+            element e = std::move(open.back());
+            open.pop_back();
+            if (open.empty())
+                root = std::move(e);
+            else
+                open.back().children.push_back(std::move(e));
+            break;
+        }
+        case QXmlStreamReader::EntityReference:
+            return refuse(s("the answer refers to an undeclared entity"));
+        default:
+            break;
+        }
+    }
+    if (r.hasError())
+        return refuse(r.errorString());
+    if (!root)
+        return refuse(s("the answer holds no element"));
+    return root;
+}
+
+std::vector<const element*> counted_children(const element& root, long long* count)
+{
+    bool ok = false;
+    const long long n = root.attribute(s("count")).trimmed().toLongLong(&ok);
+    const long long wanted = ok && n > 0 ? n : 0;
+    if (count)
+        *count = wanted;
+    std::vector<const element*> out;
+    for (const element& c : root.children) {
+        if (qsizetype(out.size()) >= wanted)
+            break;
+        out.push_back(&c);
+    }
+    return out;
+}
+
+QSet<QString> block_houses(run_context& run)
+{
+    db::cursor& w = run.connection();
+    const QString server = w.text(s("in_server")).trimmed(), house = w.text(s("in_house")).trimmed();
+    QSet<QString> out;
+    out.insert(w.text(s("org")) + w.text(s("firm")));
+    run.session().read_cells(s("SELECT org, firm, in_server, in_house FROM s_internet WHERE is_enabled = ?"),
+                             {xbase::value(true)}, [&](const db::session::cells& c) {
+                                 if (c.text(2).trimmed() == server && c.text(3).trimmed() == house)
+                                     out.insert(c.text(0) + c.text(1));
+                                 return true;
+                             });
+    return out;
+}
+
+xbase::value date_of(const QString& text)
+{
+    const QDate d = QDate::fromString(text.trimmed().left(10), Qt::ISODate);
+    return xbase::value(xbase::date::from_qdate(d));
+}
+
+xbase::value datetime_of(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return xbase::value(xbase::datetime());
+    QDateTime dt = QDateTime::fromString(t.left(19), Qt::ISODate);
+    if (!dt.isValid()) {
+        const QDate d = QDate::fromString(t.left(10), Qt::ISODate);
+        dt = d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
+    }
+    return xbase::value(xbase::datetime::from_qdatetime(dt));
+}
+
+buffered_store::buffered_store(run_context& run, std::vector<table> tables) : run_(run)
+{
+    db::session& ses = run.session();
+    for (const table& t : tables) {
+        if (ses.is_open(t.alias))
+            ses.close(t.alias);
+        db::cursor& c = ses.open(t.name, t.alias, db::buffering::table);
+        const QString order = t.order.isEmpty() ? s("lkey") : t.order;
+        if (c.def().tag(order))
+            c.set_order(order);
+        cursors_.emplace_back(t.alias, &c);
+    }
+}
+
+buffered_store::~buffered_store()
+{
+    for (const auto& [alias, c] : cursors_)
+        run_.session().close(alias);
+}
+
+db::cursor& buffered_store::at(const QString& alias)
+{
+    for (const auto& [a, c] : cursors_)
+        if (a == alias)
+            return *c;
+    throw db::error(db::errc::not_found, alias, {}, s("not opened by the import"));
+}
+
+bool buffered_store::store(const QString& shown, const std::optional<xbase::decimal>& regnr)
+{
+    db::cursor& conn = run_.stored_connection();
+    std::vector<db::cursor*> all;
+    for (const auto& [alias, c] : cursors_)
+        all.push_back(c);
+    if (regnr && conn.on_row()) {
+        run_.advance_count(*regnr);
+        all.push_back(&conn);
+    }
+    try {
+        run_.session().save(all, true);
+        return true;
+    } catch (const db::error&) {
+        for (db::cursor* c : all)
+            c->revert_all();
+        run_.status_line(u' ' + status_text(run_, s("904"), s("#1 could not be stored"), shown), 1);
+        return false;
+    }
+}
+
+QString status_text(run_context& run, const QString& code, const QString& fallback, const QString& p1)
+{
+    QString text = run.config().code_descript(s("in_status"), xbase::value(code)).trimmed();
+    if (text.isEmpty())
+        text = fallback;
+    return text.replace(s("#1"), p1);
+}
+
+}  // namespace channels::web_service

@@ -1,0 +1,214 @@
+#include "engines/takeover/cash_postings.h"
+
+#include "engines/money/desk_shift.h"
+#include "engines/takeover/error_file.h"
+#include "framework/nelv.h"
+#include "platform/db/cursor.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+
+namespace takeover::cash {
+
+namespace ds = engines::desk_shift;
+
+void append_row(db::cursor& c, const fields& f)
+{
+    std::vector<std::pair<int, xbase::value>> at;
+    at.reserve(f.size());
+    for (const auto& [name, v] : f)
+        at.emplace_back(c.index_of(name), v);
+    c.append(at);
+}
+
+xbase::value field_of(const fields& f, const QString& name)
+{
+    for (const auto& [n, v] : f)
+        if (n == name)
+            return v;
+    return {};
+}
+
+namespace {
+
+// `base` with every field of `over` put in (replacing one of the same name).
+fields merged(fields base, const fields& over)
+{
+    for (const auto& [name, v] : over) {
+        bool put = false;
+        for (auto& [n, w] : base)
+            if (n == name) {
+                w = v;
+                put = true;
+            }
+        if (!put)
+            base.emplace_back(name, v);
+    }
+    return base;
+}
+
+QString ymd(const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd")); }
+
+}  // namespace
+
+posting_writer::posting_writer(db::session& s, nelv& n, error_file& errors, QString org, QString firm)
+    : s_(s), n_(n), errors_(errors), org_(std::move(org)), firm_(std::move(firm))
+{
+}
+
+QString posting_writer::identity(const QString& desk, const QString& journal, long long posting_no)
+{
+    return desk.left(3).leftJustified(3, u' ') + journal.left(2).leftJustified(2, u' ') +
+           QString::number(posting_no).rightJustified(12, u' ');
+}
+
+QString posting_writer::opened_shift(const QString& anumber, const QString& today_ymd)
+{
+    const QString day = anumber.left(8);
+    if (day.size() == 8 && day >= today_ymd) {
+        bool ok = false;
+        const int shift = anumber.mid(8, 2).toInt(&ok);
+        // Only the two shift digits move: the day of the identifier never changes here.
+        if (!ok || shift >= 99)
+            return {};
+        return day + QString::number(shift + 1).rightJustified(2, u'0');
+    }
+    return today_ymd + QStringLiteral("01");
+}
+
+bool posting_writer::fail(const QString& why, const QString& reference)
+{
+    errors_.line(why + QStringLiteral(" ging nicht. Betrifft ") + reference);
+    return false;
+}
+
+bool posting_writer::write(const posting& p)
+{
+    db::cursor& num = n_.c_number();
+    const QDateTime now = os::clock::now();
+    const bool accounting = p.kind == posting::family::accounting;
+
+    if (!n_.number(ds::journal_row()))
+        return fail(QStringLiteral("Journal 2"), p.reference.journal_missing);
+    const long long journal_rec = num.recno();
+    if (!num.lock())
+        return fail(QStringLiteral("Journal 1"), p.reference.journal_locked);
+
+    struct unlock_at_end {
+        db::cursor& c;
+        ~unlock_at_end() { c.unlock_all(); }
+    } unlock{num};
+
+    const QString desk_name = ds::desk_row(p.desk);
+    if (!n_.number(desk_name)) {
+        if (!accounting)
+            return fail(QStringLiteral("jinvno"), p.reference.desk_locked);
+        // The accounting desk is made on first use, open on today's shift 01.
+        append_row(num, {{QStringLiteral("field"), desk_name},
+                         {QStringLiteral("anumber"), ymd(now.date()) + QStringLiteral("01")},
+                         {QStringLiteral("nnumber"), 0},
+                         {QStringLiteral("nnumber2"), 0},
+                         {QStringLiteral("user"), conv_user()},
+                         {QStringLiteral("wdate"), xbase::datetime::from_qdatetime(now)}});
+        num.save_row(true);
+    }
+    const long long desk_rec = num.recno();
+    if (!num.lock())
+        return fail(QStringLiteral("jinvno"), p.reference.desk_locked);
+
+    QString shift = num.text(QStringLiteral("anumber"));
+    if (accounting && ds::is_closed(shift)) {
+        const QString opened = opened_shift(shift, ymd(now.date()));
+        if (opened.isEmpty()) {
+            errors_.line(QStringLiteral("Kasse ") + p.desk + QStringLiteral(": keine Schicht nach 99 am selben Tag. Betrifft ") +
+                         p.reference.desk_locked);
+            return false;
+        }
+        shift = opened;
+        num.replace(QStringLiteral("anumber"), shift);
+    }
+    long long receipt = 0;
+    if (own_numbers_) {
+        const long long own = num.number(QStringLiteral("nnumber2")).to_int() + 1;
+        num.replace(QStringLiteral("nnumber2"), own);
+        receipt = ds::own_number_base + own;
+    } else {
+        receipt = num.number(QStringLiteral("nnumber")).to_int() + 1;
+        num.replace(QStringLiteral("nnumber"), receipt);
+    }
+    const QString jdayno = shift.left(10);
+
+    num.go_record(journal_rec);
+    const QString journal = num.text(QStringLiteral("anumber")).left(2);
+    const long long journalno = num.number(QStringLiteral("nnumber")).to_int();
+    const long long pno = num.number(QStringLiteral("nnumber2")).to_int() + 1;
+    num.replace(QStringLiteral("nnumber2"), pno);
+
+    const xbase::datetime stamp = xbase::datetime::from_qdatetime(now);
+    const xbase::date today = xbase::date::from_qdate(now.date());
+    fields head = merged(
+        {{QStringLiteral("org"), org_},
+         {QStringLiteral("firm"), firm_},
+         {QStringLiteral("ident"), identity(p.desk, journal, pno)},
+         {QStringLiteral("jnumber"), 1},
+         {QStringLiteral("journal"), journal},
+         {QStringLiteral("journalno"), journalno},
+         {QStringLiteral("journalpno"), pno},
+         {QStringLiteral("jinvno"), receipt},
+         {QStringLiteral("jdayno"), jdayno},
+         {QStringLiteral("jposno"), p.desk},
+         {QStringLiteral("jstate"), QStringLiteral("2")},
+         {QStringLiteral("jinv_date"), today},
+         {QStringLiteral("currency"), currency_},
+         {QStringLiteral("ecurrency"), currency_},
+         {QStringLiteral("user"), conv_user()},
+         {QStringLiteral("wdate"), stamp}},
+        p.head);
+    if (p.open_transfer)
+        head = merged(head, {{QStringLiteral("jblockno"), receipt}, {QStringLiteral("openstatus"), QStringLiteral("O")}});
+    append_row(s_.at(QStringLiteral("s_jhead")), head);
+    static const char* const copied[] = {"org",       "firm",  "ident",  "jnumber", "journal",   "journalno",
+                                         "journalpno", "jposno", "jinvno", "jdayno",  "jinv_date", "reg"};
+    fields line_base;
+    for (const char* name : copied) {
+        const xbase::value v = field_of(head, QString::fromLatin1(name));
+        if (!v.is_null())
+            line_base.emplace_back(QString::fromLatin1(name), v);
+    }
+    line_base = merged(line_base, {{QStringLiteral("jstate"), QStringLiteral("2")},
+                                   {QStringLiteral("currency"), currency_},
+                                   {QStringLiteral("ecurrency"), currency_},
+                                   {QStringLiteral("user"), conv_user()},
+                                   {QStringLiteral("wdate"), stamp}});
+    db::cursor& lines = s_.at(QStringLiteral("s_journal"));
+    for (const fields& l : p.lines)
+        append_row(lines, merged(line_base, l));
+
+    num.go_record(desk_rec);
+    num.save(true);
+    last_head_ = std::move(head);
+    ++written_;
+    if (++pending_ >= batch)
+        flush();
+    return true;
+}
+
+void posting_writer::flush()
+{
+    if (pending_ == 0)
+        return;
+    s_.save({&s_.at(QStringLiteral("s_jhead")), &s_.at(QStringLiteral("s_journal"))}, true);
+    pending_ = 0;
+}
+
+posting_writer::flush_at_end::~flush_at_end()
+{
+    if (!w_)
+        return;
+    try {
+        w_->flush();
+    } catch (...) {
+        // An error of the store while another one leaves the step: the first one is told.
+    }
+}
+
+}  // namespace takeover::cash
