@@ -21,6 +21,7 @@
 #include "fixtures/demo_channels.h"
 #include "fixtures/driven_desk.h"
 #include "fixtures/pdf_text.h"
+#include "takeover/orka/orka_export.h"
 #include "platform/devices/scanner_sim.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/date.h"
@@ -3819,6 +3820,54 @@ private slots:
         QVERIFY2(!d.send(QStringLiteral("windows")).text.contains(QLatin1String("(output)")), qPrintable(d.report()));
         DO(d, key(QStringLiteral("Escape")));
         SEES(d, "title", "Hostel Quarters");
+        done();
+    }
+
+    // Miscellaneous > the takeover of another program's export files: the supervisor copies
+    // a small Orka export into the folder orka, leaves the rooms and meeting rooms (the other
+    // desks have them open) and converts the guests and their contact person (one whose
+    // master is missing passed over); both report files open, and the guests stand from 3000
+    // on beside the house's own, which stay.
+    void orka_migration_from_the_menu()
+    {
+        NEEDS("supervisor_desk_signs_on");
+        driven_desk& d = *admin_desk_;
+        using orka_fixture::cols;
+        orka_fixture::write_tra(demo->root(), QStringLiteral("0001.tra"),
+                                {cols({{"A", QStringLiteral("Krüger, Paul")}, {"C", QStringLiteral("Kiel")}, {"D", QStringLiteral("24103")},
+                                       {"H", QStringLiteral("1")}, {"M", QStringLiteral("0000000001")}, {"Z", QStringLiteral("2")}}),
+                                 cols({{"A", QStringLiteral("Segelclub Nord")}, {"B", QStringLiteral("Hansen")}, {"F", QStringLiteral("Vorstand")},
+                                       {"M", QStringLiteral("0000000002")}})});
+        orka_fixture::write_tra(demo->root(), QStringLiteral("0308.tra"),
+                                {cols({{"A", QStringLiteral("K1")}, {"J", QStringLiteral("Hansen")}, {"U", QStringLiteral("Ole")},
+                                       {"R", QStringLiteral("0000000002")}}),
+                                 cols({{"A", QStringLiteral("K2")}, {"J", QStringLiteral("Ohne")}, {"R", QStringLiteral("0000000077")}})});
+        const QStringList own = demo->rows(QStringLiteral("SELECT COUNT(*) FROM s_guest WHERE guest < '      3000'"), {});
+        DO(d, key(QStringLiteral("Alt+M")));
+        DO(d, choose(QStringLiteral("Takeover of another program's export files")));
+        SEES(d, "form", "Migration Orka");
+        SEES(d, "focus", "Nelvcheckbox5");
+        SEES(d, "text cmdRefresh", "Konvertieren");
+        DO(d, key(QStringLiteral("Space")));
+        DO(d, key(QStringLiteral("Tab")));
+        SEES(d, "focus", "Nelvcheckbox3");
+        DO(d, key(QStringLiteral("Space")));
+        SEES(d, "state Nelvcheckbox5", "unchecked");
+        SEES(d, "state Nelvcheckbox3", "unchecked");
+        DO(d, click(QStringLiteral("cmdRefresh")));
+        SEES(d, "message", "Wollen Sie die ausgewählten Daten überschreiben?");
+        DO(d, key(QStringLiteral("Return")));
+        SEES(d, "message", "Die gewünschten Daten wurden konvertiert.");
+        DO(d, key(QStringLiteral("Return")));
+        SEES(d, "form", "extras-orka.txt");
+        DO(d, key(QStringLiteral("Escape")));
+        SEES(d, "form", "errors.txt");
+        DO(d, key(QStringLiteral("Escape")));
+        SEES(d, "title", "Hostel Quarters");
+        STORED("SELECT guest, lastname, firstname, salutation, user FROM s_guest WHERE guest >= '      3000' ORDER BY guest",
+               "3000 Krüger Paul Sehr geehrter Herr Krüger, *CONV|3100 Hansen  Sehr geehrte Damen und Herren, *CONV|"
+               "3101 Hansen Ole Sehr geehrte Damen und Herren, *CONV");
+        QCOMPARE(demo->rows(QStringLiteral("SELECT COUNT(*) FROM s_guest WHERE guest < '      3000'"), {}), own);
         done();
     }
 

@@ -132,6 +132,23 @@ void structure_update::reindex(session& s, const QString& database, bool pack)
         d.st->exec("VACUUM " + schema);
 }
 
+void structure_update::pack_table(session& s, const QString& table)
+{
+    session::impl& d = detail::access::of(s);
+    const QString database = s.inst().tables().at(table).database();
+    const std::string qualified = d.database(s.inst(), database).schema + "." + connection::quote(table);
+    bool numbered = false;
+    for (const field_def& f : s.inst().tables().at(table).fields())
+        numbered = numbered || f.autoinc;
+    transaction_guard tx(s);
+    const long long next = numbered ? pkey_numbering::next_key(s, table) : 0;
+    d.st->exec("DELETE FROM " + qualified + " WHERE _del <> 0", table);
+    if (numbered)
+        pkey_numbering::continue_at(s, table, next);
+    d.st->exec((d.pg ? "REINDEX TABLE " : "REINDEX ") + qualified, table);
+    tx.commit();
+}
+
 namespace {
 
 // The name of a schema as the catalogue holds it (the session's names are quoted).

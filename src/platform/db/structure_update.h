@@ -43,6 +43,10 @@ public:
     // the store numbers goes on with the next key it had. Without it rows and record numbers
     // stay as they are.
     static void reindex(session& s, const QString& database, bool pack = false);
+    // PACK of one table that the caller holds exclusively (table_hold): its rows marked
+    // deleted, of every house, removed for good and its indexes rebuilt, in one transaction;
+    // a numbered pkey goes on with the next key it had.
+    static void pack_table(session& s, const QString& table);
     // Makes the indexes of one declared tag of `table` anew (its order and, for a unique
     // tag, its unique form) while the table is held alone (the same refusal as run's), in
     // one transaction: a store that lost them (data brought over from an older release)

@@ -13,11 +13,13 @@ namespace xbase {
 
 class code_page {
 public:
-    // "windows-1252" (also the fallback for an unknown name) or "windows-1250";
-    // "cp1252"/"1252" and "cp1250"/"1250" are read as well.
+    // "windows-1252" (also the fallback for an unknown name), "windows-1250" or "IBM437";
+    // "cp1252"/"1252", "cp1250"/"1250" and "cp437"/"437" are read as well.
     static const code_page& by_name(const QString& name);
     static const code_page& windows_1252();
     static const code_page& windows_1250();
+    // "IBM437" (also "cp437", "437"): the DOS page of other programs' export files.
+    static const code_page& cp437();
 
     const QString& name() const { return name_; }
     QChar to_unicode(uint8_t byte) const

@@ -1,0 +1,29 @@
+// (d) orka import: the whole Orka run this build takes over (rooms, meeting rooms, 50,000
+// guests and 20,000 contact persons) on a mid-size hotel's export, once. Goal: under 10
+// minutes.
+#include <cstdio>
+
+#include "bench_timing.h"
+#include "engines/takeover/orka_run.h"
+#include "fixtures/house_fixture.h"
+#include "orka_bench_export.h"
+#include "takeover_cases.h"
+
+namespace {
+
+void run()
+{
+    fixtures::house_fixture h;
+    h.house();
+    h.insert(QStringLiteral("c_number"), {{QStringLiteral("field"), QStringLiteral("guest")}, {QStringLiteral("nnumber"), xbase::decimal(1)}});
+    bench_takeover::write_export(h.root());
+    takeover::orka_asker asker{[](const QString&, const QString& text, bool) { std::printf("  told: %s\n", qPrintable(text)); },
+                               [](const QString&, const QString&) { return true; }};
+    takeover::orka_run::end e{};
+    const double ms = bench::ms([&] { e = takeover::orka_run::run(h.session(), h.root(), h.org(), h.firm(), {}, asker); });
+    std::printf("orka import: %.1f s (goal 600 s), %s\n", ms / 1000, e == takeover::orka_run::end::converted ? "converted" : "with errors");
+}
+
+const bool registered = bench_takeover::add("orka import", run);
+
+}  // namespace

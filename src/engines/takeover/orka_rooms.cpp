@@ -1,0 +1,234 @@
+#include "engines/takeover/orka_rooms.h"
+
+#include <memory>
+
+#include <QSet>
+
+#include "engines/takeover/orka_run.h"
+#include "platform/db/cursor.h"
+#include "platform/db/error.h"
+#include "platform/db/session.h"
+#include "platform/db/structure_update.h"
+#include "platform/db/table_hold.h"
+#include "platform/os/clock.h"
+
+namespace takeover {
+
+namespace {
+
+using xbase::value;
+
+// The master held for the whole step, or the step's message; none is held then.
+std::unique_ptr<db::table_hold> hold(orka_context& c, const QString& table, const QString& refused)
+{
+    std::unique_ptr<db::table_hold> h;
+    try {
+        h = db::table_hold::try_take(c.session(), table, db::table_hold::kind::exclusive);
+    } catch (const db::error&) {
+        h.reset();
+    }
+    if (!h)
+        c.fail(refused);
+    return h;
+}
+
+using engines_series = std::vector<QString>;
+// own01 .. own10, the slot flags the takeover marks.
+engines_series own_fields()
+{
+    engines_series f;
+    for (int i = 1; i <= 10; ++i)
+        f.push_back(QStringLiteral("own%1").arg(i, 2, 10, QLatin1Char('0')));
+    return f;
+}
+
+// The house's rows of `table` gone for good, of every house the marked ones with them.
+void clear_house(orka_context& c, const QString& table)
+{
+    c.session().execute(QStringLiteral("DELETE FROM %1 WHERE org = ? AND firm = ?").arg(table), {value(c.org), value(c.firm)});
+    db::structure_update::pack_table(c.session(), table);
+}
+
+// The rows of 0101 of one kind: meeting rooms (column Z = 1) or rooms, active ones only
+// (sort number AP above 0).
+bool of_kind(const QStringList& row, bool meeting)
+{
+    if (orka::amount_cents(orka::cell(row, u"AP")).value_or(0) <= 0)
+        return false;
+    return (orka::whole_number(orka::cell(row, u"Z")).value_or(0) == 1) == meeting;
+}
+
+}  // namespace
+
+void orka_rooms::rooms(orka_context& c)
+{
+    const auto held = hold(c, QStringLiteral("s_room"), QStringLiteral("Room wird von anderen Programmen/Benutzern verwendet!"));
+    if (!held)
+        return;
+    const auto rows = c.load(QStringLiteral("0101.tra"), orka::drop::edges);
+    if (!rows)
+        return;
+    db::session& s = c.session();
+    clear_house(c, QStringLiteral("s_room"));
+    db::cursor& r = s.open(QStringLiteral("s_room"), QStringLiteral("orka_room"));
+    const int f_org = r.index_of(QStringLiteral("org")), f_firm = r.index_of(QStringLiteral("firm")),
+              f_room = r.index_of(QStringLiteral("room")), f_bed = r.index_of(QStringLiteral("bed")),
+              f_spare = r.index_of(QStringLiteral("sparebed")), f_rtype = r.index_of(QStringLiteral("rtype")),
+              f_rt = r.index_of(QStringLiteral("rt")), f_bg = r.index_of(QStringLiteral("bgcolor")),
+              f_user = r.index_of(QStringLiteral("user")), f_wdate = r.index_of(QStringLiteral("wdate"));
+    const value now(os::clock::now_value());
+    QSet<QString> taken;
+    orka_batch batch(s);
+    const auto save = [&] { r.save(); };
+    for (const QStringList& row : *rows) {
+        if (!of_kind(row, false))
+            continue;
+        const auto number = orka::room_number(orka::cell(row, u"C"), c.options().four ? 4 : 3);
+        if (!number) {
+            c.errors.line(QStringLiteral("Zimmerstamm-Übernahme - Zimmernummer ungültig: ") + orka::cell(row, u"C").trimmed());
+            continue;
+        }
+        const QString key = r.padded(QStringLiteral("room"), *number);
+        if (taken.contains(key)) {
+            c.errors.line(QStringLiteral("Zimmerstamm-Übernahme - Zimmer mehrfach: ") + *number);
+            continue;
+        }
+        taken.insert(key);
+        long long beds = orka::whole_number(orka::cell(row, u"D")).value_or(0);
+        long long spare = orka::whole_number(orka::cell(row, u"F")).value_or(0);
+        if (beds < 0 || beds > 999 || spare < 0 || spare > 999) {
+            c.errors.line(QStringLiteral("Zimmerstamm-Übernahme - Bettenzahl ungültig: ") + *number);
+            beds = std::clamp(beds, 0LL, 999LL);
+            spare = std::clamp(spare, 0LL, 999LL);
+        }
+        const orka::room_type t = orka::room_type_of(beds);
+        r.append({{f_org, value(c.org)},
+                  {f_firm, value(c.firm)},
+                  {f_room, value(*number)},
+                  {f_bed, value(xbase::decimal(beds))},
+                  {f_spare, value(xbase::decimal(spare))},
+                  {f_rtype, value(t.rtype)},
+                  {f_rt, value(xbase::decimal(t.rt))},
+                  {f_bg, value(xbase::decimal(16777215))},
+                  {f_user, value(QStringLiteral("*CON"))},
+                  {f_wdate, now}});
+        batch.row(save);
+    }
+    batch.finish(save);
+    s.close(QStringLiteral("orka_room"));
+}
+
+void orka_rooms::crooms(orka_context& c)
+{
+    const auto held = hold(c, QStringLiteral("s_croom"), QStringLiteral("MeetingRoom wird von anderen Programmen/Benutzern verwendet!"));
+    if (!held)
+        return;
+    const auto rows = c.load(QStringLiteral("0101.tra"), orka::drop::edges);
+    if (!rows)
+        return;
+    db::session& s = c.session();
+    clear_house(c, QStringLiteral("s_croom"));
+    db::cursor& r = s.open(QStringLiteral("s_croom"), QStringLiteral("orka_croom"));
+    const int f_org = r.index_of(QStringLiteral("org")), f_firm = r.index_of(QStringLiteral("firm")),
+              f_croom = r.index_of(QStringLiteral("croom")), f_h = r.index_of(QStringLiteral("hierarchy")),
+              f_desc = r.index_of(QStringLiteral("descript")), f_user = r.index_of(QStringLiteral("user")),
+              f_wdate = r.index_of(QStringLiteral("wdate"));
+    const value now(os::clock::now_value());
+    QSet<QString> taken;
+    orka_batch batch(s);
+    const auto save = [&] { r.save(); };
+    for (const QStringList& row : *rows) {
+        if (!of_kind(row, true))
+            continue;
+        const auto number = orka::room_number(orka::cell(row, u"C"), 3);
+        if (!number) {
+            c.errors.line(QStringLiteral("Tagungsraumstamm-Übernahme - Raumnummer ungültig: ") + orka::cell(row, u"C").trimmed());
+            continue;
+        }
+        // the master's key is unique: a second row of a number cannot be stored beside the first
+        const QString key = r.padded(QStringLiteral("croom"), *number);
+        if (taken.contains(key)) {
+            c.errors.line(QStringLiteral("Tagungsraumstamm-Übernahme - Raum mehrfach: ") + *number);
+            continue;
+        }
+        taken.insert(key);
+        r.append({{f_org, value(c.org)},
+                  {f_firm, value(c.firm)},
+                  {f_croom, value(*number)},
+                  {f_h, value(QStringLiteral("0"))},
+                  {f_desc, value(*number)},
+                  {f_user, value(QStringLiteral("*CONV"))},
+                  {f_wdate, now}});
+        batch.row(save);
+    }
+    batch.finish(save);
+    s.close(QStringLiteral("orka_croom"));
+}
+
+QString orka_rooms::mark_slots(const QString& flags, QStringView start, QStringView end)
+{
+    QString out = flags.leftJustified(10, u' ', true);
+    const orka::slot_range r = orka::slots_of(start, end);
+    for (int slot = r.first; slot <= r.last; ++slot)
+        out[slot - 1] = u'B';
+    return out;
+}
+
+void orka_rooms::resercroom(orka_context& c, db::cursor& reser_cr, const QString& ident, const QString& reg, const QStringList& row)
+{
+    const auto number = orka::room_number(orka::cell(row, u"A"), 3, true);
+    if (!number) {
+        c.errors.line(QStringLiteral("Raumnummer ungültig: ") + orka::cell(row, u"A").trimmed() + QStringLiteral(" Reg.: ") + reg);
+        return;
+    }
+    const QString croom = reser_cr.padded(QStringLiteral("croom"), *number);
+    long long known = 0;
+    c.session().read_cells(QStringLiteral("SELECT COUNT(*) FROM s_croom WHERE org = ? AND firm = ? AND croom = ?"),
+                           {value(c.org), value(c.firm), value(croom)}, [&](const db::session::cells& r) {
+                               known = r.number(0).to_int();
+                               return false;
+                           });
+    if (!known)
+        c.errors.line(QStringLiteral("Raum nicht im Raumstamm: ") + number->trimmed() + QStringLiteral(" Reg.: ") + reg);
+    const xbase::date first = orka::getdate(orka::cell(row, u"E")), last = orka::getdate(orka::cell(row, u"F"));
+    const QString start = orka::cell(row, u"R"), end = orka::cell(row, u"S");
+    if (first == last) {
+        writecroom(c, reser_cr, ident, croom, first, last, start, end);
+        return;
+    }
+    writecroom(c, reser_cr, ident, croom, first, first, start, u"23:59:59");
+    if (!first.empty() && !last.empty() && last.jdn() - first.jdn() > 1)
+        writecroom(c, reser_cr, ident, croom, first.add_days(1), last.add_days(-1), u"00:00:00", u"23:59:59");
+    writecroom(c, reser_cr, ident, croom, last, last, u"00:00:00", end);
+}
+
+void orka_rooms::writecroom(orka_context& c, db::cursor& reser_cr, const QString& ident, const QString& croom, const xbase::date& from,
+                            const xbase::date& to, QStringView start, QStringView end)
+{
+    static const engines_series own = own_fields();
+    QString flags(10, u' ');
+    if (reser_cr.seek_fields({value(c.org), value(c.firm), value(ident), value(from), value(to), value(croom)}, db::seek_mode::exact)) {
+        for (int i = 0; i < 10; ++i)
+            if (const QString t = reser_cr.text(own[size_t(i)]); !t.isEmpty())
+                flags[i] = t[0];
+    } else {
+        reser_cr.append({{reser_cr.index_of(QStringLiteral("org")), value(c.org)},
+                         {reser_cr.index_of(QStringLiteral("firm")), value(c.firm)},
+                         {reser_cr.index_of(QStringLiteral("ident")), value(ident)},
+                         {reser_cr.index_of(QStringLiteral("croom")), value(croom)},
+                         {reser_cr.index_of(QStringLiteral("attcroom")), value(croom)},
+                         {reser_cr.index_of(QStringLiteral("period1")), value(from)},
+                         {reser_cr.index_of(QStringLiteral("period2")), value(to)},
+                         {reser_cr.index_of(QStringLiteral("hierarchy")), value(QStringLiteral("0"))},
+                         {reser_cr.index_of(QStringLiteral("info")), value::memo(orka::slot_info(start, end))},
+                         {reser_cr.index_of(QStringLiteral("user")), value(QStringLiteral("*CONV"))},
+                         {reser_cr.index_of(QStringLiteral("wdate")), value(os::clock::now_value())}});
+    }
+    const QString marked = mark_slots(flags, start, end);
+    for (int i = 0; i < 10; ++i)
+        if (marked[i] != flags[i])
+            reser_cr.replace(own[size_t(i)], value(QString(marked[i])));
+    reser_cr.save();
+}
+
+}  // namespace takeover

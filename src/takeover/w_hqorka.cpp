@@ -1,0 +1,218 @@
+#include "takeover/w_hqorka.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+
+#include "desk_api/reser_pool.h"
+#include "framework/forms/dialog_keys.h"
+#include "framework/forms/form_builder.h"
+#include "framework/forms/house_pickers.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvcheckbox.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvdescript.h"
+#include "framework/forms/nelvtextbox.h"
+#include "framework/globals.h"
+#include "platform/db/cursor.h"
+#include "platform/db/installation.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
+#include "takeover/text_file_window.h"
+
+namespace takeover {
+
+namespace {
+
+using xbase::value;
+
+// A description box the form fills itself.
+class shown : public nelvdescript {
+public:
+    using nelvdescript::nelvdescript;
+
+protected:
+    void on_refresh() override {}
+};
+
+forms::page_item fixed_label(const QString& text)
+{
+    return forms::widget([text](QWidget* parent) -> QWidget* { return new QLabel(text, parent); });
+}
+
+forms::page_item box(const char* name, QComboBox*& out)
+{
+    return forms::widget([name](QWidget* parent) -> QWidget* {
+               auto* b = new QComboBox(parent);
+               b->setObjectName(QString::fromLatin1(name));
+               return b;
+           })
+        .min_width(90)
+        .into(out);
+}
+
+forms::page_item tick(const char* name, nelvcheckbox*& out, const QString& caption = {})
+{
+    return forms::make<nelvcheckbox>(QString::fromLatin1(name)).into(out).then<nelvcheckbox>([caption](nelvcheckbox* c) {
+        c->setText(caption);
+    });
+}
+
+forms::page_item input(const char* name, nelvtextbox*& out, xbase::kind k, int width)
+{
+    return forms::make<nelvtextbox>(QString::fromLatin1(name)).min_width(width).into(out).then<nelvtextbox>([k](nelvtextbox* t) {
+        t->value_kind = k;
+        t->calendar_enabled = false;
+    });
+}
+
+}  // namespace
+
+w_hqorka::w_hqorka(QWidget* parent) : nelvform(QStringLiteral("w_hqorka"), parent)
+{
+    lorgfirm = false;
+    using namespace forms;
+    const auto row = [](const QString& prompt, page_item item) { return std::vector<page_item>{fixed_label(prompt), std::move(item), stretch()}; };
+    std::vector<std::vector<page_item>> rows;
+    rows.push_back({label(QStringLiteral("org")), box("i_org", i_org),
+                    make<shown>(QStringLiteral("d_org")).min_width(200).into(d_org)});
+    rows.push_back({label(QStringLiteral("firm")), box("i_firm", i_firm),
+                    make<shown>(QStringLiteral("d_firm")).min_width(200).into(d_firm)});
+    rows.push_back(row(QStringLiteral("Zimmer:"), tick("Nelvcheckbox5", Nelvcheckbox5)));
+    rows.push_back(row(QStringLiteral("Tagungsräume:"), tick("Nelvcheckbox3", Nelvcheckbox3)));
+    rows.push_back(row(QStringLiteral("Gästestamm:"), tick("Nelvcheckbox1", Nelvcheckbox1)));
+    rows.push_back(row(QStringLiteral("Ansprechpartner:"), tick("Nelvcheckbox9", Nelvcheckbox9)));
+    rows.push_back(row(QStringLiteral("Reservierungen:"), tick("Nelvcheckbox4", Nelvcheckbox4)));
+    rows.push_back(row(QStringLiteral("Reservierungen mit Abreise größer:"), input("i_departure", i_departure, xbase::kind::date, 100)));
+    rows.push_back(row(QStringLiteral("Abgrenzung Buchhaltung per:"), input("i_cutoff", i_cutoff, xbase::kind::date, 100)));
+    rows.push_back(row(QStringLiteral("Vorauszahlungen (nur mit Res.):"), tick("Nelvcheckbox7", Nelvcheckbox7)));
+    rows.push_back(row(QStringLiteral("Forderungen (nur mit Res.):"), tick("Nelvcheckbox2", Nelvcheckbox2)));
+    rows.push_back(row(QStringLiteral("Aktualisiere Reservierungen:"), tick("Nelvcheckbox6", Nelvcheckbox6)));
+    rows.push_back(row(QStringLiteral("Lieferantenstamm:"), tick("Check1", Check1)));
+    rows.push_back(row(QStringLiteral("Lieferanten Verbindlichkeiten:"), tick("Check2", Check2)));
+    rows.push_back({stretch(), tick("i_four", i_four, QStringLiteral("4-stellig")), stretch()});
+    const char* const leist_names[4] = {"i_leist1", "i_leist2", "i_leist3", "i_leist4"};
+    const char* const leist_labels[4] = {"Leistungen Freiplatz", "Leistungen Vollpension (30)", "Leistungen Halbpension (24)",
+                                         "Leistungen EZ/DZ für Zimmer auffüllen"};
+    for (int i = 0; i < 4; ++i)
+        rows.push_back(row(QString::fromUtf8(leist_labels[i]), input(leist_names[i], i_leist[size_t(i)], xbase::kind::text, 340)));
+    form_builder().place(*this, stack({forms::grid(std::move(rows)).column_stretch({0, 0, 1}), stretch(),
+                                       buttons({stretch(), make<nelvcmdbutton>(QStringLiteral("cmdRefresh")).into(cmdRefresh),
+                                                make<nelvcmdbutton>(QStringLiteral("cmdClose")).into(cmdClose)})}));
+    set_designed_size(560, 640);
+    connect(cmdRefresh, &QPushButton::clicked, this, [this] { cmdrefresh_click(); });
+    connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    on_start([this] {
+        setWindowTitle(QStringLiteral("Migration Orka"));
+        cmdRefresh->setText(QStringLiteral("Konvertieren"));
+        const framework::installation_variables& inst = framework::g().inst;
+        forms::house_pickers::fill_organisations(nelv1, *i_org, inst.g_org);
+        forms::house_pickers::fill_houses(*i_firm, inst.g_org, inst.g_firm);
+        i_org->setEnabled(false);
+        i_firm->setEnabled(false);
+        d_org->set_value(value(nelv1.code_descript(QStringLiteral("org"), value(inst.g_org)).trimmed()));
+        QString descript;
+        session().read_cells(QStringLiteral("SELECT descript FROM s_firm WHERE org = ? AND firm = ?"), {value(inst.g_org), value(inst.g_firm)},
+                             [&](const db::session::cells& r) {
+                                 descript = r.text(0, true);
+                                 return false;
+                             });
+        d_firm->set_value(value(descript));
+        const orka_options o;
+        for (auto [box, on] : {std::pair{Nelvcheckbox5, o.rooms}, {Nelvcheckbox3, o.crooms}, {Nelvcheckbox1, o.guests},
+                               {Nelvcheckbox9, o.contacts}, {Check1, o.suppliers}, {Check2, o.liabilities}, {i_four, o.four}})
+            box->setChecked(on);
+        // the reservation import and its postings, and the supplier steps, are not offered by
+        // this build of the migration
+        for (nelvcheckbox* off : {Nelvcheckbox4, Nelvcheckbox7, Nelvcheckbox2, Nelvcheckbox6, Check1, Check2}) {
+            off->setChecked(false);
+            off->setEnabled(false);
+        }
+        i_departure->set_value(value(o.departure));
+        i_cutoff->set_value(value(os::clock::today()));
+        const QString leist[4] = {o.leist1, o.leist2, o.leist3, o.leist4};
+        for (size_t i = 0; i < 4; ++i)
+            i_leist[i]->set_value(value(leist[i]));
+        cmdRefresh->setDefault(true);
+        set_focusobject(Nelvcheckbox5);
+        Nelvcheckbox5->setFocus();
+    });
+}
+
+orka_options w_hqorka::options() const
+{
+    orka_options o;
+    o.rooms = Nelvcheckbox5->isChecked();
+    o.crooms = Nelvcheckbox3->isChecked();
+    o.guests = Nelvcheckbox1->isChecked();
+    o.contacts = Nelvcheckbox9->isChecked();
+    o.reser = Nelvcheckbox4->isChecked();
+    o.prepayments = Nelvcheckbox7->isChecked();
+    o.receivables = Nelvcheckbox2->isChecked();
+    o.update = Nelvcheckbox6->isChecked();
+    o.suppliers = Check1->isChecked();
+    o.liabilities = Check2->isChecked();
+    o.four = i_four->isChecked();
+    const value dep = i_departure->value(), cut = i_cutoff->value();
+    o.departure = dep.is_date() ? dep.as_date() : xbase::date();
+    o.cutoff = cut.is_date() ? cut.as_date() : xbase::date();
+    o.leist1 = i_leist[0]->text();
+    o.leist2 = i_leist[1]->text();
+    o.leist3 = i_leist[2]->text();
+    o.leist4 = i_leist[3]->text();
+    return o;
+}
+
+orka_run::end w_hqorka::cmdrefresh_click()
+{
+    if (!orka_run::allowed(framework::g().user.g_seclevel)) {
+        forms::messages::tell(QStringLiteral("Fehler"), QStringLiteral("Die Migration ist erst ab Sicherheitsstufe 30 erlaubt!"),
+                              forms::notice_icon::warning, this, form_name());
+        return orka_run::end::failed;
+    }
+    const framework::installation_variables& inst = framework::g().inst;
+    const QString org = xbase::padr(forms::house_pickers::code_of(*i_org).left(3), 3);
+    const QString firm = xbase::padr(forms::house_pickers::code_of(*i_firm).left(3), 3);
+    orka_asker asker;
+    asker.tell = [this](const QString& caption, const QString& text, bool warning) {
+        QApplication::restoreOverrideCursor();
+        forms::messages::tell(caption, text, warning ? forms::notice_icon::warning : forms::notice_icon::information, this, form_name());
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    };
+    asker.ask = [this](const QString& caption, const QString& text) {
+        forms::question q;
+        q.source = form_name();
+        q.caption = caption;
+        q.message = text;
+        q.buttons = {QStringLiteral("OK"), QStringLiteral("Abbrechen")};
+        q.icon = forms::notice_icon::question;
+        QApplication::restoreOverrideCursor();
+        const bool ok = forms::messages::ask(q, this);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return ok;
+    };
+    const QString folder = session().inst().root();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const orka_run::end e = orka_run::run(session(), folder, org.trimmed().isEmpty() ? inst.g_org : org,
+                                          firm.trimmed().isEmpty() ? inst.g_firm : firm, options(), asker);
+    QApplication::restoreOverrideCursor();
+    if (e == orka_run::end::converted || e == orka_run::end::failed) {
+        show_text_file(QStringLiteral("w_orkaerr"), QDir(folder).filePath(QStringLiteral("errors.txt")));
+        show_text_file(QStringLiteral("w_orkaext"), QDir(folder).filePath(QStringLiteral("extras-orka.txt")));
+    }
+    if (e == orka_run::end::converted)
+        close();
+    return e;
+}
+
+void w_hqorka::keyPressEvent(QKeyEvent* e)
+{
+    if (forms::take_dialog_key(*this, e, {.default_button = cmdRefresh}))
+        return;
+    nelvform::keyPressEvent(e);
+}
+
+}  // namespace takeover

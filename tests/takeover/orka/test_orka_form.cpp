@@ -1,0 +1,140 @@
+// w_hqorka as the supervisor meets it: the menu's form with its fixed German texts and
+// defaults on the default house, the boxes of the kinds this migration does not take over
+// disabled, a run from its button (the question answered, the end told, errors.txt and
+// extras-orka.txt opened in text windows, the form closed), and the refusal below level 30.
+#include <QtTest>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+
+#include "app/every_form.h"
+#include "fixtures/form_desk.h"
+#include "fixtures/house_fixture.h"
+#include "framework/forms/form_registry.h"
+#include "framework/forms/nelvcheckbox.h"
+#include "framework/forms/nelvcmdbutton.h"
+#include "framework/forms/nelvdescript.h"
+#include "framework/forms/nelvtextbox.h"
+#include "framework/forms/text_window.h"
+#include "framework/globals.h"
+#include "orka_export.h"
+#include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "takeover/w_hqorka.h"
+
+using orka_fixture::cols;
+using xbase::value;
+
+namespace {
+
+QString s(const char* t) { return QString::fromUtf8(t); }
+
+struct desk : fixtures::form_desk {
+    desk()
+    {
+        os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(9, 0)));
+        fixtures::desk_globals();
+        framework::g().user.g_seclevel = s("30");
+        h.house();
+        h.insert(s("c_number"), {{s("field"), s("guest")}, {s("nnumber"), fixtures::dec("10")}});
+        note = [](const forms::question& q) { return q.caption + s(": ") + q.message; };
+        ready();
+    }
+    ~desk()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<text_window*>(w))
+                delete w;
+        os::clock::reset();
+    }
+    takeover::w_hqorka* open()
+    {
+        return qobject_cast<takeover::w_hqorka*>(forms::form_registry::make(s("w_hqorka"), {}));
+    }
+};
+
+text_window* shown_file(const char* name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* t = qobject_cast<text_window*>(w); t && t->objectName() == QLatin1String(name))
+            return t;
+    return nullptr;
+}
+
+}  // namespace
+
+class test_orka_form : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { app::register_every_form(); }
+
+    void opens_with_its_defaults()
+    {
+        desk d;
+        QPointer<takeover::w_hqorka> f = d.open();
+        QVERIFY(f);
+        QCOMPARE(f->windowTitle(), s("Migration Orka"));
+        QCOMPARE(f->cmdRefresh->text(), s("Konvertieren"));
+        QVERIFY(!f->i_org->isEnabled() && !f->i_firm->isEnabled());
+        QCOMPARE(f->d_firm->value().text().trimmed(), s("House 001001"));
+        for (nelvcheckbox* on : {f->Nelvcheckbox5, f->Nelvcheckbox3, f->Nelvcheckbox1, f->Nelvcheckbox9})
+            QVERIFY(on->isChecked() && on->isEnabled());
+        for (nelvcheckbox* off : {f->Check1, f->Check2, f->Nelvcheckbox6, f->i_four})
+            QVERIFY(!off->isChecked());
+        QVERIFY(!f->Check1->isEnabled() && !f->Check2->isEnabled());
+        QCOMPARE(f->i_departure->value(), value(xbase::date::from_ymd(2017, 1, 1)));
+        QCOMPARE(f->i_cutoff->value(), value(xbase::date::from_ymd(2030, 6, 10)));
+        QCOMPARE(f->i_leist[1]->text(), s("1518,1550,1501,1504,1509"));
+        QCOMPARE(f->i_leist[2]->text(), s("1511,1513,1540,1542,1502,1503,1505,1508"));
+        QCOMPARE(f->i_four->text(), s("4-stellig"));
+        // the prompts are the fixed texts
+        QStringList prompts;
+        for (QLabel* l : f->findChildren<QLabel*>())
+            prompts << l->text();
+        QVERIFY(prompts.contains(s("Gästestamm:")));
+        QVERIFY(prompts.contains(s("Reservierungen mit Abreise größer:")));
+        delete f;
+    }
+
+    void a_run_from_the_button()
+    {
+        desk d;
+        orka_fixture::write_tra(d.h.root(), s("0101.tra"), {orka_fixture::room_row(s("7"), 2), orka_fixture::room_row(s("7"), 3),
+                                                             orka_fixture::room_row(s("S1"), 0, 0, 1, 1)});
+        orka_fixture::write_tra(d.h.root(), s("0001.tra"), {cols({{"A", s("Meier, Anna")}, {"M", s("0000000001")}})});
+        orka_fixture::write_tra(d.h.root(), s("0308.tra"), {});
+        QPointer<takeover::w_hqorka> f = d.open();
+        f->show_form(nullptr);
+        QTest::mouseClick(f->cmdRefresh, Qt::LeftButton);
+        QCOMPARE(d.told, (QStringList{s("Achtung: Wollen Sie die ausgewählten Daten überschreiben?"),
+                                      s("Beendet: Die gewünschten Daten wurden konvertiert.") + takeover::orka_run::privacy_notice()}));
+        QTRY_VERIFY(f.isNull());  // converted: the form closes
+        text_window* errors = shown_file("w_orkaerr");
+        QVERIFY(errors);
+        QCOMPARE(errors->text(), s("Zimmerstamm-Übernahme - Zimmer mehrfach: 007\n"));  // the window shows lines, the file ends them with CR LF
+        QCOMPARE(errors->windowTitle(), s("errors.txt"));
+        QVERIFY(shown_file("w_orkaext"));
+        long long guests = 0;
+        d.h.session().read_cells(s("SELECT COUNT(*) FROM s_guest WHERE guest = ? AND lastname = ?"),
+                                 {value(fixtures::house_fixture::guest_no(3000)), value(s("Meier"))}, [&](const db::session::cells& r) {
+                                     guests = r.number(0).to_int();
+                                     return false;
+                                 });
+        QCOMPARE(guests, 1LL);
+    }
+
+    void refused_below_level_30()
+    {
+        desk d;
+        framework::g().user.g_seclevel = s("20");
+        QPointer<takeover::w_hqorka> f = d.open();
+        QCOMPARE(f->cmdrefresh_click(), takeover::orka_run::end::failed);
+        QCOMPARE(d.told, QStringList{s("Fehler: Die Migration ist erst ab Sicherheitsstufe 30 erlaubt!")});
+        QVERIFY(!shown_file("w_orkaerr"));
+        delete f;
+    }
+};
+
+QTEST_MAIN(test_orka_form)
+#include "test_orka_form.moc"
