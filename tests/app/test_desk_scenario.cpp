@@ -3864,9 +3864,15 @@ private slots:
         SEES(d, "form", "errors.txt");
         DO(d, key(QStringLiteral("Escape")));
         SEES(d, "title", "Hostel Quarters");
-        STORED("SELECT guest, lastname, firstname, salutation, user FROM s_guest WHERE guest >= '      3000' ORDER BY guest",
+        // the guest file of the migrated house (a guest the mirror brought into another house's
+        // file stays there)
+        const QStringList house = demo->rows(QStringLiteral("SELECT org, firm FROM s_guest WHERE guest = '      3000'"), {});
+        QCOMPARE(house.size(), 1);
+        STORED("SELECT guest, lastname, firstname, salutation, user FROM s_guest WHERE guest >= '      3000' AND org = ? AND firm = ? "
+               "ORDER BY guest",
                "3000 Krüger Paul Sehr geehrter Herr Krüger, *CONV|3100 Hansen  Sehr geehrte Damen und Herren, *CONV|"
-               "3101 Hansen Ole Sehr geehrte Damen und Herren, *CONV");
+               "3101 Hansen Ole Sehr geehrte Damen und Herren, *CONV",
+               xbase::value(house[0].section(u' ', 0, 0)), xbase::value(house[0].section(u' ', 1, 1)));
         QCOMPARE(demo->rows(QStringLiteral("SELECT COUNT(*) FROM s_guest WHERE guest < '      3000'"), {}), own);
         done();
     }
