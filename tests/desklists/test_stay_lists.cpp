@@ -5,6 +5,8 @@
 // the reservations.
 #include <QtTest>
 
+#include <QToolTip>
+
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
@@ -405,6 +407,15 @@ private slots:
         QString text;
         for (int i = 0; i < length; ++i)
             text += QChar(u'a' + i % 26);
+        // typing on past the field's end is told where it happens; before it nothing is told
+        line->setText(QString(59, u'a'));
+        line->show();
+        QTest::keyClick(line, Qt::Key_Z);
+        QVERIFY(!QToolTip::isVisible());
+        QTest::keyClick(line, Qt::Key_Z);
+        QCOMPARE(line->text().size(), 60);
+        QVERIFY2(QToolTip::text().contains(s("60 characters")), qPrintable(QToolTip::text()));
+        QToolTip::hideText();
         page->write_pathinfo(0, text);
         QCOMPARE(a.stored(), stored ? text : s("before"));
         QCOMPARE(a.told.size(), qsizetype(stored ? 0 : 1));
