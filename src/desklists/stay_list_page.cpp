@@ -583,10 +583,8 @@ void stay_list_page::batch_checkout_rows()
     const batch_outcome out = batch_checkout(*list_, host_.corg, host_.cfirm);
     refresh_after_action();
     if (!out.refused.empty()) {
-        QStringList lines;
-        for (const refused_stay& r : out.refused)
-            lines << r.text;
-        forms::messages::tell(caption(QStringLiteral("checkin")), lines.join(u'\n'), forms::notice_icon::warning, this);
+        const refusal_notice notice = refused_notice(host_.nelv1, out.refused);
+        forms::messages::tell(notice.caption, notice.text, forms::notice_icon::warning, this);
     }
 }
 
