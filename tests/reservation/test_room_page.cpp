@@ -182,7 +182,7 @@ private slots:
         QCOMPARE(grid->group(), 10);
         f->btns->cmdadd_click();
         QVERIFY2(!f->btns->editmode(), qPrintable(d.told.join(u'|')));
-        QCOMPARE(d.stored_beds("R1", "102"), 1LL);
+        QCOMPARE(d.stored_beds("R1", "102"), 2LL);
     }
 
     // A second desk books the last free bed of 101: a save of the house in this desk, or the
