@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QTableWidget>
@@ -552,9 +553,22 @@ void s_article::recompute()
         package_box_->set_value(xbase::value(xbase::str(package_price, 12, 2).trimmed()));
     if (remainder_box_)
         remainder_box_->set_value(xbase::value(xbase::str(remainder, 12, 2).trimmed()));
-    for (int n = 0; n < 10; ++n)
-        if (rows_[size_t(n)].amount)
-            rows_[size_t(n)].amount->set_value(xbase::value(money(amounts[size_t(n)])));
+    // a share or the remainder of the package price is stored as a code (999010.00: 10 %);
+    // its amount says which it is
+    for (int n = 0; n < 10; ++n) {
+        if (!rows_[size_t(n)].amount)
+            continue;
+        QString shown = money(amounts[size_t(n)]);
+        if (a.on_row() && !a.text(s("ar") + two(n + 1)).trimmed().isEmpty()) {
+            const decimal price = a.number(s("pr") + two(n + 1));
+            if (engines::article_price::is_share(price))
+                shown = xbase::str(price - decimal(999000), 6, 2).trimmed().remove(QRegularExpression(s("\\.?0+$"))) + s(" %: ")
+                        + (shown.isEmpty() ? s("0.00") : shown);
+            else if (engines::article_price::is_remainder(price))
+                shown = s("rest: ") + xbase::str(remainder, 12, 2).trimmed();
+        }
+        rows_[size_t(n)].amount->set_value(xbase::value(shown));
+    }
 }
 
 // --- refresh ----------------------------------------------------------------------------------

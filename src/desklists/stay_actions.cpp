@@ -3,11 +3,33 @@
 #include "desk_api/reser_operations.h"
 #include "desk_api/reser_pool.h"
 #include "engines/desklists/stay_list.h"
+#include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
+#include "framework/nelv.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
 namespace desklists {
+
+refusal_notice refused_notice(nelv& n, const std::vector<refused_stay>& refused)
+{
+    const auto label = [&n](const QString& row, const QString& fallback) {
+        const forms::question q = forms::messages::notice_texts(n, row);
+        return q.message.trimmed().isEmpty() || q.message == u"***" ? fallback : q.message.trimmed();
+    };
+    refusal_notice out;
+    const forms::question head = forms::messages::notice_texts(n, QStringLiteral("msgbatchno"));
+    out.caption = head.caption.trimmed().isEmpty() || head.caption == u"***" ? QStringLiteral("Batch Check Out") : head.caption.trimmed();
+    QStringList lines{label(QStringLiteral("msgbatchno"), QStringLiteral("These guests were not checked out:"))};
+    for (const refused_stay& r : refused) {
+        const QString why = r.reason == u"missing"     ? label(QStringLiteral("msgbatchmi"), QStringLiteral("the reservation was not found"))
+                            : r.reason == u"not saved" ? label(QStringLiteral("msgbatchns"), QStringLiteral("its save did not go through"))
+                                                       : label(QStringLiteral("msgbatchrf"), QStringLiteral("the check-out was refused"));
+        lines << QStringLiteral("%1  %2: %3").arg(r.room.trimmed(), r.text.trimmed(), why);
+    }
+    out.text = lines.join(u'\n');
+    return out;
+}
 
 bool batch_candidate(const QString& billed, const QString& checkio)
 {

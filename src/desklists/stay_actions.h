@@ -9,6 +9,8 @@
 
 #include "platform/xbase/date.h"
 
+class nelv;
+
 namespace desklists {
 
 class stay_list;
@@ -26,6 +28,14 @@ struct batch_outcome {
     int checked_out = 0;
     std::vector<refused_stay> refused;
 };
+
+// What the clerk reads of the stays the batch left: the caption and, under a heading, a
+// line a stay with its room, match code and number and why in words (the labels
+// "msgbatchno", "msgbatchmi", "msgbatchns" and "msgbatchrf").
+struct refusal_notice {
+    QString caption, text;
+};
+refusal_notice refused_notice(nelv& n, const std::vector<refused_stay>& refused);
 
 // Whether the state menu offers the batch check-out: on the departures list only, showing
 // the computer's date for one night, after the house's check-out time.

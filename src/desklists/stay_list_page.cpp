@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QToolTip>
 #include <QStyledItemDelegate>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -188,20 +189,32 @@ QVariant stay_model::data(const QModelIndex& index, int role) const
 
 namespace {
 
-// The path-information cell's editor takes no more characters than the field holds.
+// The path-information cell's editor takes no more characters than the field holds, and
+// says so where it stops taking them (a typed or pasted rest is never cut without a word).
 class pathinfo_delegate : public QStyledItemDelegate {
 public:
-    pathinfo_delegate(int width, QObject* parent) : QStyledItemDelegate(parent), width_(width) {}
+    pathinfo_delegate(int width, std::function<QString()> full, QObject* parent)
+        : QStyledItemDelegate(parent), width_(width), full_(std::move(full))
+    {
+    }
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto* line = qobject_cast<QLineEdit*>(w))
+        if (auto* line = qobject_cast<QLineEdit*>(w)) {
             line->setMaxLength(width_);
+            QObject::connect(line, &QLineEdit::inputRejected, line, [line, full = full_] {
+                if (line->text().size() < line->maxLength())
+                    return;
+                forms::messages::bell(true);
+                QToolTip::showText(line->mapToGlobal(QPoint(0, line->height())), full(), line);
+            });
+        }
         return w;
     }
 
 private:
     int width_;
+    std::function<QString()> full_;
 };
 
 }  // namespace
@@ -244,7 +257,10 @@ stay_list_page::stay_list_page(desk_api::page_host& host, list_kind kind, QWidge
     }
     for (std::size_t i = 0; i < columns_.size(); ++i)
         if (columns_[i] == u"pathinfo")
-            setItemDelegateForColumn(int(i), new pathinfo_delegate(pathinfo_width(), this));
+            setItemDelegateForColumn(int(i), new pathinfo_delegate(pathinfo_width(), [this] {
+                forms::question q = forms::messages::notice_texts(host_.nelv1, QStringLiteral("msgpathful"));
+                return q.message.replace(QStringLiteral("%s1%"), QString::number(pathinfo_width()));
+            }, this));
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &stay_list_page::header_click);
     connect(horizontalHeader(), &QHeaderView::customContextMenuRequested, this, &stay_list_page::header_menu);
     list_->housekeeping_prepare = [this] { prepare_colours(); };
@@ -567,10 +583,8 @@ void stay_list_page::batch_checkout_rows()
     const batch_outcome out = batch_checkout(*list_, host_.corg, host_.cfirm);
     refresh_after_action();
     if (!out.refused.empty()) {
-        QStringList lines;
-        for (const refused_stay& r : out.refused)
-            lines << r.text;
-        forms::messages::tell(caption(QStringLiteral("checkin")), lines.join(u'\n'), forms::notice_icon::warning, this);
+        const refusal_notice notice = refused_notice(host_.nelv1, out.refused);
+        forms::messages::tell(notice.caption, notice.text, forms::notice_icon::warning, this);
     }
 }
 

@@ -26,8 +26,13 @@ nelvform* asking_form()
     return nullptr;
 }
 
-// A machine without a printer: the clerk is told so in words, once a print, and takes the
-// pages to the preview or to a PDF file instead.
+// The way the clerk chose for prints without a printer, kept for the rest of the run (0:
+// none chosen yet, 1 the preview, 2 a PDF file).
+int chosen_without_printer = 0;
+
+// A machine without a printer: the clerk is told so in words at the first print of the run
+// and takes the pages to the preview or to a PDF file instead; the later prints go the way
+// chosen without asking again (a PDF file still asks for its name). Cancel chooses nothing.
 report::printer_output::no_printer_answer ask_without_printer(const QString& title)
 {
     using answer = report::printer_output::no_printer_answer;
@@ -42,7 +47,9 @@ report::printer_output::no_printer_answer ask_without_printer(const QString& tit
     }
     q.source = form ? form->form_name() : QString();
     q.icon = forms::notice_icon::warning;
-    const int pressed = forms::messages::ask3(q, form);
+    const int pressed = chosen_without_printer != 0 ? chosen_without_printer : forms::messages::ask3(q, form);
+    if (pressed == 1 || pressed == 2)
+        chosen_without_printer = pressed;
     if (pressed == 1)
         return {answer::choice::preview, {}};
     if (pressed != 2)
@@ -68,6 +75,7 @@ void report_services::install(bool unattended)
         e.program = QStringLiteral("report");
         framework::error_handler::raise(e);
     });
+    chosen_without_printer = 0;
     if (!unattended)
         report::printer_output::set_no_printer_question(ask_without_printer);
     export_link::set([](report::export_request r) { m_export::run(std::move(r)); });

@@ -371,7 +371,8 @@ void test_article_form::breakdown_at_the_calculation_date()
     h->article(s("ROOM"), {{s("artd1"), s("Room")}});
     h->article(s("RST"), {{s("artd1"), s("Rest")}});
     h->article(s("PACK"), {{s("st_incl"), s("Y")}, {s("ar01"), s("ROOM")}, {s("q01"), dec("1")}, {s("ar02"), s("RST")},
-                           {s("q02"), dec("1")}, {s("pr02"), dec("999999")}});
+                           {s("q02"), dec("1")}, {s("pr02"), dec("999999")}, {s("ar03"), s("RST")}, {s("q03"), dec("1")},
+                           {s("pr03"), dec("999010")}});
     h->insert(s("s_pricelist"), {{s("article"), s("PACK")}, {s("pricedate"), ymd(2030, 1, 1)}, {s("pricea"), dec("100.00")}});
     h->insert(s("s_pricelist"), {{s("article"), s("ROOM")}, {s("pricedate"), ymd(2030, 1, 1)}, {s("pricea"), dec("60.00")}});
     auto f = open_form();
@@ -384,8 +385,13 @@ void test_article_form::breakdown_at_the_calculation_date()
     QCOMPARE(f->package_price, dec("100.00"));
     QCOMPARE(f->amounts[0], dec("60.00"));
     QCOMPARE(f->amounts[1], xbase::decimal());
-    QCOMPARE(f->remainder, dec("40.00"));
-    QCOMPARE(control(*f, "x_remainder").value().text(), s("40.00"));
+    QCOMPARE(f->amounts[2], dec("10.00"));
+    QCOMPARE(f->remainder, dec("30.00"));
+    QCOMPARE(control(*f, "x_remainder").value().text(), s("30.00"));
+    // a share and the remainder say what they are, not their codes
+    QCOMPARE(control(*f, "x_amount01").value().text(), s("60.00"));
+    QCOMPARE(control(*f, "x_amount02").value().text(), s("rest: 30.00"));
+    QCOMPARE(control(*f, "x_amount03").value().text(), s("10 %: 10.00"));
     QCOMPARE(control(*f, "x_arname01").value().text(), s("Room"));
     // before any price of the package
     QVERIFY(forms::input(control(*f, "x_calcdate"), xbase::value(ymd(2029, 3, 1))));

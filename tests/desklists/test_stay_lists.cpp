@@ -5,6 +5,8 @@
 // the reservations.
 #include <QtTest>
 
+#include <QToolTip>
+
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
@@ -405,6 +407,15 @@ private slots:
         QString text;
         for (int i = 0; i < length; ++i)
             text += QChar(u'a' + i % 26);
+        // typing on past the field's end is told where it happens; before it nothing is told
+        line->setText(QString(59, u'a'));
+        line->show();
+        QTest::keyClick(line, Qt::Key_Z);
+        QVERIFY(!QToolTip::isVisible());
+        QTest::keyClick(line, Qt::Key_Z);
+        QCOMPARE(line->text().size(), 60);
+        QVERIFY2(QToolTip::text().contains(s("60 characters")), qPrintable(QToolTip::text()));
+        QToolTip::hideText();
         page->write_pathinfo(0, text);
         QCOMPARE(a.stored(), stored ? text : s("before"));
         QCOMPARE(a.told.size(), qsizetype(stored ? 0 : 1));
@@ -970,6 +981,16 @@ private slots:
         QCOMPARE(out.checked_out, 2);
         QCOMPARE(out.refused.size(), std::size_t(1));
         QCOMPARE(out.refused[0].ident.trimmed(), s("R2"));
+        // the clerk reads which stay was left and why, in words
+        nelv config(d.h.session(), nelv::owner_info{s("a_dayview"), true, d.h.org(), d.h.firm()});
+        const desklists::refusal_notice notice = desklists::refused_notice(config, out.refused);
+        QCOMPARE(notice.caption, s("Batch Check Out"));
+        const QStringList lines = notice.text.split(u'\n');
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0], s("These guests were not checked out:"));
+        QVERIFY2(lines[1].startsWith(out.refused[0].room.trimmed() + s("  ") + out.refused[0].text.trimmed() + s(": "))
+                     && lines[1].size() > out.refused[0].text.trimmed().size() + 12,
+                 qPrintable(lines[1]));
         QStringList states;
         d.h.session().read_rows(s("SELECT ident, checkio FROM s_reser_p ORDER BY ident"), {},
                                 [&](const std::vector<xbase::value>& r) {

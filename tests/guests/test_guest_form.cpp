@@ -111,6 +111,8 @@ private slots:
     void picker_targets();
     void find_or_new_question();
     void two_desks_at_once();
+    void guest_changed_by_another_program_data();
+    void guest_changed_by_another_program();
     void membership_service_hooks();
     void card_reader_fills_a_new_guest();
     void birth_dates_set_and_typed();
@@ -704,6 +706,68 @@ void test_guest_form::two_desks_at_once()
     QCOMPARE(numbers.size(), 6);
     QCOMPARE(numbers.first(), no(100));
     QCOMPARE(numbers.last(), no(150));
+    forms::messages::set_responder(before);
+}
+
+// Another program (not taking the desk's record lock) stores the guest while the desk edits
+// it: the save does not write over that without a word but asks. Save mine writes the
+// desk's field over the stored row and keeps the other program's; Reload shows the stored
+// row and the edit goes on; Cancel keeps the desk's edit, nothing stored. A change before
+// Edit is read by Edit itself and asks nothing.
+void test_guest_form::guest_changed_by_another_program_data()
+{
+    QTest::addColumn<bool>("during_edit");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("name1");     // stored after the save
+    QTest::addColumn<QString>("shown1");    // the buffer's name1 after the save
+    QTest::addColumn<bool>("editing");
+    QTest::newRow("before Edit") << false << 0 << "Desk A" << "Desk A" << false;
+    QTest::newRow("save mine") << true << 1 << "Desk A" << "Desk A" << false;
+    QTest::newRow("reload") << true << 2 << "Shared" << "Shared" << true;
+    QTest::newRow("cancel") << true << 3 << "Shared" << "Desk A" << true;
+}
+
+void test_guest_form::guest_changed_by_another_program()
+{
+    QFETCH(bool, during_edit);
+    QFETCH(int, answer);
+    QFETCH(QString, name1);
+    QFETCH(QString, shown1);
+    QFETCH(bool, editing);
+    QStringList asked;
+    auto before = forms::messages::set_responder([&](const forms::question& q) {
+        asked << q.caption;
+        return answer;
+    });
+    h->guest(no(8), QStringLiteral("01"), {{QStringLiteral("name1"), QStringLiteral("Shared")}, {QStringLiteral("name2"), QStringLiteral("Ann")}});
+    auto a = open_form();
+    db::cursor& g = *a->cursor(QStringLiteral("s_guest"));
+    QVERIFY(g.seek(QStringLiteral("001001") + no(8)));
+    a->bar->navrefresh();
+    const QString other = QStringLiteral("UPDATE s_guest SET name2 = 'Other program', _ver = _ver + 1 WHERE guest = '%1'").arg(no(8));
+    if (!during_edit)
+        h->raw_sql(QStringLiteral("hqshared"), other);
+    a->bar->cmdedit_click();
+    QVERIFY(a->bar->editmode());
+    if (during_edit)
+        h->raw_sql(QStringLiteral("hqshared"), other);
+    g.replace(QStringLiteral("name1"), xbase::value(QStringLiteral("Desk A")));
+    a->bar->cmdadd_click();
+    QCOMPARE(asked, during_edit ? QStringList{QStringLiteral("Changed meanwhile")} : QStringList{});
+    QCOMPARE(stored(*h, no(8), QStringLiteral("name1")).trimmed(), name1);
+    QCOMPARE(stored(*h, no(8), QStringLiteral("name2")).trimmed(), QStringLiteral("Other program"));
+    QCOMPARE(g.text(QStringLiteral("name1")).trimmed(), shown1);
+    QCOMPARE(a->bar->editmode(), editing);
+    if (answer == 2) {
+        // the edit goes on over the stored row, and its save now goes through
+        QCOMPARE(g.text(QStringLiteral("name2")).trimmed(), QStringLiteral("Other program"));
+        g.replace(QStringLiteral("name1"), xbase::value(QStringLiteral("Desk A")));
+        a->bar->cmdadd_click();
+        QVERIFY(!a->bar->editmode());
+        QCOMPARE(stored(*h, no(8), QStringLiteral("name1")).trimmed(), QStringLiteral("Desk A"));
+    }
+    if (a->bar->editmode())
+        a->bar->cmdedit_click(true);
     forms::messages::set_responder(before);
 }
 

@@ -26,6 +26,7 @@
 #include "platform/report/layout_finder.h"
 #include "platform/report/report_job.h"
 #include "platform/report/printer_output.h"
+#include "reports/report_services.h"
 
 namespace {
 
@@ -96,6 +97,7 @@ private slots:
     void printing_gives_the_record_back_and_survives_a_printer_problem();
     void output_menu_entries_marks_and_results();
     void shipped_room_list_installs_once_and_totals_the_rooms();
+    void no_printer_asked_once_a_run();
 };
 
 void test_list_print::layout_names_by_form_variant_and_language()
@@ -271,6 +273,33 @@ void test_list_print::shipped_room_list_installs_once_and_totals_the_rooms()
     QCOMPARE(texts.first(), QStringLiteral("Rooms"));
     QVERIFY(texts.contains(QStringLiteral("103")));
     QCOMPARE(texts.mid(texts.size() - 4), (QStringList{"Rooms:", "3", "6", "0"}));
+}
+
+// Without a printer the question comes at the first print of the run: the way chosen then
+// is taken by the later prints without asking; a cancelled question chooses nothing and
+// asks again, and a new run asks again.
+void test_list_print::no_printer_asked_once_a_run()
+{
+    using choice = report::printer_output::no_printer_answer::choice;
+    int asked = 0, answer = 3;
+    auto before = forms::messages::set_responder([&](const forms::question&) {
+        ++asked;
+        return answer;
+    });
+    report_services::install(false);
+    const auto ask = [] { return report::printer_output::no_printer()(QStringLiteral("Rooms")).what; };
+    QCOMPARE(ask(), choice::cancel);
+    answer = 1;
+    QCOMPARE(ask(), choice::preview);
+    answer = 3;
+    QCOMPARE(ask(), choice::preview);
+    QCOMPARE(ask(), choice::preview);
+    QCOMPARE(asked, 2);
+    report_services::install(false);
+    QCOMPARE(ask(), choice::cancel);
+    QCOMPARE(asked, 3);
+    forms::messages::set_responder(before);
+    report::printer_output::set_no_printer_question({});
 }
 
 QTEST_MAIN(test_list_print)

@@ -609,6 +609,28 @@ private slots:
                  s("1:7:2:R4:HP:05:GC1:AT 2:7:2:R4:HP:05:OWN:AT 3:::::::"));
     }
 
+    // A deposit is locked with its amount and due date; an amount without a due date holds
+    // no lock, while a deposit moved onto the bill (no amount, no date) keeps its own.
+    void deposit_locks_need_a_due_date()
+    {
+        house_fixture h;
+        house_setup(h);
+        h.reservation(s("R1"), s("7"), house_fixture::guest_no(1),
+                      {{s("regcode"), s("01")}, {s("store"), s("Y")}, {s("quota"), s("1")}, {s("st_pinad1"), s("M")},
+                       {s("st_pinad2"), s("M")}});
+        h.path(s("R1"), 1, arrival1, 2, 1);
+        host d(h.session().inst_ptr());
+        d.edit(s("R1"));
+        db::cursor& r = d.c("s_reser");
+        r.replace(s("pinad1"), dec("50"));
+        r.replace(s("pinad1d"), arrival1.add_days(-20));
+        r.replace(s("pinad2"), dec("80"));
+        r.replace(s("pinad2l"), xbase::value(true));
+        r.replace(s("pinad3l"), xbase::value(true));
+        QCOMPARE(d.bar_save(), QString());
+        QCOMPARE(stored_text(h.session(), s("SELECT pinad1l, pinad2, pinad2l, pinad3l FROM s_reser")), s(".T.:80:.F.:.T."));
+    }
+
     // Letters, the confirmation state, deposit locks, conference rooms and activities.
     void derived_head_fields()
     {

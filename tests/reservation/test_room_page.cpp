@@ -242,6 +242,51 @@ private slots:
             f->btns->cmdedit_click(true);
     }
 
+    // In edit mode the grid counts again from the store when it is entered and before a bed
+    // is chosen: the last bed of 101 that a second desk took meanwhile is refused at once,
+    // not first at the save, and the beds this stay holds in 102 stay as the form holds them.
+    void edit_counts_other_desks_again()
+    {
+        desk d;
+        auto f = d.open();
+        auto* grid = f->findChild<s_reser_room*>(QStringLiteral("i_roomgrid"));
+        f->btns->cmdedit_click();
+        grid->when();
+        db::cursor& w = f->session().at(QStringLiteral("w_roomres"));
+        QVERIFY(grid->go_room(QStringLiteral("102")));
+        grid->cmdplus();
+        QCOMPARE(d.path_value(*f, "bedsbooked"), QStringLiteral("2"));
+        const auto own_of_102 = [&] {
+            return grid->go_room(QStringLiteral("102"))
+                       ? w.number(QStringLiteral("beds")).to_qstring() + u'+' + w.number(QStringLiteral("bfill")).to_qstring()
+                       : QString();
+        };
+        const QString own = own_of_102();
+        QVERIFY(grid->go_room(QStringLiteral("101")));
+        QCOMPARE(w.number(QStringLiteral("free")).to_int(), 1LL);
+        d.second_desk_takes_the_last_bed();
+        // entering the grid
+        f->show();
+        f->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.get()));
+        if (grid->hasFocus())
+            f->btns->setFocus(Qt::TabFocusReason);
+        grid->setFocus(Qt::TabFocusReason);
+        QVERIFY(grid->hasFocus());
+        QVERIFY(grid->go_room(QStringLiteral("101")));
+        QCOMPARE(w.number(QStringLiteral("free")).to_int(), 0LL);
+        // choosing the bed all the same
+        d.told.clear();
+        grid->cmdplus();
+        QVERIFY2(d.told.join(u'|').contains(QStringLiteral("101: 0")), qPrintable(d.told.join(u'|')));
+        QCOMPARE(d.path_value(*f, "bedsbooked"), QStringLiteral("2"));
+        QCOMPARE(own_of_102(), own);
+        f->btns->cmdadd_click();
+        QVERIFY2(!f->btns->editmode(), qPrintable(d.told.join(u'|')));
+        QCOMPARE(d.stored_beds("R1", "102"), 1LL);
+        QCOMPARE(d.stored_beds("R1", "101"), 0LL);
+    }
+
     // One bed free in 101: "+" beyond it is refused at once, as a typed count is. A bed a
     // second desk takes meanwhile makes the seeded rule refuse the save, the form staying in
     // edit mode with its booking; once that desk gives the bed back, the save passes.

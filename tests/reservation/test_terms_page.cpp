@@ -235,8 +235,10 @@ private slots:
         QTest::addColumn<QString>("lock");      // the lock expected ticked, or none
         QTest::addColumn<QString>("before");    // a head field set before: name=value
         QTest::newRow("deposit 1 due date") << "i_pinad1d" << "20300501" << "pinad1l" << "";
-        QTest::newRow("deposit 2 amount") << "i_pinad2" << "80" << "pinad2l" << "";
-        QTest::newRow("deposit 1 currency") << "i_pinad1c" << "USD" << "pinad1l" << "";
+        QTest::newRow("deposit 2 amount with its due date") << "i_pinad2" << "80" << "pinad2l" << "pinad2d=20300501";
+        QTest::newRow("deposit 2 amount without a due date: no lock") << "i_pinad2" << "80" << "" << "";
+        QTest::newRow("deposit 1 currency with its due date") << "i_pinad1c" << "USD" << "pinad1l" << "pinad1d=20300501";
+        QTest::newRow("deposit 1 currency without a due date: no lock") << "i_pinad1c" << "USD" << "" << "";
         QTest::newRow("deposit 3 amount: no lock") << "i_pinad3" << "30" << "" << "";
         QTest::newRow("cancellation date") << "i_canceld" << "20300601" << "cancell" << "";
         QTest::newRow("cancellation stage") << "i_cancelp2" << "50" << "cancell" << "";
@@ -251,8 +253,11 @@ private slots:
         QFETCH(QString, lock);
         QFETCH(QString, before);
         fixtures::row hf;
-        if (!before.isEmpty())
-            hf.emplace_back(before.section(u'=', 0, 0), value(xbase::decimal::parse(before.section(u'=', 1)).value()));
+        const QString bf = before.section(u'=', 0, 0), bv = before.section(u'=', 1);
+        if (bf.endsWith(u'd'))
+            hf.emplace_back(bf, value(ymd(bv.left(4).toInt(), bv.mid(4, 2).toInt(), bv.right(2).toInt())));
+        else if (!before.isEmpty())
+            hf.emplace_back(bf, value(xbase::decimal::parse(bv).value()));
         desk d({}, hf);
         auto f = d.edit();
         QVERIFY(f->btns->editmode());
@@ -269,8 +274,33 @@ private slots:
             QCOMPARE(head(*f).logical(QString::fromLatin1(l)), lock == QLatin1String(l));
         f->btns->cmdadd_click();
         QVERIFY(!f->btns->editmode());
+        for (const char* l : {"pinad1l", "pinad2l", "pinad3l"})
+            QCOMPARE(d.stored().logical(QString::fromLatin1(l)), lock == QLatin1String(l));
         if (!lock.isEmpty())
             QVERIFY(d.stored().logical(lock));
+    }
+
+    // A due date typed and cleared again leaves the deposit unlocked, and a lock the row was
+    // read with stays; the save stores what the page holds.
+    void typed_and_cleared_date_data()
+    {
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("unlocked deposit") << false;
+        QTest::newRow("deposit read locked") << true;
+    }
+    void typed_and_cleared_date()
+    {
+        QFETCH(bool, locked);
+        desk d({}, {{QStringLiteral("pinad1"), dec("40")}, {QStringLiteral("pinad1l"), locked}});
+        auto f = d.edit();
+        QVERIFY(type_in(*f, QStringLiteral("i_pinad1d"), value(ymd(2030, 5, 1))));
+        QVERIFY(head(*f).logical(QStringLiteral("pinad1l")));
+        QVERIFY(type_in(*f, QStringLiteral("i_pinad1d"), value(xbase::date())));
+        QCOMPARE(head(*f).logical(QStringLiteral("pinad1l")), locked);
+        f->btns->cmdadd_click();
+        QVERIFY(!f->btns->editmode());
+        QCOMPARE(d.stored().logical(QStringLiteral("pinad1l")), false);
+        QCOMPARE(d.stored().number(QStringLiteral("pinad1")), dec("40"));
     }
 
     // The page's refresh derives the deposit's due date from the house's terms; confirming
@@ -451,6 +481,22 @@ private slots:
         f->btns->cmdadd_click();
         QVERIFY(!f->btns->editmode());
         QVERIFY(d.stored().logical(QStringLiteral("pinad3l")));
+    }
+
+    // A cancellation fee is at most the whole stay: 150 % is refused and leaves the field,
+    // 100 % is taken.
+    void cancellation_percent_at_most_100()
+    {
+        desk d;
+        auto f = d.edit();
+        forms::form_control& c = control(*f, QStringLiteral("i_cancelp2"));
+        QVERIFY(forms::enter(c));
+        forms::set(c, value(dec("150")));
+        QVERIFY(!forms::confirm(c));
+        QVERIFY(head(*f).number(QStringLiteral("cancelp2")).is_zero());
+        forms::set(c, value(dec("100")));
+        QVERIFY(forms::confirm(c));
+        QCOMPARE(head(*f).number(QStringLiteral("cancelp2")), dec("100"));
     }
 
     // The terms of a guarantee code shown for an arrival and a booking date.

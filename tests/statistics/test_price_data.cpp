@@ -104,6 +104,13 @@ void test_price_data::settings_and_their_defaults()
     QCOMPARE(d.guestcodes, QStringList{s("VIP")});
     QCOMPARE(d.yearoffset, -1);
     QCOMPARE(read("yearoffset=\n").yearoffset, 0);
+    // an empty guest-code line lists every guest, with a code or without; a missing one
+    // not every code
+    d = read("guestcodes=\n");
+    QVERIFY(d.guestcodes.isEmpty());
+    for (const char* code : {"VIP", "STD", ""})
+        QVERIFY2(price_data::listed(s(code), d.guestcodes), code);
+    QVERIFY(!price_data::listed(s("VIP"), read("yearoffset=1\n").guestcodes));
     // the file is written beside the program and nowhere else
     for (const char* bad : {"../out.csv", "sub/out.csv", "sub\\out.csv", "C:out.csv"})
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, read("expfilename=" + QByteArray(bad)));

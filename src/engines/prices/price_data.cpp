@@ -119,13 +119,19 @@ price_data_settings price_data_settings::read(const properties& p)
     const QString codes = p.getvalue(QStringLiteral("guestcodes"));
     if (!codes.trimmed().isEmpty())
         s.guestcodes = entries(codes);
+    else if (p.has(QStringLiteral("guestcodes")))
+        s.guestcodes.clear();  // "guestcodes=": every guest, whatever its code
     const xbase::decimal off = xbase::val(p.getvalue(QStringLiteral("yearoffset")));
     s.yearoffset = static_cast<int>(off.to_int());  // the whole part
     return s;
 }
 
+bool properties::has(const QString& key) const { return values_.count(key.toLower()) != 0; }
+
 bool price_data::listed(const QString& code, const QStringList& list)
 {
+    if (list.isEmpty())
+        return true;
     const QString c = code.trimmed();
     for (const QString& e : list)
         if (e.trimmed().startsWith(c, Qt::CaseInsensitive))

@@ -25,6 +25,7 @@ class properties {
 public:
     explicit properties(const QString& file);
     QString getvalue(const QString& key) const;
+    bool has(const QString& key) const;  // the key stands in the file, with or without a value
 
 private:
     std::map<QString, QString> values_;
@@ -36,7 +37,8 @@ struct price_data_settings {
     QStringList guestcodes{QString()};
     int yearoffset = 0;
 
-    // From the settings file; empty keys keep the defaults. A file name with a folder part
+    // From the settings file; missing keys keep the defaults, and so does an empty one but
+    // "guestcodes": its empty line lists every guest code. A file name with a folder part
     // or ".." is refused (db-free: a runtime_error the caller reports).
     static price_data_settings read(const properties& p);
 };
@@ -52,7 +54,7 @@ struct price_day {
 class price_data {
 public:
     // A code is listed when some entry, trimmed, begins with the trimmed code, case ignored:
-    // so an empty code is listed by every list.
+    // so an empty code is listed by every list; an empty list lists every code.
     static bool listed(const QString& code, const QStringList& list);
     // Window of a lead time in days: 0 (0-1 days), 1 (2-14), 2 (15-56), -1 otherwise.
     static int window(long long lead_days);

@@ -359,11 +359,15 @@ bool reser_save::derive()
     // deposits and their due dates, the paths' change history
     if (!hq_.allpath({&f_hq::pinad, &f_hq::history}))
         return false;
-    // a deposit with amount and due date is locked: no longer recomputed
+    // a deposit with amount and due date is locked: no longer recomputed; an amount of
+    // deposit 1 or 2 without a due date holds no lock (one moved onto the bill, amount 0
+    // and no date, keeps its; of deposit 3 the lock holds the due date only)
     for (int i = 1; i <= 3; ++i) {
         const QString n = QString::number(i);
-        if (!head.number(QStringLiteral("pinad") + n).is_zero() && !head.day(QStringLiteral("pinad") + n + u'd').empty())
-            row_fields::put(head, QStringLiteral("pinad") + n + u'l', xbase::value(true));
+        const bool amount = !head.number(QStringLiteral("pinad") + n).is_zero();
+        const bool due = !head.day(QStringLiteral("pinad") + n + u'd').empty();
+        if (amount && (due || i < 3))
+            row_fields::put(head, QStringLiteral("pinad") + n + u'l', xbase::value(due));
     }
     // reminder dates (credit, option, cancellation, booking, waiting list) and price records
     hq_.term_dates();

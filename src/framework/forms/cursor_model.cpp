@@ -769,6 +769,11 @@ bool cursor_model::setData(const QModelIndex& index, const QVariant& value, int 
         break;
     case xbase::kind::date:
         v = xbase::value(xbase::ctod(text, cursor_->owner().settings()));
+        // a typed date the calendar does not have (02/31) is refused, not stored empty
+        if (v.as_date().empty() && std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); })) {
+            refusal_ = QStringLiteral("Please type a date of the calendar. (") + text.trimmed() + u')';
+            return false;
+        }
         break;
     case xbase::kind::logical:
         v = xbase::value(text.startsWith(u'Y', Qt::CaseInsensitive) || text.startsWith(u'T', Qt::CaseInsensitive));

@@ -208,6 +208,9 @@ private:
     // failed commit, any other error goes to the error handler. False when it failed.
     bool guarded(const QString& method, const std::function<void()>& step);
     void report_database_error(const db::error& e, const QString& table);
+    // A row of `list` (the cursor `failed`) that another writer stored since it was read:
+    // asks the user; true when the save went through.
+    bool changed_meanwhile(db::cursor& failed, const std::vector<db::cursor*>& list);
     void show_findings();
     void duplicate_key();  // the duplicate key's finding
     void set_enabled(const QString& name, bool on);

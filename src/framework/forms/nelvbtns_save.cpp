@@ -7,6 +7,7 @@
 
 #include "framework/error_handler.h"
 #include "framework/forms/form_control.h"
+#include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
@@ -95,6 +96,31 @@ void nelvbtns::report_database_error(const db::error& e, const QString& table)
         notify(QStringLiteral("Nelv - Database"), text);
 }
 
+bool nelvbtns::changed_meanwhile(db::cursor& failed, const std::vector<db::cursor*>& list)
+{
+    // Another user or program stored the row after this desk read it: the user decides.
+    // 1 writes the fields this desk changed over the stored row (the others keep what was
+    // stored), 2 reads the stored row again (this desk's changes of it go), 3 edits on.
+    const int answer = forms::messages::ask3(form_.nelv1, QStringLiteral("msgboxchgd"), &form_, QStringLiteral("2"));
+    qCInfo(lc_forms) << form_.form_name() << "changed meanwhile:" << failed.alias() << "answer" << answer;
+    if (answer == 1) {
+        try {
+            form_.session().save(list, true);
+            return true;
+        } catch (const db::error& e) {
+            report_database_error(e, e.table());
+            return false;
+        }
+    }
+    if (answer == 2) {
+        failed.revert_all();
+        if (failed.on_row())
+            failed.refresh_row();
+        form_.refresh_form();
+    }
+    return false;
+}
+
 bool nelvbtns::updaterows()
 {
     db::session& s = form_.session();
@@ -114,6 +140,12 @@ bool nelvbtns::updaterows()
                 failed = c;
                 break;
             }
+        if (failed && editmode_ && e.changed_meanwhile() && !unattended()) {
+            ok = changed_meanwhile(*failed, list);
+            if (before)
+                s.select(*before);
+            return ok;
+        }
         if (!editmode_ && failed)
             failed->revert_all();
         nelv& n = form_.nelv1;

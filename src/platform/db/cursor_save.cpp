@@ -256,7 +256,7 @@ void update_row(impl& d, const table_layout& L, pending_row& p, bool force, std:
     if (c.changes() == 0)
         throw error(errc::conflict, d.table, row_key_text(d, p),
                     force ? QStringLiteral("the record no longer exists")
-                          : QStringLiteral("the record was changed by another user since it was read"));
+                          : error::changed_meanwhile_cause());
 }
 
 // How the store numbers a table's pkey (pkey_numbering.h): read with the next record number

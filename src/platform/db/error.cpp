@@ -23,6 +23,14 @@ error::error(errc code, QString table, QString key, QString cause, int engine_co
 {
 }
 
+const QString& error::changed_meanwhile_cause()
+{
+    static const QString cause = QStringLiteral("the record was changed by another user since it was read");
+    return cause;
+}
+
+bool error::changed_meanwhile() const { return code_ == errc::conflict && cause_ == changed_meanwhile_cause(); }
+
 bool error::expected() const
 {
     switch (code_) {

@@ -44,6 +44,10 @@ public:
     // An outcome a form shows and recovers from (update conflict, record in use, busy,
     // unique key, trigger refusal, bad value), not a fault that ends the program.
     bool expected() const;
+    // The update conflict of a row that another writer stored since it was read (not the
+    // clash of a table rule, which is a conflict too).
+    bool changed_meanwhile() const;
+    static const QString& changed_meanwhile_cause();
     // "Table: s_room, key: 001001101, cause: ..." for messages and logs.
     QString message() const;
 

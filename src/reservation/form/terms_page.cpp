@@ -95,7 +95,17 @@ public:
     {
         setText(v.is_null() ? QString() : QString::number(v.number().to_int()) + u'%');
     }
-    QString refusal() const override { return {}; }
+    // a fee of more than the whole stay is no cancellation term
+    QString refusal() const override
+    {
+        const auto n = xbase::decimal::parse(digits());
+        if (!n || *n <= xbase::decimal(100))
+            return {};
+        QString message = QStringLiteral("A percentage lies between 0 and 100.");
+        if (nelvform* f = form(); f && f->nelv1.readlabel(QStringLiteral("FC"), QStringLiteral("msgpercent")))
+            message = xbase::rtrim(f->nelv1.c_label().text(QStringLiteral("errorm")));
+        return message + QStringLiteral(" (") + text().trimmed() + u')';
+    }
     xbase::value rule_value() const override { return value(); }
 
 private:
@@ -277,6 +287,22 @@ void terms_page::lock_when_modified(const QString& field, const QString& lock)
         c->refresh();
 }
 
+void terms_page::lock_deposit(int deposit, const QString& field)
+{
+    // A deposit is locked only with a due date: its amount or currency typed without one,
+    // or its date typed and cleared again, leave the lock as it was read.
+    const QString lock = QStringLiteral("pinad%1l").arg(deposit);
+    db::cursor& h = head();
+    if (h.on_row() && h.day(QStringLiteral("pinad%1d").arg(deposit)).empty()) {
+        const xbase::value was = h.old_value(h.index_of(lock));
+        h.replace(lock, xbase::value(was.is_logical() && was.logical()));
+        if (forms::form_control* c = forms::find_control(this, QStringLiteral("i_") + lock))
+            c->refresh();
+        return;
+    }
+    lock_when_modified(field, lock);
+}
+
 void terms_page::dates(const QString& type)
 {
     if (f_hq* e = hq())
@@ -403,7 +429,7 @@ page_item terms_page::deposit(int k)
     const QString n = QString::number(k + 1);
     std::function<void()> currency_valid;
     if (k < 2)
-        currency_valid = [this, n] { lock_when_modified(QStringLiteral("pinad%1c").arg(n), QStringLiteral("pinad%1l").arg(n)); };
+        currency_valid = [this, k] { lock_deposit(k + 1, QStringLiteral("pinad%1c").arg(k + 1)); };
     return row(QString(),
                {forms::text(QStringLiteral("pinad") + n)
                     .width(110)
@@ -794,7 +820,7 @@ void terms_page::deposit_date_valid(int deposit)
     static const char* const types[3] = {"10", "15", "17"};
     const QString n = QString::number(deposit);
     dates(QString::fromLatin1(types[deposit - 1]));
-    lock_when_modified(QStringLiteral("pinad%1d").arg(n), QStringLiteral("pinad%1l").arg(n));
+    lock_deposit(deposit, QStringLiteral("pinad%1d").arg(n));
     show_tax_buttons();
 }
 
@@ -802,7 +828,7 @@ void terms_page::deposit_amount_valid(int deposit)
 {
     const QString n = QString::number(deposit);
     if (deposit < 3)
-        lock_when_modified(QStringLiteral("pinad") + n, QStringLiteral("pinad%1l").arg(n));
+        lock_deposit(deposit, QStringLiteral("pinad") + n);
     show_tax_buttons();
 }
 

@@ -122,6 +122,8 @@ private:
     bool page_shown() const;
     bool modified(const QString& field) const;
     void lock_when_modified(const QString& field, const QString& lock);
+    // Typing `field` of deposit `deposit` (1-3) locks it while it has a due date.
+    void lock_deposit(int deposit, const QString& field);
     void dates(const QString& type);
     void derive();
     void show_tax_buttons();

@@ -235,6 +235,8 @@ void s_reser_room::mouseDoubleClickEvent(QMouseEvent* e)
 
 void s_reser_room::set_count(const decimal& wanted)
 {
+    if (wanted >= 0)
+        recount_free();
     db::cursor* w = form_.session().find(k_work);
     if (!editing() || !w || w->eof() || w->bof() || wanted < 0)
         return;
@@ -281,6 +283,7 @@ void s_reser_room::hide_columns()
 bool s_reser_room::fillgrid()
 {
     db::session& s = form_.session();
+    counted_stamp_ = bookings_stamp();
     setUpdatesEnabled(false);
     db::cursor* before = s.selected();
     const bool made = s.find(k_work) != nullptr;
@@ -462,7 +465,50 @@ void s_reser_room::command(void (f_roomres::*op)())
     (engine_.get()->*op)();
 }
 
-void s_reser_room::cmdin() { command(&f_roomres::book); }
+QString s_reser_room::bookings_stamp()
+{
+    // what the house's stored room bookings and their stays are, read in two sums
+    db::session& s = form_.session();
+    db::cursor* h = s.find(QStringLiteral("s_reser"));
+    if (!h || !h->on_row())
+        return {};
+    QString stamp;
+    const auto add = [&stamp](const std::vector<xbase::value>& r) {
+        for (const xbase::value& v : r)
+            stamp += xbase::to_text(v) + u':';
+        return false;
+    };
+    const std::vector<xbase::value> house{h->get(QStringLiteral("org")), h->get(QStringLiteral("firm"))};
+    s.read_rows(QStringLiteral("SELECT COUNT(*), SUM(beds), SUM(bfill), MAX(wdate) FROM s_reser_hq WHERE org = ? AND firm = ?"), house, add);
+    s.read_rows(QStringLiteral("SELECT COUNT(*), MIN(arrival), MAX(departure), MAX(wdate) FROM s_reser_p WHERE org = ? AND firm = ?"), house, add);
+    return stamp;
+}
+
+void s_reser_room::recount_free()
+{
+    // Another desk may have taken beds since the grid was counted: in edit mode, when the
+    // store changed since, the grid is counted again (this stay's own bookings as it holds
+    // them), the current room kept, so that a bed taken meanwhile is not offered as free.
+    db::cursor* w = form_.session().find(k_work);
+    if (!editing() || !w || !w->on_row() || bookings_stamp() == counted_stamp_)
+        return;
+    const QString room = w->text(QStringLiteral("room"));
+    const int column = currentIndex().column();
+    // the group the clerk books for stays, and the page around is not refreshed
+    const int group = engine_->group;
+    fillgrid();
+    engine_->group = group;
+    nelvgridbase::refresh_grid();
+    hide_columns();
+    if (go_room(room) && column >= 0)
+        setCurrentIndex(model()->index(currentIndex().row(), column));
+}
+
+void s_reser_room::cmdin()
+{
+    recount_free();
+    command(&f_roomres::book);
+}
 void s_reser_room::cmdout() { command(&f_roomres::releaseroom); }
 void s_reser_room::bookbed() { command(&f_roomres::bookbed); }
 void s_reser_room::releasebed() { command(&f_roomres::releasebed); }
@@ -487,6 +533,7 @@ bool s_reser_room::beds_free_for(db::cursor& w, const decimal& more)
 
 void s_reser_room::cmdplus()
 {
+    recount_free();
     // a fill-up bed of the row turns into a person bed: no bed more of the room
     if (db::cursor* w = form_.session().find(k_work);
         w && editing() && w->on_row() && (engine_->group == 10 || !(w->number(QStringLiteral("bfill")) > 0)) &&
@@ -599,8 +646,10 @@ void s_reser_room::refresh_grid()
 
 void s_reser_room::focusInEvent(QFocusEvent* e)
 {
-    if (e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason)
+    if (e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason) {
+        recount_free();
         when();
+    }
     nelvgridbase::focusInEvent(e);
 }
 

@@ -57,6 +57,9 @@ public:
     // (and no dormitory), a first bed turns the rest of the room into fill-up beds, and a
     // bed given back from a room the path held whole becomes a fill-up bed, or with the
     // last bed the fill-up beds go too.
+    // Counts the grid again from the store in edit mode (another desk's bookings since),
+    // the current room kept: on entering the grid and before beds are chosen.
+    void recount_free();
     void cmdin();
     void cmdout();
     void cmdplus();
@@ -161,6 +164,8 @@ private:
     forms::type_ahead search_;
     QString currentrow_ = QStringLiteral("#");  // the path the automatic filter was decided for
     bool second_click_ = false;
+    QString bookings_stamp();
+    QString counted_stamp_;  // the house's stored room bookings at the last count
 };
 
 }  // namespace reservation

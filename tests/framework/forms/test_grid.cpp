@@ -369,6 +369,29 @@ private slots:
         QCOMPARE(m.data(m.index(0, 1)).toString(), QStringLiteral("Room 101"));
     }
 
+    // A date cell refuses a day the calendar does not have and keeps the date it had; a
+    // real day is taken, and clearing the cell empties the date.
+    void date_cell_refuses_an_impossible_day()
+    {
+        rooms h(1);
+        fixture::sample_form f;
+        auto* days = new nelvgridbase("i_rooms", "t_room", f.record);
+        days->add("Column1", "t_room.room", 60);
+        days->add("Column2", "t_room.arrival", 100);
+        f.start();
+        forms::cursor_model& m = days->model_();
+        f.bar->cmdedit_click();
+        db::cursor& room = *f.cursor("t_room");
+        QVERIFY(m.setData(m.index(0, 1), QStringLiteral("02/28/2030")));
+        QCOMPARE(room.day("arrival"), xbase::date::from_ymd(2030, 2, 28));
+        QVERIFY(!m.setData(m.index(0, 1), QStringLiteral("02/31/2030")));
+        QVERIFY2(m.take_refusal().contains(QStringLiteral("02/31/2030")), "the refusal names the typed day");
+        QCOMPARE(room.day("arrival"), xbase::date::from_ymd(2030, 2, 28));
+        QVERIFY(m.setData(m.index(0, 1), QStringLiteral("  /  /    ")));
+        QVERIFY(room.day("arrival").empty());
+        f.bar->cmdedit_click();
+    }
+
     void export_progress_in_the_caption()
     {
         QWidget form;
