@@ -54,10 +54,10 @@ void fb_unit::calculate(const QString& org, const QString& firm, const QString& 
 std::vector<std::vector<xbase::value>> fb_unit::fill(const QString& org_in, const QString& firm_in, const QString& unitid_in,
                                                      const db::table_def& layout)
 {
-    const QString org = xbase::padr(org_in, 3), firm = xbase::padr(firm_in, 3);
     db::cursor& unit = s_.at(QStringLiteral("s_unit"));
+    const QString org = unit.padded(QStringLiteral("org"), org_in), firm = unit.padded(QStringLiteral("firm"), firm_in);
     const int f_unitid = unit.field_index(QStringLiteral("unitid"));
-    const QString unitid = xbase::padr(unitid_in, unit.def().field(f_unitid).width);
+    const QString unitid = unit.padded(QStringLiteral("unitid"), unitid_in);
 
     auto on_unit = [&] {
         return unit.on_row() && unit.text(QStringLiteral("org")) == org &&
