@@ -29,8 +29,8 @@ const rate_code_value::entry& rate_code_value::code_entry(const QString& code)
         return it->second;
     entry e;
     s_.read_rows(control_sql,
-                 {xbase::value(QString(6, u' ')), xbase::value(QString(10, u' ')), xbase::value(xbase::padr(QStringLiteral("ratecode"), 10)),
-                  xbase::value(xbase::padr(key, 15))},
+                 {xbase::value(QString(6, u' ')), xbase::value(QString(10, u' ')), xbase::value(s_.padded(QStringLiteral("c_code"), QStringLiteral("field"), QStringLiteral("ratecode"))),
+                  xbase::value(s_.padded(QStringLiteral("c_code"), QStringLiteral("code"), key))},
                  [&](const std::vector<xbase::value>& r) {
                      e.listed = !(r[1].is_text() && r[1].text() == u"Y");
                      e.control = e.listed && r[0].is_text() ? r[0].text() : QString();
@@ -51,7 +51,7 @@ const rate_code_value::reads& rate_code_value::reads_of(const QString& org, cons
     r.code = &code_entry(code);
     r.prices = &dated_.prices_of(org, firm, article);
     if (r.code->listed)
-        r.rows = guest_prices::rows_of(s_, owner(code), org, firm, xbase::padr(article, 8));
+        r.rows = guest_prices::rows_of(s_, owner(code), org, firm, article);
     return *reads_.emplace(key, std::move(r));
 }
 
