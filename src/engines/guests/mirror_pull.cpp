@@ -48,7 +48,7 @@ bool mirror_pull(db::session& s, nelv& n, const framework::globals& state, guest
                  const QString& cfirm, db::cursor& g, db::cursor& st,
                  const QString& source, const std::function<bool()>& store)
 {
-    const QString org = xbase::padr(corg, 3), firm = xbase::padr(cfirm, 3);
+    const QString org = g.padded(QStringLiteral("org"), corg), firm = g.padded(QStringLiteral("firm"), cfirm);
     const QString name = (QStringLiteral("my") + org + firm).toLower();
     db::cursor& counter = n.c_number();
     // the counter row is written at once, outside any save; a failure goes to the run log
