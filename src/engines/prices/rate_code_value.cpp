@@ -28,9 +28,11 @@ const rate_code_value::entry& rate_code_value::code_entry(const QString& code)
     if (it != codes_.end())
         return it->second;
     entry e;
+    const QString codes = QStringLiteral("c_code");
     s_.read_rows(control_sql,
-                 {xbase::value(QString(6, u' ')), xbase::value(QString(10, u' ')), xbase::value(s_.padded(QStringLiteral("c_code"), QStringLiteral("field"), QStringLiteral("ratecode"))),
-                  xbase::value(s_.padded(QStringLiteral("c_code"), QStringLiteral("code"), key))},
+                 {xbase::value(s_.padded(codes, QStringLiteral("pool"), {})), xbase::value(s_.padded(codes, QStringLiteral("form"), {})),
+                  xbase::value(s_.padded(codes, QStringLiteral("field"), QStringLiteral("ratecode"))),
+                  xbase::value(s_.padded(codes, QStringLiteral("code"), key))},
                  [&](const std::vector<xbase::value>& r) {
                      e.listed = !(r[1].is_text() && r[1].text() == u"Y");
                      e.control = e.listed && r[0].is_text() ? r[0].text() : QString();
