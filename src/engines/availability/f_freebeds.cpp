@@ -694,10 +694,11 @@ void f_freebeds::calcquota()
     opt.beds = false;
     opt.number = true;
     o_quota_array.resize(size_t(nights));
+    const QString guest = guest_key(s_, i_guest_r);
     for (int k = 0; k < nights; ++k) {
         opt.first = opt.last = i_arrival.add_days(k);
         long long a = 0, g = 0;
-        walk.run_guest(opt, guest_key(s_, i_guest_r), [&](const fb_day_walk::row& r) {
+        walk.run_guest(opt, guest, [&](const fb_day_walk::row& r) {
             if (r.allotment)
                 a += r.number * unit;
             else if (!r.extra)
