@@ -16,7 +16,7 @@ namespace engines {
 namespace {
 
 using xbase::s;
-const numbered_table suppliers_table{QStringLiteral("suppli"), QStringLiteral("suppli"), supplier_store::number_width};
+const numbered_table suppliers_table{QStringLiteral("suppli"), QStringLiteral("suppli")};
 
 }  // namespace
 

@@ -118,7 +118,7 @@ std::map<QString, long long> seats_in(db::session& s, const croom_request& r)
 {
     std::map<QString, long long> seats;
     s.read_rows(QStringLiteral("SELECT croom, seatn FROM s_croom_p WHERE org = ? AND firm = ? AND seatplan = ?"),
-                {xbase::value(r.org), xbase::value(r.firm), xbase::value(xbase::padr(r.seatplan, 2).left(2))}, [&](const std::vector<xbase::value>& v) {
+                {xbase::value(r.org), xbase::value(r.firm), xbase::value(s.padded(QStringLiteral("s_croom_p"), QStringLiteral("seatplan"), r.seatplan))}, [&](const std::vector<xbase::value>& v) {
                     seats[v[0].text()] = v[1].number().to_int();
                     return true;
                 });

@@ -22,11 +22,6 @@ db::cursor& entries(db::session& s)
     return c;
 }
 
-QString key(const QString& org, const QString& firm, const QString& type, const QString& room, const xbase::date& day)
-{
-    return xbase::padr(org, 3) + xbase::padr(firm, 3) + type + xbase::padr(room, 9) + xbase::dtos(day);
-}
-
 // Visits the entry of every day of the range, appending the missing ones with their key
 // and creation stamps; `change(created)` sets the entry's values. One forced save.
 void write_range(db::session& s, const QString& org, const QString& firm, const QString& type, const QString& room,
@@ -42,13 +37,13 @@ void write_range(db::session& s, const QString& org, const QString& firm, const 
         db::transaction_guard turn(s, QStringLiteral("s_rstatus"));
         c.refresh();
         for (xbase::date d = first; d <= end; d = d.add_days(1)) {
-            const bool found = c.seek(key(org, firm, type, room, d), db::seek_mode::exact);
+            const bool found = c.seek_fields({org, firm, type, room, d}, db::seek_mode::exact);
             if (!found) {
                 c.append();
-                c.replace(QStringLiteral("org"), xbase::padr(org, 3));
-                c.replace(QStringLiteral("firm"), xbase::padr(firm, 3));
+                c.replace(QStringLiteral("org"), org);
+                c.replace(QStringLiteral("firm"), firm);
                 c.replace(QStringLiteral("rstype"), type);
-                c.replace(QStringLiteral("room"), xbase::padr(room, 9));
+                c.replace(QStringLiteral("room"), room);
                 c.replace(QStringLiteral("regdate"), d);
                 c.replace(QStringLiteral("user"), user);
                 c.replace(QStringLiteral("wdate"), now);
@@ -80,7 +75,7 @@ xbase::date day_status::last_day(const xbase::date& first, const xbase::date& la
 int day_status::gender(db::session& s, const QString& org, const QString& firm, const QString& room, const xbase::date& day)
 {
     db::cursor& c = entries(s);
-    if (!c.seek(key(org, firm, QStringLiteral("G"), room, day), db::seek_mode::exact))
+    if (!c.seek_fields({org, firm, QStringLiteral("G"), room, day}, db::seek_mode::exact))
         return 0;
     return int(c.number(QStringLiteral("sex")).to_int());
 }
@@ -88,7 +83,7 @@ int day_status::gender(db::session& s, const QString& org, const QString& firm, 
 QString day_status::note(db::session& s, const QString& org, const QString& firm, const xbase::date& day)
 {
     db::cursor& c = entries(s);
-    if (!c.seek(key(org, firm, QStringLiteral("H"), QString(), day), db::seek_mode::exact))
+    if (!c.seek_fields({org, firm, QStringLiteral("H"), QString(), day}, db::seek_mode::exact))
         return {};
     return xbase::rtrim(c.text(QStringLiteral("rsinfo")));
 }

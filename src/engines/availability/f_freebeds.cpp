@@ -39,9 +39,12 @@ struct clock_now {
 
 bool in_range(int nights) { return nights >= 1 && nights <= 999; }
 
-// Guest numbers are stored right-aligned in 10 characters; a number given trimmed or
+// Guest numbers are stored right-aligned in their field; a number given trimmed or
 // left-aligned would match no row.
-QString guest_key(const QString& guest_r) { return xbase::padl(guest_r.trimmed(), 10); }
+QString guest_key(const db::session& s, const QString& guest_r)
+{
+    return s.right_aligned(QStringLiteral("s_reser_d"), QStringLiteral("guest_r"), guest_r);
+}
 
 QChar first_char(const QString& s) { return s.isEmpty() ? QChar(u' ') : s.front(); }
 
@@ -241,7 +244,7 @@ void f_freebeds::count(std::optional<list_mode> list, const char* method)
             free[size_t(k)] = 0;
 
     std::vector<long long> open(size_t(nights), 0);
-    const QString own = guest_key(i_guest_r);
+    const QString own = guest_key(s_, i_guest_r);
     const bool req_allot = i_quota == QStringLiteral("0");
     const bool req_extra = first_char(i_reduce_q) == u'N';
     const long long b = fb_day_walk::units(i_beds);
@@ -380,7 +383,7 @@ fb_day_walk::options f_freebeds::window_options(const xbase::date& today, int ho
     opt.last = i_arrival.add_days(nights - 1);
     opt.today = today;
     opt.hour = hour;
-    opt.skip_ident = xbase::padr(i_ident, 17);
+    opt.skip_ident = s_.padded(QStringLiteral("s_reser_d"), QStringLiteral("ident"), i_ident);
     opt.skip_position = i_position;
     return opt;
 }
@@ -479,7 +482,7 @@ void f_freebeds::count_types(int types, const char* method)
     }
     std::vector<long long> open(free.size(), 0);
 
-    const QString own = guest_key(i_guest_r);
+    const QString own = guest_key(s_, i_guest_r);
     const bool req_allot = i_quota == QStringLiteral("0");
     const bool req_extra = first_char(i_reduce_q) == u'N';
     std::vector<long long> b(size_t(types), 0);
@@ -581,7 +584,7 @@ void f_freebeds::count_detail(int types, const char* method)
     fb_config(nelv1_).require(method);  // which room types count in beds
     const bool qst = house.quota_st();
     const bool leave_guest = i_quota == QStringLiteral("I");
-    const QString left_out = guest_key(i_guest_r);
+    const QString left_out = guest_key(s_, i_guest_r);
     std::vector<long long> free = type_capacity(types, true, house, nights);
     if (free.empty()) {
         o_rtypefree = grid(1, cols);
@@ -616,7 +619,7 @@ void f_freebeds::count_detail(int types, const char* method)
     fb_day_walk walk(days);
     fb_day_walk::options opt = window_options(now.today, now.hour, nights);
     opt.types = types;
-    const QString skip_regcode = i_skip_regcode.isEmpty() ? QString() : xbase::padr(i_skip_regcode, 2);
+    const QString skip_regcode = i_skip_regcode.isEmpty() ? QString() : s_.padded(QStringLiteral("s_reser_d"), QStringLiteral("regcode"), i_skip_regcode);
     opt.regcode = !skip_regcode.isEmpty();
     const row_fn on_row = [&](const fb_day_walk::row& r) {
         if (leave_guest && r.guest_r == left_out)
@@ -686,15 +689,16 @@ void f_freebeds::calcquota()
     opt.firm = i_firm;
     opt.today = now.today;
     opt.hour = now.hour;
-    opt.skip_ident = xbase::padr(i_ident, 17);
+    opt.skip_ident = s_.padded(QStringLiteral("s_reser_d"), QStringLiteral("ident"), i_ident);
     opt.skip_position = i_position;
     opt.beds = false;
     opt.number = true;
     o_quota_array.resize(size_t(nights));
+    const QString guest = guest_key(s_, i_guest_r);
     for (int k = 0; k < nights; ++k) {
         opt.first = opt.last = i_arrival.add_days(k);
         long long a = 0, g = 0;
-        walk.run_guest(opt, guest_key(i_guest_r), [&](const fb_day_walk::row& r) {
+        walk.run_guest(opt, guest, [&](const fb_day_walk::row& r) {
             if (r.allotment)
                 a += r.number * unit;
             else if (!r.extra)

@@ -87,7 +87,7 @@ bool fb_blocks::is_option(const QString& options, const QString& regcode)
 }
 
 fb_blocks::guest_codes::guest_codes(db::session& s, const QString& orgc, const QString& firmc)
-    : s_(s), orgc_(xbase::padr(orgc, 3)), firmc_(xbase::padr(firmc, 3))
+    : s_(s), orgc_(s.padded(QStringLiteral("s_guest"), QStringLiteral("org"), orgc)), firmc_(s.padded(QStringLiteral("s_guest"), QStringLiteral("firm"), firmc))
 {
 }
 
@@ -98,7 +98,7 @@ std::optional<QString> fb_blocks::guest_codes::code_of(const QString& guest)
         return *it;
     static const QString alias = QStringLiteral("fb_guest_q");
     db::cursor& q = s_.query(alias, QStringLiteral("SELECT guestcode FROM s_guest WHERE org = ? AND firm = ? AND guest = ?"),
-                             {xbase::value(orgc_), xbase::value(firmc_), xbase::value(xbase::padr(guest, 10))});
+                             {xbase::value(orgc_), xbase::value(firmc_), xbase::value(s_.padded(QStringLiteral("s_guest"), QStringLiteral("guest"), guest))});
     std::optional<QString> code;
     if (q.go_top())
         code = as_text(q.get(0));
@@ -114,7 +114,7 @@ void fb_blocks::allotment_days(db::session& s, const QString& org, const QString
 {
     if (departure <= arrival)
         return;
-    const xbase::value o(xbase::padr(org, 3)), f(xbase::padr(firm, 3));
+    const xbase::value o(s.padded(QStringLiteral("s_quota"), QStringLiteral("org"), org)), f(s.padded(QStringLiteral("s_quota"), QStringLiteral("firm"), firm));
     static const QString heads = QStringLiteral("fb_quota_q");
     std::vector<std::pair<QString, QString>> taken;  // ident, reg
     {
@@ -231,7 +231,8 @@ bool fb_blocks::getblocks(const QString& rtype, const QString& chosen, const xba
     const int column = room_type_column(rtype);
 
     const fb_house house = fb_house::read_flags(s_);
-    const QString org = xbase::padr(house.org(), 3), firm = xbase::padr(house.firm(), 3);
+    const QString org = s_.padded(QStringLiteral("s_reser_d"), QStringLiteral("org"), house.org()),
+                  firm = s_.padded(QStringLiteral("s_reser_d"), QStringLiteral("firm"), house.firm());
     const block_lists lists = lists_of(entries, chosen);
 
     // Every member's block has a row for every day, counted or not.
@@ -278,7 +279,7 @@ void fb_blocks::add_guest_days(block_days& tmp, const day_features& features, co
     const xbase::date today = xbase::date::from_qdate(now.date());
     const int hour = now.time().hour();
     guest_codes guests(s_, house.orgc(), house.firmc());
-    const QString quota_no = xbase::padr(house.quota_no(), 10);
+    const QString quota_no = s_.padded(QStringLiteral("s_reser_d"), QStringLiteral("guest_r"), house.quota_no());
 
     struct setoff {
         sums book1{}, opt1{}, book0{}, opt0{};  // units

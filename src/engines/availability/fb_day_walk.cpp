@@ -79,13 +79,13 @@ bool fb_day_walk::image_row(const options& opt, const std::vector<xbase::value>&
 {
     auto text = [&](int f) { return v[size_t(f)].is_text() ? v[size_t(f)].text() : QString(); };
     auto number = [&](int f) { return v[size_t(f)].is_numeric() ? v[size_t(f)].number() : xbase::decimal(); };
-    if (text(f_org_) != xbase::padr(opt.org, 3) || text(f_firm_) != xbase::padr(opt.firm, 3))
+    if (text(f_org_) != c_.padded(QStringLiteral("org"), opt.org) || text(f_firm_) != c_.padded(QStringLiteral("firm"), opt.firm))
         return false;
     const xbase::date night = v[size_t(f_regdate_)].is_date() ? v[size_t(f_regdate_)].as_date() : xbase::date();
     if (night.empty() || night < opt.first || night > opt.last)
         return false;
     r.night = int(night - opt.first);
-    r.guest_r = xbase::padr(text(f_guest_r_), 10);
+    r.guest_r = c_.padded(QStringLiteral("guest_r"), text(f_guest_r_));
     r.quota = first_char(text(f_quota_));
     r.allotment = r.quota == u'0';
     r.extra = !r.allotment && first_char(text(f_reduce_q_)) == u'N';
@@ -98,19 +98,17 @@ bool fb_day_walk::image_row(const options& opt, const std::vector<xbase::value>&
 
 long long fb_day_walk::run(const options& opt, const std::function<void(const row&)>& on_row)
 {
-    QString key = xbase::padr(opt.org, 3) + xbase::padr(opt.firm, 3) + xbase::dtos(opt.first);
-    return walk(opt, key, nullptr, on_row);
+    return walk(opt, {opt.org, opt.firm, opt.first}, nullptr, on_row);
 }
 
 long long fb_day_walk::run_guest(const options& opt, const QString& guest_r,
                                  const std::function<void(const row&)>& on_row)
 {
-    QString guest = xbase::padr(guest_r, 10);
-    QString key = xbase::padr(opt.org, 3) + xbase::padr(opt.firm, 3) + xbase::dtos(opt.first) + guest;
-    return walk(opt, key, &guest, on_row);
+    const QString guest = c_.padded(QStringLiteral("guest_r"), guest_r);
+    return walk(opt, {opt.org, opt.firm, opt.first, guest}, &guest, on_row);
 }
 
-long long fb_day_walk::walk(const options& opt, const QString& key, const QString* guest,
+long long fb_day_walk::walk(const options& opt, const std::vector<xbase::value>& key, const QString* guest,
                             const std::function<void(const row&)>& on_row)
 {
     if (opt.first.empty() || opt.last < opt.first)
@@ -118,8 +116,8 @@ long long fb_day_walk::walk(const options& opt, const QString& key, const QStrin
     if (c_.order().compare(QStringLiteral("regdate"), Qt::CaseInsensitive) != 0)
         c_.set_order(QStringLiteral("regdate"));
 
-    const QString org = xbase::padr(opt.org, 3);
-    const QString firm = xbase::padr(opt.firm, 3);
+    const QString org = c_.padded(QStringLiteral("org"), opt.org);
+    const QString firm = c_.padded(QStringLiteral("firm"), opt.firm);
     const int types = std::min(opt.types, max_types);
     for (int t = 0; t < types; ++t)
         if (f_rt_[size_t(t)] < 0)
@@ -131,14 +129,14 @@ long long fb_day_walk::walk(const options& opt, const QString& key, const QStrin
     long long end_recno = 0;  // 0: the walk runs to the end of the table
     if (!guest && opt.last > opt.first) {
         bounded = true;
-        c_.seek(org + firm + xbase::dtos(opt.last.add_days(1)));
+        c_.seek_fields({org, firm, opt.last.add_days(1)});
         if (!c_.eof())
             end_recno = c_.recno();
     }
 
     long long visited = 0;
     row r;
-    c_.seek(key);
+    c_.seek_fields(key);
     for (; !c_.eof(); c_.skip()) {
         xbase::date night;
         if (bounded) {

@@ -29,7 +29,7 @@ public:
     static constexpr long long unit = 1000;
 
     struct options {
-        QString org, firm;              // the house (padded to 3 by the walk)
+        QString org, firm;              // the house (padded to its fields by the walk)
         xbase::date first, last;        // first and last night, both included
         // Released allotment rows are left out when set: release date = night - qdays,
         // before `today`, or `today` with qhours not above `hour`.
@@ -87,7 +87,7 @@ public:
     static xbase::decimal to_decimal(long long units);
 
 private:
-    long long walk(const options& opt, const QString& key, const QString* guest,
+    long long walk(const options& opt, const std::vector<xbase::value>& key, const QString* guest,
                    const std::function<void(const row&)>& on_row);
 
     db::cursor& c_;

@@ -41,7 +41,9 @@ QString whole_text(const xbase::decimal& d)
 
 fb_guest_list::fb_guest_list(db::session& s, fb_config& cfg, values mode, const QString& org,
                              const QString& firm)
-    : s_(s), cfg_(cfg), mode_(mode), org_(xbase::padr(org, 3)), firm_(xbase::padr(firm, 3))
+    : s_(s), cfg_(cfg), mode_(mode), org_(s.padded(QStringLiteral("s_reser"), QStringLiteral("org"), org)),
+      firm_(s.padded(QStringLiteral("s_reser"), QStringLiteral("firm"), firm)),
+      guest_width_(s.width_of(QStringLiteral("s_reser"), QStringLiteral("guest_r")))
 {
     cal_ = s_.find(QStringLiteral("w_calendar"));
     reser_ = s_.find(QStringLiteral("s_reser"));
@@ -131,7 +133,7 @@ void fb_guest_list::add(const fb_day_walk::row& r, bool group_has_allotment)
     // A booking that uses its guest number's allotment lowers what the guest-number row
     // shows as still open.
     if (h.k == holder::reservation && !r.allotment && !r.extra && group_has_allotment)
-        lower(QStringLiteral("G") + xbase::padr(h.guest_r, 10) + QStringLiteral("  "), r.night,
+        lower(QStringLiteral("G") + xbase::padr(h.guest_r, guest_width_) + QStringLiteral("  "), r.night,
               mode_ == values::guests_all ? number : beds);
 }
 
@@ -142,7 +144,7 @@ void fb_guest_list::add_value(const holder& h, bool guest_row, int night, const 
         key = QStringLiteral("Q") + h.ident;
         reg = QStringLiteral("G") + xbase::alltrim(h.guest_r);
     } else if (guest_row) {
-        key = QStringLiteral("G") + xbase::padr(h.guest_r, 10) + QStringLiteral("  ");
+        key = QStringLiteral("G") + xbase::padr(h.guest_r, guest_width_) + QStringLiteral("  ");
         reg = QStringLiteral("G") + xbase::alltrim(h.guest_r);
     } else {
         key = QStringLiteral("R") + h.ident;
@@ -181,7 +183,7 @@ void fb_guest_list::add_value(const holder& h, bool guest_row, int night, const 
     put("fgcolor", h.fgcolor);
     put("guestcode", h.guestcode);
     put("regcode", h.regcode);
-    put("st_conf", h.k == holder::allotment ? QStringLiteral(" ") : xbase::padr(h.st_conf, 1));
+    put("st_conf", h.k == holder::allotment ? QStringLiteral(" ") : s_.padded(QStringLiteral("s_reser"), QStringLiteral("st_conf"), h.st_conf));
     if (fcell >= 0)
         cal_->replace(fcell, xbase::value(whole_text(v)));
     rows_.insert(key, cal_->recno());

@@ -55,6 +55,7 @@ private:
     fb_config& cfg_;
     values mode_;
     QString org_, firm_;
+    int guest_width_ = 0;  // of a guest number in the guest-number rows' ident
     db::cursor* cal_ = nullptr;
     db::cursor* reser_ = nullptr;
     db::cursor* quota_ = nullptr;

@@ -108,7 +108,8 @@ std::vector<fb_house::room_group> fb_house::room_groups(db::session& s, const QS
     const auto& rows = s.kept_rows(QStringLiteral("SELECT rt, dfrom, dto, COUNT(*) AS rooms, SUM(bed) AS beds "
                                                   "FROM s_room WHERE org = ? AND firm = ? "
                                                   "GROUP BY rt, dfrom, dto"),
-                                   {xbase::value(xbase::padr(org, 3)), xbase::value(xbase::padr(firm, 3))});
+                                   {xbase::value(s.padded(QStringLiteral("s_room"), QStringLiteral("org"), org)),
+                                    xbase::value(s.padded(QStringLiteral("s_room"), QStringLiteral("firm"), firm))});
     std::vector<room_group> out;
     out.reserve(rows.size());
     for (const auto& v : rows) {
@@ -141,7 +142,7 @@ std::vector<bool> fb_house::closed_nights(db::session& s, const QString& org, co
     db::cursor* c = s.find(QStringLiteral("s_closed"));
     if (!c)
         return closed;
-    const QString o = xbase::padr(org, 3), f = xbase::padr(firm, 3);
+    const QString o = c->padded(QStringLiteral("org"), org), f = c->padded(QStringLiteral("firm"), firm);
     auto close = [&](const xbase::date& dfrom, const xbase::date& dto) {
         int from = 0, to = nights - 1;
         if (!dfrom.empty())

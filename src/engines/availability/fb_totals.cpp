@@ -77,10 +77,13 @@ std::vector<fb_totals::group_key> fb_totals::groups(db::session& s, const fb_day
             out.push_back({int(d - w.first), p.own});
     if (p.skip_position == 0 && p.skip_regcode.isEmpty())
         return out;
-    const std::vector<xbase::value> house{xbase::value(xbase::padr(w.org, 3)), xbase::value(xbase::padr(w.firm, 3))};
+    const QString days = QStringLiteral("s_reser_d");
+    const std::vector<xbase::value> house{xbase::value(s.padded(days, QStringLiteral("org"), w.org)),
+                                          xbase::value(s.padded(days, QStringLiteral("firm"), w.firm))};
+    const int guest_width = s.width_of(days, QStringLiteral("guest_r"));
     auto take = [&](const QString& sql, std::vector<xbase::value> params) {
         s.read_rows(sql, params, [&](const std::vector<xbase::value>& r) {
-            out.push_back({int(r[0].as_date() - w.first), xbase::padr(r[1].text(), 10)});
+            out.push_back({int(r[0].as_date() - w.first), xbase::padr(r[1].text(), guest_width)});
             return true;
         });
     };

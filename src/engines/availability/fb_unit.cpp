@@ -54,10 +54,10 @@ void fb_unit::calculate(const QString& org, const QString& firm, const QString& 
 std::vector<std::vector<xbase::value>> fb_unit::fill(const QString& org_in, const QString& firm_in, const QString& unitid_in,
                                                      const db::table_def& layout)
 {
-    const QString org = xbase::padr(org_in, 3), firm = xbase::padr(firm_in, 3);
     db::cursor& unit = s_.at(QStringLiteral("s_unit"));
+    const QString org = unit.padded(QStringLiteral("org"), org_in), firm = unit.padded(QStringLiteral("firm"), firm_in);
     const int f_unitid = unit.field_index(QStringLiteral("unitid"));
-    const QString unitid = xbase::padr(unitid_in, unit.def().field(f_unitid).width);
+    const QString unitid = unit.padded(QStringLiteral("unitid"), unitid_in);
 
     auto on_unit = [&] {
         return unit.on_row() && unit.text(QStringLiteral("org")) == org &&
@@ -65,7 +65,7 @@ std::vector<std::vector<xbase::value>> fb_unit::fill(const QString& org_in, cons
     };
     if (!on_unit()) {
         order_lkey(unit);
-        if (!unit.seek(org + firm + unitid, db::seek_mode::exact))
+        if (!unit.seek_fields({org, firm, unitid}, db::seek_mode::exact))
             return {};
     }
 
@@ -85,7 +85,7 @@ std::vector<std::vector<xbase::value>> fb_unit::fill(const QString& org_in, cons
     const int f_dfrom = room.field_index(QStringLiteral("dfrom")), f_dto = room.field_index(QStringLiteral("dto"));
     bool missing = false;
     for (const QString& r : rooms) {
-        if (!room.seek(org + firm + r, db::seek_mode::exact)) {
+        if (!room.seek_fields({org, firm, r}, db::seek_mode::exact)) {
             missing = true;
             break;
         }
@@ -105,7 +105,7 @@ std::vector<std::vector<xbase::value>> fb_unit::fill(const QString& org_in, cons
         order_lkey(closed);
         const int fo = closed.field_index(QStringLiteral("org")), ff = closed.field_index(QStringLiteral("firm"));
         const int fd = closed.field_index(QStringLiteral("dfrom")), ft = closed.field_index(QStringLiteral("dto"));
-        for (bool on = closed.seek(org + firm); on && !closed.eof(); on = closed.skip()) {
+        for (bool on = closed.seek_fields({org, firm}); on && !closed.eof(); on = closed.skip()) {
             if (closed.get_text(fo) != org || closed.get_text(ff) != firm)
                 break;
             const xbase::date dfrom = closed.get_date(fd), dto = closed.get_date(ft);
@@ -173,8 +173,8 @@ std::vector<std::vector<xbase::value>> fb_unit::fill(const QString& org_in, cons
     order_lkey(uq);
     const int fq_org = uq.field_index(QStringLiteral("org")), fq_firm = uq.field_index(QStringLiteral("firm"));
     const int fq_unit = uq.field_index(QStringLiteral("unitid")), fq_date = uq.field_index(QStringLiteral("date"));
-    const QString uq_unitid = xbase::padr(unitid_in, uq.def().field(fq_unit).width);
-    for (bool on = uq.seek(org + firm + uq_unitid); on && !uq.eof(); on = uq.skip()) {
+    const QString uq_unitid = uq.padded(QStringLiteral("unitid"), unitid_in);
+    for (bool on = uq.seek_fields({org, firm, uq_unitid}); on && !uq.eof(); on = uq.skip()) {
         if (uq.get_text(fq_org) != org || uq.get_text(fq_firm) != firm || uq.get_text(fq_unit) != uq_unitid)
             break;
         const xbase::date d = uq.get_date(fq_date);

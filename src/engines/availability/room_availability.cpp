@@ -52,7 +52,10 @@ std::vector<room_availability::room_row> room_availability::rooms(db::session& s
                                                                  int nights, const QString& guest_r,
                                                                  const xbase::date& today, int hour)
 {
-    const QString org = xbase::padr(org_in, 3), firm = xbase::padr(firm_in, 3);
+    const QString org = s_.padded(s("s_room"), s("org"), org_in), firm = s_.padded(s("s_room"), s("firm"), firm_in);
+    // the rooms of the house and of the days meet by the room as s_room stores it
+    const int room_width = s_.width_of(s("s_room"), s("room"));
+    const QString own_guest = s_.padded(s("s_reser_d"), s("guest_r"), guest_r);
     nights = std::clamp(nights, 0, 31);
     const xbase::date last = first.add_days(nights);
     const std::vector<xbase::value> house{xbase::value(org), xbase::value(firm)};
@@ -95,7 +98,7 @@ std::vector<room_availability::room_row> room_availability::rooms(db::session& s
                      r.bgcolorr = v[12].is_numeric() ? v[12].number().round(0).to_int() : 0;
                      r.des_rtype = descript("rtype", r.rtype);
                      r.des_supply = descript("supply", r.supply);
-                     all.emplace(xbase::padr(r.room, 9), st);
+                     all.emplace(xbase::padr(r.room, room_width), st);
                      return true;
                  });
     for (auto& [key, st] : all) {
@@ -125,7 +128,7 @@ std::vector<room_availability::room_row> room_availability::rooms(db::session& s
                          }
                          if (text(v[3]) == u"U" && text(v[7]).trimmed().isEmpty())
                              return true;
-                         const QString key = xbase::padr(text(v[8]), 9);
+                         const QString key = xbase::padr(text(v[8]), room_width);
                          auto at = by_room.find(key);
                          if (at == by_room.end()) {
                              room_row r;
@@ -141,7 +144,7 @@ std::vector<room_availability::room_row> room_availability::rooms(db::session& s
                          }
                          room_row& r = rows[at->second];
                          if (allotment) {
-                             (xbase::padr(text(v[4]), 10) == xbase::padr(guest_r, 10) ? r.q_own : r.q_other) = true;
+                             (xbase::padr(text(v[4]), own_guest.size()) == own_guest ? r.q_own : r.q_other) = true;
                              return true;
                          }
                          const xbase::decimal taken = (v[9].is_numeric() ? v[9].number() : xbase::decimal()) +

@@ -10,10 +10,8 @@ void unit_days::write(db::cursor& rows, const QString& org, const QString& firm,
                       const QString& user, const xbase::datetime& now)
 {
     rows.set_order(QStringLiteral("lkey"));
-    const int f_unit = rows.field_index(QStringLiteral("unitid"));
-    const QString unit = xbase::padr(unitid, rows.def().field(f_unit).width);
     const bool keep = lock || !xbase::alltrim(info1).isEmpty() || !xbase::alltrim(info2).isEmpty();
-    const bool found = rows.seek(xbase::padr(org, 3) + xbase::padr(firm, 3) + unit + xbase::dtos(day), db::seek_mode::exact);
+    const bool found = rows.seek_fields({org, firm, unitid, day}, db::seek_mode::exact);
     if (!keep) {
         if (found)
             rows.mark_deleted();
@@ -21,9 +19,9 @@ void unit_days::write(db::cursor& rows, const QString& org, const QString& firm,
     }
     if (!found) {
         rows.append();
-        rows.replace(QStringLiteral("org"), xbase::padr(org, 3));
-        rows.replace(QStringLiteral("firm"), xbase::padr(firm, 3));
-        rows.replace(QStringLiteral("unitid"), unit);
+        rows.replace(QStringLiteral("org"), org);
+        rows.replace(QStringLiteral("firm"), firm);
+        rows.replace(QStringLiteral("unitid"), unitid);
         rows.replace(QStringLiteral("date"), day);
     }
     rows.replace(QStringLiteral("lock"), lock);

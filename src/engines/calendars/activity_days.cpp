@@ -29,7 +29,9 @@ QString activity_days::row::key() const
 std::vector<activity_days::row> activity_days::rows(db::session& s_, nelv* n, const QString& org_in, const QString& firm_in,
                                                     const xbase::date& first, int nights)
 {
-    const QString org = xbase::padr(org_in, 3), firm = xbase::padr(firm_in, 3);
+    const QString org = s_.padded(s("s_article"), s("org"), org_in), firm = s_.padded(s("s_article"), s("firm"), firm_in);
+    // the articles of the house and of the bookings meet by the article as s_article stores it
+    const int article_width = s_.width_of(s("s_article"), s("article"));
     nights = std::clamp(nights, 0, 31);
     const xbase::date last = first.add_days(nights);
     struct article {
@@ -71,9 +73,9 @@ std::vector<activity_days::row> activity_days::rows(db::session& s_, nelv* n, co
             r.internal = a.internal;
             r.actmin = a.actmin;
             r.actmax = r.aavail = a.actmax;
-            const std::optional<dated_values::price> p = prices.price_on(org, firm, xbase::padr(a.code, 8), d);
+            const std::optional<dated_values::price> p = prices.price_on(org, firm, xbase::padr(a.code, article_width), d);
             r.pricea = p ? p->pricea : xbase::decimal();
-            at.emplace(xbase::padr(a.code, 8) + xbase::dtos(d), out.size());
+            at.emplace(xbase::padr(a.code, article_width) + xbase::dtos(d), out.size());
             out.push_back(std::move(r));
         }
     }
@@ -82,7 +84,7 @@ std::vector<activity_days::row> activity_days::rows(db::session& s_, nelv* n, co
                    "AND b.regdate <= ?"),
                  {xbase::value(org), xbase::value(firm), xbase::value(first), xbase::value(last)},
                  [&](const std::vector<xbase::value>& v) {
-                     auto it = at.find(xbase::padr(text(v[1]), 8) + xbase::dtos(day_of(v[0])));
+                     auto it = at.find(xbase::padr(text(v[1]), article_width) + xbase::dtos(day_of(v[0])));
                      if (it == at.end())
                          return true;
                      row& r = out[it->second];

@@ -78,19 +78,19 @@ bool calendar_days::position_house(const QString& org, const QString& firm)
     }
     if (f->order().compare(s("lkey"), Qt::CaseInsensitive) != 0)
         f->set_order(s("lkey"));
-    return f->seek(xbase::padr(org, 3) + xbase::padr(firm, 3), db::seek_mode::exact);
+    return f->seek_fields({org, firm}, db::seek_mode::exact);
 }
 
 void calendar_days::request(f_freebeds& fb, const QString& org, const QString& firm) const
 {
-    fb.i_org = xbase::padr(org, 3);
-    fb.i_firm = xbase::padr(firm, 3);
+    fb.i_org = s_.padded(s("s_reser"), s("org"), org);
+    fb.i_firm = s_.padded(s("s_reser"), s("firm"), firm);
     fb.i_arrival = first_;
     fb.i_nights = nights_;
     fb.i_beds = xbase::decimal();
-    fb.i_ident = QString(17, u' ');
+    fb.i_ident = s_.padded(s("s_reser"), s("ident"), {});
     fb.i_position = 0;
-    fb.i_guest_r = xbase::padr(guest_r_, 10);
+    fb.i_guest_r = s_.padded(s("s_reser"), s("guest_r"), guest_r_);
     fb.i_guestlist = false;
     fb.i_guesttypes = false;
     fb.i_quota = s("1");
@@ -107,7 +107,7 @@ calendar_row calendar_days::weekday_row(const QString& org, const QString& firm,
         const xbase::date d = day(k);
         QString wd = n_ ? n_->code_descript(s("weekday"), xbase::value(QString::number(dated_values::weekday(d)))).trimmed() : QString();
         const std::optional<dated_values::mark> m =
-            dated_values::mark_of(s_, xbase::padr(org, 3), xbase::padr(firm, 3), d);
+            dated_values::mark_of(s_, org, firm, d);
         if (m && !m->type.trimmed().isEmpty())
             wd = wd.left(3) + m->type.trimmed();
         r.day[size_t(k)] = wd;
@@ -152,7 +152,8 @@ calendar_days::year_figures calendar_days::year(const QString& org, const QStrin
     int k = 0;
     std::map<long long, QString> letters;  // by day of the year
     s_.read_rows(s("SELECT dday, ddayto, daytype FROM s_days WHERE org = ? AND firm = ? AND dday <= ? ORDER BY dday"),
-                 {xbase::value(xbase::padr(org, 3)), xbase::value(xbase::padr(firm, 3)), xbase::value(dec31)},
+                 {xbase::value(s_.padded(s("s_days"), s("org"), org)), xbase::value(s_.padded(s("s_days"), s("firm"), firm)),
+                  xbase::value(dec31)},
                  [&](const std::vector<xbase::value>& v) {
                      const xbase::date from = v[0].is_date() ? v[0].as_date() : xbase::date();
                      const xbase::date to = v[1].is_date() ? v[1].as_date() : xbase::date();
@@ -224,8 +225,8 @@ std::vector<calendar_row> calendar_days::free_beds(const QString& org, const QSt
     calendar_row house;
     house.text = xbase::rtrim(descript);
     house.reg = s("firm");
-    house.org = xbase::padr(org, 3);
-    house.firm = xbase::padr(firm, 3);
+    house.org = s_.padded(s("s_firm"), s("org"), org);
+    house.firm = s_.padded(s("s_firm"), s("firm"), firm);
     house.fgcolor = 0xFF0000;  // RGB(0,0,255)
     house.bgcolor = green ? green : green_default;
     if (!position_house(org, firm)) {
@@ -279,7 +280,8 @@ std::vector<calendar_row> calendar_days::guest_list(const QString& org, const QS
     if (!position_house(org, firm))
         return rows;
     db::cursor& house = s_.at(s("s_firm"));
-    const QString orgc = xbase::padr(text_of(house, s("orgc")), 3), firmc = xbase::padr(text_of(house, s("firmc")), 3);
+    const QString orgc = house.padded(s("orgc"), text_of(house, s("orgc"))), firmc = house.padded(s("firmc"), text_of(house, s("firmc")));
+    const QString row_org = house.padded(s("org"), org), row_firm = house.padded(s("firm"), firm);
     for (const char* t : {"s_reser", "s_quota"})
         if (!s_.find(s(t))) {
             db::cursor& c = s_.open(s(t));
@@ -325,8 +327,8 @@ std::vector<calendar_row> calendar_days::guest_list(const QString& org, const QS
             r.st_conf = text_of(cal, s("st_conf"));
             r.bgcolor = number_of(cal, s("bgcolor"));
             r.fgcolor = number_of(cal, s("fgcolor"));
-            r.org = xbase::padr(org, 3);
-            r.firm = xbase::padr(firm, 3);
+            r.org = row_org;
+            r.firm = row_firm;
             for (int k = 0; k < days; ++k)
                 if (day_fields[size_t(k)] >= 0)
                     r.day[size_t(k)] = xbase::alltrim(cal.get_text(day_fields[size_t(k)]));
@@ -346,13 +348,15 @@ std::vector<calendar_row> calendar_days::guest_list(const QString& org, const QS
     // Open bills: a line of an open bill with its benefit date on or before the first day.
     QHash<QString, bool> open;
     s_.read_rows(s("SELECT DISTINCT ident FROM s_journal WHERE org = ? AND firm = ? AND jben_date <= ?"),
-                 {xbase::value(xbase::padr(org, 3)), xbase::value(xbase::padr(firm, 3)), xbase::value(first_)},
+                 {xbase::value(s_.padded(s("s_journal"), s("org"), org)), xbase::value(s_.padded(s("s_journal"), s("firm"), firm)),
+                  xbase::value(first_)},
                  [&](const std::vector<xbase::value>& v) {
                      open.insert(v[0].is_text() ? v[0].text() : QString(), true);
                      return true;
                  });
+    const int ident_width = s_.width_of(s("s_journal"), s("ident"));
     for (calendar_row& r : rows)
-        if (r.ident.startsWith(u'R') && open.contains(xbase::padr(r.ident.mid(1), 17).left(17)))
+        if (r.ident.startsWith(u'R') && open.contains(xbase::padr(r.ident.mid(1), ident_width)))
             r.billed = s("O");
     return rows;
 }
@@ -368,13 +372,14 @@ std::vector<calendar_row> calendar_days::categories(const QString& org, const QS
     std::vector<calendar_row> list = guest_list(org, firm, s("A"));
     QString colplan;
     s_.read_rows(s("SELECT colplan FROM s_firm WHERE org = ? AND firm = ?"),
-                 {xbase::value(xbase::padr(org, 3)), xbase::value(xbase::padr(firm, 3))},
+                 {xbase::value(s_.padded(s("s_firm"), s("org"), org)), xbase::value(s_.padded(s("s_firm"), s("firm"), firm))},
                  [&](const std::vector<xbase::value>& v) {
                      colplan = v[0].is_text() ? v[0].text().trimmed() : QString();
                      return false;
                  });
     std::vector<calendar_row> groups;
     std::map<QString, size_t> by_key;
+    const int regcode_width = s_.width_of(s("s_reser"), s("regcode")), st_width = s_.width_of(s("s_reser"), s("st_conf"));
     // The guest list in ident order: "G" rows, then "Q" rows, then reservations.
     std::stable_sort(list.begin(), list.end(), [](const calendar_row& a, const calendar_row& b) { return a.ident < b.ident; });
     for (const calendar_row& g : list) {
@@ -389,7 +394,7 @@ std::vector<calendar_row> calendar_days::categories(const QString& org, const QS
                     abbr = a.text();
             }
         }
-        const QString regcode = xbase::padr(g.regcode, 2), st = xbase::padr(g.st_conf, 1);
+        const QString regcode = xbase::padr(g.regcode, regcode_width), st = xbase::padr(g.st_conf, st_width);
         const QString key = regcode + abbr + st + u'X';
         auto it = by_key.find(key);
         if (it != by_key.end()) {
@@ -450,7 +455,7 @@ QStringList calendar_days::houses(db::session& s, const framework::globals& stat
     if (!(m == u"A" || (m == u"U" && !u.g_r_firm)))
         return {here};
     QStringList all;
-    s.read_rows(QStringLiteral("SELECT firm FROM s_firm WHERE org = ? ORDER BY firm"), {xbase::value(xbase::padr(org, 3))},
+    s.read_rows(QStringLiteral("SELECT firm FROM s_firm WHERE org = ? ORDER BY firm"), {xbase::value(s.padded(QStringLiteral("s_firm"), QStringLiteral("org"), org))},
                 [&](const std::vector<xbase::value>& v) {
                     all << xbase::padr(org, 3) + xbase::padr(v[0].is_text() ? v[0].text() : QString(), 3);
                     return true;

@@ -94,7 +94,7 @@ xbase::decimal day_prices::read_price(const QString& text)
 QString day_prices::getprice(const QString& org, const QString& firm, const xbase::date& day, const QString& article)
 {
     const std::optional<dated_values::price> p =
-        dated_values::price_on(s_, xbase::padr(org, 3), xbase::padr(firm, 3), xbase::padr(article, 8), day);
+        dated_values::price_on(s_, org, firm, article, day);
     return p && !p->pricea.is_zero() ? price_text(p->pricea, state_.inst.g_point) : QString();
 }
 
@@ -102,7 +102,10 @@ std::vector<calendar_row> day_prices::rows(const calendar_days& days, const QStr
                                            const QString& descript)
 {
     std::vector<calendar_row> out;
-    const QString o = xbase::padr(org, 3), f = xbase::padr(firm, 3);
+    const QString prices_table = s("s_pricelist");
+    const QString o = s_.padded(prices_table, s("org"), org), f = s_.padded(prices_table, s("firm"), firm);
+    // the articles of the code list, of the house and of the prices meet as the prices store them
+    const int article_width = s_.width_of(prices_table, s("article"));
     const auto colour = [this](const char* field, long long fallback) {
         if (!n_)
             return fallback;
@@ -123,7 +126,7 @@ std::vector<calendar_row> day_prices::rows(const calendar_days& days, const QStr
     const long long yellow = colour("yellow", calendar_days::yellow_default);
     QStringList articles;
     for (bool on = n_->code_list(s("SR"), s("priceprod2")); on; on = n_->code_list(s("NR"), s("priceprod2")))
-        articles << xbase::padr(n_->control().left(8), 8);
+        articles << xbase::padr(n_->control().left(8), article_width);
     dated_values::memo prices(s_);
     const int nights = days.nights();
     // the house's articles once: name, and whether it is a payment type
@@ -131,7 +134,7 @@ std::vector<calendar_row> day_prices::rows(const calendar_days& days, const QStr
     if (!articles.isEmpty())
         s_.read_rows(s("SELECT article, artd1, st_payment FROM s_article WHERE org = ? AND firm = ?"),
                      {xbase::value(o), xbase::value(f)}, [&](const std::vector<xbase::value>& v) {
-                         house_articles.insert(xbase::padr(v[0].is_text() ? v[0].text() : QString(), 8),
+                         house_articles.insert(xbase::padr(v[0].is_text() ? v[0].text() : QString(), article_width),
                                                {v[1].is_text() ? v[1].text() : QString(),
                                                 v[2].is_text() && v[2].text().trimmed() == u"Y"});
                          return true;
@@ -183,7 +186,9 @@ day_prices::outcome day_prices::set_price(const edit& e, const std::function<boo
     const xbase::decimal number = read_price(e.typed);
     if (number == read_price(e.shown))
         return outcome::unchanged;
-    const QString org = xbase::padr(e.org, 3), firm = xbase::padr(e.firm, 3), article = xbase::padr(e.article, 8);
+    const QString prices_table = s("s_pricelist");
+    const QString org = s_.padded(prices_table, s("org"), e.org), firm = s_.padded(prices_table, s("firm"), e.firm),
+                  article = s_.padded(prices_table, s("article"), e.article);
     const QString hqvar = s("hqvar");
     const QString lock = s("s_pricelist ") + org + firm + article;
     if (!s_.lock_name(hqvar, lock))
@@ -211,13 +216,12 @@ day_prices::outcome day_prices::set_price(const edit& e, const std::function<boo
         ~closer() { s.close(alias); }
     } close_after{s_, alias};
     c.set_order(s("lkey"));
-    const QString key = org + firm + article;
-    const bool own = c.seek(key + xbase::dtos(e.day), db::seek_mode::exact);
+    const bool own = c.seek_fields({org, firm, article, e.day}, db::seek_mode::exact);
     const bool formula = own && !c.text(s("pfunction")).trimmed().isEmpty();
     if (formula && keep_formula && keep_formula())
         return outcome::formula_kept;
     const xbase::value now(os::clock::now_value());
-    const xbase::value user(xbase::padr(e.user, 10));
+    const xbase::value user(c.padded(s("user"), e.user));
     const auto new_row = [&](const xbase::date& day, const xbase::decimal& price, const QString& pricec) {
         c.append();
         c.replace(s("org"), org);
@@ -245,7 +249,7 @@ day_prices::outcome day_prices::set_price(const edit& e, const std::function<boo
             new_row(e.day, number, currency);
         }
         const xbase::date next = e.day.add_days(1);
-        if (!c.seek(key + xbase::dtos(next), db::seek_mode::exact))
+        if (!c.seek_fields({org, firm, article, next}, db::seek_mode::exact))
             // the day after keeps what was in force, in that price's own currency
             new_row(next, old, before ? before->pricec : currency);
         s_.execute(s("INSERT INTO s_pricelog (org, firm, article, pricedate, oldprice, newprice, pricec, user, wdate) "

@@ -48,7 +48,10 @@ std::vector<meal_plan::row> meal_plan::ordered(const std::vector<row>& rows, con
 std::vector<meal_plan::row> meal_plan::rows(db::session& s_, nelv* n, const QString& org_in, const QString& firm_in,
                                             const xbase::date& first, int nights, const options& o)
 {
-    const QString org = xbase::padr(org_in, 3), firm = xbase::padr(firm_in, 3);
+    const QString boards = s("s_reser_bo");
+    const QString org = s_.padded(boards, s("org"), org_in), firm = s_.padded(boards, s("firm"), firm_in);
+    // a board type and a reservation or category in the widths the board rows store them
+    const int type_width = s_.width_of(boards, s("type1")), ident_width = s_.width_of(boards, s("ident"));
     nights = std::clamp(nights, 0, 31);
     // the reads and the code lookups see the files once
     db::read_transaction reading(s_);
@@ -162,7 +165,7 @@ std::vector<meal_plan::row> meal_plan::rows(db::session& s_, nelv* n, const QStr
                      std::array<long long, 6> q{};
                      bool counts = false;
                      for (int k = 0; k < 6; ++k) {
-                         types[size_t(k)] = xbase::padr(text(v[size_t(2 + k)]), 6);
+                         types[size_t(k)] = xbase::padr(text(v[size_t(2 + k)]), type_width);
                          q[size_t(k)] = v[size_t(8 + k)].is_numeric() ? v[size_t(8 + k)].number().round(0).to_int() : 0;
                          if (o.shown[size_t(k)] && q[size_t(k)] != 0)
                              counts = true;
@@ -177,7 +180,7 @@ std::vector<meal_plan::row> meal_plan::rows(db::session& s_, nelv* n, const QStr
                                  codes.push_back(t);
                          std::sort(codes.begin(), codes.end());
                      } else {
-                         codes.push_back(QString(6, u' '));
+                         codes.push_back(QString(type_width, u' '));
                      }
                      const auto add = [&](row& r, const QString& t) {
                          for (int k = 0; k < 6; ++k)
@@ -188,7 +191,7 @@ std::vector<meal_plan::row> meal_plan::rows(db::session& s_, nelv* n, const QStr
                      const bool by_category = !h.category.isEmpty();
                      const QString day = xbase::dtos(d);
                      const QString detail_key = u'0' + day + u'0' + (by_category ? u'2' : u'1') +
-                                                (by_category ? xbase::padr(h.category, 17) : xbase::padr(ident, 17));
+                                                (by_category ? xbase::padr(h.category, ident_width) : xbase::padr(ident, ident_width));
                      const auto detail = [&](const QString& t) -> row& {
                          return find_or_add(detail_key + t, [&] {
                              row r;
@@ -198,7 +201,7 @@ std::vector<meal_plan::row> meal_plan::rows(db::session& s_, nelv* n, const QStr
                              r.text1 = day_text(d);
                              r.type = t;
                              r.detail = by_category ? s("2") : s("1");
-                             r.ident = by_category ? xbase::padr(h.category, 17) : ident;
+                             r.ident = by_category ? xbase::padr(h.category, ident_width) : ident;
                              r.text2 = by_category ? h.category_text : h.text;
                              return r;
                          });

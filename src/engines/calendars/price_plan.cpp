@@ -139,7 +139,8 @@ bool price_plan::has_article(const QString& org, const QString& firm, const QStr
 {
     bool found = false;
     s_.read_rows(s("SELECT artd1 FROM s_article WHERE org = ? AND firm = ? AND article = ?"),
-                 {xbase::value(org), xbase::value(firm), xbase::value(xbase::padr(article, 8))}, [&](const std::vector<xbase::value>& v) {
+                 {xbase::value(org), xbase::value(firm), xbase::value(s_.padded(s("s_article"), s("article"), article))},
+                 [&](const std::vector<xbase::value>& v) {
                      found = true;
                      if (name)
                          *name = xbase::alltrim(text(v[0]));
@@ -155,8 +156,8 @@ QString price_plan::getrateprice(const QString& org, const QString& firm, const 
     s_.read_rows(s("SELECT jdiscount, jdis1, jdis2, jdis3, jdis4, jdis5, jdis6, jdis7, jdisa, jdisb, jdisc, jdisd, jdise, jdisf, "
                    "guestpr FROM s_guest_p WHERE org = ? AND firm = ? AND orgc = ? AND firmc = ? AND guest = ? AND article = ? "
                    "AND pricedate <= ? ORDER BY pricedate DESC LIMIT 1"),
-                 {xbase::value(org), xbase::value(firm), xbase::value(org), xbase::value(firm), xbase::value(xbase::padr(guest, 10)),
-                  xbase::value(xbase::padr(article, 8)), xbase::value(day)},
+                 {xbase::value(org), xbase::value(firm), xbase::value(org), xbase::value(firm), xbase::value(s_.padded(s("s_guest_p"), s("guest"), guest)),
+                  xbase::value(s_.padded(s("s_guest_p"), s("article"), article)), xbase::value(day)},
                  [&](const std::vector<xbase::value>& v) {
                      row = v;
                      return false;
@@ -288,7 +289,7 @@ std::vector<QString> price_plan::expression_days(const calendar_days& days, cons
         fb.i_arrival = from;
         fb.i_nights = nights;
         fb.i_ident = s("      #*         ");
-        fb.i_guest_r = xbase::padr(web, 10);
+        fb.i_guest_r = s_.padded(s("s_reser"), s("guest_r"), web);
         fb.i_quota = web.trimmed().isEmpty() ? s("1") : s("I");
         fb.i_showf_rt = 2000;
         std::fill(fb.i_rt.begin(), fb.i_rt.end(), xbase::decimal());
@@ -334,7 +335,7 @@ std::vector<calendar_row> price_plan::rows(const calendar_days& days, const QStr
         return out;
     // the rows' price lookups, a day and an article at a time, see the files once
     const db::read_transaction reading(s_);
-    const QString org = xbase::padr(org_in, 3), firm = xbase::padr(firm_in, 3);
+    const QString org = s_.padded(s("s_article"), s("org"), org_in), firm = s_.padded(s("s_article"), s("firm"), firm_in);
     const xbase::value y = n_->default_value(s("yellow"), xbase::value(xbase::decimal(0)));
     const long long yellow = y.is_numeric() && !y.number().is_zero() ? y.number().round(0).to_int() : calendar_days::yellow_default;
 
@@ -410,7 +411,7 @@ void price_plan::price_rows(std::vector<calendar_row>& out, const calendar_days&
         }
         r.org = org;
         r.firm = firm;
-        r.article = special ? QString() : xbase::padr(code, 8);
+        r.article = special ? QString() : s_.padded(s("s_article"), s("article"), code);
         const bool plain = mycolor.trimmed().isEmpty();
         r.fgcolor = plain ? blue : 0;
         r.bgcolor = plain ? yellow : white;
@@ -538,7 +539,7 @@ void price_plan::guarantee_rows(std::vector<calendar_row>& out, const calendar_d
         const QString rate = g.control.mid(54, 8).trimmed();
         if (rate.isEmpty())
             continue;
-        const QString guest = xbase::padr(s("X$") + rate, 10);
+        const QString guest = s_.padded(s("s_guest_p"), s("guest"), s("X$") + rate);
         QStringList articles;
         s_.read_rows(s("SELECT DISTINCT article FROM s_guest_p WHERE org = ? AND firm = ? AND guest = ? AND (jdiscount <> 0 OR "
                        "jdis1 <> 0 OR jdis2 <> 0 OR jdis3 <> 0 OR jdis4 <> 0 OR jdis5 <> 0 OR jdis6 <> 0 OR jdis7 <> 0 OR "

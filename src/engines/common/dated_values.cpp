@@ -42,9 +42,11 @@ std::optional<dated_values::price> dated_values::price_on(db::session& s, const 
                                                    const QString& article, const xbase::date& day)
 {
     std::optional<price> out;
+    const QString prices = QStringLiteral("s_pricelist");
     s.read_rows(QStringLiteral("SELECT pricea, pricec, pricedate FROM s_pricelist WHERE org = ? AND firm = ? AND article = ? "
                                "AND pricedate <= ? AND delete <> 'Y' ORDER BY pricedate DESC LIMIT 1"),
-                {xbase::value(org), xbase::value(firm), xbase::value(article), xbase::value(day)},
+                {xbase::value(s.padded(prices, QStringLiteral("org"), org)), xbase::value(s.padded(prices, QStringLiteral("firm"), firm)),
+                 xbase::value(s.padded(prices, QStringLiteral("article"), article)), xbase::value(day)},
                 [&](const std::vector<xbase::value>& r) {
                     out = price{number_of(r[0]), text_of(r[1]), day_of(r[2])};
                     return false;
@@ -57,12 +59,12 @@ std::optional<dated_values::price> dated_values::price_on(db::cursor& prices, co
 {
     if (day.empty())
         return std::nullopt;
-    const QString house_article = xbase::padr(org, 3).left(3) + xbase::padr(firm, 3).left(3) + xbase::padr(article, 8).left(8);
     db::order_guard keep(prices);
     if (prices.order() != u"lkey")
         prices.set_order(QStringLiteral("lkey"));
+    const QString house_article = prices.key_of({org, firm, article});
     std::optional<price> out;
-    const bool exact = prices.seek(house_article + xbase::dtos(day), db::seek_mode::exact);
+    const bool exact = prices.seek_fields({org, firm, article, day}, db::seek_mode::exact);
     if (!exact) {
         if (prices.eof())
             prices.go_bottom();  // ran past the last row: the last row is the one before
@@ -97,7 +99,9 @@ std::optional<dated_values::mark> dated_values::mark_of(db::session& s, const QS
     // the row with the latest first day not after the day (of two on one day, the first stored)
     s.read_rows(QStringLiteral("SELECT dday, ddayto, daytype, daytext FROM s_days WHERE org = ? AND firm = ? AND dday <= ? "
                                "ORDER BY dday DESC, _recno LIMIT 1"),
-                {xbase::value(org), xbase::value(firm), xbase::value(day)}, [&](const std::vector<xbase::value>& r) {
+                {xbase::value(s.padded(QStringLiteral("s_days"), QStringLiteral("org"), org)),
+                 xbase::value(s.padded(QStringLiteral("s_days"), QStringLiteral("firm"), firm)), xbase::value(day)},
+                [&](const std::vector<xbase::value>& r) {
                     if (day_of(r[0]) == day || day_of(r[1]) >= day)
                         out = mark{day_of(r[0]), day_of(r[1]), text_of(r[2]).left(1).trimmed(), text_of(r[3]).trimmed()};
                     return false;

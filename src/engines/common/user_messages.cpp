@@ -198,7 +198,7 @@ bool user_messages::sendmessage(nelv& n, const framework::globals& state, db::se
     };
     for (const QString& entry : to) {
         if (entry.startsWith(u'*')) {
-            const QString level = xbase::padr(entry.mid(1), 2);
+            const QString level = s.padded(QStringLiteral("c_user"), QStringLiteral("seclevel"), entry.mid(1));
             std::vector<QString> codes;
             s.read_rows(QStringLiteral("SELECT usercode FROM c_user WHERE seclevel = ? ORDER BY usercode"), {level},
                         [&codes](const std::vector<xbase::value>& r) {
@@ -206,11 +206,11 @@ bool user_messages::sendmessage(nelv& n, const framework::globals& state, db::se
                             return true;
                         });
             for (const QString& code : codes)
-                if (box->seek(xbase::padr(code, 10), db::seek_mode::exact))
-                    pick(xbase::padr(code, 10));
+                if (box->seek_fields({code}, db::seek_mode::exact))
+                    pick(box->padded(QStringLiteral("usercode"), code));
             continue;
         }
-        const QString code = xbase::padr(entry, 10);
+        const QString code = box->padded(QStringLiteral("usercode"), entry);
         if (!box->seek(code, db::seek_mode::exact)) {
             box->append();
             box->replace(QStringLiteral("usercode"), code);

@@ -15,7 +15,8 @@ std::optional<long long> read_number(const QString& text)
     return ok ? std::optional<long long>(v) : std::nullopt;
 }
 
-QString number_text(long long n, int width) { return QString::number(n).rightJustified(width, u' '); }
+// A number as the table stores it: right-aligned in its field's declared width.
+QString number_text(const db::cursor& c, const numbered_table& t, long long n) { return c.right_aligned(t.field, QString::number(n)); }
 
 }  // namespace
 
@@ -39,9 +40,9 @@ drawn_number draw_free_number(nelv& n, db::cursor& check, const numbered_table& 
         const nelv::draw_result d = n.draw(t.counter, r);
         if (!d)
             return {QString(), d.why, d.message};
-        const QString number = number_text(d->truncate(0).to_int(), t.width);
+        const QString number = number_text(check, t, d->truncate(0).to_int());
         check.refresh();
-        if (!check.seek(org + firm + number, db::seek_mode::exact))
+        if (!check.seek_fields({org, firm, number}, db::seek_mode::exact))
             return {number, nelv::draw_result::failure::none, QString()};
     }
     return {QString(), nelv::draw_result::failure::error, QStringLiteral("no free number of counter ") + t.counter};
@@ -63,7 +64,7 @@ std::optional<QString> next_in_block(nelv& n, db::cursor& check, const numbered_
     check.set_order(QStringLiteral("lkey"));
     check.refresh();
     // the last record of the house below the block's end
-    check.seek(org + firm + number_text(end, t.width));
+    check.seek_fields({org, firm, number_text(check, t, end)});
     if (check.eof())
         check.go_bottom();
     else
@@ -73,7 +74,7 @@ std::optional<QString> next_in_block(nelv& n, db::cursor& check, const numbered_
     const std::optional<long long> last = read_number(check.text(t.field));
     if (!last || *last < *cur || *last >= end - 1)
         return QString();
-    return number_text(*last + 1, t.width);
+    return number_text(check, t, *last + 1);
 }
 
 }  // namespace engines

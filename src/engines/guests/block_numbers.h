@@ -19,12 +19,11 @@ namespace engines {
 
 struct numbered_table {
     QString counter;  // the c_number row ("guest", "suppli")
-    QString field;    // the number field of the table
-    int width = 10;   // numbers right-aligned in this many characters
+    QString field;    // the number field of the table, its numbers right-aligned in its width
 };
 
 struct drawn_number {
-    QString number;  // right-aligned in the table's width; empty when none was drawn
+    QString number;  // right-aligned in the number field's width; empty when none was drawn
     nelv::draw_result::failure why = nelv::draw_result::failure::none;
     QString message;
     explicit operator bool() const { return !number.isEmpty(); }

@@ -13,7 +13,7 @@ namespace engines {
 
 QString guest_file_of(db::session& s, const QString& org, const QString& firm)
 {
-    const QString o = xbase::padr(org, 3), f = xbase::padr(firm, 3);
+    const QString o = s.padded(QStringLiteral("s_firm"), QStringLiteral("org"), org), f = s.padded(QStringLiteral("s_firm"), QStringLiteral("firm"), firm);
     QString house;
     s.read_rows(QStringLiteral("SELECT orgc, firmc FROM s_firm WHERE org = ? AND firm = ?"), {xbase::value(o), xbase::value(f)},
                 [&](const std::vector<xbase::value>& r) {
@@ -100,7 +100,9 @@ QStringList template_descriptions(db::session& s, const QString& org, const QStr
 {
     QStringList out;
     s.read_rows(QStringLiteral("SELECT descript FROM s_roompa WHERE org = ? AND firm = ? ORDER BY descript"),
-                {xbase::value(xbase::padr(org, 3)), xbase::value(xbase::padr(firm, 3))}, [&](const std::vector<xbase::value>& r) {
+                {xbase::value(s.padded(QStringLiteral("s_roompa"), QStringLiteral("org"), org)),
+                 xbase::value(s.padded(QStringLiteral("s_roompa"), QStringLiteral("firm"), firm))},
+                [&](const std::vector<xbase::value>& r) {
                     const QString d = xbase::rtrim(r[0].text());
                     if (!d.startsWith(QLatin1String("#SYSTEM#")))
                         out << d;

@@ -460,13 +460,13 @@ std::vector<import_row> full_rows(db::session& s_, const std::vector<import_row>
 
 guest_import::guest_import(db::session& own, nelv& n, QString corg, QString cfirm, std::function<bool(const QString&)> allowed,
                            const framework::globals& state)
-    : s_(own), n_(n), state_(state), corg_(xbase::padr(corg, 3)), cfirm_(xbase::padr(cfirm, 3)), allowed_(std::move(allowed))
+    : s_(own), n_(n), state_(state), corg_(own.padded(QStringLiteral("s_guest"), QStringLiteral("org"), corg)), cfirm_(own.padded(QStringLiteral("s_guest"), QStringLiteral("firm"), cfirm)), allowed_(std::move(allowed))
 {
 }
 
 QString guest_import::user_limitpath(db::session& s, const QString& user)
 {
-    const auto r = engines::first_row(s, QStringLiteral("SELECT limitpath FROM c_user WHERE usercode = ?"), {xbase::value(xbase::padr(user, 10))});
+    const auto r = engines::first_row(s, QStringLiteral("SELECT limitpath FROM c_user WHERE usercode = ?"), {xbase::value(s.padded(QStringLiteral("c_user"), QStringLiteral("usercode"), user))});
     return r ? (*r)[0].text() : QString();
 }
 
@@ -524,7 +524,7 @@ std::optional<QString> guest_import::condition(const QString& code)
 {
     std::optional<QString> out;
     s_.read_rows(QStringLiteral("SELECT control FROM c_code WHERE field = 'sql' AND code = ? AND delete <> 'Y' ORDER BY pool"),
-                 {xbase::value(xbase::padr(code, 15))}, [&](const std::vector<xbase::value>& r) {
+                 {xbase::value(s_.padded(QStringLiteral("c_code"), QStringLiteral("code"), code))}, [&](const std::vector<xbase::value>& r) {
                      out = r[0].text().trimmed();
                      return false;
                  });
@@ -976,7 +976,7 @@ void guest_import::import_reservations(const import_source& src)
     for (const reservation& res : list) {
         if (progress)
             progress(src.descript, QStringLiteral("s_reser"), QStringLiteral("%1/%2").arg(done++).arg(total));
-        const QString type = xbase::padr(text(res.head, QStringLiteral("regcode")), 2);
+        const QString type = s_.padded(QStringLiteral("s_reser"), QStringLiteral("regcode"), text(res.head, QStringLiteral("regcode")));
         const QString mode = n_.code(QStringLiteral("regcode"), xbase::value(type)) ? n_.control().mid(40, 1) : QString();
         if (!text(res.head, QStringLiteral("st_reorg")).trimmed().isEmpty() || mode.trimmed().isEmpty() || mode == u"N")
             continue;
@@ -1008,20 +1008,20 @@ void guest_import::write_guest_st(const import_row& head, const std::vector<impo
                                   const QString& guest, const QString& staytype, const QString& type)
 {
     const QString org = text(head, QStringLiteral("org")), firm = text(head, QStringLiteral("firm"));
-    QString local;
+    std::vector<xbase::value> local;  // org, firm and guest of the guest here
     s_.read_rows(QStringLiteral("SELECT org, firm, guest FROM s_guest_a WHERE suborg = ? AND subfirm = ? AND subguest = ?"),
                  {xbase::value(org), xbase::value(firm), xbase::value(guest)}, [&](const std::vector<xbase::value>& l) {
-                     local = l[0].text() + l[1].text() + l[2].text();
+                     local = l;
                      return false;
                  });
-    if (local.isEmpty())
+    if (local.empty())
         return;
     db::cursor& by_reg = s_.find(QStringLiteral("imp_st_reg")) ? *s_.find(QStringLiteral("imp_st_reg"))
                                                                : s_.open(QStringLiteral("s_guest_st"), QStringLiteral("imp_st_reg"));
     by_reg.set_order(QStringLiteral("reg"));
     // a stay the source's own history brought in wins over its reservation
-    if (by_reg.seek(org + firm + text(head, QStringLiteral("reg")), db::seek_mode::exact) &&
-        by_reg.text(QStringLiteral("user")).mid(9, 1) == u"*")
+    if (by_reg.seek_fields({org, firm, text(head, QStringLiteral("reg"))}, db::seek_mode::exact) &&
+        by_reg.text(QStringLiteral("user")).endsWith(u'*'))
         return;
     db::cursor* st = s_.find(QStringLiteral("imp_st"));
     if (!st)
@@ -1030,13 +1030,13 @@ void guest_import::write_guest_st(const import_row& head, const std::vector<impo
     const QString ident = text(head, QStringLiteral("ident"));
     for (const import_row& p : paths) {
         const long long position = whole(find(p, QStringLiteral("position")));
-        if (!st->seek(org + firm + ident + QString::number(position).rightJustified(3, u' ') + type, db::seek_mode::exact))
+        if (!st->seek_fields({org, firm, ident, xbase::decimal(position), type}, db::seek_mode::exact))
             st->append();
         const xbase::date arrival = day_of(find(p, QStringLiteral("arrival")));
         const long long number = whole(find(p, QStringLiteral("number")));
-        st->replace(QStringLiteral("org"), xbase::value(local.left(3)));
-        st->replace(QStringLiteral("firm"), xbase::value(local.mid(3, 3)));
-        st->replace(QStringLiteral("guest"), xbase::value(local.mid(6)));
+        st->replace(QStringLiteral("org"), local[0]);
+        st->replace(QStringLiteral("firm"), local[1]);
+        st->replace(QStringLiteral("guest"), local[2]);
         st->replace(QStringLiteral("stayyear"), xbase::value(QString::number(arrival.year()).rightJustified(4, u'0')));
         st->replace(QStringLiteral("staymonth"), xbase::value(QString::number(arrival.to_qdate().month()).rightJustified(2, u'0')));
         st->replace(QStringLiteral("orgc"), xbase::value(org));
@@ -1070,7 +1070,7 @@ void guest_import::write_guest_st(const import_row& head, const std::vector<impo
     if (!g)
         g = &s_.open(QStringLiteral("s_guest"), QStringLiteral("imp_guest"));
     g->set_order(QStringLiteral("lkey"));
-    if (!g->seek(local, db::seek_mode::exact) || !g->lock())
+    if (!g->seek_fields(local, db::seek_mode::exact) || !g->lock())
         return;
     const long long row = g->recno();
     g->refresh_row();
@@ -1115,29 +1115,30 @@ bool guest_import::import_history_rows(const import_source& src)
     for (const import_row& r : rows) {
         if (progress)
             progress(src.descript, QStringLiteral("s_guest_st"), QStringLiteral("%1/%2").arg(done++).arg(total));
-        QString local;
+        std::vector<xbase::value> local;  // org, firm and guest of the guest here
         s_.read_rows(QStringLiteral("SELECT org, firm, guest FROM s_guest_a WHERE suborg = ? AND subfirm = ? AND subguest = ?"),
                      {xbase::value(text(r, QStringLiteral("org"))), xbase::value(text(r, QStringLiteral("firm"))),
                       xbase::value(text(r, QStringLiteral("guest")))},
                      [&](const std::vector<xbase::value>& l) {
-                         local = l[0].text() + l[1].text() + l[2].text();
+                         local = l;
                          return false;
                      });
         const xbase::value* pos = find(r, QStringLiteral("position"));
         const long long position = pos && pos->is_numeric() ? pos->number().to_int() : 0;
-        if (local.isEmpty() || position > 999 || position < 0)
+        if (local.empty() || position > 999 || position < 0)
             continue;
-        const QString key = text(r, QStringLiteral("orgc")) + text(r, QStringLiteral("firmc")) + text(r, QStringLiteral("ident")) +
-                            QString::number(position).rightJustified(3, u' ') + text(r, QStringLiteral("type"));
-        if (!st->seek(key, db::seek_mode::exact))
+        if (!st->seek_fields({text(r, QStringLiteral("orgc")), text(r, QStringLiteral("firmc")), text(r, QStringLiteral("ident")),
+                              xbase::decimal(position), text(r, QStringLiteral("type"))},
+                             db::seek_mode::exact))
             st->append();
         for (const QString& f : copied)
             if (const xbase::value* v = find(r, f))
                 st->replace(f, *v);
-        st->replace(QStringLiteral("org"), xbase::value(local.left(3)));
-        st->replace(QStringLiteral("firm"), xbase::value(local.mid(3, 3)));
-        st->replace(QStringLiteral("guest"), xbase::value(local.mid(6)));
-        st->replace(QStringLiteral("user"), xbase::value(xbase::padr(text(r, QStringLiteral("user")), 9) + u'*'));
+        st->replace(QStringLiteral("org"), local[0]);
+        st->replace(QStringLiteral("firm"), local[1]);
+        st->replace(QStringLiteral("guest"), local[2]);
+        // the importing user's code, marked in its last place
+        st->replace(QStringLiteral("user"), xbase::value(st->padded(QStringLiteral("user"), text(r, QStringLiteral("user"))).chopped(1) + u'*'));
         try {
             st->save_row(true);
         } catch (const db::error& e) {

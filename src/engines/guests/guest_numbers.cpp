@@ -6,7 +6,7 @@ namespace guests {
 
 namespace {
 
-const engines::numbered_table guests_table{QStringLiteral("guest"), QStringLiteral("guest"), 10};
+const engines::numbered_table guests_table{QStringLiteral("guest"), QStringLiteral("guest")};
 
 }  // namespace
 

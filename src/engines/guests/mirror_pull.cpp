@@ -36,10 +36,10 @@ const xbase::value* field_of(const mirror_row& r, const char* name)
     return nullptr;
 }
 
-QString text_of(const mirror_row& r, const char* name, int width)
+QString text_of(const mirror_row& r, const char* name)
 {
     const xbase::value* v = field_of(r, name);
-    return xbase::padr(v && !v->is_null() ? xbase::without_controls(v->text()) : QString(), width).left(width);
+    return v && !v->is_null() ? xbase::without_controls(v->text()) : QString();
 }
 
 }  // namespace
@@ -48,7 +48,7 @@ bool mirror_pull(db::session& s, nelv& n, const framework::globals& state, guest
                  const QString& cfirm, db::cursor& g, db::cursor& st,
                  const QString& source, const std::function<bool()>& store)
 {
-    const QString org = xbase::padr(corg, 3), firm = xbase::padr(cfirm, 3);
+    const QString org = g.padded(QStringLiteral("org"), corg), firm = g.padded(QStringLiteral("firm"), cfirm);
     const QString name = (QStringLiteral("my") + org + firm).toLower();
     db::cursor& counter = n.c_number();
     // the counter row is written at once, outside any save; a failure goes to the run log
@@ -92,22 +92,21 @@ bool mirror_pull(db::session& s, nelv& n, const framework::globals& state, guest
     for (const mirror_row& r : changes->rows) {
         db::cursor& c = r.stay ? st : g;
         // the row under the local house; the mirror's key fields name it
-        QString key;
+        std::vector<xbase::value> key;
         if (r.stay) {
             const xbase::value* pos = field_of(r, "position");
             const long long p = pos && pos->is_numeric() ? pos->number().to_int() : 0;
-            key = text_of(r, "orgc", 3) + text_of(r, "firmc", 3) + text_of(r, "ident", 17) +
-                  QString::number(p).rightJustified(3, u' ') + text_of(r, "type", 1);
+            key = {text_of(r, "orgc"), text_of(r, "firmc"), text_of(r, "ident"), xbase::decimal(p), text_of(r, "type")};
         } else {
-            key = org + firm + text_of(r, "guest", 10);
+            key = {org, firm, text_of(r, "guest")};
         }
-        const bool found = c.seek(key, db::seek_mode::exact);
+        const bool found = c.seek_fields(key, db::seek_mode::exact);
         if (r.deleted) {
             if (found && !r.stay) {
                 // a guest this installation still books or bills stays; the refusal is logged
-                const QString why = pulled_deletion_refused(s, org, firm, text_of(r, "guest", 10));
+                const QString why = pulled_deletion_refused(s, org, firm, g.padded(QStringLiteral("guest"), text_of(r, "guest")));
                 if (!why.isEmpty()) {
-                    framework::run_log::write(source, QStringLiteral("MySQL deletion of guest %1 kept: %2").arg(key, why));
+                    framework::run_log::write(source, QStringLiteral("MySQL deletion of guest %1 kept: %2").arg(c.key_of(key), why));
                     continue;
                 }
             }

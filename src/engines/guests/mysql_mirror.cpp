@@ -207,6 +207,15 @@ mysql_mirror::mysql_mirror(mirror_site site, const db::schema& tables, std::func
               QStringLiteral(" s_guest_st: ")};
 }
 
+QString mirror_table::padded(const QString& column, const QString& text) const
+{
+    for (const auto* set : {&key, &fields})
+        for (const mirror::column& c : *set)
+            if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+                return xbase::padr(text, c.width);
+    return text;
+}
+
 std::vector<mirror::column> mirror_table::columns(QChar selector) const
 {
     std::vector<mirror::column> out;
@@ -226,8 +235,8 @@ bool mysql_mirror::open()
     if (setting.trimmed().isEmpty())
         return false;
     const mirror::mirror_settings s = mirror::mirror_settings::parse(setting.trimmed());
-    mirror_org_ = xbase::padr(s.org, 3);
-    mirror_firm_ = xbase::padr(s.firm, 3);
+    mirror_org_ = guests_.padded(QStringLiteral("org"), s.org);
+    mirror_firm_ = guests_.padded(QStringLiteral("firm"), s.firm);
     con_ = mycon(site_, QStringLiteral("mysql"), setting.trimmed());
     if (!con_)
         return false;
@@ -374,7 +383,9 @@ void mysql_mirror::mark_all_deleted(const QString& orgc, const QString& firmc, c
     // the writing guest-file house: the one the re-sent rows carry
     QString orgfirm = xbase::padr(orgc, 3) + xbase::padr(firmc, 3);
     if (!con_->update_rows(stay_table, {}, {}, u'X', orgfirm, {QStringLiteral("orgc"), QStringLiteral("firmc"), QStringLiteral("ident")},
-                           {xbase::padr(orgc, 3), xbase::padr(firmc, 3), xbase::padr(ident, 17)}, problem))
+                           {stays_.padded(QStringLiteral("orgc"), orgc), stays_.padded(QStringLiteral("firmc"), firmc),
+                            stays_.padded(QStringLiteral("ident"), ident)},
+                           problem))
         fail(site_, QStringLiteral("MySQL All Delete Before Update Failed (s_guest_st)!"),
              QStringLiteral("MySQL All Delete Before Update Failed s_guest_st: "), orgc + firmc + ident);
     con_->commit();

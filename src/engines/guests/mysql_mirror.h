@@ -80,6 +80,9 @@ struct mirror_table {
     // The columns of `names` that the local table `def` has (an older file may lack some),
     // their kinds and widths taken from it.
     static std::vector<mirror::column> of(const db::table_def* def, const QStringList& names);
+    // A text as the local table stores its text `column` (padded or cut to the column's
+    // width); as it stands when the table lacks the column.
+    QString padded(const QString& column, const QString& text) const;
 };
 // The push of one row in mode "I" (replace with key and fields), "U" (update the fields,
 // the look-up after no changed row, the replace when it is missing) or "D" (the deletion

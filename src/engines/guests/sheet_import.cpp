@@ -122,7 +122,7 @@ std::vector<sheet_import::target> sheet_import::saved_mapping(const QString& fil
         return out;
     const QString part = name_part(file);
     s_.read_rows(QStringLiteral("SELECT code, control FROM c_code WHERE pool = ? AND form = ? AND field = ? ORDER BY code"),
-                 {xbase::value(xbase::padr(QString(), 6)), xbase::value(xbase::padr(QString(), 10)), xbase::value(QStringLiteral("gimport"))},
+                 {xbase::value(s_.padded(QStringLiteral("c_code"), QStringLiteral("pool"), {})), xbase::value(s_.padded(QStringLiteral("c_code"), QStringLiteral("form"), {})), xbase::value(QStringLiteral("gimport"))},
                  [&](const std::vector<xbase::value>& r) {
                      if (!r[0].text().startsWith(part))
                          return true;
@@ -145,7 +145,7 @@ void sheet_import::save_mapping(const QString& file, const std::vector<target>& 
         return;
     const QString part = name_part(file);
     db::transaction_guard t(s_, QStringLiteral("c_code"));
-    const std::vector<xbase::value> list{xbase::value(xbase::padr(QString(), 6)), xbase::value(xbase::padr(QString(), 10)),
+    const std::vector<xbase::value> list{xbase::value(s_.padded(QStringLiteral("c_code"), QStringLiteral("pool"), {})), xbase::value(s_.padded(QStringLiteral("c_code"), QStringLiteral("form"), {})),
                                          xbase::value(QStringLiteral("gimport"))};
     for (size_t i = 0; i < rows.size(); ++i) {
         const QString code = part + QStringLiteral("%1").arg(int(i) + 1, 3, 10, QChar(u'0'));
@@ -328,7 +328,7 @@ QString sheet_import::zip_city(const QString& format, const QString& nation, con
 {
     bool listed = false;
     s_.read_rows(QStringLiteral("SELECT code FROM c_code WHERE field = ? AND code = ? AND delete <> 'Y'"),
-                 {xbase::value(QStringLiteral("zip_city_c")), xbase::value(xbase::padr(format.trimmed(), 15))},
+                 {xbase::value(QStringLiteral("zip_city_c")), xbase::value(s_.padded(QStringLiteral("c_code"), QStringLiteral("code"), format.trimmed()))},
                  [&](const std::vector<xbase::value>&) {
                      listed = true;
                      return false;
@@ -475,8 +475,8 @@ sheet_import::outcome sheet_import::import(kind k, const QString& rule, const st
     outcome out;
     if (!loaded_)
         return out;
-    org_ = xbase::padr(org, 3);
-    firm_ = xbase::padr(firm, 3);
+    org_ = s_.padded(QStringLiteral("s_guest"), QStringLiteral("org"), org);
+    firm_ = s_.padded(QStringLiteral("s_guest"), QStringLiteral("firm"), firm);
     // characters 5 to 14 of yyyymmddhhmmss: month, day, hours, minutes and seconds
     stamp_ = xbase::ttoc1(os::clock::now_value()).mid(4, 10);
     numbers_.clear();

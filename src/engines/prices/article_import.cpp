@@ -161,8 +161,8 @@ article_import::article_import(db::session& s, cash_program& program, const fram
 article_import_result article_import::run(const QString& org, const QString& firm, bool articles, bool prices)
 {
     article_import_result r;
-    org_ = xbase::padr(org, 3);
-    firm_ = xbase::padr(firm, 3);
+    org_ = s_.padded(q("s_article"), q("org"), org);
+    firm_ = s_.padded(q("s_article"), q("firm"), firm);
     QString nelvpos_no, nelvpos_dr;
     bool house = false;
     s_.read_rows(q("SELECT nelvpos_no, nelvpos_dr FROM s_firm WHERE org = ? AND firm = ?"), {value(org_), value(firm_)},

@@ -40,7 +40,7 @@ article_price::exchange article_price::through(nelv* n, const framework::globals
 decimal article_price::getprice(db::session& s, const QString& org, const QString& firm, const QString& article,
                                 const xbase::date& day, const QString& into, const exchange& convert)
 {
-    const auto row = dated_values::price_on(s, xbase::padr(org, 3), xbase::padr(firm, 3), xbase::padr(article, 8), day);
+    const auto row = dated_values::price_on(s, org, firm, article, day);
     if (!row)
         return decimal();
     if (!convert || row->pricec.trimmed() == into.trimmed())
@@ -63,7 +63,7 @@ QString article_price::name_in(const db::cursor& a, const QString& language)
 {
     if (!a.on_row())
         return QString();
-    const QString l = xbase::padr(language, 2);
+    const QString l = a.padded(QStringLiteral("lang2"), language);
     // a blank language names no slot: an unused slot's blank language is not it
     for (int i = 2; i <= 4 && !l.trimmed().isEmpty(); ++i)
         if (a.text(QStringLiteral("lang%1").arg(i)) == l)

@@ -18,11 +18,13 @@ QString trimmed(const db::cursor& c, const char* field) { return c.text(QString:
 
 article_rules::lookup article_rules::saved_in(db::session& s, const QString& org, const QString& firm)
 {
-    const QString o = xbase::padr(org, 3), f = xbase::padr(firm, 3);
-    return [&s, o, f](const QString& article) -> std::optional<component> {
+    const QString articles = QStringLiteral("s_article");
+    const QString o = s.padded(articles, QStringLiteral("org"), org), f = s.padded(articles, QStringLiteral("firm"), firm);
+    const int article_width = s.width_of(articles, QStringLiteral("article"));
+    return [&s, o, f, article_width](const QString& article) -> std::optional<component> {
         std::optional<component> out;
         s.read_rows(QStringLiteral("SELECT overnights, vat, disable FROM s_article WHERE org = ? AND firm = ? AND article = ?"),
-                    {xbase::value(o), xbase::value(f), xbase::value(xbase::padr(article, 8).left(8))},
+                    {xbase::value(o), xbase::value(f), xbase::value(xbase::padr(article, article_width))},
                     [&](const std::vector<xbase::value>& r) {
                         out = component{r[0].is_numeric() ? r[0].number() : decimal(), r[1].is_text() ? r[1].text() : QString(),
                                         r[2].is_text() ? r[2].text() : QString()};

@@ -9,12 +9,13 @@ namespace engines {
 
 namespace {
 
-long long mark_rows(db::cursor& c, const QString& key)
+long long mark_rows(db::cursor& c, const QString& org, const QString& firm, const QString& article)
 {
     long long marked = 0;
     const long long here = c.on_row() ? c.recno() : 0;
     db::order_guard keep(c);
     c.set_order(QStringLiteral("lkey"));
+    const QString key = c.key_of({org, firm, article});
     c.seek(key);
     const int cdate = c.field_index(QStringLiteral("cdate"));
     const xbase::value now(os::clock::now_value());
@@ -48,8 +49,7 @@ struct closer {
 long long article_store::mark_children(db::cursor& prices, db::cursor& aliases, const QString& org, const QString& firm,
                                        const QString& article)
 {
-    const QString key = xbase::padr(org, 3) + xbase::padr(firm, 3) + xbase::padr(article, 8).left(8);
-    return mark_rows(prices, key) + mark_rows(aliases, key);
+    return mark_rows(prices, org, firm, article) + mark_rows(aliases, org, firm, article);
 }
 
 bool article_store::remove(db::session& s, const QString& org, const QString& firm, const QString& article)
@@ -64,8 +64,7 @@ bool article_store::remove(db::session& s, const QString& org, const QString& fi
     if (before)
         s.select(*before);
     art.set_order(QStringLiteral("lkey"));
-    const QString key = xbase::padr(org, 3) + xbase::padr(firm, 3) + xbase::padr(article, 8).left(8);
-    if (!art.seek(key, db::seek_mode::exact))
+    if (!art.seek_fields({org, firm, article}, db::seek_mode::exact))
         return false;
     art.mark_deleted();
     mark_children(prices, aliases, org, firm, article);

@@ -102,7 +102,7 @@ std::optional<QByteArray> channel_credentials::open_entry(const QString& root, c
 std::optional<QString> channel_credentials::reseal(const QString& root, const QString& stored, const QString& from_id, const QString& to_id,
                                                    const QString& field, QString& problem)
 {
-    if (stored.trimmed().isEmpty() || xbase::padr(from_id, 6) == xbase::padr(to_id, 6))
+    if (stored.trimmed().isEmpty() || xbase::text_exact_equal(from_id, to_id))
         return stored;
     const auto phrase = pass_phrase(root, false, problem);
     if (!phrase)
@@ -122,10 +122,11 @@ std::vector<channel_blocks::member> channel_blocks::block_of(db::session& s, con
     std::vector<member> out;
     s.read_rows(QStringLiteral("SELECT id, in_server, in_house, org, firm, reg FROM s_internet WHERE in_server = ? AND in_house = ? "
                                "ORDER BY id"),
-                {value(xbase::padr(row.in_server, 120)), value(xbase::padr(row.in_house, 20))},
+                {value(s.padded(QStringLiteral("s_internet"), QStringLiteral("in_server"), row.in_server)),
+                 value(s.padded(QStringLiteral("s_internet"), QStringLiteral("in_house"), row.in_house))},
                 [&](const std::vector<value>& r) {
                     member m{r[0].text(), r[1].text(), r[2].text(), r[3].text(), r[4].text(), r[5].text()};
-                    if (xbase::padr(m.id, 6) != xbase::padr(row.id, 6))
+                    if (!xbase::text_exact_equal(m.id, row.id))
                         out.push_back(std::move(m));
                     return true;
                 });
@@ -135,11 +136,11 @@ std::vector<channel_blocks::member> channel_blocks::block_of(db::session& s, con
 std::vector<channel_blocks::difference> channel_blocks::differences(const member& row, const member& other)
 {
     std::vector<difference> out;
-    if (xbase::padr(row.org, 3) != xbase::padr(other.org, 3))
+    if (!xbase::text_exact_equal(row.org, other.org))
         out.push_back({QStringLiteral("org_eq"), other.org});
-    if (xbase::padr(row.firm, 3) != xbase::padr(other.firm, 3))
+    if (!xbase::text_exact_equal(row.firm, other.firm))
         out.push_back({QStringLiteral("firm_eq"), other.firm});
-    if (xbase::padr(row.reg, 10) != xbase::padr(other.reg, 10))
+    if (!xbase::text_exact_equal(row.reg, other.reg))
         out.push_back({QStringLiteral("reg_eq"), other.reg});
     return out;
 }
@@ -155,11 +156,12 @@ std::optional<channel_blocks::member> channel_blocks::conflict(db::session& s, c
 int channel_blocks::carry(db::cursor& rows, const member& row, const QString& user)
 {
     int changed = 0;
-    const QString server = xbase::padr(row.in_server, 120), house = xbase::padr(row.in_house, 20);
+    const QString server = rows.padded(QStringLiteral("in_server"), row.in_server), house = rows.padded(QStringLiteral("in_house"), row.in_house);
+    const QString id = rows.padded(QStringLiteral("id"), row.id);
     rows.set_order(QStringLiteral("block"));
-    rows.seek(server + house, db::seek_mode::prefix);
+    rows.seek_fields({server, house}, db::seek_mode::prefix);
     while (!rows.eof() && rows.text(QStringLiteral("in_server")) == server && rows.text(QStringLiteral("in_house")) == house) {
-        if (rows.text(QStringLiteral("id")) != xbase::padr(row.id, 6)) {
+        if (rows.text(QStringLiteral("id")) != id) {
             rows.replace(QStringLiteral("org"), value(row.org));
             rows.replace(QStringLiteral("firm"), value(row.firm));
             rows.replace(QStringLiteral("reg"), value(row.reg));

@@ -128,7 +128,8 @@ std::vector<formula_prices::work_row> formula_prices::work_list(const QString& o
     std::vector<work_row> rows;
     s_.read_rows(QStringLiteral("SELECT article, pricedate, pfunction FROM s_pricelist WHERE org = ? AND firm = ? AND pricedate >= ? "
                                 "ORDER BY article, pricedate"),
-                 {value(xbase::padr(org, 3)), value(xbase::padr(firm, 3)), value(today)},
+                 {value(s_.padded(QStringLiteral("s_pricelist"), QStringLiteral("org"), org)),
+                  value(s_.padded(QStringLiteral("s_pricelist"), QStringLiteral("firm"), firm)), value(today)},
                  [&](const std::vector<value>& r) {
                      if (r[2].is_text() && !r[2].text().trimmed().isEmpty())
                          rows.push_back({r[0].is_text() ? r[0].text() : QString(), r[1].is_date() ? r[1].as_date() : xbase::date()});
@@ -197,7 +198,8 @@ void remove_trigger_files(formula_prices::outcome& out, const QString& folder, c
 formula_prices::outcome formula_prices::run(const QString& org_in, const QString& firm_in, const xbase::date& today)
 {
     outcome out;
-    const QString org = xbase::padr(org_in, 3), firm = xbase::padr(firm_in, 3);
+    const QString org = s_.padded(QStringLiteral("s_pricelist"), QStringLiteral("org"), org_in),
+                  firm = s_.padded(QStringLiteral("s_pricelist"), QStringLiteral("firm"), firm_in);
     const QString folder = exchange_.isEmpty() ? QDir(s_.inst().root()).filePath(QStringLiteral("EXCHANGE")) : exchange_;
 
     // The code list "pricefile" (entry with an empty code): the trigger file and whether the
@@ -275,7 +277,7 @@ formula_prices::outcome formula_prices::run(const QString& org_in, const QString
                 {
                     if (args.size() != 2 || !args[0].is_date() || !args[1].is_text())
                         throw expr::runtime_error(QStringLiteral("getprice(date, article) takes a date and an article"));
-                    return value(article_price::getprice(*s_, org_, firm_, xbase::padr(args[1].text(), 8), args[0].as_date(), QString()));
+                    return value(article_price::getprice(*s_, org_, firm_, args[1].text(), args[0].as_date(), QString()));
                 }
 
             private:
@@ -324,7 +326,7 @@ formula_prices::outcome formula_prices::run(const QString& org_in, const QString
     for (int i = 0; i < total; ++i) {
         const work_row& w = work[size_t(i)];
         prices.refresh();
-        const bool found = prices.seek(org + firm + xbase::padr(w.article, 8) + xbase::dtos(w.pricedate), db::seek_mode::exact);
+        const bool found = prices.seek_fields({org, firm, w.article, w.pricedate}, db::seek_mode::exact);
         // The share done, once the row is read.
         if (progress_ && !progress_(100 * (i + 1) / total)) {
             user_stop = true;

@@ -37,6 +37,7 @@ bool takes_guest_prices(db::session& s, const QString& org, const QString& firm,
 
 namespace {
 
+const QString guest_price_table = QStringLiteral("s_guest_p");
 const QString columns = QStringLiteral(
     "SELECT pricedate, jdiscount, jdis1, jdis2, jdis3, jdis4, jdis5, jdis6, jdis7, jdisa, jdisb, jdisc, jdisd, jdise, jdisf, "
     "guestpr, ratecode FROM s_guest_p WHERE guest = ? AND orgc = ? AND firmc = ? AND article = ? ");
@@ -93,7 +94,9 @@ std::vector<price_row> rows_of(db::session& s, const QString& owner, const QStri
 {
     std::vector<price_row> rows;
     s.read_rows(columns + QStringLiteral("ORDER BY pricedate"),
-                {xbase::padr(owner, 10), orgc, firmc, xbase::padr(article, 8)}, [&](const std::vector<xbase::value>& r) {
+                {s.padded(guest_price_table, QStringLiteral("guest"), owner), orgc, firmc,
+                 s.padded(guest_price_table, QStringLiteral("article"), article)},
+                [&](const std::vector<xbase::value>& r) {
                     rows.push_back(read_row(r));
                     return true;
                 });
@@ -113,7 +116,9 @@ std::optional<price_row> valid_row(db::session& s, const QString& owner, const Q
 {
     std::optional<price_row> found;
     s.read_rows(columns + QStringLiteral("AND pricedate <= ? ORDER BY pricedate DESC LIMIT 1"),
-                {xbase::padr(owner, 10), orgc, firmc, xbase::padr(article, 8), day}, [&](const std::vector<xbase::value>& r) {
+                {s.padded(guest_price_table, QStringLiteral("guest"), owner), orgc, firmc,
+                 s.padded(guest_price_table, QStringLiteral("article"), article), day},
+                [&](const std::vector<xbase::value>& r) {
                     found = read_row(r);
                     return false;
                 });

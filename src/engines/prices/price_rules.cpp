@@ -23,11 +23,6 @@ using xbase::s;
 const decimal k_unset = decimal::parse(std::string_view("-21234.17")).value();
 const decimal k_before_first = decimal::parse(std::string_view("-91234.55")).value();
 
-QString house_article(const QString& org, const QString& firm, const QString& article)
-{
-    return xbase::padr(org, 3).left(3) + xbase::padr(firm, 3).left(3) + xbase::padr(article, 8).left(8);
-}
-
 
 // One day of the work table.
 struct work_day {
@@ -107,10 +102,11 @@ std::vector<price_rules::rule> price_rules::rules_of(db::cursor& pmeta, const QS
                                                      const QString& article, long long leave_out)
 {
     std::vector<rule> out;
-    const QString key = house_article(org, firm, article);
     db::order_guard keep(pmeta);
     if (pmeta.order() != u"lkey")
         pmeta.set_order(s("lkey"));
+    // the buffered rows too, by the key their fields hold now
+    const QString key = pmeta.key_of({org, firm, article});
     for (bool on = pmeta.seek(key); on && pmeta.on_row(); on = pmeta.skip()) {
         if (pmeta.text(s("org")) + pmeta.text(s("firm")) + pmeta.text(s("article")) != key)
             break;
@@ -127,11 +123,11 @@ price_rules::outcome price_rules::regenerate(db::cursor& prices, const std::vect
     if (!e.to.empty() && e.to < e.from)
         return out;
     out.generated = true;
-    const QString key = house_article(e.org, e.firm, e.article);
     const xbase::value now(os::clock::now_value());
     db::order_guard keep(prices);
     if (prices.order() != u"lkey")
         prices.set_order(s("lkey"));
+    const QString key = prices.key_of({e.org, e.firm, e.article});
 
     // The article's rows as they stand, by day.
     std::map<date, long long> rows;
@@ -189,7 +185,7 @@ price_rules::outcome price_rules::regenerate(db::cursor& prices, const std::vect
                 if (!applies(*r, d, w.letter))
                     continue;
                 w.price = r->pricea;
-                w.currency = xbase::padr(r->pricec, 4).left(4);
+                w.currency = prices.padded(s("pricec"), r->pricec);
                 w.formula = r->pfunction;
             }
         }
@@ -277,7 +273,7 @@ price_rules::outcome price_rules::save(db::session& ss, db::cursor& pmeta, db::c
     if (deleting)
         pmeta.mark_deleted();
     dated_values::memo marked(ss);
-    const QString org = xbase::padr(e.org, 3), firm = xbase::padr(e.firm, 3);
+    const QString org = ss.padded(s("s_days"), s("org"), e.org), firm = ss.padded(s("s_days"), s("firm"), e.firm);
     const outcome out = regenerate(prices, rules, e, [&](const date& d) { return marked.marked_day(org, firm, d); });
     if (out.generated || deleting)
         ss.save({&pmeta, &prices});

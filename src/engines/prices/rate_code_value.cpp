@@ -28,9 +28,11 @@ const rate_code_value::entry& rate_code_value::code_entry(const QString& code)
     if (it != codes_.end())
         return it->second;
     entry e;
+    const QString codes = QStringLiteral("c_code");
     s_.read_rows(control_sql,
-                 {xbase::value(QString(6, u' ')), xbase::value(QString(10, u' ')), xbase::value(xbase::padr(QStringLiteral("ratecode"), 10)),
-                  xbase::value(xbase::padr(key, 15))},
+                 {xbase::value(s_.padded(codes, QStringLiteral("pool"), {})), xbase::value(s_.padded(codes, QStringLiteral("form"), {})),
+                  xbase::value(s_.padded(codes, QStringLiteral("field"), QStringLiteral("ratecode"))),
+                  xbase::value(s_.padded(codes, QStringLiteral("code"), key))},
                  [&](const std::vector<xbase::value>& r) {
                      e.listed = !(r[1].is_text() && r[1].text() == u"Y");
                      e.control = e.listed && r[0].is_text() ? r[0].text() : QString();
@@ -51,7 +53,7 @@ const rate_code_value::reads& rate_code_value::reads_of(const QString& org, cons
     r.code = &code_entry(code);
     r.prices = &dated_.prices_of(org, firm, article);
     if (r.code->listed)
-        r.rows = guest_prices::rows_of(s_, owner(code), org, firm, xbase::padr(article, 8));
+        r.rows = guest_prices::rows_of(s_, owner(code), org, firm, article);
     return *reads_.emplace(key, std::move(r));
 }
 

@@ -125,10 +125,12 @@ long long document_store::next_position(const QString& org, const QString& firm,
 {
     long long last = 0;
     QString sql = QStringLiteral("SELECT MAX(position) FROM s_auto WHERE org = ? AND firm = ? AND identtype = ?");
-    std::vector<xbase::value> p = {xbase::value(xbase::padr(org, 3)), xbase::value(xbase::padr(firm, 3)), xbase::value(xbase::padr(kind, 2))};
+    const auto as_stored = [&](const QString& field, const QString& text) { return xbase::value(s_.padded(table, field, text)); };
+    std::vector<xbase::value> p = {as_stored(QStringLiteral("org"), org), as_stored(QStringLiteral("firm"), firm),
+                                   as_stored(QStringLiteral("identtype"), kind)};
     if (!ident1.trimmed().isEmpty()) {
         sql += QStringLiteral(" AND ident1 = ?");
-        p.push_back(xbase::value(xbase::padr(ident1, 17)));
+        p.push_back(as_stored(QStringLiteral("ident1"), ident1));
     }
     s_.read_rows(sql, p, [&last](const std::vector<xbase::value>& row) {
         if (!row.empty() && row[0].is_numeric())
@@ -142,13 +144,12 @@ document_store::result document_store::write_row(const document& d, const QStrin
                                                  std::optional<long long> position)
 {
     result out;
-    const QString lock = QStringLiteral("s_auto ") + xbase::padr(d.org, 3) + xbase::padr(d.firm, 3) + xbase::padr(d.kind, 2) +
-                         xbase::padr(d.ident1, 17);
+    db::cursor& c = store_cursor(s_);
+    const QString lock = QStringLiteral("s_auto ") + c.key_of({d.org, d.firm, d.kind, d.ident1}, QStringLiteral("ident1"));
     if (!position && !s_.lock_name(hqvar, lock)) {
         out.what = outcome::locked;
         return out;
     }
-    db::cursor& c = store_cursor(s_);
     try {
         out.position = position ? *position : next_position(d.org, d.firm, d.kind, d.ident1);
         c.append();
@@ -264,7 +265,7 @@ document_store::result document_store::remove(long long recno, bool delete_file)
 QStringList document_store::openable_extensions() const
 {
     QStringList ext;
-    s_.read_rows(QStringLiteral("SELECT code FROM c_code WHERE field = ?"), {xbase::value(xbase::padr(QStringLiteral("oleext"), 10))},
+    s_.read_rows(QStringLiteral("SELECT code FROM c_code WHERE field = ?"), {xbase::value(s_.padded(QStringLiteral("c_code"), QStringLiteral("field"), QStringLiteral("oleext")))},
                  [&ext](const std::vector<xbase::value>& r) {
                      ext << xbase::rtrim(r[0].text());
                      return true;

@@ -153,7 +153,7 @@ int service::seal_stored_passwords(db::session& s, QString& problem)
     };
     std::vector<row> clear;
     s.read_rows(QStringLiteral("SELECT pool, form, field, code, control FROM c_code WHERE field = ?"),
-                {xbase::value(xbase::padr(QStringLiteral("scanweb"), 10))}, [&clear](const std::vector<xbase::value>& r) {
+                {xbase::value(s.padded(QStringLiteral("c_code"), QStringLiteral("field"), QStringLiteral("scanweb")))}, [&clear](const std::vector<xbase::value>& r) {
                     const QString control = xbase::rtrim(r[4].text());
                     const QString password = control.section(u',', 2, 2).trimmed();
                     if (!password.isEmpty() && password.count(u'*') != password.size())

@@ -124,7 +124,7 @@ std::vector<std::pair<QString, QString>> map_rows(db::session& s)
 {
     std::vector<std::pair<QString, QString>> rows;
     s.read_rows(QStringLiteral("SELECT code, control FROM c_code WHERE field = ? ORDER BY code"),
-                {xbase::value(xbase::padr(QStringLiteral("scanmap"), 10))}, [&rows](const std::vector<xbase::value>& v) {
+                {xbase::value(s.padded(QStringLiteral("c_code"), QStringLiteral("field"), QStringLiteral("scanmap")))}, [&rows](const std::vector<xbase::value>& v) {
                     rows.emplace_back(xbase::rtrim(v[0].text()), v[1].text().trimmed());
                     return true;
                 });
@@ -135,7 +135,7 @@ bool maps(db::session& s, const QString& prefix)
 {
     bool any = false;
     s.read_rows(QStringLiteral("SELECT code FROM c_code WHERE field = ? AND code LIKE ?"),
-                {xbase::value(xbase::padr(QStringLiteral("scanmap"), 10)), xbase::value(prefix + u'%')},
+                {xbase::value(s.padded(QStringLiteral("c_code"), QStringLiteral("field"), QStringLiteral("scanmap"))), xbase::value(prefix + u'%')},
                 [&any](const std::vector<xbase::value>&) {
                     any = true;
                     return false;

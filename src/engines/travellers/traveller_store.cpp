@@ -16,16 +16,10 @@ const QString table = QStringLiteral("s_reser_pa");
 const QString alias = QStringLiteral("pa_store");
 const QString guests = QStringLiteral("pa_guest");
 
-QString key(const QString& org, const QString& firm, const QString& ident)
+std::vector<xbase::value> params(const db::session& s, const QString& org, const QString& firm, const QString& ident)
 {
-    return xbase::padr(org, 3) + xbase::padr(firm, 3) + xbase::padr(ident, 17);
-}
-
-QString number_key(int no) { return QString::number(no).rightJustified(3, u' '); }
-
-std::vector<xbase::value> params(const QString& org, const QString& firm, const QString& ident)
-{
-    return {xbase::value(xbase::padr(org, 3)), xbase::value(xbase::padr(firm, 3)), xbase::value(xbase::padr(ident, 17))};
+    const auto as_stored = [&](const QString& field, const QString& text) { return xbase::value(s.padded(table, field, text)); };
+    return {as_stored(QStringLiteral("org"), org), as_stored(QStringLiteral("firm"), firm), as_stored(QStringLiteral("ident"), ident)};
 }
 
 xbase::value as_stamp(const xbase::value& v)
@@ -51,7 +45,7 @@ QString traveller_store::stamp(const QString& org, const QString& firm, const QS
 {
     QString out;
     s_.read_rows(QStringLiteral("SELECT no, user, wdate, cdate FROM s_reser_pa WHERE org = ? AND firm = ? AND ident = ? ORDER BY no"),
-                 params(org, firm, ident), [&out](const std::vector<xbase::value>& row) {
+                 params(s_, org, firm, ident), [&out](const std::vector<xbase::value>& row) {
                      for (const xbase::value& v : row)
                          out += (v.is_null() ? QString() : xbase::to_text(v)) + u'|';
                      out += u';';
@@ -65,8 +59,7 @@ traveller_store::loaded traveller_store::load(const QString& org, const QString&
     loaded out;
     out.stamp = stamp(org, firm, ident);
     db::cursor& c = open_store(s_, table, alias, QStringLiteral("lkey"));
-    const QString k = key(org, firm, ident);
-    c.set_scope(k);
+    c.set_scope(c.key_of({org, firm, ident}));
     for (c.go_top(); !c.eof(); c.skip()) {
         traveller t;
         t.no = int(c.get_integer(c.field_index(QStringLiteral("no"))));
@@ -90,7 +83,6 @@ traveller_store::result traveller_store::save(const request& r)
 {
     result out;
     db::cursor& c = open_store(s_, table, alias, QStringLiteral("lkey"));
-    const QString k = key(r.org, r.firm, r.ident);
     const xbase::value now(os::clock::now_value());
     db::cursor* g = nullptr;
     try {
@@ -100,7 +92,7 @@ traveller_store::result traveller_store::save(const request& r)
             if (present != r.read_stamp) {
                 out.what = outcome::changed_meanwhile;
                 s_.read_rows(QStringLiteral("SELECT user FROM s_reser_pa WHERE org = ? AND firm = ? AND ident = ?"),
-                             params(r.org, r.firm, r.ident), [&out](const std::vector<xbase::value>& row) {
+                             params(s_, r.org, r.firm, r.ident), [&out](const std::vector<xbase::value>& row) {
                                  const QString u = row[0].is_text() ? xbase::rtrim(row[0].text()) : QString();
                                  if (!u.isEmpty() && !out.others.contains(u))
                                      out.others << u;
@@ -110,14 +102,14 @@ traveller_store::result traveller_store::save(const request& r)
             }
         }
         const auto write = [&](const traveller& t, const QStringList& names) {
-            if (c.seek(k + number_key(t.no), db::seek_mode::exact)) {
+            if (c.seek_fields({r.org, r.firm, r.ident, xbase::decimal(t.no)}, db::seek_mode::exact)) {
                 c.replace(QStringLiteral("user"), xbase::value(r.user));
                 c.replace(QStringLiteral("cdate"), now);
             } else {
                 c.append();
-                c.replace(QStringLiteral("org"), xbase::value(xbase::padr(r.org, 3)));
-                c.replace(QStringLiteral("firm"), xbase::value(xbase::padr(r.firm, 3)));
-                c.replace(QStringLiteral("ident"), xbase::value(xbase::padr(r.ident, 17)));
+                c.replace(QStringLiteral("org"), xbase::value(r.org));
+                c.replace(QStringLiteral("firm"), xbase::value(r.firm));
+                c.replace(QStringLiteral("ident"), xbase::value(r.ident));
                 c.replace(QStringLiteral("no"), xbase::value(t.no));
                 c.replace(QStringLiteral("user"), xbase::value(r.user));
                 c.replace(QStringLiteral("wdate"), now);
@@ -138,7 +130,7 @@ traveller_store::result traveller_store::save(const request& r)
         }
         // exactly 1..n afterwards
         std::vector<long long> above;
-        c.set_scope(k);
+        c.set_scope(c.key_of({r.org, r.firm, r.ident}));
         for (c.go_top(); !c.eof(); c.skip())
             if (c.get_integer(c.field_index(QStringLiteral("no"))) > highest && !c.is_added())
                 above.push_back(c.recno());
@@ -148,8 +140,7 @@ traveller_store::result traveller_store::save(const request& r)
                 c.mark_deleted();
         if (r.copy_to) {
             g = &open_store(s_, QStringLiteral("s_guest"), guests, QStringLiteral("lkey"));
-            if (g->seek(xbase::padr(r.copy_to->org, 3) + xbase::padr(r.copy_to->firm, 3) + xbase::padr(r.copy_to->guest, 10),
-                        db::seek_mode::exact)) {
+            if (g->seek_fields({r.copy_to->org, r.copy_to->firm, r.copy_to->guest}, db::seek_mode::exact)) {
                 g->replace(QStringLiteral("match2"), xbase::value(r.copy_to->match2));
                 g->replace(QStringLiteral("user"), xbase::value(r.user));
                 g->replace(QStringLiteral("cdate"), now);

@@ -120,6 +120,15 @@ public:
                         const std::vector<tag_def>& extra_tags = {});
     cursor& remake_work(const QString& alias, const table_def& layout);
 
+    // A text in the form `table`'s text `field` stores it, by the field's declared width in the
+    // schema, where no cursor of the table is at hand (cursor::padded and right_aligned): the
+    // parameters of a statement, a text compared with the texts it reads. An unknown table or
+    // field throws errc::not_found.
+    QString padded(const QString& table, const QString& field, const QString& text) const;
+    QString right_aligned(const QString& table, const QString& field, const QString& text) const;
+    // The declared width itself, for a loop that pads many texts of one field.
+    int width_of(const QString& table, const QString& field) const;
+
     // SQL in the portable subset (docs/architecture.md): parameters are `?`, bound in
     // order; identifiers are tables and fields of the schema (or open work cursors);
     // deleted rows are left out. The result becomes a new cursor under `alias`

@@ -584,4 +584,27 @@ long long session::execute(const QString& sql, const std::vector<xbase::value>& 
     return processed;
 }
 
+namespace {
+int declared_width(const installation& inst, const QString& table, const QString& field)
+{
+    const table_def& def = inst.tables().at(table);
+    const int i = def.field_index(field);
+    if (i < 0)
+        throw error(errc::not_found, table, {}, QStringLiteral("no field %1").arg(field));
+    return def.field(i).width;
+}
+}  // namespace
+
+int session::width_of(const QString& table, const QString& field) const { return declared_width(inst(), table, field); }
+
+QString session::padded(const QString& table, const QString& field, const QString& text) const
+{
+    return xbase::padr(text, declared_width(inst(), table, field));
+}
+
+QString session::right_aligned(const QString& table, const QString& field, const QString& text) const
+{
+    return xbase::padl(text.trimmed(), declared_width(inst(), table, field));
+}
+
 }  // namespace db

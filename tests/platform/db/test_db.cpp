@@ -1690,6 +1690,19 @@ void test_db::keys_by_their_fields()
     } catch (const error& e) {
         QCOMPARE(e.code(), errc::not_found);
     }
+
+    // The same from the schema, where no cursor of the table is open.
+    QCOMPARE(s->padded("t_day", "guest_r", "12345678901"), c.padded("guest_r", "12345678901"));
+    QCOMPARE(s->right_aligned("T_DAY", "guest_r", " 42 "), c.right_aligned("guest_r", " 42 "));
+    QCOMPARE(s->width_of("t_day", "guest_r"), 10);
+    for (const auto& [table, field] : {std::pair{"nosuch", "guest_r"}, std::pair{"t_day", "nosuch"}}) {
+        try {
+            (void)s->padded(table, field, "1");
+            QFAIL("an unknown table or field");
+        } catch (const error& e) {
+            QCOMPARE(e.code(), errc::not_found);
+        }
+    }
 }
 
 void test_db::seek_range_walks_as_seek_does()
