@@ -651,7 +651,7 @@ private slots:
         SEES(*desk1, "text x_article4", "WEEKEND");
         SEES_EXACTLY(*desk1, "text x_package", "99.99");
         SEES_EXACTLY(*desk1, "text x_amount01", "51.00");
-        SEES_EXACTLY(*desk1, "text x_amount02", "19.98");
+        SEES_EXACTLY(*desk1, "text x_amount02", "10 %: 19.98");
         SEES_EXACTLY(*desk1, "text x_remainder", "29.01");
         DO(*desk1, key(QStringLiteral("Escape")));
         done();
@@ -1621,7 +1621,8 @@ private slots:
         SEES_EXACTLY(*desk1, "text d_total", "8.00");
         SEES_EXACTLY(*desk1, "text d_currency", "GBP");
         DO(*desk1, key(QStringLiteral("Ctrl+S")));
-        SEES(*desk1, "message", "No printer is set up on this computer");
+        // the preview the desk chose at the first missing printer takes the sheet (asked once a run)
+        SEES(*desk1, "windows", "(output) *");
         DO(*desk1, key(QStringLiteral("Escape")));
         // the shift's opening count came first (2.00); this count is the desk's second
         STORED(QStringLiteral("SELECT transact, jposno, amount FROM s_jhead WHERE transact = '20' ORDER BY journalpno"),
@@ -1655,7 +1656,8 @@ private slots:
         SEES(*desk1, "message", "Book this movement");
         DO(*desk1, key(QStringLiteral("Return")));
         // booked, then the sheet goes to the default printer, which the test's machine lacks
-        SEES(*desk1, "message", "No printer is set up on this computer");
+        // the preview the desk chose at the first missing printer takes the sheet (asked once a run)
+        SEES(*desk1, "windows", "(output) *");
         DO(*desk1, key(QStringLiteral("Escape")));
         SEES(*desk1, "text d_lastposd", "001/");
         SEES(*desk1, "text d_lastposc", "009/");
@@ -1704,7 +1706,8 @@ private slots:
         QVERIFY2(shift_count_and_balance(*desk1), qPrintable(desk1->report()));
         QVERIFY(stored_soon(QStringLiteral("SELECT transact, jblockno FROM s_jhead WHERE jposno = ? AND transact = '25'"),
                             QStringLiteral("25 90000001"), {xbase::value(QStringLiteral("001"))}));
-        SEES(*desk1, "message", "No printer is set up on this computer");
+        // the preview the desk chose at the first missing printer takes the sheet (asked once a run)
+        SEES(*desk1, "windows", "(output) *");
         DO(*desk1, key(QStringLiteral("Escape")));
         STORED(QStringLiteral("SELECT SUBSTR(anumber, 12, 1) FROM c_number WHERE field = ?"), "C",
                xbase::value(xbase::padr(QStringLiteral("pos-001"), 10)));

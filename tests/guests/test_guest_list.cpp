@@ -424,8 +424,13 @@ void test_guest_list::pull_from_the_mirror()
                  QStringLiteral("001"));
         QVERIFY(stored(*h, QStringLiteral("SELECT pkey FROM s_guest WHERE guest = ?"), {xbase::value(no(41))}) != QStringLiteral("777777"));
     }
-    // the desk's save meets the pulled change: a conflict, its entry kept
-    desk->bar->cmdadd_click();
+    // the desk's save meets the pulled change: a conflict, and the clerk edits on with the
+    // entry kept
+    {
+        const forms::messages::responder before = forms::messages::set_responder([](const forms::question&) { return 3; });
+        desk->bar->cmdadd_click();
+        forms::messages::set_responder(before);
+    }
     QVERIFY(desk->bar->editmode());
     QCOMPARE(desk->cursor(QStringLiteral("s_guest"))->text(QStringLiteral("name1")).trimmed(), QStringLiteral("Desk B"));
     QCOMPARE(stored(*h, QStringLiteral("SELECT name1 FROM s_guest WHERE guest = ?"), {xbase::value(no(1))}), QStringLiteral("From the mirror"));
