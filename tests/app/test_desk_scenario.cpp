@@ -3731,6 +3731,28 @@ private slots:
         done();
     }
 
+    // The command window opens the copy of the databases to a MySQL server by its name: the
+    // inputs with their defaults, the focus on the driver, Escape closes it.
+    void command_window_opens_the_database_copy()
+    {
+        NEEDS("supervisor_desk_signs_on");
+        driven_desk& d = *admin_desk_;
+        DO(d, key(QStringLiteral("Alt+M")));
+        DO(d, choose(QStringLiteral("Command window")));
+        SEES(d, "form", "Command");
+        DO(d, type(QStringLiteral("DO FORM w_mysql")));
+        DO(d, key(QStringLiteral("Return")));
+        SEES(d, "form", "Copy of the databases to a MySQL server");
+        SEES(d, "focus", "i_driver");
+        SEES(d, "text i_database", "data_shared");
+        SEES(d, "text cmdExport", "Copy");
+        DO(d, key(QStringLiteral("Escape")));
+        SEES(d, "form", "Command");
+        DO(d, key(QStringLiteral("Escape")));
+        SEES(d, "title", "Hostel Quarters");
+        done();
+    }
+
     // Miscellaneous > Automatic update: the group and its entries, Escape closes (Start would
     // fetch the packages).
     void automatic_update_opened_and_closed()
