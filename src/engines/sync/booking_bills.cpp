@@ -88,7 +88,7 @@ void booking_import::impl::bill_line(int jnumber, const QString& currency)
     j.replace(q("ident"), h.get(q("ident")));
     j.replace(q("jnumber"), value(decimal(jnumber)));
     j.replace(q("reg"), h.get(q("reg")));
-    j.replace(q("currency"), value(xbase::padr(currency, 4)));
+    j.replace(q("currency"), value(currency));
     j.replace(q("ecurrency"), value(state().inst.g_currency));
     j.replace(q("jselect"), value(rec().text(q("fromd"))));
     j.replace(q("jbuilder"), value(q("0")));
@@ -103,15 +103,15 @@ void booking_import::impl::line_amounts(const decimal& price, const decimal& amo
     j.replace(q("pricea"), value(price));
     j.replace(q("amount"), value(amount));
     j.replace(q("jquantity"), value(quantity));
-    j.replace(q("epricea"), value(reser_cfg->exchange(price, xbase::padr(currency, 4), home)));
-    j.replace(q("eamount"), value(reser_cfg->exchange(amount, xbase::padr(currency, 4), home)));
+    j.replace(q("epricea"), value(reser_cfg->exchange(price, j.padded(q("currency"), currency), home)));
+    j.replace(q("eamount"), value(reser_cfg->exchange(amount, j.padded(q("currency"), currency), home)));
 }
 
 // The article's VAT, accounts and kind on the current line.
 void booking_import::impl::article_fields(const QString& article)
 {
     db::cursor& a = ctx->at(q("s_article"));
-    if (article.trimmed().isEmpty() || !a.seek_fields({value(org), value(firm), value(xbase::padr(article, 8))}, db::seek_mode::exact))
+    if (article.trimmed().isEmpty() || !a.seek_fields({value(org), value(firm), value(article)}, db::seek_mode::exact))
         return;
     db::cursor& j = t("s_journal");
     const xbase::date day = j.day(q("jben_date")).empty() ? os::clock::today() : j.day(q("jben_date"));
@@ -157,8 +157,8 @@ void booking_import::impl::crs_agreement(const crs_entry& e, const QString& arti
         }
     }
     pr.replace(q("pricea"), value(price));
-    pr.replace(q("pricec"), value(xbase::padr(currency, 4)));
-    pr.replace(q("article"), value(xbase::padr(article, 8)));
+    pr.replace(q("pricec"), value(currency));
+    pr.replace(q("article"), value(article));
     pr.replace(q("artd1"), value(line_text()));
     pr.replace(q("info"), value(rec().text(q("fromd"))));
     if (e.locked)
@@ -192,7 +192,7 @@ bool booking_import::impl::crs_block(int jnumber, const QString& currency, bool 
     db::cursor& j = t("s_journal");
     const xbase::date uarr = booking_record::date_of(rec().value(q("uarr")));
     j.replace(q("jben_date"), value(uarr.empty() ? head().day(q("arrival")) : uarr));
-    j.replace(q("article"), value(xbase::padr(article, 8)));
+    j.replace(q("article"), value(article));
     j.replace(q("artd1"), value(line_text()));
     j.replace(q("jbuilder"), value(e->builder == u'0' ? q("0") : q("6")));
     line_amounts(price, total, quantity, currency);
@@ -225,8 +225,8 @@ bool booking_import::create_journal()
     jh.replace(q("jmatch"), value(q("*1")));
     jh.replace(q("amount"), value(amount));
     jh.replace(q("jpamount1"), value(amount));
-    jh.replace(q("currency"), value(xbase::padr(currency, 4)));
-    jh.replace(q("eamount"), value(d.reser_cfg->exchange(amount, xbase::padr(currency, 4), home)));
+    jh.replace(q("currency"), value(currency));
+    jh.replace(q("eamount"), value(d.reser_cfg->exchange(amount, jh.padded(q("currency"), currency), home)));
     jh.replace(q("ecurrency"), value(home));
     jh.replace(q("guestcode"), d.guest().on_row() ? d.guest().get(q("guestcode")) : value(QString()));
     for (const char* f : {"jtax1", "jtax2", "jtax3", "jtax4"})
@@ -260,7 +260,7 @@ bool booking_import::create_journal()
         const QString article = d.text("res_article").isEmpty() ? d.text("arnr") : d.text("res_article");
         d.bill_line(1, currency);
         db::cursor& j = d.t("s_journal");
-        j.replace(q("article"), value(xbase::padr(article, 8)));
+        j.replace(q("article"), value(article));
         j.replace(q("artd1"), value(d.line_text()));
         if (r.has(q("uarr"))) {
             j.replace(q("jben_date"), value(booking_record::date_of(r.value(q("uarr")))));

@@ -448,9 +448,9 @@ void booking_import::auto_checkin(const QString& ident, int position)
     db::cursor& path = s.at(q("w_checkin_path"));
     head.refresh();
     path.refresh();
-    if (!head.seek_fields({value(d.org), value(d.firm), value(xbase::padr(ident, 17))}, db::seek_mode::exact) || !head.lock())
+    if (!head.seek_fields({value(d.org), value(d.firm), value(ident)}, db::seek_mode::exact) || !head.lock())
         return;
-    if (path.seek_fields({value(d.org), value(d.firm), value(xbase::padr(ident, 17)), value(decimal(position))},
+    if (path.seek_fields({value(d.org), value(d.firm), value(ident), value(decimal(position))},
                          db::seek_mode::exact)) {
         path.replace(q("checkio"), value(state.left(1)));
         try {

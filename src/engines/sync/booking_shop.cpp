@@ -76,7 +76,7 @@ bool booking_import::impl::find_order_reservation()
 {
     db::cursor& h = head();
     const QString ident = text("ident").trimmed();
-    if (!ident.isEmpty() && h.seek_fields({value(org), value(firm), value(xbase::padr(ident, 17))}, db::seek_mode::exact))
+    if (!ident.isEmpty() && h.seek_fields({value(org), value(firm), value(ident)}, db::seek_mode::exact))
         return true;
     const QString number = text("f_regnr").trimmed();
     if (number.isEmpty())
@@ -191,9 +191,9 @@ int booking_import::shop_order()
             jh.replace(q("jmatch"), value(q("*") + QString::number(open)));
             jh.replace(q("amount"), value(total));
             jh.replace(q("jpamount1"), value(total));
-            jh.replace(q("currency"), value(xbase::padr(currency, 4)));
+            jh.replace(q("currency"), value(currency));
             jh.replace(q("ecurrency"), value(d.state().inst.g_currency));
-            jh.replace(q("eamount"), value(d.reser_cfg->exchange(total, xbase::padr(currency, 4), d.state().inst.g_currency)));
+            jh.replace(q("eamount"), value(d.reser_cfg->exchange(total, jh.padded(q("currency"), currency), d.state().inst.g_currency)));
             for (const char* f : {"jtax1", "jtax2", "jtax3", "jtax4"})
                 jh.replace(q(f), value(empty_rate));
             jh.replace(q("guestcode"), value(guestcode));
@@ -282,7 +282,7 @@ bool booking_import::auto_bill_exec(const QString& ident, const QString& flag, c
     db::cursor& jh = d.t("s_jhead");
     jh.refresh();
     int open = 0;
-    jh.scan_key({value(d.org), value(d.firm), value(xbase::padr(ident, 17))}, [&](db::cursor& c) {
+    jh.scan_key({value(d.org), value(d.firm), value(ident)}, [&](db::cursor& c) {
         if (!c.text(q("jstate")).trimmed().isEmpty())
             return true;
         open = int(c.number(q("jnumber")).to_int());
@@ -294,7 +294,7 @@ bool booking_import::auto_bill_exec(const QString& ident, const QString& flag, c
     // booked only when the bill's state says so (a form that did not edit, or undid a
     // failed booking, leaves it open)
     jh.refresh();
-    return jh.seek_fields({value(d.org), value(d.firm), value(xbase::padr(ident, 17)), value(decimal(open))}, db::seek_mode::exact) &&
+    return jh.seek_fields({value(d.org), value(d.firm), value(ident), value(decimal(open))}, db::seek_mode::exact) &&
            jh.text(q("jstate")) == u"2";
 }
 

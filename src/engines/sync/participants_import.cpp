@@ -395,25 +395,13 @@ int create_participants(run_context& run, const QString& answer)
         run.error(0, in_error::bad_answer, problem);
         return -1;
     }
-    const std::vector<const element*> bookings = root->name == u"booking" ? std::vector<const element*>{&*root}
-                                                                          : root->all(s("booking"));
-    if (bookings.empty())
+    const web_service::block_bookings bookings = web_service::bookings_of_block(run, *root, s("web check-in"));
+    if (bookings.all == 0)
         return 0;
-    const QSet<QString> houses = web_service::block_houses(run);
     participants p(run);
-    std::optional<decimal> regnr;
-    for (const element* b : bookings) {
-        if (const std::optional<decimal> n = decimal::parse(b->value(s("regnr")).trimmed()))
-            regnr = n;
-        const QString house = xbase::padr(b->value(s("org")), 3) + xbase::padr(b->value(s("firm")), 3);
-        if (!houses.contains(house)) {
-            run.warning(run.connection().text(s("id")).trimmed() + s(": web check-in of house ") + house.trimmed() +
-                        s(" passed, not a house of this connection"));
-            continue;
-        }
+    for (const element* b : bookings.own)
         p.booking(*b);
-    }
-    return p.store(regnr) ? int(bookings.size()) : -1;
+    return p.store(bookings.regnr) ? int(bookings.all) : -1;
 }
 
 }  // namespace channels

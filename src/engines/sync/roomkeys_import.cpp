@@ -151,31 +151,19 @@ int create_roomkeys(run_context& run, const QString& answer)
         run.error(0, in_error::bad_answer, problem);
         return -1;
     }
-    const std::vector<const element*> bookings = root->name == u"booking" ? std::vector<const element*>{&*root}
-                                                                          : root->all(s("booking"));
-    if (bookings.empty())
+    const web_service::block_bookings bookings = web_service::bookings_of_block(run, *root, s("door keys"));
+    if (bookings.all == 0)
         return 0;
-    const QSet<QString> houses = web_service::block_houses(run);
     const QTimeZone zone = QTimeZone::systemTimeZone();
     roomkeys r(run);
-    std::optional<decimal> regnr;
-    for (const element* b : bookings) {
-        const QString number = b->value(s("regnr")).trimmed();
-        if (const std::optional<decimal> n = decimal::parse(number))
-            regnr = n;
-        const QString house = xbase::padr(b->value(s("org")), 3) + xbase::padr(b->value(s("firm")), 3);
-        if (!houses.contains(house)) {
-            run.warning(run.connection().text(s("id")).trimmed() + s(": door keys of house ") + house.trimmed() +
-                        s(" passed, not a house of this connection"));
-            continue;
-        }
+    for (const element* b : bookings.own) {
         if (!r.booking(*b, zone)) {
             // no card without its number: the buffers go unsaved and the answer comes again
-            run.error(0, in_error::counter_refused, s("s_card"), number);
+            run.error(0, in_error::counter_refused, s("s_card"), b->value(s("regnr")).trimmed());
             return -1;
         }
     }
-    return r.store(regnr) ? int(bookings.size()) : -1;
+    return r.store(bookings.regnr) ? int(bookings.all) : -1;
 }
 
 }  // namespace channels

@@ -133,6 +133,29 @@ QSet<QString> block_houses(run_context& run)
     return out;
 }
 
+block_bookings bookings_of_block(run_context& run, const element& root, const QString& what)
+{
+    block_bookings out;
+    const std::vector<const element*> bookings = root.name == u"booking" ? std::vector<const element*>{&root} : root.all(s("booking"));
+    out.all = bookings.size();
+    if (bookings.empty())
+        return out;
+    const QSet<QString> houses = block_houses(run);
+    db::cursor& w = run.connection();
+    for (const element* b : bookings) {
+        if (const std::optional<xbase::decimal> n = xbase::decimal::parse(b->value(s("regnr")).trimmed()))
+            out.regnr = n;
+        const QString house = w.padded(s("org"), b->value(s("org"))) + w.padded(s("firm"), b->value(s("firm")));
+        if (!houses.contains(house)) {
+            run.warning(w.text(s("id")).trimmed() + s(": ") + what + s(" of house ") + house.trimmed() +
+                        s(" passed, not a house of this connection"));
+            continue;
+        }
+        out.own.push_back(b);
+    }
+    return out;
+}
+
 xbase::value date_of(const QString& text)
 {
     const QDate d = QDate::fromString(text.trimmed().left(10), Qt::ISODate);

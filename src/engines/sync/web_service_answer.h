@@ -71,6 +71,18 @@ std::vector<const element*> counted_children(const element& root, long long* cou
 // The houses (org + firm) of the enabled connections of the current connection's block.
 QSet<QString> block_houses(run_context& run);
 
+// The bookings of an answer (the root itself, or its "booking" children) whose house (org +
+// firm, padded as the connections store them) is one of the block's; each other one is
+// passed with a warning naming `what` ("web check-in", "door keys"). `regnr` is the last
+// booking number among all of them: a foreign house's booking still moves the number, so it is
+// not fetched for ever.
+struct block_bookings {
+    std::vector<const element*> own;
+    std::optional<xbase::decimal> regnr;
+    size_t all = 0;
+};
+block_bookings bookings_of_block(run_context& run, const element& root, const QString& what);
+
 // A date "yyyy-mm-dd" or a date-time "yyyy-mm-ddThh:mm:ss" of an answer; empty when blank or
 // not one.
 xbase::value date_of(const QString& text);
