@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include "engines/takeover/orka_text.h"
+#include "platform/xbase/convert.h"
 
 namespace takeover::orka {
 
@@ -297,6 +298,63 @@ room_booking booking_of(const QStringList& room_row, const segment_fields& segme
     else if (b.groups[1] + b.groups[3] == b.beds)
         b.sex = 2;
     return b;
+}
+
+QString service::code() const { return right_trimmed(QString(article).remove(u'.')); }
+
+std::vector<service> services_of(const std::vector<const QStringList*>& rows, const QHash<QString, const QStringList*>& catalogue,
+                                 QStringList* problems)
+{
+    std::vector<service> out;
+    out.reserve(rows.size());
+    for (const QStringList* r : rows) {
+        service s;
+        s.date = getdate(cell(*r, u"H"));
+        s.article = cell(*r, u"B");
+        if (const QStringList* entry = catalogue.value(s.article.trimmed()))
+            s.text = cell(*entry, u"C");
+        s.c = count(*r, u"C");
+        s.k = count(*r, u"K");
+        const auto price = amount_cents(cell(*r, u"D")), total = amount_cents(cell(*r, u"Q"));
+        if ((!price || !total) && problems)
+            *problems << s.code();
+        s.price = price.value_or(0);
+        s.total = total.value_or(0);
+        out.push_back(std::move(s));
+    }
+    std::stable_sort(out.begin(), out.end(), [](const service& a, const service& b) {
+        if (a.date != b.date)
+            return a.date < b.date;
+        return a.article < b.article;
+    });
+    return out;
+}
+
+QString money_text(long long cents, QChar thousands)
+{
+    const bool negative = cents < 0;
+    const unsigned long long v = negative ? 0ULL - static_cast<unsigned long long>(cents) : static_cast<unsigned long long>(cents);
+    QString whole = QString::number(v / 100);
+    for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
+        whole.insert(i, thousands);
+    return (negative ? QStringLiteral("-") : QString()) + whole + u',' + QString::number(v % 100).rightJustified(2, u'0');
+}
+
+QString service_list(const std::vector<service>& services, QChar thousands)
+{
+    QString out;
+    xbase::date before;
+    bool first = true;
+    for (const service& s : services) {
+        out += !first && s.date == before ? QString(8, u' ') : xbase::dtoc(s.date).leftJustified(8, u' ');
+        first = false;
+        before = s.date;
+        out += u' ' + s.text.leftJustified(28, u' ', true);
+        out += QString::number(s.k).rightJustified(3, u' ') + u' ' + QString::number(s.c).rightJustified(3, u' ') + u' ';
+        out += money_text(s.price, thousands).rightJustified(8, u' ') + money_text(s.total, thousands).rightJustified(9, u' ');
+        out += QStringLiteral("\r\n");
+    }
+    return out;
 }
 
 }  // namespace takeover::orka

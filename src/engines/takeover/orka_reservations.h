@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <QString>
+#include <QHash>
 #include <QStringList>
 
 #include "platform/xbase/date.h"
@@ -93,5 +94,27 @@ struct room_booking {
     int sex = 3;
 };
 room_booking booking_of(const QStringList& room_row, const segment_fields& segment);
+
+// A billed service of 0104 with its text from the catalogue 0003 (its A the service's B).
+struct service {
+    xbase::date date;
+    QString article;  // B as it stands (dots as thousands points)
+    QString text;     // C of the catalogue row, empty without one
+    long long c = 0, k = 0;
+    long long price = 0, total = 0;  // cents
+    // B without its dots, trailing blanks aside: the code of the list "orka"
+    QString code() const;
+};
+// The services of one reservation in the order of their date, then their article text; an
+// amount beyond 13 whole digits counts 0 and is named in `problems`.
+std::vector<service> services_of(const std::vector<const QStringList*>& rows, const QHash<QString, const QStringList*>& catalogue,
+                                 QStringList* problems = nullptr);
+// An amount with two decimals, the decimal comma and `thousands` every three digits
+// ("1.234,50" for 123450 cents).
+QString money_text(long long cents, QChar thousands);
+// The Orka bill head's service list: a line per service ended by CR LF: its date (8 blanks
+// when it is the line before's), a blank, the text in 28, K in 3, a blank, C in 3, a blank,
+// the unit price in 8 and the total in 9.
+QString service_list(const std::vector<service>& services, QChar thousands);
 
 }  // namespace takeover::orka

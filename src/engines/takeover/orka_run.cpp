@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "engines/takeover/orka_guests.h"
+#include "engines/takeover/orka_import.h"
 #include "engines/takeover/orka_postings.h"
 #include "engines/takeover/orka_rooms.h"
 #include "engines/takeover/orka_suppliers.h"
@@ -27,6 +28,12 @@ void orka_context::fail(const QString& text)
     if (ask_.tell)
         ask_.tell(QStringLiteral("Fehler"), text, true);
     errors.set_failed();
+}
+
+void orka_context::progress(const QString& text)
+{
+    if (ask_.progress)
+        ask_.progress(text);
 }
 
 QString orka_context::export_folder() const { return QDir(folder_).filePath(QStringLiteral("orka")); }
@@ -124,6 +131,10 @@ orka_run::end orka_run::run(db::session& s, const QString& work_folder, const QS
         orka_guests::guests(c);
     if (options.contacts)
         orka_guests::contacts(c);
+    if (options.reser)
+        orka_import::reser(c);
+    if (options.update && asker.update_pass && !asker.update_pass(org, firm, orka_import::house_idents(s, org, firm)))
+        c.errors.set_failed();
     // the supplier step only after a clean run so far
     if (options.suppliers && !c.failed())
         orka_suppliers::readsuppli(c);

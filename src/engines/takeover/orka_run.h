@@ -37,6 +37,12 @@ struct orka_options {
 struct orka_asker {
     std::function<void(const QString& caption, const QString& text, bool warning)> tell;
     std::function<bool(const QString& caption, const QString& text)> ask;
+    // A progress line on the main window ("Ready: old data deleted!"); none: not shown.
+    std::function<void(const QString& text)> progress;
+    // The update pass: every reservation of the house (org, firm) saved once more through a
+    // hidden reservation form, the reservations in their record order; false after the
+    // message of the first one it could not edit or save. None: the box does nothing.
+    std::function<bool(const QString& org, const QString& firm, const std::vector<QString>& idents)> update_pass;
 };
 
 // What the steps share while a run works.
@@ -53,12 +59,15 @@ public:
 
     // A step that cannot do its work: "Fehler" with `text`, and the run's failure flag.
     void fail(const QString& text);
+    void progress(const QString& text);
     bool failed() const { return errors.failed(); }
     // The rows of orka/<name> after `rule`; a missing or unreadable file fails the step
     // (nullopt) before it has changed anything.
     std::optional<std::vector<QStringList>> load(const QString& name, orka::drop rule);
     // The export folder orka of the working folder.
     QString export_folder() const;
+
+    const orka_asker& asker() const { return ask_; }
 
 private:
     db::session& s_;
