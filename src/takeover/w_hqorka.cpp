@@ -5,12 +5,19 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QStatusBar>
 
+#include "desk_api/reser_operations.h"
 #include "desk_api/reser_pool.h"
 #include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/house_pickers.h"
 #include "framework/forms/messages.h"
+#include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvdescript.h"
@@ -123,14 +130,13 @@ w_hqorka::w_hqorka(QWidget* parent) : nelvform(QStringLiteral("w_hqorka"), paren
         d_firm->set_value(value(descript));
         const orka_options o;
         for (auto [box, on] : {std::pair{Nelvcheckbox5, o.rooms}, {Nelvcheckbox3, o.crooms}, {Nelvcheckbox1, o.guests},
-                               {Nelvcheckbox9, o.contacts}, {Check1, o.suppliers}, {Check2, o.liabilities}, {i_four, o.four}})
+                               {Nelvcheckbox9, o.contacts}, {Nelvcheckbox4, o.reser}, {Nelvcheckbox7, o.prepayments},
+                               {Nelvcheckbox2, o.receivables}, {Nelvcheckbox6, o.update}, {Check1, o.suppliers},
+                               {Check2, o.liabilities}, {i_four, o.four}})
             box->setChecked(on);
-        // the reservation import and its postings, and the supplier steps, are not offered by
-        // this build of the migration
-        for (nelvcheckbox* off : {Nelvcheckbox4, Nelvcheckbox7, Nelvcheckbox2, Nelvcheckbox6, Check1, Check2}) {
-            off->setChecked(false);
+        // the supplier steps are delivered switched off: the boxes cannot be ticked
+        for (nelvcheckbox* off : {Check1, Check2})
             off->setEnabled(false);
-        }
         i_departure->set_value(value(o.departure));
         i_cutoff->set_value(value(os::clock::today()));
         const QString leist[4] = {o.leist1, o.leist2, o.leist3, o.leist4};
@@ -194,6 +200,18 @@ orka_run::end w_hqorka::cmdrefresh_click()
         QApplication::setOverrideCursor(Qt::WaitCursor);
         return ok;
     };
+    QStatusBar* status = nullptr;
+    for (QWidget* w = this; w; w = w->parentWidget())
+        if (auto* mw = qobject_cast<QMainWindow*>(w))
+            status = mw->statusBar();
+    asker.progress = [status](const QString& line) {
+        if (status)
+            status->showMessage(line);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    asker.update_pass = [this, asker](const QString& org, const QString& firm, const std::vector<QString>& idents) {
+        return updatereser(org, firm, idents, asker);
+    };
     const QString folder = session().inst().root();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const orka_run::end e = orka_run::run(session(), folder, org.trimmed().isEmpty() ? inst.g_org : org,
@@ -206,6 +224,72 @@ orka_run::end w_hqorka::cmdrefresh_click()
     if (e == orka_run::end::converted)
         close();
     return e;
+}
+
+bool w_hqorka::updatereser(const QString& org, const QString& firm, const std::vector<QString>& idents, const orka_asker& asker)
+{
+    if (idents.empty())
+        return true;
+    desk_api::reser_pool& pool = desk_api::reser_pool::as_reser();
+    desk_api::reser_operations* ops = pool.ops(pool.use_reser_hide(org, firm));
+    const auto fail = [&](const QString& text) {
+        asker.tell(QStringLiteral("Fehler"), text, true);
+        return false;
+    };
+    if (!ops)
+        return fail(QStringLiteral("Ändern nicht möglich!"));
+    auto* bar = qobject_cast<nelvbtns*>(ops->reser_form()->bar_widget());
+    ops->show_page<desk_api::reser_pages::billing>();
+    ops->reser_form()->refresh_form();
+    int counter = 1;
+    for (const QString& ident : idents) {
+        const int rec = ops->ident(ident);
+        if (rec <= 0)
+            continue;  // gone meanwhile
+        ops->recno(rec);
+        if (bar) {
+            bar->leave_ends(true);
+            bar->navrefresh(false, true);
+        }
+        if (bar && !ops->reser_editmode())
+            bar->cmdedit_click();
+        if (!bar || !ops->reser_editmode())
+            return fail(QStringLiteral("Ändern nicht möglich!"));
+        if (asker.progress)
+            asker.progress(org + firm + QString::number(counter).rightJustified(10, u' '));
+        ops->set_noroomcheck(true);
+        bar->cmdadd_click();
+        ops->set_noroomcheck(false);
+        if (ops->reser_editmode()) {
+            // the hidden form's edit is undone and its lock let go: nobody would see it
+            bar->cmdedit_click(true);
+            return fail(QStringLiteral("Speichern nicht möglich!"));
+        }
+        ++counter;
+    }
+    return true;
+}
+
+void w_hqorka::showEvent(QShowEvent* e)
+{
+    nelvform::showEvent(e);
+    if (centred_)
+        return;
+    centred_ = true;
+    // centred in the main window's area (or on the screen), once laid out
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+            if (sub && sub->mdiArea()) {
+                const QRect room = sub->mdiArea()->viewport()->rect();
+                sub->move(std::max(0, (room.width() - sub->width()) / 2), std::max(0, (room.height() - sub->height()) / 2));
+            } else if (isWindow() && screen()) {
+                const QRect room = screen()->availableGeometry();
+                move(room.center() - rect().center());
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void w_hqorka::keyPressEvent(QKeyEvent* e)

@@ -12,6 +12,7 @@
 
 class QComboBox;
 class QKeyEvent;
+class QShowEvent;
 class nelvcheckbox;
 class nelvcmdbutton;
 class nelvdescript;
@@ -50,8 +51,17 @@ public:
     nelvcmdbutton* cmdRefresh = nullptr;
     nelvcmdbutton* cmdClose = nullptr;
 
+    // The update pass: every reservation of `idents` saved once more through a hidden
+    // reservation form of the house; false after "Ändern nicht möglich!" or "Speichern nicht
+    // möglich!" for the first one it could not edit or save.
+    bool updatereser(const QString& org, const QString& firm, const std::vector<QString>& idents, const orka_asker& asker);
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    bool centred_ = false;
 };
 
 }  // namespace takeover

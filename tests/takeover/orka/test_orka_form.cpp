@@ -1,7 +1,8 @@
 // w_hqorka as the supervisor meets it: the menu's form with its fixed German texts and
-// defaults on the default house, the boxes of the kinds this migration does not take over
-// disabled, a run from its button (the question answered, the end told, errors.txt and
-// extras-orka.txt opened in text windows, the form closed), and the refusal below level 30.
+// defaults on the default house, the supplier boxes disabled, a run from its button (the
+// question answered, the end told, errors.txt and extras-orka.txt opened in text windows, the
+// form closed) with the reservation import and the update pass through the hidden
+// reservation form, and the refusal below level 30.
 #include <QtTest>
 
 #include <QApplication>
@@ -78,10 +79,12 @@ private slots:
         QCOMPARE(f->cmdRefresh->text(), s("Konvertieren"));
         QVERIFY(!f->i_org->isEnabled() && !f->i_firm->isEnabled());
         QCOMPARE(f->d_firm->value().text().trimmed(), s("House 001001"));
-        for (nelvcheckbox* on : {f->Nelvcheckbox5, f->Nelvcheckbox3, f->Nelvcheckbox1, f->Nelvcheckbox9})
+        for (nelvcheckbox* on : {f->Nelvcheckbox5, f->Nelvcheckbox3, f->Nelvcheckbox1, f->Nelvcheckbox9, f->Nelvcheckbox4,
+                                 f->Nelvcheckbox7, f->Nelvcheckbox2})
             QVERIFY(on->isChecked() && on->isEnabled());
         for (nelvcheckbox* off : {f->Check1, f->Check2, f->Nelvcheckbox6, f->i_four})
             QVERIFY(!off->isChecked());
+        QVERIFY(f->Nelvcheckbox6->isEnabled());
         QVERIFY(!f->Check1->isEnabled() && !f->Check2->isEnabled());
         QCOMPARE(f->i_departure->value(), value(xbase::date::from_ymd(2017, 1, 1)));
         QCOMPARE(f->i_cutoff->value(), value(xbase::date::from_ymd(2030, 6, 10)));
@@ -104,8 +107,17 @@ private slots:
                                                              orka_fixture::room_row(s("S1"), 0, 0, 1, 1)});
         orka_fixture::write_tra(d.h.root(), s("0001.tra"), {cols({{"A", s("Meier, Anna")}, {"M", s("0000000001")}})});
         orka_fixture::write_tra(d.h.root(), s("0308.tra"), {});
+        orka_fixture::write_tra(d.h.root(), s("0100.tra"), {cols({{"A", s("1")}, {"B", s("4711")}, {"C", s("Meier")}, {"G", s("anna")}, {"H", s("B")}, {"O", s("0000000001")}})},
+                                false);
+        orka_fixture::write_tra(d.h.root(), s("0112.tra"),
+                                {cols({{"A", s("12.06.2030")}, {"B", s("14.06.2030")}, {"F", s("4711")}, {"G", s("1")}, {"AN", s("1")}})}, false);
+        for (const char* name : {"0107.tra", "0111.tra", "0104.tra", "0003.tra"})
+            orka_fixture::write_tra(d.h.root(), s(name), {}, false);
+        orka_fixture::write_tra(d.h.root(), s("0050.tra"), {});
+        d.h.insert(s("c_number"), {{s("field"), s("journalno")}, {s("anumber"), s("07")}});
         QPointer<takeover::w_hqorka> f = d.open();
         f->show_form(nullptr);
+        f->Nelvcheckbox6->setChecked(true);
         QTest::mouseClick(f->cmdRefresh, Qt::LeftButton);
         QCOMPARE(d.told, (QStringList{s("Achtung: Wollen Sie die ausgewählten Daten überschreiben?"),
                                       s("Beendet: Die gewünschten Daten wurden konvertiert.") + takeover::orka_run::privacy_notice()}));
@@ -122,6 +134,14 @@ private slots:
                                      return false;
                                  });
         QCOMPARE(guests, 1LL);
+        // the reservation of the export, saved once more by the update pass under the desk's user
+        QString head;
+        d.h.session().read_cells(s("SELECT reg, guest_r, user FROM s_reser WHERE ident = ?"), {value(s("    4711         "))},
+                                 [&](const db::session::cells& r) {
+                                     head = r.text(0, true) + u'|' + r.text(1, true) + u'|' + r.text(2, true);
+                                     return false;
+                                 });
+        QCOMPARE(head, s("0000004711|3000|") + framework::g().user.g_user.trimmed());
     }
 
     void refused_below_level_30()
