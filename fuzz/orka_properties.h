@@ -3,7 +3,8 @@
 // raise, and their results keep their shapes (dates empty or valid, room numbers of their
 // width, slots between 1 and 10 in order, guest codes of at most three characters). Used by
 // the fuzz target and by the test that replays its seed corpus; the reservation rules (the
-// segment set, the open-item selections, types and flags) over the same rows.
+// segment set, the open-item selections, types and flags, the service list of a bill head)
+// over the same rows.
 #pragma once
 
 #include <QByteArrayView>
@@ -54,6 +55,19 @@ inline bool hold(QByteArrayView bytes)
     }
     if (prepayment_rows(rows).size() > rows.size() || receivable_rows(rows).size() > rows.size())
         return false;
+    // the services of a reservation as its bill head lists them: a line each, in date order
+    std::vector<const QStringList*> service_rows;
+    QHash<QString, const QStringList*> catalogue;
+    for (const QStringList& r : rows) {
+        service_rows.push_back(&r);
+        catalogue.insert(cell(r, u"A").trimmed(), &r);
+    }
+    const std::vector<service> services = services_of(service_rows, catalogue);
+    if (services.size() != rows.size() || service_list(services, u'.').count(QStringLiteral("\r\n")) < qsizetype(services.size()))
+        return false;
+    for (size_t i = 1; i < services.size(); ++i)
+        if (services[i].date < services[i - 1].date)
+            return false;
     for (const QStringList& r : rows)
         if (!r.isEmpty())
             (void)flags_of(r[0], true), (void)type_of(r[0], r.value(1), 5);

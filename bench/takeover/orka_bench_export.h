@@ -1,7 +1,7 @@
 // A mid-size hotel's Orka export for the benchmarks: 50,000 guests with 20,000 contact
-// persons, 300 rooms and 20 meeting rooms, 30,000 reservations with 45,000 stay segments,
-// 300,000 service rows and 20,000 open items, written in code page 437 as the other program
-// writes them. HQ_ORKA_SCALE (a percentage) shrinks it for a quick look.
+// persons, 300 rooms and 20 meeting rooms, 30,000 reservations with 45,000 stay segments and
+// their room bookings and notes, 300,000 service rows of 60 catalogue services and 20,000
+// open items, written in code page 437 as the other program writes them. HQ_ORKA_SCALE (a percentage) shrinks it for a quick look.
 #pragma once
 
 #include <QByteArray>
@@ -87,13 +87,27 @@ inline QString write_export(const QString& work, const orka_sizes& n = {})
         for (int s = 1; s <= n.segments; ++s)
             f.write(line({{0, "10.03.2027"}, {1, "14.03.2027"}, {5, num(100001 + s % n.reservations)}, {39, "2"}, {48, "0"}}, 55));
     }, false);
+    file("0107.tra", [&](QFile& f) {
+        for (int s = 1; s <= n.segments; ++s)
+            f.write(line({{0, num(100 * (1 + s % 6) + s % 50)}, {3, num(100001 + s % n.reservations).rightJustified(8, '0')},
+                          {4, "10.03.2027"}, {5, "14.03.2027"}, {8, "2"}, {17, "00:00:00"}},
+                         20));
+    }, false);
+    file("0111.tra", [&](QFile& f) {
+        for (int r = 1; r <= n.reservations; ++r)
+            f.write(line({{0, num(100000 + r)}, {2, "Anreise sp\x84t"}, {3, "1"}}, 12));
+    }, false);
+    file("0003.tra", [&](QFile& f) {
+        for (int a = 1500; a < 1560; ++a)
+            f.write(line({{0, num(a)}, {2, "Leistung " + num(a)}}, 5));
+    }, false);
     file("0104.tra", [&](QFile& f) {
         for (int s = 1; s <= n.services; ++s)
             f.write(line({{0, num(100001 + s % n.reservations)}, {1, num(1500 + s % 60)}, {16, "1.234,50"}}, 30));
     }, false);
     file("0050.tra", [&](QFile& f) {
         for (int o = 1; o <= n.open_items; ++o)
-            f.write(line({{0, "D" + num(10000 + o % 500)}, {1, num(o)}, {2, o % 2 ? num(100000 + o) : "RE-" + num(o)}, {6, "-99,50"}}, 15));
+            f.write(line({{0, "D" + num(10000 + o % 500)}, {1, num(o)}, {2, o % 2 ? num(100001 + o % n.reservations).rightJustified(8, '0') : "RE-" + num(o)}, {6, "-99,50"}}, 15));
     }, true);
     return folder;
 }

@@ -1,6 +1,6 @@
-// (d) orka import: the whole Orka run this build takes over (rooms, meeting rooms, 50,000
-// guests and 20,000 contact persons) on a mid-size hotel's export, once. Goal: under 10
-// minutes.
+// (d) orka import: the whole Orka run (rooms, meeting rooms, 50,000 guests and 20,000 contact
+// persons, 30,000 reservations with 45,000 stay segments and 300,000 services, 20,000 open
+// items posted) on a mid-size hotel's export, once. Goal: under 10 minutes.
 #include <cstdio>
 
 #include "bench_timing.h"
@@ -16,6 +16,7 @@ void run()
     fixtures::house_fixture h;
     h.house();
     h.insert(QStringLiteral("c_number"), {{QStringLiteral("field"), QStringLiteral("guest")}, {QStringLiteral("nnumber"), xbase::decimal(1)}});
+    h.insert(QStringLiteral("c_number"), {{QStringLiteral("field"), QStringLiteral("journalno")}, {QStringLiteral("anumber"), QStringLiteral("01")}});
     bench_takeover::write_export(h.root());
     takeover::orka_asker asker{[](const QString&, const QString& text, bool) { std::printf("  told: %s\n", qPrintable(text)); },
                                [](const QString&, const QString&) { return true; }};

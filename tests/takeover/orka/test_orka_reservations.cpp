@@ -1,7 +1,8 @@
 // The pure rules of the Orka reservation import, as tables: identity and number of an
 // imported reservation, the segment set (join, order, departure filter, reservation numbers
 // twice or too long, impossible stays), type and confirmation state, the type flags of a
-// control string, and the open-item selections for prepayments and receivables.
+// control string, the open-item selections for prepayments and receivables, and the service
+// list of the Orka bill head with its amounts.
 #include <QtTest>
 
 #include "engines/takeover/orka_reservations.h"
@@ -159,6 +160,49 @@ private slots:
             rec << cell(o.row, u"A") + u' ' + cell(o.row, u"G") + u' ' + o.renr;
         // D200's latest row alone totals -30; D300 totals -12 with its 0 row; D400 totals 0
         QCOMPARE(rec, (QStringList{s("D200 -30,00 234"), s("D300 0,00 001"), s("D300 -12,00 002")}));
+    }
+
+    void amounts_as_the_bill_head_writes_them()
+    {
+        const struct {
+            long long cents;
+            QChar thousands;
+            const char* text;
+        } cases[] = {{0, u'.', "0,00"},           {5, u'.', "0,05"},          {-1250, u'.', "-12,50"},
+                     {100000, u'.', "1.000,00"}, {123456789, u'.', "1.234.567,89"}, {123456789, u'\'', "1'234'567,89"},
+                     {-100000000, u'.', "-1.000.000,00"}};
+        for (const auto& c : cases)
+            QCOMPARE(money_text(c.cents, c.thousands), s(c.text));
+    }
+
+    // The services of a reservation in date then article order, their texts from the
+    // catalogue, a repeated date as blanks; an amount too large counts 0 and is named.
+    void services_of_a_reservation()
+    {
+        const auto billed = [](const char* b, const char* h, const char* c, const char* k, const char* d, const char* q) {
+            return cols({{"A", s("1")}, {"B", s(b)}, {"C", s(c)}, {"D", s(d)}, {"H", s(h)}, {"K", s(k)}, {"Q", s(q)}});
+        };
+        const std::vector<QStringList> rows{billed("1.600", "02.06.2030", "1", "1", "3,00", "3,00"),
+                                            billed("1.518", "02.06.2030", "2", "3", "12,50", "75,00"),
+                                            billed("9", "01.06.2030", "1", "1", "99999999999999,00", "1,00"),
+                                            billed("1.700", "03.06.2030", "1", "1", "1.000,00", "1.000,00")};
+        const std::vector<QStringList> catalogue_rows{cols({{"A", s("1.518")}, {"C", s("Halbpension mit einem sehr langen Namen")}})};
+        std::vector<const QStringList*> list;
+        for (const QStringList& r : rows)
+            list.push_back(&r);
+        QHash<QString, const QStringList*> catalogue{{s("1.518"), &catalogue_rows[0]}};
+        QStringList problems;
+        const std::vector<service> got = services_of(list, catalogue, &problems);
+        QCOMPARE(problems, QStringList{s("9")});
+        QStringList codes;
+        for (const service& sv : got)
+            codes << sv.code();
+        QCOMPARE(codes, (QStringList{s("9"), s("1518"), s("1600"), s("1700")}));
+        QCOMPARE(service_list(got, u'.').split(s("\r\n")),
+                 (QStringList{s("06/01/2030 ") + QString(28, u' ') + s("  1   1     0,00     1,00"),
+                              s("06/02/2030 Halbpension mit einem sehr l  3   2    12,50    75,00"),
+                              QString(8, u' ') + u' ' + QString(28, u' ') + s("  1   1     3,00     3,00"),
+                              s("06/03/2030 ") + QString(28, u' ') + s("  1   1 1.000,00 1.000,00"), QString()}));
     }
 };
 
