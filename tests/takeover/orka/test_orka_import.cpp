@@ -32,6 +32,8 @@ QString text_of(const value& v)
         return v.logical() ? s("T") : s("F");
     if (v.is_datetime())
         return v.as_datetime().empty() ? QString() : xbase::ttoc(v.as_datetime());
+    if (v.is_date() && v.as_date().empty())
+        return QString();
     return shown(v);
 }
 
@@ -372,6 +374,49 @@ private slots:
             QCOMPARE(x.user.lines, QStringList{s(k.told)});
             QCOMPARE(untouched(), 1LL);
         }
+    }
+
+    // An option arriving later gets the expiry its type asks of the engine (five days before
+    // arrival in this house), an option that has arrived none; 481 of 500 paid leaves
+    // no prepayment due date; a reservation without room booking becomes "meeting rooms
+    // only", an option does not; a type-22 contract departing before the cut-off is billed by
+    // hand and gets no package.
+    void heads_by_their_dates_and_bookings()
+    {
+        import_house x;
+        using orka_fixture::write_tra;
+        x.h.code(s("regcode"), s("21"), s("NY           Y"));
+        x.h.session().execute(s("UPDATE s_firm SET expired = ? WHERE org = ? AND firm = ?"), {value(dec("5")), value(x.h.org()), value(x.h.firm())});
+        const auto head = [](const char* b, const char* h, const char* m = "", const char* n = "") {
+            return cols({{"A", s("1")}, {"B", s(b)}, {"H", s(h)}, {"L", s("01.07.2030")}, {"M", s(m)}, {"N", s(n)}, {"O", s("0000000002")}});
+        };
+        write_tra(x.root(), s("0100.tra"), {head("1", "O"), head("2", "B", "500,00", "481,00"), head("3", "A"), head("4", "A"), head("5", "O")}, false);
+        const auto segment = [](const char* f, const char* a, const char* b) {
+            return cols({{"A", s(a)}, {"B", s(b)}, {"F", s(f)}, {"G", s("1")}, {"AN", s("12")}});
+        };
+        write_tra(x.root(), s("0112.tra"),
+                  {segment("1", "20.06.2030", "22.06.2030"), segment("2", "20.06.2030", "22.06.2030"), segment("3", "20.05.2030", "22.05.2030"),
+                   segment("4", "20.06.2030", "22.06.2030"), segment("5", "01.06.2030", "22.06.2030")},
+                  false);
+        write_tra(x.root(), s("0107.tra"),
+                  {cols({{"A", s("101")}, {"D", s("00000002")}, {"E", s("20.06.2030")}, {"F", s("22.06.2030")}, {"G", s("1")}, {"I", s("2")},
+                         {"R", s("00:00:00")}}),
+                   cols({{"A", s("101")}, {"D", s("00000003")}, {"E", s("20.05.2030")}, {"F", s("22.05.2030")}, {"G", s("1")}, {"I", s("2")},
+                         {"R", s("00:00:00")}})},
+                  false);
+        write_tra(x.root(), s("0104.tra"), {cols({{"A", s("3")}, {"B", s("8000")}, {"C", s("1")}, {"K", s("1")}, {"Q", s("1,00")}})}, false);
+        takeover::orka_options o = x.options();
+        o.prepayments = o.receivables = false;
+        auto c = x.context(o);
+        takeover::orka_import::reser(*c);
+        QVERIFY(!c->failed());
+        QCOMPARE(x.rows(s("SELECT ident, regcode, expire, expirel, jauto, inclusive FROM s_reser WHERE org = ? AND firm = ? ORDER BY ident"), 6,
+                        {value(x.h.org()), value(x.h.firm())}),
+                 (QStringList{s("1|21|06/15/2030|F||"), s("2|22||T||"), s("3|22||T|M|"), s("4|26||T||"), s("5|21||T||")}));
+        QCOMPARE(x.rows(s("SELECT ident, datetype FROM s_dates ORDER BY ident"), 2), QStringList{s("1|25")});
+        // every type "2." departing after the cut-off has its Orka bill head
+        QCOMPARE(x.rows(s("SELECT ident, jmatch FROM s_jhead WHERE org = ? AND firm = ? ORDER BY ident"), 2, {value(x.h.org()), value(x.h.firm())}),
+                 (QStringList{s("1|*1"), s("2|*1"), s("4|*1"), s("5|*1")}));
     }
 
     void no_segment_after_the_date_leaves_no_reservation()
