@@ -213,6 +213,8 @@ orka_run::end w_hqorka::cmdrefresh_click()
         return updatereser(org, firm, idents, asker);
     };
     const QString folder = session().inst().root();
+    // a hidden reservation form an earlier run's update pass left would hold the reservations
+    desk_api::reser_pool::as_reser().release_reser_hide();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const orka_run::end e = orka_run::run(session(), folder, org.trimmed().isEmpty() ? inst.g_org : org,
                                           firm.trimmed().isEmpty() ? inst.g_firm : firm, options(), asker);

@@ -48,7 +48,9 @@ db::cursor& orka_import::impl::t(const char* alias) const { return ctx->at(q(ali
 std::vector<db::cursor*> orka_import::impl::written() const
 {
     std::vector<db::cursor*> out;
-    for (const char* a : {"s_reser", "s_reser_p", "s_reser_d", "s_reser_hq", "s_reser_bo", "s_reser_pr", "s_reser_cr", "s_dates", "s_jhead"})
+    // every table the import and the engine's derivations write, in the save's order
+    for (const char* a : {"s_reser", "s_reser_p", "s_reser_d", "s_reser_hq", "s_reser_bo", "s_reser_pr", "s_reser_cr", "s_dates", "s_jhead",
+                          "s_journal", "s_guest_st", "s_reser_a", "s_attrevent"})
         out.push_back(&t(a));
     return out;
 }

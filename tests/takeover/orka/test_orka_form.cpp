@@ -55,6 +55,20 @@ struct desk : fixtures::form_desk {
     }
 };
 
+// One reservation of the guest 0000000001, and the journal counter its postings need.
+void reservation_files(desk& d)
+{
+    orka_fixture::write_tra(d.h.root(), s("0100.tra"),
+                            {cols({{"A", s("1")}, {"B", s("4711")}, {"C", s("Meier")}, {"G", s("anna")}, {"H", s("B")}, {"O", s("0000000001")}})},
+                            false);
+    orka_fixture::write_tra(d.h.root(), s("0112.tra"),
+                            {cols({{"A", s("12.06.2030")}, {"B", s("14.06.2030")}, {"F", s("4711")}, {"G", s("1")}, {"AN", s("1")}})}, false);
+    for (const char* name : {"0107.tra", "0111.tra", "0104.tra", "0003.tra"})
+        orka_fixture::write_tra(d.h.root(), s(name), {}, false);
+    orka_fixture::write_tra(d.h.root(), s("0050.tra"), {});
+    d.h.insert(s("c_number"), {{s("field"), s("journalno")}, {s("anumber"), s("07")}});
+}
+
 text_window* shown_file(const char* name)
 {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -107,14 +121,7 @@ private slots:
                                                              orka_fixture::room_row(s("S1"), 0, 0, 1, 1)});
         orka_fixture::write_tra(d.h.root(), s("0001.tra"), {cols({{"A", s("Meier, Anna")}, {"M", s("0000000001")}})});
         orka_fixture::write_tra(d.h.root(), s("0308.tra"), {});
-        orka_fixture::write_tra(d.h.root(), s("0100.tra"), {cols({{"A", s("1")}, {"B", s("4711")}, {"C", s("Meier")}, {"G", s("anna")}, {"H", s("B")}, {"O", s("0000000001")}})},
-                                false);
-        orka_fixture::write_tra(d.h.root(), s("0112.tra"),
-                                {cols({{"A", s("12.06.2030")}, {"B", s("14.06.2030")}, {"F", s("4711")}, {"G", s("1")}, {"AN", s("1")}})}, false);
-        for (const char* name : {"0107.tra", "0111.tra", "0104.tra", "0003.tra"})
-            orka_fixture::write_tra(d.h.root(), s(name), {}, false);
-        orka_fixture::write_tra(d.h.root(), s("0050.tra"), {});
-        d.h.insert(s("c_number"), {{s("field"), s("journalno")}, {s("anumber"), s("07")}});
+        reservation_files(d);
         QPointer<takeover::w_hqorka> f = d.open();
         f->show_form(nullptr);
         f->Nelvcheckbox6->setChecked(true);
@@ -142,6 +149,26 @@ private slots:
                                      return false;
                                  });
         QCOMPARE(head, s("0000004711|3000|") + framework::g().user.g_user.trimmed());
+    }
+
+    // A run with errors leaves the form open, and the update pass's hidden reservation form
+    // with it; the next run takes the reservation tables all the same.
+    void a_second_run_after_the_update_pass()
+    {
+        desk d;
+        reservation_files(d);
+        QPointer<takeover::w_hqorka> f = d.open();
+        f->show_form(nullptr);
+        for (nelvcheckbox* off : {f->Nelvcheckbox5, f->Nelvcheckbox3, f->Nelvcheckbox9})
+            off->setChecked(false);
+        f->Nelvcheckbox6->setChecked(true);
+        QCOMPARE(f->cmdrefresh_click(), takeover::orka_run::end::failed);  // no guest file: the guest step fails
+        QVERIFY(d.told.contains(s("Fehler: Die Exportdatei orka\\0001.tra fehlt oder ist nicht lesbar!")));
+        QVERIFY(f);
+        d.told.clear();
+        f->Nelvcheckbox1->setChecked(false);
+        QCOMPARE(f->cmdrefresh_click(), takeover::orka_run::end::converted);
+        QCOMPARE(d.told.filter(s("verwendet")), QStringList{});
     }
 
     void refused_below_level_30()
