@@ -2,12 +2,15 @@
 // defaults on the default house, the supplier boxes disabled, a run from its button (the
 // question answered, the end told, errors.txt and extras-orka.txt opened in text windows, the
 // form closed) with the reservation import and the update pass through the hidden
-// reservation form, and the refusal below level 30.
+// reservation form (which stops at a reservation another desk edits), and the refusal below
+// level 30.
 #include <QtTest>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QProcess>
+#include <QThread>
 
 #include "app/every_form.h"
 #include "fixtures/form_desk.h"
@@ -20,6 +23,8 @@
 #include "framework/forms/text_window.h"
 #include "framework/globals.h"
 #include "orka_export.h"
+#include "platform/db/cursor.h"
+#include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "takeover/w_hqorka.h"
@@ -67,6 +72,22 @@ void reservation_files(desk& d)
         orka_fixture::write_tra(d.h.root(), s(name), {}, false);
     orka_fixture::write_tra(d.h.root(), s("0050.tra"), {});
     d.h.insert(s("c_number"), {{s("field"), s("journalno")}, {s("anumber"), s("07")}});
+}
+
+// Another workstation editing reservation `ident` of house 001/001: its row locked until
+// `stop` appears.
+int editing_desk(const QString& root, const QString& ident, const QString& stop)
+{
+    auto inst = std::make_shared<db::installation>(root, fixtures::house_fixture::schema());
+    db::session ss(inst);
+    db::cursor& r = ss.open(s("s_reser"));
+    r.set_order(s("lkey"));
+    if (!r.seek_fields({value(s("001")), value(s("001")), value(ident)}, db::seek_mode::exact) || !r.lock())
+        return 1;
+    QTextStream(stdout) << "ready" << Qt::endl;
+    for (int i = 0; i < 6000 && !QFile::exists(stop); ++i)
+        QThread::msleep(10);
+    return 0;
 }
 
 text_window* shown_file(const char* name)
@@ -171,6 +192,36 @@ private slots:
         QCOMPARE(d.told.filter(s("verwendet")), QStringList{});
     }
 
+    // The update pass ends at the first reservation it cannot put into edit mode, with its
+    // message; the one before it is saved, the one after it is not visited.
+    void the_update_pass_stops_at_a_reservation_in_use()
+    {
+        desk d;
+        const QString first = s("       1         "), second = s("       2         "), third = s("       3         ");
+        for (const QString& ident : {first, second, third})
+            d.h.reservation(ident, ident.trimmed().rightJustified(10, u'0'), fixtures::house_fixture::guest_no(3000), {{s("user"), s("ORKA")}});
+        const QString stop = d.h.root() + s("/stop");
+        QProcess other;
+        other.start(QCoreApplication::applicationFilePath(), {s("helper"), d.h.root(), second, stop});
+        QVERIFY(other.waitForReadyRead(20000));
+        QVERIFY(other.readLine().startsWith("ready"));
+        QPointer<takeover::w_hqorka> f = d.open();
+        takeover::orka_asker asker;
+        asker.tell = [&](const QString& caption, const QString& text, bool) { d.told << caption + s(": ") + text; };
+        QVERIFY(!f->updatereser(s("001"), s("001"), {first, second, third}, asker));
+        QFile(stop).open(QIODevice::WriteOnly);
+        other.waitForFinished(20000);
+        QVERIFY(d.told.contains(s("Fehler: Ändern nicht möglich!")));
+        QStringList users;
+        d.h.session().read_cells(s("SELECT user FROM s_reser ORDER BY ident"), {}, [&](const db::session::cells& r) {
+            users << r.text(0, true);
+            return true;
+        });
+        const QString desk_user = framework::g().user.g_user.trimmed();
+        QCOMPARE(users, (QStringList{desk_user, s("ORKA"), s("ORKA")}));
+        delete f;
+    }
+
     void refused_below_level_30()
     {
         desk d;
@@ -183,5 +234,14 @@ private slots:
     }
 };
 
-QTEST_MAIN(test_orka_form)
+int main(int argc, char** argv)
+{
+    if (argc == 5 && QByteArray(argv[1]) == "helper") {
+        QCoreApplication app(argc, argv);
+        return editing_desk(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
+    }
+    QApplication app(argc, argv);
+    test_orka_form t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "test_orka_form.moc"
