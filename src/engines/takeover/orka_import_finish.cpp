@@ -91,7 +91,10 @@ void orka_import::impl::take_service(const orka::service& sv)
     const QString code = sv.code();
     const QString text = sv.text.left(28).trimmed();
     if (!reser_rules->code(q("orka"), value(code))) {
-        c.extras.line(q("EXTRA not mapped: ") + code + u' ' + text + q(" Res.: ") + ident.trimmed());
+        QString named = ident;  // the number right-aligned in its eight characters
+        while (named.endsWith(u' '))
+            named.chop(1);
+        c.extras.line(q("EXTRA not mapped: ") + code + u' ' + text + q(" Res.: ") + named);
         return;
     }
     const QString control = reser_rules->control().leftJustified(14, u' ');

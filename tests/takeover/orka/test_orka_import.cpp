@@ -314,7 +314,7 @@ private slots:
         QCOMPARE(x.rows(s("SELECT pos, regdate, position, type3, quantity3 FROM s_reser_bo WHERE ident = ? AND position = ? ORDER BY regdate"),
                         5, {value(ident(4711)), value(s("0006"))}),
                  (QStringList{s("2|06/13/2030|0006|FR|6"), s("2|06/16/2030|0006|FR|1")}));
-        QCOMPARE(x.extras(), QStringList{s("EXTRA not mapped: 9999 Minibar Res.: 4711")});
+        QCOMPARE(x.extras(), QStringList{s("EXTRA not mapped: 9999 Minibar Res.:     4711")});
     }
 
     void prepayments_and_receivables_of_the_import()
