@@ -28,7 +28,9 @@ QChar thousands()
 
 void orka_import::impl::reserfinal()
 {
-    hq->allpath({&f_hq::resdcreate, &f_hq::pinad});
+    // a derivation the engine refuses leaves the reservation as written, named in errors.txt
+    if (!hq->allpath({&f_hq::resdcreate, &f_hq::pinad}))
+        c.errors.line(q("Tage und Vorauszahlungen nicht abgeleitet: ") + hq->last_error() + q(" Reg.: ") + reg);
     db::cursor& head = t("s_reser");
     if (!head.number(q("pinad1")).is_zero() && !head.day(q("pinad1d")).empty())
         head.replace(q("pinad1l"), value(true));
