@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include "app/every_form.h"
+#include "desk_api/reser_pool.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "framework/forms/form_registry.h"
@@ -49,6 +50,8 @@ struct desk : fixtures::form_desk {
     }
     ~desk()
     {
+        // the update pass's hidden reservation forms go with the house
+        desk_api::reser_pool::as_reser().clear();
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<text_window*>(w))
                 delete w;
