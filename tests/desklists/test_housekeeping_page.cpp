@@ -303,8 +303,13 @@ private slots:
             // the column's width between them
             if (f.expression.contains(QLatin1String("STR(")))
                 QVERIFY2(f.align == report::alignment::right, qPrintable(f.expression));
-            if (i + 1 < figures.size())
-                QVERIFY2(f.x + f.width < figures[i + 1]->x, qPrintable(f.expression + QStringLiteral(" runs into ") + figures[i + 1]->expression));
+            if (i + 1 == figures.size())
+                continue;
+            // a column set to the right keeps a gutter of 4 mm before a text set to the left
+            // ("1 Bed and breakfast" read as the board's name)
+            const report::element& next = *figures[i + 1];
+            const int gutter = f.align == report::alignment::right && next.align != report::alignment::right ? 1500 : 1;
+            QVERIFY2(f.x + f.width + gutter <= next.x, qPrintable(f.expression + QStringLiteral(" runs into ") + next.expression));
         }
     }
 
