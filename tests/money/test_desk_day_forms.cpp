@@ -240,6 +240,12 @@ private slots:
         line(3, 42, "002", " ", "WATER", "1.50");
         line(3, 42, "002", "P", "CASH", "1.50");
         line(3, 43, "002", " ", "", "0");  // a shift event's empty line
+        // a line without dates (as a payment may be) is within the first ranges too
+        d.h.insert(s("s_journal"), {{s("ident"), xbase::padr(s("00207"), 5) + xbase::padl(s("44"), 12)}, {s("jnumber"), dec("1")},
+                                    {s("jtype"), s("P")}, {s("journal"), s("07")}, {s("journalno"), dec("3")},
+                                    {s("journalpno"), dec("44")}, {s("jinvno"), dec("44")}, {s("jposno"), s("002")},
+                                    {s("article"), s("CARD")}, {s("artd1"), s("Card")}, {s("amount"), dec("0.50")},
+                                    {s("eamount"), dec("0.50")}, {s("ecurrency"), s("GBP ")}});
         struct range {
             const char* name;
             long long from_no, to_no;
@@ -251,8 +257,9 @@ private slots:
         const range cases[] = {
             {"the launcher's first ranges", 0, 99999999, "   ", "zzz", 0, 99999999,
              "TOWEL|TOWEL|GBP|4.00|001|30|30|Paid CASH|CASH|GBP|4.00|001|41|41|COFFEE", "No journal line"},
-            {"the current number", 3, 3, "   ", "zzz", 0, 99999999, "|Total|GBP|3.70|Payments|GBP|3.70", "TOWEL"},
-            {"one desk", 0, 99999999, "002", "002", 0, 99999999, "|Total|GBP|1.50|Payments|GBP|1.50", "COFFEE"},
+            {"a line without dates", 0, 99999999, "   ", "zzz", 0, 99999999, "|002|44|44|Paid CARD|Card|GBP|0.50|", "No journal line"},
+            {"the current number", 3, 3, "   ", "zzz", 0, 99999999, "|Total|GBP|3.70|Payments|GBP|4.20", "TOWEL"},
+            {"one desk", 0, 99999999, "002", "002", 0, 99999999, "|Total|GBP|1.50|Payments|GBP|2.00", "COFFEE"},
             {"receipts", 0, 99999999, "   ", "zzz", 41, 41, "|Total|GBP|2.20|", "WATER"},
             {"nothing in the range", 5, 9, "   ", "zzz", 0, 99999999, "No journal line lies in these ranges", "CASH"},
         };
