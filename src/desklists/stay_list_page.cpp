@@ -442,7 +442,7 @@ void stay_list_page::fill_print_rows()
     db::cursor& c = s.remake_work(
         alias, db::table_def::parse(QStringLiteral("table %1\n"
                                                    "field ident C 17\nfield position N 3 0\nfield match1 C 60\nfield reg C 10\n"
-                                                   "field path C 10\nfield room C 40\nfield rooms C 254\nfield checkio C 10\n"
+                                                   "field path C 40\nfield room C 40\nfield rooms C 254\nfield checkio C 10\n"
                                                    "field billed C 2\nfield arrival T\nfield departure T\nfield nights N 4 0\n"
                                                    "field number N 4 0\nfield boardtype C 40\nfield st_hqbed C 10\n"
                                                    "field st_hqrtype C 10\nfield pathinfo C 254\nfield guarantee C 40\n"

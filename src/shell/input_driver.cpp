@@ -36,6 +36,7 @@
 #include <QWindow>
 
 #include "platform/devices/telephone_line_sim.h"
+#include "platform/report/preview_window.h"
 
 // The window system's entry points for input that QtGui offers its test library: the events
 // go through the same delivery as those of the platform plugin.
@@ -551,6 +552,19 @@ input_driver::answer input_driver::query(const QStringList& w)
                                                       c->isEnabled() ? QString() : QStringLiteral(" disabled"),
                                                       t ? QStringLiteral(" \"%1\"").arg(*t) : QString());
         }
+        return ok(lines.join(u'\n'));
+    }
+    if (verb == u"paper") {
+        // the active preview, else any preview shown
+        auto* shown = qobject_cast<report::preview_window*>(QApplication::activeWindow());
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<report::preview_window*>(t); !shown && p && p->isVisible())
+                shown = p;
+        if (!shown)
+            return no(QStringLiteral("no preview shown"));
+        QStringList lines = shown->shown_texts();
+        for (QString& l : lines)
+            l = l.trimmed();
         return ok(lines.join(u'\n'));
     }
     if (verb == u"shot") {

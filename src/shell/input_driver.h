@@ -29,6 +29,7 @@
 //   wait MS QUERY... = TEXT       asks QUERY again until its answer contains TEXT, for MS at most
 //   wait MS QUERY... == TEXT      ... until its answer is TEXT (blanks around it aside)
 //   shot FILE                     the active window's picture as PNG
+//   paper                         the texts of the preview's page shown, one a line
 //   line ring NUMBER | line answer | line hangup   a call on the simulated telephone line (the
 //                                 demonstration's): it rings from NUMBER, is answered, ends
 //

@@ -96,6 +96,12 @@ class test_desk_scenario : public QObject {
     // The clerk's new booking on `d`'s reservation form: Add, and the guest question left
     // for later.
     bool add_without_guest(driven_desk& d);
+    // A step that failed over a preview leaves none open for the next: Escape on each.
+    static void close_previews(driven_desk& d)
+    {
+        for (int k = 0; k < 4 && d.send(QStringLiteral("windows")).text.contains(QLatin1String("(output)")); ++k)
+            d.key(QStringLiteral("Escape"));
+    }
     // Data > Houses on `d`, the demo house edited: its link mode moved one code by `step`
     // ("Down" or "Up") in the mode's list on the accounts page to `mode`, and saved by key.
     void set_link_mode(driven_desk& d, const QString& step, const QString& mode);
@@ -2405,6 +2411,134 @@ private slots:
         done();
     }
     // --- end the money road
+    // --- the desk's papers as a clerk reads them
+    // The shift report of the shift the road closed, from the desk day report (View > Cash
+    // desk day report, the shift typed, Preview): under the record's figures the balance the
+    // closing booked, computed and counted cash and the surplus or shortfall. Escape closes
+    // the preview, Escape the form.
+    void papers_shift_report_names_the_balance()
+    {
+        NEEDS("shift_ended");
+        const auto tidy = qScopeGuard([this] { close_previews(*desk1); });
+        const QString shift = demo->rows(QStringLiteral("SELECT jdayno FROM s_jhead WHERE jposno = ? AND transact = '25'"),
+                                         {xbase::value(QStringLiteral("001"))}).value(0);
+        QVERIFY(!shift.isEmpty());
+        DO(*desk1, key(QStringLiteral("Alt+V")));
+        DO(*desk1, choose(QStringLiteral("Cash desk day report")));
+        SEES(*desk1, "form", "Cash desk day report");
+        DO(*desk1, click(QStringLiteral("i_jdayno")));
+        DO(*desk1, type_over(shift));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, click(QStringLiteral("cmdPreview")));
+        SEES(*desk1, "paper", "Shift report");
+        const QString paper = desk1->send(QStringLiteral("paper")).text;
+        for (const char* line : {"Opening balance", "Cash sales", "Computed cash", "Counted cash"})
+            QVERIFY2(paper.contains(QLatin1String(line)), qPrintable(paper));
+        QVERIFY2(paper.contains(QLatin1String("Surplus")) || paper.contains(QLatin1String("Shortfall")), qPrintable(paper));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        SEES(*desk1, "form", "Cash desk day report");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // View > Journal and cash reports: the journal report with the launcher's first ranges
+    // lists the day's receipts (the demo's and the road's coffee) and, on its last page (End),
+    // their total; a range of journal numbers that holds nothing says so on the paper.
+    void papers_journal_report_of_the_day()
+    {
+        NEEDS("cash_sale_by_keys");
+        const auto tidy = qScopeGuard([this] { close_previews(*desk1); });
+        DO(*desk1, key(QStringLiteral("Alt+V")));
+        DO(*desk1, choose(QStringLiteral("Journal and cash reports")));
+        SEES(*desk1, "form", "Journal reports");
+        SEES_EXACTLY(*desk1, "text i_jreportr", "01");
+        DO(*desk1, click(QStringLiteral("cmdPreview")));
+        SEES(*desk1, "paper", "COFFEE");
+        const QString paper = desk1->send(QStringLiteral("paper")).text;
+        QVERIFY2(!paper.contains(QLatin1String("number 0")) && !paper.contains(QLatin1String("No journal line")), qPrintable(paper));
+        // the totals on the last page
+        DO(*desk1, key(QStringLiteral("End")));
+        SEES(*desk1, "paper", "Payments");
+        const QString last = desk1->send(QStringLiteral("paper")).text;
+        QVERIFY2(last.contains(QLatin1String("\nTotal\nGBP\n")), qPrintable(last));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        SEES(*desk1, "form", "Journal reports");
+        DO(*desk1, click(QStringLiteral("i_journalno")));
+        DO(*desk1, type_over(QStringLiteral("90")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, click(QStringLiteral("cmdPreview")));
+        SEES(*desk1, "paper", "No journal line lies in these ranges");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // The cash desk's bill of two coffees, previewed before it is paid: a receipt's wording
+    // ("Bill", the thanks for a visit), without a reservation's or a stay's lines. Escape
+    // closes the preview and leaves the sale unbooked.
+    void papers_cash_receipt_reads_as_a_receipt()
+    {
+        NEEDS("sign_on");
+        const auto tidy = qScopeGuard([this] { close_previews(*desk1); });
+        DO(*desk1, key(QStringLiteral("Ctrl+K")));
+        SEES(*desk1, "form", "Cash desk @Harbour Hostel");
+        DO(*desk1, click(QStringLiteral("cmdEdit")));
+        SEES(*desk1, "text cmdAdd", "Save");
+        DO(*desk1, click(QStringLiteral("cmdcash04")));
+        SEES_EXACTLY(*desk1, "text d_amount", "4.40");
+        DO(*desk1, click(QStringLiteral("cmdpv")));
+        SEES(*desk1, "paper", "Thank you for your visit.");
+        const QString paper = desk1->send(QStringLiteral("paper")).text;
+        QVERIFY2(paper.contains(QLatin1String("\nBill\n")) && paper.contains(QLatin1String("Coffee")), qPrintable(paper));
+        for (const char* hotel : {"nvoice", "Reservation", "Stay", "staying"})
+            QVERIFY2(!paper.contains(QLatin1String(hotel)), qPrintable(paper));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        SEES(*desk1, "form", "Cash desk @Harbour Hostel");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        SEES(*desk1, "text cmdEdit", "Edit");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // The room plan's in-house list on the demo's busy week prints the private room's type
+    // whole; the day view's housekeeping list of the first arrival day prints each room's beds
+    // and its arrivals as figures of their own.
+    void papers_lists_print_whole_names_and_figures()
+    {
+        NEEDS("sign_on");
+        const auto tidy = qScopeGuard([this] { close_previews(*desk1); });
+        DO(*desk1, key(QStringLiteral("F5")));
+        SEES(*desk1, "form", "Room plan @Harbour Hostel");
+        DO(*desk1, click(QStringLiteral("i_arrival")));
+        DO(*desk1, type_over(shown(-1)));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, key(QStringLiteral("Ctrl+PgDown Ctrl+PgDown Ctrl+PgDown")));
+        SEES(*desk1, "columns a_calendar21", "Guest / reservation");
+        DO(*desk1, click(QStringLiteral("cmdpv")));
+        SEES(*desk1, "paper", "Private double room");
+        const QString in_house = desk1->send(QStringLiteral("paper")).text;
+        QVERIFY2(in_house.contains(QLatin1String("\nRoom type\n")) && in_house.contains(QLatin1String("\nPrivate double room\n")),
+                 qPrintable(in_house));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        DO(*desk1, key(QStringLiteral("F6")));
+        SEES(*desk1, "form", "Day view");
+        DO(*desk1, click(QStringLiteral("i_arrival")));
+        DO(*desk1, type_over(shown(0)));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, click(QStringLiteral("i_nights")));
+        DO(*desk1, type_over(QStringLiteral("1")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, send(QStringLiteral("tab Housekeeping")));
+        SEES(*desk1, "columns roomgrid", "Room");
+        DO(*desk1, click(QStringLiteral("cmdpv")));
+        SEES(*desk1, "paper", "Housekeeping");
+        // D1 (8 beds), where MILLER arrives that night: its beds, departures, stays and
+        // arrivals each a figure of its own
+        const QString paper = desk1->send(QStringLiteral("paper")).text;
+        QVERIFY2(paper.contains(QRegularExpression(QStringLiteral("\nD1\n8\n\\d*\n\\d*\n\\d+\n"))), qPrintable(paper));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end the desk's papers
     // --- calendars
     // The room plan on the demo's busy week (from 01/05/2027): the free beds of the hostel
     // and its room types; the day view's reservations by day with MILLER's two beds on the 5th.

@@ -19,6 +19,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
+#include "platform/report/layout.h"
 #include "platform/report/layout_finder.h"
 #include "platform/xbase/convert.h"
 #include "plan/a_calendar.h"
@@ -256,6 +257,60 @@ private slots:
         QVERIFY2(line_of(QStringLiteral("102")).contains(apart), qPrintable(line_of(QStringLiteral("102"))));
         if (from != 0)
             QVERIFY2(!out.contains(QStringLiteral("|>")) && !out.contains(QStringLiteral(">|")), qPrintable(out));
+    }
+
+    // The shipped lists set their figures in columns: every figure or text of a row stands
+    // under its heading, in the heading's width and alignment, counts to the right (a bed
+    // count against the gutter and the departures' count set to the left beside it read
+    // as "8 2"), and no column runs into the next.
+    void lists_set_their_figures_under_their_headings_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::newRow("housekeeping") << QStringLiteral("r_calendar17");
+        QTest::newRow("in house") << QStringLiteral("r_calendar21");
+        QTest::newRow("arrivals") << QStringLiteral("r_calendar08");
+        QTest::newRow("departures") << QStringLiteral("r_calendar09");
+    }
+    void lists_set_their_figures_under_their_headings()
+    {
+        QFETCH(QString, layout);
+        const report::layout l =
+            report::layout::load(data::schema_loader::data_dir() + QStringLiteral("/layouts/reports/") + layout + QStringLiteral(".hqr"));
+        const report::band* header = l.find_band(report::band_type::page_header);
+        const report::band* detail = l.find_band(report::band_type::detail);
+        QVERIFY(header && detail);
+        // the headings: the header's row of the most texts
+        std::map<int, std::vector<const report::element*>> rows;
+        for (const report::element& e : header->elements)
+            rows[e.y].push_back(&e);
+        std::vector<const report::element*> headings;
+        for (const auto& [y, r] : rows)
+            if (r.size() > headings.size())
+                headings = r;
+        QVERIFY(headings.size() > 3);
+        std::vector<const report::element*> figures;
+        for (const report::element& e : detail->elements)
+            if (e.type == report::element_type::text)
+                figures.push_back(&e);
+        QCOMPARE(figures.size(), headings.size());
+        std::sort(figures.begin(), figures.end(), [](auto* a, auto* b) { return a->x < b->x; });
+        std::sort(headings.begin(), headings.end(), [](auto* a, auto* b) { return a->x < b->x; });
+        for (size_t i = 0; i < figures.size(); ++i) {
+            const report::element& f = *figures[i];
+            const report::element& h = *headings[i];
+            QVERIFY2(f.x == h.x && f.width == h.width && f.align == h.align, qPrintable(h.expression + QStringLiteral(" over ") + f.expression));
+            // a count stands to the right of its column, so two counts side by side keep
+            // the column's width between them
+            if (f.expression.contains(QLatin1String("STR(")))
+                QVERIFY2(f.align == report::alignment::right, qPrintable(f.expression));
+            if (i + 1 == figures.size())
+                continue;
+            // a column set to the right keeps a gutter of 4 mm before a text set to the left
+            // ("1 Bed and breakfast" read as the board's name)
+            const report::element& next = *figures[i + 1];
+            const int gutter = f.align == report::alignment::right && next.align != report::alignment::right ? 1500 : 1;
+            QVERIFY2(f.x + f.width + gutter <= next.x, qPrintable(f.expression + QStringLiteral(" runs into ") + next.expression));
+        }
     }
 
     void refused_write_is_told_and_the_board_read_again()

@@ -526,6 +526,58 @@ private slots:
         nelvform::set_installation({});
     }
 
+    // The in-house list prints a room type's name whole, however long the code list's
+    // description (a name cut to its first characters reads as another type).
+    void in_house_prints_the_whole_room_type()
+    {
+        fixtures::form_desk d;
+        checkout_house(d);
+        d.h.code(s("rtype"), s("7"), {}, s("Private double room with a sea view"));
+        const QString id = s("R7");
+        const xbase::date arrival = june10.add_days(-1);
+        d.h.reservation(id, id.mid(1), house_fixture::guest_no(1),
+                        {{s("match1"), s("SEAVIEW")}, {s("number"), xbase::decimal(1)}, {s("regcode"), s("21")},
+                         {s("arrival"), xbase::datetime::from_parts(arrival, 14)},
+                         {s("departure"), xbase::datetime::from_parts(june10.add_days(2), 10)},
+                         {s("nights"), xbase::decimal(3)}, {s("count"), xbase::decimal(1)}});
+        d.h.path(id, 1, arrival, 3, 1, {{s("bedsbooked"), xbase::decimal(1)}, {s("checkio"), s("1")}});
+        house_fixture::stay st;
+        st.ident = id;
+        st.beds = xbase::decimal(1);
+        st.number = 1;
+        st.regcode = s("21");
+        d.h.days(st, arrival, 3);
+        d.h.booking(id, 1, s("101"), {{s("beds"), xbase::decimal(1)}, {s("match1r"), xbase::padr(s("SEAVIEW"), 57)},
+                                      {s("rtypeused"), s("7")}, {s("checkio"), s("1")}});
+        nelvform::set_installation(d.h.session().inst_ptr());
+        framework::g().run.g_appdirectory = d.h.root() + u'/';
+        report::layout_finder::install_missing(data::schema_loader::data_dir() + s("/layouts"), d.h.root());
+        plan::a_calendar host(s("a_dayview"));
+        host.start();
+        host.set_first_day(june10);
+        host.set_nights(1);
+        desklists::stay_list_page* page = nullptr;
+        for (int i = 0; i < 10 && !page; ++i) {
+            host.activate_page(i);
+            auto* p = dynamic_cast<desklists::stay_list_page*>(host.active_grid());
+            if (p && p->print_alias() == u"w_inhouse")
+                page = p;
+        }
+        QVERIFY(page);
+        QCOMPARE(page->list().rows().size(), std::size_t(1));
+        const QString pdf = d.h.root() + s("/inhouse.pdf");
+        QVERIFY(page->print_to(pdf));
+        QProcess text;
+        text.start(s("pdftotext"), {pdf, s("-")});
+        if (!text.waitForFinished(20000) || text.exitCode() != 0)
+            QSKIP("pdftotext is not installed");
+        // the name may wrap in its column; every word of it is printed
+        const QString out = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+        for (const char* word : {"Private double room", "with a sea view"})
+            QVERIFY2(out.contains(s(word)), qPrintable(out));
+        nelvform::set_installation({});
+    }
+
     // The per-room view: with check-in per room a path of two rooms gives a summary row in
     // the reservation's colours and a white row per room with that booking's own state and
     // key cards; without it the first room stays on the path row. A path without room

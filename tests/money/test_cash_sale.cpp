@@ -584,6 +584,8 @@ private slots:
         // a receipt, not a hotel bill: no reservation or stay headings, no thanks for a stay
         QVERIFY2(!texts.contains(s("Reservation")) && !texts.contains(s("Stay")) && !all.contains(s("staying")), qPrintable(all));
         QVERIFY2(texts.contains(s("Thank you for your visit.")), qPrintable(all));
+        // and it is called a receipt
+        QVERIFY2(texts.contains(s("Receipt")) && !all.contains(s("nvoice")), qPrintable(all));
     }
 
     // Two workstations on one desk: the second is offered a sale of its own, works on the

@@ -209,10 +209,80 @@ private slots:
         req.set(s("p_journal"), xbase::value(s("07")));
         req.set(s("p_journalno"), xbase::value(dec("3")));
         const QString all = printed(req, s("r_journal.hqr"));
-        QVERIFY2(all.contains(s("|Sales|GBP|3.70|Payments|GBP|3.70")), qPrintable(all));
+        QVERIFY2(all.contains(s("|Total|GBP|3.70|Payments|GBP|3.70")), qPrintable(all));
         QVERIFY2(all.contains(s("COFFEE|Coffee|GBP|2.20")) && all.contains(s("Paid CASH|Cash|GBP|2.20")), qPrintable(all));
         QVERIFY2(!all.contains(s("1 pound coins")) && !all.contains(s("|2|2|")), qPrintable(all));
         QVERIFY2(!all.contains(s("Surplus")) && !all.contains(s("0.00")), qPrintable(all));
+    }
+
+    // The journal of the report launcher prints the lines its ranges hold, whatever number
+    // is current: with the launcher's first ranges every number's sales and payments and
+    // their totals; a range of numbers, desks or receipts narrows them; a range that holds
+    // no line says so instead of an empty page.
+    void journal_report_over_the_launchers_ranges()
+    {
+        form_desk d;
+        cash_house(d, "2030061002");
+        const auto line = [&](long long number, long long posting, const char* desk, const char* type, const char* article,
+                              const char* amount) {
+            d.h.insert(s("s_journal"), {{s("ident"), xbase::padr(s(desk) + s("07"), 5) + xbase::padl(QString::number(posting), 12)},
+                                        {s("jnumber"), dec("1")}, {s("jtype"), s(type)}, {s("journal"), s("07")},
+                                        {s("journalno"), xbase::decimal(number)}, {s("journalpno"), xbase::decimal(posting)},
+                                        {s("jinvno"), xbase::decimal(posting)}, {s("jposno"), s(desk)}, {s("article"), s(article)},
+                                        {s("artd1"), s(article)}, {s("amount"), dec(amount)}, {s("eamount"), dec(amount)},
+                                        {s("ecurrency"), s("GBP ")}, {s("jben_date"), xbase::date::from_ymd(2030, 6, 10)},
+                                        {s("jinv_date"), xbase::date::from_ymd(2030, 6, 10)}});
+        };
+        line(2, 30, "001", " ", "TOWEL", "4.00");
+        line(2, 30, "001", "P", "CASH", "4.00");
+        line(3, 41, "001", " ", "COFFEE", "2.20");
+        line(3, 41, "001", "P", "CASH", "2.20");
+        line(3, 42, "002", " ", "WATER", "1.50");
+        line(3, 42, "002", "P", "CASH", "1.50");
+        line(3, 43, "002", " ", "", "0");  // a shift event's empty line
+        // a line without dates (as a payment may be) is within the first ranges too
+        d.h.insert(s("s_journal"), {{s("ident"), xbase::padr(s("00207"), 5) + xbase::padl(s("44"), 12)}, {s("jnumber"), dec("1")},
+                                    {s("jtype"), s("P")}, {s("journal"), s("07")}, {s("journalno"), dec("3")},
+                                    {s("journalpno"), dec("44")}, {s("jinvno"), dec("44")}, {s("jposno"), s("002")},
+                                    {s("article"), s("CARD")}, {s("artd1"), s("Card")}, {s("amount"), dec("0.50")},
+                                    {s("eamount"), dec("0.50")}, {s("ecurrency"), s("GBP ")}});
+        struct range {
+            const char* name;
+            long long from_no, to_no;
+            const char *pos, *pos2;
+            long long from_receipt, to_receipt;
+            const char* expected;
+            const char* absent;
+        };
+        const range cases[] = {
+            {"the launcher's first ranges", 0, 99999999, "   ", "zzz", 0, 99999999,
+             "TOWEL|TOWEL|GBP|4.00|001|30|30|Paid CASH|CASH|GBP|4.00|001|41|41|COFFEE", "No journal line"},
+            {"a line without dates", 0, 99999999, "   ", "zzz", 0, 99999999, "|002|44|44|Paid CARD|Card|GBP|0.50|", "No journal line"},
+            {"the current number", 3, 3, "   ", "zzz", 0, 99999999, "|Total|GBP|3.70|Payments|GBP|4.20", "TOWEL"},
+            {"one desk", 0, 99999999, "002", "002", 0, 99999999, "|Total|GBP|1.50|Payments|GBP|2.00", "COFFEE"},
+            {"receipts", 0, 99999999, "   ", "zzz", 41, 41, "|Total|GBP|2.20|", "WATER"},
+            {"nothing in the range", 5, 9, "   ", "zzz", 0, 99999999, "No journal line lies in these ranges", "CASH"},
+        };
+        for (const range& c : cases) {
+            report::render_request req;
+            req.session = &d.h.session();
+            req.set(s("p_journal"), xbase::value(s("07")));
+            req.set(s("p_journal2"), xbase::value(s("07")));
+            req.set(s("p_journalno"), xbase::value(xbase::decimal(c.from_no)));
+            req.set(s("p_journalno2"), xbase::value(xbase::decimal(c.to_no)));
+            req.set(s("p_journalpno"), xbase::value(dec("0")));
+            req.set(s("p_journalpno2"), xbase::value(dec("999999999999")));
+            req.set(s("p_pos"), xbase::value(s(c.pos)));
+            req.set(s("p_pos2"), xbase::value(s(c.pos2)));
+            req.set(s("p_jinvno"), xbase::value(xbase::decimal(c.from_receipt)));
+            req.set(s("p_jinvno2"), xbase::value(xbase::decimal(c.to_receipt)));
+            req.set(s("p_jinv_date"), xbase::value(xbase::datetime()));
+            req.set(s("p_jinv_date2"), xbase::value(xbase::datetime::from_parts(xbase::date::from_ymd(9999, 12, 31), 23, 59, 59)));
+            req.set(s("p_jben_date"), xbase::value(xbase::datetime()));
+            req.set(s("p_jben_date2"), xbase::value(xbase::datetime::from_parts(xbase::date::from_ymd(9999, 12, 31), 23, 59, 59)));
+            const QString all = printed(req, s("r_journals.hqr"));
+            QVERIFY2(all.contains(s(c.expected)) && !all.contains(s(c.absent)), qPrintable(s(c.name) + s(": ") + all));
+        }
     }
 
     // The shipped shift report prints the shift's stored figures: its cash is the stored
@@ -235,6 +305,52 @@ private slots:
         req.expose(s("p_this"), self);
         const QString all = printed(req, s("s_eod.hqr"));
         QVERIFY2(all.contains(s("7.50")) && !all.contains(s("10.00")), qPrintable(all));
+    }
+
+    // The shift report prints the balance its closing booked: a shift closed with nothing
+    // counted names the shortfall and the cash it should have held, line by line as the
+    // shift form showed them; a shift without its closing (or the closing of another Z
+    // number) prints no balance.
+    void shift_report_prints_the_closing_balance()
+    {
+        form_desk d;
+        cash_house(d, "2030061002", {{s("account_ca"), s("1000")}});
+        const auto shift = [&](const char* jdayno, long long znum) {
+            d.h.insert(s("s_eod"), {{s("journal"), s("07")}, {s("jposno"), s("001")}, {s("jdayno"), s(jdayno)},
+                                    {s("znum"), xbase::decimal(znum)}, {s("payall"), dec("0")}, {s("paycash"), dec("-6.40")}});
+        };
+        const auto closing = [&](const char* jdayno, long long posting, long long znum, const char* text) {
+            const QString ident = xbase::padr(s("00107"), 5) + xbase::padl(QString::number(posting), 12);
+            d.h.insert(s("s_jhead"), {{s("ident"), ident}, {s("jnumber"), dec("1")}, {s("jstate"), s("2")}, {s("transact"), s("25")},
+                                      {s("journal"), s("07")}, {s("journalno"), dec("3")}, {s("journalpno"), xbase::decimal(posting)},
+                                      {s("jposno"), s("001")}, {s("jdayno"), s(jdayno)}, {s("jblockno"), xbase::decimal(90000000 + znum)},
+                                      {s("amount"), dec("-6.40")}, {s("jtext"), xbase::value::memo(s(text))}});
+        };
+        const char* balance =
+            "Opening balance               0.00 GBP\r\nCash sales                    4.40 GBP\r\n\r\n"
+            "Computed cash                 6.40 GBP\r\nCounted cash                  0.00 GBP\r\n\r\n"
+            "Shortfall                    -6.40 GBP\r\n\r\nkey of the drawer lost\r\n";
+        shift("2030061001", 4);
+        closing("2030061001", 38, 4, balance);
+        shift("2030061002", 5);
+        closing("2030061002", 39, 6, "Shortfall                    -1.00 GBP\r\n");  // another Z number's
+        const auto report_of = [&](const char* jdayno) {
+            report::render_request req;
+            req.session = &d.h.session();
+            req.set(s("p_journal"), xbase::value(s("07")));
+            req.set(s("p_pos"), xbase::value(s("001")));
+            req.set(s("p_jdayno"), xbase::value(s(jdayno)));
+            auto self = std::make_shared<report::exposed_object>(s("a_jpos"));
+            self->property(s("current"), [] { return xbase::value(false); });
+            req.expose(s("p_this"), self);
+            return printed(req, s("s_eod.hqr"));
+        };
+        const QString closed = report_of("2030061001");
+        QVERIFY2(closed.contains(s("Computed cash                 6.40 GBP\nCounted cash                  0.00 GBP")), qPrintable(closed));
+        QVERIFY2(closed.contains(s("Shortfall                    -6.40 GBP")) && closed.contains(s("key of the drawer lost")), qPrintable(closed));
+        QVERIFY2(!closed.contains(u'\r'), qPrintable(closed));
+        const QString other = report_of("2030061002");
+        QVERIFY2(!other.contains(s("Shortfall")) && other.contains(s("-6.40")), qPrintable(other));
     }
 
     // The desk's open shift and a later one are refused; an earlier one prints.

@@ -147,6 +147,17 @@ void preview_window::refresh()
     page_label_->setText(complete_ ? tr("Page %1 of %2").arg(current_).arg(pages_.size()) : tr("Page %1").arg(current_));
 }
 
+QStringList preview_window::shown_texts() const
+{
+    QStringList out;
+    if (current_ <= 0 || size_t(current_) > pages_.size())
+        return out;
+    for (const page_item& it : pages_[size_t(current_ - 1)].items)
+        if (it.type == element_type::text)
+            out << it.text;
+    return out;
+}
+
 void preview_window::print()
 {
     size_t i = 0;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include <QStringList>
 #include <QWidget>
 
 #include "platform/report/page.h"
@@ -43,6 +44,9 @@ public:
     void set_zoom(double factor);  // 1 = actual size
     double zoom() const { return zoom_; }
     void print();
+    // The texts of the page shown, in the order they are drawn: what a reader of the screen
+    // reads (a driven program answers with them).
+    QStringList shown_texts() const;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
