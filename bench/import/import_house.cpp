@@ -1,6 +1,5 @@
 #include "import_house.h"
 
-
 #include <QDateTime>
 #include <QStringList>
 
