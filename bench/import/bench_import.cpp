@@ -6,10 +6,13 @@
 
 #include <QCoreApplication>
 
+#include "bench_syncs.h"
 #include "import_cases.h"
 
 int main(int argc, char** argv)
 {
+    // the syncs of the code's sessions and of the floor's connections are counted
+    bench::sync_counter::install();
     QCoreApplication app(argc, argv);
     std::set<std::string> only;
     for (int i = 1; i < argc; ++i)

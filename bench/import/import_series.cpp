@@ -9,7 +9,9 @@
 // Before the rounds the code imports the series once, booking by booking, each booking's
 // rows taken (bench::written_rows); the floor then writes them again and both sides' rows
 // are compared by count and sum per table, and the floor's look-ups must find what the code
-// found (the room booked, the guest matched). Every round starts from the same files.
+// found (the room booked, the guest matched). Every round starts from the same files. Each
+// side's syncs and processor time are printed beside the wall times: the code commits the
+// counters it draws on their own, outside the booking's transaction.
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -19,6 +21,7 @@
 
 #include "engines/sync/booking_import.h"
 #include "platform/db/installation.h"
+#include "bench_syncs.h"
 #include "bench_timing.h"
 #include "bookings.h"
 #include "import_cases.h"
@@ -154,7 +157,7 @@ void run_series(const series& s)
             run_used = false;
         }
     };
-    const bench::comparison r = bench::compare(
+    const bench::measured_comparison r = bench::compare_measured(
         s.name,
         [&] {
             import_series(*run, s, bookings, {}, {});
@@ -165,7 +168,7 @@ void run_series(const series& s)
                 floor.write(lookups_of(s, n), writes[size_t(n)]);
         },
         env("HQ_BENCH_ROUNDS", 7), {"import", "raw rows", 0}, back);
-    std::printf("%s: %d bookings, %.2f ms a booking (goal: ratio %.1f%s)\n", s.name, bookings, r.code / bookings, s.goal,
+    std::printf("%s: %d bookings, %.2f ms a booking (goal: ratio %.1f%s)\n", s.name, bookings, r.code.wall / bookings, s.goal,
                 s.allocation || s.guests ? "" : ", 30 ms a booking");
     std::fflush(stdout);
 }
