@@ -53,14 +53,15 @@ struct series {
 // The booker of booking n: a guest of the file (its number) or 0 for a new one.
 int guest_of(const series& s, int n) { return s.every_other && n % 2 == 0 ? 1 + (n * 1499) % s.guests : 0; }
 
-// The code's side: the run imports the bookings one by one; `before` and `after` go round
-// every booking (untimed use only). The run's session is opened before, as the
+// The run of the connection WEB1; its session is opened before the code's side, as the
 // synchronisation form holds it for the whole run.
 std::unique_ptr<import_run> new_run(import_house& h)
 {
     return std::make_unique<import_run>(h.installation(), h.root(), QStringLiteral("WEB1"), QStringLiteral("001001"));
 }
 
+// The code's side: the run imports the bookings one by one; `before` and `after` go round
+// every booking (untimed use only).
 void import_series(import_run& run, const series& s, int bookings, const std::function<void(int)>& before,
                    const std::function<void(int)>& after)
 {
