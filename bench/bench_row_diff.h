@@ -68,6 +68,23 @@ public:
             sqlite3_bind_null(st, i);
     }
 
+    struct table {
+        QByteArray name;    // schema.table
+        QByteArray plain;   // table
+        std::vector<QByteArray> columns;
+        bool by_trigger = false;
+    };
+    struct change {
+        long long id;
+        row was, now;
+    };
+    struct table_changes {
+        const table* t;   // lives as long as the written_rows
+        std::vector<std::pair<long long, row>> added;
+        std::vector<change> changed;
+        std::vector<std::pair<long long, row>> removed;
+    };
+
     explicit written_rows(const std::vector<std::pair<QByteArray, QString>>& files)
     {
         if (files.empty() || sqlite3_open_v2(files.front().second.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
@@ -90,11 +107,18 @@ public:
     written_rows(const written_rows&) = delete;
     written_rows& operator=(const written_rows&) = delete;
 
+    // Table `plain` is compared by its rows past the largest record id of the snapshot: a large
+    // table the code only adds to (a guest file of many guests), not read whole each time.
+    void appended_only(const QByteArray& plain) { appended_only_.insert(plain); }
+
     void snapshot()
     {
         before_.clear();
         for (const table& t : tables_)
-            before_[t.name] = read(t);
+            if (appended_only_.count(t.plain))
+                last_id_[t.name] = largest_id(t);
+            else
+                before_[t.name] = read(t);
     }
 
     // What changed since snapshot(): rows added, changed (their changed columns) and removed.
@@ -103,7 +127,7 @@ public:
         changes_.clear();
         for (const table& t : tables_) {
             const std::map<long long, row>& was = before_[t.name];
-            std::map<long long, row> now = read(t);
+            std::map<long long, row> now = read(t, appended_only_.count(t.plain) ? last_id_[t.name] : -1);
             table_changes c{&t, {}, {}, {}};
             for (const auto& [id, r] : now) {
                 const auto it = was.find(id);
@@ -147,6 +171,10 @@ public:
                 n += (long long)(c.added.size() + c.changed.size() + c.removed.size());
         return n;
     }
+
+    // What the last diff() found, table by table (for a floor that writes it in transactions
+    // of its own).
+    const std::vector<table_changes>& changes() const { return changes_; }
 
     void undo()
     {
@@ -211,22 +239,6 @@ public:
     }
 
 private:
-    struct table {
-        QByteArray name;    // schema.table
-        QByteArray plain;   // table
-        std::vector<QByteArray> columns;
-        bool by_trigger = false;
-    };
-    struct change {
-        long long id;
-        row was, now;
-    };
-    struct table_changes {
-        const table* t;
-        std::vector<std::pair<long long, row>> added;
-        std::vector<change> changed;
-        std::vector<std::pair<long long, row>> removed;
-    };
 
     void exec(const QByteArray& sql)
     {
@@ -303,10 +315,13 @@ private:
         }
     }
 
-    std::map<long long, row> read(const table& t)
+    // The rows of `t`, those past record id `after` when it is 0 or more.
+    std::map<long long, row> read(const table& t, long long after = -1)
     {
         std::map<long long, row> out;
-        sqlite3_stmt* st = statement("SELECT rowid, * FROM " + t.name);
+        sqlite3_stmt* st = statement("SELECT rowid, * FROM " + t.name + (after >= 0 ? " WHERE rowid > ?" : ""));
+        if (after >= 0)
+            sqlite3_bind_int64(st, 1, after);
         const int cols = sqlite3_column_count(st);
         while (sqlite3_step(st) == SQLITE_ROW) {
             row r;
@@ -317,6 +332,14 @@ private:
         }
         sqlite3_reset(st);
         return out;
+    }
+
+    long long largest_id(const table& t)
+    {
+        sqlite3_stmt* st = statement("SELECT COALESCE(MAX(rowid), 0) FROM " + t.name);
+        const long long id = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+        sqlite3_reset(st);
+        return id;
     }
 
     void remove(const table& t, long long id)
@@ -362,6 +385,8 @@ private:
     std::vector<QByteArray> schemas_;
     std::vector<table> tables_;
     std::map<QByteArray, std::map<long long, row>> before_;
+    std::set<QByteArray> appended_only_;
+    std::map<QByteArray, long long> last_id_;
     std::vector<table_changes> changes_;
     std::map<QByteArray, sqlite3_stmt*> statements_;
 };

@@ -1020,6 +1020,21 @@ private slots:
             QCOMPARE(d.pv("d12r"), QStringLiteral("0"));
         }
         {
+            // A long preferred list is taken in its order: a listed room another stay holds
+            // is passed over, an entry names the room of those six characters only (E1 is
+            // not E10), and the rooms not listed come last.
+            desk d;
+            for (const char* r : {"E1", "E10", "E2", "E3", "E4", "E5"})
+                d.placed_room(QString::fromLatin1(r), 2, {}, {}, {});
+            d.other(QStringLiteral("O1"), QStringLiteral("E3"), "2", arrival1, 2);
+            d.templ(QStringLiteral("T"), {{QStringLiteral("prefroom"), QStringLiteral("E3\r\nE5\r\nE1\r\nE4")}});
+            d.stay(2, 7);
+            d.open();
+            QVERIFY(d.rr->cmd_new({0, 0, 0, 0, 0, 0, 7}, {}, QStringLiteral("T")));
+            QCOMPARE(d.booked(), QStringLiteral("E1:2,E10:1,E4:2,E5:2"));
+            QVERIFY(d.counters_true());
+        }
+        {
             // Split: a group grows in its own room first, shrinks from the last rooms; a
             // pair of leaders goes back with its room, the guests' pair stays.
             desk d;

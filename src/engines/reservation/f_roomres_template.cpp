@@ -2,6 +2,8 @@
 // places in preference order, guest groups and the ranks of preferred rooms.
 #include <set>
 
+#include <QHash>
+
 #include "engines/common/code_slots.h"
 #include "engines/common/row_fields.h"
 #include "engines/reservation/f_roomres.h"
@@ -221,18 +223,35 @@ void f_roomres::reorderdel()
     });
 }
 
+// Each listed room (its first six characters) ranks the first row in room order that
+// begins with it and passes the filter; an entry listed twice keeps its later rank. The rows
+// are found in one walk of the cursor: a search from the top for every entry read a house's
+// rooms once per room of a long list.
 void f_roomres::reorder(const QStringList& rooms)
 {
     reorderdel();
     db::cursor& w = w_roomres();
-    const QString order_before = w.order();
-    w.set_order(QStringLiteral("room"));
-    for (int i = 0; i < rooms.size(); ++i) {
-        const QString item = xbase::padr(rooms[i].trimmed().left(6), 6);
-        if (w.locate([&](const db::cursor& c) { return c.text(QStringLiteral("room")).startsWith(item) && (!filter || filter(c)); }))
-            row_fields::put(w, QStringLiteral("rorder"), rank_text(i + 1));
+    const auto item_of = [](const QString& room) { return xbase::padr(room.trimmed().left(6), 6); };
+    QHash<QString, long long> first;   // item -> record, -1 while none passed
+    for (const QString& r : rooms)
+        first.insert(item_of(r), -1);
+    {
+        db::order_guard keep(w);
+        w.set_order(QStringLiteral("room"));
+        w.scan({}, [&](db::cursor& c) {
+            const auto it = first.find(c.text(QStringLiteral("room")).left(6));
+            if (it != first.end() && it.value() < 0 && (!filter || filter(c)))
+                it.value() = c.recno();
+            return true;
+        });
     }
-    w.set_order(order_before);
+    for (int i = 0; i < rooms.size(); ++i) {
+        const long long r = first.value(item_of(rooms[i]), -1);
+        if (r < 0)
+            continue;
+        w.go_record(r);
+        row_fields::put(w, QStringLiteral("rorder"), rank_text(i + 1));
+    }
 }
 
 void f_roomres::reorderrtype(const QStringList& types)

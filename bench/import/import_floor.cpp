@@ -1,0 +1,209 @@
+#include "import_floor.h"
+
+#include <cstring>
+
+#include <QtGlobal>
+
+namespace bench_import {
+
+using bench::written_rows;
+
+namespace {
+
+int column_of(const written_rows::table& t, const char* name)
+{
+    for (size_t k = 0; k < t.columns.size(); ++k)
+        if (t.columns[k] == name)
+            return int(k);
+    return -1;
+}
+
+unsigned long long hash_of(const written_rows::row& r)
+{
+    unsigned long long h = 1469598103934665603ULL;
+    const auto mix = [&](const void* p, size_t n) {
+        for (size_t k = 0; k < n; ++k)
+            h = (h ^ static_cast<const unsigned char*>(p)[k]) * 1099511628211ULL;
+    };
+    for (const written_rows::cell& c : r) {
+        mix(&c.type, sizeof c.type);
+        mix(&c.i, sizeof c.i);
+        mix(&c.f, sizeof c.f);
+        mix(c.bytes.constData(), size_t(c.bytes.size()));
+    }
+    return h;
+}
+
+}  // namespace
+
+import_floor::import_floor(const QString& hqvar, const QString& hqshared, const QStringList& template_rooms)
+{
+    if (sqlite3_open_v2(hqvar.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+        qFatal("import floor: %s", sqlite3_errmsg(db_));
+    sqlite3_busy_timeout(db_, 10000);
+    exec(("ATTACH DATABASE '" + hqshared.toUtf8() + "' AS hqshared").constData());
+    // the table layer's settings of the files it writes
+    for (const char* schema : {"main", "hqshared"})
+        exec((QByteArray("PRAGMA ") + schema + ".journal_mode = DELETE; PRAGMA " + schema + ".synchronous = FULL; PRAGMA " + schema +
+              ".cache_size = -16384")
+                 .constData());
+    for (const QString& r : template_rooms)
+        rooms_.push_back(r.leftJustified(9, u' ').toUtf8());
+}
+
+import_floor::~import_floor()
+{
+    for (auto& [sql, st] : statements_)
+        sqlite3_finalize(st);
+    sqlite3_close(db_);
+}
+
+void import_floor::exec(const char* sql)
+{
+    char* err = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK)
+        qFatal("import floor: %s: %s", sql, err ? err : "?");
+}
+
+sqlite3_stmt* import_floor::statement(const QByteArray& sql)
+{
+    sqlite3_stmt*& st = statements_[sql];
+    if (!st && sqlite3_prepare_v3(db_, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
+        qFatal("import floor: %s: %s", sqlite3_errmsg(db_), sql.constData());
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    return st;
+}
+
+written_rows::cell import_floor::added(const booking_writes& w, const char* table, const char* column)
+{
+    for (const written_rows::table_changes& c : w)
+        if (c.t->plain == table && !c.added.empty()) {
+            const int k = column_of(*c.t, column);
+            if (k >= 0)
+                return c.added.front().second[size_t(k)];
+        }
+    return {};
+}
+
+import_floor::answer import_floor::answer_of(const booking_writes& w)
+{
+    return {added(w, "s_reser_hq", "room").bytes, added(w, "s_guest", "guest").type == SQLITE_NULL};
+}
+
+// The first of the template's rooms that no stay holds in the nights from `arrival` to
+// `departure`.
+QByteArray import_floor::free_room(const written_rows::cell& arrival, const written_rows::cell& departure)
+{
+    sqlite3_stmt* st = statement(
+        "SELECT 1 FROM s_reser_hq hq JOIN s_reser_p p ON p._del = 0 AND p.org = hq.org AND p.firm = hq.firm AND p.ident = hq.ident "
+        "AND p.position = hq.position WHERE hq._del = 0 AND hq.org = '001' AND hq.firm = '001' AND hq.room = ? "
+        "AND p.arrival < ? AND p.departure > ? LIMIT 1");
+    for (const QByteArray& room : rooms_) {
+        sqlite3_reset(st);
+        sqlite3_bind_text(st, 1, room.constData(), int(room.size()), SQLITE_STATIC);
+        written_rows::bind(st, 2, departure);
+        written_rows::bind(st, 3, arrival);
+        if (sqlite3_step(st) != SQLITE_ROW) {
+            sqlite3_reset(st);
+            return room;
+        }
+    }
+    sqlite3_reset(st);
+    return {};
+}
+
+import_floor::answer import_floor::write(const booking_lookups& l, const booking_writes& w)
+{
+    answer a;
+    exec("BEGIN");
+    // the booker in the guest file's e-mail index
+    sqlite3_stmt* mail = statement("SELECT guest FROM hqshared.s_guest WHERE _del = 0 AND org = '001' AND firm = '001' AND _k_email_1 = ? "
+                                   "ORDER BY _recno LIMIT 1");
+    const QByteArray key = l.mail.leftJustified(60, ' ');
+    sqlite3_bind_text(mail, 1, key.constData(), int(key.size()), SQLITE_STATIC);
+    a.guest_found = sqlite3_step(mail) == SQLITE_ROW;
+    sqlite3_reset(mail);
+    // the allotment's day rows of the stay
+    sqlite3_stmt* days = statement("SELECT _recno, quota_0, quota_1 FROM s_quota_d WHERE _del = 0 AND org = '001' AND firm = '001' "
+                                   "AND ident = 'QA               ' AND regdate >= ? AND regdate < ?");
+    sqlite3_bind_int64(days, 1, l.first_night);
+    sqlite3_bind_int64(days, 2, l.first_night + l.nights);
+    long long found = 0;
+    while (sqlite3_step(days) == SQLITE_ROW)
+        found += sqlite3_column_int64(days, 1) > 0;
+    sqlite3_reset(days);
+    if (found != l.nights)
+        qFatal("import floor: the allotment has %lld of %lld nights", found, l.nights);
+    if (l.allocation)
+        a.room = free_room(added(w, "s_reser_p", "arrival"), added(w, "s_reser_p", "departure"));
+    // the booking's rows
+    for (const written_rows::table_changes& c : w) {
+        if (c.t->by_trigger)
+            continue;
+        const written_rows::table& t = *c.t;
+        for (const auto& [id, r] : c.removed) {
+            sqlite3_stmt* st = statement("DELETE FROM " + t.name + " WHERE rowid = ?");
+            sqlite3_bind_int64(st, 1, id);
+            if (sqlite3_step(st) != SQLITE_DONE)
+                qFatal("import floor: %s", sqlite3_errmsg(db_));
+        }
+        for (const written_rows::change& ch : c.changed) {
+            QByteArray sql = "UPDATE " + t.name + " SET ";
+            std::vector<size_t> cols;
+            for (size_t k = 0; k < ch.now.size(); ++k)
+                if (!(ch.was[k] == ch.now[k])) {
+                    sql += QByteArray(cols.empty() ? "" : ", ") + '"' + t.columns[k] + "\" = ?";
+                    cols.push_back(k);
+                }
+            if (cols.empty())
+                continue;
+            sqlite3_stmt* st = statement(sql + " WHERE rowid = ?");
+            for (size_t k = 0; k < cols.size(); ++k)
+                written_rows::bind(st, int(k + 1), ch.now[cols[k]]);
+            sqlite3_bind_int64(st, int(cols.size() + 1), ch.id);
+            if (sqlite3_step(st) != SQLITE_DONE)
+                qFatal("import floor: %s", sqlite3_errmsg(db_));
+        }
+        if (c.added.empty())
+            continue;
+        QByteArray sql = "INSERT INTO " + t.name + " (rowid";
+        for (const QByteArray& col : t.columns)
+            sql += ", \"" + col + '"';
+        sql += ") VALUES (?";
+        for (size_t k = 0; k < t.columns.size(); ++k)
+            sql += ", ?";
+        sql += ')';
+        for (const auto& [id, r] : c.added) {
+            sqlite3_stmt* st = statement(sql);
+            sqlite3_bind_int64(st, 1, id);
+            for (size_t k = 0; k < r.size(); ++k)
+                written_rows::bind(st, int(k + 2), r[k]);
+            if (sqlite3_step(st) != SQLITE_DONE)
+                qFatal("import floor: %s", sqlite3_errmsg(db_));
+        }
+    }
+    exec("COMMIT");
+    return a;
+}
+
+std::map<QByteArray, std::vector<unsigned long long>> tally(const std::vector<written_rows::table_changes>& changes)
+{
+    std::map<QByteArray, std::vector<unsigned long long>> out;
+    for (const written_rows::table_changes& c : changes) {
+        if (c.t->by_trigger)
+            continue;
+        std::vector<unsigned long long>& t = out[c.t->name];
+        t.resize(4);
+        t[0] += c.added.size();
+        t[1] += c.changed.size();
+        t[2] += c.removed.size();
+        for (const auto& [id, r] : c.added)
+            t[3] += hash_of(r) + (unsigned long long)id;
+        for (const written_rows::change& ch : c.changed)
+            t[3] += hash_of(ch.now) + (unsigned long long)ch.id;
+    }
+    return out;
+}
+
+}  // namespace bench_import
