@@ -27,6 +27,7 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -281,6 +282,35 @@ private:
     std::map<QByteArray, std::unique_ptr<raw_writer>> files_;
 };
 
+// Column `c` of the row `st` stands on as text ("'text'", a number, NULL), for an answer.
+inline QByteArray cell_text(sqlite3_stmt* st, int c)
+{
+    switch (sqlite3_column_type(st, c)) {
+    case SQLITE_INTEGER:
+        return QByteArray::number(sqlite3_column_int64(st, c));
+    case SQLITE_FLOAT:
+        return QByteArray::number(sqlite3_column_double(st, c), 'g', 17);
+    case SQLITE_NULL:
+        return "NULL";
+    default:
+        return '\'' + bytes(st, c) + '\'';
+    }
+}
+
+// The row `st` stands on as "name=value|..." with the columns `skip` left out (the record
+// number and the like, that differ between two writers of the same row).
+inline QByteArray row_text(sqlite3_stmt* st, const std::vector<QByteArray>& skip = {})
+{
+    QByteArray out;
+    for (int c = 0; c < sqlite3_column_count(st); ++c) {
+        const QByteArray name = sqlite3_column_name(st, c);
+        if (std::find(skip.begin(), skip.end(), name) != skip.end())
+            continue;
+        out += (out.isEmpty() ? "" : "|") + name + '=' + cell_text(st, c);
+    }
+    return out;
+}
+
 // The answer of a case as lines of text (a row, a sum, a written row read back), compared
 // between the code and its floor before they are timed.
 class answer {
@@ -317,6 +347,28 @@ private:
 
     std::vector<QByteArray> lines_;
 };
+
+// What changed from `before` to `after` (answers of the same rows, as row_text gives them):
+// for each row, its changed columns as "name=value|...", the columns that stayed left out.
+inline answer changed_columns(const answer& before, const answer& after)
+{
+    answer out;
+    const auto& b = before.lines();
+    const auto& a = after.lines();
+    for (size_t k = 0; k < std::max(a.size(), b.size()); ++k) {
+        if (k >= a.size() || k >= b.size()) {
+            out.line("rows differ in number");
+            break;
+        }
+        const QList<QByteArray> was = b[k].split('|'), now = a[k].split('|');
+        QByteArray line = now.value(0);   // the table
+        for (qsizetype c = 1; c < now.size(); ++c)
+            if (c >= was.size() || was[c] != now[c])
+                line += '|' + now[c];
+        out.line(line);
+    }
+    return out;
+}
 
 // Ends the program (exit status 1) when the floor's answer is not the code's: a ratio
 // against a floor that does other work says nothing. An empty answer is a fault too.
