@@ -25,12 +25,14 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # The tests, after a check that no function in src/ runs over 200 lines, a check that every
-# include keeps to the libraries its own declares (scripts/check-layers) and a build of the
+# include keeps to the libraries its own declares (scripts/check-layers), a check that no
+# benchmark's floor includes the project's code (scripts/check-floors) and a build of the
 # programs with clang too (scripts/check-clang, build-clang/): the tree keeps building with
 # both compilers.
 test: build
 	@scripts/check-function-length
 	@scripts/check-layers
+	@scripts/check-floors
 	@scripts/check-clang
 	@scripts/install-deps --test
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600

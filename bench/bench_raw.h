@@ -1,35 +1,124 @@
-// The floor's connection of a benchmark: a database file opened read-only through the
-// sqlite3 C API, its statements prepared once and finalized with it (raw_writer: one the
-// floor writes).
+// The raw kit of the benchmarks' floors: what a floor may use to do the code's work the best
+// raw way, and nothing of the project (scripts/check-floors holds every *_floor.cpp to it).
+//
+//   raw_db       a database file opened read-only through the sqlite3 C API
+//   raw_writer   a database file the floor writes
+//   raw_files    one connection per database file of an installation; a read transaction
+//                over them, a write transaction on the files written only
+//   answer       the answer a case gives, compared between the code and its floor before
+//                they are timed (expect_same)
+// bench_raw_pg.h holds the server's side (libpq prepared statements), bench_raw_paint.h the
+// painting (QPainter), bench_row_diff.h the rows a piece of code wrote, written again.
+//
+// Every connection is set up as the table layer sets up a file it attaches: a 16 MB page
+// cache, temporary tables in memory, a rollback journal synced in full and LIKE that tells
+// case, so that a ratio measures the layer and not a cheaper or dearer SQLite.
 #pragma once
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <QByteArray>
-
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
 namespace bench {
 
-class raw_db {
-public:
-    explicit raw_db(const QString& file)
-    {
-        if (sqlite3_open_v2(file.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-            qFatal("floor: %s", sqlite3_errmsg(db_));
+// The connection settings of the table layer's files, applied to a raw connection.
+inline void layer_settings(sqlite3* db, bool writes)
+{
+    const char* sql = writes ? "PRAGMA cache_size = -16384; PRAGMA temp_store = MEMORY; PRAGMA journal_mode = DELETE; "
+                               "PRAGMA synchronous = FULL; PRAGMA case_sensitive_like = ON"
+                             : "PRAGMA cache_size = -16384; PRAGMA temp_store = MEMORY; PRAGMA case_sensitive_like = ON";
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK)
+        qFatal("floor: %s: %s", sql, err ? err : "?");
+}
+
+// A parameter of a prepared statement (binds copy their text: a value may be a temporary).
+inline void bind(sqlite3_stmt* st, int i, long long v) { sqlite3_bind_int64(st, i, v); }
+inline void bind(sqlite3_stmt* st, int i, int v) { sqlite3_bind_int64(st, i, v); }
+inline void bind(sqlite3_stmt* st, int i, double v) { sqlite3_bind_double(st, i, v); }
+inline void bind(sqlite3_stmt* st, int i, const char* v) { sqlite3_bind_text(st, i, v, -1, SQLITE_TRANSIENT); }
+inline void bind(sqlite3_stmt* st, int i, const QByteArray& v)
+{
+    sqlite3_bind_text(st, i, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+}
+inline void bind(sqlite3_stmt* st, int i, const QString& v) { bind(st, i, v.toUtf8()); }
+inline void bind(sqlite3_stmt* st, int i, std::nullptr_t) { sqlite3_bind_null(st, i); }
+
+// `st` reset and its parameters bound in order: bind_all(st, a, b, c).
+template <class... V>
+sqlite3_stmt* bind_all(sqlite3_stmt* st, const V&... v)
+{
+    sqlite3_reset(st);
+    int i = 0;
+    (bind(st, ++i, v), ...);
+    return st;
+}
+
+// Typed reads of the row `st` stands on.
+inline long long integer(sqlite3_stmt* st, int c) { return sqlite3_column_int64(st, c); }
+inline double real(sqlite3_stmt* st, int c) { return sqlite3_column_double(st, c); }
+inline QByteArray bytes(sqlite3_stmt* st, int c)
+{
+    return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c));
+}
+inline QString text(sqlite3_stmt* st, int c)
+{
+    return QString::fromUtf8(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c));
+}
+
+// Steps a statement that returns no rows, then resets it.
+inline void run(sqlite3_stmt* st)
+{
+    if (sqlite3_step(st) != SQLITE_DONE)
+        qFatal("floor: %s: %s", sqlite3_errmsg(sqlite3_db_handle(st)), sqlite3_sql(st));
+    sqlite3_reset(st);
+}
+
+// Calls `row(st)` on each row (until it returns false, where it returns bool), then resets;
+// the rows stepped.
+template <class F>
+long long each_row(sqlite3_stmt* st, F&& row)
+{
+    long long n = 0;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        ++n;
+        if constexpr (std::is_same_v<decltype(row(st)), bool>) {
+            if (!row(st))
+                break;
+        } else {
+            row(st);
+        }
     }
-    ~raw_db()
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        qFatal("floor: %s: %s", sqlite3_errmsg(sqlite3_db_handle(st)), sqlite3_sql(st));
+    sqlite3_reset(st);
+    return n;
+}
+
+// A connection of the kit: its statements prepared once and finalized with it.
+class raw_connection {
+public:
+    raw_connection(const raw_connection&) = delete;
+    raw_connection& operator=(const raw_connection&) = delete;
+    ~raw_connection()
     {
         for (sqlite3_stmt* st : statements_)
             sqlite3_finalize(st);
         sqlite3_close(db_);
     }
-    raw_db(const raw_db&) = delete;
-    raw_db& operator=(const raw_db&) = delete;
 
     sqlite3_stmt* prepare(const char* sql)
     {
@@ -39,7 +128,15 @@ public:
         statements_.push_back(st);
         return st;
     }
+    sqlite3_stmt* prepare(const QByteArray& sql) { return prepare(sql.constData()); }
     sqlite3* handle() const { return db_; }
+
+    void exec(const char* sql)
+    {
+        char* err = nullptr;
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK)
+            qFatal("floor: %s: %s", sql, err ? err : "?");
+    }
 
     // Runs `work` inside one read transaction (one shared lock and one journal check for all
     // its statements, as the code's reads under one transaction have); every statement the
@@ -49,16 +146,8 @@ public:
     {
         exec("BEGIN");
         work();
-        for (sqlite3_stmt* st : statements_)
-            sqlite3_reset(st);
+        reset_all();
         exec("COMMIT");
-    }
-
-    void exec(const char* sql)
-    {
-        char* err = nullptr;
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK)
-            qFatal("floor: %s: %s", sql, err);
     }
 
     // Steps `st` (bound and reset by the caller) to its end, looking at every column of
@@ -88,48 +177,215 @@ public:
         sqlite3_finalize(st);
     }
 
-private:
-    sqlite3* db_ = nullptr;
-    std::vector<sqlite3_stmt*> statements_;
-};
-
-// The floor's connection to a file it writes: opened read-write, waiting up to ten seconds
-// for a lock, its statements prepared once and finalized with it.
-class raw_writer {
-public:
-    explicit raw_writer(const QString& file)
-    {
-        if (sqlite3_open_v2(file.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-            qFatal("floor: %s", sqlite3_errmsg(db_));
-        sqlite3_busy_timeout(db_, 10000);
-    }
-    ~raw_writer()
+    void reset_all()
     {
         for (sqlite3_stmt* st : statements_)
-            sqlite3_finalize(st);
-        sqlite3_close(db_);
+            sqlite3_reset(st);
     }
-    raw_writer(const raw_writer&) = delete;
-    raw_writer& operator=(const raw_writer&) = delete;
 
-    void exec(const char* sql)
+protected:
+    raw_connection(const QString& file, bool writes)
     {
-        char* err = nullptr;
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK)
-            qFatal("floor: %s: %s", sql, err);
-    }
-    sqlite3_stmt* prepare(const char* sql)
-    {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
-            qFatal("floor: %s: %s", sqlite3_errmsg(db_), sql);
-        statements_.push_back(st);
-        return st;
+        const int flags = (writes ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
+        if (sqlite3_open_v2(file.toUtf8().constData(), &db_, flags, nullptr) != SQLITE_OK)
+            qFatal("floor: %s: %s", qPrintable(file), sqlite3_errmsg(db_));
+        sqlite3_busy_timeout(db_, 10000);
+        layer_settings(db_, writes);
     }
 
 private:
     sqlite3* db_ = nullptr;
     std::vector<sqlite3_stmt*> statements_;
 };
+
+// A database file the floor reads.
+class raw_db : public raw_connection {
+public:
+    explicit raw_db(const QString& file) : raw_connection(file, false) {}
+};
+
+// A database file the floor writes, waiting up to ten seconds for a lock.
+class raw_writer : public raw_connection {
+public:
+    explicit raw_writer(const QString& file) : raw_connection(file, true) {}
+
+    // `work` in one write transaction, its lock taken at the start as the layer's writers
+    // take theirs; rolled back when `work` returns false.
+    template <class F>
+    void in_write_transaction(F&& work)
+    {
+        exec("BEGIN IMMEDIATE");
+        bool keep = true;
+        if constexpr (std::is_same_v<decltype(work()), bool>)
+            keep = work();
+        else
+            work();
+        reset_all();
+        exec(keep ? "COMMIT" : "ROLLBACK");
+    }
+};
+
+// The files of an installation, each on a connection of its own ("hqvar" -> its file): a
+// transaction that writes one file syncs that file and its journal alone, where one over a
+// connection with several files attached writes a super-journal too.
+class raw_files {
+public:
+    explicit raw_files(const std::vector<std::pair<QByteArray, QString>>& files)
+    {
+        for (const auto& [name, file] : files) {
+            order_.push_back(name);
+            files_.emplace(name, std::make_unique<raw_writer>(file));
+        }
+    }
+
+    raw_writer& operator[](const QByteArray& name)
+    {
+        const auto it = files_.find(name);
+        if (it == files_.end())
+            qFatal("floor: no file %s", name.constData());
+        return *it->second;
+    }
+
+    // `work` under one read transaction on each file.
+    template <class F>
+    void read(F&& work)
+    {
+        for (const QByteArray& n : order_)
+            (*this)[n].exec("BEGIN");
+        work();
+        for (const QByteArray& n : order_) {
+            (*this)[n].reset_all();
+            (*this)[n].exec("COMMIT");
+        }
+    }
+
+    // `work` in a write transaction on the files `written` only (their locks taken in the
+    // order the files were named, the order of every writer's locks); the other files are
+    // read in autocommit. Each file commits on its own: the floor leaves out the atomic
+    // commit across files that the layer pays for.
+    template <class F>
+    void write(const std::vector<QByteArray>& written, F&& work)
+    {
+        for (const QByteArray& n : order_)
+            if (std::find(written.begin(), written.end(), n) != written.end())
+                (*this)[n].exec("BEGIN IMMEDIATE");
+        work();
+        for (const QByteArray& n : order_)
+            if (std::find(written.begin(), written.end(), n) != written.end()) {
+                (*this)[n].reset_all();
+                (*this)[n].exec("COMMIT");
+            }
+    }
+
+private:
+    std::vector<QByteArray> order_;
+    std::map<QByteArray, std::unique_ptr<raw_writer>> files_;
+};
+
+// Column `c` of the row `st` stands on as text ("'text'", a number, NULL), for an answer.
+inline QByteArray cell_text(sqlite3_stmt* st, int c)
+{
+    switch (sqlite3_column_type(st, c)) {
+    case SQLITE_INTEGER:
+        return QByteArray::number(sqlite3_column_int64(st, c));
+    case SQLITE_FLOAT:
+        return QByteArray::number(sqlite3_column_double(st, c), 'g', 17);
+    case SQLITE_NULL:
+        return "NULL";
+    default:
+        return '\'' + bytes(st, c) + '\'';
+    }
+}
+
+// The row `st` stands on as "name=value|..." with the columns `skip` left out (the record
+// number and the like, that differ between two writers of the same row).
+inline QByteArray row_text(sqlite3_stmt* st, const std::vector<QByteArray>& skip = {})
+{
+    QByteArray out;
+    for (int c = 0; c < sqlite3_column_count(st); ++c) {
+        const QByteArray name = sqlite3_column_name(st, c);
+        if (std::find(skip.begin(), skip.end(), name) != skip.end())
+            continue;
+        out += (out.isEmpty() ? "" : "|") + name + '=' + cell_text(st, c);
+    }
+    return out;
+}
+
+// The answer of a case as lines of text (a row, a sum, a written row read back), compared
+// between the code and its floor before they are timed.
+class answer {
+public:
+    answer& line(const QByteArray& l)
+    {
+        lines_.push_back(l);
+        return *this;
+    }
+    // One line of values joined by '|'.
+    template <class... V>
+    answer& row(const V&... v)
+    {
+        QByteArray l;
+        ((l += (l.isEmpty() ? "" : "|") + to_text(v)), ...);
+        return line(l);
+    }
+    // The lines in order (for answers whose order is not part of them).
+    answer& sorted()
+    {
+        std::sort(lines_.begin(), lines_.end());
+        return *this;
+    }
+    const std::vector<QByteArray>& lines() const { return lines_; }
+    bool empty() const { return lines_.empty(); }
+
+private:
+    static QByteArray to_text(const QByteArray& v) { return v; }
+    static QByteArray to_text(const QString& v) { return v.toUtf8(); }
+    static QByteArray to_text(const char* v) { return QByteArray(v); }
+    static QByteArray to_text(long long v) { return QByteArray::number(v); }
+    static QByteArray to_text(int v) { return QByteArray::number(v); }
+    static QByteArray to_text(double v) { return QByteArray::number(v, 'f', 6); }
+
+    std::vector<QByteArray> lines_;
+};
+
+// What changed from `before` to `after` (answers of the same rows, as row_text gives them):
+// for each row, its changed columns as "name=value|...", the columns that stayed left out.
+inline answer changed_columns(const answer& before, const answer& after)
+{
+    answer out;
+    const auto& b = before.lines();
+    const auto& a = after.lines();
+    for (size_t k = 0; k < std::max(a.size(), b.size()); ++k) {
+        if (k >= a.size() || k >= b.size()) {
+            out.line("rows differ in number");
+            break;
+        }
+        const QList<QByteArray> was = b[k].split('|'), now = a[k].split('|');
+        QByteArray line = now.value(0);   // the table
+        for (qsizetype c = 1; c < now.size(); ++c)
+            if (c >= was.size() || was[c] != now[c])
+                line += '|' + now[c];
+        out.line(line);
+    }
+    return out;
+}
+
+// Ends the program (exit status 1) when the floor's answer is not the code's: a ratio
+// against a floor that does other work says nothing. An empty answer is a fault too.
+inline void expect_same(const char* name, const answer& code, const answer& floor)
+{
+    const auto& a = code.lines();
+    const auto& b = floor.lines();
+    if (a == b && !a.empty())
+        return;
+    std::fprintf(stderr, "%s: the floor's answer is not the code's (%zu lines against %zu)\n", name, b.size(), a.size());
+    for (size_t k = 0; k < std::max(a.size(), b.size()); ++k)
+        if (k >= a.size() || k >= b.size() || a[k] != b[k]) {
+            std::fprintf(stderr, "  first difference at line %zu:\n    code:  %s\n    floor: %s\n", k + 1,
+                         k < a.size() ? a[k].constData() : "(none)", k < b.size() ? b[k].constData() : "(none)");
+            break;
+        }
+    std::exit(1);
+}
 
 }  // namespace bench

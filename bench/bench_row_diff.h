@@ -1,9 +1,10 @@
 // The rows a piece of code wrote, found by comparing every table of the installation's files
-// before and after it, and written again by the least work that leaves the same rows: one
-// transaction over the files (BEGIN IMMEDIATE ... COMMIT) of bare INSERTs, UPDATEs of the
-// changed columns and DELETEs by record id, through the sqlite3 C API.
+// before and after it, and written again by the least work that leaves the same rows: bare
+// INSERTs, UPDATEs of the changed columns and DELETEs by record id through the sqlite3 C API,
+// in one write transaction on each file written (a connection per file, as bench_raw.h's
+// raw_files: no super-journal, no lock on a file that is not written).
 //
-// written_rows w({{"hqvar", file}, {"hqshared", file}, ...});   // the first is the main file
+// written_rows w({{"hqvar", file}, {"hqshared", file}, ...});
 // w.snapshot();  ...the code...  w.diff();    // what the code wrote
 // w.undo();      // back to the rows before the code (untimed)
 // w.replay();    // the same writes again (the floor): the files hold what the code left
@@ -25,6 +26,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
+
+#include "bench_raw.h"
 
 namespace bench {
 
@@ -71,6 +74,9 @@ public:
     struct table {
         QByteArray name;    // schema.table
         QByteArray plain;   // table
+        size_t db = 0;      // its file's connection
+        QByteArray schema_key() const { return QByteArray::number(qulonglong(db)) + ':'; }
+        QByteArray sql() const { return '"' + plain + '"'; }
         std::vector<QByteArray> columns;
         bool by_trigger = false;
     };
@@ -87,14 +93,16 @@ public:
 
     explicit written_rows(const std::vector<std::pair<QByteArray, QString>>& files)
     {
-        if (files.empty() || sqlite3_open_v2(files.front().second.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                                             nullptr) != SQLITE_OK)
-            qFatal("written rows: cannot open the files");
-        sqlite3_busy_timeout(db_, 10000);
-        schemas_.push_back("main");
-        for (size_t k = 1; k < files.size(); ++k) {
-            exec("ATTACH DATABASE '" + files[k].second.toUtf8() + "' AS " + files[k].first);
-            schemas_.push_back(files[k].first);
+        if (files.empty())
+            qFatal("written rows: no files");
+        for (const auto& [schema, file] : files) {
+            sqlite3* db = nullptr;
+            if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+                qFatal("written rows: cannot open %s", qPrintable(file));
+            sqlite3_busy_timeout(db, 10000);
+            layer_settings(db, true);
+            schemas_.push_back(schema);
+            dbs_.push_back(db);
         }
         read_tables();
     }
@@ -102,7 +110,8 @@ public:
     {
         for (auto& [sql, st] : statements_)
             sqlite3_finalize(st);
-        sqlite3_close(db_);
+        for (sqlite3* db : dbs_)
+            sqlite3_close(db);
     }
     written_rows(const written_rows&) = delete;
     written_rows& operator=(const written_rows&) = delete;
@@ -178,7 +187,7 @@ public:
 
     void undo()
     {
-        exec("BEGIN IMMEDIATE");
+        begin();
         for (const table_changes& c : changes_) {
             if (c.t->by_trigger)
                 continue;
@@ -189,14 +198,14 @@ public:
             for (const auto& [id, r] : c.removed)
                 insert(*c.t, id, r);
         }
-        exec("COMMIT");
+        end(true);
     }
 
     // `commit` false: the writes are made and rolled back, for code that leaves its rows in
     // its buffers unsaved.
     void replay(bool commit = true)
     {
-        exec("BEGIN IMMEDIATE");
+        begin();
         for (const table_changes& c : changes_) {
             if (c.t->by_trigger)
                 continue;
@@ -207,7 +216,7 @@ public:
             for (const auto& [id, r] : c.added)
                 insert(*c.t, id, r);
         }
-        exec(commit ? "COMMIT" : "ROLLBACK");
+        end(commit);
     }
 
     // The same writes in `commits` transactions of about equal size (a floor of code that
@@ -217,12 +226,12 @@ public:
     {
         const long long per = std::max(1LL, rows() / std::max(1LL, commits));
         long long in = 0;
-        exec("BEGIN IMMEDIATE");
+        begin();
         const auto step = [&] {
             if (++in < per)
                 return;
-            exec("COMMIT");
-            exec("BEGIN IMMEDIATE");
+            end(true);
+            begin();
             in = 0;
         };
         for (const table_changes& c : changes_) {
@@ -235,22 +244,40 @@ public:
             for (const auto& [id, r] : c.added)
                 insert(*c.t, id, r), step();
         }
-        exec("COMMIT");
+        end(true);
     }
 
 private:
 
-    void exec(const QByteArray& sql)
+    void exec(size_t db, const QByteArray& sql)
     {
         char* err = nullptr;
-        if (sqlite3_exec(db_, sql.constData(), nullptr, nullptr, &err) != SQLITE_OK)
+        if (sqlite3_exec(dbs_[db], sql.constData(), nullptr, nullptr, &err) != SQLITE_OK)
             qFatal("written rows: %s: %s", err ? err : "?", sql.constData());
     }
-    sqlite3_stmt* statement(const QByteArray& sql)
+    // A write transaction on each file the changes touch, in the order the files were named.
+    void begin()
     {
-        sqlite3_stmt*& st = statements_[sql];
-        if (!st && sqlite3_prepare_v3(db_, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
-            qFatal("written rows: %s: %s", sqlite3_errmsg(db_), sql.constData());
+        open_.assign(dbs_.size(), false);
+        for (const table_changes& c : changes_)
+            if (!c.t->by_trigger)
+                open_[c.t->db] = true;
+        for (size_t k = 0; k < dbs_.size(); ++k)
+            if (open_[k])
+                exec(k, "BEGIN IMMEDIATE");
+    }
+    void end(bool commit)
+    {
+        for (size_t k = 0; k < dbs_.size(); ++k)
+            if (k < open_.size() && open_[k])
+                exec(k, commit ? "COMMIT" : "ROLLBACK");
+        open_.clear();
+    }
+    sqlite3_stmt* statement(const table& t, const QByteArray& sql)
+    {
+        sqlite3_stmt*& st = statements_[t.schema_key() + sql];
+        if (!st && sqlite3_prepare_v3(dbs_[t.db], sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
+            qFatal("written rows: %s: %s", sqlite3_errmsg(dbs_[t.db]), sql.constData());
         sqlite3_reset(st);
         sqlite3_clear_bindings(st);
         return st;
@@ -263,12 +290,14 @@ private:
     }
     void read_tables()
     {
-        for (const QByteArray& schema : schemas_) {
+        for (size_t db = 0; db < dbs_.size(); ++db) {
+            sqlite3* const db_ = dbs_[db];
+            const QByteArray& schema = schemas_[db];
             std::vector<QByteArray> names;
             std::set<QByteArray> without_rowid;
             std::vector<std::string> triggers;
             sqlite3_stmt* st = nullptr;
-            const QByteArray sql = "SELECT type, name, sql FROM " + schema + ".sqlite_master WHERE type IN ('table', 'trigger')";
+            const QByteArray sql = "SELECT type, name, sql FROM sqlite_master WHERE type IN ('table', 'trigger')";
             if (sqlite3_prepare_v2(db_, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
                 qFatal("written rows: %s", sqlite3_errmsg(db_));
             while (sqlite3_step(st) == SQLITE_ROW) {
@@ -303,9 +332,10 @@ private:
                 table t;
                 t.name = schema + '.' + n;
                 t.plain = n;
+                t.db = db;
                 t.by_trigger = kept.count(n) != 0;
                 sqlite3_stmt* c = nullptr;
-                if (sqlite3_prepare_v2(db_, ("SELECT * FROM " + t.name + " LIMIT 0").constData(), -1, &c, nullptr) != SQLITE_OK)
+                if (sqlite3_prepare_v2(db_, ("SELECT * FROM " + t.sql() + " LIMIT 0").constData(), -1, &c, nullptr) != SQLITE_OK)
                     qFatal("written rows: %s", sqlite3_errmsg(db_));
                 for (int k = 0; k < sqlite3_column_count(c); ++k)
                     t.columns.emplace_back(sqlite3_column_name(c, k));
@@ -319,7 +349,7 @@ private:
     std::map<long long, row> read(const table& t, long long after = -1)
     {
         std::map<long long, row> out;
-        sqlite3_stmt* st = statement("SELECT rowid, * FROM " + t.name + (after >= 0 ? " WHERE rowid > ?" : ""));
+        sqlite3_stmt* st = statement(t, "SELECT rowid, * FROM " + t.sql() + (after >= 0 ? " WHERE rowid > ?" : ""));
         if (after >= 0)
             sqlite3_bind_int64(st, 1, after);
         const int cols = sqlite3_column_count(st);
@@ -336,7 +366,7 @@ private:
 
     long long largest_id(const table& t)
     {
-        sqlite3_stmt* st = statement("SELECT COALESCE(MAX(rowid), 0) FROM " + t.name);
+        sqlite3_stmt* st = statement(t, "SELECT COALESCE(MAX(rowid), 0) FROM " + t.sql());
         const long long id = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
         sqlite3_reset(st);
         return id;
@@ -344,19 +374,19 @@ private:
 
     void remove(const table& t, long long id)
     {
-        sqlite3_stmt* st = statement("DELETE FROM " + t.name + " WHERE rowid = ?");
+        sqlite3_stmt* st = statement(t, "DELETE FROM " + t.sql() + " WHERE rowid = ?");
         sqlite3_bind_int64(st, 1, id);
         done(st);
     }
     void insert(const table& t, long long id, const row& r)
     {
-        QByteArray sql = "INSERT INTO " + t.name + " (rowid";
+        QByteArray sql = "INSERT INTO " + t.sql() + " (rowid";
         for (const QByteArray& c : t.columns)
             sql += ", \"" + c + '"';
         sql += ") VALUES (?";
         for (size_t k = 0; k < t.columns.size(); ++k)
             sql += ", ?";
-        sqlite3_stmt* st = statement(sql + ')');
+        sqlite3_stmt* st = statement(t, sql + ')');
         sqlite3_bind_int64(st, 1, id);
         for (size_t k = 0; k < r.size(); ++k)
             bind(st, int(k + 2), r[k]);
@@ -365,7 +395,7 @@ private:
     // The columns that differ between `from` and `to`, set to `to`.
     void update(const table& t, long long id, const row& from, const row& to)
     {
-        QByteArray sql = "UPDATE " + t.name + " SET ";
+        QByteArray sql = "UPDATE " + t.sql() + " SET ";
         std::vector<size_t> cols;
         for (size_t k = 0; k < to.size(); ++k)
             if (!(from[k] == to[k])) {
@@ -374,14 +404,15 @@ private:
             }
         if (cols.empty())
             return;
-        sqlite3_stmt* st = statement(sql + " WHERE rowid = ?");
+        sqlite3_stmt* st = statement(t, sql + " WHERE rowid = ?");
         for (size_t k = 0; k < cols.size(); ++k)
             bind(st, int(k + 1), to[cols[k]]);
         sqlite3_bind_int64(st, int(cols.size() + 1), id);
         done(st);
     }
 
-    sqlite3* db_ = nullptr;
+    std::vector<sqlite3*> dbs_;
+    std::vector<bool> open_;
     std::vector<QByteArray> schemas_;
     std::vector<table> tables_;
     std::map<QByteArray, std::map<long long, row>> before_;

@@ -40,13 +40,23 @@ endfunction()
 
 # hq_bench(<name> SOURCES <files...> DEPS <targets...>): built with everything,
 # run only on demand (make bench).
+# hq_bench(<name> SOURCES <files...> [FLOORS <files...>] DEPS <targets...>): a benchmark
+# program. Its FLOORS (the *_floor.cpp files) build on their own against the raw kit of bench/,
+# sqlite3, libpq and Qt only, so that a floor cannot include the project's code
+# (scripts/check-floors says the same of every floor file).
 function(hq_bench name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;FLOORS;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   # The benchmarks' shared timing helpers (bench_timing.h).
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  if(ARG_FLOORS)
+    add_library(${name}_floors OBJECT ${ARG_FLOORS})
+    target_link_libraries(${name}_floors PRIVATE SQLite::SQLite3 PostgreSQL::PostgreSQL Qt6::Gui)
+    target_include_directories(${name}_floors PRIVATE ${PROJECT_SOURCE_DIR}/bench)
+    target_link_libraries(${name} PRIVATE ${name}_floors SQLite::SQLite3 PostgreSQL::PostgreSQL Qt6::Gui)
+  endif()
 endfunction()
 
 # hq_bench_floor(<name> SOURCES <files...> DEPS <targets...>): a program that a benchmark

@@ -133,10 +133,10 @@ void run_case(const char* name, house_fixture& h, const date& day, double goal_m
             colours += board.colour(r);
     };
     fill();
-    floor.read(day);
+    floor.read(day.to_qdate());
     std::vector<double> grouped;
     const bench::comparison c = bench::interleave(15, fill, [&] {
-        floor.read(day);
+        floor.read(day.to_qdate());
         grouped.push_back(floor.grouped_ms);
     });
     std::printf("%s: board %.1f ms, floor %.1f ms, ratio %.2f%s\n", name, c.code, c.floor, c.ratio,

@@ -4,9 +4,11 @@
 // through a hidden reservation form with all its rules.
 //
 // Case (e), in interleaved rounds against its floor, median of the per-round ratios:
-// - batch check-out 50 stays; floor: the same writes (the columns the batch changed, with
-//   the values it wrote, found by comparing the rows before and after a first batch) in one
-//   bare transaction a stay, raw sqlite3 on the same file, statements prepared once.
+// - batch check-out 50 stays; floor (checkout_floor.cpp): per stay, in one bare transaction,
+//   the rows that decide its check-out read by its key (head, paths, room bookings, day rows),
+//   then the same writes (the columns the batch changed, with the values it wrote, found by
+//   comparing the rows before and after a first batch), raw sqlite3 on the same file,
+//   statements prepared once. The stays' rows either side leaves are compared first.
 //   Between the rounds (untimed) the stays are put back to checked in.
 //   Goal: ratio 3.
 //
@@ -29,6 +31,7 @@
 #include "bench_syncs.h"
 #include "bench_timing.h"
 #include "bench_writer.h"
+#include "checkout_floor.h"
 #include "desk_api/reser_pool.h"
 #include "desklists/desklists_forms.h"
 #include "desklists/stay_actions.h"
@@ -234,6 +237,7 @@ int main(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     bench::sync_counter::install();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     reservation::register_forms();
     desklists::register_forms();
@@ -339,28 +343,45 @@ int main(int argc, char** argv)
         back();
         int checked_out = 0;
         const auto batch = [&] { checked_out = desklists::batch_checkout(list, s("001"), s("001")).checked_out; };
-        // The stays of a record id in the order of the heads: one transaction a stay.
-        std::map<QByteArray, std::vector<std::pair<table_writes*, size_t>>> per_stay;
+        // Each stay's writes, by its ident: one transaction a stay.
+        std::map<QByteArray, std::vector<bench::checkout::row_write>> per_stay;
         for (table_writes& tw : writes)
             for (size_t k = 0; k < tw.rows.size(); ++k) {
                 sqlite3_stmt* q = w.prepare("SELECT ident FROM " + tw.table + " WHERE rowid = " + QByteArray::number(tw.rows[k].first));
                 if (sqlite3_step(q) == SQLITE_ROW)
-                    per_stay[reinterpret_cast<const char*>(sqlite3_column_text(q, 0))].emplace_back(&tw, k);
+                    per_stay[reinterpret_cast<const char*>(sqlite3_column_text(q, 0))].push_back(
+                        {tw.table, tw.rows[k].first, tw.changed, tw.rows[k].second});
                 sqlite3_reset(q);
             }
-        const auto floor = [&] {
-            for (const auto& [ident, list_of] : per_stay) {
-                w.exec("BEGIN IMMEDIATE");
-                for (const auto& [tw, k] : list_of) {
-                    const auto& [id, v] = tw->rows[k];
-                    for (size_t c = 0; c < v.size(); ++c)
-                        written_rows::bind(tw->update, int(c + 1), v[c]);
-                    sqlite3_bind_int64(tw->update, int(v.size() + 1), id);
-                    raw_writer::run(tw->update);
+        bench::checkout::raw_checkout raw(file, "001", "001", {"s_reser", "s_reser_p", "s_reser_hq", "s_reser_d"});
+        const auto floor = [&] { raw.run(per_stay); };
+        // The stays' rows as either side leaves them, compared before the rounds.
+        const auto stays_now = [&] {
+            bench::answer a;
+            for (const char* t : stay_tables) {
+                QStringList cols;
+                for (const auto& [id, row] : read_stays(w, t, cols)) {
+                    QByteArray line = QByteArray(t) + '|' + QByteArray::number(id);
+                    for (size_t c = 0; c < row.size(); ++c) {
+                        // the times of the writes are the clock's, not the check-out's
+                        if (cols[int(c)] == u"cdate" || cols[int(c)] == u"wdate")
+                            continue;
+                        const cell& v = row[c];
+                        line += '|' + QByteArray::number(v.type) + ':' + (v.type == SQLITE_INTEGER ? QByteArray::number(v.i)
+                                                                          : v.type == SQLITE_FLOAT ? QByteArray::number(v.f, 'g', 17)
+                                                                                                   : v.bytes);
+                    }
+                    a.line(line);
                 }
-                w.exec("COMMIT");
             }
+            return a;
         };
+        batch();
+        const bench::answer by_batch = stays_now();
+        back();
+        floor();
+        bench::expect_same("(e) batch check-out", by_batch, stays_now());
+        back();
         const bench::measured_comparison c = bench::interleave_measured(rounds, batch, floor, back);
         if (checked_out != stays)
             qFatal("a timed batch checked out %d of %d stays", checked_out, stays);

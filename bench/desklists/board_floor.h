@@ -11,9 +11,9 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 
-#include "platform/xbase/convert.h"
 #include "bench_raw.h"
 #include "bench_timing.h"
 
@@ -59,7 +59,7 @@ public:
     // The time of the last read's eight grouped statements.
     double grouped_ms = 0;
     long long rows = 0;
-    long long read(const xbase::date& d)
+    long long read(const QDate& d)
     {
         long long sum = 0;
         rows = 0;
@@ -73,12 +73,14 @@ public:
                 if (n >= i)
                     sqlite3_bind_int64(st, i, v);
             };
-            bind(3, xbase::datetime::from_parts(d).seconds());
-            bind(4, xbase::datetime::from_parts(d.add_days(kind == 10 ? 10 : 1)).seconds());
-            bind(5, d.jdn());
-            bind(6, xbase::datetime::from_parts(d.add_days(-7)).seconds());
-            bind(7, d.add_days(-7).jdn());
-            bind(8, xbase::datetime::from_parts(d.add_days(kind == -7 ? -7 : 0)).seconds());
+            // dates stored as day numbers, times as seconds from day number 0
+            const auto at = [](const QDate& day) { return day.toJulianDay() * 86400; };
+            bind(3, at(d));
+            bind(4, at(d.addDays(kind == 10 ? 10 : 1)));
+            bind(5, d.toJulianDay());
+            bind(6, at(d.addDays(-7)));
+            bind(7, d.addDays(-7).toJulianDay());
+            bind(8, at(d.addDays(kind == -7 ? -7 : 0)));
             const auto t0 = std::chrono::steady_clock::now();
             sum += bench::raw_db::read_all(st, rows);
             if (kind != rest)

@@ -8,7 +8,9 @@
 // figures first: the per-night totals with the holders' allotment rows (the floor), and
 // the walk over the window's day rows. Like the engine, the raw plans keep the house's room
 // groups between calls (read again when the file's data version moves) and read under one
-// read transaction a call; the rounds alternate which side goes first. The figures are
+// read transaction a call; the rounds alternate which side goes first. The engine keeps its
+// last answer: calculate runs cold (another desk's commit to the file before each round drops
+// it) and warm (the same request on unchanged data); the goal holds for cold. The figures are
 // medians, the ratios the medians of the rounds' ratios; the sizes are printed beside them. calcrtypeex 31 and calcdetailex 365 are timed against one range read
 // of the window's day rows.
 //
@@ -31,6 +33,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "bench_other_desk.h"
 #include "bench_room_groups.h"
 #include "bench_timing.h"
 #include "engines/availability/f_freebeds.h"
@@ -312,7 +315,7 @@ public:
         std::vector<long long> free = capacity(firm, rooms, first, nights);
         bind(totals_, firm, first, nights);
         while (sqlite3_step(totals_) == SQLITE_ROW)
-            free[size_t(sqlite3_column_int64(totals_, 0) - first.jdn())] -= sqlite3_column_int64(totals_, 1) * 100;
+            free[size_t(sqlite3_column_int64(totals_, 0) - first.jdn())] -= sqlite3_column_int64(totals_, 1);
         sqlite3_reset(totals_);
         bind(allot_, firm, first, nights);
         sqlite3_bind_int64(allot_, 5, today.jdn());
@@ -329,7 +332,7 @@ public:
             while (more && against() < 0)
                 more = sqlite3_step(holds_) == SQLITE_ROW;
             const long long booked = more && against() == 0 ? sqlite3_column_int64(holds_, 2) : 0;
-            free[size_t(d - first.jdn())] -= std::max<long long>(0, sqlite3_column_int64(allot_, 2) - booked) * 100;
+            free[size_t(d - first.jdn())] -= std::max<long long>(0, sqlite3_column_int64(allot_, 2) - booked);
         }
         sqlite3_reset(allot_);
         sqlite3_reset(holds_);
@@ -345,7 +348,7 @@ public:
         std::string guest;
         auto close = [&] {
             if (night >= 0)
-                free[size_t(night - first.jdn())] -= (n + std::max(q, g)) * 100;
+                free[size_t(night - first.jdn())] -= n + std::max(q, g);
             q = g = n = 0;
         };
         while (sqlite3_step(walk_) == SQLITE_ROW) {
@@ -536,6 +539,7 @@ int main(int argc, char** argv)
     f_freebeds fb(s, &h.config(QStringLiteral("a_year")));
     floor_reader floor(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")));
     raw_counts raw(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")));
+    bench::other_desk desk(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")));
     const QString count_fields = QStringLiteral("regdate, guest_r, quota, reduce_q, qdays, qhours, beds");
     const QString type_fields = QStringLiteral("regdate, guest_r, quota, reduce_q, qdays, qhours, ") + rt_columns();
     const QString detail_fields = type_fields + QStringLiteral(", beds");
@@ -571,15 +575,20 @@ int main(int argc, char** argv)
             fb.i_beds = 0;
             fb.i_showf_rt = 500;
             fb.i_guestlist = false;
-            // For a profile of one case: BENCH_FREEBEDS_ONLY="hotel calculate 367".
+            // For a profile of one case: BENCH_FREEBEDS_ONLY="hotel calculate 367" (and
+            // BENCH_FREEBEDS_COLD=1 for its cold calls).
             const QString only = qEnvironmentVariable("BENCH_FREEBEDS_ONLY");
             if (!only.isEmpty()) {
                 if (only != QString::fromLatin1(label) + u' ' + QString::fromLatin1(c.name))
                     continue;
                 const int calls = qEnvironmentVariableIsSet("BENCH_FREEBEDS_CALLS") ? qEnvironmentVariableIntValue("BENCH_FREEBEDS_CALLS") : 400;
                 auto t0 = std::chrono::steady_clock::now();
-                for (int i = 0; i < calls; ++i)
+                const bool cold = qEnvironmentVariableIsSet("BENCH_FREEBEDS_COLD");   // another desk's commit before each
+                for (int i = 0; i < calls; ++i) {
+                    if (cold)
+                        desk.commit();
                     (fb.*c.method)();
+                }
                 std::printf("%s %s: %d calls in %.1f ms\n", label, c.name, calls, ms_since(t0));
                 continue;
             }
@@ -596,41 +605,58 @@ int main(int argc, char** argv)
                 if (raw.from_totals(house, rooms, window, c.nights, today, hour) != mine
                     || raw.from_walk(house, rooms, window, c.nights, today, hour) != mine) {
                     std::printf("%s %s: the raw plans' answer differs from the engine's\n", label, c.name);
-                    goals = false;
+                    return 1;
                 }
-                std::vector<double> te, tt, tw, rt, rw;
-                long long sink = 0;
-                for (int round = 0; round < floor_reader::runs(c.nights); ++round) {
-                    // the one first that went last in the round before
-                    const auto engine_side = [&] {
-                        const auto t0 = std::chrono::steady_clock::now();
-                        fb.calculate();
-                        te.push_back(ms_since(t0));
-                    };
-                    if (round % 2 == 0)
-                        engine_side();
-                    auto t0 = std::chrono::steady_clock::now();
-                    sink += raw.from_totals(house, rooms, window, c.nights, today, hour)[0];
-                    tt.push_back(ms_since(t0));
-                    t0 = std::chrono::steady_clock::now();
-                    sink += raw.from_walk(house, rooms, window, c.nights, today, hour)[0];
-                    tw.push_back(ms_since(t0));
-                    if (round % 2 == 1)
-                        engine_side();
-                    rt.push_back(te.back() / std::max(tt.back(), 0.001));
-                    rw.push_back(tw.back() / std::max(te.back(), 0.001));
+                // Cold: another desk commits to the file before each round, so the engine's
+                // kept answer is dropped (and both sides read the room groups again); warm: the
+                // same request on unchanged data, answered from the kept answer. The goal
+                // holds for cold.
+                for (const bool cold : {true, false}) {
+                    std::vector<double> te, tt, tw, rt, rw;
+                    long long sink = 0;
+                    for (int round = 0; round < floor_reader::runs(c.nights); ++round) {
+                        if (cold)
+                            desk.commit();
+                        // the one first that went last in the round before
+                        const auto engine_side = [&] {
+                            const auto t0 = std::chrono::steady_clock::now();
+                            fb.calculate();
+                            te.push_back(ms_since(t0));
+                        };
+                        if (round % 2 == 0)
+                            engine_side();
+                        auto t0 = std::chrono::steady_clock::now();
+                        sink += raw.from_totals(house, rooms, window, c.nights, today, hour)[0];
+                        tt.push_back(ms_since(t0));
+                        t0 = std::chrono::steady_clock::now();
+                        sink += raw.from_walk(house, rooms, window, c.nights, today, hour)[0];
+                        tw.push_back(ms_since(t0));
+                        if (round % 2 == 1)
+                            engine_side();
+                        rt.push_back(te.back() / std::max(tt.back(), 0.001));
+                        rw.push_back(tw.back() / std::max(te.back(), 0.001));
+                    }
+                    const char* how = cold ? "cold" : "warm";
+                    std::printf("%s %s %s: engine %.2f ms, floor %.2f ms, ratio %.2f (%s, %lld day rows)\n", label, c.name, how,
+                                median(te), median(tt), median(rt), rooms ? "400 rooms" : "150 beds", day_rows);
+                    if (c.nights == 367)
+                        std::printf("%s %s %s: engine %.2f ms, walk %.2f ms, speedup %.2f\n", label, c.name, how, median(te),
+                                    median(tw), median(rw));
+                    if (cold && (median(rt) > 1.5 || (c.nights == 367 && rooms && median(rw) < 5)))
+                        goals = false;
+                    if (sink == 42)
+                        std::printf("-\n");
                 }
-                std::printf("%s %s: engine %.2f ms, floor %.2f ms, ratio %.2f (%s, %lld day rows)\n", label, c.name, median(te),
-                            median(tt), median(rt), rooms ? "400 rooms" : "150 beds", day_rows);
-                if (c.nights == 367)
-                    std::printf("%s %s: engine %.2f ms, walk %.2f ms, speedup %.2f\n", label, c.name, median(te), median(tw), median(rw));
-                if (median(rt) > 1.5 || (c.nights == 367 && rooms && median(rw) < 5))
-                    goals = false;
-                if (sink == 42)
-                    std::printf("-\n");
                 continue;
             }
-            const double engine = median_ms(floor_reader::runs(c.nights), [&] { (fb.*c.method)(); });
+            // cold, as calculate: another desk's commit before each call drops the kept counts
+            std::vector<double> cold_calls;
+            for (int i = 0; i < floor_reader::runs(c.nights); ++i) {
+                desk.commit();
+                cold_calls.push_back(bench::ms([&] { (fb.*c.method)(); }));
+            }
+            const double engine = median(cold_calls);
+            const double warm = median_ms(floor_reader::runs(c.nights), [&] { (fb.*c.method)(); });
             long long rows = 0;
             if (c.nights == 1) {
                 const double q = median_ms(25, [&] {
@@ -657,8 +683,10 @@ int main(int argc, char** argv)
             }
             const double least = floor.run(h.org(), house, window, c.nights, *c.fields, rows);
             const double ratio = engine / std::max(least, 0.001);
-            std::printf("%s %s: engine %.2f ms, floor %.2f ms, ratio %.2f (%s, %lld day rows)\n", label, c.name, engine, least, ratio,
-                        house == u"002" ? "400 rooms" : "150 beds", day_rows);
+            std::printf("%s %s cold: engine %.2f ms, floor %.2f ms, ratio %.2f (%s, %lld day rows)\n", label, c.name, engine, least,
+                        ratio, house == u"002" ? "400 rooms" : "150 beds", day_rows);
+            std::printf("%s %s warm: engine %.2f ms, floor %.2f ms, ratio %.2f\n", label, c.name, warm, least,
+                        warm / std::max(least, 0.001));
             if (ratio >= 3 || (c.nights == 367 && engine >= 50))
                 goals = false;
         }

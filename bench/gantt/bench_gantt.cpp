@@ -3,8 +3,10 @@
 //
 // Cases, each in interleaved rounds against its floor, median of the per-round ratios:
 // - fill <days> <type>: the page's fill without its widget (the plan build with the Gantt
-//   plan's options, the room bands, the bars) for 7 and 31 days in types A and B; floor: the
-//   raw sqlite3 read of the window's day rows joined to their room bookings;
+//   plan's options, the room bands, the bars) for 7 and 31 days in types A and B, after
+//   another desk's commit (untimed); floor (gantt_fill_floor.cpp): the raw sqlite3 reads of
+//   the house's rooms, the window's day rows joined to their room bookings and the paths and
+//   heads met there; the reservations the plan shows are compared with the floor's first;
 // - paint: one repaint of the viewport of a 31-day plan with 50,000 bars (1,400 x 800)
 //   against QPainter drawing what the view draws in sight (ruler, row backgrounds and list
 //   texts, the bars' rectangles and texts);
@@ -17,6 +19,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <set>
 
 #include <QApplication>
 #include <QDir>
@@ -24,9 +27,11 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include "bench_other_desk.h"
 #include "bench_raw.h"
 #include "bench_timing.h"
 #include "bench_writer.h"
+#include "gantt_fill_floor.h"
 #include "engines/availability/gantt_chart.h"
 #include "engines/availability/plan_free_colours.h"
 #include "engines/availability/room_matrix.h"
@@ -106,11 +111,18 @@ engines::room_matrix::plan_options gantt_options(const QString& split, int days)
     return o;
 }
 
-// The page's fill without its widget.
-size_t fill(house_fixture& h, engines::room_matrix& m, engines::gantt_chart& c, const QString& split, int days)
+// The page's fill without its widget; `met`, when given, takes the reservations (ident and
+// path) whose bookings the plan shows.
+size_t fill(house_fixture& h, engines::room_matrix& m, engines::gantt_chart& c, const QString& split, int days,
+            std::set<QByteArray>* met = nullptr)
 {
     m.build_plan(h.org(), h.firm(), window, gantt_options(split, days));
     std::vector<engines::room_matrix::row> rows = m.take_rows();
+    if (met)
+        for (const auto& r : rows)
+            for (const auto& cell : r.days)
+                if (!cell.ident.isEmpty())
+                    met->insert(cell.ident.toUtf8() + '/' + QByteArray::number(cell.position));
     std::vector<engines::room_matrix::row*> all;
     all.reserve(rows.size());
     for (auto& r : rows)
@@ -122,35 +134,6 @@ size_t fill(house_fixture& h, engines::room_matrix& m, engines::gantt_chart& c, 
     c.draw(rows, o);
     return c.bars().size();
 }
-
-// The window's day rows joined to their room bookings, read raw.
-class floor_reader {
-public:
-    floor_reader(const QString& file, const QString& org, const QString& firm) : db_(file), org_(org.toUtf8()), firm_(firm.toUtf8())
-    {
-        st_ = db_.prepare("SELECT d.regdate, d.guest_r, d.quota, d.ident, d.position, d.match1, d.reg, b.room, b.beds, b.bfill, "
-                          "b.info, b.sex FROM s_reser_d d JOIN s_reser_hq b ON b._del = 0 AND b.org = d.org AND b.firm = d.firm "
-                          "AND b.ident = d.ident AND b.position = d.position WHERE d._del = 0 AND d.org = ?1 AND d.firm = ?2 "
-                          "AND d.regdate >= ?3 AND d.regdate <= ?4 ORDER BY d._del, d.org, d.firm, d.regdate, d.guest_r, "
-                          "d.quota, d.ident, d.position");
-    }
-    long long rows = 0;
-    long long read(int days)
-    {
-        sqlite3_reset(st_);
-        sqlite3_bind_text(st_, 1, org_.constData(), int(org_.size()), SQLITE_STATIC);
-        sqlite3_bind_text(st_, 2, firm_.constData(), int(firm_.size()), SQLITE_STATIC);
-        sqlite3_bind_int64(st_, 3, window.jdn());
-        sqlite3_bind_int64(st_, 4, window.add_days(days - 1).jdn());
-        rows = 0;
-        return bench::raw_db::read_all(st_, rows);
-    }
-
-private:
-    bench::raw_db db_;
-    QByteArray org_, firm_;
-    sqlite3_stmt* st_ = nullptr;
-};
 
 // A chart of about 50,000 bars: 3,300 rows of 31 days, stays of two nights.
 std::vector<engines::room_matrix::row> many_bars()
@@ -252,19 +235,28 @@ int main(int argc, char** argv)
     {
         house_fixture h;
         build(h);
-        floor_reader floor(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")), h.org(), h.firm());
+        bench::gantt::raw_fill floor(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")), h.org().toUtf8(), h.firm().toUtf8());
         engines::room_matrix m(h.session());
         engines::gantt_chart c;
+        // another desk's commit before each side (untimed): the fill reads the reservations
+        // anew, as a fill after a write does
+        bench::other_desk desk(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")));
+        const auto commit = [&] { desk.commit(); };
         for (int days : {7, 31})
             for (const char* type : {"A", "B"}) {
                 size_t bars = 0;
                 const QByteArray name = QStringLiteral("fill %1 %2").arg(days).arg(QLatin1String(type)).toUtf8();
-                // every round reads the reservations anew, as a fill after a write does
-                bench::compare(name.constData(), [&] {
-                    h.session().execute(QStringLiteral("UPDATE s_firm SET descript = descript WHERE org = ?"), {h.org()});
-                    bars = fill(h, m, c, QString::fromLatin1(type), days);
-                }, [&] { floor.read(days); }, rounds, {"gantt", "floor"});
-                std::printf("  %zu bars, %lld joined rows, %d statements\n", bars, floor.rows, m.statements());
+                std::set<QByteArray> shown;
+                fill(h, m, c, QString::fromLatin1(type), days, &shown);
+                bench::answer mine, raw;
+                for (const QByteArray& x : shown)
+                    mine.line(x);
+                for (const QByteArray& x : floor.read(window.jdn(), days))
+                    raw.line(x);
+                bench::expect_same(name.constData(), mine, raw);
+                bench::compare(name.constData(), [&] { bars = fill(h, m, c, QString::fromLatin1(type), days); },
+                               [&] { floor.read(window.jdn(), days); }, rounds, {"gantt", "floor"}, commit);
+                std::printf("  %zu bars, %lld rows read raw, %d statements\n", bars, floor.rows, m.statements());
             }
     }
     {

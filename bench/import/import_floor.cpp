@@ -75,6 +75,12 @@ sqlite3_stmt* import_floor::statement(const QByteArray& sql)
     return st;
 }
 
+// The table as this connection names it: hqvar is its main file, hqshared attached.
+QByteArray import_floor::qualified(const written_rows::table& t)
+{
+    return QByteArray(t.db == 0 ? "main." : "hqshared.") + t.sql();
+}
+
 written_rows::cell import_floor::added(const booking_writes& w, const char* table, const char* column)
 {
     for (const written_rows::table_changes& c : w)
@@ -143,13 +149,13 @@ import_floor::answer import_floor::write(const booking_lookups& l, const booking
             continue;
         const written_rows::table& t = *c.t;
         for (const auto& [id, r] : c.removed) {
-            sqlite3_stmt* st = statement("DELETE FROM " + t.name + " WHERE rowid = ?");
+            sqlite3_stmt* st = statement("DELETE FROM " + qualified(t) + " WHERE rowid = ?");
             sqlite3_bind_int64(st, 1, id);
             if (sqlite3_step(st) != SQLITE_DONE)
                 qFatal("import floor: %s", sqlite3_errmsg(db_));
         }
         for (const written_rows::change& ch : c.changed) {
-            QByteArray sql = "UPDATE " + t.name + " SET ";
+            QByteArray sql = "UPDATE " + qualified(t) + " SET ";
             std::vector<size_t> cols;
             for (size_t k = 0; k < ch.now.size(); ++k)
                 if (!(ch.was[k] == ch.now[k])) {
@@ -167,7 +173,7 @@ import_floor::answer import_floor::write(const booking_lookups& l, const booking
         }
         if (c.added.empty())
             continue;
-        QByteArray sql = "INSERT INTO " + t.name + " (rowid";
+        QByteArray sql = "INSERT INTO " + qualified(t) + " (rowid";
         for (const QByteArray& col : t.columns)
             sql += ", \"" + col + '"';
         sql += ") VALUES (?";

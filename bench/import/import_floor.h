@@ -54,6 +54,7 @@ public:
 
 private:
     sqlite3_stmt* statement(const QByteArray& sql);
+    static QByteArray qualified(const bench::written_rows::table& t);
     void exec(const char* sql);
     QByteArray free_room(const bench::written_rows::cell& arrival, const bench::written_rows::cell& departure);
 

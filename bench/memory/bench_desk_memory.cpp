@@ -6,7 +6,7 @@
 // process's resident size. A heap that grows from round to round keeps something of every
 // form it closed; run it under heaptrack or valgrind's massif to see what.
 //
-//   bench_desk_memory [ROUNDS]       (20 by default)
+//   bench_desk_memory [ROUNDS]       (60 by default, the goal's)
 //
 // With HQ_BENCH_KEEP_HEAP set the program ends at once after the rounds, its heap as it
 // stands (a heap profiler then reports what the rounds kept as not given back).
@@ -67,7 +67,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (const int kb = qEnvironmentVariableIntValue("HQ_BENCH_PIXMAP_CACHE_KB"))
         QPixmapCache::setCacheLimit(kb);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
     QTemporaryDir dir;
     {
         shell::setup_options o;

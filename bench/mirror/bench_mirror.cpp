@@ -3,9 +3,10 @@
 //   (a) pull      the window of 100,000 guest rows and 300,000 stay rows, read and turned into
 //                 the local values (`bench_mirror N` for N guests, three stays each), against
 //                 the same SELECTs read with QSqlQuery, each value taken once
-//   (b) push      one guest save ("U": the update of every mirror column, COMMIT) against one
-//                 bound UPDATE of one column in a round trip; then against the same UPDATE
-//                 of every mirror column bound by hand (the server's own work for the row)
+//   (b) push      one guest save ("U": the update of every mirror column, COMMIT) against the
+//                 same UPDATE of every mirror column and the stamps bound by hand with the
+//                 values the push sends, in a round trip (mirror_push_floor.cpp); the row
+//                 each side leaves is compared first
 // Both sides run in turn in every round; each line gives the medians and the median of the
 // per-round ratios. The local upserts of the pull belong to the guest form's save and are not
 // in (a).
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include "bench_timing.h"
+#include "mirror_push_floor.h"
 #include "data/schema_loader.h"
 #include "engines/guests/mysql_mirror.h"
 #include "platform/db/cursor.h"
@@ -146,8 +148,6 @@ int main(int argc, char* argv[])
     g.save();
     g.go_top();
     int k = 0;
-    QSqlQuery u(raw);
-    u.prepare(QStringLiteral("UPDATE s_guest SET name1 = ? WHERE org = ? AND firm = ? AND guest = ?"));
     // 200 saves of the guest, each pushed
     const auto pushes = [&] {
         for (int i = 0; i < 200; ++i) {
@@ -155,42 +155,33 @@ int main(int argc, char* argv[])
             m.push_guest(g, u'U');
         }
     };
+    // The floor: the same UPDATE of every mirror column of the row, bound by hand with the
+    // values the push sends (taken from the guest once, before the rounds).
+    QStringList names;
+    QVariantList values;
+    int name_at = -1;
+    for (const auto& c : m.guest_columns(u'N')) {
+        if (c.name == u"name1")
+            name_at = int(names.size());
+        names << c.name;
+        values << (c.name == u"org"    ? QVariant(QStringLiteral("M01"))
+                   : c.name == u"firm" ? QVariant(QStringLiteral("001"))
+                                       : mirror::to_mirror(g.field_index(c.name) >= 0 ? g.get(c.name) : xbase::value(), c.kind));
+    }
+    const QVariantList key{QStringLiteral("M01"), QStringLiteral("001"), QStringLiteral("         7")};
+    bench::mirror_push::raw_update floor_push(raw, names, values, name_at, key, QStringLiteral("001001"));
+    // the row as either side leaves it, compared before the rounds
+    m.push_guest(g, u'I');
+    g.replace(QStringLiteral("name1"), xbase::value(QStringLiteral("Seven 0")));
+    m.push_guest(g, u'U');
+    const bench::answer pushed = bench::mirror_push::raw_update::row(raw, key);
+    floor_push.push(QStringLiteral("Seven 0"));
+    bench::expect_same("(b) push", pushed, bench::mirror_push::raw_update::row(raw, key));
     bench::compare(
         "(b) push", pushes,
         [&] {
-            for (int i = 0; i < 200; ++i) {
-                u.addBindValue(QStringLiteral("Seven %1").arg(++k));
-                u.addBindValue(QStringLiteral("M01"));
-                u.addBindValue(QStringLiteral("001"));
-                u.addBindValue(QStringLiteral("         7"));
-                u.exec();
-            }
-        },
-        9, {"mirror", "update"});
-    // (b) beside the same UPDATE of every mirror column written by hand: what the push costs
-    // over the server's own work for the row it sends
-    QStringList sets;
-    const auto fcols = m.guest_columns(u'N');
-    for (const auto& c : fcols)
-        sets << u'`' + c.name + QStringLiteral("` = ?");
-    QSqlQuery whole(raw);
-    whole.prepare(QStringLiteral("UPDATE s_guest SET %1, `sy_deleted` = ?, `sy_datetime` = NOW(), `sy_orgfirm` = ? WHERE `org` = ? AND "
-                                 "`firm` = ? AND `guest` = ?")
-                      .arg(sets.join(u',')));
-    bench::compare(
-        "(b) push against the whole row's UPDATE", pushes,
-        [&] {
-            for (int i = 0; i < 200; ++i) {
-                g.replace(QStringLiteral("name1"), xbase::value(QStringLiteral("Seven %1").arg(++k)));
-                for (const auto& c : fcols)
-                    whole.addBindValue(mirror::to_mirror(g.field_index(c.name) >= 0 ? g.get(c.name) : xbase::value(), c.kind));
-                whole.addBindValue(QStringLiteral(" "));
-                whole.addBindValue(QStringLiteral("001001"));
-                whole.addBindValue(QStringLiteral("M01"));
-                whole.addBindValue(QStringLiteral("001"));
-                whole.addBindValue(QStringLiteral("         7"));
-                whole.exec();
-            }
+            for (int i = 0; i < 200; ++i)
+                floor_push.push(QStringLiteral("Seven %1").arg(++k));
         },
         9, {"mirror", "whole row"});
     m.close();

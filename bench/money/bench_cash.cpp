@@ -8,9 +8,10 @@
 //   sale issue   a sale of 10 article lines paid by the pay button: the issue through the
 //                billing page and the desk booking step, from the click to the booking's
 //                commit (the whole click, with the drawer and the next bill, is shown beside).
-//                Floor: one bare transaction raising the desk's receipt and the journal's
+//                Floor: one raw transaction raising the desk's receipt and the journal's
 //                posting number by UPDATE and appending the head, its 10 lines and its payment
-//                line. The lines are entered before each round, untimed. Goal: ratio at most 2.
+//                line as the code's sale stored them (desk_journal_floor.h). The lines are
+//                entered before each round, untimed. Goal: ratio at most 2.
 //   painted      the form made, shown and painted once (its page with the billing page and
 //                the buttons), a quick start included. Goal: under 300 ms.
 //
@@ -58,16 +59,6 @@ void make_desk(house_fixture& h)
     h.code(s("cmdcash"), s("02"), pay.str(), s("Cash"));
 }
 
-// The sale's rows in one bare transaction: the head, its 10 lines and the payment line.
-void bare_sale(db::session& ss)
-{
-    std::vector<bench::desk_journal::field_values> lines;
-    for (int l = 0; l <= 10; ++l)
-        lines.push_back({{"jtype", s(l == 10 ? "P" : " ")}, {"article", s(l == 10 ? "CASH" : "COLA")}, {"jstate", s("2")},
-                         {"amount", dec("2.5")}});
-    bench::desk_journal::bare(ss, 1, {{"transact", s("10")}, {"amount", dec("25")}}, lines);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -112,9 +103,16 @@ int main(int argc, char** argv)
 
     const xbase::value args[] = {xbase::value(true)};
     std::unique_ptr<money::s_cash> f(static_cast<money::s_cash*>(forms::form_registry::make(s("s_cash"), args)));
-    db::session bare(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
-    bare.open(s("s_jhead"), s("s_jhead"), db::buffering::table);
-    bare.open(s("s_journal"), s("s_journal"), db::buffering::table);
+    // the floor writes the rows of the code's last sale (desk_journal_floor.h): one sale of
+    // each first, their rows compared
+    bench::desk_journal::raw_booking bare(h.root());
+    for (int l = 0; l < 10; ++l)
+        f->bill->add_article(s("COLA"), dec("1"));
+    f->click_button(2);
+    bare.learn();
+    const bench::answer by_code = bare.last_booking();
+    bare.book(1);
+    bench::expect_same("sale issue", by_code, bare.last_booking());
     // the issue ends with the booking's commit; the click goes on to the drawer, the print
     // and the next bill
     std::chrono::steady_clock::time_point committed;
@@ -133,7 +131,7 @@ int main(int argc, char** argv)
             click.push_back(bench::ms_since(t0));
             a = std::chrono::duration<double, std::milli>(committed - t0).count();
         };
-        const auto raw = [&] { b = bench::ms([&] { bare_sale(bare); }); };
+        const auto raw = [&] { b = bench::ms([&] { bare.book(1); }); };
         if (round % 2) {
             raw();
             code();

@@ -6,11 +6,12 @@
 // figure).
 // Cases:
 //   one process     200 heads booked in turn through engines::shift_events. Floor: per head one
-//                   transaction raising the desk's receipt and the journal's posting number by
-//                   UPDATE and appending the head and its line (no locks, no rows read afresh,
-//                   no shift record).
+//                   raw transaction raising the desk's receipt and the journal's posting number
+//                   by UPDATE and appending the head and its line as the code's booking stored
+//                   them (desk_journal_floor.h: no locks, no rows read afresh, no shift record).
+//                   One booking of each is compared, row for row, before the times.
 //   four processes  four processes booking 100 heads each at once, from the moment they are let
-//                   go until the last is done. Floor: four processes of bare transactions.
+//                   go until the last is done. Floor: four processes of the raw transactions.
 // Goal: ratio at most 2 in both cases.
 //
 // Output:  <case> (<lines> journal lines): booking <ms> ms, bare <ms> ms, ratio <r>
@@ -38,7 +39,7 @@ struct station {
     engines::shift_events events;
     explicit station(const QString& root)
         : inst(std::make_shared<db::installation>(root, fixtures::house_fixture::schema())), ss(inst),
-          n(ss, nelv::owner_info{s("s_eod"), true, s("001"), s("001")}), booking(ss, n, framework::g()), events(ss, n, booking)
+          n(ss, nelv::owner_info{s("s_eod"), true, s("001"), s("001")}), booking(ss, n, framework::g()), events(ss, n, booking), raw(root)
     {
         ss.open(s("s_jhead"));
         ss.open(s("s_journal"));
@@ -57,8 +58,8 @@ struct station {
                 std::fprintf(stderr, "a booking failed\n");
         }
     }
-    // The same rows in a bare transaction each: the head and its empty line.
-    void bare(int count) { bench::desk_journal::bare(ss, count, {{"transact", s("40")}}, {{{"jbuilder", s("1")}}}); }
+    // The floor: the rows of the station's last booking, written raw (desk_journal_floor.h).
+    bench::desk_journal::raw_booking raw;
 };
 
 }  // namespace

@@ -8,12 +8,14 @@
 // Cases, each interleaved with its floor, median of the per-round ratios (goal 1.5):
 //   open      the browser's list on the scope's last head: the scope set, the last head
 //             reached and the list's last page of rows read through the grid's model (which
-//             counts the scope to place its last row). Floor: the scope counted and its last
-//             40 heads read, two indexed range reads, raw sqlite3 on the same file.
+//             places its last rows without counting the scope). Floor: the last head and the
+//             scope's last 40 heads read, two indexed range reads, raw sqlite3 on the same
+//             file (journal_floor.cpp); the pages' posting numbers are compared first.
 //   amount    an amount search from the last head (it starts at the first head of that
 //             head's shift) for an amount only the shift's first head carries; the list
 //             knows it stands on its last head, as the browser's navigation does. Floor: the
-//             same condition as one indexed range read and the head found read whole, raw.
+//             same condition as one indexed range read and the head found read whole, raw;
+//             the head found is compared first.
 //   reserv    a reservation search from the last head, likewise.
 // And with their own figures:
 //   painted   the form s_journal made, shown and painted on the last head (goal: under 200 ms).
@@ -21,6 +23,7 @@
 //             back), one a round.
 //
 // Output:  <case> (<heads> heads): layer <ms> ms, raw <ms> ms, ratio <r>   /   <case>: <ms> ms
+// HQ_BENCH_LOOPS=n only opens the list n times (for a profiler).
 #include <cstdio>
 #include <memory>
 
@@ -29,6 +32,7 @@
 
 #include "bench_raw.h"
 #include "bench_timing.h"
+#include "journal_floor.h"
 #include "bench_writer.h"
 #include "engines/money/desk_booking.h"
 #include "engines/money/journal_browse.h"
@@ -92,79 +96,6 @@ void fill(house_fixture& h, long long heads)
     std::printf("data: %lld heads, %lld lines in one desk's scope\n", hw.total, lw.total);
 }
 
-// The floor: one indexed range read of the heads on the file, every column looked at.
-class floor_reader {
-public:
-    explicit floor_reader(const QString& file) : db_(file)
-    {
-        top_ = db_.prepare("SELECT pkey, journalpno, jdayno FROM s_jhead WHERE _del = 0 AND journal = '07' AND jposno = '001' "
-                           "ORDER BY journalpno DESC LIMIT 1");
-        row_ = db_.prepare("SELECT * FROM s_jhead WHERE rowid = ?1");
-        count_ = db_.prepare("SELECT COUNT(*) FROM s_jhead WHERE _del = 0 AND journal = '07' AND jposno = '001'");
-        last_ = db_.prepare("SELECT pkey, jposno, jinvno, transact, amount, currency, wdate, jdayno, journal, journalno, journalpno, "
-                            "reg, user, org, firm FROM s_jhead WHERE _del = 0 AND journal = '07' AND jposno = '001' "
-                            "ORDER BY journalpno DESC LIMIT 40");
-        amount_ = db_.prepare("SELECT pkey FROM s_jhead WHERE _del = 0 AND journal = '07' AND jposno = '001' AND jdayno >= ?1 AND "
-                              "(ABS(amount) BETWEEN ?2 AND ?3 OR ABS(jpamount1) BETWEEN ?2 AND ?3) ORDER BY jdayno, journalpno LIMIT 1");
-        reg_ = db_.prepare("SELECT pkey FROM s_jhead WHERE _del = 0 AND journal = '07' AND jposno = '001' AND jdayno >= ?1 AND "
-                           "reg = ?2 ORDER BY jdayno, journalpno LIMIT 1");
-    }
-    long long rows = 0;
-    // The scope's last head, as the browser stands on it before a search.
-    long long last_head()
-    {
-        sqlite3_reset(top_);
-        return bench::raw_db::read_all(top_, rows);
-    }
-    long long last()
-    {
-        sqlite3_reset(count_);
-        bench::raw_db::read_all(count_, rows);
-        sqlite3_reset(last_);
-        return bench::raw_db::read_all(last_, rows);
-    }
-    // The posting number of the row `pkey` names (the floor reads the row the layer reads).
-    long long posting_of(long long pkey)
-    {
-        sqlite3_stmt* st = db_.prepare("SELECT journalpno FROM s_jhead WHERE rowid = ?1");
-        sqlite3_bind_int64(st, 1, pkey);
-        const long long posting = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
-        sqlite3_reset(st);
-        return posting;
-    }
-    // The head found, read whole as the browser shows it.
-    long long head(long long pkey)
-    {
-        sqlite3_reset(row_);
-        sqlite3_bind_int64(row_, 1, pkey);
-        return bench::raw_db::read_all(row_, rows);
-    }
-    long long amount(const QByteArray& shift, long long cents)
-    {
-        sqlite3_reset(amount_);
-        sqlite3_bind_text(amount_, 1, shift.constData(), int(shift.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(amount_, 2, cents);
-        sqlite3_bind_int64(amount_, 3, cents);
-        return bench::raw_db::read_all(amount_, rows);
-    }
-    long long reg(const QByteArray& shift, const QByteArray& reg)
-    {
-        sqlite3_reset(reg_);
-        sqlite3_bind_text(reg_, 1, shift.constData(), int(shift.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(reg_, 2, reg.constData(), int(reg.size()), SQLITE_TRANSIENT);
-        return bench::raw_db::read_all(reg_, rows);
-    }
-
-private:
-    bench::raw_db db_;
-    sqlite3_stmt* top_ = nullptr;
-    sqlite3_stmt* count_ = nullptr;
-    sqlite3_stmt* row_ = nullptr;
-    sqlite3_stmt* last_ = nullptr;
-    sqlite3_stmt* amount_ = nullptr;
-    sqlite3_stmt* reg_ = nullptr;
-};
-
 // An accounting head settling 20 open items, each of its own head; `round` keeps them apart.
 QString settling_head(house_fixture& h, int round)
 {
@@ -214,7 +145,7 @@ int main(int argc, char** argv)
     fill(h, heads);
     h.code(s("pos"), s("WS1"), s("001"));
     db::session& ss = h.session();
-    floor_reader raw(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")));
+    bench::journal::raw_journal raw(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")));
 
     // The searched values: those of the last shift's first head, found nowhere else in it.
     const long long first_of_last_shift = (heads / per_shift) * per_shift;
@@ -241,50 +172,55 @@ int main(int argc, char** argv)
     model.set_cursor(&c);
     model.set_fields({s("jposno"), s("jinvno"), s("transact"), s("amount"), s("currency"), s("wdate"), s("jdayno"), s("journal"),
                       s("journalno"), s("journalpno"), s("reg"), s("user"), s("org"), s("firm")});
-    bench::compare(sized("open").constData(), [&] {
+    // the list's last page: the posting numbers of its rows, first to last
+    const auto shown_page = [&] {
         browse.set_scope(s("07"), s("001"));
         browse.last();
         model.reload();
         const int at = model.row_of_current();
+        std::vector<long long> page;
         for (int r = std::max(0, at - 39); r <= at; ++r)
-            (void)model.value_at(r, 0);
-    }, [&] {
+            page.push_back(model.value_at(r, 9).number().to_int());
+        return page;
+    };
+    const auto page_answer = [](const std::vector<long long>& page) {
+        bench::answer a;
+        for (long long p : page)
+            a.row(p);
+        return a;
+    };
+    bench::expect_same("open", page_answer(shown_page()), page_answer(raw.last_page()));
+    if (const int loops = qEnvironmentVariableIntValue("HQ_BENCH_LOOPS")) {
+        for (int i = 0; i < loops; ++i)   // the opening alone, for a profiler
+            (void)shown_page();
+        return 0;
+    }
+    bench::compare(sized("open").constData(), [&] { (void)shown_page(); }, [&] {
         raw.last_head();
-        raw.last();
+        raw.last_page();
     });
-
     // The browser stands on the scope's last head when the clerk searches.
     browse.set_scope(s("07"), s("001"));
     const auto from_last = [&] { browse.last(); };
-    long long target_pkey = 0;
-    ss.read_rows(s("SELECT pkey FROM s_jhead WHERE journalpno = ?"), {value(decimal(target))}, [&](const std::vector<value>& r) {
-        target_pkey = r.front().number().to_int();
-        return false;
-    });
-    bench::compare(sized("amount").constData(), [&] {
+    // the head each search finds, the code's against the floor's
+    const auto found = [&](engines::journal_browse::search_type how, const char* what) {
         from_last();
-        if (!browse.find({engines::journal_browse::search_type::amount, s("999.99"), decimal()}, false, true))
-            qFatal("amount not found");
-    }, [&] {
+        if (!browse.find({how, s(what), decimal()}, false, true))
+            qFatal("%s not found", what);
+    };
+    const QByteArray shift_key = shift.toLatin1();
+    found(engines::journal_browse::search_type::amount, "999.99");
+    bench::expect_same("amount", bench::answer().row(c.recno()), bench::answer().row(raw.amount(shift_key, cents)));
+    found(engines::journal_browse::search_type::reservation, "9999999");
+    bench::expect_same("reserv", bench::answer().row(c.recno()), bench::answer().row(raw.reg(shift_key, "   9999999")));
+    bench::compare(sized("amount").constData(), [&] { found(engines::journal_browse::search_type::amount, "999.99"); }, [&] {
         raw.last_head();
-        raw.amount(shift.toLatin1(), cents);
-        raw.head(target_pkey);
+        raw.head(raw.amount(shift_key, cents));
     });
-    bench::compare(sized("reserv").constData(), [&] {
-        from_last();
-        if (!browse.find({engines::journal_browse::search_type::reservation, s("9999999"), decimal()}, false, true))
-            qFatal("reservation not found");
-    }, [&] {
+    bench::compare(sized("reserv").constData(), [&] { found(engines::journal_browse::search_type::reservation, "9999999"); }, [&] {
         raw.last_head();
-        raw.reg(shift.toLatin1(), "   9999999");
-        raw.head(target_pkey);
+        raw.head(raw.reg(shift_key, "   9999999"));
     });
-    // the floor finds what the layer finds
-    raw.rows = 0;
-    raw.amount(shift.toLatin1(), cents);
-    raw.reg(shift.toLatin1(), "   9999999");
-    std::printf("floor rows found: %lld of 2, the found head's posting %lld (of %lld)\n", raw.rows, raw.posting_of(target_pkey),
-                target);
 
     // The form painted on the last head.
     money::register_forms();

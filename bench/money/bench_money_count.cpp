@@ -7,11 +7,13 @@
 // figure).
 // Cases:
 //   one process     200 counts booked in turn, each with another count of one position so
-//                   that every click books. Floor: per count one transaction raising the
+//                   that every click books. Floor: per count one raw transaction raising the
 //                   desk's receipt and the journal's posting number by UPDATE and appending the
-//                   head and its five lines (no locks, no rows read afresh).
+//                   head and its five lines as the code's count stored them
+//                   (desk_journal_floor.h: no locks, no rows read afresh). One count of each is
+//                   compared, row for row, before the times.
 //   four processes  four processes booking 100 counts each at once, from the moment they are
-//                   let go until the last is done. Floor: four processes of bare transactions.
+//                   let go until the last is done. Floor: four processes of the raw transactions.
 // Goal: ratio at most 2 in both cases.
 //
 // Output:  <case> (<lines> journal lines): booking <ms> ms, bare <ms> ms, ratio <r>
@@ -44,7 +46,7 @@ struct station {
     engines::money_count count;
     explicit station(const QString& root)
         : inst(std::make_shared<db::installation>(root, fixtures::house_fixture::schema())), ss(inst),
-          n(ss, nelv::owner_info{s("s_count"), true, s("001"), s("001")}), booking(ss, n, framework::g()), count(ss, n, framework::g())
+          n(ss, nelv::owner_info{s("s_count"), true, s("001"), s("001")}), booking(ss, n, framework::g()), count(ss, n, framework::g()), raw(root)
     {
         ss.open(s("s_jhead"));
         ss.open(s("s_journal"));
@@ -67,14 +69,8 @@ struct station {
                 std::fprintf(stderr, "a booking failed\n");
         }
     }
-    // The same rows in a bare transaction each: the head and its five lines.
-    void bare(int counts)
-    {
-        std::vector<bench::desk_journal::field_values> lines;
-        for (int l = 1; l <= 5; ++l)
-            lines.push_back({{"jtype", s("C")}, {"article", QString::number(l)}, {"amount", dec("20")}});
-        bench::desk_journal::bare(ss, counts, {{"transact", s("20")}, {"amount", dec("100")}}, lines);
-    }
+    // The floor: the rows of the station's last booking, written raw (desk_journal_floor.h).
+    bench::desk_journal::raw_booking raw;
 };
 
 }  // namespace

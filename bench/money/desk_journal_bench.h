@@ -1,11 +1,13 @@
 // The desk-journal benchmarks' common frame (bench_cash_booking, bench_money_count): a journal
-// filled with another desk's heads (the fill bench_cash and bench_accounting share), the bare transaction that is their floor, and the run of
-// both cases: one process against its floor in turn, then four processes let go at once, each
-// booking its share, against four processes of bare transactions (bench_processes.h).
+// filled with another desk's heads (the fill bench_cash and bench_accounting share) and the run
+// of both cases: one process against its floor (desk_journal_floor.h) in turn, then four
+// processes let go at once, each booking its share, against four processes of the floor
+// (bench_processes.h). Before the times, a booking of the code and one of the floor must have
+// stored the same rows.
 //
-// A benchmark gives its station (built on an installation's root: book(n), bare(n)) and what
-// one booking is called in the output ("counts", "heads"). Its program is also the child the
-// four-process case starts: "child <book|bare> <root> <count> <go-file>".
+// A benchmark gives its station (built on an installation's root: book(n), and its floor
+// `raw`) and what one booking is called in the output ("counts", "heads"). Its program is also
+// the child the four-process case starts: "child <book|bare> <root> <count> <go-file>".
 #pragma once
 
 #include <cstdio>
@@ -17,7 +19,9 @@
 #include <QCoreApplication>
 
 #include "bench_processes.h"
+#include "bench_raw.h"
 #include "bench_timing.h"
+#include "desk_journal_floor.h"
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
@@ -26,8 +30,6 @@
 #include "platform/xbase/convert.h"
 
 namespace bench::desk_journal {
-
-using field_values = std::vector<std::pair<const char*, xbase::value>>;
 
 // Another desk's journal (desk 002, journal 07, number 3), as the benchmarks of desk journals
 // and of accounting fill it: rows stored in batches, each head and line with the fields every
@@ -96,57 +98,6 @@ inline void fill_journal(fixtures::house_fixture& h, long long lines)
     j.counter(heads);
 }
 
-// The floor of one booking of desk 001: a transaction raising the desk's receipt and the
-// journal's posting number by UPDATE and appending a head with `head` and one line for each
-// entry of `lines` (no locks, no rows read afresh), tried again on a conflict.
-inline void bare(db::session& ss, int count, const field_values& head, const std::vector<field_values>& lines)
-{
-    using fixtures::dec;
-    const auto s = [](const char* t) { return QString::fromLatin1(t); };
-    db::cursor& h = ss.at(s("s_jhead"));
-    db::cursor& j = ss.at(s("s_journal"));
-    for (int k = 0; k < count; ++k) {
-        for (int attempt = 0;; ++attempt) {
-            try {
-                db::transaction_guard tx(ss);
-                ss.execute(s("UPDATE c_number SET nnumber = nnumber + 1 WHERE field = 'pos-001'"));
-                ss.execute(s("UPDATE c_number SET nnumber2 = nnumber2 + 1 WHERE field = 'journalno'"));
-                long long posting = 0;
-                ss.read_rows(s("SELECT nnumber2 FROM c_number WHERE field = 'journalno'"), {},
-                             [&](const std::vector<xbase::value>& v) {
-                                 posting = v[0].number().to_int();
-                                 return false;
-                             });
-                const QString ident = s("00107") + xbase::padl(QString::number(posting), 12);
-                const field_values common = {{"org", s("001")},     {"firm", s("001")},    {"ident", ident},
-                                             {"jnumber", dec("1")}, {"jposno", s("001")}, {"journal", s("07")},
-                                             {"journalpno", xbase::decimal(posting)}};
-                h.append();
-                for (const auto& [f, v] : common)
-                    h.replace(s(f), v);
-                h.replace(s("jstate"), s("2"));
-                for (const auto& [f, v] : head)
-                    h.replace(s(f), v);
-                for (const field_values& line : lines) {
-                    j.append();
-                    for (const auto& [f, v] : common)
-                        j.replace(s(f), v);
-                    for (const auto& [f, v] : line)
-                        j.replace(s(f), v);
-                }
-                ss.save({&h, &j});
-                tx.commit();
-                break;
-            } catch (const db::error&) {
-                h.revert_all();
-                j.revert_all();
-                if (attempt > 5)
-                    throw;
-            }
-        }
-    }
-}
-
 // A child of the four-process case: its station built, "ready" said, then its bookings (or
 // their floor) once the go file is there.
 template <class Station>
@@ -160,7 +111,7 @@ int child(const QString& how, const QString& root, int count, const QString& go)
     if (how == u"book")
         st.book(count);
     else
-        st.bare(count);
+        st.raw.book(count);
     return 0;
 }
 
@@ -184,8 +135,14 @@ int run(int argc, char** argv, const char* what, const std::function<void(fixtur
     std::fflush(stdout);
 
     Station st(h.root());
+    // one booking of each, their rows compared (but the ident and posting number drawn)
+    st.book(1);
+    st.raw.learn();
+    const answer by_code = st.raw.last_booking();
+    st.raw.book(1);
+    expect_same(what, by_code, st.raw.last_booking());
     const QByteArray one = QByteArray("one process, 200 ") + what + " (" + QByteArray::number(lines) + " journal lines)";
-    compare(one.constData(), [&] { st.book(200); }, [&] { st.bare(200); }, 5, {"booking", "bare", 1});
+    compare(one.constData(), [&] { st.book(200); }, [&] { st.raw.book(200); }, 5, {"booking", "bare", 1});
 
     const comparison four = processes_against_floor(h.root(), {}, 100);
     std::printf("four processes, 100 %s each (%lld journal lines): booking %.1f ms, bare %.1f ms, ratio %.2f\n", what, lines,

@@ -8,7 +8,10 @@
 //   quick create and save   the dialog's create_reser(true): a hidden form of the pool, its
 //                           add, the stay, customer and rooms pages filled through their
 //                           controls, the grid's booking of the beds and the form's save.
-//   floor                   the rows that save stored (every table of the three files compared
+//   floor                   the reads that decide the save (quick_reads_floor.cpp: the house,
+//                           the counters it raises, the room with its bookings' dates, the
+//                           nights' totals, the guest and the code, in a read transaction on
+//                           each file), then the rows that save stored (every table of the three files compared
 //                           before and after it, outside the times: the head, path, day and
 //                           board rows, the room booking, the stay history, the counters)
 //                           written again by bare INSERTs and UPDATEs in one transaction over
@@ -44,6 +47,7 @@
 #include "bench_row_diff.h"
 #include "bench_syncs.h"
 #include "bench_timing.h"
+#include "quick_reads_floor.h"
 #include "desk_api/reser_pool.h"
 #include "engines/reservation/session_rules.h"
 #include "fixtures/house_fixture.h"
@@ -196,12 +200,45 @@ int main(int argc, char** argv)
         const int n = slot++;
         return std::pair{QStringLiteral("R%1").arg(131 + n % 30), first_night.add_days(4 * (n / 30))};
     };
+    // The counters a save raises: those whose rows the first quick reservation changed.
+    const QString var_file = h.installation()->database_file(QStringLiteral("hqvar"));
+    const auto counter_rows = [&] {
+        std::map<long long, QByteArray> rows;
+        bench::raw_db v(var_file);
+        bench::each_row(v.prepare("SELECT rowid, * FROM c_number"), [&](sqlite3_stmt* st) { rows[bench::integer(st, 0)] = bench::row_text(st); });
+        return rows;
+    };
+    const std::map<long long, QByteArray> counters_before = counter_rows();
     for (int warm = 0; warm < 2; ++warm) {
         auto [r1, a1] = next();
         quick(r1, a1);
         auto [r2, a2] = next();
         typed(r2, a2);
     }
+    std::vector<std::vector<QByteArray>> raised;
+    {
+        bench::raw_db v(var_file);
+        sqlite3_stmt* key = v.prepare("SELECT pool, form, field FROM c_number WHERE rowid = ?1");
+        for (const auto& [id, row] : counter_rows())
+            if (!counters_before.count(id) || counters_before.at(id) != row)
+                bench::each_row(bench::bind_all(key, id), [&](sqlite3_stmt* st) {
+                    raised.push_back({bench::bytes(st, 0), bench::bytes(st, 1), bench::bytes(st, 2)});
+                });
+    }
+    bench::quick_save::raw_reads reads(var_file, h.installation()->database_file(QStringLiteral("hqshared")),
+                                       h.installation()->database_file(QStringLiteral("hqfix")), raised);
+    db::session& hs = h.session();
+    const auto request_of = [&](const QString& room, const xbase::date& arrival) {
+        bench::quick_save::request r;
+        r.org = QByteArrayLiteral("001");
+        r.firm = QByteArrayLiteral("001");
+        r.room = hs.padded(QStringLiteral("s_room"), QStringLiteral("room"), room).toUtf8();
+        r.guest = hs.padded(QStringLiteral("s_guest"), QStringLiteral("guest"), house_fixture::guest_no(7)).toUtf8();
+        r.regcode = hs.padded(QStringLiteral("c_code"), QStringLiteral("code"), QStringLiteral("01")).toUtf8();
+        r.first = arrival.jdn();
+        r.nights = 5;
+        return r;
+    };
     // The bare writes of the quick reservation's rows.
     bench::written_rows files({{"hqvar", h.installation()->database_file(QStringLiteral("hqvar"))},
                                {"hqshared", h.installation()->database_file(QStringLiteral("hqshared"))},
@@ -224,7 +261,10 @@ int main(int argc, char** argv)
         const auto timed_floor = [&] {
             const long long s0 = bench::sync_counter::count();
             const double c0 = bench::cpu_ms();
-            w = bench::ms([&] { files.replay(); });
+            w = bench::ms([&] {
+                reads.read(request_of(r1, a1));
+                files.replay();
+            });
             cw.push_back(bench::cpu_ms() - c0);
             w_syncs = bench::sync_counter::count() - s0;
         };

@@ -10,7 +10,9 @@
 // allotment rows with the holders' kept sums, and the shown path's own day rows given back;
 // the request's beds taken off. Their figures are checked equal to the engine's first.
 // Interleaved, round by round; the figures are medians, the ratio the median of the rounds'
-// ratios.
+// ratios. The engine keeps its last counts, so the first three cases run cold (another desk
+// commits to the day rows' file before each round) and warm (the same request on unchanged
+// data); the goals hold for cold.
 //
 //   free count          the page's free count (request, count, display) against the raw
 //                       free count alone.
@@ -32,6 +34,7 @@
 
 #include <QApplication>
 
+#include "bench_other_desk.h"
 #include "bench_raw.h"
 #include "bench_room_groups.h"
 #include "bench_timing.h"
@@ -203,11 +206,11 @@ public:
                     }
                 }
             }
-            // booked beds are tenths, room-type units thousandths
+            // booked beds and room-type units are both thousandths
             const auto take = [&](sqlite3_stmt* st, long long sign) {
                 while (sqlite3_step(st) == SQLITE_ROW) {
                     const size_t k = size_t(sqlite3_column_int64(st, 0) - r.first);
-                    out.free[k] += sign * sqlite3_column_int64(st, 1) * 100;
+                    out.free[k] += sign * sqlite3_column_int64(st, 1);
                     for (int t = 0; t < types; ++t)
                         out.types[k * types + size_t(t)] += sign * sqlite3_column_int64(st, 2 + t);
                 }
@@ -220,7 +223,7 @@ public:
             bind(allot_, r, true);
             while (sqlite3_step(allot_) == SQLITE_ROW) {
                 const size_t k = size_t(sqlite3_column_int64(allot_, 0) - r.first);
-                out.free[k] -= sqlite3_column_int64(allot_, 2) * 100;
+                out.free[k] -= sqlite3_column_int64(allot_, 2);
                 for (int t = 0; t < types; ++t)
                     out.types[k * types + size_t(t)] -= sqlite3_column_int64(allot_, 3 + t);
             }
@@ -346,8 +349,20 @@ int main(int argc, char** argv)
     };
     const raw_request stay_request = request_of(QStringLiteral("STAY"), head.text(QStringLiteral("guest_r")), ymd(2030, 7, 1), 20);
     const raw_request other_request = request_of(QStringLiteral("STAY2"), house_fixture::guest_no(4712), ymd(2030, 9, 1), 10);
-    if (raw.count(stay_request) != shown) {
+    if (const raw_figures mine = raw.count(stay_request); mine != shown) {
         std::printf("the raw counts differ from the engine's\n");
+        for (size_t k = 0; k < std::max(mine.free.size(), shown.free.size()); ++k)
+            if (k >= mine.free.size() || k >= shown.free.size() || mine.free[k] != shown.free[k]) {
+                std::printf("  night %zu: free %lld raw, %lld engine\n", k, k < mine.free.size() ? mine.free[k] : -1,
+                            k < shown.free.size() ? shown.free[k] : -1);
+                break;
+            }
+        for (size_t k = 0; k < std::max(mine.types.size(), shown.types.size()); ++k)
+            if (k >= mine.types.size() || k >= shown.types.size() || mine.types[k] != shown.types[k]) {
+                std::printf("  type cell %zu: %lld raw, %lld engine\n", k, k < mine.types.size() ? mine.types[k] : -1,
+                            k < shown.types.size() ? shown.types[k] : -1);
+                break;
+            }
         return 1;
     }
     raw_figures raw_seen;
@@ -467,9 +482,17 @@ int main(int argc, char** argv)
     };
     // The free count as the page refreshes it (request, count, display), then the whole
     // page with the room-type grid and its per-type count.
-    compare("stay page free count 14 nights", [&] { page.refresh_free(); }, raw_free);
-    compare("stay page refresh 14 nights", [&] { page.refresh_page(); }, [&] { raw_seen = raw.count(stay_request); });
-    compare("stay page refresh 14 nights against the page's reads", [&] { page.refresh_page(); }, reads);
+    // Each cold, after another desk's commit to the day rows' file (the kept counts are
+    // dropped, on both sides the room groups are read again), and warm, the same request on
+    // unchanged data answered from the kept counts, against the same raw work.
+    bench::other_desk desk(h.installation()->database_file(QStringLiteral("hqvar")));
+    const auto commit = [&] { desk.commit(); };
+    compare("stay page free count 14 nights cold", [&] { page.refresh_free(); }, raw_free, commit);
+    compare("stay page free count 14 nights warm", [&] { page.refresh_free(); }, raw_free);
+    compare("stay page refresh 14 nights cold", [&] { page.refresh_page(); }, [&] { raw_seen = raw.count(stay_request); }, commit);
+    compare("stay page refresh 14 nights warm", [&] { page.refresh_page(); }, [&] { raw_seen = raw.count(stay_request); });
+    compare("stay page refresh 14 nights against the page's reads cold", [&] { page.refresh_page(); }, reads, commit);
+    compare("stay page refresh 14 nights against the page's reads warm", [&] { page.refresh_page(); }, reads);
     // Moving between the two reservations: each round the form goes to the other one.
     bool on_other = false;
     const auto move = [&] {

@@ -1,7 +1,8 @@
 // bench_stats: the statistics engines on a hotel of 400 rooms with three years of stays:
 // 80,000 paths of 60,000 reservations (about 400,000 day rows), 100,000 guests, journal lines
-// (HQ_STATS_LINES, default 300,000), activity bookings (HQ_STATS_ACTIVITIES, default 100,000)
-// and pick-up rows (HQ_STATS_PICKUP, default 200,000).
+// (HQ_STATS_LINES, default 3,000,000: the goal's size), activity bookings (HQ_STATS_ACTIVITIES,
+// default 100,000) and pick-up rows (HQ_STATS_PICKUP, default 2,000,000); the variables make
+// the smaller houses of a quick run.
 //
 // Cases, in interleaved rounds against the floor (the raw sqlite3 statement of the same sums,
 // prepared once, every column read), median of the per-round ratios:
@@ -147,7 +148,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     house_fixture h;
     const auto t0 = std::chrono::steady_clock::now();
-    build(h, env("HQ_STATS_LINES", 300000), env("HQ_STATS_PICKUP", 200000), env("HQ_STATS_ACTIVITIES", 100000));
+    build(h, env("HQ_STATS_LINES", 3000000), env("HQ_STATS_PICKUP", 2000000), env("HQ_STATS_ACTIVITIES", 100000));
     std::printf("built in %.1f s\n", bench::ms_since(t0) / 1000);
     {
         db::session earlier(h.installation());  // the planner's statistics, as after earlier days

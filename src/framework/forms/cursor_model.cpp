@@ -73,7 +73,7 @@ void cursor_model::set_cursor(db::cursor* c)
             page_fields_.push_back(i);
     std::sort(page_fields_.begin(), page_fields_.end());
     page_fields_.erase(std::unique(page_fields_.begin(), page_fields_.end()), page_fields_.end());
-    highlight_ = c && !c->eof() ? c->recno() : 0;
+    painted_ = highlight_ = c && !c->eof() ? c->recno() : 0;
     endResetModel();
 }
 
@@ -328,7 +328,7 @@ bool cursor_model::apply_saved(const db::cursor_event& e)
             return false;
         rows_.at(row) = std::move(around.back());
     }
-    highlight_ = cursor_->eof() ? 0 : cursor_->recno();
+    painted_ = highlight_ = cursor_->eof() ? 0 : cursor_->recno();
     if (!rows_.empty() && !fields_.isEmpty() && !views_behind())
         emit dataChanged(index(0, 0), index(top_rows_ - 1, int(fields_.size()) - 1));
     return true;
@@ -944,12 +944,24 @@ void cursor_model::set_highlight(long long recno)
 {
     if (recno == highlight_)
         return;
-    const long long was = highlight_;
     highlight_ = recno;
+    // The views are told at the event loop's turn: a walk of the cursor over the list moves
+    // the bar at every row, and only where it was painted and where it stands now matter.
+    if (std::exchange(paint_due_, true))
+        return;
+    QMetaObject::invokeMethod(this, [this] { paint_highlight(); }, Qt::QueuedConnection);
+}
+
+void cursor_model::paint_highlight()
+{
+    paint_due_ = false;
+    const long long was = std::exchange(painted_, highlight_);
+    if (was == highlight_ || views_behind())
+        return;
     // Only the rows of the old and the new bar are painted again (rows not read yet are
     // painted as they come).
     for (const auto& [row, r] : rows_)
-        if ((r.mark.recno == was || r.mark.recno == recno) && !views_behind())
+        if (r.mark.recno == was || r.mark.recno == highlight_)
             emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::BackgroundRole, Qt::ForegroundRole});
 }
 
@@ -963,7 +975,7 @@ void cursor_model::reload()
     }
     beginResetModel();
     forget();
-    highlight_ = cursor_ && !cursor_->eof() ? cursor_->recno() : 0;
+    painted_ = highlight_ = cursor_ && !cursor_->eof() ? cursor_->recno() : 0;
     endResetModel();
 }
 

@@ -195,6 +195,9 @@ private:
     // reset that resumes them.
     bool views_behind() const { return suspended_ && stale_; }
     long long highlight_ = 0;
+    long long painted_ = 0;   // the bar the views were last told of
+    bool paint_due_ = false;  // a move of the bar waits to be told
+    void paint_highlight();
     static constexpr int first_page = 256;
     mutable long long count_ = -1;    // every row of the order, -1 until counted
     mutable int top_rows_ = 0;        // rows known from the top meanwhile

@@ -356,24 +356,32 @@ const std::vector<std::vector<xbase::value>>& session::kept_rows(const QString& 
     // The same text with the same values is translated once while its names resolve alike.
     std::string tkey;
     impl::kept_text* memo = nullptr;
+    std::vector<long long> stamp;
     if (d_->level == 0 && text_key(sql, params, tkey)) {
         memo = &d_->kept_texts[tkey];
         if (memo->at == d_->names) {
-            std::vector<long long> stamp = d_->kept_stamp(memo->schemas, memo->work);
+            stamp = d_->kept_stamp(memo->schemas, memo->work);
             impl::kept& k = d_->kept_results[memo->key];
             if (k.stamp == stamp && !k.stamp.empty())
                 return k.rows;
         }
     }
-    sql_translator tr = translator_for(*this, *d_);
-    sql_translator::result r;
-    try {
-        r = tr.translate(sql, params);
-    } catch (const impl::side_statement& side) {
-        return side.s->kept_rows(sql, params);
+    // A text translated while the names resolved as now is read again from its translation
+    // (the rows of another desk's commit): only the files' stamps are asked.
+    const bool known = memo && memo->at == d_->names && memo->r;
+    std::shared_ptr<const sql_translator::result> kept_translation = known ? memo->r : nullptr;
+    sql_translator::result fresh;
+    if (!known) {
+        sql_translator tr = translator_for(*this, *d_);
+        try {
+            fresh = tr.translate(sql, params);
+        } catch (const impl::side_statement& side) {
+            return side.s->kept_rows(sql, params);
+        }
+        if (fresh.k != sql_translator::result::kind::select)
+            throw error(errc::sql, {}, {}, QStringLiteral("kept_rows takes a SELECT"));
     }
-    if (r.k != sql_translator::result::kind::select)
-        throw error(errc::sql, {}, {}, QStringLiteral("kept_rows takes a SELECT"));
+    const sql_translator::result& r = known ? *kept_translation : fresh;
     auto read = [&](std::vector<std::vector<xbase::value>>& out) {
         out.clear();
         statement st(d_->st->prepare(r.sql));
@@ -390,26 +398,37 @@ const std::vector<std::vector<xbase::value>>& session::kept_rows(const QString& 
         read(d_->fresh_rows);
         return d_->fresh_rows;
     }
-    std::string key = r.sql;
-    for (size_t i = 0; i < r.binds.size(); ++i) {
-        key += r.bind_null[i] ? "\x1fN" : (r.binds[i].is_text ? "\x1fT" : "\x1fI");
-        key += r.binds[i].is_text ? r.binds[i].t.toStdString() : std::to_string(r.binds[i].i);
+    std::string key;
+    std::vector<std::string> schemas;
+    bool work = false;
+    if (known) {
+        key = memo->key;
+        schemas = memo->schemas;
+        work = memo->work;
+    } else {
+        key = r.sql;
+        for (size_t i = 0; i < r.binds.size(); ++i) {
+            key += r.bind_null[i] ? "\x1fN" : (r.binds[i].is_text ? "\x1fT" : "\x1fI");
+            key += r.binds[i].is_text ? r.binds[i].t.toStdString() : std::to_string(r.binds[i].i);
+        }
+        // The files the statement reads: the kept rows change only when one of them does.
+        schemas = d_->schemas_in(r.sql);
+        work = r.sql.find(d_->work_schema() + ".") != std::string::npos;
     }
-    // The files the statement reads: the kept rows change only when one of them does.
-    std::vector<std::string> schemas = d_->schemas_in(r.sql);
-    const bool work = r.sql.find(d_->work_schema() + ".") != std::string::npos;
-    std::vector<long long> stamp = d_->kept_stamp(schemas, work);
+    if (!known)
+        stamp = d_->kept_stamp(schemas, work);
     impl::kept& k = d_->kept_results[key];
     if (k.stamp != stamp || k.stamp.empty()) {
         read(k.rows);
         k.stamp = std::move(stamp);
     }
-    if (memo) {
+    if (memo && !known) {
         // Translating may have attached a file: the names it saw are the ones now.
         memo->at = d_->names;
         memo->key = key;
         memo->schemas = std::move(schemas);
         memo->work = work;
+        memo->r = std::make_shared<const sql_translator::result>(std::move(fresh));
     }
     return k.rows;
 }

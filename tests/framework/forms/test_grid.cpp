@@ -55,6 +55,41 @@ private slots:
     }
 
     // A field the order does not read changes its cell alone (no reset, no new reads); one
+
+    // A walk of the cursor moves the bar at once (the cells' colours follow it); the views
+    // are told at the event loop's turn, of the row the bar left and the row it stands on,
+    // not of every row it passed.
+    void bar_follows_a_walk_and_repaints_its_ends()
+    {
+        rooms h;
+        forms::cursor_model m;
+        db::cursor& c = rooms_in_lkey(h, m);
+        QCOMPARE(shown_rooms(m), (QStringList{"101", "102", "103"}));
+        c.go_top();
+        m.follow_current();
+        QCoreApplication::processEvents();
+        QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
+        c.skip();
+        c.skip();
+        QCOMPARE(m.row_of_current(), 2);
+        QVERIFY(m.highlighted(2));
+        QVERIFY(!m.highlighted(0));
+        QCOMPARE(m.data(m.index(2, 0), Qt::BackgroundRole).value<QBrush>().color(), QColor(0, 0, 255));
+        QCOMPARE(changed.size(), 0);
+        QCoreApplication::processEvents();
+        QList<int> rows;
+        for (const QList<QVariant>& e : changed)
+            rows << e.at(0).toModelIndex().row();
+        std::sort(rows.begin(), rows.end());
+        QCOMPARE(rows, (QList<int>{0, 2}));
+        // a walk back to where the views saw the bar tells them nothing
+        changed.clear();
+        c.go_top();
+        c.skip(2);
+        QVERIFY(m.highlighted(2));
+        QCoreApplication::processEvents();
+        QCOMPARE(changed.size(), 0);
+    }
     // it reads moves the row, so the rows are read again.
     void field_changes_in_place_unless_the_order_reads_it()
     {

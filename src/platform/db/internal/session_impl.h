@@ -155,12 +155,14 @@ struct session::impl {
     // detached, databases switched): translations made before no longer hold.
     long long names = 0;
     // kept_rows' translations by text and values (the key of kept_results they gave),
-    // made while `names` was `at`, and the schemas of the files it reads.
+    // made while `names` was `at`, the schemas of the files it reads, and the translation
+    // itself, read again when those files change.
     struct kept_text {
         long long at = -1;
         std::string key;
         std::vector<std::string> schemas;
         bool work = false;  // it reads a work table too
+        std::shared_ptr<const sql_translator::result> r;  // the translation
     };
     std::map<std::string, kept_text> kept_texts;
     // read_rows' translations by text and shape of its values, made while `names` was
