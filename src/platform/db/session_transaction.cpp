@@ -210,11 +210,19 @@ void session::commit()
         if (!d_->written_rows.empty()) {
             // The rules see the transaction's rows once all of them are written; a refusal
             // leaves the transaction open for the caller's rollback.
+            // (moved, not copied: a run of thousands of rows holds two images each; a
+            // refusal puts them back for the rollback)
             std::vector<written_row> rows;
             rows.reserve(d_->written_rows.size());
-            for (const auto& w : d_->written_rows)
-                rows.push_back(w.row);
-            opts_.triggers->before_commit(*this, rows);
+            for (auto& w : d_->written_rows)
+                rows.push_back(std::move(w.row));
+            try {
+                opts_.triggers->before_commit(*this, rows);
+            } catch (...) {
+                for (size_t i = 0; i < rows.size() && i < d_->written_rows.size(); ++i)
+                    d_->written_rows[i].row = std::move(rows[i]);
+                throw;
+            }
             d_->written_rows.clear();
         }
         d_->st->commit();  // on failure the transaction stays open for a rollback

@@ -1,5 +1,7 @@
 #include "platform/db/trigger_set.h"
 
+#include <algorithm>
+
 namespace db {
 
 int trigger_set::add(const QString& table, trigger_kind kind, trigger_fn fn)
@@ -55,6 +57,12 @@ bool trigger_set::concerns(const QString& table) const
 void trigger_set::before_commit(session& s, const std::vector<written_row>& rows) const
 {
     for (const rule& r : rules_) {
+        // a rule that watches every row written sees them as they are, without a copy
+        if (std::all_of(rows.begin(), rows.end(), [&](const written_row& w) { return r.tables.contains(w.table); })) {
+            if (!rows.empty())
+                r.fn(commit_event{s, rows});
+            continue;
+        }
         std::vector<written_row> mine;
         for (const written_row& w : rows)
             if (r.tables.contains(w.table))
