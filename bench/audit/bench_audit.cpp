@@ -403,13 +403,21 @@ void setwise_case(fixtures::house_fixture& h)
     bench::compare_measured("b_setwise_10000", logged, floor, 7, {"logged", "raw"});
 }
 
+// The log's rows of the viewer's, history's, export's and trim's cases: 1,000,000, fewer for
+// a quick run or a profiler (HQ_AUDIT_ROWS).
+long long log_rows()
+{
+    static const long long n = qEnvironmentVariableIsSet("HQ_AUDIT_ROWS") ? qEnvironmentVariableIntValue("HQ_AUDIT_ROWS") : 1000000;
+    return n;
+}
+
 // (e) the export of 100,000 log rows into a set of its own, against a raw range copy into
 // the same kind of file; the trim of 500,000 rows, against one raw UPDATE of their marks.
 void export_trim_cases(fixtures::house_fixture& h, admin::varnak& v)
 {
     db::session& ss = h.session();
     const QString file = ss.inst().database_file(s("hqfix"));
-    const long long last = 100000 + 1000000 - 1;
+    const long long last = 100000 + log_rows() - 1;
     const long long from = last - 1 - 100000;  // the newest row waits for a later one
     const QString set = QDir(h.root()).filePath(s("export.DBF")), rawset = QDir(h.root()).filePath(s("export_raw.db"));
     // every column but the record number, which each set gives its rows anew
@@ -496,7 +504,7 @@ void export_trim_cases(fixtures::house_fixture& h, admin::varnak& v)
     // the trim: the rows before the 500,000th by time marked deleted, the marks taken back
     // between the rounds
     const xbase::datetime day0 = xbase::datetime::from_parts(xbase::date::from_ymd(2030, 1, 1));
-    const xbase::datetime cut = day0.add_seconds(500000LL * 864 / 100);
+    const xbase::datetime cut = day0.add_seconds(log_rows() / 2 * 864 / 100);
     const auto trim = [&] { v.reorg(ss, cut); };
     long long cut_key = 0;
     ss.read_rows(s("SELECT MIN(ilog_key) FROM nelv_log WHERE tupd_when >= ?"), {xbase::value(cut)}, [&](const std::vector<xbase::value>& r) {
@@ -525,7 +533,7 @@ void search_case(fixtures::house_fixture& h)
     db::cursor& log = ss.open(s("nelv_log"), s("b_log"));
     const xbase::datetime day0 = xbase::datetime::from_parts(xbase::date::from_ymd(2030, 1, 1));
     framework::g().inst.g_audit = false;
-    for (int i = 0; i < 1000000; ++i) {
+    for (int i = 0; i < log_rows(); ++i) {
         log.append({{0, xbase::value::integer(100000 + i)}, {1, s("U")}, {7, s("S_ROOM")}, {10, s("001001%1").arg(i % 5000)},
                     {11, xbase::value::memo(s("C~DESCRIPT~a~b~\r"))}, {15, s("CLERK")}, {16, day0.add_seconds(i * 864LL / 100)}});
         if (i % 20000 == 19999)

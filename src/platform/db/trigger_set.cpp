@@ -10,13 +10,24 @@ int trigger_set::add(const QString& table, trigger_kind kind, trigger_fn fn)
     return next_id_++;
 }
 
-int trigger_set::add_before_commit(const QString& name, const QStringList& tables, commit_fn fn)
+int trigger_set::add_before_commit(const QString& name, const QStringList& tables, commit_fn fn, writes_fn writes)
 {
     QStringList lower;
     for (const QString& t : tables)
         lower << t.toLower();
-    rules_.push_back({next_id_, name, lower, std::move(fn)});
+    rules_.push_back({next_id_, name, lower, std::move(fn), std::move(writes)});
     return next_id_++;
+}
+
+QStringList trigger_set::writes_for(const QString& table) const
+{
+    QStringList out;
+    for (const rule& r : rules_)
+        if (r.writes && r.tables.contains(table))
+            for (const QString& w : r.writes(table))
+                if (!out.contains(w))
+                    out << w;
+    return out;
 }
 
 bool trigger_set::has_rule(const QString& name) const

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -139,7 +140,13 @@ private slots:
         admin::audit_trail::stop();
         framework::set_session_rules({});
     }
-    void init() { sign_on("CLERK"); }
+    void init()
+    {
+        sign_on("CLERK");
+        // Every save of a logged table names the log's file with its own: its lock is waited
+        // for at the start, never met at the commit after the file was read.
+        QTest::failOnWarning(QRegularExpression(s("written in a transaction that read its file without naming it")));
+    }
 
     // Each field type's old and new texts, as the log writes them and its readers take them
     // back: the separator inside a text, null on either side, an empty date, decimals with the
