@@ -172,6 +172,7 @@ private:
         std::uint64_t serial = 0;
         QStringList lower, upper;
         std::vector<bool> secret;
+        qsizetype room = 0;  // the length of an insert's lines, about
     };
     const field_names& names_of(const db::table_def& def, const logged_table& t) const;
     mutable std::map<QString, field_names> names_;

@@ -1,6 +1,8 @@
 // The audit trail's engine: the change lines and key texts, the logging of every write path
 // from inside the save, the log numbers (under two processes too), rights and secrets, and
 // the replay backwards and forwards over random edits.
+#include <sqlite3.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -126,6 +128,30 @@ long long physical(house_fixture& h, const char* table)
     const long long n = c.visible_count();
     h.session().close(s("w_physical"));
     return n;
+}
+
+// What an SQLite file holds, read by the C API: a set of the log is always one such file,
+// whichever store the installation has.
+QString stored_in(const QString& file, const char* sql)
+{
+    sqlite3* db = nullptr;
+    QStringList out;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW)
+                out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out.join(u' ');
+}
+
+// The indexes of the log's three tables in a file.
+QString set_indexes(const QString& file)
+{
+    return stored_in(file, "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name IN ('nelv_log', 'nelv_log_m', "
+                           "'nelv_log_k') ORDER BY name");
 }
 
 }  // namespace
@@ -669,6 +695,14 @@ private slots:
         QTemporaryDir out;
         QCOMPARE(log1().Export(h.session(), 0, out.filePath(s("export")), 30), 5LL);
         QCOMPARE(log1().Export(h.session(), 5, out.filePath(s("export")), 30), 0LL);
+        // a new set takes its rows before its indexes; it has every index of the log, also
+        // when there was nothing to export
+        QCOMPARE(log1().Export(h.session(), 5, out.filePath(s("nothing")), 30), 0LL);
+        for (const char* set : {"export.DBF", "nothing.DBF"})
+            QCOMPARE(set_indexes(out.filePath(s(set))),
+                     s("nelv_log__ctbl_name nelv_log__ctran_type nelv_log__cupd_who nelv_log__ilog_key nelv_log__ilog_key2 "
+                       "nelv_log__ilog_key__u nelv_log__reckey nelv_log__tupd_when nelv_log_m__ilog_key nelv_log_m__pkey"));
+        QCOMPARE(stored_in(out.filePath(s("export.DBF")), "SELECT ilog_key FROM nelv_log ORDER BY ilog_key"), s("1 2 3 4 5"));
         // the trim takes away by key what lies before the first row at or after the time
         log1().reorg(h.session(), from.add_seconds(100));
         QCOMPARE(stored(h, s("SELECT ilog_key FROM nelv_log ORDER BY ilog_key")), s("6 7"));
