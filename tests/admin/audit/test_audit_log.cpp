@@ -638,6 +638,34 @@ private slots:
         QCOMPARE(stored(h, s("SELECT ilog_key FROM nelv_log ORDER BY ilog_key")), s("2 6"));
     }
 
+    // A run longer than a batch of saved rows: many changes of the same rows across the
+    // batches, a row deleted and one made again under its key at the end; back to the start
+    // and forward to the end, every change in its place.
+    void replay_in_batches()
+    {
+        house_fixture h;
+        for (int r = 0; r < 10; ++r)
+            h.room(s("%1").arg(200 + r), 1);
+        start(h);
+        const QString at_start = rooms(h);
+        os::fixed_clock clock(QDateTime(QDate(2030, 6, 10), QTime(12, 0)));
+        for (int round = 0; round < 70; ++round)
+            h.session().execute(s("UPDATE s_room SET descript = ?, bed = ? WHERE room >= ?"),
+                                {s("round %1").arg(round), xbase::value(xbase::decimal(round % 9)), s("%1").arg(200 + round % 10)});
+        h.session().execute(s("DELETE FROM s_room WHERE room = '205'"));
+        db::cursor& c = room_cursor(h);
+        c.append({{c.field_index(s("org")), s("001")}, {c.field_index(s("firm")), s("001")}, {c.field_index(s("room")), s("205")},
+                  {c.field_index(s("descript")), s("made again")}});
+        c.save();
+        h.session().close(s("t_room"));
+        const QString at_end = rooms(h);
+        QVERIFY(stored(h, s("SELECT COUNT(*) FROM nelv_log")).toInt() > 300);
+        QVERIFY(log1().ProcessLog(h.session(), {s("RB"), s("NELV_LOG"), xbase::value(xbase::date::from_ymd(2030, 6, 10)), true, false}));
+        QCOMPARE(rooms(h), at_start);
+        QVERIFY(log1().ProcessLog(h.session(), {s("RF"), s("NELV_LOG"), xbase::value(xbase::date::from_ymd(2030, 6, 10)), true, false, 1}));
+        QCOMPARE(rooms(h), at_end);
+    }
+
     // A replay whose write fails writes nothing; nothing selected changes nothing.
     void replay_failures()
     {
