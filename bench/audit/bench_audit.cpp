@@ -2,11 +2,14 @@
 // (a) the save of a reservation family (a head with two memos and 99 paths) logged, against
 //     the same save unlogged and against raw prepared inserts of the rows and their log rows
 //     in one transaction;
-// (b) 10,000 set-wise one-field updates logged, against a raw UPDATE and the raw log inserts;
+// (b) 10,000 set-wise one-field updates logged, against the raw plan of the same rows;
 // (c) the viewer's one-day search (10,000 of 1,000,000 log rows) against the range SELECT of
 //     the same rows; (d) one record's history against an indexed look-up;
-// (e) the export of 100,000 records and the trim of 500,000 against a raw range copy and one
-//     UPDATE; (f) the roll back of 10,000 records against keyed raw updates.
+// (e) the export of 100,000 records, against a raw copy into a set of the same tables and
+//     indexes, and the trim of 500,000 against one UPDATE; (f) the roll back of 10,000 records
+//     against keyed raw updates from the log.
+// The floors of (b), (e) and (f) work on copies of the same files (or into the same kind of
+// set) with the same indexes and settings, and their answer is compared with the code's first.
 #include <sqlite3.h>
 
 #include <QCoreApplication>

@@ -1,6 +1,8 @@
 // Roll back and roll forward: the log replayed into the logged tables, in one transaction.
 #include <QFileInfo>
+#include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QRegularExpression>
 
 #include "engines/admin/audit_format.h"
@@ -206,7 +208,11 @@ bool varnak::replay(db::session& s, const std::vector<log_row>& rows, bool back,
 {
     // Only tables of the catalogue are opened, never a log table.
     QStringList unknown;
+    QSet<QString> seen;
     for (const log_row& r : rows) {
+        if (seen.contains(r.tbl_name))
+            continue;
+        seen.insert(r.tbl_name);
         const db::table_def* def = s.inst().tables().find(r.tbl_name);
         if ((!def || r.tbl_name.toLower().startsWith(QLatin1String("nelv_log")) || r.tbl_name.toLower().startsWith(QLatin1String("audit_log")))
             && !unknown.contains(r.tbl_name))
@@ -260,9 +266,13 @@ bool varnak::replay(db::session& s, const std::vector<log_row>& rows, bool back,
                         return true;
                 return false;
             };
+            QHash<QString, QString> aliases;  // by the logged table name
             for (long long k = 0; k < n; ++k) {
                 const log_row& r = rows[size_t(back ? n - 1 - k : k)];
-                const QString alias = alias_of(r.tbl_name);
+                auto named = aliases.constFind(r.tbl_name);
+                if (named == aliases.constEnd())
+                    named = aliases.insert(r.tbl_name, alias_of(r.tbl_name));
+                const QString& alias = *named;
                 db::cursor* c = s.find(alias);
                 if (!c) {
                     c = &s.open(r.tbl_name.toLower(), alias);
