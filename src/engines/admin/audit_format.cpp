@@ -81,6 +81,23 @@ QString value_text(const db::field_def& f, const xbase::value& v, bool is_new)
     }
 }
 
+void append_value_text(QString& out, const db::field_def& f, const xbase::value& v, bool is_new)
+{
+    if (f.type != xbase::kind::text || v.is_null() || !v.is_text()) {
+        out += value_text(f, v, is_new);
+        return;
+    }
+    // a text as it stands, the separator inside it replaced where it lies in `out`
+    const qsizetype from = out.size();
+    out += v.text();
+    if (out.indexOf(separator, from) < 0)
+        return;
+    QChar* d = out.data();
+    for (qsizetype i = from; i < out.size(); ++i)
+        if (d[i] == separator)
+            d[i] = sepex;
+}
+
 void append_line(QString& out, QChar type, QStringView field, QStringView orig, QStringView updated)
 {
     out += type;

@@ -27,6 +27,9 @@ QChar type_letter(const db::field_def& f);
 // old value empty).
 QString value_text(const db::field_def& f, const xbase::value& v, bool is_new);
 
+// The same text appended to `out` (the change logging builds a row's lines in one text).
+void append_value_text(QString& out, const db::field_def& f, const xbase::value& v, bool is_new);
+
 // One change line with its closing carriage return.
 QString line(QChar type, const QString& field, const QString& orig, const QString& updated);
 // The same line appended to `out`.

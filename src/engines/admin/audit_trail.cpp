@@ -45,10 +45,24 @@ void log_commit(const db::commit_event& ev)
 
 QStringList declared_tables() { return audit_tables::names(audit_tables::file_of(data::schema_loader::program_data_dir())); }
 
+// The key table of the log a change of `table` goes to, while it is logged: the save names
+// its file (hqfix) with its own, so that the log's lock is waited for at the save's start, not
+// met at the commit after the save has read the file.
+QStringList log_writes(const QString& table)
+{
+    if (!framework::g().inst.g_audit)
+        return {};
+    for (varnak* v : {the().log1.get(), the().log2.get()})
+        if (v && v->lLogUpdates)
+            if (const logged_table* t = v->tables().find(table); t && t->log == v->log_name())
+                return {v->key_table()};
+    return {};
+}
+
 void install(db::trigger_set& t, const QStringList& tables)
 {
     if (!tables.isEmpty())
-        t.add_before_commit(QStringLiteral("audit_trail"), tables, &log_commit);
+        t.add_before_commit(QStringLiteral("audit_trail"), tables, &log_commit, &log_writes);
 }
 
 std::shared_ptr<const db::trigger_set> with_triggers(std::shared_ptr<const db::trigger_set> base)

@@ -1,5 +1,7 @@
 #include "engines/admin/varnak.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -126,6 +128,8 @@ const varnak::field_names& varnak::names_of(const db::table_def& def, const logg
             n.lower << def.field(i).name;
             n.upper << def.field(i).name.toUpper();
             n.secret.push_back(t.secret.contains(def.field(i).name));
+            // an insert's line: the name, the value at its width, the separators
+            n.room += def.field(i).name.size() + std::max(def.field(i).width, 10) + 6;
         }
     }
     n.serial = def.serial();
@@ -143,7 +147,7 @@ QString varnak::process_lu_fields(const db::written_row& row, const logged_table
     static const QString secret = QString::fromLatin1(fmt::secret_text), memo = QStringLiteral("Memo");
     QString changes;
     if (!updated)
-        changes.reserve(def.field_count() * 24);
+        changes.reserve(names.room);
     for (int i = 0; i < def.field_count(); ++i) {
         const db::field_def& f = def.field(i);
         const xbase::value& now = now_row ? now_row->get(i) : none;
@@ -162,8 +166,17 @@ QString varnak::process_lu_fields(const db::written_row& row, const logged_table
             fmt::append_line(changes, u'M', name, memo, memo);
             continue;
         }
-        fmt::append_line(changes, fmt::type_letter(f), name, fmt::value_text(f, before, false),
-                         removed ? QString() : fmt::value_text(f, now, true));
+        // the line built in place: a row's insert writes one for each of its fields
+        changes += fmt::type_letter(f);
+        changes += fmt::separator;
+        changes += name;
+        changes += fmt::separator;
+        fmt::append_value_text(changes, f, before, false);
+        changes += fmt::separator;
+        if (!removed)
+            fmt::append_value_text(changes, f, now, true);
+        changes += fmt::separator;
+        changes += u'\r';
     }
     return changes;
 }

@@ -22,6 +22,7 @@
 
 namespace db {
 class cursor;
+class installation;
 class session;
 class table_def;
 struct written_row;
@@ -171,11 +172,14 @@ private:
         std::uint64_t serial = 0;
         QStringList lower, upper;
         std::vector<bool> secret;
+        qsizetype room = 0;  // the length of an insert's lines, about
     };
     const field_names& names_of(const db::table_def& def, const logged_table& t) const;
     mutable std::map<QString, field_names> names_;
     bool replay_one(db::session& s, db::cursor& c, const log_row& r, bool back, const logged_table* decl);
     bool replay(db::session& s, const std::vector<log_row>& rows, bool back, const xbase::datetime& to);
+    // Export's rows into the set's store; the last key exported, 0 for none.
+    long long export_rows(db::session& s, db::installation& store, long long last_key, int gap_seconds);
     QStringList keys_given_;  // a roll forward's tables whose pkey numbering is off for it
     QString log_;
     audit_tables tables_;

@@ -30,13 +30,23 @@ QString set_file(const QString& name)
 
 QString thousands(long long n) { return QLocale(QLocale::English).toString(n); }
 
-// The set's store: the log's three tables, laid out as the live ones.
-std::shared_ptr<db::installation> open_set(db::session& live, const varnak& v, const QString& file)
+// The set's store: the log's three tables, laid out as the live ones. `bare` leaves their
+// tags out: a new set takes its rows first and its indexes are built over them afterwards
+// (the same store opened again with the tags), which costs a fraction of keeping seven
+// indexes through a hundred thousand inserts.
+std::shared_ptr<db::installation> open_set(db::session& live, const varnak& v, const QString& file, bool bare = false)
 {
     auto s = std::make_shared<db::schema>();
     for (const QString& t : {v.log_table(), v.memo_table(), v.key_table()}) {
         db::table_def copy = live.inst().tables().at(t);
         copy.set_database(QStringLiteral("hqfix"));
+        if (bare) {
+            QStringList tags;
+            for (const db::tag_def& tag : copy.tags())
+                tags << tag.name;
+            for (const QString& tag : tags)
+                copy.remove_tag(tag);
+        }
         s->add(std::move(copy));
     }
     auto store = db::installation::single_file(file, s);
@@ -77,7 +87,8 @@ long long write_set(db::installation& store, const varnak& v, const std::vector<
     db::session out(std::shared_ptr<db::installation>(&store, [](db::installation*) {}));
     db::cursor& log = out.open(v.log_table(), QStringLiteral("va_set"));
     db::cursor& memo = out.open(v.memo_table(), QStringLiteral("va_set_m"));
-    log.set_order(QStringLiteral("ilog_key"));
+    if (log.def().tag(QStringLiteral("ilog_key")))
+        log.set_order(QStringLiteral("ilog_key"));
     long long added = 0;
     db::transaction_guard tx(out);
     if (ask.progress)
@@ -146,9 +157,11 @@ bool varnak::Archive(db::session& s, const xbase::value& from, const QString& fi
         if (r.memos)
             for (memo_row& m : memo_rows(s, memo_table(), r.key - 1, r.key))
                 memos.push_back(std::move(m));
-    const auto store = open_set(s, *this, set_file(file));
-    const long long added = write_set(*store, *this, rows, memos, ask_,
+    const bool fresh = !QFileInfo::exists(set_file(file));
+    const long long added = write_set(*open_set(s, *this, set_file(file), fresh), *this, rows, memos, ask_,
                                       QStringLiteral("Archiving %1 records back to: %2").arg(thousands((long long)rows.size()), xbase::ttoc(t)));
+    if (fresh)
+        open_set(s, *this, set_file(file));  // its indexes, over the rows
     if (added < (long long)rows.size())
         lError = true;  // keys already archived were passed over
     if (!keep_records) {
@@ -177,7 +190,17 @@ long long varnak::Export(db::session& s, long long last_key, const QString& file
         tell(QStringLiteral("Varnak Error\n\nThe transaction log may be exported from security level 30 on.\n"), asker::icon::stop);
         return 0;
     }
-    const auto store = open_set(s, *this, set_file(file));
+    const bool fresh = !QFileInfo::exists(set_file(file));
+    const auto store = open_set(s, *this, set_file(file), fresh);
+    // a new set gets its indexes over the rows it took, however the export ends
+    const long long last = export_rows(s, *store, last_key, gap_seconds);
+    if (fresh)
+        open_set(s, *this, set_file(file));
+    return last;
+}
+
+long long varnak::export_rows(db::session& s, db::installation& store, long long last_key, int gap_seconds)
+{
     // The settled end: the last key followed by the next key after a quiet spell of more
     // than the gap; the newest stretch may still be missing keys another desk has drawn.
     long long boundary = 0;
@@ -207,7 +230,7 @@ long long varnak::Export(db::session& s, long long last_key, const QString& file
     if (rows.empty())
         return 0;
     const long long last = rows.back().key;
-    write_set(*store, *this, rows, memo_rows(s, memo_table(), last_key, last), ask_,
+    write_set(store, *this, rows, memo_rows(s, memo_table(), last_key, last), ask_,
               QStringLiteral("Exporting %1 records.").arg(thousands((long long)rows.size())));
     return last;
 }

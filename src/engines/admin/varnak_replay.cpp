@@ -1,6 +1,9 @@
 // Roll back and roll forward: the log replayed into the logged tables, in one transaction.
 #include <QFileInfo>
+#include <QHash>
 #include <QMap>
+#include <QSet>
+#include <QRegularExpression>
 
 #include "engines/admin/audit_format.h"
 #include "engines/admin/pkey_numbering_switch.h"
@@ -79,6 +82,23 @@ QStringList hold_tables(db::session& s, const std::vector<log_row>& rows, QStrin
         holds.push_back(std::move(h));
     }
     return failed;
+}
+
+// The fields of a table's unique keys, as the change lines name them ("~ROOM~").
+QStringList unique_key_fields(const db::table_def& def)
+{
+    static const QRegularExpression word(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
+    QStringList out;
+    for (const db::tag_def& t : def.tags()) {
+        if (!t.unique)
+            continue;
+        for (auto it = word.globalMatch(t.key + u' ' + t.filter); it.hasNext();) {
+            const QString w = it.next().captured().toLower();
+            if (def.field_index(w) >= 0 && !out.contains(u'~' + w.toUpper() + u'~'))
+                out << u'~' + w.toUpper() + u'~';
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -181,7 +201,6 @@ bool varnak::replay_one(db::session& s, db::cursor& c, const log_row& r, bool ba
             c.replace(i, v);
         }
     }
-    c.save_row();
     return true;
 }
 
@@ -189,7 +208,11 @@ bool varnak::replay(db::session& s, const std::vector<log_row>& rows, bool back,
 {
     // Only tables of the catalogue are opened, never a log table.
     QStringList unknown;
+    QSet<QString> seen;
     for (const log_row& r : rows) {
+        if (seen.contains(r.tbl_name))
+            continue;
+        seen.insert(r.tbl_name);
         const db::table_def* def = s.inst().tables().find(r.tbl_name);
         if ((!def || r.tbl_name.toLower().startsWith(QLatin1String("nelv_log")) || r.tbl_name.toLower().startsWith(QLatin1String("audit_log")))
             && !unknown.contains(r.tbl_name))
@@ -215,25 +238,66 @@ bool varnak::replay(db::session& s, const std::vector<log_row>& rows, bool back,
         long long done = 0;
         try {
             const long long n = (long long)rows.size();
+            // The replayed rows wait in their cursors' buffers (a later record of the same row
+            // finds it there) and are saved together, a batch at a time: one save of many rows
+            // writes them set-wise, where a save per row would pay its statements, its old
+            // images and its copy of the buffer for each.
+            const auto save_batch = [&] {
+                std::vector<db::cursor*> cursors;
+                for (const QString& a : opened)
+                    if (db::cursor* c = s.find(a))
+                        cursors.push_back(c);
+                s.save(cursors);
+            };
+            // A record that makes a row live again or writes a field of a unique key is
+            // saved alone, in its place between the others: within one save the rows are
+            // not written in the log's order, and a key freed and taken again by two of them
+            // must be freed first.
+            QMap<QString, QStringList> unique_fields;
+            const auto alone = [&](const log_row& r) {
+                const QChar type = r.tran_type.isEmpty() ? u'U' : r.tran_type[0];
+                if ((type == u'D' && back) || (type == u'I' && !back))
+                    return true;
+                auto it = unique_fields.find(r.tbl_name);
+                if (it == unique_fields.end())
+                    it = unique_fields.insert(r.tbl_name, unique_key_fields(*s.inst().tables().find(r.tbl_name)));
+                for (const QString& f : *it)
+                    if (r.actions.contains(f))
+                        return true;
+                return false;
+            };
+            QHash<QString, QString> aliases;  // by the logged table name
             for (long long k = 0; k < n; ++k) {
                 const log_row& r = rows[size_t(back ? n - 1 - k : k)];
-                const QString alias = alias_of(r.tbl_name);
-                if (!s.is_open(alias)) {
-                    db::cursor& c = s.open(r.tbl_name.toLower(), alias);
-                    c.set_show_deleted(true);
+                auto named = aliases.constFind(r.tbl_name);
+                if (named == aliases.constEnd())
+                    named = aliases.insert(r.tbl_name, alias_of(r.tbl_name));
+                const QString& alias = *named;
+                db::cursor* c = s.find(alias);
+                if (!c) {
+                    c = &s.open(r.tbl_name.toLower(), alias);
+                    c->set_show_deleted(true);
                 }
-                replay_one(s, s.at(alias), r, back, tables_.find(r.tbl_name));
+                const bool by_itself = alone(r);
+                if (by_itself)
+                    save_batch();
+                replay_one(s, *c, r, back, tables_.find(r.tbl_name));
+                if (by_itself)
+                    save_batch();
                 ++done;
                 // A row saved inside the run's transaction stays in its cursor's buffer until
-                // the commit, and every save copies that buffer: a cursor written a few hundred
-                // times is closed (its rows stay written) and opened afresh.
-                if (done % 256 == 0)
+                // the commit, and every save copies that buffer: after a batch is saved the
+                // cursors are closed (their rows stay written) and opened afresh.
+                if (done % 256 == 0) {
+                    save_batch();
                     for (const QString& a : opened)
                         if (s.is_open(a))
                             s.close(a);
+                }
                 if (ask_.progress)
                     ask_.progress(double(done) / double(n) * 100.0, {});
             }
+            save_batch();
             s.commit();
             replay_.replayed = done;
         } catch (const db::error& e) {

@@ -583,11 +583,15 @@ void save_rows(cursor& self, impl& d, const std::vector<pending_row*>& rows, boo
     auto& si = access::of(s);
     if (s.transaction_level() == 0) {
         // A transaction of its own: the buffer changes only once it is committed. It locks
-        // only the cursor's file.
-        if (d.work)
+        // only the cursor's file, and those the commit's rules write for it.
+        if (d.work) {
             si.begin(true, d.alias);
-        else
-            si.begin(false, d.alias, {session::impl::write_target{d.schema, d.qualified}});
+        } else {
+            std::vector<session::impl::write_target> targets = si.targets_of({&self});
+            if (targets.empty())
+                targets.push_back({d.schema, d.qualified});
+            si.begin(false, d.alias, targets);
+        }
         std::vector<saved> done;
         try {
             done = write_rows(d, rows, force);

@@ -65,20 +65,21 @@ std::vector<const schema::script*> schema::scripts_of(const QString& database, b
 
 void schema::add(table_def t)
 {
-    for (table_def& existing : tables_)
-        if (existing.name().compare(t.name(), Qt::CaseInsensitive) == 0) {
-            existing = std::move(t);
-            return;
-        }
+    const QString name = t.name().toLower();
+    if (const auto it = index_.constFind(name); it != index_.constEnd()) {
+        tables_[*it] = std::move(t);
+        return;
+    }
+    index_.insert(name, tables_.size());
     tables_.push_back(std::move(t));
 }
 
 const table_def* schema::find(const QString& table) const
 {
-    for (const table_def& t : tables_)
-        if (t.name().compare(table, Qt::CaseInsensitive) == 0)
-            return &t;
-    return nullptr;
+    auto it = index_.constFind(table);
+    if (it == index_.constEnd())
+        it = index_.constFind(table.toLower());
+    return it == index_.constEnd() ? nullptr : &tables_[*it];
 }
 
 const table_def& schema::at(const QString& table) const

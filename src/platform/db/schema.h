@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -40,6 +41,9 @@ public:
 
 private:
     std::vector<table_def> tables_;
+    // The place of each table in tables_ by its name in lower case: every save and replay
+    // finds its tables by name among some hundreds.
+    QHash<QString, size_t> index_;
     std::vector<script> scripts_;
 };
 

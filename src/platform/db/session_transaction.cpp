@@ -198,6 +198,17 @@ std::vector<session::impl::write_target> session::impl::targets_of(const std::ve
             continue;
         if (std::none_of(out.begin(), out.end(), [&](const write_target& w) { return w.schema == ci.schema; }))
             out.push_back({ci.schema, ci.qualified});
+        // the tables the commit's rules will write for this one (the audit trail's log)
+        if (!conn || !self->options().triggers)
+            continue;
+        for (const QString& t : self->options().triggers->writes_for(ci.table)) {
+            const table_def* def = self->inst().tables().find(t);
+            if (!def)
+                continue;
+            const attached& a = database(self->inst(), def->database());
+            if (std::none_of(out.begin(), out.end(), [&](const write_target& w) { return w.schema == a.schema; }))
+                out.push_back({a.schema, a.schema + "." + connection::quote(def->name())});
+        }
     }
     return out;
 }
@@ -210,11 +221,19 @@ void session::commit()
         if (!d_->written_rows.empty()) {
             // The rules see the transaction's rows once all of them are written; a refusal
             // leaves the transaction open for the caller's rollback.
+            // (moved, not copied: a run of thousands of rows holds two images each; a
+            // refusal puts them back for the rollback)
             std::vector<written_row> rows;
             rows.reserve(d_->written_rows.size());
-            for (const auto& w : d_->written_rows)
-                rows.push_back(w.row);
-            opts_.triggers->before_commit(*this, rows);
+            for (auto& w : d_->written_rows)
+                rows.push_back(std::move(w.row));
+            try {
+                opts_.triggers->before_commit(*this, rows);
+            } catch (...) {
+                for (size_t i = 0; i < rows.size() && i < d_->written_rows.size(); ++i)
+                    d_->written_rows[i].row = std::move(rows[i]);
+                throw;
+            }
             d_->written_rows.clear();
         }
         d_->st->commit();  // on failure the transaction stays open for a rollback
@@ -308,7 +327,7 @@ void session::save(const std::vector<cursor*>& cursors, bool force)
     // As a transaction_guard, which on the files locks the files of the cursors with changes.
     const QString saving = tables.join(QStringLiteral(", "));
     const int was = d_->level;
-    d_->begin(false, saving, was == 0 ? impl::targets_of(cursors) : std::vector<impl::write_target>{});
+    d_->begin(false, saving, was == 0 ? d_->targets_of(cursors) : std::vector<impl::write_target>{});
     struct save_level_guard {
         impl& d;
         int kept;

@@ -1,5 +1,7 @@
 #include "platform/db/trigger_set.h"
 
+#include <algorithm>
+
 namespace db {
 
 int trigger_set::add(const QString& table, trigger_kind kind, trigger_fn fn)
@@ -8,13 +10,24 @@ int trigger_set::add(const QString& table, trigger_kind kind, trigger_fn fn)
     return next_id_++;
 }
 
-int trigger_set::add_before_commit(const QString& name, const QStringList& tables, commit_fn fn)
+int trigger_set::add_before_commit(const QString& name, const QStringList& tables, commit_fn fn, writes_fn writes)
 {
     QStringList lower;
     for (const QString& t : tables)
         lower << t.toLower();
-    rules_.push_back({next_id_, name, lower, std::move(fn)});
+    rules_.push_back({next_id_, name, lower, std::move(fn), std::move(writes)});
     return next_id_++;
+}
+
+QStringList trigger_set::writes_for(const QString& table) const
+{
+    QStringList out;
+    for (const rule& r : rules_)
+        if (r.writes && r.tables.contains(table))
+            for (const QString& w : r.writes(table))
+                if (!out.contains(w))
+                    out << w;
+    return out;
 }
 
 bool trigger_set::has_rule(const QString& name) const
@@ -55,6 +68,12 @@ bool trigger_set::concerns(const QString& table) const
 void trigger_set::before_commit(session& s, const std::vector<written_row>& rows) const
 {
     for (const rule& r : rules_) {
+        // a rule that watches every row written sees them as they are, without a copy
+        if (std::all_of(rows.begin(), rows.end(), [&](const written_row& w) { return r.tables.contains(w.table); })) {
+            if (!rows.empty())
+                r.fn(commit_event{s, rows});
+            continue;
+        }
         std::vector<written_row> mine;
         for (const written_row& w : rows)
             if (r.tables.contains(w.table))

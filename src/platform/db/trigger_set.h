@@ -54,6 +54,10 @@ struct commit_event {
 };
 
 using commit_fn = std::function<void(const commit_event&)>;
+// The stored tables a before-commit rule will write at the commit of a change of `table` (its
+// log), empty when it writes none now: a save names their files with its own, so that their
+// locks are taken at its start, in the order of every writer's locks.
+using writes_fn = std::function<QStringList(const QString& table)>;
 
 class trigger_set {
 public:
@@ -61,7 +65,9 @@ public:
     int add(const QString& table, trigger_kind kind, trigger_fn fn);
     // A before-commit rule over the rows written to `tables`; the id is for remove().
     // `name` tells callers whether a session carries the rule (has_rule).
-    int add_before_commit(const QString& name, const QStringList& tables, commit_fn fn);
+    int add_before_commit(const QString& name, const QStringList& tables, commit_fn fn, writes_fn writes = {});
+    // The tables the rules over `table` will write at the commit (writes_fn).
+    QStringList writes_for(const QString& table) const;
     bool has_rule(const QString& name) const;
     void remove(int id);
     bool empty() const { return hooks_.empty() && rules_.empty(); }
@@ -79,7 +85,7 @@ public:
 
 private:
     struct hook { int id; QString table; trigger_kind kind; trigger_fn fn; };
-    struct rule { int id; QString name; QStringList tables; commit_fn fn; };
+    struct rule { int id; QString name; QStringList tables; commit_fn fn; writes_fn writes; };
     std::vector<hook> hooks_;
     std::vector<rule> rules_;
     int next_id_ = 1;

@@ -1,10 +1,13 @@
 // The audit trail's engine: the change lines and key texts, the logging of every write path
 // from inside the save, the log numbers (under two processes too), rights and secrets, and
 // the replay backwards and forwards over random edits.
+#include <sqlite3.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -127,6 +130,30 @@ long long physical(house_fixture& h, const char* table)
     return n;
 }
 
+// What an SQLite file holds, read by the C API: a set of the log is always one such file,
+// whichever store the installation has.
+QString stored_in(const QString& file, const char* sql)
+{
+    sqlite3* db = nullptr;
+    QStringList out;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW)
+                out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out.join(u' ');
+}
+
+// The indexes of the log's three tables in a file.
+QString set_indexes(const QString& file)
+{
+    return stored_in(file, "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name IN ('nelv_log', 'nelv_log_m', "
+                           "'nelv_log_k') ORDER BY name");
+}
+
 }  // namespace
 
 class test_audit_log : public QObject {
@@ -139,7 +166,13 @@ private slots:
         admin::audit_trail::stop();
         framework::set_session_rules({});
     }
-    void init() { sign_on("CLERK"); }
+    void init()
+    {
+        sign_on("CLERK");
+        // Every save of a logged table names the log's file with its own: its lock is waited
+        // for at the start, never met at the commit after the file was read.
+        QTest::failOnWarning(QRegularExpression(s("written in a transaction that read its file without naming it")));
+    }
 
     // Each field type's old and new texts, as the log writes them and its readers take them
     // back: the separator inside a text, null on either side, an empty date, decimals with the
@@ -605,6 +638,34 @@ private slots:
         QCOMPARE(stored(h, s("SELECT ilog_key FROM nelv_log ORDER BY ilog_key")), s("2 6"));
     }
 
+    // A run longer than a batch of saved rows: many changes of the same rows across the
+    // batches, a row deleted and one made again under its key at the end; back to the start
+    // and forward to the end, every change in its place.
+    void replay_in_batches()
+    {
+        house_fixture h;
+        for (int r = 0; r < 10; ++r)
+            h.room(s("%1").arg(200 + r), 1);
+        start(h);
+        const QString at_start = rooms(h);
+        os::fixed_clock clock(QDateTime(QDate(2030, 6, 10), QTime(12, 0)));
+        for (int round = 0; round < 70; ++round)
+            h.session().execute(s("UPDATE s_room SET descript = ?, bed = ? WHERE room >= ?"),
+                                {s("round %1").arg(round), xbase::value(xbase::decimal(round % 9)), s("%1").arg(200 + round % 10)});
+        h.session().execute(s("DELETE FROM s_room WHERE room = '205'"));
+        db::cursor& c = room_cursor(h);
+        c.append({{c.field_index(s("org")), s("001")}, {c.field_index(s("firm")), s("001")}, {c.field_index(s("room")), s("205")},
+                  {c.field_index(s("descript")), s("made again")}});
+        c.save();
+        h.session().close(s("t_room"));
+        const QString at_end = rooms(h);
+        QVERIFY(stored(h, s("SELECT COUNT(*) FROM nelv_log")).toInt() > 300);
+        QVERIFY(log1().ProcessLog(h.session(), {s("RB"), s("NELV_LOG"), xbase::value(xbase::date::from_ymd(2030, 6, 10)), true, false}));
+        QCOMPARE(rooms(h), at_start);
+        QVERIFY(log1().ProcessLog(h.session(), {s("RF"), s("NELV_LOG"), xbase::value(xbase::date::from_ymd(2030, 6, 10)), true, false, 1}));
+        QCOMPARE(rooms(h), at_end);
+    }
+
     // A replay whose write fails writes nothing; nothing selected changes nothing.
     void replay_failures()
     {
@@ -662,6 +723,14 @@ private slots:
         QTemporaryDir out;
         QCOMPARE(log1().Export(h.session(), 0, out.filePath(s("export")), 30), 5LL);
         QCOMPARE(log1().Export(h.session(), 5, out.filePath(s("export")), 30), 0LL);
+        // a new set takes its rows before its indexes; it has every index of the log, also
+        // when there was nothing to export
+        QCOMPARE(log1().Export(h.session(), 5, out.filePath(s("nothing")), 30), 0LL);
+        for (const char* set : {"export.DBF", "nothing.DBF"})
+            QCOMPARE(set_indexes(out.filePath(s(set))),
+                     s("nelv_log__ctbl_name nelv_log__ctran_type nelv_log__cupd_who nelv_log__ilog_key nelv_log__ilog_key2 "
+                       "nelv_log__ilog_key__u nelv_log__reckey nelv_log__tupd_when nelv_log_m__ilog_key nelv_log_m__pkey"));
+        QCOMPARE(stored_in(out.filePath(s("export.DBF")), "SELECT ilog_key FROM nelv_log ORDER BY ilog_key"), s("1 2 3 4 5"));
         // the trim takes away by key what lies before the first row at or after the time
         log1().reorg(h.session(), from.add_seconds(100));
         QCOMPARE(stored(h, s("SELECT ilog_key FROM nelv_log ORDER BY ilog_key")), s("6 7"));

@@ -283,7 +283,7 @@ struct session::impl {
         std::string qualified;
     };
     // The write targets of the stored cursors among `cursors`.
-    static std::vector<write_target> targets_of(const std::vector<cursor*>& cursors);
+    std::vector<write_target> targets_of(const std::vector<cursor*>& cursors);
     // A transaction that writes only the session's own work tables locks no database.
     // `table` names what is being saved in the errors of the start. On the files a writer
     // that names the files it writes (`writes`) locks only those, in the order the files are
