@@ -2,7 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <cstdlib>
+
+#include <QDateTime>
 #include <QDir>
+#include <QRegularExpression>
 
 namespace bench::desk_journal {
 
@@ -51,6 +55,7 @@ struct raw_booking::impl {
     sqlite3_stmt* clear_line;
     sqlite3_stmt* mark_head;
     sqlite3_stmt* line_by_recno;
+    sqlite3_stmt* settled;
     sqlite3_stmt* head_of_line;
     sqlite3_stmt* add_head = nullptr;
     sqlite3_stmt* add_line = nullptr;
@@ -59,13 +64,16 @@ struct raw_booking::impl {
 
     explicit impl(const QString& root)
         : db(QDir(root).filePath(QStringLiteral("DATA_VAR/hqvar.db"))),
-          receipt(db.prepare("UPDATE c_number SET nnumber = nnumber + 1 WHERE _del = 0 AND field = 'pos-001   '")),
+          receipt(db.prepare("UPDATE c_number SET nnumber = nnumber + 1 WHERE _del = 0 AND field = 'pos-001   ' RETURNING nnumber")),
           posting(db.prepare("UPDATE c_number SET nnumber2 = nnumber2 + 1 WHERE _del = 0 AND field = 'journalno ' RETURNING nnumber2")),
           last_head(db.prepare("SELECT * FROM s_jhead WHERE _del = 0 AND jposno = '001' AND journal = '07' ORDER BY journalpno DESC LIMIT 1")),
           lines_of(db.prepare("SELECT * FROM s_journal WHERE _del = 0 AND org = ? AND firm = ? AND ident = ? ORDER BY _recno")),
-          clear_line(db.prepare("UPDATE s_journal SET eopen = 0 WHERE _recno = ?")),
-          mark_head(db.prepare("UPDATE s_jhead SET eopenstatus = 'N', jtext = ? WHERE _recno = ?")),
+          clear_line(db.prepare("UPDATE s_journal SET eopen = 0, _f_eopen = 0, _ver = _ver + 1, cdate = ? WHERE _recno = ?")),
+          mark_head(db.prepare("UPDATE s_jhead SET eopenstatus = ?1, jtext = CASE WHEN jtext = '' THEN ?2 ELSE jtext || x'0d0a' || ?2 END, "
+                                 "_ver = _ver + 1, cdate = ?3 WHERE _recno = ?4")),
           line_by_recno(db.prepare("SELECT * FROM s_journal WHERE _recno = ?")),
+          settled(db.prepare("SELECT h._recno, j.eopen, j.eamount FROM s_journal j JOIN s_jhead h ON h._del = 0 AND h.org = j.org "
+                             "AND h.firm = j.firm AND h.ident = j.ident AND h.jnumber = 1 WHERE j._recno = ?")),
           head_of_line(db.prepare("SELECT h.* FROM s_journal j JOIN s_jhead h ON h._del = 0 AND h.org = j.org AND h.firm = j.firm "
                                   "AND h.ident = j.ident AND h.jnumber = 1 WHERE j._recno = ?"))
     {
@@ -96,14 +104,30 @@ struct raw_booking::impl {
         }
     }
 
-    long long head_recno(long long line)
+    // A settled line: its head, its open amount and its amount (in hundredths).
+    struct settling {
+        long long head = 0, open = 0, amount = 0;
+    };
+    settling settling_of(long long line)
     {
-        long long rec = 0;
-        bind_all(head_of_line, line);
-        each_row(head_of_line, [&](sqlite3_stmt* st) { rec = integer(st, 0); });
-        return rec;
+        settling r;
+        bind_all(settled, line);
+        each_row(settled, [&](sqlite3_stmt* st) { r = {integer(st, 0), integer(st, 1), integer(st, 2)}; });
+        return r;
     }
 };
+
+namespace {
+
+// A settlement's line in its head's text: "001/<receipt>: " and the amount in 13 places.
+QByteArray settlement_text(long long receipt, long long hundredths)
+{
+    const QByteArray amount = QByteArray(hundredths < 0 ? "-" : "") + QByteArray::number(std::llabs(hundredths) / 100) + '.'
+                              + QByteArray::number(std::llabs(hundredths) % 100).rightJustified(2, '0');
+    return "001/" + QByteArray::number(receipt) + ": " + amount.rightJustified(13, ' ');
+}
+
+}  // namespace
 
 raw_booking::raw_booking(const QString& root) : d_(std::make_unique<impl>(root)) {}
 raw_booking::~raw_booking() = default;
@@ -130,24 +154,27 @@ void raw_booking::book(int count, const std::vector<long long>& settle)
 {
     if (!d_->add_head)
         learn();
-    // the heads of the settled lines, found before the transactions as the booking's marks are
-    std::vector<long long> heads;
+    // the settled lines and their heads, found before the transactions as the booking's marks are
+    std::vector<impl::settling> items;
     for (long long line : settle)
-        heads.push_back(d_->head_recno(line));
-    const QByteArray settled_text = "001/1:       1.00";
+        items.push_back(d_->settling_of(line));
     QByteArray prefix;
+    // a change is stamped with its moment, seconds from day number 0
+    const QDateTime at = moment_.isValid() ? moment_ : QDateTime::currentDateTime();
+    const long long stamp = at.date().toJulianDay() * 86400 + at.time().msecsSinceStartOfDay() / 1000;
     for (size_t c = 0; c < d_->head.names.size(); ++c)
         if (d_->head.names[c] == "ident")
             prefix = d_->head.cells[c].left(d_->head.cells[c].size() - 12);
     for (int k = 0; k < count; ++k) {
         d_->db.in_write_transaction([&] {
-            run(d_->receipt);
-            long long posting = 0;
+            long long receipt = 0, posting = 0;
+            each_row(d_->receipt, [&](sqlite3_stmt* st) { receipt = integer(st, 0); });
             each_row(d_->posting, [&](sqlite3_stmt* st) { posting = integer(st, 0); });
             for (size_t i = 0; i < settle.size(); ++i) {
-                run(bind_all(d_->clear_line, settle[i]));
-                if (heads[i])
-                    run(bind_all(d_->mark_head, settled_text, heads[i]));
+                run(bind_all(d_->clear_line, stamp, settle[i]));
+                if (items[i].head)
+                    run(bind_all(d_->mark_head, items[i].amount != 0 ? "N" : " ", settlement_text(receipt, items[i].open), stamp,
+                                 items[i].head));
             }
             const QByteArray ident = prefix + QByteArray::number(posting).rightJustified(12, ' ');
             impl::bind_row(d_->add_head, d_->head, ident, posting);
@@ -188,7 +215,13 @@ answer raw_booking::rows_of(const std::vector<long long>& lines)
         bind_all(d_->line_by_recno, line);
         each_row(d_->line_by_recno, [&](sqlite3_stmt* st) { a.line("s_journal|" + row_text(st, {"_recno"})); });
         bind_all(d_->head_of_line, line);
-        each_row(d_->head_of_line, [&](sqlite3_stmt* st) { a.line("s_jhead|" + row_text(st, {"_recno"})); });
+        // the settlement lines of the head's text by their form: their receipt and amount are
+        // each settlement's own
+        each_row(d_->head_of_line, [&](sqlite3_stmt* st) {
+            QString text = QString::fromUtf8(row_text(st, {"_recno"}));
+            static const QRegularExpression numbers(QStringLiteral("[0-9 .]+"));
+            a.line("s_jhead|" + text.replace(numbers, QStringLiteral("#")).toUtf8());
+        });
     }
     return a;
 }
