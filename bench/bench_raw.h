@@ -311,6 +311,90 @@ inline QByteArray row_text(sqlite3_stmt* st, const std::vector<QByteArray>& skip
     return out;
 }
 
+// Rows as stored, learnt from what the code wrote, and inserted again as they stand but for
+// the columns a writer draws anew (an ident, a posting number): the floor of code whose rows
+// are known once it has written them. The record number is left to the file.
+class row_pattern {
+public:
+    // The rows of `table` that `select` ("SELECT * FROM t WHERE ...", bound by the caller
+    // and reset here) gives, in its order.
+    void learn(raw_connection& db, const char* table, sqlite3_stmt* select)
+    {
+        names_.clear();
+        rows_.clear();
+        each_row(select, [&](sqlite3_stmt* st) {
+            if (names_.empty())
+                for (int c = 0; c < sqlite3_column_count(st); ++c)
+                    names_.emplace_back(sqlite3_column_name(st, c));
+            std::vector<cell> r;
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                r.push_back({sqlite3_column_type(st, c), bytes(st, c)});
+            rows_.push_back(std::move(r));
+        });
+        if (rows_.empty())
+            qFatal("floor: nothing of %s to learn from", table);
+        QByteArray cols, params;
+        for (const QByteArray& n : names_)
+            if (n != "_recno") {
+                cols += (cols.isEmpty() ? "" : ", ") + ('"' + n + '"');
+                params += params.isEmpty() ? "?" : ", ?";
+            }
+        insert_ = db.prepare("INSERT INTO " + QByteArray(table) + " (" + cols + ") VALUES (" + params + ")");
+    }
+
+    size_t rows() const { return rows_.size(); }
+    // Column `name` of learnt row `r` as stored (integers as their digits).
+    QByteArray value(size_t r, const QByteArray& name) const
+    {
+        for (size_t c = 0; c < names_.size(); ++c)
+            if (names_[c] == name)
+                return rows_[r][c].bytes;
+        return {};
+    }
+
+    // Row `r` inserted again, the columns `drawn` names set by it: `drawn(name, st, i)` binds
+    // parameter i and returns true for a column it draws.
+    template <class F>
+    void insert(size_t r, F&& drawn)
+    {
+        sqlite3_reset(insert_);
+        int i = 0;
+        for (size_t c = 0; c < names_.size(); ++c) {
+            if (names_[c] == "_recno")
+                continue;
+            ++i;
+            if (drawn(names_[c], insert_, i))
+                continue;
+            const cell& v = rows_[r][c];
+            if (v.type == SQLITE_INTEGER)
+                bind(insert_, i, v.bytes.toLongLong());
+            else if (v.type == SQLITE_FLOAT)
+                bind(insert_, i, v.bytes.toDouble());
+            else if (v.type == SQLITE_NULL)
+                bind(insert_, i, nullptr);
+            else
+                bind(insert_, i, v.bytes);
+        }
+        run(insert_);
+    }
+    // Every learnt row inserted again.
+    template <class F>
+    void insert_all(F&& drawn)
+    {
+        for (size_t r = 0; r < rows_.size(); ++r)
+            insert(r, drawn);
+    }
+
+private:
+    struct cell {
+        int type;
+        QByteArray bytes;
+    };
+    std::vector<QByteArray> names_;
+    std::vector<std::vector<cell>> rows_;
+    sqlite3_stmt* insert_ = nullptr;
+};
+
 // The answer of a case as lines of text (a row, a sum, a written row read back), compared
 // between the code and its floor before they are timed.
 class answer {

@@ -12,36 +12,6 @@ namespace bench::desk_journal {
 
 namespace {
 
-// A stored row: its column names and cells as the statement that read it gave them.
-struct stored {
-    std::vector<QByteArray> names;
-    std::vector<int> types;
-    std::vector<QByteArray> cells;   // integers as text
-};
-
-stored read_stored(sqlite3_stmt* st)
-{
-    stored r;
-    for (int c = 0; c < sqlite3_column_count(st); ++c) {
-        r.names.emplace_back(sqlite3_column_name(st, c));
-        r.types.push_back(sqlite3_column_type(st, c));
-        r.cells.push_back(bytes(st, c));
-    }
-    return r;
-}
-
-// "INSERT INTO t (all columns but the record number) VALUES (?, ...)".
-QByteArray insert_sql(const char* table, const stored& r)
-{
-    QByteArray cols, params;
-    for (const QByteArray& n : r.names)
-        if (n != "_recno") {
-            cols += (cols.isEmpty() ? "" : ", ") + ('"' + n + '"');
-            params += params.isEmpty() ? "?" : ", ?";
-        }
-    return "INSERT INTO " + QByteArray(table) + " (" + cols + ") VALUES (" + params + ")";
-}
-
 const std::vector<QByteArray> drawn = {"_recno", "ident", "journalpno"};
 
 }  // namespace
@@ -57,10 +27,8 @@ struct raw_booking::impl {
     sqlite3_stmt* line_by_recno;
     sqlite3_stmt* settled;
     sqlite3_stmt* head_of_line;
-    sqlite3_stmt* add_head = nullptr;
-    sqlite3_stmt* add_line = nullptr;
-    stored head;
-    std::vector<stored> lines;
+    row_pattern head, lines;
+    bool learnt = false;
 
     explicit impl(const QString& root)
         : db(QDir(root).filePath(QStringLiteral("DATA_VAR/hqvar.db"))),
@@ -77,31 +45,6 @@ struct raw_booking::impl {
           head_of_line(db.prepare("SELECT h.* FROM s_journal j JOIN s_jhead h ON h._del = 0 AND h.org = j.org AND h.firm = j.firm "
                                   "AND h.ident = j.ident AND h.jnumber = 1 WHERE j._recno = ?"))
     {
-    }
-
-    // Binds the template row `r` to `st`, its ident and posting number drawn anew.
-    static void bind_row(sqlite3_stmt* st, const stored& r, const QByteArray& ident, long long posting)
-    {
-        sqlite3_reset(st);
-        int i = 0;
-        for (size_t c = 0; c < r.names.size(); ++c) {
-            const QByteArray& n = r.names[c];
-            if (n == "_recno")
-                continue;
-            ++i;
-            if (n == "ident")
-                bind(st, i, ident);
-            else if (n == "journalpno")
-                bind(st, i, posting);
-            else if (r.types[c] == SQLITE_INTEGER)
-                bind(st, i, r.cells[c].toLongLong());
-            else if (r.types[c] == SQLITE_FLOAT)
-                bind(st, i, r.cells[c].toDouble());
-            else if (r.types[c] == SQLITE_NULL)
-                bind(st, i, nullptr);
-            else
-                bind(st, i, r.cells[c]);
-        }
     }
 
     // A settled line: its head, its open amount and its amount (in hundredths).
@@ -134,37 +77,25 @@ raw_booking::~raw_booking() = default;
 
 void raw_booking::learn()
 {
-    d_->lines.clear();
-    if (each_row(d_->last_head, [&](sqlite3_stmt* st) { d_->head = read_stored(st); }) == 0)
-        qFatal("floor: desk 001 has booked nothing to learn from");
-    const auto cell = [&](const char* name) {
-        for (size_t c = 0; c < d_->head.names.size(); ++c)
-            if (d_->head.names[c] == name)
-                return d_->head.cells[c];
-        return QByteArray();
-    };
-    bind_all(d_->lines_of, cell("org"), cell("firm"), cell("ident"));
-    each_row(d_->lines_of, [&](sqlite3_stmt* st) { d_->lines.push_back(read_stored(st)); });
-    d_->add_head = d_->db.prepare(insert_sql("s_jhead", d_->head));
-    if (!d_->lines.empty())
-        d_->add_line = d_->db.prepare(insert_sql("s_journal", d_->lines.front()));
+    d_->head.learn(d_->db, "s_jhead", d_->last_head);
+    bind_all(d_->lines_of, d_->head.value(0, "org"), d_->head.value(0, "firm"), d_->head.value(0, "ident"));
+    d_->lines.learn(d_->db, "s_journal", d_->lines_of);
+    d_->learnt = true;
 }
 
 void raw_booking::book(int count, const std::vector<long long>& settle)
 {
-    if (!d_->add_head)
+    if (!d_->learnt)
         learn();
     // the settled lines and their heads, found before the transactions as the booking's marks are
     std::vector<impl::settling> items;
     for (long long line : settle)
         items.push_back(d_->settling_of(line));
-    QByteArray prefix;
+    const QByteArray ident_was = d_->head.value(0, "ident");
+    const QByteArray prefix = ident_was.left(ident_was.size() - 12);
     // a change is stamped with its moment, seconds from day number 0
     const QDateTime at = moment_.isValid() ? moment_ : QDateTime::currentDateTime();
     const long long stamp = at.date().toJulianDay() * 86400 + at.time().msecsSinceStartOfDay() / 1000;
-    for (size_t c = 0; c < d_->head.names.size(); ++c)
-        if (d_->head.names[c] == "ident")
-            prefix = d_->head.cells[c].left(d_->head.cells[c].size() - 12);
     for (int k = 0; k < count; ++k) {
         d_->db.in_write_transaction([&] {
             long long receipt = 0, posting = 0;
@@ -177,12 +108,17 @@ void raw_booking::book(int count, const std::vector<long long>& settle)
                                  items[i].head));
             }
             const QByteArray ident = prefix + QByteArray::number(posting).rightJustified(12, ' ');
-            impl::bind_row(d_->add_head, d_->head, ident, posting);
-            run(d_->add_head);
-            for (const stored& l : d_->lines) {
-                impl::bind_row(d_->add_line, l, ident, posting);
-                run(d_->add_line);
-            }
+            const auto drawn = [&](const QByteArray& name, sqlite3_stmt* st, int i) {
+                if (name == "ident")
+                    bind(st, i, ident);
+                else if (name == "journalpno")
+                    bind(st, i, posting);
+                else
+                    return false;
+                return true;
+            };
+            d_->head.insert_all(drawn);
+            d_->lines.insert_all(drawn);
         });
     }
 }
