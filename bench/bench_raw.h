@@ -5,6 +5,8 @@
 //   raw_writer   a database file the floor writes
 //   raw_files    one connection per database file of an installation; a read transaction
 //                over them, a write transaction on the files written only
+//   row_pattern  rows the code stored, learnt and inserted again (the columns a writer
+//                draws anew bound afresh)
 //   answer       the answer a case gives, compared between the code and its floor before
 //                they are timed (expect_same)
 // bench_raw_pg.h holds the server's side (libpq prepared statements), bench_raw_paint.h the
@@ -227,10 +229,12 @@ public:
 
 // The files of an installation, each on a connection of its own ("hqvar" -> its file): a
 // transaction that writes one file syncs that file and its journal alone, where one over a
-// connection with several files attached writes a super-journal too.
+// connection with several files attached writes a super-journal too. A transaction that
+// writes several files runs on the joint connection (the first file with the others attached
+// under their names), whose commit is atomic across them as the layer's is.
 class raw_files {
 public:
-    explicit raw_files(const std::vector<std::pair<QByteArray, QString>>& files)
+    explicit raw_files(const std::vector<std::pair<QByteArray, QString>>& files) : named_(files)
     {
         for (const auto& [name, file] : files) {
             order_.push_back(name);
@@ -246,6 +250,25 @@ public:
         return *it->second;
     }
 
+    // The joint connection: tables of the first file as they are named, the others' as
+    // "hqshared.s_guest".
+    raw_writer& joint()
+    {
+        if (!joint_) {
+            joint_ = std::make_unique<raw_writer>(named_.front().second);
+            for (size_t k = 1; k < named_.size(); ++k) {
+                const QByteArray n = named_[k].first;
+                sqlite3_stmt* st = joint_->prepare(QByteArray("ATTACH DATABASE ? AS ") + n);
+                bind(st, 1, named_[k].second);
+                run(st);
+                joint_->exec(("PRAGMA " + n + ".cache_size = -16384; PRAGMA " + n + ".journal_mode = DELETE; PRAGMA " + n
+                              + ".synchronous = FULL")
+                                 .constData());
+            }
+        }
+        return *joint_;
+    }
+
     // `work` under one read transaction on each file.
     template <class F>
     void read(F&& work)
@@ -259,27 +282,28 @@ public:
         }
     }
 
-    // `work` in a write transaction on the files `written` only (their locks taken in the
-    // order the files were named, the order of every writer's locks); the other files are
-    // read in autocommit. Each file commits on its own: the floor leaves out the atomic
-    // commit across files that the layer pays for.
+    // `work` in a write transaction on the files `written` only: of one file, on its own
+    // connection (its lock taken at the start); of several, on the joint connection, each
+    // file locked by its first write.
     template <class F>
     void write(const std::vector<QByteArray>& written, F&& work)
     {
-        for (const QByteArray& n : order_)
-            if (std::find(written.begin(), written.end(), n) != written.end())
-                (*this)[n].exec("BEGIN IMMEDIATE");
+        if (written.size() == 1) {
+            (*this)[written.front()].in_write_transaction(std::forward<F>(work));
+            return;
+        }
+        raw_writer& j = joint();
+        j.exec("BEGIN");
         work();
-        for (const QByteArray& n : order_)
-            if (std::find(written.begin(), written.end(), n) != written.end()) {
-                (*this)[n].reset_all();
-                (*this)[n].exec("COMMIT");
-            }
+        j.reset_all();
+        j.exec("COMMIT");
     }
 
 private:
+    std::vector<std::pair<QByteArray, QString>> named_;
     std::vector<QByteArray> order_;
     std::map<QByteArray, std::unique_ptr<raw_writer>> files_;
+    std::unique_ptr<raw_writer> joint_;
 };
 
 // Column `c` of the row `st` stands on as text ("'text'", a number, NULL), for an answer.
@@ -431,6 +455,20 @@ private:
 
     std::vector<QByteArray> lines_;
 };
+
+// Every row of `table` that is not deleted, as row_text gives it (`skip` left out), in order:
+// what two writers of the same rows must both leave.
+inline answer table_rows(raw_connection& db, const QByteArray& table, const std::vector<QByteArray>& skip = {"_recno"})
+{
+    answer a;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db.handle(), ("SELECT * FROM " + table + " WHERE _del = 0").constData(), -1, &st, nullptr) != SQLITE_OK)
+        qFatal("floor: %s", sqlite3_errmsg(db.handle()));
+    while (sqlite3_step(st) == SQLITE_ROW)
+        a.line(table + '|' + row_text(st, skip));
+    sqlite3_finalize(st);
+    return a.sorted();
+}
 
 // What changed from `before` to `after` (answers of the same rows, as row_text gives them):
 // for each row, its changed columns as "name=value|...", the columns that stayed left out.
