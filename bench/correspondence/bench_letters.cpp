@@ -84,6 +84,7 @@ void inquiry_case(house_fixture& h)
 
     bench::raw_writer raw(h.root() + s("/DATA_VAR/hqvar.db"));
     raw.exec(("ATTACH DATABASE '" + (h.root() + s("/DATA_SHARED/hqshared.db")).toUtf8() + "' AS shared").constData());
+    raw.exec("PRAGMA shared.cache_size = -16384; PRAGMA shared.journal_mode = DELETE; PRAGMA shared.synchronous = FULL");
     sqlite3_stmt* find_guest = raw.prepare("SELECT * FROM shared.s_guest WHERE _del = 0 AND org = '001' AND firm = '001' AND guest = ?1");
     sqlite3_stmt* houses = raw.prepare("SELECT org, firm FROM s_firm WHERE _del = 0 AND orgc = '001' AND firmc = '001' ORDER BY org, firm");
     sqlite3_stmt* roles[3] = {raw.prepare("SELECT 1 FROM s_reser WHERE _del = 0 AND org = ?1 AND firm = ?2 AND guest_g = ?3 LIMIT 1"),
@@ -122,7 +123,9 @@ void inquiry_case(house_fixture& h)
                 bind(st, 3, g);
                 bench::raw_db::read_all(st, rows);
             }
-        raw.exec("BEGIN IMMEDIATE");
+        // the counter's raise writes hqvar alone: a deferred BEGIN locks that file only (no
+        // super-journal), where BEGIN IMMEDIATE would lock every attached file
+        raw.exec("BEGIN");
         sqlite3_reset(counter);
         bench::raw_db::read_all(counter, rows);
         sqlite3_reset(raise);
@@ -130,7 +133,7 @@ void inquiry_case(house_fixture& h)
         raw.exec("COMMIT");
         const QByteArray reg = QByteArray::number(++number).rightJustified(10, ' ');
         const QByteArray ident = ("IQ" + reg + "     ");
-        raw.exec("BEGIN IMMEDIATE");
+        raw.exec("BEGIN");
         for (sqlite3_stmt* st : {add_inquiry, add_letter, add_history}) {
             sqlite3_reset(st);
             bind(st, 1, st == add_letter ? reg.leftJustified(17, ' ') : st == add_history ? ident : reg);
