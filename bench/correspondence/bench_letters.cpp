@@ -18,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <map>
 
 #include <QCoreApplication>
 
@@ -231,25 +232,46 @@ int main(int argc, char** argv)
                     a.floor, a.ratio, raw_rows);
     }
 
-    sqlite3_stmt* grouped = raw.prepare(
-        "SELECT letter, language, org, firm, SUM(count), COUNT(*), MAX(user) FROM s_spool WHERE _del = 0 GROUP BY letter, language, org, firm "
-        "ORDER BY letter, language, org, firm");
-    sqlite3_stmt* detail = raw.prepare(
-        "SELECT letter, language, org, firm, ident, MAX(reg), MAX(guest), MAX(user), MAX(wdate), SUM(count), COUNT(*) FROM s_spool WHERE _del = 0 "
-        "GROUP BY letter, language, org, firm, ident ORDER BY letter, language, org, firm, ident");
+    // the floor: one scan of the queue's rows, grouped in memory by letter, language, house
+    // (and reservation in detail), as a reader groups what it steps; a GROUP BY with its
+    // ORDER BY sorts the table in a temporary tree first
+    sqlite3_stmt* queued = raw.prepare("SELECT letter, language, org, firm, ident, reg, guest, user, wdate, count FROM s_spool WHERE _del = 0");
+    struct group_sums {
+        QByteArray reg, guest, user;
+        long long wdate = 0, count = 0, rows = 0;
+    };
+    std::map<QByteArray, group_sums> groups;
+    const auto floor_b = [&](bool group) {
+        groups.clear();
+        raw.in_read_transaction([&] {
+            while (sqlite3_step(queued) == SQLITE_ROW) {
+                QByteArray key;
+                for (int c = 0; c < (group ? 4 : 5); ++c)
+                    key += QByteArray(reinterpret_cast<const char*>(sqlite3_column_blob(queued, c)), sqlite3_column_bytes(queued, c)) + '|';
+                group_sums& g = groups[key];
+                const auto most = [&](QByteArray& kept, int c) {
+                    const QByteArray v(reinterpret_cast<const char*>(sqlite3_column_blob(queued, c)), sqlite3_column_bytes(queued, c));
+                    if (v > kept)
+                        kept = v;
+                };
+                most(g.reg, 5), most(g.guest, 6), most(g.user, 7);
+                g.wdate = std::max(g.wdate, (long long)sqlite3_column_int64(queued, 8));
+                g.count += sqlite3_column_int64(queued, 9);
+                ++g.rows;
+            }
+        });
+    };
     const engines::letter_queue q(ss);
     for (bool group : {true, false}) {
-        long long entries = 0, rows = 0;
+        long long entries = 0;
+        floor_b(group);
+        bench::expect_same(group ? "(b) queue grouped, the entries" : "(b) queue detail, the entries",
+                           bench::answer().row(static_cast<long long>(q.list({.grouped = group}).size())),
+                           bench::answer().row(static_cast<long long>(groups.size())));
         bench::comparison b = bench::interleave(
-            9, [&] { entries = static_cast<long long>(q.list({.grouped = group}).size()); },
-            [&] {
-                rows = 0;
-                sqlite3_stmt* st = group ? grouped : detail;
-                sqlite3_reset(st);
-                bench::raw_db::read_all(st, rows);
-            });
+            9, [&] { entries = static_cast<long long>(q.list({.grouped = group}).size()); }, [&] { floor_b(group); });
         std::printf("(b) queue %s: layer %.2f ms, raw %.2f ms, ratio %.2f, rows %lld (entries %lld of 2000 rows)\n", group ? "grouped" : "detail",
-                    b.code, b.floor, b.ratio, rows, entries);
+                    b.code, b.floor, b.ratio, static_cast<long long>(groups.size()), entries);
     }
     inquiry_case(h);
     return 0;
