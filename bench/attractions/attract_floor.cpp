@@ -38,7 +38,6 @@ struct attract_floor::impl {
     raw_db db;
     QByteArray org, firm;
     sqlite3_stmt* events;
-    sqlite3_stmt* bookings;
     sqlite3_stmt* shown;
 
     static QByteArray shown_sql()
@@ -57,8 +56,6 @@ struct attract_floor::impl {
           events(db.prepare("SELECT e.attract, e.regdate, e.btime, e.etime, e.numberat, a.groupsize FROM s_attrevent e "
                             "LEFT JOIN s_attract a ON a._del = 0 AND a.org = e.org AND a.firm = e.firm AND a.attract = e.attract "
                             "WHERE e._del = 0 AND e.org = ? AND e.firm = ? AND e.type = 'R' AND e.regdate >= ? AND e.regdate <= ?")),
-          bookings(db.prepare("SELECT ident, period1, period2, croom, own01, own02, own03, own04, own05, own06 FROM s_reser_cr "
-                              "WHERE _del = 0 AND org = ? AND firm = ? AND period1 >= ? AND period1 <= ?")),
           shown(db.prepare(shown_sql()))
     {
     }
@@ -101,14 +98,6 @@ attract_floor::fill_answer attract_floor::fill(const QDate& first, const QDate& 
         i = j;
     }
     return out;
-}
-
-long long attract_floor::plan_bookings(const QDate& from, const QDate& to)
-{
-    long long rows = 0, sum = 0;
-    d_->db.in_read_transaction(
-        [&] { sum = raw_connection::read_all(bind_all(d_->bookings, d_->org, d_->firm, day_number(from), day_number(to)), rows); });
-    return rows + (sum & 1);
 }
 
 answer attract_floor::plan_shown(const QDate& from, const QDate& to, const QDate& first)

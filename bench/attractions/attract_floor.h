@@ -1,6 +1,6 @@
 // The raw floors of bench_attract: the calendar's fill (one read of the shown events and their
 // attractions' group sizes, sorted, each event's load a sweep over its group), the meeting
-// plan's reads of the bookings, and the printed calendar's elements written into a plain list.
+// plan's read of the bookings, and the printed calendar's elements written into a plain list.
 #pragma once
 
 #include <memory>
@@ -25,9 +25,7 @@ public:
         long long rows = 0, load = 0;
     };
     fill_answer fill(const QDate& first, const QDate& last);
-    // The meeting plan's bookings beginning from .. to: the rows read.
-    long long plan_bookings(const QDate& from, const QDate& to);
-    // The same with every field the plan shows (flags, cancel mark, slots, the reservation's
+    // Every field the meeting plan shows (flags, cancel mark, slots, the reservation's
     // colours, match code and number) of the bookings that reach `first`; the reservations
     // read, each once, in order.
     answer plan_shown(const QDate& from, const QDate& to, const QDate& first);

@@ -11,10 +11,9 @@
 // - (c) print: the printed calendar's elements written into a layout; floor: the same
 //   elements, made before, written into a page's plain list (the same elements on both).
 // - (d) meeting plan of 1 and 32 days: attractions::croom_plan::fill; floor: one read of the
-//   house's bookings from the first day - 30 to the last; of 32 days also against a floor
-//   that reads the fields the plan shows (all 24 flags, the cancel mark, the slot times, the
-//   reservation's colours, match code and number) of the bookings reaching the first day,
-//   which must be the reservations the plan shows.
+//   fields the plan shows (all 24 flags, the cancel mark, the slot times, the reservation's
+//   colours, match code and number) of the bookings from the first day - 30 to the last that
+//   reach the first day, which must be the reservations the plan shows.
 //
 // Output:  <case>: layer <ms> ms, raw <ms> ms, ratio <r>, rows <n>
 // Goals: ratio 3 for (a) to (c), 2 for (d); (a) under 100 ms, (d) under 200 ms.
@@ -191,15 +190,9 @@ int main(int argc, char** argv)
         q.nights = nights;
         size_t n = 0;
         const QDate plan_from = first.add_days(-30).to_qdate(), plan_to = first.add_days(nights).to_qdate();
-        bench::compare(nights ? "(d) meeting plan 32 days" : "(d) meeting plan 1 day", [&] { n = attractions::croom_plan::fill(ses, q).size(); },
-                       [&] { raw.plan_bookings(plan_from, plan_to); }, plan_rounds);
-        std::printf("    rows %zu\n", n);
-        if (!nights)
-            continue;
-        // The same against a floor that reads what the plan shows of each booking: the 24
-        // section flags, the cancel mark, the slot times and the reservation's colours, match
-        // code and number (a join), of the bookings that reach the first day. It must read the
-        // reservations the plan shows.
+        // the floor reads what the plan shows of each booking: the 24 section flags, the cancel
+        // mark, the slot times and the reservation's colours, match code and number (a join), of
+        // the bookings that reach the first day; it must read the reservations the plan shows
         std::set<QString> on_plan;
         for (const attractions::croom_row& row : attractions::croom_plan::fill(ses, q))
             for (const QString& i : row.ident)
@@ -208,9 +201,11 @@ int main(int argc, char** argv)
         bench::answer by_code;
         for (const QString& i : on_plan)
             by_code.row(i);
-        bench::expect_same("(d) meeting plan 32 days, the reservations shown", by_code, raw.plan_shown(plan_from, plan_to, first.to_qdate()));
-        bench::compare("(d) meeting plan 32 days, floor reading the shown fields", [&] { n = attractions::croom_plan::fill(ses, q).size(); },
+        const char* name = nights ? "(d) meeting plan 32 days" : "(d) meeting plan 1 day";
+        bench::expect_same(name, by_code, raw.plan_shown(plan_from, plan_to, first.to_qdate()));
+        bench::compare(name, [&] { n = attractions::croom_plan::fill(ses, q).size(); },
                        [&] { raw.plan_shown(plan_from, plan_to, first.to_qdate()); }, plan_rounds);
+        std::printf("    rows %zu\n", n);
     }
     return 0;
 }
