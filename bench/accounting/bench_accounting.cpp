@@ -14,7 +14,8 @@
 //                          updates and inserts (desk_journal_floor.h). Goal: ratio 2.
 //   (c) open items         the fill of the 5,000 open items (accounting_open_items::fill), and
 //                          the receivables' fill of the open credits. Floor: the raw range read
-//                          of the partial index. Goal: ratio 1.5.
+//                          of the partial index (for the credits, of the columns the list shows,
+//                          and their guests' names in blocks). Goal: ratio 1.5.
 //   (d) settlement of 50   a payment settling 50 marked open items. Floor: a raw transaction
 //                          of the same updates and inserts. Goal: ratio 2.
 // (b) and (d) book once through the code and once through the floor before the times and end
@@ -329,15 +330,54 @@ int main(int argc, char** argv)
                    },
                    9);
     engines::accounting_receivables receivables(st.ss);
-    sqlite3_stmt* credit = raw.prepare("SELECT * FROM s_reser WHERE _del = 0 AND _f_creditopen = 1 AND org = '001' "
-                                       "AND firm = '001' ORDER BY _del, _f_creditopen, org, firm, reg");
+    // the floor: the columns the list shows of the open credits through the partial index, then
+    // their guests' names in blocks of 200 numbers, as the list reads them (reading every
+    // column of the reservations, and no names, was more and less than the list needs)
+    sqlite3_stmt* credit = raw.prepare("SELECT creditopen, reg, guest_i, creditdue, departure, match1, match2 FROM s_reser WHERE _del = 0 "
+                                       "AND _f_creditopen = 1 AND org = '001' AND firm = '001' ORDER BY _del, _f_creditopen, org, firm, reg");
+    bench::raw_db shared(QDir(h.root()).filePath(QStringLiteral("DATA_SHARED/hqshared.db")));
+    QByteArray block_sql = "SELECT guest, name1, name2 FROM s_guest WHERE _del = 0 AND org = '001' AND firm = '001' AND guest IN (?";
+    for (int k = 1; k < 200; ++k)
+        block_sql += ", ?";
+    sqlite3_stmt* names_of = shared.prepare(block_sql + ")");
+    long long credits = 0, named = 0;
+    const auto floor_receivables = [&] {
+        std::vector<QByteArray> guests;
+        credits = named = 0;
+        raw.in_read_transaction([&] {
+            while (sqlite3_step(credit) == SQLITE_ROW) {
+                if (sqlite3_column_int64(credit, 0) == 0)
+                    continue;
+                ++credits;
+                checksum += sqlite3_column_bytes(credit, 1) + sqlite3_column_int64(credit, 3) + sqlite3_column_int64(credit, 4)
+                            + sqlite3_column_bytes(credit, 5) + sqlite3_column_bytes(credit, 6);
+                guests.push_back(bench::bytes(credit, 2));
+            }
+        });
+        std::sort(guests.begin(), guests.end());
+        guests.erase(std::unique(guests.begin(), guests.end()), guests.end());
+        shared.in_read_transaction([&] {
+            for (size_t from = 0; from < guests.size(); from += 200) {
+                sqlite3_reset(names_of);
+                for (int k = 0; k < 200; ++k)
+                    bench::bind(names_of, k + 1, from + size_t(k) < guests.size() ? guests[from + size_t(k)] : QByteArray());
+                while (sqlite3_step(names_of) == SQLITE_ROW)
+                    named += sqlite3_column_bytes(names_of, 1) + sqlite3_column_bytes(names_of, 2) > 0;
+            }
+        });
+    };
+    const auto by_code = [&] {
+        receivables.fill(engines::accounting_receivables::mode::credit, s("001"), s("001"));
+        long long with_name = 0;
+        for (const auto& r : receivables.rows())
+            with_name += !r.name1.isEmpty();
+        return bench::answer().row(static_cast<long long>(receivables.rows().size()), with_name);
+    };
+    const bench::answer code_answer = by_code();
+    floor_receivables();
+    bench::expect_same("(c) receivables fill, the credits and their names", code_answer, bench::answer().row(credits, named));
     bench::compare("(c) receivables fill, 4000 open credits",
-                   [&] { receivables.fill(engines::accounting_receivables::mode::credit, s("001"), s("001")); },
-                   [&] {
-                       sqlite3_reset(credit);
-                       checksum += bench::raw_db::read_all(credit, found);
-                   },
-                   9);
+                   [&] { receivables.fill(engines::accounting_receivables::mode::credit, s("001"), s("001")); }, floor_receivables, 9);
     std::printf("(c) %zu open items, %zu open credits listed\n", items.rows().size(), receivables.rows().size());
 
     // (d), then (b) on the journal they leave
