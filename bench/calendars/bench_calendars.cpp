@@ -286,6 +286,42 @@ int main(int argc, char** argv)
             }
         }
     }); };
+    // the grid's prices against the floor's, each house's listed articles day by day
+    for (int f = 0; f < houses; ++f) {
+        bench::answer by_code, by_floor;
+        engines::calendar_days d(s, &n, window_first, 31, QString());
+        engines::day_prices p(s, &n, framework::g());
+        for (const auto& r : p.rows(d, h.org(), firm_of(f), t("House"))) {
+            QByteArray line;
+            for (int k = 0; k < 31; ++k)
+                line += r.day[size_t(k)].toUtf8() + '|';
+            by_code.line(line);
+        }
+        const QByteArray o = h.org().toLatin1(), fi = firm_of(f).toLatin1();
+        by_floor.line(QByteArray(31, '|'));   // the house's row, which holds no price
+        var.in_read_transaction([&] {
+            for (int a = 0; a < articles_per_house; ++a) {
+                const QByteArray art = xbase::padr(QStringLiteral("A%1").arg(a, 3, 10, QChar(u'0')), 8).toLatin1();
+                if (bench::each_row(bench::bind_all(article, o, fi, art), [](sqlite3_stmt*) {}) == 0)
+                    continue;
+                std::vector<std::pair<long long, long long>> rows;
+                bench::each_row(bench::bind_all(list, o, fi, art),
+                                [&](sqlite3_stmt* st) { rows.emplace_back(bench::integer(st, 0), bench::integer(st, 1)); });
+                QByteArray line;
+                size_t at = 0;
+                for (int k = 0; k < 31; ++k) {
+                    while (at < rows.size() && rows[at].first <= first_jdn + k)
+                        ++at;
+                    const long long cents = at == 0 ? 0 : rows[at - 1].second;
+                    line += (cents ? QByteArray::number(cents / 100) + '.' + QByteArray::number(cents % 100).rightJustified(2, '0') : QByteArray())
+                            + '|';
+                }
+                by_floor.line(line);
+            }
+        });
+        // the grid lists the articles in the code list's order (by code text), the floor by article
+        bench::expect_same("prices", by_code.sorted(), by_floor.sorted());
+    }
     grid_fill(1);
     raw_fill(1);
     {
@@ -323,6 +359,7 @@ int main(int argc, char** argv)
     };
     bench::raw_db boards(h.installation()->database_file(t("hqvar")));
     boards.exec(("ATTACH DATABASE '" + h.installation()->database_file(t("hqshared")).toUtf8() + "' AS shared").constData());
+    boards.exec("PRAGMA shared.cache_size = -16384");
     sqlite3_stmt* board_rows = boards.prepare(
         "SELECT ident, regdate, type1, type2, type3, type4, type5, type6, quantity1, quantity2, quantity3, quantity4, quantity5, "
         "quantity6, info FROM s_reser_bo WHERE _del = 0 AND org = ?1 AND firm = ?2 AND regdate >= ?3 AND regdate <= ?4 "
@@ -343,7 +380,8 @@ int main(int argc, char** argv)
     const auto column_text = [](sqlite3_stmt* st, int c) {
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
     };
-    const auto raw_meal = [&] {
+    // the floor's two reads under one read transaction, as the plan's
+    const auto raw_meal = [&] { boards.in_read_transaction([&] {
         using sums = std::array<long long, 6>;
         std::map<QString, QString> caption;  // by ident
         window_bind(board_heads, "001", first_jdn, first_jdn + 31);
@@ -376,7 +414,7 @@ int main(int argc, char** argv)
             }
         }
         sink += long(detail.size() + day.size() + total.size());
-    };
+    }); };
     meal_fill();
     raw_meal();
     print("meal plan one house", bench::interleave(9, meal_fill, raw_meal), 150);
