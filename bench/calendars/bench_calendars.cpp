@@ -429,15 +429,43 @@ int main(int argc, char** argv)
             sink += r.day[3].size();
     };
     sqlite3_stmt* vegetarian = boards.prepare("SELECT regdate, quantity2 FROM s_reser_bo WHERE _del = 0 AND org = ?1 AND firm = ?2 "
-                                              "AND regdate >= ?3 AND regdate < ?4 AND type2 = 'VEG'");
-    const auto raw_plan = [&] {
+                                              "AND regdate >= ?3 AND regdate < ?4 AND type2 = 'VEG   '");
+    const auto raw_plan = [&] { boards.in_read_transaction([&] {
         std::array<long long, 31> sums{};
         window_bind(vegetarian, "001", first_jdn, first_jdn + 31);
         while (sqlite3_step(vegetarian) == SQLITE_ROW)
             sums[size_t(sqlite3_column_int64(vegetarian, 0) - first_jdn)] += sqlite3_column_int64(vegetarian, 1);
         for (long long v : sums)
             sink += v == 0 ? 0 : QString::number(v).size();
-    };
+    }); };
+    // the plan's "*BR" row against the floor's sums, day by day (the plan's other rows show
+    // nothing in this house)
+    {
+        bench::answer by_code, by_floor;
+        engines::calendar_days d(s, &n, window_first, 31, QString());
+        engines::price_plan plan(s, &n, framework::g());
+        for (const auto& r : plan.rows(d, h.org(), t("001"), QString(), window_first)) {
+            QByteArray line;
+            bool shown = false;
+            for (int k = 0; k < 31; ++k) {
+                line += r.day[size_t(k)].toUtf8() + '|';
+                shown = shown || !r.day[size_t(k)].isEmpty();
+            }
+            if (shown)
+                by_code.line(line);
+        }
+        std::array<long long, 31> sums{};
+        boards.in_read_transaction([&] {
+            window_bind(vegetarian, "001", first_jdn, first_jdn + 31);
+            while (sqlite3_step(vegetarian) == SQLITE_ROW)
+                sums[size_t(sqlite3_column_int64(vegetarian, 0) - first_jdn)] += sqlite3_column_int64(vegetarian, 1);
+        });
+        QByteArray line;
+        for (long long v : sums)
+            line += (v == 0 ? QByteArray() : QByteArray::number(v)) + '|';
+        by_floor.line(line);
+        bench::expect_same("board rows", by_code, by_floor);
+    }
     plan_fill();
     raw_plan();
     print("board rows one house", bench::interleave(9, plan_fill, raw_plan), 150);
