@@ -380,7 +380,9 @@ int main(int argc, char** argv)
     const auto column_text = [](sqlite3_stmt* st, int c) {
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
     };
-    // the floor's two reads under one read transaction, as the plan's
+    // the floor's two reads under one read transaction, as the plan's; its total of each meal
+    // slot kept for the check
+    std::array<long long, 6> meal_total{};
     const auto raw_meal = [&] { boards.in_read_transaction([&] {
         using sums = std::array<long long, 6>;
         std::map<QString, QString> caption;  // by ident
@@ -414,7 +416,28 @@ int main(int argc, char** argv)
             }
         }
         sink += long(detail.size() + day.size() + total.size());
+        meal_total = {};
+        for (const auto& [type, q] : total)
+            for (size_t k = 0; k < 6; ++k)
+                meal_total[k] += q[k];
     }); };
+    // the plan's reservation rows summed against the floor's totals, slot by slot
+    {
+        std::array<long long, 6> by_code{};
+        for (const auto& r : engines::meal_plan::rows(s, &n, h.org(), t("001"), window_first, 31, engines::meal_plan::options{}))
+            if (r.reservation())
+                for (size_t k = 0; k < 6; ++k)
+                    by_code[k] += r.quantity[k];
+        raw_meal();
+        bench::answer code_sums, floor_sums;
+        for (size_t k = 0; k < 6; ++k) {
+            code_sums.row((long long)k, by_code[k]);
+            floor_sums.row((long long)k, meal_total[k]);
+        }
+        if (by_code == std::array<long long, 6>{})
+            qFatal("meal plan: no meals in the window to compare");
+        bench::expect_same("meal plan", code_sums, floor_sums);
+    }
     meal_fill();
     raw_meal();
     print("meal plan one house", bench::interleave(9, meal_fill, raw_meal), 150);
