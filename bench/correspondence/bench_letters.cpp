@@ -243,16 +243,22 @@ int main(int argc, char** argv)
     std::map<QByteArray, group_sums> groups;
     const auto floor_b = [&](bool group) {
         groups.clear();
+        QByteArray key;   // kept, so that its buffer is made once
         raw.in_read_transaction([&] {
             while (sqlite3_step(queued) == SQLITE_ROW) {
-                QByteArray key;
+                key.clear();
                 for (int c = 0; c < (group ? 4 : 5); ++c)
-                    key += QByteArray(reinterpret_cast<const char*>(sqlite3_column_blob(queued, c)), sqlite3_column_bytes(queued, c)) + '|';
-                group_sums& g = groups[key];
+                    key.append(static_cast<const char*>(sqlite3_column_blob(queued, c)), sqlite3_column_bytes(queued, c)).append('|');
+                auto it = groups.find(key);
+                if (it == groups.end())
+                    it = groups.emplace(key, group_sums{}).first;
+                group_sums& g = it->second;
+                // the greatest text of a column, copied only when it grows
                 const auto most = [&](QByteArray& kept, int c) {
-                    const QByteArray v(reinterpret_cast<const char*>(sqlite3_column_blob(queued, c)), sqlite3_column_bytes(queued, c));
-                    if (v > kept)
-                        kept = v;
+                    const char* v = static_cast<const char*>(sqlite3_column_blob(queued, c));
+                    const int n = sqlite3_column_bytes(queued, c);
+                    if (QByteArrayView(v, n) > QByteArrayView(kept))
+                        kept = QByteArray(v, n);
                 };
                 most(g.reg, 5), most(g.guest, 6), most(g.user, 7);
                 g.wdate = std::max(g.wdate, (long long)sqlite3_column_int64(queued, 8));
