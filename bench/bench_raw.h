@@ -5,6 +5,8 @@
 //   raw_writer   a database file the floor writes
 //   raw_files    one connection per database file of an installation; a read transaction
 //                over them, a write transaction on the files written only
+//   row_pattern  rows the code stored, learnt and inserted again (the columns a writer
+//                draws anew bound afresh)
 //   answer       the answer a case gives, compared between the code and its floor before
 //                they are timed (expect_same)
 // bench_raw_pg.h holds the server's side (libpq prepared statements), bench_raw_paint.h the
@@ -227,10 +229,12 @@ public:
 
 // The files of an installation, each on a connection of its own ("hqvar" -> its file): a
 // transaction that writes one file syncs that file and its journal alone, where one over a
-// connection with several files attached writes a super-journal too.
+// connection with several files attached writes a super-journal too. A transaction that
+// writes several files runs on the joint connection (the first file with the others attached
+// under their names), whose commit is atomic across them as the layer's is.
 class raw_files {
 public:
-    explicit raw_files(const std::vector<std::pair<QByteArray, QString>>& files)
+    explicit raw_files(const std::vector<std::pair<QByteArray, QString>>& files) : named_(files)
     {
         for (const auto& [name, file] : files) {
             order_.push_back(name);
@@ -246,6 +250,25 @@ public:
         return *it->second;
     }
 
+    // The joint connection: tables of the first file as they are named, the others' as
+    // "hqshared.s_guest".
+    raw_writer& joint()
+    {
+        if (!joint_) {
+            joint_ = std::make_unique<raw_writer>(named_.front().second);
+            for (size_t k = 1; k < named_.size(); ++k) {
+                const QByteArray n = named_[k].first;
+                sqlite3_stmt* st = joint_->prepare(QByteArray("ATTACH DATABASE ? AS ") + n);
+                bind(st, 1, named_[k].second);
+                run(st);
+                joint_->exec(("PRAGMA " + n + ".cache_size = -16384; PRAGMA " + n + ".journal_mode = DELETE; PRAGMA " + n
+                              + ".synchronous = FULL")
+                                 .constData());
+            }
+        }
+        return *joint_;
+    }
+
     // `work` under one read transaction on each file.
     template <class F>
     void read(F&& work)
@@ -259,27 +282,28 @@ public:
         }
     }
 
-    // `work` in a write transaction on the files `written` only (their locks taken in the
-    // order the files were named, the order of every writer's locks); the other files are
-    // read in autocommit. Each file commits on its own: the floor leaves out the atomic
-    // commit across files that the layer pays for.
+    // `work` in a write transaction on the files `written` only: of one file, on its own
+    // connection (its lock taken at the start); of several, on the joint connection, each
+    // file locked by its first write.
     template <class F>
     void write(const std::vector<QByteArray>& written, F&& work)
     {
-        for (const QByteArray& n : order_)
-            if (std::find(written.begin(), written.end(), n) != written.end())
-                (*this)[n].exec("BEGIN IMMEDIATE");
+        if (written.size() == 1) {
+            (*this)[written.front()].in_write_transaction(std::forward<F>(work));
+            return;
+        }
+        raw_writer& j = joint();
+        j.exec("BEGIN");
         work();
-        for (const QByteArray& n : order_)
-            if (std::find(written.begin(), written.end(), n) != written.end()) {
-                (*this)[n].reset_all();
-                (*this)[n].exec("COMMIT");
-            }
+        j.reset_all();
+        j.exec("COMMIT");
     }
 
 private:
+    std::vector<std::pair<QByteArray, QString>> named_;
     std::vector<QByteArray> order_;
     std::map<QByteArray, std::unique_ptr<raw_writer>> files_;
+    std::unique_ptr<raw_writer> joint_;
 };
 
 // Column `c` of the row `st` stands on as text ("'text'", a number, NULL), for an answer.
@@ -310,6 +334,90 @@ inline QByteArray row_text(sqlite3_stmt* st, const std::vector<QByteArray>& skip
     }
     return out;
 }
+
+// Rows as stored, learnt from what the code wrote, and inserted again as they stand but for
+// the columns a writer draws anew (an ident, a posting number): the floor of code whose rows
+// are known once it has written them. The record number is left to the file.
+class row_pattern {
+public:
+    // The rows of `table` that `select` ("SELECT * FROM t WHERE ...", bound by the caller
+    // and reset here) gives, in its order.
+    void learn(raw_connection& db, const char* table, sqlite3_stmt* select)
+    {
+        names_.clear();
+        rows_.clear();
+        each_row(select, [&](sqlite3_stmt* st) {
+            if (names_.empty())
+                for (int c = 0; c < sqlite3_column_count(st); ++c)
+                    names_.emplace_back(sqlite3_column_name(st, c));
+            std::vector<cell> r;
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                r.push_back({sqlite3_column_type(st, c), bytes(st, c)});
+            rows_.push_back(std::move(r));
+        });
+        if (rows_.empty())
+            qFatal("floor: nothing of %s to learn from", table);
+        QByteArray cols, params;
+        for (const QByteArray& n : names_)
+            if (n != "_recno") {
+                cols += (cols.isEmpty() ? "" : ", ") + ('"' + n + '"');
+                params += params.isEmpty() ? "?" : ", ?";
+            }
+        insert_ = db.prepare("INSERT INTO " + QByteArray(table) + " (" + cols + ") VALUES (" + params + ")");
+    }
+
+    size_t rows() const { return rows_.size(); }
+    // Column `name` of learnt row `r` as stored (integers as their digits).
+    QByteArray value(size_t r, const QByteArray& name) const
+    {
+        for (size_t c = 0; c < names_.size(); ++c)
+            if (names_[c] == name)
+                return rows_[r][c].bytes;
+        return {};
+    }
+
+    // Row `r` inserted again, the columns `drawn` names set by it: `drawn(name, st, i)` binds
+    // parameter i and returns true for a column it draws.
+    template <class F>
+    void insert(size_t r, F&& drawn)
+    {
+        sqlite3_reset(insert_);
+        int i = 0;
+        for (size_t c = 0; c < names_.size(); ++c) {
+            if (names_[c] == "_recno")
+                continue;
+            ++i;
+            if (drawn(names_[c], insert_, i))
+                continue;
+            const cell& v = rows_[r][c];
+            if (v.type == SQLITE_INTEGER)
+                bind(insert_, i, v.bytes.toLongLong());
+            else if (v.type == SQLITE_FLOAT)
+                bind(insert_, i, v.bytes.toDouble());
+            else if (v.type == SQLITE_NULL)
+                bind(insert_, i, nullptr);
+            else
+                bind(insert_, i, v.bytes);
+        }
+        run(insert_);
+    }
+    // Every learnt row inserted again.
+    template <class F>
+    void insert_all(F&& drawn)
+    {
+        for (size_t r = 0; r < rows_.size(); ++r)
+            insert(r, drawn);
+    }
+
+private:
+    struct cell {
+        int type;
+        QByteArray bytes;
+    };
+    std::vector<QByteArray> names_;
+    std::vector<std::vector<cell>> rows_;
+    sqlite3_stmt* insert_ = nullptr;
+};
 
 // The answer of a case as lines of text (a row, a sum, a written row read back), compared
 // between the code and its floor before they are timed.
@@ -347,6 +455,20 @@ private:
 
     std::vector<QByteArray> lines_;
 };
+
+// Every row of `table` that is not deleted, as row_text gives it (`skip` left out), in order:
+// what two writers of the same rows must both leave.
+inline answer table_rows(raw_connection& db, const QByteArray& table, const std::vector<QByteArray>& skip = {"_recno"})
+{
+    answer a;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db.handle(), ("SELECT * FROM " + table + " WHERE _del = 0").constData(), -1, &st, nullptr) != SQLITE_OK)
+        qFatal("floor: %s", sqlite3_errmsg(db.handle()));
+    while (sqlite3_step(st) == SQLITE_ROW)
+        a.line(table + '|' + row_text(st, skip));
+    sqlite3_finalize(st);
+    return a.sorted();
+}
 
 // What changed from `before` to `after` (answers of the same rows, as row_text gives them):
 // for each row, its changed columns as "name=value|...", the columns that stayed left out.

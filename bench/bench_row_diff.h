@@ -153,6 +153,17 @@ public:
         }
     }
 
+    // The summary of what `work` wrote (for a check that the floor writes the tables and rows
+    // the code writes: compare the two summaries).
+    template <class F>
+    QByteArray written_by(F&& work)
+    {
+        snapshot();
+        work();
+        diff();
+        return summary();
+    }
+
     // "s_reser +1 s_reser_d +3 ~1 ..." (+ added, ~ changed, - removed); the tables kept by
     // triggers in brackets.
     QByteArray summary() const

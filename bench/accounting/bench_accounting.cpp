@@ -10,17 +10,21 @@
 //                          SUM over the same index. Goals: ratio 1.5, under 5 ms.
 //   (b) check, plain/split one accounting booking with VAT (two lines) and a nine-row split
 //                          booking (ten lines) through accounting_booking::book, in one process
-//                          and in four at once. Floor: a bare transaction of the same counter
-//                          updates and inserts. Goal: ratio 2.
+//                          and in four at once. Floor: a raw transaction of the same counter
+//                          updates and inserts (desk_journal_floor.h). Goal: ratio 2.
 //   (c) open items         the fill of the 5,000 open items (accounting_open_items::fill), and
 //                          the receivables' fill of the open credits. Floor: the raw range read
-//                          of the partial index. Goal: ratio 1.5.
-//   (d) settlement of 50   a payment settling 50 marked open items. Floor: a bare transaction
+//                          of the partial index (for the credits, of the columns the list shows,
+//                          and their guests' names in blocks). Goal: ratio 1.5.
+//   (d) settlement of 50   a payment settling 50 marked open items. Floor: a raw transaction
 //                          of the same updates and inserts. Goal: ratio 2.
+// (b) and (d) book once through the code and once through the floor before the times and end
+// with a failure when the rows they stored differ.
 //
-// Output:  <case>: layer|booking <ms> ms, raw|bare <ms> ms, ratio R
+// Output:  <case>: layer|booking <ms> ms, raw <ms> ms, ratio R
 #include <cstdio>
 #include <memory>
+#include <string_view>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -135,8 +139,9 @@ struct station {
     engines::accounting_booking engine;
     explicit station(const QString& root)
         : inst(std::make_shared<db::installation>(root, house_fixture::schema())), ss(inst),
-          n(ss, nelv::owner_info{s("s_acc"), true, s("001"), s("001")}), desk(ss, n, framework::g()), engine(ss, n, desk)
+          n(ss, nelv::owner_info{s("s_acc"), true, s("001"), s("001")}), desk(ss, n, framework::g()), engine(ss, n, desk), raw(root)
     {
+        raw.set_moment(now);
     }
 
     accounting_entry entry(const char* type, const char* a1, const char* amount)
@@ -174,57 +179,8 @@ struct station {
                 std::fprintf(stderr, "a booking failed\n");
     }
 
-    // The same counter updates and inserts in a bare transaction each: `lines` lines.
-    void bare(int count, int lines, const std::vector<std::pair<long long, long long>>& settle = {})
-    {
-        db::cursor& h = ss.is_open(s("b_jhead")) ? ss.at(s("b_jhead")) : ss.open(s("s_jhead"), s("b_jhead"));
-        db::cursor& j = ss.is_open(s("b_journal")) ? ss.at(s("b_journal")) : ss.open(s("s_journal"), s("b_journal"));
-        for (int k = 0; k < count; ++k) {
-            for (int attempt = 0;; ++attempt) {
-                try {
-                    db::transaction_guard tx(ss);
-                    ss.execute(s("UPDATE c_number SET nnumber = nnumber + 1 WHERE field = 'pos-001'"));
-                    ss.execute(s("UPDATE c_number SET nnumber2 = nnumber2 + 1 WHERE field = 'journalno'"));
-                    long long posting = 0;
-                    ss.read_rows(s("SELECT nnumber2 FROM c_number WHERE field = 'journalno'"), {}, [&](const std::vector<value>& v) {
-                        posting = v[0].number().to_int();
-                        return false;
-                    });
-                    for (const auto& [line, head] : settle) {
-                        if (j.go_record(line))
-                            j.replace(s("eopen"), value(decimal()));
-                        if (h.go_record(head)) {
-                            h.replace(s("eopenstatus"), value(s("N")));
-                            h.replace(s("jtext"), value(s("001/1:       1.00")));
-                        }
-                    }
-                    const QString ident = s("00135") + xbase::padl(QString::number(posting), 12);
-                    h.append();
-                    for (const auto& [f, v] : std::initializer_list<std::pair<const char*, value>>{
-                             {"org", s("001")}, {"firm", s("001")}, {"ident", ident}, {"jnumber", dec("1")}, {"transact", s("35")},
-                             {"jstate", s("2")}, {"jposno", s("001")}, {"journal", s("07")}, {"journalno", dec("3")},
-                             {"journalpno", decimal(posting)}, {"amount", dec("119")}})
-                        h.replace(s(f), v);
-                    for (int l = 0; l < lines; ++l) {
-                        j.append();
-                        for (const auto& [f, v] : std::initializer_list<std::pair<const char*, value>>{
-                                 {"org", s("001")}, {"firm", s("001")}, {"ident", ident}, {"jnumber", dec("1")},
-                                 {"jposno", s("001")}, {"journal", s("07")}, {"journalno", dec("3")}, {"journalpno", decimal(posting)},
-                                 {"account_j", s("8400")}, {"eamount", dec("100")}, {"etaxa", dec("15.97")}, {"vat", s("19")}})
-                            j.replace(s(f), v);
-                    }
-                    ss.save({&h, &j});
-                    tx.commit();
-                    break;
-                } catch (const db::error&) {
-                    h.revert_all();
-                    j.revert_all();
-                    if (attempt > 5)
-                        throw;
-                }
-            }
-        }
-    }
+    // The floor: the rows of the station's last booking written raw (desk_journal_floor.h).
+    bench::desk_journal::raw_booking raw;
 };
 
 // A child: "child <book|bare> <plain|split> <root> <count> <go-file>".
@@ -239,19 +195,32 @@ int child(const QString& how, const QString& kind, const QString& root, int coun
     if (how == u"book")
         st.book(split ? st.split() : st.plain(), count);
     else
-        st.bare(count, split ? 10 : 2);
+        st.raw.book(count);
     return 0;
+}
+
+// One booking of the code and one of the floor, their rows compared, before the times.
+void same_booking(station& st, const char* name, const accounting_entry& e)
+{
+    st.book(e, 1);
+    st.raw.learn();
+    const bench::answer by_code = st.raw.last_booking();
+    st.raw.book(1);
+    bench::expect_same(name, by_code, st.raw.last_booking());
 }
 
 void booking_cases(station& st, const QString& root)
 {
-    bench::compare("(b) check plain, one process, 50 bookings", [&] { st.book(st.plain(), 50); }, [&] { st.bare(50, 2); }, 5,
-                   {"booking", "bare", 1});
-    bench::compare("(b) check split of nine rows, one process, 50 bookings", [&] { st.book(st.split(), 50); },
-                   [&] { st.bare(50, 10); }, 5, {"booking", "bare", 1});
+    // each kind's four processes right after its one process: the floor's children learn the
+    // rows of the last booking in the file
     for (const char* kind : {"plain", "split"}) {
+        const bool split = kind == std::string_view("split");
+        const accounting_entry e = split ? st.split() : st.plain();
+        const QByteArray one = split ? "(b) check split of nine rows, one process, 50 bookings" : "(b) check plain, one process, 50 bookings";
+        same_booking(st, one.constData(), e);
+        bench::compare(one.constData(), [&] { st.book(e, 50); }, [&] { st.raw.book(50); }, 5, {"booking", "raw", 1});
         const bench::comparison four = bench::processes_against_floor(root, {QString::fromLatin1(kind)}, 25);
-        std::printf("(b) check %s, four processes, 25 bookings each: booking %.1f ms, bare %.1f ms, ratio %.2f\n", kind, four.code,
+        std::printf("(b) check %s, four processes, 25 bookings each: booking %.1f ms, raw %.1f ms, ratio %.2f\n", kind, four.code,
                     four.floor, four.ratio);
         std::fflush(stdout);
     }
@@ -270,35 +239,41 @@ void settlement_case(station& st)
             out.push_back(next);
         return out;
     };
-    db::cursor& lines = engines::accounting_area(st.ss, "s_journal", nullptr);
-    db::cursor& heads = engines::accounting_area(st.ss, "s_jhead", "ident");
+    const auto settle = [&](const std::vector<size_t>& which) {
+        accounting_entry e = st.entry("41", "1600", "0");
+        e.open_items_page = true;
+        decimal sum;
+        for (size_t i : which) {
+            e.settle.push_back({rows[i].line, rows[i].open, rows[i].open});
+            sum += rows[i].open;
+        }
+        e.amount = sum;
+        if (!st.engine.book(e))
+            std::fprintf(stderr, "a settlement failed\n");
+    };
+    const auto recnos = [&](const std::vector<size_t>& which) {
+        std::vector<long long> out;
+        for (size_t i : which)
+            out.push_back(rows[i].line);
+        return out;
+    };
+    // one settlement of each: the same booking rows and the same changes of the settled
+    // lines and their heads
+    {
+        const std::vector<size_t> by_code = take(50), by_floor = take(50);
+        const bench::answer code_was = st.raw.rows_of(recnos(by_code)), floor_was = st.raw.rows_of(recnos(by_floor));
+        settle(by_code);
+        st.raw.learn();
+        const bench::answer code_booking = st.raw.last_booking();
+        st.raw.book(1, recnos(by_floor));
+        bench::expect_same("(d) settlement, the booking's rows", code_booking, st.raw.last_booking());
+        bench::expect_same("(d) settlement, the settled rows", bench::changed_columns(code_was, st.raw.rows_of(recnos(by_code))),
+                           bench::changed_columns(floor_was, st.raw.rows_of(recnos(by_floor))));
+    }
     bench::compare(
-        "(d) settlement of 50 marked items",
-        [&] {
-            accounting_entry e = st.entry("41", "1600", "0");
-            e.open_items_page = true;
-            decimal sum;
-            for (size_t i : take(50)) {
-                e.settle.push_back({rows[i].line, rows[i].open, rows[i].open});
-                sum += rows[i].open;
-            }
-            e.amount = sum;
-            if (!st.engine.book(e))
-                std::fprintf(stderr, "a settlement failed\n");
-        },
-        [&] {
-            // the lines and their heads found as the booking finds them, then written bare
-            std::vector<std::pair<long long, long long>> settle;
-            for (size_t i : take(50)) {
-                lines.go_record(rows[i].line);
-                long long head = 0;
-                if (heads.seek(lines.text(s("org")) + lines.text(s("firm")) + lines.text(s("ident")) + s("   1"), db::seek_mode::prefix))
-                    head = heads.recno();
-                settle.emplace_back(rows[i].line, head);
-            }
-            st.bare(1, 2, settle);
-        },
-        9, {"booking", "bare", 1});
+        "(d) settlement of 50 marked items", [&] { settle(take(50)); },
+        // the lines' heads are found inside the floor's time, as the booking finds them
+        [&] { st.raw.book(1, recnos(take(50))); }, 9, {"booking", "raw", 1});
 }
 
 }  // namespace
@@ -355,15 +330,54 @@ int main(int argc, char** argv)
                    },
                    9);
     engines::accounting_receivables receivables(st.ss);
-    sqlite3_stmt* credit = raw.prepare("SELECT * FROM s_reser WHERE _del = 0 AND _f_creditopen = 1 AND org = '001' "
-                                       "AND firm = '001' ORDER BY _del, _f_creditopen, org, firm, reg");
+    // the floor: the columns the list shows of the open credits through the partial index, then
+    // their guests' names in blocks of 200 numbers, as the list reads them (reading every
+    // column of the reservations, and no names, was more and less than the list needs)
+    sqlite3_stmt* credit = raw.prepare("SELECT creditopen, reg, guest_i, creditdue, departure, match1, match2 FROM s_reser WHERE _del = 0 "
+                                       "AND _f_creditopen = 1 AND org = '001' AND firm = '001' ORDER BY _del, _f_creditopen, org, firm, reg");
+    bench::raw_db shared(QDir(h.root()).filePath(QStringLiteral("DATA_SHARED/hqshared.db")));
+    QByteArray block_sql = "SELECT guest, name1, name2 FROM s_guest WHERE _del = 0 AND org = '001' AND firm = '001' AND guest IN (?";
+    for (int k = 1; k < 200; ++k)
+        block_sql += ", ?";
+    sqlite3_stmt* names_of = shared.prepare(block_sql + ")");
+    long long credits = 0, named = 0;
+    const auto floor_receivables = [&] {
+        std::vector<QByteArray> guests;
+        credits = named = 0;
+        raw.in_read_transaction([&] {
+            while (sqlite3_step(credit) == SQLITE_ROW) {
+                if (sqlite3_column_int64(credit, 0) == 0)
+                    continue;
+                ++credits;
+                checksum += sqlite3_column_bytes(credit, 1) + sqlite3_column_int64(credit, 3) + sqlite3_column_int64(credit, 4)
+                            + sqlite3_column_bytes(credit, 5) + sqlite3_column_bytes(credit, 6);
+                guests.push_back(bench::bytes(credit, 2));
+            }
+        });
+        std::sort(guests.begin(), guests.end());
+        guests.erase(std::unique(guests.begin(), guests.end()), guests.end());
+        shared.in_read_transaction([&] {
+            for (size_t from = 0; from < guests.size(); from += 200) {
+                sqlite3_reset(names_of);
+                for (int k = 0; k < 200; ++k)
+                    bench::bind(names_of, k + 1, from + size_t(k) < guests.size() ? guests[from + size_t(k)] : QByteArray());
+                while (sqlite3_step(names_of) == SQLITE_ROW)
+                    named += sqlite3_column_bytes(names_of, 1) + sqlite3_column_bytes(names_of, 2) > 0;
+            }
+        });
+    };
+    const auto by_code = [&] {
+        receivables.fill(engines::accounting_receivables::mode::credit, s("001"), s("001"));
+        long long with_name = 0;
+        for (const auto& r : receivables.rows())
+            with_name += !r.name1.isEmpty();
+        return bench::answer().row(static_cast<long long>(receivables.rows().size()), with_name);
+    };
+    const bench::answer code_answer = by_code();
+    floor_receivables();
+    bench::expect_same("(c) receivables fill, the credits and their names", code_answer, bench::answer().row(credits, named));
     bench::compare("(c) receivables fill, 4000 open credits",
-                   [&] { receivables.fill(engines::accounting_receivables::mode::credit, s("001"), s("001")); },
-                   [&] {
-                       sqlite3_reset(credit);
-                       checksum += bench::raw_db::read_all(credit, found);
-                   },
-                   9);
+                   [&] { receivables.fill(engines::accounting_receivables::mode::credit, s("001"), s("001")); }, floor_receivables, 9);
     std::printf("(c) %zu open items, %zu open credits listed\n", items.rows().size(), receivables.rows().size());
 
     // (d), then (b) on the journal they leave

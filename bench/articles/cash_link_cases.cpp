@@ -6,15 +6,17 @@
 //                         "E" by the simulator. Goal: under 5 ms, ratio 1.5.
 //   (c) walk-in, 1000 new 1,000 new walk-ins (guest, head, path, three day rows, board rows,
 //                         room booking), each in its own transaction. Floor: the same rows,
-//                         read back from the import's installation, appended through the
-//                         table layer and saved in one transaction per walk-in with the link
-//                         record and the guest counter's raise. Goal: ratio 1.5. A second
+//                         read back raw from the import's installation and inserted raw in one
+//                         transaction per walk-in with the link record and the guest counter's
+//                         raise (walkin_floor.cpp). Goal: ratio 1.5. A second
 //                         line gives the syncs of the disk a walk-in takes on each side (one
 //                         commit each), a third the CPU time of each side (the process's,
 //                         without the waits for the disk).
 //   (d) article import    the article and price import of 10,000 articles and 100,000
-//                         prices. Floor: the same rows with the same fields appended through
-//                         the table layer and saved in one transaction. Goal: ratio 1.5.
+//                         prices. Floor: the same rows, read back raw from the import's
+//                         installation, inserted raw in one transaction. Goal: ratio 1.5.
+// (c) and (d) end with a failure when the floor's installation does not hold the rows the
+// import stored.
 //
 // Each round works on new installations (made outside the times); the code and its floor take
 // turns going first. Medians of the times and of the per-round ratios.
@@ -47,6 +49,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/code_page.h"
 #include "platform/xbase/convert.h"
+#include "walkin_floor.h"
 
 using fixtures::house_fixture;
 using xbase::value;
@@ -103,6 +106,15 @@ void setup_house(house_fixture& h, int links)
     h.code(s("boardpos"), s("HP  "), s("HP"));
     h.code(s("boardtype"), s("HP"), s("1 1 1").leftJustified(120, u' '));
     h.release_rows();
+}
+
+// An installation's files, for the raw floors.
+bench::installation_files files_of(const house_fixture& h)
+{
+    bench::installation_files out;
+    for (const char* name : {"hqvar", "hqshared", "hqfix"})
+        out.emplace_back(name, h.installation()->database_file(s(name)));
+    return out;
 }
 
 db::session_options with_rules()
@@ -166,32 +178,6 @@ void nothing_new(int rounds)
     f.print("(b) walk-in import, nothing new on 20 cash points");
 }
 
-// The rows of one walk-in, per table, as read back from an installation.
-using rows = std::vector<std::vector<std::pair<int, value>>>;
-const char* const walkin_tables[] = {"s_guest", "s_reser", "s_reser_d", "s_reser_hq", "s_reser_bo", "s_reser_p"};
-
-std::map<QString, std::map<QString, rows>> read_back(db::session& ss)
-{
-    std::map<QString, std::map<QString, rows>> out;  // ident -> table -> rows
-    std::map<QString, QString> guest_of;             // guest -> ident
-    db::cursor& head = ss.open(s("s_reser"), s("b_head"));
-    for (bool on = head.go_top(); on && !head.eof(); on = head.skip(1))
-        guest_of[head.text(s("guest_r"))] = head.text(s("ident"));
-    ss.close(s("b_head"));
-    for (const char* t : walkin_tables) {
-        db::cursor& c = ss.open(s(t), s("b_rows"));
-        for (bool on = c.go_top(); on && !c.eof(); on = c.skip(1)) {
-            const QString ident = QString::fromLatin1(t) == u"s_guest" ? guest_of[c.text(s("guest"))] : c.text(s("ident"));
-            std::vector<std::pair<int, value>> row;
-            for (int i = 0; i < c.field_count(); ++i)
-                row.emplace_back(i, c.get(i));
-            out[ident][s(t)].push_back(std::move(row));
-        }
-        ss.close(s("b_rows"));
-    }
-    return out;
-}
-
 // (c) 1,000 new walk-ins.
 void thousand_new(int rounds)
 {
@@ -209,10 +195,7 @@ void thousand_new(int rounds)
         write_script(script, lines);
         install_sim(a.root(), script);
         double c = 0, fl = 0, code_cpu = 0, floor_cpu = 0;
-        std::map<QString, std::map<QString, rows>> wanted;
-        // the guest counter's row: each walk-in raises it in its commit, as the import does
-        const QString counter_key = QString(16, u' ') + xbase::padr(s("guest"), 10);
-        value counter_user, counter_stamp;
+        bench::walkin_floor raw(files_of(a), files_of(b));
         const auto code = [&] {
             db::session ss(a.installation(), with_rules());
             engines::cash_library lib(a.root());
@@ -224,61 +207,18 @@ void thousand_new(int rounds)
             code_syncs.push_back(double(bench::sync_counter::count() - before) / 1000);
         };
         const auto floor = [&] {
-            db::session ss(b.installation(), with_rules());
-            std::vector<db::cursor*> cursors;
-            for (const char* t : walkin_tables)
-                cursors.push_back(&ss.open(s(t), {}, db::buffering::table));
-            db::cursor& link = ss.open(s("s_pos"), s("b_pos"), db::buffering::table);
-            link.go_top();
-            cursors.push_back(&link);
-            db::cursor& number = ss.open(s("c_number"), s("b_number"), db::buffering::table);
-            number.set_order(s("lkey"));
-            if (!number.seek(counter_key, db::seek_mode::exact)) {
-                number.append();
-                number.replace(s("field"), value(s("guest")));
-                number.save();
-                number.seek(counter_key, db::seek_mode::exact);
-            }
-            cursors.push_back(&number);
             const long long before = bench::sync_counter::count();
             const double cpu_before = bench::cpu_ms();
-            fl = bench::ms([&] {
-                long long doc = 0;
-                for (const auto& [ident, tables] : wanted) {
-                    for (size_t t = 0; t < std::size(walkin_tables); ++t) {
-                        auto it = tables.find(s(walkin_tables[t]));
-                        if (it == tables.end())
-                            continue;
-                        for (const auto& row : it->second) {
-                            cursors[t]->append();
-                            for (const auto& [i, v] : row)
-                                cursors[t]->replace(i, v);
-                        }
-                    }
-                    link.replace(s("invno"), value(xbase::decimal(++doc)));
-                    number.replace(s("nnumber"), value(number.number(s("nnumber")) + xbase::decimal(1)));
-                    number.replace(s("user"), counter_user);
-                    number.replace(s("wdate"), counter_stamp);
-                    ss.save(cursors);
-                }
-            });
+            fl = bench::ms([&] { raw.run(); });
             floor_cpu = bench::cpu_ms() - cpu_before;
             floor_syncs.push_back(double(bench::sync_counter::count() - before) / 1000);
         };
-        // the floor writes what the import wrote: the import goes first for its rows, the
-        // order of the timed runs alternates by which installation is warmed first
+        // the floor writes what the import wrote: the import goes first for its rows, then the
+        // two installations must hold the same rows
         code();
-        {
-            db::session ss(a.installation());
-            wanted = read_back(ss);
-            db::cursor& number = ss.open(s("c_number"), s("b_number"));
-            number.set_order(s("lkey"));
-            if (number.seek(counter_key, db::seek_mode::exact)) {
-                counter_user = number.get(s("user"));
-                counter_stamp = number.get(s("wdate"));
-            }
-        }
+        raw.learn();
         floor();
+        bench::expect_same("(c) walk-in import, the rows stored", bench::import_rows(files_of(a), true), bench::import_rows(files_of(b), true));
         f.add(c, fl);
         cpu.add(code_cpu, floor_cpu);
     }
@@ -293,8 +233,6 @@ void thousand_new(int rounds)
 void article_master(int rounds)
 {
     QStringList lines;
-    // the fields each article record gives, for the floor to write as they are
-    std::vector<std::vector<std::pair<QString, value>>> article_fields;
     for (int a = 0; a < 10000; ++a) {
         QString r(273, u' ');
         r = put(r, 1, s("01"));
@@ -302,7 +240,6 @@ void article_master(int rounds)
         r = put(r, 30, QStringLiteral("Article %1").arg(a));
         r = put(r, 122, s("16"));
         lines << s("qp_article ") + r;
-        article_fields.push_back(engines::read_article(r).record->fields);
     }
     for (int a = 0; a < 10000; ++a)
         for (int m = 1; m <= 10; ++m) {
@@ -313,59 +250,36 @@ void article_master(int rounds)
             r = put(r, 49, s("E"));
             lines << s("qp_pricelist ") + r;
         }
+    const auto import_into = [&](house_fixture& h) {
+        const QString script = QDir(h.root()).filePath(s("script.txt"));
+        write_script(script, lines);
+        install_sim(h.root(), script);
+        db::session ss(h.installation());
+        engines::cash_library lib(h.root());
+        return bench::ms([&] { engines::article_import(ss, lib, framework::g()).run(s("001"), s("001"), true, true); });
+    };
+    // the rows an import stores, from one import outside the rounds: the floor's pattern
+    house_fixture learnt;
+    learnt.house();
+    import_into(learnt);
     figures f;
     for (int r = 0; r < rounds; ++r) {
         house_fixture a, b;
         a.house();
         b.house();
-        const QString script = QDir(a.root()).filePath(s("script.txt"));
-        write_script(script, lines);
-        install_sim(a.root(), script);
-        const auto code = [&] {
-            db::session ss(a.installation());
-            engines::cash_library lib(a.root());
-            return bench::ms([&] { engines::article_import(ss, lib, framework::g()).run(s("001"), s("001"), true, true); });
-        };
-        const auto floor = [&] {
-            db::session ss(b.installation());
-            db::cursor& art = ss.open(s("s_article"), {}, db::buffering::table);
-            db::cursor& pr = ss.open(s("s_pricelist"), {}, db::buffering::table);
-            return bench::ms([&] {
-                const value org(s("001")), user(s("ANNA")), now(xbase::datetime::from_qdatetime(os::clock::now()));
-                for (int i = 0; i < 10000; ++i) {
-                    art.append();
-                    art.replace(s("org"), org);
-                    art.replace(s("firm"), org);
-                    art.replace(s("article"), value(QString::number(100000 + i)));
-                    for (const auto& [field, v] : article_fields[size_t(i)])
-                        if (const int at = art.field_index(field); at >= 0)
-                            art.replace(at, v);
-                    art.replace(s("user"), user);
-                    art.replace(s("wdate"), now);
-                }
-                for (int i = 0; i < 10000; ++i)
-                    for (int m = 1; m <= 10; ++m) {
-                        pr.append();
-                        pr.replace(s("org"), org);
-                        pr.replace(s("firm"), org);
-                        pr.replace(s("article"), value(QString::number(100000 + i)));
-                        pr.replace(s("pricedate"), value(xbase::date::from_ymd(2030, m, 1)));
-                        pr.replace(s("pricea"), value(xbase::decimal::from_raw(100 + m, 2)));
-                        pr.replace(s("pricec"), value(s("EURO")));
-                        pr.replace(s("user"), user);
-                        pr.replace(s("wdate"), now);
-                    }
-                ss.save({&art, &pr});
-            });
-        };
+        bench::article_floor raw(files_of(learnt), files_of(b));
+        raw.learn();
         double c = 0, fl = 0;
         if (r % 2) {
-            fl = floor();
-            c = code();
+            fl = bench::ms([&] { raw.run(); });
+            c = import_into(a);
         } else {
-            c = code();
-            fl = floor();
+            c = import_into(a);
+            fl = bench::ms([&] { raw.run(); });
         }
+        if (r == 0)
+            bench::expect_same("(d) article import, the rows stored", bench::import_rows(files_of(a), false),
+                               bench::import_rows(files_of(b), false));
         f.add(c, fl);
     }
     f.print("(d) article import, 10,000 articles, 100,000 prices");

@@ -3,24 +3,27 @@
 //
 // Cases, in interleaved rounds against their floors, median of the per-round ratios:
 // - (a) fill: attractions::fill_rows of the 31 days (overlap groups and every event's load);
-//   floor: one SQL read of the shown events and their attractions' group sizes, sorted, and a
-//   sweep of each event's load over its attraction and day.
+//   floor (attract_floor.cpp, raw): one SQL read of the shown events and their attractions'
+//   group sizes, sorted, and a sweep of each event's load over its attraction and day; both
+//   must give the same rows and loads.
 // - (b) drop and refill: a drop's snap, write and count on one event, then the fill again;
 //   floor: the same read and sweep.
-// - (c) print: the printed calendar's elements written into a layout; floor: writing the same
-//   elements, made before, into a layout.
+// - (c) print: the printed calendar's elements written into a layout; floor: the same
+//   elements, made before, written into a page's plain list (the same elements on both).
 // - (d) meeting plan of 1 and 32 days: attractions::croom_plan::fill; floor: one read of the
-//   house's bookings from the first day - 30 to the last; of 32 days also against a floor
-//   that reads the fields the plan shows (all 24 flags, the cancel mark, the slot times, the
-//   reservation's colours, match code and number) of the bookings reaching the first day.
+//   fields the plan shows (all 24 flags, the cancel mark, the slot times, the reservation's
+//   colours, match code and number) of the bookings from the first day - 30 to the last that
+//   reach the first day, which must be the reservations the plan shows.
 //
 // Output:  <case>: layer <ms> ms, raw <ms> ms, ratio <r>, rows <n>
 // Goals: ratio 3 for (a) to (c), 2 for (d); (a) under 100 ms, (d) under 200 ms.
 #include <cstdio>
 #include <map>
+#include <set>
 
 #include <QCoreApplication>
 
+#include "attract_floor.h"
 #include "bench_timing.h"
 #include "bench_writer.h"
 #include "engines/attractions/attract_calendar.h"
@@ -29,6 +32,7 @@
 #include "engines/availability/croom_plan.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/cursor.h"
+#include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "platform/report/layout.h"
 
@@ -73,40 +77,16 @@ void build(house_fixture& h)
     cr.flush();
 }
 
-// The floor of (a): the shown events and their group sizes, sorted by attraction, day and
-// begin, each event's load a sweep over the events of its group.
-long long floor_fill(db::session& ses)
+// The code's answer of a fill: its rows and the sum of their loads.
+bench::answer fill_answer(const std::vector<attractions::display_row>& rows)
 {
-    struct row {
-        QString attract;
-        xbase::date day;
-        xbase::datetime b, e;
-        long long w;
-    };
-    std::vector<row> rows;
-    ses.read_rows(s("SELECT e.attract, e.regdate, e.btime, e.etime, e.numberat, a.groupsize FROM s_attrevent e LEFT JOIN s_attract a ON "
-                    "a.org = e.org AND a.firm = e.firm AND a.attract = e.attract WHERE e.org = ? AND e.firm = ? AND e.type = 'R' AND "
-                    "e.regdate >= ? AND e.regdate <= ?"),
-                  {value(s("001")), value(s("001")), value(first), value(first.add_days(30))}, [&](const std::vector<value>& v) {
-                      const long long g = v[5].is_null() ? 0 : v[5].number().to_int();
-                      rows.push_back({v[0].text(), v[1].as_date(), v[2].as_datetime(), v[3].as_datetime(), g > 1 ? 1 : v[4].number().to_int()});
-                      return true;
-                  });
-    std::sort(rows.begin(), rows.end(), [](const row& x, const row& y) { return std::tie(x.attract, x.day, x.b) < std::tie(y.attract, y.day, y.b); });
-    long long total = 0;
-    for (size_t i = 0; i < rows.size();) {
-        size_t j = i;
-        while (j < rows.size() && rows[j].attract == rows[i].attract && rows[j].day == rows[i].day)
-            ++j;
-        std::vector<attractions::load_span> spans;
-        for (size_t k = i; k < j; ++k)
-            spans.push_back({rows[k].b, rows[k].e, rows[k].w});
-        for (size_t k = i; k < j; ++k)
-            total += attractions::peak_load(spans, rows[k].b, rows[k].e);
-        i = j;
-    }
-    return total;
+    long long load = 0;
+    for (const auto& r : rows)
+        load += r.concurrent;
+    return bench::answer().row((long long)rows.size(), load);
 }
+
+bench::answer fill_answer(const bench::attract_floor::fill_answer& a) { return bench::answer().row(a.rows, a.load); }
 
 }  // namespace
 
@@ -123,8 +103,11 @@ int main(int argc, char** argv)
     r.nights = 31;
     r.order = s("reser");
     r.parent_key = s("001001R");
+    bench::attract_floor raw(h.installation()->database_file(s("hqvar")), "001", "001");
+    const QDate from = first.to_qdate(), to = first.add_days(30).to_qdate();
+    bench::expect_same("(a) fill 31 days", fill_answer(attractions::fill_rows(ses, events, attract, r)), fill_answer(raw.fill(from, to)));
     size_t shown = 0;
-    bench::compare("(a) fill 31 days", [&] { shown = attractions::fill_rows(ses, events, attract, r).size(); }, [&] { floor_fill(ses); });
+    bench::compare("(a) fill 31 days", [&] { shown = attractions::fill_rows(ses, events, attract, r).size(); }, [&] { raw.fill(from, to); });
     std::printf("    rows %zu\n", shown);
 
     int refills = 0;
@@ -140,7 +123,11 @@ int main(int argc, char** argv)
             attractions::fill_rows(ses, events, attract, r);
             ++refills;
         },
-        [&] { floor_fill(ses); });
+        [&] { raw.fill(from, to); });
+    // the refill's answer after the drops (the drop's write stays in the event cursor's buffer
+    // until a save: its count and the refill read it there, the floor reads the file)
+    events.save();
+    bench::expect_same("(b) drop and refill", fill_answer(attractions::fill_rows(ses, events, attract, r)), fill_answer(raw.fill(from, to)));
     std::printf("    refills %d\n", refills);
 
     const auto rows = attractions::fill_rows(ses, events, attract, r);
@@ -171,12 +158,26 @@ int main(int argc, char** argv)
             e.expression = p.caption;
             l.add(band, e);
         }
-        return l.bands.front().elements.size();
+        return l;
     };
-    const auto made = attractions::calendar_elements(pc, 0, 3000, 108000, 74000);
+    // the floor: the same elements, made before, written into a page's plain list
+    std::vector<bench::raw_element> made;
+    for (const auto& p : attractions::calendar_elements(pc, 0, 3000, 108000, 74000))
+        made.push_back({p.kind == attractions::print_element::text ? 1 : 0, p.x, p.y, p.width, p.height, p.caption});
+    {
+        bench::answer by_code, by_floor;
+        const report::layout written = write(attractions::calendar_elements(pc, 0, 3000, 108000, 74000));
+        for (const report::element& e : written.bands.front().elements)
+            by_code.row(e.type == report::element_type::text ? 1 : 0, e.x, e.y, e.width, e.height, e.expression);
+        const std::vector<bench::raw_element> page = bench::write_elements(made);
+        for (const bench::raw_element& e : page)
+            by_floor.row(e.kind, e.x, e.y, e.width, e.height, e.caption);
+        bench::expect_same("(c) print elements", by_code, by_floor);
+    }
     size_t elements = 0;
-    bench::compare("(c) print elements", [&] { elements = write(attractions::calendar_elements(pc, 0, 3000, 108000, 74000)); },
-                   [&] { write(made); });
+    bench::compare("(c) print elements",
+                   [&] { elements = write(attractions::calendar_elements(pc, 0, 3000, 108000, 74000)).bands.front().elements.size(); },
+                   [&] { bench::write_elements(made); });
     std::printf("    elements %zu\n", elements);
 
     // HQ_ATTRACT_ROUNDS: more rounds of the meeting plan (for a profile)
@@ -188,41 +189,23 @@ int main(int argc, char** argv)
         q.first = first;
         q.nights = nights;
         size_t n = 0;
-        bench::compare(nights ? "(d) meeting plan 32 days" : "(d) meeting plan 1 day", [&] { n = attractions::croom_plan::fill(ses, q).size(); },
-                       [&] {
-                           long long k = 0;
-                           ses.read_rows(s("SELECT ident, period1, period2, croom, own01, own02, own03, own04, own05, own06 FROM s_reser_cr "
-                                           "WHERE org = ? AND firm = ? AND period1 >= ? AND period1 <= ?"),
-                                         {value(s("001")), value(s("001")), value(first.add_days(-30)), value(first.add_days(nights))},
-                                         [&](const std::vector<value>&) {
-                                             ++k;
-                                             return true;
-                                         });
-                       },
-                       plan_rounds);
+        const QDate plan_from = first.add_days(-30).to_qdate(), plan_to = first.add_days(nights).to_qdate();
+        // the floor reads what the plan shows of each booking: the 24 section flags, the cancel
+        // mark, the slot times and the reservation's colours, match code and number (a join), of
+        // the bookings that reach the first day; it must read the reservations the plan shows
+        std::set<QString> on_plan;
+        for (const attractions::croom_row& row : attractions::croom_plan::fill(ses, q))
+            for (const QString& i : row.ident)
+                if (!i.trimmed().isEmpty())
+                    on_plan.insert(i.trimmed());
+        bench::answer by_code;
+        for (const QString& i : on_plan)
+            by_code.row(i);
+        const char* name = nights ? "(d) meeting plan 32 days" : "(d) meeting plan 1 day";
+        bench::expect_same(name, by_code, raw.plan_shown(plan_from, plan_to, first.to_qdate()));
+        bench::compare(name, [&] { n = attractions::croom_plan::fill(ses, q).size(); },
+                       [&] { raw.plan_shown(plan_from, plan_to, first.to_qdate()); }, plan_rounds);
         std::printf("    rows %zu\n", n);
-        if (!nights)
-            continue;
-        // The same against a floor that reads what the plan shows of each booking: the 24
-        // section flags, the cancel mark, the slot times and the reservation's colours, match
-        // code and number (a join), of the bookings that reach the first day.
-        QString flags;
-        for (int k = 1; k <= 24; ++k)
-            flags += QStringLiteral("%1c.own%2").arg(k > 1 ? s(" || ") : QString()).arg(k, 2, 10, QChar(u'0'));
-        const QString shown = s("SELECT c.ident, c.period1, c.period2, c.croom, c.slotstart, c.slotend, c.cancelcr, ") + flags +
-                              s(", h.bgcolor, h.fgcolor, h.match1, h.reg FROM s_reser_cr c LEFT JOIN s_reser h ON h.org = c.org AND "
-                                "h.firm = c.firm AND h.ident = c.ident WHERE c.org = ? AND c.firm = ? AND c.period1 >= ? AND c.period1 <= ? "
-                                "AND c.period2 >= ?");
-        bench::compare("(d) meeting plan 32 days, floor reading the shown fields", [&] { n = attractions::croom_plan::fill(ses, q).size(); },
-                       [&] {
-                           long long k = 0;
-                           ses.read_rows(shown, {value(s("001")), value(s("001")), value(first.add_days(-30)), value(first.add_days(nights)), value(first)},
-                                         [&](const std::vector<value>&) {
-                                             ++k;
-                                             return true;
-                                         });
-                       },
-                       plan_rounds);
     }
     return 0;
 }

@@ -4,11 +4,13 @@
 //
 // Cases, each in interleaved rounds against its floor, median of the per-round ratios:
 // - free beds one house / all houses: the free-bed page's rows of 31 days (engines::
-//   calendar_days::free_beds) against the availability engine's own calls for the same
-//   figures (calculate and calcrtype), for one house and for the 20 houses in turn.
+//   calendar_days::free_beds) against the raw count of the same figures (free_count_floor.h:
+//   the room groups, closings, per-night totals and allotments in one read transaction), for
+//   one house and for the 20 houses in turn; every house's figures compared first.
 // - prices one house / all houses: the daily price grid's rows of 31 days (engines::
 //   day_prices::rows, the articles of its code list) against sqlite3 on the same file: one
-//   prepared read of each article's dated prices and the price in force per day in memory.
+//   prepared read of each article's dated prices and the price in force per day in memory,
+//   all of a fill's reads under one read transaction.
 // - meal plan: the meal plan's rows of 31 days of house 001, 2,000 board rows a day with
 //   breakfast and dinner slots (engines::meal_plan::rows, a row per reservation and meal
 //   type, a sum per day and the window's total) against sqlite3: the window's board rows
@@ -41,7 +43,7 @@
 #include "bench_statements.h"
 #include "bench_timing.h"
 #include "bench_writer.h"
-#include "engines/availability/f_freebeds.h"
+#include "freebeds/free_count_floor.h"
 #include "engines/calendars/calendar_days.h"
 #include "engines/calendars/day_prices.h"
 #include "engines/calendars/meal_plan.h"
@@ -177,28 +179,57 @@ int main(int argc, char** argv)
                 sink += r.day[0].size();
         }
     };
-    const auto engine_fill = [&](int count) {
-        db::cursor& firm = s.at(t("s_firm"));
-        for (int f = 0; f < count; ++f) {
-            firm.seek(h.org() + firm_of(f), db::seek_mode::exact);
-            f_freebeds fb(s, &n);
-            fb.i_org = h.org();
-            fb.i_firm = firm_of(f);
-            fb.i_arrival = window_first;
-            fb.i_nights = 31;
-            fb.i_ident = QString(17, u' ');
-            fb.i_guest_r = QString(10, u' ');
-            fb.i_quota = t("1");
-            fb.i_showf_rt = 500;
-            fb.calculate();
-            fb.calcrtype();
-            sink += fb.o_free_array.size();
-        }
+    // the floor: the raw free counts of each house's window (free_count_floor.h), type 1 counted
+    // in beds as its code says
+    bench::raw_stay_counts raw_counts(h.installation()->database_file(t("hqvar")), {true, false, false, false, false, false, false, false});
+    const auto raw_request = [&](int f) {
+        bench::raw_request r;
+        r.org = h.org().toLatin1();
+        r.firm = firm_of(f).toLatin1();
+        r.ident = QByteArray(17, ' ');
+        r.guest = QByteArray(10, ' ');
+        r.first = window_first.jdn();
+        r.nights = 31;
+        return r;
     };
+    const auto raw_free_fill = [&](int count) {
+        for (int f = 0; f < count; ++f)
+            sink += (long long)raw_counts.count(raw_request(f)).free.size();
+    };
+    // the page's figures against the floor's: the house's free beds, each room type's free
+    // units (type 1: beds and rooms of eight beds)
+    const auto round_whole = [](long long thousandths) { return thousandths >= 0 ? (thousandths + 500) / 1000 : -((-thousandths + 500) / 1000); };
+    for (int f = 0; f < houses; ++f) {
+        bench::answer by_code, by_floor;
+        engines::calendar_days d(s, &n, window_first, 31, QString());
+        for (const auto& r : d.free_beds(h.org(), firm_of(f), t("House"))) {
+            QByteArray line;
+            for (int k = 0; k < 31; ++k)
+                line += r.day[size_t(k)].toUtf8() + '|';
+            by_code.line(line);
+        }
+        const bench::raw_figures raw = raw_counts.count(raw_request(f));
+        QByteArray house;
+        for (int k = 0; k < 31; ++k)
+            house += QByteArray::number(round_whole(raw.free[size_t(k)])) + '|';
+        by_floor.line(house);
+        for (int type = 0; type < 4; ++type) {
+            QByteArray line;
+            for (int k = 0; k < 31; ++k) {
+                const long long v = round_whole(raw.types[size_t(k) * bench::raw_stay_counts::types + size_t(type)] - 499);
+                line += QByteArray::number(v);
+                if (type == 0)
+                    line += " / " + QByteArray::number(v / 8 - (v % 8 != 0 && v < 0 ? 1 : 0));
+                line += '|';
+            }
+            by_floor.line(line);
+        }
+        bench::expect_same("free beds", by_code, by_floor);
+    }
     page_fill(1);
-    engine_fill(1);
-    print("free beds one house", bench::interleave(9, [&] { page_fill(1); }, [&] { engine_fill(1); }), 150);
-    print("free beds all houses", bench::interleave(5, [&] { page_fill(houses); }, [&] { engine_fill(houses); }), 2000);
+    raw_free_fill(1);
+    print("free beds one house", bench::interleave(9, [&] { page_fill(1); }, [&] { raw_free_fill(1); }), 150);
+    print("free beds all houses", bench::interleave(5, [&] { page_fill(houses); }, [&] { raw_free_fill(houses); }), 2000);
     const auto statements = [&](const std::function<void()>& fill) {
         bench::statement_counter count(s);
         fill();
@@ -206,9 +237,8 @@ int main(int argc, char** argv)
     };
     {
         const long long one = statements([&] { page_fill(1); }), all = statements([&] { page_fill(houses); });
-        const long long engine_one = statements([&] { engine_fill(1); }), engine_all = statements([&] { engine_fill(houses); });
-        std::printf("free beds statements per fill: one house %lld, all houses %lld (the engine's own calls: %lld, %lld)\n", one, all,
-                    engine_one, engine_all);
+        std::printf("free beds statements per fill: one house %lld, all houses %lld (the floor: 4 a house, and the room groups once)\n", one,
+                    all);
     }
 
     // --- prices --------------------------------------------------------------------------
@@ -225,7 +255,7 @@ int main(int argc, char** argv)
         "SELECT pricedate, pricea FROM s_pricelist WHERE _del = 0 AND org = ?1 AND firm = ?2 AND article = ?3 ORDER BY pricedate");
     sqlite3_stmt* article = var.prepare("SELECT artd1, st_payment FROM s_article WHERE _del = 0 AND org = ?1 AND firm = ?2 AND article = ?3");
     const long long first_jdn = window_first.jdn();
-    const auto raw_fill = [&](int count) {
+    const auto raw_fill = [&](int count) { var.in_read_transaction([&] {
         const QByteArray o = h.org().toLatin1();
         for (int f = 0; f < count; ++f) {
             const QByteArray fi = firm_of(f).toLatin1();
@@ -255,7 +285,43 @@ int main(int argc, char** argv)
                 sink += total;
             }
         }
-    };
+    }); };
+    // the grid's prices against the floor's, each house's listed articles day by day
+    for (int f = 0; f < houses; ++f) {
+        bench::answer by_code, by_floor;
+        engines::calendar_days d(s, &n, window_first, 31, QString());
+        engines::day_prices p(s, &n, framework::g());
+        for (const auto& r : p.rows(d, h.org(), firm_of(f), t("House"))) {
+            QByteArray line;
+            for (int k = 0; k < 31; ++k)
+                line += r.day[size_t(k)].toUtf8() + '|';
+            by_code.line(line);
+        }
+        const QByteArray o = h.org().toLatin1(), fi = firm_of(f).toLatin1();
+        by_floor.line(QByteArray(31, '|'));   // the house's row, which holds no price
+        var.in_read_transaction([&] {
+            for (int a = 0; a < articles_per_house; ++a) {
+                const QByteArray art = xbase::padr(QStringLiteral("A%1").arg(a, 3, 10, QChar(u'0')), 8).toLatin1();
+                if (bench::each_row(bench::bind_all(article, o, fi, art), [](sqlite3_stmt*) {}) == 0)
+                    continue;
+                std::vector<std::pair<long long, long long>> rows;
+                bench::each_row(bench::bind_all(list, o, fi, art),
+                                [&](sqlite3_stmt* st) { rows.emplace_back(bench::integer(st, 0), bench::integer(st, 1)); });
+                QByteArray line;
+                size_t at = 0;
+                for (int k = 0; k < 31; ++k) {
+                    while (at < rows.size() && rows[at].first <= first_jdn + k)
+                        ++at;
+                    const long long cents = at == 0 ? 0 : rows[at - 1].second;
+                    line += (cents ? QByteArray::number(cents / 100) + '.' + QByteArray::number(cents % 100).rightJustified(2, '0') : QByteArray())
+                            + '|';
+                }
+                by_floor.line(line);
+            }
+        });
+        // the grid lists the articles in the code list's order (by code text), the floor by article
+        bench::expect_same("prices", by_code.sorted(), by_floor.sorted());
+    }
     grid_fill(1);
     raw_fill(1);
     {
@@ -293,6 +359,7 @@ int main(int argc, char** argv)
     };
     bench::raw_db boards(h.installation()->database_file(t("hqvar")));
     boards.exec(("ATTACH DATABASE '" + h.installation()->database_file(t("hqshared")).toUtf8() + "' AS shared").constData());
+    boards.exec("PRAGMA shared.cache_size = -16384");
     sqlite3_stmt* board_rows = boards.prepare(
         "SELECT ident, regdate, type1, type2, type3, type4, type5, type6, quantity1, quantity2, quantity3, quantity4, quantity5, "
         "quantity6, info FROM s_reser_bo WHERE _del = 0 AND org = ?1 AND firm = ?2 AND regdate >= ?3 AND regdate <= ?4 "
@@ -313,7 +380,10 @@ int main(int argc, char** argv)
     const auto column_text = [](sqlite3_stmt* st, int c) {
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
     };
-    const auto raw_meal = [&] {
+    // the floor's two reads under one read transaction, as the plan's; its total of each meal
+    // slot kept for the check
+    std::array<long long, 6> meal_total{};
+    const auto raw_meal = [&] { boards.in_read_transaction([&] {
         using sums = std::array<long long, 6>;
         std::map<QString, QString> caption;  // by ident
         window_bind(board_heads, "001", first_jdn, first_jdn + 31);
@@ -346,7 +416,28 @@ int main(int argc, char** argv)
             }
         }
         sink += long(detail.size() + day.size() + total.size());
-    };
+        meal_total = {};
+        for (const auto& [type, q] : total)
+            for (size_t k = 0; k < 6; ++k)
+                meal_total[k] += q[k];
+    }); };
+    // the plan's reservation rows summed against the floor's totals, slot by slot
+    {
+        std::array<long long, 6> by_code{};
+        for (const auto& r : engines::meal_plan::rows(s, &n, h.org(), t("001"), window_first, 31, engines::meal_plan::options{}))
+            if (r.reservation())
+                for (size_t k = 0; k < 6; ++k)
+                    by_code[k] += r.quantity[k];
+        raw_meal();
+        bench::answer code_sums, floor_sums;
+        for (size_t k = 0; k < 6; ++k) {
+            code_sums.row((long long)k, by_code[k]);
+            floor_sums.row((long long)k, meal_total[k]);
+        }
+        if (by_code == std::array<long long, 6>{})
+            qFatal("meal plan: no meals in the window to compare");
+        bench::expect_same("meal plan", code_sums, floor_sums);
+    }
     meal_fill();
     raw_meal();
     print("meal plan one house", bench::interleave(9, meal_fill, raw_meal), 150);
@@ -361,15 +452,43 @@ int main(int argc, char** argv)
             sink += r.day[3].size();
     };
     sqlite3_stmt* vegetarian = boards.prepare("SELECT regdate, quantity2 FROM s_reser_bo WHERE _del = 0 AND org = ?1 AND firm = ?2 "
-                                              "AND regdate >= ?3 AND regdate < ?4 AND type2 = 'VEG'");
-    const auto raw_plan = [&] {
+                                              "AND regdate >= ?3 AND regdate < ?4 AND type2 = 'VEG   '");
+    const auto raw_plan = [&] { boards.in_read_transaction([&] {
         std::array<long long, 31> sums{};
         window_bind(vegetarian, "001", first_jdn, first_jdn + 31);
         while (sqlite3_step(vegetarian) == SQLITE_ROW)
             sums[size_t(sqlite3_column_int64(vegetarian, 0) - first_jdn)] += sqlite3_column_int64(vegetarian, 1);
         for (long long v : sums)
             sink += v == 0 ? 0 : QString::number(v).size();
-    };
+    }); };
+    // the plan's "*BR" row against the floor's sums, day by day (the plan's other rows show
+    // nothing in this house)
+    {
+        bench::answer by_code, by_floor;
+        engines::calendar_days d(s, &n, window_first, 31, QString());
+        engines::price_plan plan(s, &n, framework::g());
+        for (const auto& r : plan.rows(d, h.org(), t("001"), QString(), window_first)) {
+            QByteArray line;
+            bool shown = false;
+            for (int k = 0; k < 31; ++k) {
+                line += r.day[size_t(k)].toUtf8() + '|';
+                shown = shown || !r.day[size_t(k)].isEmpty();
+            }
+            if (shown)
+                by_code.line(line);
+        }
+        std::array<long long, 31> sums{};
+        boards.in_read_transaction([&] {
+            window_bind(vegetarian, "001", first_jdn, first_jdn + 31);
+            while (sqlite3_step(vegetarian) == SQLITE_ROW)
+                sums[size_t(sqlite3_column_int64(vegetarian, 0) - first_jdn)] += sqlite3_column_int64(vegetarian, 1);
+        });
+        QByteArray line;
+        for (long long v : sums)
+            line += (v == 0 ? QByteArray() : QByteArray::number(v)) + '|';
+        by_floor.line(line);
+        bench::expect_same("board rows", by_code, by_floor);
+    }
     plan_fill();
     raw_plan();
     print("board rows one house", bench::interleave(9, plan_fill, raw_plan), 150);

@@ -18,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <map>
 
 #include <QCoreApplication>
 
@@ -84,6 +85,7 @@ void inquiry_case(house_fixture& h)
 
     bench::raw_writer raw(h.root() + s("/DATA_VAR/hqvar.db"));
     raw.exec(("ATTACH DATABASE '" + (h.root() + s("/DATA_SHARED/hqshared.db")).toUtf8() + "' AS shared").constData());
+    raw.exec("PRAGMA shared.cache_size = -16384; PRAGMA shared.journal_mode = DELETE; PRAGMA shared.synchronous = FULL");
     sqlite3_stmt* find_guest = raw.prepare("SELECT * FROM shared.s_guest WHERE _del = 0 AND org = '001' AND firm = '001' AND guest = ?1");
     sqlite3_stmt* houses = raw.prepare("SELECT org, firm FROM s_firm WHERE _del = 0 AND orgc = '001' AND firmc = '001' ORDER BY org, firm");
     sqlite3_stmt* roles[3] = {raw.prepare("SELECT 1 FROM s_reser WHERE _del = 0 AND org = ?1 AND firm = ?2 AND guest_g = ?3 LIMIT 1"),
@@ -122,7 +124,9 @@ void inquiry_case(house_fixture& h)
                 bind(st, 3, g);
                 bench::raw_db::read_all(st, rows);
             }
-        raw.exec("BEGIN IMMEDIATE");
+        // the counter's raise writes hqvar alone: a deferred BEGIN locks that file only (no
+        // super-journal), where BEGIN IMMEDIATE would lock every attached file
+        raw.exec("BEGIN");
         sqlite3_reset(counter);
         bench::raw_db::read_all(counter, rows);
         sqlite3_reset(raise);
@@ -130,7 +134,7 @@ void inquiry_case(house_fixture& h)
         raw.exec("COMMIT");
         const QByteArray reg = QByteArray::number(++number).rightJustified(10, ' ');
         const QByteArray ident = ("IQ" + reg + "     ");
-        raw.exec("BEGIN IMMEDIATE");
+        raw.exec("BEGIN");
         for (sqlite3_stmt* st : {add_inquiry, add_letter, add_history}) {
             sqlite3_reset(st);
             bind(st, 1, st == add_letter ? reg.leftJustified(17, ' ') : st == add_history ? ident : reg);
@@ -228,25 +232,52 @@ int main(int argc, char** argv)
                     a.floor, a.ratio, raw_rows);
     }
 
-    sqlite3_stmt* grouped = raw.prepare(
-        "SELECT letter, language, org, firm, SUM(count), COUNT(*), MAX(user) FROM s_spool WHERE _del = 0 GROUP BY letter, language, org, firm "
-        "ORDER BY letter, language, org, firm");
-    sqlite3_stmt* detail = raw.prepare(
-        "SELECT letter, language, org, firm, ident, MAX(reg), MAX(guest), MAX(user), MAX(wdate), SUM(count), COUNT(*) FROM s_spool WHERE _del = 0 "
-        "GROUP BY letter, language, org, firm, ident ORDER BY letter, language, org, firm, ident");
+    // the floor: one scan of the queue's rows, grouped in memory by letter, language, house
+    // (and reservation in detail), as a reader groups what it steps; a GROUP BY with its
+    // ORDER BY sorts the table in a temporary tree first
+    sqlite3_stmt* queued = raw.prepare("SELECT letter, language, org, firm, ident, reg, guest, user, wdate, count FROM s_spool WHERE _del = 0");
+    struct group_sums {
+        QByteArray reg, guest, user;
+        long long wdate = 0, count = 0, rows = 0;
+    };
+    std::map<QByteArray, group_sums> groups;
+    const auto floor_b = [&](bool group) {
+        groups.clear();
+        QByteArray key;   // kept, so that its buffer is made once
+        raw.in_read_transaction([&] {
+            while (sqlite3_step(queued) == SQLITE_ROW) {
+                key.clear();
+                for (int c = 0; c < (group ? 4 : 5); ++c)
+                    key.append(static_cast<const char*>(sqlite3_column_blob(queued, c)), sqlite3_column_bytes(queued, c)).append('|');
+                auto it = groups.find(key);
+                if (it == groups.end())
+                    it = groups.emplace(key, group_sums{}).first;
+                group_sums& g = it->second;
+                // the greatest text of a column, copied only when it grows
+                const auto most = [&](QByteArray& kept, int c) {
+                    const char* v = static_cast<const char*>(sqlite3_column_blob(queued, c));
+                    const int n = sqlite3_column_bytes(queued, c);
+                    if (QByteArrayView(v, n) > QByteArrayView(kept))
+                        kept = QByteArray(v, n);
+                };
+                most(g.reg, 5), most(g.guest, 6), most(g.user, 7);
+                g.wdate = std::max(g.wdate, (long long)sqlite3_column_int64(queued, 8));
+                g.count += sqlite3_column_int64(queued, 9);
+                ++g.rows;
+            }
+        });
+    };
     const engines::letter_queue q(ss);
     for (bool group : {true, false}) {
-        long long entries = 0, rows = 0;
+        long long entries = 0;
+        floor_b(group);
+        bench::expect_same(group ? "(b) queue grouped, the entries" : "(b) queue detail, the entries",
+                           bench::answer().row(static_cast<long long>(q.list({.grouped = group}).size())),
+                           bench::answer().row(static_cast<long long>(groups.size())));
         bench::comparison b = bench::interleave(
-            9, [&] { entries = static_cast<long long>(q.list({.grouped = group}).size()); },
-            [&] {
-                rows = 0;
-                sqlite3_stmt* st = group ? grouped : detail;
-                sqlite3_reset(st);
-                bench::raw_db::read_all(st, rows);
-            });
+            9, [&] { entries = static_cast<long long>(q.list({.grouped = group}).size()); }, [&] { floor_b(group); });
         std::printf("(b) queue %s: layer %.2f ms, raw %.2f ms, ratio %.2f, rows %lld (entries %lld of 2000 rows)\n", group ? "grouped" : "detail",
-                    b.code, b.floor, b.ratio, rows, entries);
+                    b.code, b.floor, b.ratio, static_cast<long long>(groups.size()), entries);
     }
     inquiry_case(h);
     return 0;

@@ -479,7 +479,7 @@ int main(int argc, char** argv)
         const auto r = bench::interleave(rounds, fill, [&] {
             floor.read(c.kind, c.firm, first, c.nights, c.per_room);
             if (colours) {
-                board.read(first);
+                board.read(first.to_qdate());
                 board_rows = board.rows;
             }
         });

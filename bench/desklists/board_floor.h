@@ -25,9 +25,6 @@ class board_floor {
 public:
     board_floor(const QString& file, const QString& org, const QString& firm) : db_(file), org_(org.toUtf8()), firm_(firm.toUtf8())
     {
-        // The page cache the layer gives each of its files.
-        long long ignored = 0;
-        bench::raw_db::read_all(db_.prepare("PRAGMA cache_size = -16384"), ignored);
         const QByteArray joins = " FROM s_reser_p p JOIN s_reser h ON h._del = 0 AND h.org = p.org AND h.firm = p.firm AND h.ident = p.ident"
                                  " JOIN s_reser_hq hq ON hq._del = 0 AND hq.org = p.org AND hq.firm = p.firm AND hq.ident = p.ident"
                                  " AND hq.position = p.position"
@@ -64,30 +61,33 @@ public:
         long long sum = 0;
         rows = 0;
         grouped_ms = 0;
-        for (auto& [st, kind] : st_) {
-            sqlite3_reset(st);
-            sqlite3_bind_text(st, 1, org_.constData(), int(org_.size()), SQLITE_STATIC);
-            sqlite3_bind_text(st, 2, firm_.constData(), int(firm_.size()), SQLITE_STATIC);
-            const int n = sqlite3_bind_parameter_count(st);
-            const auto bind = [&, st = st](int i, long long v) {
-                if (n >= i)
-                    sqlite3_bind_int64(st, i, v);
-            };
-            // dates stored as day numbers, times as seconds from day number 0
-            const auto at = [](const QDate& day) { return day.toJulianDay() * 86400; };
-            bind(3, at(d));
-            bind(4, at(d.addDays(kind == 10 ? 10 : 1)));
-            bind(5, d.toJulianDay());
-            bind(6, at(d.addDays(-7)));
-            bind(7, d.addDays(-7).toJulianDay());
-            bind(8, at(d.addDays(kind == -7 ? -7 : 0)));
-            const auto t0 = std::chrono::steady_clock::now();
-            sum += bench::raw_db::read_all(st, rows);
-            if (kind != rest)
-                grouped_ms += bench::ms_since(t0);
-            if (qEnvironmentVariableIsSet("HQ_DESKLISTS_EACH"))
-                std::printf("  statement %s: %.1f ms\n", sqlite3_sql(st), bench::ms_since(t0));
-        }
+        // the ten statements under one read transaction, as the board's reads
+        db_.in_read_transaction([&] {
+            for (auto& [st, kind] : st_) {
+                sqlite3_reset(st);
+                sqlite3_bind_text(st, 1, org_.constData(), int(org_.size()), SQLITE_STATIC);
+                sqlite3_bind_text(st, 2, firm_.constData(), int(firm_.size()), SQLITE_STATIC);
+                const int n = sqlite3_bind_parameter_count(st);
+                const auto bind = [&, st = st](int i, long long v) {
+                    if (n >= i)
+                        sqlite3_bind_int64(st, i, v);
+                };
+                // dates stored as day numbers, times as seconds from day number 0
+                const auto at = [](const QDate& day) { return day.toJulianDay() * 86400; };
+                bind(3, at(d));
+                bind(4, at(d.addDays(kind == 10 ? 10 : 1)));
+                bind(5, d.toJulianDay());
+                bind(6, at(d.addDays(-7)));
+                bind(7, d.addDays(-7).toJulianDay());
+                bind(8, at(d.addDays(kind == -7 ? -7 : 0)));
+                const auto t0 = std::chrono::steady_clock::now();
+                sum += bench::raw_db::read_all(st, rows);
+                if (kind != rest)
+                    grouped_ms += bench::ms_since(t0);
+                if (qEnvironmentVariableIsSet("HQ_DESKLISTS_EACH"))
+                    std::printf("  statement %s: %.1f ms\n", sqlite3_sql(st), bench::ms_since(t0));
+            }
+        });
         if (qEnvironmentVariableIsSet("HQ_DESKLISTS_EACH") && !planned_) {
             planned_ = true;
             long long ignored = 0;

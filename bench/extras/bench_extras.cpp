@@ -5,14 +5,14 @@
 // bookings of other reservations spread over 500 days. Cases, each timed in interleaved
 // rounds against its floor (median of the per-round ratios):
 //   croom grid 1 day       the conference grid's fill for one day. Floor: through the sqlite3
-//                          C API the house's rooms, their sub-room links and the bookings of
-//                          the period through the period index (30 days back), each row
-//                          read whole.
+//                          C API the house's rooms, their sub-room links and the bookings
+//                          that reach the period through the period index (30 days back),
+//                          the columns the grid shows, all under one read transaction.
 //   croom grid 31 days     the same for a period of 31 days.
 //   activities day         the activities grid's fill for one day. Floor: the house's
 //                          activity articles, their dated prices up to the day, the day's
 //                          bookings of other reservations through the day index and this
-//                          reservation's through its key.
+//                          reservation's through its key, under one read transaction.
 //   14-day save check      the save's check of the first 14 days of a stay (one fill a day).
 //                          Floor: the same reads for 14 days.
 // Output, one line per case:  <case>: grid <ms> ms, raw <ms> ms, ratio <r>; and the statements
@@ -122,8 +122,15 @@ int main(int argc, char** argv)
     sqlite3_stmt* rooms = raw.prepare("SELECT croom, croomorder, hierarchy, descript, pr_ty_cr, allow, deny, dfrom, dto FROM s_croom "
                                       "WHERE _del = 0 AND org = ?1 AND firm = ?2");
     sqlite3_stmt* links = raw.prepare("SELECT croom, croomsub FROM s_croom_s WHERE _del = 0 AND org = ?1 AND firm = ?2");
-    sqlite3_stmt* bookings = raw.prepare("SELECT * FROM s_reser_cr WHERE _del = 0 AND org = ?1 AND firm = ?2 AND period1 >= ?3 "
-                                         "AND period1 <= ?4 ORDER BY period1");
+    // the bookings that reach the period, with the columns the grid shows, through the period
+    // index (a booking spans at most croom_period_days): reading every booking that begins in
+    // the 30 days before, whole, was more than the grid needs
+    QByteArray own_columns;
+    for (int k = 1; k <= 24; ++k)
+        own_columns += ", own" + QByteArray::number(k).rightJustified(2, '0');
+    sqlite3_stmt* bookings = raw.prepare("SELECT ident, croom, period1, period2, slotstart, slotend" + own_columns
+                                         + " FROM s_reser_cr WHERE _del = 0 AND org = ?1 AND firm = ?2 AND period1 >= ?3 "
+                                           "AND period1 <= ?4 AND period2 >= ?5 AND cancelcr <> 'Y' ORDER BY period1");
     sqlite3_stmt* articles = raw.prepare("SELECT article, argr1, artd1, internal, actmin, actmax, actdow, dfrom, dto FROM s_article "
                                          "WHERE _del = 0 AND org = ?1 AND firm = ?2 AND activity = 'Y'");
     sqlite3_stmt* day_rows = raw.prepare("SELECT article, number, packnum FROM s_reser_a WHERE _del = 0 AND org = ?1 AND firm = ?2 "
@@ -139,7 +146,7 @@ int main(int argc, char** argv)
         sqlite3_bind_text(st, 1, o.constData(), int(o.size()), SQLITE_STATIC);
         sqlite3_bind_text(st, 2, f.constData(), int(f.size()), SQLITE_STATIC);
     };
-    const auto raw_croom = [&](const date& p1, const date& p2) {
+    const auto raw_croom = [&](const date& p1, const date& p2) { raw.in_read_transaction([&] {
         long long n = 0;
         house_bind(rooms);
         sink += bench::raw_db::read_all(rooms, n);
@@ -148,9 +155,10 @@ int main(int argc, char** argv)
         house_bind(bookings);
         sqlite3_bind_int64(bookings, 3, p1.add_days(-engines::croom_period_days).jdn());
         sqlite3_bind_int64(bookings, 4, p2.jdn());
+        sqlite3_bind_int64(bookings, 5, p1.jdn());
         sink += bench::raw_db::read_all(bookings, n);
-    };
-    const auto raw_day = [&](const date& d) {
+    }); };
+    const auto raw_day = [&](const date& d) { raw.in_read_transaction([&] {
         long long n = 0;
         house_bind(articles);
         sink += bench::raw_db::read_all(articles, n);
@@ -165,7 +173,7 @@ int main(int argc, char** argv)
         sqlite3_bind_text(own_rows, 3, me_ident.constData(), int(me_ident.size()), SQLITE_STATIC);
         sqlite3_bind_int64(own_rows, 4, d.jdn());
         sink += bench::raw_db::read_all(own_rows, n);
-    };
+    }); };
     const date day = first_day.add_days(200);
     const bench::compare_labels labels{"grid", "raw", 2};
     grid.fill(cr, me, {day, day, {}, {}}, 24);

@@ -1,7 +1,9 @@
 // Key cards, in interleaved rounds against their floors, median of the per-round ratios:
 // (a) the cards of a 60-bed group (15 rooms of 4 beds, 40 zone lists with rows for the three
-//     genders) made by the generation, against the same 60 rows written by hand with the
-//     zone defaults read once and the same card numbers drawn;
+//     genders) made by the generation, against its raw floor (generation_floor.cpp): the
+//     reads it needs, the 60 card numbers drawn each in its transaction, the open cards
+//     marked and the 60 rows the code stored inserted in one transaction, after a check that
+//     both write the same rows;
 // (b) 60 cards written through the issuing engine on each loopback encoder, against the
 //     encoder's own round trips (the same requests sent and answered on a plain socket), and
 //     against those round trips with the 60 issue-time writes each card needs;
@@ -17,7 +19,9 @@
 
 #include "bench_timing.h"
 #include "engines/common/id_counter.h"
+#include "bench_row_diff.h"
 #include "engines/keycards/card_generation.h"
+#include "generation_floor.h"
 #include "engines/keycards/card_issue.h"
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
@@ -93,39 +97,24 @@ int main(int argc, char** argv)
         r.firm = h.firm();
         r.ident = ident();
         r.user = s("BENCH");
-        const auto by_hand = [&] {
-            card_generation::delete_open(cards, h.org(), h.firm(), ident());
-            engines::zone_defaults zones;
-            zones.read(se);
-            const QString z[3] = {zones.zones(1, s("HP"), {}), zones.zones(2, s("HP"), {}), zones.zones(3, s("HP"), {})};
-            const xbase::value now(os::clock::now_value());
-            for (int room = 1; room <= 15; ++room) {
-                for (int bed = 1; bed <= 4; ++bed) {
-                    const QString& zz = z[(room + 2) % 3];
-                    const auto n = counter.get(s("s_card"));
-                    cards.append();
-                    cards.replace(s("org"), xbase::value(h.org()));
-                    cards.replace(s("firm"), xbase::value(h.firm()));
-                    cards.replace(s("ident"), xbase::value(ident()));
-                    cards.replace(s("counter"), xbase::value(engines::id_counter::as_text(n.value_or(0))));
-                    cards.replace(s("selected"), xbase::value(true));
-                    cards.replace(s("room"), xbase::value(QString::number(100 + room)));
-                    cards.replace(s("bed"), xbase::value(bed));
-                    cards.replace(s("departure"), xbase::value(xbase::datetime::from_parts(ymd(2030, 6, 13), 10)));
-                    cards.replace(s("arrival"), xbase::value(xbase::datetime::from_parts(ymd(2030, 6, 10), 14)));
-                    for (int i = 0; i < 40; ++i)
-                        if (zz[i] == u'1')
-                            cards.replace(QStringLiteral("zone%1").arg(i + 1), xbase::value(true));
-                    cards.replace(s("user"), xbase::value(s("BENCH")));
-                    cards.replace(s("wdate"), now);
-                }
-            }
-            cards.save();
-        };
-        int made = 0;
+        const auto file = [&](const char* name) { return h.installation()->database_file(s(name)); };
+        bench::generation_floor floor(file("hqvar"), file("hqfix"), file("hqshared"), h.org().toUtf8(), h.firm().toUtf8(),
+                                      ident().toUtf8());
+        // one generation of each first (after one that makes the counter and the first cards):
+        // the same tables and rows written, the same cards
+        int made = gen.generate(cards, r).made;
+        bench::written_rows files({{"hqvar", file("hqvar")}, {"hqshared", file("hqshared")}, {"hqfix", file("hqfix")}});
+        const QByteArray by_code = files.written_by([&] { made = gen.generate(cards, r).made; });
+        const bench::answer code_cards = floor.cards();
+        floor.learn();
+        const QByteArray by_floor = files.written_by([&] { floor.generate(); });
+        bench::expect_same("generation 60 beds, the rows written", bench::answer().line(by_code), bench::answer().line(by_floor));
+        bench::expect_same("generation 60 beds, the cards", code_cards, floor.cards());
+        long long read = 0;
+        const auto by_hand = [&] { read += floor.generate(); };
         bench::compare("generation 60 beds", [&] { made = gen.generate(cards, r).made; }, by_hand, 9,
-                       {"generation", "by hand"});
-        if (made != 60)
+                       {"generation", "raw"});
+        if (made != 60 || read == 0)
             std::printf("generation made %d cards\n", made);
     }
 

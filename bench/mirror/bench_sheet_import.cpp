@@ -82,14 +82,10 @@ int main(int argc, char* argv[])
     std::printf("%lld expressions\n", static_cast<long long>(exprs.size()));
     // one import first: the row the floor writes is one of its guests, whole
     imp.import(guests::sheet_import::kind::individuals, {}, mapping, QStringLiteral("001"), QStringLiteral("001"), QStringLiteral("01"));
-    // the floor's connection: the project's SQLite on the installation's own files, the
-    // journal and sync of the sessions
+    // the floor's connections: one to each file it writes (the guests, the counter), set up as
+    // the sessions' files; each commit syncs its one file, as the import's do
     bench::raw_writer f(inst->database_file(QStringLiteral("hqshared")));
-    f.exec((QStringLiteral("ATTACH DATABASE '%1' AS hqvar").arg(inst->database_file(QStringLiteral("hqvar")).replace(u'\'', QStringLiteral("''"))))
-               .toUtf8()
-               .constData());
-    f.exec("PRAGMA main.journal_mode = DELETE; PRAGMA main.synchronous = FULL; PRAGMA hqvar.journal_mode = DELETE; "
-           "PRAGMA hqvar.synchronous = FULL");
+    bench::raw_writer v(inst->database_file(QStringLiteral("hqvar")));
     QStringList columns;
     for (sqlite3_stmt* info = f.prepare("PRAGMA main.table_info(s_guest)"); sqlite3_step(info) == SQLITE_ROW;)
         if (const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 1))); name != u"_recno")
@@ -114,7 +110,7 @@ int main(int argc, char* argv[])
     const int guest_column = int(columns.indexOf(QStringLiteral("\"guest\"")));
     long long counter_row = 0;
     {
-        sqlite3_stmt* c = f.prepare("SELECT rowid FROM hqvar.c_number WHERE trim(field) = 'guest' ORDER BY rowid LIMIT 1");
+        sqlite3_stmt* c = v.prepare("SELECT rowid FROM c_number WHERE trim(field) = 'guest' ORDER BY rowid LIMIT 1");
         if (sqlite3_step(c) == SQLITE_ROW)
             counter_row = sqlite3_column_int64(c, 0);
         sqlite3_reset(c);
@@ -124,8 +120,10 @@ int main(int argc, char* argv[])
         marks << QStringLiteral("?");
     sqlite3_stmt* begin = f.prepare("BEGIN IMMEDIATE");
     sqlite3_stmt* commit = f.prepare("COMMIT");
-    sqlite3_stmt* raise = f.prepare("UPDATE hqvar.c_number SET nnumber = nnumber + 1 WHERE rowid = ?");
-    sqlite3_stmt* drawn = f.prepare("SELECT nnumber FROM hqvar.c_number WHERE rowid = ?");
+    sqlite3_stmt* begin_counter = v.prepare("BEGIN IMMEDIATE");
+    sqlite3_stmt* commit_counter = v.prepare("COMMIT");
+    sqlite3_stmt* raise = v.prepare("UPDATE c_number SET nnumber = nnumber + 1 WHERE rowid = ?");
+    sqlite3_stmt* drawn = v.prepare("SELECT nnumber FROM c_number WHERE rowid = ?");
     sqlite3_stmt* insert =
         f.prepare(QStringLiteral("INSERT INTO main.s_guest (%1) VALUES (%2)").arg(columns.join(u','), marks.join(u',')).toUtf8().constData());
     const auto run = [](sqlite3_stmt* st) {
@@ -148,13 +146,13 @@ int main(int argc, char* argv[])
                 for (const expr::program& p : programs)
                     sum += xbase::to_text(p.run(ctx)).size();
                 // the number drawn and committed, then the guest stored and committed
-                run(begin);
+                run(begin_counter);
                 sqlite3_bind_int64(raise, 1, counter_row);
                 run(raise);
                 sqlite3_bind_int64(drawn, 1, counter_row);
                 const long long number = sqlite3_step(drawn) == SQLITE_ROW ? sqlite3_column_int64(drawn, 0) : 0;
                 sqlite3_reset(drawn);
-                run(commit);
+                run(commit_counter);
                 run(begin);
                 const QByteArray guest = xbase::padl(QString::number(number), 10).toUtf8();
                 for (int i = 0; i < int(model.size()); ++i) {

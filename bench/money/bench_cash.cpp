@@ -143,7 +143,7 @@ int main(int argc, char** argv)
         floor.push_back(b);
         ratio.push_back(b > 0 ? a / b : 0);
     }
-    std::printf("sale issue, 10 lines (%lld journal lines): sale %.1f ms, bare %.1f ms, ratio %.2f (goal at most 2); the whole click "
+    std::printf("sale issue, 10 lines (%lld journal lines): sale %.1f ms, raw %.1f ms, ratio %.2f (goal at most 2); the whole click "
                 "with the next bill %.1f ms\n",
                 lines, bench::median(sale), bench::median(floor), bench::median(ratio), bench::median(click));
     f->undo_sale();

@@ -142,10 +142,10 @@ int run(int argc, char** argv, const char* what, const std::function<void(fixtur
     st.raw.book(1);
     expect_same(what, by_code, st.raw.last_booking());
     const QByteArray one = QByteArray("one process, 200 ") + what + " (" + QByteArray::number(lines) + " journal lines)";
-    compare(one.constData(), [&] { st.book(200); }, [&] { st.raw.book(200); }, 5, {"booking", "bare", 1});
+    compare(one.constData(), [&] { st.book(200); }, [&] { st.raw.book(200); }, 5, {"booking", "raw", 1});
 
     const comparison four = processes_against_floor(h.root(), {}, 100);
-    std::printf("four processes, 100 %s each (%lld journal lines): booking %.1f ms, bare %.1f ms, ratio %.2f\n", what, lines,
+    std::printf("four processes, 100 %s each (%lld journal lines): booking %.1f ms, raw %.1f ms, ratio %.2f\n", what, lines,
                 four.code, four.floor, four.ratio);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include "bench_raw.h"
@@ -22,6 +23,8 @@ public:
     explicit raw_booking(const QString& root);
     ~raw_booking();
 
+    // The moment the changes are stamped with (the clock the code was set to); else now.
+    void set_moment(const QDateTime& at) { moment_ = at; }
     // Takes the rows of desk 001's last booking as the ones each booking writes.
     void learn();
     // `count` bookings, each settling `settle` (record numbers of journal lines) first.
@@ -30,13 +33,14 @@ public:
     // Desk 001's last booking as stored: each row of its head and lines but the record number,
     // the ident and the posting number.
     answer last_booking();
-    // The journal lines `lines` and their heads as stored (but the record number), for the
-    // settlement's answer.
+    // The journal lines `lines` and their heads as stored (but the record number; the numbers
+    // of a head's settlement lines masked), for the settlement's answer.
     answer rows_of(const std::vector<long long>& lines);
 
 private:
     struct impl;
     std::unique_ptr<impl> d_;
+    QDateTime moment_;
 };
 
 }  // namespace bench::desk_journal

@@ -3,11 +3,12 @@
 // A house of 2,000 articles: 1,800 with a monthly price over three years, 200 with a formula
 // price on each of 365 days from today (73,000 formula rows). The run evaluates every
 // formula (s_pricelist.pricea + 1, so every row changes in every round) and stores each row
-// in a transaction of its own. The floor does the least the same result needs: one constant
-// expression compiled once and run 73,000 times, and 73,000 single-row updates of pricea,
-// each in its own transaction, as one UPDATE on the run's own connection (the same durability
-// as the run's stores, on the SQLite files and on the server). Rounds interleave the two; the
-// ratio is the median of the rounds' ratios.
+// in a transaction of its own. The floor does the least the same result needs, raw
+// (formula_floor.cpp): one read of the formula rows in the run's order, each new price worked
+// out in plain code and stored by a single-row UPDATE in its own write transaction on hqvar
+// (the same durability as the run's stores). One run of each must change the same columns of
+// the same rows before the times. Rounds interleave the two; the ratio is the median of the
+// rounds' ratios.
 //
 // Every changed row is a commit of its own, so a full run is 73,000 commits a side; the first
 // argument gives fewer days (bench_prices_formula 30) for a quicker figure. Both sides are
@@ -22,15 +23,15 @@
 
 #include <QCoreApplication>
 
+#include "bench_row_diff.h"
 #include "bench_syncs.h"
 #include "bench_timing.h"
 #include "engines/prices/formula_prices.h"
+#include "formula_floor.h"
 #include "fixtures/house_fixture.h"
 #include "framework/nelv.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
-#include "platform/expr/context.h"
-#include "platform/expr/program.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
@@ -82,23 +83,25 @@ int main(int argc, char** argv)
     fill(h);
     nelv& config = h.config(QStringLiteral("m_price"));
 
-    // the keys of the formula rows, in the run's order
-    std::vector<std::pair<xbase::value, xbase::value>> keys;
-    h.session().read_rows(QStringLiteral("SELECT article, pricedate, pfunction FROM s_pricelist WHERE org = '001' AND firm = '001' "
-                                         "ORDER BY article, pricedate"),
-                          {}, [&](const std::vector<xbase::value>& r) {
-                              if (r[2].is_text() && !r[2].text().trimmed().isEmpty())
-                                  keys.emplace_back(r[0], r[1]);
-                              return true;
-                          });
-    if (keys.size() != size_t(formula_articles * formula_days)) {
-        std::fprintf(stderr, "floor: %zu formula rows, not %d\n", keys.size(), formula_articles * formula_days);
-        return 1;
-    }
-
     engines::formula_prices run(h.session(), config);
-    const expr::program constant = expr::program::compile_expression(QStringLiteral("12.5 + 1"));
-    expr::context ctx;
+    bench::formula_floor floor(h.installation()->database_file(QStringLiteral("hqvar")), h.org().toUtf8(), h.firm().toUtf8(),
+                               os::clock::now());
+    const auto code = [&] {
+        const auto o = run.run(h.org(), h.firm(), today);
+        if (o.changed != formula_articles * formula_days)
+            std::fprintf(stderr, "run: %d changed, %zu failed\n", o.changed, o.failures.size());
+    };
+    // one run of each from the same rows first: the same tables and rows written, the same
+    // formula rows left
+    {
+        bench::written_rows files({{"hqvar", h.installation()->database_file(QStringLiteral("hqvar"))}});
+        const QByteArray by_code = files.written_by(code);
+        const bench::answer code_left = floor.rows();
+        files.undo();
+        const QByteArray by_floor = files.written_by([&] { floor.run(); });
+        bench::expect_same("formula run, the rows written", bench::answer().line(by_code), bench::answer().line(by_floor));
+        bench::expect_same("formula run, the formula rows", code_left, floor.rows());
+    }
     const QByteArray name = QStringLiteral("formula run %1 x %2 (%3 rows)")
                                 .arg(formula_days)
                                 .arg(formula_articles)
@@ -106,21 +109,6 @@ int main(int argc, char** argv)
                                 .toUtf8();
     bench::compare_measured(
         name.constData(),
-        [&] {
-            const auto o = run.run(h.org(), h.firm(), today);
-            if (o.changed != formula_articles * formula_days)
-                std::fprintf(stderr, "run: %d changed, %zu failed\n", o.changed, o.failures.size());
-        },
-        [&] {
-            for (const auto& [art, day] : keys) {
-                (void)constant.run(ctx);
-                db::transaction_guard tx(h.session(), QStringLiteral("s_pricelist"));
-                h.session().execute(QStringLiteral("UPDATE s_pricelist SET pricea = pricea + 1 WHERE org = '001' AND firm = '001' "
-                                                   "AND article = ? AND pricedate = ?"),
-                                    {art, day});
-                tx.commit();
-            }
-        },
-        3, {"run", "floor"});
+        code, [&] { floor.run(); }, 3, {"run", "floor"});
     return 0;
 }

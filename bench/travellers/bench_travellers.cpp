@@ -1,8 +1,9 @@
 // Travellers and the scanner, in interleaved rounds against their floors, median of the
 // per-round ratios:
 //   save60:  the travellers' store saving a 60-person group (main guest and 59 travellers,
-//            the stamp check, 1..n) into a fresh reservation; floor: the bare appends of the
-//            same rows through a cursor of the table and one save.
+//            the stamp check, 1..n) into a fresh reservation; floor: the rows the code
+//            stored, learnt once and inserted raw for another reservation in one transaction
+//            (save60_floor.cpp), after a check that both write the same rows.
 //   collect: a 4 MB scanner answer in 4 kB pieces through the collector; floor: the bare
 //            appends of the pieces to one buffer.
 //   sheet:   a "Group" sheet of 2,000 travellers (.xlsx) read into rows of cell texts;
@@ -24,17 +25,19 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "bench_row_diff.h"
 #include "bench_timing.h"
 #include "engines/common/workbook_reader.h"
 #include "engines/travellers/scan_answer.h"
 #include "engines/travellers/scan_dialogue.h"
 #include "engines/travellers/traveller_store.h"
 #include "fixtures/house_fixture.h"
-#include "platform/db/cursor.h"
+#include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "platform/devices/document_scanner.h"
 #include "platform/devices/scanner_sim.h"
 #include "platform/xbase/convert.h"
+#include "save60_floor.h"
 
 using fixtures::house_fixture;
 
@@ -64,34 +67,28 @@ int main(int argc, char** argv)
         house_fixture h;
         h.house();
         engines::traveller_store store(h.session());
-        db::cursor& bare = h.session().open(s("s_reser_pa"), s("bare"), db::buffering::table);
+        const auto file = [&](const char* name) { return h.installation()->database_file(s(name)); };
+        bench::save60_floor floor(file("hqvar"), h.org().toUtf8(), h.firm().toUtf8());
+        const auto ident = [](const char* prefix, int n) { return xbase::padr(s(prefix) + QString::number(n), 17).toUtf8(); };
         int n = 0;
-        const bench::comparison c = bench::interleave(
-            rounds,
-            [&] {
-                engines::traveller_store::request r{h.org(), h.firm(), s("G%1").arg(++n), s("BENCH")};
-                r.main = person(1);
-                r.main.set(s("number"), 60);
-                for (int no = 2; no <= 60; ++no)
-                    r.further.push_back(person(no));
-                r.read_stamp = store.stamp(r.org, r.firm, r.ident);
-                if (store.save(r).what != engines::traveller_store::outcome::saved)
-                    qFatal("save failed");
-            },
-            [&] {
-                const QString ident = xbase::padr(s("F%1").arg(++n), 17);
-                for (int no = 1; no <= 60; ++no) {
-                    const engines::traveller t = person(no);
-                    bare.append();
-                    bare.replace(s("org"), xbase::value(h.org()));
-                    bare.replace(s("firm"), xbase::value(h.firm()));
-                    bare.replace(s("ident"), xbase::value(ident));
-                    bare.replace(s("no"), xbase::value(no));
-                    for (auto it = t.fields.begin(); it != t.fields.end(); ++it)
-                        bare.replace(it.key(), it.value());
-                }
-                h.session().save({&bare}, true);
-            });
+        const auto code = [&] {
+            engines::traveller_store::request r{h.org(), h.firm(), s("G%1").arg(++n), s("BENCH")};
+            r.main = person(1);
+            r.main.set(s("number"), 60);
+            for (int no = 2; no <= 60; ++no)
+                r.further.push_back(person(no));
+            r.read_stamp = store.stamp(r.org, r.firm, r.ident);
+            if (store.save(r).what != engines::traveller_store::outcome::saved)
+                qFatal("save failed");
+        };
+        // one save of each first: the same tables and rows written, the same persons stored
+        bench::written_rows files({{"hqvar", file("hqvar")}, {"hqshared", file("hqshared")}, {"hqfix", file("hqfix")}});
+        const QByteArray by_code = files.written_by(code);
+        floor.learn(ident("G", n));
+        const QByteArray by_floor = files.written_by([&] { floor.save(ident("F", n)); });
+        bench::expect_same("save60, the rows written", bench::answer().line(by_code), bench::answer().line(by_floor));
+        bench::expect_same("save60, the persons", floor.persons(ident("G", n)), floor.persons(ident("F", n)));
+        const bench::comparison c = bench::interleave(rounds, code, [&] { floor.save(ident("F", ++n)); });
         std::printf("save60: code %.1f ms, floor %.1f ms, ratio %.2f\n", c.code, c.floor, c.ratio);
     }
     {
