@@ -886,6 +886,20 @@ void guest_import::calc_stays()
     t.commit();
 }
 
+namespace {
+
+// A field of the house as the house form names it, so that a message points the clerk to it.
+QString house_field_caption(nelv& n, const QString& field)
+{
+    const QString own = n.owner().form_name;
+    n.set_form_name(QStringLiteral("s_firm"));
+    const QString caption = n.readlabel(QStringLiteral("LA"), field) ? n.label() : QString();
+    n.set_form_name(own);
+    return caption.isEmpty() ? field : caption;
+}
+
+}  // namespace
+
 int guest_import::run(const import_options& o, const ask_fn& ask)
 {
     const xbase::datetime start = os::clock::now_value();
@@ -896,8 +910,9 @@ int guest_import::run(const import_options& o, const ask_fn& ask)
     const std::vector<import_source> all = sources();
     if (all.empty()) {
         // nothing to read is said, not ended without a word
-        problem_ = QStringLiteral("No other installation to import from: no house names the folder of one "
-                                  "(fuser12) that is there and that this user may read");
+        problem_ = QStringLiteral("No other installation to import from: no house names, in its \"%1\", the folder "
+                                  "of one that is there and that this user may read")
+                       .arg(house_field_caption(n_, QStringLiteral("fuser12")));
         return -1;
     }
     for (const import_source& src : all) {
