@@ -415,8 +415,8 @@ private slots:
         QCOMPARE(head_text(*f, "jnumber"), s("1"));
         QCOMPARE(head_text(*f, "transact"), s("10"));
         QVERIFY(f->button_widget(1)->isEnabled());
-        QVERIFY(!f->button_widget(4)->isEnabled());   // no row: shown, disabled
-        QVERIFY(f->button_widget(4)->isVisibleTo(f.get()));
+        QVERIFY(!f->button_widget(4)->isEnabled());   // no row: nothing to press, and not shown blank
+        QVERIFY(!f->button_widget(4)->isVisibleTo(f.get()));
         QVERIFY(!f->button_widget(21)->isVisibleTo(f.get()));
 
         f->click_button(1);
