@@ -2133,6 +2133,20 @@ private slots:
         DO(*desk1, key(QStringLiteral("Escape")));
         done();
     }
+    // The unit's rooms page: both room lists headed as the room list is.
+    void unit_room_lists_headed()
+    {
+        NEEDS("unit_added");
+        DO(*desk1, key(QStringLiteral("Alt+D")));
+        DO(*desk1, choose(QStringLiteral("Units")));
+        SEES(*desk1, "form", "Units");
+        DO(*desk1, send(QStringLiteral("tab Rooms")));
+        for (const char* list : {"s_quota_mover/lstLeft", "s_quota_mover/lstRight"})
+            for (const char* column : {"0 Room", "1 Beds", "2 Type", "6 Description"})
+                SEES(*desk1, QStringLiteral("columns %1").arg(QLatin1String(list)), QLatin1String(column));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
     // Reservations > Allotments: the clerk copies the road's allotment with the bar's copy
     // button, gives the copy a number of its own and saves it by key; the copy holds its two
     // nights as placeholder rows beside the original's.

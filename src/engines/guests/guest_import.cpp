@@ -886,20 +886,6 @@ void guest_import::calc_stays()
     t.commit();
 }
 
-namespace {
-
-// A field of the house as the house form names it, so that a message points the clerk to it.
-QString house_field_caption(nelv& n, const QString& field)
-{
-    const QString own = n.owner().form_name;
-    n.set_form_name(QStringLiteral("s_firm"));
-    const QString caption = n.readlabel(QStringLiteral("LA"), field) ? n.label() : QString();
-    n.set_form_name(own);
-    return caption.isEmpty() ? field : caption;
-}
-
-}  // namespace
-
 int guest_import::run(const import_options& o, const ask_fn& ask)
 {
     const xbase::datetime start = os::clock::now_value();
@@ -909,10 +895,12 @@ int guest_import::run(const import_options& o, const ask_fn& ask)
     std::vector<import_source> read;
     const std::vector<import_source> all = sources();
     if (all.empty()) {
-        // nothing to read is said, not ended without a word
+        // nothing to read is said, not ended without a word; the field named as the house
+        // form names it
+        const QString field = n_.form_text(QStringLiteral("s_firm"), QStringLiteral("LA"), QStringLiteral("fuser12"));
         problem_ = QStringLiteral("No other installation to import from: no house names, in its \"%1\", the folder "
                                   "of one that is there and that this user may read")
-                       .arg(house_field_caption(n_, QStringLiteral("fuser12")));
+                       .arg(field.isEmpty() ? QStringLiteral("fuser12") : field);
         return -1;
     }
     for (const import_source& src : all) {
