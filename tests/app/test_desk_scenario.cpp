@@ -4025,8 +4025,8 @@ private slots:
         DO(*desk1, key(QStringLiteral("Escape")));
         done();
     }
-    // A guest typed in whom the blacklist names: the alert shows the entry's warning and has
-    // the keys; Escape closes it and leaves the guest's edit as it was. Met again, the
+    // A guest typed in whom the blacklist names: the alert shows the entry's description,
+    // identity and warning apart and has the keys; Escape closes it and leaves the guest's edit as it was. Met again, the
     // clerk's Ctrl+S still saves the guest; the alert stays to be read until the form goes.
     void blacklist_alert_hands_the_keys_back()
     {
@@ -4039,6 +4039,9 @@ private slots:
         DO(*desk1, key(QStringLiteral("Tab")));
         SEES(*desk1, "windows", "(m_black)");
         SEES(*desk1, "text errorm", "Left without paying the bill of March 2026");
+        // the entry's description and identity on lines of their own, labelled
+        SEES(*desk1, "text errorm", "Description: Unpaid bill of March 2026");
+        SEES(*desk1, "text errorm", "Identity: 246140028800000001001");
         DO(*desk1, key(QStringLiteral("Escape")));
         QVERIFY2(!desk1->wait_for(QStringLiteral("windows"), QStringLiteral("(m_black)"), 500), qPrintable(desk1->report()));
         SEES(*desk1, "form", "Guests");
