@@ -40,6 +40,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
+#include "framework/general_procedures.h"
 
 namespace accounting {
 
@@ -560,7 +561,7 @@ void s_acc::fillgrid()
     s_acc_grid->setRowCount(int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r) {
         const engines::accounting_open_items::row& o = rows[size_t(r)];
-        const QStringList cells{o.due.empty() ? QString() : o.due.to_qdate().toString(s("dd.MM.yyyy")),
+        const QStringList cells{o.due.empty() ? QString() : framework::date_text(o.due),
                                 o.suppli.trimmed(), o.name1, o.text, o.jrefno.trimmed(), money(o.value), money(o.open), money(o.pay)};
         for (int c = 0; c < 8; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);

@@ -18,6 +18,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
+#include "framework/general_procedures.h"
 
 namespace accounting {
 
@@ -29,7 +30,7 @@ namespace {
 using xbase::s;
 
 QString shown_money(const decimal& v) { return xbase::transform(xbase::value(v), s("999,999,999,999.99")).trimmed(); }
-QString shown_day(const xbase::date& d) { return d.empty() ? QString() : d.to_qdate().toString(s("dd.MM.yyyy")); }
+QString shown_day(const xbase::date& d) { return d.empty() ? QString() : framework::date_text(d); }
 
 // The columns: caption row, and the order a header click sorts by.
 struct column_of {

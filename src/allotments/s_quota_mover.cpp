@@ -2,6 +2,7 @@
 
 #include "engines/availability/room_list.h"
 #include "framework/forms/nelvform.h"
+#include "framework/forms/nelvlistbox.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -16,7 +17,19 @@ using xbase::s;
 
 }  // namespace
 
-s_quota_mover::s_quota_mover(nelvform& form, QWidget* parent) : nelvmoversuper(s("s_quota_mover"), 7, parent), form_(form) {}
+s_quota_mover::s_quota_mover(nelvform& form, QWidget* parent) : nelvmoversuper(s("s_quota_mover"), 7, parent), form_(form)
+{
+    // both lists headed as the room form heads its list, for the columns row_of() gives
+    QStringList heads;
+    for (const char* f : {"room", "bed", "rtype", "building", "floor", "corridor", "descript"}) {
+        QString head = form_.nelv1.form_text(s("s_room"), s("LA"), s(f), "header");
+        if (head.isEmpty())
+            head = form_.nelv1.form_text(s("s_room"), s("LA"), s(f));
+        heads << head;
+    }
+    lstLeft->setHeaderLabels(heads);
+    lstRight->setHeaderLabels(heads);
+}
 
 QStringList s_quota_mover::row_of(const QString& room, bool& found) const
 {

@@ -13,6 +13,7 @@
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
 #include "platform/xbase/convert.h"
+#include "framework/general_procedures.h"
 
 namespace attractions {
 
@@ -35,7 +36,7 @@ QVariant croom_model::data(const QModelIndex& index, int role) const
         if (c == 1)
             return r.seatn == 0 ? QString() : QString::number(r.seatn);
         if (c == 2)
-            return r.regdate.to_qdate().toString(QStringLiteral("dd.MM.yy"));
+            return r.regdate.empty() ? QString() : framework::date_text(r.regdate);
         if (section)
             return r.section[size_t(c - 3)];
         return xbase::rtrim(r.descript);

@@ -15,6 +15,7 @@
 #include "platform/os/clock.h"
 #include "platform/report/layout_finder.h"
 #include "platform/xbase/convert.h"
+#include "framework/general_procedures.h"
 
 namespace attractions {
 
@@ -99,7 +100,7 @@ void m_voucher::show_found()
     d_attrd->setText(f ? found_->attrd : QString());
     d_name2->setText(f ? found_->name2 : QString());
     d_name3->setText(f ? found_->name3 : QString());
-    d_regdate->setText(f ? found_->regdate.to_qdate().toString(QStringLiteral("dd.MM.yyyy")) : QString());
+    d_regdate->setText(f && !found_->regdate.empty() ? framework::date_text(found_->regdate) : QString());
     d_btime->setText(f ? hhmm(found_->btime.hour() * 60 + found_->btime.minute()) : QString());
     d_numberat->setText(f ? QString::number(found_->numberat) : QString());
     d_voucherid->setText(f ? found_->voucherid.trimmed() : QString());

@@ -62,7 +62,14 @@ s_inquiry::s_inquiry(QWidget* parent)
     using namespace forms;
     grid->model_().also_read({s("catcode"), s("guest")});
     build.add_shown_column(s("catcode"), [this](int row) { return category_text(list_text(row, "catcode")); }, 180);
-    build.add_column(s("catstat"), s("catstat"), 50);
+    // the status by its text in the status code list (the code alone when it has none); the
+    // column still sorts by the stored code
+    const int status_column = build.add_column(s("catstat"), s("catstat"), 120).column();
+    grid->model_().set_column_text(status_column, [this](int row) {
+        const QString code = list_text(row, "catstat");
+        const QString text = nelv1.code_descript(s("catstat"), xbase::value(code)).trimmed();
+        return text.isEmpty() ? code.trimmed() : text;
+    });
     build.add_column(s("reg"), s("lkey"), 80);
     build.add_column(s("catreview"), s("catreview"), 80).ctod = true;
     build.add_column(s("match1"), s("match1"), 140);

@@ -592,6 +592,18 @@ bool nelv::readlabel(const QString& section, const QString& field)
     return read_label;
 }
 
+QString nelv::form_text(const QString& form, const QString& section, const QString& field, const char* column)
+{
+    const QString own = owner_.form_name;
+    owner_.form_name = form;
+    QString out;
+    if (readlabel(section, field))
+        if (const std::optional<xbase::value> v = found_label(column); v && v->is_text())
+            out = xbase::rtrim(v->text());
+    owner_.form_name = own;
+    return out;
+}
+
 bool nelv::readcheck(const QString& field)
 {
     read_check = false;

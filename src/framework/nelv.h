@@ -144,6 +144,10 @@ public:
 
     // --- texts, rules and codes ----------------------------------------------------
     bool readlabel(const QString& section, const QString& field = {});
+    // A column ("label", "header") of `form`'s text row `field` of `section`, as that form
+    // reads it (another form's prompt or column heading named in a message or a list of
+    // this one), trimmed on the right; empty when there is none.
+    QString form_text(const QString& form, const QString& section, const QString& field, const char* column = "label");
     bool readcheck(const QString& field = {});
     bool readcheck_d();
     bool code(const QString& field, const xbase::value& value);

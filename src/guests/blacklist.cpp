@@ -13,12 +13,6 @@ bool blacklist_hits(const blacklist_entry& e, QStringView key)
            blacklist_term_matches(key, e.search3);
 }
 
-QString blacklist_visible_part(const QString& text)
-{
-    const qsizetype cut = text.indexOf(QStringLiteral("##"));
-    return cut < 0 ? text : text.left(cut);
-}
-
 QString blacklist_identity(const xbase::date& day, int ms_since_midnight, const QString& org, const QString& firm)
 {
     return QString::number(day.jdn()).rightJustified(7, u'0', true) +

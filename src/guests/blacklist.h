@@ -39,7 +39,7 @@ struct blacklist_entry {
 bool blacklist_hits(const blacklist_entry& e, QStringView key);
 
 // What the alert shows of its text: the part before the first "##".
-QString blacklist_visible_part(const QString& text);
+using engines::blacklist_visible_part;
 
 // The identity of a new or copied entry: the Julian day number of the date (7 digits), the
 // milliseconds since midnight right-aligned in 8 characters, then org (3) and firm (3).

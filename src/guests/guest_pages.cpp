@@ -119,7 +119,11 @@ guest_stays_page::guest_stays_page(s_guest& form, QWidget* host) : guest_page(fo
             QString source = src + u'.' + QString::fromLatin1(f);
             if (supervisor_ && qstrcmp(f, "info") == 0)
                 source = src + QStringLiteral(".infoh");
-            history->add(QString::fromLatin1(f), source, 60).header = QString::fromLatin1(f);
+            auto& column = history->add(QString::fromLatin1(f), source, 60);
+            column.header = QString::fromLatin1(f);
+            // the roles by name where the rows are shown, the code where a supervisor edits it
+            if (!supervisor_ && qstrcmp(f, "staytype") == 0)
+                show_roles(*history, column.column(), hist);
         }
         // a supervisor deletes rows by their deletion mark, shown while the form edits
         if (supervisor_) {
@@ -137,7 +141,7 @@ guest_stays_page::guest_stays_page(s_guest& form, QWidget* host) : guest_page(fo
     const auto make_active = [this, act](QWidget* parent) -> QWidget* {
         active = new nelvgridbase(QStringLiteral("grid3a"), act, parent);
         active->add(QStringLiteral("regdate"), act + QStringLiteral(".regdate"), 80);
-        active->add(QStringLiteral("staytype"), act + QStringLiteral(".staytype"), 40);
+        show_roles(*active, active->add(QStringLiteral("staytype"), act + QStringLiteral(".staytype"), 40).column(), act);
         active->add(QStringLiteral("reg"), act + QStringLiteral(".reg"), 80);
         active->add(QStringLiteral("regcode"), act + QStringLiteral(".regcode_d"), 150).header = QStringLiteral("regcode");
         active->add(QStringLiteral("firm"), act + QStringLiteral(".descript"), 150).header = QStringLiteral("firm");
@@ -281,6 +285,23 @@ void guest_stays_page::fill_history()
     w.refill(std::move(rows));
     if (history)
         history->refresh_grid();
+}
+
+QString guest_stays_page::role_text(const QString& staytype)
+{
+    if (staytype.trimmed().isEmpty())
+        return QString();
+    const QString text = guests_.nelv1.code_descript(QStringLiteral("staytype"), xbase::value(staytype)).trimmed();
+    return text.isEmpty() ? staytype.trimmed() : text;
+}
+
+void guest_stays_page::show_roles(nelvgridbase& grid, int column, const QString& alias)
+{
+    const int field = guests_.session().at(alias).field_index(QStringLiteral("staytype"));
+    grid.model_().set_column_text(column, [this, &grid, field](int row) {
+        const xbase::value v = grid.model_().field_at(row, field);
+        return role_text(v.is_text() ? v.text() : QString());
+    });
 }
 
 void guest_stays_page::fill_active()

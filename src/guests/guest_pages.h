@@ -83,6 +83,11 @@ private:
     // up once a fill; the supervisor's column shows it for the row's house.
     QString house_name(const QString& house);
     QString supervised_house(int row);
+    // The roles a row's staytype gives the guest (guest, customer, invoice: "Y" in its place),
+    // by their name in the code list "staytype"; the code itself where the list has none.
+    QString role_text(const QString& staytype);
+    // Shows the staytype column `column` of `grid` over the work cursor `alias` by role_text.
+    void show_roles(nelvgridbase& grid, int column, const QString& alias);
     QHash<QString, QString> house_names_;
     bool supervisor_ = false;
     QPointer<text_window> memo_;

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
@@ -69,6 +70,8 @@ void s_black::fill_texts()
 
 m_black::m_black(const QString& text, QWidget* parent) : nelvform(QStringLiteral("m_black"), parent)
 {
+    // made while the form that searched still has the keys
+    behind_ = QApplication::focusWidget();
     lorgfirm = false;
     setObjectName(QStringLiteral("m_black"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -87,6 +90,54 @@ m_black::m_black(const QString& text, QWidget* parent) : nelvform(QStringLiteral
     // the bell once, then the focus on the text
     QApplication::beep();
     QTimer::singleShot(100, box, [box] { box->setFocus(); });
+}
+
+void m_black::keyPressEvent(QKeyEvent* e)
+{
+    const auto close_it = [this] { close(); };
+    if (forms::take_dialog_key(*this, e, {.escape = close_it, .enter = close_it, .buttons = false}))
+        return;
+    const bool shortcut = (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && e->key() != Qt::Key_Control &&
+                          e->key() != Qt::Key_Alt && e->key() != Qt::Key_Shift && e->key() != Qt::Key_Meta;
+    if (shortcut && behind_ && behind_->isVisible() && !isAncestorOf(behind_)) {
+        e->accept();
+        hand_on(*e);
+        return;
+    }
+    nelvform::keyPressEvent(e);
+}
+
+void m_black::hand_on(const QKeyEvent& e)
+{
+    QPointer<QWidget> to = behind_;
+    to->window()->activateWindow();
+    to->setFocus(Qt::ActiveWindowFocusReason);
+    // The window system gives the form's window the keys in its own time: the key follows
+    // once the input has them again (as the user's would, through the shortcut test first),
+    // or is dropped after a second.
+    auto* wait = new QTimer(to);
+    wait->setInterval(10);
+    const int key = e.key();
+    const Qt::KeyboardModifiers mods = e.modifiers();
+    const QString text = e.text();
+    connect(wait, &QTimer::timeout, to, [wait, to, key, mods, text, tries = 0]() mutable {
+        const bool back = QApplication::focusWidget() == to;
+        if (!back && ++tries < 100)
+            return;
+        wait->stop();
+        wait->deleteLater();
+        if (!back)
+            return;
+        QKeyEvent over(QEvent::ShortcutOverride, key, mods, text);
+        QApplication::sendEvent(to, &over);
+        QKeyEvent press(QEvent::KeyPress, key, mods, text);
+        if (to)
+            QApplication::sendEvent(to, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+        if (to)
+            QApplication::sendEvent(to, &release);
+    });
+    wait->start();
 }
 
 }  // namespace guests

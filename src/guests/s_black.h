@@ -7,6 +7,8 @@
 // exchange tool), it edits the directory's package as form s_black_c.
 #pragma once
 
+#include <QPointer>
+
 #include "framework/forms/config_editor.h"
 
 namespace guests {
@@ -22,12 +24,22 @@ private:
 };
 
 // m_black: the alert of the blacklist check, a window of its own that never blocks the
-// work: the warning texts (up to the first "##"), a close button. One at a time.
+// work: the warning texts (up to the first "##"), a close button. One at a time. It takes
+// the keys so that the clerk reads it: Escape or Enter close it; a shortcut (Ctrl or Alt
+// with a key, Ctrl+S of the form that searched) is handed on to the input that had the
+// keys when the alert opened, so the work goes on without a lost key.
 class m_black : public nelvform {
     Q_OBJECT
 
 public:
     explicit m_black(const QString& text, QWidget* parent = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void hand_on(const QKeyEvent& e);
+    QPointer<QWidget> behind_;
 };
 
 }  // namespace guests

@@ -17,6 +17,7 @@
 #include "fixtures/control_texts.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/stored_rows.h"
+#include "framework/general_procedures.h"
 #include "framework/forms/m_errormsg.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvtextbox.h"
@@ -189,7 +190,7 @@ private slots:
         choose(*f.i_atransact, s("41"));
         QCOMPARE(f.Nelvpageframe1->currentIndex(), 2);
         QCOMPARE(f.s_acc_grid->rowCount(), 1);
-        QCOMPARE(f.s_acc_grid->item(0, 0)->text(), s("11.06.2030"));
+        QCOMPARE(f.s_acc_grid->item(0, 0)->text(), framework::date_text(fixtures::ymd(2030, 6, 11)));  // the installation's format
         QCOMPARE(f.s_acc_grid->item(0, 3)->text(), s("INV-5 001/5"));
         QCOMPARE(f.s_acc_grid->item(0, 6)->text(), s("60.00"));
         type_in(*f.i_amount, s("60"));

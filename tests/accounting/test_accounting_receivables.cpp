@@ -19,6 +19,7 @@
 #include "fixtures/control_texts.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/stored_rows.h"
+#include "framework/general_procedures.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/globals.h"
@@ -308,6 +309,10 @@ private slots:
         QTest::mouseClick(f.cmdSearch, Qt::LeftButton);
         QCOMPARE(column(*f.s_acc_grid2, 2), (QStringList{s("#2 Adams"), s("#3 Adams")}));
         QCOMPARE(column(*f.s_acc_grid2, 7), (QStringList{s("50.00"), s("100.00")}));
+        // the days as the installation writes dates
+        const QString june5 = framework::date_text(fixtures::ymd(2030, 6, 5));
+        QCOMPARE(column(*f.s_acc_grid2, 0), (QStringList{framework::date_text(fixtures::ymd(2030, 6, 2)), framework::date_text(fixtures::ymd(2030, 6, 3))}));
+        QCOMPARE(column(*f.s_acc_grid2, 6), (QStringList{june5, june5}));
 
         // both marked, the first with 30.00 of its 50.00; the first booking is declined
         emit f.s_acc_grid2->cellClicked(0, 8);

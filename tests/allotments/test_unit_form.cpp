@@ -4,6 +4,8 @@
 // chosen on the rooms page are stored in the order chosen.
 #include <QtTest>
 
+#include <QTreeWidget>
+
 #include <QTableWidget>
 
 #include "allotments/s_quota_mover.h"
@@ -78,6 +80,13 @@ private slots:
         g.item(0, 1)->setCheckState(Qt::Checked);
         g.item(1, 3)->setText(s("painting"));
         f.pages->setCurrentIndex(2);
+        // both room lists headed as the room list is, not by column numbers
+        for (QTreeWidget* list : {static_cast<QTreeWidget*>(f.rooms->lstLeft), static_cast<QTreeWidget*>(f.rooms->lstRight)}) {
+            QStringList heads;
+            for (int c = 0; c < list->columnCount(); ++c)
+                heads << list->headerItem()->text(c);
+            QCOMPARE(heads, (QStringList{s("Room"), s("Beds"), s("Type"), s("Bld."), s("Floor"), s("Corr."), s("Description")}));
+        }
         f.rooms->lstLeft->set_current(0);  // 103
         QVERIFY(f.rooms->move_right());
         f.bar->cmdadd_click();  // save

@@ -960,6 +960,22 @@ private slots:
     // its first guest, Anna Miller, with the guest file's own Anna Miller as a candidate; the
     // clerk picks her and takes her with Alt+U, and ends the run with Escape at the next
     // source guest. One link is stored, to the guest file's Anna Miller, and nobody is added.
+    // Before any house names another installation: the import says so, and names the
+    // house's field by the caption the house form gives it.
+    void guest_import_names_the_house_field()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+M I")));
+        SEES(*desk1, "form", "Guest import from other installations");
+        DO(*desk1, click(QStringLiteral("cmdstart")));
+        SEES(*desk1, "text d_result", "\"Own installation folder\"");
+        const drive_answer said = desk1->text(QStringLiteral("d_result"));
+        QVERIFY2(said && !said.text.contains(QLatin1String("fuser12")), qPrintable(said.text));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        QVERIFY2(!desk1->wait_for(QStringLiteral("form"), QStringLiteral("Guest import from other installations"), 500),
+                 qPrintable(desk1->report()));
+        done();
+    }
     void import_from_another_installation_asks()
     {
         NEEDS("sign_on");
@@ -1438,6 +1454,12 @@ private slots:
         DO(*desk1, click(QStringLiteral("cmdcash01")));
         SEES_EXACTLY(*desk1, "text d_amount", "2.20");
         DO(*desk1, click(QStringLiteral("cmdcash05")));
+        // the desk offers the receipt; it goes to the default printer, which the test's
+        // machine lacks: the clerk cancels the question what to do instead
+        SEES(*desk1, "message", "Print the receipt of this sale?");
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES(*desk1, "message", "No printer is set up on this computer");
+        DO(*desk1, key(QStringLiteral("Escape")));
         // after the demo's receipt 12.00 of the desk, and under a later receipt number
         SEES(*desk1, "text d_lasttransaction", "GBP 2.20");
         STORED(QStringLiteral("SELECT transact, jstate, jptype1, jpamount1 FROM s_jhead WHERE transact = '10' ORDER BY journalpno"),
@@ -2117,6 +2139,20 @@ private slots:
         DO(*desk1, key(QStringLiteral("Escape")));
         done();
     }
+    // The unit's rooms page: both room lists headed as the room list is.
+    void unit_room_lists_headed()
+    {
+        NEEDS("unit_added");
+        DO(*desk1, key(QStringLiteral("Alt+D")));
+        DO(*desk1, choose(QStringLiteral("Units")));
+        SEES(*desk1, "form", "Units");
+        DO(*desk1, send(QStringLiteral("tab Rooms")));
+        for (const char* list : {"s_quota_mover/lstLeft", "s_quota_mover/lstRight"})
+            for (const char* column : {"0 Room", "1 Beds", "2 Type", "6 Description"})
+                SEES(*desk1, QStringLiteral("columns %1").arg(QLatin1String(list)), QLatin1String(column));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
     // Reservations > Allotments: the clerk copies the road's allotment with the bar's copy
     // button, gives the copy a number of its own and saves it by key; the copy holds its two
     // nights as placeholder rows beside the original's.
@@ -2346,6 +2382,8 @@ private slots:
         SEES(*desk3, "text cmdAdd", "Save");
         DO(*desk3, click(QStringLiteral("cmdcash02")));
         DO(*desk3, click(QStringLiteral("cmdcash05")));
+        SEES(*desk3, "message", "Print the receipt of this sale?");
+        DO(*desk3, key(QStringLiteral("Escape")));  // no receipt
         SEES(*desk3, "text d_lasttransaction", "GBP 4.50");  // three waters of 1.50
         STORED(QStringLiteral("SELECT COUNT(*) FROM s_journal WHERE article = 'WATER' AND jquantity = 3"), "1");
         DO(*desk3, key(QStringLiteral("Escape")));
@@ -2405,6 +2443,26 @@ private slots:
         SEES_EXACTLY(*desk1, "text cmdcash01", "Coffee");
         SEES_EXACTLY(*desk1, "text cmdcash05", "Pay cash");
         SEES_EXACTLY(*desk1, "text cmdcash06", "Breakfast");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        SEES(*desk1, "text cmdEdit", "Edit");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // The cash desk shows no blank buttons: those without a row are not there, on the sale
+    // page and on the bill.
+    void money_road_no_blank_cash_buttons()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Ctrl+K")));
+        SEES(*desk1, "form", "Cash desk @Harbour Hostel");
+        DO(*desk1, click(QStringLiteral("cmdEdit")));
+        SEES(*desk1, "text cmdAdd", "Save");
+        SEES_EXACTLY(*desk1, "text cmdcash06", "Breakfast");
+        SEES_EXACTLY(*desk1, "text cmdcash53", "Breakfast");
+        for (const char* unset : {"cmdcash07", "cmdcash20", "cmdcash54", "cmdcash61"}) {
+            const drive_answer a = desk1->text(QString::fromLatin1(unset));
+            QVERIFY2(!a, qPrintable(QStringLiteral("%1 shows \"%2\"\n").arg(QLatin1String(unset), a.text) + desk1->report()));
+        }
         DO(*desk1, key(QStringLiteral("Escape")));
         SEES(*desk1, "text cmdEdit", "Edit");
         DO(*desk1, key(QStringLiteral("Escape")));
@@ -3010,6 +3068,8 @@ private slots:
         const drive_answer read = desk1->wait_for(QStringLiteral("windows"), QStringLiteral("Card Information"), 20000);
         QVERIFY2(bool(read), qPrintable(desk1->report()));
         SEES(*desk1, "text errorm", "Room:   D1");
+        // the card's end as the desk writes dates, not as the lock holds it
+        SEES(*desk1, "text errorm", QStringLiteral("End:    ") + shown(3));
         DO(*desk1, key(QStringLiteral("Escape")));
         DO(*desk1, key(QStringLiteral("Escape")));
         DO(*desk1, key(QStringLiteral("Escape")));
@@ -4081,6 +4141,97 @@ private slots:
         admin_desk_.reset();
     }
     // --- end the administrator's tools and the synchronisation window
+
+    // --- the desk's texts
+    // The guest file's roles read by name: ROSSI is guest and customer of the demo's stay
+    // and of its booking 4.
+    void guest_roles_named()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+R G")));
+        SEES(*desk1, "form", "Guests");
+        DO(*desk1, send(QStringLiteral("tab List")));
+        DO(*desk1, click_row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("ROSSI")));
+        DO(*desk1, send(QStringLiteral("tab Notes and stays")));
+        const drive_answer stay = desk1->row_showing(QStringLiteral("grid3"), QStringLiteral("Number"), QStringLiteral("901"));
+        QVERIFY2(stay && stay.text.toInt() >= 0, qPrintable(desk1->report()));
+        SEES_EXACTLY(*desk1, QStringLiteral("cell grid3 %1 Roles").arg(stay.text), "Guest and customer");
+        const drive_answer booking = desk1->row_showing(QStringLiteral("grid3a"), QStringLiteral("Number"), QStringLiteral("4"));
+        QVERIFY2(booking && booking.text.toInt() >= 0, qPrintable(desk1->report()));
+        SEES_EXACTLY(*desk1, QStringLiteral("cell grid3a %1 Roles").arg(booking.text), "Guest and customer");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // The inquiry list names OKAFOR's status by its text.
+    void inquiry_status_named()
+    {
+        NEEDS("inquiry_recorded_and_answered_by_letter");
+        DO(*desk1, key(QStringLiteral("Alt+R")));
+        DO(*desk1, choose(QStringLiteral("Inquiries")));
+        SEES(*desk1, "form", "Inquiries");
+        DO(*desk1, send(QStringLiteral("tab List")));
+        const drive_answer listed = desk1->row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Name"), QStringLiteral("Chidi Okafor"));
+        QVERIFY2(listed && listed.text.toInt() >= 0, qPrintable(desk1->report()));
+        SEES_EXACTLY(*desk1, QStringLiteral("cell NelvGrid1 %1 Status").arg(listed.text), "Has a reservation");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // MILLER's voucher: its day as the desk writes dates, and the programme page's day
+    // headings in that format, each whole.
+    void voucher_and_programme_days_in_the_desk_format()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+R V")));
+        SEES(*desk1, "form", "Voucher lookup");
+        DO(*desk1, type(QStringLiteral("vx7k2")));
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES_EXACTLY(*desk1, "text d_attrd", "Harbour boat trip");
+        SEES_EXACTLY(*desk1, "text d_regdate", shown(1));
+        DO(*desk1, click(QStringLiteral("cmdopenres")));
+        SEES(*desk1, "text Nelvpageframe1", "Programme");
+        SEES(*desk1, "text header2", shown(0) + u' ');
+        SEES(*desk1, "text header3", shown(1) + u' ');
+        DO(*desk1, key(QStringLiteral("Escape")));
+        DO(*desk1, click(QStringLiteral("s_voucher")));  // the lookup, still open behind
+        SEES(*desk1, "form", "Voucher lookup");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // A guest typed in whom the blacklist names: the alert shows the entry's description,
+    // identity and warning apart and has the keys; Escape closes it and leaves the guest's edit as it was. Met again, the
+    // clerk's Ctrl+S still saves the guest; the alert stays to be read until the form goes.
+    void blacklist_alert_hands_the_keys_back()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+R G")));
+        SEES(*desk1, "form", "Guests");
+        DO(*desk1, click(QStringLiteral("cmdAdd")));
+        SEES(*desk1, "focus", "i_name2");
+        DO(*desk1, type(QStringLiteral("Grimm")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES(*desk1, "windows", "(m_black)");
+        SEES(*desk1, "text errorm", "Left without paying the bill of March 2026");
+        // the entry's description and identity on lines of their own, labelled
+        SEES(*desk1, "text errorm", "Description: Unpaid bill of March 2026");
+        SEES(*desk1, "text errorm", "Identity: 246140028800000001001");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        QVERIFY2(!desk1->wait_for(QStringLiteral("windows"), QStringLiteral("(m_black)"), 500), qPrintable(desk1->report()));
+        SEES(*desk1, "form", "Guests");
+        SEES(*desk1, "text cmdAdd", "Save");
+        SEES(*desk1, "focus", "i_firstname");
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, type(QStringLiteral("Jr")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES(*desk1, "windows", "(m_black)");
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        STORED(QStringLiteral("SELECT count(*) FROM s_guest WHERE name2 = ?"), "1", xbase::value(xbase::padr(QStringLiteral("Grimm"), 40)));
+        SEES(*desk1, "windows", "(m_black)");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        QVERIFY2(!desk1->wait_for(QStringLiteral("windows"), QStringLiteral("(m_black)"), 500), qPrintable(desk1->report()));
+        done();
+    }
+    // --- end the desk's texts
 
     void desks_end()
     {

@@ -13,6 +13,7 @@
 #include "attractions/s_attrpack.h"
 #include "data/schema_loader.h"
 #include "desk_api/widgets/a_attrcal.h"
+#include "framework/general_procedures.h"
 #include "desk_api/widgets/attrcal_parts.h"
 #include "desk_api/widgets/calendar_report.h"
 #include "desk_api/widgets/m_attrpack.h"
@@ -294,6 +295,20 @@ void test_attractions_forms::drop_refused_over_capacity()
     QCOMPARE(cal.window.dayend, 1200);
     cal.pan(-1);
     QCOMPARE(cal.window.daystart, 360);
+
+    // the day headings read as the installation writes dates, and each has the width its
+    // text needs, also when more days are shown than the calendar has room for
+    for (const int nights : {2, 14}) {
+        cal.nights = nights;
+        cal.refresh();
+        for (int d = 0; d < nights; ++d) {
+            auto* head = cal.findChild<QLabel*>(s("header%1").arg(d + 2));
+            QVERIFY(head && head->isVisible());
+            QVERIFY2(head->text().startsWith(framework::date_text(day1.add_days(d))), qPrintable(head->text()));
+            QVERIFY2(head->fontMetrics().horizontalAdvance(head->text()) <= head->contentsRect().width(),
+                     qPrintable(QStringLiteral("%1 in %2 pixels").arg(head->text()).arg(head->contentsRect().width())));
+        }
+    }
 }
 
 void test_attractions_forms::attraction_times()
@@ -488,6 +503,8 @@ void test_attractions_forms::voucher_lookup()
         QCOMPARE(f.d_btime->text(), s("10:30"));
         QCOMPARE(f.d_numberat->text(), s("3"));
         QCOMPARE(f.d_name2->text(), s("Miller"));
+        // the day in the installation's date format, as every date of the desk
+        QCOMPARE(f.d_regdate->text(), framework::date_text(day1));
     }
 }
 

@@ -245,15 +245,17 @@ void test_inquiries::status_from_another_installation()
     QCOMPARE(count_of(far.session(), s("SELECT COUNT(*) FROM s_reser")), s("1"));
 }
 
-// The list's category column shows code and description, its name column the guest's name2.
+// The list's category column shows code and description, its status column the status's
+// text (the code where the list has none), its name column the guest's name2.
 void test_inquiries::list_names_category_and_guest()
 {
     fixtures::form_desk d;
     inquiry_house(d.h);
     d.h.guest(house_fixture::guest_no(3), s("PRIV"), {{s("match1"), s("NAKAMURA")}, {s("name2"), s("Yui Nakamura")}});
     d.h.insert(s("s_inquiry"), {{s("org"), s("001")}, {s("firm"), s("001")}, {s("reg"), s("        40")}, {s("guest"), house_fixture::guest_no(3)},
-                                {s("catcode"), s("K2")}});
-    d.h.insert(s("s_inquiry"), {{s("org"), s("001")}, {s("firm"), s("001")}, {s("reg"), s("        41")}, {s("catcode"), s("Q9")}});
+                                {s("catcode"), s("K2")}, {s("catstat"), s("7")}});
+    d.h.insert(s("s_inquiry"), {{s("org"), s("001")}, {s("firm"), s("001")}, {s("reg"), s("        41")}, {s("catcode"), s("Q9")},
+                                {s("catstat"), s("5")}});
     d.ready();
     fixtures::sign_on();
     auto f = open_form();
@@ -264,6 +266,8 @@ void test_inquiries::list_names_category_and_guest()
     for (int r = 0; r < m->rowCount(); ++r)
         shown << m->index(r, 0).data().toString() + u'|' + m->index(r, 9).data().toString();
     QCOMPARE(shown, (QStringList{s("K2 Group request|Yui Nakamura"), s("Q9|")}));
+    QCOMPARE(m->index(0, 1).data().toString(), s("Has a reservation"));
+    QCOMPARE(m->index(1, 1).data().toString(), s("5"));
 }
 
 // The list's user filter: with a filter user the inquiries whose staff or last writer is

@@ -111,6 +111,9 @@ void test_guest_import::sources_that_count()
     // a run with nothing to read says so
     QCOMPARE(limited.run({}, [](const auto&, const auto&) { return std::optional<QString>(QString()); }), -1);
     QVERIFY2(limited.problem().contains(QStringLiteral("No other installation")), qPrintable(limited.problem()));
+    // it names the house's field by the caption the clerk sees on the house form
+    QVERIFY2(limited.problem().contains(QStringLiteral("\"Own installation folder\"")) && !limited.problem().contains(QStringLiteral("fuser12")),
+             qPrintable(limited.problem()));
 }
 
 void test_guest_import::a_run_links_adds_and_stamps()

@@ -6,6 +6,7 @@
 
 #include <chrono>
 
+#include "desk_api/widgets/blacklist_alert.h"
 #include "engines/guests/guest_rules.h"
 #include "fixtures/house_fixture.h"
 #include "guests/blacklist.h"
@@ -148,6 +149,37 @@ private slots:
         QCOMPARE(shown.last(), QStringLiteral("second by key, first stored"));
         QCOMPARE(f.search(h.session(), QStringLiteral("NOBODY")), std::nullopt);
         guests::f_blacklist::set_alert({});
+    }
+
+    // The alert names each hit's description and identity on lines of their own, labelled
+    // as the blacklist form labels them, over the warning's visible part; a warning that only
+    // repeats the description is not shown twice. The check's answer stays the warnings.
+    void alert_names_description_and_identity()
+    {
+        house_fixture h;
+        const auto entry = [&](const char* ident, const char* descript, const char* info) {
+            h.insert(QStringLiteral("s_blacklist"), {{QStringLiteral("blackident"), QString::fromUtf8(ident)},
+                                                     {QStringLiteral("search1"), QStringLiteral("GRIMM")},
+                                                     {QStringLiteral("descript"), QString::fromUtf8(descript)},
+                                                     {QStringLiteral("blackinfo"), QString::fromUtf8(info)}});
+        };
+        entry("ID1", "Unpaid bill", "Left without paying.\r\nAsk for payment in advance.##seen by the night desk");
+        entry("ID2", "Do not rent", "Do not rent");
+        QStringList shown;
+        guests::f_blacklist::set_alert([&](const QString& text) {
+            shown << text;
+            return true;
+        });
+        const auto answer = desk_api::check_blacklist(h.session(), QStringLiteral("GRIMMHAMBURG"));
+        guests::f_blacklist::set_alert({});
+        QCOMPARE(shown, QStringList{QStringLiteral("Unpaid bill\r\nID1\r\nLeft without paying.\r\nAsk for payment in advance.\r\n\r\n"
+                                                   "Do not rent\r\nID2")});
+        QCOMPARE(answer, std::optional<QString>(QStringLiteral("Left without paying.\r\nAsk for payment in advance.##seen by the night desk"
+                                                               "\r\n\r\nDo not rent")));
+        const std::vector<engines::blacklist_hit> hits = engines::blacklist_hits(h.session(), QStringLiteral("GRIMM"));
+        QCOMPARE(engines::blacklist_shown_text(hits, QStringLiteral("Identity"), QStringLiteral("Description")),
+                 QStringLiteral("Description: Unpaid bill\r\nIdentity: ID1\r\nLeft without paying.\r\nAsk for payment in advance.\r\n\r\n"
+                                "Description: Do not rent\r\nIdentity: ID2"));
     }
 };
 

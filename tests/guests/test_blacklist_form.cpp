@@ -4,6 +4,7 @@
 // shows the text before "##", once at a time.
 #include <QtTest>
 
+#include <QLineEdit>
 #include <QPlainTextEdit>
 
 #include "desk_api/widgets/blacklist_alert.h"
@@ -147,6 +148,56 @@ private slots:
         owner->close();
         QTRY_VERIFY(!guests::f_blacklist::alert_open());
         delete owner;
+    }
+
+    // The alert takes the keys while it shows: Escape closes it, and a shortcut meant for
+    // the form that searched (Ctrl+S) reaches the input that had the keys, not the alert.
+    void the_alerts_keys()
+    {
+        house_fixture h;
+        nelvform::set_installation(h.installation());
+        guests::register_forms();
+        guests::f_blacklist::set_alert({});
+        QWidget owner;
+        auto* input = new QLineEdit(&owner);
+        owner.resize(400, 300);
+        owner.show();
+        owner.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&owner));
+        input->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), input);
+        QStringList reached;
+        struct filter : QObject {
+            QStringList& keys;
+            explicit filter(QStringList& k) : keys(k) {}
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::KeyPress)
+                    keys << QKeySequence(static_cast<QKeyEvent*>(e)->keyCombination()).toString();
+                return false;
+            }
+        } seen(reached);
+        input->installEventFilter(&seen);
+        const auto alert = []() -> QWidget* {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->objectName() == QLatin1String("m_black") && top->isVisible())
+                    return top;
+            return nullptr;
+        };
+
+        QVERIFY(desk_api::show_blacklist_alert(QStringLiteral("Unpaid bill"), &owner));
+        QTRY_VERIFY(alert() && QApplication::focusWidget() && alert()->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QTRY_COMPARE(reached, QStringList{QStringLiteral("Ctrl+S")});
+        QCOMPARE(QApplication::focusWidget(), input);
+        QVERIFY(guests::f_blacklist::alert_open());  // still there to be read
+
+        // Escape on the alert closes it, and only it
+        alert()->activateWindow();
+        QTRY_VERIFY(alert()->isActiveWindow());
+        QTest::keyClick(alert(), Qt::Key_Escape);
+        QTRY_VERIFY(!guests::f_blacklist::alert_open());
+        QCOMPARE(reached, QStringList{QStringLiteral("Ctrl+S")});
     }
 };
 

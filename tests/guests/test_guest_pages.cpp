@@ -63,6 +63,7 @@ private slots:
     void links_page_by_user_data();
     void links_page_by_user();
     void stay_rows_for_a_supervisor();
+    void roles_by_name();
     void stay_memo_window_data();
     void stay_memo_window();
 
@@ -644,6 +645,42 @@ void test_guest_pages::stay_rows_for_a_supervisor()
     f->bar->cmdadd_click();
     QCOMPARE(page->history_rows(), 0);
     f->bar->cmdedit_click(true);
+}
+
+// The clerk's stay history and active list name the guest's roles from the code list
+// "staytype" of the seed, not by their Y flags.
+void test_guest_pages::roles_by_name()
+{
+    h->guest(no(7), QStringLiteral("A"));
+    const auto stay = [&](const char* ident, const char* staytype) {
+        h->insert(QStringLiteral("s_guest_st"), {{QStringLiteral("guest"), no(7)}, {QStringLiteral("orgc"), QStringLiteral("001")},
+                                                 {QStringLiteral("firmc"), QStringLiteral("001")},
+                                                 {QStringLiteral("ident"), xbase::padr(QString::fromLatin1(ident), 17)},
+                                                 {QStringLiteral("staytype"), QString::fromLatin1(staytype)},
+                                                 {QStringLiteral("position"), xbase::decimal(1)}, {QStringLiteral("type"), QStringLiteral("1")}});
+    };
+    stay("S1", "YY ");
+    stay("S2", " Y ");
+    h->insert(QStringLiteral("s_reser"), {{QStringLiteral("org"), h->org()}, {QStringLiteral("firm"), h->firm()},
+                                          {QStringLiteral("ident"), house_fixture::ident(QStringLiteral("R1"))},
+                                          {QStringLiteral("reg"), xbase::padl(QStringLiteral("101"), 10)},
+                                          {QStringLiteral("guest_r"), no(7)}, {QStringLiteral("guest_g"), no(7)},
+                                          {QStringLiteral("arrival"), xbase::datetime::from_qdatetime(QDateTime(QDate(2030, 7, 1), QTime(14, 0)))}});
+    auto f = form_on(no(7), {3});
+    auto* page = forms::find_page<guests::guest_stays_page>(*f);
+    QVERIFY(page && !page->supervisor());
+    const auto shown = [](nelvgridbase& grid) {
+        QStringList out;
+        const int c = grid.column_named(QStringLiteral("staytype"))->column();
+        for (int r = 0; r < grid.model_().rowCount(); ++r)
+            out << grid.model_().data(grid.model_().index(r, c)).toString();
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    QCOMPARE(page->history_rows(), 2);
+    QCOMPARE(shown(*page->history), (QStringList{QStringLiteral("Customer"), QStringLiteral("Guest and customer")}));
+    QCOMPARE(page->active_rows(), 1);
+    QCOMPARE(shown(*page->active), QStringList{QStringLiteral("Guest and customer")});
 }
 
 // The memo of a stay row opens in its own window from the grid's memo column: a supervisor

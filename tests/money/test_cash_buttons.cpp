@@ -68,7 +68,7 @@ private slots:
 
     // Which row configures a button, read from the store: the desk's row before the row
     // without desk, a set's rows only while that set is active, the billing page's buttons
-    // never in a set; unconfigured buttons disabled, the small ones hidden.
+    // never in a set; a button without a row is not shown, and one without caption never blank.
     void rows_by_desk_and_set_data()
     {
         QTest::addColumn<int>("number");
@@ -82,7 +82,7 @@ private slots:
         QTest::newRow("row without desk elsewhere") << 5 << " " << "002" << "05 " << "COFFEE" << true << "Coffee";
         QTest::newRow("set 1, desk row") << 5 << "1" << "001" << "051001" << "TEA1D" << true << "Tea desk";
         QTest::newRow("set 1, row without desk") << 5 << "1" << "002" << "051" << "TEA1" << true << "Tea";
-        QTest::newRow("no fall-back to the base set") << 6 << "1" << "001" << "061" << "" << true << "";
+        QTest::newRow("no fall-back to the base set") << 6 << "1" << "001" << "061" << "" << false << "";
         QTest::newRow("small button without row is hidden") << 25 << "1" << "001" << "251" << "" << false << "";
         QTest::newRow("billing button ignores the set") << 55 << "1" << "001" << "55 " << "WATER" << true << "Water";
         QTest::newRow("base row of a small button") << 25 << " " << "001" << "25 " << "SNACK" << true << "Snack";
@@ -90,7 +90,9 @@ private slots:
         QTest::newRow("no desk at all") << 5 << " " << "" << "05 " << "COFFEE" << true << "Coffee";
         QTest::newRow("no caption: the article's name") << 27 << " " << "001" << "27 " << "COFFEE" << true << "Filter coffee";
         QTest::newRow("no caption: the payment type's name") << 28 << " " << "001" << "28 " << "$CASH" << true << "Cash";
-        QTest::newRow("no caption, no such article") << 29 << " " << "001" << "29 " << "NOPE" << true << "";
+        QTest::newRow("no caption, no such article: the function") << 29 << " " << "001" << "29 " << "NOPE" << true << "NOPE";
+        QTest::newRow("large button without row is hidden") << 12 << " " << "001" << "12 " << "" << false << "";
+        QTest::newRow("billing button without row is hidden") << 57 << " " << "001" << "57 " << "" << false << "";
     }
     void rows_by_desk_and_set()
     {

@@ -5,6 +5,8 @@
 // issue, on the files and on the server.
 #include <QtTest>
 
+#include <QScopeGuard>
+
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -415,8 +417,8 @@ private slots:
         QCOMPARE(head_text(*f, "jnumber"), s("1"));
         QCOMPARE(head_text(*f, "transact"), s("10"));
         QVERIFY(f->button_widget(1)->isEnabled());
-        QVERIFY(!f->button_widget(4)->isEnabled());   // no row: shown, disabled
-        QVERIFY(f->button_widget(4)->isVisibleTo(f.get()));
+        QVERIFY(!f->button_widget(4)->isEnabled());   // no row: nothing to press, and not shown blank
+        QVERIFY(!f->button_widget(4)->isVisibleTo(f.get()));
         QVERIFY(!f->button_widget(21)->isVisibleTo(f.get()));
 
         f->click_button(1);
@@ -586,6 +588,45 @@ private slots:
         QVERIFY2(texts.contains(s("Thank you for your visit.")), qPrintable(all));
         // and it is called a receipt
         QVERIFY2(texts.contains(s("Receipt")) && !all.contains(s("nvoice")), qPrintable(all));
+    }
+
+    // Without a print mode the desk offers the receipt after a paid sale: declined, nothing
+    // goes out; taken, it goes out as the print button's click sends it (here the export).
+    void receipt_offered_without_a_print_mode()
+    {
+        fixtures::form_desk d;
+        make_house(d.h);
+        desk_globals();
+        report::layout_finder::install_missing(data::schema_loader::data_dir() + s("/layouts"), d.h.root());
+        framework::globals& g = framework::g();
+        g.run.g_appdirectory = d.h.root();
+        const QString printer = g.inst.g_printer, exported = g.inst.g_export;
+        g.inst.g_printer = s("N");
+        g.inst.g_export = s("Y");
+        const auto restore = qScopeGuard([&] {
+            g.inst.g_printer = printer;
+            g.inst.g_export = exported;
+            g.run.g_appdirectory.clear();
+            export_link::set({});
+        });
+        d.ready();
+        int runs = 0;
+        export_link::set([&](report::export_request) { ++runs; });
+        std::unique_ptr<money::s_cash> f = open_desk();
+        QVERIFY(f && f->editing());
+        d.answers = {2};
+        f->click_button(1);
+        f->click_button(2);
+        QCOMPARE(d.told, QStringList{s("Print the receipt of this sale?")});
+        QCOMPARE(runs, 0);
+        QCOMPARE(stored(d.h.session(), s("SELECT COUNT(*) FROM s_jhead WHERE jstate = '2'")), s("1"));
+        d.told.clear();
+        d.answers = {1};
+        f->click_button(1);
+        f->click_button(2);
+        QCOMPARE(d.told, QStringList{s("Print the receipt of this sale?")});
+        QCOMPARE(runs, 1);
+        QCOMPARE(stored(d.h.session(), s("SELECT COUNT(*) FROM s_jhead WHERE jstate = '2'")), s("2"));
     }
 
     // Two workstations on one desk: the second is offered a sale of its own, works on the

@@ -437,7 +437,7 @@ private slots:
         QVERIFY(d.form->btns->editmode());
         d.page->refresh_jstate();
         QVERIFY(configured->isEnabled());
-        QVERIFY(!free->isEnabled() && !free->isHidden());
+        QVERIFY(!free->isEnabled() && free->isHidden());  // no row: not shown blank
         QCOMPARE(configured->text(), s("Room x 2"));
         configured->click();
         QCOMPARE(d.head("jnumber"), s("1"));

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "desk_api/widgets/attrcal_parts.h"
@@ -20,6 +22,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "framework/general_procedures.h"
 
 using xbase::date;
 using xbase::datetime;
@@ -56,10 +59,15 @@ a_attrcal::a_attrcal(nelvform& form, const QString& name, QWidget* parent) : QWi
     cmdpandown_ = button("cmdpandown", QString(QChar(0x25bc)), 1, false);
     bar->addStretch();
     v->addLayout(bar);
-    grid_ = new QWidget(this);
+    view_ = new QScrollArea(this);
+    view_->setFrameShape(QFrame::NoFrame);
+    view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view_->setFocusPolicy(Qt::NoFocus);
+    grid_ = new QWidget;
     grid_->setObjectName(QStringLiteral("A_attrcal_grid1"));
     grid_->setAutoFillBackground(true);
-    v->addWidget(grid_, 1);
+    view_->setWidget(grid_);
+    v->addWidget(view_, 1);
     axis_ = new attrcaltime(grid_);
     axis_->setObjectName(QStringLiteral("Attrcaltime1"));
     dblclicktimer_.setSingleShot(true);
@@ -121,14 +129,40 @@ void a_attrcal::refresh()
     fillgrid();
 }
 
+QString a_attrcal::day_caption(int d)
+{
+    if (!packdef)
+        return framework::date_text(arrival.add_days(d)) + arrival.add_days(d).to_qdate().toString(QStringLiteral(" ddd"));
+    QString caption;
+    const bool first = d == 0;
+    if (form_.nelv1.readlabel(QStringLiteral("LA"), first ? QStringLiteral("arrival") : QStringLiteral("day")))
+        caption = form_.nelv1.label().trimmed();
+    if (!first)
+        caption += u' ' + QString::number(d + 1);
+    return caption.trimmed();
+}
+
 void a_attrcal::layout_grid()
 {
     const int n = std::clamp(nights, 0, 31);
     nights = n;
-    const int w = grid_->width(), h = grid_->height();
+    QStringList captions;
+    for (int d = 0; d < n; ++d)
+        captions << day_caption(d);
+    // a day is as wide as its share of the view, and never narrower than its heading needs:
+    // more days than fit scroll sideways
+    const QFontMetrics metrics(grid_->font());
+    int needed = 1;
+    for (const QString& c : captions)
+        needed = std::max(needed, metrics.horizontalAdvance(c) + 2 * metrics.averageCharWidth());
+    const int shown_w = view_->width();
+    colwidth_ = n > 0 ? std::max((shown_w - axis_width) / n - 1, needed) : 0;
+    const int w = n > 0 ? axis_width + n * (colwidth_ + 1) : shown_w;
+    const int bar = w > shown_w ? view_->horizontalScrollBar()->sizeHint().height() : 0;
+    const int h = std::max(view_->height() - bar, header_height + 1);
+    grid_->resize(std::max(w, shown_w), h);
     const int row_h = std::max(h - header_height, 1);
     hourheight_ = hour_height(row_h, window);
-    colwidth_ = n > 0 ? std::max((w - axis_width) / n - 1, 1) : 0;
     axis_->setGeometry(0, header_height, axis_width, row_h);
     axis_->set_marks(axis_marks(window.daystart, window.dayend, hourheight_), row_h);
     while (int(columns_.size()) < n) {
@@ -155,16 +189,7 @@ void a_attrcal::layout_grid()
         col->regdate = arrival.add_days(d);
         col->lines = day_lines(window.daystart, window.dayend, hourheight_);
         col->setGeometry(x, header_height, colwidth_, row_h);
-        QString caption;
-        if (packdef) {
-            const bool first = d == 0;
-            if (form_.nelv1.readlabel(QStringLiteral("LA"), first ? QStringLiteral("arrival") : QStringLiteral("day")))
-                caption = form_.nelv1.label().trimmed();
-            if (!first)
-                caption += u' ' + QString::number(d + 1);
-        } else
-            caption = col->regdate.to_qdate().toString(QStringLiteral("dd.MM.yy ddd"));
-        head->setText(caption.trimmed());
+        head->setText(captions[d]);
         head->setGeometry(x, 0, colwidth_, header_height);
         col->show();
         head->show();

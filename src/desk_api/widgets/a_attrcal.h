@@ -22,6 +22,7 @@
 
 class nelvform;
 class QLabel;
+class QScrollArea;
 class QPushButton;
 
 namespace db {
@@ -114,9 +115,12 @@ protected:
 private:
     box_look look_of(const display_row& r);
     void layout_grid();
+    // The heading of day `d` (0 the arrival) as its header shows it.
+    QString day_caption(int d);
     void refresh_buttons();
     void refresh_box(const QString& key);
     nelvform& form_;
+    QScrollArea* view_ = nullptr;  // holds grid_, scrolled sideways when the days need more room
     QWidget* grid_ = nullptr;
     attrcaltime* axis_ = nullptr;
     std::vector<QLabel*> headers_;

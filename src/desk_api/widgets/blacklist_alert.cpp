@@ -11,6 +11,7 @@
 #include "framework/forms/form_registry.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvform.h"
+#include "framework/nelv.h"
 
 namespace desk_api {
 
@@ -54,9 +55,18 @@ bool show_blacklist_alert(const QString& text, QWidget* owner)
 
 std::optional<QString> check_blacklist(db::session& s, const QString& key, QWidget* owner)
 {
-    std::optional<QString> text = engines::blacklist_texts(s, key);
-    if (text)
-        show_blacklist_alert(*text, owner);
+    const std::vector<engines::blacklist_hit> hits = engines::blacklist_hits(s, key);
+    std::optional<QString> text = engines::hits_alert_text(hits);
+    if (!text)
+        return text;
+    // each hit with its description and identity on labelled lines of their own, as the
+    // blacklist form names them
+    QString ident_label, descript_label;
+    if (auto* form = qobject_cast<nelvform*>(owner)) {
+        ident_label = form->nelv1.form_text(QStringLiteral("s_black"), QStringLiteral("LA"), QStringLiteral("blackident"));
+        descript_label = form->nelv1.form_text(QStringLiteral("s_black"), QStringLiteral("LA"), QStringLiteral("descript"));
+    }
+    show_blacklist_alert(engines::blacklist_shown_text(hits, ident_label, descript_label), owner);
     return text;
 }
 

@@ -26,6 +26,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/install_path.h"
 #include "platform/xbase/convert.h"
+#include "framework/general_procedures.h"
 
 using xbase::datetime;
 using xbase::decimal;
@@ -149,7 +150,7 @@ QStringList s_attrevent_edit::day_entries() const
 {
     QStringList out;
     for (int d = 0; d < anights; ++d)
-        out << QStringLiteral("%1  %2").arg(d, 3).arg(aarrival.empty() ? QString() : aarrival.add_days(d).to_qdate().toString(QStringLiteral("ddd dd.MM.yyyy")));
+        out << QStringLiteral("%1  %2").arg(d, 3).arg(aarrival.empty() ? QString() : aarrival.add_days(d).to_qdate().toString(QStringLiteral("ddd ")) + framework::date_text(aarrival.add_days(d)));
     return out;
 }
 
@@ -206,7 +207,7 @@ void s_attrevent_edit::refresh()
     d_attract->setText(a ? a->text(QStringLiteral("attrd")).trimmed() : QString());
     i_attract->setEnabled(editing && !locked);
     i_attradd->setEnabled(i_attract->isEnabled() && forms::form_registry::has(QStringLiteral("s_attract")));
-    d_regdate->setText(on && !e.day(QStringLiteral("regdate")).empty() ? e.day(QStringLiteral("regdate")).to_qdate().toString(QStringLiteral("dd.MM.yyyy"))
+    d_regdate->setText(on && !e.day(QStringLiteral("regdate")).empty() ? framework::date_text(e.day(QStringLiteral("regdate")))
                                                                        : QString());
     i_btime->set_value(on ? hh_mm(e.stamp(QStringLiteral("btime"))) : QString());
     i_etime->set_value(on ? hh_mm(e.stamp(QStringLiteral("etime"))) : QString());

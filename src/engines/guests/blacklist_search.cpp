@@ -1,5 +1,7 @@
 #include "engines/guests/blacklist_search.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
@@ -117,9 +119,9 @@ std::optional<QString> blacklist_alert_text(const std::vector<QString>& hit_text
     return text;
 }
 
-std::optional<QString> blacklist_texts(db::session& s, const QString& key)
+std::vector<blacklist_hit> blacklist_hits(db::session& s, const QString& key)
 {
-    // the terms of every active entry in pkey order; the warning texts of the hits only
+    // the terms of every active entry in pkey order; the texts of the hits only
     std::vector<long long> hit_keys;
     s.read_rows(QStringLiteral("SELECT search1, search2, search3, pkey FROM s_blacklist WHERE delete <> 'Y' "
                                "ORDER BY pkey"),
@@ -129,30 +131,73 @@ std::optional<QString> blacklist_texts(db::session& s, const QString& key)
                         hit_keys.push_back(r[3].number().to_int());
                     return true;
                 });
-    std::vector<QString> hits;
+    std::vector<blacklist_hit> hits;
     hits.reserve(hit_keys.size());
+    const auto hit_of = [](const std::vector<xbase::value>& r, size_t first) {
+        return blacklist_hit{r[first].text(), r[first + 1].text(), r[first + 2].text()};
+    };
     if (hit_keys.size() <= 16) {
-        // a few hits (the usual case): each text by its key
+        // a few hits (the usual case): each by its key
         for (long long k : hit_keys)
-            s.read_rows(QStringLiteral("SELECT blackinfo FROM s_blacklist WHERE pkey = ?"), {xbase::value::integer(k)},
-                        [&](const std::vector<xbase::value>& r) {
-                            hits.push_back(r[0].text());
+            s.read_rows(QStringLiteral("SELECT blackident, descript, blackinfo FROM s_blacklist WHERE pkey = ?"),
+                        {xbase::value::integer(k)}, [&](const std::vector<xbase::value>& r) {
+                            hits.push_back(hit_of(r, 0));
                             return false;
                         });
     } else {
         // many: one more pass, the hits met in pkey order as the rows come
         size_t next = 0;
-        s.read_rows(QStringLiteral("SELECT pkey, blackinfo FROM s_blacklist WHERE delete <> 'Y' ORDER BY pkey"), {},
-                    [&](const std::vector<xbase::value>& r) {
+        s.read_rows(QStringLiteral("SELECT pkey, blackident, descript, blackinfo FROM s_blacklist WHERE delete <> 'Y' ORDER BY pkey"),
+                    {}, [&](const std::vector<xbase::value>& r) {
                         if (r[0].number().to_int() == hit_keys[next]) {
-                            hits.push_back(r[1].text());
+                            hits.push_back(hit_of(r, 1));
                             ++next;
                         }
                         return next < hit_keys.size();
                     });
     }
-    return blacklist_alert_text(hits);
+    return hits;
 }
 
+std::optional<QString> hits_alert_text(const std::vector<blacklist_hit>& hits)
+{
+    std::vector<QString> texts;
+    texts.reserve(hits.size());
+    for (const blacklist_hit& h : hits)
+        texts.push_back(h.warning);
+    return blacklist_alert_text(texts);
+}
+
+std::optional<QString> blacklist_texts(db::session& s, const QString& key)
+{
+    return hits_alert_text(blacklist_hits(s, key));
+}
+
+QString blacklist_visible_part(const QString& text)
+{
+    const qsizetype cut = text.indexOf(QStringLiteral("##"));
+    return cut < 0 ? text : text.left(cut);
+}
+
+QString blacklist_shown_text(const std::vector<blacklist_hit>& hits, const QString& ident_label, const QString& descript_label)
+{
+    const auto labelled = [](const QString& label, const QString& value) {
+        return label.isEmpty() ? value : label + QStringLiteral(": ") + value;
+    };
+    QStringList blocks;
+    for (const blacklist_hit& h : hits) {
+        QStringList lines;
+        const QString descript = h.descript.trimmed(), warning = blacklist_visible_part(h.warning);
+        if (!descript.isEmpty())
+            lines << labelled(descript_label, descript);
+        if (!h.ident.trimmed().isEmpty())
+            lines << labelled(ident_label, h.ident.trimmed());
+        // the warning under them, unless it says no more than the description
+        if (!warning.trimmed().isEmpty() && warning.trimmed() != descript)
+            lines << warning;
+        blocks << lines.join(QStringLiteral("\r\n"));
+    }
+    return blocks.join(QStringLiteral("\r\n\r\n"));
+}
 
 }  // namespace engines

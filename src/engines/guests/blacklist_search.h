@@ -29,8 +29,26 @@ bool blacklist_term_matches(QStringView key, QStringView term);
 // without text.
 std::optional<QString> blacklist_alert_text(const std::vector<QString>& hit_texts);
 
-// The search of `key` over the session's active entries (delete not "Y"), in pkey order:
-// the alert text of the hits, or nullopt when none is due.
+// One entry a search hit, as the alert names it.
+struct blacklist_hit {
+    QString ident;     // blackident
+    QString descript;
+    QString warning;   // blackinfo
+};
+
+// The entries of the session's active ones (delete not "Y") that `key` hits, in pkey order.
+std::vector<blacklist_hit> blacklist_hits(db::session& s, const QString& key);
+// The alert text of the hits' warnings (as above).
+std::optional<QString> hits_alert_text(const std::vector<blacklist_hit>& hits);
+// The search of `key`: the alert text of its hits, or nullopt when none is due.
 std::optional<QString> blacklist_texts(db::session& s, const QString& key);
+
+// What the alert shows of a warning: the part before the first "##".
+QString blacklist_visible_part(const QString& text);
+// The hits as the desk's alert shows them, each a block of its own: the description and
+// the identity on lines of their own, each after its label (none: the value alone), then
+// the warning's visible part (left out where it only repeats the description); a blank
+// line between the blocks.
+QString blacklist_shown_text(const std::vector<blacklist_hit>& hits, const QString& ident_label, const QString& descript_label);
 
 }  // namespace engines

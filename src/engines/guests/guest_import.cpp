@@ -895,9 +895,12 @@ int guest_import::run(const import_options& o, const ask_fn& ask)
     std::vector<import_source> read;
     const std::vector<import_source> all = sources();
     if (all.empty()) {
-        // nothing to read is said, not ended without a word
-        problem_ = QStringLiteral("No other installation to import from: no house names the folder of one "
-                                  "(fuser12) that is there and that this user may read");
+        // nothing to read is said, not ended without a word; the field named as the house
+        // form names it
+        const QString field = n_.form_text(QStringLiteral("s_firm"), QStringLiteral("LA"), QStringLiteral("fuser12"));
+        problem_ = QStringLiteral("No other installation to import from: no house names, in its \"%1\", the folder "
+                                  "of one that is there and that this user may read")
+                       .arg(field.isEmpty() ? QStringLiteral("fuser12") : field);
         return -1;
     }
     for (const import_source& src : all) {

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "framework/f_card.h"
+#include "framework/general_procedures.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
@@ -498,9 +499,16 @@ QString card_issue::card_information(const QString& content, bool german)
         const char *label, *german;
     } rest[] = {{7, "Valid:  ", "G\u00fcltig:   "}, {8, "Copy:   ", "Kopie:    "}, {9, "Access: ", "Sonderb.: "},
                 {10, "Start:  ", "Start:    "}, {11, "End:    ", "Ende:     "},  {12, "User:   ", "Benutzer: "}};
-    for (const auto& r : rest)
-        if (!f(r.field).isEmpty())
-            lines << (german ? QString::fromUtf8(r.german) : QString::fromLatin1(r.label)) + f(r.field);
+    for (const auto& r : rest) {
+        QString v = f(r.field);
+        if (v.isEmpty())
+            continue;
+        // the card holds start and end as the locks write them; the desk shows its own format
+        if (r.field == 10 || r.field == 11)
+            if (const QDateTime t = QDateTime::fromString(v, QStringLiteral("dd.MM.yyyy HH:mm")); t.isValid())
+                v = framework::datetime_text(xbase::datetime::from_qdatetime(t));
+        lines << (german ? QString::fromUtf8(r.german) : QString::fromLatin1(r.label)) + v;
+    }
     return lines.join(QStringLiteral("\r\n"));
 }
 

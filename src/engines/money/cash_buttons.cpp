@@ -93,9 +93,9 @@ button configure(int number, bool cash_desk, QChar set, const QString& desk, con
     }
     b.caption = read.descript ? read.descript(b.buttoncode).trimmed() : QString();
     if (!control) {
-        // Without a row: disabled, the small buttons hidden.
+        // Without a row: nothing to do, nothing shown.
         b.tooltip = (read.descript ? read.descript(QStringLiteral("00")).trimmed() : QString()) + u' ' + key;
-        b.visible = range_of(number) != range::small;
+        b.visible = false;
         return b;
     }
     const cmdcash_control c(*control);
@@ -109,6 +109,10 @@ button configure(int number, bool cash_desk, QChar set, const QString& desk, con
         const kind k = kind_of(b.article);
         if (k == kind::article || k == kind::payment)
             b.caption = read.article_name(k == kind::payment ? b.article.mid(1) : b.article);
+        b.tooltip = b.caption;
+    }
+    if (b.caption.isEmpty() && b.picture.isEmpty()) {
+        b.caption = b.article;  // the function itself, as the row writes it
         b.tooltip = b.caption;
     }
     b.tabprice = c.trimmed(cc::tabprice);

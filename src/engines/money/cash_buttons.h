@@ -2,10 +2,11 @@
 // click of it does. The forms (the cash desk, the reservation's billing page) place the
 // buttons and run the steps; the rules live here so both read them one way.
 //
-// Ranges: 01-20 large buttons of the sale page (68 x 63, shown disabled without a row),
-// 21-50, 60 and 71-99 small ones (34 x 32, hidden without a row), 51-57 and 61-70 the
-// billing page's own (their size and place stay as the page has them, no sets). The sale
-// page's buttons follow the active button set.
+// Ranges: 01-20 large buttons of the sale page (68 x 63), 21-50, 60 and 71-99 small ones
+// (34 x 32), 51-57 and 61-70 the billing page's own (their size and place stay as the page
+// has them, no sets). The sale page's buttons follow the active button set. A button without
+// a row does nothing and is not shown; one whose row gives no caption (nor picture) shows
+// what it sells or takes, else its function as the row writes it: never a blank button.
 //
 // A button's row is the code: number (2), set character (1, blank = base set), desk (3,
 // blank = every desk). The desk's row comes first, then the row without desk; a set never

@@ -1815,12 +1815,16 @@ void billing_page::after_sale()
 {
     // The receipt just issued, as the cash desk hands it over: the drawer, the print in the
     // form's receipt mode (check default "printer": "N", "Y", "V", "E", "A"; other values
-    // print nothing), then the host starts the next bill.
+    // print nothing), then the host starts the next bill. Where no mode is set the desk
+    // offers the receipt, whichever way the sale was paid, and prints it as the print button
+    // does (nothing is offered where the bill's layout is not installed).
     issued_key_ = head_key();
     host_->bill_open_drawer();
     const QString mode = form_.nelv1.default_value(s("printer"), xbase::value(QString())).text().trimmed().toUpper();
     if (mode == u"N" || mode == u"Y" || mode == u"V" || mode == u"E" || mode == u"A")
         print(mode);
+    else if (mode.isEmpty() && !invoice_layout().isEmpty() && forms::messages::ask(form_.nelv1, s("msgbox1112"), &form_))
+        print(output_menu::click_mode());
     issued_key_.clear();
     host_->bill_issued(LastTransaction);
 }
