@@ -532,6 +532,41 @@ private slots:
         QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_jhead")), 3LL);
     }
 
+    // The counter rows are let go after every posting, while the postings go on: another desk
+    // locks both at once. A desk closed on its 99th shift of the day is refused with its line
+    // and nothing drawn, rather than moved into the digits of the day.
+    void postings_let_their_counters_go()
+    {
+        house x;
+        os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(9, 0)));
+        const auto reset = qScopeGuard([] { os::clock::reset(); });
+        x.h.session().execute(s("DELETE FROM c_number WHERE field = ? OR field = ?"), {value(s("journalno")), value(s("pos-015"))});
+        x.h.insert(s("c_number"), {{s("field"), s("journalno")}, {s("anumber"), s("07")}, {s("nnumber"), dec("3")}, {s("nnumber2"), dec("0")}});
+        x.h.insert(s("c_number"), {{s("field"), s("pos-015")}, {s("anumber"), s("2030061099 C")}, {s("nnumber"), dec("40")}});
+        const QStringList payment = cols({{"A", s("D200")}, {"C", s("00009999")}, {"G", s("12,50")}});
+        auto c = x.context();
+        takeover::orka_postings p(*c);
+        QVERIFY(!p.prepayment(payment));
+        QCOMPARE(x.error_lines(), QStringList{s("Kasse 015: keine Schicht nach 99 am selben Tag. Betrifft Reservierungsnr.: 00009999")});
+        QCOMPARE(x.fields(s("c_number"), s("nnumber2"), s("field = ?"), {value(s("journalno"))}), s("0"));
+        QCOMPARE(x.fields(s("c_number"), s("anumber, nnumber"), s("field = ?"), {value(s("pos-015"))}), s("2030061099 C|40"));
+
+        x.h.session().execute(s("UPDATE c_number SET anumber = ? WHERE field = ?"), {value(s("2030061002 C")), value(s("pos-015"))});
+        QVERIFY(p.prepayment(payment));
+        db::session desk(x.h.installation());
+        desk.set_lock_timeout(0);
+        db::cursor& n = desk.open(s("c_number"));
+        int locked = 0;
+        for (n.go_top(); !n.eof(); n.skip())
+            if (const QString f = n.text(s("field")).trimmed(); f == u"journalno" || f == u"pos-015")
+                locked += n.lock() ? 1 : 0;
+        QCOMPARE(locked, 2);
+        n.unlock_all();
+        QVERIFY(p.prepayment(payment));
+        QCOMPARE(x.fields(s("c_number"), s("nnumber2"), s("field = ?"), {value(s("journalno"))}), s("2"));
+        QCOMPARE(x.fields(s("c_number"), s("anumber, nnumber"), s("field = ?"), {value(s("pos-015"))}), s("2030061003|42"));
+    }
+
     void run_gates_and_ends()
     {
         house x;
