@@ -59,21 +59,30 @@ bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && { echo "== $$(basename $$b)"; "$$b"; }; done
 
 # Fuzz targets (fuzz/): a build of their own with clang, libFuzzer, ASan and UBSan, each
-# run for FUZZ_SECONDS from the seeds of the evaluator's tests; the corpus grows in
-# $(FUZZ_BUILD)/corpus. Never part of `make test`.
+# run for FUZZ_SECONDS from its seeds (the evaluator's and value tests' texts; the Orka and
+# cash readers' corpora, which their tests replay); the corpus grows in
+# $(FUZZ_BUILD)/corpus, a crash or hang lands in $(FUZZ_BUILD)/crashes. FUZZ_TARGETS names
+# the ones to run (`make fuzz FUZZ_TARGETS=fuzz_orka FUZZ_SECONDS=60`). Never part of
+# `make test`.
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 120
+FUZZ_TARGETS ?= fuzz_expr fuzz_values fuzz_orka fuzz_cash_files
 fuzz: deps
 	@scripts/install-deps --fuzz
 	@[ -f $(FUZZ_BUILD)/build.ninja ] || cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_COMPILER=clang++ -DHQ_FUZZ=ON >/dev/null
-	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)
 	@scripts/fuzz-seeds $(FUZZ_BUILD)/seeds
-	@for t in $(FUZZ_BUILD)/targets/fuzz_*; do \
-	  name=$$(basename $$t); mkdir -p $(FUZZ_BUILD)/corpus/$$name $(FUZZ_BUILD)/crashes; \
+	@for name in $(FUZZ_TARGETS); do \
+	  case $$name in \
+	    fuzz_orka) seeds=tests/takeover/orka/corpus ;; \
+	    fuzz_cash_files) seeds=fuzz/corpus/cash_files ;; \
+	    *) seeds=$(FUZZ_BUILD)/seeds ;; \
+	  esac; \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$name $(FUZZ_BUILD)/crashes; \
 	  echo "== $$name for $(FUZZ_SECONDS) s"; \
-	  $$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 -max_len=4096 \
-	    -artifact_prefix=$(FUZZ_BUILD)/crashes/ $(FUZZ_BUILD)/corpus/$$name $(FUZZ_BUILD)/seeds || exit 1; \
+	  $(FUZZ_BUILD)/targets/$$name -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 -max_len=4096 \
+	    -artifact_prefix=$(FUZZ_BUILD)/crashes/$$name- $(FUZZ_BUILD)/corpus/$$name $$seeds || exit 1; \
 	done
 
 clean:

@@ -10,7 +10,6 @@
 #include <QByteArrayView>
 
 #include "engines/takeover/orka_reservations.h"
-#include "engines/takeover/orka_rooms.h"
 #include "engines/takeover/orka_text.h"
 
 namespace orka_properties {
@@ -37,7 +36,7 @@ inline bool hold(QByteArrayView bytes)
             if (const auto g = guest_code(c); g && g->size() > 3)
                 return false;
             (void)amount_cents(c);
-            if (takeover::orka_rooms::mark_slots(c, c, c).size() != 10)
+            if (mark_slots(c, c, c).size() != 10)
                 return false;
         }
         (void)guest_of(r);

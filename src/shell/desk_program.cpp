@@ -29,6 +29,7 @@
 
 #include "desk_api/reser_pool.h"
 #include "framework/error_handler.h"
+#include "framework/forms/data_environment.h"
 #include "framework/forms/edit_commands.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/modal_state.h"
@@ -404,6 +405,8 @@ void desk_program::run_action(const QString& action)
             form_registry::open(action, &window_->area());
             watch_docked(action);
         }
+    } catch (const forms::action_ended&) {
+        // a form's own data-environment handler has told it and ended the action
     } catch (const std::exception& e) {
         framework::error_handler::raise(framework::error_from(e, action));
     }

@@ -57,6 +57,20 @@ w_hqnelv::w_hqnelv(cash::variant v, QWidget* parent)
 {
     lorgfirm = false;
     setObjectName(cash_form_name(v));
+    // The journal tables are not among them: the house preparation holds them to itself.
+    using b = db::buffering;
+    const environment_table tables[] = {
+        {s("c_pool"), {}, s("lkey"), b::row},           {s("c_label"), {}, s("lkey"), b::row},
+        {s("c_check"), {}, s("lkey"), b::row},          {s("c_check_d"), {}, s("lkey"), b::row},
+        {s("c_code"), {}, s("lkey"), b::row},           {s("c_code_d"), {}, s("lkey"), b::row},
+        {s("c_number"), {}, s("lkey"), b::table},       {s("s_firm"), {}, s("lkey"), b::none},
+        {s("s_zip"), {}, s("lkey"), b::row},            {s("s_reser"), {}, s("lkey"), b::none},
+        {s("s_guest"), {}, s("lkey"), b::none},         {s("s_article"), {}, s("lkey"), b::table},
+        {s("s_pricelist"), {}, s("lkey"), b::table},    {s("c_genera"), {}, s("lkey"), b::none},
+        {s("s_dates"), {}, s("termdate"), b::none},     {s("s_reser"), s("s_reser1"), s("lkey"), b::row},
+        {s("s_article_p"), {}, {}, b::table},           {s("s_suppli"), {}, s("lkey"), b::table},
+    };
+    open_data_environment(tables);
     session().create_work(alias, db::table_def::parse(layout_text(), s("hqfix"))).append();
     session().select(alias);
     put_defaults();

@@ -81,6 +81,17 @@ forms::page_item input(const char* name, nelvtextbox*& out, xbase::kind k, int w
 w_hqorka::w_hqorka(QWidget* parent) : nelvform(QStringLiteral("w_hqorka"), parent)
 {
     lorgfirm = false;
+    // The steps open the house tables they replace themselves.
+    using b = db::buffering;
+    const environment_table tables[] = {
+        {QStringLiteral("c_pool"), {}, QStringLiteral("lkey"), b::row},      {QStringLiteral("c_label"), {}, QStringLiteral("lkey"), b::row},
+        {QStringLiteral("c_check"), {}, QStringLiteral("lkey"), b::row},     {QStringLiteral("c_check_d"), {}, QStringLiteral("lkey"), b::row},
+        {QStringLiteral("c_code"), {}, QStringLiteral("lkey"), b::table},    {QStringLiteral("c_code_d"), {}, QStringLiteral("lkey"), b::row},
+        {QStringLiteral("c_number"), {}, QStringLiteral("lkey"), b::table},  {QStringLiteral("s_firm"), {}, QStringLiteral("lkey"), b::row},
+        {QStringLiteral("s_zip"), {}, QStringLiteral("lkey"), b::row},       {QStringLiteral("s_suppli"), {}, QStringLiteral("lkey"), b::table},
+        {QStringLiteral("s_pricelist"), {}, QStringLiteral("lkey"), b::row},
+    };
+    open_data_environment(tables);
     using namespace forms;
     const auto row = [](const QString& prompt, page_item item) { return std::vector<page_item>{fixed_label(prompt), std::move(item), stretch()}; };
     std::vector<std::vector<page_item>> rows;

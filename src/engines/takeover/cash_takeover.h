@@ -22,7 +22,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "engines/takeover/cash_postings.h"
+#include "engines/takeover/journal_posting.h"
 
 namespace db {
 class table_hold;

@@ -22,28 +22,29 @@ namespace {
 
 using xbase::value;
 
-const QString desk = QStringLiteral("015");
-
 xbase::decimal money(long long cents) { return xbase::decimal::from_raw(cents, 2); }
 
 }  // namespace
 
 struct orka_postings::impl {
     nelv rules;
-    db::cursor* jhead = nullptr;
-    db::cursor* journal = nullptr;
-    QString invno_st, account_p, account_c;
+    QString account_p, account_c;
+    std::unique_ptr<posting_writer> writer;
     explicit impl(orka_context& c) : rules(c.session(), {QStringLiteral("w_hqorka"), true, c.org, c.firm}) { rules.init(); }
 };
 
 orka_postings::orka_postings(orka_context& c) : c_(c), d_(new impl(c))
 {
     db::session& s = c.session();
-    d_->jhead = &s.open(QStringLiteral("s_jhead"), QStringLiteral("orka_jhead"));
-    d_->journal = &s.open(QStringLiteral("s_journal"), QStringLiteral("orka_journal"));
+    s.open(QStringLiteral("s_jhead"), QStringLiteral("orka_jhead"));
+    s.open(QStringLiteral("s_journal"), QStringLiteral("orka_journal"));
+    d_->writer = std::make_unique<posting_writer>(
+        s, d_->rules, c.errors, c.org, c.firm,
+        journal_tables{QStringLiteral("orka_jhead"), QStringLiteral("orka_journal"), journal_tables::at_once});
+    d_->writer->set_currency(framework::g().inst.g_currency);
     s.read_cells(QStringLiteral("SELECT invno_st, account_p, account_c FROM s_firm WHERE org = ? AND firm = ?"),
                  {value(c.org), value(c.firm)}, [&](const db::session::cells& r) {
-                     d_->invno_st = r.text(0, true);
+                     d_->writer->set_own_numbers(r.text(0, true) == u"Y");
                      d_->account_p = r.text(1);
                      d_->account_c = r.text(2);
                      return false;
@@ -53,105 +54,52 @@ orka_postings::orka_postings(orka_context& c) : c_(c), d_(new impl(c))
 orka_postings::~orka_postings()
 {
     d_->rules.c_number().unlock_all();
+    d_->writer.reset();
     c_.session().close(QStringLiteral("orka_jhead"));
     c_.session().close(QStringLiteral("orka_journal"));
     delete d_;
 }
 
-orka_postings::failure orka_postings::post(values v)
+bool orka_postings::post(const values& v, const posting_reference& ref)
 {
-    db::cursor& n = d_->rules.c_number();
-    // 1. the posting number
-    if (!d_->rules.number(QStringLiteral("journalno")))
-        return failure::journal_missing;
-    if (!n.lock())
-        return failure::journal_locked;
-    n.refresh_row();
-    const QString journal = n.text(QStringLiteral("anumber")).left(2);
-    const xbase::decimal journalno = n.number(QStringLiteral("nnumber"));
-    const long long pno = n.number(QStringLiteral("nnumber2")).to_int() + 1;
-    n.replace(QStringLiteral("nnumber2"), value(xbase::decimal(pno)));
-    n.save_row(true);  // a number drawn stays drawn, also when the desk fails
-    // 2. the desk counter, made on first use
-    const QString field = QStringLiteral("pos-") + desk;
-    const QString today = xbase::dtos(os::clock::today());
-    if (!d_->rules.number(field)) {
-        n.append({{n.index_of(QStringLiteral("field")), value(field)},
-                  {n.index_of(QStringLiteral("anumber")), value(today + QStringLiteral("01"))},
-                  {n.index_of(QStringLiteral("user")), value(QStringLiteral("*CONV"))},
-                  {n.index_of(QStringLiteral("wdate")), value(os::clock::now_value())}});
-        n.save_row(true);
-        if (!d_->rules.number(field))
-            return failure::desk_locked;
-    }
-    if (!n.lock())
-        return failure::desk_locked;
-    n.refresh_row();
-    // 3. the shift: a closed desk opens the next shift of its day, or today's first
-    QString shift = n.text(QStringLiteral("anumber"));
-    if (shift.mid(11, 1) == u"C") {
-        if (shift.left(8) >= today)
-            shift = shift.left(6) + QString::number(shift.mid(6, 4).toInt() + 1).rightJustified(4, u'0');
-        else
-            shift = today + QStringLiteral("01");
-        n.replace(QStringLiteral("anumber"), value(shift));
-    }
-    // 4. the receipt number
-    long long receipt = 0;
-    if (d_->invno_st == u"Y") {
-        const long long own = n.number(QStringLiteral("nnumber2")).to_int() + 1;
-        n.replace(QStringLiteral("nnumber2"), value(xbase::decimal(own)));
-        receipt = 50000000 + own;
-    } else {
-        receipt = n.number(QStringLiteral("nnumber")).to_int() + 1;
-        n.replace(QStringLiteral("nnumber"), value(xbase::decimal(receipt)));
-    }
-    // 5. head and lines, then the desk counter
-    const QString ident = v.ident.isEmpty() ? desk + journal + QString::number(pno).rightJustified(12, u' ') : v.ident;
-    const value now(os::clock::now_value()), day(os::clock::today());
-    const QString currency = framework::g().inst.g_currency;
-    db::cursor& h = *d_->jhead;
-    const auto hf = [&](const char* f) { return h.index_of(QString::fromLatin1(f)); };
-    std::vector<std::pair<int, value>> head{
-        {hf("org"), value(c_.org)},       {hf("firm"), value(c_.firm)},          {hf("ident"), value(ident)},
-        {hf("jnumber"), value(xbase::decimal(v.jnumber))},                     {hf("journal"), value(journal)},
-        {hf("journalno"), value(journalno)},                                     {hf("journalpno"), value(xbase::decimal(pno))},
-        {hf("jinvno"), value(xbase::decimal(receipt))},                         {hf("jposno"), value(desk)},
-        {hf("jdayno"), value(shift.left(10))}, {hf("jstate"), value(QStringLiteral("2"))}, {hf("transact"), value(QStringLiteral("35"))},
-        {hf("jinv_date"), day},               {hf("reg"), value(v.reg)},              {hf("guest"), value(v.guest)},
-        {hf("jaddress2"), value::memo(v.jaddress2)}, {hf("jmatch"), value(v.jmatch)}, {hf("atransact"), value(v.atransact)},
-        {hf("suppli"), value(v.suppli)},      {hf("jptype1"), value(v.jptype1)},      {hf("jpamount1"), value(v.jpamount1)},
-        {hf("jptype2"), value(v.jptype2)},    {hf("jpamount2"), value(v.jpamount2)},  {hf("currency"), value(currency)},
-        {hf("ecurrency"), value(currency)},   {hf("user"), value(QStringLiteral("*CONV"))}, {hf("wdate"), now}};
+    const value day(os::clock::today());
+    posting p;
+    p.kind = posting::family::accounting;
+    p.desk = accounting_desk();
+    p.reference = ref;
+    p.head = {{QStringLiteral("jnumber"), value(xbase::decimal(v.jnumber))},
+              {QStringLiteral("transact"), value(QStringLiteral("35"))},
+              {QStringLiteral("reg"), value(v.reg)},
+              {QStringLiteral("guest"), value(v.guest)},
+              {QStringLiteral("jaddress2"), value::memo(v.jaddress2)},
+              {QStringLiteral("jmatch"), value(v.jmatch)},
+              {QStringLiteral("atransact"), value(v.atransact)},
+              {QStringLiteral("suppli"), value(v.suppli)},
+              {QStringLiteral("jptype1"), value(v.jptype1)},
+              {QStringLiteral("jpamount1"), value(v.jpamount1)},
+              {QStringLiteral("jptype2"), value(v.jptype2)},
+              {QStringLiteral("jpamount2"), value(v.jpamount2)}};
+    if (!v.ident.isEmpty())
+        p.head.emplace_back(QStringLiteral("ident"), value(v.ident));
     if (v.empty_vat_slots)
         for (const char* t : {"jtax1", "jtax2", "jtax3", "jtax4"})
-            head.emplace_back(hf(t), value(xbase::decimal::from_raw(9999, 2)));
-    db::cursor& j = *d_->journal;
-    const auto jf = [&](const char* f) { return j.index_of(QString::fromLatin1(f)); };
-    db::session& s = c_.session();
-    db::transaction_guard tx(s);
-    h.append(head);
+            p.head.emplace_back(QString::fromLatin1(t), value(xbase::decimal::from_raw(9999, 2)));
     for (const line* l : {&v.first, &v.second}) {
-        std::vector<std::pair<int, value>> row{
-            {jf("org"), value(c_.org)},  {jf("firm"), value(c_.firm)}, {jf("ident"), value(ident)},
-            {jf("jnumber"), value(xbase::decimal(v.jnumber))},      {jf("reg"), value(v.reg)},
-            {jf("journal"), value(journal)}, {jf("journalno"), value(journalno)}, {jf("journalpno"), value(xbase::decimal(pno))},
-            {jf("jposno"), value(desk)}, {jf("jinvno"), value(xbase::decimal(receipt))}, {jf("jdayno"), value(shift.left(10))},
-            {jf("jinv_date"), day},      {jf("jtype"), value(QStringLiteral("P"))},  {jf("jstate"), value(QStringLiteral("2"))},
-            {jf("article"), value(l->article)}, {jf("artd1"), value(l->artd1)}, {jf("amount"), value(l->amount)},
-            {jf("eamount"), value(l->amount)}, {jf("currency"), value(currency)}, {jf("ecurrency"), value(currency)},
-            {jf("account_j"), value(l->account_j)}, {jf("account_c"), value(l->account_c)}, {jf("eopen"), value(l->eopen)},
-            {jf("jbuilder"), value(QStringLiteral("1"))}, {jf("jbtext"), value(l->jbtext)},
-            {jf("user"), value(QStringLiteral("*CONV"))}, {jf("wdate"), now}};
+        fields row{{QStringLiteral("jtype"), value(QStringLiteral("P"))},
+                   {QStringLiteral("article"), value(l->article)},
+                   {QStringLiteral("artd1"), value(l->artd1)},
+                   {QStringLiteral("amount"), value(l->amount)},
+                   {QStringLiteral("eamount"), value(l->amount)},
+                   {QStringLiteral("account_j"), value(l->account_j)},
+                   {QStringLiteral("account_c"), value(l->account_c)},
+                   {QStringLiteral("eopen"), value(l->eopen)},
+                   {QStringLiteral("jbuilder"), value(QStringLiteral("1"))},
+                   {QStringLiteral("jbtext"), value(l->jbtext)}};
         if (l->dated)
-            row.emplace_back(jf("jben_date"), day);
-        j.append(row);
+            row.emplace_back(QStringLiteral("jben_date"), day);
+        p.lines.push_back(std::move(row));
     }
-    h.save();
-    j.save();
-    n.save_row(true);
-    tx.commit();
-    return failure::none;
+    return d_->writer->write(p);
 }
 
 orka_postings::values orka_postings::money_values(const xbase::decimal& amount, const QString& jptype2, const QString& article2,
@@ -166,16 +114,6 @@ orka_postings::values orka_postings::money_values(const xbase::decimal& amount, 
     v.first = {QStringLiteral("ORKA"), QStringLiteral("Bank Orka Migration"), QStringLiteral("15000"), QString(), QString(), -amount, 0, false};
     v.second = {article2, artd1_2, account2, QString(), QString(), amount, 0, false};
     return v;
-}
-
-void orka_postings::report(failure f, const QString& missing, const QString& locked, const QString& desk_line, const QString& number)
-{
-    if (f == failure::journal_missing)
-        c_.errors.line(missing + number);
-    else if (f == failure::journal_locked)
-        c_.errors.line(locked + number);
-    else if (f == failure::desk_locked)
-        c_.errors.line(desk_line + number);
 }
 
 bool orka_postings::prepayment(const QStringList& row)
@@ -219,10 +157,7 @@ bool orka_postings::prepayment(const QStringList& row)
         v.reg = QStringLiteral("      2018");
         v.jaddress2 = named + u' ' + orka::cell(row, u"A");
     }
-    const failure f = post(v);
-    report(f, QStringLiteral("Journal 2 ging nicht. Betrifft Reservierungsnr.: "), QStringLiteral("Journal 1 ging nicht. Betrifft Reservierungsnr.: "),
-           QStringLiteral("jinvno ging nicht. Betrifft Reservierungsnr.: "), named);
-    if (f != failure::none)
+    if (!post(v, posting_reference::same(QStringLiteral("Reservierungsnr.: ") + named)))
         return false;
     if (found)  // the bill counter moves only with a posting written
         s.execute(QStringLiteral("UPDATE s_reser SET jnumber = ? WHERE org = ? AND firm = ? AND ident = ?"),
@@ -244,10 +179,8 @@ bool orka_postings::receivable(const QStringList& row, const QString& renr)
     v.jmatch = QStringLiteral("Ford.");
     v.reg = QStringLiteral("      1") + renr;
     v.jaddress2 = QString::number(number).rightJustified(9, u'0') + u' ' + orka::cell(row, u"A");
-    const failure f = post(v);
-    report(f, QStringLiteral("Ford. Journal 2 ging nicht. Betrifft Rech.-nr.: "), QStringLiteral("Ford. Journal 1 ging nicht. Betrifft Rech.-nr.: "),
-           QStringLiteral("jinvno ging nicht. Betrifft Reservierungsnr.: "), named);
-    return f == failure::none;
+    const QString bill = QStringLiteral("Rech.-nr.: ") + named;
+    return post(v, {bill, bill, QStringLiteral("Reservierungsnr.: ") + named, QStringLiteral("Ford. ")});
 }
 
 std::vector<QStringList> orka_postings::liability_rows(const std::vector<QStringList>& o0050)
@@ -296,7 +229,7 @@ bool orka_postings::readlief(orka_context& c)
     // the signed-on user is the desk's again when the step ends; the postings carry "*CONV"
     struct user_back {
         QString kept = framework::g().user.g_user;
-        user_back() { framework::g().user.g_user = QStringLiteral("*CONV"); }
+        user_back() { framework::g().user.g_user = conv_user(); }
         ~user_back() { framework::g().user.g_user = kept; }
     } user;
     orka_postings p(c);
@@ -322,19 +255,9 @@ bool orka_postings::readlief(orka_context& c)
         const QString jbtext = text.mid(lead);
         v.first = {QString(), QStringLiteral("Bank"), QStringLiteral("1500 "), QStringLiteral("4100 "), jbtext, amount, 0, true};
         v.second = {QString(), QStringLiteral("Verbindlichkeiten"), QStringLiteral("4100 "), QStringLiteral("1500 "), jbtext, -amount, -amount, true};
-        switch (p.post(v)) {
-        case failure::none:
-            continue;
-        case failure::journal_missing:
-            c.errors.line(QStringLiteral("Journal 2 ging nicht. Betrifft Verbindl.  ") + supplier);
+        if (!p.post(v, {QStringLiteral("Verbindl. ") + supplier, QStringLiteral("Verbindl.  ") + supplier,
+                        QStringLiteral("Verbindl.: ") + supplier, {}}))
             return false;
-        case failure::journal_locked:
-            c.errors.line(QStringLiteral("Journal 1 ging nicht. Betrifft Verbindl. ") + supplier);
-            return false;
-        case failure::desk_locked:
-            c.errors.line(QStringLiteral("jinvno ging nicht. Betrifft Verbindl.: ") + supplier);
-            return false;
-        }
     }
     return true;
 }

@@ -1,8 +1,9 @@
 // The migration postings of the Orka migration: one accounting head (s_jhead) and two payment
-// lines (s_journal) booked on cash desk "015", the posting number drawn from the counter
-// "journalno" and the receipt number from the desk's counter (made on first use, its shift
-// opened when closed), both under their record locks; and the supplier-liability step that
-// books the open supplier rows of file 0050 that way.
+// lines (s_journal) booked on cash desk "015" through the takeovers' posting writer
+// (journal_posting.h: the posting number from "journalno", the receipt number from the
+// desk's counter, made on first use, its shift opened when closed, both under their record
+// locks), each stored at once with its counters; and the supplier-liability step that books
+// the open supplier rows of file 0050 that way.
 #pragma once
 
 #include <optional>
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "engines/takeover/journal_posting.h"
 #include "platform/xbase/decimal.h"
 
 namespace takeover {
@@ -34,16 +36,15 @@ public:
         bool empty_vat_slots = false;  // jtax1 .. jtax4 99.99
         line first, second;
     };
-    enum class failure { none, journal_missing, journal_locked, desk_locked };
-
     explicit orka_postings(orka_context& c);
     ~orka_postings();
     orka_postings(const orka_postings&) = delete;
     orka_postings& operator=(const orka_postings&) = delete;
 
     // Draws the numbers (posting, desk shift, receipt) and writes head and lines; the counter
-    // rows are stored with them. A failure leaves no head, no line.
-    failure post(values v);
+    // rows are stored with them. A failure writes its error line (`ref`) and leaves no head,
+    // no line; false then.
+    bool post(const values& v, const posting_reference& ref);
 
     // The prepayment of a selected 0050 row (reference C a reservation number): tied to the
     // taken-over reservation of that number, whose bill counter it raises, or without one.
@@ -64,7 +65,6 @@ private:
     // The common values of a prepayment or receivable: ORKA's bank side against `side`.
     values money_values(const xbase::decimal& amount, const QString& jptype2, const QString& article2, const QString& artd1_2,
                         const QString& account2) const;
-    void report(failure f, const QString& missing, const QString& locked, const QString& desk_line, const QString& number);
     struct impl;
     orka_context& c_;
     impl* d_;

@@ -165,15 +165,6 @@ void orka_rooms::crooms(orka_context& c)
     s.close(QStringLiteral("orka_croom"));
 }
 
-QString orka_rooms::mark_slots(const QString& flags, QStringView start, QStringView end)
-{
-    QString out = flags.leftJustified(10, u' ', true);
-    const orka::slot_range r = orka::slots_of(start, end);
-    for (int slot = r.first; slot <= r.last; ++slot)
-        out[slot - 1] = u'B';
-    return out;
-}
-
 void orka_rooms::resercroom(orka_context& c, db::cursor& reser_cr, const QString& ident, const QString& reg, const QStringList& row)
 {
     const auto number = orka::room_number(orka::cell(row, u"A"), 3, true);
@@ -224,7 +215,7 @@ void orka_rooms::writecroom(orka_context& c, db::cursor& reser_cr, const QString
                          {reser_cr.index_of(QStringLiteral("user")), value(QStringLiteral("*CONV"))},
                          {reser_cr.index_of(QStringLiteral("wdate")), value(os::clock::now_value())}});
     }
-    const QString marked = mark_slots(flags, start, end);
+    const QString marked = orka::mark_slots(flags, start, end);
     for (int i = 0; i < 10; ++i)
         if (marked[i] != flags[i])
             reser_cr.replace(own[size_t(i)], value(QString(marked[i])));

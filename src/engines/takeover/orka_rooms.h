@@ -21,10 +21,6 @@ class orka_rooms {
 public:
     static void rooms(orka_context& c);
     static void crooms(orka_context& c);
-    // The slot flags own01 .. own10 after a booking from `start` to `end` was added to
-    // `flags` (ten characters, " " free, "B" booked).
-    static QString mark_slots(const QString& flags, QStringView start, QStringView end);
-
     // The meeting-room booking `row` of file 0107 (A room, E first day, F last day, R start,
     // S end) of the reservation `ident` (number `reg`) of the context's house: its day rows
     // in `reser_cr` (s_reser_cr, open in order lkey), the first day, one row for the days

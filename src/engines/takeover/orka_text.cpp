@@ -248,6 +248,15 @@ slot_range slots_of(QStringView start, QStringView end)
     return r;
 }
 
+QString mark_slots(const QString& flags, QStringView start, QStringView end)
+{
+    QString out = flags.leftJustified(10, u' ', true);
+    const slot_range r = slots_of(start, end);
+    for (int slot = r.first; slot <= r.last; ++slot)
+        out[slot - 1] = u'B';
+    return out;
+}
+
 QString slot_info(QStringView start, QStringView end) { return start.left(5).toString() + u'-' + end.left(5).toString(); }
 
 std::optional<QString> guest_code(QStringView category)

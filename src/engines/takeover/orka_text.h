@@ -68,6 +68,9 @@ struct slot_range {
 slot_range slots_of(QStringView start, QStringView end);
 // The info text "14:00-23:59" of those times.
 QString slot_info(QStringView start, QStringView end);
+// The slot flags own01 .. own10 after a booking from `start` to `end` was added to `flags`
+// (ten characters, " " free, "B" booked).
+QString mark_slots(const QString& flags, QStringView start, QStringView end);
 
 // The guest code of an Orka guest category (the column's number); nullopt when the number
 // is below 0 or above 8999, which the category's two digits cannot hold.

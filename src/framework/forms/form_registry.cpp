@@ -1,5 +1,6 @@
 #include "framework/forms/form_registry.h"
 
+#include "framework/forms/data_environment.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvform.h"
 #include "framework/forms/form_control.h"
@@ -17,14 +18,17 @@ std::map<QString, form_registry::entry>& form_registry::forms()
 namespace {
 
 // A form whose table cannot be opened is not made: the user is told the store's number and
-// text, and the opening is cancelled (the program goes on).
+// text, and the opening is cancelled (the program goes on). A form that opens its tables
+// under its own data-environment handler has told the user and ended the action already.
 nelvform* made(const form_registry::maker& make, std::span<const xbase::value> args)
 {
     try {
         return make(args);
+    } catch (const action_ended&) {
+        return nullptr;
     } catch (const db::error& e) {
         qCWarning(lc_forms) << "a form's table cannot be opened:" << e.message();
-        messages::tell(QStringLiteral("Nelv - Data Environment"), xbase::padl(QString::number(e.number()), 5) + u' ' + e.message(),
+        messages::tell(QStringLiteral("Nelv - Data Environment"), data_environment_text(e.number(), e.message()),
                        notice_icon::warning);
         return nullptr;
     }

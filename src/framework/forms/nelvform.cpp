@@ -24,11 +24,13 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include "framework/forms/data_environment.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/grid_view.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
+#include "platform/db/error.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -134,8 +136,13 @@ nelvform::~nelvform()
 
 db::cursor& nelvform::open_table(const QString& table, const QString& alias, const QString& order)
 {
+    return open_table(table, alias, order, s_->options().default_buffering);
+}
+
+db::cursor& nelvform::open_table(const QString& table, const QString& alias, const QString& order, db::buffering b)
+{
     db::cursor* before = s_->selected();
-    db::cursor& c = s_->open(table, alias.isEmpty() ? table : alias);
+    db::cursor& c = s_->open(table, alias.isEmpty() ? table : alias, b);
     if (!order.isEmpty())
         c.set_order(order);
     // A form opens on the first record of its order (the bar moves on from there).
@@ -147,6 +154,17 @@ db::cursor& nelvform::open_table(const QString& table, const QString& alias, con
     else
         s_->select(c);
     return c;
+}
+
+void nelvform::open_data_environment(std::span<const environment_table> tables)
+{
+    for (const environment_table& t : tables) {
+        try {
+            open_table(t.table, t.alias, t.order, t.buffering);
+        } catch (const db::error& e) {
+            forms::data_environment_error(e, form_name());
+        }
+    }
 }
 
 db::cursor* nelvform::cursor(const QString& alias) const

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include <QPointer>
@@ -27,6 +28,7 @@ namespace db {
 class cursor;
 class installation;
 class session;
+enum class buffering;
 }  // namespace db
 
 // A grid the form re-points when it switches databases (nelvgrid, nelvgridbase).
@@ -70,6 +72,19 @@ public:
     // Opens a table of the form's data environment (the first one opened is the form's
     // initially selected table, the button bar's main table).
     db::cursor& open_table(const QString& table, const QString& alias = {}, const QString& order = {});
+    db::cursor& open_table(const QString& table, const QString& alias, const QString& order, db::buffering b);
+    // A table of the data environment as open_data_environment opens it (alias empty: the
+    // table's name; order empty: none).
+    struct environment_table {
+        QString table;
+        QString alias;
+        QString order;
+        db::buffering buffering;
+    };
+    // Opens the tables in their order under the form's own data-environment handler
+    // (forms::data_environment_error): a table the layer passes over stays unopened, any
+    // other error is told and ends the opening (forms::action_ended leaves the constructor).
+    void open_data_environment(std::span<const environment_table> tables);
     db::cursor* cursor(const QString& alias) const;
     db::cursor* selected() const;
 

@@ -4,10 +4,11 @@
 #include <QtTest>
 
 #include "engines/takeover/cash_files.h"
-#include "engines/takeover/cash_postings.h"
+#include "engines/takeover/journal_posting.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
+using namespace takeover;
 using namespace takeover::cash;
 
 namespace {

@@ -6,6 +6,9 @@
 #include <QtTest>
 
 #include "cash_house.h"
+#include "fixtures/test_store.h"
+#include "framework/error_handler.h"
+#include "framework/forms/data_environment.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/house_code_picker.h"
 #include "framework/forms/nelvcombobox.h"
@@ -16,6 +19,9 @@
 #include "framework/forms/nelvform.h"
 #include "framework/forms/nelvtextbox.h"
 #include "takeover/takeover_forms.h"
+#include "platform/db/error.h"
+#include "platform/db/session.h"
+#include "platform/db/table_hold.h"
 #include "takeover/w_hqnelv.h"
 
 using namespace cash_fixture;
@@ -130,6 +136,58 @@ private slots:
             QVERIFY(forms::input(*form->findChild<nelvtextbox*>(s(card)), xbase::value(QString())));
         QVERIFY(form->convert());
         QCOMPARE(m.c.rows("SELECT jposno, transact, amount FROM s_jhead ORDER BY journalpno"), s("002:20:100 015:35:0"));
+    }
+
+    // A table the form cannot open (another desk holds it to itself, or it is gone): the box of
+    // the data environment with the number the program-wide handler gives and the store's
+    // message, the program's action ended without a record in the error log, and no form;
+    // once the table is free the form opens. The layer's error 1967 is passed over.
+    void a_table_it_cannot_open()
+    {
+        form_house m;
+        QStringList boxes;
+        forms::messages::set_responder([&](const forms::question& q) {
+            boxes << q.caption + u'|' + q.message;
+            return 1;
+        });
+        int ended = 0;
+        framework::error_handler::set_end_program([&] { ++ended; });
+        const auto reset = qScopeGuard([] { framework::error_handler::set_end_program({}); });
+        const auto told = [](const db::error& e) {
+            return s("Nelv - Data Environment|") + forms::data_environment_text(framework::error_from(e, {}).number, e.message());
+        };
+        {
+            db::session desk(m.c.h.installation());
+            db::table_hold held(desk, s("s_reser"), db::table_hold::kind::exclusive);
+            QVERIFY(!forms::form_registry::make(s("w_hqnelv2"), {}));
+            QCOMPARE(boxes.size(), 1);
+            QVERIFY2(boxes[0].startsWith(s("Nelv - Data Environment| 10")) && boxes[0].contains(s("s_reser")), qPrintable(boxes[0]));
+            QCOMPARE(ended, 1);
+        }
+        std::unique_ptr<nelvform> f(forms::form_registry::make(s("w_hqnelv2"), {}));
+        QVERIFY(f && f->findChild<QLineEdit*>(s("i_bank")));
+        f.reset();
+        m.c.h.raw_sql(s("hqvar"), s("DROP TABLE s_suppli"));
+        boxes.clear();
+        QVERIFY(!forms::form_registry::make(s("w_hqnelv"), {}));
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].startsWith(s("Nelv - Data Environment|")) && boxes[0].contains(s("s_suppli")), qPrintable(boxes[0]));
+        // on the files a table gone marks its database damaged, which the form's session
+        // refuses before the form opens a table: told the same way, and the program goes on
+        QCOMPARE(ended, test_store::on_server() ? 2 : 1);
+        ended = 2;
+        QVERIFY(!QFile::exists(framework::interactive_log_file()));
+
+        // the handler itself: the number it passes over, and the text of any other
+        boxes.clear();
+        const db::error passed(db::errc::engine, s("s_zip"), {}, s("passed over"), forms::passed_over_error);
+        forms::data_environment_error(passed, s("w_hqnelv"));
+        QVERIFY(boxes.isEmpty());
+        const db::error other(db::errc::engine, s("s_zip"), {}, s("cannot open"), 26);
+        QVERIFY_THROWS_EXCEPTION(forms::action_ended, forms::data_environment_error(other, s("w_hqnelv")));
+        QCOMPARE(boxes, QStringList{told(other)});
+        QVERIFY(boxes[0].startsWith(s("Nelv - Data Environment|   26 ")));
+        QCOMPARE(ended, 3);
     }
 };
 

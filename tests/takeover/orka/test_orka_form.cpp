@@ -16,6 +16,7 @@
 #include "desk_api/reser_pool.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
+#include "framework/error_handler.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvcmdbutton.h"
@@ -27,6 +28,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
+#include "platform/db/table_hold.h"
 #include "platform/os/clock.h"
 #include "takeover/w_hqorka.h"
 
@@ -135,6 +137,27 @@ private slots:
             prompts << l->text();
         QVERIFY(prompts.contains(s("Gästestamm:")));
         QVERIFY(prompts.contains(s("Reservierungen mit Abreise größer:")));
+        delete f;
+    }
+
+    // A table of the form another desk holds to itself: the data environment's box names it,
+    // the program's action ends, and no form opens until the table is free.
+    void a_table_held_elsewhere()
+    {
+        desk d;
+        int ended = 0;
+        framework::error_handler::set_end_program([&] { ++ended; });
+        const auto reset = qScopeGuard([] { framework::error_handler::set_end_program({}); });
+        {
+            db::session other(d.h.installation());
+            db::table_hold held(other, s("s_suppli"), db::table_hold::kind::exclusive);
+            QVERIFY(!d.open());
+            QCOMPARE(d.told.size(), 1);
+            QVERIFY2(d.told[0].startsWith(s("Nelv - Data Environment:  10")) && d.told[0].contains(s("s_suppli")), qPrintable(d.told[0]));
+            QCOMPARE(ended, 1);
+        }
+        QPointer<takeover::w_hqorka> f = d.open();
+        QVERIFY(f);
         delete f;
     }
 

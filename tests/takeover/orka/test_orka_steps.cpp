@@ -65,6 +65,19 @@ std::vector<QStringList> room_file()
             room_row(s("7"), 0, 0, 1, 4), room_row(s("S1"), 0, 0, 1, 2)};
 }
 
+// The postings' counters on 10 June 2030: journal 07, journal number 3 and the last posting
+// number `last`; desk 015 with its shift `shift` and 40 receipts, or none. The clock goes back
+// when the returned guard ends.
+auto posting_counters(house& x, const char* last, const char* shift = nullptr)
+{
+    os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(9, 0)));
+    x.h.session().execute(s("DELETE FROM c_number WHERE field = ? OR field = ?"), {value(s("journalno")), value(s("pos-015"))});
+    x.h.insert(s("c_number"), {{s("field"), s("journalno")}, {s("anumber"), s("07")}, {s("nnumber"), dec("3")}, {s("nnumber2"), dec(last)}});
+    if (shift)
+        x.h.insert(s("c_number"), {{s("field"), s("pos-015")}, {s("anumber"), s(shift)}, {s("nnumber"), dec("40")}});
+    return qScopeGuard([] { os::clock::reset(); });
+}
+
 }  // namespace
 
 class test_orka_steps : public QObject {
@@ -413,10 +426,7 @@ private slots:
     void supplier_liabilities_posted()
     {
         house x;
-        os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(9, 0)));
-        const auto reset = qScopeGuard([] { os::clock::reset(); });
-        x.h.session().execute(s("DELETE FROM c_number WHERE field = ? OR field = ?"), {value(s("journalno")), value(s("pos-015"))});
-        x.h.insert(s("c_number"), {{s("field"), s("journalno")}, {s("anumber"), s("07")}, {s("nnumber"), dec("3")}, {s("nnumber2"), dec("10")}});
+        const auto reset = posting_counters(x, "10");
         const auto item = [](const char* a, const char* b, const char* c, const char* g, const char* j = "") {
             return cols({{"A", s(a)}, {"B", s(b)}, {"C", s(c)}, {"G", s(g)}, {"J", s(j)}});
         };
@@ -476,13 +486,9 @@ private slots:
     void prepayments_and_receivables_posted()
     {
         house x;
-        os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(9, 0)));
-        const auto reset = qScopeGuard([] { os::clock::reset(); });
+        const auto reset = posting_counters(x, "0", "2030061002 C");
         x.h.session().execute(s("UPDATE s_firm SET account_p = ?, account_c = ? WHERE org = ? AND firm = ?"),
                               {value(s("1700")), value(s("1400")), value(x.h.org()), value(x.h.firm())});
-        x.h.session().execute(s("DELETE FROM c_number WHERE field = ? OR field = ?"), {value(s("journalno")), value(s("pos-015"))});
-        x.h.insert(s("c_number"), {{s("field"), s("journalno")}, {s("anumber"), s("07")}, {s("nnumber"), dec("3")}, {s("nnumber2"), dec("0")}});
-        x.h.insert(s("c_number"), {{s("field"), s("pos-015")}, {s("anumber"), s("2030061002 C")}, {s("nnumber"), dec("40")}});
         const QString ident = s("    4711         ");
         x.h.reservation(ident, s("0000004711"), gno(7), {{s("jnumber"), dec("1")}, {s("guest_i"), gno(8)}, {s("guest_g"), gno(7)}});
         x.h.guest(gno(7), QString(), {{s("name1"), s("Firma")}, {s("street"), s("Weg 1")}, {s("zip_city"), s("24103 Kiel")}});
@@ -530,6 +536,37 @@ private slots:
                                                s("Ford. Journal 2 ging nicht. Betrifft Rech.-nr.: 00000000")}));
         QCOMPARE(x.fields(s("s_reser"), s("jnumber"), s("ident = ?"), {value(ident)}), s("2"));
         QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_jhead")), 3LL);
+    }
+
+    // The counter rows are let go after every posting, while the postings go on: another desk
+    // locks both at once. A desk closed on its 99th shift of the day is refused with its line
+    // and nothing drawn, rather than moved into the digits of the day.
+    void postings_let_their_counters_go()
+    {
+        house x;
+        const auto reset = posting_counters(x, "0", "2030061099 C");
+        const QStringList payment = cols({{"A", s("D200")}, {"C", s("00009999")}, {"G", s("12,50")}});
+        auto c = x.context();
+        takeover::orka_postings p(*c);
+        QVERIFY(!p.prepayment(payment));
+        QCOMPARE(x.error_lines(), QStringList{s("Kasse 015: keine Schicht nach 99 am selben Tag. Betrifft Reservierungsnr.: 00009999")});
+        QCOMPARE(x.fields(s("c_number"), s("nnumber2"), s("field = ?"), {value(s("journalno"))}), s("0"));
+        QCOMPARE(x.fields(s("c_number"), s("anumber, nnumber"), s("field = ?"), {value(s("pos-015"))}), s("2030061099 C|40"));
+
+        x.h.session().execute(s("UPDATE c_number SET anumber = ? WHERE field = ?"), {value(s("2030061002 C")), value(s("pos-015"))});
+        QVERIFY(p.prepayment(payment));
+        db::session desk(x.h.installation());
+        desk.set_lock_timeout(0);
+        db::cursor& n = desk.open(s("c_number"));
+        int locked = 0;
+        for (n.go_top(); !n.eof(); n.skip())
+            if (const QString f = n.text(s("field")).trimmed(); f == u"journalno" || f == u"pos-015")
+                locked += n.lock() ? 1 : 0;
+        QCOMPARE(locked, 2);
+        n.unlock_all();
+        QVERIFY(p.prepayment(payment));
+        QCOMPARE(x.fields(s("c_number"), s("nnumber2"), s("field = ?"), {value(s("journalno"))}), s("2"));
+        QCOMPARE(x.fields(s("c_number"), s("anumber, nnumber"), s("field = ?"), {value(s("pos-015"))}), s("2030061003|42"));
     }
 
     void run_gates_and_ends()

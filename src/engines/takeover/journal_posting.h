@@ -1,5 +1,6 @@
-// The journal postings of the cash-program takeover: one head in s_jhead and its lines in
-// s_journal, numbered from the counter rows of c_number:
+// The journal postings both takeovers write (the cash program's counts and accounting
+// postings, the Orka migration's prepayments, receivables and supplier liabilities): one head
+// in s_jhead and its lines in s_journal, numbered from the counter rows of c_number:
 //   "journalno"  anumber 1-2 journal code, nnumber journal number, nnumber2 last posting;
 //   "pos-<desk>" anumber the shift (yyyymmdd + two digits, "C" in 12 closed), nnumber the
 //                last receipt, nnumber2 the own-number counter (house invno_st "Y").
@@ -7,9 +8,10 @@
 // both, writes head and lines, stores the two rows and lets both locks go. A posting that
 // cannot have its numbers writes its error line and nothing else: no counter moves.
 // The records a posting writes carry the user code "*CONV"; the signed-on user stays.
-// The counter rows are stored with each posting (other desks draw from them); heads and
-// lines, in tables the takeover holds alone, wait in their buffers and are stored every
-// `batch` postings and by flush(), which every step calls at its end, also when it fails.
+// The counter rows are stored with each posting (other desks draw from them). Heads and
+// lines are stored with them in one transaction (`at_once`), or, in tables the takeover
+// holds alone, wait in their buffers and are stored every `batch` postings and by flush(),
+// which every step calls at its end, also when it fails.
 #pragma once
 
 #include <utility>
@@ -29,23 +31,23 @@ namespace takeover {
 
 class error_file;
 
-namespace cash {
-
 using fields = std::vector<std::pair<QString, xbase::value>>;
 
-// The user code of the takeover's records.
+// The user code of the takeovers' records.
 inline const QString conv_user() { return QStringLiteral("*CONV"); }
 // The marker of the counter rows the takeover sets up.
 inline const QString sys_user() { return QStringLiteral("*SYS"); }
 // The desk of every accounting posting.
 inline const QString accounting_desk() { return QStringLiteral("015"); }
 
-// The texts after "Betrifft " of the three error lines, per cause.
+// What follows "Betrifft " in the three error lines, per cause; `journal_prefix` goes
+// before the two journal lines ("Ford. Journal 2 ging nicht. ...").
 struct posting_reference {
     QString journal_locked;   // "Journal 1 ging nicht. Betrifft " + it
     QString journal_missing;  // "Journal 2 ging nicht. Betrifft " + it
     QString desk_locked;      // "jinvno ging nicht. Betrifft " + it
-    static posting_reference same(const QString& text) { return {text, text, text}; }
+    QString journal_prefix;
+    static posting_reference same(const QString& text) { return {text, text, text, {}}; }
 };
 
 struct posting {
@@ -59,11 +61,21 @@ struct posting {
     bool open_transfer = false;
 };
 
+// Where a writer's heads and lines go (aliases of the caller's session) and when they are
+// stored.
+struct journal_tables {
+    static constexpr int at_once = 1;
+    QString heads = QStringLiteral("s_jhead");
+    QString lines = QStringLiteral("s_journal");
+    int batch = 256;  // at_once: every posting with its counter rows in one transaction
+};
+
 class posting_writer {
 public:
-    // Over the session's cursors c_number (through `n`), s_jhead and s_journal, which the
+
+    // Over the session's cursor c_number (through `n`) and the journal's cursors, which the
     // caller opened; the house and its numbering (`own_numbers`: invno_st is "Y").
-    posting_writer(db::session& s, nelv& n, error_file& errors, QString org, QString firm);
+    posting_writer(db::session& s, nelv& n, error_file& errors, QString org, QString firm, journal_tables j = {});
 
     void set_own_numbers(bool on) { own_numbers_ = on; }
     void set_currency(const QString& c) { currency_ = c; }
@@ -78,7 +90,6 @@ public:
     bool write(const posting& p);
     // Stores the heads and lines written since the last store.
     void flush();
-    static constexpr int batch = 256;
 
     // Flushes the writer when the scope ends, however it ends.
     class flush_at_end {
@@ -98,10 +109,12 @@ public:
 
 private:
     bool fail(const QString& why, const QString& reference);
+    void store(db::cursor& counters);
     db::session& s_;
     nelv& n_;
     error_file& errors_;
     QString org_, firm_;
+    journal_tables journal_;
     QString currency_ = QStringLiteral("EURO");
     bool own_numbers_ = false;
     fields last_head_;
@@ -114,5 +127,4 @@ void append_row(db::cursor& c, const fields& f);
 // The value of `name` in `f`, null when it is not there.
 xbase::value field_of(const fields& f, const QString& name);
 
-}  // namespace cash
 }  // namespace takeover

@@ -1,4 +1,4 @@
-#include "engines/takeover/cash_postings.h"
+#include "engines/takeover/journal_posting.h"
 
 #include "engines/money/desk_shift.h"
 #include "engines/takeover/error_file.h"
@@ -7,7 +7,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 
-namespace takeover::cash {
+namespace takeover {
 
 namespace ds = engines::desk_shift;
 
@@ -50,8 +50,8 @@ QString ymd(const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd")); }
 
 }  // namespace
 
-posting_writer::posting_writer(db::session& s, nelv& n, error_file& errors, QString org, QString firm)
-    : s_(s), n_(n), errors_(errors), org_(std::move(org)), firm_(std::move(firm))
+posting_writer::posting_writer(db::session& s, nelv& n, error_file& errors, QString org, QString firm, journal_tables j)
+    : s_(s), n_(n), errors_(errors), org_(std::move(org)), firm_(std::move(firm)), journal_(std::move(j))
 {
 }
 
@@ -81,6 +81,18 @@ bool posting_writer::fail(const QString& why, const QString& reference)
     return false;
 }
 
+namespace {
+
+// Another desk may have drawn from the row between the seek and the lock: a row without
+// changes of this writer's own is read again once it is locked.
+void read_locked(db::cursor& c)
+{
+    if (c.state() == db::row_state::stored)
+        c.refresh_row();
+}
+
+}  // namespace
+
 bool posting_writer::write(const posting& p)
 {
     db::cursor& num = n_.c_number();
@@ -88,15 +100,23 @@ bool posting_writer::write(const posting& p)
     const bool accounting = p.kind == posting::family::accounting;
 
     if (!n_.number(ds::journal_row()))
-        return fail(QStringLiteral("Journal 2"), p.reference.journal_missing);
+        return fail(p.reference.journal_prefix + QStringLiteral("Journal 2"), p.reference.journal_missing);
     const long long journal_rec = num.recno();
     if (!num.lock())
-        return fail(QStringLiteral("Journal 1"), p.reference.journal_locked);
+        return fail(p.reference.journal_prefix + QStringLiteral("Journal 1"), p.reference.journal_locked);
 
+    // Both rows are let go when the posting ends, however it ends; other locks of the
+    // session's counter cursor (a counter another step holds) stay.
     struct unlock_at_end {
         db::cursor& c;
-        ~unlock_at_end() { c.unlock_all(); }
-    } unlock{num};
+        long long journal, desk = 0;
+        ~unlock_at_end()
+        {
+            c.unlock(journal);
+            if (desk > 0)
+                c.unlock(desk);
+        }
+    } unlock{num, journal_rec};
 
     const QString desk_name = ds::desk_row(p.desk);
     if (!n_.number(desk_name)) {
@@ -114,6 +134,8 @@ bool posting_writer::write(const posting& p)
     const long long desk_rec = num.recno();
     if (!num.lock())
         return fail(QStringLiteral("jinvno"), p.reference.desk_locked);
+    unlock.desk = desk_rec;
+    read_locked(num);
 
     QString shift = num.text(QStringLiteral("anumber"));
     if (accounting && ds::is_closed(shift)) {
@@ -138,6 +160,7 @@ bool posting_writer::write(const posting& p)
     const QString jdayno = shift.left(10);
 
     num.go_record(journal_rec);
+    read_locked(num);
     const QString journal = num.text(QStringLiteral("anumber")).left(2);
     const long long journalno = num.number(QStringLiteral("nnumber")).to_int();
     const long long pno = num.number(QStringLiteral("nnumber2")).to_int() + 1;
@@ -165,7 +188,8 @@ bool posting_writer::write(const posting& p)
         p.head);
     if (p.open_transfer)
         head = merged(head, {{QStringLiteral("jblockno"), receipt}, {QStringLiteral("openstatus"), QStringLiteral("O")}});
-    append_row(s_.at(QStringLiteral("s_jhead")), head);
+    db::cursor& heads = s_.at(journal_.heads);
+    append_row(heads, head);
     static const char* const copied[] = {"org",       "firm",  "ident",  "jnumber", "journal",   "journalno",
                                          "journalpno", "jposno", "jinvno", "jdayno",  "jinv_date", "reg"};
     fields line_base;
@@ -179,24 +203,35 @@ bool posting_writer::write(const posting& p)
                                    {QStringLiteral("ecurrency"), currency_},
                                    {QStringLiteral("user"), conv_user()},
                                    {QStringLiteral("wdate"), stamp}});
-    db::cursor& lines = s_.at(QStringLiteral("s_journal"));
+    db::cursor& lines = s_.at(journal_.lines);
     for (const fields& l : p.lines)
         append_row(lines, merged(line_base, l));
 
     num.go_record(desk_rec);
-    num.save(true);
+    ++pending_;
+    store(num);
     last_head_ = std::move(head);
     ++written_;
-    if (++pending_ >= batch)
-        flush();
     return true;
+}
+
+void posting_writer::store(db::cursor& counters)
+{
+    if (journal_.batch <= journal_tables::at_once) {
+        s_.save({&s_.at(journal_.heads), &s_.at(journal_.lines), &counters}, true);
+        pending_ = 0;
+        return;
+    }
+    counters.save(true);
+    if (pending_ >= journal_.batch)
+        flush();
 }
 
 void posting_writer::flush()
 {
     if (pending_ == 0)
         return;
-    s_.save({&s_.at(QStringLiteral("s_jhead")), &s_.at(QStringLiteral("s_journal"))}, true);
+    s_.save({&s_.at(journal_.heads), &s_.at(journal_.lines)}, true);
     pending_ = 0;
 }
 
@@ -211,4 +246,4 @@ posting_writer::flush_at_end::~flush_at_end()
     }
 }
 
-}  // namespace takeover::cash
+}  // namespace takeover
