@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "bench_timing.h"
-#include "engines/takeover/cash_postings.h"
+#include "engines/takeover/journal_posting.h"
 #include "engines/takeover/error_file.h"
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
@@ -17,8 +17,8 @@
 
 namespace {
 
-using takeover::cash::fields;
-using takeover::cash::posting;
+using takeover::fields;
+using takeover::posting;
 QString s(const char* t) { return QString::fromUtf8(t); }
 
 constexpr int postings = 1000;
@@ -44,7 +44,7 @@ void run()
     takeover::error_file errors(h.root(), s("errors.txt"));
     QString why;
     errors.open(&why);
-    takeover::cash::posting_writer writer(ss, h.config(s("w_hqnelv")), errors, s("580"), s("011"));
+    takeover::posting_writer writer(ss, h.config(s("w_hqnelv")), errors, s("580"), s("011"));
     const std::string file = h.installation()->database_file(s("hqvar")).toStdString();
 
     const auto reset = [&] {
@@ -59,7 +59,7 @@ void run()
             posting p;
             p.kind = posting::family::count;
             p.desk = s("%1").arg(i % desks + 1, 3, 10, QChar(u'0'));
-            p.reference = takeover::cash::posting_reference::same(p.desk);
+            p.reference = takeover::posting_reference::same(p.desk);
             p.head = {{s("transact"), s("20")}, {s("amount"), xbase::decimal(1)}, {s("eamount"), xbase::decimal(1)}};
             p.lines = {fields{{s("jtype"), s("P")}, {s("amount"), xbase::decimal(1)}, {s("eamount"), xbase::decimal(1)}},
                        fields{{s("jtype"), s("P")}, {s("amount"), xbase::decimal(-1)}, {s("eamount"), xbase::decimal(-1)}}};
