@@ -182,6 +182,12 @@ bool varnak::replay_one(db::session& s, db::cursor& c, const log_row& r, bool ba
             if (i < 0 || (decl && decl->secret.contains(def.field(i).name)) || (def.field(i).autoinc && !keys_given_.contains(r.tbl_name.toLower())))
                 continue;  // only the declared fields, never a secret the log does not hold
             const db::field_def& f = def.field(i);
+            // The field is read before it is written: the cursor's windows take the fields
+            // its reads ask for and the key, so the seeks of the next records read these
+            // alone, not every field of the row (the save reads the rest of the rows it
+            // writes, a group at a time). A memo is never in a window: not read.
+            if (f.type != xbase::kind::memo)
+                (void)c.get(i);
             xbase::value v;
             if (l.type == u'M') {
                 const auto m = memo_of(s, r.key, l.field);

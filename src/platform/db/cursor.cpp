@@ -571,26 +571,28 @@ void stored_row_values(impl& d, std::vector<value>& out)
     }
 }
 
-void complete(impl& d, pending_row& p)
+namespace {
+// The columns the completion of a partial row reads: the counter, the mark, every field.
+std::string completion_columns(const impl& d)
 {
-    if (!p.partial)
-        return;
+    std::string cols = "_ver, _del";
+    for (const field_def& f : d.def().fields())
+        cols += ", " + connection::quote(f.name);
+    return cols;
+}
+
+// A partial row made whole from the stored row on the statement's current result (columns
+// from `first` on: the counter, the mark, every field), or from nothing when the row is gone.
+void complete_from(impl& d, pending_row& p, prepared* row, int first)
+{
     const int nf = d.def().field_count();
-    statement st(d.st(), cached(d, 9, 0, [&] {
-                     std::string cols = "_ver, _del";
-                     for (const field_def& f : d.def().fields())
-                         cols += ", " + connection::quote(f.name);
-                     return "SELECT " + cols + " FROM " + d.qualified + " WHERE _recno = ?";
-                 }),
-                 d.alias);
-    st.bind(1, p.recno);
-    if (st.step()) {
-        const long long ver = st.column_int(0);
-        const bool del = st.column_int(1) != 0;
+    if (row) {
+        const long long ver = row->column_int(first);
+        const bool del = row->column_int(first + 1) != 0;
         // Short plain texts go into the cursor's arena: no allocation of their own.
         std::vector<value> stored(static_cast<size_t>(nf));
         for (int i = 0; i < nf; ++i)
-            field_codec::column_into(st.prep(), i + 2, d.def().field(i), d.layout->map(), stored[size_t(i)], &d.arena);
+            field_codec::column_into(*row, first + 2 + i, d.def().field(i), d.layout->map(), stored[size_t(i)], &d.arena);
         bool same = !p.moved_on && del == p.old_deleted;
         for (int f = 0; same && f < nf; ++f)
             if (!p.unread[size_t(f)] && !(p.old[size_t(f)] == stored[size_t(f)]))
@@ -616,6 +618,57 @@ void complete(impl& d, pending_row& p)
     }
     p.partial = false;
     p.unread.clear();
+}
+}  // namespace
+
+void complete(impl& d, pending_row& p)
+{
+    if (!p.partial)
+        return;
+    statement st(d.st(), cached(d, 9, 0, [&] { return "SELECT " + completion_columns(d) + " FROM " + d.qualified + " WHERE _recno = ?"; }),
+                 d.alias);
+    st.bind(1, p.recno);
+    complete_from(d, p, st.step() ? &st.prep() : nullptr, 0);
+}
+
+void complete_rows(impl& d, const std::vector<pending_row*>& rows)
+{
+    // Record numbers in groups of a fixed size (the last one padded with its first number),
+    // so that one prepared statement serves every group.
+    constexpr size_t group = 64;
+    std::vector<pending_row*> partial;
+    for (pending_row* p : rows)
+        if (p->partial)
+            partial.push_back(p);
+    if (partial.size() < 2) {
+        for (pending_row* p : partial)
+            complete(d, *p);
+        return;
+    }
+    std::sort(partial.begin(), partial.end(), [](const pending_row* a, const pending_row* b) { return a->recno < b->recno; });
+    prepared* ps = cached(d, 15, 0, [&] {
+        std::string in;
+        for (size_t i = 0; i < group; ++i)
+            in += i ? ", ?" : "?";
+        return "SELECT _recno, " + completion_columns(d) + " FROM " + d.qualified + " WHERE _recno IN (" + in + ") ORDER BY _recno";
+    });
+    for (size_t at = 0; at < partial.size(); at += group) {
+        const size_t n = std::min(group, partial.size() - at);
+        statement st(ps, d.alias);
+        for (size_t i = 0; i < group; ++i)
+            st.bind(int(i) + 1, partial[at + (i < n ? i : 0)]->recno);
+        size_t k = 0;
+        while (st.step()) {
+            const long long rn = st.column_int(0);
+            // a pending row of the same number once (two rows of one number do not occur)
+            while (k < n && partial[at + k]->recno < rn)
+                complete_from(d, *partial[at + k++], nullptr, 1);
+            if (k < n && partial[at + k]->recno == rn)
+                complete_from(d, *partial[at + k++], &st.prep(), 1);
+        }
+        while (k < n)
+            complete_from(d, *partial[at + k++], nullptr, 1);
+    }
 }
 
 void complete_all(impl& d)

@@ -301,8 +301,7 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
     store& c = d.st();
     if (!d.work)
         access::of(*d.owner).will_write(d.schema, d.qualified, d.alias);  // before its first read here
-    for (pending_row* p : rows)
-        whole(d, *p);  // the images as stored, and the counter the update checks
+    complete_rows(d, rows);  // the images as stored, and the counter the update checks
     const std::shared_ptr<table_layout> now = layout_for_write(d);
     const table_layout& L = *now;
     const table_def& def = L.def();

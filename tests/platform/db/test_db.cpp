@@ -71,6 +71,7 @@ private slots:
     void projection_follows_reads();
     void projection_of_callers_taking_turns();
     void rows_changed_under_a_projection();
+    void many_partial_rows_checked_at_one_save();
     void buffer_copied_and_put_back();
     void buffer_marked_and_put_back();
     void revert_row_and_all();
@@ -1117,6 +1118,85 @@ void test_db::rows_changed_under_a_projection()
     QVERIFY(check.go_record(first));
     check.refresh_row();
     QCOMPARE(check.get_number(f_beds), decimal(60));
+}
+
+// A save of many rows a walk changed under a projection reads their stored rows a group at
+// a time: each row still gets its own stored fields and counter, and a row that another user
+// changed in a field the walk showed, or deleted, since the walk fails the whole save, in
+// whichever group it falls.
+void test_db::many_partial_rows_checked_at_one_save()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_day");
+    const int n = 150;
+    for (int i = 0; i < n; ++i)
+        add_day(c, "001", "001", ymd(2024, 3, 1).add_days(i % 20), QStringLiteral("G%1").arg(i), "1",
+                QStringLiteral("R%1").arg(i, 5, 10, QChar(u'0')), 1);
+    c.save();
+    c.set_order("lkey");
+    const int f_beds = c.field_index("beds"), f_guest = c.field_index("guest_r");
+    std::vector<long long> recnos;
+    for (c.go_top(); !c.eof(); c.skip())
+        recnos.push_back(c.recno());
+    QCOMPARE(int(recnos.size()), n);
+    // Walks that read beds alone, then one that adds k + 1 to the beds of the k-th row.
+    auto change_walk = [&](int add) {
+        for (int w = 0; w < 10; ++w)
+            for (c.go_top(); !c.eof(); c.skip())
+                (void)c.get_number(f_beds);
+        int k = 0;
+        for (c.go_top(); !c.eof(); c.skip(), ++k)
+            c.replace(f_beds, value(c.get_number(f_beds) + decimal(add)));
+        QCOMPARE(k, n);
+    };
+    auto s2 = fx.open();
+    cursor& o = s2->open("t_day", "other");
+    auto other_sets = [&](long long recno, const char* field, const value& v) {
+        QVERIFY(o.go_record(recno));
+        o.replace(field, v);
+        o.save();
+    };
+    cursor& check = s->open("t_day", "check");
+    auto beds_of = [&](long long recno) {
+        check.go_record(recno);
+        check.refresh_row();
+        return check.get_number(f_beds);
+    };
+    // Fields the walk did not show, changed elsewhere in the first, second and last group.
+    change_walk(1);
+    for (int i : {3, 70, 149})
+        other_sets(recnos[size_t(i)], "guest_r", value(QStringLiteral("OTHER%1").arg(i)));
+    c.save();
+    QVERIFY(c.pending_rows().empty());
+    for (int i = 0; i < n; ++i) {
+        QCOMPARE(beds_of(recnos[size_t(i)]), decimal(2));
+        const QString guest = i == 3 || i == 70 || i == 149 ? QStringLiteral("OTHER%1").arg(i) : QStringLiteral("G%1").arg(i);
+        QCOMPARE(check.get_text(f_guest).trimmed(), guest);
+    }
+    // A shown field changed elsewhere in the second group, a row deleted elsewhere in the
+    // last: each fails the save, and none of the walk's rows is written.
+    for (int round = 0; round < 2; ++round) {
+        change_walk(10);
+        const long long hit = recnos[size_t(round == 0 ? 100 : 140)];
+        if (round == 0) {
+            other_sets(hit, "beds", value(decimal(60)));
+        } else {
+            QVERIFY(o.go_record(hit));
+            o.mark_deleted();
+            o.save();
+        }
+        try {
+            c.save();
+            QFAIL("the save took a row changed elsewhere");
+        } catch (const error& e) {
+            QCOMPARE(e.code(), errc::conflict);
+        }
+        QCOMPARE(beds_of(recnos[0]), decimal(2));
+        QCOMPARE(beds_of(recnos[size_t(n - 1)]), decimal(2));
+        c.revert_all();
+        QCOMPARE(beds_of(recnos[100]), decimal(60));
+    }
 }
 
 // A row another session removed is told apart from any other failure: a move to it by

@@ -713,6 +713,8 @@ inline void whole(impl& d, pending_row& p)
     if (p.partial) [[unlikely]]
         complete(d, p);
 }
+// The same for many rows of a save, their stored rows read a group at a time.
+void complete_rows(impl& d, const std::vector<pending_row*>& rows);
 // Every pending row of the cursor whole.
 void complete_all(impl& d);
 
