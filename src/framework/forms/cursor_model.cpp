@@ -937,6 +937,10 @@ bool cursor_model::go_row(int row)
         return false;
     }
     set_highlight(rec);
+    // A move the view asked for is painted at once: the view may open an editor on the row
+    // next, and a later repaint of that row would hand the editor the stored value again.
+    if (paint_due_)
+        paint_highlight();
     return true;
 }
 
