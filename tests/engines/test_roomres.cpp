@@ -107,6 +107,39 @@ private slots:
         QCOMPARE(d.wv("beds"), QStringLiteral("2"));
     }
 
+    // A fill counts what is stored when it runs: a booking this session stored after the
+    // fill before, and another program's change of it on its own connection, are seen by the
+    // next fill, and what the allocation changed in the cursor goes with it.
+    void work_cursor_follows_stored_bookings()
+    {
+        desk d;
+        for (const char* r : {"101", "102", "103"})
+            d.h.room(QString::fromLatin1(r), 4, 1);
+        d.stay(3, 2);
+        d.open();
+        QVERIFY(d.on(QStringLiteral("102")));
+        QCOMPARE(d.wv("free"), QStringLiteral("4"));
+        QVERIFY(d.on(QStringLiteral("101")));
+        d.rr->group = 0;
+        d.rr->bookbed();
+        QCOMPARE(d.wv("beds"), QStringLiteral("1"));
+        d.c("s_reser_hq").revert_all();
+
+        d.other(QStringLiteral("O1"), QStringLiteral("102"), "3", arrival1, 3);
+        d.rr->book_init();
+        QVERIFY(d.on(QStringLiteral("101")));
+        QCOMPARE(d.wv("beds"), QStringLiteral("0"));
+        QCOMPARE(d.wv("free"), QStringLiteral("4"));
+        QVERIFY(d.on(QStringLiteral("102")));
+        QCOMPARE(d.wv("free"), QStringLiteral("1"));
+        QVERIFY(!d.wv("booked").isEmpty());
+
+        d.h.raw_sql(QStringLiteral("hqvar"), QStringLiteral("UPDATE s_reser_hq SET beds = beds / 3 WHERE ident LIKE 'O1%'"));
+        d.rr->book_init();
+        QVERIFY(d.on(QStringLiteral("102")));
+        QCOMPARE(d.wv("free"), QStringLiteral("3"));
+    }
+
     // Other reservations whose bookings wait in the session's buffers count as the buffers
     // hold them at every fill, also when they change between two fills (what the engine
     // keeps of them from one fill to the next follows): more beds, another room, the head
