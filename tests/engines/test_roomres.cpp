@@ -107,6 +107,39 @@ private slots:
         QCOMPARE(d.wv("beds"), QStringLiteral("2"));
     }
 
+    // A fill counts what is stored when it runs: a booking this session stored after the
+    // fill before, and another program's change of it on its own connection, are seen by the
+    // next fill, and what the allocation changed in the cursor goes with it.
+    void work_cursor_follows_stored_bookings()
+    {
+        desk d;
+        for (const char* r : {"101", "102", "103"})
+            d.h.room(QString::fromLatin1(r), 4, 1);
+        d.stay(3, 2);
+        d.open();
+        QVERIFY(d.on(QStringLiteral("102")));
+        QCOMPARE(d.wv("free"), QStringLiteral("4"));
+        QVERIFY(d.on(QStringLiteral("101")));
+        d.rr->group = 0;
+        d.rr->bookbed();
+        QCOMPARE(d.wv("beds"), QStringLiteral("1"));
+        d.c("s_reser_hq").revert_all();
+
+        d.other(QStringLiteral("O1"), QStringLiteral("102"), "3", arrival1, 3);
+        d.rr->book_init();
+        QVERIFY(d.on(QStringLiteral("101")));
+        QCOMPARE(d.wv("beds"), QStringLiteral("0"));
+        QCOMPARE(d.wv("free"), QStringLiteral("4"));
+        QVERIFY(d.on(QStringLiteral("102")));
+        QCOMPARE(d.wv("free"), QStringLiteral("1"));
+        QVERIFY(!d.wv("booked").isEmpty());
+
+        d.h.raw_sql(QStringLiteral("hqvar"), QStringLiteral("UPDATE s_reser_hq SET beds = beds / 3 WHERE ident LIKE 'O1%'"));
+        d.rr->book_init();
+        QVERIFY(d.on(QStringLiteral("102")));
+        QCOMPARE(d.wv("free"), QStringLiteral("3"));
+    }
+
     // Other reservations whose bookings wait in the session's buffers count as the buffers
     // hold them at every fill, also when they change between two fills (what the engine
     // keeps of them from one fill to the next follows): more beds, another room, the head
@@ -941,6 +974,14 @@ private slots:
              {{"T5a", 4, 5}, {"T3a", 2, 3}, {"T5b", 2, 5}, {"T1", 2, 1}, {"T3b", 2, 3}}, "", false, {0, 0, 0, 0, 0, 0, 3}, {},
              {{pref, QStringLiteral("T1")}, {pr, true}, {QStringLiteral("prefrtype"), QStringLiteral("*ORD\r\n5\r\n3")}}, true,
              "T1:1+1,T3a:1+1,T5b:1+1"},
+            {"listed rooms: a full one passed, a number that begins another's is not that room",
+             {{"R1", 2, 1}, {"R10", 2, 1}, {"R2", 2, 1}}, "R1:2:1", false, {0, 0, 0, 0, 0, 0, 2}, {},
+             {{pref, QStringLiteral("R1\r\nR10\r\nR2")}}, true, "R10:2"},
+            {"a room listed twice is booked once, the next listed takes the rest",
+             {{"R1", 2, 1}, {"R2", 2, 1}, {"R3", 2, 1}}, "", false, {0, 0, 0, 0, 0, 0, 3}, {},
+             {{pref, QStringLiteral("R1\r\nR1\r\nR3")}}, true, "R1:2,R3:1"},
+            {"a pair into the first listed double, the single into the next listed", twos, "", false,
+             {0, 0, 0, 0, 0, 0, 3}, {1, 0, 0}, {{pref, QStringLiteral("D3\r\nD1")}}, true, "D1:1,D3:2"},
             {"doubles asked for more guests than there are", twos, "", false, {0, 0, 0, 0, 0, 0, 3}, {2, 0, 0}, {}, false,
              "D1:2,D2:2"},
             {"a pair in the smallest room, the rest single", {{"P4", 4, 1}, {"P2", 2, 1}}, "", true, {2, 1, 0, 0, 0, 0, 3}, {1, 0, 0},

@@ -302,6 +302,7 @@ bool f_roomres::book_init()
         lines.add_own_bookings();
     }
     lines.fill(w);
+    ranks_clear_on_ = &w;   // a fill leaves every rank blank
     w.set_order(order);
     w.go_top();
     if (key_from_fill_) {

@@ -352,5 +352,8 @@ private:
     // The next book_init takes its position key from the top row of its own fill, as a fill
     // before it would have left it (cmd_new's first fill, left out when its rebuild serves).
     bool key_from_fill_ = false;
+    // The room cursor in which no row holds a rank (rorder) since its last fill or
+    // reorderdel, so that reorderdel has nothing to walk; null while one may.
+    const db::cursor* ranks_clear_on_ = nullptr;
     std::unique_ptr<waiting_reservations> waiting_;
 };

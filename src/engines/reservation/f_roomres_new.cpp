@@ -2,6 +2,9 @@
 // modes) and the two strategies that place a split
 // path group by group and a whole path as one group.
 #include <algorithm>
+#include <optional>
+
+#include <QHash>
 
 #include "engines/common/row_fields.h"
 #include "engines/reservation/f_hq.h"
@@ -185,12 +188,33 @@ long long f_roomres::entries(int grp, long long count, bool fill, const QStringL
                              const QStringList& buildings, const QStringList& floors, const QStringList& corridors)
 {
     const QStringList tl = without_stop(types);
+    // The rows of each listed room number in room order, from one walk made at the first
+    // number: the walk per entry read the house's rooms once for every room of a long list.
+    // A booking changes no room's number, so the rows stay; each is tested as it stands.
+    std::optional<QHash<QString, std::vector<long long>>> by_number;
+    auto rows_of = [&](const QString& number) -> const std::vector<long long>& {
+        if (!by_number) {
+            by_number.emplace();
+            db::cursor& w = w_roomres();
+            w.set_order(QStringLiteral("room"));
+            w.scan({}, [&](db::cursor& c) {
+                (*by_number)[c.text(QStringLiteral("room")).left(6).trimmed()].push_back(c.recno());
+                return true;
+            });
+        }
+        static const std::vector<long long> none;
+        const auto it = by_number->constFind(number);
+        return it == by_number->cend() ? none : it.value();
+    };
+    // Where the walk of a room not found left the cursor: past its last row.
+    bool past_end = false;
     for (QString e : rooms) {
         if (count <= 0)
             break;
         e.remove(u' ');
         const sharing_code sc = sharing(e);
         if (sc.is) {
+            past_end = false;
             const auto cond = [&](const db::cursor& c) {
                 const QString rtype = c.text(QStringLiteral("rtype")).trimmed();
                 return available(c) && partly(c) && in_list(buildings, c.text(QStringLiteral("building"))) && in_list(floors, c.text(QStringLiteral("floor")))
@@ -206,16 +230,24 @@ long long f_roomres::entries(int grp, long long count, bool fill, const QStringL
             }
         } else {
             const QString number = e.left(6);
-            const std::vector<long long> found = rows(QStringLiteral("room"), [&](const db::cursor& c) {
-                return available(c) && empty(c) && c.text(QStringLiteral("room")).left(6).trimmed() == number;
-            });
-            if (!found.empty() && count > 0) {
-                on_row(found.front());
-                group = grp;
-                count = book_group(count, fill, true);
+            db::cursor& w = w_roomres();
+            const std::vector<long long>& candidates = rows_of(number);
+            if (w.order().compare(QLatin1String("room"), Qt::CaseInsensitive) != 0)
+                w.set_order(QStringLiteral("room"));
+            past_end = true;
+            for (long long r : candidates) {
+                on_row(r);
+                if (available(w) && empty(w)) {
+                    past_end = false;
+                    group = grp;
+                    count = book_group(count, fill, true);
+                    break;
+                }
             }
         }
     }
+    if (past_end && w_roomres().go_bottom())
+        w_roomres().skip(1);
     return count;
 }
 
@@ -333,7 +365,17 @@ bool f_roomres::areser_nosplit(const QStringList& rooms, const QStringList& type
     const auto& [bl, fl, cl] = places;
     long long left = persons;
     std::array<long long, 3> d = shared;
+    // A step with nothing left to place books nothing: its walk is left out and the cursor
+    // left as the walk would leave it (in the walk's order, past the last row).
+    auto idle = [&](const QString& tag) {
+        db::cursor& w = w_roomres();
+        w.set_order(tag);
+        if (w.go_bottom())
+            w.skip(1);
+    };
     auto shared_rooms = [&](const QString& tag, const room_condition& cond, int m) {
+        if (left <= 0 || d[size_t(m - 2)] <= 0)
+            return idle(tag);
         for (long long r : rows(tag, [&](const db::cursor& c) { return cond(c) && n(c, "bed") >= m; })) {
             if (left <= 0 || d[size_t(m - 2)] <= 0)
                 break;
@@ -344,6 +386,8 @@ bool f_roomres::areser_nosplit(const QStringList& rooms, const QStringList& type
         }
     };
     auto singles = [&](const QString& tag, const room_condition& cond) {
+        if (left <= 0)
+            return idle(tag);
         for (long long r : rows(tag, cond)) {
             if (left <= 0)
                 break;
@@ -364,12 +408,16 @@ bool f_roomres::areser_nosplit(const QStringList& rooms, const QStringList& type
         const bool room_stop = ends_stop(rooms);
         const room_condition listed = [](const db::cursor& c) { return available(c) && empty(c); };
         for (int m = 2; m <= 4; ++m) {
+            if (left <= 0 || d[size_t(m - 2)] <= 0) {
+                idle(QStringLiteral("bed"));
+                continue;
+            }
             filter = [&](const db::cursor& c) { return listed(c) && n(c, "bed") >= m; };
             reorder(rooms);
             shared_rooms(QStringLiteral("bed"), [&](const db::cursor& c) { return marked(c) && listed(c); }, m);
             reorderdel();
         }
-        if (individually) {
+        if (individually && left > 0) {
             filter = listed;
             reorder(rooms);
             singles(QStringLiteral("bed"), [&](const db::cursor& c) { return marked(c) && listed(c); });

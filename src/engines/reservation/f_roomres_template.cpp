@@ -215,12 +215,16 @@ long long f_roomres::book_group(long long number, bool fill, bool split)
 void f_roomres::reorderdel()
 {
     db::cursor& w = w_roomres();
+    // Nothing to clear since the cursor's last fill or clearing: no walk.
+    if (ranks_clear_on_ == &w)
+        return;
     db::order_guard keep(w);
     w.set_order({});
     w.scan({}, [](db::cursor& c) {
         row_fields::put(c, QStringLiteral("rorder"), QString());
         return true;
     });
+    ranks_clear_on_ = &w;
 }
 
 // Each listed room (its first six characters) ranks the first row in room order that
@@ -250,6 +254,7 @@ void f_roomres::reorder(const QStringList& rooms)
         if (r < 0)
             continue;
         w.go_record(r);
+        ranks_clear_on_ = nullptr;
         row_fields::put(w, QStringLiteral("rorder"), rank_text(i + 1));
     }
 }
@@ -260,6 +265,7 @@ void f_roomres::reorderrtype(const QStringList& types)
     db::cursor& w = w_roomres();
     db::order_guard keep(w);
     w.set_order({});
+    ranks_clear_on_ = nullptr;
     for (int i = 0; i < types.size(); ++i) {
         const QString item = types[i].trimmed();
         if (item.isEmpty() || item[0] < u'1')

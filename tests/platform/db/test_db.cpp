@@ -3566,6 +3566,25 @@ void test_db::work_cursor_refill()
     w.save();
     QCOMPARE(w.get("beds").number(), decimal(2));
     s->set_show_deleted(false);
+    // A fill over nearly the same rows (written in place, row by row where they differ): a
+    // row whose key moved is found at its new place and not at its old one, a row deleted
+    // and saved comes back as the fill gives it, a saved change is undone, rows past the
+    // fill's last go.
+    w.refill(rows({"4", "5", "6", "7"}));
+    QVERIFY(w.seek(QStringLiteral("6")));
+    w.mark_deleted();
+    QVERIFY(w.seek(QStringLiteral("4")));
+    w.replace("beds", value(decimal(3)));
+    w.save();
+    w.refill(rows({"4", "0", "6"}));
+    QCOMPARE(w.count(), 3LL);
+    QCOMPARE(keys_in_order(w, "room"), QStringLiteral("0,4,6"));
+    QVERIFY(!w.seek(QStringLiteral("5")));
+    QVERIFY(w.seek(QStringLiteral("4")));
+    QCOMPARE(w.get("beds").number(), decimal(0));
+    n = 0;
+    s->read_rows("SELECT room FROM w_list", {}, [&](const std::vector<value>&) { return ++n, true; });
+    QCOMPARE(n, 3LL);
 
     cursor& u = s->create_work("w_uniq", "w_list", {}, {tag_def{QStringLiteral("one"), QStringLiteral("room"), {}, true, {}}});
     u.refill(rows({"1", "2"}));
