@@ -146,7 +146,7 @@ s_acc::s_acc(QWidget* parent) : nelvform(QStringLiteral("s_acc"), parent)
                                make<nelvcmdbutton>(s("cmdClose")).into(cmdClose)})}));
 
     connect(i_org, &QComboBox::activated, this, [this] {
-        corg = xbase::padr(forms::house_pickers::code_of(*i_org).left(3), 3);
+        corg = session().padded(s("s_firm"), s("org"), forms::house_pickers::code_of(*i_org));
         d_org->setText(nelv1.code_descript(s("org"), xbase::value(corg)).trimmed());
         forms::house_pickers::fill_houses(*i_firm, corg, QString());
         i_firm->setCurrentIndex(-1);
@@ -282,18 +282,15 @@ void s_acc::fill_types()
 {
     i_atransact->clear();
     db::cursor& c = nelv1.c_code();
-    const QString list = QString(16, u' ') + xbase::padr(s("atransact"), 10);
     db::order_guard keep(&c);
     c.set_order(s("lkey"));
     std::vector<std::pair<QString, QString>> found;
-    if (c.seek(list, db::seek_mode::prefix))
-        for (; !c.eof() && c.text(s("pool")) + c.text(s("form")) + c.text(s("field")) == list; c.skip()) {
-            if (c.text(s("delete")) == u"Y" || c.text(s("disable")) == u"Y")
-                continue;
-            if (!atransact_control(c.text(s("control"))).offered_at(pos))
-                continue;
-            found.emplace_back(c.text(s("code")).trimmed(), QString());
-        }
+    // the installation-wide entries of the list (blank pool and form)
+    c.scan_key({QString(), QString(), s("atransact")}, [&](db::cursor& r) {
+        if (r.text(s("delete")) != u"Y" && r.text(s("disable")) != u"Y" && atransact_control(r.text(s("control"))).offered_at(pos))
+            found.emplace_back(r.text(s("code")).trimmed(), QString());
+        return true;
+    });
     for (auto& [code, name] : found) {
         name = nelv1.code_descript(s("atransact"), xbase::value(code)).trimmed();
         i_atransact->addItem(name.isEmpty() ? code : code + s(" - ") + name, code);
@@ -303,22 +300,20 @@ void s_acc::fill_types()
 void s_acc::fill_accounts(QComboBox& box, bool first, const QString& keep)
 {
     box.clear();
-    const QString type = xbase::padr(code_of(i_atransact), 2);
+    const QString type = session().padded(s("s_jhead"), s("atransact"), code_of(i_atransact));
     db::cursor& c = nelv1.c_code();
-    const QString list = QString(16, u' ') + xbase::padr(s("account"), 10);
     std::vector<QString> codes;
     {
         db::order_guard order(&c);
         c.set_order(s("lkey"));
-        if (c.seek(list, db::seek_mode::prefix))
-            for (; !c.eof() && c.text(s("pool")) + c.text(s("form")) + c.text(s("field")) == list; c.skip()) {
-                if (c.text(s("delete")) == u"Y" || c.text(s("disable")) == u"Y")
-                    continue;
-                const account_control a(c.text(s("control")));
-                const QString code = c.text(s("code")).trimmed();
-                if (first ? a.first_with(type) : a.counter_with(type))
-                    codes.push_back(code);
-            }
+        c.scan_key({QString(), QString(), s("account")}, [&](db::cursor& r) {
+            if (r.text(s("delete")) == u"Y" || r.text(s("disable")) == u"Y")
+                return true;
+            const account_control a(r.text(s("control")));
+            if (first ? a.first_with(type) : a.counter_with(type))
+                codes.push_back(r.text(s("code")).trimmed());
+            return true;
+        });
     }
     std::vector<std::pair<QString, QString>> entries;
     for (const QString& code : codes)
@@ -593,7 +588,7 @@ void s_acc::show_marks()
 
 void s_acc::mark(int row)
 {
-    const decimal header = nelv1.exchange(number_of(i_amount), xbase::padr(text_of(i_currency), 4), framework::g().inst.g_currency);
+    const decimal header = nelv1.exchange(number_of(i_amount), session().padded(s("s_jhead"), s("currency"), text_of(i_currency)), framework::g().inst.g_currency);
     open_items_->click(size_t(row), header);
     show_marks();
 }
@@ -734,7 +729,7 @@ engines::accounting_entry s_acc::entry() const
     e.account1 = code_of(i_account1);
     e.account2 = code_of(i_account2);
     e.vat = text_of(i_vat);
-    e.currency = xbase::padr(text_of(i_currency), 4);
+    e.currency = session().padded(s("s_jhead"), s("currency"), text_of(i_currency));
     e.jrefno = text_of(i_jrefno);
     e.reg = i_reg->value().is_text() ? i_reg->value().text() : QString();
     e.jbtext = text_of(i_jbtext);

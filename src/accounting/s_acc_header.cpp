@@ -107,7 +107,7 @@ void s_acc::wire_header()
     desk_api::popup_values::order_button(*cmdorderar, nelv1, [this] {
         // by article number or by match code, keeping the chosen article
         i_article1->order(framework::g().inst.g_ar_order);
-        i_article1->set_article(xbase::padr(i_article->text().trimmed(), 8).left(8));
+        i_article1->set_article(session().padded(s("s_article"), s("article"), i_article->text().trimmed()));
     });
     connect(i_calc, &QPushButton::clicked, this, [this] { calc_button(); });
     connect(cmdcount, &QPushButton::clicked, this, [this] { count_button(); });
@@ -133,13 +133,13 @@ void s_acc::fill_desks()
     i_posd->clear();
     const auto add = [this](const QString& code) {
         const QString name = nelv1.code_descript(s("posd"), xbase::value(code)).trimmed();
-        i_posd->addItem(name.isEmpty() ? code.trimmed() : code.trimmed() + s(" - ") + name, xbase::padr(code, 3));
+        i_posd->addItem(name.isEmpty() ? code.trimmed() : code.trimmed() + s(" - ") + name, session().padded(s("s_jhead"), s("jposno"), code));
     };
     if (on_desk || safe.isEmpty())
         add(desk);
     if (!safe.isEmpty() && (!on_desk || safe.trimmed() != desk.trimmed()))
         add(safe);
-    pos = xbase::padr(on_desk || safe.isEmpty() ? desk : safe, 3);
+    pos = session().padded(s("s_jhead"), s("jposno"), on_desk || safe.isEmpty() ? desk : safe);
     i_posd->setCurrentIndex(i_posd->findData(pos));
     i_posd->setEnabled(i_posd->count() == 2 && framework::g().user.g_possafe == u"Y");
     show_desk();
@@ -159,7 +159,7 @@ void s_acc::show_desk()
 
 void s_acc::desk_changed()
 {
-    pos = xbase::padr(i_posd->currentData().toString(), 3);
+    pos = session().padded(s("s_jhead"), s("jposno"), i_posd->currentData().toString());
     show_desk();
     fill_types();
     i_atransact->setCurrentIndex(-1);
@@ -189,7 +189,8 @@ void s_acc::apply_type_extras()
 
 void s_acc::article_changed(bool from_picker)
 {
-    const QString number = xbase::padr(from_picker ? i_article1->article() : i_article->text().trimmed(), 8).left(8);
+    const QString number =
+        session().padded(s("s_article"), s("article"), from_picker ? i_article1->article() : i_article->text().trimmed());
     if (from_picker)
         i_article->set_value(xbase::value(number.trimmed()));
     else

@@ -8,9 +8,13 @@
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvtextbox.h"
+#include "platform/db/session.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace accounting {
+
+using xbase::s;
 
 forms::page_item s_acc::supplier_row()
 {
@@ -21,7 +25,9 @@ forms::page_item s_acc::supplier_row()
 
 void s_acc::wire_suppliers()
 {
-    suppliers = new desk_api::supplier_button(*this, *i_suppli, *i_button_g2, [this] { return xbase::padr(corg, 3) + xbase::padr(cfirm, 3); });
+    suppliers = new desk_api::supplier_button(*this, *i_suppli, *i_button_g2, [this] {
+        return session().padded(s("s_suppli"), s("org"), corg) + session().padded(s("s_suppli"), s("firm"), cfirm);
+    });
     i_button_g2->setFocusPolicy(Qt::ClickFocus);  // the tab key goes on from the supplier to the next input
     on_start([this] { i_button_g2->init_texts(nelv1); });
     // a picker still open when this form closes: closed in browse mode, else it stops pasting

@@ -100,7 +100,7 @@ s_dta::s_dta(QWidget* parent)
 
     suppliers = new desk_api::supplier_button(*this, *i_suppli, *cmdsuppli, [this] {
         db::cursor* f = cursor(s("s_firm"));
-        return f && f->on_row() ? f->text(s("org")) + f->text(s("firm")) : xbase::padr(corg, 3) + xbase::padr(cfirm, 3);
+        return f && f->on_row() ? f->text(s("org")) + f->text(s("firm")) : session().padded(s("s_firm"), s("org"), corg) + session().padded(s("s_firm"), s("firm"), cfirm);
     });
     on_start([this] { cmdsuppli->init_texts(nelv1); });
     install_hooks();
@@ -165,10 +165,10 @@ void s_dta::supplier_left()
     if (!changed || !bar->editmode())
         return;
     db::cursor& sup = *cursor(s("s_suppli"));
-    const QString house = c.text(s("org")) + c.text(s("firm"));
+    const QString org = c.text(s("org")), firm = c.text(s("firm"));
     // a number as typed, else right-aligned as the counter writes them
-    const bool found = !now.isEmpty() && (sup.seek(house + xbase::padr(now, 8).left(8), db::seek_mode::exact) ||
-                                          sup.seek(house + xbase::padl(now, 8).left(8), db::seek_mode::exact));
+    const bool found = !now.isEmpty() && (sup.seek_fields({org, firm, now}, db::seek_mode::exact) ||
+                                          sup.seek_fields({org, firm, sup.right_aligned(s("suppli"), now)}, db::seek_mode::exact));
     // another supplier: its holder and its bank data together, never the one without the other
     const payment_orders::supplier p = found ? payment_orders::supplier_of(sup) : payment_orders::supplier{};
     c.replace(s("accountn"), xbase::value(found ? payment_orders::holder(p) : QString()));

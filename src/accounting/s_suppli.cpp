@@ -309,17 +309,17 @@ void s_suppli::load()
     // the guest-file house of the installation, then the user's own
     const auto& g = framework::g();
     if (!g.run.g_orgc.trimmed().isEmpty() && !g.run.g_firmc.trimmed().isEmpty()) {
-        corg = xbase::padr(g.run.g_orgc, 3);
-        cfirm = xbase::padr(g.run.g_firmc, 3);
+        corg = session().padded(s("s_suppli"), s("org"), g.run.g_orgc);
+        cfirm = session().padded(s("s_suppli"), s("firm"), g.run.g_firmc);
     }
     if (!g.user.g_userorgc.trimmed().isEmpty() && !g.user.g_userfirmc.trimmed().isEmpty()) {
-        corg = xbase::padr(g.user.g_userorgc, 3);
-        cfirm = xbase::padr(g.user.g_userfirmc, 3);
+        corg = session().padded(s("s_suppli"), s("org"), g.user.g_userorgc);
+        cfirm = session().padded(s("s_suppli"), s("firm"), g.user.g_userfirmc);
     }
     // a picker shows its caller's house
     if (!opts_.org.trimmed().isEmpty() && !opts_.firm.trimmed().isEmpty()) {
-        corg = xbase::padr(opts_.org, 3);
-        cfirm = xbase::padr(opts_.firm, 3);
+        corg = session().padded(s("s_suppli"), s("org"), opts_.org);
+        cfirm = session().padded(s("s_suppli"), s("firm"), opts_.firm);
     }
     nelv1.set_house(corg, cfirm);
     position_house_row();
@@ -377,7 +377,8 @@ bool s_suppli::paste_allowed() const
 {
     if (!pastemode || !opts_.target || !opts_.caller)
         return false;
-    if (xbase::padr(opts_.caller->corg, 3) + xbase::padr(opts_.caller->cfirm, 3) != house_key())
+    if (session().padded(s("s_suppli"), s("org"), opts_.caller->corg) + session().padded(s("s_suppli"), s("firm"), opts_.caller->cfirm) !=
+        house_key())
         return false;
     // a caller with a record bar takes a supplier only while it is being edited
     auto* caller_bar = qobject_cast<nelvbtns*>(opts_.caller->bar_widget());
@@ -423,7 +424,10 @@ std::vector<std::pair<QString, xbase::value>> s_suppli::print_variables() const
 
 // --- small helpers ---------------------------------------------------------------------------
 
-QString s_suppli::house_key() const { return xbase::padr(corg, 3) + xbase::padr(cfirm, 3); }
+QString s_suppli::house_key() const
+{
+    return session().padded(s("s_suppli"), s("org"), corg) + session().padded(s("s_suppli"), s("firm"), cfirm);
+}
 
 QString s_suppli::text(const char* field) const
 {

@@ -39,8 +39,8 @@ a_journal_closing::a_journal_closing(const QString& org, const QString& firm, QW
     : nelvform(QStringLiteral("a_journal_closing"), parent)
 {
     lorgfirm = false;
-    corg = xbase::padr(org.left(3), 3);
-    cfirm = xbase::padr(firm.left(3), 3);
+    corg = session().padded(s("s_firm"), s("org"), org);
+    cfirm = session().padded(s("s_firm"), s("firm"), firm);
     nelv1.set_house(corg, cfirm);
     open_table(s("s_firm"), {}, s("lkey"));
     open_table(s("s_jhead"), {}, s("lkey"));

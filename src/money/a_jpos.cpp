@@ -98,16 +98,16 @@ a_jpos::~a_jpos() = default;
 
 void a_jpos::fix(const QString& org, const QString& firm, const QString& desk)
 {
-    corg = xbase::padr(org.left(3), 3);
+    corg = session().padded(s("s_firm"), s("org"), org);
     forms::house_pickers::fill_organisations(nelv1, *i_org, corg);
     organisation_changed(corg);
-    forms::house_pickers::fill_houses(*i_firm, corg, xbase::padr(firm.left(3), 3));
-    house_chosen(xbase::padr(firm.left(3), 3));
-    const int i = x_posd->findData(xbase::padr(desk.left(3), 3));
+    forms::house_pickers::fill_houses(*i_firm, corg, session().padded(s("s_firm"), s("firm"), firm));
+    house_chosen(session().padded(s("s_firm"), s("firm"), firm));
+    const int i = x_posd->findData(session().padded(s("s_journal"), s("jposno"), desk));
     if (i < 0)
-        x_posd->addItem(xbase::padr(desk.left(3), 3), xbase::padr(desk.left(3), 3));
-    x_posd->setCurrentIndex(x_posd->findData(xbase::padr(desk.left(3), 3)));
-    desk_changed(xbase::padr(desk.left(3), 3));
+        x_posd->addItem(session().padded(s("s_journal"), s("jposno"), desk), session().padded(s("s_journal"), s("jposno"), desk));
+    x_posd->setCurrentIndex(x_posd->findData(session().padded(s("s_journal"), s("jposno"), desk)));
+    desk_changed(session().padded(s("s_journal"), s("jposno"), desk));
     fixed_ = true;
     for (QWidget* w : {static_cast<QWidget*>(i_org), static_cast<QWidget*>(i_firm), static_cast<QWidget*>(x_posd)})
         w->setEnabled(false);
@@ -129,7 +129,7 @@ void a_jpos::house_step()
 void a_jpos::fill_desks()
 {
     desk_display->refresh();
-    const QString own = xbase::padr(property("formpos").toString().left(3), 3);
+    const QString own = session().padded(s("s_journal"), s("jposno"), property("formpos").toString());
     const QSignalBlocker quiet(x_posd);
     x_posd->clear();
     const auto add = [this](const QString& desk) {
@@ -142,8 +142,8 @@ void a_jpos::fill_desks()
         for (const QString& desk : engines::desk_day::journal_desks(session().at(s("s_jhead")), journal))
             if (desk != own && desk.trimmed() != safe)
                 add(desk);
-        if (!safe.isEmpty() && xbase::padr(safe, 3) != own)
-            add(xbase::padr(safe, 3));
+        if (!safe.isEmpty() && session().padded(s("s_journal"), s("jposno"), safe) != own)
+            add(session().padded(s("s_journal"), s("jposno"), safe));
     }
     x_posd->setEnabled(!fixed_ && x_posd->count() > 1 && framework::g().user.g_possafe == u"Y");
     x_posd->setCurrentIndex(0);
@@ -153,7 +153,7 @@ void a_jpos::fill_desks()
 
 void a_jpos::desk_changed(const QString& desk)
 {
-    const QString code = xbase::padr(desk.left(3), 3);
+    const QString code = session().padded(s("s_journal"), s("jposno"), desk);
     if (code == formpos)
         return;
     formpos = code;
@@ -190,7 +190,10 @@ void a_jpos::closing_button()
     cmdjpos->setEnabled(shown && enabled);
 }
 
-QString a_jpos::typed_shift() const { return xbase::padr(session().at(work).text(s("jdayno")).left(10), 10); }
+QString a_jpos::typed_shift() const
+{
+    return session().padded(s("s_journal"), s("jdayno"), session().at(work).text(s("jdayno")));
+}
 
 bool a_jpos::guard()
 {

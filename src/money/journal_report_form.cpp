@@ -127,7 +127,7 @@ void journal_report_form::organisation_changed(const QString& org)
 
 void journal_report_form::house_chosen(const QString& firm)
 {
-    cfirm = xbase::padr(firm.left(3), 3);
+    cfirm = session().padded(s("s_firm"), s("firm"), firm);
     if (!cfirm.trimmed().isEmpty())
         work_in_house_folder(corg + cfirm);
     db::cursor* f = cursor(s("s_firm"));

@@ -146,7 +146,7 @@ void r_invoice::cmdadd2_click()
     const QString typed = i_reg->value().text().trimmed();
     if (!bar->editmode() || !r.on_row() || typed.isEmpty())
         return;
-    const QString reg = xbase::padl(typed, 10);
+    const QString reg = session().right_aligned(s("s_reser"), s("reg"), typed);
     QString list = r.text(s("statlist"));
     for (const QString& line : invoice_statements::bills_of_reservation(session(), r.text(s("org")), r.text(s("firm")), reg))
         list = invoice_statements::add(list, line);

@@ -128,9 +128,7 @@ bool s_cash::charge_to_room(bool dialog)
     }
     // the bill as stored now (a new bill's record number is given by its save)
     head.set_order(s("ident"));
-    bool changed = !head.seek(xbase::padr(corg, 3) + xbase::padr(cfirm, 3) + xbase::padr(holder, 17)
-                                  + xbase::str(xbase::decimal(jnumber), 4, 0),
-                              db::seek_mode::exact);
+    bool changed = !head.seek_fields({corg, cfirm, holder, xbase::decimal(jnumber)}, db::seek_mode::exact);
     for (size_t k = 0; !changed && k < before.size(); ++k)
         changed = head.number(s(amount_fields[k])) != before[k];
     if (changed) {
@@ -174,7 +172,7 @@ bool s_cash::charge_to_room(bool dialog)
         pendingassign = false;
         start_sale();
     };
-    if (!r.seek(corg + cfirm + xbase::padr(ident, 17), db::seek_mode::exact) || r.text(s("jauto")) == u"M") {
+    if (!r.seek_fields({corg, cfirm, ident}, db::seek_mode::exact) || r.text(s("jauto")) == u"M") {
         back_to_sale();
         forms::messages::tell(nelv1, s("msgbox63"), forms::notice_icon::warning, this);
         return false;
@@ -242,7 +240,7 @@ void s_cash::rebill_reservation(const QString& ident)
     desk_api::reser_operations* ops = pool.ops(pool.use_reser_hide(corg, cfirm));
     if (!ops)
         return;
-    const int record = ops->ident(xbase::padr(ident, 17));
+    const int record = ops->ident(session().padded(s("s_reser"), s("ident"), ident));
     if (record == 0)
         return;
     ops->show_page<desk_api::reser_pages::billing>();

@@ -98,14 +98,14 @@ s_count::s_count(QWidget* parent) : nelvform(s("s_count"), parent), booking_(ses
     connect(cmddrawer, &QPushButton::clicked, this, [this] { cmddrawer_click(); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
     connect(i_org, &QComboBox::activated, this, [this] {
-        corg = xbase::padr(code_of(i_org).left(3), 3);
+        corg = session().padded(s("s_firm"), s("org"), code_of(i_org));
         d_org->set_value(xbase::value(nelv1.code_descript(s("org"), xbase::value(corg)).trimmed()));
         forms::house_pickers::fill_houses(*i_firm, corg, QString());
         house_chosen(code_of(i_firm), true);
     });
     connect(i_firm, &QComboBox::activated, this, [this] { house_chosen(code_of(i_firm), true); });
     connect(i_posd, &QComboBox::activated, this, [this] {
-        const QString chosen = xbase::padr(code_of(i_posd).left(3), 3);
+        const QString chosen = session().padded(s("s_journal"), s("jposno"), code_of(i_posd));
         if (chosen == pos_)
             return;
         // Another desk: what was counted for the one before is cleared.
@@ -146,7 +146,7 @@ engines::desk_event::closed_desk s_count::on_closed() const
 
 void s_count::house_chosen(const QString& firm, bool by_user)
 {
-    cfirm = xbase::padr(firm.left(3), 3);
+    cfirm = session().padded(s("s_firm"), s("firm"), firm);
     db::cursor& f = session().at(s("s_firm"));
     const bool found = !cfirm.trimmed().isEmpty() && f.seek(corg + cfirm, db::seek_mode::exact);
     d_firm->set_value(xbase::value(found ? xbase::rtrim(f.text(s("descript"))) : QString()));
@@ -164,7 +164,8 @@ void s_count::read_journal()
     // table's current row is given back.
     db::cursor& c = nelv1.c_number();
     const long long at = c.on_row() ? c.recno() : 0;
-    journal_ = nelv1.number(engines::desk_shift::journal_row()) ? xbase::padr(c.text(s("anumber")).left(2), 2) : s("  ");
+    journal_ = session().padded(s("s_journal"), s("journal"),
+                                nelv1.number(engines::desk_shift::journal_row()) ? c.text(s("anumber")) : QString());
     if (at)
         c.go_record(at);
 }
@@ -176,7 +177,7 @@ void s_count::fill_desks()
     // A desk whose definition names another desk as its safe offers the safe too, to users
     // with safe rights.
     if (nelv1.code(s("posd"), xbase::value(pos_))) {
-        const QString safe = xbase::padr(engines::posd_control(nelv1.control()).safe_desk(), 3);
+        const QString safe = session().padded(s("s_journal"), s("jposno"), engines::posd_control(nelv1.control()).safe_desk());
         if (!safe.trimmed().isEmpty() && safe != pos_)
             i_posd->addItem(safe.trimmed(), safe);
     }
@@ -186,7 +187,7 @@ void s_count::fill_desks()
 
 void s_count::set_pos(const QString& desk)
 {
-    pos_ = formpos_ = xbase::padr(desk, 3);
+    pos_ = formpos_ = session().padded(s("s_journal"), s("jposno"), desk);
     setProperty("formpos", formpos_);
     show_state();
 }
@@ -216,11 +217,11 @@ void s_count::call(const QString& org, const QString& firm, const QString& desk,
 {
     called = true;
     pasteform = caller;
-    corg = xbase::padr(org.left(3), 3);
+    corg = session().padded(s("s_firm"), s("org"), org);
     forms::house_pickers::fill_organisations(nelv1, *i_org, corg);
     d_org->set_value(xbase::value(nelv1.code_descript(s("org"), xbase::value(corg)).trimmed()));
-    forms::house_pickers::fill_houses(*i_firm, corg, xbase::padr(firm.left(3), 3));
-    house_chosen(xbase::padr(firm.left(3), 3), true);
+    forms::house_pickers::fill_houses(*i_firm, corg, session().padded(s("s_firm"), s("firm"), firm));
+    house_chosen(session().padded(s("s_firm"), s("firm"), firm), true);
     // The called desk: its own sheet (rebuilt for it; a change of desk afterwards clears).
     set_pos(desk);
     fill_desks();

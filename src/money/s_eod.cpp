@@ -220,15 +220,15 @@ void s_eod::init()
     // the desk's state.
     getstock();
     d_pos_->refresh();
-    formpos_ = xbase::padr(d_pos_->value().text().trimmed(), 3);
+    formpos_ = session().padded(s("s_journal"), s("jposno"), d_pos_->value().text().trimmed());
     x_posd->clear();
     const QString own = formpos_;
     x_posd->addItem(own + u' ' + nelv1.code_descript(s("posd"), xbase::value(own)).trimmed(), own);
     const QString safe = engines::posd_control(posd_control(own)).safe_desk();
     const bool has_safe = !safe.isEmpty() && safe != own.trimmed();
     if (has_safe)
-        x_posd->addItem(xbase::padr(safe, 3) + u' ' + nelv1.code_descript(s("posd"), xbase::value(safe)).trimmed(),
-                        xbase::padr(safe, 3));
+        x_posd->addItem(session().padded(s("s_journal"), s("jposno"), safe) + u' ' + nelv1.code_descript(s("posd"), xbase::value(safe)).trimmed(),
+                        session().padded(s("s_journal"), s("jposno"), safe));
     x_posd->setCurrentIndex(0);
     x_posd->setEnabled(has_safe && framework::g().user.g_possafe == u"Y");
     getjournal();
@@ -245,7 +245,7 @@ QString s_eod::working_folder() const { return session().inst().root(); }
 
 void s_eod::choose_desk(const QString& desk)
 {
-    formpos_ = xbase::padr(desk.trimmed(), 3);
+    formpos_ = session().padded(s("s_journal"), s("jposno"), desk.trimmed());
     const engines::posd_control posd(posd_control(formpos_));
     nokovauto_ = posd.writes_pause_marker(formpos_.trimmed()) ? s("Y") : s("N");
     for (int i = 0; i < x_posd->count(); ++i)

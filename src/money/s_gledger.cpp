@@ -181,7 +181,7 @@ void s_gledger::organisation_changed(const QString& org)
 
 void s_gledger::house_changed(const QString& firm)
 {
-    cfirm = xbase::padr(firm.left(3), 3);
+    cfirm = session().padded(s("s_firm"), s("firm"), firm);
     QString d;
     if (db::cursor* f = cursor(s("s_firm")); f && !cfirm.trimmed().isEmpty() && f->seek(corg + cfirm, db::seek_mode::exact))
         d = xbase::rtrim(f->text(s("descript")));
@@ -282,7 +282,7 @@ desk_api::reser_operations* s_gledger::hidden_form()
 bool s_gledger::position(desk_api::reser_operations& ops, const QString& ident)
 {
     db::cursor& r = session().at(s("s_reser"));
-    if (!r.seek(corg + cfirm + xbase::padr(ident, 17), db::seek_mode::exact))
+    if (!r.seek_fields({corg, cfirm, ident}, db::seek_mode::exact))
         return false;
     ops.recno(int(r.recno()));
     if (nelvbtns* bar = bar_of(ops)) {

@@ -168,7 +168,7 @@ s_move::s_move(QWidget* parent) : nelvform(QStringLiteral("s_move"), parent)
         forms::house_pickers::fill_houses(*i_firm, corg, forms::house_pickers::start_firm());
         i_firm->setEnabled(!framework::g().user.g_r_firm);
         i_org->setEnabled(!framework::g().user.g_r_firm);
-        cfirm = xbase::padr(forms::house_pickers::code_of(*i_firm).left(3), 3);
+        cfirm = session().padded(s("s_firm"), s("firm"), forms::house_pickers::code_of(*i_firm));
         house_setup(true);
     });
     set_designed_size(640, 440);
@@ -194,7 +194,7 @@ QString s_move::text_of(const char* field) const { return xbase::rtrim(row().tex
 
 void s_move::organisation_changed()
 {
-    corg = xbase::padr(forms::house_pickers::code_of(*i_org).left(3), 3);
+    corg = session().padded(s("s_firm"), s("org"), forms::house_pickers::code_of(*i_org));
     d_org->setText(nelv1.code_descript(s("org"), xbase::value(corg)).trimmed());
     forms::house_pickers::fill_houses(*i_firm, corg, QString());
     i_firm->setCurrentIndex(-1);
@@ -204,7 +204,7 @@ void s_move::organisation_changed()
 
 void s_move::house_changed()
 {
-    cfirm = xbase::padr(forms::house_pickers::code_of(*i_firm).left(3), 3);
+    cfirm = session().padded(s("s_firm"), s("firm"), forms::house_pickers::code_of(*i_firm));
     house_setup(true);
 }
 
@@ -391,19 +391,19 @@ void s_move::fill_articles()
         return;
     }
     i_article1->order(framework::g().inst.g_ar_order);
-    i_article1->set_article(xbase::padr(text_of("article"), 8).left(8));
+    i_article1->set_article(session().padded(s("s_article"), s("article"), text_of("article")));
 }
 
 void s_move::reorder_articles()
 {
     // by article number or by match code, keeping the chosen article
     i_article1->order(framework::g().inst.g_ar_order);
-    i_article1->set_article(xbase::padr(text_of("article"), 8).left(8));
+    i_article1->set_article(session().padded(s("s_article"), s("article"), text_of("article")));
 }
 
 void s_move::article_typed()
 {
-    const QString number = xbase::padr(text_of("article"), 8).left(8);
+    const QString number = session().padded(s("s_article"), s("article"), text_of("article"));
     row().replace(s("article"), number);
     i_article1->set_article(number);
     const std::optional<QString> found = engines::stock_articles::find(session(), corg, cfirm, number);

@@ -10,6 +10,7 @@
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/i_selitems.h"
+#include "framework/forms/messages.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/nelv.h"
@@ -32,6 +33,8 @@ using xbase::s;
 using xbase::value;
 
 const QString row_alias = QStringLiteral("w_reports");
+// The chosen list items, one row each, for the layouts' statements (IN (SELECT item FROM ...)).
+const QString chosen_alias = QStringLiteral("w_reportsel");
 
 QString text_of(const value& v) { return v.is_text() ? v.text() : QString(); }
 xbase::date date_of(const value& v) { return v.is_date() ? v.as_date() : xbase::date(); }
@@ -76,6 +79,7 @@ a_reports::a_reports(QWidget* parent) : report_dialog(QStringLiteral("a_reports"
                                           "field jinv_date D\nfield jinv_date2 D\nfield jben_date D\nfield jben_date2 D\n"
                                           "field datesel1 C 3\nfield datesel2 C 3\nfield filter C 200\n"),
                                         s("temp")));
+    session().create_work(chosen_alias, db::table_def::parse(s("table w_reportsel\nfield item C 8\n"), s("temp")));
     row.append();
     row.replace(s("journalno2"), value(xbase::decimal(99999999)));
     row.replace(s("journalpno2"), value(*xbase::decimal::parse(s("999999999999"))));
@@ -151,7 +155,22 @@ void a_reports::set_field(const QString& name, const value& v)
     c.save();
 }
 
-bool a_reports::guard() const { return report_dialog::guard(); }
+bool a_reports::guard() const
+{
+    if (!report_dialog::guard())
+        return false;
+    if (reportsel != u"F")
+        return true;
+    // a filter the layout would not apply is said so, never printed as if nothing were typed
+    QString why;
+    if (!xbase::alltrim(text_of(field(s("filter")))).isEmpty() && checked_filter(&why).isEmpty()) {
+        auto& self = const_cast<a_reports&>(*this);
+        forms::question q = forms::messages::notice_texts(self.nelv1, s("msgbox47"));
+        forms::messages::tell(q.caption, q.message.trimmed() + u' ' + why, forms::notice_icon::warning, &self, form_name());
+        return false;
+    }
+    return true;
+}
 
 void a_reports::report_chosen()
 {
@@ -254,6 +273,16 @@ std::vector<std::pair<QString, value>> a_reports::variables() const
             {s("p_jinv_date2"), value(day_end(date_of(field(s("jinv_date2")))))},
             {s("p_jben_date"), value(jben_from)},
             {s("p_jben_date2"), value(day_end(jben2))}};
+}
+
+void a_reports::before_render()
+{
+    db::cursor& chosen = session().remake_work(chosen_alias, db::table_def::parse(s("table w_reportsel\nfield item C 8\n"), s("temp")));
+    for (const QString& item : chosen_items()) {
+        chosen.append();
+        chosen.replace(s("item"), value(item));
+    }
+    chosen.save();
 }
 
 QStringList a_reports::file_name_parts() const

@@ -46,7 +46,12 @@ public:
     QString layout_base() const override { return base_; }
     std::vector<std::pair<QString, xbase::value>> variables() const override;
     QStringList file_name_parts() const override;
+    // A house is chosen, and a filter typed for a report of kind "F" passes the check
+    // (else the reason is told and nothing is printed).
     bool guard() const override;
+    // The chosen items become the rows of the work cursor w_reportsel, which the layouts
+    // of a list kind read in their statements.
+    void before_render() override;
     void house_step() override;
     void expose(report::exposed_object& o) override;
 

@@ -2529,6 +2529,51 @@ private slots:
         DO(*desk1, key(QStringLiteral("Escape")));
         done();
     }
+    // View > Journal and cash reports, the journal by accounts: with the cash account chosen
+    // the day's cash payments under "Account 1000" and not the coffee's sale; the journal with
+    // a filter: the payments alone, the filter named; a filter that is no condition is refused
+    // with a message and no paper.
+    void papers_journals_by_accounts_and_with_a_filter()
+    {
+        NEEDS("cash_sale_by_keys");
+        const auto tidy = qScopeGuard([this] { close_previews(*desk1); });
+        DO(*desk1, key(QStringLiteral("Alt+V")));
+        DO(*desk1, choose(QStringLiteral("Journal and cash reports")));
+        SEES(*desk1, "form", "Journal reports");
+        DO(*desk1, click(QStringLiteral("i_jreportr")));
+        DO(*desk1, type_over(QStringLiteral("02")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, click_row_showing(QStringLiteral("i_selitems"), QStringLiteral("1"), QStringLiteral("Cash in hand")));
+        DO(*desk1, click(QStringLiteral("cmdPreview")));
+        SEES(*desk1, "paper", "Account 1000");
+        const QString by_accounts = desk1->send(QStringLiteral("paper")).text;
+        QVERIFY2(by_accounts.contains(QLatin1String("Paid CASH")) && !by_accounts.contains(QLatin1String("COFFEE")) &&
+                     !by_accounts.contains(QLatin1String("No journal line")),
+                 qPrintable(by_accounts));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        SEES(*desk1, "form", "Journal reports");
+        DO(*desk1, click(QStringLiteral("i_jreportr")));
+        DO(*desk1, type_over(QStringLiteral("03")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, click(QStringLiteral("i_filter")));
+        DO(*desk1, type_over(QStringLiteral("jtype = 'P'")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, click(QStringLiteral("cmdPreview")));
+        SEES(*desk1, "paper", "Filter: jtype = 'P'");
+        const QString filtered = desk1->send(QStringLiteral("paper")).text;
+        QVERIFY2(filtered.contains(QLatin1String("Paid CASH")) && !filtered.contains(QLatin1String("COFFEE")), qPrintable(filtered));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        SEES(*desk1, "form", "Journal reports");
+        DO(*desk1, click(QStringLiteral("i_filter")));
+        DO(*desk1, type_over(QStringLiteral("p_this.cmdclose.click()")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, click(QStringLiteral("cmdPreview")));
+        SEES(*desk1, "message", "The filter cannot be used:");
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES(*desk1, "form", "Journal reports");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
     // The cash desk's bill of two coffees, previewed before it is paid: a receipt's wording
     // ("Bill", the thanks for a visit), without a reservation's or a stay's lines. Escape
     // closes the preview and leaves the sale unbooked.

@@ -15,11 +15,13 @@
 #include <QTreeWidget>
 
 #include "framework/forms/form_control.h"
+#include "framework/forms/i_selitems.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvprompt.h"
 #include "framework/forms/nelvtextbox.h"
 
+#include "data/schema_loader.h"
 #include "engines/common/param_package.h"
 #include "engines/guests/guest_mirror.h"
 #include "engines/statistics/guest_report_output.h"
@@ -32,6 +34,8 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
+#include "platform/report/page_range.h"
+#include "platform/report/report_job.h"
 #include "platform/report/sheet_writer.h"
 #include "platform/xbase/convert.h"
 #include "statistics/a_reports.h"
@@ -135,6 +139,8 @@ private slots:
     void a_stat_figures_and_variables();
     void a_reports_variables();
     void a_reports_missing_layout_told();
+    void a_reports_journal_by_accounts();
+    void a_reports_journal_with_a_filter();
     void r_guest_files_and_list();
     void r_guest_letters_and_history();
     void r_guest_change_query();
@@ -264,6 +270,156 @@ void test_statistics_forms::a_reports_missing_layout_told()
     QCOMPARE(int(d.asked.size()), 2);
     for (const forms::question& q : d.asked)
         QVERIFY2(q.message.contains(base, Qt::CaseInsensitive), qPrintable(q.message));
+}
+
+// The journal by accounts (report 02) prints the lines of the chosen accounts within the
+// launcher's ranges, each account with its totals, whatever journal number is current; an
+// account not chosen, a line outside the ranges and a choice of nothing are left out and
+// said so. The layout reads the dialog's choice as the export hands the dialog over.
+void test_statistics_forms::a_reports_journal_by_accounts()
+{
+    desk d;
+    d.h.code(s("account"), s("4000"), {}, s("Rooms"));
+    d.h.code(s("account"), s("4100"), {}, s("Drinks"));
+    d.h.code(s("account"), s("4100ABCD"), {}, s("Drinks, long"));
+    const auto line = [&](long long number, long long posting, const char* account, const char* article, const char* amount) {
+        d.h.insert(s("s_journal"), {{s("ident"), xbase::padr(s("00107"), 5) + xbase::padl(QString::number(posting), 12)},
+                                    {s("jnumber"), dec("1")}, {s("jtype"), s(" ")}, {s("journal"), s("07")},
+                                    {s("journalno"), xbase::decimal(number)}, {s("journalpno"), xbase::decimal(posting)},
+                                    {s("jinvno"), xbase::decimal(posting)}, {s("jposno"), s("001")}, {s("article"), s(article)},
+                                    {s("artd1"), s(article)}, {s("eamount"), dec(amount)}, {s("ecurrency"), s("GBP ")},
+                                    {s("account_j"), s(account)}, {s("jben_date"), ymd(2030, 6, 10)}, {s("jinv_date"), ymd(2030, 6, 10)}});
+    };
+    line(2, 30, "4000", "BED", "20.00");
+    line(3, 41, "4000", "BED", "25.00");
+    line(3, 42, "4100", "BEER", "3.50");
+    line(3, 43, "4100ABCD", "WINE", "9.00");  // another account sharing the first characters
+    line(3, 44, "4200", "SAUNA", "7.00");
+    line(3, 45, "4100", "COLA", "2.00");
+    statistics::a_reports f;
+    f.start();
+    f.set_field(s("jreportr"), value(s("02")));
+    f.report_chosen();
+    QCOMPARE(f.layout_base(), s("r_journala"));
+    QVERIFY(!f.selection->isHidden());
+    f.set_field(s("journal"), value(s("07")));
+    f.set_field(s("journal2"), value(s("07")));
+    std::vector<report::export_request> seen;
+    export_link::set([&](report::export_request r) { seen.push_back(std::move(r)); });
+    const auto printed = [&] {
+        seen.clear();
+        f.report_pdf(true);
+        if (seen.size() != 1)
+            return s("<no export>");
+        report::render_request req;
+        req.session = seen[0].session;
+        req.variables = seen[0].params;
+        req.objects = seen[0].objects;
+        report::report_job job(req, {data::schema_loader::data_dir() + s("/layouts/reports/r_journala.hqr")});
+        QStringList texts;
+        for (const report::page& p : job.collect(report::page_range::all()))
+            for (const report::page_item& it : p.items)
+                if (it.type == report::element_type::text)
+                    texts << it.text.trimmed();
+        return texts.join(u'|');
+    };
+    const auto choose = [&](const QStringList& codes) {
+        for (int i = 0; i < f.selection->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* it = f.selection->topLevelItem(i);
+            it->setSelected(codes.contains(it->text(0).trimmed()));
+        }
+        f.selection->lost_focus();
+    };
+    QString all = printed();
+    QVERIFY2(all.contains(s("No account is chosen")) && !all.contains(s("BED")), qPrintable(all));
+    choose({s("4000"), s("4100")});
+    all = printed();
+    QVERIFY2(all.contains(s("Account 4000|")) && all.contains(s("Account 4100|")), qPrintable(all));
+    QVERIFY2(all.contains(s("Total of account 4000|GBP|45.00|Payments of account 4000|GBP|0.00")) && all.contains(s("Total of account 4100|GBP|5.50|")), qPrintable(all));
+    QVERIFY2(all.contains(s("|Total|GBP|50.50|")), qPrintable(all));
+    QVERIFY2(!all.contains(s("SAUNA")) && !all.contains(s("WINE")) && !all.contains(s("No journal line")), qPrintable(all));
+    // the current number only: the night of number 2 is left out
+    f.set_field(s("journalno"), value(dec("3")));
+    f.set_field(s("journalno2"), value(dec("3")));
+    all = printed();
+    QVERIFY2(all.contains(s("Total of account 4000|GBP|25.00|")) && !all.contains(s("|30|30|")), qPrintable(all));
+    // a range that holds no line of the chosen accounts says so
+    f.set_field(s("jinvno"), value(dec("44")));
+    f.set_field(s("jinvno2"), value(dec("44")));
+    all = printed();
+    QVERIFY2(all.contains(s("No journal line on the chosen accounts")) && !all.contains(s("SAUNA")), qPrintable(all));
+}
+
+// The journal with a filter (report 03) prints the lines within the ranges that the typed
+// condition holds true for, with their totals; a filter that holds for none says so, and a
+// filter that is no pure condition over the journal's fields is told and prints nothing
+// rather than every line.
+void test_statistics_forms::a_reports_journal_with_a_filter()
+{
+    desk d;
+    const auto line = [&](long long posting, const char* type, const char* article, const char* amount) {
+        d.h.insert(s("s_journal"), {{s("ident"), xbase::padr(s("00107"), 5) + xbase::padl(QString::number(posting), 12)},
+                                    {s("jnumber"), dec("1")}, {s("jtype"), s(type)}, {s("journal"), s("07")},
+                                    {s("journalno"), dec("3")}, {s("journalpno"), xbase::decimal(posting)},
+                                    {s("jinvno"), xbase::decimal(posting)}, {s("jposno"), s("001")}, {s("article"), s(article)},
+                                    {s("artd1"), s(article)}, {s("eamount"), dec(amount)}, {s("ecurrency"), s("GBP ")},
+                                    {s("jben_date"), ymd(2030, 6, 10)}, {s("jinv_date"), ymd(2030, 6, 10)}});
+    };
+    line(41, " ", "BEER", "3.50");
+    line(41, "P", "CASH", "3.50");
+    line(42, " ", "WINE", "9.00");
+    line(42, "P", "CARD", "9.00");
+    line(43, " ", "BEER", "7.00");
+    line(43, "P", "CASH", "7.00");
+    statistics::a_reports f;
+    f.start();
+    f.set_field(s("jreportr"), value(s("03")));
+    f.report_chosen();
+    QCOMPARE(f.layout_base(), s("r_journalf"));
+    QVERIFY(!f.i_filter->isHidden() && f.selection->isHidden());
+    f.set_field(s("journal"), value(s("07")));
+    f.set_field(s("journal2"), value(s("07")));
+    framework::g().inst.g_export = s("Y");
+    framework::g().inst.g_printer = s("Y");
+    std::vector<report::export_request> seen;
+    export_link::set([&](report::export_request r) { seen.push_back(std::move(r)); });
+    const auto printed = [&](const char* filter) {
+        seen.clear();
+        f.set_field(s("filter"), value(s(filter)));
+        f.cmdprint_click();
+        if (seen.size() != 1)
+            return s("<no export>");
+        report::render_request req;
+        req.session = seen[0].session;
+        req.variables = seen[0].params;
+        req.objects = seen[0].objects;
+        report::report_job job(req, {data::schema_loader::data_dir() + s("/layouts/reports/r_journalf.hqr")});
+        QStringList texts;
+        for (const report::page& p : job.collect(report::page_range::all()))
+            for (const report::page_item& it : p.items)
+                if (it.type == report::element_type::text)
+                    texts << it.text.trimmed();
+        return texts.join(u'|');
+    };
+    QString all = printed("");
+    QVERIFY2(all.contains(s("Filter: none")) && all.contains(s("|Total|GBP|19.50|Payments|GBP|19.50")), qPrintable(all));
+    all = printed("article = 'BEER' OR article = 'CASH'");
+    QVERIFY2(all.contains(s("|Total|GBP|10.50|Payments|GBP|10.50")) && !all.contains(s("WINE")) && !all.contains(s("CARD")),
+             qPrintable(all));
+    all = printed("jtype = 'P' AND eamount > 5");
+    QVERIFY2(all.contains(s("|Total|GBP|0.00|Payments|GBP|16.00")) && !all.contains(s("BEER")), qPrintable(all));
+    QVERIFY2(!all.contains(s("No journal line")), qPrintable(all));
+    all = printed("eamount > 100");
+    QVERIFY2(all.contains(s("No journal line lies in these ranges that the filter holds")), qPrintable(all));
+    // the ranges hold as well: receipt 43 alone
+    f.set_field(s("jinvno"), value(dec("43")));
+    f.set_field(s("jinvno2"), value(dec("43")));
+    all = printed("article = 'BEER'");
+    QVERIFY2(all.contains(s("|Total|GBP|7.00|Payments|GBP|0.00")), qPrintable(all));
+    d.asked.clear();
+    QCOMPARE(printed("p_this.cmdclose.click()"), s("<no export>"));
+    QCOMPARE(int(d.asked.size()), 1);
+    QVERIFY2(d.asked.front().message.startsWith(s("The filter cannot be used:")), qPrintable(d.asked.front().message));
 }
 
 void test_statistics_forms::r_guest_files_and_list()

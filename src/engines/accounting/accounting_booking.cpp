@@ -139,7 +139,7 @@ decimal accounting_booking::rate(const accounting_entry& e, const QString& vat)
     if (vat.trimmed().isEmpty())
         return decimal();
     const xbase::date day = e.jben_date.empty() ? os::clock::today() : e.jben_date;
-    return rates_->getjtax(day, xbase::padr(vat, 2));
+    return rates_->getjtax(day, s_.padded(s("s_journal"), s("vat"), vat));
 }
 
 accounting_split::result accounting_booking::split_totals(const accounting_entry& e, int reference)
@@ -196,7 +196,7 @@ bool accounting_booking::run_checks(const accounting_entry& e, found& f, account
     f.orgc = firm.text(s("orgc"));
     f.firmc = firm.text(s("firmc"));
 
-    const QString type = xbase::padr(e.atransact, 2).left(2);
+    const QString type = s_.padded(s("s_jhead"), s("atransact"), e.atransact);
     if (!type.trimmed().isEmpty() && n_.code(s("atransact"), value(type)))
         f.type = atransact_control(n_.control());
     if (!e.account1.trimmed().isEmpty() && n_.code(s("account"), value(key8(e.account1)))) {
@@ -231,7 +231,7 @@ bool accounting_booking::run_checks(const accounting_entry& e, found& f, account
             n_.add_finding(s(field), said(row));
     };
 
-    n_.check(s("posd"), value(xbase::padr(e.desk, 3)));                                        // 1
+    n_.check(s("posd"), value(s_.padded(s("s_jhead"), s("jposno"), e.desk)));                                        // 1
     if (e.open.atransact)
         n_.check(s("atransact"), value(type));                                                 // 2
     if (e.open.jben_date) {
@@ -260,14 +260,14 @@ bool accounting_booking::run_checks(const accounting_entry& e, found& f, account
                 refused("jinvno2");                                                            // 6
         }
     }
-    n_.check(s("account1"), value(xbase::padr(e.account1, 8)));                                // 7
+    n_.check(s("account1"), value(xbase::padr(e.account1, account_control::width)));                                // 7
     if (e.open.account1)
         verdict_told("account1v", f.account1 && f.c1.first_with(type), "account1", "msgbox60");  // 8
     n_.check(s("amount"), value(e.amount));                                                    // 9
-    n_.check(s("currency"), value(xbase::padr(e.currency, 4)));                                // 10
+    n_.check(s("currency"), value(s_.padded(s("s_jhead"), s("currency"), e.currency)));                                // 10
     if (e.open.vat && !split)
-        n_.check(s("vat"), value(xbase::padr(e.vat, 2)));                                      // 11
-    n_.check(s("account2"), value(xbase::padr(e.account2, 8)));                                // 12
+        n_.check(s("vat"), value(s_.padded(s("s_journal"), s("vat"), e.vat)));                                      // 11
+    n_.check(s("account2"), value(xbase::padr(e.account2, account_control::width)));                                // 12
     if (e.open.account2)
         verdict_told("account2v", f.account2 && f.c2.counter_with(type), "account2", "msgbox60");  // 13
     if (e.open.jrefno)
@@ -325,7 +325,7 @@ bool accounting_booking::run_checks(const accounting_entry& e, found& f, account
     if (e.open.duedays)
         n_.check(s("duedays"), value(decimal(e.duedays)));                                     // 22
     if (e.open.autopay) {
-        n_.check(s("autopay"), value(xbase::padr(e.autopay, 1)));                              // 23
+        n_.check(s("autopay"), value(s_.padded(s("s_jhead"), s("autopay"), e.autopay)));                              // 23
         if (e.autopay == u"Y") {
             bool bank = false;
             if (f.suppli_recno && sup.go_record(f.suppli_recno)) {
@@ -348,7 +348,7 @@ bool accounting_booking::run_checks(const accounting_entry& e, found& f, account
             const QString account = e.split_account[size_t(k)];
             const decimal total = f.split.total[size_t(k)];
             if (!account.trimmed().isEmpty()) {
-                n_.check(s("account1") + n, value(xbase::padr(account, 8)));                  // 25
+                n_.check(s("account1") + n, value(xbase::padr(account, account_control::width)));                  // 25
                 const bool listed = n_.code(s("account"), value(key8(account))) &&
                                     account_control(n_.control()).first_with(type);
                 n_.check(s("account1") + n + u'v', value(yn(listed)));                         // 26
@@ -363,7 +363,7 @@ bool accounting_booking::run_checks(const accounting_entry& e, found& f, account
         decimal sum;
         for (const auto& r : e.settle)
             sum += r.amount;
-        const decimal house = n_.exchange(e.amount, xbase::padr(e.currency, 4), booking_.state().inst.g_currency);
+        const decimal house = n_.exchange(e.amount, s_.padded(s("s_jhead"), s("currency"), e.currency), booking_.state().inst.g_currency);
         verdict("total2", sum == house);                                                       // 30
     }
 
@@ -478,7 +478,7 @@ bool accounting_booking::take_heads(const accounting_entry& e, const found& f, r
 class accounting_booking::posting {
 public:
     posting(accounting_booking& b, const accounting_entry& e, const found& f, const std::vector<settling>& settle)
-        : b_(b), e_(e), f_(f), settle_(settle), direction_(f.type.direction()), currency_(xbase::padr(e.currency, 4)),
+        : b_(b), e_(e), f_(f), settle_(settle), direction_(f.type.direction()), currency_(b.s_.padded(s("s_jhead"), s("currency"), e.currency)),
           house_currency_(b.booking_.state().inst.g_currency), h_(b.table("s_jhead", "ident")), j_(b.table("s_journal", "account")),
           reser_(b.table("s_reser", "reg")), dta_(b.table("s_dta", "jinvno")), sup_(b.table("s_suppli", "lkey")),
           art_(b.table("s_article", "ptype"))
@@ -562,9 +562,9 @@ private:
             reser.replace(s("pinadc"), pinadc);
         }
         const auto to = [&](const QString& target) {
-            if (target.trimmed().isEmpty() || xbase::padr(target, 4) == currency_)
+            if (target.trimmed().isEmpty() || reser.padded(s("pinadc"), target) == currency_)
                 return e_.amount;
-            return b_.n_.exchangedouble(e_.amount, currency_, house_currency_, xbase::padr(target, 4));
+            return b_.n_.exchangedouble(e_.amount, currency_, house_currency_, reser.padded(s("pinadc"), target));
         };
         const reservation_move m = reservation_moves(direction_, a1, a2, f_.account_c, f_.account_p);
         if (m.credit)
@@ -606,7 +606,7 @@ private:
             const bool settled = eopen != j_.number(s("eamount"));
             h_.go_record(r.head);
             const QString before = h_.text(s("jtext"));
-            h_.replace(s("jtext"), (before.isEmpty() ? QString() : before + s("\r\n")) + xbase::padr(e_.desk, 3).trimmed() + u'/' +
+            h_.replace(s("jtext"), (before.isEmpty() ? QString() : before + s("\r\n")) + e_.desk.trimmed() + u'/' +
                                        QString::number(nb.receipt) + s(": ") + xbase::str(S, 13, 2));
             h_.replace(s("cdate"), now_);
             h_.replace(s("eopenstatus"), settled ? s("N") : s(" "));
@@ -627,7 +627,7 @@ private:
         hs("ident", ident_);
         hs("jnumber", jnumber_);
         hs("jinvno", decimal(nb.receipt));
-        hs("jposno", xbase::padr(e_.desk, 3));
+        hs("jposno", e_.desk);
         hs("jdayno", nb.jdayno);
         hs("journal", nb.journal);
         hs("journalno", decimal(nb.journalno));
@@ -638,21 +638,21 @@ private:
         hs("jstate", journal::state::booked.toString());
         hs("jinv_date", today_);
         hs("transact", journal::transact::accounting.toString());
-        hs("atransact", xbase::padr(e_.atransact, 2));
+        hs("atransact", e_.atransact);
         hs("jmatch", e_.jmatch);
         hs("jptype1", jptype1_);
         hs("jptype2", jptype2_);
         hs("jpamount1", jpamount1);
         hs("jpamount2", -jpamount1);
-        hs("reg", xbase::padr(e_.reg, 10));
+        hs("reg", e_.reg);
         hs("guest", f_.reser_recno ? (reser_.go_record(f_.reser_recno), reser_.text(s("guest_i"))) : QString());
         hs("openstatus", f_.type.open_item() ? s("O") : s(" "));
         hs("jblockno", jblockno);
-        hs("suppli", f_.suppli_recno ? f_.suppli : xbase::padr(e_.suppli, 8));
-        hs("article", xbase::padr(e_.article, 8));
+        hs("suppli", f_.suppli_recno ? f_.suppli : e_.suppli);
+        hs("article", e_.article);
         hs("project", decimal(e_.project.trimmed().toLongLong()));
         hs("duedays", decimal(e_.duedays));
-        hs("autopay", xbase::padr(e_.autopay, 1));
+        hs("autopay", e_.autopay);
         hs("jtext", settlement_lines.join(s("\r\n")));
         hs("user", user_);
         hs("wdate", now_);
@@ -667,12 +667,12 @@ private:
         const QString descript = listed ? n.code_descript(s("account"), value(key8(account))) : QString();
         const int sign = first ? first_side_sign(direction_, c.payment_account()) : second_side_sign(direction_, c.payment_account());
         const decimal amount = base * decimal(sign);
-        const bool house_money = currency_ == xbase::padr(house_currency_, 4);
+        const bool house_money = currency_ == h_.padded(s("currency"), house_currency_);
         const decimal eamount = house_money ? amount : n.exchange(amount, currency_, house_currency_);
         decimal jtax, etaxa;
         QString vat_code;
         if (first && f_.type.calculates_vat()) {
-            vat_code = xbase::padr(vat, 2);
+            vat_code = j_.padded(s("vat"), vat);
             jtax = b_.rate(e_, vat);
             if (split_row > 0 && e_.net && e_.discount.is_zero()) {
                 // net entry: the tax is what the row adds to its net amount, in the house currency

@@ -7,6 +7,7 @@
 #include "engines/accounting/accounting_booking.h"
 #include "engines/common/row_fields.h"
 #include "engines/money/journal_codes.h"
+#include "engines/money/account_slots.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -121,8 +122,8 @@ accounting_header::reservation_balance accounting_header::balance_of(const QStri
         !r.seek_fields({org, firm, reg}, db::seek_mode::exact))
         return out;
     const auto is = [&](const char* field) {
-        const QString a = xbase::padr(f.text(s(field)), 8).left(8);
-        return !a.trimmed().isEmpty() && (xbase::padr(account1, 8).left(8) == a || xbase::padr(account2, 8).left(8) == a);
+        const QString a = account_control::key(f.text(s(field)));
+        return !a.trimmed().isEmpty() && (account_control::key(account1) == a || account_control::key(account2) == a);
     };
     const auto money = [](const decimal& v, const QString& currency) {
         return xbase::transform(xbase::value(v), s("999,999,999,999.99")).trimmed() + u' ' + currency.trimmed();

@@ -35,7 +35,7 @@ std::vector<account_entry> accounts(nelv& n)
         const QString control = n.control();
         if (!is_balance_account(control))
             continue;
-        out.push_back({xbase::padr(n.c_code().text(s("code")).left(8), 8), carry_forward(control), n.descript().trimmed()});
+        out.push_back({account_control::key(n.c_code().text(s("code"))), carry_forward(control), n.descript().trimmed()});
     }
     return out;
 }
@@ -54,11 +54,12 @@ std::vector<balance_row> rows(nelv& n, const framework::globals& state, const QS
     n.session().read_rows(
         s("SELECT account_j, ecurrency, jtype, SUM(eamount + eround - etaxa), MIN(journalpno) FROM s_journal "
           "WHERE journal = ? AND journalno = ? GROUP BY account_j, ecurrency, jtype"),
-        {xbase::value(xbase::padr(journal, 2)), xbase::value(xbase::decimal(journalno))}, [&](const std::vector<xbase::value>& r) {
+        {xbase::value(n.session().padded(s("s_journal"), s("journal"), journal)), xbase::value(xbase::decimal(journalno))},
+        [&](const std::vector<xbase::value>& r) {
             const xbase::decimal v = r[3].number();
             const bool payment = r[2].text().trimmed() == u"P";
-            sums[xbase::padr(r[0].text().left(8), 8)].push_back(
-                {xbase::padr(r[1].text(), 4), r[4].number().to_int(), payment ? v : xbase::decimal() - v});
+            sums[account_control::key(r[0].text())].push_back(
+                {n.session().padded(s("s_journal"), s("ecurrency"), r[1].text()), r[4].number().to_int(), payment ? v : xbase::decimal() - v});
             return true;
         });
     f_account reader(n);
@@ -111,9 +112,10 @@ account_sum balance_of(nelv& n, const framework::globals& state, const QString& 
     n.session().read_rows(
         s("SELECT ecurrency, jtype, SUM(eamount + eround - etaxa), MIN(journalpno) FROM s_journal "
           "WHERE journal = ? AND journalno = ? AND account_j = ? GROUP BY ecurrency, jtype"),
-        {xbase::value(xbase::padr(journal, 2)), xbase::value(xbase::decimal(journalno)), xbase::value(xbase::padr(account, 8))},
+        {xbase::value(n.session().padded(s("s_journal"), s("journal"), journal)), xbase::value(xbase::decimal(journalno)),
+         xbase::value(n.session().padded(s("s_journal"), s("account_j"), account))},
         [&](const std::vector<xbase::value>& r) {
-            const QString currency = xbase::padr(r[0].text(), 4);
+            const QString currency = n.session().padded(s("s_journal"), s("ecurrency"), r[0].text());
             const long long at = r[3].number().to_int();
             if (first >= 0 && currency != out.currency)
                 mixed = true;
@@ -140,7 +142,7 @@ account_sum balance_cache::of(const QString& journal, long long journalno, const
         kept_.clear();
         stamp_ = now;
     }
-    const QString key = xbase::padr(journal, 2) + QString::number(journalno) + u'|' + xbase::padr(account, 8);
+    const QString key = xbase::padr(journal, 2) + QString::number(journalno) + u'|' + xbase::padr(account, account_control::width);
     if (const auto it = kept_.find(key); it != kept_.end())
         return it->second;
     const account_sum sum = balance_of(n_, state_, journal, journalno, account);

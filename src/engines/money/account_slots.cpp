@@ -83,7 +83,7 @@ int atransact_control::receipt_counter() const
     return c >= u'3' && c <= u'6' ? c.unicode() - u'0' : 0;
 }
 
-QString account_control::key(const QString& account) { return xbase::padr(account, 8).left(8); }
+QString account_control::key(const QString& account) { return xbase::padr(account, width).left(width); }
 
 QChar atransact_control::article_mode() const
 {

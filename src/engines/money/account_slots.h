@@ -57,7 +57,9 @@ public:
     QString group() const { return text(acgr); }
     // The account's VAT default applies when it names a code or the VAT is fixed.
     bool sets_vat() const { return !blank(vat) || vat_fixed(); }
-    // Accounts compare as their first eight characters padded with blanks.
+    // Accounts compare as their first `width` characters padded with blanks (the code
+    // list's accounts; the journal's account fields are wider).
+    static constexpr int width = 8;
     static QString key(const QString& account);
 };
 

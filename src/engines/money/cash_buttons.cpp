@@ -60,7 +60,7 @@ code_reader reader_of(nelv& config)
                 QString name;
                 config.session().read_rows(QStringLiteral("SELECT artd1 FROM s_article WHERE org = ? AND firm = ? AND article = ?"),
                                            {xbase::value(config.owner().corg), xbase::value(config.owner().cfirm),
-                                            xbase::value(xbase::padr(article, 8).left(8))},
+                                            xbase::value(config.session().padded(QStringLiteral("s_article"), QStringLiteral("article"), article))},
                                            [&](const std::vector<xbase::value>& r) {
                                                name = r[0].text().trimmed();
                                                return false;

@@ -138,9 +138,9 @@ QString article_of_code(db::session& s, const QString& org, const QString& firm,
     if (c.isEmpty())
         return {};
     QString article;
-    // The code padded to 13, as the scanner's codes are stored; bound, never spliced.
+    // The code padded as the scanner's codes are stored; bound, never spliced.
     s.read_rows(QStringLiteral("SELECT article FROM s_article WHERE org = ? AND firm = ? AND ean = ? ORDER BY article"),
-                {xbase::value(org), xbase::value(firm), xbase::value(xbase::padr(c, 13))},
+                {xbase::value(org), xbase::value(firm), xbase::value(s.padded(QStringLiteral("s_article"), QStringLiteral("ean"), c))},
                 [&](const std::vector<xbase::value>& r) {
                     article = xbase::rtrim(r[0].text());
                     return false;

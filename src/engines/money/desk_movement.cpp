@@ -215,7 +215,7 @@ desk_movement::booked desk_movement::book(const request& r)
             j.replace(s("jbuilder"), journal::origin::generated.toString());
             j.replace(s("jbtext"), sd.other);
             if (!money) {
-                j.replace(s("article"), xbase::padr(r.article, 8).left(8));
+                j.replace(s("article"), r.article);
                 j.replace(s("artd1"), r.artd1);
                 j.replace(s("jquantity"), decimal(sd.quantity));
             }

@@ -86,7 +86,7 @@ QStringList invoice_statements::bills_of_reservation(db::session& ss, const QStr
         return out;
     ss.read_rows(s("SELECT h.ident, h.jnumber, h.jstate, h.transact FROM s_jhead h JOIN s_reser r ON r.org = h.org AND "
                    "r.firm = h.firm AND r.ident = h.ident WHERE r.org = ? AND r.firm = ? AND r.reg = ? ORDER BY h.ident, h.jnumber"),
-                 {xbase::value(org), xbase::value(firm), xbase::value(xbase::padr(reg, 10))}, [&](const std::vector<xbase::value>& r) {
+                 {xbase::value(org), xbase::value(firm), xbase::value(ss.padded(s("s_reser"), s("reg"), reg))}, [&](const std::vector<xbase::value>& r) {
                      if (issued(r[2].text(), r[3].text()))
                          out << line_of(r[0].text(), int(r[1].number().to_int()));
                      return true;
@@ -103,7 +103,7 @@ QStringList invoice_statements::bills_of_recipient(db::session& ss, const QStrin
     ss.read_rows(s("SELECT h.ident, h.jnumber, h.jstate, h.transact, r.arrival, r.departure FROM s_jhead h JOIN s_reser r ON "
                    "r.org = h.org AND r.firm = h.firm AND r.ident = h.ident WHERE r.org = ? AND r.firm = ? AND r.guest_i = ? "
                    "ORDER BY h.ident, h.jnumber"),
-                 {xbase::value(org), xbase::value(firm), xbase::value(xbase::padl(guest_i.trimmed(), 10))},
+                 {xbase::value(org), xbase::value(firm), xbase::value(ss.right_aligned(s("s_reser"), s("guest_i"), guest_i))},
                  [&](const std::vector<xbase::value>& r) {
                      if (issued(r[2].text(), r[3].text()) && within(day_of(r[4]), f.arr1, f.arr2) &&
                          within(day_of(r[5]), f.dep1, f.dep2))

@@ -33,7 +33,7 @@ bool has_line(db::session& ss, const QString& journal, long long journalno)
 {
     bool found = false;
     ss.read_rows(s("SELECT 1 FROM s_journal WHERE journal = ? AND journalno = ? LIMIT 1"),
-                 {value(xbase::padr(journal, 2)), value(decimal(journalno))}, [&](const std::vector<value>&) {
+                 {value(ss.padded(s("s_journal"), s("journal"), journal)), value(decimal(journalno))}, [&](const std::vector<value>&) {
                      found = true;
                      return false;
                  });
@@ -80,9 +80,9 @@ QString journal_closing::name_period(const QString& journal, long long journalno
     const QString name = period_name(previous, today);
     db::cursor& codes = n_.c_code();
     codes.append();
-    codes.replace(s("pool"), QString(6, u' '));
-    codes.replace(s("form"), QString(10, u' '));
-    codes.replace(s("field"), xbase::padr(list, 10));
+    codes.replace(s("pool"), QString());
+    codes.replace(s("form"), QString());
+    codes.replace(s("field"), list);
     codes.replace(s("code"), period_code(journal, journalno));
     codes.replace(s("control"), name);
     codes.replace(s("user"), s("*SYS"));
@@ -95,7 +95,7 @@ QString journal_closing::refusal(const QString& journal, long long journalno)
     db::cursor& c = n_.c_number();
     if (!n_.number(desk_shift::journal_row()))
         return s("msgbox19");
-    if (c.text(s("anumber")).left(2) != xbase::padr(journal, 2) || c.number(s("nnumber")).to_int() != journalno)
+    if (c.text(s("anumber")).left(2) != s_.padded(s("s_journal"), s("journal"), journal) || c.number(s("nnumber")).to_int() != journalno)
         return s("msgbox17");
     if (!has_line(s_, journal, journalno))
         return s("msgbox18");
@@ -115,7 +115,7 @@ closing_outcome journal_closing::close(const QString& journal, long long journal
     if (!n_.number(desk_shift::journal_row()))
         return refuse("msgbox19", s("the journal counter \"journalno\" is missing"));
     const long long journal_rec = c.recno();
-    if (c.text(s("anumber")).left(2) != xbase::padr(journal, 2) || c.number(s("nnumber")).to_int() != journalno)
+    if (c.text(s("anumber")).left(2) != s_.padded(s("s_journal"), s("journal"), journal) || c.number(s("nnumber")).to_int() != journalno)
         return refuse("msgbox17");
     if (!has_line(s_, journal, journalno))
         return refuse("msgbox18");
@@ -189,7 +189,7 @@ closing_outcome journal_closing::close(const QString& journal, long long journal
     e.tables = {&codes, &h, &j};
     e.write = [&](const desk_numbers& nb) -> QString {
         // Compared again under the journal row's lock: a number closed meanwhile is refused.
-        if (nb.journal != xbase::padr(journal, 2) || nb.journalno != journalno)
+        if (nb.journal != s_.padded(s("s_journal"), s("journal"), journal) || nb.journalno != journalno)
             return s("msgbox17");
         const std::vector<account_balances::balance_row> rows = account_balances::rows(n_, state_, journal, journalno, list);
         c.go_record(journal_rec);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engines/money/account_slots.h"
 #include "platform/xbase/convert.h"
 
 namespace engines::journal {
@@ -51,7 +52,7 @@ QString digits(long long n, int width) { return xbase::padl(QString::number(n), 
 QString settlement_line(const settlement& s)
 {
     const long long cents = (s.amount * decimal(100)).round(0).to_int();
-    return QStringLiteral("*$") + xbase::padr(s.journal, 2) + digits(s.journalno, 8) + xbase::padr(s.account, 8) +
+    return QStringLiteral("*$") + xbase::padr(s.journal, 2) + digits(s.journalno, 8) + xbase::padr(s.account, account_control::width) +
            digits(s.journalpno, 12) + QStringLiteral("*#") + digits(cents, amount_width);
 }
 

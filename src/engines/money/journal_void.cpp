@@ -117,7 +117,7 @@ const char* head_refusal(const db::cursor& h, const QString& transact, bool acco
         return "msgbox41";
     if (!journal::voidable(transact))
         return "msgbox39";
-    if (xbase::padr(h.text(s("ecurrency")), 4) != xbase::padr(house_currency, 4))
+    if (h.text(s("ecurrency")) != h.padded(s("ecurrency"), house_currency))
         return "msgbox38";
     const decimal jblockno = h.number(s("jblockno")), jinvno = h.number(s("jinvno"));
     if (accounting && !jblockno.is_zero() && jinvno == jblockno && h.text(s("openstatus")) == u" ")
@@ -525,9 +525,9 @@ void journal_void::write_storno(storno_job& k, const desk_numbers& nb, const xba
         pinadc = reser.text(s("pinadc"));
         creditc = reser.text(s("creditc"));
     }
-    const QString head_currency = xbase::padr(h.text(s("currency")), 4);
+    const QString head_currency = h.text(s("currency"));
     const auto convert = [&](const decimal& v, const QString& to) {
-        if (xbase::rtrim(to).isEmpty() || xbase::padr(to, 4) == head_currency)
+        if (xbase::rtrim(to).isEmpty() || h.padded(s("currency"), to) == head_currency)
             return v;
         return n_.exchangedouble(v, head_currency, installation_currency, to);
     };

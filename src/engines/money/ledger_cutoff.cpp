@@ -89,7 +89,7 @@ std::vector<QString> ledger_cutoff::period(db::session& s_, const QString& org, 
     }
     sql += s(" GROUP BY ident ORDER BY ident");
     s_.read_rows(sql, params, [&](const std::vector<xbase::value>& r) {
-        out.push_back(xbase::padr(r[0].text(), 17));
+        out.push_back(s_.padded(s("s_reser_d"), s("ident"), r[0].text()));
         return true;
     });
     return out;

@@ -102,7 +102,7 @@ void money_count::build(const QString& desk, const xbase::date& day)
 {
     db::cursor& w = make_sheet();
     built_ = true;
-    for (const count_sheet_row& r : count_sheet::rows(s_, xbase::padr(desk, 3), day)) {
+    for (const count_sheet_row& r : count_sheet::rows(s_, s_.padded(s("s_journal"), s("jposno"), desk), day)) {
         w.append();
         w.replace(s("article"), r.article);
         w.replace(s("artd1"), r.artd1);

@@ -51,7 +51,7 @@ bool invoiced(const QString& jauto, const QString& st_invoice)
 std::vector<listed> list(db::session& ss, const QString& org, const QString& firm, const xbase::datetime& moment,
                          const QString& text)
 {
-    const QString o = xbase::padr(org, 3), f = xbase::padr(firm, 3);
+    const QString o = ss.padded(s("s_firm"), s("org"), org), f = ss.padded(s("s_firm"), s("firm"), firm);
     int checkouth = 0, checkoutm = 0;
     QString orgc, firmc;
     bool house = false;
@@ -91,7 +91,7 @@ std::vector<listed> list(db::session& ss, const QString& org, const QString& fir
           "LEFT JOIN s_reser_hq h ON h.org = p.org AND h.firm = p.firm AND h.ident = p.ident AND h.position = p.position "
           "WHERE p.org = ? AND p.firm = ? AND p.arrival < ? AND p.departure >= ? AND p.checkio <> '8' "
           "AND (r.regcode LIKE '2%' OR r.st_invoice = 'B') AND r.jauto IN ('A', 'C') AND r.st_invoice IN ('Y', 'B', 'S')"),
-        {xbase::padr(orgc, 3), xbase::padr(firmc, 3), o, f, next_day, next_day},
+        {ss.padded(s("s_guest"), s("org"), orgc), ss.padded(s("s_guest"), s("firm"), firmc), o, f, next_day, next_day},
         [&](const std::vector<xbase::value>& v) {
             const QString ident = text_of(v[0]);
             gathered& g = by_ident[ident];
@@ -143,7 +143,7 @@ QString info(const QString& desk, const QString& user, const QString& shift)
 result charge(db::session& ss, const request& r)
 {
     result out;
-    const QString o = xbase::padr(r.org, 3), f = xbase::padr(r.firm, 3);
+    const QString o = ss.padded(s("s_journal"), s("org"), r.org), f = ss.padded(s("s_journal"), s("firm"), r.firm);
     db::cursor& heads = own(ss, "s_jhead", "rc_jhead", "ident");
     db::cursor& lines = own(ss, "s_journal", "rc_journal", "ident");
     db::cursor& resers = own(ss, "s_reser", "rc_reser", "lkey");
@@ -267,7 +267,7 @@ result charge(db::session& ss, const request& r)
 std::vector<finding> findings(db::session& ss, const request& r, const QString& account_p, bool access)
 {
     std::vector<finding> out;
-    const QString o = xbase::padr(r.org, 3), f = xbase::padr(r.firm, 3);
+    const QString o = ss.padded(s("s_journal"), s("org"), r.org), f = ss.padded(s("s_journal"), s("firm"), r.firm);
     db::cursor& lines = own(ss, "s_journal", "rc_journal", "ident");
     db::cursor& articles = own(ss, "s_article", "rc_article", "lkey");
     std::vector<long long> recs;

@@ -126,8 +126,9 @@ bool shift_balance::sums_in_store(shift_figures& f, const QString& journal, cons
     const QString on_account = cash_account.isEmpty() ? s("FALSE") : s("l.account_j = ?");
     if (!cash_account.isEmpty())
         params.insert(params.end(), {xbase::value(cash_account), xbase::value(cash_account)});
-    params.insert(params.end(), {xbase::value(xbase::padr(journal, 2)), xbase::value(xbase::padr(desk, 3)),
-                                 xbase::value(xbase::padr(jdayno, 10))});
+    params.insert(params.end(), {xbase::value(s_.padded(s("s_journal"), s("journal"), journal)),
+                                 xbase::value(s_.padded(s("s_journal"), s("jposno"), desk)),
+                                 xbase::value(s_.padded(s("s_journal"), s("jdayno"), jdayno))});
     struct by_code {
         xbase::value transact;
         std::vector<xbase::value> sums;

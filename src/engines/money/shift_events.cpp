@@ -84,8 +84,8 @@ long long shift_events::first_receipt(const desk_numbers& nb)
 {
     long long first = 0;
     s_.read_rows(s("SELECT MIN(jinvno) FROM s_jhead WHERE journal = ? AND jposno = ? AND jdayno = ? AND jinvno > 0"),
-                 {xbase::value(xbase::padr(nb.journal, 2)), xbase::value(xbase::padr(nb.desk, 3)),
-                  xbase::value(xbase::padr(nb.jdayno, 10))},
+                 {xbase::value(s_.padded(s("s_jhead"), s("journal"), nb.journal)), xbase::value(s_.padded(s("s_jhead"), s("jposno"), nb.desk)),
+                  xbase::value(s_.padded(s("s_jhead"), s("jdayno"), nb.jdayno))},
                  [&](const std::vector<xbase::value>& r) {
                      if (!r[0].is_null())
                          first = r[0].number().to_int();

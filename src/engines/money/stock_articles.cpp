@@ -26,12 +26,13 @@ bool stock_articles::counted(const db::cursor& a)
 
 std::optional<QString> stock_articles::find(db::session& s, const QString& org, const QString& firm, const QString& article)
 {
-    const QString number = xbase::padr(article, 8).left(8);
+    const QString number = s.padded(QStringLiteral("s_article"), QStringLiteral("article"), article);
     if (number.trimmed().isEmpty())
         return std::nullopt;
     std::optional<QString> out;
     s.read_rows(QStringLiteral("SELECT stock, st_payment, ar01, disable, artd1 FROM s_article WHERE org = ? AND firm = ? AND article = ?"),
-                {xbase::value(xbase::padr(org, 3)), xbase::value(xbase::padr(firm, 3)), xbase::value(number)},
+                {xbase::value(s.padded(QStringLiteral("s_article"), QStringLiteral("org"), org)),
+                 xbase::value(s.padded(QStringLiteral("s_article"), QStringLiteral("firm"), firm)), xbase::value(number)},
                 [&](const std::vector<xbase::value>& r) {
                     if (counted(text_of(r[0]), text_of(r[1]), text_of(r[2]), text_of(r[3])))
                         out = text_of(r[4]).trimmed();

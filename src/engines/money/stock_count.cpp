@@ -308,7 +308,7 @@ desk_outcome stock_count::book_stock_sale(const QString& desk, const std::vector
     const decimal total = desk_count::sum(n_, booking_.state(), amounts).amount;
     // The payment article of stock sales: the description of code "*STOCK" of the payment
     // types' list.
-    const QString payment = xbase::padr(n_.code_descript(s("jptype1"), value(s("*STOCK"))).trimmed(), 8).left(8);
+    const QString payment = s_.padded(s("s_jhead"), s("jptype1"), n_.code_descript(s("jptype1"), value(s("*STOCK"))).trimmed());
     const QString cash_account = house_field("account_ca");
     // Read before the step: the cut-off moves only by its own form, and the counter cursor
     // must stay where the step leaves it.

@@ -261,6 +261,7 @@ layout layout::from_json(const QByteArray& json)
         l.queries.push_back(std::move(nq));
     }
     l.source = root.value(QLatin1String("source")).toString();
+    l.source_filter = root.value(QLatin1String("source_filter")).toString();
     if (!l.source.isEmpty() && !l.find_query(l.source))
         throw layout_error(QStringLiteral("source \"%1\" names no query of the layout").arg(l.source));
     QStringList ids;
@@ -311,6 +312,8 @@ QByteArray layout::to_json() const
         root.insert(QLatin1String("queries"), qs);
     if (!source.isEmpty())
         root.insert(QLatin1String("source"), source);
+    if (!source_filter.isEmpty())
+        root.insert(QLatin1String("source_filter"), source_filter);
     QJsonArray bs;
     for (const band& b : bands) {
         QJsonObject o{{"type", band_type_name(b.type)}, {"height", b.height}};

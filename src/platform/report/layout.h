@@ -132,6 +132,10 @@ public:
     std::vector<group> groups;          // outermost first
     std::vector<named_query> queries;
     QString source;                     // a query's name: the detail runs over its rows
+    // An expression giving a condition's text over the detail's fields (a filter a user
+    // typed, as "p_this.filter"), evaluated once before the first page; the detail, its
+    // groups and totals run over the rows it holds true for. Empty: every row.
+    QString source_filter;
     std::vector<band> bands;
 
     // By extension (case-insensitive); anything else is a report.

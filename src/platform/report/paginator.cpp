@@ -6,6 +6,7 @@
 #include "platform/os/install_path.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
+#include "platform/report/filter_expression.h"
 #include "platform/report/page_painter.h"
 #include "platform/report/render_error.h"
 #include "platform/report/render_evaluator.h"
@@ -62,6 +63,7 @@ paginator::paginator(std::shared_ptr<const layout> l, render_evaluator& ev, db::
         }
     }
     ev_.set_driver(driver_);
+    compile_source_filter();
 
     title_ = compile_band(band_type::title);
     page_header_ = compile_band(band_type::page_header);
@@ -77,6 +79,46 @@ paginator::paginator(std::shared_ptr<const layout> l, render_evaluator& ev, db::
         group_headers_.push_back(compile_band(band_type::group_header, g.name));
         group_footers_.push_back(compile_band(band_type::group_footer, g.name));
     }
+}
+
+void paginator::compile_source_filter()
+{
+    const layout& lay = *layout_;
+    if (lay.source_filter.isEmpty() || !driver_)
+        return;
+    const QString where = QStringLiteral("source_filter");
+    const xbase::value v = ev_.run(ev_.compile(lay.source_filter, where), where);
+    const QString text = v.is_text() ? v.text().trimmed() : QString();
+    if (text.isEmpty())
+        return;
+    // A typed condition: only the detail's fields and pure functions, never a variable, an
+    // object or anything else the evaluator could reach.
+    QStringList fields;
+    for (const db::field_def& f : driver_->def().fields())
+        fields << f.name.toLower();
+    QString why;
+    if (!filter_expression::check(text, fields, &why))
+        throw render_error(QStringLiteral("filter \"%1\": %2").arg(text, why));
+    row_filter_ = ev_.compile(text, where);
+}
+
+bool paginator::first_row()
+{
+    if (!driver_->go_top())
+        return false;
+    while (!ev_.test(row_filter_, QStringLiteral("source_filter")))
+        if (!driver_->skip(1) || driver_->eof())
+            return false;
+    return true;
+}
+
+bool paginator::next_row()
+{
+    do {
+        if (!driver_->skip(1) || driver_->eof())
+            return false;
+    } while (!ev_.test(row_filter_, QStringLiteral("source_filter")));
+    return true;
 }
 
 paginator::~paginator()
@@ -228,7 +270,7 @@ std::optional<paginator::pending> paginator::next_band()
                     return pending{detail_, false};
                 break;
             }
-            if (!driver_->go_top()) {
+            if (!first_row()) {
                 stage_ = stage::summary;
                 break;
             }
@@ -253,6 +295,7 @@ std::optional<paginator::pending> paginator::next_band()
             break;
         case stage::detail:
             stage_ = stage::after_detail;
+            ev_.set_row_count(++rows_);
             if (detail_)
                 return pending{detail_, false};
             if (!totals_.empty())
@@ -260,7 +303,7 @@ std::optional<paginator::pending> paginator::next_band()
             break;
         case stage::after_detail: {
             row_recno_ = driver_->recno();
-            if (!driver_->skip(1) || driver_->eof()) {
+            if (!next_row()) {
                 at_end_ = true;
                 footers_from_ = 0;
                 driver_->go_record(row_recno_);
@@ -292,11 +335,11 @@ std::optional<paginator::pending> paginator::next_band()
                 break;
             }
             if (at_end_) {
-                driver_->skip(1);  // past the last row, as after a scan
+                next_row();  // past the last row, as after a scan
                 stage_ = stage::summary;
                 break;
             }
-            driver_->skip(1);
+            next_row();
             header_index_ = size_t(footers_from_);
             stage_ = stage::headers;
             break;

@@ -45,6 +45,10 @@ public:
     void finish();
 
 private:
+    // The driver's first and next row the source filter holds true for (false at the end).
+    bool first_row();
+    bool next_row();
+    void compile_source_filter();
     struct compiled_element {
         const element* e = nullptr;
         expr::program value, when, file;
@@ -96,6 +100,8 @@ private:
                   *column_footer_ = nullptr, *page_footer_ = nullptr, *summary_ = nullptr;
     std::vector<compiled_band*> group_headers_, group_footers_;
     std::vector<expr::program> group_exprs_;
+    expr::program row_filter_;  // the layout's source filter; empty = every row
+    long long rows_ = 0;
     std::vector<accumulator> totals_;
 
     stage stage_ = stage::title;

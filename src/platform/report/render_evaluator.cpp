@@ -32,6 +32,8 @@ render_evaluator::render_evaluator(const render_request& request)
         ctx_->set_variable(name, v);
     pageno_ = &ctx_->variable(QStringLiteral("_pageno"));
     *pageno_ = xbase::value(0);
+    rows_ = &ctx_->variable(QStringLiteral("_rows"));
+    *rows_ = xbase::value(xbase::decimal(0));
 
     // a layout printing an object's name alone gets the name (as `w_this` prints the form)
     for (auto it = request_.objects.cbegin(); it != request_.objects.cend(); ++it)
@@ -118,6 +120,11 @@ void render_evaluator::set_driver(db::cursor* c)
 void render_evaluator::set_page_number(int n)
 {
     *pageno_ = xbase::value(n);
+}
+
+void render_evaluator::set_row_count(long long n)
+{
+    *rows_ = xbase::value(xbase::decimal(n));
 }
 
 const xbase::settings& render_evaluator::settings() const

@@ -1,7 +1,7 @@
 // The evaluator of one rendering: layouts' expressions run in the sandboxed evaluator with
 // the caller's variables, the whitelisted objects (`p_this.i_stat_10.value`), the fields of
 // the cursor that drives the detail (bare names) and of every cursor of the caller's session
-// (`alias.field`), and `_pageno`. Nothing else is reachable from a layout.
+// (`alias.field`), `_pageno` and `_rows`. Nothing else is reachable from a layout.
 #pragma once
 
 #include <memory>
@@ -37,6 +37,7 @@ public:
     void set_driver(db::cursor* c);
     db::cursor* driver() const { return driver_; }
     void set_page_number(int n);
+    void set_row_count(long long n);  // `_rows`: the detail rows walked so far
     const xbase::settings& settings() const;
     const render_request& request() const { return request_; }
 
@@ -46,6 +47,7 @@ private:
     std::unique_ptr<expr::context> ctx_;
     expr::object_registry objects_{expr::object_registry::alone::name};
     xbase::value* pageno_ = nullptr;
+    xbase::value* rows_ = nullptr;
 };
 
 }  // namespace report

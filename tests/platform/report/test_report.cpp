@@ -254,6 +254,7 @@ private slots:
     void broken_layouts_are_refused_with_the_reason();
     void placeholder_of_a_template_is_replaced_by_generated_elements();
     void group_breaks_and_totals_per_group_page_and_report();
+    void source_filter_keeps_the_rows_it_holds_for_and_refuses_what_is_no_filter();
     void band_that_does_not_fit_moves_to_the_next_page_with_its_page_total();
     void group_heading_stays_with_its_first_row_data();
     void group_heading_stays_with_its_first_row();
@@ -418,6 +419,52 @@ void test_report::group_breaks_and_totals_per_group_page_and_report()
     };
     QCOMPARE(pages[0], expected);
     QCOMPARE(c.recno(), where);  // the caller's record is given back
+}
+
+// A layout's source filter: the detail, its groups (a group without a row left out whole) and
+// every total run over the rows it holds for, `_rows` counts them; a text that names anything
+// but the detail's fields is refused before a page renders.
+void test_report::source_filter_keeps_the_rows_it_holds_for_and_refuses_what_is_no_filter()
+{
+    fixtures::house_fixture h;
+    lines(h.session(), {{"B", "beta", "2.50"}, {"A", "alpha", "10.00"}, {"A", "apple", "5.25"},
+                        {"C", "gamma", "1.00"}, {"B", "bravo", "0.50"}, {"D", "delta", "0.75"}});
+    layout l = grouped_list();
+    l.source_filter = QStringLiteral("p_filter");
+    l.add(band_type::summary, text(QStringLiteral("rows"), QStringLiteral("\"rows \" + LTRIM(STR(_rows))"), 40000, 0));
+    struct {
+        const char* filter;
+        QStringList expected;
+    } cases[] = {
+        {"amount >= 1 AND name <> 'apple'",
+         {"Page 1", "Group A", "alpha", "10.00", "10.00", "1", "Group B", "beta", "2.50", "2.50", "1", "Group C", "gamma", "1.00",
+          "1.00", "1", "13.50", "rows 3", "13.50"}},
+        {"amount > 100", {"Page 1", "0", "rows 0", "0"}},  // a total of no row has no decimals to show
+        {"", {"Page 1", "Group A", "alpha", "10.00", "apple", "5.25", "15.25", "2", "Group B", "beta", "2.50", "bravo", "0.50", "3.00",
+              "2", "Group C", "gamma", "1.00", "1.00", "1", "Group D", "delta", "0.75", "0.75", "1", "20.00", "rows 6", "20.00"}},
+    };
+    for (const auto& c : cases) {
+        render_request req;
+        req.session = &h.session();
+        req.set(QStringLiteral("p_filter"), xbase::value(QString::fromLatin1(c.filter)));
+        report_job job(req, {shared(l)});
+        const std::vector<QStringList> pages = texts_of(job);
+        QCOMPARE(pages.size(), size_t(1));
+        QCOMPARE(pages[0], c.expected);
+    }
+    for (const char* bad : {"p_filter <> ''", "amount > 1 AND w_lines.amount > 1", "EVALUATE('.T.')"}) {
+        render_request req;
+        req.session = &h.session();
+        req.set(QStringLiteral("p_filter"), xbase::value(QString::fromLatin1(bad)));
+        report_job job(req, {shared(l)});
+        page p;
+        try {
+            job.next_page(p);
+            QFAIL(bad);
+        } catch (const render_error& e) {
+            QVERIFY2(e.message().startsWith(QLatin1String("filter ")), qPrintable(e.message()));
+        }
+    }
 }
 
 void test_report::band_that_does_not_fit_moves_to_the_next_page_with_its_page_total()
