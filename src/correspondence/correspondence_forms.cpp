@@ -8,6 +8,7 @@
 #include "correspondence/s_spool.h"
 #include "correspondence/s_text.h"
 #include "framework/forms/form_registry.h"
+#include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
 
@@ -64,7 +65,8 @@ void register_forms()
         auto* f = new s_text(args.size() > 2 ? args[2] : xbase::value());
         f->start();
         // the caller's house, as the house button switches to it
-        const QString org = xbase::padr(text_arg(args, 0), 3), firm = xbase::padr(text_arg(args, 1), 3);
+        const QString org = f->session().padded(QStringLiteral("s_firm"), QStringLiteral("org"), text_arg(args, 0));
+        const QString firm = f->session().padded(QStringLiteral("s_firm"), QStringLiteral("firm"), text_arg(args, 1));
         if (!org.trimmed().isEmpty() && org + firm != f->corg + f->cfirm) {
             f->work_in_house_folder(org + firm);
             f->corg = org;

@@ -48,13 +48,13 @@ m_letter::m_letter(arguments a, QWidget* parent) : nelvform(s("m_letter"), paren
     modal = true;
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
-    corg = org_ = xbase::padr(a.org, 3);
-    cfirm = firm_ = xbase::padr(a.firm, 3);
-    w_ident = xbase::padr(a.ident, 17);
+    corg = org_ = session().padded(s("s_spool"), s("org"), a.org);
+    cfirm = firm_ = session().padded(s("s_spool"), s("firm"), a.firm);
+    w_ident = session().padded(s("s_spool"), s("ident"), a.ident);
     w_reg = a.reg;
     w_guest = a.guest;
     w_guest_co = a.guest_co;
-    w_letter = xbase::padr(a.letter, 3);
+    w_letter = session().padded(s("s_spool"), s("letter"), a.letter);
     open_table(s("s_spool"));
     session().at(s("s_spool")).set_buffering(db::buffering::table);
     for (const char* t : {"s_reser", "s_reser_p", "s_reser_pr", "s_firm", "s_article", "s_pricelist"})
@@ -124,8 +124,8 @@ m_letter::render_fn& m_letter::renderer()
     return f;
 }
 
-QString m_letter::letter() const { return xbase::padr(i_letter->currentText(), 3); }
-QString m_letter::language() const { return xbase::padr(i_language->currentText(), 2); }
+QString m_letter::letter() const { return session().padded(s("s_spool"), s("letter"), i_letter->currentText()); }
+QString m_letter::language() const { return session().padded(s("s_spool"), s("language"), i_language->currentText()); }
 
 void m_letter::open_letter()
 {
@@ -134,15 +134,16 @@ void m_letter::open_letter()
     nelv1.set_house(corg, cfirm);
     db::session& ss = session();
     db::cursor& house = ss.at(s("s_firm"));
-    house.seek(corg + cfirm, db::seek_mode::exact);
+    house.seek_fields({corg, cfirm}, db::seek_mode::exact);
     db::cursor& reser = ss.at(s("s_reser"));
-    const bool reservation = !blank(w_ident) && reser.seek(corg + cfirm + w_ident, db::seek_mode::exact);
+    const bool reservation = !blank(w_ident) && reser.seek_fields({corg, cfirm, w_ident}, db::seek_mode::exact);
     spool_ = std::make_unique<engines::f_spool>(ss, nelv1, corg, cfirm, framework::g());
     // the addressee, then a contact person's own language, fax and e-mail over them
-    const QString guests = house.on_row() && house.found() ? house.text(s("orgc")) + house.text(s("firmc")) : corg + cfirm;
+    const bool own_file = house.on_row() && house.found();
+    const QString guest_org = own_file ? house.text(s("orgc")) : corg, guest_firm = own_file ? house.text(s("firmc")) : cfirm;
     db::cursor& guest = ss.at(s("s_guest"));
     QString lang = framework::g().inst.g_language, fax, email;
-    if (guest.seek(guests + xbase::padr(w_guest, 10), db::seek_mode::exact)) {
+    if (guest.seek_fields({guest_org, guest_firm, w_guest}, db::seek_mode::exact)) {
         // a guest without a language gets the user's, never the first of the list
         if (!blank(guest.text(s("language"))))
             lang = guest.text(s("language"));
@@ -151,16 +152,16 @@ void m_letter::open_letter()
     }
     db::cursor& contact = ss.at(s("s_guest1"));
     if (!blank(w_guest_co) && xbase::rtrim(w_guest_co) != xbase::rtrim(w_guest) &&
-        contact.seek(guests + xbase::padr(w_guest_co, 10), db::seek_mode::exact)) {
+        contact.seek_fields({guest_org, guest_firm, w_guest_co}, db::seek_mode::exact)) {
         for (auto [field, target] : {std::pair{"language", &lang}, std::pair{"fax", &fax}, std::pair{"email", &email}})
             if (!blank(contact.text(s(field))))
                 *target = contact.text(s(field));
     } else {
-        contact.seek(guests + xbase::padr(w_guest, 10), db::seek_mode::exact);
+        contact.seek_fields({guest_org, guest_firm, w_guest}, db::seek_mode::exact);
     }
     if (blank(email) && reservation)
         email = reser.text(s("email"));
-    w_language = xbase::padr(lang, 2);
+    w_language = ss.padded(s("s_spool"), s("language"), lang);
     i_fax->setText(xbase::rtrim(fax));
     i_email->setText(xbase::rtrim(email));
     const int at = blank(w_language) ? -1 : i_language->findText(w_language.trimmed(), Qt::MatchStartsWith);

@@ -36,8 +36,8 @@ m_mail::m_mail(const QString& org, const QString& firm, const QString& ident, co
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
     p_type = blank(type) ? s("R") : type.trimmed().left(1);
-    corg = org_ = xbase::padr(org, 3);
-    cfirm = firm_ = xbase::padr(firm, 3);
+    corg = org_ = session().padded(s("s_firm"), s("org"), org);
+    cfirm = firm_ = session().padded(s("s_firm"), s("firm"), firm);
     for (const char* t : {"s_firm", "s_reser", "s_inquiry", "s_guest", "s_suppli"})
         open_table(s(t), {}, s("lkey"));
     using namespace forms;
@@ -83,12 +83,11 @@ bool m_mail::open_answer()
     db::cursor& house = ss.at(s("s_firm"));
     if (!house.seek(corg + cfirm, db::seek_mode::exact))
         return false;
-    const QString guests = house.text(s("orgc")) + house.text(s("firmc"));
     db::cursor& guest = ss.at(s("s_guest"));
     QString name, own_email, recipient;
     if (p_type == u"R") {
         db::cursor& r = ss.at(s("s_reser"));
-        if (!r.seek(corg + cfirm + xbase::padr(ident_, 17), db::seek_mode::exact))
+        if (!r.seek_fields({corg, cfirm, ident_}, db::seek_mode::exact))
             return false;
         const bool customer = r.text(s("st_lett_cu")) == u"2";
         recipient = r.text(customer ? s("guest_gco") : s("guest_rco"));
@@ -100,7 +99,7 @@ bool m_mail::open_answer()
             text = r.text(s("in_mail"));
     } else if (p_type == u"I") {
         db::cursor& i = ss.at(s("s_inquiry"));
-        if (!i.seek(corg + cfirm + xbase::padr(ident_, 10), db::seek_mode::exact))
+        if (!i.seek_fields({corg, cfirm, ident_}, db::seek_mode::exact))
             return false;
         recipient = i.text(s("guest"));
         if (i.field_index(s("email")) >= 0)
@@ -111,13 +110,13 @@ bool m_mail::open_answer()
         recipient = ident_;
     } else if (p_type == u"S") {
         db::cursor& sup = ss.at(s("s_suppli"));
-        if (!sup.seek(corg + cfirm + xbase::padr(ident_, 8), db::seek_mode::exact))
+        if (!sup.seek_fields({corg, cfirm, ident_}, db::seek_mode::exact))
             return false;
         name = sup.text(s("match1"));
         email = sup.text(s("email")).trimmed();
     }
     if (p_type == u"R" || p_type == u"I" || p_type == u"G") {
-        const bool found = !blank(recipient) && guest.seek(guests + xbase::padr(recipient, 10), db::seek_mode::exact);
+        const bool found = !blank(recipient) && guest.seek_fields({house.text(s("orgc")), house.text(s("firmc")), recipient}, db::seek_mode::exact);
         if (p_type == u"G" && !found)
             return false;
         if (found) {

@@ -50,10 +50,11 @@ m_reminder::m_reminder(std::span<const xbase::value> v, QWidget* parent, const Q
     modal = true;
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
-    row_.org = xbase::padr(text_at(v, 0), 3);
-    row_.firm = xbase::padr(text_at(v, 1), 3);
-    row_.ident = xbase::padr(text_at(v, 2), 17);
-    row_.datetype = xbase::padr(text_at(v, 3), 2);
+    const QString dates = s("s_dates");
+    row_.org = session().padded(dates, s("org"), text_at(v, 0));
+    row_.firm = session().padded(dates, s("firm"), text_at(v, 1));
+    row_.ident = session().padded(dates, s("ident"), text_at(v, 2));
+    row_.datetype = session().padded(dates, s("datetype"), text_at(v, 3));
     row_.datetyped = text_at(v, 4);
     row_.termdate = v.size() > 5 && v[5].is_datetime() ? v[5].as_datetime() : xbase::datetime();
     row_.remindl = text_at(v, 6);
@@ -134,7 +135,7 @@ m_reminder::m_reminder(std::span<const xbase::value> v, QWidget* parent, const Q
 
 m_reminder::~m_reminder() = default;
 
-QString m_reminder::letter() const { return xbase::padr(i_letter->currentText(), 3); }
+QString m_reminder::letter() const { return session().padded(s("s_spool"), s("letter"), i_letter->currentText()); }
 
 void m_reminder::open_reminder()
 {
@@ -144,9 +145,9 @@ void m_reminder::open_reminder()
     nelv1.set_house(corg, cfirm);
     db::session& ss = session();
     db::cursor& house = ss.at(s("s_firm"));
-    house.seek(corg + cfirm, db::seek_mode::exact);
+    house.seek_fields({corg, cfirm}, db::seek_mode::exact);
     db::cursor& reser = ss.at(s("s_reser"));
-    const bool found = reser.seek(corg + cfirm + row_.ident, db::seek_mode::exact);
+    const bool found = reser.seek_fields({corg, cfirm, row_.ident}, db::seek_mode::exact);
     spool_ = std::make_unique<engines::f_spool>(ss, nelv1, corg, cfirm, framework::g());
     dates_ = std::make_unique<engines::due_dates>(ss, nelv1);
     const xbase::settings& set = ss.settings();
@@ -168,7 +169,7 @@ void m_reminder::open_reminder()
     const std::vector<QString> allowed = engines::reminder_letters(control);
     const QStringList listed = i_letter->codes();
     for (int i = int(listed.size()) - 1; i >= 0; --i)
-        if (std::find(allowed.begin(), allowed.end(), xbase::padr(listed[i], 3)) == allowed.end())
+        if (std::find(allowed.begin(), allowed.end(), ss.padded(s("s_spool"), s("letter"), listed[i])) == allowed.end())
             i_letter->removeItem(i);
     QString stored = row_.remindl;
     db::cursor& dates = ss.at(s("s_dates"));
@@ -188,8 +189,9 @@ void m_reminder::open_reminder()
     if (blank(contact))
         contact = found ? reser.text(customer ? s("guest_g") : s("guest_r")) : QString();
     db::cursor& guest = ss.at(s("s_guest"));
-    const QString guests = house.on_row() && house.found() ? house.text(s("orgc")) + house.text(s("firmc")) : corg + cfirm;
-    const bool known = whole && !blank(contact) && guest.seek(guests + xbase::padr(contact, 10), db::seek_mode::exact);
+    const bool own_file = house.on_row() && house.found();
+    const QString guest_org = own_file ? house.text(s("orgc")) : corg, guest_firm = own_file ? house.text(s("firmc")) : cfirm;
+    const bool known = whole && !blank(contact) && guest.seek_fields({guest_org, guest_firm, contact}, db::seek_mode::exact);
     i_fax->setText(known ? xbase::rtrim(guest.text(s("fax"))) : QString());
     i_email->setText(known ? xbase::rtrim(guest.text(s("email"))) : QString());
     cmdprint->setEnabled(false);
@@ -250,9 +252,9 @@ QString m_reminder::language_of(const QString& guest) const
 {
     db::session& ss = session();
     db::cursor& house = ss.at(s("s_firm"));
-    const QString guests = house.on_row() ? house.text(s("orgc")) + house.text(s("firmc")) : corg + cfirm;
+    const QString guest_org = house.on_row() ? house.text(s("orgc")) : corg, guest_firm = house.on_row() ? house.text(s("firmc")) : cfirm;
     db::cursor& g = ss.at(s("s_guest"));
-    if (!blank(guest) && g.seek(guests + xbase::padr(guest, 10), db::seek_mode::exact) && !blank(g.text(s("language"))))
+    if (!blank(guest) && g.seek_fields({guest_org, guest_firm, guest}, db::seek_mode::exact) && !blank(g.text(s("language"))))
         return g.text(s("language"));
     return framework::g().inst.g_language;
 }
@@ -289,7 +291,7 @@ engines::due_dates::outcome m_reminder::create()
     spool_->newdate = newdate;
     spool_->openamount = row_.openamount;
     spool_->openac = row_.openac;
-    spool_->remindl = xbase::padr(row_.remindl, 1);
+    spool_->remindl = session().padded(s("s_spool"), s("remindl"), row_.remindl);
     spool_->remindd = row_.remindd;
     const auto outcome = dates_->remind(row_, os::clock::today(), newdate, engines::next_reminder_level, framework::g().user.g_user,
                                         os::clock::now_value());
@@ -327,7 +329,7 @@ void m_reminder::output(const QString& mode, const QString& w_printer, const QSt
     rebuild(work, guest);
     const QString layout = layout_file(language);
     db::cursor& reser = session().at(s("s_reser"));
-    const letter_copy c{corg, cfirm, letter(), xbase::padr(language, 2), row_.ident, reser.text(s("reg")), reser.text(s("guest_r")),
+    const letter_copy c{corg, cfirm, letter(), session().padded(s("s_spool"), s("language"), language), row_.ident, reser.text(s("reg")), reser.text(s("guest_r")),
                         xbase::rtrim(nelv1.code_descript(s("letter"), letter(), framework::g().inst.g_language))};
     if (!layout.isEmpty()) {
         // the multi-house preview names the user who looks at it

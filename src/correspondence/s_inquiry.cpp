@@ -264,13 +264,12 @@ void s_inquiry::apply_user_filter()
     if (q.order().compare(s("no"), Qt::CaseInsensitive) == 0)
         q.set_order(bar->orgoldorder());
     set_user_filter(q, i_user->text(), framework::g().user.g_user);
-    const QString house = xbase::padr(corg, 3) + xbase::padr(cfirm, 3);
     if (q.order().compare(s("lkey"), Qt::CaseInsensitive) == 0) {
         // in number order the newest inquiry
-        q.seek(house + QStringLiteral(" ") + xbase::chr(255));
+        q.seek_fields({corg, cfirm, QStringLiteral(" ") + xbase::chr(255)});
         q.skip(-1);
     } else {
-        q.seek(house);
+        q.seek_fields({corg, cfirm});
     }
     bar->navrefresh();
     refresh_form();
@@ -282,7 +281,7 @@ void s_inquiry::set_user_filter(db::cursor& q, const QString& box, const QString
         q.clear_condition();
         return;
     }
-    const xbase::value user(xbase::padr(box, 10));
+    const xbase::value user(q.padded(s("staff"), box));
     q.set_condition({{s("staff"), user}, {s("user"), user}, {s("user"), xbase::value(signed_on)}});
 }
 
@@ -320,10 +319,11 @@ QString s_inquiry::guest_name2(const QString& number)
 {
     if (blank(number))
         return QString();
-    const QString key = corg + cfirm + xbase::padr(number, 10);
+    const QString guest = session().padded(s("s_guest"), s("guest"), number);
+    const QString key = corg + cfirm + guest;
     if (const auto it = names2_.find(key); it != names2_.end())
         return it->second;
-    const QString name = engines::guest_name2_of(session(), corg, cfirm, xbase::padr(number, 10)).trimmed();
+    const QString name = engines::guest_name2_of(session(), corg, cfirm, guest).trimmed();
     names2_.emplace(key, name);
     return name;
 }
@@ -393,7 +393,7 @@ void s_inquiry::category_changed()
     if (blank(staff))
         return;
     if (forms::form_control* c = forms::find_control(this, s("i_staff")))
-        forms::input(*c, xbase::value(xbase::padr(staff, 10)));
+        forms::input(*c, xbase::value(session().padded(s("s_inquiry"), s("staff"), staff)));
     refresh_status();
 }
 
@@ -405,8 +405,8 @@ void s_inquiry::guest_changed()
     // guest numbers stand right-aligned, as the guest file keeps them
     QString number = q.text(s("guest"));
     static const QRegularExpression digits(QStringLiteral("^\\s*\\d+\\s*$"));
-    if (bar->editmode() && digits.match(number).hasMatch() && xbase::padl(number.trimmed(), 10) != number) {
-        number = xbase::padl(number.trimmed(), 10);
+    if (bar->editmode() && digits.match(number).hasMatch() && q.right_aligned(s("guest"), number) != number) {
+        number = q.right_aligned(s("guest"), number);
         q.replace(s("guest"), xbase::value(number));
         if (forms::form_control* c = forms::find_control(this, s("i_guest")))
             c->refresh();
@@ -414,7 +414,7 @@ void s_inquiry::guest_changed()
     db::cursor& g = session().at(s("s_guest"));
     if (g.order() != u"lkey")
         g.set_order(s("lkey"));
-    const bool found = !blank(number) && g.seek(corg + cfirm + xbase::padr(number, 10), db::seek_mode::exact);
+    const bool found = !blank(number) && g.seek_fields({corg, cfirm, number}, db::seek_mode::exact);
     if (found && bar->editmode()) {
         const bool replaced = !blank(guest_before_) && guest_before_ != number;
         if (blank(q.text(s("match1"))) || replaced)
@@ -447,7 +447,7 @@ void s_inquiry::show_guest()
     const QString number = q.on_row() ? q.text(s("guest")) : QString();
     if (g.order() != u"lkey")
         g.set_order(s("lkey"));
-    const bool found = !blank(number) && g.seek(corg + cfirm + xbase::padr(number, 10), db::seek_mode::exact);
+    const bool found = !blank(number) && g.seek_fields({corg, cfirm, number}, db::seek_mode::exact);
     const auto field = [&](const char* f) { return found ? g.text(s(f)).trimmed() : QString(); };
     d_name->setText(blank(field("name1")) ? field("name2") : field("name1"));
     d_name3->setText(field("name3"));

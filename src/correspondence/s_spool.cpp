@@ -150,8 +150,8 @@ void s_spool::refresh_list(bool apply)
     f.all_houses = !g.user.g_r_firm;
     f.org = g.user.g_userorg.trimmed().isEmpty() ? g.inst.g_org : g.user.g_userorg;
     f.firm = g.user.g_userorg.trimmed().isEmpty() ? g.inst.g_firm : g.user.g_userfirm;
-    f.org = xbase::padr(f.org, 3);
-    f.firm = xbase::padr(f.firm, 3);
+    f.org = session().padded(s("s_spool"), s("org"), f.org);
+    f.firm = session().padded(s("s_spool"), s("firm"), f.firm);
     entries_ = engines::letter_queue(session()).list(f);
     recarray.assign(entries_.size(), i_check->isChecked());
     delarray.assign(entries_.size(), false);

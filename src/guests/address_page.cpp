@@ -406,7 +406,7 @@ void address_page::nation1_left(bool changed)
     if (changed) {
         const QString nation = text("nation1");
         QString country;
-        if (nation != xbase::padr(framework::g().inst.g_home, 3))
+        if (nation != guests_.session().padded(QStringLiteral("s_guest"), QStringLiteral("nation1"), framework::g().inst.g_home))
             country = guests_.nelv1.code_descript(QStringLiteral("nation1"), xbase::value(nation), framework::g().inst.g_language)
                           .trimmed()
                           .toUpper();
@@ -419,7 +419,7 @@ void address_page::nation1_left(bool changed)
 void address_page::keep_country()
 {
     const QString nation = text("nation1");
-    if (nation.trimmed().isEmpty() || nation == xbase::padr(framework::g().inst.g_home, 3))
+    if (nation.trimmed().isEmpty() || nation == guests_.session().padded(QStringLiteral("s_guest"), QStringLiteral("nation1"), framework::g().inst.g_home))
         return;
     const QString d = guests_.nelv1.code_descript(QStringLiteral("nation1"), xbase::value(nation), framework::g().inst.g_language).trimmed();
     if (d.isEmpty())
@@ -627,7 +627,7 @@ void address_page::search_duplicates()
         for (cand& c : found) {
             // the further name line stands for the first name where it is filled
             if (!c.row[2].text().trimmed().isEmpty())
-                c.row[0] = xbase::value(xbase::padr(c.row[2].text(), 40));
+                c.row[0] = xbase::value(guests_.session().padded(QStringLiteral("s_guest"), QStringLiteral("name1"), c.row[2].text()));
             rows.push_back(std::move(c.row));
         }
     }

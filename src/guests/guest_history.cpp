@@ -30,10 +30,11 @@ db::cursor& reading(db::session& s, const QString& alias, const QString& table)
 
 // Walks the rows of `c` in order `tag` whose key begins with `key`, through the tag's range.
 template <class F>
-void each_in_range(db::cursor& c, const QString& tag, const QString& key, F&& body)
+void each_in_range(db::cursor& c, const QString& tag, const std::vector<xbase::value>& fields, F&& body)
 {
     db::order_guard keep(c);
     c.set_order(tag);
+    const QString key = c.key_of(fields);
     // the range as the tag's scope: the reads stop at its end, no page of later rows is read
     struct scoped {
         db::cursor& c;
@@ -108,7 +109,7 @@ bool open_reservation(const QString& org, const QString& firm, const QString& id
     if (!ops || !form)
         return false;
     // the target form finds the reservation by its identity in its own table
-    const int record = ops->ident(xbase::padr(ident, 17));
+    const int record = ops->ident(form->session().padded(QStringLiteral("s_reser"), QStringLiteral("ident"), ident));
     if (record == 0) {
         if (hidden_pool)
             desk_api::reser_pool::hide(form);
@@ -135,8 +136,8 @@ std::vector<active_row> active_reservations(db::session& s, nelv& n, const QStri
     db::cursor& houses = reading(s, QStringLiteral("s_firm_active"), QStringLiteral("s_firm"));
     db::cursor& reser = reading(s, QStringLiteral("s_reser_active"), QStringLiteral("s_reser"));
     db::cursor& inquiry = reading(s, QStringLiteral("s_inquiry_active"), QStringLiteral("s_inquiry"));
-    const QString file = xbase::padr(org, 3) + xbase::padr(firm, 3);
-    const QString number = xbase::padl(guest.trimmed(), 10);
+    const QString file = houses.padded(QStringLiteral("orgc"), org) + houses.padded(QStringLiteral("firmc"), firm);
+    const QString number = reser.right_aligned(QStringLiteral("guest_r"), guest);
     struct house {
         QString org, firm, descript;
     };
@@ -150,7 +151,7 @@ std::vector<active_row> active_reservations(db::session& s, nelv& n, const QStri
                                 xbase::rtrim(houses.text(QStringLiteral("descript")))});
     }
     for (const house& h : list) {
-        const QString key = xbase::padr(h.org, 3) + xbase::padr(h.firm, 3) + number;
+        const std::vector<xbase::value> key{h.org, h.firm, number};
         const size_t first = rows.size();
         for (const char* tag : {"guest_g", "guest_r", "guest_i"}) {
             each_in_range(reser, QString::fromLatin1(tag), key, [&](db::cursor& r) {
@@ -221,7 +222,8 @@ bool find_link(db::cursor& a, const QString& owner, const QString& suborg, const
     a.set_order(QStringLiteral("lkey"));
     a.seek(owner, db::seek_mode::exact);
     while (!a.eof() && a.key_value().text() == owner) {
-        if (a.text(QStringLiteral("suborg")) == xbase::padr(suborg, 3) && a.text(QStringLiteral("subfirm")) == xbase::padr(subfirm, 3)
+        if (a.text(QStringLiteral("suborg")) == a.padded(QStringLiteral("suborg"), suborg) &&
+            a.text(QStringLiteral("subfirm")) == a.padded(QStringLiteral("subfirm"), subfirm)
             && a.text(QStringLiteral("subguest")).trimmed() == subguest.trimmed())
             return true;
         a.skip(1);
@@ -238,7 +240,7 @@ std::vector<link_row> guest_links(db::session& s, const QString& org, const QStr
         return rows;
     db::cursor& a = links_of(s);
     db::cursor& houses = reading(s, QStringLiteral("s_firm_links"), QStringLiteral("s_firm"));
-    const QString owner = xbase::padr(org, 3) + xbase::padr(firm, 3) + xbase::padl(guest.trimmed(), 10);
+    const QString owner = a.key_of({org, firm, a.right_aligned(QStringLiteral("guest"), guest)}, QStringLiteral("lkey"));
     {
         db::order_guard keep(a);
         a.set_order(QStringLiteral("lkey"));
@@ -257,7 +259,7 @@ std::vector<link_row> guest_links(db::session& s, const QString& org, const QStr
     db::order_guard keep(houses);
     houses.set_order(QStringLiteral("lkey"));
     for (link_row& r : rows)
-        if (houses.seek(r.suborg + r.subfirm, db::seek_mode::exact))
+        if (houses.seek_fields({r.suborg, r.subfirm}, db::seek_mode::exact))
             r.subdesc = xbase::rtrim(houses.text(QStringLiteral("descript")));
     std::sort(rows.begin(), rows.end(), [](const link_row& x, const link_row& y) {
         return x.suborg + x.subfirm + x.subguest < y.suborg + y.subfirm + y.subguest;
@@ -320,7 +322,7 @@ bool move_link(db::session& s, const db::cursor& guest, const QString& suborg, c
 {
     if (guest.eof() || target.trimmed().isEmpty())
         return false;
-    const QString to = xbase::padl(target.trimmed(), 10);
+    const QString to = guest.right_aligned(QStringLiteral("guest"), target);
     if (to == guest.text(QStringLiteral("guest")))
         return false;
     // only to a guest of the same guest file that exists

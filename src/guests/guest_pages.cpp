@@ -480,7 +480,8 @@ bool card_page::eventFilter(QObject* watched, QEvent* event)
     if (box && watched == box->widget()) {
         // taken only where a typed number would be: in edit mode, field open, same guest file
         const bool taking = editing() && box->widget()->isEnabled() && !guests_.edit_locked();
-        const QString house = xbase::padr(guests_.corg, 3) + xbase::padr(guests_.cfirm, 3);
+        const QString house = guests_.session().padded(QStringLiteral("s_guest"), QStringLiteral("org"), guests_.corg) +
+                              guests_.session().padded(QStringLiteral("s_guest"), QStringLiteral("firm"), guests_.cfirm);
         const auto take = [this, box](const QString& guest) {
             forms::input(*box, xbase::value(guest));
             guests_.activateWindow();
@@ -541,7 +542,7 @@ void card_page::master_left()
         db::cursor& look = guests_.session().at(QStringLiteral("s_guest1"));
         db::order_guard keep(look);
         look.set_order(QStringLiteral("lkey"));
-        if (look.seek(field("org") + field("firm") + xbase::padl(master, 10), db::seek_mode::exact)) {
+        if (look.seek_fields({field("org"), field("firm"), look.right_aligned(QStringLiteral("guest"), master)}, db::seek_mode::exact)) {
             const QString name = look.text(QStringLiteral("name1")).trimmed().isEmpty() ? look.text(QStringLiteral("name2"))
                                                                                         : look.text(QStringLiteral("name1"));
             shown = name.trimmed() + QStringLiteral("  ") + look.text(QStringLiteral("zip_city")).trimmed();
@@ -558,7 +559,8 @@ QString card_page::selected_contact() const
 
 bool card_page::select_contact(const QString& guest, const QString& guestma)
 {
-    if (xbase::padl(guestma.trimmed(), 10) != xbase::padl(field("guest").trimmed(), 10))
+    const db::session& ss = guests_.session();
+    if (ss.right_aligned(QStringLiteral("s_guest"), QStringLiteral("guest"), guestma) != ss.right_aligned(QStringLiteral("s_guest"), QStringLiteral("guest"), field("guest")))
         return false;  // not a contact of this guest
     fill_contacts();
     for (int i = 0; i < guestco->count(); ++i)

@@ -24,6 +24,7 @@
 #include "guests/address_page.h"
 #include "guests/guest_services.h"
 #include "guests/salutation_list.h"
+#include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
@@ -356,9 +357,9 @@ void m_import::nation2_left()
 
 void m_import::nation_changed()
 {
-    const QString nation = xbase::padr(box_text(s("nation1")).trimmed(), 3);
+    const QString nation = session().padded(s("s_guest"), s("nation1"), box_text(s("nation1")).trimmed());
     const QString d = nelv1.code_descript(s("nation1"), xbase::value(nation.trimmed()), framework::g().inst.g_language).trimmed();
-    if (!d.isEmpty() && nation != xbase::padr(framework::g().inst.g_home, 3))
+    if (!d.isEmpty() && nation != session().padded(s("s_guest"), s("nation1"), framework::g().inst.g_home))
         set_box(s("country"), d.toUpper());
 }
 

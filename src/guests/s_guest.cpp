@@ -48,6 +48,7 @@ namespace guests {
 namespace {
 
 const QString guests_alias = QStringLiteral("s_guest");
+const QString guests_table = QStringLiteral("s_guest");
 
 QString rtrim(const QString& s) { return xbase::rtrim(s); }
 
@@ -257,7 +258,9 @@ void s_guest::init()
         return;
     }
     if (!opts_.org.trimmed().isEmpty() && bar->cmdFirm)
-        bar->cmdFirm->switch_to(xbase::padr(opts_.org, 3) + xbase::padr(opts_.firm, 3), true);
+        bar->cmdFirm->switch_to(session().padded(QStringLiteral("s_firm"), QStringLiteral("org"), opts_.org) +
+                                    session().padded(QStringLiteral("s_firm"), QStringLiteral("firm"), opts_.firm),
+                                true);
     // what an earlier save could not send goes first, then what the others wrote comes in
     if (guest_mirror* m = mirror(); m && !exchange_mode() && !framework::g().inst.g_mysql.trimmed().isEmpty())
         mirror_push(session(), *m).retry(*cursor(QStringLiteral("s_guest_st")));
@@ -285,10 +288,10 @@ bool s_guest::pull_mirror()
         session().select(g);
         return bar->updaterows();
     });
-    const QString org = xbase::padr(corg, 3), firm = xbase::padr(cfirm, 3);
+    // the house's first guest in the list's order, whatever key that order has
+    g.seek(g.padded(QStringLiteral("org"), corg) + g.padded(QStringLiteral("firm"), cfirm));
     st.set_order(QStringLiteral("lkey"));
-    g.seek(org + firm);
-    st.seek(org + firm);
+    st.seek_fields({corg, cfirm});
     return pulled;
 }
 
@@ -309,11 +312,11 @@ bool s_guest::seek_guest(const QString& guest)
     // sought by its key, then shown in the order the list stands in
     db::order_guard keep(&c, c.order());
     c.set_order(QStringLiteral("lkey"));
-    const QString house = xbase::padr(corg, 3) + xbase::padr(cfirm, 3);
-    const QString number = guest.trimmed().rightJustified(10, u' ').right(10);
-    const bool found = c.seek(house + number, db::seek_mode::exact);
+    const int width = session().width_of(guests_table, QStringLiteral("guest"));
+    const QString number = guest.trimmed().rightJustified(width, u' ').right(width);
+    const bool found = c.seek_fields({corg, cfirm, number}, db::seek_mode::exact);
     if (!found)
-        c.seek(house);
+        c.seek_fields({corg, cfirm});
     keep.restore();
     bar->navrefresh();
     return found;
@@ -433,14 +436,14 @@ QString s_guest::master_refusal()
         return QStringLiteral("msgownma");
     db::cursor& look = *cursor(QStringLiteral("s_guest1"));
     db::order_guard keep(look);
-    const QString house = c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm"));
     look.set_order(QStringLiteral("lkey"));
-    if (look.seek(house + xbase::padl(master, 10), db::seek_mode::exact)
+    if (look.seek_fields({c.text(QStringLiteral("org")), c.text(QStringLiteral("firm")), look.right_aligned(QStringLiteral("guest"), master)},
+                         db::seek_mode::exact)
         && !look.text(QStringLiteral("guestma")).trimmed().isEmpty())
         return QStringLiteral("msgmactct");
     if (!own.isEmpty()) {
         look.set_order(QStringLiteral("guestma"));
-        const QString contacts = house + c.text(QStringLiteral("guest"));
+        const QString contacts = look.key_of({c.text(QStringLiteral("org")), c.text(QStringLiteral("firm")), c.text(QStringLiteral("guest"))});
         // a contact of this guest other than the row being saved (the list is read as stored)
         if (look.seek(contacts, db::seek_mode::exact) && look.key_value().text() == contacts)
             return QStringLiteral("msgmahasct");
@@ -701,7 +704,7 @@ bool s_guest::paste_enabled() const
 {
     if (!pastemode || !target_ || bar->editmode() || !target_->alive())
         return false;
-    if (target_->guest_house() != xbase::padr(corg, 3) + xbase::padr(cfirm, 3))
+    if (target_->guest_house() != session().padded(guests_table, QStringLiteral("org"), corg) + session().padded(guests_table, QStringLiteral("firm"), cfirm))
         return false;
     db::cursor& c = *cursor(guests_alias);
     if (c.eof())

@@ -177,7 +177,7 @@ void w_merge::house_chosen(const QString& firm)
 bool w_merge::remote_house() const
 {
     db::cursor* f = const_cast<w_merge*>(this)->cursor(QStringLiteral("s_firm"));
-    if (!f || cfirm.trimmed().isEmpty() || !f->seek(corg + cfirm, db::seek_mode::exact) || !f->found())
+    if (!f || cfirm.trimmed().isEmpty() || !f->seek_fields({corg, cfirm}, db::seek_mode::exact) || !f->found())
         return false;
     return !f->text(QStringLiteral("fuser12")).trimmed().isEmpty();
 }
@@ -185,19 +185,19 @@ bool w_merge::remote_house() const
 QString w_merge::corgc() const
 {
     db::cursor* f = const_cast<w_merge*>(this)->cursor(QStringLiteral("s_firm"));
-    if (f && !cfirm.trimmed().isEmpty() && f->seek(corg + cfirm, db::seek_mode::exact) && f->found()
+    if (f && !cfirm.trimmed().isEmpty() && f->seek_fields({corg, cfirm}, db::seek_mode::exact) && f->found()
         && !f->text(QStringLiteral("orgc")).trimmed().isEmpty())
         return f->text(QStringLiteral("orgc"));
-    return xbase::padr(corg, 3);
+    return session().padded(QStringLiteral("s_guest"), QStringLiteral("org"), corg);
 }
 
 QString w_merge::cfirmc() const
 {
     db::cursor* f = const_cast<w_merge*>(this)->cursor(QStringLiteral("s_firm"));
-    if (f && !cfirm.trimmed().isEmpty() && f->seek(corg + cfirm, db::seek_mode::exact) && f->found()
+    if (f && !cfirm.trimmed().isEmpty() && f->seek_fields({corg, cfirm}, db::seek_mode::exact) && f->found()
         && !f->text(QStringLiteral("orgc")).trimmed().isEmpty())
         return f->text(QStringLiteral("firmc"));
-    return xbase::padr(cfirm, 3);
+    return session().padded(QStringLiteral("s_guest"), QStringLiteral("firm"), cfirm);
 }
 
 // --- the two sides -------------------------------------------------------------------------
@@ -234,7 +234,7 @@ void w_merge::select_side(side_of s)
         forms::control_of(box)->set_value(xbase::value(QString()));
         me.number.clear();
     } else {
-        me.number = xbase::padl(forms::control_of(box)->value().text().trimmed(), 10);  // numbers stand right-aligned
+        me.number = guests().right_aligned(QStringLiteral("guest"), forms::control_of(box)->value().text());  // numbers stand right-aligned
     }
     me.selected = false;
     me.snapshot.clear();
@@ -246,8 +246,7 @@ void w_merge::select_side(side_of s)
     }
     db::cursor& g = guests();
     g.set_order(QStringLiteral("lkey"));
-    const QString key = xbase::padr(corgc(), 3) + xbase::padr(cfirmc(), 3) + me.number;
-    if (!g.seek(key, db::seek_mode::exact) || !g.found()) {
+    if (!g.seek_fields({corgc(), cfirmc(), me.number}, db::seek_mode::exact) || !g.found()) {
         release(s);
         show_guest(s);
         refresh_buttons();
@@ -323,8 +322,8 @@ bool w_merge::msgbox(const QString& key, const QString& s1, const QString& s2)
 merge_request w_merge::request() const
 {
     merge_request r;
-    r.guest_org = xbase::padr(corgc(), 3);
-    r.guest_firm = xbase::padr(cfirmc(), 3);
+    r.guest_org = session().padded(QStringLiteral("s_guest"), QStringLiteral("org"), corgc());
+    r.guest_firm = session().padded(QStringLiteral("s_guest"), QStringLiteral("firm"), cfirmc());
     r.sel_org = corg;
     r.mc = sides_[m_side].number;
     r.tc = sides_[t_side].number;

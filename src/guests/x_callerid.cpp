@@ -29,7 +29,10 @@ namespace {
 
 QString code_of(const QComboBox* box) { return forms::house_pickers::code_of(*box); }
 
-QString device_number(int n) { return xbase::padl(QString::number(n), 3); }
+// a device's number as the list shows and keeps it, right-aligned in three places
+constexpr int device_width = 3;
+
+QString device_number(int n) { return xbase::padl(QString::number(n), device_width); }
 
 devices::telephone_line* line() { return devices::telephone_line::installed(); }
 
@@ -69,7 +72,7 @@ x_callerid::x_callerid(QWidget* parent) : nelvform(QStringLiteral("x_callerid"),
                                        row(QString(), {stretch(), make<nelvcmdbutton>(QStringLiteral("cmdDefUser")).into(cmdDefUser),
                                                        make<nelvcmdbutton>(QStringLiteral("cmdDefPos")).into(cmdDefPos)})}));
     connect(i_org, &QComboBox::activated, this, [this] {
-        corg = xbase::padr(code_of(i_org).left(3), 3);
+        corg = session().padded(QStringLiteral("s_firm"), QStringLiteral("org"), code_of(i_org));
         d_org->setText(nelv1.code_descript(QStringLiteral("org"), xbase::value(corg)).trimmed());
         forms::house_pickers::fill_houses(*i_firm, corg, QString());
         i_firm->setCurrentIndex(-1);
@@ -171,7 +174,7 @@ void x_callerid::device_start()
             i_device->addItem(device_number(i + 1) + u' ' + names[i], device_number(i + 1));
         // the user's stored device, else the workstation's
         const QString stored = stored_device(session(), framework::g().user.g_user.trimmed(), framework::g().run.g_pos.trimmed());
-        i_device->setCurrentIndex(stored.isEmpty() ? -1 : i_device->findData(xbase::padl(stored.trimmed(), 3)));
+        i_device->setCurrentIndex(stored.isEmpty() ? -1 : i_device->findData(xbase::padl(stored.trimmed(), device_width)));
     }
     i_device->setEnabled(choice_on_ && l);
     device_valid();
@@ -218,10 +221,10 @@ bool x_callerid::store_default(bool for_user)
 QString x_callerid::guest_house() const
 {
     db::cursor* f = const_cast<x_callerid*>(this)->cursor(QStringLiteral("s_firm"));
-    if (f && !cfirm.trimmed().isEmpty() && f->seek(corg + cfirm, db::seek_mode::exact) && f->found()
+    if (f && !cfirm.trimmed().isEmpty() && f->seek_fields({corg, cfirm}, db::seek_mode::exact) && f->found()
         && !f->text(QStringLiteral("orgc")).trimmed().isEmpty())
         return f->text(QStringLiteral("orgc")) + f->text(QStringLiteral("firmc"));
-    return xbase::padr(corg, 3) + xbase::padr(cfirm, 3);
+    return session().padded(QStringLiteral("s_firm"), QStringLiteral("org"), corg) + session().padded(QStringLiteral("s_firm"), QStringLiteral("firm"), cfirm);
 }
 
 QStringList x_callerid::stay_houses() const
@@ -230,8 +233,8 @@ QStringList x_callerid::stay_houses() const
     if (!g.user.g_r_firm)
         return {};  // every house
     if (!g.user.g_userorg.trimmed().isEmpty())
-        return {xbase::padr(g.user.g_userorg, 3) + xbase::padr(g.user.g_userfirm, 3)};
-    return {xbase::padr(g.inst.g_org, 3) + xbase::padr(g.inst.g_firm, 3)};
+        return {session().padded(QStringLiteral("s_firm"), QStringLiteral("org"), g.user.g_userorg) + session().padded(QStringLiteral("s_firm"), QStringLiteral("firm"), g.user.g_userfirm)};
+    return {session().padded(QStringLiteral("s_firm"), QStringLiteral("org"), g.inst.g_org) + session().padded(QStringLiteral("s_firm"), QStringLiteral("firm"), g.inst.g_firm)};
 }
 
 bool x_callerid::open_guest(const found_guest& g, int page, int shown)
@@ -243,7 +246,7 @@ bool x_callerid::open_guest(const found_guest& g, int page, int shown)
         return false;
     db::cursor& c = form->session().at(QStringLiteral("s_guest"));
     c.set_order(QStringLiteral("lkey"));
-    if (!c.seek(xbase::padr(g.org, 3) + xbase::padr(g.firm, 3) + g.guest, db::seek_mode::exact) || !c.found()) {
+    if (!c.seek_fields({g.org, g.firm, g.guest}, db::seek_mode::exact) || !c.found()) {
         form->close();
         form->deleteLater();
         return false;

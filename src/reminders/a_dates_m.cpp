@@ -505,8 +505,7 @@ bool a_dates_m::swap_tb_popup(const all_house_dates::row& r, bool to)
         return true;
     db::cursor& d = session().at(s("s_dates"));
     d.set_order(s("termdate"));
-    const QString key = xbase::ttoc1(r.termdate) + xbase::padr(r.datetype, 2) + r.org + r.firm + xbase::padr(r.ident, 17);
-    return d.seek(key, db::seek_mode::exact);
+    return d.seek_fields({r.termdate, r.datetype, r.org, r.firm, r.ident}, db::seek_mode::exact);
 }
 
 void a_dates_m::open_reservation(bool menu)

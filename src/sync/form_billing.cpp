@@ -9,6 +9,8 @@
 #include "desk_api/widgets/blacklist_alert.h"
 #include "framework/forms/form_page.h"
 #include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvform.h"
+#include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 #include "engines/sync/booking_import.h"
 
@@ -24,7 +26,7 @@ desk_api::reser_operations* hidden_on(const QString& org, const QString& firm, c
     desk_api::reser_operations* ops = pool.ops(pool.use_reser_hide(org, firm));
     if (!ops)
         return nullptr;
-    const int record = ops->ident(xbase::padr(ident, 17));
+    const int record = ops->ident(ops->reser_form()->session().padded(QStringLiteral("s_reser"), QStringLiteral("ident"), ident));
     bar = qobject_cast<nelvbtns*>(ops->reser_form()->bar_widget());
     if (record == 0 || !bar)
         return nullptr;

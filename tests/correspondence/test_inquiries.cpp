@@ -171,7 +171,8 @@ void test_inquiries::history_values()
     QCOMPARE(inquiry_save::stay_month(ymd(2031, 1, 9)), s("01"));
     QCOMPARE(inquiry_save::stay_year({}), s("   0"));
     QCOMPARE(inquiry_save::stay_month({}), s("00"));
-    QCOMPARE(inquiry_save::history_ident(s("        42")), s("IQ        42     "));
+    house_fixture h;
+    QCOMPARE(inquiry_save::history_ident(h.session(), s("        42")), s("IQ        42     "));
     QCOMPARE(inquiry_save::history_text(s("ANNA      "), s("0 "), s(" Choir weekend "), s("memo")),
              s("ANNA / 0 / Choir weekend") + crlf + crlf + s("memo"));
 }

@@ -74,8 +74,8 @@ std::vector<aupd_entry> auto_update::entries(const QString& group, QString* mark
         if (marker && !mid(c, 71, 100).trimmed().isEmpty())
             *marker = mid(c, 71, 100).trimmed();
         // The first code of the list takes the house codes trimmed, every later one at full width.
-        const QString org = was_first ? xbase::rtrim(g_.inst.g_org) : xbase::padr(g_.inst.g_org, 3);
-        const QString firm = was_first ? xbase::rtrim(g_.inst.g_firm) : xbase::padr(g_.inst.g_firm, 3);
+        const QString org = was_first ? xbase::rtrim(g_.inst.g_org) : s_.padded(QStringLiteral("s_firm"), QStringLiteral("org"), g_.inst.g_org);
+        const QString firm = was_first ? xbase::rtrim(g_.inst.g_firm) : s_.padded(QStringLiteral("s_firm"), QStringLiteral("firm"), g_.inst.g_firm);
         aupd_entry e;
         e.code = code;
         e.descript = xbase::rtrim(n_.code_descript(QStringLiteral("aupd"), row.code));
@@ -267,7 +267,7 @@ void auto_update::merge(int part, const QString& folder)
     } else if (part == 2) {
         package_merge::data_flags all;
         all.fill(true);
-        package.updateca(s_, all, xbase::padr(g_.inst.g_org, 3), xbase::padr(g_.inst.g_firm, 3));
+        package.updateca(s_, all, s_.padded(QStringLiteral("s_firm"), QStringLiteral("org"), g_.inst.g_org), s_.padded(QStringLiteral("s_firm"), QStringLiteral("firm"), g_.inst.g_firm));
     } else if (part == 3) {
         package.updatecb(s_, true);
     }

@@ -64,9 +64,12 @@ QStringList maintenance_programs::orgfirm(db::session& s, const value& from, con
         return {refusal()};
     if (!from.is_text() || !to.is_text() || xbase::alltrim(from.text()).isEmpty() || xbase::alltrim(to.text()).isEmpty())
         return {QStringLiteral("No Parameters found!")};
-    const QString a = xbase::padr(from.text(), 6), b = xbase::padr(to.text(), 6);
+    // each parameter is a house code: org and firm one after the other, in their widths
+    const QString houses = QStringLiteral("s_firm");
+    const int ow = s.width_of(houses, QStringLiteral("org")), fw = s.width_of(houses, QStringLiteral("firm"));
+    const QString a = xbase::padr(from.text(), ow + fw), b = xbase::padr(to.text(), ow + fw);
     QStringList out{QStringLiteral("Original: ") + from.text(), QStringLiteral("New: ") + to.text()};
-    const value o1(a.left(3)), f1(a.mid(3, 3)), o2(b.left(3)), f2(b.mid(3, 3));
+    const value o1(a.left(ow)), f1(a.mid(ow, fw)), o2(b.left(ow)), f2(b.mid(ow, fw));
     // the general settings of the default house: by value, not by a house of their own
     if (declared(s, QStringLiteral("c_genera"))) {
         s.execute(QStringLiteral("UPDATE c_genera SET code = ? WHERE SUBSTR(field, 1, 3) = ? AND SUBSTR(code, 1, 3) = ?"), {o2, value(QStringLiteral("org")), o1});
@@ -97,7 +100,7 @@ QStringList maintenance_programs::newlang(db::session& s, const value& language)
         return {refusal()};
     if (!language.is_text() || xbase::alltrim(language.text()).isEmpty())
         return {QStringLiteral("No language parameter")};
-    const QString lang = xbase::padr(language.text(), 2).left(2);
+    const QString lang = s.padded(QStringLiteral("c_label"), QStringLiteral("language"), language.text());
     for (const char* name : {"c_code_d", "c_check_d", "c_label"}) {
         const QString table = QString::fromLatin1(name);
         db::cursor& src = s.open(table, QStringLiteral("nl_src"));
@@ -163,7 +166,7 @@ QStringList maintenance_programs::renum(db::session& s, const QString& firm)
 {
     if (!allowed())
         return {refusal()};
-    const value house(xbase::padr(firm, 3).left(3));
+    const value house(s.padded(QStringLiteral("s_jhead"), QStringLiteral("firm"), firm));
     // heads with a line of the same bill but another posting number, once each, by ident
     db::cursor& q = s.query(QStringLiteral("rn_heads"),
                             QStringLiteral("SELECT DISTINCT h.org, h.ident, h.jnumber, h.journalpno FROM s_jhead h, s_journal j "

@@ -456,7 +456,8 @@ void reorganisation::write_inquiry_row(const db::cursor& q)
 {
     db::cursor& st = c("rg_st");
     const QString org = q.text(f_org), firm = q.text(f_firm);
-    const QString ident = QStringLiteral("IQ") + xbase::padr(q.text(QStringLiteral("reg")), 10) + QString(5, u' ');
+    // "IQ", the inquiry number in its width, blanks to the history ident's width
+    const QString ident = st.padded(QStringLiteral("ident"), QStringLiteral("IQ") + q.text(QStringLiteral("reg")));
     std::vector<xbase::value> key{org, firm, ident, xbase::decimal(0), QStringLiteral(" ")};
     const bool added = !st.seek_fields(key, db::seek_mode::exact);
     if (added) {

@@ -173,7 +173,7 @@ void version_fixes::updatef270(db::session& s)
     reser.set_order(QStringLiteral("lkey"));
     for (bool on = paths.go_top(); on; on = paths.skip()) {
         const QString name = head_of(reser, paths) ? reser.text(QStringLiteral("ruser06")) : QString();
-        if (paths.text(QStringLiteral("rt_name")) == xbase::padr(name, 30))
+        if (paths.text(QStringLiteral("rt_name")) == paths.padded(QStringLiteral("rt_name"), name))
             continue;
         paths.replace(QStringLiteral("rt_name"), value(name));
         paths.save_row();

@@ -112,7 +112,7 @@ db::cursor* f_spool::find(const char* alias) const { return s_.find(s(alias)); }
 f_spool::letter_rule f_spool::rule_of(const QString& letter)
 {
     letter_rule r;
-    if (!config_.code(s("letter"), xbase::padr(letter, 3)))
+    if (!config_.code(s("letter"), s_.padded(s("s_spool"), s("letter"), letter)))
         return r;
     const QString control = config_.control();
     r.found = true;
@@ -337,8 +337,8 @@ void f_spool::bill_lines(columns& c, const std::vector<value>& reservation, bool
 int f_spool::newspool(const QString& letter_in, const QString& language_in, const QString& ident, const QString& reg,
                       const QString& guest)
 {
-    const QString letter = xbase::padr(letter_in, 3);
-    const QString language = xbase::padr(language_in, 2);
+    const QString letter = s_.padded(s("s_spool"), s("letter"), letter_in);
+    const QString language = s_.padded(s("s_spool"), s("language"), language_in);
     db::cursor& head = s_.at(s("s_reser"));
     const std::vector<value> reservation{corg, cfirm, ident};
     const QString key = head.key_of(reservation, s("lkey"));
@@ -377,26 +377,27 @@ int f_spool::newspool(const QString& letter_in, const QString& language_in, cons
     db::cursor& out = s_.at(target);
     const xbase::datetime now = os::clock::now_value();
     // each copy made whole at once: a field replaced at a time would rewrite the row (its long
-    // lists with it) once per field on a cursor that writes through
+    // lists with it) once per field on a cursor that writes through; append pads each text
+    // by its field
     std::vector<std::pair<int, value>> fields;
     const auto set = [&](const QString& name, const value& v) { fields.emplace_back(out.index_of(name), v); };
     set(s("org"), value(corg));
     set(s("firm"), value(cfirm));
     set(s("letter"), value(letter));
     set(s("language"), value(language));
-    set(s("ident"), value(xbase::padr(ident, 17)));
-    set(s("reg"), value(xbase::padr(reg, 10)));
-    set(s("guest"), value(xbase::padr(guest, 10)));
+    set(s("ident"), value(ident));
+    set(s("reg"), value(reg));
+    set(s("guest"), value(guest));
     for (const auto& [column, l] : c.lists)
         set(column, value(l.text));
     set(s("in_tamount"), value(c.in_tamount));
-    set(s("in_cur"), value(xbase::padr(c.in_cur, 4)));
+    set(s("in_cur"), value(c.in_cur));
     set(s("in_st_disc"), value(c.in_st_disc));
     set(s("openamount"), value(openamount));
-    set(s("openac"), value(xbase::padr(openac, 4)));
+    set(s("openac"), value(openac));
     set(s("termdate"), value(termdate));
     set(s("newdate"), value(newdate));
-    set(s("remindl"), value(xbase::padr(remindl, 1)));
+    set(s("remindl"), value(remindl));
     set(s("remindd"), value(remindd));
     set(s("user"), value(state_.user.g_user));
     set(s("wdate"), value(now));
@@ -456,8 +457,8 @@ int f_spool::newinquiry()
         out.replace(s("org"), corg);
         out.replace(s("firm"), cfirm);
         out.replace(s("letter"), letter);
-        out.replace(s("language"), xbase::padr(language, 2));
-        out.replace(s("ident"), xbase::padr(number, 17));
+        out.replace(s("language"), language);
+        out.replace(s("ident"), number);
         out.replace(s("reg"), number);
         out.replace(s("copy"), QString::number(copy));
         out.replace(s("guest"), inquiry.text(s("guest")));
@@ -574,7 +575,7 @@ void f_spool::lastpay()
 QString f_spool::getprice(const QString& org, const QString& firm, const QString& article, const value& day) const
 {
     const xbase::date d = day.is_datetime() ? day.as_datetime().to_date() : day.is_date() ? day.as_date() : xbase::date();
-    const auto dated = dated_values::price_on(s_, xbase::padr(org, 3), xbase::padr(firm, 3), xbase::padr(article, 8), d);
+    const auto dated = dated_values::price_on(s_, org, firm, article, d);
     if (!dated)
         return QString();
     return xbase::rtrim(dated->pricec) + u' ' + xbase::transform(value(dated->pricea), s("9999,999.99"), s_.settings()).trimmed();

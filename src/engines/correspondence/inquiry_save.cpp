@@ -96,7 +96,7 @@ bool inquiry_save::has_reservation(const QString& org, const QString& firm, cons
                          houses.push_back({org, firm, r[0].text()});
                          return false;
                      });
-    const QString number = xbase::padr(guest, 10);
+    const QString number = s_.padded(s("s_reser"), s("guest_g"), guest);
     // a house of another installation is read there, read-only, one session per installation
     std::map<QString, std::unique_ptr<db::session>> others;
     const auto session_of = [&](const house& h) -> db::session* {
@@ -200,10 +200,13 @@ QString inquiry_save::draw_number()
     const nelv::draw_result r = config_.draw(s("reg"));
     if (!r)
         return QString();
-    return xbase::padl(xbase::str(*r.value, 10, 0).trimmed(), 10);
+    return s_.right_aligned(s("s_inquiry"), s("reg"), xbase::str(*r.value, 10, 0));
 }
 
-QString inquiry_save::history_ident(const QString& reg) { return s("IQ") + xbase::padr(reg, 10) + QString(5, u' '); }
+QString inquiry_save::history_ident(db::session& ss, const QString& reg)
+{
+    return ss.padded(s("s_guest_st"), s("ident"), s("IQ") + ss.padded(s("s_inquiry"), s("reg"), reg));
+}
 
 QString inquiry_save::stay_year(const xbase::date& d) { return xbase::str(xbase::decimal(d.empty() ? 0 : d.year()), 4, 0); }
 
@@ -222,10 +225,9 @@ void inquiry_save::history_row()
     db::cursor& q = inquiry();
     db::cursor& h = buffered("s_guest_st", "ident");
     const QString org = q.text(s("org")), firm = q.text(s("firm")), reg = q.text(s("reg"));
-    const QString ident = history_ident(reg);
+    const QString ident = history_ident(s_, reg);
     const xbase::datetime now = os::clock::now_value();
-    const QString key = org + firm + ident + xbase::str(xbase::decimal(0), 3, 0) + u' ';
-    if (!h.seek(key, db::seek_mode::exact)) {
+    if (!h.seek_fields({org, firm, ident, xbase::decimal(0), s(" ")}, db::seek_mode::exact)) {
         h.append();
         h.replace(s("org"), value(org));
         h.replace(s("firm"), value(firm));
@@ -285,7 +287,7 @@ bool inquiry_save::send_to_mirror(const QString& org, const QString& firm, const
         return true;
     engines::stay_row row;
     db::cursor& c = s_.query(s("w_inquiry_st"), s("SELECT * FROM s_guest_st WHERE orgc = ? AND firmc = ? AND ident = ? AND position = 0"),
-                             {value(org), value(firm), value(history_ident(reg))});
+                             {value(org), value(firm), value(history_ident(s_, reg))});
     if (c.go_top() && !c.eof())
         for (int i = 0; i < c.field_count(); ++i)
             row.emplace_back(c.def().field(i).name.toLower(), c.get(i));

@@ -80,8 +80,9 @@ public:
     // unless another desk holds it. Gives the rows cleared.
     static int clear_justclosed(db::session& s);
 
-    // The history key of an inquiry: "IQ", the number and five blanks.
-    static QString history_ident(const QString& reg);
+    // The history key of an inquiry: "IQ", the number in its field's width, blanks to the
+    // history ident's width.
+    static QString history_ident(db::session& s, const QString& reg);
     // Year and month of the history row ("   0" and "00" without a date).
     static QString stay_year(const xbase::date& d);
     static QString stay_month(const xbase::date& d);

@@ -18,7 +18,7 @@ letter_offer offered_letters(nelv& config, const std::vector<QString>& codes, co
 {
     letter_offer out;
     for (const QString& code : codes) {
-        if (!config.code(QStringLiteral("letter"), xbase::padr(code, 3))) {
+        if (!config.code(QStringLiteral("letter"), config.session().padded(QStringLiteral("s_spool"), QStringLiteral("letter"), code))) {
             out.codes.push_back(code);
             continue;
         }
@@ -96,9 +96,10 @@ long long file_letter_document(db::session& s, const letter_document& d)
     // desks filing at once get two positions
     document_store store(s, framework::program_folder(), {d.folder});
     document_store::document doc;
-    doc.org = xbase::padr(d.org, 3);
-    doc.firm = xbase::padr(d.firm, 3);
-    doc.ident1 = xbase::padr(d.ident, 17);
+    const QString documents = QStringLiteral("s_auto");
+    doc.org = s.padded(documents, QStringLiteral("org"), d.org);
+    doc.firm = s.padded(documents, QStringLiteral("firm"), d.firm);
+    doc.ident1 = s.padded(documents, QStringLiteral("ident1"), d.ident);
     doc.ident2 = d.guest;
     doc.reg = d.reg;
     doc.oledate = d.day;

@@ -39,7 +39,7 @@ bool expert(const framework::session_variables& u) { return u.g_seclevel >= QLat
 }  // namespace
 
 review_activation::review_activation(db::session& ss, nelv& config, QString org, QString firm, const framework::globals& state)
-    : s_(ss), state_(state), config_(config), org_(xbase::padr(org, 3)), firm_(xbase::padr(firm, 3))
+    : s_(ss), state_(state), config_(config), org_(ss.padded(s("s_firm"), s("org"), org)), firm_(ss.padded(s("s_firm"), s("firm"), firm))
 {
 }
 

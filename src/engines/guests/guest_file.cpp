@@ -17,10 +17,11 @@ QString guest_file_of(db::session& s, const QString& org, const QString& firm)
     QString house;
     s.read_rows(QStringLiteral("SELECT orgc, firmc FROM s_firm WHERE org = ? AND firm = ?"), {xbase::value(o), xbase::value(f)},
                 [&](const std::vector<xbase::value>& r) {
-                    house = r[0].text() + r[1].text();
+                    house = s.padded(QStringLiteral("s_firm"), QStringLiteral("orgc"), r[0].text()) +
+                            s.padded(QStringLiteral("s_firm"), QStringLiteral("firmc"), r[1].text());
                     return false;
                 });
-    return house.trimmed().isEmpty() ? o + f : xbase::padr(house, 6);
+    return house.trimmed().isEmpty() ? o + f : house;
 }
 
 guest_names names_of_guest(db::session& s, const QString& house, const QString& guest)

@@ -381,7 +381,7 @@ void mysql_mirror::mark_all_deleted(const QString& orgc, const QString& firmc, c
         return;
     QString problem;
     // the writing guest-file house: the one the re-sent rows carry
-    QString orgfirm = xbase::padr(orgc, 3) + xbase::padr(firmc, 3);
+    QString orgfirm = stays_.padded(QStringLiteral("orgc"), orgc) + stays_.padded(QStringLiteral("firmc"), firmc);
     if (!con_->update_rows(stay_table, {}, {}, u'X', orgfirm, {QStringLiteral("orgc"), QStringLiteral("firmc"), QStringLiteral("ident")},
                            {stays_.padded(QStringLiteral("orgc"), orgc), stays_.padded(QStringLiteral("firmc"), firmc),
                             stays_.padded(QStringLiteral("ident"), ident)},

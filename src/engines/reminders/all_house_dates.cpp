@@ -95,7 +95,7 @@ all_house_dates::fill_result all_house_dates::fill(const due_dates::context& c)
     // one list per installation, its aliases open while its houses fill
     std::map<db::session*, std::unique_ptr<due_dates>> lists;
     for (const house& h : houses) {
-        const QString key = xbase::padr(h.org, 3) + xbase::padr(h.firm, 3);
+        const QString key = own_.padded(QStringLiteral("s_firm"), QStringLiteral("org"), h.org) + own_.padded(QStringLiteral("s_firm"), QStringLiteral("firm"), h.firm);
         const QString root = h.fuser12.trimmed().isEmpty() ? own_.inst().root()
                                                            : framework::house_access::installation_folder(h.fuser12, own_.inst().root());
         db::session* hs = session_for(root);
@@ -155,7 +155,7 @@ all_house_dates::fill_result all_house_dates::fill(const due_dates::context& c)
             r.rempath = rempath;
             r.chngtb = elsewhere;
             if (!r.ident.trimmed().isEmpty()) {
-                r.guest_house = xbase::padr(orgc, 3) + xbase::padr(firmc, 3);
+                r.guest_house = own_.padded(QStringLiteral("s_firm"), QStringLiteral("orgc"), orgc) + own_.padded(QStringLiteral("s_firm"), QStringLiteral("firmc"), firmc);
                 // the reservation as the fill read it with the row
                 if (r.head.found) {
                     r.match1r = r.head.match1;

@@ -232,8 +232,8 @@ class due_dates::walk {
 public:
     walk(due_dates& dd, const context& c, fill_result& out)
         : dd_(dd), c_(c), out_(out), d_(*dd.d_), dates_(*d_.dates), firm_(*d_.firm), reser_(*d_.reser),
-          own_(xbase::padr(c.userorg, 3).left(3) + xbase::padr(c.userfirm, 3).left(3)),
-          deflt_(xbase::padr(c.org, 3).left(3) + xbase::padr(c.firm, 3).left(3)),
+          own_(firm_.padded(QStringLiteral("org"), c.userorg) + firm_.padded(QStringLiteral("firm"), c.userfirm)),
+          deflt_(firm_.padded(QStringLiteral("org"), c.org) + firm_.padded(QStringLiteral("firm"), c.firm)),
           has_own_(!(c.userorg + c.userfirm).trimmed().isEmpty())
     {
     }

@@ -500,13 +500,16 @@ long long run_pickup(db::session& s, const selection_request& r, const QString& 
             cols << f.name;
         QString sql = QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) +
                       QStringLiteral(" FROM s_pickup WHERE org = ? AND firm = ? AND regdate >= ? AND regdate <= ?");
-        std::vector<value> params{value(xbase::padr(text(d, "org"), 3)), value(xbase::padr(text(d, "firm"), 3)), value(a1), value(a2)};
+        const QString pickups = QStringLiteral("s_pickup");
+        std::vector<value> params{value(s.padded(pickups, QStringLiteral("org"), text(d, "org"))),
+                                  value(s.padded(pickups, QStringLiteral("firm"), text(d, "firm"))), value(a1), value(a2)};
         if (!free.sql.isEmpty()) {
             sql += QStringLiteral(" AND ") + free.sql;
             params.insert(params.end(), free.params.begin(), free.params.end());
         }
         sql += QStringLiteral(" AND jben_date >= ? AND jben_date <= ? AND regcode >= ? AND regcode <= ?");
-        params.insert(params.end(), {value(d1), value(d2), value(xbase::padr(text(d, "regcode"), 2)), value(xbase::padr(text(d, "regcode2"), 2))});
+        params.insert(params.end(), {value(d1), value(d2), value(s.padded(pickups, QStringLiteral("regcode"), text(d, "regcode"))),
+                                       value(s.padded(pickups, QStringLiteral("regcode"), text(d, "regcode2")))});
         QStringList parts;
         for (const order_item& o : guest_filter::columns(order, scope, true))
             parts << o.column.field + (o.descending ? QStringLiteral(" DESC") : QString());

@@ -59,7 +59,7 @@ void pickup_stats::default_range(xbase::date& a1, xbase::date& a2, const xbase::
 std::vector<pickup_row> pickup_stats::rows(db::session& s, const pickup_request& r)
 {
     std::map<std::pair<long long, QString>, pickup_row> out;
-    const QString o = xbase::padr(r.org, 3), f = xbase::padr(r.firm, 3);
+    const QString o = s.padded(QStringLiteral("s_pickup"), QStringLiteral("org"), r.org), f = s.padded(QStringLiteral("s_pickup"), QStringLiteral("firm"), r.firm);
     const auto pass = [&](const xbase::date& a1, const xbase::date& a2, const xbase::date& d1, const xbase::date& d2,
                           bool previous, long long shift) {
         // One grouped read per class: the distinct reservations of a group count once.
@@ -68,7 +68,8 @@ std::vector<pickup_row> pickup_stats::rows(db::session& s, const pickup_request&
                 " WHERE p.org = ? AND p.firm = ? AND p.regdate >= ? AND p.regdate <= ? AND p.jben_date >= ? AND p.jben_date <= ?"
                 " AND p.regcode >= ? AND p.regcode <= ?");
             std::vector<value> params{value(o), value(f), value(a1), value(a2), value(d1), value(d2),
-                                      value(xbase::padr(r.regcode1, 2)), value(xbase::padr(r.regcode2, 2))};
+                                      value(s.padded(QStringLiteral("s_pickup"), QStringLiteral("regcode"), r.regcode1)),
+                                      value(s.padded(QStringLiteral("s_pickup"), QStringLiteral("regcode"), r.regcode2))};
             if (c == fresh)
                 where += QStringLiteral(" AND p.regnew = 'Y'");
             else if (c == cancelled)

@@ -40,15 +40,15 @@ std::optional<occupancy_sums> stat_occupancy::read01(db::session& s, const QStri
                                                      const xbase::date& from, const xbase::date& to,
                                                      const occupancy_ranges& ranges)
 {
-    const QString o = xbase::padr(org.left(3), 3), f = xbase::padr(firm.left(3), 3);
+    const QString o = s.padded(QStringLiteral("s_firm"), QStringLiteral("org"), org), f = s.padded(QStringLiteral("s_firm"), QStringLiteral("firm"), firm);
     if (o.trimmed().isEmpty() || f.trimmed().isEmpty() || days(from, to) == 0)
         return std::nullopt;
     // The guest-file house of the chosen house.
     QString orgc = o, firmc = f;
     s.read_rows(QStringLiteral("SELECT orgc, firmc FROM s_firm WHERE org = ? AND firm = ?"), {value(o), value(f)},
                 [&](const std::vector<value>& r) {
-                    orgc = xbase::padr(r[0].text(), 3);
-                    firmc = xbase::padr(r[1].text(), 3);
+                    orgc = s.padded(QStringLiteral("s_firm"), QStringLiteral("orgc"), r[0].text());
+                    firmc = s.padded(QStringLiteral("s_firm"), QStringLiteral("firmc"), r[1].text());
                     return false;
                 });
     QString where = QStringLiteral(" WHERE d.org = ? AND d.firm = ? AND d.regdate >= ? AND d.regdate <= ? AND p.nights <> 0");

@@ -6,6 +6,7 @@
 
 #include "engines/common/reservation_context.h"
 #include "framework/globals.h"
+#include "platform/db/session.h"
 #include "platform/expr/context.h"
 #include "platform/expr/program.h"
 #include "platform/os/clock.h"
@@ -25,7 +26,7 @@ const decimal empty_rate = *decimal::parse(QStringLiteral("99.99"));
 
 const booking_import::impl::crs_entry* booking_import::impl::crs(const QString& article)
 {
-    const QString key = xbase::padr(article, 8);
+    const QString key = run.session().padded(q("s_article"), q("article"), article);
     auto it = crs_cache.find(key);
     if (it == crs_cache.end()) {
         std::optional<crs_entry> e;

@@ -86,7 +86,7 @@ void booking_import::impl::select_guest()
         };
         const QString order = q(" ORDER BY CASE WHEN cdate IS NULL THEN wdate ELSE cdate END DESC");
         if (!text("crmid").isEmpty())
-            newest(q("SELECT guest FROM s_guest WHERE crmid = ?") + order, {value(xbase::padr(text("crmid"), 40))},
+            newest(q("SELECT guest FROM s_guest WHERE crmid = ?") + order, {value(run.session().padded(q("s_guest"), q("crmid"), text("crmid")))},
                    [](const std::vector<value>&) { return true; });
         if (!found && !mail.isEmpty())
             newest(q("SELECT guest, lastname, firstname, email FROM s_guest WHERE org = ? AND firm = ?") + order, {value(orgc), value(firmc)},

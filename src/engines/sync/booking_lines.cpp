@@ -242,7 +242,7 @@ void booking_import::update_activities()
             continue;
         const int minus = int(line.indexOf(q(" -"), blank));
         const xbase::date day = booking_record::date_of(line.left(blank));
-        const QString article = xbase::padr(minus < 0 ? line.mid(blank + 1) : line.mid(blank + 1, minus - blank - 1), 8);
+        const QString article = articles.padded(q("article"), minus < 0 ? line.mid(blank + 1) : line.mid(blank + 1, minus - blank - 1));
         const decimal number = minus < 0 ? decimal() : booking_record::decimal_of(line.mid(minus + 2));
         if (!articles.seek_fields({value(d.org), value(d.firm), value(article)}, db::seek_mode::exact) ||
             articles.text(q("activity")) != u"Y")
@@ -300,7 +300,7 @@ void booking_import::update_croom()
             continue;
         const xbase::date from = booking_record::date_of(line.left(under));
         const xbase::date to = booking_record::date_of(line.mid(under + 1, blank - under - 1));
-        const QString room = xbase::padr(line.mid(blank + 1, flags - blank - 1), 20);
+        const QString room = rooms.padded(q("croom"), line.mid(blank + 1, flags - blank - 1));
         const QString hours = xbase::padr(line.mid(flags + 3), 24);
         if (!rooms.seek_fields({value(d.org), value(d.firm), value(room)}, db::seek_mode::exact))
             continue;  // no meeting room of the house: passed over
@@ -332,7 +332,7 @@ void booking_import::update_croom()
 void booking_import::pricelist()
 {
     impl& d = *d_;
-    d.hq->pricelist_defaults(xbase::padr(d.conn_text("regcode"), 2));
+    d.hq->pricelist_defaults(d.conn_text("regcode"));  // as the connection stores it, in its width
 }
 
 }  // namespace channels

@@ -137,7 +137,7 @@ void booking_import::impl::reallocate(QString& changes)
             tpl = owner.select_template(QString(QChar::fromLatin1(codes[i]))).trimmed();
     const QString named = text("template");
     if (!named.isEmpty())
-        tpl = xbase::padr(named, 30).trimmed();
+        tpl = run.session().padded(q("s_roompa"), q("descript"), named).trimmed();  // a room template by its name
     if (tpl.isEmpty())
         tpl = (p.logical(q("private")) && !conn_text("template2").trimmed().isEmpty()) ? conn_text("template2")
               : (p.logical(q("mix")) && !conn_text("template3").trimmed().isEmpty()) ? conn_text("template3")
@@ -161,7 +161,7 @@ void booking_import::impl::reallocate(QString& changes)
     const std::array<decimal, 3> pairs{p.number(q("d12")), p.number(q("d34")), p.number(q("d56"))};
     rooms->cmd_del(true);
     const QString used = text("rtypeused");
-    if (rooms->cmd_new(persons, pairs, xbase::padr(tpl, 30), false, {}, std::nullopt,
+    if (rooms->cmd_new(persons, pairs, run.session().padded(q("s_roompa"), q("descript"), tpl), false, {}, std::nullopt,
                        used.isEmpty() ? std::nullopt : std::optional<QString>(used))) {
         p.replace(q("d12"), value(pairs[0]));
         p.replace(q("d34"), value(pairs[1]));

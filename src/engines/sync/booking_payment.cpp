@@ -77,7 +77,7 @@ booking_import::impl::pay_result booking_import::impl::book_payment(const owed_p
     const framework::globals& g = state();
     if (p.paid_only && !p.paid)
         return pay_result::skipped;
-    if (xbase::padr(p.currency, 4) != xbase::padr(g.inst.g_currency, 4))
+    if (run.session().padded(q("s_journal"), q("currency"), p.currency) != run.session().padded(q("s_journal"), q("currency"), g.inst.g_currency))
         return pay_result::other_currency;
     const engines::atransact_control type(control);
     QString account1 = type.first_account().trimmed(), account2 = type.second_account().trimmed();

@@ -75,7 +75,7 @@ void booking_import::create_reser(const QString& match)
     const std::optional<QString> type = d.control(q("regcode"), head.text(q("regcode")));
     if (d.rec().has(q("quota")) && type && type->mid(1, 1) != u"Y")
         d.run.hold_floats(d.org + d.firm);
-    h.pcurrency = xbase::padr(d.channel_currency(d.text("currency")), 4);
+    h.pcurrency = d.run.session().padded(q("s_journal"), q("currency"), d.channel_currency(d.text("currency")));  // as the payment stores it
     h.pamount = booking_record::decimal_of(d.text("total"));
     h.paid = booking_record::flag_of(d.text("paid"));
     if (d.modifymode) {
@@ -185,7 +185,7 @@ void booking_import::impl::numbers()
     if (h.text(q("reg")).trimmed().isEmpty()) {
         const nelv::draw_result r = reser_cfg->draw(q("reg"));
         if (r)
-            h.replace(q("reg"), value(xbase::padl(QString::number(r->to_int()), 10)));
+            h.replace(q("reg"), value(h.right_aligned(q("reg"), QString::number(r->to_int()))));
     }
     const QTime clock = os::clock::now().time();
     const long long ms = clock.msecsSinceStartOfDay();
@@ -402,7 +402,7 @@ void booking_import::impl::allocate()
         }
     const QString named = text("template");
     if (!named.isEmpty() && p.text(q("rt_name")).trimmed().isEmpty())
-        tpl = xbase::padr(named, 30).trimmed();
+        tpl = run.session().padded(q("s_roompa"), q("descript"), named).trimmed();  // a room template by its name
     if (tpl.isEmpty())
         tpl = (p.logical(q("private")) && !conn_text("template2").trimmed().isEmpty()) ? conn_text("template2")
               : (p.logical(q("mix")) && !conn_text("template3").trimmed().isEmpty()) ? conn_text("template3")
@@ -434,7 +434,7 @@ void booking_import::impl::allocate()
     std::array<xbase::decimal, 3> pairs{p.number(q("d12")), p.number(q("d34")), p.number(q("d56"))};
     rooms->cmd_del(true);
     const QString used = text("rtypeused");
-    if (rooms->cmd_new(persons, pairs, xbase::padr(tpl, 30), false, {}, std::nullopt,
+    if (rooms->cmd_new(persons, pairs, run.session().padded(q("s_roompa"), q("descript"), tpl), false, {}, std::nullopt,
                        used.isEmpty() ? std::nullopt : std::optional<QString>(used))) {
         p.replace(q("d12"), value(pairs[0]));
         p.replace(q("d34"), value(pairs[1]));

@@ -210,7 +210,7 @@ int booking_import::shop_order()
     QString flag, desk;
     auto_bill_config(flag, desk);
     run_context::hand_over& ho = run.hand_over_members();
-    ho.pcurrency = xbase::padr(currency, 4);
+    ho.pcurrency = run.session().padded(q("s_journal"), q("currency"), currency);  // as the payment stores it
     ho.pamount = booking_record::decimal_of(d.text("total"));
     ho.paid = booking_record::flag_of(d.text("paid"));
     // the sale is the order's own: stored before its payment (owed with it), which then

@@ -37,7 +37,7 @@ bool board_page(run_context& run)
 {
     bool found = false;
     run.session().read_cells(s("SELECT field, header FROM c_label WHERE section = ? AND form = ?"),
-                             {value(s("FC")), value(xbase::padr(s("a_dayview"), 10))}, [&](const db::session::cells& c) {
+                             {value(s("FC")), value(run.session().padded(s("c_label"), s("form"), s("a_dayview")))}, [&](const db::session::cells& c) {
                                  found = c.text(0).trimmed().startsWith(s("page")) && c.text(1).trimmed() == u"a_calendar17";
                                  return !found;
                              });
@@ -95,7 +95,7 @@ std::map<QString, room_extra> extras(run_context& run, const QString& org, const
                        const QString regcode = c.text(2);
                        // the first VIP code found is sent
                        if (regcode.startsWith(u'2') && e.vip.isEmpty())
-                           e.vip = xbase::rtrim(xbase::padr(c.text(1), 60).mid(57, 3));
+                           e.vip = xbase::rtrim(ses.padded(s("s_reser_hq"), s("match1r"), c.text(1)).mid(57, 3));
                        if (ooo.count(regcode.trimmed()))
                            e.out_of_order = true;
                        return true;
@@ -157,9 +157,10 @@ QString hk_room_list(run_context& run, const xbase::date& today)
     std::stable_sort(rows.begin(), rows.end(), [](const auto* a, const auto* b) { return a->room < b->room; });
     QStringList records;
     for (const engines::board_row* row : rows) {
-        const auto it = more.find(xbase::padr(row->room, 9));
+        const QString room = run.session().padded(s("s_room"), s("room"), row->room);
+        const auto it = more.find(room);
         const room_extra e = it == more.end() ? room_extra{} : it->second;
-        const QStringList f{field_text(xbase::padr(row->room, 9)),
+        const QStringList f{field_text(room),
                             QString::number(row->noroom ? 0 : row->beds),
                             QString::number(row->departs),
                             QString::number(row->stays),
@@ -189,7 +190,7 @@ std::set<QString> valid_rooms(run_context& run, const QString& org, const QStrin
                              [&](const db::session::cells& c) {
                                  const xbase::date from = c.date(1), to = c.date(2);
                                  if ((from.empty() || !(today < from)) && (to.empty() || !(to < today)))
-                                     out.insert(xbase::padr(c.text(0), 9));
+                                     out.insert(run.session().padded(s("s_room"), s("room"), c.text(0)));
                                  return true;
                              });
     return out;
@@ -317,7 +318,7 @@ int internet_one_upload_hk(run_context& run)
     room_marks marks(store.at(s("whk_rstatus")), org, firm, today);
     const std::set<QString> valid = valid_rooms(run, org, firm, today);
     for (const element* a : answers) {
-        const QString room = xbase::padr(a->text, 9);
+        const QString room = run.session().padded(s("s_room"), s("room"), a->text);
         if (valid.count(room))
             marks.apply(*a, room);
     }

@@ -165,9 +165,9 @@ void participants::read_settings()
 
 bool participants::booking(const element& b)
 {
-    org_ = xbase::padr(b.value(s("org")), 3);
-    firm_ = xbase::padr(b.value(s("firm")), 3);
-    ident_ = xbase::padr(b.value(s("ident")), 17);
+    org_ = pa_.padded(s("org"), b.value(s("org")));
+    firm_ = pa_.padded(s("firm"), b.value(s("firm")));
+    ident_ = pa_.padded(s("ident"), b.value(s("ident")));
     std::vector<traveller> list;
     if (const element* g = b.find(s("guest")))
         list.push_back(read_traveller(*g, pa_.def()));

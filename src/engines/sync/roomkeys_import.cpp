@@ -72,8 +72,8 @@ private:
 
 bool roomkeys::booking(const element& b, const QTimeZone& zone)
 {
-    const QString org = xbase::padr(b.value(s("org")), 3), firm = xbase::padr(b.value(s("firm")), 3);
-    const QString ident = xbase::padr(b.value(s("ident")), 17);
+    const QString org = cards_.padded(s("org"), b.value(s("org"))), firm = cards_.padded(s("firm"), b.value(s("firm")));
+    const QString ident = cards_.padded(s("ident"), b.value(s("ident")));
     std::vector<key> keys;
     if (const element* c = b.find(s("cards")))
         for (const element& k : c->children)

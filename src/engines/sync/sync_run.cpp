@@ -341,7 +341,7 @@ bool sync_run::visit(const row& r, bool skip_first_download, pass_state& p)
         p.repeats = 0;
     }
     db::cursor& w = *w_internet_;
-    const QString org = xbase::padr(w.text(s("org")), 3), firm = xbase::padr(w.text(s("firm")), 3);
+    const QString org = w.text(s("org")), firm = w.text(s("firm"));  // as the connection stores its house
     if (!lock_house(org, firm) || !lock_connection(r.id))
         return false;
     ++p.steps;
@@ -401,8 +401,8 @@ bool sync_run::lock_connection(const QString& id)
 void sync_run::set_connection_context()
 {
     db::cursor& w = *w_internet_;
-    corg_ = xbase::padr(w.text(s("org")), 3);
-    cfirm_ = xbase::padr(w.text(s("firm")), 3);
+    corg_ = w.text(s("org"));
+    cfirm_ = w.text(s("firm"));
     config_.set_house(corg_, cfirm_);
     auto it = pseudo_fields_.find(corg_ + cfirm_);
     if (it == pseudo_fields_.end()) {

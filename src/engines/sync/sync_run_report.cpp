@@ -107,7 +107,7 @@ void sync_run::add_reser_error(int number, bool allocation_not_possible, const Q
     }
     if (allocation_not_possible) {
         db::cursor& w = connection();
-        map_no_float_.add(xbase::padr(w.text(s("org")), 3) + xbase::padr(w.text(s("firm")), 3));
+        map_no_float_.add(w.text(s("org")) + w.text(s("firm")));
         if (reser.on_row())
             reser.replace(s("regcode"), xbase::value(w.text(s("altregcode"))));
     }
