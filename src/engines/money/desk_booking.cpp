@@ -294,7 +294,13 @@ desk_outcome desk_booking::book(const desk_event& e)
         QString signature, signature2;
         bool signed_now = false, signed2_now = false;
         try {
-            db::transaction_guard tx(s_, s("c_number"));
+            // the files of the rows the booking saves locked alone: a booking that writes one
+            // file commits it without a super-journal over the others
+            std::vector<db::cursor*> writes = e.tables;
+            if (z_rec && e.shift_record)
+                writes.push_back(&shift_records());
+            writes.push_back(&c);
+            db::transaction_guard tx(s_, writes, s("c_number"));
             desk_numbers nb;
             nb.desk = desk;
             nb.at = os::clock::now();

@@ -84,9 +84,10 @@ traveller_store::result traveller_store::save(const request& r)
     result out;
     db::cursor& c = open_store(s_, table, alias, QStringLiteral("lkey"));
     const xbase::value now(os::clock::now_value());
-    db::cursor* g = nullptr;
+    db::cursor* g = r.copy_to ? &open_store(s_, QStringLiteral("s_guest"), guests, QStringLiteral("lkey")) : nullptr;
     try {
-        db::transaction_guard tx(s_, table);
+        // the files of the persons (and the guest) locked alone: no super-journal at the commit
+        db::transaction_guard tx(s_, g ? std::vector<db::cursor*>{&c, g} : std::vector<db::cursor*>{&c}, table);
         if (!r.read_stamp.isEmpty() && !r.overwrite) {
             const QString present = stamp(r.org, r.firm, r.ident);
             if (present != r.read_stamp) {
@@ -138,8 +139,7 @@ traveller_store::result traveller_store::save(const request& r)
         for (long long recno : above)
             if (c.go_record(recno))
                 c.mark_deleted();
-        if (r.copy_to) {
-            g = &open_store(s_, QStringLiteral("s_guest"), guests, QStringLiteral("lkey"));
+        if (g) {
             if (g->seek_fields({r.copy_to->org, r.copy_to->firm, r.copy_to->guest}, db::seek_mode::exact)) {
                 g->replace(QStringLiteral("match2"), xbase::value(r.copy_to->match2));
                 g->replace(QStringLiteral("user"), xbase::value(r.user));

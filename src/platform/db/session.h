@@ -244,6 +244,11 @@ class transaction_guard {
 public:
     // `saving` names the tables or aliases in the errors of the start.
     explicit transaction_guard(session& s, const QString& saving = {});
+    // A transaction that will save `writes` (and what the commit's rules write for them): on
+    // the files only theirs are locked at the start, in the order every writer locks them, so
+    // that a commit writing one file syncs that file alone, without a super-journal. A file
+    // written besides is locked as it is first written.
+    transaction_guard(session& s, const std::vector<cursor*>& writes, const QString& saving = {});
     ~transaction_guard();
     transaction_guard(const transaction_guard&) = delete;
     transaction_guard& operator=(const transaction_guard&) = delete;

@@ -184,7 +184,7 @@ void session::impl::will_write(const std::string& schema, const std::string& qua
     write_locked.insert(schema);
 }
 
-std::vector<session::impl::write_target> session::impl::targets_of(const std::vector<cursor*>& cursors)
+std::vector<session::impl::write_target> session::impl::targets_of(const std::vector<cursor*>& cursors, bool planned)
 {
     std::vector<write_target> out;
     for (cursor* c : cursors) {
@@ -194,7 +194,7 @@ std::vector<session::impl::write_target> session::impl::targets_of(const std::ve
         if (ci.work || ci.schema.empty())
             continue;
         // A cursor without changes writes nothing: its file stays out of the commit.
-        if (std::none_of(ci.pending.begin(), ci.pending.end(), [](const auto& p) { return p.second->modified(); }))
+        if (!planned && std::none_of(ci.pending.begin(), ci.pending.end(), [](const auto& p) { return p.second->modified(); }))
             continue;
         if (std::none_of(out.begin(), out.end(), [&](const write_target& w) { return w.schema == ci.schema; }))
             out.push_back({ci.schema, ci.qualified});
@@ -365,6 +365,12 @@ bool session::waived(const QString& what) const { return d_->waived.contains(wha
 transaction_guard::transaction_guard(session& s, const QString& saving) : s_(s)
 {
     detail::access::of(s).begin(false, saving);
+}
+
+transaction_guard::transaction_guard(session& s, const std::vector<cursor*>& writes, const QString& saving) : s_(s)
+{
+    session::impl& d = detail::access::of(s);
+    d.begin(false, saving, d.level == 0 ? d.targets_of(writes, true) : std::vector<session::impl::write_target>{});
 }
 
 transaction_guard::~transaction_guard()

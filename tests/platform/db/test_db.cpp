@@ -91,6 +91,7 @@ private slots:
     void a_save_locks_the_files_it_writes();
     void a_file_written_unnamed_after_a_read();
     void two_writers_at_once();
+    void a_transaction_naming_its_writes_leaves_the_other_files();
     void seeks_in_a_read_transaction();
     void reads_covered_by_kept_windows();
     void trigger_refusal_rolls_back_whole_save();
@@ -2950,6 +2951,48 @@ void test_db::two_writers_at_once()
     auto check = fx.open();
     QCOMPARE(check->open("t_code").count(), 2LL);
     QCOMPARE(check->open("t_day").count(), 1LL);
+}
+
+// A transaction begun for the cursors it will save locks their files alone: begun while
+// another desk writes the code file, it neither waits nor fails, and its rows are stored
+// (the server has one writer's turn, waited for until the other desk is done). Rows the
+// commit does not write to a file named stay out of it: the code file is the other desk's.
+void test_db::a_transaction_naming_its_writes_leaves_the_other_files()
+{
+    fixture fx;
+    store_code(fx, "A");
+    std::atomic<bool> waited{false};
+    session_options o;
+    o.busy_timeout_ms = 30000;
+    o.on_wait = [&](const wait_state&) {
+        waited = true;
+        return true;
+    };
+    auto s = fx.open(o);
+    cursor& days = s->open("t_day");
+    s->open("t_code", "codes");   // its file attached, as a desk's session has it
+    held_code_save other(fx);
+    QVERIFY(other.holding);
+    std::thread release([&] {
+        for (int i = 0; i < 30000 && !waited; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        other.release = true;
+    });
+    {
+        transaction_guard tx(*s, {&days}, QStringLiteral("t_day"));
+        QCOMPARE(bool(waited), test_store::on_server());
+        add_day(days, "001", "001", ymd(2024, 5, 1), "G", "1", "A", 1);
+        s->save({&days});
+        tx.commit();
+    }
+    QCOMPARE(bool(waited), test_store::on_server());
+    waited = true;
+    release.join();
+    other.finish();
+    QVERIFY2(other.failed.isEmpty(), qPrintable(other.failed));
+    auto check = fx.open();
+    QCOMPARE(check->open("t_day").count(), 1LL);
+    QCOMPARE(first_code_text(fx), QStringLiteral("theirs"));
 }
 
 // A read transaction's kept windows answer the seeks, walks and moves to a record whose rows
