@@ -125,8 +125,8 @@ std::vector<calendar_row> day_prices::rows(const calendar_days& days, const QStr
         return out;
     const long long yellow = colour("yellow", calendar_days::yellow_default);
     QStringList articles;
-    for (bool on = n_->code_list(s("SR"), s("priceprod2")); on; on = n_->code_list(s("NR"), s("priceprod2")))
-        articles << xbase::padr(n_->control().left(8), article_width);
+    for (const QString& control : n_->code_list_controls(s("priceprod2")))
+        articles << xbase::padr(control.left(8), article_width);
     dated_values::memo prices(s_);
     const int nights = days.nights();
     // the house's articles once: name, and whether it is a payment type

@@ -208,7 +208,8 @@ std::vector<QString> price_plan::board_sums(const QString& org, const QString& f
     QString fields;
     for (const char* f : board_fields)
         fields += (fields.isEmpty() ? QString() : s(", ")) + QString::fromLatin1(f);
-    std::vector<xbase::value> current;
+    // the row being read: its values are the condition's fields while it runs
+    const std::vector<xbase::value>* current = nullptr;
     expr::program p;
     expr::context ctx(s_.settings());
     ctx.set_step_limit(step_budget);
@@ -218,7 +219,7 @@ std::vector<QString> price_plan::board_sums(const QString& org, const QString& f
             const QString field = name.parts.value(name.parts.size() - 1).toLower();
             for (size_t i = 0; i < std::size(board_fields); ++i)
                 if (field == QString::fromLatin1(board_fields[i]))
-                    return expr::make_binding([&current, i] { return i < current.size() ? current[i] : xbase::value(); });
+                    return expr::make_binding([&current, i] { return current && i < current->size() ? (*current)[i] : xbase::value(); });
             return nullptr;
         });
     }
@@ -227,7 +228,7 @@ std::vector<QString> price_plan::board_sums(const QString& org, const QString& f
         s_.read_rows(s("SELECT ") + fields + s(" FROM s_reser_bo WHERE org = ? AND firm = ? AND regdate >= ? AND regdate < ?"),
                      {xbase::value(org), xbase::value(firm), xbase::value(days.day(0)), xbase::value(days.day(nights))},
                      [&](const std::vector<xbase::value>& v) {
-                         current = v;
+                         current = &v;
                          const int k = int(day_of(v[2]) - days.day(0));
                          if (k < 0 || k >= nights)
                              return true;
