@@ -162,11 +162,18 @@ std::vector<calendar_row> day_prices::rows(const calendar_days& days, const QStr
         r.bgcolor = yellow;
         r.fgcolor = 0xFF0000;
         xbase::decimal total;
+        // a price stays in force for days on end: its text is made once for them
+        std::optional<xbase::decimal> shown_price;
+        QString shown_text;
         for (int k = 0; k < calendar_row::days; ++k) {
             if (k < nights) {
                 const std::optional<dated_values::price> p = dated_values::memo::in_force(dated, days.day(k));
                 if (p && !p->pricea.is_zero()) {
-                    r.day[size_t(k)] = price_text(p->pricea, state_.inst.g_point);
+                    if (!shown_price || *shown_price != p->pricea) {
+                        shown_text = price_text(p->pricea, state_.inst.g_point);
+                        shown_price = p->pricea;
+                    }
+                    r.day[size_t(k)] = shown_text;
                     total += p->pricea;
                 }
             } else if (k == nights && !total.is_zero()) {
