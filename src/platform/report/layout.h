@@ -169,6 +169,7 @@ public:
 private:
     // The ids of every element, for add's check and the new ids: kept by add and remove,
     // made again when the bands were changed directly (their number or their elements').
+    // A stored element's id is not rewritten in place (change keeps it).
     // New ids run on from a random start, so that a layout's ids stay unlike another's.
     struct id_index {
         QSet<QString> ids;
