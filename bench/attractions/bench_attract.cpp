@@ -151,12 +151,13 @@ int main(int argc, char** argv)
     auto write = [](const std::vector<attractions::print_element>& els) {
         report::layout l;
         report::band& band = l.band_for(report::band_type::title);
+        band.elements.reserve(els.size());
         for (const auto& p : els) {
             report::element e;
             e.type = p.kind == attractions::print_element::text ? report::element_type::text : report::element_type::rectangle;
             e.x = p.x, e.y = p.y, e.width = p.width, e.height = p.height;
             e.expression = p.caption;
-            l.add(band, e);
+            l.add(band, std::move(e));
         }
         return l;
     };

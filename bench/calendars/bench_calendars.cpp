@@ -327,8 +327,8 @@ int main(int argc, char** argv)
     {
         // the code list's walk alone, and the dated prices alone
         const double walk = bench::ms([&] {
-            for (bool on = n.code_list(t("SR"), t("priceprod2")); on; on = n.code_list(t("NR"), t("priceprod2")))
-                sink += n.control().size();
+            for (const QString& control : n.code_list_controls(t("priceprod2")))
+                sink += control.size();
         });
         const double lookups = bench::ms([&] {
             engines::dated_values::memo m(s);

@@ -717,6 +717,28 @@ bool nelv::code_list(const QString& mode, const QString& field)
     return false;
 }
 
+QStringList nelv::code_list_controls(const QString& field)
+{
+    readcheck(field);
+    const QString list = list_of(*this, d_->rule, field);
+    db::cursor& c = d_->cursor(*this, nelv_table::code);
+    QStringList out;
+    QString last;
+    bool any = false;
+    c.seek(list, db::seek_mode::prefix);
+    while (!c.eof() && list_part(c) == list) {
+        // a code stored twice is given once, as the walk gives it
+        const QString code = text(c, "code");
+        if (!marked(c) && !(any && code == last)) {
+            out << text(c, "control");
+            last = code;
+            any = true;
+        }
+        c.skip(1);
+    }
+    return out;
+}
+
 void nelv::combobox(const QString& field, list_target& control, const QString& prefix, int prefix_length,
                     const QString& language_code)
 {

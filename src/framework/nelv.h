@@ -31,6 +31,7 @@
 #include <optional>
 
 #include <QString>
+#include <QStringList>
 
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/value.h"
@@ -156,6 +157,9 @@ public:
     QString code_descript(const QString& field, const xbase::value& value, const QString& language = {});
     // Mode "SR" starts the walk over the field's list, "NR" moves on; false at its end.
     bool code_list(const QString& mode, const QString& field);
+    // The `control` of each code the walk above gives, in its order, in one pass over the list
+    // (no description read, the walk's place left as it was).
+    QStringList code_list_controls(const QString& field);
     // Prefix length 4711 appends to what the control holds.
     void combobox(const QString& field, list_target& control, const QString& prefix = {},
                   int prefix_length = 0, const QString& language = {});

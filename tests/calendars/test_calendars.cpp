@@ -874,15 +874,18 @@ private slots:
         h.code(s("priceprod"), s("1"), s("*BR") + QString(12, u' ') + s("AND type2 = 'VEG'"), s("Vegetarian"));
         h.code(s("priceprod"), s("2"), s("*BR") + QString(12, u' ') + s("AND nosuch = 1"), s("Broken"));
         h.code(s("priceprod"), s("3"), s("*O") + QString(13, u' ') + s("ALLTRIM(STR(nCnt * 10))"), s("Counter"));
+        // fields named in any case, qualified, and the summed one itself
+        h.code(s("priceprod"), s("4"), s("*BR") + QString(12, u' ') + s("AND (TYPE2 = 'MEAT' OR s_reser_bo.Quantity2 > 2) AND Position = '0001'"),
+               s("Either"));
         nelvform::set_installation(h.session().inst_ptr());
         plan::a_calendar host;
         auto* p = open_page<calendars::a_calendar18>(host, price_plan_page, today, 3);
         QVERIFY(p);
         QStringList got;
         for (const auto& r : p->rows())
-            if (r.text == u"Vegetarian" || r.text == u"Broken" || r.text == u"Counter")
+            if (r.text == u"Vegetarian" || r.text == u"Broken" || r.text == u"Counter" || r.text == u"Either")
                 got << r.text + u':' + day_cells(r, 4);
-        QCOMPARE(got.join(u" | "), s("Vegetarian:3,,, | Broken:,,, | Counter:20,30,40,"));
+        QCOMPARE(got.join(u" | "), s("Vegetarian:3,,, | Broken:,,, | Counter:20,30,40, | Either:5,,,"));
     }
 
     // --- the daily price grid -----------------------------------------------------------

@@ -655,6 +655,21 @@ void test_nelv::code_list_and_combobox()
          more = n.code_list(QStringLiteral("NR"), QStringLiteral("twice")))
         walked << xbase::rtrim(n.c_code().text(QStringLiteral("code")));
     QCOMPARE(walked, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    // the controls in one pass are those of the walk's codes, in its order
+    fx.code(QStringLiteral("ctl"), QStringLiteral("B"), QStringLiteral("second"));
+    fx.code(QStringLiteral("ctl"), QStringLiteral("A"), QStringLiteral("first"));
+    fx.code(QStringLiteral("ctl"), QStringLiteral("A"), QStringLiteral("again"));
+    fx.code(QStringLiteral("ctl"), QStringLiteral("C"), QStringLiteral("gone"), {{"delete", QStringLiteral("Y")}});
+    for (const QString& list : {QStringLiteral("walk"), QStringLiteral("twice"), QStringLiteral("ctl"), QStringLiteral("none")}) {
+        QStringList by_walk;
+        for (bool more = n.code_list(QStringLiteral("SR"), list); more; more = n.code_list(QStringLiteral("NR"), list))
+            by_walk << n.control();
+        QCOMPARE(n.code_list_controls(list), by_walk);
+    }
+    const QStringList ctl = n.code_list_controls(QStringLiteral("ctl"));
+    QCOMPARE(ctl.size(), 2);
+    QCOMPARE(xbase::rtrim(ctl[0]), QStringLiteral("first"));
+    QCOMPARE(xbase::rtrim(ctl[1]), QStringLiteral("second"));
 
     list_box box;
     n.combobox(QStringLiteral("pfx"), box, QStringLiteral("01"), 2);

@@ -73,7 +73,9 @@ std::optional<report::layout> calendar_layout(const a_attrcal& cal, const QStrin
     const report::element placeholder = *mark;
     report::band* band = l.band_of(placeholder.id);
     l.remove(placeholder.id);
-    for (const print_element& p : cal.print_elements(placeholder.x, placeholder.y, placeholder.width, placeholder.height))
+    const std::vector<print_element> elements = cal.print_elements(placeholder.x, placeholder.y, placeholder.width, placeholder.height);
+    band->elements.reserve(band->elements.size() + elements.size() + 1);
+    for (const print_element& p : elements)
         l.add(*band, element_of(p));
     l.add(*band, placeholder);
     return l;

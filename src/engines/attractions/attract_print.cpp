@@ -17,6 +17,9 @@ std::vector<print_element> calendar_elements(const printed_calendar& c, int left
     const int colwidth = n > 0 ? std::max(int((grid_w - c.axis_width) / n) - 1, 1) : 0;
     const int row_h = std::max(grid_h - c.header_height, 1);
     const int hh = hour_height(row_h, c.window);
+    // the day columns' lines are the same in every column; most boxes make four or five elements
+    const std::vector<int> lines = day_lines(c.window.daystart, c.window.dayend, hh);
+    out.reserve(c.boxes.size() * 5 + size_t(n + 1) * (lines.size() + 3) + 32);
     auto px = [](double v) { return int(std::lround(v)); };
     auto line = [&](double x, double y, double w, double h, int color) {
         print_element e;
@@ -65,7 +68,7 @@ std::vector<print_element> calendar_elements(const printed_calendar& c, int left
                     text(x + 2 * hs, y + m.y * vs, (cw_px - 2) * hs, 14 * vs, m.text, 0, -1, 0);
             }
         } else {
-            for (int ly : day_lines(c.window.daystart, c.window.dayend, hh))
+            for (int ly : lines)
                 line(x, y + ly * vs, cw, 0, c.line_color);
             for (const printed_box& b : c.boxes) {
                 if (b.day != col - 2)

@@ -125,8 +125,8 @@ std::vector<calendar_row> day_prices::rows(const calendar_days& days, const QStr
         return out;
     const long long yellow = colour("yellow", calendar_days::yellow_default);
     QStringList articles;
-    for (bool on = n_->code_list(s("SR"), s("priceprod2")); on; on = n_->code_list(s("NR"), s("priceprod2")))
-        articles << xbase::padr(n_->control().left(8), article_width);
+    for (const QString& control : n_->code_list_controls(s("priceprod2")))
+        articles << xbase::padr(control.left(8), article_width);
     dated_values::memo prices(s_);
     const int nights = days.nights();
     // the house's articles once: name, and whether it is a payment type
@@ -162,11 +162,18 @@ std::vector<calendar_row> day_prices::rows(const calendar_days& days, const QStr
         r.bgcolor = yellow;
         r.fgcolor = 0xFF0000;
         xbase::decimal total;
+        // a price stays in force for days on end: its text is made once for them
+        std::optional<xbase::decimal> shown_price;
+        QString shown_text;
         for (int k = 0; k < calendar_row::days; ++k) {
             if (k < nights) {
                 const std::optional<dated_values::price> p = dated_values::memo::in_force(dated, days.day(k));
                 if (p && !p->pricea.is_zero()) {
-                    r.day[size_t(k)] = price_text(p->pricea, state_.inst.g_point);
+                    if (!shown_price || *shown_price != p->pricea) {
+                        shown_text = price_text(p->pricea, state_.inst.g_point);
+                        shown_price = p->pricea;
+                    }
+                    r.day[size_t(k)] = shown_text;
                     total += p->pricea;
                 }
             } else if (k == nights && !total.is_zero()) {

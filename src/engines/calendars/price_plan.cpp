@@ -1,9 +1,11 @@
 #include "engines/calendars/price_plan.h"
 
+#include <array>
 #include <map>
 #include <set>
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include "engines/availability/f_freebeds.h"
 #include "engines/calendars/day_prices.h"
@@ -205,20 +207,38 @@ std::vector<QString> price_plan::board_sums(const QString& org, const QString& f
         return out;
     }
     // The day's board rows read with bound values; the condition runs on each row's values.
+    // Read are the day, the summed quantity and the fields the condition's text names: it
+    // reaches no other (macros and EVALUATE are off in its context).
+    constexpr size_t f_regdate = 2, f_summed = 14;
+    QSet<QString> named;
+    static const QRegularExpression word(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
+    for (auto m = word.globalMatch(condition); m.hasNext();)
+        named.insert(m.next().captured().toLower());
+    std::array<int, std::size(board_fields)> column;
+    column.fill(-1);
     QString fields;
-    for (const char* f : board_fields)
-        fields += (fields.isEmpty() ? QString() : s(", ")) + QString::fromLatin1(f);
-    std::vector<xbase::value> current;
+    int read = 0;
+    for (size_t i = 0; i < std::size(board_fields); ++i)
+        if (i == f_regdate || i == f_summed || named.contains(QString::fromLatin1(board_fields[i]))) {
+            fields += (fields.isEmpty() ? QString() : s(", ")) + QString::fromLatin1(board_fields[i]);
+            column[i] = read++;
+        }
+    // the row being read: its values are the condition's fields while it runs
+    const std::vector<xbase::value>* current = nullptr;
     expr::program p;
     expr::context ctx(s_.settings());
     ctx.set_step_limit(step_budget);
     if (!condition.isEmpty()) {
         p = expr::program::compile_expression(condition);
-        ctx.add_resolver([&current](const expr::name_ref& name) -> expr::binding_ptr {
+        ctx.add_resolver([&current, &column](const expr::name_ref& name) -> expr::binding_ptr {
             const QString field = name.parts.value(name.parts.size() - 1).toLower();
             for (size_t i = 0; i < std::size(board_fields); ++i)
-                if (field == QString::fromLatin1(board_fields[i]))
-                    return expr::make_binding([&current, i] { return i < current.size() ? current[i] : xbase::value(); });
+                if (field == QString::fromLatin1(board_fields[i])) {
+                    const int at = column[i];
+                    return expr::make_binding([&current, at] {
+                        return current && at >= 0 && size_t(at) < current->size() ? (*current)[size_t(at)] : xbase::value();
+                    });
+                }
             return nullptr;
         });
     }
@@ -227,8 +247,8 @@ std::vector<QString> price_plan::board_sums(const QString& org, const QString& f
         s_.read_rows(s("SELECT ") + fields + s(" FROM s_reser_bo WHERE org = ? AND firm = ? AND regdate >= ? AND regdate < ?"),
                      {xbase::value(org), xbase::value(firm), xbase::value(days.day(0)), xbase::value(days.day(nights))},
                      [&](const std::vector<xbase::value>& v) {
-                         current = v;
-                         const int k = int(day_of(v[2]) - days.day(0));
+                         current = &v;
+                         const int k = int(day_of(v[size_t(column[f_regdate])]) - days.day(0));
                          if (k < 0 || k >= nights)
                              return true;
                          if (!p.empty()) {
@@ -236,7 +256,8 @@ std::vector<QString> price_plan::board_sums(const QString& org, const QString& f
                              if (!ok.is_logical() || !ok.logical())
                                  return true;
                          }
-                         sums[size_t(k)] += v[14].is_numeric() ? v[14].number().round(0).to_int() : 0;
+                         const xbase::value& q = v[size_t(column[f_summed])];
+                         sums[size_t(k)] += q.is_numeric() ? q.number().round(0).to_int() : 0;
                          return true;
                      });
     } catch (const std::exception& e) {

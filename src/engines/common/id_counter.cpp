@@ -33,7 +33,9 @@ std::optional<long long> id_counter::get(const QString& name)
                 stored.push_back(r[0].text());
             return true;
         });
-        s_.begin();
+        // a transaction of its own on the counters' file alone (its commit syncs that file
+        // and its journal, no super-journal), locked as every writer locks it
+        db::transaction_guard tx(s_, lock, {lock});
         if (!greatest) {
             s_.execute(QStringLiteral("INSERT INTO c_counter (id, id_count) VALUES (?, ?)"),
                        {xbase::value(wanted), xbase::value(1LL)});
@@ -41,10 +43,8 @@ std::optional<long long> id_counter::get(const QString& name)
             for (const QString& id : stored)
                 s_.execute(QStringLiteral("UPDATE c_counter SET id_count = id_count + 1 WHERE id = ?"), {xbase::value(id)});
         }
-        s_.commit();
+        tx.commit();
     } catch (const db::error& e) {
-        if (s_.transaction_level() > 0)
-            s_.rollback();
         qWarning().noquote() << "counter" << wanted << "not drawn:" << e.message();
         return std::nullopt;
     }

@@ -369,7 +369,7 @@ formula_prices::outcome formula_prices::run(const QString& org_in, const QString
         try {
             prices.replace(QStringLiteral("pricea"), value(price));
             prices.replace(QStringLiteral("cdate"), value(os::clock::now_value()));
-            db::transaction_guard tx(s_, QStringLiteral("s_pricelist"));
+            db::transaction_guard tx(s_, QStringLiteral("s_pricelist"), {QStringLiteral("s_pricelist")});
             prices.save_row();
             tx.commit();
             ++out.changed;

@@ -249,6 +249,12 @@ public:
     // that a commit writing one file syncs that file alone, without a super-journal. A file
     // written besides is locked as it is first written.
     transaction_guard(session& s, const std::vector<cursor*>& writes, const QString& saving = {});
+    // A writer that names the stored tables it writes (statements of session::execute, or
+    // saves): on the files only their files are locked, in the order every writer locks
+    // them, so that a commit of one file syncs that file and its journal alone (no
+    // super-journal). A table written all the same is locked as it is written. Inside an
+    // open transaction, as the one above.
+    transaction_guard(session& s, const QString& saving, const QStringList& writes);
     ~transaction_guard();
     transaction_guard(const transaction_guard&) = delete;
     transaction_guard& operator=(const transaction_guard&) = delete;

@@ -184,6 +184,23 @@ void session::impl::will_write(const std::string& schema, const std::string& qua
     write_locked.insert(schema);
 }
 
+std::vector<session::impl::write_target> session::impl::targets_of(const QStringList& tables)
+{
+    std::vector<write_target> out;
+    if (!conn || pg || !sides.empty())
+        return out;
+    const installation& inst = self->inst();
+    for (const QString& name : tables) {
+        const table_def* def = inst.tables().find(name.trimmed());
+        if (!def)
+            return {};
+        const attached& a = database(inst, def->database());
+        if (std::none_of(out.begin(), out.end(), [&](const write_target& w) { return w.schema == a.schema; }))
+            out.push_back({a.schema, a.schema + "." + connection::quote(def->name())});
+    }
+    return out;
+}
+
 std::vector<session::impl::write_target> session::impl::targets_of(const std::vector<cursor*>& cursors, bool planned)
 {
     std::vector<write_target> out;
@@ -371,6 +388,12 @@ transaction_guard::transaction_guard(session& s, const std::vector<cursor*>& wri
 {
     session::impl& d = detail::access::of(s);
     d.begin(false, saving, d.level == 0 ? d.targets_of(writes, true) : std::vector<session::impl::write_target>{});
+}
+
+transaction_guard::transaction_guard(session& s, const QString& saving, const QStringList& writes) : s_(s)
+{
+    session::impl& d = detail::access::of(s);
+    d.begin(false, saving, d.level == 0 ? d.targets_of(writes) : std::vector<session::impl::write_target>{});
 }
 
 transaction_guard::~transaction_guard()

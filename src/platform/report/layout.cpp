@@ -383,12 +383,33 @@ element& layout::add(band_type type, element e, const QString& group)
 
 element& layout::add(band& b, element e)
 {
+    id_index& index = ids();
     if (e.id.isEmpty())
         e.id = new_id();
-    else if (find(e.id))
+    else if (index.ids.contains(e.id))
         throw layout_error(QStringLiteral("element id \"%1\" is taken").arg(e.id));
     b.elements.push_back(std::move(e));
+    index.ids.insert(b.elements.back().id);
+    ++index.elements;
     return b.elements.back();
+}
+
+layout::id_index& layout::ids() const
+{
+    size_t elements = 0;
+    for (const band& b : bands)
+        elements += b.elements.size();
+    if (index_.built && index_.bands == bands.size() && index_.elements == elements)
+        return index_;
+    index_.ids.clear();
+    index_.ids.reserve(qsizetype(elements));
+    for (const band& b : bands)
+        for (const element& e : b.elements)
+            index_.ids.insert(e.id);
+    index_.bands = bands.size();
+    index_.elements = elements;
+    index_.built = true;
+    return index_;
 }
 
 bool layout::change(const element& e)
@@ -402,10 +423,13 @@ bool layout::change(const element& e)
 
 bool layout::remove(const QString& id)
 {
+    id_index& index = ids();
     for (band& b : bands)
         for (auto it = b.elements.begin(); it != b.elements.end(); ++it)
             if (it->id == id) {
                 b.elements.erase(it);
+                index.ids.remove(id);
+                --index.elements;
                 return true;
             }
     return false;
@@ -415,11 +439,21 @@ QString layout::new_id() const
 {
     // Ten characters of letters and digits beginning with "_", as the stored ids are.
     static const char alphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    constexpr quint64 ids_of_nine = 101559956668416ULL;  // 36^9
+    id_index& index = ids();
+    if (!index.started) {
+        index.next = QRandomGenerator::global()->bounded(ids_of_nine);
+        index.started = true;
+    }
     for (;;) {
-        QString id(u'_');
-        for (int i = 0; i < 9; ++i)
-            id += QChar::fromLatin1(alphabet[QRandomGenerator::global()->bounded(36)]);
-        if (!find(id))
+        quint64 n = index.next;
+        index.next = (index.next + 1) % ids_of_nine;
+        char text[10];
+        text[0] = '_';
+        for (int i = 9; i > 0; --i, n /= 36)
+            text[i] = alphabet[n % 36];
+        QString id = QString::fromLatin1(text, 10);
+        if (!index.ids.contains(id))
             return id;
     }
 }

@@ -13,6 +13,7 @@
 
 #include <QColor>
 #include <QJsonObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -168,6 +169,22 @@ public:
     const named_query* find_query(const QString& name) const;
 
     friend bool operator==(const layout&, const layout&) = default;
+
+private:
+    // The ids of every element, for add's check and the new ids: kept by add and remove,
+    // made again when the bands were changed directly (their number or their elements').
+    // A stored element's id is not rewritten in place (change keeps it).
+    // New ids run on from a random start, so that a layout's ids stay unlike another's.
+    struct id_index {
+        QSet<QString> ids;
+        size_t bands = 0, elements = 0;
+        bool built = false;
+        quint64 next = 0;
+        bool started = false;
+        friend bool operator==(const id_index&, const id_index&) { return true; }  // not the layout's data
+    };
+    mutable id_index index_;
+    id_index& ids() const;
 };
 
 QString band_type_name(band_type t);

@@ -2722,8 +2722,9 @@ void test_db::read_transaction_and_a_commit_waiting_for_it()
 }
 
 // A save takes the write lock of the files it writes, and only of those: while it is open,
-// another desk saves into the other file but is held off the one being written. A
-// transaction begun without naming its files holds every file. On the server the writer's
+// another desk saves into the other file but is held off the one being written (so does a
+// transaction that names the tables it writes). A transaction begun without naming its files
+// holds every file. On the server the writer's
 // turn is the database's: the other desk waits for both.
 void test_db::a_save_locks_the_files_it_writes_data()
 {
@@ -2736,6 +2737,8 @@ void test_db::a_save_locks_the_files_it_writes_data()
                                  << QStringLiteral("code busy, day busy");
     QTest::newRow("begin, then save") << QStringLiteral("begin") << QStringLiteral("code busy, day busy")
                                       << QStringLiteral("code busy, day busy");
+    QTest::newRow("guard naming the table written") << QStringLiteral("guard") << QStringLiteral("code saved, day busy")
+                                                    << QStringLiteral("code busy, day busy");
 }
 
 void test_db::a_save_locks_the_files_it_writes()
@@ -2778,6 +2781,10 @@ void test_db::a_save_locks_the_files_it_writes()
         s->save({&codes, &days});
     } else if (how == u"cursor") {
         days.save();
+    } else if (how == u"guard") {
+        transaction_guard tx(*s, QStringLiteral("t_day"), {QStringLiteral("T_DAY")});
+        days.save();
+        tx.commit();
     } else {
         s->begin();
         days.save();

@@ -253,6 +253,7 @@ private slots:
     void layouts_round_trip_through_save_and_load();
     void broken_layouts_are_refused_with_the_reason();
     void placeholder_of_a_template_is_replaced_by_generated_elements();
+    void element_ids_stay_unique_however_the_bands_were_changed();
     void group_breaks_and_totals_per_group_page_and_report();
     void source_filter_keeps_the_rows_it_holds_for_and_refuses_what_is_no_filter();
     void band_that_does_not_fit_moves_to_the_next_page_with_its_page_total();
@@ -393,6 +394,39 @@ void test_report::placeholder_of_a_template_is_replaced_by_generated_elements()
             canoe = &it;
     QVERIFY(canoe);
     QCOMPARE(canoe->rect.topLeft(), QPoint(p.setup.left + 1500, p.setup.top + 3500));
+}
+
+void test_report::element_ids_stay_unique_however_the_bands_were_changed()
+{
+    layout l;
+    band& title = l.band_for(band_type::title);
+    QSet<QString> seen;
+    for (int i = 0; i < 3000; ++i) {
+        const QString id = l.add(title, text({}, QStringLiteral("\"x\""), i, 0)).id;
+        QVERIFY(id.size() == 10 && id.startsWith(u'_'));
+        seen.insert(id);
+    }
+    QCOMPARE(seen.size(), 3000);
+
+    // elements put into the bands by hand, and a band added, are known to the next add
+    l.bands.push_back({band_type::detail, {}, 0, {text(QStringLiteral("handmade"), QStringLiteral("\"\""), 0, 0)}});
+    QVERIFY_THROWS_EXCEPTION(layout_error, l.add(band_type::summary, text(QStringLiteral("handmade"), QStringLiteral("\"\""), 0, 0)));
+    l.band_for(band_type::title).elements.push_back(text(QStringLiteral("also"), QStringLiteral("\"\""), 0, 0));
+    QVERIFY_THROWS_EXCEPTION(layout_error, l.add(band_type::detail, text(QStringLiteral("also"), QStringLiteral("\"\""), 0, 0)));
+    // a removed id is free again; a copy keeps its own ids
+    QVERIFY(l.remove(QStringLiteral("also")));
+    layout copy = l;
+    QVERIFY(copy == l);
+    copy.add(band_type::detail, text(QStringLiteral("also"), QStringLiteral("\"\""), 0, 0));
+    QVERIFY_THROWS_EXCEPTION(layout_error, copy.add(band_type::title, text(QStringLiteral("also"), QStringLiteral("\"\""), 0, 0)));
+    l.add(band_type::title, text(QStringLiteral("also"), QStringLiteral("\"\""), 0, 0));
+
+    // the ids of a loaded layout are taken, and new ones differ from them
+    const layout loaded = layout::from_json(l.to_json());
+    layout more = loaded;
+    QVERIFY_THROWS_EXCEPTION(layout_error, more.add(band_type::title, text(seen.values().front(), QStringLiteral("\"\""), 0, 0)));
+    for (int i = 0; i < 100; ++i)
+        QVERIFY(!loaded.find(more.add(band_type::title, text({}, QStringLiteral("\"\""), 0, 0)).id));
 }
 
 void test_report::group_breaks_and_totals_per_group_page_and_report()

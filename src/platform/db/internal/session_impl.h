@@ -285,6 +285,9 @@ struct session::impl {
     // The write targets of the stored cursors among `cursors`: those with changes, or every
     // one when `planned` (a transaction begun before its rows are written).
     std::vector<write_target> targets_of(const std::vector<cursor*>& cursors, bool planned = false);
+    // The write targets of stored tables of this session's installation, by name; nothing
+    // (every file locked) on the server or when one of them is not a table of it.
+    std::vector<write_target> targets_of(const QStringList& tables);
     // A transaction that writes only the session's own work tables locks no database.
     // `table` names what is being saved in the errors of the start. On the files a writer
     // that names the files it writes (`writes`) locks only those, in the order the files are
