@@ -4140,6 +4140,91 @@ private slots:
             DO(*d, key(QStringLiteral("Escape")));
         done();
     }
+    // ROSSI's one night from yesterday, checked in and billed, departs today, after the
+    // house's check-out time; the second desk holds it in edit. Today's departures, one
+    // night: "Check out all listed guests" leaves it in and the box says which stay and why,
+    // headed "Batch Check Out".
+    void walk_batch_check_out_names_the_stay_it_left()
+    {
+        NEEDS("second_desk_signs_on");
+        const QString format = QStringLiteral("MM/dd/yyyy");
+        const QDate today = QDate::currentDate();
+        const QStringList before = demo->rows(QStringLiteral("SELECT ident FROM s_reser"));
+        DO(*desk1, key(QStringLiteral("Alt+R N")));
+        SEES(*desk1, "form", "Reservations @Harbour Hostel");
+        QVERIFY2(add_without_guest(*desk1), qPrintable(desk1->report()));
+        DO(*desk1, click(QStringLiteral("i_guest_r")));
+        DO(*desk1, type(QStringLiteral("4")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES(*desk1, "text d_name2", "Rossi");
+        DO(*desk1, click(QStringLiteral("i_arrival")));
+        DO(*desk1, type(today.addDays(-1).toString(format)));
+        DO(*desk1, click(QStringLiteral("i_nights")));
+        DO(*desk1, type_over(QStringLiteral("1")));
+        DO(*desk1, click(QStringLiteral("i_number")));
+        DO(*desk1, type_over(QStringLiteral("1")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES(*desk1, "text i_departure", today.toString(format));
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        QStringList made = demo->rows(QStringLiteral("SELECT ident FROM s_reser"));
+        for (const QString& i : before)
+            made.removeOne(i);
+        QCOMPARE(made.size(), 1);
+        const xbase::value ident(xbase::padr(made[0], 17));
+        const QString reg = demo->rows(QStringLiteral("SELECT reg FROM s_reser WHERE ident = ?"), {ident}).value(0);
+        // checked in and billed as the desk would have them; the check-out time passed
+        const QString house = QStringLiteral(" WHERE org = '001' AND firm = '002'");
+        const QString checkout = demo->rows(QStringLiteral("SELECT checkouth, checkoutm FROM s_firm") + house).value(0);
+        QCOMPARE(demo->execute(QStringLiteral("UPDATE s_firm SET checkouth = 0, checkoutm = 0") + house), 1LL);
+        const auto restore = qScopeGuard([&] {
+            demo->execute(QStringLiteral("UPDATE s_firm SET checkouth = ?, checkoutm = ?") + house,
+                          {xbase::value(xbase::decimal(checkout.section(u' ', 0, 0).toInt())),
+                           xbase::value(xbase::decimal(checkout.section(u' ', 1, 1).toInt()))});
+        });
+        QCOMPARE(demo->execute(QStringLiteral("UPDATE s_reser_p SET checkio = '1' WHERE ident = ?"), {ident}), 1LL);
+        QCOMPARE(demo->execute(QStringLiteral("UPDATE s_reser SET billed = 'X' WHERE ident = ?"), {ident}), 1LL);
+        // the second desk edits it
+        DO(*desk2, key(QStringLiteral("Alt+R N")));
+        SEES(*desk2, "form", "Reservations @Harbour Hostel");
+        DO(*desk2, click_row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Number"), reg));
+        DO(*desk2, click(QStringLiteral("cmdEdit")));
+        SEES(*desk2, "text cmdAdd", "Save");
+        // today's departures on the first desk
+        DO(*desk1, key(QStringLiteral("F5")));
+        SEES(*desk1, "form", "Room plan");
+        DO(*desk1, click(QStringLiteral("i_arrival")));
+        DO(*desk1, type_over(today.toString(format)));
+        DO(*desk1, click(QStringLiteral("i_nights")));
+        DO(*desk1, type_over(QStringLiteral("1")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, key(QStringLiteral("Ctrl+PgDown Ctrl+PgDown")));
+        const QString list = QStringLiteral("a_calendar09");
+        SEES(*desk1, QStringLiteral("columns ") + list, "Guest / reservation");
+        const drive_answer row = desk1->row_showing(list, QStringLiteral("Guest / reservation"), QStringLiteral("ROSSI"));
+        QVERIFY2(row && row.text.toInt() >= 0, qPrintable(desk1->report()));
+        DO(*desk1, click_cell(list, row.text.toInt(), QStringLiteral("Bill")));
+        DO(*desk1, key(QStringLiteral("Left Space")));
+        SEES(*desk1, "menu", "Check out all listed guests");
+        DO(*desk1, choose(QStringLiteral("Check out all listed guests")));
+        SEES(*desk1, "message", "Check out every listed guest");
+        DO(*desk1, click(QStringLiteral("command1")));
+        // the hidden reservation form could not take the stay
+        const drive_answer held = desk1->wait_for(QStringLiteral("message"), QStringLiteral("could not be opened"), 30000);
+        QVERIFY2(bool(held), qPrintable(desk1->report()));
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES(*desk1, "title", "Batch Check Out");
+        SEES(*desk1, "message", "These guests were not checked out:");
+        SEES(*desk1, "message", "ROSSI");
+        DO(*desk1, key(QStringLiteral("Return")));
+        QVERIFY2(!desk1->wait_for(QStringLiteral("message"), QString(), 500), qPrintable(desk1->report()));
+        STORED(QStringLiteral("SELECT checkio FROM s_reser_p WHERE ident = ?"), "1", ident);
+        DO(*desk2, click(QStringLiteral("cmdEdit")));  // Undo
+        SEES(*desk2, "text cmdAdd", "Add");
+        for (driven_desk* d : {desk1.get(), desk2.get()})
+            DO(*d, key(QStringLiteral("Escape")));
+        done();
+    }
     // --- end the desk's fourth walk
 
     void desks_end()
