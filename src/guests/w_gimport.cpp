@@ -158,9 +158,13 @@ void w_gimport::init()
     assign->setHorizontalHeaderLabels(heads);
     assign->setColumnWidth(0, 120);
     assign->setColumnWidth(1, 300);
+    // the guest file of the desk's house: the user's own house's, else the installation's
+    // (as the guest file opens)
     const auto& g = framework::g();
-    i_org->set_value(xbase::value(g.run.g_orgc.trimmed().isEmpty() ? g.inst.g_org : g.run.g_orgc));
-    i_firm->set_value(xbase::value(g.run.g_firmc.trimmed().isEmpty() ? g.inst.g_firm : g.run.g_firmc));
+    const bool own = !g.user.g_userorgc.trimmed().isEmpty();
+    const bool installations = !g.run.g_orgc.trimmed().isEmpty();
+    i_org->set_value(xbase::value(own ? g.user.g_userorgc : installations ? g.run.g_orgc : g.inst.g_org));
+    i_firm->set_value(xbase::value(own ? g.user.g_userfirmc : installations ? g.run.g_firmc : g.inst.g_firm));
     i_zip_city_c->fill();
     const xbase::value format = nelv1.default_value(s("zip_city_c"), xbase::value(s("01")));
     i_zip_city_c->set_value(nelv1.default_st && format.is_text() && !format.text().trimmed().isEmpty() ? format : xbase::value(s("01")));

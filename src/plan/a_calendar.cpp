@@ -111,6 +111,7 @@ a_calendar::a_calendar(const QString& name) : page_host(name)
     open_table(QStringLiteral("s_reser_p"), {}, QStringLiteral("lkey"));
     open_table(QStringLiteral("s_reser_hq"), {}, QStringLiteral("lkey"));
     set_designed_size(1000, 640);
+    centred = true;
 
     using forms::widget;
     // the bar of steps and outputs above the period row, the pages below

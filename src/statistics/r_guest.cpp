@@ -201,6 +201,9 @@ r_guest::r_guest(QWidget* parent) : nelvform(name_for_mode(), parent)
     bar->hooks.filldefault = [this] { filldefault(); };
     bar->hooks.checkall = [this] { checkall(); };
     bar->hooks.buttonrefresh = [this] { buttonrefresh(); };
+    // a move to another definition: its levels and its kind decide the buttons again (the
+    // bar's navigation alone would show Edit on one the user may only run)
+    bar->hooks.navrefreshadd = [this] { buttonrefresh(); };
     // the levels hold for the actions too, not only for the buttons' looks
     bar->hooks.allowed = [this](const QString& action) {
         const framework::globals& g = framework::g();

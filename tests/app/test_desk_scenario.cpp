@@ -2790,7 +2790,7 @@ private slots:
         DO(*desk4, click_cell(QStringLiteral("NelvGrid1"), miller.text.toInt(), QStringLiteral("Match code")));
         // the card button opens the key cards where cards are in use, and their scanner
         // button the travellers
-        DO(*desk4, click(QStringLiteral("cmdCopy")));
+        DO(*desk4, click(QStringLiteral("cmdcards")));
         if (desk4->wait_for(QStringLiteral("form"), QStringLiteral("Key cards"), 3000))
             DO(*desk4, click(QStringLiteral("cmd3")));
         SEES(*desk4, "form", "Travellers of reservation 1");
@@ -3098,7 +3098,7 @@ private slots:
         DO(*desk1, key(QStringLiteral("Alt+R N")));
         SEES(*desk1, "form", "Reservations @Harbour Hostel");
         DO(*desk1, click_row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("MILLER")));
-        DO(*desk1, click(QStringLiteral("cmdCopy")));
+        DO(*desk1, click(QStringLiteral("cmdcards")));
         SEES(*desk1, "form", "Key cards @Harbour Hostel");
         SEES_EXACTLY(*desk1, "text cards_o", "2");
         SEES_EXACTLY(*desk1, "text cards_i", "0");
@@ -3136,7 +3136,7 @@ private slots:
             QVERIFY2(row && row.text.toInt() >= 0, qPrintable(d->report()));
             DO(*d, click_cell(QStringLiteral("NelvGrid1"), row.text.toInt(), QStringLiteral("Match code")));
             // not through DO: its report would ask the second desk while it retries the lock
-            const drive_answer card_button = d->click(QStringLiteral("cmdCopy"));
+            const drive_answer card_button = d->click(QStringLiteral("cmdcards"));
             QVERIFY2(bool(card_button), qPrintable(card_button.text));
             if (d == desk1.get()) {
                 SEES(*desk1, "form", "Key cards @Harbour Hostel");
@@ -4277,6 +4277,323 @@ private slots:
         done();
     }
     // --- end the desk's texts
+
+    // --- the desk's fourth walk: copies, cards, code lists, terms, two desks at one bed
+    // OKAFOR's key cards (not checked in, arriving days ahead) open at the arrival: the
+    // card read back on the simulator starts on the arrival day at the house's check-in
+    // time, shown as the desk shows dates, month first.
+    void walk_key_card_opens_at_the_arrival()
+    {
+        NEEDS("sign_on");
+        const QStringList stay = demo->rows(QStringLiteral("SELECT p.arrival, p.checkio FROM s_reser_p p JOIN s_reser r ON r.ident = p.ident "
+                                                           "WHERE r.match1 LIKE 'OKAFOR%' ORDER BY r.ident"));
+        QVERIFY(!stay.isEmpty());
+        QVERIFY2(stay[0].section(u' ', 2).isEmpty(), qPrintable(stay[0]));  // not checked in
+        DO(*desk1, key(QStringLiteral("Alt+R N")));
+        SEES(*desk1, "form", "Reservations @Harbour Hostel");
+        DO(*desk1, click_row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("OKAFOR")));
+        DO(*desk1, click(QStringLiteral("cmdcards")));
+        SEES(*desk1, "form", "Key cards @Harbour Hostel");
+        SEES_EXACTLY(*desk1, "text cards_o", "1");
+        DO(*desk1, click(QStringLiteral("cmd4")));
+        const drive_answer written = desk1->wait_for(QStringLiteral("text cards_i"), QStringLiteral("1"), 20000, true);
+        QVERIFY2(bool(written), qPrintable(desk1->report()));
+        DO(*desk1, click(QStringLiteral("cmd2")));
+        const drive_answer read = desk1->wait_for(QStringLiteral("windows"), QStringLiteral("Card Information"), 20000);
+        QVERIFY2(bool(read), qPrintable(desk1->report()));
+        SEES(*desk1, "text errorm", QStringLiteral("Start:  ") + stay[0].left(10) + QStringLiteral(" 14:00"));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // Copy on the reservation list copies OKAFOR's reservation (it opened the key cards): a
+    // new reservation in add mode with the guest, stay and room, no guest question; saved, it
+    // is stored beside the original with its room booking, not checked in.
+    void walk_reservation_copied_by_its_copy_button()
+    {
+        NEEDS("sign_on");
+        const QString heads = QStringLiteral("SELECT count(*) FROM s_reser WHERE match1 LIKE 'OKAFOR%'");
+        const QString rooms = QStringLiteral("SELECT count(*) FROM s_reser_hq h JOIN s_reser r ON r.ident = h.ident "
+                                             "WHERE r.match1 LIKE 'OKAFOR%'");
+        const int before = demo->rows(heads).value(0).toInt(), booked = demo->rows(rooms).value(0).toInt();
+        DO(*desk1, key(QStringLiteral("Alt+R N")));
+        SEES(*desk1, "form", "Reservations @Harbour Hostel");
+        DO(*desk1, click_row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("OKAFOR")));
+        SEES_EXACTLY(*desk1, "text cmdCopy", "Copy");
+        DO(*desk1, click(QStringLiteral("cmdCopy")));
+        SEES(*desk1, "text cmdAdd", "Save");
+        QVERIFY2(!desk1->wait_for(QStringLiteral("windows"), QStringLiteral("Guest of the new reservation"), 300), qPrintable(desk1->report()));
+        SEES(*desk1, "text d_name2", "Okafor");
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        QCOMPARE(demo->rows(heads).value(0).toInt(), before + 1);
+        QCOMPARE(demo->rows(rooms).value(0).toInt(), booked + 1);
+        STORED(QStringLiteral("SELECT count(*) FROM s_reser_p p JOIN s_reser r ON r.ident = p.ident "
+                              "WHERE r.match1 LIKE 'OKAFOR%' AND p.checkio <> ' '"), "0");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // The meal components' list shows each component's description, of the desk's house.
+    void walk_meal_components_with_their_descriptions()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+D")));
+        DO(*desk1, choose(QStringLiteral("Meal components")));
+        SEES(*desk1, "form", "Meal components @Harbour Hostel");
+        SEES_EXACTLY(*desk1, "cell NelvGrid1 0 Comp.", "BRK");
+        SEES_EXACTLY(*desk1, "cell NelvGrid1 0 Description", "Breakfast");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // The spreadsheet guest import starts on the guest file of the desk's house, the hostel.
+    void walk_spreadsheet_import_on_the_desks_house()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+M S")));
+        SEES(*desk1, "form", "Spreadsheet guest import");
+        SEES_EXACTLY(*desk1, "text i_org", "001");
+        SEES_EXACTLY(*desk1, "text i_firm", "002");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // The hostel has a supplier of its own: its number typed on a supplier invoice brings
+    // its name.
+    void walk_hostel_supplier_picked()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+C")));
+        DO(*desk1, choose(QStringLiteral("Accounting transactions")));
+        SEES(*desk1, "form", "Accounting transactions @Harbour Hostel");
+        DO(*desk1, type(QStringLiteral("6")));
+        SEES(*desk1, "text d_atransact", "Supplier invoice");
+        DO(*desk1, click(QStringLiteral("i_suppli")));
+        DO(*desk1, type(QStringLiteral("1000")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES_EXACTLY(*desk1, "text i_jbtext", "Quayside Linen Service");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // A guest report definition DEMO may run but not edit (levels 10 and 90): after the
+    // editable GUESTS, its Edit shows disabled, and Run stays.
+    void walk_report_definition_only_run()
+    {
+        NEEDS("sign_on");
+        const QString levels = QStringLiteral("UPDATE r_guest SET seclevel1 = ?, seclevel2 = ? WHERE repident LIKE 'STAYS%'");
+        QCOMPARE(demo->execute(levels, {xbase::value(QStringLiteral("10")), xbase::value(QStringLiteral("90"))}), 1LL);
+        const auto restore = qScopeGuard([&] { demo->execute(levels, {xbase::value(QStringLiteral("  ")), xbase::value(QStringLiteral("  "))}); });
+        DO(*desk1, key(QStringLiteral("Alt+V")));
+        DO(*desk1, choose(QStringLiteral("Guest report")));
+        SEES(*desk1, "form", "Guest report");
+        DO(*desk1, click_row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Key"), QStringLiteral("GUESTS")));
+        SEES(*desk1, "state cmdEdit", "enabled");
+        DO(*desk1, click_row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Key"), QStringLiteral("STAYS")));
+        SEES(*desk1, "state cmdEdit", "disabled");
+        SEES(*desk1, "state cmd1", "enabled");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // OKAFOR's terms in edit mode: a cancellation stage of 150 % is refused ("Please check")
+    // and 100 % is taken, typed whole; deposit 2's amount alone leaves it unlocked, its due
+    // date locks it. Undo leaves the stored terms as they were.
+    void walk_terms_percent_and_deposit_lock()
+    {
+        NEEDS("sign_on");
+        const QString terms = QStringLiteral("SELECT cancelp2, pinad2, pinad2l FROM s_reser WHERE match1 LIKE 'OKAFOR%' ORDER BY ident");
+        const QString before = demo->rows(terms).value(0);
+        DO(*desk1, key(QStringLiteral("Alt+R N")));
+        SEES(*desk1, "form", "Reservations @Harbour Hostel");
+        DO(*desk1, click_row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("OKAFOR")));
+        DO(*desk1, click(QStringLiteral("cmdEdit")));
+        SEES(*desk1, "text cmdAdd", "Save");
+        DO(*desk1, send(QStringLiteral("tab Terms")));
+        DO(*desk1, click(QStringLiteral("i_cancelp2")));
+        DO(*desk1, type_over(QStringLiteral("150")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES(*desk1, "windows", "Please check");
+        SEES(*desk1, "focus", "i_cancelp2");
+        DO(*desk1, type_over(QStringLiteral("100")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES_EXACTLY(*desk1, "text i_cancelp2", "100%");
+        DO(*desk1, click(QStringLiteral("i_pinad2")));
+        DO(*desk1, type_over(QStringLiteral("80")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES(*desk1, "state i_pinad2l", "unchecked");
+        DO(*desk1, click(QStringLiteral("i_pinad2d")));
+        DO(*desk1, type(shown(-2)));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES(*desk1, "state i_pinad2l", "checked");
+        DO(*desk1, click(QStringLiteral("cmdEdit")));  // Undo
+        if (desk1->wait_for(QStringLiteral("message"), QString(), 1000))
+            DO(*desk1, click(QStringLiteral("command1")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        QCOMPARE(demo->rows(terms).value(0), before);
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // Another program stores ROSSI's street while the clerk edits the first name: the save
+    // asks what to do ("Changed meanwhile"); Save mine writes the first name and keeps the
+    // other program's street.
+    void walk_save_meets_another_programs_change()
+    {
+        NEEDS("sign_on");
+        const xbase::value rossi(xbase::padl(QStringLiteral("4"), 10));
+        const QString street = demo->rows(QStringLiteral("SELECT street FROM s_guest WHERE guest = ?"), {rossi}).value(0);
+        DO(*desk1, key(QStringLiteral("Alt+R G")));
+        SEES(*desk1, "form", "Guests");
+        DO(*desk1, send(QStringLiteral("tab List")));
+        DO(*desk1, click_row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("ROSSI")));
+        DO(*desk1, click(QStringLiteral("cmdEdit")));
+        SEES(*desk1, "text cmdAdd", "Save");
+        DO(*desk1, send(QStringLiteral("tab Address")));
+        DO(*desk1, click(QStringLiteral("i_firstname")));
+        DO(*desk1, type_over(QStringLiteral("Giulia")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        QCOMPARE(demo->execute(QStringLiteral("UPDATE s_guest SET street = ? WHERE guest = ?"),
+                               {xbase::value(QStringLiteral("Via Nuova 1")), rossi}),
+                 1LL);
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "message", "Another user or program changed this record");
+        DO(*desk1, click(QStringLiteral("command1")));  // Save mine
+        SEES(*desk1, "text cmdAdd", "Add");
+        STORED(QStringLiteral("SELECT firstname, street FROM s_guest WHERE guest = ?"), "Giulia Via Nuova 1", rossi);
+        demo->execute(QStringLiteral("UPDATE s_guest SET street = ? WHERE guest = ?"), {xbase::value(street), rossi});
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // Two desks book for the same quiet night. The first desk's room grid shows P2's two
+    // beds free; the second desk takes them both and saves; entering its grid again, the
+    // first desk counts anew and "+" on P2 is refused at once ("P2: 0"), not first at the
+    // save. The first desk gives its booking up.
+    void walk_room_grid_counts_another_desks_booking_again()
+    {
+        NEEDS("second_desk_signs_on");
+        for (driven_desk* d : {desk1.get(), desk2.get()}) {
+            DO(*d, key(QStringLiteral("Alt+R N")));
+            SEES(*d, "form", "Reservations @Harbour Hostel");
+            QVERIFY2(add_without_guest(*d), qPrintable(d->report()));
+            DO(*d, click(QStringLiteral("i_guest_r")));
+            DO(*d, type(QStringLiteral("4")));
+            DO(*d, key(QStringLiteral("Tab")));
+            SEES(*d, "text d_name2", "Rossi");
+            DO(*d, click(QStringLiteral("i_arrival")));
+            DO(*d, type(shown(20)));
+            DO(*d, click(QStringLiteral("i_nights")));
+            DO(*d, type_over(QStringLiteral("1")));
+            DO(*d, click(QStringLiteral("i_number")));
+            DO(*d, type_over(QStringLiteral("2")));
+            DO(*d, key(QStringLiteral("Tab")));
+            DO(*d, send(QStringLiteral("tab Rooms and beds")));
+            SEES(*d, "text Nelvpageframe1", "Rooms and beds");
+        }
+        const auto p2_of = [](driven_desk& d) { return d.row_showing(QStringLiteral("i_roomgrid"), QStringLiteral("Room"), QStringLiteral("P2")).text.toInt(); };
+        const int first = p2_of(*desk1), second = p2_of(*desk2);
+        QVERIFY2(first >= 0 && second >= 0, qPrintable(desk1->report() + desk2->report()));
+        const QString free = QStringLiteral("cell i_roomgrid %1 Free").arg(first);
+        SEES_EXACTLY(*desk1, free, "2");
+        DO(*desk2, click_cell(QStringLiteral("i_roomgrid"), second, QStringLiteral("Room"), true));
+        SEES_EXACTLY(*desk2, "text d_bedsbooked", "2");
+        DO(*desk2, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk2, "text cmdAdd", "Add");
+        DO(*desk1, click_cell(QStringLiteral("i_roomgrid"), first, QStringLiteral("Room")));
+        DO(*desk1, click_cell(QStringLiteral("i_roomgrid"), first, QStringLiteral("+")));
+        SEES(*desk1, "message", "P2: 0");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        SEES_EXACTLY(*desk1, "text d_bedsbooked", "");  // none booked
+        DO(*desk1, click(QStringLiteral("cmdEdit")));  // Undo
+        if (desk1->wait_for(QStringLiteral("message"), QString(), 1000))
+            DO(*desk1, click(QStringLiteral("command1")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        for (driven_desk* d : {desk1.get(), desk2.get()})
+            DO(*d, key(QStringLiteral("Escape")));
+        done();
+    }
+    // ROSSI's one night from yesterday, checked in and billed, departs today, after the
+    // house's check-out time; the second desk holds it in edit. Today's departures, one
+    // night: "Check out all listed guests" leaves it in and the box says which stay and why,
+    // headed "Batch Check Out".
+    void walk_batch_check_out_names_the_stay_it_left()
+    {
+        NEEDS("second_desk_signs_on");
+        const QString format = QStringLiteral("MM/dd/yyyy");
+        const QDate today = QDate::currentDate();
+        const QStringList before = demo->rows(QStringLiteral("SELECT ident FROM s_reser"));
+        DO(*desk1, key(QStringLiteral("Alt+R N")));
+        SEES(*desk1, "form", "Reservations @Harbour Hostel");
+        QVERIFY2(add_without_guest(*desk1), qPrintable(desk1->report()));
+        DO(*desk1, click(QStringLiteral("i_guest_r")));
+        DO(*desk1, type(QStringLiteral("4")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES(*desk1, "text d_name2", "Rossi");
+        DO(*desk1, click(QStringLiteral("i_arrival")));
+        DO(*desk1, type(today.addDays(-1).toString(format)));
+        DO(*desk1, click(QStringLiteral("i_nights")));
+        DO(*desk1, type_over(QStringLiteral("1")));
+        DO(*desk1, click(QStringLiteral("i_number")));
+        DO(*desk1, type_over(QStringLiteral("1")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES(*desk1, "text i_departure", today.toString(format));
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        QStringList made = demo->rows(QStringLiteral("SELECT ident FROM s_reser"));
+        for (const QString& i : before)
+            made.removeOne(i);
+        QCOMPARE(made.size(), 1);
+        const xbase::value ident(xbase::padr(made[0], 17));
+        const QString reg = demo->rows(QStringLiteral("SELECT reg FROM s_reser WHERE ident = ?"), {ident}).value(0);
+        // checked in and billed as the desk would have them; the check-out time passed
+        const QString house = QStringLiteral(" WHERE org = '001' AND firm = '002'");
+        const QString checkout = demo->rows(QStringLiteral("SELECT checkouth, checkoutm FROM s_firm") + house).value(0);
+        QCOMPARE(demo->execute(QStringLiteral("UPDATE s_firm SET checkouth = 0, checkoutm = 0") + house), 1LL);
+        const auto restore = qScopeGuard([&] {
+            demo->execute(QStringLiteral("UPDATE s_firm SET checkouth = ?, checkoutm = ?") + house,
+                          {xbase::value(xbase::decimal(checkout.section(u' ', 0, 0).toInt())),
+                           xbase::value(xbase::decimal(checkout.section(u' ', 1, 1).toInt()))});
+        });
+        QCOMPARE(demo->execute(QStringLiteral("UPDATE s_reser_p SET checkio = '1' WHERE ident = ?"), {ident}), 1LL);
+        QCOMPARE(demo->execute(QStringLiteral("UPDATE s_reser SET billed = 'X' WHERE ident = ?"), {ident}), 1LL);
+        // the second desk edits it
+        DO(*desk2, key(QStringLiteral("Alt+R N")));
+        SEES(*desk2, "form", "Reservations @Harbour Hostel");
+        DO(*desk2, click_row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Number"), reg));
+        DO(*desk2, click(QStringLiteral("cmdEdit")));
+        SEES(*desk2, "text cmdAdd", "Save");
+        // today's departures on the first desk
+        DO(*desk1, key(QStringLiteral("F5")));
+        SEES(*desk1, "form", "Room plan");
+        DO(*desk1, click(QStringLiteral("i_arrival")));
+        DO(*desk1, type_over(today.toString(format)));
+        DO(*desk1, click(QStringLiteral("i_nights")));
+        DO(*desk1, type_over(QStringLiteral("1")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, key(QStringLiteral("Ctrl+PgDown Ctrl+PgDown")));
+        const QString list = QStringLiteral("a_calendar09");
+        SEES(*desk1, QStringLiteral("columns ") + list, "Guest / reservation");
+        const drive_answer row = desk1->row_showing(list, QStringLiteral("Guest / reservation"), QStringLiteral("ROSSI"));
+        QVERIFY2(row && row.text.toInt() >= 0, qPrintable(desk1->report()));
+        DO(*desk1, click_cell(list, row.text.toInt(), QStringLiteral("Bill")));
+        DO(*desk1, key(QStringLiteral("Left Space")));
+        SEES(*desk1, "menu", "Check out all listed guests");
+        DO(*desk1, choose(QStringLiteral("Check out all listed guests")));
+        SEES(*desk1, "message", "Check out every listed guest");
+        DO(*desk1, click(QStringLiteral("command1")));
+        // the hidden reservation form could not take the stay
+        const drive_answer held = desk1->wait_for(QStringLiteral("message"), QStringLiteral("could not be opened"), 30000);
+        QVERIFY2(bool(held), qPrintable(desk1->report()));
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES(*desk1, "title", "Batch Check Out");
+        SEES(*desk1, "message", "These guests were not checked out:");
+        SEES(*desk1, "message", "ROSSI");
+        DO(*desk1, key(QStringLiteral("Return")));
+        QVERIFY2(!desk1->wait_for(QStringLiteral("message"), QString(), 500), qPrintable(desk1->report()));
+        STORED(QStringLiteral("SELECT checkio FROM s_reser_p WHERE ident = ?"), "1", ident);
+        DO(*desk2, click(QStringLiteral("cmdEdit")));  // Undo
+        SEES(*desk2, "text cmdAdd", "Add");
+        for (driven_desk* d : {desk1.get(), desk2.get()})
+            DO(*d, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end the desk's fourth walk
 
     void desks_end()
     {

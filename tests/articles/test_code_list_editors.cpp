@@ -265,6 +265,24 @@ private slots:
         QVERIFY(!listed(boards).contains(s("boardtypes:XX")));
     }
 
+    // The meal components' list shows each component's description, whichever slot's list
+    // (type1, type3, ...) holds it.
+    void meal_components_list_their_descriptions()
+    {
+        articles::c_code_b1 meals;
+        meals.start();
+        QAbstractItemModel* m = meals.grid->model();
+        int description = -1;
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal).toString() == s("Description"))
+                description = c;
+        QVERIFY(description >= 0);
+        QStringList shown;
+        for (int r = 0; r < m->rowCount(); ++r)
+            shown << m->index(r, description).data().toString().trimmed();
+        QCOMPARE(shown, (QStringList{s("Any slot"), s("Breakfast buffet"), s("Dinner")}));
+    }
+
     // A board type added with slots typed, its description, its article typed and a dated
     // price: one save writes all three; the copy takes the control text and (on entering
     // the grid) the descriptions, not the prices.

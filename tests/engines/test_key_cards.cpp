@@ -155,6 +155,7 @@ private slots:
     void issuing_batch_failures_and_escape();
     void error_texts();
     void reading_a_card();
+    void card_opens_at_the_arrival_or_now();
     void late_answer_is_not_the_next_cards();
     void encoder_busy_for_ever_lets_the_desk_go();
     void card_written_but_not_recorded();
@@ -472,6 +473,49 @@ void test_key_cards::reading_a_card()
              s("Zimmer:   101\r\nExtra:    a  "));
 }
 
+
+// A card opens on its arrival day at the house's check-in time while that lies ahead and the
+// guest is not in yet, else from now; read back, its start and end show as the desk shows
+// dates, whatever the encoder's own form.
+void test_key_cards::card_opens_at_the_arrival_or_now()
+{
+    struct at_case {
+        const char* name;
+        QTime now;
+        const char* checkio;
+        const char* start;
+    } cases[] = {{"ahead", QTime(9, 0), " ", "06/10/2030 14:00"},
+                 {"checked in early", QTime(9, 0), "1", "06/10/2030 09:00"},
+                 {"check-in time passed", QTime(15, 30), " ", "06/10/2030 15:30"}};
+    for (const at_case& c : cases) {
+        desk d;
+        QVERIFY(d.h.session().execute(s("UPDATE s_firm SET checkinh = 14, checkinm = 0")) >= 0);
+        QVERIFY(d.h.session().execute(s("UPDATE s_reser_p SET checkio = ?"), {xbase::value(s(c.checkio))}) >= 0);
+        d.h.booking(s("R1"), 1, s("101"), {{s("beds"), dec("1")}});
+        os::fixed_clock clock(QDateTime(QDate(2030, 6, 10), c.now));
+        db::cursor& cards = d.card_view();
+        id_counter counter(d.h.session());
+        card_generation(d.h.session(), counter).generate(cards, d.request());
+        QString arrival;
+        d.h.session().read_rows(s("SELECT arrival FROM s_card"), {}, [&](const std::vector<xbase::value>& v) {
+            arrival = xbase::ttoc(v[0].as_datetime());
+            return false;
+        });
+        QCOMPARE(arrival, s("06/10/2030 14:00:00"));
+        host h;
+        card_issue issue(d.h.config(), h, framework::g());
+        issue.set_key(d.h.org(), d.h.firm(), ident("R1"), {});
+        devices::locks::settings st;
+        st.system = s("nelv");
+        auto sim = std::make_unique<devices::nelv_lock>(st);
+        sim->delay_ms = 20;
+        QVERIFY(issue.start(std::move(sim)));
+        QCOMPARE(issue.issue_cards(std::nullopt), 1);
+        QCOMPARE(issue.read_card(), 0);
+        const QString shown = h.errors().last();
+        QVERIFY2(shown.contains(s("\r\nStart:  ") + s(c.start) + s("\r\nEnd:    06/13/2030 10:00")), qPrintable(s(c.name) + u' ' + shown));
+    }
+}
 
 // The encoder is slow with a card: the desk gives it up, the clerk tries again, and the first
 // card's late "written" arrives. The card is recorded only on its own answer.

@@ -457,6 +457,25 @@ void test_import_forms::spreadsheet_form_road()
     QVERIFY(w.undo_click());
     QVERIFY(!w.cmdUndo->isEnabled());
     QCOMPARE(d.one(s("SELECT COUNT(*) FROM s_guest WHERE lastname = 'Kern' OR lastname = 'Berg'")), s("0"));
+    // a desk of another house (the user's own, with its guest file) imports into that
+    // house's guest file, not the installation's default one
+    d.h.house_of(s("001"), s("002"), {{s("orgc"), s("001")}, {s("firmc"), s("002")}, {s("descript"), s("Hostel")}});
+    auto& u = framework::g().user;
+    const auto restore = qScopeGuard([&u] {
+        u.g_userorg.clear();
+        u.g_userfirm.clear();
+        u.g_userorgc.clear();
+        u.g_userfirmc.clear();
+    });
+    u.g_userorg = u.g_userorgc = s("001");
+    u.g_userfirm = u.g_userfirmc = s("002");
+    guests::w_gimport hostel;
+    hostel.start();
+    QCOMPARE(hostel.i_org->text().trimmed() + hostel.i_firm->text().trimmed(), s("001002"));
+    QVERIFY(hostel.open_file(s("people.csv")));
+    hostel.option2->click();
+    QVERIFY(hostel.import_click());
+    QCOMPARE(d.one(s("SELECT org || firm FROM s_guest WHERE lastname = 'Kern'")), s("001002"));
 }
 
 QTEST_MAIN(test_import_forms)

@@ -115,18 +115,22 @@ private slots:
     // The expert copy: a new, unnumbered reservation in add mode with the child rows of the
     // source for the new identity; not checked in, no locked agreement, no note, no bill
     // figures; travellers as the question answers. Saved, it keeps
-    // the room booking beside the source's.
+    // the room booking beside the source's. The bar's Copy makes the same copy without the
+    // travellers and without asking.
     void expert_copy_data()
     {
         QTest::addColumn<int>("answer");
         QTest::addColumn<long long>("travellers");
-        QTest::newRow("with travellers") << 1 << 1LL;
-        QTest::newRow("without travellers") << 2 << 0LL;
+        QTest::addColumn<bool>("bar");
+        QTest::newRow("with travellers") << 1 << 1LL << false;
+        QTest::newRow("without travellers") << 2 << 0LL << false;
+        QTest::newRow("the bar's copy") << 1 << 0LL << true;
     }
     void expert_copy()
     {
         QFETCH(int, answer);
         QFETCH(long long, travellers);
+        QFETCH(bool, bar);
         house_fixture h;
         reservation_r1(h, 4);
         auto f = open(h);
@@ -136,8 +140,10 @@ private slots:
         QVERIFY(!c.cmdexpert->isHidden());
         QVERIFY(c.cmdexpert->isEnabled());
         answer_ = answer;
-        c.cmdexpert->click();
-        QVERIFY(told_.contains(s("msgbox86")));
+        QPushButton* copy = f->btns->button(s("cmdCopy"));
+        QVERIFY(copy->isEnabled());
+        (bar ? copy : static_cast<QPushButton*>(c.cmdexpert))->click();
+        QCOMPARE(told_.contains(s("msgbox86")), !bar);
         QVERIFY(f->btns->editmode() && f->btns->addmode());
         QVERIFY(!c.cmdexpert->isEnabled());
         db::cursor& r = f->session().at(s("s_reser"));

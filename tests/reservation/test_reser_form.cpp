@@ -20,6 +20,7 @@
 #include "framework/forms/form_registry.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvgrid.h"
 #include "framework/forms/nelvoptiongroup.h"
@@ -134,9 +135,10 @@ private slots:
     // The form's own buttons by the user's rights: letters (cmd1) and documents (cmd2)
     // outside edit mode unless denied (g_r05, g_r06), mail (cmd3) whenever no reservation is
     // being added unless denied (g_r08), and each back once the edit ends. The bar's copy
-    // button opens the key cards when the workstation uses them, else the traveller scan
-    // for a configured scanner ("ZEB" the participants form, any other the scanner client),
-    // with the reservation's keys; never a plain copy.
+    // button copies the reservation; the key-card button opens the key cards when the
+    // workstation uses them, else the scan button the traveller scan for a configured
+    // scanner ("ZEB" the participants form, any other the scanner client), with the
+    // reservation's keys; each is shown only where it applies.
     void form_buttons_by_rights()
     {
         struct opened {
@@ -165,6 +167,8 @@ private slots:
             QString out;
             for (const char* b : {"cmd1", "cmd2", "cmd3", "cmdCopy"})
                 out += f.btns->button(QString::fromLatin1(b))->isEnabled() ? u'1' : u'0';
+            for (nelvcmdbutton* b : {f.cmdcards, f.cmdscan})
+                out += b->isHidden() ? u'-' : b->isEnabled() ? u'1' : u'0';
             return out;
         };
         auto& u = framework::g().user;
@@ -175,24 +179,24 @@ private slots:
             f->recno(rec_of(*f, QStringLiteral("R1")));
             f->btns->navrefresh();
             f->btns->buttonrefresh();
-            QCOMPARE(enabled(*f), QStringLiteral("0110"));  // no key cards, no scanner
+            QCOMPARE(enabled(*f), QStringLiteral("0111--"));  // no key cards, no scanner
             f->btns->cmdedit_click();
-            QCOMPARE(enabled(*f), QStringLiteral("0010"));
+            QCOMPARE(enabled(*f), QStringLiteral("0010--"));
             f->btns->cmdedit_click(true);
             u.g_r05 = false;
             u.g_r06 = true;
             f->btns->buttonrefresh();
-            QCOMPARE(enabled(*f), QStringLiteral("1010"));
+            QCOMPARE(enabled(*f), QStringLiteral("1011--"));
             u.g_r06 = false;
             u.g_r08 = true;
             f->btns->buttonrefresh();
-            QCOMPARE(enabled(*f), QStringLiteral("1100"));
+            QCOMPARE(enabled(*f), QStringLiteral("1101--"));
             u.g_r08 = false;
             f->btns->cmdadd_click();
             QVERIFY(f->btns->addmode());
-            QCOMPARE(enabled(*f), QStringLiteral("0000"));
+            QCOMPARE(enabled(*f), QStringLiteral("0000--"));
             f->btns->cmdedit_click(true);
-            QCOMPARE(enabled(*f), QStringLiteral("1110"));
+            QCOMPARE(enabled(*f), QStringLiteral("1111--"));
         }
         {
             // key cards issued at this workstation: the card form, whatever the scanner
@@ -203,13 +207,20 @@ private slots:
             auto f = d.open();
             f->recno(rec_of(*f, QStringLiteral("R1")));
             f->btns->navrefresh();
-            QCOMPARE(enabled(*f), QStringLiteral("1111"));
+            QCOMPARE(enabled(*f), QStringLiteral("11111-"));
             made.clear();
-            QTest::mouseClick(f->btns->button(QStringLiteral("cmdCopy")), Qt::LeftButton);
-            QVERIFY(!f->btns->editmode());  // no copy of the reservation
+            QTest::mouseClick(f->cmdcards, Qt::LeftButton);
+            QVERIFY(!f->btns->editmode());
             QCOMPARE(made.size(), size_t(1));
             QCOMPARE(made[0].form, QStringLiteral("s_card"));
             QCOMPARE(made[0].args, (QStringList{QStringLiteral("001"), QStringLiteral("001"), house_fixture::ident(QStringLiteral("R1")).trimmed()}));
+            // Copy copies the reservation: a new one being added, opening no form
+            made.clear();
+            QTest::mouseClick(f->btns->button(QStringLiteral("cmdCopy")), Qt::LeftButton);
+            QVERIFY(f->btns->addmode());
+            QVERIFY(made.empty());
+            QVERIFY(f->session().at(QStringLiteral("s_reser")).text(QStringLiteral("ident")) != house_fixture::ident(QStringLiteral("R1")));
+            f->btns->cmdedit_click(true);
         }
         for (const auto& [scanner, form] : {std::pair{"ZEB;1", "m_part"}, std::pair{"TWAIN", "m_scandoc"}, std::pair{"NO", ""}}) {
             desk d;
@@ -219,9 +230,9 @@ private slots:
             f->recno(rec_of(*f, QStringLiteral("R1")));
             f->btns->navrefresh();
             const bool on = *form != 0;
-            QCOMPARE(f->btns->button(QStringLiteral("cmdCopy"))->isEnabled(), on);
+            QCOMPARE(enabled(*f).right(2), on ? QStringLiteral("-1") : QStringLiteral("--"));
             made.clear();
-            f->btns->button(QStringLiteral("cmdCopy"))->click();
+            f->cmdscan->click();
             QVERIFY(!f->btns->editmode());
             QCOMPARE(made.size(), size_t(on ? 1 : 0));
             if (on) {

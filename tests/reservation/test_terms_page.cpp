@@ -497,6 +497,14 @@ private slots:
         forms::set(c, value(dec("100")));
         QVERIFY(forms::confirm(c));
         QCOMPARE(head(*f).number(QStringLiteral("cancelp2")), dec("100"));
+        // typed key by key, the box takes all three places of its mask
+        auto* box = qobject_cast<QLineEdit*>(c.widget());
+        QVERIFY(box);
+        for (const char* typed : {"100", "150", "7"}) {
+            box->selectAll();
+            QTest::keyClicks(box, QString::fromLatin1(typed));
+            QCOMPARE(box->text().remove(u'%').trimmed(), QString::fromLatin1(typed));
+        }
     }
 
     // The terms of a guarantee code shown for an arrival and a booking date.

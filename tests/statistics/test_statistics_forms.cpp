@@ -639,17 +639,26 @@ void test_statistics_forms::r_guest_lists_what_the_user_may_see()
     for (bool ok = r.go_top(); ok && !r.eof(); ok = r.skip())
         seen << r.text(s("repident")).trimmed();
     QCOMPARE(seen, (QStringList{s("OPEN"), s("RUNS"), s("EDITS")}));
-    // RUNS may run but not be edited by this user
+    // RUNS may run but not be edited by this user, and its Edit shows so, after a move
+    // from a definition the user edits as well
     r.go_top();
+    f.bar->navrefresh();
+    QVERIFY(f.bar->button(s("cmdEdit"))->isEnabled());
     r.skip();
     f.bar->navrefresh();
     QVERIFY(f.bar->button(s("cmd1"))->isEnabled());
+    QVERIFY(!f.bar->button(s("cmdEdit"))->isEnabled());
     QTest::mouseClick(f.bar->button(s("cmdEdit")), Qt::LeftButton);
     QVERIFY(!f.bar->editmode());
     r.skip();  // EDITS: this user edits it
     f.bar->navrefresh();
+    QVERIFY(f.bar->button(s("cmdEdit"))->isEnabled());
     QTest::mouseClick(f.bar->button(s("cmdEdit")), Qt::LeftButton);
     QVERIFY(f.bar->editmode());
+    f.bar->cmdedit_click(true);
+    r.skip(-1);  // back on RUNS
+    f.bar->navrefresh();
+    QVERIFY(!f.bar->button(s("cmdEdit"))->isEnabled());
 }
 
 // The selection page as the definition's output and join types have it: the layout pickers

@@ -374,14 +374,18 @@ QString code_list_editor::description_in(int row)
         const xbase::value v = grid->model_().field_at(row, c.field_index(QString::fromLatin1(field)));
         return v.is_text() ? v.text() : QString();
     };
-    const QString key = xbase::padr(at("pool"), 6) + xbase::padr(at("form"), 10) + xbase::padr(list_, 10) + xbase::padr(at("code"), 15);
+    // the row's own list: an editor over lists of one prefix (the meal components' type1,
+    // type2, ...) holds rows of several
+    const std::vector<xbase::value> fields{xbase::value(at("pool")), xbase::value(at("form")), xbase::value(at("field")),
+                                           xbase::value(at("code")), xbase::value(framework::g().inst.g_language)};
+    const QString key = at("pool") + u'|' + at("form") + u'|' + at("field") + u'|' + at("code");
     if (const auto known = descriptions_.constFind(key); known != descriptions_.cend())
         return *known;
     QString text;
     if (db::cursor* d = cursor(QStringLiteral("c_code_d2"))) {
         db::order_guard keep(*d);
         d->set_order(QStringLiteral("lkey"));
-        if (d->seek(key + xbase::padr(framework::g().inst.g_language, 2), db::seek_mode::exact))
+        if (d->seek_fields(fields, db::seek_mode::exact))
             text = xbase::rtrim(d->text(QStringLiteral("descript")));
     }
     descriptions_.insert(key, text);

@@ -169,9 +169,9 @@ card_generation::outcome card_generation::generate(db::cursor& cards, const requ
     const xbase::value org(r.org), firm(r.firm), id(ident);
     // the house
     bool hqinfo = false;
-    int checkout_h = 0, checkout_m = 0;
+    int checkout_h = 0, checkout_m = 0, checkin_h = 0, checkin_m = 0;
     QString orgc = r.org, firmc = r.firm;
-    s_.read_rows(QStringLiteral("SELECT hqinfo, checkouth, checkoutm, orgc, firmc FROM s_firm WHERE org = ? AND firm = ?"),
+    s_.read_rows(QStringLiteral("SELECT hqinfo, checkouth, checkoutm, orgc, firmc, checkinh, checkinm FROM s_firm WHERE org = ? AND firm = ?"),
                  {org, firm}, [&](const values& v) {
                      hqinfo = v[0].text().trimmed() == u"Y";
                      checkout_h = int(num(v[1]));
@@ -180,6 +180,8 @@ card_generation::outcome card_generation::generate(db::cursor& cards, const requ
                          orgc = v[3].text();
                          firmc = v[4].text();
                      }
+                     checkin_h = int(num(v[5]));
+                     checkin_m = int(num(v[6]));
                      return false;
                  });
     // the customer's guest code
@@ -227,6 +229,13 @@ card_generation::outcome card_generation::generate(db::cursor& cards, const requ
                      return true;
                  });
 
+    // a card opens on its arrival day at the house's check-in time (a stay without a time
+    // of its own arrives then)
+    const auto arrival_of = [&](const xbase::value& a) {
+        if (!a.is_datetime() || a.as_datetime().empty() || a.as_datetime().seconds_of_day() != 0)
+            return a;
+        return xbase::value(xbase::datetime::from_parts(a.as_datetime().to_date(), checkin_h, checkin_m));
+    };
     const xbase::date hotel_day = os::clock::hotel_day(r.hotelday_seconds);
     const xbase::value now = os::clock::now_value();
     std::set<QString> made;
@@ -272,7 +281,7 @@ card_generation::outcome card_generation::generate(db::cursor& cards, const requ
                          cards.replace(QStringLiteral("bed"), xbase::value(beds[p - 1]));
                          cards.replace(QStringLiteral("departure"), xbase::value(departure));
                          if (!seg->second.arrival.is_null())
-                             cards.replace(QStringLiteral("arrival"), seg->second.arrival);
+                             cards.replace(QStringLiteral("arrival"), arrival_of(seg->second.arrival));
                          for (int i = 0; i < 40; ++i)
                              if (z[i] == u'1')
                                  cards.replace(QStringLiteral("zone%1").arg(i + 1), xbase::value(true));

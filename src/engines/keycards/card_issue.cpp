@@ -77,6 +77,12 @@ void card_issue::set_key(const QString& org, const QString& firm, const QString&
                     guest = v[2].text();
                     return false;
                 });
+    // a guest already in gets cards that open from now
+    s.read_rows(QStringLiteral("SELECT checkio FROM s_reser_p WHERE org = ? AND firm = ? AND ident = ?"),
+                {xbase::value(org_), xbase::value(firm_), xbase::value(ident_)}, [&](const values& v) {
+                    context_.checked_in = v[0].is_text() && v[0].text().trimmed() == u"1";
+                    return !context_.checked_in;
+                });
     context_.guest_number = guest.isEmpty() ? QString(10, u' ') : guest;
     if (!context_.reservation || guest.trimmed().isEmpty())
         return;
@@ -478,7 +484,7 @@ int card_issue::read_card()
     if (a.code == 0 && !a.is_message() && system_) {
         const bool german = state_.inst.g_language.trimmed() == u"D";
         host_.show_error(german ? QStringLiteral("Karteninformation") : QStringLiteral("Card Information"),
-                         card_information(system_->cardcontent, german));
+                         card_information(system_->cardcontent, german, n_.session().settings()));
         return 0;
     }
     if (!a.is_message() && a.code == locks::stopped)
@@ -487,9 +493,18 @@ int card_issue::read_card()
     return -1;
 }
 
-QString card_issue::card_information(const QString& content, bool german)
+QString card_issue::card_information(const QString& content, bool german, const xbase::settings& shown)
 {
-    const auto f = [&content](int k) { return locks::content_field(content, k); };
+    const auto f = [&content, &shown](int k) {
+        const QString v = locks::content_field(content, k);
+        // the start and end as the desk shows dates (the content holds them day first)
+        if (k == 10 || k == 11) {
+            const QDateTime t = QDateTime::fromString(v.trimmed(), QStringLiteral("dd.MM.yyyy HH:mm"));
+            if (t.isValid())
+                return xbase::dtoc(xbase::date::from_qdate(t.date()), shown) + u' ' + t.time().toString(QStringLiteral("HH:mm"));
+        }
+        return v;
+    };
     QStringList lines;
     lines << (german ? QStringLiteral("Zimmer:   ") : QStringLiteral("Room:   ")) + f(3);
     if (!f(4).isEmpty() || !f(5).isEmpty() || !f(6).isEmpty())

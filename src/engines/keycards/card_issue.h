@@ -20,6 +20,7 @@
 
 #include "framework/globals.h"
 #include "platform/devices/lock_system.h"
+#include "platform/xbase/convert.h"
 #include "platform/xbase/date.h"
 
 class QEventLoop;
@@ -105,7 +106,8 @@ public:
     static QString zone_str(const db::cursor& c);
     static card_row row_of(const db::cursor& c);
     // The lines of the card-information window from the fields of a card's content.
-    static QString card_information(const QString& content, bool german);
+    static QString card_information(const QString& content, bool german,
+                                    const xbase::settings& shown = xbase::settings::defaults());
 
     // The wait's polls, for the benchmark's count.
     long long polls() const { return polls_; }

@@ -654,7 +654,7 @@ void nelvform::show_form(QMdiArea* area)
         // A form sized by its text row or its designed size keeps that size in its frame (at
         // least what its layout needs); the frame alone would take the layout's size.
         const bool sized = testAttribute(Qt::WA_Resized);
-        const QSize own = size().expandedTo(sizeHint());
+        const QSize own = size().expandedTo(centred ? minimumSizeHint() : sizeHint());
         QMdiSubWindow* sub = area->addSubWindow(this);
         if (sized)
             sub->resize(own + (sub->sizeHint() - sizeHint()).expandedTo(QSize(0, 0)));
@@ -664,6 +664,13 @@ void nelvform::show_form(QMdiArea* area)
             show();
         sub->installEventFilter(this);  // to tell the frame's close box from the form's own close
         sub->show();
+        if (centred) {
+            // the frame around exactly the form's own size, in the middle of the area
+            const QMargins m = sub->contentsMargins();
+            const QRect room = area->viewport()->rect();
+            const QSize frame = (own + QSize(m.left() + m.right(), m.top() + m.bottom())).boundedTo(room.size());
+            sub->setGeometry(QRect(room.center() - QPoint(frame.width() / 2, frame.height() / 2), frame));
+        }
         for (nelvcmdbutton* b : findChildren<nelvcmdbutton*>())
             b->follow_window();
     } else {
@@ -707,7 +714,8 @@ void nelvform::fit_window()
         room = screen->availableGeometry();
     if (room.isEmpty())
         return;
-    const QSize size = w->size().expandedTo(w->sizeHint()).boundedTo(room.size());
+    // a centred form keeps its designed size: only what its layout cannot do without
+    const QSize size = w->size().expandedTo(centred ? w->minimumSizeHint() : w->sizeHint()).boundedTo(room.size());
     if (size != w->size())
         w->resize(size);
     QRect frame = sub ? w->geometry() : w->frameGeometry();

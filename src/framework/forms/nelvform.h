@@ -105,6 +105,9 @@ public:
     QString corg, cfirm;           // the form's house
     bool cmdexpert = true;
     bool modal = false;
+    // Opens at its designed size (the text row's, zoomed) in the middle of the main window,
+    // the same each time, wherever other forms stand.
+    bool centred = false;
     // Read by the record button bar.
     QString KeyCheck;              // alias searched for duplicate keys, blank = none
     bool lstartatend = false;      // open on the last record

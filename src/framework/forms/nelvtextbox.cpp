@@ -263,7 +263,8 @@ xbase::value nelvtextbox::hot_key_value(QChar letter) const
 
 bool nelvtextbox::refuses_typing(const QKeyEvent* e) const
 {
-    if (maxLength() <= 0 || maxLength() >= 32767)
+    // an input mask holds its own places (and its literals, "999%"), and takes no more
+    if (maxLength() <= 0 || maxLength() >= 32767 || !inputMask().isEmpty())
         return false;
     const QString t = e->text();
     if (t.isEmpty() || t.at(0).unicode() < 32 || t.at(0).unicode() == 127)

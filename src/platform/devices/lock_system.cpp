@@ -169,7 +169,7 @@ answer nelv_lock::issue_card_(const locks::card& c)
 {
     const QChar sep(0xB3);
     const QString format = QStringLiteral("dd.MM.yyyy HH:mm");
-    pending_ = QString(3, sep) + c.room + QString(7, sep) + c.now.toString(format) + sep + c.departure.toString(format) + sep +
+    pending_ = QString(3, sep) + c.room + QString(7, sep) + locks::valid_from(c).toString(format) + sep + c.departure.toString(format) + sep +
                c.user.trimmed() + sep;
     mark_sent();
     poll_in(delay_ms + 20);

@@ -118,6 +118,13 @@ QList<int> zones_on(const QString& zones)
     return on;
 }
 
+QDateTime valid_from(const card& c)
+{
+    if (c.checked_in || !c.arrival.isValid() || !(c.arrival > c.now))
+        return c.now;
+    return c.arrival;
+}
+
 QDateTime card_start(const card& c, const settings& s)
 {
     const QDateTime now = c.now;

@@ -73,7 +73,12 @@ struct card {
     QStringList zone_names;      // the prompts of zone 1..40 (Assa Abloy's common rooms)
     int room_beds = -1;          // the room's bed count (Dialock), -1 unknown
     bool repeat = false;         // Assa Abloy: the guest card after a joiner found no card
+    bool checked_in = false;     // a stay of the reservation is checked in
 };
+
+// When a card of the simulated encoder begins to open: at the card's arrival (its day at
+// the house's check-in time) while that lies ahead and the guest is not in yet, else now.
+QDateTime valid_from(const card& c);
 
 // A driver's answer: 0 done (written, sent), -1 still waiting, a positive card_error, or a
 // message of the encoder's own (then `text` is set and shown without a number).

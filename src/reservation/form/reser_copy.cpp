@@ -192,6 +192,13 @@ void reser_copy::cmdpasteh_click()
     refresh();
 }
 
+void reser_copy::cmdcopy_click()
+{
+    if (!usable())
+        return;
+    start(take(all_children), true);
+}
+
 void reser_copy::start(reservation_copy source, bool expert)
 {
     if (framework::g().user.g_r03)

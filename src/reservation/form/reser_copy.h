@@ -42,6 +42,13 @@ public:
     void cmdexpert_rightclick();
     void cmdcopyh_click();
     void cmdpasteh_click();
+    // The bar's Copy: a new reservation of this house from the current one, as the expert
+    // copy makes it (stays, rooms, board and terms, not checked in, without bills and the
+    // card pre-authorisation), its travellers left out without a question.
+    void cmdcopy_click();
+    bool copyable() const { return usable(); }
+    // The bar is adding a copy (its head and rows come from the source).
+    bool copying() const { return source_.has_value(); }
 
     // A copy waits to be pasted.
     bool has_copy() const { return held_.has_value(); }

@@ -33,6 +33,7 @@ class QPushButton;
 class f_freebeds;
 class f_hq;
 class nelvbtns;
+class nelvcmdbutton;
 class nelvcombobox;
 class nelvdescript;
 class nelvgrid;
@@ -211,6 +212,8 @@ public:
     xbase::value date;  // the last date searched
 
     nelvbtns* btns = nullptr;         // Nelvbtns1
+    nelvcmdbutton* cmdcards = nullptr;  // the reservation's key cards, in the bar
+    nelvcmdbutton* cmdscan = nullptr;   // the traveller scan, in the bar
     nelvpageframe* pages_ = nullptr;  // Nelvpageframe1
     nelvgrid* grid = nullptr;         // NelvGrid1
     nelvoptiongroup* options = nullptr;  // Nelvoptiongroup1
@@ -252,10 +255,12 @@ private:
     void billing_page();
     bool nights_by(int change);  // the stay page's i_nights raised (lowered) as typed
     QString new_ident();
-    // The form the bar's copy button opens for the current reservation: "s_card", "m_part"
-    // or "m_scandoc"; empty when none applies or it is not there.
-    QString copy_target();
-    // cmd1 to cmd3 and cmdCopy by the user's rights and what they open.
+    // The forms the bar's key-card and scan buttons open for the current reservation:
+    // "s_card" while the workstation uses key cards; else "m_part" or "m_scandoc" for a
+    // configured scanner; empty when none applies or it is not there.
+    QString card_target();
+    QString scan_target();
+    // cmd1 to cmd3, cmdCopy, cmdcards and cmdscan by the user's rights and what they open.
     void refresh_form_buttons();
     void set_house_caption();
     db::cursor& c(const QString& alias) const;

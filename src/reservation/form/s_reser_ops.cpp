@@ -1,6 +1,7 @@
 // The reservation form's record life (its hooks in the button bar: defaults, identity, the
 // first path, the group limit, what a delete removes, the form buttons) and the operations
 // through which other windows and the unattended program drive an instance.
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QTabBar>
 
@@ -16,6 +17,7 @@
 #include "framework/forms/messages.h"
 #include "framework/forms/modal_run.h"
 #include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcmdfirm.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvdescript.h"
@@ -84,10 +86,10 @@ void s_reser::install_hooks()
             r.replace(QStringLiteral("ruser05"), user);
     };
     // A new reservation asks for its guest: found in the guest file, made new or left for
-    // later; an expert house or caller is not asked.
+    // later; an expert house or caller is not asked, nor a copy, which has its guest.
     h.added = [this] {
         db::cursor* house = session().find(QStringLiteral("s_firm"));
-        if (is_expert || !isVisible() || forms::messages::unattended() || (house && house->on_row() && house->logical(QStringLiteral("st_expert"))))
+        if (is_expert || (copy_ && copy_->copying()) || !isVisible() || forms::messages::unattended() || (house && house->on_row() && house->logical(QStringLiteral("st_expert"))))
             return;
         std::unique_ptr<nelvform> question(forms::form_registry::make(QStringLiteral("m_guest"), {}));
         stay_page* stay = forms::find_page<stay_page>(*this);
@@ -219,28 +221,46 @@ void s_reser::install_hooks()
     wire_record_buttons();
 }
 
-// The bar's own buttons: key cards or the traveller scan, the letter, the documents and the
-// mail of the current reservation.
+// The bar's own buttons: the copy of the reservation, the key cards and the traveller scan,
+// the letter, the documents and the mail of the current reservation.
 void s_reser::wire_record_buttons()
 {
     const auto open = [this](const QString& form, std::vector<xbase::value> args) {
         if (nelvform* f = forms::form_registry::make(form, args))
             f->show_form();
     };
-    // The bar's copy button opens the key cards, else the traveller scan.
+    // Copy makes a new reservation from the current one (reser_copy), not the bar's copy
+    // of the head alone.
     if (QPushButton* b = btns->button(QStringLiteral("cmdCopy"))) {
         QObject::disconnect(b, &QPushButton::clicked, btns, nullptr);
-        connect(b, &QPushButton::clicked, this, [this, open] {
-            const QString target = copy_target();
+        connect(b, &QPushButton::clicked, this, [this] {
+            if (copy_)
+                copy_->cmdcopy_click();
+        });
+    }
+    // The key cards and the traveller scan sit in the bar after the record buttons.
+    auto* row = qobject_cast<QHBoxLayout*>(btns->layout());
+    const auto add = [this, row, open](const QString& name, bool cards) {
+        auto* b = new nelvcmdbutton(name, btns);
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::TabFocus);
+        if (row)
+            row->insertWidget(row->count() - 1, b);
+        b->hide();
+        connect(b, &QPushButton::clicked, this, [this, open, cards] {
+            const QString target = cards ? card_target() : scan_target();
             db::cursor& r = c(QStringLiteral("s_reser"));
             if (target.isEmpty() || btns->editmode() || r.eof() || r.bof())
                 return;
             std::vector<xbase::value> args = {xbase::value(corg), xbase::value(cfirm), xbase::value(r.text(QStringLiteral("ident")))};
-            if (target != u"s_card")
+            if (!cards)
                 args.insert(args.end(), {xbase::value(r.text(QStringLiteral("reg"))), xbase::value(r.text(QStringLiteral("guest_g")))});
             open(target, std::move(args));
         });
-    }
+        return b;
+    };
+    cmdcards = add(QStringLiteral("cmdcards"), true);
+    cmdscan = add(QStringLiteral("cmdscan"), false);
     if (QPushButton* b = btns->button(QStringLiteral("cmd1")))
         connect(b, &QPushButton::clicked, this, [this, open] {
             db::cursor& r = c(QStringLiteral("s_reser"));
@@ -280,17 +300,33 @@ void s_reser::refresh_form_buttons()
     enable("cmd1", browse && !u.g_r05 && form_registry::has(QStringLiteral("m_letter")));
     enable("cmd2", browse && !u.g_r06 && form_registry::has(QStringLiteral("m_auto")));
     enable("cmd3", !btns->addmode() && !u.g_r08 && form_registry::has(QStringLiteral("m_mail")));
-    // cmdCopy opens the key cards or the traveller scan (there is no plain copy here).
-    enable("cmdCopy", browse && !btns->read_only() && !copy_target().isEmpty());
+    db::cursor& r = c(QStringLiteral("s_reser"));
+    const bool on_row = !r.eof() && !r.bof();
+    enable("cmdCopy", browse && on_row && !btns->read_only() && !u.g_r03 && copy_ && copy_->copyable());
+    // key cards while the workstation uses them, else the scan of a configured scanner
+    const QString cards = card_target(), scan = scan_target();
+    for (auto [b, target] : {std::pair{cmdcards, cards}, std::pair{cmdscan, scan}}) {
+        if (!b)
+            continue;
+        b->setVisible(!target.isEmpty() && !b->invisible);
+        b->setEnabled(browse && on_row && !target.isEmpty() && !b->disabled);
+    }
 }
 
-QString s_reser::copy_target()
+QString s_reser::card_target()
 {
-    // Key cards in use at the workstation open the card form; otherwise a configured
-    // scanner opens the participants form ("ZEB") or the scanner client, for a reservation
-    // that has an identity.
+    // key cards in use at the workstation open the card form
+    if (f_card(nelv1).cards_enabled() == u"N")
+        return {};
+    return forms::form_registry::has(QStringLiteral("s_card")) ? QStringLiteral("s_card") : QString();
+}
+
+QString s_reser::scan_target()
+{
+    // without key cards a configured scanner opens the participants form ("ZEB") or the
+    // scanner client, for a reservation that has an identity
     if (f_card(nelv1).cards_enabled() != u"N")
-        return forms::form_registry::has(QStringLiteral("s_card")) ? QStringLiteral("s_card") : QString();
+        return {};
     db::cursor& r = c(QStringLiteral("s_reser"));
     const QString scanner = scannerpresent.trimmed().toUpper();
     if (scanner.isEmpty() || scanner.startsWith(QLatin1String("NO")) || r.eof() || r.bof() ||

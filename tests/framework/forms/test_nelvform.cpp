@@ -2,6 +2,11 @@
 // the refresh of grids on pages that are not shown.
 #include <QtTest>
 
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QVBoxLayout>
+
 #include "forms_fixture.h"
 #include "framework/forms/nelvpageframe.h"
 #include "framework/forms/nelvtextbox.h"
@@ -199,6 +204,39 @@ private slots:
             lefts << forms.back()->x();
         }
         QCOMPARE(lefts, (QList<int>{0, 20, 40, 60, 80, 0}));
+    }
+
+    // A centred form opens at its designed size in the middle of the main window each
+    // time, whatever other forms stand there; others take the area's own places.
+    void centred_form_opens_in_the_middle()
+    {
+        fixture::forms_installation fx;
+        fx.label("FC", "", "a_plan", "", "Plan", {{"widthform", 600}, {"height", 400}});
+        QMdiArea area;
+        area.resize(1400, 900);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        auto other = std::make_unique<nelvform>(QStringLiteral("s_room"));
+        other->set_designed_size(300, 200);
+        other->start();
+        other->show_form(&area);
+        QList<QRect> frames;
+        for (int i = 0; i < 2; ++i) {
+            auto plan = std::make_unique<nelvform>(QStringLiteral("a_plan"));
+            (new QVBoxLayout(plan.get()))->addWidget(new QLabel(QStringLiteral("days"), plan.get()));
+            plan->set_designed_size(200, 100);
+            plan->centred = true;
+            plan->start();
+            plan->show_form(&area);
+            auto* sub = qobject_cast<QMdiSubWindow*>(plan->parentWidget());
+            QVERIFY(sub);
+            frames << sub->geometry();
+            QCOMPARE(plan->size(), QSize(600, 400));
+            sub->close();
+        }
+        QCOMPARE(frames[0], frames[1]);
+        const QPoint off = frames[0].center() - area.viewport()->rect().center();
+        QVERIFY2(qAbs(off.x()) <= 1 && qAbs(off.y()) <= 1, qPrintable(QStringLiteral("%1 %2").arg(off.x()).arg(off.y())));
     }
 };
 
