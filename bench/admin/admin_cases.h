@@ -1,13 +1,12 @@
 // The cases of bench_admin: each file defines its case and registers it with
-// `static const bool registered = bench_admin::add("pack", run);`; bench_admin runs them in
+// `static const bool registered = bench::add_case("pack", run);`; bench_admin runs them in
 // name order, or those named on its command line. Shared: a fresh installation of the
 // program's declarations, the rounds, and file copies for putting a case's files back.
 #pragma once
 
-#include <functional>
-#include <map>
+#include "bench_cases.h"
+
 #include <memory>
-#include <string>
 
 #include <QDir>
 #include <QFile>
@@ -18,20 +17,6 @@
 #include "platform/db/installation.h"
 
 namespace bench_admin {
-
-using case_fn = std::function<void()>;
-
-inline std::map<std::string, case_fn>& cases()
-{
-    static std::map<std::string, case_fn> all;
-    return all;
-}
-
-inline bool add(const std::string& name, case_fn run)
-{
-    cases()[name] = std::move(run);
-    return true;
-}
 
 inline int rounds(int fallback = 5) { return qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") : fallback; }
 

@@ -112,6 +112,6 @@ void run()
     QFile::remove(kept);
 }
 
-const bool registered = bench_admin::add("merge", run);
+const bool registered = bench::add_case("merge", run);
 
 }  // namespace

@@ -63,6 +63,6 @@ void run()
     QFile::remove(kept);
 }
 
-const bool registered = bench_admin::add("pack", run);
+const bool registered = bench::add_case("pack", run);
 
 }  // namespace

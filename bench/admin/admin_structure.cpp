@@ -118,6 +118,6 @@ void run()
         QFile::remove(f + QStringLiteral(".before"));
 }
 
-const bool registered = bench_admin::add("structure", run);
+const bool registered = bench::add_case("structure", run);
 
 }  // namespace

@@ -100,6 +100,6 @@ void run()
     os::clock::reset();
 }
 
-const bool registered = bench_admin::add("reorg", run);
+const bool registered = bench::add_case("reorg", run);
 
 }  // namespace

@@ -24,7 +24,7 @@
 #include "bench_syncs.h"
 #include "bench_timing.h"
 #include "bookings.h"
-#include "import_cases.h"
+#include "bench_cases.h"
 #include "import_floor.h"
 #include "import_house.h"
 #include "import_run.h"
@@ -174,9 +174,9 @@ void run_series(const series& s)
     std::fflush(stdout);
 }
 
-const bool registered = add("new bookings", [] { run_series({"new bookings", 10, false, 0, false, 3}); }) &&
-                        add("with allocation", [] { run_series({"with allocation", 400, true, 0, false, 1.5}); }) &&
-                        add("matching", [] {
+const bool registered = bench::add_case("new bookings", [] { run_series({"new bookings", 10, false, 0, false, 3}); }) &&
+                        bench::add_case("with allocation", [] { run_series({"with allocation", 400, true, 0, false, 1.5}); }) &&
+                        bench::add_case("matching", [] {
                             run_series({"matching", 10, false, env("HQ_IMPORT_GUESTS", 300000), true, 2});
                         });
 

@@ -13,7 +13,7 @@
 #include "platform/db/session.h"
 #include "engines/sync/channel_table.h"
 #include "engines/sync/sync_run.h"
-#include "sync_cases.h"
+#include "bench_cases.h"
 
 namespace {
 
@@ -94,6 +94,6 @@ void run()
         std::printf("idle run: the run failed\n");
 }
 
-const bool registered = bench_sync::add("idle run", run);
+const bool registered = bench::add_case("idle run", run);
 
 }  // namespace

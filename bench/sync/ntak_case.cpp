@@ -17,7 +17,7 @@
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "engines/sync/ntak_report.h"
-#include "sync_cases.h"
+#include "bench_cases.h"
 
 namespace {
 
@@ -218,6 +218,6 @@ void run()
                    {"report", "grouped reads"});
 }
 
-const bool registered = bench_sync::add("ntak", run);
+const bool registered = bench::add_case("ntak", run);
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "fixtures/recording_run.h"
 #include "scanner_floor.h"
 #include "engines/sync/scan_bookings.h"
-#include "sync_cases.h"
+#include "bench_cases.h"
 
 namespace {
 
@@ -63,6 +63,6 @@ void run()
     bench::compare("scanner", code, raw, 9, {"scan_bookings", "QXmlStreamReader"});
 }
 
-const bool registered = bench_sync::add("scanner", run);
+const bool registered = bench::add_case("scanner", run);
 
 }  // namespace

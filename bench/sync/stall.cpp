@@ -9,7 +9,7 @@
 #include "bench_timing.h"
 #include "platform/net/http_client.h"
 #include "stall_floor.h"
-#include "sync_cases.h"
+#include "bench_cases.h"
 
 namespace {
 
@@ -55,6 +55,6 @@ void run()
                 bench::median(floors), stall_ms, bench::median(ratios));
 }
 
-const bool registered = bench_sync::add("stall", run);
+const bool registered = bench::add_case("stall", run);
 
 }  // namespace

@@ -1,24 +1,13 @@
 // bench_takeover: the takeovers' cases in interleaved rounds against their floors, median of
 // the per-round ratios; `bench_takeover [case...]` runs the named ones only.
-#include <cstdio>
-#include <set>
-#include <string>
 
 #include <QCoreApplication>
 
-#include "takeover_cases.h"
+#include "bench_cases.h"
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    std::set<std::string> only;
-    for (int i = 1; i < argc; ++i)
-        only.insert(argv[i]);
-    for (const auto& [name, run] : bench_takeover::cases()) {
-        if (!only.empty() && !only.count(name))
-            continue;
-        std::printf("-- %s\n", name.c_str());
-        run();
-    }
+    bench::run_cases(argc, argv);
     return 0;
 }

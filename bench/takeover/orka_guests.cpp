@@ -18,7 +18,7 @@
 #include "orka_bench_export.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
-#include "takeover_cases.h"
+#include "bench_cases.h"
 
 namespace {
 
@@ -109,6 +109,6 @@ void run()
     bench::compare(QStringLiteral("orka guests (%1 rows)").arg(n.guests).toUtf8().constData(), code, raw, 5, {"guest step", "raw inserts"});
 }
 
-const bool registered = bench_takeover::add("orka guests", run);
+const bool registered = bench::add_case("orka guests", run);
 
 }  // namespace

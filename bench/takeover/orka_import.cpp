@@ -7,7 +7,7 @@
 #include "engines/takeover/orka_run.h"
 #include "fixtures/house_fixture.h"
 #include "orka_bench_export.h"
-#include "takeover_cases.h"
+#include "bench_cases.h"
 
 namespace {
 
@@ -25,6 +25,6 @@ void run()
     std::printf("orka import: %.1f s (goal 600 s), %s\n", ms / 1000, e == takeover::orka_run::end::converted ? "converted" : "with errors");
 }
 
-const bool registered = bench_takeover::add("orka import", run);
+const bool registered = bench::add_case("orka import", run);
 
 }  // namespace

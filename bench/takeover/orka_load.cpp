@@ -11,7 +11,7 @@
 #include "engines/takeover/orka_text.h"
 #include "orka_bench_export.h"
 #include "split_floor.h"
-#include "takeover_cases.h"
+#include "bench_cases.h"
 
 namespace {
 
@@ -67,6 +67,6 @@ void run()
     }
 }
 
-const bool registered = bench_takeover::add("orka load", run);
+const bool registered = bench::add_case("orka load", run);
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "postings_floor.h"
-#include "takeover_cases.h"
+#include "bench_cases.h"
 
 namespace {
 
@@ -83,6 +83,6 @@ void run()
     bench::compare("postings", code, raw, 7, {"posting_writer", "sqlite3"}, reset);
 }
 
-const bool registered = bench_takeover::add("postings", run);
+const bool registered = bench::add_case("postings", run);
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "framework/globals.h"
 #include "platform/db/installation.h"
 #include "engines/sync/allotment_upload.h"
-#include "upload_cases.h"
+#include "bench_cases.h"
 
 namespace {
 
@@ -108,6 +108,6 @@ void run()
                    {"build", "range read"});
 }
 
-const bool registered = bench_uploads::add("allotment", run);
+const bool registered = bench::add_case("allotment", run);
 
 }  // namespace

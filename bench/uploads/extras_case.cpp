@@ -14,7 +14,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "engines/sync/extras_upload.h"
-#include "upload_cases.h"
+#include "bench_cases.h"
 
 namespace {
 
@@ -111,6 +111,6 @@ void run()
     os::clock::reset();
 }
 
-const bool registered = bench_uploads::add("extras", run);
+const bool registered = bench::add_case("extras", run);
 
 }  // namespace

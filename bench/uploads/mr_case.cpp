@@ -15,7 +15,7 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 #include "engines/sync/mr_upload.h"
-#include "upload_cases.h"
+#include "bench_cases.h"
 
 namespace {
 
@@ -169,6 +169,6 @@ void run()
                    {"build", "grouped read"});
 }
 
-const bool registered = bench_uploads::add("mr", run);
+const bool registered = bench::add_case("mr", run);
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include "platform/xbase/convert.h"
 #include "engines/sync/house_prices.h"
 #include "engines/sync/price_upload.h"
-#include "upload_cases.h"
+#include "bench_cases.h"
 
 namespace {
 
@@ -183,6 +183,6 @@ void run()
     os::clock::reset();
 }
 
-const bool registered = bench_uploads::add("prices", run);
+const bool registered = bench::add_case("prices", run);
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "engines/sync/webcheckin_upload.h"
-#include "upload_cases.h"
+#include "bench_cases.h"
 
 namespace {
 
@@ -232,6 +232,6 @@ void run()
     bench::compare("webcheckin: document of 1,000 reservations", code, [&] { floor.run(); }, 7, {"build", "raw read"});
 }
 
-const bool registered = bench_uploads::add("webcheckin", run);
+const bool registered = bench::add_case("webcheckin", run);
 
 }  // namespace
