@@ -463,10 +463,8 @@ void test_key_cards::reading_a_card()
     QCOMPARE(h.shown.first(), s("insert:Read card|INSERT CARD|"));
     QVERIFY(h.errors().last().startsWith(s("Card Information: Room:   101\r\nBed:    1\r\n")));
     // nobody signed on: no operator, so no user line
-    // the card's times in the installation's date format, not the lock's day-first one
-    const QString end = framework::datetime_text(xbase::datetime::from_parts(xbase::date::from_qdate(QDate(2030, 6, 13)), 10));
-    QVERIFY2(h.errors().last().endsWith(s("\r\nEnd:    ") + end), qPrintable(h.errors().last()));
-    QVERIFY(!end.startsWith(s("13.")));
+    // the card's times in the desk's date format, not the lock's day-first one
+    QCOMPARE(h.errors().last().section(s("\r\nEnd:    "), 1), s("06/13/2030 10:00"));
     QCOMPARE(card_issue::card_information(QString(QChar(0xB3)) + s("LT") + QChar(0xB3) + s("01") + QChar(0xB3) + s("101") +
                                               QChar(0xB3) + s("a") + QChar(0xB3) + QChar(0xB3) + QChar(0xB3),
                                           true),
