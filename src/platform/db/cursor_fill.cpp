@@ -45,24 +45,13 @@ void cursor::refill(std::vector<std::vector<value>> rows)
     // making indexes is a change of the schema (statements prepared again on the files,
     // catalogue writes on the server), dearer than keeping a few hundred rows' keys.
     const bool rebuild = rows.size() >= rebuild_tags_from;
-    // A smaller fill writes over the stored rows by record number, each only where it
-    // differs, and removes those past its last: a work cursor filled again and again from
-    // nearly the same rows (the room allocation's, once per path) rewrote every row and
-    // every index entry twice. A unique tag could meet a key that a later row gives up only
-    // within the fill, so such a table is emptied first.
-    bool in_place = !rebuild;
-    for (int p = 0; p < int(L.plans().size()); ++p)
-        in_place = in_place && L.sql(p).unique_index.empty();
     si.begin(true, d.alias);
     try {
         if (rebuild)
             for (const std::string& drop : L.drop_indexes(schema, dialect))
                 c.exec(drop, d.alias);
-        if (in_place)
-            c.exec("DELETE FROM " + d.qualified + " WHERE _recno > " + std::to_string(rows.size()), d.alias);
-        else
-            c.exec("DELETE FROM " + d.qualified, d.alias);
-        statement st(c, in_place ? L.upsert_sql(d.qualified, dialect) : L.insert_sql(d.qualified), d.alias);
+        c.exec("DELETE FROM " + d.qualified, d.alias);
+        statement st(c, L.insert_sql(d.qualified), d.alias);
         // Each row is conformed where it stands (most values are stored as given) and its
         // values that repeat the row before's keep their stored form.
         const std::vector<value>& blank = L.blank_row();

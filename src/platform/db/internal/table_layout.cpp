@@ -296,27 +296,6 @@ std::string table_layout::insert_sql(const std::string& qualified) const
     return insert_sql(qualified, std::vector<char>(size_t(def_.field_count()), 1), true);
 }
 
-std::string table_layout::upsert_sql(const std::string& qualified, store_dialect d) const
-{
-    std::vector<std::string> cols{"_del", "_ver"};
-    for (int i = 0; i < def_.field_count(); ++i)
-        cols.push_back(q(def_.field(i).name));
-    for (const maintained& m : maintained_)
-        cols.push_back(q(m.column));
-    // The server names the stored row by the table's alias (a bare name is ambiguous there).
-    const bool sqlite = d == store_dialect::sqlite;
-    const std::string stored = sqlite ? "" : "_t.", differs = sqlite ? " IS NOT excluded." : " IS DISTINCT FROM excluded.";
-    std::string set, where;
-    for (const std::string& c : cols) {
-        set += (set.empty() ? "" : ", ") + c + " = excluded." + c;
-        where += (where.empty() ? "" : " OR ") + stored + c + differs + c;
-    }
-    std::string insert = insert_sql(qualified);
-    if (!sqlite)
-        insert.insert(std::string("INSERT INTO ").size() + qualified.size(), " AS _t");
-    return insert + " ON CONFLICT (_recno) DO UPDATE SET " + set + " WHERE " + where;
-}
-
 std::string table_layout::insert_sql(const std::string& qualified, const std::vector<char>& written, bool marks) const
 {
     std::string cols = marks ? "_recno, _del, _ver" : "_recno", vals = marks ? "?, ?, ?" : "?";

@@ -100,10 +100,6 @@ public:
     std::string unique_ddl(int plan, const std::string& schema, const std::string& table,
                            store_dialect d = store_dialect::sqlite) const;
     std::string insert_sql(const std::string& qualified) const;   // all columns, _recno given
-    // insert_sql's statement that, on a row of that _recno already stored, writes only a
-    // row that differs from it: the fill of a work table whose rows mostly stay as they were
-    // leaves those rows and their index entries alone. Parameters as insert_sql's.
-    std::string upsert_sql(const std::string& qualified, store_dialect d) const;
     // The same naming only _recno, the fields `written` marks (one per field), the
     // maintained columns and, with `marks`, _del and _ver: the others take their defaults.
     // Parameters in that order.
