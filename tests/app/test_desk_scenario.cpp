@@ -4086,105 +4086,6 @@ private slots:
         SEES(d, "title", "Hostel Quarters");
         done();
     }
-
-    // Miscellaneous > the takeover of another program's export files: the supervisor copies
-    // a small Orka export into the folder orka, leaves the rooms and meeting rooms (the other
-    // desks have them open) and converts the guests and their contact person (one whose
-    // master is missing passed over); both report files open, and the guests stand from 3000
-    // on beside the house's own, which stay.
-    void orka_migration_from_the_menu()
-    {
-        NEEDS("supervisor_desk_signs_on");
-        driven_desk& d = *admin_desk_;
-        using orka_fixture::cols;
-        orka_fixture::write_tra(demo->root(), QStringLiteral("0001.tra"),
-                                {cols({{"A", QStringLiteral("Krüger, Paul")}, {"C", QStringLiteral("Kiel")}, {"D", QStringLiteral("24103")},
-                                       {"H", QStringLiteral("1")}, {"M", QStringLiteral("0000000001")}, {"Z", QStringLiteral("2")}}),
-                                 cols({{"A", QStringLiteral("Segelclub Nord")}, {"B", QStringLiteral("Hansen")}, {"F", QStringLiteral("Vorstand")},
-                                       {"M", QStringLiteral("0000000002")}})});
-        orka_fixture::write_tra(demo->root(), QStringLiteral("0308.tra"),
-                                {cols({{"A", QStringLiteral("K1")}, {"J", QStringLiteral("Hansen")}, {"U", QStringLiteral("Ole")},
-                                       {"R", QStringLiteral("0000000002")}}),
-                                 cols({{"A", QStringLiteral("K2")}, {"J", QStringLiteral("Ohne")}, {"R", QStringLiteral("0000000077")}})});
-        // a reservation of the first guest in dormitory D1, with a breakfast the code list maps
-        orka_fixture::write_tra(demo->root(), QStringLiteral("0100.tra"),
-                                {cols({{"A", QStringLiteral("1")}, {"B", QStringLiteral("4711")}, {"C", QStringLiteral("Krüger")},
-                                       {"G", QStringLiteral("orka")}, {"H", QStringLiteral("B")}, {"O", QStringLiteral("0000000001")}})},
-                                false);
-        orka_fixture::write_tra(demo->root(), QStringLiteral("0112.tra"),
-                                {cols({{"A", QStringLiteral("12.06.2030")}, {"B", QStringLiteral("14.06.2030")}, {"F", QStringLiteral("4711")},
-                                       {"G", QStringLiteral("1")}, {"AN", QStringLiteral("1")}})},
-                                false);
-        orka_fixture::write_tra(demo->root(), QStringLiteral("0107.tra"),
-                                {cols({{"A", QStringLiteral("D1")}, {"D", QStringLiteral("00004711")}, {"E", QStringLiteral("12.06.2030")},
-                                       {"F", QStringLiteral("14.06.2030")}, {"G", QStringLiteral("1")}, {"I", QStringLiteral("1")},
-                                       {"R", QStringLiteral("00:00:00")}})},
-                                false);
-        orka_fixture::write_tra(demo->root(), QStringLiteral("0104.tra"),
-                                {cols({{"A", QStringLiteral("4711")}, {"B", QStringLiteral("1.518")}, {"C", QStringLiteral("1")},
-                                       {"D", QStringLiteral("6,50")}, {"H", QStringLiteral("13.06.2030")}, {"K", QStringLiteral("1")},
-                                       {"Q", QStringLiteral("6,50")}, {"S", QStringLiteral("1")}})},
-                                false);
-        orka_fixture::write_tra(demo->root(), QStringLiteral("0003.tra"), {cols({{"A", QStringLiteral("1.518")}, {"C", QStringLiteral("Frühstück")}})},
-                                false);
-        orka_fixture::write_tra(demo->root(), QStringLiteral("0111.tra"), {}, false);
-        orka_fixture::write_tra(demo->root(), QStringLiteral("0050.tra"), {});
-        // the reservation tables are taken alone: the other desks have ended their day
-        for (auto* desk : {&desk2, &desk1})
-            if (*desk) {
-                QVERIFY2((*desk)->exit_through_menu(), qPrintable((*desk)->report()));
-                desk->reset();
-            }
-        const QStringList own = demo->rows(QStringLiteral("SELECT COUNT(*) FROM s_guest WHERE guest < '      3000'"), {});
-        DO(d, key(QStringLiteral("Alt+M")));
-        DO(d, choose(QStringLiteral("Takeover of another program's export files")));
-        SEES(d, "form", "Migration Orka");
-        SEES(d, "focus", "Nelvcheckbox5");
-        SEES(d, "text cmdRefresh", "Konvertieren");
-        DO(d, key(QStringLiteral("Space")));
-        DO(d, key(QStringLiteral("Tab")));
-        SEES(d, "focus", "Nelvcheckbox3");
-        DO(d, key(QStringLiteral("Space")));
-        SEES(d, "state Nelvcheckbox5", "unchecked");
-        SEES(d, "state Nelvcheckbox3", "unchecked");
-        DO(d, click(QStringLiteral("cmdRefresh")));
-        SEES(d, "message", "Wollen Sie die ausgewählten Daten überschreiben?");
-        DO(d, key(QStringLiteral("Return")));
-        SEES(d, "message", "Die gewünschten Daten wurden konvertiert.");
-        DO(d, key(QStringLiteral("Return")));
-        SEES(d, "form", "extras-orka.txt");
-        DO(d, key(QStringLiteral("Escape")));
-        SEES(d, "form", "errors.txt");
-        DO(d, key(QStringLiteral("Escape")));
-        SEES(d, "title", "Hostel Quarters");
-        // the guest file of the migrated house (a guest the mirror brought into another house's
-        // file stays there)
-        const QStringList house = demo->rows(QStringLiteral("SELECT org, firm FROM s_guest WHERE guest = '      3000'"), {});
-        QCOMPARE(house.size(), 1);
-        STORED("SELECT guest, lastname, firstname, salutation, user FROM s_guest WHERE guest >= '      3000' AND org = ? AND firm = ? "
-               "ORDER BY guest",
-               "3000 Krüger Paul Sehr geehrter Herr Krüger, *CONV|3100 Hansen  Sehr geehrte Damen und Herren, *CONV|"
-               "3101 Hansen Ole Sehr geehrte Damen und Herren, *CONV",
-               xbase::value(house[0].section(u' ', 0, 0)), xbase::value(house[0].section(u' ', 1, 1)));
-        QCOMPARE(demo->rows(QStringLiteral("SELECT COUNT(*) FROM s_guest WHERE guest < '      3000'"), {}), own);
-        // the export's reservation in the house, on its guest (whose guest code makes it a group
-        // booking: status B gives a contract) and its dormitory, with its breakfast
-        const QStringList res = demo->rows(QStringLiteral("SELECT org, firm FROM s_reser WHERE ident = '    4711         '"), {});
-        QCOMPARE(res.size(), 1);
-        const xbase::value org(res[0].section(u' ', 0, 0)), firm(res[0].section(u' ', 1, 1));
-        STORED("SELECT reg, guest_r, regcode, match1, user FROM s_reser WHERE ident = '    4711         ' AND org = ? AND firm = ?",
-               "0000004711 3000 22 KRÜGER ORKA", org, firm);
-        STORED("SELECT room, beds, user FROM s_reser_hq WHERE ident = '    4711         ' AND org = ? AND firm = ?", "D1 1.0 *SYS", org, firm);
-        STORED("SELECT article, billtimes FROM s_reser_pr WHERE ident = '    4711         ' AND org = ? AND firm = ?", "BREAKF 1.00", org, firm);
-        done();
-    }
-
-    void supervisor_desk_ends()
-    {
-        NEEDS("supervisor_desk_signs_on");
-        QVERIFY2(admin_desk_->exit_through_menu(), qPrintable(admin_desk_->report()));
-        admin_desk_.reset();
-    }
     // --- end the administrator's tools and the synchronisation window
 
     // --- the desk's texts
@@ -4594,6 +4495,107 @@ private slots:
         done();
     }
     // --- end the desk's fourth walk
+
+    // --- the Orka migration replaces the house's reservations and takes their tables alone:
+    // the supervisor runs it last, after the other desks have ended their day
+    // Miscellaneous > the takeover of another program's export files: the supervisor copies
+    // a small Orka export into the folder orka, leaves the rooms and meeting rooms (the other
+    // desks have them open) and converts the guests and their contact person (one whose
+    // master is missing passed over); both report files open, and the guests stand from 3000
+    // on beside the house's own, which stay.
+    void orka_migration_from_the_menu()
+    {
+        NEEDS("supervisor_desk_signs_on");
+        driven_desk& d = *admin_desk_;
+        using orka_fixture::cols;
+        orka_fixture::write_tra(demo->root(), QStringLiteral("0001.tra"),
+                                {cols({{"A", QStringLiteral("Krüger, Paul")}, {"C", QStringLiteral("Kiel")}, {"D", QStringLiteral("24103")},
+                                       {"H", QStringLiteral("1")}, {"M", QStringLiteral("0000000001")}, {"Z", QStringLiteral("2")}}),
+                                 cols({{"A", QStringLiteral("Segelclub Nord")}, {"B", QStringLiteral("Hansen")}, {"F", QStringLiteral("Vorstand")},
+                                       {"M", QStringLiteral("0000000002")}})});
+        orka_fixture::write_tra(demo->root(), QStringLiteral("0308.tra"),
+                                {cols({{"A", QStringLiteral("K1")}, {"J", QStringLiteral("Hansen")}, {"U", QStringLiteral("Ole")},
+                                       {"R", QStringLiteral("0000000002")}}),
+                                 cols({{"A", QStringLiteral("K2")}, {"J", QStringLiteral("Ohne")}, {"R", QStringLiteral("0000000077")}})});
+        // a reservation of the first guest in dormitory D1, with a breakfast the code list maps
+        orka_fixture::write_tra(demo->root(), QStringLiteral("0100.tra"),
+                                {cols({{"A", QStringLiteral("1")}, {"B", QStringLiteral("4711")}, {"C", QStringLiteral("Krüger")},
+                                       {"G", QStringLiteral("orka")}, {"H", QStringLiteral("B")}, {"O", QStringLiteral("0000000001")}})},
+                                false);
+        orka_fixture::write_tra(demo->root(), QStringLiteral("0112.tra"),
+                                {cols({{"A", QStringLiteral("12.06.2030")}, {"B", QStringLiteral("14.06.2030")}, {"F", QStringLiteral("4711")},
+                                       {"G", QStringLiteral("1")}, {"AN", QStringLiteral("1")}})},
+                                false);
+        orka_fixture::write_tra(demo->root(), QStringLiteral("0107.tra"),
+                                {cols({{"A", QStringLiteral("D1")}, {"D", QStringLiteral("00004711")}, {"E", QStringLiteral("12.06.2030")},
+                                       {"F", QStringLiteral("14.06.2030")}, {"G", QStringLiteral("1")}, {"I", QStringLiteral("1")},
+                                       {"R", QStringLiteral("00:00:00")}})},
+                                false);
+        orka_fixture::write_tra(demo->root(), QStringLiteral("0104.tra"),
+                                {cols({{"A", QStringLiteral("4711")}, {"B", QStringLiteral("1.518")}, {"C", QStringLiteral("1")},
+                                       {"D", QStringLiteral("6,50")}, {"H", QStringLiteral("13.06.2030")}, {"K", QStringLiteral("1")},
+                                       {"Q", QStringLiteral("6,50")}, {"S", QStringLiteral("1")}})},
+                                false);
+        orka_fixture::write_tra(demo->root(), QStringLiteral("0003.tra"), {cols({{"A", QStringLiteral("1.518")}, {"C", QStringLiteral("Frühstück")}})},
+                                false);
+        orka_fixture::write_tra(demo->root(), QStringLiteral("0111.tra"), {}, false);
+        orka_fixture::write_tra(demo->root(), QStringLiteral("0050.tra"), {});
+        // the reservation tables are taken alone: the other desks have ended their day
+        for (auto* desk : {&desk2, &desk1})
+            if (*desk) {
+                QVERIFY2((*desk)->exit_through_menu(), qPrintable((*desk)->report()));
+                desk->reset();
+            }
+        const QStringList own = demo->rows(QStringLiteral("SELECT COUNT(*) FROM s_guest WHERE guest < '      3000'"), {});
+        DO(d, key(QStringLiteral("Alt+M")));
+        DO(d, choose(QStringLiteral("Takeover of another program's export files")));
+        SEES(d, "form", "Migration Orka");
+        SEES(d, "focus", "Nelvcheckbox5");
+        SEES(d, "text cmdRefresh", "Konvertieren");
+        DO(d, key(QStringLiteral("Space")));
+        DO(d, key(QStringLiteral("Tab")));
+        SEES(d, "focus", "Nelvcheckbox3");
+        DO(d, key(QStringLiteral("Space")));
+        SEES(d, "state Nelvcheckbox5", "unchecked");
+        SEES(d, "state Nelvcheckbox3", "unchecked");
+        DO(d, click(QStringLiteral("cmdRefresh")));
+        SEES(d, "message", "Wollen Sie die ausgewählten Daten überschreiben?");
+        DO(d, key(QStringLiteral("Return")));
+        SEES(d, "message", "Die gewünschten Daten wurden konvertiert.");
+        DO(d, key(QStringLiteral("Return")));
+        SEES(d, "form", "extras-orka.txt");
+        DO(d, key(QStringLiteral("Escape")));
+        SEES(d, "form", "errors.txt");
+        DO(d, key(QStringLiteral("Escape")));
+        SEES(d, "title", "Hostel Quarters");
+        // the guest file of the migrated house (a guest the mirror brought into another house's
+        // file stays there)
+        const QStringList house = demo->rows(QStringLiteral("SELECT org, firm FROM s_guest WHERE guest = '      3000'"), {});
+        QCOMPARE(house.size(), 1);
+        STORED("SELECT guest, lastname, firstname, salutation, user FROM s_guest WHERE guest >= '      3000' AND org = ? AND firm = ? "
+               "ORDER BY guest",
+               "3000 Krüger Paul Sehr geehrter Herr Krüger, *CONV|3100 Hansen  Sehr geehrte Damen und Herren, *CONV|"
+               "3101 Hansen Ole Sehr geehrte Damen und Herren, *CONV",
+               xbase::value(house[0].section(u' ', 0, 0)), xbase::value(house[0].section(u' ', 1, 1)));
+        QCOMPARE(demo->rows(QStringLiteral("SELECT COUNT(*) FROM s_guest WHERE guest < '      3000'"), {}), own);
+        // the export's reservation in the house, on its guest (whose guest code makes it a group
+        // booking: status B gives a contract) and its dormitory, with its breakfast
+        const QStringList res = demo->rows(QStringLiteral("SELECT org, firm FROM s_reser WHERE ident = '    4711         '"), {});
+        QCOMPARE(res.size(), 1);
+        const xbase::value org(res[0].section(u' ', 0, 0)), firm(res[0].section(u' ', 1, 1));
+        STORED("SELECT reg, guest_r, regcode, match1, user FROM s_reser WHERE ident = '    4711         ' AND org = ? AND firm = ?",
+               "0000004711 3000 22 KRÜGER ORKA", org, firm);
+        STORED("SELECT room, beds, user FROM s_reser_hq WHERE ident = '    4711         ' AND org = ? AND firm = ?", "D1 1.0 *SYS", org, firm);
+        STORED("SELECT article, billtimes FROM s_reser_pr WHERE ident = '    4711         ' AND org = ? AND firm = ?", "BREAKF 1.00", org, firm);
+        done();
+    }
+    void supervisor_desk_ends()
+    {
+        NEEDS("supervisor_desk_signs_on");
+        QVERIFY2(admin_desk_->exit_through_menu(), qPrintable(admin_desk_->report()));
+        admin_desk_.reset();
+    }
+    // --- end the Orka migration
 
     void desks_end()
     {
