@@ -191,8 +191,8 @@ orka_run::end w_hqorka::cmdrefresh_click()
         return orka_run::end::failed;
     }
     const framework::installation_variables& inst = framework::g().inst;
-    const QString org = xbase::padr(forms::house_pickers::code_of(*i_org).left(3), 3);
-    const QString firm = xbase::padr(forms::house_pickers::code_of(*i_firm).left(3), 3);
+    const QString org = session().padded(QStringLiteral("s_firm"), QStringLiteral("org"), forms::house_pickers::code_of(*i_org));
+    const QString firm = session().padded(QStringLiteral("s_firm"), QStringLiteral("firm"), forms::house_pickers::code_of(*i_firm));
     orka_asker asker;
     asker.tell = [this](const QString& caption, const QString& text, bool warning) {
         QApplication::restoreOverrideCursor();

@@ -142,7 +142,10 @@ account_sum balance_cache::of(const QString& journal, long long journalno, const
         kept_.clear();
         stamp_ = now;
     }
-    const QString key = xbase::padr(journal, 2) + QString::number(journalno) + u'|' + xbase::padr(account, account_control::width);
+    // the journal and account as balance_of seeks them
+    const db::session& ss = n_.session();
+    const QString key = ss.padded(s("s_journal"), s("journal"), journal) + QString::number(journalno) + u'|' +
+                        ss.padded(s("s_journal"), s("account_j"), account);
     if (const auto it = kept_.find(key); it != kept_.end())
         return it->second;
     const account_sum sum = balance_of(n_, state_, journal, journalno, account);

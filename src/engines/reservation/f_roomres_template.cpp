@@ -17,6 +17,9 @@ using xbase::decimal;
 
 namespace {
 
+// A room entry of a template's list names a room by its first six characters.
+constexpr int entry_width = 6;
+
 const QString empty_template = QStringLiteral("#SYSTEM#_EMPTY");
 
 
@@ -235,7 +238,7 @@ void f_roomres::reorder(const QStringList& rooms)
 {
     reorderdel();
     db::cursor& w = w_roomres();
-    const auto item_of = [](const QString& room) { return xbase::padr(room.trimmed().left(6), 6); };
+    const auto item_of = [](const QString& room) { return xbase::padr(room.trimmed(), entry_width); };
     QHash<QString, long long> first;   // item -> record, -1 while none passed
     for (const QString& r : rooms)
         first.insert(item_of(r), -1);
@@ -243,7 +246,7 @@ void f_roomres::reorder(const QStringList& rooms)
         db::order_guard keep(w);
         w.set_order(QStringLiteral("room"));
         w.scan({}, [&](db::cursor& c) {
-            const auto it = first.find(c.text(QStringLiteral("room")).left(6));
+            const auto it = first.find(c.text(QStringLiteral("room")).left(entry_width));
             if (it != first.end() && it.value() < 0 && (!filter || filter(c)))
                 it.value() = c.recno();
             return true;
