@@ -159,9 +159,11 @@ private slots:
         {
             other_desk locker(s("lock"), h.root(), s("s_room"));
             QVERIFY(!db::table_hold::try_take(ss, s("s_room"), db::table_hold::kind::lock));
-            // a workstation that dies leaves nothing held
+            // a workstation that dies leaves nothing held (the server lets its locks go once
+            // it has seen the connection end, a moment after the process)
             locker.kill();
-            QVERIFY(db::table_hold::try_take(ss, s("s_room"), db::table_hold::kind::lock) != nullptr);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                db::table_hold::try_take(ss, s("s_room"), db::table_hold::kind::lock) != nullptr, 10000);
         }
         {
             auto lock = db::table_hold::try_take(ss, s("s_room"), db::table_hold::kind::lock);
