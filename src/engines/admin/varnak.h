@@ -179,7 +179,10 @@ private:
     bool replay_one(db::session& s, db::cursor& c, const log_row& r, bool back, const logged_table* decl);
     bool replay(db::session& s, const std::vector<log_row>& rows, bool back, const xbase::datetime& to);
     // Export's rows into the set's store; the last key exported, 0 for none.
-    long long export_rows(db::session& s, db::installation& store, long long last_key, int gap_seconds);
+    long long export_rows(db::session& s, db::installation& store, long long last_key, int gap_seconds, bool fresh);
+    // The export's rows copied whole into a new set inside the store; nothing where the store
+    // cannot (on the server: the rows are written one by one).
+    std::optional<long long> copy_into_new_set(db::session& s, db::installation& store, long long last_key, long long boundary);
     QStringList keys_given_;  // a roll forward's tables whose pkey numbering is off for it
     QString log_;
     audit_tables tables_;

@@ -10,6 +10,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
+#include "platform/db/range_copy.h"
 #include "platform/db/schema.h"
 #include "platform/db/session.h"
 #include "platform/db/structure_update.h"
@@ -193,13 +194,13 @@ long long varnak::Export(db::session& s, long long last_key, const QString& file
     const bool fresh = !QFileInfo::exists(set_file(file));
     const auto store = open_set(s, *this, set_file(file), fresh);
     // a new set gets its indexes over the rows it took, however the export ends
-    const long long last = export_rows(s, *store, last_key, gap_seconds);
+    const long long last = export_rows(s, *store, last_key, gap_seconds, fresh);
     if (fresh)
         open_set(s, *this, set_file(file));
     return last;
 }
 
-long long varnak::export_rows(db::session& s, db::installation& store, long long last_key, int gap_seconds)
+long long varnak::export_rows(db::session& s, db::installation& store, long long last_key, int gap_seconds, bool fresh)
 {
     // The settled end: the last key followed by the next key after a quiet spell of more
     // than the gap; the newest stretch may still be missing keys another desk has drawn.
@@ -220,6 +221,9 @@ long long varnak::export_rows(db::session& s, db::installation& store, long long
                  });
     if (boundary <= last_key)
         return 0;
+    if (fresh)
+        if (const auto last = copy_into_new_set(s, store, last_key, boundary))
+            return *last;
     std::vector<log_row> rows = read_log_rows(s, log_table(), QStringLiteral("ilog_key > ? AND ilog_key <= ?"),
                                               {xbase::value::integer(last_key), xbase::value::integer(boundary)});
     // one export never holds rows of two program versions
@@ -232,6 +236,47 @@ long long varnak::export_rows(db::session& s, db::installation& store, long long
     const long long last = rows.back().key;
     write_set(store, *this, rows, memo_rows(s, memo_table(), last_key, last), ask_,
               QStringLiteral("Exporting %1 records.").arg(thousands((long long)rows.size())));
+    return last;
+}
+
+std::optional<long long> varnak::copy_into_new_set(db::session& s, db::installation& store, long long last_key, long long boundary)
+{
+    // one export never holds rows of two program versions: up to the first row of another
+    QString version;
+    bool any = false;
+    s.read_cells(QStringLiteral("SELECT cusermsg2 FROM %1 INDEXED BY ilog_key2 WHERE ilog_key > ? ORDER BY ilog_key LIMIT 1").arg(log_table()),
+                 {xbase::value::integer(last_key)}, [&](const db::session::cells& c) {
+                     version = c.text(0);
+                     any = true;
+                     return false;
+                 });
+    if (!any)
+        return 0;
+    long long upto = boundary, count = 0;
+    s.read_cells(QStringLiteral("SELECT MIN(ilog_key) FROM %1 INDEXED BY ilog_key2 WHERE ilog_key > ? AND ilog_key <= ? AND cusermsg2 <> ?")
+                     .arg(log_table()),
+                 {xbase::value::integer(last_key), xbase::value::integer(boundary), xbase::value(version)}, [&](const db::session::cells& c) {
+                     if (!c.null(0))
+                         upto = c.number(0).to_int() - 1;
+                     return false;
+                 });
+    long long last = 0;
+    s.read_cells(QStringLiteral("SELECT MAX(ilog_key), COUNT(*) FROM %1 INDEXED BY ilog_key2 WHERE ilog_key > ? AND ilog_key <= ?").arg(log_table()),
+                 {xbase::value::integer(last_key), xbase::value::integer(upto)}, [&](const db::session::cells& c) {
+                     last = c.null(0) ? 0 : c.number(0).to_int();
+                     count = c.number(1).to_int();
+                     return false;
+                 });
+    if (count == 0)
+        return 0;
+    if (ask_.progress)
+        ask_.progress(0, QStringLiteral("Exporting %1 records.").arg(thousands(count)));
+    // the set is new: nothing in it to pass over, and its rows never leave SQLite
+    if (!db::copy_key_ranges(s, store, {{log_table(), QStringLiteral("ilog_key"), last_key, last},
+                                        {memo_table(), QStringLiteral("ilog_key"), last_key, last}}))
+        return std::nullopt;
+    if (ask_.progress)
+        ask_.progress(100, {});
     return last;
 }
 

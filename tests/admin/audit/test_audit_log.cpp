@@ -737,6 +737,54 @@ private slots:
         QCOMPARE(stored(h, s("SELECT mactions FROM audit_log")).section(u'\r', 0, 0), s("C~PROCESS~~TRIM~"));
     }
 
+    // A new set takes the live rows of one program version up to the settled end with their
+    // memo rows, cell for cell; a later export into the same set adds the next version's. The
+    // set's name is taken as it stands (a quote in it).
+    void export_takes_one_version_with_its_memos()
+    {
+        house_fixture h;
+        start(h);
+        QDateTime t(QDate(2030, 6, 10), QTime(8, 0));
+        os::clock::set(t);
+        h.room(s("101"), 1);
+        os::clock::set(t.addSecs(1));
+        h.room(s("102"), 1);
+        os::clock::set(t.addSecs(2));
+        for (const char* room : {"101", "102"}) {
+            db::cursor& c = room_cursor(h);
+            QVERIFY(seek_room(c, s(room)));
+            c.replace(s("rotext"), xbase::value::memo(s("note of %1").arg(s(room))));
+            c.save();
+        }
+        const QString version = log1().cUserMsg2;
+        log1().cUserMsg2 = s("9.9.9");
+        os::clock::set(t.addSecs(3));
+        h.room(s("103"), 1);
+        os::clock::set(t.addSecs(100));
+        h.room(s("104"), 1);
+        os::clock::reset();
+        log1().cUserMsg2 = version;
+        log1().reorg(h.session(), xbase::datetime::from_qdatetime(t.addSecs(1)));  // marks key 1 deleted
+        QTemporaryDir out;
+        const QString name = out.filePath(s("it's export")), file = name + s(".DBF");
+        QCOMPARE(log1().Export(h.session(), 0, name, 30), 4LL);
+        QCOMPARE(stored_in(file, "SELECT ilog_key FROM nelv_log ORDER BY ilog_key"), s("2 3 4"));
+        QCOMPARE(stored_in(file, "SELECT ilog_key FROM nelv_log_m ORDER BY ilog_key"), s("2 3 4"));
+        QCOMPARE(stored_in(file, "SELECT mactions FROM nelv_log WHERE ilog_key = 3").trimmed(),
+                 stored(h, s("SELECT mactions FROM nelv_log WHERE ilog_key = 3")).trimmed());
+        QCOMPARE(stored_in(file, "SELECT RTRIM(crec_key) || ':' || RTRIM(cusermsg2) FROM nelv_log WHERE ilog_key = 3"),
+                 stored(h, s("SELECT crec_key, cusermsg2 FROM nelv_log WHERE ilog_key = 3")));
+        QCOMPARE(stored_in(file, "SELECT mupdated FROM nelv_log_m WHERE ilog_key = 3"), s("note of 101"));
+        QCOMPARE(set_indexes(file).count(u' ') + 1, 10);
+        // the next version into the same set, up to the last key followed after a quiet spell
+        QCOMPARE(log1().Export(h.session(), 4, name, 30), 5LL);
+        QCOMPARE(stored_in(file, "SELECT ilog_key FROM nelv_log ORDER BY ilog_key"), s("2 3 4 5"));
+        QCOMPARE(stored_in(file, "SELECT RTRIM(cusermsg2) FROM nelv_log WHERE ilog_key = 5"), s("9.9.9"));
+        // the log goes on after the export
+        h.room(s("105"), 1);
+        QCOMPARE(stored(h, s("SELECT COUNT(*) FROM nelv_log")), s("6"));
+    }
+
     // A change through another installation's session goes to that installation's log.
     void other_installation()
     {
