@@ -284,7 +284,8 @@ void varnak::record_run(db::session& s, const QString& other_log, const QString&
     e.key = what;
     e.changes = fmt::line(u'C', QStringLiteral("PROCESS"), QString(), what)
                 + fmt::line(u'C', QStringLiteral("ARGUMENTS"), QString(), QString(arguments).replace(fmt::separator, fmt::sepex));
-    db::transaction_guard tx(s);
+    // the other log's file alone: no super-journal over the files this session does not write
+    db::transaction_guard tx(s, QString(), {other.key_table(), other.log_table(), other.memo_table()});
     other.WriteToLog(s, {e});
     tx.commit();
 }

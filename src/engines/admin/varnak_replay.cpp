@@ -240,7 +240,17 @@ bool varnak::replay(db::session& s, const std::vector<log_row>& rows, bool back,
     if (ok) {
         if (ask_.progress)
             ask_.progress(0, (back ? QStringLiteral("Rolling Back Updates To: ") : QStringLiteral("Rolling Forward Updates From: ")) + xbase::ttoc(to));
-        s.begin();
+        // The run writes its tables (and what the commit's rules write for them) alone: only
+        // their files are locked and synced, without a super-journal over the others.
+        QStringList writes;
+        for (const QString& a : opened)
+            writes << a.mid(alias_of(QString()).size());
+        if (const auto& rules = s.options().triggers)
+            for (const QString& t : QStringList(writes))
+                for (const QString& w : rules->writes_for(t))
+                    if (!writes.contains(w, Qt::CaseInsensitive))
+                        writes << w;
+        db::transaction_guard tx(s, QString(), writes);
         long long done = 0;
         try {
             const long long n = (long long)rows.size();
@@ -304,7 +314,7 @@ bool varnak::replay(db::session& s, const std::vector<log_row>& rows, bool back,
                     ask_.progress(double(done) / double(n) * 100.0, {});
             }
             save_batch();
-            s.commit();
+            tx.commit();
             replay_.replayed = done;
         } catch (const db::error& e) {
             s.rollback();
