@@ -123,24 +123,47 @@ std::vector<change_line> read_lines(const QString& mactions)
 {
     // A carriage return inside a value splits its line: a line holds four separators (a value
     // holds none), so a piece after a line that has fewer belongs to it, and so does a piece
-    // that does not begin as a line does ("<letter>~").
-    QStringList joined;
-    for (const QString& piece : mactions.split(u'\r')) {
-        const bool starts = piece.size() >= 2 && piece[0] >= u'A' && piece[0] <= u'Z' && piece[1] == separator;
-        const bool open = !joined.isEmpty() && joined.back().count(separator) < 4;
-        if (!joined.isEmpty() && (open || (!starts && !piece.isEmpty())))
-            joined.back() += u'\r' + piece;
-        else
-            joined.push_back(piece);
+    // that does not begin as a line does ("<letter>~"). The lines are found as ranges of the
+    // text in one pass; only the three parts a line gives are copied out.
+    const QChar* d = mactions.constData();
+    const qsizetype n = mactions.size();
+    struct range {
+        qsizetype from, to;
+        int separators;
+    };
+    std::vector<range> joined;
+    for (qsizetype from = 0;; ) {
+        qsizetype to = from;
+        int seps = 0;
+        for (; to < n && d[to] != u'\r'; ++to)
+            seps += d[to] == separator;
+        const qsizetype len = to - from;
+        const bool starts = len >= 2 && d[from] >= u'A' && d[from] <= u'Z' && d[from + 1] == separator;
+        const bool open = !joined.empty() && joined.back().separators < 4;
+        if (!joined.empty() && (open || (!starts && len > 0))) {
+            joined.back().to = to;
+            joined.back().separators += seps;
+        } else {
+            joined.push_back({from, to, seps});
+        }
+        if (to >= n)
+            break;
+        from = to + 1;
     }
     std::vector<change_line> out;
-    for (const QString& l : joined) {
-        if (l.trimmed().isEmpty() || l.size() < 2 || l[1] != separator)
+    out.reserve(joined.size());
+    for (const range& r : joined) {
+        if (r.to - r.from < 2 || d[r.from + 1] != separator || r.separators < 3)
             continue;
-        const QStringList parts = l.split(separator);
-        if (parts.size() < 4)
-            continue;
-        out.push_back({l[0], parts[1], parts[2], parts[3]});
+        // the parts between the separators: the field, the old value, the new one (up to the
+        // fourth separator or the line's end)
+        qsizetype at[4] = {r.from + 1, 0, 0, r.to};
+        int k = 1;
+        for (qsizetype i = r.from + 2; i < r.to && k < 4; ++i)
+            if (d[i] == separator)
+                at[k++] = i;
+        const auto part = [&](int i) { return QString(d + at[i] + 1, at[i + 1] - at[i] - 1); };
+        out.push_back({d[r.from], part(0), part(1), part(2)});
     }
     return out;
 }

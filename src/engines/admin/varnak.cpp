@@ -127,6 +127,7 @@ const varnak::field_names& varnak::names_of(const db::table_def& def, const logg
         for (int i = 0; i < def.field_count(); ++i) {
             n.lower << def.field(i).name;
             n.upper << def.field(i).name.toUpper();
+            n.heads << QString(fmt::type_letter(def.field(i))) + fmt::separator + n.upper.back() + fmt::separator;
             n.secret.push_back(t.secret.contains(def.field(i).name));
             // an insert's line: the name, the value at its width, the separators
             n.room += def.field(i).name.size() + std::max(def.field(i).width, 10) + 6;
@@ -167,16 +168,12 @@ QString varnak::process_lu_fields(const db::written_row& row, const logged_table
             continue;
         }
         // the line built in place: a row's insert writes one for each of its fields
-        changes += fmt::type_letter(f);
-        changes += fmt::separator;
-        changes += name;
-        changes += fmt::separator;
+        changes += names.heads[i];
         fmt::append_value_text(changes, f, before, false);
         changes += fmt::separator;
         if (!removed)
             fmt::append_value_text(changes, f, now, true);
-        changes += fmt::separator;
-        changes += u'\r';
+        changes += QLatin1StringView("~\r");
     }
     return changes;
 }

@@ -171,6 +171,7 @@ private:
     struct field_names {
         std::uint64_t serial = 0;
         QStringList lower, upper;
+        QStringList heads;  // a change line's start: "<type>~FIELD~"
         std::vector<bool> secret;
         qsizetype room = 0;  // the length of an insert's lines, about
     };
