@@ -19,6 +19,7 @@
 #include "engines/admin/varnak.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/stored_rows.h"
+#include "fixtures/test_store.h"
 #include "fixtures/workstations.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
@@ -26,6 +27,7 @@
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
 #include "platform/db/pkey_numbering.h"
+#include "platform/db/range_copy.h"
 #include "platform/db/schema.h"
 #include "platform/db/session.h"
 #include "platform/db/structure_update.h"
@@ -783,6 +785,41 @@ private slots:
         // the log goes on after the export
         h.room(s("105"), 1);
         QCOMPARE(stored(h, s("SELECT COUNT(*) FROM nelv_log")), s("6"));
+    }
+
+    // The range copy writes the target's file in one transaction: a copy that meets a key the
+    // target holds under its unique tag leaves the target as it was, and the session goes on
+    // logging. On the server it copies nothing and says so.
+    void range_copy_all_or_nothing()
+    {
+        house_fixture h;
+        start(h);
+        for (const char* room : {"101", "102", "103"})
+            h.room(s(room), 1);
+        QTemporaryDir out;
+        const QString file = out.filePath(s("set.DBF"));
+        auto layout = std::make_shared<db::schema>();
+        for (const char* table : {"nelv_log", "nelv_log_m", "nelv_log_k"}) {
+            db::table_def def = h.session().inst().tables().at(s(table));
+            def.set_database(s("hqfix"));
+            layout->add(std::move(def));
+        }
+        const auto set = db::installation::single_file(file, layout);
+        set->create_or_update();
+        const auto first = db::copy_key_ranges(h.session(), *set, {{s("nelv_log"), s("ilog_key"), 1, 2}});
+        if (test_store::on_server()) {
+            QVERIFY(!first);
+            return;
+        }
+        QVERIFY(first);
+        QCOMPARE(first->front(), 1LL);
+        QCOMPARE(stored_in(file, "SELECT ilog_key FROM nelv_log"), s("2"));
+        QVERIFY_THROWS_EXCEPTION(db::error, db::copy_key_ranges(h.session(), *set, {{s("nelv_log_m"), s("ilog_key"), 0, 3},
+                                                                                    {s("nelv_log"), s("ilog_key"), 0, 3}}));
+        QCOMPARE(stored_in(file, "SELECT ilog_key FROM nelv_log ORDER BY ilog_key"), s("2"));
+        QCOMPARE(stored_in(file, "SELECT COUNT(*) FROM nelv_log_m"), s("0"));
+        h.room(s("104"), 1);
+        QCOMPARE(stored(h, s("SELECT COUNT(*) FROM nelv_log")), s("4"));
     }
 
     // A change through another installation's session goes to that installation's log.
