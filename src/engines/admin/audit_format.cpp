@@ -132,7 +132,7 @@ std::vector<change_line> read_lines(const QString& mactions)
         int separators;
     };
     std::vector<range> joined;
-    for (qsizetype from = 0;; ) {
+    for (qsizetype from = 0;;) {
         qsizetype to = from;
         int seps = 0;
         for (; to < n && d[to] != u'\r'; ++to)
