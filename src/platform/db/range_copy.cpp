@@ -34,6 +34,11 @@ std::optional<std::vector<long long>> copy_key_ranges(session& s, const installa
         std::string sql;
         const key_range_copy* r;
     };
+    // A key the target numbers itself (pkey) is its save's to give: such rows are not copied so.
+    for (const key_range_copy& r : ranges)
+        for (const field_def& f : target.tables().at(r.table).fields())
+            if (f.autoinc)
+                return std::nullopt;
     std::vector<planned> plan;
     for (const key_range_copy& r : ranges) {
         const table_def& from = s.inst().tables().at(r.table);

@@ -26,7 +26,8 @@ struct key_range_copy {
 // The rows copied, range by range. The target's table takes the columns both tables have
 // (the record number is the target's own), the source's deleted rows are left out, the
 // target's rows stay. Nothing where the store cannot copy so (the session on the server, or
-// inside a transaction, which an attach would end): the caller then writes the rows itself.
+// inside a transaction, which an attach would end) or where a target table numbers its pkey
+// itself (its save gives the keys): the caller then writes the rows itself.
 // Throws db::error (the target as it was) when a statement fails.
 std::optional<std::vector<long long>> copy_key_ranges(session& s, const installation& target, const std::vector<key_range_copy>& ranges);
 
