@@ -519,7 +519,8 @@ bool s_eod::open_shift()
     if (!o) {
         for (const char* t : {"s_jhead", "s_journal", "s_tse"})
             session().at(s(t)).revert_all();
-        forms::messages::tell(nelv1, o.why.isEmpty() ? s("msgbox15") : o.why, forms::notice_icon::critical, this);
+        forms::messages::tell(nelv1, o.failure(o.why.isEmpty() ? s("msgbox15") : QString()), this, form_name(),
+                              forms::notice_icon::critical);
         getnumber();
         return false;
     }
@@ -671,7 +672,7 @@ bool s_eod::cmdcashd_click(bool ask, const QString& printer)
             if (!counters.is_locked(desk_rec_))
                 counters.lock(desk_rec_);
         }
-        forms::messages::tell(nelv1, s("msgbox15"), forms::notice_icon::critical, this);
+        forms::messages::tell(nelv1, o.failure(s("msgbox15")), this, form_name(), forms::notice_icon::critical);
         return false;
     }
     // Booked: every lock of the counter table goes.
