@@ -56,6 +56,15 @@ public:
     const db::error* store_error() const { return store_ ? &*store_ : nullptr; }
     db::errc store_code() const { return store_ ? store_->code() : db::errc::usage; }
 
+    // The same failure told by another row (a form's own words for an engine's failure);
+    // success stays success.
+    outcome told_as(QString row) const
+    {
+        outcome o = *this;
+        if (!ok())
+            o.row_ = std::move(row);
+        return o;
+    }
     // Adds a value for the next mark.
     outcome& with(QString v)
     {

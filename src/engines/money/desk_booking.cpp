@@ -82,8 +82,8 @@ framework::outcome desk_outcome::failure(const QString& row) const
 {
     if (ok)
         return {};
-    const QString told = row.isEmpty() ? why : row;
-    return store ? framework::outcome::store_failure(*store, told) : framework::outcome::refusal(told);
+    const framework::outcome o = store ? framework::outcome::store_failure(*store, why) : framework::outcome::refusal(why);
+    return row.isEmpty() ? o : o.told_as(row);
 }
 
 framework::outcome desk_booking::ensure(const QString& name, const QString& anumber, long long nnumber,
