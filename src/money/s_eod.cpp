@@ -293,7 +293,9 @@ void s_eod::getnumberopen()
         if (!ymd.trimmed().isEmpty())
             gledger_ = xbase::date::from_ymd(ymd.left(4).toInt(), ymd.mid(4, 2).toInt(), ymd.mid(6, 2).toInt());
     }
-    booking_->ensure_desk_row(formpos_.trimmed());
+    // a desk's row the store could not make is no desk without a shift: the store's box says so
+    if (const framework::outcome made = booking_->ensure_desk_row(formpos_.trimmed()); made.store_failed())
+        forms::messages::tell(nelv1, made.told_as({}), this, form_name());
     anumber_.clear();
     desk_rec_ = 0;
     if (nelv1.number(shift::desk_row(formpos_.trimmed()))) {
