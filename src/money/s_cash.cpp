@@ -324,8 +324,11 @@ bool s_cash::edit_holder()
     if (forms::messages::ask(nelv1, s("msgbox021"), this)) {
         const QString user = framework::g().user.g_user;
         for (const QString& ident : cs::further_holders(pos, user)) {
-            if (!cs::find_or_make(holders, corg, cfirm, ident, [this] { fill_holder_defaults(); }))
-                continue;
+            if (const framework::outcome found = cs::find_or_make(holders, corg, cfirm, ident, [this] { fill_holder_defaults(); });
+                !found) {
+                forms::messages::tell(nelv1, found, this, form_name());
+                return false;
+            }
             if (lock_now(holders))
                 return moved();
         }
