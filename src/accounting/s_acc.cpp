@@ -765,10 +765,10 @@ bool s_acc::check()
     if (!o) {
         if (!o.errors.isEmpty()) {
             m_errormsg::show_messages(o.errors, true, s("s_acc"));
-        } else if (!o.why.isEmpty()) {
+        } else if (!o.failure) {
             if (m_errormsg* w = m_errormsg::find())
                 w->close();
-            forms::messages::tell(nelv1, o.why, forms::notice_icon::warning, this);
+            forms::messages::tell(nelv1, o.failure, this, form_name());
         }
         if (o.refill)
             fillgrid();

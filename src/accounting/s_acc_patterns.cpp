@@ -219,15 +219,14 @@ void s_acc::save_pattern()
     }
     if (patterns_->exists(corg, cfirm, p.entry.jbtext) && !forms::messages::ask(nelv1, s("msgbox54"), this))
         return;
-    const engines::accounting_patterns::result r = patterns_->save(corg, cfirm, p);
+    const framework::outcome saved = patterns_->save(corg, cfirm, p);
     fill_patterns();
-    if (r == engines::accounting_patterns::result::done) {
+    if (saved) {
         i_pattern->setCurrentIndex(i_pattern->findData(p.entry.jbtext.trimmed()));
         pattern_before_ = i_pattern->currentText();
-    } else {
-        qWarning("booking pattern not saved: %s", qPrintable(patterns_->detail()));
     }
     pattern_buttons();
+    forms::messages::tell(nelv1, saved, this, form_name());
 }
 
 void s_acc::delete_pattern()
@@ -237,17 +236,11 @@ void s_acc::delete_pattern()
     const QString name = i_pattern->currentText();
     if (name.trimmed().isEmpty() || !patterns_->exists(corg, cfirm, name) || !forms::messages::ask(nelv1, s("msgbox01"), this))
         return;
-    switch (patterns_->remove(corg, cfirm, name)) {
-    case engines::accounting_patterns::result::done:
+    const framework::outcome removed = patterns_->remove(corg, cfirm, name);
+    if (removed)
         fill_patterns();
-        break;
-    case engines::accounting_patterns::result::locked:
-        // another workstation holds the pattern: said, not left silent
-        forms::messages::tell(nelv1, s("msgbox57"), forms::notice_icon::warning, this);
-        break;
-    default:
-        break;
-    }
+    // another workstation holds the pattern: said, not left silent
+    forms::messages::tell(nelv1, removed, this, form_name());
 }
 
 }  // namespace accounting

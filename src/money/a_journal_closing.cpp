@@ -103,9 +103,8 @@ bool a_journal_closing::close_number()
 {
     fill_desks();
     engines::journal_closing closing(session(), nelv1, framework::g());
-    const QString refused = closing.refusal(journal, journalno);
-    if (!refused.isEmpty()) {
-        forms::messages::tell(nelv1, refused, forms::notice_icon::information, this);
+    if (const framework::outcome refused = closing.refusal(journal, journalno); !refused) {
+        forms::messages::tell(nelv1, refused, this, form_name(), forms::notice_icon::information);
         return false;
     }
     if (!openstatus.isEmpty() && nelv1.readlabel(s("FC"), s("msgbox43"))) {
@@ -116,7 +115,7 @@ bool a_journal_closing::close_number()
         return false;
     const engines::closing_outcome o = closing.close(journal, journalno, caption());
     if (!o) {
-        forms::messages::tell(nelv1, o.why, forms::notice_icon::warning, this);
+        forms::messages::tell(nelv1, o.failure, this, form_name());
         fill_desks();
         return false;
     }

@@ -253,7 +253,8 @@ void s_cash::fill_holder_defaults()
 void s_cash::open_holder()
 {
     db::cursor& holders = session().at(holder_alias);
-    cs::find_or_make(holders, corg, cfirm, cs::shared_holder(pos), [this] { fill_holder_defaults(); });
+    forms::messages::tell(nelv1, cs::find_or_make(holders, corg, cfirm, cs::shared_holder(pos), [this] { fill_holder_defaults(); }),
+                          this, form_name());
     go_lowest_bill();
 }
 
@@ -313,15 +314,21 @@ bool s_cash::edit_holder()
             go_lowest_bill();
         return true;
     };
-    if (!cs::find_or_make(holders, corg, cfirm, shared, [this] { fill_holder_defaults(); }))
+    if (const framework::outcome found = cs::find_or_make(holders, corg, cfirm, shared, [this] { fill_holder_defaults(); });
+        !found) {
+        forms::messages::tell(nelv1, found, this, form_name());
         return false;
+    }
     if (lock_now(holders))
         return moved();
     if (forms::messages::ask(nelv1, s("msgbox021"), this)) {
         const QString user = framework::g().user.g_user;
         for (const QString& ident : cs::further_holders(pos, user)) {
-            if (!cs::find_or_make(holders, corg, cfirm, ident, [this] { fill_holder_defaults(); }))
-                continue;
+            if (const framework::outcome found = cs::find_or_make(holders, corg, cfirm, ident, [this] { fill_holder_defaults(); });
+                !found) {
+                forms::messages::tell(nelv1, found, this, form_name());
+                return false;
+            }
             if (lock_now(holders))
                 return moved();
         }

@@ -256,24 +256,26 @@ bool s_count::check()
         forms::messages::tell(nelv1, s("msgbox1105"), forms::notice_icon::warning, this);
         return false;
     }
-    const auto refuse = [this](const char* row) {
+    const auto refuse = [this](const framework::outcome& why) {
         release_desk();
         m_errormsg::release_window();
-        forms::messages::tell(nelv1, s(row), forms::notice_icon::warning, this);
+        forms::messages::tell(nelv1, why, this, form_name());
         return false;
     };
-    if (!booking_.ensure_desk_row(pos_) || !nelv1.number(engines::desk_shift::desk_row(pos_)))
-        return refuse("msgbox15");
+    if (const framework::outcome made = booking_.ensure_desk_row(pos_); !made)
+        return refuse(made);
+    if (!nelv1.number(engines::desk_shift::desk_row(pos_)))
+        return refuse(framework::outcome::refusal(s("msgbox15")));
     db::cursor& c = nelv1.c_number();
     const long long row = c.recno();
     if (!c.is_locked(row)) {
         if (!c.lock(row))
-            return refuse("msgbox15");
+            return refuse(framework::outcome::refusal(s("msgbox15")));
         locked_row_ = row;
     }
     c.refresh_row();
     if (engines::desk_shift::is_closed(c.text(s("anumber"))) && framework::g().inst.g_aopenpos != u"Y")
-        return refuse("msgbox29");
+        return refuse(framework::outcome::refusal(s("msgbox29")));
     return true;
 }
 

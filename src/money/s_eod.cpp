@@ -293,7 +293,9 @@ void s_eod::getnumberopen()
         if (!ymd.trimmed().isEmpty())
             gledger_ = xbase::date::from_ymd(ymd.left(4).toInt(), ymd.mid(4, 2).toInt(), ymd.mid(6, 2).toInt());
     }
-    booking_->ensure_desk_row(formpos_.trimmed());
+    // a desk's row the store could not make is no desk without a shift: the store's box says so
+    if (const framework::outcome made = booking_->ensure_desk_row(formpos_.trimmed()); made.store_failed())
+        forms::messages::tell(nelv1, made.told_as({}), this, form_name());
     anumber_.clear();
     desk_rec_ = 0;
     if (nelv1.number(shift::desk_row(formpos_.trimmed()))) {
@@ -519,7 +521,8 @@ bool s_eod::open_shift()
     if (!o) {
         for (const char* t : {"s_jhead", "s_journal", "s_tse"})
             session().at(s(t)).revert_all();
-        forms::messages::tell(nelv1, o.why.isEmpty() ? s("msgbox15") : o.why, forms::notice_icon::critical, this);
+        forms::messages::tell(nelv1, o.failure(o.why.isEmpty() ? s("msgbox15") : QString()), this, form_name(),
+                              forms::notice_icon::critical);
         getnumber();
         return false;
     }
@@ -671,7 +674,7 @@ bool s_eod::cmdcashd_click(bool ask, const QString& printer)
             if (!counters.is_locked(desk_rec_))
                 counters.lock(desk_rec_);
         }
-        forms::messages::tell(nelv1, s("msgbox15"), forms::notice_icon::critical, this);
+        forms::messages::tell(nelv1, o.failure(s("msgbox15")), this, form_name(), forms::notice_icon::critical);
         return false;
     }
     // Booked: every lock of the counter table goes.

@@ -405,7 +405,9 @@ bool m_auto::cmdsave_click()
     }
     if (r.what != engines::document_store::outcome::added) {
         const char* row = r.what == engines::document_store::outcome::refused_path ? "msgbox10" : "msgbox11";
-        forms::messages::tell(nelv1, s(row), forms::notice_icon::warning, this);
+        // a store that failed is told by the same row, its error logged
+        const framework::outcome told = r.failure ? framework::outcome::refusal(s(row)) : r.failure.told_as(s(row));
+        forms::messages::tell(nelv1, told, this, form_name());
         return false;
     }
     show_list();
@@ -431,9 +433,11 @@ bool m_auto::cmdremove_click(bool ask, bool delete_file)
         delete_file = forms::messages::ask(nelv1, s("msgbox012"), this);
     }
     engines::document_store store(session(), program_folder(), folders());
-    const bool removed = store.remove(a.recno(), delete_file).what == engines::document_store::outcome::removed;
+    const engines::document_store::result r = store.remove(a.recno(), delete_file);
     show_list();
-    return removed;
+    // held at another workstation, or not stored: said, not left silent
+    forms::messages::tell(nelv1, r.failure, this, form_name());
+    return r.what == engines::document_store::outcome::removed;
 }
 
 void m_auto::command(const QString& code)

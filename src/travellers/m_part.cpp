@@ -1,6 +1,7 @@
 #include "travellers/m_part.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -461,6 +462,8 @@ bool m_part::savedata()
         res = store.save(r);
     }
     if (res.what != engines::traveller_store::outcome::saved) {
+        if (res.failure.store_failed())
+            qWarning().noquote() << form_name() << res.failure.detail();
         msgbox(s("msgbox03"));
         return false;
     }

@@ -401,8 +401,8 @@ private slots:
         d.ready();
         {
             engines::accounting_patterns p(d.h.session(), framework::g());
-            QVERIFY(p.save(s("001"), s("001"), {sale, s("C")}) == engines::accounting_patterns::result::done);
-            QVERIFY(p.save(s("001"), s("001"), {split, s("C")}) == engines::accounting_patterns::result::done);
+            QVERIFY(p.save(s("001"), s("001"), {sale, s("C")}));
+            QVERIFY(p.save(s("001"), s("001"), {split, s("C")}));
         }
         accounting::s_acc f;
         f.start();
@@ -445,11 +445,11 @@ private slots:
         e.amount = dec("10");
         db::session other(d.h.installation());
         engines::accounting_patterns there(other, framework::g());
-        QVERIFY(there.save(s("001"), s("001"), {e, s("C")}) == engines::accounting_patterns::result::done);
+        QVERIFY(there.save(s("001"), s("001"), {e, s("C")}));
         e.amount = dec("11");
         {
             engines::accounting_patterns here(d.h.session(), framework::g());
-            QVERIFY(here.save(s("001"), s("001"), {e, s("C")}) == engines::accounting_patterns::result::done);
+            QVERIFY(here.save(s("001"), s("001"), {e, s("C")}));
         }
         QCOMPARE(stored(d.h, s("SELECT jbtext, amount FROM s_accpa")), s("Rent:11"));
 
@@ -472,6 +472,26 @@ private slots:
         QCOMPARE(d.told.last(), s("Delete this booking pattern?"));
         QCOMPARE(stored(d.h, s("SELECT COUNT(*) FROM s_accpa")), s("0"));
         QCOMPARE(f.i_pattern->count(), 0);
+    }
+
+    // The patterns' table gone: saving returns the store's failure (the form tells it in the
+    // database box), where it used to end in a silent log line.
+    void pattern_store_failure_is_returned()
+    {
+        form_desk d;
+        house(d);
+        d.ready();
+        engines::accounting_entry e;
+        e.atransact = s("50");
+        e.jbtext = s("Rent");
+        e.amount = dec("10");
+        engines::accounting_patterns p(d.h.session(), framework::g());
+        QVERIFY(p.list(s("001"), s("001")).empty());
+        d.h.raw_sql(s("hqvar"), s("DROP TABLE s_accpa"));
+        const framework::outcome saved = p.save(s("001"), s("001"), {e, s("C")});
+        QVERIFY(saved.store_failed());
+        QVERIFY(saved.row().isEmpty());
+        QCOMPARE(p.save(s("001"), s("001"), {engines::accounting_entry{}, s("C")}).row(), s("msgbox53"));
     }
 
     // Booking the marked open credits moves every marked reservation's credit, not the
@@ -579,7 +599,7 @@ private slots:
                 e.atransact = s("50");
                 e.jbtext = s(name);
                 e.amount = dec("10");
-                QVERIFY(p.save(s("001"), s("001"), {e, s("C")}) == engines::accounting_patterns::result::done);
+                QVERIFY(p.save(s("001"), s("001"), {e, s("C")}));
             }
         }
         accounting::s_acc f;

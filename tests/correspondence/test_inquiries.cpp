@@ -128,6 +128,7 @@ private slots:
     void history_values();
     void status_over_the_guest_file();
     void status_from_another_installation();
+    void status_kept_when_stays_unreadable();
     void list_names_category_and_guest();
     void list_user_filter_data();
     void list_user_filter();
@@ -244,6 +245,30 @@ void test_inquiries::status_from_another_installation()
     QVERIFY(!save.has_reservation(s("001"), s("001"), g5));
     // the other installation was only read
     QCOMPARE(count_of(far.session(), s("SELECT COUNT(*) FROM s_reser")), s("1"));
+}
+
+// A house of the guest file whose installation cannot be read is no house without stays:
+// the answer is the store's failure, and a "7" is not taken back while it lasts.
+void test_inquiries::status_kept_when_stays_unreadable()
+{
+    house_fixture h;
+    house_fixture far(s("003"), s("001"));
+    h.house();
+    h.house_of(s("003"), s("001"), {{s("orgc"), s("001")}, {s("firmc"), s("001")}, {s("fuser12"), value(far.root())}});
+    far.raw_sql(s("hqvar"), s("DROP TABLE s_reser"));
+    const QString g4 = house_fixture::guest_no(4);
+    inquiry_save save(h.session(), h.config(s("s_inquiry")), framework::g());
+    const inquiry_save::reservation_check r = save.has_reservation(s("001"), s("001"), g4);
+    QVERIFY(!r);
+    QVERIFY(r.failure.store_failed());
+    db::cursor& q = h.session().open(s("s_inquiry"), s("s_inquiry"), db::buffering::table);
+    q.append();
+    q.replace(s("org"), value(s("001")));
+    q.replace(s("firm"), value(s("001")));
+    q.replace(s("guest"), value(g4));
+    q.replace(s("catstat"), value(s("7")));
+    QVERIFY(save.refresh_status(true, false) == inquiry_save::face::none);
+    QCOMPARE(q.text(s("catstat")), s("7 "));
 }
 
 // The list's category column shows code and description, its status column the status's

@@ -188,7 +188,7 @@ struct acc_desk {
     }
 };
 
-QString why(const accounting_outcome& o) { return o.why + u' ' + o.detail + u' ' + o.errors; }
+QString why(const accounting_outcome& o) { return o.failure.detail() + u' ' + o.errors; }
 
 }  // namespace
 
@@ -474,7 +474,7 @@ private slots:
         pay.settle[0].shown_open = dec("400");
         const QString before = d.everything();
         accounting_outcome p = d.engine.book(pay);
-        QCOMPARE(p.why, s("msgbox56"));
+        QCOMPARE(p.failure.row(), s("msgbox56"));
         QVERIFY(p.refill);
         QCOMPARE(d.everything(), before);
         pay.settle[0].shown_open = dec("500");
@@ -698,7 +698,7 @@ private slots:
         d.set_all("c_number", {{s("anumber"), engines::desk_shift::closed(s("2030061001"))}}, pos_row);
         QString before = d.everything();
         accounting_outcome o = d.engine.book(plain);
-        QCOMPARE(o.why, s("msgbox29"));
+        QCOMPARE(o.failure.row(), s("msgbox29"));
         QCOMPARE(d.everything(), before);
         // with automatic opening the desk opens in the next shift of the day
         framework::g().inst.g_aopenpos = s("Y");
@@ -717,15 +717,23 @@ private slots:
         e.reg = s("      2001");
         before = d.everything();
         o = d.engine.book(e);
-        QCOMPARE(o.why, s("msgbox15"));
+        QCOMPARE(o.failure.row(), s("msgbox15"));
         QCOMPARE(d.everything(), before);
         r.unlock();
         QVERIFY(d.engine.book(e));
 
         d.set_all("c_number", {{s("field"), s("journalno-gone")}}, [](db::cursor& c) { return c.text(s("field")).trimmed() == u"journalno"; });
         before = d.everything();
-        QCOMPARE(d.engine.book(plain).why, s("msgbox15"));
+        QCOMPARE(d.engine.book(plain).failure.row(), s("msgbox15"));
         QCOMPARE(d.everything(), before);
+
+        // the store failing: the form's row, with the store's error for the log
+        d.set_all("c_number", {{s("field"), s("journalno")}}, [](db::cursor& c) { return c.text(s("field")).startsWith(u"journalno-"); });
+        d.fx.raw_sql(s("hqvar"), s("DROP TABLE s_journal"));
+        const accounting_outcome gone = d.engine.book(d.entry("10", "1000", "1300", "5"));
+        QVERIFY(!gone);
+        QCOMPARE(gone.failure.row(), s("msgbox15"));
+        QVERIFY2(gone.failure.store_failed(), qPrintable(why(gone)));
     }
 
     // --- four processes at once ---------------------------------------------------------
@@ -792,7 +800,7 @@ int booking_workstation(const QString& root, int count, const QString& go)
     for (int k = 0; k < count; ++k) {
         const accounting_outcome o = engine.book(e);
         if (!o) {
-            out << "failed " << o.why << ' ' << o.detail << ' ' << o.errors << Qt::endl;
+            out << "failed " << o.failure.detail() << ' ' << o.errors << Qt::endl;
             return 1;
         }
         out << "receipt " << o.numbers.receipt << ' ' << o.numbers.posting << Qt::endl;

@@ -234,7 +234,7 @@ void test_travellers::failed_save_keeps_customer_number()
     r.copy_to = engines::traveller_store::customer{h.org(), h.firm(), house_fixture::guest_no(2), s("NEW1")};
     const engines::traveller_store::result res = store.save(r);
     QCOMPARE(res.what, engines::traveller_store::outcome::failed);
-    QVERIFY(!res.error.isEmpty());
+    QVERIFY(res.failure.store_failed());
     QCOMPARE(count_rows(h.session(), s("SELECT COUNT(*) FROM s_reser_pa WHERE ident = ?"), {xbase::value(id)}), 0LL);
     QCOMPARE(text_of(h.session(), s("SELECT match2 FROM s_guest WHERE guest = ?"), {xbase::value(house_fixture::guest_no(2))}),
              s("OLD"));

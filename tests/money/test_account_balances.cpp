@@ -213,7 +213,7 @@ private slots:
             if (what == 0 && !booked.empty()) {
                 const std::vector<bal::balance_row> before = bal::rows(n, framework::g(), s("01"), number);
                 const engines::closing_outcome o = closing.close(s("01"), number, s("Closing"));
-                QVERIFY2(o, qPrintable(o.why + u' ' + o.detail));
+                QVERIFY2(o, qPrintable(o.failure.detail()));
                 QVERIFY(o.forwarded);
                 ++number;
                 ++closings;

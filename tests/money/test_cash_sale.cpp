@@ -358,6 +358,20 @@ private slots:
         QCOMPARE(cs::chargeable({jtype, jbuilder, article, zero}), charged);
     }
 
+    // The holders' table unreadable: the store's failure comes back, not "no holder" (which
+    // would make a second one) and no exception past the sale.
+    void holder_store_failure_is_told()
+    {
+        house_fixture h;
+        db::session& ss = h.session();
+        db::cursor& holders = ss.open(s("s_cash"));
+        h.raw_sql(s("hqvar"), s("DROP TABLE s_cash"));
+        const framework::outcome o = cs::find_or_make(holders, s("001"), s("001"), s("001"), {});
+        QVERIFY(!o);
+        QVERIFY(o.store_failed());
+        QVERIFY(o.row().isEmpty());
+    }
+
     // A holder is made once, with the defaults, and found again; its open bills are the
     // open heads under its identity only.
     void holder_made_once_and_its_open_bills()

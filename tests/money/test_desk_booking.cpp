@@ -327,6 +327,34 @@ private slots:
         QCOMPARE(stored(ss, s("SELECT COUNT(*) FROM s_jhead")), s("0"));
     }
 
+    // A desk's counter row the store refuses to make: its error comes back with "msgbox15"
+    // (the shift form shows it in the database box), not the "no desk" of a blank code; a
+    // booking's failed save carries the store's error too.
+    void counter_row_refused_by_the_store()
+    {
+        house_fixture h;
+        h.house();
+        db::session& ss = h.session();
+        desk_station d(ss, h.config(s("s_eod")));
+        QCOMPARE(d.booking.ensure_desk_row(s("   ")).row(), s("msgbox1105"));
+        h.refuse(s("c_number"), s("INSERT"), s("NEW.field LIKE 'pos-%'"));
+        const framework::outcome made = d.booking.ensure_desk_row(s("001"));
+        QVERIFY(!made);
+        QVERIFY(made.store_failed());
+        QCOMPARE(made.row(), s("msgbox15"));
+        QCOMPARE(stored(ss, s("SELECT COUNT(*) FROM c_number WHERE field LIKE 'pos-%'")), s("0"));
+        h.lift_refusal(s("c_number"));
+
+        journal_row(h);
+        QVERIFY(d.booking.ensure_desk_row(s("001")));
+        h.refuse(s("s_jhead"), s("INSERT"), s("1 = 1"));
+        const engines::desk_outcome o = d.book("40");
+        QVERIFY(!o);
+        QCOMPARE(o.why, s("msgbox15"));
+        QVERIFY(o.failure().store_failed());
+        QCOMPARE(o.failure(s("msgbox29")).row(), s("msgbox29"));
+    }
+
     // A German house signs each event after the numbers are drawn: the signature is on the
     // head. A refusing device leaves nothing and says why; a signature whose booking then
     // fails is handed back for the export and nothing else stays either.

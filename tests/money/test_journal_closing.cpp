@@ -132,7 +132,7 @@ int closing_workstation(const QString& root, const QString& go)
     out << "ready" << Qt::endl;
     fixtures::workstations::start_signal(go);
     const engines::closing_outcome o = st.close();
-    out << (o ? s("closed %1").arg(o.posting) : s("refused ") + o.why) << Qt::endl;
+    out << (o ? s("closed %1").arg(o.posting) : s("refused ") + o.failure.row()) << Qt::endl;
     return 0;
 }
 
@@ -208,7 +208,7 @@ private slots:
         station st(ss, h.config(s("a_journal")));
         const engines::closing_outcome o = st.close(number);
         QVERIFY(!o);
-        QCOMPARE(o.why, why);
+        QCOMPARE(o.failure.row(), why);
         QCOMPARE(stored(ss, s(counters_sql)), counters);
         QCOMPARE(stored(ss, s("SELECT account_j, eamount FROM s_journal ORDER BY pkey")), lines);
         QCOMPARE(stored(ss, s(heads_sql)), QString());
@@ -229,7 +229,7 @@ private slots:
         h.code(s("journal"), journal_closing::period_code(s("01"), 4), s("052301"));
         station st(ss, h.config(s("a_journal")));
         const engines::closing_outcome o = st.close();
-        QVERIFY2(o, qPrintable(o.why + u' ' + o.detail));
+        QVERIFY2(o, qPrintable(o.failure.detail()));
         QVERIFY(o.forwarded);
         QCOMPARE(o.current, 6LL);
         QCOMPARE(o.period, s("053001"));  // closed on the 10th: the month before
@@ -251,7 +251,7 @@ private slots:
 
         // Closed once: the same number again is no longer current.
         const engines::closing_outcome again = st.close();
-        QCOMPARE(again.why, s("msgbox17"));
+        QCOMPARE(again.failure.row(), s("msgbox17"));
         QCOMPARE(stored(ss, s("SELECT count(*) FROM s_jhead")), s("1"));
     }
 
@@ -286,7 +286,7 @@ private slots:
         const QString marker = pause_marker(h);
         station st(h.session(), h.config(s("a_journal")));
         const engines::closing_outcome o = st.close();
-        QVERIFY2(o, qPrintable(o.why + u' ' + o.detail));
+        QVERIFY2(o, qPrintable(o.failure.detail()));
         QCOMPARE(o.reopened, before.contains(u'C'));
         // re-opened: the pause goes; an open desk's marker is no business of the forward
         QCOMPARE(QFile::exists(marker), !o.reopened);
@@ -314,12 +314,12 @@ private slots:
         framework::general_settings::write(ss, s("oldmonth"), oldmonth);
         station st(ss, h.config(s("a_journal")));
         const engines::closing_outcome o = st.close();
-        QVERIFY2(o, qPrintable(o.why + u' ' + o.detail));
+        QVERIFY2(o, qPrintable(o.failure.detail()));
         QVERIFY(!o.forwarded);
         QCOMPARE(stored(ss, s(counters_sql)), s("journalno:01:6:100"));
         QCOMPARE(stored(ss, s("SELECT count(*) FROM s_jhead")), s("0"));
         QCOMPARE(stored(ss, s("SELECT code, control FROM c_code WHERE field = 'journal'")), names);
-        QCOMPARE(st.close().why, s("msgbox17"));
+        QCOMPARE(st.close().failure.row(), s("msgbox17"));
         QCOMPARE(stored(ss, s(counters_sql)), s("journalno:01:6:100"));
     }
 
@@ -333,9 +333,28 @@ private slots:
         h.code(s("journal"), journal_closing::period_code(s("01"), 5), s("013001"));
         station st(ss, h.config(s("a_journal")));
         const engines::closing_outcome o = st.close();
-        QVERIFY2(o, qPrintable(o.why + u' ' + o.detail));
+        QVERIFY2(o, qPrintable(o.failure.detail()));
         QCOMPARE(o.period, QString());
         QCOMPARE(stored(ss, s("SELECT code, control FROM c_code WHERE field = 'journal'")), s("01       5:013001"));
+    }
+
+    // The general settings unreadable (their table gone): the store's failure, not a closing
+    // without the period name "oldmonth" asks for; nothing is written.
+    void settings_unreadable_tells_the_store_failure()
+    {
+        house_fixture h;
+        base(h);
+        db::session& ss = h.session();
+        framework::general_settings::write(ss, s("oldmonth"), s("Y"));
+        const QString counters = stored(ss, s(counters_sql));
+        h.raw_sql(s("hqfix"), s("DROP TABLE c_genera"));
+        station st(ss, h.config(s("a_journal")));
+        const engines::closing_outcome o = st.close();
+        QVERIFY(!o);
+        QVERIFY(o.failure.store_failed());
+        QVERIFY(o.failure.row().isEmpty());  // the database box
+        QCOMPARE(stored(ss, s(counters_sql)), counters);
+        QCOMPARE(stored(ss, s("SELECT count(*) FROM s_jhead")), s("0"));
     }
 
     // The journal row held by another workstation: nothing is closed.
@@ -348,7 +367,7 @@ private slots:
         db::session& ss = h.session();
         station st(ss, h.config(s("a_journal")));
         const engines::closing_outcome o = st.close();
-        QCOMPARE(o.why, s("msgbox19"));
+        QCOMPARE(o.failure.row(), s("msgbox19"));
         // the safe desk's row, made on its first use before the locks, stays
         QCOMPARE(stored(ss, s(counters_sql)), s("journalno:01:5:100 pos-009:2030061001:0:0"));
         QCOMPARE(stored(ss, s("SELECT count(*) FROM s_jhead")), s("0"));
@@ -375,7 +394,7 @@ private slots:
         QCOMPARE(stored(ss, s("SELECT anumber FROM c_number WHERE field = 'pos-009'")), s("2030060503 C"));
         theirs.release();
         const engines::closing_outcome o = st.close();
-        QVERIFY2(o, qPrintable(o.why + u' ' + o.detail));
+        QVERIFY2(o, qPrintable(o.failure.detail()));
         QVERIFY(o.reopened);
         QVERIFY(!QFile::exists(marker));
     }

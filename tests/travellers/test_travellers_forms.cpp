@@ -366,6 +366,19 @@ void test_travellers_forms::documents_added_and_removed()
     QVERIFY(!a->cmdsave_click());
     a->cmdrev_click();
     QCOMPARE(a->documents(), 1);
+    // held at another workstation: said, and the document stays
+    {
+        db::session other(d.h.installation());
+        db::cursor& held = other.open(s("s_auto"));
+        held.go_top();
+        QVERIFY(held.lock());
+        d.h.session().set_lock_timeout(200);
+        const qsizetype told = d.told.size();
+        QVERIFY(!a->cmdremove_click(false, true));
+        QCOMPARE(d.told.size(), told + 1);
+        QCOMPARE(a->documents(), 1);
+        held.unlock();
+    }
     QVERIFY(a->cmdremove_click(false, true));
     QCOMPARE(a->documents(), 0);
     QVERIFY(!QFile::exists(program.path() + s("/docs/contract.pdf")));

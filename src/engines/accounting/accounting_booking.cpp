@@ -174,8 +174,8 @@ accounting_outcome accounting_booking::book(const accounting_entry& e)
         framework::append_error_record(framework::interactive_log_file(),
                                        {0, text, QString(), s("accounting_booking::book"), 0});
         accounting_outcome failed;
-        failed.why = s("msgbox15");
-        failed.detail = text;
+        failed.failure = dberr ? framework::outcome::store_failure(*dberr, s("msgbox15"))
+                               : framework::outcome::refusal(s("msgbox15"));
         return failed;
     }
 }
@@ -438,8 +438,7 @@ bool accounting_booking::take_heads(const accounting_entry& e, const found& f, r
                 continue;
             const long long head = j.go_record(r.line) ? head_of_line() : 0;
             if (!head) {
-                out.why = s("msgbox15");
-                out.detail = s("the head of an open item is missing");
+                out.failure = framework::outcome::refusal(s("msgbox15"));  // an open item's head is missing
                 return false;
             }
             settle.push_back({r.line, head, r.amount});
@@ -453,8 +452,7 @@ bool accounting_booking::take_heads(const accounting_entry& e, const found& f, r
     heads.erase(std::unique(heads.begin(), heads.end()), heads.end());
     for (long long rec : heads)
         if (!locks.take(h, rec)) {
-            out.why = s("msgbox15");
-            out.detail = s("a head is locked by another workstation");
+            out.failure = framework::outcome::refusal(s("msgbox15"));  // a head held by another workstation
             return false;
         }
     if (e.open_items_page)
@@ -465,7 +463,7 @@ bool accounting_booking::take_heads(const accounting_entry& e, const found& f, r
             j.refresh_row();
             const decimal open = debit ? -j.number(s("eopen")) : j.number(s("eopen"));
             if (open != r.shown_open) {
-                out.why = s("msgbox56");
+                out.failure = framework::outcome::refusal(s("msgbox56"));
                 out.refill = true;
                 return false;
             }
@@ -778,8 +776,7 @@ accounting_outcome accounting_booking::post(const accounting_entry& e, const fou
 
     const desk_outcome booked = booking_.book(ev);
     if (!booked) {
-        out.why = booked.why == u"msgbox29" ? booked.why : s("msgbox15");
-        out.detail = booked.detail;
+        out.failure = booked.failure(booked.why == u"msgbox29" ? booked.why : s("msgbox15"));
         return out;
     }
     out.ok = true;

@@ -26,6 +26,7 @@
 #include "engines/accounting/accounting_split.h"
 #include "engines/money/account_slots.h"
 #include "engines/money/desk_booking.h"
+#include "framework/outcome.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/value.h"
@@ -98,8 +99,9 @@ struct accounting_entry {
 
 struct accounting_outcome {
     bool ok = false;
-    QString why;          // "msgbox15", "msgbox29", "msgbox56"; empty for failed checks
-    QString detail;       // what the store said
+    // Refused or failed: "msgbox15" (with the store's error where it failed), "msgbox29",
+    // "msgbox56"; done for failed checks (`errors`) and a question declined.
+    framework::outcome failure;
     QString errors;       // the collected messages of the checks (CR LF between them)
     QString error_fields; // the fields to colour
     QString error_page;

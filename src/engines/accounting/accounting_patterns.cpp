@@ -105,16 +105,15 @@ bool accounting_patterns::exists(const QString& org, const QString& firm, const 
     return !xbase::rtrim(name).isEmpty() && patterns(s_).seek_fields({org, firm, xbase::rtrim(name)}, db::seek_mode::exact);
 }
 
-accounting_patterns::result accounting_patterns::save(const QString& org, const QString& firm, const accounting_pattern& p)
+framework::outcome accounting_patterns::save(const QString& org, const QString& firm, const accounting_pattern& p)
 {
-    detail_.clear();
     const QString name = xbase::rtrim(p.entry.jbtext);
     if (name.trimmed().isEmpty())
-        return result::no_name;
+        return framework::outcome::refusal(s("msgbox53"));
     db::cursor& c = patterns(s_);
     const QString hqvar = s("hqvar"), lock = s("s_accpa ") + c.key_of({org, firm, name});
     if (!s_.lock_name(hqvar, lock))
-        return result::locked;
+        return framework::outcome::refusal(s("msgbox61"));
     struct release {
         db::session& s;
         const QString &db, &name;
@@ -131,29 +130,26 @@ accounting_patterns::result accounting_patterns::save(const QString& org, const 
         t.commit();
     } catch (const db::error& e) {
         c.revert_all();
-        detail_ = QString::fromUtf8(e.what());
-        return result::failed;
+        return framework::outcome::store_failure(e);
     }
-    return result::done;
+    return {};
 }
 
-accounting_patterns::result accounting_patterns::remove(const QString& org, const QString& firm, const QString& name)
+framework::outcome accounting_patterns::remove(const QString& org, const QString& firm, const QString& name)
 {
-    detail_.clear();
     db::cursor& c = patterns(s_);
     if (xbase::rtrim(name).isEmpty() || !c.seek_fields({org, firm, xbase::rtrim(name)}, db::seek_mode::exact))
-        return result::missing;
+        return {};  // gone already
     const long long row = c.recno();
     if (!c.lock(row))
-        return result::locked;
-    result out = result::done;
+        return framework::outcome::refusal(s("msgbox57"));
+    framework::outcome out;
     try {
         c.mark_deleted();
         c.save(true);
     } catch (const db::error& e) {
         c.revert_all();
-        detail_ = QString::fromUtf8(e.what());
-        out = result::failed;
+        out = framework::outcome::store_failure(e);
     }
     c.unlock(row);
     return out;

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include "engines/accounting/accounting_booking.h"
+#include "framework/outcome.h"
 #include "platform/xbase/decimal.h"
 
 namespace db {
@@ -49,18 +50,16 @@ public:
     // A pattern of exactly this name (trailing blanks ignored).
     bool exists(const QString& org, const QString& firm, const QString& name);
 
-    enum class result { done, no_name, missing, locked, failed };
-    // The input as pattern `p.entry.jbtext`, replacing one of that name.
-    result save(const QString& org, const QString& firm, const accounting_pattern& p);
-    // The pattern of exactly this name.
-    result remove(const QString& org, const QString& firm, const QString& name);
-    // What the store said of the last failure.
-    const QString& detail() const { return detail_; }
+    // The input as pattern `p.entry.jbtext`, replacing one of that name: "msgbox53" without
+    // a name, "msgbox61" while another workstation saves that name, or the store's failure.
+    framework::outcome save(const QString& org, const QString& firm, const accounting_pattern& p);
+    // The pattern of exactly this name (done when it is gone already): "msgbox57" while
+    // another workstation holds it, or the store's failure.
+    framework::outcome remove(const QString& org, const QString& firm, const QString& name);
 
 private:
     db::session& s_;
     const framework::globals& state_;
-    QString detail_;
 };
 
 }  // namespace engines

@@ -73,10 +73,11 @@ bool inquiry_save::stored(const QString& org, const QString& firm, const QString
                             {xbase::value(org), xbase::value(firm), xbase::value(reg)});
 }
 
-bool inquiry_save::has_reservation(const QString& org, const QString& firm, const QString& guest)
+inquiry_save::reservation_check inquiry_save::has_reservation(const QString& org, const QString& firm, const QString& guest)
 {
+    reservation_check out;
     if (blank(guest))
-        return false;
+        return out;
     struct house {
         QString org, firm, fuser12;
     };
@@ -125,13 +126,19 @@ bool inquiry_save::has_reservation(const QString& org, const QString& firm, cons
                                       return false;
                                   });
         } catch (const db::error& e) {
-            // an installation that cannot be read counts as one without the guest's stays
+            // a house that cannot be read may hold the guest's stays: the others are looked at
+            // still, and without a stay found the answer is the failure, not "none"
             framework::run_log::write(s("s_inquiry"), s("reservations of ") + h.org + h.firm + s(" not readable: ") + e.cause());
+            if (out.failure)
+                out.failure = framework::outcome::store_failure(e);
         }
-        if (found)
-            return true;
+        if (found) {
+            out.found = true;
+            out.failure = {};
+            return out;
+        }
     }
-    return false;
+    return out;
 }
 
 inquiry_save::face inquiry_save::refresh_status(bool editing, bool adding)
@@ -144,11 +151,13 @@ inquiry_save::face inquiry_save::refresh_status(bool editing, bool adding)
     const bool look = !(config_.default_st && off.is_text() && off.text().trimmed() == u"N");
     face shown = face::none;
     if (look) {
-        if (has_reservation(q.text(s("org")), q.text(s("firm")), q.text(s("guest")))) {
+        const reservation_check stays = has_reservation(q.text(s("org")), q.text(s("firm")), q.text(s("guest")));
+        if (stays) {
             shown = face::smile;
             if (writing)
                 q.replace(s("catstat"), value(s("7")));
-        } else if (writing && q.text(s("catstat")).trimmed() == u"7") {
+        } else if (stays.failure && writing && q.text(s("catstat")).trimmed() == u"7") {
+            // taken back only when every house could be read
             q.replace(s("catstat"), value(s("0")));
             const value review = config_.default_value(s("catreview"), value(xbase::date()));
             q.replace(s("catreview"), config_.default_st && (review.is_date() || review.is_datetime()) ? review : value(xbase::date()));

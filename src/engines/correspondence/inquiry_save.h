@@ -22,6 +22,7 @@
 
 #include "framework/globals.h"
 #include "framework/nelv.h"
+#include "framework/outcome.h"
 #include "platform/xbase/date.h"
 
 namespace db {
@@ -48,8 +49,15 @@ public:
 
     // --- the status ------------------------------------------------------------------
     // Whether `guest` is customer, reservation guest or invoice recipient of a reservation
-    // of any house whose guest-file house is org+firm.
-    bool has_reservation(const QString& org, const QString& firm, const QString& guest);
+    // of any house whose guest-file house is org+firm. A house whose reservations cannot be
+    // read gives the store's failure (and a line in the run log) unless another house shows
+    // one: not knowing is no "none".
+    struct reservation_check {
+        bool found = false;
+        framework::outcome failure;
+        explicit operator bool() const { return found; }
+    };
+    reservation_check has_reservation(const QString& org, const QString& firm, const QString& guest);
     // The inquiry org + firm + reg is stored (what the session's buffers hold aside).
     bool stored(const QString& org, const QString& firm, const QString& reg);
     enum class face { none, smile, unhappy };

@@ -34,13 +34,17 @@ std::vector<QString> further_holders(const QString& desk, const QString& user)
     return out;
 }
 
-bool find_or_make(db::cursor& holders, const QString& org, const QString& firm, const QString& ident,
-                  const std::function<void()>& fill)
+framework::outcome find_or_make(db::cursor& holders, const QString& org, const QString& firm, const QString& ident,
+                                const std::function<void()>& fill)
 {
     holders.set_order(s("lkey"));
     const QString key = holders.key_of({org, firm, ident});
-    if (holders.seek(key, db::seek_mode::exact))
-        return true;
+    try {
+        if (holders.seek(key, db::seek_mode::exact))
+            return {};
+    } catch (const db::error& e) {
+        return framework::outcome::store_failure(e);
+    }
     holders.append();
     if (fill)
         fill();
@@ -49,11 +53,21 @@ bool find_or_make(db::cursor& holders, const QString& org, const QString& firm, 
     holders.replace(s("ident"), xbase::value(ident));
     try {
         holders.save_row();
-    } catch (const db::error&) {
-        // another workstation made it first: take that one
+        return {};
+    } catch (const db::error& e) {
         holders.revert_row();
+        if (e.code() != db::errc::unique)
+            return framework::outcome::store_failure(e);
     }
-    return holders.seek(key, db::seek_mode::exact);
+    // another workstation made it first: take that one
+    try {
+        if (holders.seek(key, db::seek_mode::exact))
+            return {};
+        return framework::outcome::store_failure(db::error(db::errc::not_found, holders.alias(), key,
+                                                           s("the holder stored by another workstation is gone")));
+    } catch (const db::error& e) {
+        return framework::outcome::store_failure(e);
+    }
 }
 
 std::set<int> open_bills(db::cursor& heads, const QString& org, const QString& firm, const QString& ident)

@@ -20,6 +20,8 @@
 
 #include <QString>
 
+#include "framework/outcome.h"
+
 namespace db {
 class cursor;
 class session;
@@ -39,8 +41,9 @@ std::vector<QString> further_holders(const QString& desk, const QString& user);
 
 // The holder `org`+`firm`+`ident` in `holders` (the table s_cash, order lkey), made and
 // stored at once when missing, `fill` giving the new row its defaults first. The cursor
-// stands on it. False when it could be neither found nor stored.
-bool find_or_make(db::cursor& holders, const QString& org, const QString& firm, const QString& ident,
+// stands on it. A holder another workstation stored first is taken; any other failure of the
+// store is returned as it is.
+framework::outcome find_or_make(db::cursor& holders, const QString& org, const QString& firm, const QString& ident,
                   const std::function<void()>& fill);
 
 // --- bill numbers ----------------------------------------------------------------------

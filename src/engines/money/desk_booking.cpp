@@ -78,22 +78,32 @@ desk_booking::desk_booking(db::session& session, nelv& n, const framework::globa
 
 void desk_booking::set_step_hook(std::function<void(std::string_view)> hook) { step_hook() = std::move(hook); }
 
-bool desk_booking::ensure(const QString& name, const QString& anumber, long long nnumber, const QString& user)
+framework::outcome desk_outcome::failure(const QString& row) const
 {
+    if (ok)
+        return {};
+    const framework::outcome o = store ? framework::outcome::store_failure(*store, why) : framework::outcome::refusal(why);
+    return row.isEmpty() ? o : o.told_as(row);
+}
+
+framework::outcome desk_booking::ensure(const QString& name, const QString& anumber, long long nnumber,
+                                        const QString& user)
+{
+    const framework::outcome not_made = framework::outcome::refusal(s("msgbox15"));
     if (n_.number(name))
-        return true;
+        return {};
     // Two workstations may find the row missing at once: its making is serialised by the
     // lock every counter's creation takes, and the row is sought again under it.
     const QString hqvar = s("hqvar"), creation = s("c_number.create");
     if (!s_.lock_name(hqvar, creation))
-        return false;
+        return not_made;
     struct release {
         db::session& s;
         const QString &db, &name;
         ~release() { s.unlock_name(db, name); }
     } held{s_, hqvar, creation};
     if (n_.number(name))
-        return true;
+        return {};
     db::cursor& c = n_.c_number();
     try {
         c.append();
@@ -104,25 +114,27 @@ bool desk_booking::ensure(const QString& name, const QString& anumber, long long
         if (nnumber == 0)
             c.replace(s("wdate"), os::clock::now_value());
         c.save_row();
-    } catch (const db::error&) {
+    } catch (const db::error& e) {
         c.revert_row();
-        return false;
+        return framework::outcome::store_failure(e, s("msgbox15"));
     }
-    return n_.number(name);
+    return n_.number(name) ? framework::outcome{} : not_made;
 }
 
-bool desk_booking::ensure_desk_row(const QString& desk)
+framework::outcome desk_booking::ensure_desk_row(const QString& desk)
 {
     if (!desk_shift::is_desk(desk))
-        return false;
+        return framework::outcome::refusal(s("msgbox1105"));
     return ensure(desk_shift::desk_row(desk), desk_shift::first_shift(os::clock::today()), 0,
                   state_.user.g_user);
 }
 
-bool desk_booking::ensure_z_row(const QString& desk)
+framework::outcome desk_booking::ensure_z_row(const QString& desk)
 {
     // Made by the system, not by the user who happened to need it first, and undated.
-    return desk_shift::is_desk(desk) && ensure(desk_shift::z_row(desk), QString(), desk_shift::z_base, s("*SYS2017"));
+    if (!desk_shift::is_desk(desk))
+        return framework::outcome::refusal(s("msgbox1105"));
+    return ensure(desk_shift::z_row(desk), QString(), desk_shift::z_base, s("*SYS2017"));
 }
 
 db::cursor& desk_booking::shift_records()
@@ -227,10 +239,12 @@ desk_outcome desk_booking::book(const desk_event& e)
         out.why = s("msgbox1105");  // no desk: nothing is booked, and no counter row made
         return out;
     }
-    const auto failed = [&](const QString& detail, bool locked = false) {
+    const auto failed = [&](const QString& detail, bool locked = false, const db::error* store = nullptr) {
         out.why = s("msgbox15");
         out.detail = detail;
         out.locked = locked;
+        if (store)
+            out.store.emplace(*store);
         return out;
     };
     if (two && desk2 == desk)
@@ -410,7 +424,7 @@ desk_outcome desk_booking::book(const desk_event& e)
             // numbers went back, so the same booking is tried again from the same buffers.
             if (err.code() == db::errc::busy && attempt < 3)
                 continue;
-            return failed(err.cause(), err.code() == db::errc::busy || err.code() == db::errc::locked);
+            return failed(err.cause(), err.code() == db::errc::busy || err.code() == db::errc::locked, &err);
         }
     }
     locks.release();

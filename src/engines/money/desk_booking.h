@@ -21,6 +21,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +29,8 @@
 #include <QString>
 
 #include "framework/globals.h"
+#include "framework/outcome.h"
+#include "platform/db/error.h"
 
 class nelv;
 namespace db {
@@ -165,7 +168,10 @@ struct desk_outcome {
     QString why;
     QString detail;
     bool locked = false;  // a row stayed locked by another workstation past the retry
+    std::optional<db::error> store;  // the store's error, when the save failed
     explicit operator bool() const { return ok; }
+    // The refusal or failure as the forms tell it (`row` in place of `why` when given).
+    framework::outcome failure(const QString& row = {}) const;
 };
 
 class desk_booking {
@@ -189,13 +195,14 @@ public:
     // "numbered", "written", "signed", "saved" (inside the transaction), "committed".
     static void set_step_hook(std::function<void(std::string_view)> hook);
 
-    // The counter rows of a desk, made at once when missing (see above); false when the
-    // workstation has no desk or the row could not be made.
-    bool ensure_desk_row(const QString& desk);
-    bool ensure_z_row(const QString& desk);
+    // The counter rows of a desk, made at once when missing (see above): "msgbox1105" when
+    // the workstation has no desk, "msgbox15" when the row could not be made (with the
+    // store's error when it failed).
+    framework::outcome ensure_desk_row(const QString& desk);
+    framework::outcome ensure_z_row(const QString& desk);
 
 private:
-    bool ensure(const QString& name, const QString& anumber, long long nnumber, const QString& user);
+    framework::outcome ensure(const QString& name, const QString& anumber, long long nnumber, const QString& user);
     db::cursor& shift_records();
     db::cursor* z_numbers(const desk_event& e, db::cursor& c, long long z_rec, bool journal, const QString& desk,
                           desk_numbers& nb);

@@ -90,15 +90,15 @@ QString journal_closing::name_period(const QString& journal, long long journalno
     return name;
 }
 
-QString journal_closing::refusal(const QString& journal, long long journalno)
+framework::outcome journal_closing::refusal(const QString& journal, long long journalno)
 {
     db::cursor& c = n_.c_number();
     if (!n_.number(desk_shift::journal_row()))
-        return s("msgbox19");
+        return framework::outcome::refusal(s("msgbox19"));
     if (c.text(s("anumber")).left(2) != s_.padded(s("s_journal"), s("journal"), journal) || c.number(s("nnumber")).to_int() != journalno)
-        return s("msgbox17");
+        return framework::outcome::refusal(s("msgbox17"));
     if (!has_line(s_, journal, journalno))
-        return s("msgbox18");
+        return framework::outcome::refusal(s("msgbox18"));
     return {};
 }
 
@@ -106,14 +106,13 @@ closing_outcome journal_closing::close(const QString& journal, long long journal
 {
     closing_outcome out;
     out.closed = journalno;
-    const auto refuse = [&](const char* why, const QString& detail = {}) {
-        out.why = s(why);
-        out.detail = detail;
+    const auto refuse = [&](const char* why) {
+        out.failure = framework::outcome::refusal(s(why));
         return out;
     };
     db::cursor& c = n_.c_number();
     if (!n_.number(desk_shift::journal_row()))
-        return refuse("msgbox19", s("the journal counter \"journalno\" is missing"));
+        return refuse("msgbox19");  // the journal counter "journalno" is missing
     const long long journal_rec = c.recno();
     if (c.text(s("anumber")).left(2) != s_.padded(s("s_journal"), s("journal"), journal) || c.number(s("nnumber")).to_int() != journalno)
         return refuse("msgbox17");
@@ -123,7 +122,10 @@ closing_outcome journal_closing::close(const QString& journal, long long journal
     bool named = false;
     try {
         named = framework::general_settings::text(s_, s("oldmonth"), s("N")).trimmed() == u"Y";
-    } catch (...) {
+    } catch (const db::error& e) {
+        // an unreadable setting is no "N": closing without the period name would lose it
+        out.failure = framework::outcome::store_failure(e);
+        return out;
     }
     const QDate today = os::clock::today().to_qdate();
     const std::vector<account_balances::account_entry> list = account_balances::accounts(n_);
@@ -132,7 +134,7 @@ closing_outcome journal_closing::close(const QString& journal, long long journal
     if (list.empty()) {
         // Nothing to carry: the raise and the period name alone, under the journal row's lock.
         if (!c.is_locked(journal_rec) && !c.lock(journal_rec))
-            return refuse("msgbox19", s("the counter row journalno is locked by another workstation"));
+            return refuse("msgbox19");  // held by another workstation
         struct release {
             db::cursor& c;
             long long rec;
@@ -159,9 +161,9 @@ closing_outcome journal_closing::close(const QString& journal, long long journal
             tx.commit();
         } catch (const db::error& e) {
             before.restore();
-            return refuse("msgbox19", e.cause());
+            out.failure = framework::outcome::store_failure(e, s("msgbox19"));
+            return out;
         }
-        out.ok = true;
         out.current = journalno + 1;
         return out;
     }
@@ -171,7 +173,7 @@ closing_outcome journal_closing::close(const QString& journal, long long journal
     if (!desk.isEmpty() && n_.code(s("posd"), value(desk)))
         safe = posd_control(n_.control()).safe_desk();
     if (safe.isEmpty())
-        return refuse("msgbox44", desk.isEmpty() ? s("the workstation has no desk") : s("desk %1 has no safe desk").arg(desk));
+        return refuse("msgbox44");  // no desk at this workstation, or a desk without safe
     out.safe_desk = safe;
 
     db::cursor& h = s_.is_open(s("s_jhead")) ? s_.at(s("s_jhead")) : s_.open(s("s_jhead"));
@@ -254,12 +256,10 @@ closing_outcome journal_closing::close(const QString& journal, long long journal
     };
     const desk_outcome o = booking.book(e);
     if (!o) {
-        out.why = o.why == u"msgbox17" ? o.why : (o.locked ? s("msgbox19") : s("msgbox44"));
-        out.detail = o.detail.isEmpty() ? o.why : o.detail;
+        out.failure = o.failure(o.why == u"msgbox17" ? o.why : (o.locked ? s("msgbox19") : s("msgbox44")));
         out.period.clear();
         return out;
     }
-    out.ok = true;
     out.forwarded = true;
     out.reopened = o.numbers.reopened;
     // The safe desk is open again: the pause its end of shift left for the unattended

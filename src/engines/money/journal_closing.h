@@ -17,6 +17,7 @@
 #include <QString>
 
 #include "framework/globals.h"
+#include "framework/outcome.h"
 #include "platform/xbase/decimal.h"
 
 class nelv;
@@ -27,18 +28,17 @@ class session;
 namespace engines {
 
 struct closing_outcome {
-    bool ok = false;
     // Refused or failed: "msgbox17" (not the current number), "msgbox18" (no line),
-    // "msgbox19" (the journal row missing or held), "msgbox44" (no forward possible), or
-    // the booking's own row ("msgbox15"); `detail` says what happened.
-    QString why, detail;
+    // "msgbox19" (the journal row missing or held, or the store's error with it), "msgbox44"
+    // (no forward possible); the booking's own text as the row's value where it gave one.
+    framework::outcome failure;
     long long closed = 0, current = 0;  // the closed number and the new current one
     QString period;                     // the period name written (control 1-6), empty when none
     bool forwarded = false;             // a "36" head was booked
     QString safe_desk;
     long long receipt = 0, posting = 0;
     bool reopened = false;  // the safe desk was closed and was re-opened by the forward
-    explicit operator bool() const { return ok; }
+    explicit operator bool() const { return failure.ok(); }
 };
 
 class journal_closing {
@@ -50,8 +50,8 @@ public:
     closing_outcome close(const QString& journal, long long journalno, const QString& caption);
 
     // Why `journalno` cannot be closed now ("msgbox17" not the current number, "msgbox18" no
-    // line, "msgbox19" no journal row), empty when it can; the closing asks again under the lock.
-    QString refusal(const QString& journal, long long journalno);
+    // line, "msgbox19" no journal row), done when it can; the closing asks again under the lock.
+    framework::outcome refusal(const QString& journal, long long journalno);
 
     // The period name of a closed number (month, year, running number: "MMYYRR") from the
     // previous number's name (empty when it has none) and the closing day.

@@ -169,7 +169,7 @@ document_store::result document_store::write_row(const document& d, const QStrin
     } catch (const db::error& e) {
         c.revert_all();
         out.what = outcome::write_failed;
-        out.error = QString::fromUtf8(e.what());
+        out.failure = framework::outcome::store_failure(e);
     }
     if (!position)
         s_.unlock_name(hqvar, lock);
@@ -241,6 +241,7 @@ document_store::result document_store::remove(long long recno, bool delete_file)
     db::cursor& c = store_cursor(s_);
     if (!c.go_record(recno) || !c.lock()) {
         out.what = outcome::locked;
+        out.failure = framework::outcome::refusal(QStringLiteral("msgbox13"));
         return out;
     }
     const QString file = checked(c.text(QStringLiteral("olepath")), c.text(QStringLiteral("olename")));
@@ -251,7 +252,7 @@ document_store::result document_store::remove(long long recno, bool delete_file)
         c.revert_all();
         c.unlock(recno);
         out.what = outcome::write_failed;
-        out.error = QString::fromUtf8(e.what());
+        out.failure = framework::outcome::store_failure(e);
         return out;
     }
     c.unlock(recno);

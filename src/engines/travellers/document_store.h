@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/outcome.h"
 #include "platform/xbase/date.h"
 
 namespace db {
@@ -58,7 +59,8 @@ public:
         outcome what = outcome::write_failed;
         long long position = 0;
         QString file;    // the document's full file name
-        QString error;
+        // write_failed: the store's error; locked: "msgbox13" (the row held elsewhere)
+        framework::outcome failure;
     };
     // Files `source` (full name) as `target_name` in `target_folder` (a folder of the store);
     // when source and target are the same file nothing is copied.

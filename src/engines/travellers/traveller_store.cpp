@@ -157,7 +157,7 @@ traveller_store::result traveller_store::save(const request& r)
         if (g)
             g->revert_all();
         out.what = outcome::failed;
-        out.error = QString::fromUtf8(e.what());
+        out.failure = framework::outcome::store_failure(e);
     }
     return out;
 }

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include "engines/travellers/traveller_rules.h"
+#include "framework/outcome.h"
 
 namespace db {
 class session;
@@ -48,7 +49,7 @@ public:
     enum class outcome { saved, changed_meanwhile, failed };
     struct result {
         outcome what = outcome::failed;
-        QString error;       // the store's text for a failure
+        framework::outcome failure;  // failed: the store's error
         QStringList others;  // changed_meanwhile: the users whose rows came meanwhile
     };
     result save(const request& r);

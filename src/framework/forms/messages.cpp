@@ -7,10 +7,12 @@
 
 #include <algorithm>
 
+#include "framework/forms/form_control.h"
 #include "framework/forms/label_row.h"
 #include "framework/forms/m_msgbox.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
+#include "framework/outcome.h"
 #include "framework/run_log.h"
 #include "platform/xbase/convert.h"
 
@@ -187,6 +189,23 @@ void messages::tell(nelv& n, const QString& row, notice_icon icon, QWidget* pare
 {
     const question q = notice_texts(n, row);
     tell(q.caption, q.message, icon, parent, q.source);
+}
+
+void messages::tell(nelv& n, const framework::outcome& o, QWidget* parent, const QString& source, notice_icon icon)
+{
+    if (o.ok())
+        return;
+    const db::error* e = o.store_error();
+    if (o.row().isEmpty()) {
+        const QString text = framework::store_failure_text(*e, e->table());
+        qCWarning(lc_forms) << source << text;
+        tell(framework::store_failure_caption(), text, notice_icon::warning, parent, source);
+        return;
+    }
+    if (e)
+        qCWarning(lc_forms) << source << o.detail();
+    const question q = notice_texts(n, o.row());
+    tell(q.caption, o.filled(q.message), icon, parent, source);
 }
 
 QWidget* messages::default_owner()

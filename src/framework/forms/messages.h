@@ -3,6 +3,7 @@
 //   ask(n, "msgbox01")    a two-button question whose texts the form's text table holds
 //   ask3(n, "msg3box1")   a three-button question; the answer is 1, 2 or 3
 //   tell(n, "msgbox25")   a one-button notice (caption and message of the same kind of row)
+//   tell(n, outcome, w)   what an engine's failed step returns (framework/outcome.h)
 //
 // A question's texts live in one "FC" row named after the box: `label` the caption,
 // `errorm` the message, `header` the button texts and the default-button code; a missing
@@ -21,6 +22,9 @@
 
 class QWidget;
 class nelv;
+namespace framework {
+class outcome;
+}
 
 namespace forms {
 
@@ -65,6 +69,12 @@ public:
     static void tell(const QString& caption, const QString& text, notice_icon icon = notice_icon::information,
                      QWidget* parent = nullptr, const QString& source = {});
     static void tell(nelv& n, const QString& row, notice_icon icon = notice_icon::information, QWidget* parent = nullptr);
+    // An engine's failure, over `parent` for the form `source`: a refusal as its row's notice
+    // (caption and message, the values in the row's marks); a store failure in the database
+    // box, or as its row where the engine gave one (the store's error then goes to the log).
+    // Nothing for success.
+    static void tell(nelv& n, const framework::outcome& o, QWidget* parent, const QString& source = {},
+                     notice_icon icon = notice_icon::warning);
 
     // Places `window` (a box or a window of its own, or a form's sub-window in the main
     // window's area) centred over `owner`, the form or dialog that raised it, inside the

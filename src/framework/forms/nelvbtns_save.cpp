@@ -10,6 +10,7 @@
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/globals.h"
+#include "framework/outcome.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
@@ -87,13 +88,10 @@ bool nelvbtns::guarded(const QString& method, const std::function<void()>& step)
 void nelvbtns::report_database_error(const db::error& e, const QString& table)
 {
     last_error_ = e;
-    const QString text = QStringLiteral("Problem (please undo and retry):") +
-                         xbase::padl(QString::number(e.number()), 5) + QStringLiteral(" ") + e.cause() +
-                         (e.key().isEmpty() ? QString() : QStringLiteral(", key ") + e.key().trimmed()) +
-                         QStringLiteral("\nTable: ") + table;
+    const QString text = framework::store_failure_text(e, table);
     qCWarning(lc_forms) << form_.form_name() << text;
     if (!unattended())
-        notify(QStringLiteral("Nelv - Database"), text);
+        notify(framework::store_failure_caption(), text);
 }
 
 bool nelvbtns::changed_meanwhile(db::cursor& failed, const std::vector<db::cursor*>& list)

@@ -22,6 +22,7 @@
 #include "platform/os/clock.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/modal_state.h"
+#include "framework/outcome.h"
 #include "framework/run_log.h"
 
 namespace {
@@ -218,6 +219,48 @@ private slots:
         QCOMPARE(forms::messages::ask(q), false);
         QCOMPARE(seen.caption, QStringLiteral("Close"));
         forms::messages::set_responder(before);
+    }
+
+    // An engine's outcome told by the form: a refusal as its row with the values in the
+    // marks, a store failure in the database box (or as the row the engine gave for it);
+    // success tells nothing. In the unattended program each goes to the run log.
+    void outcome_told_as_row_or_database_box_data()
+    {
+        QTest::addColumn<bool>("unattended");
+        QTest::newRow("at the desk") << false;
+        QTest::newRow("unattended") << true;
+    }
+    void outcome_told_as_row_or_database_box()
+    {
+        QFETCH(bool, unattended);
+        fixture::forms_installation fx;
+        fx.label("FC", "", "", "msgbox61", "Rooms", {{"errorm", QStringLiteral("Room %s1% of #2 is held.  ")}});
+        framework::g().run.g_autostart = unattended;
+        QStringList seen, log;
+        auto before = forms::messages::set_responder([&](const forms::question& q) {
+            seen << q.caption + ": " + q.message;
+            return 1;
+        });
+        framework::run_log::set_sink([&](const QString& src, const QString& text) { log << src + "|" + text; });
+        nelvform f(QStringLiteral("s_room"));
+        const db::error gone(db::errc::engine, QStringLiteral("s_room"), QStringLiteral("001001"),
+                             QStringLiteral("no such table: s_room"), 1);
+        forms::messages::tell(f.nelv1, framework::outcome{}, &f, QStringLiteral("s_room"));
+        forms::messages::tell(f.nelv1, framework::outcome::refusal(QStringLiteral("msgbox61"), {"101", "house 2"}), &f,
+                              QStringLiteral("s_room"));
+        forms::messages::tell(f.nelv1, framework::outcome::store_failure(gone), &f, QStringLiteral("s_room"));
+        forms::messages::tell(f.nelv1, framework::outcome::store_failure(gone, QStringLiteral("msgbox61")).with("102"),
+                              &f, QStringLiteral("s_room"));
+        forms::messages::set_responder(before);
+        const QStringList expected{
+            "Rooms: Room 101 of house 2 is held.",
+            "Nelv - Database: Problem (please undo and retry):    1 no such table: s_room, key 001001\nTable: s_room",
+            "Rooms: Room 102 of #2 is held."};
+        QCOMPARE(seen, expected);
+        QStringList logged;
+        for (const QString& line : expected)
+            logged << "s_room|" + line;
+        QCOMPARE(log, unattended ? logged : QStringList{});
     }
 
     // A save refused twice shows one window holding the second attempt's messages, without
