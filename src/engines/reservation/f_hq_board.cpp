@@ -271,7 +271,7 @@ void f_hq_board::boardcreate_run(const QString& mode_text)
                 row_fields::put(bo, f.boardtype, type);
                 row_fields::put(bo, f.quantity, qty);
                 prev_type = cur_type, prev_qty = cur_qty;
-                cur_type = xbase::padr(type, 2), cur_qty = qty;
+                cur_type = bo.get_text(f.boardtype), cur_qty = qty;
                 if (arrival_day)
                     prev_type = cur_type, prev_qty = cur_qty;
             }

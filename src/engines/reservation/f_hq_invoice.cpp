@@ -1014,7 +1014,7 @@ namespace {
 
 bool prepayment_type(db::cursor& ptype, const QString& house, const QString& article, const QString& account_p)
 {
-    if (article.trimmed().isEmpty() || !ptype.seek(house + xbase::padr(article, 8), db::seek_mode::exact))
+    if (article.trimmed().isEmpty() || !ptype.seek(house + ptype.padded(QStringLiteral("article"), article), db::seek_mode::exact))
         return false;
     const QString account = ptype.text(QStringLiteral("account_j"));
     return !account.trimmed().isEmpty() && account == account_p;
