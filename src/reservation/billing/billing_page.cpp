@@ -1050,7 +1050,7 @@ bool billing_page::cell_confirmed(const QString& field_in)
             db::cursor& a = c(s("s_article"));
             db::cursor& h = c(s("s_jhead"));
             if (!article.isEmpty() &&
-                !a.seek(h.text(s("org")) + h.text(s("firm")) + xbase::padr(article, 8), db::seek_mode::exact)) {
+                !a.seek_fields({h.get(s("org")), h.get(s("firm")), article}, db::seek_mode::exact)) {
                 w.replace(s("article"), j.get(s("article")));
                 c_->i_grid1->refresh_grid();
                 return refused(s("msgbox1104"), article);
@@ -1508,7 +1508,7 @@ std::vector<billing_page::card_payment> billing_page::card_payments() const
         const xbase::decimal amount = h.number(QStringLiteral("jpamount%1").arg(k));
         if (amount.is_zero() || type.trimmed().isEmpty())
             continue;
-        if (!a->seek(h.text(s("org")) + h.text(s("firm")) + xbase::padr(type, 8), db::seek_mode::exact))
+        if (!a->seek_fields({h.get(s("org")), h.get(s("firm")), type}, db::seek_mode::exact))
             continue;
         const QString account = a->text(s("account_j")).trimmed();
         if (!account.startsWith(u'*'))
@@ -2005,7 +2005,7 @@ QString billing_page::jcmdhsp2_user(const xbase::date& cutoff_in, const QString&
             j.replace(s("jnumber"), next);
     // One balancing line per benefit date.
     db::cursor* a = form_.session().find(s("s_article"));
-    const bool known = a && a->seek(r.text(s("org")) + r.text(s("firm")) + xbase::padr(article, 8), db::seek_mode::exact);
+    const bool known = a && a->seek_fields({r.get(s("org")), r.get(s("firm")), article}, db::seek_mode::exact);
     for (const auto& [day, sum] : by_day) {
         j.append();
         const std::pair<const char*, xbase::value> line_fields[] = {
