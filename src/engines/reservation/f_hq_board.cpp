@@ -48,7 +48,7 @@ struct path_rows {
     path_rows(db::cursor& c, const board_fields& fields, const db::cursor& p)
         : bo(c), f(fields), org(p.text(QStringLiteral("org"))), firm(p.text(QStringLiteral("firm"))),
           ident(p.text(QStringLiteral("ident"))), pos(p.number(QStringLiteral("position"))),
-          prefix(org + firm + ident + row_fields::str(pos, 3))
+          prefix(c.key_of({org, firm, ident, pos}, QStringLiteral("lkey")))
     {
     }
     // The walk goes on through the path's rows: read as one range.
