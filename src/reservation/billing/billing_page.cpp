@@ -1116,7 +1116,7 @@ bool billing_page::article_dropped(int row, const QString& article)
 {
     if (!article_drop_fits(c(s("s_jhead")).text(s("org")) + c(s("s_jhead")).text(s("firm"))))
         return false;
-    const xbase::value number(xbase::padr(article.trimmed(), 8).left(8));
+    const xbase::value number(form_.session().padded(s("s_article"), s("article"), article.trimmed()));
     // onto an article line: that line's article, as typed into its cell
     db::cursor& w = c(s("w_journal"));
     if (row >= 0 && c_->i_grid1->model_().go_row(row) && w.on_row() && w.text(s("jtype")) != u"P") {
