@@ -597,7 +597,9 @@ bool f_hq::invoice()
                 }
             }
             for (long long h : open_heads) {
-                if (!head.seek(hk + row_fields::str(decimal(h), 4), db::seek_mode::exact) || !blank(head.text(QStringLiteral("jstate"))))
+                if (!head.seek_fields({reser.get(QStringLiteral("org")), reser.get(QStringLiteral("firm")), reser.get(QStringLiteral("ident")), decimal(h)},
+                                       db::seek_mode::exact)
+                    || !blank(head.text(QStringLiteral("jstate"))))
                     continue;
                 invoicetotal(QStringLiteral("s_journal"));
                 if (!last_error_.isEmpty())

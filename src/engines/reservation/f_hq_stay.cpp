@@ -416,8 +416,8 @@ void f_hq::invoicebillit()
     const bool first_path = p.number(QStringLiteral("count")) == decimal(1);
     const decimal guests = p.number(QStringLiteral("number"));
     const decimal reservation_guests = reser.number(QStringLiteral("number"));
-    const QString key = reser.text(QStringLiteral("org")) + reser.text(QStringLiteral("firm"))
-                        + reser.text(QStringLiteral("ident"));
+    const xbase::value org = reser.get(QStringLiteral("org")), firm = reser.get(QStringLiteral("firm")),
+                       ident = reser.get(QStringLiteral("ident"));
     const long long here = pr->on_row() ? pr->recno() : 0;
     db::order_guard keep(pr, QStringLiteral("lkey"));
     for (const f_hq_price_record& r : records) {
@@ -462,7 +462,7 @@ void f_hq::invoicebillit()
                 children[g] = child_rule ? p.number(engines::children_fields()[g + 1]) * times : decimal();
         };
         // the record is current for the position's price, currency and info
-        pr->seek(key + row_fields::str(decimal(r.itemid), 5), db::seek_mode::exact);
+        pr->seek_fields({org, firm, ident, decimal(r.itemid)}, db::seek_mode::exact);
         for (const date& d : days) {
             set_children();
             article_chain(
