@@ -520,11 +520,10 @@ void billing_page::fill_lines()
     db::session& ss = form_.session();
     db::cursor& w = ss.at(s("w_journal"));
     db::cursor& j = ss.at(s("s_journal"));
-    db::cursor& h = ss.at(s("s_jhead"));
     std::vector<std::vector<xbase::value>> rows;
     // the cash desk's receipt just issued has left the holder: its lines are printed still
     if (head_of_reservation() || issued_receipt()) {
-        const QString key = h.text(s("org")) + h.text(s("firm")) + h.text(s("ident")) + row_fields::str(h.number(s("jnumber")), 4);
+        const QString key = head_key();
         std::vector<int> from(size_t(w.field_count()), -1);
         for (int i = 0; i < w.field_count(); ++i)
             from[size_t(i)] = j.field_index(w.def().field(i).name);
@@ -1659,8 +1658,9 @@ QString billing_page::receipt_process_data() const
 
 QString billing_page::head_key() const
 {
+    // the head's key in order ident, which its journal lines begin with
     db::cursor& h = c(s("s_jhead"));
-    return h.text(s("org")) + h.text(s("firm")) + h.text(s("ident")) + row_fields::str(h.number(s("jnumber")), 4);
+    return h.key_of({h.get(s("org")), h.get(s("firm")), h.get(s("ident")), h.get(s("jnumber"))}, s("ident"));
 }
 
 bool billing_page::void_bill(bool quiet)
