@@ -339,7 +339,7 @@ bool f_hq::invoicecall()
     db::cursor& reser = ctx_->s_reser();
     QString remembered;
     if (head.on_row() && reservation_key(head) == reservation_key(reser))
-        remembered = reservation_key(head) + row_fields::str(head.number(QStringLiteral("jnumber")), 4);
+        remembered = engines::bill_key(head);
     const bool ok = invoice();
     if (!remembered.isEmpty() && !head.seek(remembered, db::seek_mode::exact))
         head.seek(reservation_key(reser));

@@ -211,6 +211,14 @@ inline QString path_key(const db::cursor& p)
                      p.get(QStringLiteral("position"))},
                     QStringLiteral("lkey"));
 }
+// The key of a bill (or the bill's part of one of its journal rows) in order ident: org +
+// firm + ident + the bill's number.
+inline QString bill_key(const db::cursor& h)
+{
+    return h.key_of({h.get(QStringLiteral("org")), h.get(QStringLiteral("firm")), h.get(QStringLiteral("ident")),
+                     h.get(QStringLiteral("jnumber"))},
+                    QStringLiteral("ident"));
+}
 // The price agreement of an article for a day in the reservation's price records: among the
 // records of that billdate (an empty day: those without), at most 24 examined, the first
 // without billing rule and with a price; else the same among the records without billdate.

@@ -465,8 +465,7 @@ std::vector<long long> f_hq_split::head_lines()
 {
     db::cursor& head = ctx_->at(QStringLiteral("s_jhead"));
     db::cursor& journal = ctx_->at(QStringLiteral("s_journal"));
-    const QString prefix = head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm"))
-                           + head.text(QStringLiteral("ident")) + row_fields::str(head.number(QStringLiteral("jnumber")), 4);
+    const QString prefix = engines::bill_key(head);
     auto line_prefix = [&](const db::cursor& c) {
         return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) + c.text(QStringLiteral("ident"))
                + row_fields::str(c.number(QStringLiteral("jnumber")), 4);
