@@ -527,7 +527,7 @@ void s_quota::align_holder()
 {
     db::cursor& h = *cursor(k_head);
     const QString typed = xbase::alltrim(h.get(s("guest_r")).text());
-    h.replace(s("guest_r"), xbase::padl(typed, 10));
+    h.replace(s("guest_r"), h.right_aligned(s("guest_r"), typed));
     // the holder's guest-code colours, where the house colours allotments by guest code
     if (house_flag("colg")) {
         const QString code = store.holder_code();

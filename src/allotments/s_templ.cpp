@@ -129,8 +129,8 @@ void s_templ::load()
 {
     nelvform::load();
     if (!opts_.org.trimmed().isEmpty()) {
-        corg = xbase::padr(opts_.org, 3);
-        cfirm = xbase::padr(opts_.firm, 3);
+        corg = session().padded(s("s_firm"), s("org"), opts_.org);
+        cfirm = session().padded(s("s_firm"), s("firm"), opts_.firm);
     }
 }
 
@@ -146,7 +146,7 @@ void s_templ::init()
             show_system->setChecked(true);
             c.set_order(k_all);
         }
-        c.seek(xbase::padr(corg, 3) + xbase::padr(cfirm, 3) + engines::roompa_store::key_name(name), db::seek_mode::exact);
+        c.seek_fields({corg, cfirm, engines::roompa_store::key_name(name)}, db::seek_mode::exact);
     }
     nelvform::init();
     if (pastemode && !name.trimmed().isEmpty() && cursor(k_table)->on_row())

@@ -470,7 +470,7 @@ void s_article::checkall()
     auto find = [&look, house_code](const QString& code) -> std::optional<engines::article_rules::component> {
         db::order_guard keep(look);
         look.set_order(s("all"));
-        if (!look.seek(house_code + xbase::padr(code, 8).left(8), db::seek_mode::exact))
+        if (!look.seek(house_code + look.padded(s("article"), code), db::seek_mode::exact))
             return std::nullopt;
         return engines::article_rules::component{look.number(s("overnights")), look.text(s("vat")), look.text(s("disable"))};
     };
@@ -608,7 +608,7 @@ void s_article::component_typed(int n, const QString& value)
     if (!bar->editmode() || !a.on_row())
         return;
     const QString field = n == 0 ? s("addday") : s("ar") + two(n);
-    const QString code = xbase::padr(value, 8).left(8);
+    const QString code = a.padded(s("article"), value);
     if (a.text(field) != code)
         a.replace(field, xbase::value(code));
     component_row& r = n == 0 ? addday_ : rows_[size_t(n - 1)];
@@ -635,7 +635,7 @@ void s_article::refresh_components()
             return QString();
         db::order_guard keep(look);
         look.set_order(s("all"));
-        return look.seek(house_key() + xbase::padr(code, 8).left(8), db::seek_mode::exact) ? xbase::rtrim(look.text(s("artd1")))
+        return look.seek(house_key() + look.padded(s("article"), code), db::seek_mode::exact) ? xbase::rtrim(look.text(s("artd1")))
                                                                                             : QString();
     };
     auto show = [&](component_row& r, const QString& code) {
@@ -643,7 +643,7 @@ void s_article::refresh_components()
             r.name->set_value(xbase::value(name_of(code)));
         if (r.picker) {
             r.picker->init_picker();
-            r.picker->set_article(xbase::padr(code, 8).left(8));
+            r.picker->set_article(look.padded(s("article"), code));
             // a component that failed its rule at the last save wears the error colour
             QPalette pal = r.picker->palette();
             pal.setColor(QPalette::Base, nelv1.field_in_error(r.picker->objectName()) ? QColor(255, 128, 128) : QColor(Qt::white));
@@ -754,8 +754,8 @@ void s_article::load()
         corg = s("   ");
         cfirm = s("   ");
     } else if (!opts_.org.trimmed().isEmpty()) {
-        corg = xbase::padr(opts_.org, 3);
-        cfirm = xbase::padr(opts_.firm, 3);
+        corg = session().padded(s("s_firm"), s("org"), opts_.org);
+        cfirm = session().padded(s("s_firm"), s("firm"), opts_.firm);
     }
 }
 
@@ -794,7 +794,7 @@ void s_article::position_on_target()
     if (value.isEmpty() || c.order() != u"lkey")
         return;
     // on the article, else on the next one in number order
-    c.seek(house_key() + xbase::padr(value, 8).left(8));
+    c.seek(house_key() + c.padded(s("article"), value));
     if (!c.eof())
         bar->navrefresh();
 }

@@ -136,7 +136,7 @@ void w_items::organisation_changed(const QString& org)
 
 void w_items::house_changed(const QString& firm)
 {
-    cfirm = xbase::padr(firm.left(3), 3);
+    cfirm = session().padded(QStringLiteral("s_firm"), QStringLiteral("firm"), firm);
     QString d;
     if (db::cursor* f = cursor(QStringLiteral("s_firm")); f && !cfirm.trimmed().isEmpty() && f->seek(corg + cfirm, db::seek_mode::exact))
         d = xbase::rtrim(f->text(QStringLiteral("descript")));

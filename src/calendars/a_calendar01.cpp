@@ -91,7 +91,8 @@ bool a_calendar01::enter_day(int day, int month)
     if (d.empty() || d.month() != month)
         return false;
     const std::optional<engines::dated_values::mark> m =
-        engines::dated_values::mark_of(host_.session(), xbase::padr(host_.corg, 3), xbase::padr(host_.cfirm, 3), d);
+        engines::dated_values::mark_of(host_.session(), host_.session().padded(QStringLiteral("s_firm"), QStringLiteral("org"), host_.corg),
+                                       host_.session().padded(QStringLiteral("s_firm"), QStringLiteral("firm"), host_.cfirm), d);
     tip = m ? m->text.trimmed() : QString();
     grid->setToolTip(tip.toHtmlEscaped());
     if (d != host_.first_day())

@@ -397,9 +397,11 @@ bool c_genera::cmdok_click()
     }
 
     auto& g = framework::g();
-    const QString org = xbase::padr(working(QStringLiteral("org")), 3).left(3);
-    const QString firm = xbase::padr(working(QStringLiteral("firm")), 3).left(3);
-    const bool new_house = org != xbase::padr(g.inst.g_org, 3) || firm != xbase::padr(g.inst.g_firm, 3);
+    const QString house = QStringLiteral("s_firm");
+    const QString org = s.padded(house, QStringLiteral("org"), working(QStringLiteral("org")));
+    const QString firm = s.padded(house, QStringLiteral("firm"), working(QStringLiteral("firm")));
+    const bool new_house = org != s.padded(house, QStringLiteral("org"), g.inst.g_org)
+                           || firm != s.padded(house, QStringLiteral("firm"), g.inst.g_firm);
     for (const setting& st : settings_)
         framework::apply_general_setting(st.key, working(st.key));
     // the running session takes the installation language until the next sign-on

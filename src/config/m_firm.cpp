@@ -61,8 +61,8 @@ m_firm::m_firm(const QString& org, const QString& firm, QWidget* parent) : nelvf
 {
     lorgfirm = false;
     modal = true;
-    l_org = xbase::padr(org, 3).left(3);
-    l_firm = xbase::padr(firm, 3).left(3);
+    l_org = session().padded(QStringLiteral("s_firm"), QStringLiteral("org"), org);
+    l_firm = session().padded(QStringLiteral("s_firm"), QStringLiteral("firm"), firm);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
     db::cursor& w = session().create_work(list_alias, list_layout());
@@ -186,13 +186,13 @@ void m_firm::fill()
 
 void m_firm::org_changed(const QString& org)
 {
-    const QString o = xbase::padr(org, 3).left(3);
+    const QString o = session().padded(QStringLiteral("s_firm"), QStringLiteral("org"), org);
     if (o == l_org)
         return;
     cmdOk->setEnabled(false);
     l_org = o;
     for (int i = 0; i < i_org->count(); ++i)
-        if (xbase::padr(i_org->itemData(i).toString().left(3), 3) == o)
+        if (session().padded(QStringLiteral("s_firm"), QStringLiteral("org"), i_org->itemData(i).toString()) == o)
             i_org->setCurrentIndex(i);
     d_org->set_value(xbase::value(nelv1.code_descript(QStringLiteral("org"), xbase::value(o)).trimmed()));
     fill();

@@ -9,6 +9,7 @@
 #include "framework/forms/nelvprompt.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/globals.h"
+#include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
 namespace config {
@@ -25,7 +26,7 @@ public:
 }  // namespace
 
 m_rstatus2::m_rstatus2(const xbase::date& day, const QString& room_code, const QString& orgfirm, QWidget* parent)
-    : day_status_dialog(QStringLiteral("m_rstatus2"), day, orgfirm, parent), room(xbase::padr(room_code, 9))
+    : day_status_dialog(QStringLiteral("m_rstatus2"), day, orgfirm, parent), room(session().padded(QStringLiteral("s_room"), QStringLiteral("room"), room_code))
 {
     nelvcombobox* sex = nullptr;
     build_.add_rows(*rows, *this, {forms::picker(QStringLiteral("sex")).unbound().as<gender_box>().into(sex)});

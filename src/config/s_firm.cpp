@@ -394,7 +394,7 @@ void s_firm::firm_left()
 
 void s_firm::orgc_left()
 {
-    const QString shown = xbase::padr(orgc_->currentText(), 3).left(3);
+    const QString shown = session().padded(QStringLiteral("s_firm"), QStringLiteral("orgc"), orgc_->currentText());
     if (shown == shown_orgc_)
         return;
     // Another organisation: its houses are offered, none is chosen yet; the stored house
@@ -414,7 +414,7 @@ void s_firm::fill_guest_file_houses()
     if (!m)
         return;
     const QString shown = firmc_->currentText();
-    const QString org = xbase::padr(orgc_->currentText(), 3).left(3);
+    const QString org = session().padded(QStringLiteral("s_firm"), QStringLiteral("orgc"), orgc_->currentText());
     firmc_->blockSignals(true);
     m->removeRows(0, m->rowCount());
     db::cursor& all = *cursor(QStringLiteral("s_firm1"));
@@ -462,8 +462,7 @@ QString s_firm::article_name(const QString& article) const
     if (article.trimmed().isEmpty())
         return {};
     db::cursor& a = *const_cast<s_firm*>(this)->cursor(QStringLiteral("s_article"));
-    const QString key = xbase::padr(text(QStringLiteral("org")), 3) + xbase::padr(text(QStringLiteral("firm")), 3) + xbase::padr(article, 8).left(8);
-    if (!a.seek(key, db::seek_mode::exact))
+    if (!a.seek_fields({text(QStringLiteral("org")), text(QStringLiteral("firm")), article}, db::seek_mode::exact))
         return {};
     return xbase::rtrim(a.text(QStringLiteral("artd1")));
 }
@@ -473,13 +472,13 @@ void s_firm::reorder_articles()
     const QString& order = framework::g().inst.g_ar_order;
     for (const article_input& a : articles_) {
         a.picker->order(order);
-        a.picker->set_article(xbase::padr(text(a.field), 8).left(8));
+        a.picker->set_article(session().padded(QStringLiteral("s_article"), QStringLiteral("article"), text(a.field)));
     }
 }
 
 void s_firm::article_left(const QString& field, const QString& value)
 {
-    set_text(field, xbase::padr(value, 8).left(8));
+    set_text(field, session().padded(QStringLiteral("s_article"), QStringLiteral("article"), value));
     refresh_form();
 }
 
@@ -515,7 +514,7 @@ void s_firm::refresh_names()
         const QString value = on_row ? text(a.field) : QString();
         a.name->set_value(xbase::value(article_name(value)));
         a.picker->init_picker();
-        a.picker->set_article(xbase::padr(value, 8).left(8));
+        a.picker->set_article(session().padded(QStringLiteral("s_article"), QStringLiteral("article"), value));
     }
 }
 

@@ -216,7 +216,7 @@ void s_room::check_room()
         return;
     const QString typed = c.text(QStringLiteral("room"));
     const QString code = room_code(typed);
-    if (xbase::padr(code, 9) != typed) {
+    if (c.padded(QStringLiteral("room"), code) != typed) {
         c.replace(QStringLiteral("room"), code);
         if (forms::form_control* b = forms::find_control(this, QStringLiteral("i_room")))
             b->refresh();

@@ -90,7 +90,7 @@ public:
 
     // Moves the head table to record `record`; an invalid number is ignored without message.
     virtual void recno(int record) = 0;
-    // The record number of the reservation `ident` (17 characters), 0 when there is none.
+    // The record number of the reservation `ident` (padded to its field here), 0 when there is none.
     virtual int ident(const QString& ident) = 0;
     // Chooses the path at `position` of the current head, its first path when missing.
     virtual void path(int position) = 0;

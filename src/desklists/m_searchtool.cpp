@@ -252,7 +252,8 @@ void m_searchtool::build_regcodes()
     // the types of the installation's default house's pool, whatever house the bar shows
     const auto& i = framework::g().inst;
     nelv& defaults = nelv1;
-    defaults.set_house(xbase::padr(i.g_org, 3), xbase::padr(i.g_firm, 3));
+    defaults.set_house(session().padded(QStringLiteral("s_firm"), QStringLiteral("org"), i.g_org),
+                       session().padded(QStringLiteral("s_firm"), QStringLiteral("firm"), i.g_firm));
     std::vector<std::pair<QString, QString>> codes;
     regcodes_.clear();
     if (defaults.code_list(QStringLiteral("SR"), QStringLiteral("regcode"))) {

@@ -58,7 +58,7 @@ batch_outcome batch_checkout(const stay_list& list, const QString& org, const QS
         const int slot = pool.use_reser_hide(org, firm);
         desk_api::reser_operations* ops = pool.ops(slot);
         nelvform* form = pool.at(slot);
-        const int record = ops ? ops->ident(xbase::padr(r.ident, 17)) : 0;
+        const int record = ops ? ops->ident(r.ident) : 0;
         if (!ops || !form || record == 0) {
             refusal.reason = QStringLiteral("missing");
             out.refused.push_back(refusal);

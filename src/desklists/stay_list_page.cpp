@@ -614,10 +614,8 @@ void stay_list_page::write_pathinfo(int line, const QString& text)
     s.set_lock_timeout(host_.session().lock_timeout());
     db::cursor& path = s.open(QStringLiteral("s_reser_p"), QStringLiteral("s_reser_p"), db::buffering::table);
     path.set_order(QStringLiteral("lkey"));
-    const QString k = xbase::padr(host_.corg, 3) + xbase::padr(host_.cfirm, 3) + xbase::padr(r->ident, 17) +
-                      QStringLiteral("%1").arg(r->position, 3, 10, QChar(u' '));
     bool written = false;
-    if (path.seek(k, db::seek_mode::exact) && path.lock()) {
+    if (path.seek_fields({host_.corg, host_.cfirm, r->ident, xbase::decimal(r->position)}, db::seek_mode::exact) && path.lock()) {
         try {
             path.refresh_row();
             path.replace(QStringLiteral("pathinfo"), xbase::rtrim(text));

@@ -101,8 +101,10 @@ a_calendar::a_calendar(const QString& name) : page_host(name)
     // by the plan's own refresh, which keeps its rows' place.
     connect(&desk_api::reser_changes::instance(), &desk_api::reser_changes::saved, this,
             [this](const QString& org, const QString& firm, const QString&) {
-                if (isVisible() && initialize() && xbase::padr(org, 3) == xbase::padr(corg, 3) &&
-                    xbase::padr(firm, 3) == xbase::padr(cfirm, 3))
+                const db::session& s = session();
+                const QString h = QStringLiteral("s_firm");
+                if (isVisible() && initialize() && s.padded(h, QStringLiteral("org"), org) == s.padded(h, QStringLiteral("org"), corg)
+                    && s.padded(h, QStringLiteral("firm"), firm) == s.padded(h, QStringLiteral("firm"), cfirm))
                     refreshdata();
             });
     open_table(QStringLiteral("s_firm"), {}, QStringLiteral("lkey"));

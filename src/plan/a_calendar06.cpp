@@ -708,7 +708,7 @@ void a_calendar06::show_prices()
     const int days = room_matrix::max_days;
     engines::dated_values::memo prices(host_.session());
     for (auto& r : rows) {
-        const QString article = xbase::padr(r.articler, 8).left(8);
+        const QString article = host_.session().padded(QStringLiteral("s_article"), QStringLiteral("article"), r.articler);
         if (article.trimmed().isEmpty())
             continue;
         for (int n = 0; n < days; ++n) {
@@ -749,7 +749,7 @@ void a_calendar06::day_headers()
             mark = u' ' + xbase::padr(m->type, 1) + u' ' + m->text;
         QString caption = xbase::dtoc(d) + u' ' + host_.weekday(d) + mark;
         if (header_prices)
-            if (const auto p = prices.price_on(host_.corg, host_.cfirm, xbase::padr(harticle, 8).left(8), d))
+            if (const auto p = prices.price_on(host_.corg, host_.cfirm, host_.session().padded(QStringLiteral("s_article"), QStringLiteral("article"), harticle), d))
                 caption += QStringLiteral("\r\n") + price_text(p->pricea);
         if (const auto note = notes.find(d); note != notes.end())
             caption += QStringLiteral("\r\n") + note->second;
@@ -868,7 +868,7 @@ void a_calendar06::pressed(Qt::MouseButton button)
         // A free day of a room: the room's gender of the day, a dialog of the room assignment.
         if (pressed_.data(bed_plan_model::cell_role).toString().isEmpty() && r.croom.trimmed().isEmpty() &&
             forms::form_registry::has(QStringLiteral("m_rstatus2"))) {
-            const xbase::value args[] = {xbase::value(host_.first_day().add_days(day - 1)), xbase::value(xbase::padr(r.room, 9)),
+            const xbase::value args[] = {xbase::value(host_.first_day().add_days(day - 1)), xbase::value(host_.session().padded(QStringLiteral("s_room"), QStringLiteral("room"), r.room)),
                                          xbase::value(xbase::padr(host_.corg, 3) + xbase::padr(host_.cfirm, 3))};
             std::unique_ptr<nelvform> f(forms::form_registry::make(QStringLiteral("m_rstatus2"), args));
             if (f)

@@ -18,7 +18,7 @@ reser_change change_reservation(const QString& org, const QString& firm, const Q
     nelvform* form = pool.at(slot);
     if (!ops || !form)
         return result;
-    const int record = ops->ident(xbase::padr(ident, 17));
+    const int record = ops->ident(ident);
     if (record == 0)
         return result;
     ops->recno(record);

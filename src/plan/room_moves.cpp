@@ -19,7 +19,8 @@ namespace {
 
 using engines::room_matrix;
 
-QString key17(const QString& ident) { return xbase::padr(ident, 17); }
+// A reservation number as the reservation stores it.
+QString ident_key(a_calendar& host, const QString& ident) { return host.session().padded(QStringLiteral("s_reser"), QStringLiteral("ident"), ident); }
 
 // The room as the move's texts name it: its first six characters.
 QString short_room(const QString& room) { return xbase::alltrim(room.left(6)); }
@@ -34,16 +35,17 @@ room_moves::~room_moves() { delete notice_.data(); }
 
 bool room_moves::head_there(const QString& ident) const
 {
-    return reservation::reser_tables::head_stored(host_.session(), host_.corg, host_.cfirm, key17(ident));
+    return reservation::reser_tables::head_stored(host_.session(), host_.corg, host_.cfirm, ident_key(host_, ident));
 }
 
 std::optional<QString> room_moves::rtypeused(const source& s) const
 {
     const std::optional<QString> use =
-        reservation::reser_tables::stored_rtypeused(host_.session(), host_.corg, host_.cfirm, key17(s.ident), s.position, xbase::padr(s.room, 9));
+        reservation::reser_tables::stored_rtypeused(host_.session(), host_.corg, host_.cfirm, ident_key(host_, s.ident), s.position,
+                                                     host_.session().padded(QStringLiteral("s_reser_hq"), QStringLiteral("room"), s.room));
     if (!use)
         return std::nullopt;
-    return xbase::padr(*use, 1);
+    return host_.session().padded(QStringLiteral("s_reser_hq"), QStringLiteral("rtypeused"), *use);
 }
 
 QString room_moves::type_name(const QString& code) const
@@ -63,7 +65,7 @@ void room_moves::drop(int row, int day, int target, int column)
     grid_.setCurrentIndex(m.index(target, std::max(column, 0)));
     grid_.valid();
     const room_matrix::cell& there = to->days[size_t(day - 1)];
-    if (key17(there.ident) == key17(s.ident) && there.position == s.position) {
+    if (ident_key(host_, there.ident) == ident_key(host_, s.ident) && there.position == s.position) {
         select(s, day);
         return;
     }
@@ -85,7 +87,7 @@ void room_moves::bed_click(int row)
     if (!to || sel_.movec < 1 || sel_.movec > room_matrix::max_days)
         return;
     const room_matrix::cell& there = to->days[size_t(sel_.movec - 1)];
-    if (key17(there.ident) == key17(sel_.movei) && there.position == sel_.movep) {
+    if (ident_key(host_, there.ident) == ident_key(host_, sel_.movei) && there.position == sel_.movep) {
         end_move_mode();
         return;
     }
@@ -123,8 +125,8 @@ QString room_moves::clash(const source& s, const room_matrix::row& target) const
     for (int d = 0; d < m.days(); ++d) {
         const room_matrix::cell& mine = from->days[size_t(d)];
         const room_matrix::cell& there = target.days[size_t(d)];
-        if (key17(mine.ident) != key17(s.ident) || mine.position != s.position || xbase::alltrim(there.ident).isEmpty() ||
-            (key17(there.ident) == key17(s.ident) && there.position == s.position))
+        if (ident_key(host_, mine.ident) != ident_key(host_, s.ident) || mine.position != s.position || xbase::alltrim(there.ident).isEmpty() ||
+            (ident_key(host_, there.ident) == ident_key(host_, s.ident) && there.position == s.position))
             continue;
         const QString name = there.day.trimmed();
         if (!names.contains(name))
@@ -202,7 +204,7 @@ void room_moves::carry_out(const source& s, const room_matrix::row& target, cons
         return;
     // Only what was saved can be taken back.
     if (!c.editing && out.saved())
-        grid_.history().append({key17(s.ident), target.room, s.room, s.bedkey, t.ask3 ? t.old_use : std::nullopt, t.text,
+        grid_.history().append({ident_key(host_, s.ident), target.room, s.room, s.bedkey, t.ask3 ? t.old_use : std::nullopt, t.text,
                                 s.position});
     grid_.leave_for_refresh();
     // One rebuild: the refill of the re-activation after a question finds nothing changed.
@@ -211,7 +213,7 @@ void room_moves::carry_out(const source& s, const room_matrix::row& target, cons
 
 void room_moves::select(const source& s, int day)
 {
-    sel_.movei = key17(s.ident);
+    sel_.movei = ident_key(host_, s.ident);
     sel_.movep = s.position;
     sel_.mover = s.room;
     sel_.moven = s.name;
@@ -224,7 +226,7 @@ void room_moves::select(const source& s, int day)
     if (const auto use = rtypeused(s); use && *use != u"*")
         text += u'(' + type_name(*use) + u')';
     nelv& n = host_.nelv1;
-    if (const auto span = reservation::reser_tables::stored_span(host_.session(), host_.corg, host_.cfirm, key17(s.ident))) {
+    if (const auto span = reservation::reser_tables::stored_span(host_.session(), host_.corg, host_.cfirm, ident_key(host_, s.ident))) {
         const xbase::date a = span->arrival, d = span->departure;
         const QString pax = n.readlabel(QStringLiteral("LA"), QStringLiteral("number")) ? n.label().trimmed()
                                                                                         : QStringLiteral("Pax:");

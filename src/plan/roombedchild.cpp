@@ -19,8 +19,6 @@ namespace {
 
 using engines::room_matrix;
 
-QString key3(int position) { return QStringLiteral("%1").arg(position, 3, 10, QChar(u' ')); }
-
 // While the host holds allocations waiting for their decision it may not be closed, and its
 // buffers are left alone.
 bool closable(const a_calendar& host) { return host.recordstoupdate.trimmed().isEmpty(); }
@@ -36,9 +34,11 @@ desk_api::reser_menu::caller caller_of(a_calendar& host)
     return c;
 }
 
-QString head_key(const a_calendar& host, const QString& ident)
+// The fields of a reservation of the host's house, and of its path at `position`.
+std::vector<xbase::value> head_fields(const a_calendar& host, const QString& ident) { return {host.corg, host.cfirm, ident}; }
+std::vector<xbase::value> path_fields(const a_calendar& host, const QString& ident, int position)
 {
-    return xbase::padr(host.corg, 3) + xbase::padr(host.cfirm, 3) + xbase::padr(ident, 17);
+    return {host.corg, host.cfirm, ident, xbase::decimal(position)};
 }
 
 // The plan's copies of head and path dropped, so that what others saved meanwhile is read.
@@ -78,11 +78,11 @@ roombedchild::path_info roombedchild::read_path(a_calendar& host, const QString&
 {
     path_info p;
     db::cursor* head = fresh(host, "s_reser");
-    if (!head || !head->seek(head_key(host, ident), db::seek_mode::exact))
+    if (!head || !head->seek_fields(head_fields(host, ident), db::seek_mode::exact))
         return p;
     p.count = int(head->number(QStringLiteral("count")).to_int());
     db::cursor* path = position != 0 ? fresh(host, "s_reser_p") : nullptr;
-    if (!path || !path->seek(head_key(host, ident) + key3(position), db::seek_mode::exact))
+    if (!path || !path->seek_fields(path_fields(host, ident, position), db::seek_mode::exact))
         return p;
     p.found = true;
     p.arrival = path->day(QStringLiteral("arrival"));
@@ -95,11 +95,11 @@ int roombedchild::testmerge(a_calendar& host, const QString& ident, int position
 {
     db::cursor* head = host.session().find(QStringLiteral("s_reser"));
     db::cursor* path = host.session().find(QStringLiteral("s_reser_p"));
-    if (!head || !path || !head->seek(head_key(host, ident), db::seek_mode::exact) ||
+    if (!head || !path || !head->seek_fields(head_fields(host, ident), db::seek_mode::exact) ||
         head->number(QStringLiteral("count")).to_int() <= 1)
         return 0;
     path->set_order(QStringLiteral("lkey"));
-    if (!path->seek(head_key(host, ident) + key3(position), db::seek_mode::exact))
+    if (!path->seek_fields(path_fields(host, ident, position), db::seek_mode::exact))
         return 0;
     static const char* const groups[] = {"n1", "n2", "n3", "n4", "n5", "n6"};
     const auto same_groups = [&](const std::vector<xbase::decimal>& g) {
@@ -115,10 +115,8 @@ int roombedchild::testmerge(a_calendar& host, const QString& ident, int position
         n.push_back(path->number(QString::fromLatin1(g)));
     const xbase::date arrival = path->day(QStringLiteral("arrival"));
     const QString board = path->text(QStringLiteral("boardtype"));
-    const QString key = head_key(host, ident);
-    for (bool ok = path->seek(key); ok && !path->eof() && path->text(QStringLiteral("ident")) == key.mid(6) &&
-                                    path->text(QStringLiteral("org")) + path->text(QStringLiteral("firm")) == key.left(6);
-         ok = path->skip(1)) {
+    const QString key = path->key_of(head_fields(host, ident));
+    for (bool ok = path->seek(key); ok && !path->eof() && path->key_value().text().startsWith(key); ok = path->skip(1)) {
         const int other = int(path->number(QStringLiteral("position")).to_int());
         if (other != position && path->number(QStringLiteral("number")) == number &&
             path->logical(QStringLiteral("split")) == split && path->day(QStringLiteral("departure")) == arrival &&

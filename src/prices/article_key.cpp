@@ -69,14 +69,15 @@ QString article_key::name_of(const QString& article)
 {
     if (article.trimmed().isEmpty())
         return {};
-    const QString key = xbase::padr(form_.corg, 3) + xbase::padr(form_.cfirm, 3) + xbase::padr(article, 8).left(8);
+    const QString code = form_.session().padded(s("s_article"), s("article"), article);
+    const QString key = form_.corg + u'\x1f' + form_.cfirm + u'\x1f' + code;
     if (const auto known = names_.constFind(key); known != names_.cend())
         return *known;
     QString text;
     if (db::cursor* a = form_.cursor(articles_)) {
         db::order_guard keep(*a);
         a->set_order(s("lkey"));
-        if (a->seek(key, db::seek_mode::exact))
+        if (a->seek_fields({form_.corg, form_.cfirm, code}, db::seek_mode::exact))
             text = xbase::rtrim(a->text(s("artd1")));
     }
     names_.insert(key, text);

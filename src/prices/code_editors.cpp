@@ -47,7 +47,10 @@ priced_code_editor::priced_code_editor(const QString& name, const QString& list,
 }
 
 
-QString priced_code_editor::owner_of(const QString& code) const { return xbase::padr(prefix_ + code.trimmed(), 10); }
+QString priced_code_editor::owner_of(const QString& code) const
+{
+    return session().padded(QStringLiteral("s_guest_p"), QStringLiteral("guest"), prefix_ + code.trimmed());
+}
 
 forms::page_item priced_code_editor::price_page_item()
 {
@@ -289,8 +292,7 @@ QString c_code_b93::payment_name()
         return {};
     db::order_guard keep(*a);
     a->set_order(QStringLiteral("lkey"));
-    const QString key = xbase::padr(corg, 3) + xbase::padr(cfirm, 3) + xbase::padr(article, 8);
-    return a->seek(key, db::seek_mode::exact) ? xbase::rtrim(a->text(QStringLiteral("artd1"))) : QString();
+    return a->seek_fields({corg, cfirm, article}, db::seek_mode::exact) ? xbase::rtrim(a->text(QStringLiteral("artd1"))) : QString();
 }
 
 QStringList c_code_b93::payment_types()

@@ -13,7 +13,7 @@ db::cursor* take_caller_house(nelvform& f, const QString& org, const QString& fi
     f.cfirm = firm;
     f.nelv1.set_house(org, firm);
     db::cursor& house = f.session().at(QStringLiteral("s_firm"));
-    return house.seek(xbase::padr(org, 3) + xbase::padr(firm, 3), db::seek_mode::exact) ? &house : nullptr;
+    return house.seek_fields({org, firm}, db::seek_mode::exact) ? &house : nullptr;
 }
 
 }  // namespace travellers

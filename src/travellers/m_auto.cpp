@@ -161,16 +161,15 @@ bool m_auto::opening()
     corg = house_org_;
     cfirm = house_firm_;
     nelv1.set_house(corg, cfirm);
-    const QString house = xbase::padr(corg, 3) + xbase::padr(cfirm, 3);
     db::cursor& a = session().at(s("s_auto"));
     i_guest->clear();
     const auto prompt = [this](const char* row) {
         return nelv1.readlabel(s("LA"), s(row)) ? nelv1.label().replace(u':', u' ').trimmed() : s(row);
     };
     if (kind_ == u"RG") {
-        w_ident1 = xbase::padr(ident_, 17);
+        w_ident1 = a.padded(s("ident1"), ident_);
         db::cursor& r = session().at(s("s_reser"));
-        if (r.seek(xbase::padr(rorg_, 3) + xbase::padr(rfirm_, 3) + w_ident1, db::seek_mode::exact)) {
+        if (r.seek_fields({rorg_, rfirm_, w_ident1}, db::seek_mode::exact)) {
             w_ident2 = w_guest_r = r.text(s("guest_r"));
             w_guest_g = r.text(s("guest_g"));
             w_guest_i = r.text(s("guest_i"));
@@ -178,15 +177,16 @@ bool m_auto::opening()
         }
         for (const auto& [g, row] : {std::pair{w_guest_r, "guest_r"}, std::pair{w_guest_g, "guest_g"}, std::pair{w_guest_i, "guest_i"}})
             i_guest->addItem(g.trimmed() + s("  ") + prompt(row), g);
-        a.set_scope(house + s("RG") + w_ident1);
         w_identtype = s("RG");
+        a.set_scope(a.key_of({corg, cfirm, w_identtype, w_ident1}));
     } else {
-        w_ident2 = w_guest_r = w_guest_g = w_guest_i = xbase::padl(ident_.trimmed(), 10);
-        w_ident1 = QString(17, u' ');
+        w_ident2 = w_guest_r = w_guest_g = w_guest_i = a.right_aligned(s("ident2"), ident_);
+        w_ident1 = a.padded(s("ident1"), {});
         w_identtype = kind_ == u"SU" ? s("SU") : s("RG");
         i_guest->addItem(w_ident2.trimmed() + s("  ") + prompt(kind_ == u"SU" ? "suppli" : "guest_r"), w_ident2);
         i_guest->setEnabled(false);
-        a.set_scope(house + w_identtype + xbase::padr(w_ident2, 17));
+        // the documents under the number, of every date
+        a.set_scope(a.key_of({corg, cfirm, w_identtype, w_ident2}));
     }
     a.go_top();
     const auto& u = framework::g().user;
@@ -208,12 +208,11 @@ void m_auto::show_who()
     const QString number = i_guest->currentData().toString();
     const bool supplier = kind_ == u"SU";
     db::cursor& c = session().at(supplier ? s("s_suppli") : s("s_guest"));
-    const QString house = xbase::padr(corg, 3) + xbase::padr(cfirm, 3);
     QStringList lines;
     const QString n = number.trimmed();
-    const bool found = !n.isEmpty() && (supplier ? c.seek(house + xbase::padl(n, 8), db::seek_mode::exact) ||
-                                                       c.seek(house + xbase::padr(n, 8), db::seek_mode::exact)
-                                                 : c.seek(house + xbase::padl(n, 10), db::seek_mode::exact));
+    const QString field = supplier ? s("suppli") : s("guest");
+    const bool found = !n.isEmpty() && (c.seek_fields({corg, cfirm, c.right_aligned(field, n)}, db::seek_mode::exact) ||
+                                        (supplier && c.seek_fields({corg, cfirm, n}, db::seek_mode::exact)));
     if (found) {
         const auto f = [&c](const char* name) { return c.text(s(name)).trimmed(); };
         if (supplier)

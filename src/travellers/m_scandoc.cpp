@@ -159,9 +159,9 @@ bool m_scandoc::locktables()
 {
     // only the records that mapped fields of the scan would change
     const auto mapped = [this](const QString& prefix) { return engines::scan_fill::maps(session(), prefix); };
-    const auto lock = [this](const QString& alias, const QString& key, const QString& text) {
+    const auto lock = [this](const QString& alias, const std::vector<xbase::value>& key, const QString& text) {
         db::cursor& c = session().at(alias);
-        if (!c.seek(key, db::seek_mode::exact))
+        if (!c.seek_fields(key, db::seek_mode::exact))
             return true;
         while (!c.lock()) {
             forms::question q;
@@ -176,11 +176,11 @@ bool m_scandoc::locktables()
     };
     db::cursor& house = session().at(s("s_firm"));
     if (mapped(s("G ")) &&
-        !lock(s("s_guest"), xbase::padr(house.text(s("orgc")), 3) + xbase::padr(house.text(s("firmc")), 3) + xbase::padr(cguest, 10),
+        !lock(s("s_guest"), {house.get(s("orgc")), house.get(s("firmc")), cguest},
               s("Guest ") + cguest.trimmed() + s(" is being updated by another program. Try again?")))
         return false;
     if (mapped(s("R ")) &&
-        !lock(s("s_reser"), xbase::padr(corg, 3) + xbase::padr(cfirm, 3) + xbase::padr(cident, 17),
+        !lock(s("s_reser"), {corg, cfirm, cident},
               s("Reservation ") + creg.trimmed() + s(" is being updated by another program. Try again?"))) {
         session().at(s("s_guest")).unlock_all();
         return false;

@@ -111,10 +111,10 @@ struct documents_desk {
         travellers::m_auto::choose_file() = [f = source](QWidget*, const QString&) { return f; };
     }
     ~documents_desk() { os::document_opener::install(before); }
-    std::unique_ptr<nelvform> open()
+    std::unique_ptr<nelvform> open(const QString& kind = s("RG"), const QString& number = id)
     {
         return std::unique_ptr<nelvform>(forms::form_registry::make(
-            s("m_auto"), std::vector<value>{value(d.h.org()), value(d.h.firm()), value(s("RG")), value(id), value(d.h.org()), value(d.h.firm())}));
+            s("m_auto"), std::vector<value>{value(d.h.org()), value(d.h.firm()), value(kind), value(number), value(d.h.org()), value(d.h.firm())}));
     }
 };
 
@@ -130,6 +130,7 @@ private slots:
     void web_import_fills_what_the_form_holds();
     void send_after_the_save();
     void documents_added_and_removed();
+    void documents_of_a_supplier_or_guest_are_listed();
     void documents_show_the_guest_types_and_a_target();
     void documents_close_by_the_keys_from_the_list();
     void script_editor_from_level_30();
@@ -382,6 +383,23 @@ void test_travellers_forms::documents_added_and_removed()
     QVERIFY(a->cmdremove_click(false, true));
     QCOMPARE(a->documents(), 0);
     QVERIFY(!QFile::exists(program.path() + s("/docs/contract.pdf")));
+}
+
+// A supplier's or a guest's documents are kept under the number and the day they were
+// added: the list shows them.
+void test_travellers_forms::documents_of_a_supplier_or_guest_are_listed()
+{
+    for (const QString& kind : {s("SU"), s("GU")}) {
+        documents_desk dd;
+        std::unique_ptr<nelvform> f = dd.open(kind, s("17"));
+        auto* a = dynamic_cast<travellers::m_auto*>(f.get());
+        QVERIFY2(a, qPrintable(kind));
+        QCOMPARE(a->documents(), 0);
+        a->cmdadd_click();
+        QVERIFY2(a->cmdsave_click(), qPrintable(kind));
+        QCOMPARE(a->documents(), 1);
+        QCOMPARE(a->grid->model()->rowCount(), 1);
+    }
 }
 
 // The documents of a reservation: the chosen guest's name lines, the type's description in

@@ -65,7 +65,7 @@ decimal hundred() { return decimal(100); }
 }  // namespace
 
 allotment_float::allotment_float(db::session& s, nelv* nelv1, QString org, QString firm, const framework::globals& state)
-    : s_(s), nelv_(nelv1), state_(state), org_(xbase::padr(org, 3)), firm_(xbase::padr(firm, 3))
+    : s_(s), nelv_(nelv1), state_(state), org_(s.padded(QStringLiteral("s_quota"), QStringLiteral("org"), org)), firm_(s.padded(QStringLiteral("s_quota"), QStringLiteral("firm"), firm))
 {
 }
 

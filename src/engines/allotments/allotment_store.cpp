@@ -440,7 +440,7 @@ void allotment_store::derive(const QString& user)
     const bool adding = h.is_added();
     const xbase::date old_departure = stored_departure();
 
-    put(h, h.field_index(s("guestcode")), xbase::padr(holder_code(), 10));
+    put(h, h.field_index(s("guestcode")), h.padded(s("guestcode"), holder_code()));
 
     const long long grid_at = g.eof() ? 0 : g.recno();
     d.revert_all();

@@ -17,8 +17,8 @@ checkin_write write_checkin_state(db::session& from, const QString& org, const Q
     db::cursor& path = s.open(QStringLiteral("s_reser_p"), QStringLiteral("s_reser_p"), db::buffering::table);
     head.set_order(QStringLiteral("lkey"));
     path.set_order(QStringLiteral("lkey"));
-    const QString key = xbase::padr(org, 3) + xbase::padr(firm, 3) + xbase::padr(ident, 17);
-    if (!head.seek(key, db::seek_mode::exact) || !path.seek(key + xbase::padl(QString::number(position), 3), db::seek_mode::exact))
+    if (!head.seek_fields({org, firm, ident}, db::seek_mode::exact)
+        || !path.seek_fields({org, firm, ident, xbase::decimal(position)}, db::seek_mode::exact))
         return checkin_write::not_stored;
     if (!head.lock() || !path.lock()) {
         s.unlock_all();

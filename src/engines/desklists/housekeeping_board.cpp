@@ -207,7 +207,7 @@ void housekeeping_board::fill(const board_request& r)
     const xbase::date d = r.day;
     const int n = lookback_;
     const int look = std::max(lookback_, lookback_areas_);
-    const value org(xbase::padr(r.org, 3)), firm(xbase::padr(r.firm, 3));
+    const value org(s_.padded(status_table, QStringLiteral("org"), r.org)), firm(s_.padded(status_table, QStringLiteral("firm"), r.firm));
     const value day_start(midnight(d)), day_end(midnight(d.add_days(1)));
     const QString ck = r.checkin_per_room ? QStringLiteral("hq") : QStringLiteral("p");
 
@@ -362,7 +362,7 @@ void housekeeping_board::fill(const board_request& r)
         }
         if (const auto p = problems.constFind(key); p != problems.constEnd()) {
             const problem_entry& pr = *p;
-            const QString type = xbase::padr(pr.probtype, 2);
+            const QString type = s_.padded(status_table, QStringLiteral("probtype"), pr.probtype);
             if (!pr.closedate.empty() && pr.closedate >= d) {
                 row.problem = row.solved = true;
                 row.descript = pr.rsinfo;
@@ -461,25 +461,24 @@ QString housekeeping_board::room_caption(const board_row& row)
 
 int housekeeping_board::mark(const mark_request& r)
 {
-    const QString org = xbase::padr(request_.org, 3), firm = xbase::padr(request_.firm, 3);
     const QString kind = r.code == mark_code::clean   ? QStringLiteral("C")
                          : r.code == mark_code::check ? QStringLiteral("S")
                                                       : QStringLiteral("R");
     db::cursor& c = s_.is_open(status_alias) ? s_.at(status_alias) : s_.open(status_table, status_alias);
     if (c.order().compare(QLatin1String("lkey"), Qt::CaseInsensitive) != 0)
         c.set_order(QStringLiteral("lkey"));
+    const QString org = c.padded(QStringLiteral("org"), request_.org), firm = c.padded(QStringLiteral("firm"), request_.firm);
     const xbase::datetime now = os::clock::now_value();
-    const QString day = xbase::dtos(r.day);
     int changes = 0;
 
-    const auto prefix = [&](const QString& type, const QString& room) { return org + firm + type + room; };
+    const auto prefix = [&](const QString& type, const QString& room) { return c.key_of({org, firm, type, room}); };
     // The newest entry of a kind, whatever its date; the cursor stays on it.
     const auto newest = [&](const QString& type, const QString& room) {
         c.set_scope(prefix(type, room));
         const bool any = c.go_bottom() && !c.eof();
         c.clear_scopes();
         if (any)
-            c.seek(prefix(type, room) + xbase::dtos(c.day(QStringLiteral("regdate"))), db::seek_mode::exact);
+            c.seek_fields({org, firm, type, room, c.day(QStringLiteral("regdate"))}, db::seek_mode::exact);
         return any;
     };
     const auto stamp = [&] {
@@ -507,7 +506,7 @@ int housekeeping_board::mark(const mark_request& r)
 
     QStringList rooms;
     for (const QString& room : r.rooms) {
-        const QString padded = xbase::padr(room, 9).left(9);
+        const QString padded = c.padded(QStringLiteral("room"), room);
         if (!rooms.contains(padded))
             rooms.push_back(padded);
     }
@@ -520,7 +519,7 @@ int housekeeping_board::mark(const mark_request& r)
                 continue;
             if (newest(kind, room) && c.day(QStringLiteral("regdate")) > r.today)
                 continue;
-            const bool on_day = c.seek(prefix(kind, room) + day, db::seek_mode::exact);
+            const bool on_day = c.seek_fields({org, firm, kind, room, r.day}, db::seek_mode::exact);
             switch (r.code) {
             case mark_code::clean:
             case mark_code::check:
@@ -528,7 +527,7 @@ int housekeeping_board::mark(const mark_request& r)
                     if (on_day)
                         break;
                     add(kind, room);
-                    if (c.seek(prefix(QStringLiteral("D"), room) + day, db::seek_mode::exact))
+                    if (c.seek_fields({org, firm, QStringLiteral("D"), room, r.day}, db::seek_mode::exact))
                         remove();
                 } else if (on_day) {
                     remove();
@@ -555,7 +554,7 @@ int housekeeping_board::mark(const mark_request& r)
                     if (!closed.empty() && closed < r.day) {
                         if (const auto answer = r.ask(QString())) {
                             // A new report on a day that has one already takes that day's entry.
-                            if (!c.seek(prefix(kind, room) + day, db::seek_mode::exact))
+                            if (!c.seek_fields({org, firm, kind, room, r.day}, db::seek_mode::exact))
                                 add(kind, room);
                             else {
                                 stamp();

@@ -42,8 +42,8 @@ QString reser_search::search_text(const QString& stype, const QString& text)
     return stype.mid(1, 1) == QLatin1String("1") ? xbase::rtrim(text) : xbase::alltrim(text);
 }
 
-reser_search::statement reser_search::make_statement(const request& r, const xbase::date& reference, const QString& orgc,
-                                                     const QString& firmc)
+reser_search::statement reser_search::make_statement(const request& r, const xbase::date& reference, const QString& org,
+                                                     const QString& firm, const QString& orgc, const QString& firmc)
 {
     statement st;
     auto& p = st.params;
@@ -56,7 +56,7 @@ reser_search::statement reser_search::make_statement(const request& r, const xba
         "LEFT JOIN s_reser_hq h ON h.org = p.org AND h.firm = p.firm AND h.ident = p.ident AND h.position = p.position "
         "WHERE p.org = ? AND p.firm = ? AND p.departure >= ?");
     const xbase::datetime next_day = xbase::datetime::from_parts(reference.add_days(1));
-    p = {xbase::padr(orgc, 3), xbase::padr(firmc, 3), xbase::padr(r.org, 3), xbase::padr(r.firm, 3), next_day};
+    p = {orgc, firmc, org, firm, next_day};
     if (!r.moredays) {
         sql += QStringLiteral(" AND p.arrival < ?");
         p.emplace_back(next_day);
@@ -131,7 +131,8 @@ db::cursor& reser_search::run(const request& r)
 {
     create_result(s_);
     db::cursor& out = s_.at(result);
-    const QString org = xbase::padr(r.org, 3), firm = xbase::padr(r.firm, 3);
+    const QString org = s_.padded(QStringLiteral("s_firm"), QStringLiteral("org"), r.org),
+                  firm = s_.padded(QStringLiteral("s_firm"), QStringLiteral("firm"), r.firm);
     int checkouth = 0, checkoutm = 0;
     QString orgc, firmc;
     bool house = false;
@@ -140,8 +141,8 @@ db::cursor& reser_search::run(const request& r)
                  [&](const std::vector<xbase::value>& row) {
                      checkouth = int(int_of(row[0]));
                      checkoutm = int(int_of(row[1]));
-                     orgc = text_of(row[2]);
-                     firmc = text_of(row[3]);
+                     orgc = s_.padded(QStringLiteral("s_guest"), QStringLiteral("org"), text_of(row[2]));
+                     firmc = s_.padded(QStringLiteral("s_guest"), QStringLiteral("firm"), text_of(row[3]));
                      house = true;
                      return false;
                  });
@@ -149,7 +150,7 @@ db::cursor& reser_search::run(const request& r)
     reference_ = reference_day(r.moment, checkouth, checkoutm);
     std::vector<std::vector<xbase::value>> rows;
     if (house && !reference_.empty()) {
-        const statement st = make_statement(r, reference_, orgc, firmc);
+        const statement st = make_statement(r, reference_, org, firm, orgc, firmc);
         s_.read_rows(st.sql, st.params, [&](const std::vector<xbase::value>& v) {
             const QString name1 = xbase::alltrim(text_of(v[15]));
             rows.push_back({

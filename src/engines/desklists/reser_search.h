@@ -51,9 +51,10 @@ public:
 
     explicit reser_search(db::session& s) : s_(s) {}
 
-    // The statement for `r` on `reference` with the house's guest file orgc/firmc.
-    static statement make_statement(const request& r, const xbase::date& reference, const QString& orgc,
-                                    const QString& firmc);
+    // The statement for `r` on `reference` in the house org/firm with its guest file
+    // orgc/firmc, each as the tables store it.
+    static statement make_statement(const request& r, const xbase::date& reference, const QString& org, const QString& firm,
+                                    const QString& orgc, const QString& firmc);
     // Runs the search: the result cursor w_arrive of the session, replaced as a whole,
     // standing on its first row. An unknown house finds nothing.
     db::cursor& run(const request& r);

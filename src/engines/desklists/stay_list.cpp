@@ -939,11 +939,13 @@ QString stored_check_state(db::session& s, const QString& org, const QString& fi
     };
     if (room.trimmed().isEmpty())
         s.read_rows(QStringLiteral("SELECT checkio FROM s_reser_p WHERE org = ? AND firm = ? AND ident = ? AND position = ?"),
-                    {org, firm, xbase::padr(ident, 17), position}, take);
+                    {org, firm, s.padded(QStringLiteral("s_reser_p"), QStringLiteral("ident"), ident), position}, take);
     else
         s.read_rows(QStringLiteral("SELECT checkio FROM s_reser_hq WHERE org = ? AND firm = ? AND ident = ? AND position = ? "
                                    "AND room = ?"),
-                    {org, firm, xbase::padr(ident, 17), position, xbase::padr(room.trimmed(), 9)}, take);
+                    {org, firm, s.padded(QStringLiteral("s_reser_hq"), QStringLiteral("ident"), ident), position,
+                     s.padded(QStringLiteral("s_reser_hq"), QStringLiteral("room"), room.trimmed())},
+                    take);
     return state;
 }
 

@@ -125,8 +125,7 @@ bool activity_day::fill(const activity_reservation& r, const xbase::date& day, d
         if (agreements) {
             db::order_guard keep(*agreements);
         (*agreements).set_order(QStringLiteral("article"));
-            const QString key = house_of(r) + r.ident + xbase::padr(a.article, 8);
-            if (agreements->seek(key)) {
+            if (agreements->seek_fields({r.org, r.firm, r.ident, a.article})) {
                 const xbase::decimal p = agreements->number(QStringLiteral("pricea"));
                 QString inp_pr;
                 s_.read_rows(QStringLiteral("SELECT inp_pr FROM s_article WHERE org = ? AND firm = ? AND article = ?"),
@@ -174,7 +173,7 @@ bool activity_day::fill(const activity_reservation& r, const xbase::date& day, d
     {
         db::order_guard keep(own);
         (own).set_order(QStringLiteral("lkey"));
-        const QString key = house_of(r) + r.ident + xbase::dtos(day);
+        const QString key = own.key_of({r.org, r.firm, r.ident, day});
         if (own.seek(key))
             for (; !own.eof() && own.key_value().text().startsWith(key); own.skip()) {
                 const QString article = own.text(QStringLiteral("article"));
@@ -212,8 +211,7 @@ activity_day::booking activity_day::book(int i, int number, const QString& info,
     }
     db::order_guard keep(own);
         (own).set_order(QStringLiteral("lkey"));
-    const QString key = house_of(r) + r.ident + xbase::dtos(day_) + xbase::padr(a.article, 8);
-    const bool stored = own.seek(key, db::seek_mode::exact) && own.found();
+    const bool stored = own.seek_fields({r.org, r.firm, r.ident, day_, a.article}, db::seek_mode::exact) && own.found();
     booking done = booking::nothing;
     if (stored && number == 0) {
         if (own.is_added())

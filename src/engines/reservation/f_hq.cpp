@@ -40,8 +40,6 @@ namespace {
 
 const QString map_alias = QStringLiteral("w_gctoblock");
 
-QString block10(const QString& code) { return xbase::padr(code.left(10), 10); }
-
 QString head_key(const db::cursor& r)
 {
     return r.text(QStringLiteral("org")) + r.text(QStringLiteral("firm"))
@@ -426,7 +424,7 @@ QString f_hq::gc2block(const QString& guestcode)
         db::table_def layout(map_alias, QStringLiteral("temp"));
         // 11 characters: "#" and a guest number of 10 digits must not match its first 9.
         layout.add_field(db::field_def::text(QStringLiteral("guestcode"), 11));
-        layout.add_field(db::field_def::text(QStringLiteral("block"), 10));
+        layout.add_field(db::field_def::text(QStringLiteral("block"), s_.width_of(QStringLiteral("s_quota"), QStringLiteral("reg"))));
         layout.add_tag(QStringLiteral("lkey"), QStringLiteral("guestcode"));
         map = &s_.create_work(map_alias, layout);
         map->set_order(QStringLiteral("lkey"));
@@ -447,7 +445,7 @@ QString f_hq::gc2block(const QString& guestcode)
         map->save();
     }
     if (map->seek(xbase::rtrim(guestcode), db::seek_mode::exact))
-        return xbase::padr(map->get_text(1), 10);
+        return map->get_text(1);
     return fb_blocks::no_block();
 }
 
@@ -492,7 +490,7 @@ bool f_hq::checkblocks(const QString& guestcode, const xbase::date& arrival, con
             s_, house.org(), house.firm(), arrival, departure,
             [&](const QString& reg) { return block_list.contains(xbase::rtrim(reg)); },
             [&](const QString& reg, const xbase::date& day, const fb_blocks::sums& slot_counts) {
-                tmp_row& t = tmp[{block10(reg), int(day - arrival)}];
+                tmp_row& t = tmp[{s_.padded(QStringLiteral("s_quota"), QStringLiteral("reg"), reg), int(day - arrival)}];
                 for (int c = 0; c < fb_blocks::columns; ++c)
                     t.avail[size_t(c)] += slot_counts[size_t(c)];
             });

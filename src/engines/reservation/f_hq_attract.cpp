@@ -192,8 +192,8 @@ void f_hq::attrevents()
     db::order_guard keep(events);
     events.set_order(QStringLiteral("lkey"));
     const date arrival = p.stamp(QStringLiteral("arrival")).to_date();
-    const QString key = p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm")) + u'R'
-                        + p.text(QStringLiteral("ident")) + row_fields::str(p.number(QStringLiteral("position")), 3);
+    const QString key = events.key_of({p.get(QStringLiteral("org")), p.get(QStringLiteral("firm")), QStringLiteral("R"),
+                                       p.get(QStringLiteral("ident")), p.get(QStringLiteral("position"))});
     if (arrival.empty() || !events.seek(key))
         return;
     for (; events.on_row() && events.key_value().text().startsWith(key); events.skip())

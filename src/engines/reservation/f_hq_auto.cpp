@@ -237,7 +237,7 @@ void f_hq::invoiceposition(const QString& article_in, const date& day_in, const 
     db::cursor& reser = ctx_->s_reser();
     db::cursor& p = ctx_->s_reser_p();
     db::cursor& house = ctx_->s_firm();
-    const QString article = xbase::padr(article_in, 8);
+    const QString article = articles.padded(QStringLiteral("article"), article_in);
     const long long entry = articles.on_row() ? articles.recno() : 0;
     decimal remaining = quantity;
     decimal discounted;
@@ -279,7 +279,7 @@ void f_hq::invoiceposition(const QString& article_in, const date& day_in, const 
     bool rules = std::any_of(std::begin(children), std::end(children), [](const decimal& c) { return c > decimal(); });
     if (rules && articles.text(QStringLiteral("article")) != article) {
         // the given article's own child rules, when it exists
-        if (!articles.seek(house.text(QStringLiteral("org")) + house.text(QStringLiteral("firm")) + article, db::seek_mode::exact))
+        if (!articles.seek_fields({house.get(QStringLiteral("org")), house.get(QStringLiteral("firm")), article}, db::seek_mode::exact))
             rules = false;
     }
     if (rules) {
@@ -339,7 +339,7 @@ bool f_hq::invoicecall()
     db::cursor& reser = ctx_->s_reser();
     QString remembered;
     if (head.on_row() && reservation_key(head) == reservation_key(reser))
-        remembered = reservation_key(head) + row_fields::str(head.number(QStringLiteral("jnumber")), 4);
+        remembered = engines::bill_key(head);
     const bool ok = invoice();
     if (!remembered.isEmpty() && !head.seek(remembered, db::seek_mode::exact))
         head.seek(reservation_key(reser));
@@ -597,7 +597,9 @@ bool f_hq::invoice()
                 }
             }
             for (long long h : open_heads) {
-                if (!head.seek(hk + row_fields::str(decimal(h), 4), db::seek_mode::exact) || !blank(head.text(QStringLiteral("jstate"))))
+                if (!head.seek_fields({reser.get(QStringLiteral("org")), reser.get(QStringLiteral("firm")), reser.get(QStringLiteral("ident")), decimal(h)},
+                                       db::seek_mode::exact)
+                    || !blank(head.text(QStringLiteral("jstate"))))
                     continue;
                 invoicetotal(QStringLiteral("s_journal"));
                 if (!last_error_.isEmpty())
@@ -610,7 +612,7 @@ bool f_hq::invoice()
         // Balancing positions, on every run.
         for (const balance_position& b : balance_positions(balance_walked ? &balance : nullptr)) {
             f_hq_wanted w;
-            w.article = xbase::padr(b.article, 8);
+            w.article = articles.padded(QStringLiteral("article"), b.article);
             w.room = QString(10, u' ');
             w.jquantity = b.jquantity;
             w.pricea = b.pricea;

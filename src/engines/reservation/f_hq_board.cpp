@@ -48,7 +48,7 @@ struct path_rows {
     path_rows(db::cursor& c, const board_fields& fields, const db::cursor& p)
         : bo(c), f(fields), org(p.text(QStringLiteral("org"))), firm(p.text(QStringLiteral("firm"))),
           ident(p.text(QStringLiteral("ident"))), pos(p.number(QStringLiteral("position"))),
-          prefix(org + firm + ident + row_fields::str(pos, 3))
+          prefix(c.key_of({org, firm, ident, pos}, QStringLiteral("lkey")))
     {
     }
     // The walk goes on through the path's rows: read as one range.
@@ -271,7 +271,7 @@ void f_hq_board::boardcreate_run(const QString& mode_text)
                 row_fields::put(bo, f.boardtype, type);
                 row_fields::put(bo, f.quantity, qty);
                 prev_type = cur_type, prev_qty = cur_qty;
-                cur_type = xbase::padr(type, 2), cur_qty = qty;
+                cur_type = bo.get_text(f.boardtype), cur_qty = qty;
                 if (arrival_day)
                     prev_type = cur_type, prev_qty = cur_qty;
             }

@@ -5,6 +5,7 @@
 #include "engines/availability/fb_config.h"
 #include "engines/common/row_fields.h"
 #include "engines/reservation/f_hq_days.h"
+#include "engines/reservation/f_hq_run.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/os/clock.h"
@@ -193,8 +194,7 @@ void f_hq_days::resdcreate()
             g.n[i] += guests[size_t(i)];
     };
 
-    const QString key = p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm"))
-                        + p.text(QStringLiteral("ident")) + row_fields::str(p.number(QStringLiteral("position")), 3);
+    const QString key = engines::path_key(p);
     std::vector<char> have(size_t(std::max(nights, 0)), 0);
     std::vector<long long> drop;  // rows of this edit to leave the buffer
     if (days.seek(key)) {

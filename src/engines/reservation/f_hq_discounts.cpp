@@ -260,7 +260,7 @@ void f_hq_split::tourist_tax_lines()
         std::vector<long long> order;
         for (const period& p : periods) {
             const long long main = tax_line(p.day, tax_article);
-            const long long other = tax_line(p.day, xbase::padr(second, 8));
+            const long long other = tax_line(p.day, journal.padded(QStringLiteral("article"), second));
             for (long long r : {main, other})
                 if (r != 0 && amounts.emplace(r, decimal()).second)
                     order.push_back(r);
@@ -315,7 +315,7 @@ void f_hq_split::tourist_tax_lines()
         for (size_t i = 0; i < periods.size(); ++i) {
             const period& p = periods[i];
             const long long main = tax_line(p.day, tax_article);
-            const long long other = tax_line(p.day, xbase::padr(second, 8));
+            const long long other = tax_line(p.day, journal.padded(QStringLiteral("article"), second));
             if (main == 0 && other == 0)
                 continue;
             decimal value = p.base * decimal(5) / hundred;

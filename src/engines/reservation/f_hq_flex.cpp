@@ -97,7 +97,7 @@ std::optional<QString> f_hq::control_of(const QString& list, const QString& code
 
 decimal f_hq::invoicearticleflexprice(const date& day, const QString& article_in)
 {
-    const f_hq_price_record* r = engines::price_agreement(price_records(), xbase::padr(article_in, 8), day);
+    const f_hq_price_record* r = engines::price_agreement(price_records(), s_.padded(QStringLiteral("s_article"), QStringLiteral("article"), article_in), day);
     return r ? r->pricea : decimal();
 }
 
@@ -125,7 +125,7 @@ QString f_hq::invoicearticleflexformula(const QString& mode, const date& day, co
     run.set_variable(QStringLiteral("p_date"), day);
     run.set_variable(QStringLiteral("p_quantity"), quantity);
     run.set_variable(QStringLiteral("p_rooms"), rooms);
-    run.set_variable(QStringLiteral("p_article"), xbase::padr(article, 8));
+    run.set_variable(QStringLiteral("p_article"), s_.padded(QStringLiteral("s_article"), QStringLiteral("article"), article));
     engines::read_only_rows(run, *ctx_, {QStringLiteral("s_reser"), QStringLiteral("s_reser_p"), QStringLiteral("s_article")},
                                false);
     const xbase::value result = expr::program::compile_script(text).run(run);
@@ -134,7 +134,7 @@ QString f_hq::invoicearticleflexformula(const QString& mode, const date& day, co
 
 void f_hq::invoicewritepr2(const QString& article_in, const date& day, const decimal& price, const QString& currency)
 {
-    const QString article = xbase::padr(article_in, 8);
+    const QString article = s_.padded(QStringLiteral("s_article"), QStringLiteral("article"), article_in);
     for (const f_hq_price_record& r : price_records())
         if (r.article == article && r.billdate == day)
             return;

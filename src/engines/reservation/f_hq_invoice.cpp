@@ -13,6 +13,7 @@
 #include "engines/prices/article_price.h"
 #include "engines/reservation/derivation_error.h"
 #include "engines/reservation/f_hq_invoice.h"
+#include "engines/reservation/f_hq_run.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
@@ -184,12 +185,6 @@ struct line_fields {
         return c.get_text(org) + c.get_text(firm) + c.get_text(ident) + row_fields::str(c.get_number(jnumber), 4);
     }
 };
-
-QString head_prefix(const db::cursor& h)
-{
-    return h.text(QStringLiteral("org")) + h.text(QStringLiteral("firm"))
-           + h.text(QStringLiteral("ident")) + row_fields::str(h.number(QStringLiteral("jnumber")), 4);
-}
 
 struct vat_slot {
     decimal rate = free_rate;
@@ -444,7 +439,7 @@ f_hq_invoice::invoice_totals::invoice_totals(f_hq_invoice& job, const QString& a
       jf_(&journal_ == &lines_ ? f_ : line_fields(journal_)),
       roundd_(int(ctx_.state().inst.g_roundd.to_int())),
       g_currency_(ctx_.state().inst.g_currency),
-      prefix_(head_prefix(head_)),
+      prefix_(engines::bill_key(head_)),
       head_currency_(head_.text(QStringLiteral("currency"))),
       open_(head_.text(QStringLiteral("jstate")).trimmed().isEmpty()),
       force_(force),
@@ -1014,7 +1009,7 @@ namespace {
 
 bool prepayment_type(db::cursor& ptype, const QString& house, const QString& article, const QString& account_p)
 {
-    if (article.trimmed().isEmpty() || !ptype.seek(house + xbase::padr(article, 8), db::seek_mode::exact))
+    if (article.trimmed().isEmpty() || !ptype.seek(house + ptype.padded(QStringLiteral("article"), article), db::seek_mode::exact))
         return false;
     const QString account = ptype.text(QStringLiteral("account_j"));
     return !account.trimmed().isEmpty() && account == account_p;

@@ -130,14 +130,11 @@ void f_hq::invoiceattract()
     db::cursor& p = ctx_->s_reser_p();
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
     const QString house = reser.text(QStringLiteral("org")) + reser.text(QStringLiteral("firm"));
-    const QString path = house + QStringLiteral("R") + reser.text(QStringLiteral("ident"))
-                         + row_fields::str(p.number(QStringLiteral("position")), 3);
-    auto event_path = [](const db::cursor& c) {
-        return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) + c.text(QStringLiteral("type"))
-               + c.text(QStringLiteral("ident")) + row_fields::str(c.number(QStringLiteral("position")), 3);
-    };
     in_key_order walk(ev), attraction_walk(*attractions);
-    for (bool ok = ev.seek(path); ok && ev.on_row() && event_path(ev) == path; ok = ev.skip()) {
+    // the path's events: type R, the reservation and the path's position
+    const QString path = ev.key_of({reser.get(QStringLiteral("org")), reser.get(QStringLiteral("firm")), QStringLiteral("R"),
+                                    reser.get(QStringLiteral("ident")), p.get(QStringLiteral("position"))});
+    for (bool ok = ev.seek(path); ok && ev.on_row() && ev.key_value().text().startsWith(path); ok = ev.skip()) {
         // package events and meal-bound ones are billed with their package or board
         if (!blank(ev.text(QStringLiteral("pack"))))
             continue;

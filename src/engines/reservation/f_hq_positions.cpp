@@ -108,8 +108,7 @@ void f_hq::invoiceboard()
         return;
     db::cursor& bo = *rows;
     const long long place = bo.on_row() ? bo.recno() : 0;
-    const QString path = p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm"))
-                         + p.text(QStringLiteral("ident")) + row_fields::str(p.number(QStringLiteral("position")), 3);
+    const QString path = engines::path_key(p);
     std::array<decimal, 9> path_children;
     for (int g = 0; g < 9; ++g)
         path_children[size_t(g)] = p.number(engines::children_fields()[g + 1]);

@@ -127,7 +127,7 @@ QString f_hq::invoicegetguesttype()
                      code = text_of(r[0]);
                      return false;
                  });
-    const QString type = xbase::padr(code.left(3), 3);
+    const QString type = reser.padded(QStringLiteral("guestcodep"), code);
     if (run_)
         run_->guest_types.emplace(memo_key, type);
     return type;
@@ -143,9 +143,8 @@ QString f_hq::getptype(const QString& article)
     }
     db::cursor& ptype = ctx_->at(QStringLiteral("s_ptype"));
     db::cursor& house = ctx_->s_firm();
-    const QString code = xbase::padr(article, 8);
-    if (ptype.seek(house.text(QStringLiteral("org")) + house.text(QStringLiteral("firm")) + code,
-                   db::seek_mode::exact))
+    const QString code = ptype.padded(QStringLiteral("article"), article);
+    if (ptype.seek_fields({house.get(QStringLiteral("org")), house.get(QStringLiteral("firm")), code}, db::seek_mode::exact))
         return getartd(lang, QStringLiteral("s_ptype"));
     return code;
 }
@@ -224,7 +223,7 @@ void f_hq::invoicegetprice(const QString& alias_in)
         // The owner's row for the article valid on the day; within a run the owner's rows
         // of the article are read once.
         const gp::lookup valid = [&](const QString& owner, const QString& article_in) -> std::optional<gp::price_row> {
-            const QString article = xbase::padr(article_in, 8);
+            const QString article = s_.padded(QStringLiteral("s_article"), QStringLiteral("article"), article_in);
             if (!run_)
                 return gp::valid_row(s_, owner, org, firm, article, day);
             const QString key = owner + org + firm + article;

@@ -107,7 +107,7 @@ void f_hq::color(const QString& guestcode)
         return;
     const QString regcode = head.text(QStringLiteral("regcode"));
     const QString st_conf = head.text(QStringLiteral("st_conf"));
-    const std::pair<QString, QString> tries[] = {{QStringLiteral("st_conf") + xbase::padr(regcode, 2), st_conf},
+    const std::pair<QString, QString> tries[] = {{QStringLiteral("st_conf") + regcode, st_conf},
                                                  {QStringLiteral("st_conf"), st_conf},
                                                  {QStringLiteral("regcode"), regcode}};
     for (const auto& [list, code] : tries) {
@@ -134,22 +134,18 @@ void f_hq::checkin()
     db::cursor& p = ctx_->s_reser_p();
     db::cursor& rooms = ctx_->s_reser_hq();
     const int f_checkio = p.index_of(QStringLiteral("checkio"));
-    const QString state = xbase::padr(p.get_text(f_checkio), 1);
+    const QString state = p.get_text(f_checkio);
     const bool set_here = p.is_added() ? !state.trimmed().isEmpty() : !(p.get(f_checkio) == p.stored_value(f_checkio));
     const QString key = engines::path_key(p);
     const int r_checkio = rooms.index_of(QStringLiteral("checkio"));
-    auto room_key = [&](const db::cursor& r) {
-        return r.text(QStringLiteral("org")) + r.text(QStringLiteral("firm"))
-               + r.text(QStringLiteral("ident")) + row_fields::str(r.number(QStringLiteral("position")), 3);
-    };
     QString low, high;
     bool any = false;
     if (rooms.seek(key)) {
-        while (rooms.on_row() && room_key(rooms) == key) {
+        while (rooms.on_row() && engines::path_key(rooms) == key) {
             if (set_here) {
                 row_fields::put(rooms, r_checkio, state);
             } else {
-                const QString s = xbase::padr(rooms.get_text(r_checkio), 1);
+                const QString s = rooms.get_text(r_checkio);
                 if (!any || s < low)
                     low = s;
                 if (!any || s > high)
@@ -176,13 +172,9 @@ void f_hq::sparebeds()
     decimal per_type[16];
     const QString key = engines::path_key(p);
     const QString house = p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm"));
-    auto room_key = [&](const db::cursor& r) {
-        return r.text(QStringLiteral("org")) + r.text(QStringLiteral("firm"))
-               + r.text(QStringLiteral("ident")) + row_fields::str(r.number(QStringLiteral("position")), 3);
-    };
     const bool rtex = state().inst.g_rtex;
     if (rooms.seek(key)) {
-        while (rooms.on_row() && room_key(rooms) == key) {
+        while (rooms.on_row() && engines::path_key(rooms) == key) {
             // A booking whose room is gone from the room table has no normal beds to
             // exceed: it adds no spare beds.
             if (room.seek(house + rooms.text(QStringLiteral("room")), db::seek_mode::exact)) {

@@ -203,12 +203,21 @@ inline const field_series& children_fields()
 }
 // A text of blanks only.
 inline bool blank(const QString& s) { return QStringView(s).trimmed().isEmpty(); }
-// The key of a path (or of a row keyed as one) in order lkey: org + firm + ident + position
-// in 3 digits.
+// The key of a path (or the path's part of a row keyed under one) in order lkey: org + firm
+// + ident + position.
 inline QString path_key(const db::cursor& p)
 {
-    return p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm")) + p.text(QStringLiteral("ident"))
-           + row_fields::str(p.number(QStringLiteral("position")), 3);
+    return p.key_of({p.get(QStringLiteral("org")), p.get(QStringLiteral("firm")), p.get(QStringLiteral("ident")),
+                     p.get(QStringLiteral("position"))},
+                    QStringLiteral("lkey"));
+}
+// The key of a bill (or the bill's part of one of its journal rows) in order ident: org +
+// firm + ident + the bill's number.
+inline QString bill_key(const db::cursor& h)
+{
+    return h.key_of({h.get(QStringLiteral("org")), h.get(QStringLiteral("firm")), h.get(QStringLiteral("ident")),
+                     h.get(QStringLiteral("jnumber"))},
+                    QStringLiteral("ident"));
 }
 // The price agreement of an article for a day in the reservation's price records: among the
 // records of that billdate (an empty day: those without), at most 24 examined, the first

@@ -136,7 +136,7 @@ Package package_of(const db::cursor& articles)
         typename Package::part part;
         part.article = articles.text(QStringLiteral("ar") + k), part.days = articles.text(QStringLiteral("da") + k);
         part.q = articles.number(QStringLiteral("q") + k), part.price = articles.number(QStringLiteral("pr") + k);
-        part.code = xbase::padr(part.article, 8);
+        part.code = articles.padded(QStringLiteral("article"), part.article);
         pk.parts.push_back(std::move(part));
     }
     return pk;
@@ -465,8 +465,7 @@ std::vector<long long> f_hq_split::head_lines()
 {
     db::cursor& head = ctx_->at(QStringLiteral("s_jhead"));
     db::cursor& journal = ctx_->at(QStringLiteral("s_journal"));
-    const QString prefix = head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm"))
-                           + head.text(QStringLiteral("ident")) + row_fields::str(head.number(QStringLiteral("jnumber")), 4);
+    const QString prefix = engines::bill_key(head);
     auto line_prefix = [&](const db::cursor& c) {
         return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) + c.text(QStringLiteral("ident"))
                + row_fields::str(c.number(QStringLiteral("jnumber")), 4);
@@ -640,7 +639,7 @@ void f_hq_split::split_lines()
     for (const group& g : groups) {
         const split_row& r = g.row;
         const date day = daily ? r.jben_date : (per.isEmpty() || per == u"M") ? g.first : date();
-        const QString k = row_fields::dtos(day) + QString::number(r.recursion) + xbase::padr(r.article, 8);
+        const QString k = row_fields::dtos(day) + QString::number(r.recursion) + journal.padded(QStringLiteral("article"), r.article);
         bool changed = false;
         if (auto it = reusable.find(k); it != reusable.end()) {
             journal.go_record(it->second);
@@ -772,7 +771,7 @@ void f_hq_split::invoicesplittaxr(int level, const decimal& quantity, const QStr
     const decimal keep = decimal(1) - discount / hundred;
     decimal rest = amount, rest_price = pricea;
     for (const slot& sl : parts) {
-        if (blank(sl.article) || !articles.seek(house_key + xbase::padr(sl.article, 8), db::seek_mode::exact))
+        if (blank(sl.article) || !articles.seek(house_key + articles.padded(QStringLiteral("article"), sl.article), db::seek_mode::exact))
             continue;
         // The remainder and percentage markers share the package's price as the stored
         // component rows do; any other price is fixed, 0 the component's dated price.

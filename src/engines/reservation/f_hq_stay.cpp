@@ -28,12 +28,6 @@ using xbase::decimal;
 
 namespace {
 
-QString path_key(const db::cursor& p)
-{
-    return p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm")) + p.text(QStringLiteral("ident"))
-           + row_fields::str(p.number(QStringLiteral("position")), 3);
-}
-
 bool has_channel_period(const db::cursor& p) { return engines::channel_period(p); }
 bool channel_night(const db::cursor& p, const date& d) { return engines::channel_night(p, d); }
 
@@ -65,7 +59,7 @@ void f_hq::package_positions(const QString& package, const date& first, long lon
         return;
     bool is_package = false;
     s_.read_rows(QStringLiteral("SELECT article FROM s_article WHERE org = ? AND firm = ? AND article = ? AND st_incl <> ' '"),
-                 {reser.text(QStringLiteral("org")), reser.text(QStringLiteral("firm")), xbase::padr(package, 8)},
+                 {reser.text(QStringLiteral("org")), reser.text(QStringLiteral("firm")), articles.padded(QStringLiteral("article"), package)},
                  [&](const std::vector<xbase::value>&) {
                      is_package = true;
                      return false;
@@ -197,7 +191,7 @@ decimal f_hq::invoicebillitroom()
     if (roomsperpath != decimal(9999))
         return roomsperpath;
     db::cursor& hq = ctx_->s_reser_hq();
-    const QString key = path_key(ctx_->s_reser_p());
+    const QString key = engines::path_key(ctx_->s_reser_p());
     const long long here = hq.on_row() ? hq.recno() : 0;
     long long n = 0;
     db::order_guard keep(&hq, QStringLiteral("lkey"));
@@ -258,7 +252,7 @@ void f_hq::invoiceroom()
         }
     };
 
-    const QString key = path_key(p);
+    const QString key = engines::path_key(p);
     const long long here = hq.on_row() ? hq.recno() : 0;
     db::order_guard keep(&hq, QStringLiteral("lkey"));
     for (bool ok = hq.seek(key); ok && hq.on_row() && hq.text(QStringLiteral("org")) + hq.text(QStringLiteral("firm"))
@@ -372,7 +366,7 @@ void f_hq::invoicefirmtax()
     in_firmtax_ = true;
     QString adult = house.text(QStringLiteral("ltax"));
     const bool channel_too = adult.contains(u'*');
-    adult = xbase::padr(adult.remove(u'*'), 8).left(8);
+    adult = articles.padded(QStringLiteral("article"), adult.remove(u'*'));
     const decimal persons = p.number(QStringLiteral("number"));
     decimal adults = persons;
     for (int g = 1; g <= 7; ++g)
@@ -422,8 +416,8 @@ void f_hq::invoicebillit()
     const bool first_path = p.number(QStringLiteral("count")) == decimal(1);
     const decimal guests = p.number(QStringLiteral("number"));
     const decimal reservation_guests = reser.number(QStringLiteral("number"));
-    const QString key = reser.text(QStringLiteral("org")) + reser.text(QStringLiteral("firm"))
-                        + reser.text(QStringLiteral("ident"));
+    const xbase::value org = reser.get(QStringLiteral("org")), firm = reser.get(QStringLiteral("firm")),
+                       ident = reser.get(QStringLiteral("ident"));
     const long long here = pr->on_row() ? pr->recno() : 0;
     db::order_guard keep(pr, QStringLiteral("lkey"));
     for (const f_hq_price_record& r : records) {
@@ -468,7 +462,7 @@ void f_hq::invoicebillit()
                 children[g] = child_rule ? p.number(engines::children_fields()[g + 1]) * times : decimal();
         };
         // the record is current for the position's price, currency and info
-        pr->seek(key + row_fields::str(decimal(r.itemid), 5), db::seek_mode::exact);
+        pr->seek_fields({org, firm, ident, decimal(r.itemid)}, db::seek_mode::exact);
         for (const date& d : days) {
             set_children();
             article_chain(

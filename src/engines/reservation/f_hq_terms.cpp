@@ -64,7 +64,7 @@ constexpr unsigned dates_asked = 1u << 31;
 
 void f_hq::dates(const QString& datetype)
 {
-    const QString wanted = xbase::padr(datetype, 2);
+    const QString wanted = s_.padded(QStringLiteral("s_dates"), QStringLiteral("datetype"), datetype);
     unsigned types = 0;
     if (wanted.trimmed().isEmpty())
         types = all_auto_types;

@@ -50,7 +50,7 @@ void f_hq::article_chain(const QString& start, const QString& mode, const date& 
     // the rule and split fields of every article stepped on, read where the cells are held
     const int f_newcode = articles.index_of(QStringLiteral("newcode")),
               f_split = articles.index_of(QStringLiteral("article_sp"));
-    QString current = xbase::padr(start, 8);
+    QString current = articles.padded(QStringLiteral("article"), start);
     QString previous;  // null: the first pass, or the first after moving on to a split article
     QString split;
     for (int steps = 1; current != previous && steps < 60; ++steps) {
@@ -62,7 +62,7 @@ void f_hq::article_chain(const QString& start, const QString& mode, const date& 
             if (!missing_goes_to_split || previous.isNull() || blank(split))
                 return;
             previous = QString();
-            current = xbase::padr(split, 8);
+            current = articles.padded(QStringLiteral("article"), split);
             split.clear();
             if (on_split)
                 on_split();
@@ -73,14 +73,14 @@ void f_hq::article_chain(const QString& start, const QString& mode, const date& 
         const bool rule = !blank(articles.get_text(f_newcode));
         if (rule && current != previous) {
             previous = current;
-            current = xbase::padr(invoicearticle(mode, day, quantity, rooms), 8);
+            current = articles.padded(QStringLiteral("article"), invoicearticle(mode, day, quantity, rooms));
         }
         if (current == previous || !rule) {
             step();
             if (blank(split))
                 return;
             previous = QString();
-            current = xbase::padr(split, 8);
+            current = articles.padded(QStringLiteral("article"), split);
             if (on_split)
                 on_split();
         }
@@ -99,7 +99,7 @@ bool f_hq::package_adds(const QString& package)
     db::cursor& reser = ctx_->s_reser();
     bool adds = false;
     s_.read_rows(QStringLiteral("SELECT incl_add FROM s_article WHERE org = ? AND firm = ? AND article = ?"),
-                 {reser.text(QStringLiteral("org")), reser.text(QStringLiteral("firm")), xbase::padr(package, 8)},
+                 {reser.text(QStringLiteral("org")), reser.text(QStringLiteral("firm")), s_.padded(QStringLiteral("s_article"), QStringLiteral("article"), package)},
                  [&](const std::vector<xbase::value>& r) {
                      adds = r[0].is_logical() && r[0].logical();
                      return false;
@@ -179,7 +179,7 @@ QString f_hq::invoicearticle(const QString& mode_in, const date& day, const deci
     const date from = articles.day(QStringLiteral("newdate"));
     if (!blank(rule2) && (day.empty() ? os::clock::today() >= from : day >= from))
         rule = rule2;
-    rule = xbase::padr(rule, 2);
+    rule = articles.padded(QStringLiteral("newcode"), rule);
 
     // The variant rows of the article under that code, in code order.
     const QString vkey = org + firm + article + rule;
@@ -244,7 +244,7 @@ QString f_hq::invoicearticle(const QString& mode_in, const date& day, const deci
             QString gc = reser.text(QStringLiteral("guestcodep"));
             if (blank(gc))
                 gc = customer->text(QStringLiteral("guestcode"));
-            gc = xbase::padr(gc, 3);
+            gc = reser.padded(QStringLiteral("guestcodep"), gc);
             result = exact(gc.left(2) + u' ');
             if (!result)
                 result = exact(gc.left(3));
@@ -300,15 +300,13 @@ QString f_hq::invoicearticle(const QString& mode_in, const date& day, const deci
         QString board = p.text(QStringLiteral("boardtype"));
         if (db::cursor* bo = ctx_->find(QStringLiteral("s_reser_bo"))) {
             const long long here = bo->on_row() ? bo->recno() : 0;
-            const QString k = p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm"))
-                              + p.text(QStringLiteral("ident")) + row_fields::str(p.number(QStringLiteral("position")), 3)
-                              + row_fields::dtos(day) + QStringLiteral("0001");
-            if (bo->seek(k))
+            if (bo->seek_fields({p.get(QStringLiteral("org")), p.get(QStringLiteral("firm")), p.get(QStringLiteral("ident")),
+                                 p.get(QStringLiteral("position")), day, QStringLiteral("0001")}))
                 board = bo->text(QStringLiteral("boardtype"));
             if (here != 0)
                 bo->go_record(here);
         }
-        board = xbase::padr(board, 2);
+        board = p.padded(QStringLiteral("boardtype"), board);
         result = exact(board);
         if (!result)
             result = exact(board.left(1) + u' ');
@@ -350,5 +348,5 @@ QString f_hq::invoicearticle(const QString& mode_in, const date& day, const deci
         discount = out.mid(1, 5);
         out = article;
     }
-    return invoicefirstday(article, xbase::padr(out, 8), day);
+    return invoicefirstday(article, articles.padded(QStringLiteral("article"), out), day);
 }

@@ -36,6 +36,9 @@ class cursor;
 
 class f_roomres {
 public:
+    // A room entry of a template's list names a room by its first six characters.
+    static constexpr int template_entry_width = 6;
+
     // Switches for callers whose rules differ from the allocation wizard's.
     struct policy {
         // The path's numbers of persons follow the booked beds while specialnumber holds.

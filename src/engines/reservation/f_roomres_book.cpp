@@ -399,9 +399,8 @@ f_roomres::row_write::row_write(f_roomres& e)
         any_group_ = any_group_ || !nb_[size_t(k)].is_zero();
     }
     bookings_.set_order(QStringLiteral("lkey"));
-    exists_ = bookings_.seek(firm_.text(QStringLiteral("org")) + firm_.text(QStringLiteral("firm")) + ident_
-                                 + row_fields::str(position_, 3) + xbase::padr(room_, 9),
-                             db::seek_mode::exact);
+    exists_ = bookings_.seek_fields({firm_.get(QStringLiteral("org")), firm_.get(QStringLiteral("firm")), ident_, position_, room_},
+                                    db::seek_mode::exact);
     if (exists_) {
         obeds_ = num(bookings_, "beds");
         ofill_ = num(bookings_, "bfill");

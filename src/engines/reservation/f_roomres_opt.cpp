@@ -132,7 +132,7 @@ QString f_roomres::opt_rooms(const QString& prefroom, const QString& prefrtype, 
         return true;
     });
     auto named = [&](const QString& line) -> opt_room* {
-        const QString key = xbase::padr(line.left(6), 6);
+        const QString key = xbase::padr(line, template_entry_width);
         for (opt_room& r : rooms)
             if (r.room.startsWith(key))
                 return &r;

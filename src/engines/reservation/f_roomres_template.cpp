@@ -17,9 +17,6 @@ using xbase::decimal;
 
 namespace {
 
-// A room entry of a template's list names a room by its first six characters.
-constexpr int entry_width = 6;
-
 const QString empty_template = QStringLiteral("#SYSTEM#_EMPTY");
 
 
@@ -58,7 +55,7 @@ bool f_roomres::template_check(QString& name)
         pa->set_order(QStringLiteral("lkey"));
     }
     pa->set_order(QStringLiteral("lkey"));
-    auto has = [&](const QString& n) { return pa->seek(org + hfirm + xbase::padr(n, 30), db::seek_mode::exact); };
+    auto has = [&](const QString& n) { return pa->seek_fields({org, hfirm, n}, db::seek_mode::exact); };
     QString chosen = name.trimmed().isEmpty() || !has(name) ? by_code : name;
     if (!has(chosen)) {
         chosen = empty_template;
@@ -145,7 +142,7 @@ bool f_roomres::build_room_array(const QString& text_in, int kind, const QString
         for (const QString& line : lines) {
             QStringList e;
             ctx_.session().read_rows(QStringLiteral("SELECT building, floor, corridor FROM s_room WHERE org = ? AND firm = ? AND room = ?"),
-                                     {org, hfirm, xbase::padr(line.left(6), 6)}, [&](const std::vector<xbase::value>& r) {
+                                     {org, hfirm, xbase::padr(line, template_entry_width)}, [&](const std::vector<xbase::value>& r) {
                                          e = entity(r[0].text(), r[1].text(), r[2].text());
                                          return false;
                                      });
@@ -238,7 +235,7 @@ void f_roomres::reorder(const QStringList& rooms)
 {
     reorderdel();
     db::cursor& w = w_roomres();
-    const auto item_of = [](const QString& room) { return xbase::padr(room.trimmed(), entry_width); };
+    const auto item_of = [](const QString& room) { return xbase::padr(room.trimmed(), template_entry_width); };
     QHash<QString, long long> first;   // item -> record, -1 while none passed
     for (const QString& r : rooms)
         first.insert(item_of(r), -1);
@@ -246,7 +243,7 @@ void f_roomres::reorder(const QStringList& rooms)
         db::order_guard keep(w);
         w.set_order(QStringLiteral("room"));
         w.scan({}, [&](db::cursor& c) {
-            const auto it = first.find(c.text(QStringLiteral("room")).left(entry_width));
+            const auto it = first.find(c.text(QStringLiteral("room")).left(template_entry_width));
             if (it != first.end() && it.value() < 0 && (!filter || filter(c)))
                 it.value() = c.recno();
             return true;

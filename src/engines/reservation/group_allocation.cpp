@@ -18,8 +18,8 @@ group_allocation::outcome group_allocation::run(engines::reservation_context& ct
     db::cursor& head = ctx.s_reser();
     db::cursor& path = ctx.s_reser_p();
     engines::reser_nights::request r;
-    r.org = xbase::padr(org, 3);
-    r.firm = xbase::padr(firm, 3);
+    r.org = head.padded(QStringLiteral("org"), org);
+    r.firm = head.padded(QStringLiteral("firm"), firm);
     r.first = first;
     r.last = departure;
     r.unallocated_only = true;

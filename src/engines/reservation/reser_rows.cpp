@@ -59,8 +59,6 @@ void remove_rows(db::cursor& c, const QString& tag, const QString& prefix)
     }
 }
 
-QString str3(long long n) { return xbase::padl(QString::number(n), 3); }
-
 
 // Removes the current row; afterwards the first row whose key is not below `rest_key` (a
 // dropped added row) or the row after it (a stored row) is current.
@@ -92,8 +90,11 @@ QString reser_rows::head_key() const
 
 QString reser_rows::path_key() const
 {
+    db::cursor& head = c("s_reser");
     db::cursor& p = c("s_reser_p");
-    return head_key() + str3(p.number(QStringLiteral("position")).to_int());
+    return p.key_of({head.get(QStringLiteral("org")), head.get(QStringLiteral("firm")), head.get(QStringLiteral("ident")),
+                     p.get(QStringLiteral("position"))},
+                    k_lkey);
 }
 
 bool reser_rows::path_of_head() const
@@ -166,9 +167,11 @@ int reser_rows::popup005_1()
     remove_rows(c("s_reser_d"), k_lkey, path);
     remove_rows(c("s_reser_hq"), k_lkey, path);
     db::cursor& head = c("s_reser");
-    remove_rows(c("s_attrevent"), k_lkey,
-                head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + QStringLiteral("R")
-                    + head.text(QStringLiteral("ident")) + str3(pos));
+    db::cursor& events = c("s_attrevent");
+    remove_rows(events, k_lkey,
+                events.key_of({head.get(QStringLiteral("org")), head.get(QStringLiteral("firm")), QStringLiteral("R"),
+                               head.get(QStringLiteral("ident")), xbase::decimal(pos)},
+                              k_lkey));
     {
         db::cursor& st = c("s_guest_st");
         in_order o(st, QStringLiteral("ident"));
@@ -278,8 +281,9 @@ bool reser_rows::may_add_board() const
     db::cursor& bo = c("s_reser_bo");
     db::cursor& p = c("s_reser_p");
     return bo.on_row() && p.on_row() && !bo.is_deleted() && path_of_head()
-           && bo.text(QStringLiteral("org")) + bo.text(QStringLiteral("firm")) + bo.text(QStringLiteral("ident"))
-                      + str3(bo.number(QStringLiteral("pos")).to_int())
+           && bo.key_of({bo.get(QStringLiteral("org")), bo.get(QStringLiteral("firm")), bo.get(QStringLiteral("ident")),
+                         bo.get(QStringLiteral("pos"))},
+                        k_lkey)
                   == path_key();
 }
 
@@ -299,7 +303,7 @@ int reser_rows::popup001_2()
     stamps_from_head(bo);
     {
         in_order o(bo, k_lkey);
-        bo.seek(head_key() + str3(pos.number().to_int()));
+        bo.seek_fields({head.get(QStringLiteral("org")), head.get(QStringLiteral("firm")), head.get(QStringLiteral("ident")), pos});
     }
     return 2;
 }
@@ -309,9 +313,9 @@ int reser_rows::popup001_1()
     db::cursor& bo = c("s_reser_bo");
     if (!bo.on_row())
         return 0;
-    const QString rest = bo.text(QStringLiteral("org")) + bo.text(QStringLiteral("firm")) + bo.text(QStringLiteral("ident"))
-                         + str3(bo.number(QStringLiteral("pos")).to_int()) + row_fields::dtos(bo.day(QStringLiteral("regdate")))
-                         + bo.text(QStringLiteral("position"));
+    const QString rest = bo.key_of({bo.get(QStringLiteral("org")), bo.get(QStringLiteral("firm")), bo.get(QStringLiteral("ident")),
+                                    bo.get(QStringLiteral("pos")), bo.get(QStringLiteral("regdate")), bo.get(QStringLiteral("position"))},
+                                   k_lkey);
     in_order o(bo, k_lkey);
     return remove_current(bo, rest);
 }

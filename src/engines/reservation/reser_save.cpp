@@ -174,7 +174,7 @@ bool reser_save::draw_number(bool held)
         const nelv::draw_result r = held ? counters_.draw(*n, QStringLiteral("reg")) : n->draw(QStringLiteral("reg"));
         if (!r)
             return false;
-        const QString reg = xbase::padl(whole(*r.value), 10);
+        const QString reg = head.right_aligned(QStringLiteral("reg"), whole(*r.value));
         if (!number_taken(org, firm, ident, reg)) {
             head.replace(QStringLiteral("reg"), reg);
             return true;

@@ -55,7 +55,7 @@ const QStringList& roompa_store::setting_fields()
 }
 
 roompa_store::roompa_store(db::session& s, QString org, QString firm)
-    : s_(s), org_(xbase::padr(org, 3)), firm_(xbase::padr(firm, 3))
+    : s_(s), org_(s.padded(k_table, QStringLiteral("org"), org)), firm_(s.padded(k_table, QStringLiteral("firm"), firm))
 {
 }
 
@@ -73,7 +73,7 @@ bool roompa_store::find(const QString& name)
 {
     db::cursor& pa = table();
     pa.set_order(QStringLiteral("lkey"));
-    return pa.seek(org_ + firm_ + key_name(name), db::seek_mode::exact);
+    return pa.seek_fields({org_, firm_, key_name(name)}, db::seek_mode::exact);
 }
 
 QStringList roompa_store::names()

@@ -153,7 +153,7 @@ struct walkin_import::impl {
             return out;
         // the link record and the house row current, as the engine and the save want them
         db::cursor& link = c("w_pos");
-        if (!link.seek(xbase::padr(posno, 2), db::seek_mode::exact) || !c("s_firm").seek(org + firm, db::seek_mode::exact))
+        if (!link.seek_fields({posno}, db::seek_mode::exact) || !c("s_firm").seek(org + firm, db::seek_mode::exact))
             return out;
         if (!link.lock())
             return out;  // another workstation reads this cash point
@@ -339,9 +339,9 @@ struct walkin_import::impl {
 
     QString walkin(const walkin_record& w, bool& taken)
     {
-        const QString ident = xbase::padr(w.ident, 17);
         db::cursor& head = c("s_reser");
-        if (head.seek(org + firm + ident, db::seek_mode::exact))
+        const QString ident = head.padded(q("ident"), w.ident);
+        if (head.seek_fields({org, firm, ident}, db::seek_mode::exact))
             return {};  // taken over before (the document number was set back)
         search_blacklist(w);
         const QString now_user = state.user.g_user;
@@ -469,11 +469,11 @@ struct walkin_import::impl {
     // the house.
     bool book_room(const walkin_record& w, long long beds)
     {
-        const QString room = xbase::padr(w.room, 9);
         if (w.room.trimmed().isEmpty())
             return false;
         db::cursor& rooms = c("s_room");
-        if (!rooms.seek(org + firm + room, db::seek_mode::exact))
+        const QString room = rooms.padded(q("room"), w.room);
+        if (!rooms.seek_fields({org, firm, room}, db::seek_mode::exact))
             return false;
         db::cursor& path = c("s_reser_p");
         QString list = w.beds;
@@ -614,7 +614,7 @@ struct walkin_import::impl {
         search_blacklist(w);
         db::cursor& byreg = c("w_pos_reg");
         byreg.refresh();
-        if (!byreg.seek(org + firm + xbase::padl(w.resno.trimmed(), 10), db::seek_mode::exact))
+        if (!byreg.seek_fields({org, firm, byreg.right_aligned(q("reg"), w.resno)}, db::seek_mode::exact))
             return {};
         db::cursor& head = c("s_reser");
         if (!head.seek(org + firm + byreg.text(q("ident")), db::seek_mode::exact))
@@ -698,10 +698,10 @@ struct walkin_import::impl {
 
     QString cancellation(const walkin_record& w, bool& taken)
     {
-        const QString ident = xbase::padr(w.cancels, 17);
         db::cursor& head = c("s_reser");
         head.refresh();
-        if (!head.seek(org + firm + ident, db::seek_mode::exact))
+        const QString ident = head.padded(q("ident"), w.cancels);
+        if (!head.seek_fields({org, firm, ident}, db::seek_mode::exact))
             return {};
         if (!head.lock()) {
             say(q("Reservierung gesperrt"),

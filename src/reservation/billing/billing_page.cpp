@@ -520,11 +520,10 @@ void billing_page::fill_lines()
     db::session& ss = form_.session();
     db::cursor& w = ss.at(s("w_journal"));
     db::cursor& j = ss.at(s("s_journal"));
-    db::cursor& h = ss.at(s("s_jhead"));
     std::vector<std::vector<xbase::value>> rows;
     // the cash desk's receipt just issued has left the holder: its lines are printed still
     if (head_of_reservation() || issued_receipt()) {
-        const QString key = h.text(s("org")) + h.text(s("firm")) + h.text(s("ident")) + row_fields::str(h.number(s("jnumber")), 4);
+        const QString key = head_key();
         std::vector<int> from(size_t(w.field_count()), -1);
         for (int i = 0; i < w.field_count(); ++i)
             from[size_t(i)] = j.field_index(w.def().field(i).name);
@@ -1050,7 +1049,7 @@ bool billing_page::cell_confirmed(const QString& field_in)
             db::cursor& a = c(s("s_article"));
             db::cursor& h = c(s("s_jhead"));
             if (!article.isEmpty() &&
-                !a.seek(h.text(s("org")) + h.text(s("firm")) + xbase::padr(article, 8), db::seek_mode::exact)) {
+                !a.seek_fields({h.get(s("org")), h.get(s("firm")), article}, db::seek_mode::exact)) {
                 w.replace(s("article"), j.get(s("article")));
                 c_->i_grid1->refresh_grid();
                 return refused(s("msgbox1104"), article);
@@ -1116,7 +1115,7 @@ bool billing_page::article_dropped(int row, const QString& article)
 {
     if (!article_drop_fits(c(s("s_jhead")).text(s("org")) + c(s("s_jhead")).text(s("firm"))))
         return false;
-    const xbase::value number(xbase::padr(article.trimmed(), 8).left(8));
+    const xbase::value number(form_.session().padded(s("s_article"), s("article"), article.trimmed()));
     // onto an article line: that line's article, as typed into its cell
     db::cursor& w = c(s("w_journal"));
     if (row >= 0 && c_->i_grid1->model_().go_row(row) && w.on_row() && w.text(s("jtype")) != u"P") {
@@ -1508,7 +1507,7 @@ std::vector<billing_page::card_payment> billing_page::card_payments() const
         const xbase::decimal amount = h.number(QStringLiteral("jpamount%1").arg(k));
         if (amount.is_zero() || type.trimmed().isEmpty())
             continue;
-        if (!a->seek(h.text(s("org")) + h.text(s("firm")) + xbase::padr(type, 8), db::seek_mode::exact))
+        if (!a->seek_fields({h.get(s("org")), h.get(s("firm")), type}, db::seek_mode::exact))
             continue;
         const QString account = a->text(s("account_j")).trimmed();
         if (!account.startsWith(u'*'))
@@ -1659,8 +1658,9 @@ QString billing_page::receipt_process_data() const
 
 QString billing_page::head_key() const
 {
+    // the head's key in order ident, which its journal lines begin with
     db::cursor& h = c(s("s_jhead"));
-    return h.text(s("org")) + h.text(s("firm")) + h.text(s("ident")) + row_fields::str(h.number(s("jnumber")), 4);
+    return h.key_of({h.get(s("org")), h.get(s("firm")), h.get(s("ident")), h.get(s("jnumber"))}, s("ident"));
 }
 
 bool billing_page::void_bill(bool quiet)
@@ -2005,7 +2005,7 @@ QString billing_page::jcmdhsp2_user(const xbase::date& cutoff_in, const QString&
             j.replace(s("jnumber"), next);
     // One balancing line per benefit date.
     db::cursor* a = form_.session().find(s("s_article"));
-    const bool known = a && a->seek(r.text(s("org")) + r.text(s("firm")) + xbase::padr(article, 8), db::seek_mode::exact);
+    const bool known = a && a->seek_fields({r.get(s("org")), r.get(s("firm")), article}, db::seek_mode::exact);
     for (const auto& [day, sum] : by_day) {
         j.append();
         const std::pair<const char*, xbase::value> line_fields[] = {

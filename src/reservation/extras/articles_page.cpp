@@ -47,7 +47,7 @@ article_facts article_of(nelvform& form, const QString& org, const QString& firm
     db::cursor& a = form.session().at(QStringLiteral("s_article"));
     db::order_guard keep(a);
         (a).set_order(QStringLiteral("lkey"));
-    if (a.seek(xbase::padr(org, 3) + xbase::padr(firm, 3) + xbase::padr(article, 8), db::seek_mode::exact) && a.found()) {
+    if (a.seek_fields({org, firm, article}, db::seek_mode::exact) && a.found()) {
         f.known = true;
         f.flags = {a.text(QStringLiteral("inp_pr")), a.text(QStringLiteral("inp_prt")), a.text(QStringLiteral("inp_de"))};
         f.artd1 = a.text(QStringLiteral("artd1"));
@@ -329,7 +329,7 @@ void articles_page::show_editor()
         c->refresh();
     previous_article_ = r.text(QStringLiteral("article"));
     picker_->init_picker();
-    picker_->set_article(xbase::padr(previous_article_, 8).left(8));
+    picker_->set_article(previous_article_);
     apply_rule(false);
 }
 
@@ -366,7 +366,7 @@ void articles_page::apply_rule(bool just_changed)
         if (!locked) {
             if (r.number(QStringLiteral("pricea")) != res.price)
                 r.replace(QStringLiteral("pricea"), res.price);
-            if (r.text(QStringLiteral("pricec")) != xbase::padr(res.currency, 4))
+            if (r.text(QStringLiteral("pricec")) != r.padded(QStringLiteral("pricec"), res.currency))
                 r.replace(QStringLiteral("pricec"), res.currency);
             if (r.text(QStringLiteral("artd1")) != xbase::padr(res.text, r.text(QStringLiteral("artd1")).size()))
                 r.replace(QStringLiteral("artd1"), res.text);
@@ -401,7 +401,7 @@ bool articles_page::type_article(const QString& typed)
     db::cursor& r = rows();
     if (!editing() || !current_belongs() || r.text(QStringLiteral("locked")) == u"Y")
         return false;
-    const QString article = xbase::padr(typed, 8).left(8);
+    const QString article = r.padded(QStringLiteral("article"), typed);
     if (r.text(QStringLiteral("article")) != article)
         r.replace(QStringLiteral("article"), article);
     if (!article.trimmed().isEmpty() && r.text(QStringLiteral("pricec")).trimmed().isEmpty())

@@ -204,10 +204,10 @@ void s_croom::delete_children()
 void s_croom::show_article()
 {
     QString name;
-    const QString article = xbase::padr(text(QStringLiteral("article")), 8).left(8);
+    const QString article = text(QStringLiteral("article"));
     if (!article.trimmed().isEmpty()) {
         db::cursor& a = *cursor(QStringLiteral("s_article"));
-        if (a.seek(xbase::padr(corg, 3) + xbase::padr(cfirm, 3) + article, db::seek_mode::exact) && a.found())
+        if (a.seek_fields({corg, cfirm, article}, db::seek_mode::exact) && a.found())
             name = xbase::rtrim(a.text(QStringLiteral("artd1")));
     }
     d_article_->setText(name);

@@ -12,7 +12,6 @@
 #include <QCursor>
 #include "desk_api/widgets/s_attrevent_edit.h"
 #include "engines/attractions/attract_events.h"
-#include "engines/common/row_fields.h"
 #include "engines/reservation/f_hq.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/messages.h"
@@ -33,10 +32,14 @@ namespace reservation {
 
 namespace {
 
-QString path_key(const db::cursor& p)
+// The key the path's events (type R) begin with in the calendar's order.
+QString path_key(db::session& s)
 {
-    return p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm")) + u'R' + p.text(QStringLiteral("ident")) +
-           engines::row_fields::str(p.number(QStringLiteral("position")), 3);
+    const db::cursor& p = s.at(QStringLiteral("s_reser_p"));
+    return s.at(QStringLiteral("s_attrevent"))
+        .key_of({p.get(QStringLiteral("org")), p.get(QStringLiteral("firm")), QStringLiteral("R"), p.get(QStringLiteral("ident")),
+                 p.get(QStringLiteral("position"))},
+                QStringLiteral("reser"));
 }
 
 }  // namespace
@@ -49,7 +52,7 @@ attraction_page::attraction_page(nelvform& form, QWidget* host) : forms::form_pa
     A_attrcal1 = new attractions::a_attrcal(form, QStringLiteral("A_attrcal1"), this);
     A_attrcal1->eventorder = QStringLiteral("reser");
     A_attrcal1->infosource = QStringLiteral("s_attrpack");
-    A_attrcal1->parentkey = [this] { return path_key(form_.session().at(QStringLiteral("s_reser_p"))); };
+    A_attrcal1->parentkey = [this] { return path_key(form_.session()); };
     A_attrcal1->host_editing = [this] { return editing(); };
     S_attrevent_edit1 = new attractions::s_attrevent_edit(form, QStringLiteral("S_attrevent_edit1"), false, this, true);
     S_attrevent_edit1->host_editing = [this] { return editing(); };

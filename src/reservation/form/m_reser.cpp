@@ -106,7 +106,7 @@ nelvform* m_reser::make(std::span<const xbase::value> args)
     auto* f = new m_reser;
     if (args.size() >= 3 && args[0].is_text() && args[1].is_text() && args[2].is_text()) {
         const QString orgfirm = xbase::padr(args[0].text(), 3).left(3) + xbase::padr(args[1].text(), 3).left(3);
-        if (!f->show_reservation(orgfirm, xbase::padr(args[2].text(), 17))) {
+        if (!f->show_reservation(orgfirm, args[2].text())) {
             delete f;
             return nullptr;
         }
@@ -127,7 +127,7 @@ bool m_reser::show_reservation(const QString& orgfirm, const QString& ident)
     swap_database(orgfirm);
     db::cursor& head = session().at(QStringLiteral("s_reser"));
     try {
-        return head.seek(orgfirm + ident, db::seek_mode::exact) && head.on_row();
+        return head.seek(orgfirm + head.padded(QStringLiteral("ident"), ident), db::seek_mode::exact) && head.on_row();
     } catch (const std::exception&) {
         return false;
     }

@@ -83,8 +83,8 @@ bool reser_copy::usable() const
 {
     db::cursor& head = form_.session().at(QStringLiteral("s_reser"));
     return !form_.btns->editmode() && head.on_row() &&
-           head.text(QStringLiteral("org")) == xbase::padr(form_.corg, 3) &&
-           head.text(QStringLiteral("firm")) == xbase::padr(form_.cfirm, 3);
+           head.text(QStringLiteral("org")) == head.padded(QStringLiteral("org"), form_.corg) &&
+           head.text(QStringLiteral("firm")) == head.padded(QStringLiteral("firm"), form_.cfirm);
 }
 
 reser_copy::reservation_copy reser_copy::take(const std::vector<const char*>& tables) const

@@ -176,9 +176,8 @@ private:
         db::cursor* p = form_.session().find(QStringLiteral("s_reser_pl"));
         if (!p || ident.trimmed().isEmpty())
             return f;
-        const QString key = xbase::padr(form_.corg, 3) + xbase::padr(form_.cfirm, 3) + ident;
         std::array<bool, 15> booked{};
-        for (p->seek(key); !p->eof() && p->text(QStringLiteral("ident")) == ident; p->skip()) {
+        for (p->seek_fields({form_.corg, form_.cfirm, ident}); !p->eof() && p->text(QStringLiteral("ident")) == ident; p->skip()) {
             f.beds += p->number(QStringLiteral("bedsbooked"));
             for (int t = 1; t <= 15; ++t) {
                 const QString n = QString::number(t);

@@ -443,7 +443,7 @@ int s_reser::ident(const QString& id)
     db::cursor* stored = session().find(QStringLiteral("s_reser1"));
     if (!h || h->eof() || !stored)
         return 0;
-    if (!(stored->seek(house_of(*h) + xbase::padr(id, 17), db::seek_mode::exact) && stored->found()))
+    if (!(stored->seek_fields({h->get(QStringLiteral("org")), h->get(QStringLiteral("firm")), id}, db::seek_mode::exact) && stored->found()))
         return 0;
     const long long rec = stored->recno();
     recno(int(rec));

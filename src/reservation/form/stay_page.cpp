@@ -1269,7 +1269,7 @@ bool stay_page::seek_package(const QString& code, bool whole_reservation)
         return false;
     db::cursor& h = head();
     incl->set_order(QStringLiteral("st_incl"));
-    if (!incl->seek(h.text(QStringLiteral("org")) + h.text(QStringLiteral("firm")) + xbase::padr(code.trimmed(), 8), db::seek_mode::exact))
+    if (!incl->seek_fields({h.get(QStringLiteral("org")), h.get(QStringLiteral("firm")), code.trimmed()}, db::seek_mode::exact))
         return false;
     const bool split = code.trimmed() == u"*SPLIT";
     if (split)

@@ -221,8 +221,8 @@ QString m_quickres::guest_house() const { return house_text(QStringLiteral("orgc
 void m_quickres::open_on(const opening& o)
 {
     if (!o.org.isEmpty()) {
-        corg = xbase::padr(o.org, 3);
-        cfirm = xbase::padr(o.firm, 3);
+        corg = session().padded(QStringLiteral("s_firm"), QStringLiteral("org"), o.org);
+        cfirm = session().padded(QStringLiteral("s_firm"), QStringLiteral("firm"), o.firm);
     }
     p_room = o.room;
     p_bed = o.beds;
@@ -237,7 +237,7 @@ void m_quickres::open_on(const opening& o)
     position_house_row();
     db::cursor& w = row();
     db::cursor& rooms = session().at(QStringLiteral("s_room"));
-    const bool room_found = rooms.seek(corg + cfirm + xbase::padr(o.room, 9), db::seek_mode::exact);
+    const bool room_found = rooms.seek_fields({corg, cfirm, o.room}, db::seek_mode::exact);
     const xbase::date arrival = o.arrival.empty() ? os::clock::today() : o.arrival;
     w.replace(QStringLiteral("arrival"), xbase::value(xbase::datetime::from_parts(arrival)));
     // the house's check-in time, as the reservation's save would give it
@@ -850,7 +850,7 @@ void m_quickres::inclusive_confirmed()
     db::cursor& incl = session().at(QStringLiteral("s_incl"));
     db::order_guard guard(&incl, QStringLiteral("st_incl"));
     incl.set_order(QStringLiteral("st_incl"));
-    const bool found = !code.isEmpty() && incl.seek(corg + cfirm + xbase::padr(code, 8), db::seek_mode::exact);
+    const bool found = !code.isEmpty() && incl.seek_fields({corg, cfirm, code}, db::seek_mode::exact);
     xbase::decimal price(0);
     QString currency(4, u' ');
     if (found) {

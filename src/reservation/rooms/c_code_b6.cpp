@@ -23,7 +23,7 @@ c_code_b6::c_code_b6(QWidget* parent)
     open_table(QStringLiteral("s_roompa"), QStringLiteral("s_roompa"), QStringLiteral("lkey"));
     session().select(edited_alias());
     // the room types the installation has: "1" to "8", with 15 types "9" and "A" to "F" too
-    const QString list = xbase::padr(QStringLiteral("rtype"), 10);
+    const QString list = codes().padded(QStringLiteral("field"), QStringLiteral("rtype"));
     codes().set_scope(list + u'1', list + (framework::g().inst.g_rtex ? u'F' : u'8'));
     auto templ = [this](const engines::control_slot& s) {
         return row(QString::fromLatin1(s.name), {slot_list(s, [this] { return room_templates(); }),

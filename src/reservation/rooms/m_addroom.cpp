@@ -101,8 +101,8 @@ m_addroom::m_addroom(nelvform& pasteform, const std::array<QPlainTextEdit*, 7>& 
     start();
     // The house the editor names (its own when none is given).
     if (!corg.trimmed().isEmpty()) {
-        this->corg = xbase::padr(corg, 3);
-        this->cfirm = xbase::padr(cfirm, 3);
+        this->corg = session().padded(QStringLiteral("s_firm"), QStringLiteral("org"), corg);
+        this->cfirm = session().padded(QStringLiteral("s_firm"), QStringLiteral("firm"), cfirm);
     }
     nelv1.set_house(this->corg, this->cfirm);
 

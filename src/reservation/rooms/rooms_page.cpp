@@ -649,7 +649,10 @@ void rooms_page::follow_others()
     // Another reservation of the house saved in this desk: the free beds shown follow it.
     connect(&desk_api::reser_changes::instance(), &desk_api::reser_changes::saved, this,
             [this](const QString& org, const QString& firm, const QString&) {
-                if (xbase::padr(org, 3) == xbase::padr(form_.corg, 3) && xbase::padr(firm, 3) == xbase::padr(form_.cfirm, 3))
+                const db::session& s = form_.session();
+                const QString h = QStringLiteral("s_firm");
+                if (s.padded(h, QStringLiteral("org"), org) == s.padded(h, QStringLiteral("org"), form_.corg)
+                    && s.padded(h, QStringLiteral("firm"), firm) == s.padded(h, QStringLiteral("firm"), form_.cfirm))
                     recount();
             });
     // Back in the page's window: another desk may have booked meanwhile.

@@ -72,17 +72,22 @@ public:
     {
         const int i = findText(currentText());
         const QString code = i >= 0 ? itemData(i).toString() : currentText().section(u' ', 0, 0);
-        return xbase::value(xbase::padr(code.trimmed(), 9));
+        return xbase::value(xbase::padr(code.trimmed(), room_width_));
     }
     void set_value(const xbase::value& v) override
     {
         const QString code = v.is_text() ? v.text().trimmed() : QString();
-        const int i = findData(xbase::padr(code, 9));
+        const int i = findData(xbase::padr(code, room_width_));
         if (i >= 0)
             setCurrentIndex(i);
         else
             setCurrentText(code);
     }
+    // the width of a stored room number, as the entries' data hold it
+    void set_room_width(int width) { room_width_ = width; }
+
+private:
+    int room_width_ = 0;
 };
 
 }  // namespace
@@ -99,9 +104,11 @@ w_rmove::w_rmove(QWidget* parent) : nelvform(QStringLiteral("w_rmove"), parent)
     lorgfirm = false;
     for (const char* t : {"s_firm", "s_room", "s_reser", "s_reser_p", "s_reser_hq"})
         open_table(QString::fromLatin1(t), {}, QStringLiteral("lkey"));
+    const int room_width = session().width_of(QStringLiteral("s_room"), QStringLiteral("room"));
     db::cursor& set = session().create_work(
-        k_set, db::table_def::parse(QStringLiteral("table c_set\nfield room_s C 9\nfield room_t C 9\nfield dfrom D\n"
-                                                   "field dto D\nfield omit_fix L\n"),
+        k_set, db::table_def::parse(QStringLiteral("table c_set\nfield room_s C %1\nfield room_t C %1\nfield dfrom D\n"
+                                                   "field dto D\nfield omit_fix L\n")
+                                        .arg(room_width),
                                     QStringLiteral("temp")));
     set.append();
     set.save();
@@ -137,6 +144,8 @@ w_rmove::w_rmove(QWidget* parent) : nelvform(QStringLiteral("w_rmove"), parent)
                                             button("cmdClose", cmdClose)})
                          .span(3)});
     forms::form_builder(*this, nullptr, k_set).place(*this, forms::grid(std::move(cells)).column_stretch({0, 0, 1}));
+    for (QComboBox* box : {i_room_s, i_room_t})
+        dynamic_cast<room_box&>(*box).set_room_width(room_width);
     // its houses change with the organisation: the box follows the longest "code - name"
     i_firm->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     cmdPrint->setDefault(true);
@@ -256,7 +265,7 @@ void w_rmove::fill_rooms()
         for (const entry& e : rooms)
             box->addItem(xbase::padr(e.room, 9) + u' ' + xbase::padr(e.type, int(wt)) + u' ' + xbase::padr(e.beds, int(wb))
                              + (e.valid.isEmpty() ? QString() : u' ' + e.valid),
-                         xbase::padr(e.room, 9));
+                         e.room);
         picker->refresh();
     }
 }
@@ -264,7 +273,7 @@ void w_rmove::fill_rooms()
 void w_rmove::room_chosen(bool source, const QString& room)
 {
     QComboBox* box = source ? i_room_s : i_room_t;
-    const int i = box->findData(xbase::padr(room.trimmed(), 9));
+    const int i = box->findData(session().padded(QStringLiteral("s_room"), QStringLiteral("room"), room.trimmed()));
     (source ? d_room_s : d_room_t)->setText(i >= 0 ? box->itemText(i).mid(10).trimmed() : QString());
     buttonrefresh();
 }
