@@ -398,7 +398,8 @@ void test_db::stored_key_of_a_row()
 }
 
 // A save keeps the tags added since its cursor opened: one transaction's later saves take what
-// its first save read, the next transaction reads them again.
+// its first save read, the next transaction reads them again (the tag's commit on another
+// connection moved the file's data version).
 void test_db::tag_added_between_transactions()
 {
     fixture f;
