@@ -61,6 +61,14 @@ struct booking_import::impl {
     void prepare();
     // Every field of a new row that has a rule gets its default, but those in `keep`.
     void fill_defaults(nelv& n, db::cursor& row, const QStringList& keep);
+    // The fields of a table that have no rule, by the import's configuration object and
+    // table, under the configuration's state they were asked in (nelv::config_state): the
+    // next booking's new rows ask only the others again, until a rule or the house changes.
+    struct fields_without_rule {
+        unsigned long long state = 0;
+        std::vector<char> none;
+    };
+    std::map<std::pair<const nelv*, QString>, fields_without_rule> without_rule;
     // A code of a list under the reservation form's rules: its control text, or nullopt.
     std::optional<QString> control(const QString& list, const QString& code);
     std::optional<QString> guest_control(const QString& list, const QString& code);

@@ -352,6 +352,23 @@ private slots:
         QCOMPARE(count(h, s("SELECT bgcolor FROM s_reser ORDER BY ident DESC")), 7LL);
     }
 
+    // The defaults as the configuration stands at each booking: a rule another desk adds
+    // after the first booking of an import gives the next booking's head its default.
+    void defaults_follow_the_rules()
+    {
+        house_fixture h;
+        setup(h);
+        recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
+        channels::booking_import imp(run);
+        booking(run.booking());
+        QVERIFY(imp.create_main());
+        QCOMPARE(last_head(h, "ruser07").trimmed(), QString());
+        h.insert(s("c_check"), {{s("pool"), QString()}, {s("form"), QString()}, {s("field"), s("ruser07")}, {s("adefault"), s("WEB")}});
+        booking(run.booking(), {{"regnr", "42"}});
+        QVERIFY(imp.create_main());
+        QCOMPARE(last_head(h, "ruser07").trimmed(), s("WEB"));
+    }
+
     // Two board types: none taken, the error in the memo; a rate code into configured head
     // fields, a name that is no text field of the head passed over.
     void board_and_rate_code()
