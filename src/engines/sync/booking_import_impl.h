@@ -38,6 +38,11 @@ struct booking_import::impl {
     // per booking
     bool guest_key = false;          // the booking named its guest (no billing or booked-for step)
     bool has_reservation = false;    // s_reser stands on the booking's reservation
+    // While a new reservation's guest is chosen: a new guest's number and the reservation's
+    // are drawn together (both counters in one short commit of their own), the latter kept
+    // for numbers().
+    bool reg_with_guest = false;
+    std::optional<nelv::draw_result> reg_drawn;
     bool modifymode = false;         // an existing reservation is changed (and held)
     int path_result = 0;             // of the allotment lines: 0 no change, 1 one stay, 2 more
     std::vector<xbase::decimal> quota_need;  // one stay's rooms per room type and beds

@@ -446,6 +446,42 @@ private slots:
         QCOMPARE(count(h, s("SELECT in_count FROM s_internet")), 42LL);
     }
 
+    // The new guest's number and the reservation's are drawn together: one counter held by
+    // another desk leaves that number alone (a made-up guest number, or no reservation
+    // number), the other is drawn and stored all the same.
+    void one_counter_held_by_another_desk_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::newRow("guest") << s("guest");
+        QTest::newRow("reg") << s("reg");
+    }
+    void one_counter_held_by_another_desk()
+    {
+        QFETCH(QString, held);
+        house_fixture h;
+        setup(h);
+        db::session other(h.installation());
+        db::cursor& n = other.open(s("c_number"), s("t_number"), db::buffering::table);
+        for (n.go_top(); !n.eof(); n.skip())
+            if (n.text(s("field")).trimmed() == held)
+                QVERIFY(n.lock());
+        recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
+        booking(run.booking());
+        channels::booking_import imp(run);
+        QVERIFY(imp.create_main());
+        const QString guest = text(h, s("SELECT guest FROM s_guest"));
+        const bool guest_held = held == u"guest";
+        QCOMPARE(guest.startsWith(s("99")), guest_held);
+        QCOMPARE(count(h, s("SELECT nnumber FROM c_number WHERE field = 'guest'")), guest_held ? 100LL : 101LL);
+        QCOMPARE(last_head(h, "reg").trimmed(), guest_held ? s("5000") : QString());
+        QCOMPARE(count(h, s("SELECT nnumber FROM c_number WHERE field = 'reg'")), guest_held ? 5001LL : 5000LL);
+        // the next booking draws both again once the desk lets go
+        n.unlock_all();
+        booking(run.booking(), {{"regnr", "42"}});
+        QVERIFY(imp.create_main());
+        QCOMPARE(last_head(h, "reg").trimmed(), guest_held ? s("5001") : s("5000"));
+    }
+
     void cancellations_data()
     {
         QTest::addColumn<QString>("number");
