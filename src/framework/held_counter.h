@@ -39,6 +39,11 @@ public:
     // Stores what the caller's commit did not, alone; the locks go. The record numbers it
     // stored.
     std::vector<long long> end();
+    // For counters drawn together with no save of the caller's to carry them: their raises
+    // in one short transaction of their own (the counter file's alone, one commit for all),
+    // then the locks go. What that transaction could not store is stored as end() does;
+    // inside an open transaction, whose commit would come after the locks went, this is end().
+    void end_together();
     // A buffer put back after end() (a save's derivation undone) may hold the raises end()
     // stored as pending again: those copies go, the rows read as stored.
     static void drop_copies(db::cursor& c, const std::vector<long long>& stored);

@@ -239,6 +239,27 @@ std::vector<long long> held_counters::end()
     return stored;
 }
 
+void held_counters::end_together()
+{
+    if (!c_ || c_->owner().transaction_level() > 0) {
+        end();
+        return;
+    }
+    db::cursor& c = *c_;
+    try {
+        db::transaction_guard tx(c.owner(), std::vector<db::cursor*>{&c}, c.alias());
+        const std::vector<long long> pending = c.pending_rows();
+        for (long long r : rows_)
+            if (std::find(pending.begin(), pending.end(), r) != pending.end() && c.go_record(r))
+                c.save_row();
+        tx.commit();
+    } catch (const db::error& e) {
+        // the rollback put the raises back in the buffer: end() stores them one by one
+        qCWarning(lc_config).noquote() << "counters drawn together could not be stored together:" << e.message();
+    }
+    end();
+}
+
 void held_counters::drop_copies(db::cursor& c, const std::vector<long long>& stored)
 {
     const std::vector<long long> pending = c.pending_rows();

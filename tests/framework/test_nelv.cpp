@@ -130,6 +130,7 @@ private slots:
     void kept_lookups_go_to_the_next_session();
     void counter_rows();
     void counter_draws();
+    void counters_drawn_by_two_processes_data();
     void counters_drawn_by_two_processes();
     void counters_held_for_a_save();
     void exchange_data();
@@ -1049,33 +1050,51 @@ void test_nelv::counters_held_for_a_save()
     QCOMPARE(xbase::rtrim(m.c_number().text(QStringLiteral("anumber"))), second);
 }
 
-// Two processes draw from the same counter at the same time: every number once, none lost.
+// Two processes draw from the same counters at the same time: every number once, none lost;
+// also when each draws two counters together and stores both in one commit of their own.
+void test_nelv::counters_drawn_by_two_processes_data()
+{
+    QTest::addColumn<bool>("pairs");
+    QTest::newRow("one counter") << false;
+    QTest::newRow("two together") << true;
+}
+
 void test_nelv::counters_drawn_by_two_processes()
 {
+    QFETCH(bool, pairs);
     const QString helper = qEnvironmentVariable("HQ_TEST_HELPER", QCoreApplication::applicationFilePath());
     installation fx;
-    fx.row(QStringLiteral("c_number"), {{"field", QStringLiteral("reg")}, {"nnumber", value(xbase::decimal(1))}});
+    for (const char* counter : {"reg", "guest"})
+        fx.row(QStringLiteral("c_number"), {{"field", QString::fromLatin1(counter)}, {"nnumber", value(xbase::decimal(1))}});
     constexpr int per_process = 40;
     QProcess a, b;
     for (QProcess* p : {&a, &b})
-        p->start(helper, {QStringLiteral("--draw"), fx.dir.path(), QString::number(per_process)});
-    std::multiset<long long> drawn;
+        p->start(helper, {QStringLiteral("--draw"), fx.dir.path(), QString::number(per_process), pairs ? QStringLiteral("pairs") : QString()});
+    std::multiset<long long> drawn, second;
     for (QProcess* p : {&a, &b}) {
         QVERIFY(p->waitForFinished(120000));
         QCOMPARE(p->exitCode(), 0);
         for (const QByteArray& line : p->readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> numbers = line.trimmed().split(' ');
             if (!line.trimmed().isEmpty())
-                drawn.insert(line.trimmed().toLongLong());
+                drawn.insert(numbers[0].toLongLong());
+            if (numbers.size() > 1)
+                second.insert(numbers[1].toLongLong());
         }
     }
     QCOMPARE(int(drawn.size()), 2 * per_process);
-    long long expected = 1;
-    for (long long v : drawn)
-        QCOMPARE(v, expected++);
+    QCOMPARE(int(second.size()), pairs ? 2 * per_process : 0);
+    for (const std::multiset<long long>* set : {&drawn, &second}) {
+        long long expected = 1;
+        for (long long v : *set)
+            QCOMPARE(v, expected++);
+    }
     nelv n(*fx.s, form(QStringLiteral("s_reser"), false));
-    QVERIFY(n.number(QStringLiteral("reg")));
-    n.c_number().refresh_row();
-    QCOMPARE(n.c_number().number(QStringLiteral("nnumber")).to_int(), 2 * per_process + 1);
+    for (const char* counter : {"reg", "guest"}) {
+        QVERIFY(n.number(QString::fromLatin1(counter)));
+        n.c_number().refresh_row();
+        QCOMPARE(n.c_number().number(QStringLiteral("nnumber")).to_int(), pairs || *counter == 'r' ? 2 * per_process + 1 : 1);
+    }
 }
 
 void test_nelv::exchange_data()
@@ -1135,7 +1154,8 @@ void test_nelv::exchange_through_base()
 
 int draw_helper(int argc, char** argv);
 
-// Child mode: `--draw <installation> <count>` draws and prints numbers.
+// Child mode: `--draw <installation> <count> [pairs]` draws and prints numbers ("reg", or with
+// "pairs" "reg" and "guest" held together and stored in one commit).
 int draw_helper(int argc, char** argv)
 {
     if (argc < 4)
@@ -1145,7 +1165,19 @@ int draw_helper(int argc, char** argv)
     nelv n(*fx.s, form(QStringLiteral("s_reser"), false));
     const int count = QByteArray(argv[3]).toInt();
     QTextStream out(stdout);
+    const bool pairs = argc > 4 && qstrcmp(argv[4], "pairs") == 0;
     for (int i = 0; i < count; ++i) {
+        if (pairs) {
+            framework::held_counters together;
+            const auto r = together.draw(n, QStringLiteral("reg"));
+            const auto g = together.draw(n, QStringLiteral("guest"));
+            together.end_together();
+            if (!r || !g)
+                return 3;
+            out << r->to_int() << ' ' << g->to_int() << '\n';
+            out.flush();
+            continue;
+        }
         const auto v = n.draw(QStringLiteral("reg"));
         if (!v)
             return 3;

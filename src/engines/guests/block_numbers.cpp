@@ -28,7 +28,8 @@ std::optional<long long> counter_increment(nelv& n, const QString& counter)
     return step <= 0 ? 1 : step;
 }
 
-drawn_number draw_free_number(nelv& n, db::cursor& check, const numbered_table& t, const QString& org, const QString& firm)
+drawn_number draw_free_number(nelv& n, db::cursor& check, const numbered_table& t, const QString& org, const QString& firm,
+                              framework::held_counters* hold)
 {
     nelv::draw_request r;
     r.step_chars = 7;
@@ -37,7 +38,7 @@ drawn_number draw_free_number(nelv& n, db::cursor& check, const numbered_table& 
     // Rows stored past the counter (an import that kept its numbers) are skipped; the bound
     // only stops a counter that points into a long run of taken numbers.
     for (int tries = 0; tries < 1000; ++tries) {
-        const nelv::draw_result d = n.draw(t.counter, r);
+        const nelv::draw_result d = hold ? hold->draw(n, t.counter, r) : n.draw(t.counter, r);
         if (!d)
             return {QString(), d.why, d.message};
         const QString number = number_text(check, t, d->truncate(0).to_int());

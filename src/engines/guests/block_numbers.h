@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include "framework/held_counter.h"
 #include "framework/nelv.h"
 
 namespace db {
@@ -34,8 +35,10 @@ std::optional<long long> counter_increment(nelv& n, const QString& counter);
 
 // A new number for a record of org+firm. `check` is an unbuffered view of the table in
 // order lkey (house + number): a number another desk or an import stored meanwhile is
-// passed over and the next one drawn, within the same call.
-drawn_number draw_free_number(nelv& n, db::cursor& check, const numbered_table& t, const QString& org, const QString& firm);
+// passed over and the next one drawn, within the same call. With `hold` the raise is held
+// there (framework::held_counters) for a commit that stores it with other counters.
+drawn_number draw_free_number(nelv& n, db::cursor& check, const numbered_table& t, const QString& org, const QString& firm,
+                              framework::held_counters* hold = nullptr);
 
 // The number of a copy of `current` (or a new contact of it): nullopt without a counter row
 // (the number stays), an empty text when the block gives none (the save draws one), else the

@@ -12,9 +12,9 @@ const engines::numbered_table guests_table{QStringLiteral("guest"), QStringLiter
 
 std::optional<long long> guest_increment(nelv& n) { return engines::counter_increment(n, guests_table.counter); }
 
-drawn_number draw_guest_number(nelv& n, db::cursor& check, const QString& org, const QString& firm)
+drawn_number draw_guest_number(nelv& n, db::cursor& check, const QString& org, const QString& firm, framework::held_counters* hold)
 {
-    return engines::draw_free_number(n, check, guests_table, org, firm);
+    return engines::draw_free_number(n, check, guests_table, org, firm, hold);
 }
 
 std::optional<QString> next_in_block(nelv& n, db::cursor& check, const QString& org, const QString& firm,

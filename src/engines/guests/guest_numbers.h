@@ -25,8 +25,9 @@ std::optional<long long> guest_increment(nelv& n);
 using drawn_number = engines::drawn_number;
 // A new number for a guest of org+firm. `check` is an unbuffered view of s_guest in order
 // lkey: a number that another installation or an import stored meanwhile is passed over
-// and the next one drawn, within the same call.
-drawn_number draw_guest_number(nelv& n, db::cursor& check, const QString& org, const QString& firm);
+// and the next one drawn, within the same call; with `hold` the raise is held there.
+drawn_number draw_guest_number(nelv& n, db::cursor& check, const QString& org, const QString& firm,
+                               framework::held_counters* hold = nullptr);
 
 // The next number in the block of `current` (a copy, a new contact): nullopt when there is
 // no counter row (the number stays as it is), an empty text when the block gives none (the

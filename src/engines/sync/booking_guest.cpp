@@ -1,8 +1,11 @@
 // The booking's guests: the guest selection of a reservation booking, new guests of the guest
 // file with their numbers, the billing-address and booked-for guests, the nation mapping.
+#include <utility>
+
 #include <QRandomGenerator>
 
 #include "engines/guests/guest_numbers.h"
+#include "framework/held_counter.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
@@ -141,11 +144,18 @@ QString booking_import::impl::address_note()
 }
 
 // The guest counter under its row's lock, stored at once; "99" and a random number when
-// another desk holds the row.
+// another desk holds the row. The guest of a new reservation draws the reservation's number
+// with it, in the same order every time (guest, then "reg"), and both raises go in one commit
+// of their own: a booking syncs the counters' file once, not once per counter.
 QString booking_import::impl::draw_guest_number()
 {
     db::cursor& check = guest_view(run.session(), "w_guest_check", "lkey");
-    const guests::drawn_number n = guests::draw_guest_number(*guest_cfg, check, orgc, firmc);
+    const bool with_reg = std::exchange(reg_with_guest, false) && head().text(q("reg")).trimmed().isEmpty();
+    framework::held_counters together;
+    const guests::drawn_number n = guests::draw_guest_number(*guest_cfg, check, orgc, firmc, with_reg ? &together : nullptr);
+    if (n && with_reg)
+        reg_drawn = together.draw(*reser_cfg, q("reg"));
+    together.end_together();
     if (n)
         return n.number;
     if (n.why == nelv::draw_result::failure::missing)

@@ -48,6 +48,7 @@ void booking_import::impl::prepare()
     orgc = org;
     firmc = firm;
     db::session& s = run.session();
+    without_rule.clear();
     reser_cfg = std::make_unique<nelv>(s, nelv::owner_info{q("s_reser"), true, org, firm});
     reser_cfg->init();
     ctx = std::make_unique<engines::reservation_context>(s, reser_cfg.get(), q("s_reser"), state());
@@ -67,10 +68,24 @@ void booking_import::impl::prepare()
 void booking_import::impl::fill_defaults(nelv& n, db::cursor& row, const QStringList& keep)
 {
     const nelv::call lookups(n);
+    // the import's own configuration objects only: they live as long as the memo
+    const bool kept = &n == reser_cfg.get() || &n == guest_cfg.get();
+    const unsigned long long state = kept ? n.config_state() : 0;
+    fields_without_rule& known = without_rule[{&n, row.def().name()}];
+    if (state == 0 || known.state != state || known.none.size() != size_t(row.field_count())) {
+        known.state = state;  // 0: nothing is kept while the configuration holds changes
+        known.none.assign(size_t(row.field_count()), 0);
+    }
     for (int i = 0; i < row.field_count(); ++i) {
-        const QString name = row.def().field(i).name.toLower();
-        if (name == u"org" || name == u"firm" || keep.contains(name) || !n.readcheck(name))
+        if (known.none[size_t(i)])
             continue;
+        const QString name = row.def().field(i).name.toLower();
+        if (name == u"org" || name == u"firm" || keep.contains(name))
+            continue;
+        if (!n.readcheck(name)) {
+            known.none[size_t(i)] = state != 0;
+            continue;
+        }
         const value v = n.default_value(name, row.get(i));
         if (n.default_st)
             row.replace(i, v);

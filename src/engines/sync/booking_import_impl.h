@@ -38,6 +38,11 @@ struct booking_import::impl {
     // per booking
     bool guest_key = false;          // the booking named its guest (no billing or booked-for step)
     bool has_reservation = false;    // s_reser stands on the booking's reservation
+    // While a new reservation's guest is chosen: a new guest's number and the reservation's
+    // are drawn together (both counters in one short commit of their own), the latter kept
+    // for numbers().
+    bool reg_with_guest = false;
+    std::optional<nelv::draw_result> reg_drawn;
     bool modifymode = false;         // an existing reservation is changed (and held)
     int path_result = 0;             // of the allotment lines: 0 no change, 1 one stay, 2 more
     std::vector<xbase::decimal> quota_need;  // one stay's rooms per room type and beds
@@ -61,6 +66,14 @@ struct booking_import::impl {
     void prepare();
     // Every field of a new row that has a rule gets its default, but those in `keep`.
     void fill_defaults(nelv& n, db::cursor& row, const QStringList& keep);
+    // The fields of a table that have no rule, by the import's configuration object and
+    // table, under the configuration's state they were asked in (nelv::config_state): the
+    // next booking's new rows ask only the others again, until a rule or the house changes.
+    struct fields_without_rule {
+        unsigned long long state = 0;
+        std::vector<char> none;
+    };
+    std::map<std::pair<const nelv*, QString>, fields_without_rule> without_rule;
     // A code of a list under the reservation form's rules: its control text, or nullopt.
     std::optional<QString> control(const QString& list, const QString& code);
     std::optional<QString> guest_control(const QString& list, const QString& code);

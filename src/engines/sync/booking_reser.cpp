@@ -1,5 +1,6 @@
 // create_reser: a booking of a reservation kind into a reservation head with its one path.
 #include <array>
+#include <utility>
 
 #include <QTime>
 
@@ -46,7 +47,10 @@ void booking_import::create_reser(const QString& match)
         d.new_head(match);
     d.has_reservation = true;
     d.hostelworld_info();
+    d.reg_drawn.reset();
+    d.reg_with_guest = !d.modifymode;
     d.select_guest();
+    d.reg_with_guest = false;
     if (!d.modifymode)
         d.numbers();
     d.terms();
@@ -178,12 +182,14 @@ void booking_import::impl::new_head(const QString& match)
     h.replace(q("cdate"), value(xbase::datetime()));
 }
 
-// The reservation number (counter "reg", stored at once under its lock) and the identity.
+// The reservation number (counter "reg", stored at once under its lock, or drawn with the
+// new guest's) and the identity.
 void booking_import::impl::numbers()
 {
     db::cursor& h = head();
+    std::optional<nelv::draw_result> drawn = std::exchange(reg_drawn, std::nullopt);
     if (h.text(q("reg")).trimmed().isEmpty()) {
-        const nelv::draw_result r = reser_cfg->draw(q("reg"));
+        const nelv::draw_result r = drawn ? *drawn : reser_cfg->draw(q("reg"));
         if (r)
             h.replace(q("reg"), value(h.right_aligned(q("reg"), QString::number(r->to_int()))));
     }

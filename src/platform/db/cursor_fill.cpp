@@ -1,5 +1,7 @@
 #include "platform/db/cursor.h"
 
+#include <cstring>
+
 #include "platform/db/error.h"
 #include "platform/db/internal/connection.h"
 #include "platform/db/internal/cursor_impl.h"
@@ -16,8 +18,173 @@ using namespace detail;
 using xbase::value;
 
 namespace {
+
 constexpr size_t rebuild_tags_from = 2000;
+
+// Whether cell `i` of the statement's current row holds `v`, a value's stored form; on the
+// files through SQLite itself, since every cell of every row is asked.
+bool holds(statement& st, int i, const sql_value& v)
+{
+    if (sqlite3_stmt* native = st.get()) {
+        const int k = sqlite3_column_type(native, i);
+        if (v.is_null)
+            return k == SQLITE_NULL;
+        if (v.is_text) {
+            if (k != SQLITE_TEXT)
+                return false;
+            const unsigned char* t = sqlite3_column_text(native, i);
+            return sqlite3_column_bytes(native, i) == v.t.size() && std::memcmp(t, v.t.constData(), size_t(v.t.size())) == 0;
+        }
+        return k == SQLITE_INTEGER && sqlite3_column_int64(native, i) == v.i;
+    }
+    const column_kind k = st.column_type(i);
+    if (v.is_null)
+        return k == column_kind::null;
+    if (v.is_text) {
+        if (k != column_kind::text)
+            return false;
+        const char* t = st.column_text(i);
+        return st.column_bytes(i) == v.t.size() && std::memcmp(t, v.t.constData(), size_t(v.t.size())) == 0;
+    }
+    return k == column_kind::integer && st.column_int(i) == v.i;
 }
+
+// Each row conformed where it stands (most values are stored as given), the blank fields
+// added, the record numbers given from 1.
+void conform_rows(const impl& d, const table_def& def, const std::vector<value>& blank, int pk,
+                  std::vector<std::vector<value>>& rows)
+{
+    const int fields = def.field_count();
+    long long recno = 0;
+    for (std::vector<value>& row : rows) {
+        if (row.size() > size_t(fields))
+            row.resize(size_t(fields));
+        for (int i = 0; i < int(row.size()); ++i) {
+            const field_def& f = def.field(i);
+            if (!f.conforms(row[size_t(i)]))
+                row[size_t(i)] = f.conform(row[size_t(i)], d.alias);
+        }
+        row.insert(row.end(), blank.begin() + qsizetype(row.size()), blank.end());
+        ++recno;
+        if (pk >= 0)
+            row[size_t(pk)] = value::integer(recno);
+    }
+}
+
+// Binds a row's cells from `first` on in insert_sql's order after _recno: the live mark, the
+// version, the fields, the maintained columns. Returns the next parameter.
+int bind_cells(statement& st, int first, const table_layout& L, row_encoder& encode, const std::vector<value>& row,
+               std::vector<sql_value>& maint)
+{
+    int idx = first;
+    st.bind(idx++, 0);
+    st.bind(idx++, 1);
+    for (int i = 0; i < L.def().field_count(); ++i)
+        st.bind_static(idx++, encode(i, row[size_t(i)]));
+    if (!L.maintained_columns().empty()) {
+        L.compute_maintained(row, maint);
+        for (const sql_value& m : maint)
+            st.bind(idx++, m);
+    }
+    return idx;
+}
+
+void run_row(statement& st, const impl& d, long long recno)
+{
+    try {
+        st.run();
+    } catch (const error& e) {
+        throw error(e.code(), d.table, QString::number(recno), e.cause());
+    }
+    st.reset();
+}
+
+// The fill written whole: the rows before deleted, the new ones inserted (the tags' indexes
+// built once after them when `rebuild`).
+void fill_whole(store& c, const impl& d, const table_layout& L, std::vector<std::vector<value>>& rows, bool rebuild)
+{
+    const store_dialect dialect = c.dialect();
+    const std::string on = dialect == store_dialect::sqlite ? d.sqlname : d.qualified;
+    if (rebuild)
+        for (const std::string& drop : L.drop_indexes(d.schema, dialect))
+            c.exec(drop, d.alias);
+    c.exec("DELETE FROM " + d.qualified, d.alias);
+    statement st(c, L.insert_sql(d.qualified), d.alias);
+    // Values that repeat the row before's keep their stored form.
+    row_encoder encode(L);
+    std::vector<sql_value> maint;
+    long long recno = 0;
+    for (const std::vector<value>& row : rows) {
+        st.bind(1, ++recno);
+        bind_cells(st, 2, L, encode, row, maint);
+        run_row(st, d, recno);
+    }
+    if (rebuild)
+        for (int p = 0; p < int(L.plans().size()); ++p)
+            for (const std::string& ddl : {L.index_ddl(p, d.schema, on, dialect), L.unique_ddl(p, d.schema, on, dialect)})
+                if (!ddl.empty())
+                    c.exec(ddl, d.alias);
+}
+
+// The fill written as changes of the stored rows: a row that holds what the fill gives is
+// left as it is, a row that differs is set again whole, rows past the fill go and missing
+// ones are added. An engine that fills its cursor again after a call that changed a few of
+// its rows (the room allocation, booking after booking) rewrites those rows alone, not every
+// row with its key in every tag. Only without unique tags: a row set again could meet
+// another's old key on the way.
+void fill_changes(store& c, const impl& d, const table_layout& L, std::vector<std::vector<value>>& rows)
+{
+    enum : char { absent, differs, same };
+    const int fields = L.def().field_count();
+    const long long n = static_cast<long long>(rows.size());
+    std::vector<char> state(rows.size(), absent);
+    bool surplus = false;
+    row_encoder encode(L);
+    std::vector<sql_value> maint;
+    {
+        statement st(c, L.stored_rows_sql(d.qualified), d.alias);
+        while (st.step()) {
+            const long long recno = st.column_int(0);
+            if (recno < 1 || recno > n) {
+                surplus = true;
+                continue;
+            }
+            const std::vector<value>& row = rows[size_t(recno - 1)];
+            bool equal = holds(st, 1, sql_value::integer(0)) && holds(st, 2, sql_value::integer(1));
+            for (int i = 0; equal && i < fields; ++i)
+                equal = holds(st, 3 + i, encode(i, row[size_t(i)]));
+            if (equal && !L.maintained_columns().empty()) {
+                L.compute_maintained(row, maint);
+                for (size_t m = 0; equal && m < maint.size(); ++m)
+                    equal = holds(st, 3 + fields + int(m), maint[m]);
+            }
+            state[size_t(recno - 1)] = equal ? same : differs;
+        }
+    }
+    if (surplus) {
+        statement gone(c, "DELETE FROM " + d.qualified + " WHERE _recno < 1 OR _recno > ?", d.alias);
+        gone.bind(1, n);
+        gone.run();
+    }
+    for (long long recno = 1; recno <= n; ++recno) {
+        const char k = state[size_t(recno - 1)];
+        if (k == same)
+            continue;
+        const std::vector<value>& row = rows[size_t(recno - 1)];
+        if (k == absent) {
+            statement st(c, L.insert_sql(d.qualified), d.alias);
+            st.bind(1, recno);
+            bind_cells(st, 2, L, encode, row, maint);
+            run_row(st, d, recno);
+        } else {
+            statement st(c, L.replace_row_sql(d.qualified), d.alias);
+            st.bind(bind_cells(st, 1, L, encode, row, maint), recno);
+            run_row(st, d, recno);
+        }
+    }
+}
+
+}  // namespace
 
 void cursor::refill(std::vector<std::vector<value>> rows)
 {
@@ -29,17 +196,12 @@ void cursor::refill(std::vector<std::vector<value>> rows)
     session& s = *d.owner;
     auto& si = access::of(s);
     store& c = d.st();
-    const store_dialect dialect = c.dialect();
-    const std::string on = dialect == store_dialect::sqlite ? d.sqlname : d.qualified;
     const table_layout& L = *d.layout;
     const table_def& def = L.def();
-    const int fields = def.field_count();
     int pk = -1;
-    for (int i = 0; i < fields; ++i)
+    for (int i = 0; i < def.field_count(); ++i)
         if (def.field(i).autoinc)
             pk = i;
-    const bool maintained = !L.maintained_columns().empty();
-    const std::string schema = d.schema;
 
     // Building the tags once after the rows pays off only for a large fill: dropping and
     // making indexes is a change of the schema (statements prepared again on the files,
@@ -47,52 +209,11 @@ void cursor::refill(std::vector<std::vector<value>> rows)
     const bool rebuild = rows.size() >= rebuild_tags_from;
     si.begin(true, d.alias);
     try {
-        if (rebuild)
-            for (const std::string& drop : L.drop_indexes(schema, dialect))
-                c.exec(drop, d.alias);
-        c.exec("DELETE FROM " + d.qualified, d.alias);
-        statement st(c, L.insert_sql(d.qualified), d.alias);
-        // Each row is conformed where it stands (most values are stored as given) and its
-        // values that repeat the row before's keep their stored form.
-        const std::vector<value>& blank = L.blank_row();
-        row_encoder encode(L);
-        std::vector<sql_value> maint;
-        long long recno = 0;
-        for (std::vector<value>& row : rows) {
-            if (row.size() > size_t(fields))
-                row.resize(size_t(fields));
-            for (int i = 0; i < int(row.size()); ++i) {
-                const field_def& f = def.field(i);
-                if (!f.conforms(row[size_t(i)]))
-                    row[size_t(i)] = f.conform(row[size_t(i)], d.alias);
-            }
-            row.insert(row.end(), blank.begin() + qsizetype(row.size()), blank.end());
-            ++recno;
-            if (pk >= 0)
-                row[size_t(pk)] = value::integer(recno);
-            int idx = 1;
-            st.bind(idx++, recno);
-            st.bind(idx++, 0);
-            st.bind(idx++, 1);
-            for (int i = 0; i < fields; ++i)
-                st.bind_static(idx++, encode(i, row[size_t(i)]));
-            if (maintained) {
-                L.compute_maintained(row, maint);
-                for (const sql_value& m : maint)
-                    st.bind(idx++, m);
-            }
-            try {
-                st.run();
-            } catch (const error& e) {
-                throw error(e.code(), d.table, QString::number(recno), e.cause());
-            }
-            st.reset();
-        }
-        if (rebuild)
-            for (int p = 0; p < int(L.plans().size()); ++p)
-                for (const std::string& ddl : {L.index_ddl(p, schema, on, dialect), L.unique_ddl(p, schema, on, dialect)})
-                    if (!ddl.empty())
-                        c.exec(ddl, d.alias);
+        conform_rows(d, def, L.blank_row(), pk, rows);
+        if (rebuild || L.has_unique_tag())
+            fill_whole(c, d, L, rows, rebuild);
+        else
+            fill_changes(c, d, L, rows);
         s.commit();
     } catch (...) {
         if (s.transaction_level() > 0)

@@ -646,9 +646,24 @@ std::shared_ptr<table_layout> session::impl::current_layout(const cursor::impl& 
     }
     for (const auto& a : dbs)
         if (a->schema == ci.schema) {
+            long long version = -1;
+            if (kept) {
+                // read first: it takes the file's shared lock, which the transaction keeps,
+                // so no commit comes between it and the catalogue's read
+                try {
+                    statement st(*conn, "PRAGMA " + a->schema + ".data_version");
+                    version = st.step() ? st.column_int(0) : -1;
+                } catch (const error&) {
+                    version = -1;  // the catalogue's read says what is wrong
+                }
+                if (kept->layout && version >= 0 && kept->version == version && kept->swaps == swaps && kept->file == a->file) {
+                    kept->tx = write_tx;
+                    return kept->layout;
+                }
+            }
             std::shared_ptr<table_layout> l = layout_for(a->file, with_added_tags(*decl, ci.schema, ci.database));
             if (kept)
-                *kept = {write_tx, l};
+                *kept = {write_tx, l, version, swaps, a->file};
             return l;
         }
     return ci.layout;

@@ -398,7 +398,8 @@ void test_db::stored_key_of_a_row()
 }
 
 // A save keeps the tags added since its cursor opened: one transaction's later saves take what
-// its first save read, the next transaction reads them again.
+// its first save read, the next transaction reads them again (the tag's commit on another
+// connection moved the file's data version).
 void test_db::tag_added_between_transactions()
 {
     fixture f;
@@ -3635,6 +3636,18 @@ void test_db::work_cursor_refill()
     n = 0;
     s->read_rows("SELECT room FROM w_list", {}, [&](const std::vector<value>&) { return ++n, true; });
     QCOMPARE(n, 3LL);
+    // What the fill compares with is what is stored, not what the cursor wrote: a row
+    // changed by a statement of the session is set back, rows appended after the fill go.
+    s->execute(QStringLiteral("UPDATE w_list SET beds = 7"));
+    w.append();
+    w.replace("room", QStringLiteral("8"));
+    w.save();
+    w.refill(rows({"4", "0", "6"}));
+    QCOMPARE(w.count(), 3LL);
+    QCOMPARE(keys_in_order(w, "room"), QStringLiteral("0,4,6"));
+    n = 0;
+    s->read_rows("SELECT beds FROM w_list", {}, [&](const std::vector<value>& r) { return n += !r[0].number().is_zero(), true; });
+    QCOMPARE(n, 0LL);
 
     cursor& u = s->create_work("w_uniq", "w_list", {}, {tag_def{QStringLiteral("one"), QStringLiteral("room"), {}, true, {}}});
     u.refill(rows({"1", "2"}));

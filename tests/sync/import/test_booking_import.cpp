@@ -352,6 +352,23 @@ private slots:
         QCOMPARE(count(h, s("SELECT bgcolor FROM s_reser ORDER BY ident DESC")), 7LL);
     }
 
+    // The defaults as the configuration stands at each booking: a rule another desk adds
+    // after the first booking of an import gives the next booking's head its default.
+    void defaults_follow_the_rules()
+    {
+        house_fixture h;
+        setup(h);
+        recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
+        channels::booking_import imp(run);
+        booking(run.booking());
+        QVERIFY(imp.create_main());
+        QCOMPARE(last_head(h, "ruser07").trimmed(), QString());
+        h.insert(s("c_check"), {{s("pool"), QString()}, {s("form"), QString()}, {s("field"), s("ruser07")}, {s("adefault"), s("WEB")}});
+        booking(run.booking(), {{"regnr", "42"}});
+        QVERIFY(imp.create_main());
+        QCOMPARE(last_head(h, "ruser07").trimmed(), s("WEB"));
+    }
+
     // Two board types: none taken, the error in the memo; a rate code into configured head
     // fields, a name that is no text field of the head passed over.
     void board_and_rate_code()
@@ -427,6 +444,42 @@ private slots:
         QCOMPARE(last_head(h, "reg").trimmed(), QString());
         QCOMPARE(count(h, s("SELECT nnumber FROM c_number WHERE field = 'reg'")), 5000LL);
         QCOMPARE(count(h, s("SELECT in_count FROM s_internet")), 42LL);
+    }
+
+    // The new guest's number and the reservation's are drawn together: one counter held by
+    // another desk leaves that number alone (a made-up guest number, or no reservation
+    // number), the other is drawn and stored all the same.
+    void one_counter_held_by_another_desk_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::newRow("guest") << s("guest");
+        QTest::newRow("reg") << s("reg");
+    }
+    void one_counter_held_by_another_desk()
+    {
+        QFETCH(QString, held);
+        house_fixture h;
+        setup(h);
+        db::session other(h.installation());
+        db::cursor& n = other.open(s("c_number"), s("t_number"), db::buffering::table);
+        for (n.go_top(); !n.eof(); n.skip())
+            if (n.text(s("field")).trimmed() == held)
+                QVERIFY(n.lock());
+        recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
+        booking(run.booking());
+        channels::booking_import imp(run);
+        QVERIFY(imp.create_main());
+        const QString guest = text(h, s("SELECT guest FROM s_guest"));
+        const bool guest_held = held == u"guest";
+        QCOMPARE(guest.startsWith(s("99")), guest_held);
+        QCOMPARE(count(h, s("SELECT nnumber FROM c_number WHERE field = 'guest'")), guest_held ? 100LL : 101LL);
+        QCOMPARE(last_head(h, "reg").trimmed(), guest_held ? s("5000") : QString());
+        QCOMPARE(count(h, s("SELECT nnumber FROM c_number WHERE field = 'reg'")), guest_held ? 5001LL : 5000LL);
+        // the next booking draws both again once the desk lets go
+        n.unlock_all();
+        booking(run.booking(), {{"regnr", "42"}});
+        QVERIFY(imp.create_main());
+        QCOMPARE(last_head(h, "reg").trimmed(), guest_held ? s("5001") : s("5000"));
     }
 
     void cancellations_data()

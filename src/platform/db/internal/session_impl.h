@@ -137,11 +137,16 @@ struct session::impl {
     // The layout with the added tags that a write took in the open write transaction on the
     // files, by schema + table: the transaction reads each file in one snapshot (or holds its
     // lock), so the catalogue it read stays as it was until the end, but for this session's
-    // own changes of it (forget_added_tags empties the list).
+    // own changes of it (forget_added_tags empties the list). A later transaction takes it
+    // again while the file's data version (other connections' commits, read in that
+    // transaction) is the one the catalogue was read under, the file the same.
     unsigned long long write_tx = 0;  // outermost transactions begun
     struct write_layout {
         unsigned long long tx = 0;
         std::shared_ptr<table_layout> layout;
+        long long version = -1;  // PRAGMA data_version when the catalogue was read
+        long long swaps = -1;
+        QString file;
     };
     std::map<QString, write_layout> write_layouts;
     // Results of kept_rows by translated text and values, with the state of the files

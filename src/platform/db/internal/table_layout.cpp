@@ -5,6 +5,8 @@
 #include "platform/db/internal/field_codec.h"
 #include "platform/xbase/convert.h"
 
+#include <algorithm>
+
 #include <QRegularExpression>
 #include <QSet>
 
@@ -310,6 +312,31 @@ std::string table_layout::insert_sql(const std::string& qualified, const std::ve
         vals += ", ?";
     }
     return "INSERT INTO " + qualified + " (" + cols + ") VALUES (" + vals + ")";
+}
+
+std::string table_layout::stored_rows_sql(const std::string& qualified) const
+{
+    std::string cols = "_recno, _del, _ver";
+    for (int i = 0; i < def_.field_count(); ++i)
+        cols += ", " + q(def_.field(i).name);
+    for (const maintained& m : maintained_)
+        cols += ", " + q(m.column);
+    return "SELECT " + cols + " FROM " + qualified + " ORDER BY _recno";
+}
+
+std::string table_layout::replace_row_sql(const std::string& qualified) const
+{
+    std::string s = "UPDATE " + qualified + " SET _del = ?, _ver = ?";
+    for (int i = 0; i < def_.field_count(); ++i)
+        s += ", " + q(def_.field(i).name) + " = ?";
+    for (const maintained& m : maintained_)
+        s += ", " + q(m.column) + " = ?";
+    return s + " WHERE _recno = ?";
+}
+
+bool table_layout::has_unique_tag() const
+{
+    return std::any_of(sql_.begin(), sql_.end(), [](const plan_sql& s) { return !s.unique_index.empty(); });
 }
 
 std::string table_layout::update_sql(const std::string& qualified, const std::vector<bool>& written, bool check_version) const

@@ -104,6 +104,12 @@ public:
     // maintained columns and, with `marks`, _del and _ver: the others take their defaults.
     // Parameters in that order.
     std::string insert_sql(const std::string& qualified, const std::vector<char>& written, bool marks) const;
+    // Every column of the stored rows, in insert_sql's order, by record number.
+    std::string stored_rows_sql(const std::string& qualified) const;
+    // Every column of a row set again, in insert_sql's order but _recno, which comes last.
+    std::string replace_row_sql(const std::string& qualified) const;
+    // Whether a tag is unique (a row's key may then clash with another's while rows change).
+    bool has_unique_tag() const;
     // DROP INDEX statements for the indexes index_ddl and unique_ddl make.
     std::vector<std::string> drop_indexes(const std::string& schema, store_dialect d = store_dialect::sqlite) const;
     // `written`: the deleted mark, then each field; only those are set (and the maintained
