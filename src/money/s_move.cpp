@@ -15,7 +15,6 @@
 #include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"
-#include "framework/forms/form_object.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/house_pickers.h"
 #include "framework/forms/i_article.h"
@@ -575,21 +574,12 @@ void s_move::print(const QString& printer)
 
 void s_move::count_button()
 {
-    if (cfirm.trimmed().isEmpty() || !forms::form_registry::can_make(s("s_count")))
-        return;
     // the stand-alone count of the giving desk; when it closes with a counted total, that
     // total is put into this form's amount and the currency becomes the house's
-    const xbase::value args[] = {xbase::value(corg), xbase::value(cfirm), xbase::value(pos),
-                                 xbase::value::of_object(forms::form_object::make(this, forms::form_object::ownership::borrowed))};
-    if (nelvform* count = forms::form_registry::make(s("s_count"), args))
-        count->show_form();
+    open_count(*this, pos);
 }
 
-void s_move::take_count(const xbase::decimal& total, const QString& currency)
-{
-    forms::input(*i_amount, xbase::value(total));
-    forms::input(*i_currency, xbase::value(currency));
-}
+void s_move::take_count(const xbase::decimal& total, const QString& currency) { put_count(*i_amount, *i_currency, total, currency); }
 
 void s_move::keyPressEvent(QKeyEvent* e)
 {
