@@ -54,6 +54,8 @@ protected:
     void tell_failure(const engines::desk_outcome& o);
     static int seconds_now();
     void show_texts();
+    // The page's cursor holds `rows_in` (made with sheet_row), shown from the top.
+    void show_sheet(std::vector<std::vector<xbase::value>> rows_in);
 
     count_host& host_;
     QString cursor_;
