@@ -277,11 +277,8 @@ void s_acc::print_receipt(const QString& printer)
     const framework::globals& g = framework::g();
     const QString base = s("reports\\s_acc");
     const QString lang = g.inst.g_language.trimmed();
-    QStringList names;
-    for (const QString& n : {base + g.run.g_pos.trimmed() + lang, base + pos.trimmed() + lang, base + lang, base})
-        if (!names.contains(report::layout_finder::with_extension(n)))
-            names << report::layout_finder::with_extension(n);
-    const QString file = report::layout_finder(framework::program_folder()).first_existing(names);
+    const QString file = report::layout_finder(framework::program_folder())
+                             .first_report({base + g.run.g_pos.trimmed() + lang, base + pos.trimmed() + lang, base + lang, base});
     if (!file.isEmpty()) {
         auto host = std::make_shared<report::exposed_object>(s("s_acc"));
         host->property(s("pos"), [v = xbase::value(pos)] { return v; });

@@ -545,11 +545,8 @@ void s_move::print(const QString& printer)
     const framework::globals& g = framework::g();
     const QString base = s("reports\\s_move") + (items ? s("items") : QString());
     const QString lang = g.inst.g_language.trimmed();
-    QStringList names;
-    for (const QString& n : {base + g.run.g_pos.trimmed() + lang, base + printed_giving_.trimmed() + lang, base + lang, base})
-        if (!names.contains(report::layout_finder::with_extension(n)))
-            names << report::layout_finder::with_extension(n);
-    const QString file = report::layout_finder(framework::program_folder()).first_existing(names);
+    const QString file = report::layout_finder(framework::program_folder())
+                             .first_report({base + g.run.g_pos.trimmed() + lang, base + printed_giving_.trimmed() + lang, base + lang, base});
     if (file.isEmpty())
         return;  // no layout: nothing is printed and nothing said
     auto host = std::make_shared<report::exposed_object>(s("s_move"));
