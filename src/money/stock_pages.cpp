@@ -175,6 +175,35 @@ db::cursor& stock_page_base::rows() const { return host_.host_form().session().a
 
 int stock_page_base::seconds_now() { return os::clock::now().time().msecsSinceStartOfDay() / 1000; }
 
+void stock_page_base::start_footer()
+{
+    footer_ = new QWidget(this);
+    footer_->setObjectName(s("footer"));
+    d_total = new stock_display(s("d_total"), footer_);
+    d_total->setAlignment(Qt::AlignRight);
+    d_currency = new stock_display(s("d_currency"), footer_);
+}
+
+void stock_page_base::place_page(nelvform& f, const std::vector<nelvcmdbutton*>& buttons)
+{
+    std::vector<forms::page_item> line{forms::label(s("stocktotal")), forms::widget(d_total).fixed_width(120),
+                                       forms::widget(d_currency).fixed_width(50), forms::space(0)};
+    std::vector<int> stretch{0, 0, 0, 1};
+    for (nelvcmdbutton* b : buttons) {
+        line.push_back(forms::widget(b));
+        stretch.push_back(0);
+    }
+    forms::form_builder build(f, nullptr, cursor_);
+    build.place(*footer_, forms::grid({std::move(line)}).column_stretch(std::move(stretch)));
+    build.place(*this, forms::stack({forms::fill(grid_), forms::widget(footer_)}).margins(6, 6, 6, 6).spacing(6, 4));
+    show_texts();
+    QWidget* before = grid_;
+    for (nelvcmdbutton* b : buttons) {
+        setTabOrder(before, b);
+        before = b;
+    }
+}
+
 void stock_page_base::show_sheet(std::vector<std::vector<value>> rows_in)
 {
     db::cursor& w = rows();
@@ -234,11 +263,7 @@ goods_count_page::goods_count_page(count_host& host, QWidget* parent) : stock_pa
     };
     grid_ = g;
 
-    footer_ = new QWidget(this);
-    footer_->setObjectName(s("footer"));
-    d_total = new stock_display(s("d_total"), footer_);
-    d_total->setAlignment(Qt::AlignRight);
-    d_currency = new stock_display(s("d_currency"), footer_);
+    start_footer();
     cmdcash = new nelvcmdbutton(s("cmdcash"), footer_);
     cmddelcash = new nelvcmdbutton(s("cmddelcash"), footer_);
     cmdrecash = new nelvcmdbutton(s("cmdrecash"), footer_);
@@ -254,15 +279,7 @@ goods_count_page::goods_count_page(count_host& host, QWidget* parent) : stock_pa
     connect(cmddelcash, &QPushButton::clicked, this, [this] { cashdel(); });
     connect(cmdrecash, &QPushButton::clicked, this, [this] { cashread(); });
 
-    form_builder build(f, nullptr, cursor_);
-    build.place(*footer_, forms::grid({{label(s("stocktotal")), forms::widget(d_total).fixed_width(120), forms::widget(d_currency).fixed_width(50),
-                                 space(0), forms::widget(cmdcash), forms::widget(cmddelcash), forms::widget(cmdrecash)}})
-                              .column_stretch({0, 0, 0, 1, 0, 0, 0}));
-    build.place(*this, stack({fill(grid_), forms::widget(footer_)}).margins(6, 6, 6, 6).spacing(6, 4));
-    show_texts();
-    setTabOrder(grid_, cmdcash);
-    setTabOrder(cmdcash, cmddelcash);
-    setTabOrder(cmddelcash, cmdrecash);
+    place_page(f, {cmdcash, cmddelcash, cmdrecash});
     grid_->start();
     totalsum({});
 }
@@ -440,11 +457,7 @@ stock_sale_page::stock_sale_page(count_host& host, QWidget* parent) : stock_page
     g->setItemDelegateForColumn(10, new colour_cells(red, g));
     grid_ = g;
 
-    footer_ = new QWidget(this);
-    footer_->setObjectName(s("footer"));
-    d_total = new stock_display(s("d_total"), footer_);
-    d_total->setAlignment(Qt::AlignRight);
-    d_currency = new stock_display(s("d_currency"), footer_);
+    start_footer();
     cmdcash = new nelvcmdbutton(s("cmdcash"), footer_, s("cmdcash3"));
     cmdcash->init_texts(f.nelv1);
     cmdcash->show_face(2);
@@ -461,13 +474,7 @@ stock_sale_page::stock_sale_page(count_host& host, QWidget* parent) : stock_page
             book_with(s(chosen == 1 ? "N" : "Y"));
     });
 
-    form_builder build(f, nullptr, cursor_);
-    build.place(*footer_, forms::grid({{label(s("stocktotal")), forms::widget(d_total).fixed_width(120), forms::widget(d_currency).fixed_width(50),
-                                 space(0), forms::widget(cmdcash)}})
-                              .column_stretch({0, 0, 0, 1, 0}));
-    build.place(*this, stack({fill(grid_), forms::widget(footer_)}).margins(6, 6, 6, 6).spacing(6, 4));
-    show_texts();
-    setTabOrder(grid_, cmdcash);
+    place_page(f, {cmdcash});
     grid_->start();
     totalsum({});
 }
