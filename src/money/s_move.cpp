@@ -139,14 +139,13 @@ s_move::s_move(QWidget* parent) : nelvform(QStringLiteral("s_move"), parent)
     connect(cmdPrint, &QPushButton::clicked, this, [this] { book_and_print(); });
     // a right click: the printer menu books without asking and prints with or without the
     // printer dialog
-    cmdPrint->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(cmdPrint, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        if (cfirm.trimmed().isEmpty())
-            return;
-        const int choice = output_menu::popup004(nelv1, cmdPrint->mapToGlobal(at));
-        if ((choice == 1 || choice == 2) && check())
-            print(choice == 1 ? s("N") : s("Y"));
-    });
+    output_menu::on_printer_menu(
+        *cmdPrint, nelv1,
+        [this](const QString& mode) {
+            if (check())
+                print(mode);
+        },
+        [this] { return !cfirm.trimmed().isEmpty(); });
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
     connect(cmdcount, &QPushButton::clicked, this, [this] { count_button(); });
     connect(i_org, &QComboBox::activated, this, [this] { organisation_changed(); });

@@ -467,12 +467,7 @@ stock_sale_page::stock_sale_page(count_host& host, QWidget* parent) : stock_page
             host_.count_booked(QStringLiteral("stocksale"));
     });
     // The right click offers the printer menu: the default printer or the printer dialog.
-    cmdcash->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(cmdcash, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        const int chosen = output_menu::popup004(host_.host_form().nelv1, cmdcash->mapToGlobal(at));
-        if (chosen == 1 || chosen == 2)
-            book_with(s(chosen == 1 ? "N" : "Y"));
-    });
+    output_menu::on_printer_menu(*cmdcash, host_.host_form().nelv1, [this](const QString& mode) { book_with(mode); });
 
     place_page(f, {cmdcash});
     grid_->start();
