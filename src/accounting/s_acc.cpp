@@ -161,14 +161,8 @@ s_acc::s_acc(QWidget* parent) : nelvform(QStringLiteral("s_acc"), parent)
     connect(i_suppli, &QLineEdit::editingFinished, this, [this] { supplier_left(); });
     connect(cmdPrint, &QPushButton::clicked, this, [this] { book_and_print(); });
     // a right click: the printer menu books without asking, with or without the printer dialog
-    cmdPrint->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(cmdPrint, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        if (cfirm.trimmed().isEmpty())
-            return;
-        const int choice = output_menu::popup004(nelv1, cmdPrint->mapToGlobal(at));
-        if (choice == 1 || choice == 2)
-            book_and_print(choice == 1 ? s("N") : s("Y"), false);
-    });
+    output_menu::on_printer_menu(*cmdPrint, nelv1, [this](const QString& mode) { book_and_print(mode, false); },
+                                 [this] { return !cfirm.trimmed().isEmpty(); });
     wire_header();
     wire_patterns();
     wire_receivables();

@@ -13,7 +13,6 @@
 #include "engines/money/desk_shift.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"
-#include "framework/forms/form_object.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/i_article.h"
 #include "framework/forms/m_calc.h"
@@ -233,21 +232,13 @@ void s_acc::calc_button()
 
 void s_acc::count_button()
 {
-    if (cfirm.trimmed().isEmpty() || !i_amount->isEnabled() || !forms::form_registry::can_make(s("s_count")))
-        return;
     // the money count of the form's desk; a counted total comes back into the amount and the
     // currency through their own steps
-    const xbase::value args[] = {xbase::value(corg), xbase::value(cfirm), xbase::value(pos),
-                                 xbase::value::of_object(forms::form_object::make(this, forms::form_object::ownership::borrowed))};
-    if (nelvform* count = forms::form_registry::make(s("s_count"), args))
-        count->show_form();
+    if (i_amount->isEnabled())
+        open_count(*this, pos);
 }
 
-void s_acc::take_count(const xbase::decimal& total, const QString& currency)
-{
-    forms::input(*i_amount, xbase::value(total));
-    forms::input(*i_currency, xbase::value(currency));
-}
+void s_acc::take_count(const xbase::decimal& total, const QString& currency) { put_count(*i_amount, *i_currency, total, currency); }
 
 void s_acc::show_last(const engines::accounting_outcome& o, const engines::accounting_entry& e)
 {
@@ -286,11 +277,8 @@ void s_acc::print_receipt(const QString& printer)
     const framework::globals& g = framework::g();
     const QString base = s("reports\\s_acc");
     const QString lang = g.inst.g_language.trimmed();
-    QStringList names;
-    for (const QString& n : {base + g.run.g_pos.trimmed() + lang, base + pos.trimmed() + lang, base + lang, base})
-        if (!names.contains(report::layout_finder::with_extension(n)))
-            names << report::layout_finder::with_extension(n);
-    const QString file = report::layout_finder(framework::program_folder()).first_existing(names);
+    const QString file = report::layout_finder(framework::program_folder())
+                             .first_report({base + g.run.g_pos.trimmed() + lang, base + pos.trimmed() + lang, base + lang, base});
     if (!file.isEmpty()) {
         auto host = std::make_shared<report::exposed_object>(s("s_acc"));
         host->property(s("pos"), [v = xbase::value(pos)] { return v; });

@@ -74,16 +74,8 @@ void s_suppli::open_tables()
 {
     db::session& ss = session();
     package_ = desk_api::open_package_house(*this, package_mode(), package_refused_);
-    const struct {
-        QString alias;
-        db::buffering b;
-    } tables[] = {{k_supp, db::buffering::table}, {k_check, db::buffering::none}};
-    for (const auto& t : tables) {
-        db::cursor& c = package_ ? ss.open(k_supp, t.alias, package_) : ss.open(k_supp, t.alias, t.b);
-        c.set_order(s("lkey"));
-        if (c.eof())
-            c.go_top();
-    }
+    desk_api::open_package_tables(*this, package_, {{k_supp, k_supp, s("lkey"), db::buffering::table},
+                                                    {k_check, k_supp, s("lkey"), db::buffering::none}});
     ss.select(k_supp);
 }
 
@@ -300,10 +292,7 @@ void s_suppli::load()
 {
     nelvform::load();
     if (package_) {
-        corg = s("   ");
-        cfirm = s("   ");
-        nelv1.set_house(corg, cfirm);
-        position_house_row();
+        desk_api::stand_on_package_house(*this);
         return;
     }
     // the guest-file house of the installation, then the user's own

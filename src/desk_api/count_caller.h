@@ -8,6 +8,11 @@
 
 #include "platform/xbase/decimal.h"
 
+class nelvform;
+namespace forms {
+class form_control;
+}
+
 namespace desk_api {
 
 class count_caller {
@@ -15,6 +20,15 @@ public:
     virtual ~count_caller() = default;
     // The counted `total` (never zero) in `currency`.
     virtual void take_count(const xbase::decimal& total, const QString& currency) = 0;
+
+protected:
+    // Opens the money count of `desk` in the house of `form` (the form itself, which must be
+    // this caller, as the count's caller); nothing while no house is chosen or no count is
+    // registered.
+    static void open_count(nelvform& form, const QString& desk);
+    // The usual take_count: the total into `amount`, then the currency into `currency_box`,
+    // each through its own steps.
+    static void put_count(forms::form_control& amount, forms::form_control& currency_box, const xbase::decimal& total, const QString& currency);
 };
 
 }  // namespace desk_api

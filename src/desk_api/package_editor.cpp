@@ -30,4 +30,23 @@ std::shared_ptr<db::installation> open_package_house(nelvform& form, bool packag
     return package;
 }
 
+void open_package_tables(nelvform& form, const std::shared_ptr<db::installation>& package, std::initializer_list<package_table> tables)
+{
+    db::session& ss = form.session();
+    for (const package_table& t : tables) {
+        db::cursor& c = package ? ss.open(t.table, t.alias, package) : ss.open(t.table, t.alias, t.b);
+        c.set_order(t.order);
+        if (c.eof())
+            c.go_top();
+    }
+}
+
+void stand_on_package_house(nelvform& form)
+{
+    form.corg = QStringLiteral("   ");
+    form.cfirm = QStringLiteral("   ");
+    form.nelv1.set_house(form.corg, form.cfirm);
+    form.position_house_row();
+}
+
 }  // namespace desk_api

@@ -50,11 +50,7 @@ QString page_report::layout_file() const
     QString var = host_.report_variant();
     if (!plain.match(var).hasMatch())
         var.clear();
-    QStringList names;
-    for (const QString& n : {base + lang + var, base + var, base + lang, base})
-        if (!names.contains(report::layout_finder::with_extension(n)))
-            names << report::layout_finder::with_extension(n);
-    return report::layout_finder(framework::program_folder()).first_existing(names);
+    return report::layout_finder(framework::program_folder()).first_report({base + lang + var, base + var, base + lang, base});
 }
 
 QString page_report::caption_of(const page_host& host, const QWidget& page)

@@ -178,15 +178,10 @@ void s_eod::make_controls()
         rows.push_back(row(s(f), {widget(box).width(170), widget(currency).width(60)}));
     }
     cmdcashd = new nelvcmdbutton(QStringLiteral("cmdcashd"));
-    cmdcashd->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(cmdcashd, &QPushButton::clicked, this, [this] { cmdcashd_click(); });
-    connect(cmdcashd, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        // The printer menu: its two printing entries book at once, without the questions
-        // and the terminal's end of day.
-        const QString mode = output_menu::mode_of(output_menu::popup004(nelv1, cmdcashd->mapToGlobal(at)));
-        if (mode == u"N" || mode == u"Y")
-            cmdcashd_click(false, mode);
-    });
+    // The printer menu: its two printing entries book at once, without the questions and the
+    // terminal's end of day.
+    output_menu::on_printer_menu(*cmdcashd, nelv1, [this](const QString& mode) { cmdcashd_click(false, mode); });
     rows.push_back(forms::memo(QStringLiteral("cashtext")).unbound().height(70).into(i_cashtext));
     build.page(QStringLiteral("Page5"), stack({column(std::move(rows)), buttons({widget(cmdcashd)}), stretch()}));
 

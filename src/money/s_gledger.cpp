@@ -292,6 +292,46 @@ bool s_gledger::position(desk_api::reser_operations& ops, const QString& ident)
     return true;
 }
 
+bool s_gledger::begin_edit(desk_api::reser_operations& ops, nelvbtns* bar)
+{
+    if (bar && !ops.reser_editmode())
+        bar->cmdedit_click();
+    if (!bar || !ops.reser_editmode()) {
+        tell(s("msgbox80"), reg_of(ops));
+        return false;
+    }
+    // the re-save keeps the reservation's last writer and change time
+    ops.recoverrecordinfo();
+    return true;
+}
+
+bool s_gledger::save_edit(desk_api::reser_operations& ops, nelvbtns& bar)
+{
+    ops.set_noroomcheck(true);
+    bar.cmdadd_click();
+    ops.set_noroomcheck(false);
+    if (ops.reser_editmode()) {
+        tell(s("msgbox81"), reg_of(ops));
+        return false;
+    }
+    return true;
+}
+
+bool s_gledger::walk_selected(desk_api::reser_operations& ops, nelvtextbox& box, const QString& step,
+                              const std::function<bool(nelvbtns* bar)>& one)
+{
+    int done = 0;
+    for (const QString& ident : selected_) {
+        if (position(ops, ident) && !one(bar_of(ops)))
+            return false;
+        ++done;
+        box.set_value(xbase::value(engines::ledger_cutoff::progress(done, tally)));
+        if (hook())
+            hook()(step, done);
+    }
+    return true;
+}
+
 bool s_gledger::cmdcutupd_click()
 {
     if (corg.trimmed().isEmpty() || cfirm.trimmed().isEmpty() || !opened())
@@ -300,37 +340,14 @@ bool s_gledger::cmdcutupd_click()
         return false;
     select_period();
     i_cutoffupd->set_value(xbase::value(engines::ledger_cutoff::progress(0, tally)));
-    int done = 0;
     if (tally > 0) {
         desk_api::reser_operations* ops = hidden_form();
         if (!ops)
             return false;
         ops->show_page<desk_api::reser_pages::billing>();
         ops->reser_form()->refresh_form();
-        for (const QString& ident : selected_) {
-            if (position(*ops, ident)) {
-                nelvbtns* bar = bar_of(*ops);
-                if (bar && !ops->reser_editmode())
-                    bar->cmdedit_click();
-                if (!bar || !ops->reser_editmode()) {
-                    tell(s("msgbox80"), reg_of(*ops));
-                    return false;
-                }
-                // the re-save keeps the reservation's last writer and change time
-                ops->recoverrecordinfo();
-                ops->set_noroomcheck(true);
-                bar->cmdadd_click();
-                ops->set_noroomcheck(false);
-                if (ops->reser_editmode()) {
-                    tell(s("msgbox81"), reg_of(*ops));
-                    return false;
-                }
-            }
-            ++done;
-            i_cutoffupd->set_value(xbase::value(engines::ledger_cutoff::progress(done, tally)));
-            if (hook())
-                hook()(s("update"), done);
-        }
+        if (!walk_selected(*ops, *i_cutoffupd, s("update"), [&](nelvbtns* bar) { return begin_edit(*ops, bar) && save_edit(*ops, *bar); }))
+            return false;
     }
     // the date and the house are settled for the cut-off step
     updated_ = true;
@@ -354,7 +371,6 @@ bool s_gledger::cmdcutex_click()
         select_period();
     }
     const xbase::date cut = new_date();
-    int done = 0;
     i_cutoffex->set_value(xbase::value(engines::ledger_cutoff::progress(0, tally)));
     if (tally > 0) {
         const QString article = engines::ledger_cutoff(nelv1).ledger_article();
@@ -364,49 +380,31 @@ bool s_gledger::cmdcutex_click()
         ops->setmode(0);
         ops->show_page<desk_api::reser_pages::billing>();
         ops->reser_form()->refresh_form();
-        for (const QString& ident : selected_) {
-            if (position(*ops, ident)) {
-                nelvbtns* bar = bar_of(*ops);
-                for (int bill : ops->open_bills()) {
-                    if (bar && !ops->reser_editmode())
-                        bar->cmdedit_click();
-                    if (!bar || !ops->reser_editmode()) {
-                        tell(s("msgbox80"), reg_of(*ops));
-                        return false;
-                    }
-                    ops->recoverrecordinfo();
-                    if (!ops->jumpbill(bill))
-                        continue;
-                    ops->refresh_bill();
-                    ops->set_noroomcheck(true);
-                    const QString result = ops->ledger_split(cut, article);
-                    ops->set_noroomcheck(false);
-                    if (result == u"ER") {
-                        // the reservation's unsaved changes go; it is shown for the clerk
-                        const QString reg = reg_of(*ops);
-                        if (ops->reser_editmode())
-                            bar->cmdedit_click(true);
-                        ops->setmode(0);
-                        desk_api::reser_pool::show(ops->reser_form());
-                        tell(s("msgbox82"), reg);
-                        return false;
-                    }
-                }
-                if (bar && ops->reser_editmode()) {
-                    ops->set_noroomcheck(true);
-                    bar->cmdadd_click();
-                    ops->set_noroomcheck(false);
-                    if (ops->reser_editmode()) {
-                        tell(s("msgbox81"), reg_of(*ops));
-                        return false;
-                    }
+        const bool walked = walk_selected(*ops, *i_cutoffex, s("cutoff"), [&](nelvbtns* bar) {
+            for (int bill : ops->open_bills()) {
+                if (!begin_edit(*ops, bar))
+                    return false;
+                if (!ops->jumpbill(bill))
+                    continue;
+                ops->refresh_bill();
+                ops->set_noroomcheck(true);
+                const QString result = ops->ledger_split(cut, article);
+                ops->set_noroomcheck(false);
+                if (result == u"ER") {
+                    // the reservation's unsaved changes go; it is shown for the clerk
+                    const QString reg = reg_of(*ops);
+                    if (ops->reser_editmode())
+                        bar->cmdedit_click(true);
+                    ops->setmode(0);
+                    desk_api::reser_pool::show(ops->reser_form());
+                    tell(s("msgbox82"), reg);
+                    return false;
                 }
             }
-            ++done;
-            i_cutoffex->set_value(xbase::value(engines::ledger_cutoff::progress(done, tally)));
-            if (hook())
-                hook()(s("cutoff"), done);
-        }
+            return !bar || !ops->reser_editmode() || save_edit(*ops, *bar);
+        });
+        if (!walked)
+            return false;
     }
     // the new date only on the first button of the question
     if (forms::messages::ask(nelv1, s("msgbox84"), this)) {

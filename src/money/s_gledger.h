@@ -25,6 +25,7 @@ class QComboBox;
 class QLabel;
 class nelvcmdbutton;
 class nelvcombobox;
+class nelvbtns;
 class nelvtextbox;
 
 namespace desk_api {
@@ -93,6 +94,14 @@ private:
     void select_period();
     desk_api::reser_operations* hidden_form();
     bool position(desk_api::reser_operations& ops, const QString& ident);
+    // The hidden reservation form in edit mode on its reservation (msgbox80 names it when not).
+    bool begin_edit(desk_api::reser_operations& ops, nelvbtns* bar);
+    // Its save without the room check (msgbox81 names it when it stays in edit mode).
+    bool save_edit(desk_api::reser_operations& ops, nelvbtns& bar);
+    // `one` on each selected reservation the hidden form could stand on, the progress in `box`
+    // and the step hook after each; false when `one` stopped the walk.
+    bool walk_selected(desk_api::reser_operations& ops, nelvtextbox& box, const QString& step,
+                       const std::function<bool(nelvbtns* bar)>& one);
     void tell(const QString& row, const QString& detail = {});
     void enable_steps(bool update, bool cutoff);
     xbase::date new_date() const;

@@ -15,7 +15,6 @@
 #include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"
-#include "framework/forms/form_object.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/house_pickers.h"
 #include "framework/forms/i_article.h"
@@ -140,14 +139,13 @@ s_move::s_move(QWidget* parent) : nelvform(QStringLiteral("s_move"), parent)
     connect(cmdPrint, &QPushButton::clicked, this, [this] { book_and_print(); });
     // a right click: the printer menu books without asking and prints with or without the
     // printer dialog
-    cmdPrint->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(cmdPrint, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        if (cfirm.trimmed().isEmpty())
-            return;
-        const int choice = output_menu::popup004(nelv1, cmdPrint->mapToGlobal(at));
-        if ((choice == 1 || choice == 2) && check())
-            print(choice == 1 ? s("N") : s("Y"));
-    });
+    output_menu::on_printer_menu(
+        *cmdPrint, nelv1,
+        [this](const QString& mode) {
+            if (check())
+                print(mode);
+        },
+        [this] { return !cfirm.trimmed().isEmpty(); });
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
     connect(cmdcount, &QPushButton::clicked, this, [this] { count_button(); });
     connect(i_org, &QComboBox::activated, this, [this] { organisation_changed(); });
@@ -546,11 +544,8 @@ void s_move::print(const QString& printer)
     const framework::globals& g = framework::g();
     const QString base = s("reports\\s_move") + (items ? s("items") : QString());
     const QString lang = g.inst.g_language.trimmed();
-    QStringList names;
-    for (const QString& n : {base + g.run.g_pos.trimmed() + lang, base + printed_giving_.trimmed() + lang, base + lang, base})
-        if (!names.contains(report::layout_finder::with_extension(n)))
-            names << report::layout_finder::with_extension(n);
-    const QString file = report::layout_finder(framework::program_folder()).first_existing(names);
+    const QString file = report::layout_finder(framework::program_folder())
+                             .first_report({base + g.run.g_pos.trimmed() + lang, base + printed_giving_.trimmed() + lang, base + lang, base});
     if (file.isEmpty())
         return;  // no layout: nothing is printed and nothing said
     auto host = std::make_shared<report::exposed_object>(s("s_move"));
@@ -575,21 +570,12 @@ void s_move::print(const QString& printer)
 
 void s_move::count_button()
 {
-    if (cfirm.trimmed().isEmpty() || !forms::form_registry::can_make(s("s_count")))
-        return;
     // the stand-alone count of the giving desk; when it closes with a counted total, that
     // total is put into this form's amount and the currency becomes the house's
-    const xbase::value args[] = {xbase::value(corg), xbase::value(cfirm), xbase::value(pos),
-                                 xbase::value::of_object(forms::form_object::make(this, forms::form_object::ownership::borrowed))};
-    if (nelvform* count = forms::form_registry::make(s("s_count"), args))
-        count->show_form();
+    open_count(*this, pos);
 }
 
-void s_move::take_count(const xbase::decimal& total, const QString& currency)
-{
-    forms::input(*i_amount, xbase::value(total));
-    forms::input(*i_currency, xbase::value(currency));
-}
+void s_move::take_count(const xbase::decimal& total, const QString& currency) { put_count(*i_amount, *i_currency, total, currency); }
 
 void s_move::keyPressEvent(QKeyEvent* e)
 {

@@ -40,6 +40,30 @@ namespace {
 
 using xbase::s;
 
+// A row of a sheet's work cursor: every field blank but the article's, then each page's own.
+struct sheet_row {
+    sheet_row(db::cursor& cursor, const engines::stock_article& a) : w(cursor)
+    {
+        const int n = w.field_count();
+        v.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            v[size_t(i)] = w.def().field(i).blank();
+        put("article", a.article);
+        put("artd1", a.artd1);
+        put("pricea", a.pricea);
+        put("currency", a.currency);
+        put("overnights", a.overnights);
+        put("account_j", a.account_j);
+        put("vat", a.vat);
+        put("jtax", a.jtax);
+        put("jsubtype", a.jsubtype);
+    }
+    void put(const char* field, const value& x) { v[size_t(w.index_of(s(field)))] = x; }
+
+    db::cursor& w;
+    std::vector<value> v;
+};
+
 // Amounts shown with two decimals and grouped thousands.
 QString money_text(const decimal& d)
 {
@@ -151,6 +175,43 @@ db::cursor& stock_page_base::rows() const { return host_.host_form().session().a
 
 int stock_page_base::seconds_now() { return os::clock::now().time().msecsSinceStartOfDay() / 1000; }
 
+void stock_page_base::start_footer()
+{
+    footer_ = new QWidget(this);
+    footer_->setObjectName(s("footer"));
+    d_total = new stock_display(s("d_total"), footer_);
+    d_total->setAlignment(Qt::AlignRight);
+    d_currency = new stock_display(s("d_currency"), footer_);
+}
+
+void stock_page_base::place_page(nelvform& f, const std::vector<nelvcmdbutton*>& buttons)
+{
+    std::vector<forms::page_item> line{forms::label(s("stocktotal")), forms::widget(d_total).fixed_width(120),
+                                       forms::widget(d_currency).fixed_width(50), forms::space(0)};
+    std::vector<int> stretch{0, 0, 0, 1};
+    for (nelvcmdbutton* b : buttons) {
+        line.push_back(forms::widget(b));
+        stretch.push_back(0);
+    }
+    forms::form_builder build(f, nullptr, cursor_);
+    build.place(*footer_, forms::grid({std::move(line)}).column_stretch(std::move(stretch)));
+    build.place(*this, forms::stack({forms::fill(grid_), forms::widget(footer_)}).margins(6, 6, 6, 6).spacing(6, 4));
+    show_texts();
+    QWidget* before = grid_;
+    for (nelvcmdbutton* b : buttons) {
+        setTabOrder(before, b);
+        before = b;
+    }
+}
+
+void stock_page_base::show_sheet(std::vector<std::vector<value>> rows_in)
+{
+    db::cursor& w = rows();
+    w.refill(std::move(rows_in));
+    w.go_top();
+    grid_->refresh_grid();
+}
+
 void stock_page_base::totalsum(const std::vector<engines::desk_count::currency_amount>& amounts)
 {
     const engines::desk_count::total t = engines::desk_count::sum(host_.host_form().nelv1, framework::g(), amounts);
@@ -202,11 +263,7 @@ goods_count_page::goods_count_page(count_host& host, QWidget* parent) : stock_pa
     };
     grid_ = g;
 
-    footer_ = new QWidget(this);
-    footer_->setObjectName(s("footer"));
-    d_total = new stock_display(s("d_total"), footer_);
-    d_total->setAlignment(Qt::AlignRight);
-    d_currency = new stock_display(s("d_currency"), footer_);
+    start_footer();
     cmdcash = new nelvcmdbutton(s("cmdcash"), footer_);
     cmddelcash = new nelvcmdbutton(s("cmddelcash"), footer_);
     cmdrecash = new nelvcmdbutton(s("cmdrecash"), footer_);
@@ -222,15 +279,7 @@ goods_count_page::goods_count_page(count_host& host, QWidget* parent) : stock_pa
     connect(cmddelcash, &QPushButton::clicked, this, [this] { cashdel(); });
     connect(cmdrecash, &QPushButton::clicked, this, [this] { cashread(); });
 
-    form_builder build(f, nullptr, cursor_);
-    build.place(*footer_, forms::grid({{label(s("stocktotal")), forms::widget(d_total).fixed_width(120), forms::widget(d_currency).fixed_width(50),
-                                 space(0), forms::widget(cmdcash), forms::widget(cmddelcash), forms::widget(cmdrecash)}})
-                              .column_stretch({0, 0, 0, 1, 0, 0, 0}));
-    build.place(*this, stack({fill(grid_), forms::widget(footer_)}).margins(6, 6, 6, 6).spacing(6, 4));
-    show_texts();
-    setTabOrder(grid_, cmdcash);
-    setTabOrder(cmdcash, cmddelcash);
-    setTabOrder(cmddelcash, cmdrecash);
+    place_page(f, {cmdcash, cmddelcash, cmdrecash});
     grid_->start();
     totalsum({});
 }
@@ -260,32 +309,16 @@ void goods_count_page::fillgrid()
 
 void goods_count_page::show_rows()
 {
-    db::cursor& w = rows();
     std::vector<std::vector<value>> rows_in;
-    const int n = w.field_count();
     for (const goods_row& g : sheet_) {
-        std::vector<value> v(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i)
-            v[size_t(i)] = w.def().field(i).blank();
-        const auto put = [&](const char* field, const value& x) { v[size_t(w.index_of(s(field)))] = x; };
-        put("org", host_.host_form().nelv1.owner().corg);
-        put("firm", host_.host_form().nelv1.owner().cfirm);
-        put("article", g.article);
-        put("artd1", g.artd1);
-        put("jquantity", g.jquantity);
-        put("pricea", g.pricea);
-        put("currency", g.currency);
-        put("amount", g.amount);
-        put("overnights", g.overnights);
-        put("account_j", g.account_j);
-        put("vat", g.vat);
-        put("jtax", g.jtax);
-        put("jsubtype", g.jsubtype);
-        rows_in.push_back(std::move(v));
+        sheet_row r(rows(), g);
+        r.put("org", host_.host_form().nelv1.owner().corg);
+        r.put("firm", host_.host_form().nelv1.owner().cfirm);
+        r.put("jquantity", g.jquantity);
+        r.put("amount", g.amount);
+        rows_in.push_back(std::move(r.v));
     }
-    w.refill(std::move(rows_in));
-    w.go_top();
-    grid_->refresh_grid();
+    show_sheet(std::move(rows_in));
 }
 
 void goods_count_page::take_rows()
@@ -424,11 +457,7 @@ stock_sale_page::stock_sale_page(count_host& host, QWidget* parent) : stock_page
     g->setItemDelegateForColumn(10, new colour_cells(red, g));
     grid_ = g;
 
-    footer_ = new QWidget(this);
-    footer_->setObjectName(s("footer"));
-    d_total = new stock_display(s("d_total"), footer_);
-    d_total->setAlignment(Qt::AlignRight);
-    d_currency = new stock_display(s("d_currency"), footer_);
+    start_footer();
     cmdcash = new nelvcmdbutton(s("cmdcash"), footer_, s("cmdcash3"));
     cmdcash->init_texts(f.nelv1);
     cmdcash->show_face(2);
@@ -438,20 +467,9 @@ stock_sale_page::stock_sale_page(count_host& host, QWidget* parent) : stock_page
             host_.count_booked(QStringLiteral("stocksale"));
     });
     // The right click offers the printer menu: the default printer or the printer dialog.
-    cmdcash->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(cmdcash, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        const int chosen = output_menu::popup004(host_.host_form().nelv1, cmdcash->mapToGlobal(at));
-        if (chosen == 1 || chosen == 2)
-            book_with(s(chosen == 1 ? "N" : "Y"));
-    });
+    output_menu::on_printer_menu(*cmdcash, host_.host_form().nelv1, [this](const QString& mode) { book_with(mode); });
 
-    form_builder build(f, nullptr, cursor_);
-    build.place(*footer_, forms::grid({{label(s("stocktotal")), forms::widget(d_total).fixed_width(120), forms::widget(d_currency).fixed_width(50),
-                                 space(0), forms::widget(cmdcash)}})
-                              .column_stretch({0, 0, 0, 1, 0}));
-    build.place(*this, stack({fill(grid_), forms::widget(footer_)}).margins(6, 6, 6, 6).spacing(6, 4));
-    show_texts();
-    setTabOrder(grid_, cmdcash);
+    place_page(f, {cmdcash});
     grid_->start();
     totalsum({});
 }
@@ -501,36 +519,20 @@ void stock_sale_page::fillgrid()
 
 void stock_sale_page::show_rows()
 {
-    db::cursor& w = rows();
     std::vector<std::vector<value>> rows_in;
-    const int n = w.field_count();
-    for (const stock_row& r : sheet_) {
-        std::vector<value> v(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i)
-            v[size_t(i)] = w.def().field(i).blank();
-        const auto put = [&](const char* field, const value& x) { v[size_t(w.index_of(s(field)))] = x; };
-        put("article", r.article);
-        put("artd1", r.artd1);
-        put("pricea", r.pricea);
-        put("currency", r.currency);
-        put("overnights", r.overnights);
-        put("jtax", r.jtax);
-        put("account_j", r.account_j);
-        put("vat", r.vat);
-        put("jsubtype", r.jsubtype);
-        put("stockbeg", decimal(r.stockbeg));
-        put("stockadd", decimal(r.stockadd));
-        put("stocksub", decimal(r.stocksub));
-        put("stockend", decimal(r.stockend));
-        put("stockcalc", decimal(r.stockcalc));
-        put("stocksales", decimal(r.stocksales));
-        put("jquantity", r.jquantity);
-        put("amount", r.amount);
-        rows_in.push_back(std::move(v));
+    for (const stock_row& s_row : sheet_) {
+        sheet_row r(rows(), s_row);
+        r.put("stockbeg", decimal(s_row.stockbeg));
+        r.put("stockadd", decimal(s_row.stockadd));
+        r.put("stocksub", decimal(s_row.stocksub));
+        r.put("stockend", decimal(s_row.stockend));
+        r.put("stockcalc", decimal(s_row.stockcalc));
+        r.put("stocksales", decimal(s_row.stocksales));
+        r.put("jquantity", s_row.jquantity);
+        r.put("amount", s_row.amount);
+        rows_in.push_back(std::move(r.v));
     }
-    w.refill(std::move(rows_in));
-    w.go_top();
-    grid_->refresh_grid();
+    show_sheet(std::move(rows_in));
 }
 
 void stock_sale_page::reset()

@@ -54,6 +54,13 @@ protected:
     void tell_failure(const engines::desk_outcome& o);
     static int seconds_now();
     void show_texts();
+    // The footer under the grid: footer_ with the total and its currency; the page makes its
+    // buttons on it, then place_page puts the grid over the footer, the buttons after the
+    // currency, the tab order from the grid through the buttons.
+    void start_footer();
+    void place_page(nelvform& f, const std::vector<nelvcmdbutton*>& buttons);
+    // The page's cursor holds `rows_in` (made with sheet_row), shown from the top.
+    void show_sheet(std::vector<std::vector<xbase::value>> rows_in);
 
     count_host& host_;
     QString cursor_;

@@ -40,18 +40,9 @@ s_price::s_price(QWidget* parent)
 {
     db::session& ss = session();
     package_ = desk_api::open_package_house(*this, package_mode(), package_refused_);
-    const struct {
-        QString alias, table, order;
-        db::buffering b;
-    } tables[] = {{k_prices, k_prices, s("lkey"), db::buffering::table},
-                  {k_keycheck, k_prices, s("lkey"), db::buffering::none},
-                  {k_articles, k_articles, s("lkey"), db::buffering::none}};
-    for (const auto& t : tables) {
-        db::cursor& c = package_ ? ss.open(t.table, t.alias, package_) : ss.open(t.table, t.alias, t.b);
-        c.set_order(t.order);
-        if (c.eof())
-            c.go_top();
-    }
+    desk_api::open_package_tables(*this, package_, {{k_prices, k_prices, s("lkey"), db::buffering::table},
+                                                    {k_keycheck, k_prices, s("lkey"), db::buffering::none},
+                                                    {k_articles, k_articles, s("lkey"), db::buffering::none}});
     ss.select(k_prices);
     KeyCheck = k_keycheck;
 
@@ -98,13 +89,8 @@ void s_price::load()
     // reservation forms kept hidden for the menus give way while prices are edited
     desk_api::reser_pool::as_reser().release_reser_hide();
     nelvform::load();
-    if (package_) {
-        // the package's rows carry a blank house
-        corg = s("   ");
-        cfirm = s("   ");
-        nelv1.set_house(corg, cfirm);
-        position_house_row();
-    }
+    if (package_)
+        desk_api::stand_on_package_house(*this);   // the package's rows carry a blank house
 }
 
 void s_price::init()

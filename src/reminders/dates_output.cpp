@@ -55,12 +55,7 @@ void connect_print_button(nelvform& form, nelvcmdbutton& cmdpr, std::function<vo
 {
     QObject::connect(&cmdpr, &QPushButton::clicked, &form,
                      [print] { print(framework::g().inst.g_printer == u"Y" ? QStringLiteral("Y") : QStringLiteral("N")); });
-    cmdpr.setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(&cmdpr, &QWidget::customContextMenuRequested, &form, [&form, &cmdpr, print](const QPoint& at) {
-        const int choice = output_menu::popup004(form.nelv1, cmdpr.mapToGlobal(at));
-        if (choice == 1 || choice == 2)
-            print(output_menu::mode_of(choice));
-    });
+    output_menu::on_printer_menu(cmdpr, form.nelv1, print);
 }
 
 }  // namespace reminders

@@ -96,6 +96,16 @@ public:
     }
 };
 
+// The money counts a caller has opened as windows of their own.
+std::vector<money::s_count*> opened_counts()
+{
+    std::vector<money::s_count*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* c = qobject_cast<money::s_count*>(w))
+            out.push_back(c);
+    return out;
+}
+
 class caller_form : public nelvform, public desk_api::count_caller {
 public:
     caller_form() : nelvform(QStringLiteral("s_move"))
@@ -103,11 +113,9 @@ public:
         amount_ = new amount_box(QStringLiteral("i_amount"), this);
         currency_ = new amount_box(QStringLiteral("i_currency"), this);
     }
-    void take_count(const xbase::decimal& total, const QString& currency) override
-    {
-        forms::input(*amount_, xbase::value(total));
-        forms::input(*currency_, xbase::value(currency));
-    }
+    // as the accounting and the movement forms open the count of their desk and take its total
+    void take_count(const xbase::decimal& total, const QString& currency) override { put_count(*amount_, *currency_, total, currency); }
+    void count_button(const QString& desk) { open_count(*this, desk); }
     amount_box* amount_ = nullptr;
     amount_box* currency_ = nullptr;
     QString amount() const { return findChild<QLineEdit*>(QStringLiteral("i_amount"))->text(); }
@@ -408,9 +416,14 @@ private slots:
         form_desk d;
         desk_house(d);
         caller_form caller;
-        const xbase::value args[] = {xbase::value(s("001")), xbase::value(s("001")), xbase::value(s("002")),
-                                     xbase::value::of_object(forms::form_object::make(&caller, forms::form_object::ownership::borrowed))};
-        std::unique_ptr<nelvform> made(forms::form_registry::make(s("s_count"), args));
+        caller.count_button(s("002"));   // no house chosen: no count
+        QVERIFY(opened_counts().empty());
+        caller.corg = s("001");
+        caller.cfirm = s("001");
+        caller.count_button(s("002"));
+        QCOMPARE(opened_counts().size(), size_t(1));
+        std::unique_ptr<nelvform> made(opened_counts().front());
+        made->setAttribute(Qt::WA_DeleteOnClose, false);
         auto& f = dynamic_cast<money::s_count&>(*made);
         QVERIFY(f.called);
         QCOMPARE(f.formpos(), s("002"));

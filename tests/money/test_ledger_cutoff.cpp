@@ -327,6 +327,30 @@ private slots:
         QCOMPARE(heads(h.session(), "R1"), s("1: 2:2"));
     }
 
+    // The same hold stops the cut-off step with the reservation's number: no new date stored,
+    // the step offered again.
+    void reservation_held_at_the_cutoff()
+    {
+        cutoff_house house;
+        house_fixture& h = house.h;
+        nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
+        auto f = open_form();
+        QVERIFY(f->opened());
+        QVERIFY2(f->cmdcutupd_click(), qPrintable(told.join(u'|')));
+
+        auto other = std::make_shared<db::installation>(h.root(), house_fixture::schema());
+        auto held = std::make_unique<db::session>(other);
+        db::cursor& r = held->open(s("s_reser"), s("held"));
+        r.set_order(s("lkey"));
+        QVERIFY(r.seek(s("001001") + house_fixture::ident(s("R2")), db::seek_mode::exact));
+        QVERIFY(r.lock());
+        told.clear();
+        QVERIFY(!f->cmdcutex_click());
+        QVERIFY2(!told.isEmpty() && told.last().endsWith(s(" 2")), qPrintable(told.join(u'|')));
+        QVERIFY(f->cmdcutex->isEnabled());
+        QCOMPARE(cutoff_row(h.session()), s("20300609"));
+    }
+
     // The report choice: a code's layout name and kind from its control text (a folder of
     // layouts when position 11 holds anything); an unknown code clears both, and print and
     // preview are offered only with a report.

@@ -151,6 +151,15 @@ void test_reminders_forms::due_list_rows_and_edits()
     QCOMPARE(w.count(), 1LL);
     f.filter_type(QString());
     QCOMPARE(w.count(), 2LL);
+
+    // the installation's scope has none of the every-house list's marks, orders or switch
+    QCOMPARE(f.scope(), reminders::a_dates::house_scope::installation);
+    QVERIFY(!f.x_mark && !f.i_check && !f.cmdorder && f.x_autoctrl);
+    QVERIFY(!f.set_mark(true));
+    f.set_order(engines::all_house_dates::order::guest_i);
+    QCOMPARE(f.order(), engines::all_house_dates::order::termdate);
+    QVERIFY(!f.swap_tb_popup(*f.current(), true));
+    QVERIFY(f.remind_marked(true).isEmpty());
 }
 
 // Automatic mode lists only rows under automatic control; with none due the form is released
@@ -337,6 +346,10 @@ void test_reminders_forms::all_houses_form()
     QCOMPARE(f.rows().size(), size_t(4));   // two credit rows, two subtotal rows
     db::cursor& w = *f.cursor(s("w_dat"));
     QCOMPARE(w.count(), 2LL);                 // order termdate: no subtotal rows
+    // the same form in the every-house scope: its marks stand where the automatic-control box does
+    QCOMPARE(f.scope(), reminders::a_dates::house_scope::every_house);
+    QVERIFY(f.x_mark && f.i_check && f.cmdorder && !f.x_autoctrl);
+    QCOMPARE(f.set_autoctrl(true), engines::due_dates::outcome::not_allowed);
     f.set_order(engines::all_house_dates::order::guest_i);
     QCOMPARE(w.count(), 4LL);
     all_houses_looks(f);

@@ -61,16 +61,6 @@ void copy_row(const db::cursor& from, db::cursor& to)
     }
 }
 
-struct closer {
-    db::session& s;
-    QString alias;
-    ~closer()
-    {
-        if (s.is_open(alias))
-            s.close(alias);
-    }
-};
-
 // The package's store: the tables of every kind as the live installation declares them.
 std::shared_ptr<db::installation> package_store(const QString& file, const db::schema& live)
 {
@@ -109,10 +99,10 @@ void merge_table(db::session& live, const std::shared_ptr<db::installation>& pkg
 {
     const QString table = QString::fromLatin1(k.table);
     db::cursor& pkg = live.open(table, QStringLiteral("pm_") + table, pkg_store);
-    closer close_pkg{live, pkg.alias()};
+    db::close_guard close_pkg(live, {pkg.alias()});
     pkg.set_order(QStringLiteral("lkey"));
     db::cursor& dst = live.open(table, QStringLiteral("pl_") + table);
-    closer close_dst{live, dst.alias()};
+    db::close_guard close_dst(live, {dst.alias()});
     dst.set_order(QStringLiteral("lkey"));
     // Row by row, committed in groups: an error keeps the groups written before it, and other
     // workstations see the rows a group at a time (a commit per row costs a sync each).

@@ -165,6 +165,17 @@ void gantt_chart::draw(const std::vector<room_matrix::row>& rows, const draw_opt
 
         QString running;
         int open = -1;
+        // a read-only bar of a day's colour
+        const auto colour_bar = [&](int day, long long back) {
+            gantt_bar cb;
+            cb.k = gantt_bar::kind::colour;
+            cb.row = index;
+            cb.start_day = day;
+            cb.end_day = day + 1;
+            cb.back = back;
+            cb.read_only = true;
+            add(cb);
+        };
         for (int n = 0; n < days_; ++n) {
             const room_matrix::cell& c = r.days[size_t(n)];
             const int day = first_ + n;
@@ -176,16 +187,8 @@ void gantt_chart::draw(const std::vector<room_matrix::row>& rows, const draw_opt
             const QString key = has_key ? c.ident + u'|' + QStringLiteral("%1").arg(c.position, 10) + u'|' + state + u'|' + r.room
                                         : QString();
             if (!has_key && text.isEmpty()) {
-                if (c.bgcolor != white) {
-                    gantt_bar cb;
-                    cb.k = gantt_bar::kind::colour;
-                    cb.row = index;
-                    cb.start_day = day;
-                    cb.end_day = day + 1;
-                    cb.back = c.bgcolor;
-                    cb.read_only = true;
-                    add(cb);
-                }
+                if (c.bgcolor != white)
+                    colour_bar(day, c.bgcolor);
                 running.clear();
                 open = -1;
                 continue;
@@ -223,14 +226,7 @@ void gantt_chart::draw(const std::vector<room_matrix::row>& rows, const draw_opt
                 continue;
             }
             // an allotment day: a bar of its own over a colour bar
-            gantt_bar cb;
-            cb.k = gantt_bar::kind::colour;
-            cb.row = index;
-            cb.start_day = day;
-            cb.end_day = day + 1;
-            cb.back = c.bgcolor;
-            cb.read_only = true;
-            add(cb);
+            colour_bar(day, c.bgcolor);
             gantt_bar a;
             a.k = gantt_bar::kind::allotment;
             a.row = index;

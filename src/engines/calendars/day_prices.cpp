@@ -217,11 +217,7 @@ day_prices::outcome day_prices::set_price(const edit& e, const std::function<boo
     if (s_.is_open(alias))
         s_.close(alias);
     db::cursor& c = s_.open(s("s_pricelist"), alias, db::buffering::row);
-    struct closer {
-        db::session& s;
-        QString alias;
-        ~closer() { s.close(alias); }
-    } close_after{s_, alias};
+    const db::close_guard close_after(s_, {alias});
     c.set_order(s("lkey"));
     const bool own = c.seek_fields({org, firm, article, e.day}, db::seek_mode::exact);
     const bool formula = own && !c.text(s("pfunction")).trimmed().isEmpty();

@@ -198,29 +198,18 @@ db::cursor& open_ordered(db::session& s, const QString& table, const QString& al
     return c;
 }
 
-struct closer {
-    db::session& s;
-    QStringList aliases;
-    ~closer()
-    {
-        for (const QString& a : aliases)
-            if (s.is_open(a))
-                s.close(a);
-    }
-};
-
 // The live rows an export takes, table by table: `row` gets the table and the live cursor
 // standing on each chosen row, in the order they are written.
 void walk_selection(db::session& live, param_package::section sec, const QString& org, const QString& firm,
                     const param_package::window& w, const std::function<void(const QString&, db::cursor&)>& row)
 {
     const QString house = org + firm;
-    closer close{live, {}};
+    db::close_guard close(live);
     if (sec == param_package::articles) {
         db::cursor& a = open_ordered(live, QStringLiteral("s_article"), QStringLiteral("px_s_article"));
-        close.aliases << a.alias();
+        close.add(a.alias());
         db::cursor& p = open_ordered(live, QStringLiteral("s_article_p"), QStringLiteral("px_s_article_p"));
-        close.aliases << p.alias();
+        close.add(p.alias());
         QStringList chosen;
         a.set_scope(house);
         for (bool on = a.go_top(); on; on = a.skip())
@@ -238,7 +227,7 @@ void walk_selection(db::session& live, param_package::section sec, const QString
     }
     const QString table = param_package::tables_of(sec).first();
     db::cursor& c = open_ordered(live, table, QStringLiteral("px_") + table);
-    close.aliases << c.alias();
+    close.add(c.alias());
     if (sec != param_package::reports)
         c.set_scope(house);
     for (bool on = c.go_top(); on; on = c.skip())
@@ -466,11 +455,11 @@ param_package::counts param_package::export_rows(bool renew, const QString& org,
         if (!t[k])
             continue;
         const section sec = section(k);
-        closer close{s, {}};
+        db::close_guard close(s);
         std::map<QString, db::cursor*> pkg;
         for (const QString& table : tables_of(sec)) {
             pkg[table] = &open_ordered(s, table, QStringLiteral("pk_") + table);
-            close.aliases << QStringLiteral("pk_") + table;
+            close.add(QStringLiteral("pk_") + table);
         }
         in_transaction(s, [&] {
             if (renew)
@@ -541,16 +530,16 @@ param_package::counts param_package::import_rows(const QString& org, const QStri
         if (!t[k])
             continue;
         const section sec = section(k);
-        closer close_pkg{s, {}};
-        closer close_live{live, {}};
+        db::close_guard close_pkg(s);
+        db::close_guard close_live(live);
         const auto pkg = [&](const QString& table) -> db::cursor& {
             db::cursor& c = open_ordered(s, table, QStringLiteral("pk_") + table);
-            close_pkg.aliases << c.alias();
+            close_pkg.add(c.alias());
             return c;
         };
         const auto dst = [&](const QString& table) -> db::cursor& {
             db::cursor& c = open_ordered(live, table, QStringLiteral("pi_") + table);
-            close_live.aliases << c.alias();
+            close_live.add(c.alias());
             return c;
         };
         // The four cases of a row: absent and not marked is added, absent and marked left

@@ -409,15 +409,7 @@ void customer_merge::mergecust(const merge_request& r)
     const QString key_mc = r.guest_org + r.guest_firm + r.mc;
 
     db::cursor& g = s_.open(QStringLiteral("s_guest"), QStringLiteral("mg_guest"), db::buffering::table);
-    struct closer {
-        db::session& s;
-        ~closer()
-        {
-            for (const char* a : {"mg_guest", "mg_guest_st"})
-                if (s.is_open(QString::fromLatin1(a)))
-                    s.close(QString::fromLatin1(a));
-        }
-    } close_after{s_};
+    const db::close_guard close_after(s_, {QStringLiteral("mg_guest"), QStringLiteral("mg_guest_st")});
     g.set_order(QStringLiteral("lkey"));
     const auto push = [&](const QString& key, QChar mode, const QString& what) {
         if (!connected || !g.seek(key, db::seek_mode::exact))

@@ -196,10 +196,7 @@ guest_exchange::counts guest_exchange::import_rows(bool blacklist, bool guests, 
         from.set_order(QStringLiteral("lkey"));
         db::cursor& to = live.open(QStringLiteral("s_blacklist"), QStringLiteral("x_black"), db::buffering::table);
         to.set_order(QStringLiteral("lkey"));
-        struct closer {
-            db::session& s;
-            ~closer() { s.close(QStringLiteral("x_black")); }
-        } close_after{live};
+        const db::close_guard close_after(live, {QStringLiteral("x_black")});
         db::transaction_guard tx(live, QStringLiteral("s_blacklist"));
         for (bool ok = from.go_top(); ok; ok = from.skip()) {
             if (blank_terms(from)) {
@@ -228,10 +225,7 @@ guest_exchange::counts guest_exchange::import_rows(bool blacklist, bool guests, 
         from.set_order(QStringLiteral("lkey"));
         db::cursor& to = live.open(QStringLiteral("s_guest"), QStringLiteral("x_guest"), db::buffering::table);
         to.set_order(QStringLiteral("lkey"));
-        struct closer {
-            db::session& s;
-            ~closer() { s.close(QStringLiteral("x_guest")); }
-        } close_after{live};
+        const db::close_guard close_after(live, {QStringLiteral("x_guest")});
         db::transaction_guard tx(live, QStringLiteral("s_guest"));
         for (bool ok = from.go_top(); ok; ok = from.skip()) {
             if (switched_off(from))

@@ -200,9 +200,10 @@ void bill_booking::storno(const engines::desk_numbers& r, int jnumber, const xba
     db::cursor& h = s_.at(s("s_jhead"));
     db::cursor& j = s_.at(s("s_journal"));
     const auto stamp_storno = [&](db::cursor& c) {
-        c.replace(s("jnumber"), decimal(jnumber));
+        storno_rows::stamp(c, jnumber, r, r.desk, day);
+        c.replace(s("journal"), r.journal);
         c.replace(s("wdate"), os::clock::now_value());
-        stamp_receipt(c, r, day, s("3"));
+        stamp(c, user());
     };
 
     const std::vector<long long> voided = lines();

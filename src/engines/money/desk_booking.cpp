@@ -66,6 +66,39 @@ private:
 
 QString desk_numbers::ident() const { return journal::desk_ident(desk, journal, posting); }
 
+void append_desk_head(db::cursor& h, const desk_numbers& nb, const QString& org, const QString& firm, const QString& transact,
+                      const QString& currency, const QString& user)
+{
+    h.append();
+    h.replace(s("org"), org);
+    h.replace(s("firm"), firm);
+    h.replace(s("ident"), nb.ident());
+    h.replace(s("jnumber"), xbase::decimal(1));
+    h.replace(s("journal"), nb.journal);
+    h.replace(s("journalno"), xbase::decimal(nb.journalno));
+    h.replace(s("journalpno"), xbase::decimal(nb.posting));
+    h.replace(s("transact"), transact);
+    h.replace(s("jstate"), journal::state::booked.toString());
+    h.replace(s("jposno"), nb.desk);
+    h.replace(s("jinvno"), xbase::decimal(nb.receipt));
+    h.replace(s("jdayno"), nb.jdayno);
+    h.replace(s("jinv_date"), xbase::date::from_qdate(nb.at.date()));
+    h.replace(s("currency"), currency);
+    h.replace(s("ecurrency"), currency);
+    h.replace(s("user"), user);
+    h.replace(s("wdate"), xbase::datetime::from_qdatetime(nb.at));
+}
+
+void append_line_of_head(db::cursor& j, const db::cursor& h, std::initializer_list<const char*> more)
+{
+    j.append();
+    for (const char* f : {"org", "firm", "ident", "jnumber", "journal", "journalno", "journalpno", "jinvno", "jdayno", "jstate",
+                          "jposno", "jinv_date", "user", "wdate"})
+        j.replace(s(f), h.get(s(f)));
+    for (const char* f : more)
+        j.replace(s(f), h.get(s(f)));
+}
+
 QString desk_numbers::other_desk::ident(const QString& journal_code) const
 {
     return journal::desk_ident(desk, journal_code, posting);

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -102,6 +103,16 @@ struct desk_numbers {
         QString ident(const QString& journal) const;
     } second;
 };
+
+// The head of a desk event as the counts, the shift's events, the stock sale and the
+// closing open it: appended on the house `org` + `firm` with the event's identity and receipt
+// numbers, booked on the day of the booking time, in the house currency `currency` (also its
+// ecurrency), by `user`, written at the booking time.
+void append_desk_head(db::cursor& h, const desk_numbers& nb, const QString& org, const QString& firm, const QString& transact,
+                      const QString& currency, const QString& user);
+// Appends a line of the current head `h` with the fields every desk event's line takes from
+// its head (house, identity, numbers, state, desk, booking day, user and time), and `more`.
+void append_line_of_head(db::cursor& j, const db::cursor& h, std::initializer_list<const char*> more = {});
 
 struct desk_event {
     QString desk;

@@ -103,36 +103,15 @@ desk_outcome desk_count::book(const request& r)
 
     e.tables = {&h, &j};
     e.write = [&](const desk_numbers& nb) {
-        const value now = value(xbase::datetime::from_qdatetime(nb.at));
         const value day = value(xbase::date::from_qdate(nb.at.date()));
         const QString currency = booking_.state().inst.g_currency;
         const QString user = booking_.state().user.g_user;
-        h.append();
-        h.replace(s("org"), n_.owner().corg);
-        h.replace(s("firm"), n_.owner().cfirm);
-        h.replace(s("ident"), nb.ident());
-        h.replace(s("jnumber"), decimal(1));
-        h.replace(s("journal"), nb.journal);
-        h.replace(s("journalno"), decimal(nb.journalno));
-        h.replace(s("journalpno"), decimal(nb.posting));
-        h.replace(s("transact"), r.transact);
-        h.replace(s("jstate"), journal::state::booked.toString());
-        h.replace(s("jposno"), nb.desk);
-        h.replace(s("jinvno"), decimal(nb.receipt));
-        h.replace(s("jdayno"), nb.jdayno);
-        h.replace(s("jinv_date"), day);
-        h.replace(s("currency"), currency);
-        h.replace(s("ecurrency"), currency);
+        append_desk_head(h, nb, n_.owner().corg, n_.owner().cfirm, r.transact, currency, user);
         h.replace(s("amount"), r.total);
         h.replace(s("eamount"), r.total);
-        h.replace(s("user"), user);
-        h.replace(s("wdate"), now);
         const long long head = h.recno();
         const auto line = [&] {
-            j.append();
-            for (const char* f : {"org", "firm", "ident", "jnumber", "journal", "journalno", "journalpno", "jinvno", "jdayno",
-                                  "jstate", "jposno", "jinv_date", "user", "wdate"})
-                j.replace(s(f), h.get(s(f)));
+            append_line_of_head(j, h);
             j.replace(s("jtype"), journal::line_type::counted.toString());
             j.replace(s("ecurrency"), currency);
         };

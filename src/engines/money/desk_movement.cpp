@@ -206,10 +206,7 @@ desk_movement::booked desk_movement::book(const request& r)
             h.replace(s("wdate"), now);
             heads[k] = h.recno();
 
-            j.append();
-            for (const char* f : {"org", "firm", "ident", "jnumber", "jinvno", "jposno", "jdayno", "currency", "jinv_date",
-                                  "journal", "journalno", "journalpno", "amount", "eamount", "ecurrency", "jstate"})
-                j.replace(s(f), h.get(s(f)));
+            append_line_of_head(j, h, {"currency", "amount", "eamount", "ecurrency"});
             j.replace(s("jtype"), journal::line_type::movement.toString());
             j.replace(s("jben_date"), day);
             j.replace(s("jbuilder"), journal::origin::generated.toString());
@@ -220,8 +217,6 @@ desk_movement::booked desk_movement::book(const request& r)
                 j.replace(s("jquantity"), decimal(sd.quantity));
             }
             j.replace(s("account_j"), cash_account);
-            j.replace(s("user"), g.user.g_user);
-            j.replace(s("wdate"), now);
         }
         return QString();
     };

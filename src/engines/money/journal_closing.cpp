@@ -201,36 +201,16 @@ closing_outcome journal_closing::close(const QString& journal, long long journal
 
         const QString currency = state_.inst.g_currency;
         const QString user = state_.user.g_user;
-        const value now = value(xbase::datetime::from_qdatetime(nb.at));
         const value day = value(xbase::date::from_qdate(nb.at.date()));
-        h.append();
-        h.replace(s("org"), n_.owner().corg);
-        h.replace(s("firm"), n_.owner().cfirm);
-        h.replace(s("ident"), nb.ident());
-        h.replace(s("jnumber"), decimal(1));
-        h.replace(s("jinvno"), decimal(nb.receipt));
-        h.replace(s("jposno"), nb.desk);
-        h.replace(s("jdayno"), nb.jdayno);
-        h.replace(s("journalpno"), decimal(nb.posting));
-        h.replace(s("journal"), nb.journal);
-        h.replace(s("journalno"), decimal(journalno + 1));
+        append_desk_head(h, nb, n_.owner().corg, n_.owner().cfirm, e.transact, currency, user);
+        h.replace(s("journalno"), decimal(journalno + 1));   // the forward opens the next number
         h.replace(s("jaddress2"), caption);
-        h.replace(s("currency"), currency);
-        h.replace(s("ecurrency"), currency);
-        h.replace(s("jstate"), journal::state::booked.toString());
-        h.replace(s("jinv_date"), day);
-        h.replace(s("transact"), e.transact);
         h.replace(s("amount"), decimal());
         h.replace(s("eamount"), decimal());
         h.replace(s("atransact"), s("  "));
-        h.replace(s("user"), user);
-        h.replace(s("wdate"), now);
         const long long head = h.recno();
         const auto line = [&](const QString& account, const QString& counter, const QString& text, const decimal& amount) {
-            j.append();
-            for (const char* f : {"org", "firm", "ident", "jnumber", "jinvno", "jposno", "jdayno", "currency", "jinv_date",
-                                  "journal", "journalno", "journalpno", "jstate", "user", "wdate"})
-                j.replace(s(f), h.get(s(f)));
+            append_line_of_head(j, h, {"currency"});
             j.replace(s("jtype"), journal::line_type::payment.toString());
             j.replace(s("jben_date"), day);
             j.replace(s("jbuilder"), journal::origin::generated.toString());

@@ -162,6 +162,18 @@ void storno_rows::negate_line(db::cursor& j)
             j.replace(s(f), -j.number(s(f)));
 }
 
+void storno_rows::stamp(db::cursor& c, int jnumber, const desk_numbers& nb, const QString& desk, const xbase::date& day)
+{
+    c.replace(s("jnumber"), decimal(jnumber));
+    c.replace(s("journalno"), decimal(nb.journalno));
+    c.replace(s("journalpno"), decimal(nb.posting));
+    c.replace(s("jposno"), desk);
+    c.replace(s("jinvno"), decimal(nb.receipt));
+    c.replace(s("jdayno"), nb.jdayno);
+    c.replace(s("jstate"), journal::state::storno.toString());
+    c.replace(s("jinv_date"), day);
+}
+
 QString storno_rows::head_key(const db::cursor& h)
 {
     return h.text(s("org")) + h.text(s("firm")) + h.text(s("ident")) + row_fields::str(h.number(s("jnumber")), 4);
@@ -487,16 +499,9 @@ void journal_void::write_storno(storno_job& k, const desk_numbers& nb, const xba
     // The storno head.
     storno_rows::paste(h, head_before);
     storno_recno = h.recno();
-    h.replace(s("jnumber"), decimal(storno_jnumber));
-    h.replace(s("journalno"), decimal(nb.journalno));
-    h.replace(s("journalpno"), decimal(nb.posting));
-    h.replace(s("jposno"), desk);
-    h.replace(s("jinvno"), decimal(nb.receipt));
+    storno_rows::stamp(h, storno_jnumber, nb, desk, today);
     h.replace(s("message"), QString());
     h.replace(s("signature"), signs && !process_data ? old_receipt_signature() : QString());
-    h.replace(s("jdayno"), nb.jdayno);
-    h.replace(s("jstate"), journal::state::storno.toString());
-    h.replace(s("jinv_date"), today);
     storno_rows::negate_head(h);
     {
         // the label as long as the field holds it
@@ -534,15 +539,8 @@ void journal_void::write_storno(storno_job& k, const desk_numbers& nb, const xba
     const xbase::value fields_now = stamp_now;
     for (const storno_rows::values& v : voided_) {
         storno_rows::paste(j, v);
-        j.replace(s("jnumber"), decimal(storno_jnumber));
+        storno_rows::stamp(j, storno_jnumber, nb, desk, today);
         j.replace(s("journal"), h.text(s("journal")));
-        j.replace(s("journalno"), decimal(nb.journalno));
-        j.replace(s("journalpno"), decimal(nb.posting));
-        j.replace(s("jposno"), desk);
-        j.replace(s("jinvno"), decimal(nb.receipt));
-        j.replace(s("jdayno"), nb.jdayno);
-        j.replace(s("jstate"), journal::state::storno.toString());
-        j.replace(s("jinv_date"), today);
         const decimal before = j.number(s("amount"));
         storno_rows::negate_line(j);
         j.replace(s("user"), booking_.state().user.g_user);

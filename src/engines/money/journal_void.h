@@ -55,6 +55,10 @@ public:
     // The amounts a storno head and a storno line carry negated.
     static void negate_head(db::cursor& h);
     static void negate_line(db::cursor& j);
+    // The storno's numbers on a pasted head or line: its number `jnumber`, the desk booking's
+    // receipt, shift and posting on `desk`, the storno state and the booking day. The journal
+    // code stays the pasted row's.
+    static void stamp(db::cursor& c, int jnumber, const desk_numbers& nb, const QString& desk, const xbase::date& day);
     // The lines of the current head in key order (tag ident), by record number.
     static std::vector<long long> lines_of(db::session& s, const db::cursor& head);
     // The key of the current head in the tags ident and pkey.

@@ -118,25 +118,9 @@ desk_outcome shift_events::book(const request& r)
     e.tables.insert(e.tables.end(), r.tables.begin(), r.tables.end());
     e.write = [&](const desk_numbers& nb) {
         const xbase::datetime now = xbase::datetime::from_qdatetime(nb.at);
-        h.append();
-        h.replace(s("org"), n_.owner().corg);
-        h.replace(s("firm"), n_.owner().cfirm);
-        h.replace(s("ident"), nb.ident());
-        h.replace(s("jnumber"), decimal(1));
-        h.replace(s("transact"), r.transact);
-        h.replace(s("jinvno"), decimal(nb.receipt));
-        h.replace(s("jposno"), nb.desk);
-        h.replace(s("jdayno"), nb.jdayno);
+        append_desk_head(h, nb, n_.owner().corg, n_.owner().cfirm, r.transact, booking_.state().inst.g_currency,
+                         booking_.state().user.g_user);
         h.replace(s("jblockno"), decimal(end ? nb.z_row : 0));
-        h.replace(s("journal"), nb.journal);
-        h.replace(s("journalno"), decimal(nb.journalno));
-        h.replace(s("journalpno"), decimal(nb.posting));
-        h.replace(s("jstate"), journal::state::booked.toString());
-        h.replace(s("jinv_date"), xbase::date::from_qdate(nb.at.date()));
-        h.replace(s("wdate"), now);
-        h.replace(s("currency"), booking_.state().inst.g_currency);
-        h.replace(s("ecurrency"), booking_.state().inst.g_currency);
-        h.replace(s("user"), booking_.state().user.g_user);
         if (r.empty_line)
             empty_line();
         // The shift record takes its opening or closing data when it is this shift's.

@@ -345,37 +345,15 @@ desk_outcome stock_count::book_stock_sale(const QString& desk, const std::vector
     }
 
     e.write = [&](const desk_numbers& nb) {
-        const value now = value(xbase::datetime::from_qdatetime(nb.at));
-        const value day = value(xbase::date::from_qdate(nb.at.date()));
         const value benefit = value(desk_shift::benefit_date(by_shift, nb.jdayno, cutoff, nb.at));
-        h.append();
-        h.replace(s("org"), n_.owner().corg);
-        h.replace(s("firm"), n_.owner().cfirm);
-        h.replace(s("ident"), nb.ident());
-        h.replace(s("jnumber"), decimal(1));
-        h.replace(s("journal"), nb.journal);
-        h.replace(s("journalno"), decimal(nb.journalno));
-        h.replace(s("journalpno"), decimal(nb.posting));
-        h.replace(s("currency"), currency);
-        h.replace(s("ecurrency"), currency);
+        append_desk_head(h, nb, n_.owner().corg, n_.owner().cfirm, e.transact, currency, user);
         h.replace(s("amount"), total);
         h.replace(s("eamount"), total);
         h.replace(s("jpamount1"), total);
         h.replace(s("jptype1"), payment);
-        h.replace(s("jinvno"), decimal(nb.receipt));
-        h.replace(s("jdayno"), nb.jdayno);
-        h.replace(s("jstate"), journal::state::booked.toString());
-        h.replace(s("jposno"), nb.desk);
-        h.replace(s("jinv_date"), day);
-        h.replace(s("transact"), e.transact);
-        h.replace(s("user"), user);
-        h.replace(s("wdate"), now);
         const long long head = h.recno();
         const auto line = [&] {
-            j.append();
-            for (const char* f : {"org", "firm", "ident", "jnumber", "journal", "journalno", "journalpno", "jinvno", "jdayno",
-                                  "jstate", "jposno", "jinv_date", "user", "wdate"})
-                j.replace(s(f), h.get(s(f)));
+            append_line_of_head(j, h);
             j.replace(s("jben_date"), benefit);
         };
         for (const stock_row& r : rows) {

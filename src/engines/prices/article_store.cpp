@@ -33,17 +33,6 @@ long long mark_rows(db::cursor& c, const QString& org, const QString& firm, cons
     return marked;
 }
 
-struct closer {
-    db::session& s;
-    QStringList aliases;
-    ~closer()
-    {
-        for (const QString& a : aliases)
-            if (s.is_open(a))
-                s.close(a);
-    }
-};
-
 }  // namespace
 
 long long article_store::mark_children(db::cursor& prices, db::cursor& aliases, const QString& org, const QString& firm,
@@ -56,11 +45,11 @@ bool article_store::remove(db::session& s, const QString& org, const QString& fi
 {
     static int seq = 0;
     const QString tag = QString::number(++seq);
-    closer close{s, {QStringLiteral("_del_art") + tag, QStringLiteral("_del_pri") + tag, QStringLiteral("_del_ali") + tag}};
+    db::close_guard close(s, {QStringLiteral("_del_art") + tag, QStringLiteral("_del_pri") + tag, QStringLiteral("_del_ali") + tag});
     db::cursor* before = s.selected();
-    db::cursor& art = s.open(QStringLiteral("s_article"), close.aliases[0], db::buffering::table);
-    db::cursor& prices = s.open(QStringLiteral("s_pricelist"), close.aliases[1], db::buffering::table);
-    db::cursor& aliases = s.open(QStringLiteral("s_article_p"), close.aliases[2], db::buffering::table);
+    db::cursor& art = s.open(QStringLiteral("s_article"), close.aliases()[0], db::buffering::table);
+    db::cursor& prices = s.open(QStringLiteral("s_pricelist"), close.aliases()[1], db::buffering::table);
+    db::cursor& aliases = s.open(QStringLiteral("s_article_p"), close.aliases()[2], db::buffering::table);
     if (before)
         s.select(*before);
     art.set_order(QStringLiteral("lkey"));

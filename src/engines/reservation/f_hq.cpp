@@ -112,23 +112,8 @@ void f_hq::invoiceptype() { invoice_->invoiceptype(); }
 decimal f_hq::invoicepinad(const QString& mode, const QString& line) { return invoice_->invoicepinad(mode, line); }
 void f_hq::invoicebalance() { invoice_->invoicebalance(); }
 
-void f_hq::invoicesplit(int level, const decimal& quantity, const decimal& epricea, const decimal& eamount,
-                        const decimal& etaxa, const QString& text, const QString& pricedate, const xbase::date& benefit,
-                        const decimal& discount, const decimal& pricea, const decimal& amount, const decimal& jtax,
-                        const xbase::date& cutoff, const decimal& mainrow, const QString& room, const decimal& position)
-{
-    split_->invoicesplit(level, quantity, epricea, eamount, etaxa, text, pricedate, benefit, discount, pricea, amount, jtax,
-                         cutoff, mainrow, room, position);
-}
-decimal f_hq::invoicespliteprice(const QString& pricedate) { return split_->invoicespliteprice(pricedate); }
-decimal f_hq::invoicesplitprice(const QString& pricedate) { return split_->invoicesplitprice(pricedate); }
 bool f_hq::splitrecords() { return split_->splitrecords(); }
 void f_hq::invoicesplittax() { split_->invoicesplittax(); }
-void f_hq::invoicesplittaxr(int level, const decimal& quantity, const QString& pricedate, const xbase::date& benefit,
-                            const decimal& discount, const decimal& pricea, const decimal& amount, const decimal& jtax)
-{
-    split_->invoicesplittaxr(level, quantity, pricedate, benefit, discount, pricea, amount, jtax);
-}
 
 bool f_hq::guarded(const QString& what, const std::function<void()>& body)
 {

@@ -276,18 +276,9 @@ public:
     void invoicewritepr2(const QString& article, const xbase::date& day, const xbase::decimal& price, const QString& currency);
 
     // --- package split and component lines: f_hq_split (f_hq_split.h) -------------------
-    void invoicesplit(int level, const xbase::decimal& quantity, const xbase::decimal& epricea, const xbase::decimal& eamount,
-                      const xbase::decimal& etaxa, const QString& text, const QString& pricedate, const xbase::date& benefit,
-                      const xbase::decimal& discount, const xbase::decimal& pricea, const xbase::decimal& amount,
-                      const xbase::decimal& jtax, const xbase::date& cutoff, const xbase::decimal& mainrow,
-                      const QString& room, const xbase::decimal& position);
-    xbase::decimal invoicespliteprice(const QString& pricedate);
-    xbase::decimal invoicesplitprice(const QString& pricedate);
+    // The split of one package line and its prices are the job's own, run by these two.
     bool splitrecords();
     void invoicesplittax();
-    void invoicesplittaxr(int level, const xbase::decimal& quantity, const QString& pricedate, const xbase::date& benefit,
-                          const xbase::decimal& discount, const xbase::decimal& pricea, const xbase::decimal& amount,
-                          const xbase::decimal& jtax);
 
     // A notice of the last run that stopped short on purpose (the bill counter at its
     // limit); empty otherwise. The host shows it once.

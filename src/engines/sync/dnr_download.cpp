@@ -4,7 +4,6 @@
 
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
-#include "platform/net/http_client.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "engines/sync/channel_request.h"
@@ -33,19 +32,10 @@ int internet_one_upload_dn(run_context& run)
     if (!upload_fields::add_login(run, fields))
         return -1;
     fields.add(s("passkey"), connection_field(run, "passkey"));
-    net::http_client& http = run.http();
-    const qint64 limit = http.answer_limit();
-    http.set_answer_limit(web_service::answer_limit);
-    const std::optional<QString> body = post_form(run, fields, {s("in_path_dn"), QByteArrayLiteral("UTF-8"), in_error::bad_answer, {}});
-    http.set_answer_limit(limit);
-    if (!body)
+    const std::optional<element> root =
+        web_service::post_for_answer(run, fields, {s("in_path_dn"), QByteArrayLiteral("UTF-8"), in_error::bad_answer, {}});
+    if (!root)
         return -1;
-    QString problem;
-    const std::optional<element> root = web_service::parse(*body, web_service::answer_limit, &problem);
-    if (!root) {
-        run.error(0, in_error::bad_answer, problem);
-        return -1;
-    }
     // without a count the answer says nothing of the list: it is not taken as an empty one
     if (!root->has_attribute(s("count"))) {
         run.error(0, in_error::bad_answer, s("no count"));

@@ -12,7 +12,6 @@
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
-#include "platform/net/http_client.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "engines/sync/channel_request.h"
@@ -295,19 +294,10 @@ int internet_one_upload_hk(run_context& run)
         return -1;
     fields.add(s("regdate"), xbase::dtos(today), false);
     fields.add(s("rooms"), rooms, false);
-    net::http_client& http = run.http();
-    const qint64 limit = http.answer_limit();
-    http.set_answer_limit(web_service::answer_limit);
-    const std::optional<QString> body = post_form(run, fields, {s("in_path_hk"), QByteArrayLiteral("UTF-8"), in_error::bad_answer, {}});
-    http.set_answer_limit(limit);
-    if (!body)
+    const std::optional<element> root =
+        web_service::post_for_answer(run, fields, {s("in_path_hk"), QByteArrayLiteral("UTF-8"), in_error::bad_answer, {}});
+    if (!root)
         return -1;
-    QString problem;
-    const std::optional<element> root = web_service::parse(*body, web_service::answer_limit, &problem);
-    if (!root) {
-        run.error(0, in_error::bad_answer, problem);
-        return -1;
-    }
     long long count = 0;
     const std::vector<const element*> answers = web_service::counted_children(*root, &count);
     if (count == 0) {

@@ -389,12 +389,9 @@ QString participant_pdf_name(const QString& firm, const QString& reg, int no)
 
 int create_participants(run_context& run, const QString& answer)
 {
-    QString problem;
-    const std::optional<element> root = web_service::parse(answer, web_service::participants_limit, &problem);
-    if (!root) {
-        run.error(0, in_error::bad_answer, problem);
+    const std::optional<element> root = web_service::parse_answer(run, answer, web_service::participants_limit);
+    if (!root)
         return -1;
-    }
     const web_service::block_bookings bookings = web_service::bookings_of_block(run, *root, s("web check-in"));
     if (bookings.all == 0)
         return 0;

@@ -145,12 +145,9 @@ xbase::value issued_local(const QString& utc, const QTimeZone& zone)
 
 int create_roomkeys(run_context& run, const QString& answer)
 {
-    QString problem;
-    const std::optional<element> root = web_service::parse(answer, web_service::answer_limit, &problem);
-    if (!root) {
-        run.error(0, in_error::bad_answer, problem);
+    const std::optional<element> root = web_service::parse_answer(run, answer, web_service::answer_limit);
+    if (!root)
         return -1;
-    }
     const web_service::block_bookings bookings = web_service::bookings_of_block(run, *root, s("door keys"));
     if (bookings.all == 0)
         return 0;

@@ -8,7 +8,10 @@
 #include "platform/db/error.h"
 #include "platform/db/session.h"
 #include "platform/xbase/date.h"
+#include "engines/sync/channel_request.h"
 #include "engines/sync/run_context.h"
+#include "engines/sync/run_errors.h"
+#include "platform/net/http_client.h"
 
 namespace channels::web_service {
 
@@ -100,6 +103,27 @@ std::optional<element> parse(const QString& text, qsizetype limit, QString* prob
     if (!root)
         return refuse(s("the answer holds no element"));
     return root;
+}
+
+std::optional<element> parse_answer(run_context& run, const QString& text, qsizetype limit)
+{
+    QString problem;
+    std::optional<element> root = parse(text, limit, &problem);
+    if (!root)
+        run.error(0, in_error::bad_answer, problem);
+    return root;
+}
+
+std::optional<element> post_for_answer(run_context& run, const channel_request& fields, const post_target& to)
+{
+    net::http_client& http = run.http();
+    const qint64 limit = http.answer_limit();
+    http.set_answer_limit(answer_limit);
+    const std::optional<QString> body = post_form(run, fields, to);
+    http.set_answer_limit(limit);
+    if (!body)
+        return std::nullopt;
+    return parse_answer(run, *body, answer_limit);
 }
 
 std::vector<const element*> counted_children(const element& root, long long* count)

@@ -36,6 +36,8 @@ class cursor;
 namespace channels {
 
 class run_context;
+class channel_request;
+struct post_target;
 
 namespace web_service {
 
@@ -63,6 +65,12 @@ struct element {
 // The document's root element; nothing, with the reason, when the text is over `limit`,
 // holds a document type declaration or does not parse.
 std::optional<element> parse(const QString& text, qsizetype limit, QString* problem = nullptr);
+
+// The same for an answer of the run: a refused one is reported as a bad answer with its reason.
+std::optional<element> parse_answer(run_context& run, const QString& text, qsizetype limit);
+// Posts `fields` to the service of `to` with the answer held to answer_limit (the client's own
+// limit back after it), and parses the answer; nothing after a reported error.
+std::optional<element> post_for_answer(run_context& run, const channel_request& fields, const post_target& to);
 
 // The root's `count` attribute and its first `count` child elements (fewer when the answer
 // holds fewer); 0 and none when the attribute is missing or not a whole number.

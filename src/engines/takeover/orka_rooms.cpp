@@ -1,5 +1,6 @@
 #include "engines/takeover/orka_rooms.h"
 
+#include <functional>
 #include <memory>
 
 #include <QSet>
@@ -58,111 +59,115 @@ bool of_kind(const QStringList& row, bool meeting)
     return (orka::whole_number(orka::cell(row, u"Z")).value_or(0) == 1) == meeting;
 }
 
+// What a master step does with one row of its kind: true when it appended a row.
+using row_step = std::function<bool(const QStringList& row)>;
+
+// The frame of the room and meeting-room steps: the master held for the step (else `refused`
+// is its message), the rows of 0101 loaded, the house's rows of the master gone, the master
+// open under `alias`; `begin` makes the step of one row on it, which runs for each active row
+// of the kind, the rows saved in batches; the alias closed at the end.
+void master_step(orka_context& c, const QString& table, const QString& alias, const QString& refused, bool meeting,
+                 const std::function<row_step(db::cursor&)>& begin)
+{
+    const auto held = hold(c, table, refused);
+    if (!held)
+        return;
+    const auto rows = c.load(QStringLiteral("0101.tra"), orka::drop::edges);
+    if (!rows)
+        return;
+    db::session& s = c.session();
+    clear_house(c, table);
+    db::cursor& r = s.open(table, alias);
+    const row_step step = begin(r);
+    orka_batch batch(s);
+    const auto save = [&] { r.save(); };
+    for (const QStringList& row : *rows)
+        if (of_kind(row, meeting) && step(row))
+            batch.row(save);
+    batch.finish(save);
+    s.close(alias);
+}
+
 }  // namespace
 
 void orka_rooms::rooms(orka_context& c)
 {
-    const auto held = hold(c, QStringLiteral("s_room"), QStringLiteral("Room wird von anderen Programmen/Benutzern verwendet!"));
-    if (!held)
-        return;
-    const auto rows = c.load(QStringLiteral("0101.tra"), orka::drop::edges);
-    if (!rows)
-        return;
-    db::session& s = c.session();
-    clear_house(c, QStringLiteral("s_room"));
-    db::cursor& r = s.open(QStringLiteral("s_room"), QStringLiteral("orka_room"));
-    const int f_org = r.index_of(QStringLiteral("org")), f_firm = r.index_of(QStringLiteral("firm")),
-              f_room = r.index_of(QStringLiteral("room")), f_bed = r.index_of(QStringLiteral("bed")),
-              f_spare = r.index_of(QStringLiteral("sparebed")), f_rtype = r.index_of(QStringLiteral("rtype")),
-              f_rt = r.index_of(QStringLiteral("rt")), f_bg = r.index_of(QStringLiteral("bgcolor")),
-              f_user = r.index_of(QStringLiteral("user")), f_wdate = r.index_of(QStringLiteral("wdate"));
-    const value now(os::clock::now_value());
-    QSet<QString> taken;
-    orka_batch batch(s);
-    const auto save = [&] { r.save(); };
-    for (const QStringList& row : *rows) {
-        if (!of_kind(row, false))
-            continue;
-        const auto number = orka::room_number(orka::cell(row, u"C"), c.options().four ? 4 : 3);
-        if (!number) {
-            c.errors.line(QStringLiteral("Zimmerstamm-Übernahme - Zimmernummer ungültig: ") + orka::cell(row, u"C").trimmed());
-            continue;
-        }
-        const QString key = r.padded(QStringLiteral("room"), *number);
-        if (taken.contains(key)) {
-            c.errors.line(QStringLiteral("Zimmerstamm-Übernahme - Zimmer mehrfach: ") + *number);
-            continue;
-        }
-        taken.insert(key);
-        long long beds = orka::whole_number(orka::cell(row, u"D")).value_or(0);
-        long long spare = orka::whole_number(orka::cell(row, u"F")).value_or(0);
-        if (beds < 0 || beds > 999 || spare < 0 || spare > 999) {
-            c.errors.line(QStringLiteral("Zimmerstamm-Übernahme - Bettenzahl ungültig: ") + *number);
-            beds = std::clamp(beds, 0LL, 999LL);
-            spare = std::clamp(spare, 0LL, 999LL);
-        }
-        const orka::room_type t = orka::room_type_of(beds);
-        r.append({{f_org, value(c.org)},
-                  {f_firm, value(c.firm)},
-                  {f_room, value(*number)},
-                  {f_bed, value(xbase::decimal(beds))},
-                  {f_spare, value(xbase::decimal(spare))},
-                  {f_rtype, value(t.rtype)},
-                  {f_rt, value(xbase::decimal(t.rt))},
-                  {f_bg, value(xbase::decimal(16777215))},
-                  {f_user, value(QStringLiteral("*CON"))},
-                  {f_wdate, now}});
-        batch.row(save);
-    }
-    batch.finish(save);
-    s.close(QStringLiteral("orka_room"));
+    master_step(c, QStringLiteral("s_room"), QStringLiteral("orka_room"), QStringLiteral("Room wird von anderen Programmen/Benutzern verwendet!"),
+                false, [&c](db::cursor& r) -> row_step {
+        const int f_org = r.index_of(QStringLiteral("org")), f_firm = r.index_of(QStringLiteral("firm")),
+                  f_room = r.index_of(QStringLiteral("room")), f_bed = r.index_of(QStringLiteral("bed")),
+                  f_spare = r.index_of(QStringLiteral("sparebed")), f_rtype = r.index_of(QStringLiteral("rtype")),
+                  f_rt = r.index_of(QStringLiteral("rt")), f_bg = r.index_of(QStringLiteral("bgcolor")),
+                  f_user = r.index_of(QStringLiteral("user")), f_wdate = r.index_of(QStringLiteral("wdate"));
+        const value now(os::clock::now_value());
+        return [&c, &r, f_org, f_firm, f_room, f_bed, f_spare, f_rtype, f_rt, f_bg, f_user, f_wdate, now,
+                taken = QSet<QString>()](const QStringList& row) mutable {
+            const auto number = orka::room_number(orka::cell(row, u"C"), c.options().four ? 4 : 3);
+            if (!number) {
+                c.errors.line(QStringLiteral("Zimmerstamm-Übernahme - Zimmernummer ungültig: ") + orka::cell(row, u"C").trimmed());
+                return false;
+            }
+            const QString key = r.padded(QStringLiteral("room"), *number);
+            if (taken.contains(key)) {
+                c.errors.line(QStringLiteral("Zimmerstamm-Übernahme - Zimmer mehrfach: ") + *number);
+                return false;
+            }
+            taken.insert(key);
+            long long beds = orka::whole_number(orka::cell(row, u"D")).value_or(0);
+            long long spare = orka::whole_number(orka::cell(row, u"F")).value_or(0);
+            if (beds < 0 || beds > 999 || spare < 0 || spare > 999) {
+                c.errors.line(QStringLiteral("Zimmerstamm-Übernahme - Bettenzahl ungültig: ") + *number);
+                beds = std::clamp(beds, 0LL, 999LL);
+                spare = std::clamp(spare, 0LL, 999LL);
+            }
+            const orka::room_type t = orka::room_type_of(beds);
+            r.append({{f_org, value(c.org)},
+                      {f_firm, value(c.firm)},
+                      {f_room, value(*number)},
+                      {f_bed, value(xbase::decimal(beds))},
+                      {f_spare, value(xbase::decimal(spare))},
+                      {f_rtype, value(t.rtype)},
+                      {f_rt, value(xbase::decimal(t.rt))},
+                      {f_bg, value(xbase::decimal(16777215))},
+                      {f_user, value(QStringLiteral("*CON"))},
+                      {f_wdate, now}});
+            return true;
+        };
+    });
 }
 
 void orka_rooms::crooms(orka_context& c)
 {
-    const auto held = hold(c, QStringLiteral("s_croom"), QStringLiteral("MeetingRoom wird von anderen Programmen/Benutzern verwendet!"));
-    if (!held)
-        return;
-    const auto rows = c.load(QStringLiteral("0101.tra"), orka::drop::edges);
-    if (!rows)
-        return;
-    db::session& s = c.session();
-    clear_house(c, QStringLiteral("s_croom"));
-    db::cursor& r = s.open(QStringLiteral("s_croom"), QStringLiteral("orka_croom"));
-    const int f_org = r.index_of(QStringLiteral("org")), f_firm = r.index_of(QStringLiteral("firm")),
-              f_croom = r.index_of(QStringLiteral("croom")), f_h = r.index_of(QStringLiteral("hierarchy")),
-              f_desc = r.index_of(QStringLiteral("descript")), f_user = r.index_of(QStringLiteral("user")),
-              f_wdate = r.index_of(QStringLiteral("wdate"));
-    const value now(os::clock::now_value());
-    QSet<QString> taken;
-    orka_batch batch(s);
-    const auto save = [&] { r.save(); };
-    for (const QStringList& row : *rows) {
-        if (!of_kind(row, true))
-            continue;
-        const auto number = orka::room_number(orka::cell(row, u"C"), 3);
-        if (!number) {
-            c.errors.line(QStringLiteral("Tagungsraumstamm-Übernahme - Raumnummer ungültig: ") + orka::cell(row, u"C").trimmed());
-            continue;
-        }
-        // the master's key is unique: a second row of a number cannot be stored beside the first
-        const QString key = r.padded(QStringLiteral("croom"), *number);
-        if (taken.contains(key)) {
-            c.errors.line(QStringLiteral("Tagungsraumstamm-Übernahme - Raum mehrfach: ") + *number);
-            continue;
-        }
-        taken.insert(key);
-        r.append({{f_org, value(c.org)},
-                  {f_firm, value(c.firm)},
-                  {f_croom, value(*number)},
-                  {f_h, value(QStringLiteral("0"))},
-                  {f_desc, value(*number)},
-                  {f_user, value(QStringLiteral("*CONV"))},
-                  {f_wdate, now}});
-        batch.row(save);
-    }
-    batch.finish(save);
-    s.close(QStringLiteral("orka_croom"));
+    master_step(c, QStringLiteral("s_croom"), QStringLiteral("orka_croom"),
+                QStringLiteral("MeetingRoom wird von anderen Programmen/Benutzern verwendet!"), true, [&c](db::cursor& r) -> row_step {
+        const int f_org = r.index_of(QStringLiteral("org")), f_firm = r.index_of(QStringLiteral("firm")),
+                  f_croom = r.index_of(QStringLiteral("croom")), f_h = r.index_of(QStringLiteral("hierarchy")),
+                  f_desc = r.index_of(QStringLiteral("descript")), f_user = r.index_of(QStringLiteral("user")),
+                  f_wdate = r.index_of(QStringLiteral("wdate"));
+        const value now(os::clock::now_value());
+        return [&c, &r, f_org, f_firm, f_croom, f_h, f_desc, f_user, f_wdate, now, taken = QSet<QString>()](const QStringList& row) mutable {
+            const auto number = orka::room_number(orka::cell(row, u"C"), 3);
+            if (!number) {
+                c.errors.line(QStringLiteral("Tagungsraumstamm-Übernahme - Raumnummer ungültig: ") + orka::cell(row, u"C").trimmed());
+                return false;
+            }
+            // the master's key is unique: a second row of a number cannot be stored beside the first
+            const QString key = r.padded(QStringLiteral("croom"), *number);
+            if (taken.contains(key)) {
+                c.errors.line(QStringLiteral("Tagungsraumstamm-Übernahme - Raum mehrfach: ") + *number);
+                return false;
+            }
+            taken.insert(key);
+            r.append({{f_org, value(c.org)},
+                      {f_firm, value(c.firm)},
+                      {f_croom, value(*number)},
+                      {f_h, value(QStringLiteral("0"))},
+                      {f_desc, value(*number)},
+                      {f_user, value(QStringLiteral("*CONV"))},
+                      {f_wdate, now}});
+            return true;
+        };
+    });
 }
 
 void orka_rooms::resercroom(orka_context& c, db::cursor& reser_cr, const QString& ident, const QString& reg, const QStringList& row)

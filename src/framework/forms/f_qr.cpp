@@ -2,8 +2,6 @@
 
 #include <stdexcept>
 
-#include <qrencode.h>
-
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
@@ -17,27 +15,6 @@ namespace {
 QString unique_name()
 {
     return QUuid::createUuid().toString(QUuid::Id128);
-}
-
-// The symbol's modules, one pixel each, with `margin` modules of quiet zone.
-// `version` is the smallest symbol version used (0: the smallest that holds the text).
-QImage symbol(const QByteArray& bytes, QRecLevel level, int margin, int version = 0)
-{
-    QRcode* code = QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()),
-                                     version, level);
-    if (!code)
-        throw std::runtime_error("the text does not fit a QR code");
-    const int n = code->width, side = n + 2 * margin;
-    QImage img(side, side, QImage::Format_Mono);
-    img.setColor(0, qRgb(255, 255, 255));
-    img.setColor(1, qRgb(0, 0, 0));
-    img.fill(0);
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x)
-            if (code->data[y * n + x] & 1)
-                img.setPixel(x + margin, y + margin, 1);
-    QRcode_free(code);
-    return img;
 }
 
 }  // namespace
@@ -88,13 +65,13 @@ QImage f_qr::render(const QString& text, int size, int ecc)
     const QByteArray bytes = xbase::code_page::windows_1252().encode(text);
     if (text.size() <= 255 && size <= 12) {
         // Symbols of at least version 2 (25 modules): 33 x size pixels with the quiet zone.
-        const QImage s = symbol(bytes, QR_ECLEVEL_L, 4, 2);
+        const QImage s = qrcode::symbol(bytes, 0, 4, 2);
         return s.scaled(s.width() * size, s.height() * size);
     }
     if (size > 12)
         return qrcode::image(bytes, ecc, 1);
     const int px = long_text_pixels(int(text.size()));
-    return symbol(bytes, QR_ECLEVEL_L, 0).scaled(px, px);
+    return qrcode::symbol(bytes, 0, 0).scaled(px, px);
 }
 
 QString f_qr::qrbarcodeimage(const QString& text, const QString& file, int size, int type, int ecc)

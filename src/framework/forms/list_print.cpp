@@ -78,10 +78,8 @@ bool list_print::eventFilter(QObject* watched, QEvent* e)
 
 QString list_print::layout_file(QString* last) const
 {
-    QStringList names = candidates(bar_.form().form_name(), x_printlist->currentText(), framework::g().inst.g_language, last);
-    for (QString& n : names)
-        n = report::layout_finder::with_extension(n);
-    return report::layout_finder(framework::program_folder()).first_existing(names);
+    return report::layout_finder(framework::program_folder())
+        .first_report(candidates(bar_.form().form_name(), x_printlist->currentText(), framework::g().inst.g_language, last));
 }
 
 void list_print::fill_variants()

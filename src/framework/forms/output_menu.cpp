@@ -194,6 +194,20 @@ QString output_menu::mode_of(int result)
     }
 }
 
+void output_menu::on_printer_menu(QPushButton& button, nelv& n, std::function<void(const QString& mode)> print,
+                                  std::function<bool()> offered)
+{
+    button.setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(&button, &QWidget::customContextMenuRequested, &button,
+                     [&button, &n, print = std::move(print), offered = std::move(offered)](const QPoint& at) {
+                         if (offered && !offered())
+                             return;
+                         const int choice = popup004(n, button.mapToGlobal(at));
+                         if (choice == 1 || choice == 2)
+                             print(mode_of(choice));
+                     });
+}
+
 void output_menu::on_right_click(QPushButton& button, nelv& n, std::function<void(const QString& mode)> print)
 {
     button.setContextMenuPolicy(Qt::CustomContextMenu);

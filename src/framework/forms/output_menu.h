@@ -55,4 +55,8 @@ public:
     // A print button's right click: the output menu at the pointer, and `print` with the
     // mode of the choice (none: nothing printed).
     static void on_right_click(QPushButton& button, nelv& n, std::function<void(const QString& mode)> print);
+    // The same with the printer menu (popup004) for a button that only prints: "N" or "Y".
+    // While `offered` says no, the menu does not open.
+    static void on_printer_menu(QPushButton& button, nelv& n, std::function<void(const QString& mode)> print,
+                                std::function<bool()> offered = {});
 };

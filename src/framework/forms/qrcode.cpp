@@ -7,14 +7,14 @@
 #include <QDir>
 #include <QFileInfo>
 
-QImage qrcode::image(const QByteArray& data, int ecc, int pixel_size)
+QImage qrcode::symbol(const QByteArray& data, int ecc, int margin, int version)
 {
     static const QRecLevel levels[] = {QR_ECLEVEL_L, QR_ECLEVEL_M, QR_ECLEVEL_Q, QR_ECLEVEL_H};
-    QRcode* code = QRcode_encodeData(int(data.size()), reinterpret_cast<const unsigned char*>(data.constData()), 0,
+    QRcode* code = QRcode_encodeData(int(data.size()), reinterpret_cast<const unsigned char*>(data.constData()), version,
                                      levels[qBound(0, ecc, 3)]);
     if (!code)
         throw std::runtime_error("the text does not fit a QR code");
-    const int margin = 4, n = code->width, side = n + 2 * margin;
+    const int n = code->width, side = n + 2 * margin;
     QImage img(side, side, QImage::Format_Mono);
     img.setColor(0, qRgb(255, 255, 255));
     img.setColor(1, qRgb(0, 0, 0));
@@ -24,6 +24,13 @@ QImage qrcode::image(const QByteArray& data, int ecc, int pixel_size)
             if (code->data[y * n + x] & 1)
                 img.setPixel(x + margin, y + margin, 1);
     QRcode_free(code);
+    return img;
+}
+
+QImage qrcode::image(const QByteArray& data, int ecc, int pixel_size)
+{
+    const QImage img = symbol(data, ecc, 4);
+    const int side = img.width();
     const int px = pixel_size <= 0 ? 1 : pixel_size;
     return px == 1 ? img : img.scaled(side * px, side * px);
 }

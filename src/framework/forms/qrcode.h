@@ -26,4 +26,8 @@ public:
 
     // The image createqrimage writes, for the same arguments.
     static QImage image(const QByteArray& data, int ecc, int pixel_size);
+    // The symbol's modules, one pixel each, with `margin` modules of quiet zone, at level `ecc`
+    // (as above); `version` is the smallest symbol version used (0: the smallest that holds
+    // the text). Throws std::runtime_error when the text does not fit.
+    static QImage symbol(const QByteArray& data, int ecc, int margin, int version = 0);
 };

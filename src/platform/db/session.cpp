@@ -718,4 +718,11 @@ QString read_only_scratch_folder(const installation& inst)
     return m ? m->scratch_folder : QString();
 }
 
+close_guard::~close_guard()
+{
+    for (const QString& a : aliases_)
+        if (s_.is_open(a))
+            s_.close(a);
+}
+
 }  // namespace db

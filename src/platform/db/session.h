@@ -292,4 +292,20 @@ private:
     QString only_name_;
 };
 
+// Closes its aliases, those still open, when it goes out of scope, also when an exception
+// leaves the scope: for engines that open cursors of their own in a caller's session.
+class close_guard {
+public:
+    explicit close_guard(session& s, QStringList aliases = {}) : s_(s), aliases_(std::move(aliases)) {}
+    ~close_guard();
+    close_guard(const close_guard&) = delete;
+    close_guard& operator=(const close_guard&) = delete;
+    void add(const QString& alias) { aliases_ << alias; }
+    const QStringList& aliases() const { return aliases_; }
+
+private:
+    session& s_;
+    QStringList aliases_;
+};
+
 }  // namespace db

@@ -33,6 +33,15 @@ QString layout_finder::first_existing(const QStringList& relative_candidates) co
     return os::install_path::first_existing(root_, relative_candidates);
 }
 
+QString layout_finder::first_report(const QStringList& names) const
+{
+    QStringList files;
+    for (const QString& n : names)
+        if (const QString f = with_extension(n); !files.contains(f))
+            files << f;
+    return first_existing(files);
+}
+
 QString layout_finder::find(const QString& folder, const QString& base, const QString& language,
                             layout_kind kind) const
 {

@@ -20,6 +20,8 @@ public:
                                   layout_kind kind = layout_kind::report);
     // The first candidate that exists, as an absolute path; empty when none does.
     QString first_existing(const QStringList& relative_candidates) const;
+    // The same for report names without extension, in their order, each asked once.
+    QString first_report(const QStringList& names) const;
     QString find(const QString& folder, const QString& base, const QString& language,
                  layout_kind kind = layout_kind::report) const;
     // The layout files of a folder (reports and labels), sorted by name without regard to

@@ -120,6 +120,7 @@ private slots:
     void pending_images_hold_stored_and_current();
     void transaction_guard_left_by_exception();
     void order_guard_puts_order_and_record_back();
+    void close_guard_closes_what_is_open();
     void errors_name_field_and_tag();
     void waits_call_the_hook_and_cancel();
     void other_alias_sees_a_saved_change();
@@ -1237,6 +1238,29 @@ void test_db_forms::order_guard_puts_order_and_record_back()
     QCOMPARE(c.order(), QStringLiteral("since"));
     QCOMPARE(c.recno(), 1ll);
     order_guard nothing(nullptr);  // no cursor, nothing to put back
+}
+
+// The aliases of a scope close with it, also when an exception leaves it; one closed on the
+// way, or never opened, is passed over.
+void test_db_forms::close_guard_closes_what_is_open()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& keep = s->open("t_code", "kept");
+    try {
+        close_guard close(*s, {QStringLiteral("one")});
+        s->open("t_code", "one");
+        close.add(QStringLiteral("two"));
+        s->open("t_code", "two");
+        s->close(QStringLiteral("two"));
+        close.add(QStringLiteral("never"));
+        throw std::runtime_error("step failed");
+    } catch (const std::runtime_error&) {
+    }
+    QVERIFY(!s->is_open(QStringLiteral("one")));
+    QVERIFY(!s->is_open(QStringLiteral("two")));
+    QVERIFY(s->is_open(QStringLiteral("kept")));
+    QCOMPARE(keep.alias(), QStringLiteral("kept"));
 }
 
 void test_db_forms::errors_name_field_and_tag()

@@ -1254,6 +1254,11 @@ void test_report::lookup_by_language_without_regard_to_case_and_inside_the_folde
     QCOMPARE(finder.find(QStringLiteral("reports\\"), QStringLiteral("r_stat02"), QStringLiteral("E ")),
              dir.filePath(QStringLiteral("REPORTS/r_stat02.hqr")));
     QVERIFY(finder.find(QStringLiteral("reports\\"), QStringLiteral("r_stat03"), QStringLiteral("E ")).isEmpty());
+    // report names in their order, the extension added: the first that exists
+    QCOMPARE(finder.first_report({QStringLiteral("reports\\r_stat03"), QStringLiteral("reports\\r_stat02"),
+                                  QStringLiteral("reports\\r_stat01E")}),
+             dir.filePath(QStringLiteral("REPORTS/r_stat02.hqr")));
+    QVERIFY(finder.first_report({QStringLiteral("reports\\r_stat03"), QStringLiteral("reports\\r_stat03")}).isEmpty());
     QCOMPARE(finder.folder_layouts(QStringLiteral("Reports2\\")),
              (QStringList{dir.filePath(QStringLiteral("reports2/A.hqr")), dir.filePath(QStringLiteral("reports2/b.hqr"))}));
 
