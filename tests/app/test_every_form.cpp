@@ -71,6 +71,8 @@ QStringList findings(nelvform& f)
             out << c.name() + QStringLiteral(": no text row for ") + source;
         if (auto* g = dynamic_cast<forms::grid_view*>(&c))
             for (const forms::grid_column* col : g->columns()) {
+                if (g->isColumnHidden(col->column()) || g->columnWidth(col->column()) == 0)
+                    continue;  // a column of values the grid keeps, never shown
                 if (!col->control_source.trimmed().isEmpty() && !names_open_field(f, col->control_source))
                     out << c.name() + u'.' + col->objectName() + QStringLiteral(": its source ") + col->control_source +
                                QStringLiteral(" names no open field");
@@ -166,6 +168,13 @@ void test_every_form::every_registered_form_starts_with_its_texts()
         }
         f->show_form(&p.window().area());
         QCoreApplication::processEvents();
+        // every page entered once, as a clerk clicks through them on a house without rows
+        // (pages are made on their first entry)
+        for (QTabWidget* t : f->findChildren<QTabWidget*>())
+            for (int i = 1; i < t->count(); ++i) {
+                t->setCurrentIndex(i);
+                QCoreApplication::processEvents();
+            }
         for (const QString& line : findings(*f))
             wrong << name + QStringLiteral(": ") + line;
         if (auto* sub = qobject_cast<QMdiSubWindow*>(f->parentWidget()))
@@ -177,7 +186,9 @@ void test_every_form::every_registered_form_starts_with_its_texts()
     for (const QString& t : told)
         if (t.contains(QLatin1String("***")))
             wrong << QStringLiteral("a message without its text row: ") + t;
-    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
+    for (const QString& w : wrong)  // the whole list: a failure's message is cut short
+        qWarning("%s", qPrintable(w));
+    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 findings, listed above").arg(wrong.size())));
 }
 
 // The dialogs and windows of buttons of every library, opened as the menu opens them: Escape

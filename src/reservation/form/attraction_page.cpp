@@ -32,11 +32,15 @@ namespace reservation {
 
 namespace {
 
-// The key the path's events (type R) begin with in the calendar's order.
+// The key the path's events (type R) begin with in the calendar's order. Without a path (a
+// house without reservations yet) a key of no house's events: the calendar stays empty.
 QString path_key(db::session& s)
 {
     const db::cursor& p = s.at(QStringLiteral("s_reser_p"));
-    return s.at(QStringLiteral("s_attrevent"))
+    const db::cursor& events = s.at(QStringLiteral("s_attrevent"));
+    if (!p.on_row())
+        return events.key_of({QString(), QString(), QStringLiteral("R")}, QStringLiteral("reser"));
+    return events
         .key_of({p.get(QStringLiteral("org")), p.get(QStringLiteral("firm")), QStringLiteral("R"), p.get(QStringLiteral("ident")),
                  p.get(QStringLiteral("position"))},
                 QStringLiteral("reser"));
@@ -205,12 +209,18 @@ void attraction_page::set_editor_context()
 {
     const db::cursor& p = form_.session().at(QStringLiteral("s_reser_p"));
     attractions::s_attrevent_edit& e = *S_attrevent_edit1;
+    e.atype = QStringLiteral("R");
+    e.apack = QString(8, u' ');
+    if (!p.on_row()) {  // no path yet: the editor belongs to none
+        e.aorg = e.afirm = e.aident = QString();
+        e.aposition = e.anumberat = e.anights = 0;
+        e.aarrival = os::clock::today();
+        return;
+    }
     e.aorg = p.text(QStringLiteral("org"));
     e.afirm = p.text(QStringLiteral("firm"));
-    e.atype = QStringLiteral("R");
     e.aident = p.text(QStringLiteral("ident"));
     e.aposition = p.number(QStringLiteral("position")).to_int();
-    e.apack = QString(8, u' ');
     e.aarrival = p.day(QStringLiteral("arrival"));
     e.anumberat = p.number(QStringLiteral("number")).to_int();
     e.anights = p.number(QStringLiteral("nights")).to_int();
@@ -224,7 +234,7 @@ void attraction_page::refresh_page()
     A_attrcal1->arrival = p.on_row() ? p.day(QStringLiteral("arrival")) : os::clock::today();
     A_attrcal1->nights = p.on_row() ? int(std::min<long long>(p.number(QStringLiteral("nights")).to_int() + 1, 31)) : 0;
     const db::cursor& head = form_.session().at(QStringLiteral("s_reser"));
-    A_attrcal1->reportheader = head.text(QStringLiteral("reg")).trimmed();
+    A_attrcal1->reportheader = head.on_row() ? head.text(QStringLiteral("reg")).trimmed() : QString();
     A_attrcal1->refresh();
     set_editor_context();
     S_attrevent_edit1->refresh();
