@@ -103,7 +103,7 @@ public:
     // --- properties ---------------------------------------------------------------
     bool lorgfirm = true;          // house-scoped form
     QString corg, cfirm;           // the form's house
-    framework::house_key house() const { return {corg, cfirm}; }
+    framework::house_key form_house() const { return {corg, cfirm}; }
     bool cmdexpert = true;
     bool modal = false;
     // Opens at its designed size (the text row's, zoomed) in the middle of the main window,
