@@ -9,6 +9,7 @@
 #include "engines/common/first_row.h"
 #include "engines/common/row_fields.h"
 #include "engines/reservation/reser_tables.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -321,7 +322,7 @@ std::vector<offered_attraction> offered_attractions(db::session& s, const QStrin
     std::vector<offered_attraction> out;
     s.read_rows(QStringLiteral("SELECT attract, attrd FROM s_attract WHERE org = ? AND firm = ? AND disable <> 'Y' AND boardslot = ' ' "
                                "ORDER BY attract"),
-                {xbase::value(xbase::padr(org, 3)), xbase::value(xbase::padr(firm, 3))}, [&](const std::vector<xbase::value>& v) {
+                {xbase::value(framework::house_key(org, firm).org()), xbase::value(framework::house_key(org, firm).firm())}, [&](const std::vector<xbase::value>& v) {
                     out.push_back({v[0].text().trimmed(), v[1].text().trimmed()});
                     return true;
                 });

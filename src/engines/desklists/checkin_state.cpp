@@ -1,5 +1,6 @@
 #include "engines/desklists/checkin_state.h"
 
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
@@ -17,7 +18,7 @@ checkin_write write_checkin_state(db::session& from, const QString& org, const Q
     db::cursor& path = s.open(QStringLiteral("s_reser_p"), QStringLiteral("s_reser_p"), db::buffering::table);
     head.set_order(QStringLiteral("lkey"));
     path.set_order(QStringLiteral("lkey"));
-    const QString key = xbase::padr(org, 3) + xbase::padr(firm, 3) + xbase::padr(ident, 17);
+    const QString key = framework::house_key(org, firm).key() + xbase::padr(ident, 17);
     if (!head.seek(key, db::seek_mode::exact) || !path.seek(key + xbase::padl(QString::number(position), 3), db::seek_mode::exact))
         return checkin_write::not_stored;
     if (!head.lock() || !path.lock()) {

@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include "engines/availability/fb_config.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -207,7 +208,8 @@ void housekeeping_board::fill(const board_request& r)
     const xbase::date d = r.day;
     const int n = lookback_;
     const int look = std::max(lookback_, lookback_areas_);
-    const value org(xbase::padr(r.org, 3)), firm(xbase::padr(r.firm, 3));
+    const framework::house_key house(r.org, r.firm);
+    const value org(house.org()), firm(house.firm());
     const value day_start(midnight(d)), day_end(midnight(d.add_days(1)));
     const QString ck = r.checkin_per_room ? QStringLiteral("hq") : QStringLiteral("p");
 
@@ -461,7 +463,8 @@ QString housekeeping_board::room_caption(const board_row& row)
 
 int housekeeping_board::mark(const mark_request& r)
 {
-    const QString org = xbase::padr(request_.org, 3), firm = xbase::padr(request_.firm, 3);
+    const framework::house_key house(request_.org, request_.firm);
+    const QString &org = house.org(), &firm = house.firm();
     const QString kind = r.code == mark_code::clean   ? QStringLiteral("C")
                          : r.code == mark_code::check ? QStringLiteral("S")
                                                       : QStringLiteral("R");
@@ -472,7 +475,7 @@ int housekeeping_board::mark(const mark_request& r)
     const QString day = xbase::dtos(r.day);
     int changes = 0;
 
-    const auto prefix = [&](const QString& type, const QString& room) { return org + firm + type + room; };
+    const auto prefix = [&](const QString& type, const QString& room) { return framework::house_key(org, firm).key() + type + room; };
     // The newest entry of a kind, whatever its date; the cursor stays on it.
     const auto newest = [&](const QString& type, const QString& room) {
         c.set_scope(prefix(type, room));

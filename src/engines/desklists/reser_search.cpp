@@ -1,5 +1,6 @@
 #include "engines/desklists/reser_search.h"
 
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
@@ -56,7 +57,8 @@ reser_search::statement reser_search::make_statement(const request& r, const xba
         "LEFT JOIN s_reser_hq h ON h.org = p.org AND h.firm = p.firm AND h.ident = p.ident AND h.position = p.position "
         "WHERE p.org = ? AND p.firm = ? AND p.departure >= ?");
     const xbase::datetime next_day = xbase::datetime::from_parts(reference.add_days(1));
-    p = {xbase::padr(orgc, 3), xbase::padr(firmc, 3), xbase::padr(r.org, 3), xbase::padr(r.firm, 3), next_day};
+    const framework::house_key guests(orgc, firmc), house(r.org, r.firm);
+    p = {guests.org(), guests.firm(), house.org(), house.firm(), next_day};
     if (!r.moredays) {
         sql += QStringLiteral(" AND p.arrival < ?");
         p.emplace_back(next_day);
@@ -131,7 +133,8 @@ db::cursor& reser_search::run(const request& r)
 {
     create_result(s_);
     db::cursor& out = s_.at(result);
-    const QString org = xbase::padr(r.org, 3), firm = xbase::padr(r.firm, 3);
+    const framework::house_key here(r.org, r.firm);
+    const QString &org = here.org(), &firm = here.firm();
     int checkouth = 0, checkoutm = 0;
     QString orgc, firmc;
     bool house = false;

@@ -20,6 +20,7 @@
 #include "engines/reservation/f_hq_split.h"
 #include "framework/config_names.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -44,7 +45,7 @@ QString block10(const QString& code) { return xbase::padr(code.left(10), 10); }
 
 QString head_key(const db::cursor& r)
 {
-    return r.text(QStringLiteral("org")) + r.text(QStringLiteral("firm"))
+    return framework::house_key::of_row(r).key()
            + r.text(QStringLiteral("ident"));
 }
 

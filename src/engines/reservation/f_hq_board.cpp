@@ -7,6 +7,7 @@
 #include "engines/prices/board_slots.h"
 #include "engines/reservation/derivation_error.h"
 #include "engines/reservation/f_hq_board.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/key_range.h"
@@ -48,7 +49,7 @@ struct path_rows {
     path_rows(db::cursor& c, const board_fields& fields, const db::cursor& p)
         : bo(c), f(fields), org(p.text(QStringLiteral("org"))), firm(p.text(QStringLiteral("firm"))),
           ident(p.text(QStringLiteral("ident"))), pos(p.number(QStringLiteral("position"))),
-          prefix(org + firm + ident + row_fields::str(pos, 3))
+          prefix(framework::house_key(org, firm).key() + ident + row_fields::str(pos, 3))
     {
     }
     // The walk goes on through the path's rows: read as one range.

@@ -6,6 +6,7 @@
 #include "engines/common/row_fields.h"
 #include "engines/reservation/f_hq_days.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/os/clock.h"
 
@@ -193,13 +194,13 @@ void f_hq_days::resdcreate()
             g.n[i] += guests[size_t(i)];
     };
 
-    const QString key = p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm"))
+    const QString key = framework::house_key::of_row(p).key()
                         + p.text(QStringLiteral("ident")) + row_fields::str(p.number(QStringLiteral("position")), 3);
     std::vector<char> have(size_t(std::max(nights, 0)), 0);
     std::vector<long long> drop;  // rows of this edit to leave the buffer
     if (days.seek(key)) {
         const int f_pos = f.position;
-        while (days.on_row() && days.get_text(f.org) + days.get_text(f.firm) + days.get_text(f.ident)
+        while (days.on_row() && framework::house_key(days.get_text(f.org), days.get_text(f.firm)).key() + days.get_text(f.ident)
                                        + row_fields::str(days.get_number(f_pos), 3) == key) {
             const xbase::date d = days.get_date(f.regdate);
             const bool inside = store && d >= arrival && d < departure;

@@ -10,6 +10,7 @@
 #include "engines/reservation/f_hq.h"
 #include "engines/reservation/f_hq_run.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/key_range.h"
 #include "platform/xbase/convert.h"
@@ -108,7 +109,7 @@ void f_hq::invoiceboard()
         return;
     db::cursor& bo = *rows;
     const long long place = bo.on_row() ? bo.recno() : 0;
-    const QString path = p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm"))
+    const QString path = framework::house_key::of_row(p).key()
                          + p.text(QStringLiteral("ident")) + row_fields::str(p.number(QStringLiteral("position")), 3);
     std::array<decimal, 9> path_children;
     for (int g = 0; g < 9; ++g)

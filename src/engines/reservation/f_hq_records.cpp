@@ -8,6 +8,7 @@
 #include "engines/reservation/f_hq_run.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/os/clock.h"
@@ -139,7 +140,7 @@ void f_hq::checkin()
     const QString key = engines::path_key(p);
     const int r_checkio = rooms.index_of(QStringLiteral("checkio"));
     auto room_key = [&](const db::cursor& r) {
-        return r.text(QStringLiteral("org")) + r.text(QStringLiteral("firm"))
+        return framework::house_key::of_row(r).key()
                + r.text(QStringLiteral("ident")) + row_fields::str(r.number(QStringLiteral("position")), 3);
     };
     QString low, high;
@@ -175,9 +176,9 @@ void f_hq::sparebeds()
     decimal spare;
     decimal per_type[16];
     const QString key = engines::path_key(p);
-    const QString house = p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm"));
+    const QString house = framework::house_key::of_row(p).key();
     auto room_key = [&](const db::cursor& r) {
-        return r.text(QStringLiteral("org")) + r.text(QStringLiteral("firm"))
+        return framework::house_key::of_row(r).key()
                + r.text(QStringLiteral("ident")) + row_fields::str(r.number(QStringLiteral("position")), 3);
     };
     const bool rtex = state().inst.g_rtex;

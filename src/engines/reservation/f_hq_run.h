@@ -21,6 +21,7 @@
 #include "engines/common/row_fields.h"
 #include "engines/prices/guest_prices.h"
 #include "engines/reservation/f_hq.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
@@ -207,7 +208,7 @@ inline bool blank(const QString& s) { return QStringView(s).trimmed().isEmpty();
 // in 3 digits.
 inline QString path_key(const db::cursor& p)
 {
-    return p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm")) + p.text(QStringLiteral("ident"))
+    return framework::house_key::of_row(p).key() + p.text(QStringLiteral("ident"))
            + row_fields::str(p.number(QStringLiteral("position")), 3);
 }
 // The price agreement of an article for a day in the reservation's price records: among the

@@ -8,6 +8,7 @@
 #include "engines/reservation/f_hq.h"
 #include "engines/reservation/f_roomres.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -399,7 +400,7 @@ f_roomres::row_write::row_write(f_roomres& e)
         any_group_ = any_group_ || !nb_[size_t(k)].is_zero();
     }
     bookings_.set_order(QStringLiteral("lkey"));
-    exists_ = bookings_.seek(firm_.text(QStringLiteral("org")) + firm_.text(QStringLiteral("firm")) + ident_
+    exists_ = bookings_.seek(framework::house_key::of_row(firm_).key() + ident_
                                  + row_fields::str(position_, 3) + xbase::padr(room_, 9),
                              db::seek_mode::exact);
     if (exists_) {
@@ -689,14 +690,14 @@ void f_roomres::roomstatus()
 {
     db::cursor& head = ctx_.s_reser();
     db::cursor& paths = ctx_.s_reser_p();
-    const QString prefix = head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + head.text(QStringLiteral("ident"));
+    const QString prefix = framework::house_key::of_row(head).key() + head.text(QStringLiteral("ident"));
     QString bed, rtype;
     bool first = true;
     {
         db::order_guard keep(paths);
         paths.set_order(QStringLiteral("lkey"));
         if (paths.seek(prefix))
-            paths.scan_while([&](const db::cursor& c) { return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) + c.text(QStringLiteral("ident")) == prefix; },
+            paths.scan_while([&](const db::cursor& c) { return framework::house_key::of_row(c).key() + c.text(QStringLiteral("ident")) == prefix; },
                              [&](db::cursor& c) {
                                  const QString b = c.text(QStringLiteral("st_hqbed")), r = c.text(QStringLiteral("st_hqrtype"));
                                  if (first) {

@@ -7,6 +7,7 @@
 #include "engines/common/code_slots.h"
 #include "engines/common/row_fields.h"
 #include "engines/reservation/f_roomres.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -58,7 +59,7 @@ bool f_roomres::template_check(QString& name)
         pa->set_order(QStringLiteral("lkey"));
     }
     pa->set_order(QStringLiteral("lkey"));
-    auto has = [&](const QString& n) { return pa->seek(org + hfirm + xbase::padr(n, 30), db::seek_mode::exact); };
+    auto has = [&](const QString& n) { return pa->seek(framework::house_key(org, hfirm).key() + xbase::padr(n, 30), db::seek_mode::exact); };
     QString chosen = name.trimmed().isEmpty() || !has(name) ? by_code : name;
     if (!has(chosen)) {
         chosen = empty_template;

@@ -5,6 +5,7 @@
 
 #include "engines/common/row_fields.h"
 #include "engines/reservation/popup013_2.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -87,7 +88,7 @@ db::cursor& reser_rows::c(const char* alias) const { return s_.at(QString::fromL
 QString reser_rows::head_key() const
 {
     db::cursor& head = c("s_reser");
-    return head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + head.text(QStringLiteral("ident"));
+    return framework::house_key::of_row(head).key() + head.text(QStringLiteral("ident"));
 }
 
 QString reser_rows::path_key() const
@@ -102,7 +103,7 @@ bool reser_rows::path_of_head() const
     db::cursor& p = c("s_reser_p");
     if (!head.on_row() || !p.on_row() || p.is_deleted())
         return false;
-    return p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm")) + p.text(QStringLiteral("ident")) == head_key();
+    return framework::house_key::of_row(p).key() + p.text(QStringLiteral("ident")) == head_key();
 }
 
 bool reser_rows::may_delete_path() const
@@ -167,7 +168,7 @@ int reser_rows::popup005_1()
     remove_rows(c("s_reser_hq"), k_lkey, path);
     db::cursor& head = c("s_reser");
     remove_rows(c("s_attrevent"), k_lkey,
-                head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + QStringLiteral("R")
+                framework::house_key::of_row(head).key() + QStringLiteral("R")
                     + head.text(QStringLiteral("ident")) + str3(pos));
     {
         db::cursor& st = c("s_guest_st");
@@ -278,7 +279,7 @@ bool reser_rows::may_add_board() const
     db::cursor& bo = c("s_reser_bo");
     db::cursor& p = c("s_reser_p");
     return bo.on_row() && p.on_row() && !bo.is_deleted() && path_of_head()
-           && bo.text(QStringLiteral("org")) + bo.text(QStringLiteral("firm")) + bo.text(QStringLiteral("ident"))
+           && framework::house_key::of_row(bo).key() + bo.text(QStringLiteral("ident"))
                       + str3(bo.number(QStringLiteral("pos")).to_int())
                   == path_key();
 }
@@ -309,7 +310,7 @@ int reser_rows::popup001_1()
     db::cursor& bo = c("s_reser_bo");
     if (!bo.on_row())
         return 0;
-    const QString rest = bo.text(QStringLiteral("org")) + bo.text(QStringLiteral("firm")) + bo.text(QStringLiteral("ident"))
+    const QString rest = framework::house_key::of_row(bo).key() + bo.text(QStringLiteral("ident"))
                          + str3(bo.number(QStringLiteral("pos")).to_int()) + row_fields::dtos(bo.day(QStringLiteral("regdate")))
                          + bo.text(QStringLiteral("position"));
     in_order o(bo, k_lkey);
@@ -346,7 +347,7 @@ int reser_rows::popup003_1()
     db::cursor& d = c("s_dates");
     if (!d.on_row())
         return 0;
-    const QString rest = d.text(QStringLiteral("org")) + d.text(QStringLiteral("firm")) + d.text(QStringLiteral("ident"))
+    const QString rest = framework::house_key::of_row(d).key() + d.text(QStringLiteral("ident"))
                          + d.text(QStringLiteral("datetype"));
     in_order o(d, k_lkey);
     return remove_current(d, rest);
@@ -368,7 +369,7 @@ int reser_rows::popup013_1()
     if (!pr.on_row() || pr.text(QStringLiteral("locked")) == QLatin1String("Y"))
         return 0;
     if (pr.is_added()) {
-        const QString rest = pr.text(QStringLiteral("org")) + pr.text(QStringLiteral("firm")) + pr.text(QStringLiteral("ident"))
+        const QString rest = framework::house_key::of_row(pr).key() + pr.text(QStringLiteral("ident"))
                              + xbase::padl(QString::number(pr.number(QStringLiteral("itemid")).to_int()), 5);
         pr.revert_row();
         in_order o(pr, k_lkey);

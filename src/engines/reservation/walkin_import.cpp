@@ -13,6 +13,7 @@
 #include "engines/reservation/reser_type_flags.h"
 #include "framework/globals.h"
 #include "framework/held_counter.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "framework/run_log.h"
 #include "platform/db/cursor.h"
@@ -124,7 +125,7 @@ struct walkin_import::impl {
         org = l.org;
         firm = l.firm;
         out.first_docno = out.last_docno = l.invno;
-        const auto h = houses.find(org + firm);
+        const auto h = houses.find(framework::house_key(org, firm).key());
         if (h == houses.end() || h->second.mode != u"1")
             return out;
         const QString lib = q("vx74");
@@ -153,7 +154,7 @@ struct walkin_import::impl {
             return out;
         // the link record and the house row current, as the engine and the save want them
         db::cursor& link = c("w_pos");
-        if (!link.seek(xbase::padr(posno, 2), db::seek_mode::exact) || !c("s_firm").seek(org + firm, db::seek_mode::exact))
+        if (!link.seek(xbase::padr(posno, 2), db::seek_mode::exact) || !c("s_firm").seek(framework::house_key(org, firm).key(), db::seek_mode::exact))
             return out;
         if (!link.lock())
             return out;  // another workstation reads this cash point
@@ -341,7 +342,7 @@ struct walkin_import::impl {
     {
         const QString ident = xbase::padr(w.ident, 17);
         db::cursor& head = c("s_reser");
-        if (head.seek(org + firm + ident, db::seek_mode::exact))
+        if (head.seek_fields({org, firm, ident}, db::seek_mode::exact))
             return {};  // taken over before (the document number was set back)
         search_blacklist(w);
         const QString now_user = state.user.g_user;
@@ -350,7 +351,7 @@ struct walkin_import::impl {
 
         // 3. the guest
         QString guest;
-        if (!defguest.trimmed().isEmpty() && c("s_guest1").seek(orgc + firmc + defguest, db::seek_mode::exact)) {
+        if (!defguest.trimmed().isEmpty() && c("s_guest1").seek_fields({orgc, firmc, defguest}, db::seek_mode::exact)) {
             guest = defguest;
         } else {
             QString why = new_guest(w, code, now, guest);
@@ -473,7 +474,7 @@ struct walkin_import::impl {
         if (w.room.trimmed().isEmpty())
             return false;
         db::cursor& rooms = c("s_room");
-        if (!rooms.seek(org + firm + room, db::seek_mode::exact))
+        if (!rooms.seek_fields({org, firm, room}, db::seek_mode::exact))
             return false;
         db::cursor& path = c("s_reser_p");
         QString list = w.beds;
@@ -549,7 +550,7 @@ struct walkin_import::impl {
                 const QString candidate = xbase::padl(QString::number(d->truncate(0).to_int()), 10);
                 db::cursor& check = c("s_guest1");
                 check.refresh();
-                if (!check.seek(orgc + firmc + candidate, db::seek_mode::exact))
+                if (!check.seek_fields({orgc, firmc, candidate}, db::seek_mode::exact))
                     drawn = candidate;
                 else
                     --tries;  // a number another writer stored past the counter
@@ -614,21 +615,21 @@ struct walkin_import::impl {
         search_blacklist(w);
         db::cursor& byreg = c("w_pos_reg");
         byreg.refresh();
-        if (!byreg.seek(org + firm + xbase::padl(w.resno.trimmed(), 10), db::seek_mode::exact))
+        if (!byreg.seek(framework::house_key(org, firm).key() + xbase::padl(w.resno.trimmed(), 10), db::seek_mode::exact))
             return {};
         db::cursor& head = c("s_reser");
-        if (!head.seek(org + firm + byreg.text(q("ident")), db::seek_mode::exact))
+        if (!head.seek_fields({org, firm, byreg.text(q("ident"))}, db::seek_mode::exact))
             return {};
         const QString ident = head.text(q("ident"));
         db::cursor& path = c("s_reser_p");
         path.refresh();
         long long paths = 0;
-        if (path.seek(org + firm + ident))
-            while (!path.eof() && path.text(q("org")) + path.text(q("firm")) + path.text(q("ident")) == org + firm + ident) {
+        if (path.seek_fields({org, firm, ident}))
+            while (!path.eof() && framework::house_key::of_row(path).key() + path.text(q("ident")) == framework::house_key(org, firm).key() + ident) {
                 ++paths;
                 path.skip(1);
             }
-        if (paths != 1 || !path.seek(org + firm + ident + q("  1"), db::seek_mode::exact))
+        if (paths != 1 || !path.seek(framework::house_key(org, firm).key() + ident + q("  1"), db::seek_mode::exact))
             return {};
         if (!head.lock())
             return {};
@@ -701,7 +702,7 @@ struct walkin_import::impl {
         const QString ident = xbase::padr(w.cancels, 17);
         db::cursor& head = c("s_reser");
         head.refresh();
-        if (!head.seek(org + firm + ident, db::seek_mode::exact))
+        if (!head.seek_fields({org, firm, ident}, db::seek_mode::exact))
             return {};
         if (!head.lock()) {
             say(q("Reservierung gesperrt"),
@@ -712,7 +713,7 @@ struct walkin_import::impl {
         }
         const QString customer = head.text(q("guest_g"));
         // the head and every row of the reservation go together, as a deletion on the form
-        const QString key = org + firm + ident;
+        const QString key = framework::house_key(org, firm).key() + ident;
         for (const char* child : {"s_reser_p", "s_reser_hq", "s_reser_bo", "s_dates", "s_reser_d"}) {
             db::cursor& t = c(child);
             t.refresh();
@@ -742,7 +743,7 @@ struct walkin_import::impl {
             return;
         db::cursor& g = c("s_guest");
         g.refresh();
-        if (!g.seek(orgc + firmc + guest, db::seek_mode::exact))
+        if (!g.seek_fields({orgc, firmc, guest}, db::seek_mode::exact))
             return;
         bool named = false;
         s.read_rows(QStringLiteral("SELECT r.ident FROM s_reser r, s_firm f WHERE r.org = f.org AND r.firm = f.firm "
@@ -758,7 +759,7 @@ struct walkin_import::impl {
         docs.refresh();
         std::vector<long long> rows;
         docs.scan([&](const db::cursor& a) {
-            return a.text(q("org")) == orgc && a.text(q("firm")) == firmc && a.text(q("identtype")) == u"RG" &&
+            return framework::house_key(orgc, firmc).holds(a) && a.text(q("identtype")) == u"RG" &&
                    a.text(q("ident2")).trimmed() == guest.trimmed();
         }, [&](db::cursor& a) {
             rows.push_back(a.recno());
@@ -767,7 +768,7 @@ struct walkin_import::impl {
         for (long long rec : rows)
             if (docs.go_record(rec))
                 docs.mark_deleted();
-        g.seek(orgc + firmc + guest, db::seek_mode::exact);
+        g.seek_fields({orgc, firmc, guest}, db::seek_mode::exact);
         g.mark_deleted();
     }
 };
