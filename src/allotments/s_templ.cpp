@@ -16,6 +16,7 @@
 #include "framework/forms/nelveditbox.h"
 #include "framework/forms/nelvgrid.h"
 #include "framework/forms/nelvpageframe.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -146,7 +147,7 @@ void s_templ::init()
             show_system->setChecked(true);
             c.set_order(k_all);
         }
-        c.seek(xbase::padr(corg, 3) + xbase::padr(cfirm, 3) + engines::roompa_store::key_name(name), db::seek_mode::exact);
+        c.seek(form_house().key() + engines::roompa_store::key_name(name), db::seek_mode::exact);
     }
     nelvform::init();
     if (pastemode && !name.trimmed().isEmpty() && cursor(k_table)->on_row())
@@ -232,7 +233,7 @@ bool s_templ::paste_possible() const
 {
     if (!pastemode || !opts_.caller || !opts_.target)
         return false;
-    if (xbase::padr(opts_.caller->corg, 3) + xbase::padr(opts_.caller->cfirm, 3) != xbase::padr(corg, 3) + xbase::padr(cfirm, 3))
+    if (framework::house_key(opts_.caller->corg, opts_.caller->cfirm) != form_house())
         return false;
     auto* caller_bar = qobject_cast<nelvbtns*>(opts_.caller->bar_widget());
     return caller_bar && caller_bar->editmode();

@@ -35,6 +35,7 @@
 #include "framework/forms/select_column.h"
 #include "framework/general_settings.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
@@ -579,7 +580,7 @@ QString s_article::text(const char* field) const
     return a && a->on_row() ? a->text(s(field)) : QString();
 }
 
-QString s_article::house_key() const { return xbase::padr(corg, 3) + xbase::padr(cfirm, 3); }
+QString s_article::house_key() const { return form_house().key(); }
 
 void s_article::name_defaults()
 {
@@ -803,7 +804,7 @@ bool s_article::paste_enabled() const
 {
     if (!opts_.target || !opts_.caller || bar->editmode())
         return false;
-    if (xbase::padr(opts_.caller->corg, 3) + xbase::padr(opts_.caller->cfirm, 3) != house_key())
+    if (framework::house_key(opts_.caller->corg, opts_.caller->cfirm).key() != house_key())
         return false;
     auto* caller_bar = qobject_cast<nelvbtns*>(opts_.caller->bar_widget());
     return caller_bar && caller_bar->editmode();

@@ -18,6 +18,7 @@
 #include "framework/forms/messages.h"
 #include "framework/forms/text_window.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -614,7 +615,7 @@ void stay_list_page::write_pathinfo(int line, const QString& text)
     s.set_lock_timeout(host_.session().lock_timeout());
     db::cursor& path = s.open(QStringLiteral("s_reser_p"), QStringLiteral("s_reser_p"), db::buffering::table);
     path.set_order(QStringLiteral("lkey"));
-    const QString k = xbase::padr(host_.corg, 3) + xbase::padr(host_.cfirm, 3) + xbase::padr(r->ident, 17) +
+    const QString k = host_.form_house().key() + xbase::padr(r->ident, 17) +
                       QStringLiteral("%1").arg(r->position, 3, 10, QChar(u' '));
     bool written = false;
     if (path.seek(k, db::seek_mode::exact) && path.lock()) {

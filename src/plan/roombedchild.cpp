@@ -3,6 +3,7 @@
 #include <QCursor>
 
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -38,7 +39,7 @@ desk_api::reser_menu::caller caller_of(a_calendar& host)
 
 QString head_key(const a_calendar& host, const QString& ident)
 {
-    return xbase::padr(host.corg, 3) + xbase::padr(host.cfirm, 3) + xbase::padr(ident, 17);
+    return host.form_house().key() + xbase::padr(ident, 17);
 }
 
 // The plan's copies of head and path dropped, so that what others saved meanwhile is read.
@@ -116,8 +117,8 @@ int roombedchild::testmerge(a_calendar& host, const QString& ident, int position
     const xbase::date arrival = path->day(QStringLiteral("arrival"));
     const QString board = path->text(QStringLiteral("boardtype"));
     const QString key = head_key(host, ident);
-    for (bool ok = path->seek(key); ok && !path->eof() && path->text(QStringLiteral("ident")) == key.mid(6) &&
-                                    path->text(QStringLiteral("org")) + path->text(QStringLiteral("firm")) == key.left(6);
+    for (bool ok = path->seek(key); ok && !path->eof() && path->text(QStringLiteral("ident")) == key.mid(framework::house_key::width()) &&
+                                    framework::house_key::of_key(key).holds(*path);
          ok = path->skip(1)) {
         const int other = int(path->number(QStringLiteral("position")).to_int());
         if (other != position && path->number(QStringLiteral("number")) == number &&

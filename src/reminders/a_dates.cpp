@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "framework/house_key.h"
 #include "platform/expr/exposed_object.h"
 
 #include <QEvent>
@@ -196,9 +197,9 @@ void a_dates::show_rows()
         const engines::due_dates::row& r = rows_[i];
         if (!type_filter_.isEmpty() && !r.datetype.startsWith(type_filter_))
             continue;
-        auto h = houses.find(r.org + r.firm);
+        auto h = houses.find(framework::house_key(r.org, r.firm).key());
         if (h == houses.end())
-            h = houses.emplace(r.org + r.firm, firm.seek(r.org + r.firm, db::seek_mode::exact) ? xbase::rtrim(firm.text(s("descript"))) : QString()).first;
+            h = houses.emplace(framework::house_key(r.org, r.firm).key(), firm.seek(framework::house_key(r.org, r.firm).key(), db::seek_mode::exact) ? xbase::rtrim(firm.text(s("descript"))) : QString()).first;
         out.push_back({xbase::value(r.org), xbase::value(r.firm), xbase::value(r.ident), xbase::value(r.text.left(80)),
                        xbase::value(r.datetype), xbase::value(r.datetyped.left(80)), xbase::value(r.termdate), xbase::value(r.closed),
                        xbase::value(r.autoctrl), xbase::value(r.remindd), xbase::value(r.remindl), xbase::value(r.terminfo),

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "framework/house_key.h"
 #include "platform/expr/exposed_object.h"
 
 #include <QKeyEvent>
@@ -364,7 +365,7 @@ QStringList a_dates_m::remind_marked(bool confirmed)
     const QStringList missed = list_->remind_batch(marked, os::clock::today(), framework::g().user.g_user, os::clock::now_value());
     // the list shows what was recorded: the date and "X"; the marks stay
     for (all_house_dates::row* r : marked) {
-        const QString line = r->org + r->firm + u' ' + r->ident.trimmed() + u' ' + r->datetype;
+        const QString line = framework::house_key(r->org, r->firm).key() + u' ' + r->ident.trimmed() + u' ' + r->datetype;
         if (!missed.contains(line)) {
             r->remindd = os::clock::today();
             r->remindl = s("X");
@@ -436,7 +437,7 @@ void a_dates_m::reminded(const QString& org, const QString& firm, const QString&
     show_rows();
     db::cursor& w = session().at(work);
     for (bool on = w.go_top(); on && !w.eof(); on = w.skip(1))
-        if (w.text(s("org")) == org && w.text(s("firm")) == firm && w.text(s("ident")) == ident)
+        if (framework::house_key(org, firm).holds(w) && w.text(s("ident")) == ident)
             break;   // the first row of that reservation
     if (w.eof())
         w.go_top();
@@ -486,7 +487,7 @@ bool a_dates_m::swap_tb_popup(const all_house_dates::row& r, bool to)
     cfirm = r.firm;
     // the house's installation, from its key in the own house table; never from the row's folder text
     const QString own = installation() ? installation()->root() : session().inst().root();
-    const QString target = to ? list_->root_of(r.org + r.firm) : own;
+    const QString target = to ? list_->root_of(framework::house_key(r.org, r.firm).key()) : own;
     if (target.isEmpty())
         return false;
     if (to && root_ != own)
@@ -500,7 +501,7 @@ bool a_dates_m::swap_tb_popup(const all_house_dates::row& r, bool to)
     session().swap_db(target, keep);
     grid->restore_source();
     root_ = target;
-    restrict_to_house(r.org + r.firm);
+    restrict_to_house(framework::house_key(r.org, r.firm).key());
     if (!to)
         return true;
     db::cursor& d = session().at(s("s_dates"));

@@ -1,6 +1,7 @@
 #include "travellers/caller_house.h"
 
 #include "framework/forms/nelvform.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -13,7 +14,7 @@ db::cursor* take_caller_house(nelvform& f, const QString& org, const QString& fi
     f.cfirm = firm;
     f.nelv1.set_house(org, firm);
     db::cursor& house = f.session().at(QStringLiteral("s_firm"));
-    return house.seek(xbase::padr(org, 3) + xbase::padr(firm, 3), db::seek_mode::exact) ? &house : nullptr;
+    return house.seek(framework::house_key(org, firm).key(), db::seek_mode::exact) ? &house : nullptr;
 }
 
 }  // namespace travellers

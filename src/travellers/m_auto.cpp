@@ -23,6 +23,7 @@
 #include "framework/forms/ole.h"
 #include "framework/general_settings.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
@@ -161,7 +162,7 @@ bool m_auto::opening()
     corg = house_org_;
     cfirm = house_firm_;
     nelv1.set_house(corg, cfirm);
-    const QString house = xbase::padr(corg, 3) + xbase::padr(cfirm, 3);
+    const QString house = form_house().key();
     db::cursor& a = session().at(s("s_auto"));
     i_guest->clear();
     const auto prompt = [this](const char* row) {
@@ -170,7 +171,7 @@ bool m_auto::opening()
     if (kind_ == u"RG") {
         w_ident1 = xbase::padr(ident_, 17);
         db::cursor& r = session().at(s("s_reser"));
-        if (r.seek(xbase::padr(rorg_, 3) + xbase::padr(rfirm_, 3) + w_ident1, db::seek_mode::exact)) {
+        if (r.seek(framework::house_key(rorg_, rfirm_).key() + w_ident1, db::seek_mode::exact)) {
             w_ident2 = w_guest_r = r.text(s("guest_r"));
             w_guest_g = r.text(s("guest_g"));
             w_guest_i = r.text(s("guest_i"));
@@ -208,7 +209,7 @@ void m_auto::show_who()
     const QString number = i_guest->currentData().toString();
     const bool supplier = kind_ == u"SU";
     db::cursor& c = session().at(supplier ? s("s_suppli") : s("s_guest"));
-    const QString house = xbase::padr(corg, 3) + xbase::padr(cfirm, 3);
+    const QString house = form_house().key();
     QStringList lines;
     const QString n = number.trimmed();
     const bool found = !n.isEmpty() && (supplier ? c.seek(house + xbase::padl(n, 8), db::seek_mode::exact) ||

@@ -26,6 +26,7 @@
 #include "framework/forms/nelvgridbase.h"
 #include "framework/general_settings.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
@@ -215,7 +216,7 @@ bool m_part::opening()
         return true;
     }
     db::cursor& r = session().at(s("s_reser"));
-    if (!r.seek(xbase::padr(corg, 3) + xbase::padr(cfirm, 3) + xbase::padr(cident, 17), db::seek_mode::exact))
+    if (!r.seek(form_house().key() + xbase::padr(cident, 17), db::seek_mode::exact))
         return false;
     cmdScan->setEnabled(set.field_count > 3);
     for (const QString& f : rules::main_fields()) {
@@ -231,7 +232,7 @@ bool m_part::opening()
     match2 = set.copy_match2;
     std::array<int, 9> counters{};
     db::cursor& p = session().at(s("s_reser_p"));
-    if (p.seek(xbase::padr(corg, 3) + xbase::padr(cfirm, 3) + xbase::padr(cident, 17)))
+    if (p.seek(form_house().key() + xbase::padr(cident, 17)))
         for (int i = 0; i < 9; ++i)
             counters[size_t(i)] = int(p.number(s("children%1").arg(i + 1)).to_int());
     const std::optional<int> kids = rules::children_count(chldstr, counters);
@@ -296,7 +297,7 @@ void m_part::loaddata()
         // the customer's data for a new registration
         db::cursor& house = session().at(s("s_firm"));
         db::cursor& c = session().at(s("s_guest"));
-        if (c.seek(xbase::padr(house.text(s("orgc")), 3) + xbase::padr(house.text(s("firmc")), 3) + xbase::padr(cguest, 10),
+        if (c.seek(framework::house_key::of_row(house, "orgc", "firmc").key() + xbase::padr(cguest, 10),
                    db::seek_mode::exact)) {
             if (match2)
                 g.replace(s("docnum"), c.get(s("match2")));
@@ -599,7 +600,7 @@ engines::registration_web::reservation m_part::web_reservation()
     w.arrival = r.stamp(s("arrival"));
     w.departure = r.stamp(s("departure"));
     db::cursor& p = session().at(s("s_reser_p"));
-    const QString key = xbase::padr(corg, 3) + xbase::padr(cfirm, 3) + xbase::padr(cident, 17);
+    const QString key = form_house().key() + xbase::padr(cident, 17);
     p.set_scope(key);
     for (p.go_top(); !p.eof(); p.skip())
         w.paths.push_back({int(p.number(s("position")).to_int()), int(p.number(s("number")).to_int()), p.stamp(s("arrival")),

@@ -18,6 +18,7 @@
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
@@ -121,7 +122,7 @@ bool m_scandoc::opening()
         out = base + s("/own");
     QDir().mkpath(out);
     out_path_ = out;
-    prefix_ = out + u'/' + xbase::padr(corg, 3) + xbase::padr(cfirm, 3) + creg.trimmed() + u'_' + cguest.trimmed() + u'_' +
+    prefix_ = out + u'/' + form_house().key() + creg.trimmed() + u'_' + cguest.trimmed() + u'_' +
               QString::number(QDateTime::currentMSecsSinceEpoch() % 100000000).rightJustified(8, u'0');
     const auto switched = [this](const char* code, QString& title) {
         const bool there = nelv1.code(s("scandoc"), xbase::value(s(code)));
@@ -176,11 +177,11 @@ bool m_scandoc::locktables()
     };
     db::cursor& house = session().at(s("s_firm"));
     if (mapped(s("G ")) &&
-        !lock(s("s_guest"), xbase::padr(house.text(s("orgc")), 3) + xbase::padr(house.text(s("firmc")), 3) + xbase::padr(cguest, 10),
+        !lock(s("s_guest"), framework::house_key::of_row(house, "orgc", "firmc").key() + xbase::padr(cguest, 10),
               s("Guest ") + cguest.trimmed() + s(" is being updated by another program. Try again?")))
         return false;
     if (mapped(s("R ")) &&
-        !lock(s("s_reser"), xbase::padr(corg, 3) + xbase::padr(cfirm, 3) + xbase::padr(cident, 17),
+        !lock(s("s_reser"), form_house().key() + xbase::padr(cident, 17),
               s("Reservation ") + creg.trimmed() + s(" is being updated by another program. Try again?"))) {
         session().at(s("s_guest")).unlock_all();
         return false;

@@ -45,6 +45,7 @@
 #include "framework/forms/user_steps.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
@@ -232,12 +233,12 @@ void m_quickres::open_on(const opening& o)
     p_latest_departure = o.latest_departure;
     p_arrival = o.arrival.empty() ? os::clock::today() : o.arrival;
     // The house's own installation, when it has one; the tables follow it.
-    work_in_house_folder(corg + cfirm);
+    work_in_house_folder(form_house().key());
     nelv1.set_house(corg, cfirm);
     position_house_row();
     db::cursor& w = row();
     db::cursor& rooms = session().at(QStringLiteral("s_room"));
-    const bool room_found = rooms.seek(corg + cfirm + xbase::padr(o.room, 9), db::seek_mode::exact);
+    const bool room_found = rooms.seek(form_house().key() + xbase::padr(o.room, 9), db::seek_mode::exact);
     const xbase::date arrival = o.arrival.empty() ? os::clock::today() : o.arrival;
     w.replace(QStringLiteral("arrival"), xbase::value(xbase::datetime::from_parts(arrival)));
     // the house's check-in time, as the reservation's save would give it
@@ -820,11 +821,11 @@ void m_quickres::fill_packages()
     list->addItem(QString(), QString());
     db::cursor& incl = session().at(QStringLiteral("s_incl"));
     const xbase::date arrival = row().stamp(QStringLiteral("arrival")).to_date();
-    const QString house = corg + cfirm;
+    const QString house = form_house().key();
     db::order_guard guard(&incl, QStringLiteral("st_incl"));
     incl.set_order(QStringLiteral("st_incl"));
     if (incl.seek(house))
-        incl.scan_while([&](const db::cursor& a) { return a.text(QStringLiteral("org")) + a.text(QStringLiteral("firm")) == house; },
+        incl.scan_while([&](const db::cursor& a) { return framework::house_key::of_row(a).key() == house; },
                         [&](db::cursor& a) {
                             const QString code = a.text(QStringLiteral("article")).trimmed();
                             const bool quick_off = a.field_index(QStringLiteral("inclquick")) >= 0
@@ -850,7 +851,7 @@ void m_quickres::inclusive_confirmed()
     db::cursor& incl = session().at(QStringLiteral("s_incl"));
     db::order_guard guard(&incl, QStringLiteral("st_incl"));
     incl.set_order(QStringLiteral("st_incl"));
-    const bool found = !code.isEmpty() && incl.seek(corg + cfirm + xbase::padr(code, 8), db::seek_mode::exact);
+    const bool found = !code.isEmpty() && incl.seek(form_house().key() + xbase::padr(code, 8), db::seek_mode::exact);
     xbase::decimal price(0);
     QString currency(4, u' ');
     if (found) {
@@ -962,7 +963,7 @@ void m_quickres::wire_drops()
     i_guest->installEventFilter(this);
     auto* memo = static_cast<forms::text_drop_box*>(i_memo);
     memo->fits = [this](const QString& house) {
-        return i_memo->isEnabled() && !i_memo->isReadOnly() && house == xbase::padr(corg, 3) + xbase::padr(cfirm, 3);
+        return i_memo->isEnabled() && !i_memo->isReadOnly() && house == form_house().key();
     };
     memo->take = [this](const QString& text, bool at_start) {
         forms::input(*i_memo, xbase::value::memo(at_start ? text : i_memo->toPlainText() + text));

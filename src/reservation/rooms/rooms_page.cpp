@@ -26,6 +26,7 @@
 #include "framework/forms/nelvtextbox.h"
 #include "framework/forms/path.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -649,7 +650,7 @@ void rooms_page::follow_others()
     // Another reservation of the house saved in this desk: the free beds shown follow it.
     connect(&desk_api::reser_changes::instance(), &desk_api::reser_changes::saved, this,
             [this](const QString& org, const QString& firm, const QString&) {
-                if (xbase::padr(org, 3) == xbase::padr(form_.corg, 3) && xbase::padr(firm, 3) == xbase::padr(form_.cfirm, 3))
+                if (framework::house_key(org, firm) == form_.form_house())
                     recount();
             });
     // Back in the page's window: another desk may have booked meanwhile.
