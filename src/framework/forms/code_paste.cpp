@@ -7,6 +7,7 @@
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdfirm.h"
 #include "framework/forms/nelvform.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/xbase/convert.h"
@@ -17,7 +18,7 @@ namespace {
 
 QString text_arg(std::span<const xbase::value> args, size_t i) { return args.size() > i && args[i].is_text() ? args[i].text() : QString(); }
 
-QString house_of(const nelvform& f) { return xbase::padr(f.corg, 3) + xbase::padr(f.cfirm, 3); }
+QString house_of(const nelvform& f) { return f.form_house().key(); }
 
 }  // namespace
 
