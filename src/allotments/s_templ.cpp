@@ -130,8 +130,9 @@ void s_templ::load()
 {
     nelvform::load();
     if (!opts_.org.trimmed().isEmpty()) {
-        corg = xbase::padr(opts_.org, 3);
-        cfirm = xbase::padr(opts_.firm, 3);
+        const framework::house_key house(opts_.org, opts_.firm);
+        corg = house.org();
+        cfirm = house.firm();
     }
 }
 

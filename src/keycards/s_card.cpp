@@ -44,7 +44,7 @@ const QString k_card = s("s_card");
 
 s_card::s_card(const QString& org, const QString& firm, const QString& key, QWidget* parent)
     : nelvform(s("s_card"), parent), build(*this, *(pages = new nelvpageframe(this)), k_card),
-      org_(xbase::padr(org, 3)), firm_(xbase::padr(firm, 3))
+      org_(framework::house_key(org, firm).org()), firm_(framework::house_key(org, firm).firm())
 {
     ident = xbase::padr(key.trimmed().isEmpty() ? s("ID") : key, 17);
     open_table(s("s_firm"), s("s_firm"), s("lkey"));

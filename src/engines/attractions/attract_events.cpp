@@ -320,9 +320,10 @@ dropped_times snap_drop(int begin, int end, int shift, int unit)
 std::vector<offered_attraction> offered_attractions(db::session& s, const QString& org, const QString& firm)
 {
     std::vector<offered_attraction> out;
+    const framework::house_key house(org, firm);
     s.read_rows(QStringLiteral("SELECT attract, attrd FROM s_attract WHERE org = ? AND firm = ? AND disable <> 'Y' AND boardslot = ' ' "
                                "ORDER BY attract"),
-                {xbase::value(framework::house_key(org, firm).org()), xbase::value(framework::house_key(org, firm).firm())}, [&](const std::vector<xbase::value>& v) {
+                {xbase::value(house.org()), xbase::value(house.firm())}, [&](const std::vector<xbase::value>& v) {
                     out.push_back({v[0].text().trimmed(), v[1].text().trimmed()});
                     return true;
                 });

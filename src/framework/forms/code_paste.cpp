@@ -42,8 +42,9 @@ void code_paste::take_house() const
 {
     if (o_.org.trimmed().isEmpty() || o_.firm.trimmed().isEmpty())
         return;
-    form_.corg = xbase::padr(o_.org, 3);
-    form_.cfirm = xbase::padr(o_.firm, 3);
+    const framework::house_key house(o_.org, o_.firm);
+    form_.corg = house.org();
+    form_.cfirm = house.firm();
     form_.nelv1.set_house(form_.corg, form_.cfirm);
     form_.position_house_row();
 }

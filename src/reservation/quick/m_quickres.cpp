@@ -222,8 +222,9 @@ QString m_quickres::guest_house() const { return house_text(QStringLiteral("orgc
 void m_quickres::open_on(const opening& o)
 {
     if (!o.org.isEmpty()) {
-        corg = xbase::padr(o.org, 3);
-        cfirm = xbase::padr(o.firm, 3);
+        const framework::house_key house(o.org, o.firm);
+        corg = house.org();
+        cfirm = house.firm();
     }
     p_room = o.room;
     p_bed = o.beds;
