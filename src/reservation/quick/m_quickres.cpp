@@ -217,7 +217,10 @@ QString m_quickres::house_text(const QString& field) const
     return f && f->on_row() && f->field_index(field) >= 0 ? f->text(field) : QString();
 }
 
-QString m_quickres::guest_house() const { return house_text(QStringLiteral("orgc")) + house_text(QStringLiteral("firmc")); }
+QString m_quickres::guest_house() const
+{
+    return framework::house_key(house_text(QStringLiteral("orgc")), house_text(QStringLiteral("firmc"))).key();
+}
 
 void m_quickres::open_on(const opening& o)
 {
