@@ -13,6 +13,7 @@
 #include "framework/forms/nelvingrid.h"
 #include "framework/forms/nelvpageframe.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -100,7 +101,7 @@ s_dta::s_dta(QWidget* parent)
 
     suppliers = new desk_api::supplier_button(*this, *i_suppli, *cmdsuppli, [this] {
         db::cursor* f = cursor(s("s_firm"));
-        return f && f->on_row() ? f->text(s("org")) + f->text(s("firm")) : session().padded(s("s_firm"), s("org"), corg) + session().padded(s("s_firm"), s("firm"), cfirm);
+        return f && f->on_row() ? framework::house_key::of_row(*f).key() : session().padded(s("s_firm"), s("org"), corg) + session().padded(s("s_firm"), s("firm"), cfirm);
     });
     on_start([this] { cmdsuppli->init_texts(nelv1); });
     install_hooks();

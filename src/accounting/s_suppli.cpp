@@ -22,6 +22,7 @@
 #include "framework/forms/nelvpageframe.h"
 #include "framework/forms/select_column.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
@@ -220,7 +221,8 @@ void s_suppli::uniquekey()
     if (!text("suppli").trimmed().isEmpty())
         return;  // a typed number stays
     db::cursor& check = *cursor(k_check);
-    const supplier_store::drawn d = supplier_store::draw_number(nelv1, check, house_key().left(3), house_key().mid(3, 3));
+    const framework::house_key here = framework::house_key::of_key(house_key());
+    const supplier_store::drawn d = supplier_store::draw_number(nelv1, check, here.org(), here.firm());
     if (!d) {
         // no supplier without its number
         const forms::question q = forms::messages::notice_texts(nelv1, s("msgbox10"));
@@ -235,8 +237,9 @@ void s_suppli::uniquekey()
 void s_suppli::copy_numbering()
 {
     db::cursor& check = *cursor(k_check);
+    const framework::house_key here = framework::house_key::of_key(house_key());
     const std::optional<QString> n =
-        supplier_store::copy_number(nelv1, check, house_key().left(3), house_key().mid(3, 3), text("suppli"));
+        supplier_store::copy_number(nelv1, check, here.org(), here.firm(), text("suppli"));
     if (!n)
         return;  // no counter: the copy keeps the number until the user types another
     db::cursor& c = *cursor(k_supp);

@@ -34,7 +34,7 @@ s_quota_mover::s_quota_mover(nelvform& form, QWidget* parent) : nelvmoversuper(s
 QStringList s_quota_mover::row_of(const QString& room, bool& found) const
 {
     db::cursor& r = form_.session().at(s("s_room"));
-    found = r.seek(form_.corg + form_.cfirm + room, db::seek_mode::exact);
+    found = r.seek_fields({form_.corg, form_.cfirm, room}, db::seek_mode::exact);
     if (!found)
         return {room, {}, s("not valid"), {}, {}, {}, {}};
     return {r.get(s("room")).text(), xbase::padl(QString::number(r.number(s("bed")).to_int()), 2),
@@ -45,7 +45,7 @@ QStringList s_quota_mover::row_of(const QString& room, bool& found) const
 void s_quota_mover::fill(const QString& memo)
 {
     db::cursor& r = form_.session().at(s("s_room"));
-    const QString house = form_.corg + form_.cfirm;
+    const QString house = form_.form_house().key();
     std::vector<QStringList> left;
     if (r.seek(house))
         for (; !r.eof() && r.get(s("org")).text() + r.get(s("firm")).text() == house; r.skip()) {

@@ -16,6 +16,7 @@
 #include "framework/forms/nelveditbox.h"
 #include "framework/forms/nelvgrid.h"
 #include "framework/forms/nelvpageframe.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -129,8 +130,9 @@ void s_templ::load()
 {
     nelvform::load();
     if (!opts_.org.trimmed().isEmpty()) {
-        corg = session().padded(s("s_firm"), s("org"), opts_.org);
-        cfirm = session().padded(s("s_firm"), s("firm"), opts_.firm);
+        const framework::house_key house(opts_.org, opts_.firm);
+        corg = house.org();
+        cfirm = house.firm();
     }
 }
 
@@ -232,7 +234,7 @@ bool s_templ::paste_possible() const
 {
     if (!pastemode || !opts_.caller || !opts_.target)
         return false;
-    if (xbase::padr(opts_.caller->corg, 3) + xbase::padr(opts_.caller->cfirm, 3) != xbase::padr(corg, 3) + xbase::padr(cfirm, 3))
+    if (framework::house_key(opts_.caller->corg, opts_.caller->cfirm) != form_house())
         return false;
     auto* caller_bar = qobject_cast<nelvbtns*>(opts_.caller->bar_widget());
     return caller_bar && caller_bar->editmode();

@@ -35,6 +35,7 @@
 #include "framework/forms/select_column.h"
 #include "framework/general_settings.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
@@ -579,7 +580,7 @@ QString s_article::text(const char* field) const
     return a && a->on_row() ? a->text(s(field)) : QString();
 }
 
-QString s_article::house_key() const { return xbase::padr(corg, 3) + xbase::padr(cfirm, 3); }
+QString s_article::house_key() const { return form_house().key(); }
 
 void s_article::name_defaults()
 {
@@ -754,8 +755,9 @@ void s_article::load()
         corg = s("   ");
         cfirm = s("   ");
     } else if (!opts_.org.trimmed().isEmpty()) {
-        corg = session().padded(s("s_firm"), s("org"), opts_.org);
-        cfirm = session().padded(s("s_firm"), s("firm"), opts_.firm);
+        const framework::house_key house(opts_.org, opts_.firm);
+        corg = house.org();
+        cfirm = house.firm();
     }
 }
 
@@ -803,7 +805,7 @@ bool s_article::paste_enabled() const
 {
     if (!opts_.target || !opts_.caller || bar->editmode())
         return false;
-    if (xbase::padr(opts_.caller->corg, 3) + xbase::padr(opts_.caller->cfirm, 3) != house_key())
+    if (framework::house_key(opts_.caller->corg, opts_.caller->cfirm).key() != house_key())
         return false;
     auto* caller_bar = qobject_cast<nelvbtns*>(opts_.caller->bar_widget());
     return caller_bar && caller_bar->editmode();

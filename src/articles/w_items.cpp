@@ -138,7 +138,7 @@ void w_items::house_changed(const QString& firm)
 {
     cfirm = session().padded(QStringLiteral("s_firm"), QStringLiteral("firm"), firm);
     QString d;
-    if (db::cursor* f = cursor(QStringLiteral("s_firm")); f && !cfirm.trimmed().isEmpty() && f->seek(corg + cfirm, db::seek_mode::exact))
+    if (db::cursor* f = cursor(QStringLiteral("s_firm")); f && !cfirm.trimmed().isEmpty() && f->seek(form_house().key(), db::seek_mode::exact))
         d = xbase::rtrim(f->text(QStringLiteral("descript")));
     d_firm->setText(d);
 }

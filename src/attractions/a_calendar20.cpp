@@ -35,7 +35,7 @@ a_calendar20::a_calendar20(desk_api::page_host& host, QWidget* page) : QWidget(p
             s.open(QString::fromLatin1(t), QString::fromLatin1(t)).set_order(QStringLiteral("lkey"));
     A_attract_calendar1 = new a_attrcal(host_, QStringLiteral("A_attract_calendar1"), this);
     A_attract_calendar1->eventorder = QStringLiteral("reser");
-    A_attract_calendar1->parentkey = [this] { return host_.corg + host_.cfirm + u'R'; };
+    A_attract_calendar1->parentkey = [this] { return host_.form_house().key() + u'R'; };
     A_attract_calendar1->infosource = QStringLiteral("s_reser");
     A_attract_calendar1->openres = true;
     A_attract_calendar1->moves = false;
@@ -73,7 +73,7 @@ a_calendar20::a_calendar20(desk_api::page_host& host, QWidget* page) : QWidget(p
 
 void a_calendar20::refill_suppliers()
 {
-    house_ = host_.corg + host_.cfirm;
+    house_ = host_.form_house().key();
     i_suppli->clear();
     host_.nelv1.readlabel(QStringLiteral("LA"), QStringLiteral("showall"));
     i_suppli->addItem(host_.nelv1.label(), QString());
@@ -111,7 +111,7 @@ bool a_calendar20::print_order(const QString& mode) { return print_order_letter(
 
 void a_calendar20::fillgrid()
 {
-    if (house_ != host_.corg + host_.cfirm)
+    if (house_ != host_.form_house().key())
         refill_suppliers();
     int minnights = 0;
     if (host_.nelv1.readcheck(QStringLiteral("minnights")))

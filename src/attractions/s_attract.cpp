@@ -8,6 +8,7 @@
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvdescript.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvtextbox.h"
@@ -82,7 +83,7 @@ s_attract::s_attract(forms::code_paste::opening o, QWidget* parent)
                                                                 text(QStringLiteral("triptime"))}),
                                colours_->row(), memo(QStringLiteral("directions")).height(80), stamps()})));
     articles_->wire();
-    suppliers_ = new desk_api::supplier_button(*this, *i_suppli, *i_button_g2, [this] { return xbase::padr(corg, 3) + xbase::padr(cfirm, 3); });
+    suppliers_ = new desk_api::supplier_button(*this, *i_suppli, *i_button_g2, [this] { return form_house().key(); });
     i_button_g2->setFocusPolicy(Qt::ClickFocus);  // the tab key goes on from the supplier to the next input
     connect(i_boardslot, &QComboBox::activated, this, [this] { slot_chosen(); });
     set_designed_size(760, 520);
@@ -104,7 +105,7 @@ s_attract::s_attract(forms::code_paste::opening o, QWidget* parent)
         db::cursor& a = session().at(QStringLiteral("s_attract"));
         if (paste.typed().isEmpty() || a.order() != u"lkey")
             return;
-        a.seek(xbase::padr(corg, 3) + xbase::padr(cfirm, 3) + xbase::padr(paste.typed(), 8).left(8));
+        a.seek(form_house().key() + xbase::padr(paste.typed(), 8).left(8));
         if (!a.eof())
             bar->navrefresh();
     });

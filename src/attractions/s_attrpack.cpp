@@ -11,6 +11,7 @@
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -108,7 +109,7 @@ s_attrpack::s_attrpack(forms::code_paste::opening o, QWidget* parent)
         // a picker stands on the package its input holds, else on the next one
         db::cursor& p = session().at(QStringLiteral("s_attrpack"));
         if (!paste.typed().isEmpty() && p.order() == u"lkey") {
-            p.seek(xbase::padr(corg, 3) + xbase::padr(cfirm, 3) + xbase::padr(paste.typed(), 8).left(8));
+            p.seek(form_house().key() + xbase::padr(paste.typed(), 8).left(8));
             if (!p.eof())
                 bar->navrefresh();
         }
@@ -132,8 +133,8 @@ QString s_attrpack::package_key() const
     const db::cursor& p = session().at(QStringLiteral("s_attrpack"));
     // no package: a key no event has
     if (!p.on_row())
-        return corg + cfirm + QStringLiteral("P~~~~~~~~");
-    return p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm")) + u'P' + p.text(QStringLiteral("pack"));
+        return form_house().key() + QStringLiteral("P~~~~~~~~");
+    return framework::house_key::of_row(p).key() + u'P' + p.text(QStringLiteral("pack"));
 }
 
 void s_attrpack::copy_templates()

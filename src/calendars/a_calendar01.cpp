@@ -91,8 +91,7 @@ bool a_calendar01::enter_day(int day, int month)
     if (d.empty() || d.month() != month)
         return false;
     const std::optional<engines::dated_values::mark> m =
-        engines::dated_values::mark_of(host_.session(), host_.session().padded(QStringLiteral("s_firm"), QStringLiteral("org"), host_.corg),
-                                       host_.session().padded(QStringLiteral("s_firm"), QStringLiteral("firm"), host_.cfirm), d);
+        engines::dated_values::mark_of(host_.session(), host_.form_house().org(), host_.form_house().firm(), d);
     tip = m ? m->text.trimmed() : QString();
     grid->setToolTip(tip.toHtmlEscaped());
     if (d != host_.first_day())

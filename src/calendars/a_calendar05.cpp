@@ -8,6 +8,7 @@
 #include "desk_api/page_report.h"
 #include "engines/common/house_row.h"
 #include "framework/forms/form_builder.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -116,7 +117,7 @@ void a_calendar05::fillgrid()
     if (!cfrom && !cto)
         return;
     cfrom = cto = false;
-    const QString house = xbase::padr(host_.corg, 3) + xbase::padr(host_.cfirm, 3);
+    const QString house = host_.form_house().key();
     if (!last_house_.isEmpty() && last_house_ != house)
         key = s("X#X");
     last_house_ = house;
@@ -136,9 +137,10 @@ void a_calendar05::fillgrid()
     for (int k = 1; k <= 6; ++k)
         w_des_sex << (k == 4 ? QString() : n.code_descript(s("sex"), xbase::value(QString::number(k))).trimmed());
     // The gender column only where rooms have a gender.
-    const QString housetype1 = engines::house_row::text(host_.session(), house.left(3), house.mid(3), "housetype1");
+    const framework::house_key here = framework::house_key::of_key(house);
+    const QString housetype1 = engines::house_row::text(host_.session(), here.org(), here.firm(), "housetype1");
     grid->setColumnHidden(8, housetype1.left(1) == u"Y");
-    auto rows = engines::room_availability::rooms(host_.session(), &n, house.left(3), house.mid(3), host_.first_day(),
+    auto rows = engines::room_availability::rooms(host_.session(), &n, here.org(), here.firm(), host_.first_day(),
                                                   host_.nights(), host_.guest_r(), os::clock::today(), os::clock::now().time().hour());
     engines::room_availability::sort(rows, order);
     model_.reset([&] { rows_ = std::move(rows); });

@@ -7,6 +7,7 @@
 #include "desk_api/page_host.h"
 #include "desk_api/page_report.h"
 #include "framework/forms/form_builder.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
@@ -135,7 +136,7 @@ void a_calendar11::fillgrid()
         key = s("X#X");
     crefresh = false;
     cfrom = cto = false;
-    const QString house = xbase::padr(host_.corg, 3) + xbase::padr(host_.cfirm, 3);
+    const QString house = host_.form_house().key();
     if (!last_house_.isEmpty() && last_house_ != house)
         key = s("X#X");
     last_house_ = house;
@@ -145,7 +146,8 @@ void a_calendar11::fillgrid()
         const int was = current_row();
         key = was >= 0 ? rows_[size_t(was)].key().left(30) : s("N");
     }
-    auto rows = engines::activity_days::rows(host_.session(), &host_.nelv1, house.left(3), house.mid(3), host_.first_day(),
+    const framework::house_key here = framework::house_key::of_key(house);
+    auto rows = engines::activity_days::rows(host_.session(), &host_.nelv1, here.org(), here.firm(), host_.first_day(),
                                              host_.nights());
     model_.reset([&] { rows_ = std::move(rows); });
     int row = 0;

@@ -12,6 +12,7 @@
 #include "engines/common/house_row.h"
 #include "framework/forms/form_builder.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -207,7 +208,7 @@ void day_column_page::fillgrid()
     if (!cfrom && !cto)
         return;
     before_fill();
-    const QString house = xbase::padr(host_.corg, 3) + xbase::padr(host_.cfirm, 3);
+    const QString house = host_.form_house().key();
     // Another house than at the last fill: start at the top.
     if (!last_house_.isEmpty() && last_house_ != house)
         key = s("X#X");
@@ -239,7 +240,8 @@ void day_column_page::fillgrid()
     engines::calendar_days days(host_.session(), &host_.nelv1, host_.first_day(), nights, host_.guest_r());
     std::vector<engines::calendar_row> rows;
     tips_ = {};
-    rows.push_back(days.weekday_row(house.left(3), house.mid(3), &tips_));
+    const framework::house_key here = framework::house_key::of_key(house);
+    rows.push_back(days.weekday_row(here.org(), here.firm(), &tips_));
     headers_.clear();
     for (int k = 0; k < 31; ++k) {
         if (!days.shown(k)) {
@@ -256,25 +258,29 @@ void day_column_page::fillgrid()
     if (design_.second_row) {
         engines::calendar_row free;
         free.text = host_.nelv1.code_descript(s("calendar"), xbase::value(s("02"))).trimmed();
-        free.day = days.house_free(house.left(3), house.mid(3));
+        free.day = days.house_free(here.org(), here.firm());
         rows.push_back(free);
     }
 
     filled_houses.clear();
-    const auto descript_of = [this](const QString& h) { return engines::house_row::text(host_.session(), h.left(3), h.mid(3), "descript"); };
+    const auto descript_of = [this](const QString& h) {
+        const framework::house_key at = framework::house_key::of_key(h);
+        return engines::house_row::text(host_.session(), at.org(), at.firm(), "descript");
+    };
     if (design_.house_loop) {
         const xbase::value m = host_.nelv1.default_value(s("typertype"), xbase::value(QString()));
         const QString mode = m.is_text() && !m.text().trimmed().isEmpty() ? m.text().trimmed() : s("N");
-        const QStringList houses = engines::calendar_days::houses(host_.session(), framework::g(), mode, house.left(3), house.mid(3));
+        const QStringList houses = engines::calendar_days::houses(host_.session(), framework::g(), mode, here.org(), here.firm());
         const QString org0 = host_.corg, firm0 = host_.cfirm;
         try {
             for (const QString& h : houses) {
-                host_.corg = h.left(3);
-                host_.cfirm = h.mid(3);
+                const framework::house_key at = framework::house_key::of_key(h);
+                host_.corg = at.org();
+                host_.cfirm = at.firm();
                 if (h != house)
                     host_.nelv1.setpool();
                 filled_houses << h;
-                fillfirm(days, h.left(3), h.mid(3), descript_of(h), rows);
+                fillfirm(days, at.org(), at.firm(), descript_of(h), rows);
             }
         } catch (...) {
             host_.corg = org0;
@@ -290,7 +296,7 @@ void day_column_page::fillgrid()
             host_.nelv1.setpool();
     } else {
         filled_houses << house;
-        fillfirm(days, house.left(3), house.mid(3), descript_of(house), rows);
+        fillfirm(days, here.org(), here.firm(), descript_of(house), rows);
     }
     after_fill(rows);
     model_.reset([&] { rows_ = std::move(rows); });

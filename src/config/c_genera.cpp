@@ -22,6 +22,7 @@
 #include "framework/forms/nelvtextbox.h"
 #include "framework/general_settings.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/startup.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -285,7 +286,7 @@ void c_genera::fill_houses()
 {
     const QSignalBlocker quiet(house_);
     house_->clear();
-    const QString org = xbase::padr(working(QStringLiteral("org")), 3).left(3);
+    const QString org = framework::house_key(working(QStringLiteral("org")), {}).org();
     db::cursor& f = *cursor(QStringLiteral("s_firm"));
     const int of = f.field_index(QStringLiteral("org")), ff = f.field_index(QStringLiteral("firm")),
               fd = f.field_index(QStringLiteral("descript"));
@@ -397,11 +398,9 @@ bool c_genera::cmdok_click()
     }
 
     auto& g = framework::g();
-    const QString house = QStringLiteral("s_firm");
-    const QString org = s.padded(house, QStringLiteral("org"), working(QStringLiteral("org")));
-    const QString firm = s.padded(house, QStringLiteral("firm"), working(QStringLiteral("firm")));
-    const bool new_house = org != s.padded(house, QStringLiteral("org"), g.inst.g_org)
-                           || firm != s.padded(house, QStringLiteral("firm"), g.inst.g_firm);
+    const framework::house_key house(working(QStringLiteral("org")), working(QStringLiteral("firm")));
+    const QString &org = house.org(), &firm = house.firm();
+    const bool new_house = house != framework::house_key::program();
     for (const setting& st : settings_)
         framework::apply_general_setting(st.key, working(st.key));
     // the running session takes the installation language until the next sign-on
@@ -410,7 +409,7 @@ bool c_genera::cmdok_click()
         g.run.g_orgc = org;
         g.run.g_firmc = firm;
         db::cursor& f = *cursor(QStringLiteral("s_firm"));
-        if (f.seek(org + firm, db::seek_mode::exact)) {
+        if (f.seek(framework::house_key(org, firm).key(), db::seek_mode::exact)) {
             g.run.g_orgc = f.text(QStringLiteral("orgc"));
             g.run.g_firmc = f.text(QStringLiteral("firmc"));
         }

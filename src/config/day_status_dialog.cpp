@@ -10,6 +10,7 @@
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/error.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
@@ -51,8 +52,9 @@ void day_status_dialog::load()
     nelvform::load();
     if (house_.isEmpty())
         return;
-    corg = house_.left(3);
-    cfirm = house_.mid(3, 3);
+    const framework::house_key house = framework::house_key::of_key(house_);
+    corg = house.org();
+    cfirm = house.firm();
     nelv1.set_house(corg, cfirm);
     work_in_house_folder(house_);
     position_house_row();

@@ -12,6 +12,7 @@
 #include "framework/forms/form_builder.h"
 #include "framework/globals.h"
 #include "framework/house_access.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
@@ -61,8 +62,9 @@ m_firm::m_firm(const QString& org, const QString& firm, QWidget* parent) : nelvf
 {
     lorgfirm = false;
     modal = true;
-    l_org = session().padded(QStringLiteral("s_firm"), QStringLiteral("org"), org);
-    l_firm = session().padded(QStringLiteral("s_firm"), QStringLiteral("firm"), firm);
+    const framework::house_key house(org, firm);
+    l_org = house.org();
+    l_firm = house.firm();
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
     db::cursor& w = session().create_work(list_alias, list_layout());

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "framework/forms/nelvform.h"
+#include "framework/house_key.h"
 
 class QComboBox;
 class QLabel;
@@ -44,7 +45,7 @@ public:
     void row_moved();
     void ok();
     void cancel();
-    QString result() const { return l_org + l_firm; }
+    QString result() const { return framework::house_key(l_org, l_firm).key(); }
     bool answered() const { return answered_; }
     // The houses listed, as house codes in list order.
     QStringList listed() const;

@@ -22,6 +22,7 @@
 #include "framework/forms/messages.h"
 #include "framework/globals.h"
 #include "framework/house_access.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -299,7 +300,7 @@ void s_firm::install_bar_hooks()
     // A user with a house list changes only those houses (the list itself shows them all:
     // the table layer has no filter on a cursor).
     bar->hooks.userown = [this] {
-        const QString key = xbase::padr(text(QStringLiteral("org")), 3) + xbase::padr(text(QStringLiteral("firm")), 3);
+        const QString key = framework::house_key(text(QStringLiteral("org")), text(QStringLiteral("firm"))).key();
         if (framework::house_access::allowed_for_user(key))
             return true;
         forms::messages::tell(nelv1, QStringLiteral("msgbox60"), forms::notice_icon::warning, this);
@@ -505,7 +506,7 @@ void s_firm::refresh_names()
     if (auto* d = dynamic_cast<nelvdescript*>(forms::find_control(this, QStringLiteral("d_firmc")))) {
         QString descript;
         db::cursor& all = *cursor(QStringLiteral("s_firm1"));
-        const QString key = xbase::padr(orgc_->currentText(), 3).left(3) + xbase::padr(firmc_->currentText(), 3).left(3);
+        const QString key = framework::house_key(orgc_->currentText(), firmc_->currentText()).key();
         if (!firmc_->currentText().trimmed().isEmpty() && all.seek(key, db::seek_mode::exact))
             descript = xbase::rtrim(all.text(QStringLiteral("descript")));
         d->set_value(xbase::value(descript));

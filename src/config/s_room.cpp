@@ -22,6 +22,7 @@
 #include "framework/forms/nelvrecordinfo.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
@@ -44,7 +45,7 @@ QString room_code(const QString& typed)
 
 QString house_key(const db::cursor& c)
 {
-    return xbase::padr(c.text(QStringLiteral("org")), 3) + xbase::padr(c.text(QStringLiteral("firm")), 3);
+    return framework::house_key::of_row(c).key();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "correspondence/s_spool.h"
 #include "correspondence/s_text.h"
 #include "framework/forms/form_registry.h"
+#include "framework/house_key.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
@@ -56,7 +57,7 @@ void register_forms()
     form_registry::add_form(QStringLiteral("m_remind_m"), [](std::span<const xbase::value> args) -> nelvform* {
         const std::vector<xbase::value> values = m_reminder::from_house_list(args);
         auto* f = new m_reminder(values, nullptr, QStringLiteral("m_remind_m"));
-        f->work_in_house_folder(f->corg + f->cfirm);
+        f->work_in_house_folder(f->form_house().key());
         f->start();
         return f;
     });
@@ -67,8 +68,8 @@ void register_forms()
         // the caller's house, as the house button switches to it
         const QString org = f->session().padded(QStringLiteral("s_firm"), QStringLiteral("org"), text_arg(args, 0));
         const QString firm = f->session().padded(QStringLiteral("s_firm"), QStringLiteral("firm"), text_arg(args, 1));
-        if (!org.trimmed().isEmpty() && org + firm != f->corg + f->cfirm) {
-            f->work_in_house_folder(org + firm);
+        if (!org.trimmed().isEmpty() && framework::house_key(org, firm).key() != f->form_house().key()) {
+            f->work_in_house_folder(framework::house_key(org, firm).key());
             f->corg = org;
             f->cfirm = firm;
             f->nelv1.set_house(org, firm);

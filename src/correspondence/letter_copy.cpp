@@ -10,6 +10,7 @@
 #include "framework/forms/report_output.h"
 #include "framework/general_settings.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
@@ -24,7 +25,7 @@ letter_relations::letter_relations(db::session& s, const QString& work) : work_(
     if (!work_)
         return;
     db::cursor* house = s.find(QStringLiteral("s_firm"));
-    const auto house_of = [](const db::cursor& r) { return r.text(QStringLiteral("org")) + r.text(QStringLiteral("firm")); };
+    const auto house_of = [](const db::cursor& r) { return framework::house_key::of_row(r).key(); };
     if (house) {
         work_->set_relation(*house, [house_of](const db::cursor& r) { return xbase::value(house_of(r)); });
         children_.push_back(house);
@@ -37,7 +38,7 @@ letter_relations::letter_relations(db::session& s, const QString& work) : work_(
         // s_firm has followed the row already: its relation was set first
         work_->set_relation(*guest, [house, house_of](const db::cursor& r) {
             const bool known = house && house->on_row() && house->found() && house_of(*house) == house_of(r);
-            const QString guests = known ? house->text(QStringLiteral("orgc")) + house->text(QStringLiteral("firmc")) : house_of(r);
+            const QString guests = known ? framework::house_key::of_row(*house, "orgc", "firmc").key() : house_of(r);
             return xbase::value(guests + r.text(QStringLiteral("guest")));
         });
         children_.push_back(guest);

@@ -81,7 +81,7 @@ bool m_mail::open_answer()
     if (blank(corg) || !QStringLiteral("RIGS").contains(p_type))
         return true;
     db::cursor& house = ss.at(s("s_firm"));
-    if (!house.seek(corg + cfirm, db::seek_mode::exact))
+    if (!house.seek(form_house().key(), db::seek_mode::exact))
         return false;
     db::cursor& guest = ss.at(s("s_guest"));
     QString name, own_email, recipient;

@@ -204,7 +204,7 @@ bool m_reminder::stay_found(const db::cursor& due) const
 {
     if (!due.on_row() || !due.found())
         return false;
-    const QString key = corg + cfirm + row_.ident;
+    const QString key = form_house().key() + row_.ident;
     for (const char* t : {"s_reser_hq", "s_reser_p", "s_reser_d"}) {
         db::cursor& c = session().at(s(t));
         db::order_guard keep(c);

@@ -27,6 +27,7 @@
 #include "framework/forms/nelvingrid.h"
 #include "framework/forms/text_drop_box.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
@@ -133,9 +134,9 @@ s_inquiry::s_inquiry(QWidget* parent)
         connect(i_user, &QLineEdit::editingFinished, this, [this] { apply_user_filter(); });
 
     // text modules of this house dropped on the memo while editing
-    i_memo->fits = [this](const QString& house) { return bar->editmode() && house == corg + cfirm; };
+    i_memo->fits = [this](const QString& house) { return bar->editmode() && house == form_house().key(); };
     i_memo->take = [this](const QString& text, bool at_start) {
-        take_text(corg + cfirm, text, at_start);
+        take_text(form_house().key(), text, at_start);
         raise();
     };
     // the plan's pick list: its arrow only; a pick writes the description
@@ -194,7 +195,7 @@ void s_inquiry::load()
     if (!house || !house->on_row())
         return;
     const QString org = house->text(s("orgc")), firm = house->text(s("firmc"));
-    if (blank(org) || org + firm == corg + cfirm)
+    if (blank(org) || framework::house_key(org, firm).key() == form_house().key())
         return;
     corg = org;
     cfirm = firm;
@@ -226,7 +227,7 @@ void s_inquiry::install_hooks()
         if (mode == u"U")
             save_->send_to_mirror(q.text(s("org")), q.text(s("firm")), q.text(s("reg")), was_adding_ ? u'I' : u'U');
         else if (mode == u"D")
-            deleted_ = q.text(s("org")) + q.text(s("firm")) + q.text(s("reg"));
+            deleted_ = framework::house_key::of_row(q).key() + q.text(s("reg"));
     };
     bar->hooks.delete_rows = [this] { save_->remove_letters(); };
     bar->hooks.filldefault = [this] {
@@ -320,7 +321,7 @@ QString s_inquiry::guest_name2(const QString& number)
     if (blank(number))
         return QString();
     const QString guest = session().padded(s("s_guest"), s("guest"), number);
-    const QString key = corg + cfirm + guest;
+    const QString key = form_house().key() + guest;
     if (const auto it = names2_.find(key); it != names2_.end())
         return it->second;
     const QString name = engines::guest_name2_of(session(), corg, cfirm, guest).trimmed();
@@ -331,7 +332,7 @@ QString s_inquiry::guest_name2(const QString& number)
 bool s_inquiry::take_text(const QString& house, const QString& text, bool at_start)
 {
     forms::form_control* memo = forms::find_control(this, s("i_memo"));
-    if (!memo || !bar->editmode() || house != corg + cfirm)
+    if (!memo || !bar->editmode() || house != form_house().key())
         return false;
     forms::input(*memo, xbase::value::memo(at_start ? text : memo->display_text() + text));
     return true;
@@ -345,7 +346,7 @@ bool s_inquiry::eventFilter(QObject* watched, QEvent* e)
             forms::input(*guest, xbase::value(number));
             raise();
         };
-        if (forms::handle_guest_drop(e, bar->editmode(), corg + cfirm, take))
+        if (forms::handle_guest_drop(e, bar->editmode(), form_house().key(), take))
             return true;
     }
     return forms::config_editor::eventFilter(watched, e);
@@ -358,8 +359,9 @@ void s_inquiry::send_deletion()
     const QString key = deleted_;
     deleted_.clear();
     // the mirror's copy is marked deleted once the inquiry is gone here
-    if (!save_->stored(key.left(3), key.mid(3, 3), key.mid(6)))
-        save_->send_to_mirror(key.left(3), key.mid(3, 3), key.mid(6), u'D');
+    const framework::house_key key_house = framework::house_key::of_key(key);
+    if (!save_->stored(key_house.org(), key_house.firm(), key.mid(framework::house_key::width())))
+        save_->send_to_mirror(key_house.org(), key_house.firm(), key.mid(framework::house_key::width()), u'D');
 }
 
 bool s_inquiry::letters_due() const

@@ -19,6 +19,7 @@
 #include "framework/forms/output_menu.h"
 #include "framework/forms/report_output.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
@@ -167,11 +168,11 @@ void s_spool::show_list()
     std::vector<std::vector<xbase::value>> rows;
     for (size_t i = 0; i < entries_.size(); ++i) {
         const auto& e = entries_[i];
-        const bool found_house = house.seek(e.org + e.firm, db::seek_mode::exact);
+        const bool found_house = house.seek(framework::house_key(e.org, e.firm).key(), db::seek_mode::exact);
         QString guestdata;
         if (!grouped()) {
-            const QString match = reser.seek(e.org + e.firm + e.ident, db::seek_mode::exact) ? xbase::rtrim(reser.text(s("match1"))) : QString();
-            const QString guests = found_house ? house.text(s("orgc")) + house.text(s("firmc")) : e.org + e.firm;
+            const QString match = reser.seek_fields({e.org, e.firm, e.ident}, db::seek_mode::exact) ? xbase::rtrim(reser.text(s("match1"))) : QString();
+            const QString guests = found_house ? framework::house_key::of_row(house, "orgc", "firmc").key() : framework::house_key(e.org, e.firm).key();
             const bool known = guest.seek(guests + e.guest, db::seek_mode::exact);
             guestdata = match + u'/' + e.reg.trimmed() + s(", ") + (known ? xbase::rtrim(guest.text(s("city"))) : QString()) + s(", ") +
                         (known ? xbase::rtrim(guest.text(s("name2"))) : QString());
@@ -293,7 +294,7 @@ void s_spool::output(const QString& printer, const QString& exported, bool filed
             // the filed copy of a detail row is the letter dialog's, on the queued rows
             db::session& ss = session();
             db::cursor& reser = ss.at(s("s_reser"));
-            if (!reser.seek(e.org + e.firm + e.ident, db::seek_mode::exact))
+            if (!reser.seek_fields({e.org, e.firm, e.ident}, db::seek_mode::exact))
                 continue;
             engines::letter_queue(ss).copy_rows(e, ss.at(rows_alias));
             const QString layout = report::layout_finder(framework::program_folder()).find(s("letters"), xbase::rtrim(e.letter), e.language);

@@ -91,7 +91,7 @@ s_text::s_text(xbase::value target, QWidget* parent)
             db::cursor& t = session().at(s("s_text"));
             if (!t.on_row() || bar->editmode())
                 return nullptr;
-            return forms::make_house_drag(forms::text_drag_mime(), corg + cfirm, t.text(s("textmemo")));
+            return forms::make_house_drag(forms::text_drag_mime(), form_house().key(), t.text(s("textmemo")));
         });
     });
     set_designed_size(620, 420);

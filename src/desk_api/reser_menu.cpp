@@ -41,12 +41,12 @@ void discard(const reser_menu::caller& c, const char* alias)
 
 bool head_stored(const nelvform& f, const QString& ident)
 {
-    return reservation::reser_tables::head_stored(f.session(), xbase::padr(f.corg, 3), xbase::padr(f.cfirm, 3), xbase::padr(ident, 17));
+    return reservation::reser_tables::head_stored(f.session(), f.form_house().org(), f.form_house().firm(), xbase::padr(ident, 17));
 }
 
 bool path_stored(const nelvform& f, const QString& ident, int position)
 {
-    return reservation::reser_tables::stored_path_days(f.session(), xbase::padr(f.corg, 3), xbase::padr(f.cfirm, 3), xbase::padr(ident, 17),
+    return reservation::reser_tables::stored_path_days(f.session(), f.form_house().org(), f.form_house().firm(), xbase::padr(ident, 17),
                                                        xbase::decimal(position))
         .has_value();
 }
@@ -265,7 +265,7 @@ void reser_menu::popup020_1(int code, const caller& c, const QString& ident, int
     if (code == 20) {
         if (activate_flag && c.activated)
             *c.activated = false;
-        const std::vector<xbase::value> args{xbase::value(xbase::padr(from.corg, 3)), xbase::value(xbase::padr(from.cfirm, 3)),
+        const std::vector<xbase::value> args{xbase::value(from.form_house().org()), xbase::value(from.form_house().firm()),
                                              xbase::value(xbase::padr(ident, 17))};
         if (nelvform* summary = forms::form_registry::make(k_summary, args)) {
             summary->setAttribute(Qt::WA_DeleteOnClose);
@@ -392,7 +392,7 @@ bool reser_menu::set_checkin(const caller& c, const QString& ident, int position
         return false;
     discard(c, "s_reser_p");
     // the stored path, its days for the question about an early check-in or check-out
-    const auto days = reservation::reser_tables::stored_path_days(from.session(), xbase::padr(from.corg, 3), xbase::padr(from.cfirm, 3),
+    const auto days = reservation::reser_tables::stored_path_days(from.session(), from.form_house().org(), from.form_house().firm(),
                                                                   xbase::padr(ident, 17), xbase::decimal(position));
     if (!days)
         return false;

@@ -9,6 +9,7 @@
 #include "framework/forms/grid_view.h"
 #include "framework/globals.h"
 #include "desk_api/reser_operations.h"
+#include "framework/house_key.h"
 
 namespace desk_api {
 
@@ -193,7 +194,7 @@ void reser_pool::reuse(int slot, const QString& org, const QString& firm)
     if (framework::g().inst.g_readpos == QLatin1String("YY") && import_pos)
         import_pos();
     o->setmode(0);
-    o->switch_house(org + firm);
+    o->switch_house(framework::house_key(org, firm).key());
 }
 
 void reser_pool::start_reser()

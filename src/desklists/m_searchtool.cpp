@@ -28,6 +28,7 @@
 #include "framework/forms/nelvtextbox.h"
 #include "desk_api/walk_ins.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
@@ -252,8 +253,8 @@ void m_searchtool::build_regcodes()
     // the types of the installation's default house's pool, whatever house the bar shows
     const auto& i = framework::g().inst;
     nelv& defaults = nelv1;
-    defaults.set_house(session().padded(QStringLiteral("s_firm"), QStringLiteral("org"), i.g_org),
-                       session().padded(QStringLiteral("s_firm"), QStringLiteral("firm"), i.g_firm));
+    const framework::house_key house = framework::house_key::program();
+    defaults.set_house(house.org(), house.firm());
     std::vector<std::pair<QString, QString>> codes;
     regcodes_.clear();
     if (defaults.code_list(QStringLiteral("SR"), QStringLiteral("regcode"))) {

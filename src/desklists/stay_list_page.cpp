@@ -18,6 +18,7 @@
 #include "framework/forms/messages.h"
 #include "framework/forms/text_window.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"

@@ -479,7 +479,7 @@ unsigned long long nelv::config_state()
         mix(k.in->stamp);
     }
     mix(qHash(owner_.form_name));
-    mix(qHash(owner_.corg + owner_.cfirm + cpool));
+    mix(qHash(owner_.house().key() + cpool));
     mix(unsigned(owner_.lorgfirm) + 2u * unsigned(cpool_st) + 4u * unsigned(pool_field_st));
     return h == 0 ? 1 : h;
 }
@@ -532,7 +532,7 @@ void nelv::initpool()
 
 void nelv::setpool()
 {
-    if (d_->find(*this, nelv_table::pool, owner_.corg + owner_.cfirm + QString(10, u' '))) {
+    if (d_->find(*this, nelv_table::pool, owner_.house().key() + QString(10, u' '))) {
         cpool = key(d_->text(*this, nelv_table::pool, "pool"), 6);
         cpool_st = true;
     } else {
@@ -544,7 +544,7 @@ void nelv::setpool()
 void nelv::readpool(const QString& field)
 {
     if (pool_field_st && !blank(field)) {
-        if (d_->find(*this, nelv_table::pool, owner_.corg + owner_.cfirm + name10(field))) {
+        if (d_->find(*this, nelv_table::pool, owner_.house().key() + name10(field))) {
             wpool = key(d_->text(*this, nelv_table::pool, "pool"), 6);
             wpool_st = true;
             return;

@@ -33,6 +33,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/house_key.h"
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/value.h"
 
@@ -54,6 +55,7 @@ public:
         bool lorgfirm = false;   // house-scoped form: pools apply
         QString corg;            // the form's house
         QString cfirm;
+        framework::house_key house() const { return {corg, cfirm}; }
     };
 
     // A list control that combobox() fills (code combo boxes implement it).

@@ -9,6 +9,7 @@
 #include "framework/error_handler.h"
 #include "framework/general_settings.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/run_log.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
@@ -190,7 +191,7 @@ void read_house_settings(db::session& s, bool unattended)
     r.g_orgc = v.g_org;
     r.g_firmc = v.g_firm;
     scoped_table firm(s, QStringLiteral("s_firm"), QStringLiteral("startup_s_firm"));
-    if (!firm->seek(padr(v.g_org, 3) + padr(v.g_firm, 3), db::seek_mode::exact))
+    if (!firm->seek(framework::house_key(v.g_org, v.g_firm).key(), db::seek_mode::exact))
         return;
     // the house's cash mode decides the menu whatever the data's version, where the house
     // row has it (tying it to one version would hide the cash entries on every other)

@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -19,7 +20,7 @@ QString user_replication::watermark_name(const QString& myuser_setting)
     const QStringList parts = myuser_setting.split(u',');
     const QString org = parts.size() > 1 ? parts[1].trimmed() : QString();
     const QString firm = parts.size() > 2 ? parts[2].trimmed() : QString();
-    return (QStringLiteral("myus") + org + firm).toLower().left(10);
+    return (QStringLiteral("myus") + framework::house_key(org, firm).key()).toLower().left(10);
 }
 
 void user_replication::pull(db::session& s, nelv& n, db::cursor& users, user_replication* server)

@@ -18,6 +18,7 @@
 #include "framework/forms/nelvoptiongroup.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "guests/guest_services.h"
 #include "guests/m_pca.h"
 #include "guests/s_guest.h"
@@ -574,7 +575,7 @@ void address_page::search_duplicates()
         const bool first_by_sound = sound && first.size() > 2;
         // With both codes sought the post code follows them in the tag: the range is the
         // guests of that post code, read from the index, however many share the codes.
-        const QString prefix = org + firm + QString(10, u' ') +
+        const QString prefix = framework::house_key(org, firm).key() + QString(10, u' ') +
                                (sound ? xbase::soundex(last) + (first_by_sound ? xbase::soundex(first) + zip : QString()) : search);
         struct cand {
             std::vector<xbase::value> row;
@@ -655,7 +656,7 @@ void address_page::choose_duplicate(int row, bool right_click)
             return;  // the user kept the new guest
     }
     db::cursor& c = g();
-    c.seek(guests_.corg + guests_.cfirm + guest, db::seek_mode::exact);
+    c.seek_fields({guests_.corg, guests_.cfirm, guest}, db::seek_mode::exact);
     bar.leave_ends();
     bar.navrefresh();
     if (right_click && guests_.paste_enabled())

@@ -8,6 +8,7 @@
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvform.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -93,9 +94,9 @@ bool may_open_house(const QString& org, const QString& firm)
     if (!g.user.g_r_firm)
         return true;
     const bool own = !g.user.g_userorg.trimmed().isEmpty();
-    const QString house = own ? xbase::padr(g.user.g_userorg, 3) + xbase::padr(g.user.g_userfirm, 3)
-                              : xbase::padr(g.inst.g_org, 3) + xbase::padr(g.inst.g_firm, 3);
-    return xbase::padr(org, 3) + xbase::padr(firm, 3) == house;
+    const QString house = own ? framework::house_key(g.user.g_userorg, g.user.g_userfirm).key()
+                              : framework::house_key(g.inst.g_org, g.inst.g_firm).key();
+    return framework::house_key(org, firm).key() == house;
 }
 
 bool open_reservation(const QString& org, const QString& firm, const QString& ident, int position, bool hidden_pool)
@@ -146,7 +147,7 @@ std::vector<active_row> active_reservations(db::session& s, nelv& n, const QStri
         db::order_guard keep(houses);
         houses.set_order(QStringLiteral("lkey"));
         for (houses.go_top(); !houses.eof(); houses.skip(1))
-            if (houses.text(QStringLiteral("orgc")) + houses.text(QStringLiteral("firmc")) == file)
+            if (framework::house_key::of_row(houses, "orgc", "firmc").key() == file)
                 list.push_back({houses.text(QStringLiteral("org")), houses.text(QStringLiteral("firm")),
                                 xbase::rtrim(houses.text(QStringLiteral("descript")))});
     }
@@ -196,7 +197,7 @@ std::vector<active_row> active_reservations(db::session& s, nelv& n, const QStri
     std::stable_sort(rows.begin(), rows.end(), [](const active_row& a, const active_row& b) {
         if (a.regdate != b.regdate)
             return a.regdate > b.regdate;
-        return a.org + a.firm + a.reg < b.org + b.firm + b.reg;
+        return framework::house_key(a.org, a.firm).key() + a.reg < framework::house_key(b.org, b.firm).key() + b.reg;
     });
     return rows;
 }
@@ -207,7 +208,7 @@ namespace {
 
 QString owner_key(const db::cursor& guest)
 {
-    return guest.text(QStringLiteral("org")) + guest.text(QStringLiteral("firm")) + guest.text(QStringLiteral("guest"));
+    return framework::house_key::of_row(guest).key() + guest.text(QStringLiteral("guest"));
 }
 
 db::cursor& links_of(db::session& s)
@@ -262,7 +263,7 @@ std::vector<link_row> guest_links(db::session& s, const QString& org, const QStr
         if (houses.seek_fields({r.suborg, r.subfirm}, db::seek_mode::exact))
             r.subdesc = xbase::rtrim(houses.text(QStringLiteral("descript")));
     std::sort(rows.begin(), rows.end(), [](const link_row& x, const link_row& y) {
-        return x.suborg + x.subfirm + x.subguest < y.suborg + y.subfirm + y.subguest;
+        return framework::house_key(x.suborg, x.subfirm).key() + x.subguest < framework::house_key(y.suborg, y.subfirm).key() + y.subguest;
     });
     return rows;
 }

@@ -20,6 +20,7 @@
 #include "framework/forms/nelvgridbase.h"
 #include "framework/forms/text_window.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "guests/guest_target.h"
 #include "guests/s_guest.h"
 #include "platform/db/cursor.h"
@@ -271,7 +272,7 @@ void guest_stays_page::fill_history()
             const QString type = reg.trimmed().isEmpty() ? history_type_text(n, st, guestcode)
                                                          : once(types, code, [&] { return history_type_text(n, st, guestcode); });
             const QString board = st.text(QStringLiteral("boardtype"));
-            const QString house = st.text(QStringLiteral("orgc")) + st.text(QStringLiteral("firmc"));
+            const QString house = framework::house_key::of_row(st, "orgc", "firmc").key();
             rows.push_back({at("stayyear"), at("staymonth"), at("staytype"), at("reg"), at("arrival"), at("departure"), at("number"),
                             at("total"), xbase::value(type),
                             xbase::value(booking_value_text(st.number(QStringLiteral("bvalue")), separator)),
@@ -406,7 +407,7 @@ class contacts_target : public guest_target {
 public:
     explicit contacts_target(card_page& page) : page_(&page), caller_(&page.guests()) {}
     bool alive() const override { return page_ && caller_; }
-    QString guest_house() const override { return caller_ ? caller_->corgc() + caller_->cfirmc() : QString(); }
+    QString guest_house() const override { return caller_ ? caller_->guest_house_key().key() : QString(); }
     bool accepts_input() const override { return alive(); }
     bool enabled() const override { return alive() && page_->guestco->isEnabled(); }
     QString position_value() const override { return alive() ? page_->selected_contact() : QString(); }

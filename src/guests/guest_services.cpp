@@ -53,7 +53,7 @@ void queue_membership(db::session& s, const QString& org, const QString& firm, c
         q = &s.open(alias, alias);
         q->set_order(QStringLiteral("lkey"));
     }
-    if (q->seek(org + firm + guest, db::seek_mode::exact))
+    if (q->seek_fields({org, firm, guest}, db::seek_mode::exact))
         return;
     q->append();
     q->replace(QStringLiteral("org"), xbase::value(org));

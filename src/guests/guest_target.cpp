@@ -15,7 +15,7 @@ control_target::control_target(nelvform& caller, forms::form_control& box) : cal
 
 bool control_target::alive() const { return caller_ && box_; }
 
-QString control_target::guest_house() const { return caller_ ? caller_->corgc() + caller_->cfirmc() : QString(); }
+QString control_target::guest_house() const { return caller_ ? caller_->guest_house_key().key() : QString(); }
 
 forms::form_control* control_target::sibling(const QString& name) const
 {

@@ -29,6 +29,7 @@
 #include "framework/general_procedures.h"
 #include "framework/general_settings.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/run_log.h"
 #include "guests/address_page.h"
 #include "guests/guest_list.h"
@@ -544,7 +545,7 @@ void s_guest::after_save(const QString& mode)
     if (mode == u"D") {
         // told once the deletion is stored (buttons(), after the bar's save)
         db::cursor& c = *cursor(guests_alias);
-        pending_delete_ = c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) + c.text(QStringLiteral("guest"));
+        pending_delete_ = framework::house_key::of_row(c).key() + c.text(QStringLiteral("guest"));
         return;
     }
     push_mirror(was_adding_ ? u'I' : u'U');
@@ -631,16 +632,16 @@ void s_guest::delete_rows()
             t.skip(1);
         }
     };
-    mark(*cursor(QStringLiteral("s_auto")), org + firm + QStringLiteral("RG") + guest);
-    mark(*cursor(QStringLiteral("s_guest_p")), org + firm + guest);
-    mark(*cursor(QStringLiteral("s_guest_a")), org + firm + guest);
+    mark(*cursor(QStringLiteral("s_auto")), framework::house_key(org, firm).key() + QStringLiteral("RG") + guest);
+    mark(*cursor(QStringLiteral("s_guest_p")), framework::house_key(org, firm).key() + guest);
+    mark(*cursor(QStringLiteral("s_guest_a")), framework::house_key(org, firm).key() + guest);
     // the contacts of a deleted master become guests of their own
     std::vector<long long> contacts;
     {
         db::cursor& look = *cursor(QStringLiteral("s_guest1"));
         db::order_guard keep(look);
         look.set_order(QStringLiteral("guestma"));
-        const QString key = org + firm + guest;
+        const QString key = framework::house_key(org, firm).key() + guest;
         look.seek(key, db::seek_mode::exact);
         while (!look.eof() && look.key_value().text() == key) {
             contacts.push_back(look.recno());
@@ -683,7 +684,8 @@ void s_guest::buttons()
     if (!pending_delete_.isEmpty()) {
         // the mirror hears of a deletion only once it is stored
         const QString key = std::exchange(pending_delete_, QString());
-        const bool stored = engines::guest_stored(session(), key.left(3), key.mid(3, 3), key.mid(6));
+        const framework::house_key key_house = framework::house_key::of_key(key);
+        const bool stored = engines::guest_stored(session(), key_house.org(), key_house.firm(), key.mid(framework::house_key::width()));
         if (!stored && !exchange_mode() && !framework::g().inst.g_mysql.trimmed().isEmpty())
             if (guest_mirror* m = mirror()) {
                 db::cursor& look = *cursor(QStringLiteral("s_guest1"));

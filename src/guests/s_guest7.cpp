@@ -1,4 +1,5 @@
 #include "guests/s_guest7.h"
+#include "framework/house_key.h"
 #include "guests/s_guest.h"
 
 #include <QComboBox>
@@ -219,7 +220,7 @@ bool s_guest_discount::fillgrid()
     // statement (500 articles, each with its list price)
     std::optional<db::read_transaction> reading(std::in_place, page_.session());
     db::cursor& p = page_.prices();
-    const QString key_head = page_.owner_house() + page_.owner() + org + firm;
+    const QString key_head = page_.owner_house() + page_.owner() + framework::house_key(org, firm).key();
     // the entry's stored rows, read in one walk of the owner's rows in the price house
     struct stored_row {
         decimal jdiscount;
@@ -236,7 +237,8 @@ bool s_guest_discount::fillgrid()
         // the range ends at the first row of another entry: its key fields, compared where
         // they stand (the key's text is not made for every row)
         const int first_key = int(fields.size());
-        const std::array<QString, 5> entry{page_.owner_house().left(3), page_.owner_house().mid(3, 3), page_.owner(), org, firm};
+        const framework::house_key owner_house = framework::house_key::of_key(page_.owner_house());
+        const std::array<QString, 5> entry{owner_house.org(), owner_house.firm(), page_.owner(), org, firm};
         for (const char* f : {"org", "firm", "guest", "orgc", "firmc"})
             fields.push_back(p.index_of(s(f)));
         db::row_reader read(p, std::move(fields));
@@ -272,8 +274,9 @@ bool s_guest_discount::fillgrid()
     std::vector<xbase::value> blank_row(size_t(w.field_count()));
     for (int i = 0; i < w.field_count(); ++i)
         blank_row[size_t(i)] = w.def().field(i).blank();
-    blank_row[size_t(f_org)] = xbase::value(page_.owner_house().left(3));
-    blank_row[size_t(f_firm)] = xbase::value(page_.owner_house().mid(3, 3));
+    const framework::house_key owner_house = framework::house_key::of_key(page_.owner_house());
+    blank_row[size_t(f_org)] = xbase::value(owner_house.org());
+    blank_row[size_t(f_firm)] = xbase::value(owner_house.firm());
     blank_row[size_t(f_guest)] = xbase::value(page_.owner());
     blank_row[size_t(f_orgc)] = xbase::value(org);
     blank_row[size_t(f_firmc)] = xbase::value(firm);
@@ -326,7 +329,7 @@ void s_guest_discount::inittable()
     db::cursor& p = page_.prices();
     db::order_guard order(&p, s("lkey"));
     const QString org = pad(page_.corg, 3), firm = pad(page_.cfirm, 3);
-    const QString head = page_.owner_house() + page_.owner() + org + firm;
+    const QString head = page_.owner_house() + page_.owner() + framework::house_key(org, firm).key();
     const long long here = w.eof() ? 0 : w.recno();
     for (w.go_top(); !w.eof(); w.skip()) {
         const QString article = w.text(s("article"));
@@ -620,7 +623,7 @@ QString s_guest7::owner_house() const
     if (host_ == host_kind::guest) {
         db::cursor* g = session().find(s("s_guest"));
         if (g && !g->eof())
-            return g->text(s("org")) + g->text(s("firm"));
+            return framework::house_key::of_row(*g).key();
     }
     return pad(form().corg, 3) + pad(form().cfirm, 3);
 }
@@ -904,7 +907,7 @@ bool s_guest7::copy_date()
     bool rate = false;
     {
         db::order_guard order(&p, s("lkey"));
-        const QString head = owner_house() + owner() + source.org + source.firm;
+        const QString head = owner_house() + owner() + framework::house_key(source.org, source.firm).key();
         if (p.seek(head))
             for (; !p.eof() && p.key_value().text().startsWith(head); p.skip()) {
                 if (p.day(s("pricedate")) != source.date)
@@ -952,7 +955,7 @@ bool s_guest7::delete_date()
     db::cursor& p = prices();
     {
         db::order_guard order(&p, s("lkey"));
-        const QString head = owner_house() + owner() + gone.org + gone.firm;
+        const QString head = owner_house() + owner() + framework::house_key(gone.org, gone.firm).key();
         std::vector<long long> rows;
         if (p.seek(head))
             for (; !p.eof() && p.key_value().text().startsWith(head); p.skip())
@@ -990,7 +993,7 @@ void s_guest7::set_ratecode(const QString& code)
     e.ratecode = pad(code, 8);
     db::cursor& p = prices();
     db::order_guard order(&p, s("lkey"));
-    if (p.seek(owner_house() + owner() + e.org + e.firm + gp::rate_article() + ymd(e.date), db::seek_mode::exact) &&
+    if (p.seek(owner_house() + owner() + framework::house_key(e.org, e.firm).key() + gp::rate_article() + ymd(e.date), db::seek_mode::exact) &&
         p.text(s("ratecode")) != e.ratecode)
         p.replace(s("ratecode"), xbase::value(e.ratecode));
 }

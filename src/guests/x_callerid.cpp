@@ -16,6 +16,7 @@
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/dialog_keys.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "guests/s_guest.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -152,7 +153,8 @@ void x_callerid::start_listening(bool first)
             *l, set_,
             [this, house, every_house](const QString& field, const QString& number) {
                 const QString expression = field == u"phone" ? set_.idxphone : set_.idxphone2;
-                return find_callers(session(), expression, field, number, house.left(3), house.mid(3, 3), every_house);
+                const framework::house_key here = framework::house_key::of_key(house);
+                return find_callers(session(), expression, field, number, here.org(), here.firm(), every_house);
             },
             *this);
         if (first && l->active())
@@ -223,7 +225,7 @@ QString x_callerid::guest_house() const
     db::cursor* f = const_cast<x_callerid*>(this)->cursor(QStringLiteral("s_firm"));
     if (f && !cfirm.trimmed().isEmpty() && f->seek_fields({corg, cfirm}, db::seek_mode::exact) && f->found()
         && !f->text(QStringLiteral("orgc")).trimmed().isEmpty())
-        return f->text(QStringLiteral("orgc")) + f->text(QStringLiteral("firmc"));
+        return framework::house_key::of_row(*f, "orgc", "firmc").key();
     return session().padded(QStringLiteral("s_firm"), QStringLiteral("org"), corg) + session().padded(QStringLiteral("s_firm"), QStringLiteral("firm"), cfirm);
 }
 
@@ -269,7 +271,8 @@ bool x_callerid::open_stay(const found_guest& g, int page, bool beside_guest_for
     if (!stay)
         return false;
     auto& pool = desk_api::reser_pool::as_reser();
-    const int slot = pool.use_reser_hide(stay->house.left(3), stay->house.mid(3, 3), true);
+    const framework::house_key stay_house = framework::house_key::of_key(stay->house);
+    const int slot = pool.use_reser_hide(stay_house.org(), stay_house.firm(), true);
     desk_api::reser_operations* ops = slot ? pool.ops(slot) : nullptr;
     if (!ops)
         return false;

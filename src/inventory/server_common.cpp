@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
@@ -27,8 +28,8 @@ void open_server_tables(db::session& s, const QString& org, const QString& firm,
             c.set_order(QStringLiteral("lkey"));
     }
     db::cursor& house = s.at(QStringLiteral("s_firm"));
-    if (!house.seek(xbase::padr(org, 3) + xbase::padr(firm, 3)))
-        throw db::error(db::errc::not_found, QStringLiteral("s_firm"), org + firm,
+    if (!house.seek(framework::house_key(org, firm).key()))
+        throw db::error(db::errc::not_found, QStringLiteral("s_firm"), framework::house_key(org, firm).key(),
                         QStringLiteral("the house %1/%2 has no house record").arg(org, firm));
 }
 

@@ -22,6 +22,7 @@
 #include "framework/forms/nelvpageframe.h"
 #include "framework/forms/s_card_zonebox.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "keycards/m_card.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -43,7 +44,7 @@ const QString k_card = s("s_card");
 
 s_card::s_card(const QString& org, const QString& firm, const QString& key, QWidget* parent)
     : nelvform(s("s_card"), parent), build(*this, *(pages = new nelvpageframe(this)), k_card),
-      org_(xbase::padr(org, 3)), firm_(xbase::padr(firm, 3))
+      org_(framework::house_key(org, firm).org()), firm_(framework::house_key(org, firm).firm())
 {
     ident = xbase::padr(key.trimmed().isEmpty() ? s("ID") : key, 17);
     open_table(s("s_firm"), s("s_firm"), s("lkey"));
@@ -217,11 +218,11 @@ void s_card::init()
     if (nelv1.code(s("scandoc"), xbase::value(pos)) || nelv1.code(s("scandoc"), xbase::value(QString(pos.size(), u' '))))
         scannerpresent = nelv1.control().section(u';', 0, 0).trimmed().toUpper();
     db::cursor& r = *cursor(s("s_reser"));
-    reservation_found = ident.trimmed() != u"ID" && r.seek(org_ + firm_ + ident);
+    reservation_found = ident.trimmed() != u"ID" && r.seek_fields({org_, firm_, ident});
     if (!reservation_found)
         scannerpresent.clear();
     db::cursor& c = cards();
-    c.set_scope(org_ + firm_ + ident);
+    c.set_scope(framework::house_key(org_, firm_).key() + ident);
     allow_edit = f_card(nelv1).cards_enabled() == u"I";
     if (allow_edit)
         open_for_issuing();
@@ -240,7 +241,7 @@ void s_card::open_for_issuing()
 {
     issue_->set_key(org_, firm_, ident, zone_names());
     // One desk at a time makes the key's cards: the second waits here, then finds them locked.
-    const QString generation = s("s_card.") + org_ + firm_ + ident.trimmed();
+    const QString generation = s("s_card.") + framework::house_key(org_, firm_).key() + ident.trimmed();
     const bool serialised = session().lock_name(s("hqvar"), generation);
     struct release {
         db::session& s;
@@ -297,9 +298,9 @@ bool s_card::lock_key_cards()
     w_card_.clear();
     db::cursor& walk = *cursor(s("s_card1"));
     std::vector<long long> recnos;
-    const QString key = org_ + firm_ + ident;
+    const QString key = framework::house_key(org_, firm_).key() + ident;
     if (walk.seek(key)) {
-        while (walk.on_row() && walk.text(s("org")) + walk.text(s("firm")) + walk.text(s("ident")) == key) {
+        while (walk.on_row() && framework::house_key::of_row(walk).key() + walk.text(s("ident")) == key) {
             recnos.push_back(walk.recno());
             if (!walk.get(s("issued")).empty())
                 w_card_.push_back({xbase::rtrim(walk.text(s("room"))), walk.stamp(s("departure"))});

@@ -102,7 +102,7 @@ void a_accstock::fillgrid()
 {
     std::vector<std::vector<xbase::value>> rows;
     db::cursor* house = cursor(s("s_firm"));
-    if (house && !cfirm.trimmed().isEmpty() && house->seek(corg + cfirm, db::seek_mode::exact))
+    if (house && !cfirm.trimmed().isEmpty() && house->seek(form_house().key(), db::seek_mode::exact))
         for (const engines::account_balances::balance_row& r : engines::account_balances::rows(nelv1, framework::g(), journal, journalno))
             rows.push_back({xbase::value(r.account), xbase::value(r.descript.left(40)), xbase::value(r.currency),
                             xbase::value(r.amount1), xbase::value(r.amount2), xbase::value(r.amount3)});

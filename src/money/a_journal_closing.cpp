@@ -70,7 +70,7 @@ a_journal_closing::a_journal_closing(const QString& org, const QString& firm, QW
         for (nelvcmdbutton* b : {cmdjournal, cmdClose})
             b->init_texts(nelv1);
         if (db::cursor* f = cursor(s("s_firm")))
-            f->seek(corg + cfirm, db::seek_mode::exact);
+            f->seek(form_house().key(), db::seek_mode::exact);
         read_journal();
         fill_desks();
         cmdjournal->setDefault(true);

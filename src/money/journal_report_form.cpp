@@ -129,9 +129,9 @@ void journal_report_form::house_chosen(const QString& firm)
 {
     cfirm = session().padded(s("s_firm"), s("firm"), firm);
     if (!cfirm.trimmed().isEmpty())
-        work_in_house_folder(corg + cfirm);
+        work_in_house_folder(form_house().key());
     db::cursor* f = cursor(s("s_firm"));
-    const bool found = f && !cfirm.trimmed().isEmpty() && f->seek(corg + cfirm, db::seek_mode::exact) && f->found();
+    const bool found = f && !cfirm.trimmed().isEmpty() && f->seek(form_house().key(), db::seek_mode::exact) && f->found();
     d_firm->setText(found ? xbase::rtrim(f->text(s("descript"))) : QString());
     nelv1.set_house(corg, cfirm);
     show_house_change([this] { refresh_form(); });

@@ -17,6 +17,7 @@
 #include "framework/forms/nelvingrid.h"
 #include "framework/forms/nelvpageframe.h"
 #include "framework/forms/nelvtextbox.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
@@ -212,9 +213,9 @@ QString r_invoice::guest_house() const
 {
     db::cursor* f = session().find(s("s_firm"));
     if (!f || !f->on_row())
-        return corg + cfirm;
-    const QString h = f->text(s("orgc")) + f->text(s("firmc"));
-    return h.trimmed().isEmpty() ? corg + cfirm : h;
+        return form_house().key();
+    const QString h = framework::house_key::of_row(*f, "orgc", "firmc").key();
+    return h.trimmed().isEmpty() ? form_house().key() : h;
 }
 
 void r_invoice::show_recipient()

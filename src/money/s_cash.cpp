@@ -1,5 +1,6 @@
 #include "money/s_cash.h"
 
+#include "framework/house_key.h"
 #include "money/c_code_b7.h"
 
 #include <QApplication>
@@ -213,7 +214,7 @@ void s_cash::init()
 void s_cash::refresh_form()
 {
     db::cursor* h = cursor(holder_alias);
-    if (h && bar && !editing() && !corg.isEmpty() && (!h->on_row() || h->text(s("org")) + h->text(s("firm")) != corg + cfirm)) {
+    if (h && bar && !editing() && !corg.isEmpty() && (!h->on_row() || framework::house_key::of_row(*h).key() != form_house().key())) {
         find_desk();
         open_holder();
         configure_buttons();
@@ -269,7 +270,7 @@ bool s_cash::bill_of_holder() const
     db::cursor& h = session().at(holder_alias);
     db::cursor& head = session().at(s("s_jhead"));
     return h.on_row() && head.on_row() &&
-           head.text(s("org")) + head.text(s("firm")) + head.text(s("ident")) == h.text(s("org")) + h.text(s("firm")) + h.text(s("ident")) &&
+           framework::house_key::of_row(head).key() + head.text(s("ident")) == framework::house_key::of_row(h).key() + h.text(s("ident")) &&
            head.text(s("jstate")).trimmed().isEmpty();
 }
 
@@ -283,7 +284,7 @@ void s_cash::go_lowest_bill()
     const std::set<int> open = cs::open_bills(head, h.text(s("org")), h.text(s("firm")), h.text(s("ident")));
     head.set_order(s("ident"));
     if (!open.empty())
-        head.seek(h.text(s("org")) + h.text(s("firm")) + h.text(s("ident")) + engines::row_fields::str(xbase::decimal(*open.begin()), 4),
+        head.seek(framework::house_key::of_row(h).key() + h.text(s("ident")) + engines::row_fields::str(xbase::decimal(*open.begin()), 4),
                   db::seek_mode::exact);
     else
         head.go_bottom(), head.skip();   // no bill current
@@ -388,7 +389,7 @@ void s_cash::close_form()
 void s_cash::remember_bill()
 {
     db::cursor& head = session().at(s("s_jhead"));
-    remembered_ = bill_of_holder() ? head.text(s("org")) + head.text(s("firm")) + head.text(s("ident")) +
+    remembered_ = bill_of_holder() ? framework::house_key::of_row(head).key() + head.text(s("ident")) +
                                          engines::row_fields::str(head.number(s("jnumber")), 4)
                                    : QString();
 }
@@ -416,7 +417,7 @@ void s_cash::children()
     db::cursor& j = session().at(s("s_journal"));
     if (!h.on_row())
         return;
-    const QString holder = h.text(s("org")) + h.text(s("firm")) + h.text(s("ident"));
+    const QString holder = framework::house_key::of_row(h).key() + h.text(s("ident"));
     const std::set<int> open = cs::open_bills(head, h.text(s("org")), h.text(s("firm")), h.text(s("ident")));
     const QString keep = remembered_;
     for (const int number : open) {
@@ -599,7 +600,7 @@ bool s_cash::table_bill(const QString& name)
     // carrying it.
     db::cursor& h = session().at(holder_alias);
     db::cursor& head = session().at(s("s_jhead"));
-    const QString key = h.text(s("org")) + h.text(s("firm")) + h.text(s("ident"));
+    const QString key = framework::house_key::of_row(h).key() + h.text(s("ident"));
     const QString match = name.left(8);
     long long found = 0;
     {

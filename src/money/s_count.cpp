@@ -148,7 +148,7 @@ void s_count::house_chosen(const QString& firm, bool by_user)
 {
     cfirm = session().padded(s("s_firm"), s("firm"), firm);
     db::cursor& f = session().at(s("s_firm"));
-    const bool found = !cfirm.trimmed().isEmpty() && f.seek(corg + cfirm, db::seek_mode::exact);
+    const bool found = !cfirm.trimmed().isEmpty() && f.seek(form_house().key(), db::seek_mode::exact);
     d_firm->set_value(xbase::value(found ? xbase::rtrim(f.text(s("descript"))) : QString()));
     nelv1.set_house(corg, cfirm);
     if (by_user && !creating_)

@@ -38,6 +38,7 @@
 #include "framework/forms/report_output.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/pause_markers.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
@@ -260,7 +261,7 @@ void s_eod::getstock()
     db::order_guard keep(&a);
     a.set_order(s("lkey"));
     a.scan({}, [this](db::cursor& c) {
-        if (c.text(s("org")) == corg && c.text(s("firm")) == cfirm && c.text(s("stock")).trimmed() == u"1" &&
+        if (form_house().holds(c) && c.text(s("stock")).trimmed() == u"1" &&
             c.text(s("st_payment")).trimmed() != u"Y" && c.text(s("ar01")).trimmed().isEmpty() &&
             c.text(s("disable")).trimmed() != u"Y")
             ++astock_;

@@ -183,7 +183,7 @@ void s_gledger::house_changed(const QString& firm)
 {
     cfirm = session().padded(s("s_firm"), s("firm"), firm);
     QString d;
-    if (db::cursor* f = cursor(s("s_firm")); f && !cfirm.trimmed().isEmpty() && f->seek(corg + cfirm, db::seek_mode::exact))
+    if (db::cursor* f = cursor(s("s_firm")); f && !cfirm.trimmed().isEmpty() && f->seek(form_house().key(), db::seek_mode::exact))
         d = xbase::rtrim(f->text(s("descript")));
     d_firm->setText(d);
     nelv1.set_house(corg, cfirm);

@@ -210,10 +210,10 @@ void s_move::house_setup(bool refresh)
 {
     const framework::globals& g = framework::g();
     if (!cfirm.trimmed().isEmpty())
-        work_in_house_folder(corg + cfirm);
+        work_in_house_folder(form_house().key());
     nelv1.set_house(corg, cfirm);
     db::cursor& house = session().at(s("s_firm"));
-    const bool has_house = !cfirm.trimmed().isEmpty() && house.seek(corg + cfirm, db::seek_mode::exact);
+    const bool has_house = !cfirm.trimmed().isEmpty() && house.seek(form_house().key(), db::seek_mode::exact);
     d_firm->setText(has_house ? xbase::rtrim(house.text(s("descript"))) : QString());
     db::cursor& w = row();
     w.replace(s("org"), corg);

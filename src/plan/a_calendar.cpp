@@ -37,6 +37,7 @@
 #include "framework/forms/output_menu.h"
 #include "framework/globals.h"
 #include "framework/house_access.h"
+#include "framework/house_key.h"
 #include "plan/a_calendar06.h"
 #include "plan/a_calendar16.h"
 #include "plan/gantt_view.h"
@@ -101,10 +102,7 @@ a_calendar::a_calendar(const QString& name) : page_host(name)
     // by the plan's own refresh, which keeps its rows' place.
     connect(&desk_api::reser_changes::instance(), &desk_api::reser_changes::saved, this,
             [this](const QString& org, const QString& firm, const QString&) {
-                const db::session& s = session();
-                const QString h = QStringLiteral("s_firm");
-                if (isVisible() && initialize() && s.padded(h, QStringLiteral("org"), org) == s.padded(h, QStringLiteral("org"), corg)
-                    && s.padded(h, QStringLiteral("firm"), firm) == s.padded(h, QStringLiteral("firm"), cfirm))
+                if (isVisible() && initialize() && framework::house_key(org, firm) == form_house())
                     refreshdata();
             });
     open_table(QStringLiteral("s_firm"), {}, QStringLiteral("lkey"));
@@ -400,7 +398,7 @@ bool a_calendar::may_switch_house(const QString& house)
         return false;
     }
     const auto& u = framework::g().user;
-    const QString own = xbase::padr(u.g_userorg, 3) + xbase::padr(u.g_userfirm, 3);
+    const QString own = framework::house_key(u.g_userorg, u.g_userfirm).key();
     if (u.g_r_firm && !xbase::alltrim(own).isEmpty() && house != own) {
         forms::messages::tell(nelv1, QStringLiteral("msgauto7"), forms::notice_icon::warning, this);
         return false;
@@ -568,10 +566,10 @@ bool a_calendar::may_allocate_here() const
     // A house the user's list leaves out, or another house than his own for a user who may
     // not switch houses, is no house to allocate in, whatever the window was opened on.
     const auto& u = framework::g().user;
-    const QString here = corg + cfirm;
+    const QString here = form_house().key();
     if (!framework::house_access::allowed_for_user(here))
         return false;
-    const QString own = u.g_userorg + u.g_userfirm;
+    const QString own = framework::house_key(u.g_userorg, u.g_userfirm).key();
     return !u.g_r_firm || xbase::alltrim(own).isEmpty() || own == here;
 }
 

@@ -30,6 +30,7 @@
 #include "framework/forms/nelvpageframe.h"
 #include "framework/forms/report_output.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "plan/a_calendar.h"
 #include "plan/bed_plan_panel.h"
 #include "plan/m_bfc.h"
@@ -832,7 +833,7 @@ void a_calendar06::header_clicked(int section, Qt::MouseButton button)
     // The house day note of the day: its dialog belongs to the room assignment.
     if (section >= bed_plan_model::room_columns && forms::form_registry::has(QStringLiteral("m_rstatus1"))) {
         const xbase::value args[] = {xbase::value(host_.first_day().add_days(section - bed_plan_model::room_columns)),
-                                     xbase::value(xbase::padr(host_.corg, 3) + xbase::padr(host_.cfirm, 3))};
+                                     xbase::value(host_.form_house().key())};
         std::unique_ptr<nelvform> f(forms::form_registry::make(QStringLiteral("m_rstatus1"), args));
         if (f)
             forms::run_modal(*f);
@@ -869,7 +870,7 @@ void a_calendar06::pressed(Qt::MouseButton button)
         if (pressed_.data(bed_plan_model::cell_role).toString().isEmpty() && r.croom.trimmed().isEmpty() &&
             forms::form_registry::has(QStringLiteral("m_rstatus2"))) {
             const xbase::value args[] = {xbase::value(host_.first_day().add_days(day - 1)), xbase::value(host_.session().padded(QStringLiteral("s_room"), QStringLiteral("room"), r.room)),
-                                         xbase::value(xbase::padr(host_.corg, 3) + xbase::padr(host_.cfirm, 3))};
+                                         xbase::value(host_.form_house().key())};
             std::unique_ptr<nelvform> f(forms::form_registry::make(QStringLiteral("m_rstatus2"), args));
             if (f)
                 forms::run_modal(*f);

@@ -427,7 +427,7 @@ void m_optimize::optimize(const xbase::date& start, const xbase::date& end, cons
             display_progress(3 * n, ++done, caption);
             // The plan keeps its heads in key order; the head found stays current.
             heads.set_order(QStringLiteral("lkey"));
-            if (!heads.seek(org + firm + ident, db::seek_mode::exact))
+            if (!heads.seek_fields({org, firm, ident}, db::seek_mode::exact))
                 continue;
             const long long head = heads.recno();
             const bool above = heads.number(QStringLiteral("number")) > decimal(group);

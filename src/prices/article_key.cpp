@@ -11,6 +11,7 @@
 #include "framework/forms/nelvdescript.h"
 #include "framework/forms/nelvform.h"
 #include "framework/forms/nelvtextbox.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -104,7 +105,7 @@ nelvform* article_key::picker() const { return cmdfind ? forms::kept_picker::kep
 bool article_key::may_drop(const QString& house) const
 {
     return bar_ && bar_->editmode() && bar_->addmode() && bar_->keymode() && input && input->isEnabled()
-           && house == xbase::padr(form_.corg, 3) + xbase::padr(form_.cfirm, 3);
+           && house == form_.form_house().key();
 }
 
 bool article_key::take_drop(const QString& house, const QString& article)
@@ -123,7 +124,7 @@ bool article_key::eventFilter(QObject* watched, QEvent* e)
     // the pointer says whether the input takes it: only an article of the same house
     if (forms::handle_article_drop(
             e, [this](const QString& house) { return may_drop(house); },
-            [this](const QString& article, const QPoint&) { take_drop(xbase::padr(form_.corg, 3) + xbase::padr(form_.cfirm, 3), article); }))
+            [this](const QString& article, const QPoint&) { take_drop(form_.form_house().key(), article); }))
         return true;
     return QObject::eventFilter(watched, e);
 }

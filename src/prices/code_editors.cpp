@@ -13,6 +13,7 @@
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvpageframe.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
@@ -299,10 +300,10 @@ QStringList c_code_b93::payment_types()
 {
     QStringList out{QString()};
     db::cursor& a = *cursor(QStringLiteral("s_ptype"));
-    const QString house = xbase::padr(corg, 3) + xbase::padr(cfirm, 3);
+    const QString house = form_house().key();
     // the order holds the articles with a payment type only
     for (bool on = a.seek(house); on && !a.eof(); on = a.skip()) {
-        if (a.text(QStringLiteral("org")) + a.text(QStringLiteral("firm")) != house)
+        if (framework::house_key::of_row(a).key() != house)
             break;
         const QString type = a.text(QStringLiteral("ptype"));
         if (type == u"4" || type == u"5")

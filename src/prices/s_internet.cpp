@@ -28,6 +28,7 @@
 #include "framework/forms/nelvpageframe.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
@@ -260,16 +261,16 @@ void s_internet::server_entered()
 void s_internet::note_house()
 {
     const db::cursor& c = conn();
-    entered_house_ = c.eof() || c.bof() ? QString() : c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm"));
+    entered_house_ = c.eof() || c.bof() ? QString() : framework::house_key::of_row(c).key();
 }
 
 void s_internet::org_changed()
 {
     // templates belong to a house: a house typed or picked clears them
     db::cursor& c = conn();
-    if (!bar || !bar->editmode() || c.eof() || c.bof() || c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) == entered_house_)
+    if (!bar || !bar->editmode() || c.eof() || c.bof() || framework::house_key::of_row(c).key() == entered_house_)
         return;
-    entered_house_ = c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm"));
+    entered_house_ = framework::house_key::of_row(c).key();
     for (const char* t : {"template1", "template2", "template3"})
         c.replace(QString::fromLatin1(t), value(QString()));
     for (list_box* b : {i_template1, i_template2, i_template3})
@@ -378,7 +379,8 @@ void s_internet::open_guest_form()
         return;
     }
     const QString house = guest_house();
-    const std::vector<value> args{value(house.left(3)), value(house.mid(3, 3)), value(QStringLiteral("i_guest")),
+    const framework::house_key here = framework::house_key::of_key(house);
+    const std::vector<value> args{value(here.org()), value(here.firm()), value(QStringLiteral("i_guest")),
                                   value::of_object(forms::form_object::make(this, forms::form_object::ownership::borrowed))};
     nelvform* f = forms::form_registry::make(QStringLiteral("s_guest"), args);
     if (!f)

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "framework/house_key.h"
 #include "platform/expr/exposed_object.h"
 
 #include <QEvent>

@@ -27,6 +27,7 @@
 #include "framework/forms/messages.h"
 #include "framework/forms/ole.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/run_log.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -463,7 +464,8 @@ bool m_export::add_s_auto(const QString& file_name, const QString& folder)
         return false;
     db::session& s = data();
     db::cursor* house = s.find(QStringLiteral("s_firm"));
-    const QString org = xbase::padr(text_of(house, "orgc"), 3), firm = xbase::padr(text_of(house, "firmc"), 3);
+    const framework::house_key guest_file(text_of(house, "orgc"), text_of(house, "firmc"));
+    const QString &org = guest_file.org(), &firm = guest_file.firm();
     const QString ident = p_ident->is_text() ? p_ident->text() : QString();
     db::cursor* reser = s.find(QStringLiteral("s_reser"));
     QString title = i_doc_desc->text().trimmed();

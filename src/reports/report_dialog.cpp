@@ -117,7 +117,7 @@ void report_dialog::refresh_pickers()
 {
     db::cursor* f = cursor(QStringLiteral("s_firm"));
     QString d;
-    if (f && f->seek(corg + cfirm, db::seek_mode::exact) && !cfirm.trimmed().isEmpty())
+    if (f && f->seek(form_house().key(), db::seek_mode::exact) && !cfirm.trimmed().isEmpty())
         d = xbase::rtrim(f->text(QStringLiteral("descript")));
     d_firm->setText(d);
 }
@@ -138,11 +138,11 @@ void report_dialog::house_operation(const QString& value, bool start)
     cfirm = xbase::padr(value.left(3), 3);
     db::cursor* f = cursor(QStringLiteral("s_firm"));
     if (f)
-        f->seek(corg + cfirm, db::seek_mode::exact);
+        f->seek(form_house().key(), db::seek_mode::exact);
     if (!cfirm.trimmed().isEmpty()) {
-        work_in_house_folder(corg + cfirm);
+        work_in_house_folder(form_house().key());
         if ((f = cursor(QStringLiteral("s_firm"))))
-            f->seek(corg + cfirm, db::seek_mode::exact);
+            f->seek(form_house().key(), db::seek_mode::exact);
     }
     nelv1.set_house(corg, cfirm);
     house_step();

@@ -14,6 +14,7 @@
 #include "framework/forms/nelvtextbox.h"
 #include "framework/general_settings.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -156,7 +157,7 @@ bool m_entrance::house_exists(const QString& org, const QString& firm)
     db::cursor& houses = found ? *found : session().open(QStringLiteral("s_firm"));
     houses.set_order(QStringLiteral("lkey"));
     houses.refresh();
-    return houses.seek(xbase::padr(org, 3) + xbase::padr(firm, 3), db::seek_mode::exact);
+    return houses.seek(framework::house_key(org, firm).key(), db::seek_mode::exact);
 }
 
 void m_entrance::exit(const QString& choice)

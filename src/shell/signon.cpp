@@ -1,5 +1,6 @@
 #include "shell/signon.h"
 
+#include "framework/house_key.h"
 #include "framework/printer_rule.h"
 
 #include <algorithm>
@@ -124,7 +125,7 @@ void signon::set_session_variables(db::cursor& u)
     if (!rtrim(v.g_userorg).isEmpty()) {
         db::cursor& f = s_.open(QStringLiteral("s_firm"), QStringLiteral("signon_s_firm"));
         f.set_order(QStringLiteral("lkey"));
-        if (f.seek(padr(v.g_userorg, 3) + padr(v.g_userfirm, 3), db::seek_mode::exact)) {
+        if (f.seek(framework::house_key(v.g_userorg, v.g_userfirm).key(), db::seek_mode::exact)) {
             v.g_userorgc = f.text(QStringLiteral("orgc"));
             v.g_userfirmc = f.text(QStringLiteral("firmc"));
         }
@@ -169,8 +170,8 @@ signon_result signon::sign_on(const QString& user, const QString& password, cons
         verdict = folder_allowed(u.text(QStringLiteral("limitpath")), folder_);
     if (verdict && !rtrim(u.text(QStringLiteral("limitfirm"))).isEmpty()) {
         const auto& g = framework::g();
-        const QString house = rtrim(u.text(QStringLiteral("org"))).isEmpty() ? padr(g.inst.g_org, 3) + padr(g.inst.g_firm, 3)
-                                                              : u.text(QStringLiteral("org")) + u.text(QStringLiteral("firm"));
+        const QString house = rtrim(u.text(QStringLiteral("org"))).isEmpty() ? framework::house_key(g.inst.g_org, g.inst.g_firm).key()
+                                                              : framework::house_key::of_row(u).key();
         verdict = house_allowed(u.text(QStringLiteral("limitfirm")), house);
     }
     // The password last. A hash check is slow by design; while it runs on another thread the

@@ -23,6 +23,7 @@
 #include "framework/forms/nelvdescript.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
@@ -269,7 +270,7 @@ bool w_hqorka::updatereser(const QString& org, const QString& firm, const std::v
         if (!bar || !ops->reser_editmode())
             return fail(QStringLiteral("Ändern nicht möglich!"));
         if (asker.progress)
-            asker.progress(org + firm + QString::number(counter).rightJustified(10, u' '));
+            asker.progress(framework::house_key(org, firm).key() + QString::number(counter).rightJustified(10, u' '));
         ops->set_noroomcheck(true);
         bar->cmdadd_click();
         ops->set_noroomcheck(false);

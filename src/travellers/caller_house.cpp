@@ -1,6 +1,7 @@
 #include "travellers/caller_house.h"
 
 #include "framework/forms/nelvform.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"

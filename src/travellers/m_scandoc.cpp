@@ -18,6 +18,7 @@
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
@@ -121,7 +122,7 @@ bool m_scandoc::opening()
         out = base + s("/own");
     QDir().mkpath(out);
     out_path_ = out;
-    prefix_ = out + u'/' + xbase::padr(corg, 3) + xbase::padr(cfirm, 3) + creg.trimmed() + u'_' + cguest.trimmed() + u'_' +
+    prefix_ = out + u'/' + form_house().key() + creg.trimmed() + u'_' + cguest.trimmed() + u'_' +
               QString::number(QDateTime::currentMSecsSinceEpoch() % 100000000).rightJustified(8, u'0');
     const auto switched = [this](const char* code, QString& title) {
         const bool there = nelv1.code(s("scandoc"), xbase::value(s(code)));

@@ -216,7 +216,7 @@ box_look a_attrcal::look_of(const display_row& r)
     if (db::cursor* a = form_.session().find(QStringLiteral("s_attract"))) {
         db::order_guard keep(*a);
         a->set_order(QStringLiteral("lkey"));
-        if (a->seek(org + firm + c.text(QStringLiteral("attract")), db::seek_mode::exact)) {
+        if (a->seek_fields({org, firm, c.text(QStringLiteral("attract"))}, db::seek_mode::exact)) {
             k.caption = a->text(QStringLiteral("attrd")).trimmed();
             k.bcolor = int(a->number(QStringLiteral("bcolor")).to_int());
             k.fcolor = int(a->number(QStringLiteral("fcolor")).to_int());

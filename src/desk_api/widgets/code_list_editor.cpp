@@ -13,6 +13,7 @@
 #include "framework/forms/hooked.h"
 #include "framework/forms/house_pickers.h"
 #include "framework/forms/nelvtextbox.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvdescript.h"
@@ -435,9 +436,9 @@ QStringList code_list_editor::house_room_templates(int longest)
 {
     QStringList out;
     db::cursor& t = *cursor(QStringLiteral("s_roompa"));
-    const QString house = xbase::padr(corg, 3) + xbase::padr(cfirm, 3);
+    const QString house = form_house().key();
     for (bool on = t.seek(house); on && !t.eof(); on = t.skip()) {
-        if (t.text(QStringLiteral("org")) + t.text(QStringLiteral("firm")) != house)
+        if (framework::house_key::of_row(t).key() != house)
             break;
         const QString name = t.text(QStringLiteral("descript")).trimmed();
         if (name.startsWith(QLatin1String("#SYSTEM#")) || name.size() > longest)
@@ -460,7 +461,7 @@ QString code_list_editor::article_name() const
         return {};
     db::order_guard keep(*a);
     a->set_order(QStringLiteral("lkey"));
-    const QString key = xbase::padr(corg, 3) + xbase::padr(cfirm, 3) + xbase::padr(article, 8);
+    const QString key = form_house().key() + xbase::padr(article, 8);
     return a->seek(key, db::seek_mode::exact) ? xbase::rtrim(a->text(QStringLiteral("artd1"))) : QString();
 }
 
@@ -523,7 +524,7 @@ forms::page_item code_list_editor::article_prices()
         price_grid->setObjectName(QStringLiteral("S_PRICE_GRID1"));
         price_grid->key_refusal = [this] { return blank_key_refusal(); };
         price_grid->current_key = [this] {
-            return xbase::padr(corg, 3) + xbase::padr(cfirm, 3) + (article_slot_ ? slot_value(*article_slot_) : QString(8, u' '));
+            return form_house().key() + (article_slot_ ? slot_value(*article_slot_) : QString(8, u' '));
         };
         price_grid->setMinimumHeight(120);
         return price_grid;

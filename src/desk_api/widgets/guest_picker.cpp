@@ -9,6 +9,7 @@
 #include "framework/forms/kept_picker.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvform.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/date.h"
@@ -49,7 +50,7 @@ bool take_by_name(db::cursor& guests, const QString& house, db::cursor& row, con
         db::order_guard keep(guests);
         guests.set_order(QStringLiteral("match1"));
         for (guests.seek(house + name); !guests.eof() && matches < 2; guests.skip()) {
-            if (guests.text(QStringLiteral("org")) + guests.text(QStringLiteral("firm")) != house ||
+            if (framework::house_key::of_row(guests).key() != house ||
                 !guests.text(QStringLiteral("match1")).toUpper().startsWith(name))
                 break;
             found = guests.text(QStringLiteral("guest"));

@@ -7,6 +7,7 @@
 #include "framework/forms/form_builder.h"
 #include "framework/forms/m_errormsg.h"
 #include "framework/forms/nelvcmdbutton.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -29,7 +30,7 @@ m_attrpack::m_attrpack(const QString& key, a_attrcal& target, bool overwrite, in
     };
     A_attrcal1 = new a_attrcal(*this, QStringLiteral("A_attrcal1"), this);
     A_attrcal1->eventorder = QStringLiteral("pack");
-    const QString parent_key = key.left(6) + u'P' + key.mid(6);
+    const QString parent_key = framework::house_key::of_key(key).key() + u'P' + key.mid(framework::house_key::width());
     A_attrcal1->parentkey = [parent_key] { return parent_key; };
     A_attrcal1->packdef = true;
     A_attrcal1->packsel = true;
@@ -43,12 +44,13 @@ m_attrpack::m_attrpack(const QString& key, a_attrcal& target, bool overwrite, in
                                       make<nelvcmdbutton>(QStringLiteral("cmdclear")).into(cmdclear), stretch(),
                                       make<nelvcmdbutton>(QStringLiteral("cmdPaste")).into(cmdPaste),
                                       make<nelvcmdbutton>(QStringLiteral("cmdExit")).into(cmdExit)})}));
-    if (const auto head = attractions::package_of(session(), key.left(3), key.mid(3, 3), key.mid(6))) {
+    const framework::house_key key_house = framework::house_key::of_key(key);
+    if (const auto head = attractions::package_of(session(), key_house.org(), key_house.firm(), key.mid(framework::house_key::width()))) {
         i_descript->setText(head->descript);
         maxnum = head->maxnum;
     }
-    const int last = attractions::last_package_day(session(), key.left(3), key.mid(3, 3), key.mid(6));
-    i_pack->setText(key.mid(6).trimmed());
+    const int last = attractions::last_package_day(session(), key_house.org(), key_house.firm(), key.mid(framework::house_key::width()));
+    i_pack->setText(key.mid(framework::house_key::width()).trimmed());
     A_attrcal1->arrival = os::clock::today();
     A_attrcal1->nights = std::min(std::max(last + 1, nights + 1), 31);
     connect(cmdselall, &QPushButton::clicked, this, [this] { A_attrcal1->selall(); });
@@ -84,7 +86,7 @@ bool m_attrpack::paste()
         return false;
     }
     if (overwrite_ && target_->removepackage)
-        target_->removepackage(key_.mid(6));
+        target_->removepackage(key_.mid(framework::house_key::width()));
     QStringList keys = A_attrcal1->selection().values();
     keys.sort();
     db::cursor& e = session().at(QStringLiteral("s_attrevent"));

@@ -20,6 +20,7 @@
 #include "framework/forms/nelvform.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -135,13 +136,14 @@ QStringList s_attrevent_edit::offered_codes() const
 
 void s_attrevent_edit::fill_attractions()
 {
-    const QString house = xbase::padr(aorg.isEmpty() ? form_.corg : aorg, 3) + xbase::padr(afirm.isEmpty() ? form_.cfirm : afirm, 3);
+    const QString house = framework::house_key(aorg.isEmpty() ? form_.corg : aorg, afirm.isEmpty() ? form_.cfirm : afirm).key();
     if (house == listed_house_)
         return;
     listed_house_ = house;
     const QString shown = i_attract->currentText();
     i_attract->clear_list();
-    for (const attractions::offered_attraction& a : attractions::offered_attractions(form_.session(), house.left(3), house.mid(3, 3)))
+    const framework::house_key here = framework::house_key::of_key(house);
+    for (const attractions::offered_attraction& a : attractions::offered_attractions(form_.session(), here.org(), here.firm()))
         i_attract->addItem(a.code + QStringLiteral("  ") + a.name, QStringList{a.code, a.name});
     i_attract->set_value(xbase::value(shown));
 }
@@ -183,7 +185,7 @@ db::cursor* s_attrevent_edit::attraction() const
     if (!a || !e.on_row())
         return nullptr;
     a->set_order(QStringLiteral("lkey"));
-    return a->seek(e.text(QStringLiteral("org")) + e.text(QStringLiteral("firm")) + e.text(QStringLiteral("attract")), db::seek_mode::exact) ? a
+    return a->seek(framework::house_key::of_row(e).key() + e.text(QStringLiteral("attract")), db::seek_mode::exact) ? a
                                                                                                                                                : nullptr;
 }
 
@@ -263,7 +265,7 @@ bool s_attrevent_edit::choose_attraction(const QString& code)
     if (!a)
         return false;
     a->set_order(QStringLiteral("lkey"));
-    if (!a->seek(aorg + afirm + xbase::padr(code, 8), db::seek_mode::exact) || a->text(QStringLiteral("disable")) == u"Y" ||
+    if (!a->seek(framework::house_key(aorg, afirm).key() + xbase::padr(code, 8), db::seek_mode::exact) || a->text(QStringLiteral("disable")) == u"Y" ||
         !a->text(QStringLiteral("boardslot")).trimmed().isEmpty())
         return false;
     long long n = packdef ? 0 : anumberat;

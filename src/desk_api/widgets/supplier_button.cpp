@@ -11,6 +11,7 @@
 #include "framework/forms/kept_picker.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvform.h"
+#include "framework/house_key.h"
 #include "platform/xbase/text_literal.h"
 
 namespace desk_api {
@@ -56,7 +57,8 @@ supplier_button::supplier_button(nelvform& form, QWidget& input, QPushButton& bu
 nelvform* supplier_button::open()
 {
     const QString house = house_();
-    const auto args = forms::kept_picker::args_for(house.left(3), house.mid(3, 3), input_.objectName(), form_);
+    const framework::house_key here = framework::house_key::of_key(house);
+    const auto args = forms::kept_picker::args_for(here.org(), here.firm(), input_.objectName(), form_);
     return forms::kept_picker::open(button_, form_, s("s_suppli"), args);
 }
 

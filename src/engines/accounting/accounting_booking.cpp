@@ -15,6 +15,7 @@
 #include "engines/reservation/f_hq.h"
 #include "framework/error_handler.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -184,7 +185,7 @@ bool accounting_booking::run_checks(const accounting_entry& e, found& f, account
 {
     const auto& owner = n_.owner();
     db::cursor& firm = table("s_firm", "lkey");
-    if (!firm.seek(owner.corg + owner.cfirm, db::seek_mode::exact))
+    if (!firm.seek(framework::house_key(owner.corg, owner.cfirm).key(), db::seek_mode::exact))
         return false;
     f.org = owner.corg;
     f.firm = owner.cfirm;
@@ -429,7 +430,7 @@ bool accounting_booking::take_heads(const accounting_entry& e, const found& f, r
     const auto head_of_line = [&]() -> long long {
         db::order_guard keep(&h);
         h.set_order(s("ident"));
-        const QString key = j.text(s("org")) + j.text(s("firm")) + j.text(s("ident")) + row_fields::str(j.number(s("jnumber")), 4);
+        const QString key = framework::house_key::of_row(j).key() + j.text(s("ident")) + row_fields::str(j.number(s("jnumber")), 4);
         return h.seek(key, db::seek_mode::exact) ? h.recno() : 0;
     };
     if (e.open_items_page)
@@ -537,8 +538,8 @@ private:
         reser.replace(s("jnumber"), jnumber_);
         ident_ = reser.text(s("ident"));
         const QString a1 = key8(e_.account1), a2 = key8(e_.account2);
-        if (art_.seek(f_.org + f_.firm, db::seek_mode::prefix))
-            for (; art_.on_row() && art_.text(s("org")) + art_.text(s("firm")) == f_.org + f_.firm; art_.skip()) {
+        if (art_.seek(framework::house_key(f_.org, f_.firm).key(), db::seek_mode::prefix))
+            for (; art_.on_row() && framework::house_key::of_row(art_) == framework::house_key(f_.org, f_.firm); art_.skip()) {
                 const QString acc = key8(art_.text(s("account_j")));
                 const QString code = art_.text(s("article"));
                 if (acc == a2) {
@@ -807,7 +808,7 @@ void accounting_booking::queue_letter(const found& f, const accounting_outcome& 
         reser.go_record(f.reser_recno);
         const QString ident = reser.text(s("ident")), reg = reser.text(s("reg"));
         // the recipient's language in the house's guest file, else the user's
-        const bool own_guests = (f.orgc + f.firmc).trimmed().isEmpty();
+        const bool own_guests = framework::house_key(f.orgc, f.firmc).blank();
         db::cursor& guest = table("s_guest", "lkey");
         const bool known = !out.letter_guest.trimmed().isEmpty() &&
                            guest.seek_fields({own_guests ? f.org : f.orgc, own_guests ? f.firm : f.firmc, out.letter_guest},

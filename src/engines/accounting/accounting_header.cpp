@@ -8,6 +8,7 @@
 #include "engines/common/row_fields.h"
 #include "engines/money/journal_codes.h"
 #include "engines/money/account_slots.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -54,7 +55,7 @@ accounting_header::reservation accounting_header::find_reservation(const QString
     QString prefix;
     if (org == u"580") {
         db::cursor& f = accounting_area(s_, "s_firm", "lkey");
-        if (f.seek(org + firm, db::seek_mode::exact))
+        if (f.seek(framework::house_key(org, firm).key(), db::seek_mode::exact))
             prefix = f.text(s("fuser06")).trimmed();
     }
     const auto by_code = [&](const QString& typed_code) {
@@ -62,7 +63,7 @@ accounting_header::reservation accounting_header::find_reservation(const QString
             return false;
         const QString code = prefix + typed_code;
         // the first reservation whose second search code begins with the text (a prefix seek)
-        if (!r.seek(org + firm + code, db::seek_mode::prefix) || r.eof() || !(r.text(s("org")) + r.text(s("firm")) == org + firm) ||
+        if (!r.seek(framework::house_key(org, firm).key() + code, db::seek_mode::prefix) || r.eof() || framework::house_key::of_row(r) != framework::house_key(org, firm) ||
             !r.text(s("match2")).startsWith(code))
             return false;
         typed = u' ' + trimmed;
@@ -118,7 +119,7 @@ accounting_header::reservation_balance accounting_header::balance_of(const QStri
     reservation_balance out;
     db::cursor& f = accounting_area(s_, "s_firm", "lkey");
     db::cursor& r = accounting_area(s_, "s_reser", "reg");
-    if (reg.trimmed().isEmpty() || !f.seek(org + firm, db::seek_mode::exact) ||
+    if (reg.trimmed().isEmpty() || !f.seek(framework::house_key(org, firm).key(), db::seek_mode::exact) ||
         !r.seek_fields({org, firm, reg}, db::seek_mode::exact))
         return out;
     const auto is = [&](const char* field) {

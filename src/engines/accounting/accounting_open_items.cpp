@@ -6,6 +6,7 @@
 #include "engines/common/keyed_reads.h"
 #include "engines/common/row_fields.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/key_rows.h"
@@ -168,8 +169,9 @@ accounting_open_items::heads_of(const std::vector<head_of_line>& lines) const
         std::vector<QString>& list = entry.second;
         std::sort(list.begin(), list.end());
         list.erase(std::unique(list.begin(), list.end()), list.end());
+        const framework::house_key here = framework::house_key::of_key(house);
         read_by_keys(s_, s("SELECT ident, jnumber, duedays, suppli FROM s_jhead WHERE org = ? AND firm = ? AND ident IN (%1)"),
-                     {xbase::value(house.left(3)), xbase::value(house.mid(3, 3))}, list, 200, [&](const std::vector<xbase::value>& r) {
+                     {xbase::value(here.org()), xbase::value(here.firm())}, list, 200, [&](const std::vector<xbase::value>& r) {
                          out[house + r[0].text() + u'|' + QString::number(r[1].number().to_int())] =
                              head_terms{r[2].number().to_int(), xbase::padr(r[3].text(), 8).left(8)};
                          return true;

@@ -1,6 +1,7 @@
 #include "engines/accounting/accounting_patterns.h"
 
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
@@ -80,9 +81,9 @@ std::vector<accounting_patterns::listed> accounting_patterns::list(const QString
 {
     std::vector<listed> out;
     db::cursor& c = patterns(s_);
-    const QString house = org + firm;
+    const QString house = framework::house_key(org, firm).key();
     if (c.seek(house, db::seek_mode::prefix))
-        for (; !c.eof() && c.text(s("org")) + c.text(s("firm")) == house; c.skip())
+        for (; !c.eof() && framework::house_key::of_row(c).key() == house; c.skip())
             out.push_back({c.text(s("jbtext")).trimmed(), c.number(s("amount"))});
     return out;
 }
@@ -93,8 +94,8 @@ std::optional<accounting_pattern> accounting_patterns::find(const QString& org, 
     if (t.trimmed().isEmpty())
         return std::nullopt;
     db::cursor& c = patterns(s_);
-    const QString house = org + firm;
-    if (!c.seek(house + t, db::seek_mode::prefix) || c.eof() || c.text(s("org")) + c.text(s("firm")) != house ||
+    const QString house = framework::house_key(org, firm).key();
+    if (!c.seek(house + t, db::seek_mode::prefix) || c.eof() || framework::house_key::of_row(c).key() != house ||
         !c.text(s("jbtext")).startsWith(t))
         return std::nullopt;
     return read(c);

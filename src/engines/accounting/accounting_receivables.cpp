@@ -5,6 +5,7 @@
 
 #include "engines/accounting/accounting_booking.h"
 #include "engines/common/keyed_reads.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -46,10 +47,10 @@ void accounting_receivables::guest_names(const QString& org, const QString& firm
     // the guest file of the house: its guests read in blocks of bound numbers, one indexed
     // read for each block
     db::cursor& f = accounting_area(s_, "s_firm", "lkey");
-    QString guests = f.seek(org + firm, db::seek_mode::exact) ? xbase::padr(f.text(s("orgc")), 3) + xbase::padr(f.text(s("firmc")), 3)
-                                                             : org + firm;
+    QString guests = f.seek(framework::house_key(org, firm).key(), db::seek_mode::exact) ? framework::house_key::of_row(f, "orgc", "firmc").key()
+                                                             : framework::house_key(org, firm).key();
     if (guests.trimmed().isEmpty())
-        guests = org + firm;
+        guests = framework::house_key(org, firm).key();
     std::vector<QString> numbers;
     for (const row& r : rows_)
         if (!r.guest.trimmed().isEmpty())
@@ -57,8 +58,9 @@ void accounting_receivables::guest_names(const QString& org, const QString& firm
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
     std::map<QString, QString> names;
+    const framework::house_key guest_file = framework::house_key::of_key(guests);
     read_by_keys(s_, s("SELECT guest, name1, name2 FROM s_guest WHERE org = ? AND firm = ? AND guest IN (%1)"),
-                 {xbase::value(guests.left(3)), xbase::value(guests.mid(3, 3))}, numbers, 200, [&](const std::vector<xbase::value>& g) {
+                 {xbase::value(guest_file.org()), xbase::value(guest_file.firm())}, numbers, 200, [&](const std::vector<xbase::value>& g) {
                      const QString name1 = g[1].text().trimmed();
                      names[xbase::padr(g[0].text(), 10)] = name1.isEmpty() ? g[2].text().trimmed() : name1;
                      return true;
@@ -79,9 +81,9 @@ void accounting_receivables::fill(mode m, const QString& org, const QString& fir
         // the partial order holds only the reservations whose open credit is not 0; the
         // test is made again for each
         db::cursor& r = accounting_area(s_, "s_reser", "creditopen");
-        const QString house = org + firm;
+        const QString house = framework::house_key(org, firm).key();
         if (r.seek(house, db::seek_mode::prefix))
-            for (; !r.eof() && r.text(s("org")) + r.text(s("firm")) == house; r.skip()) {
+            for (; !r.eof() && framework::house_key::of_row(r).key() == house; r.skip()) {
                 const decimal open = r.number(s("creditopen"));
                 if (open.is_zero())
                     continue;
@@ -112,7 +114,7 @@ void accounting_receivables::search_deposits(const QString& org, const QString& 
     };
     fill(mode::deposit, org, firm);
     db::cursor& r = accounting_area(s_, "s_reser", "arrival");
-    const QString house = org + firm;
+    const QString house = framework::house_key(org, firm).key();
     r.set_scope(house + ymd(today.add_days(-5)), house + s("99999999999999"));
     for (r.go_top(); !r.eof(); r.skip()) {
         if (!r.text(s("regcode")).startsWith(u'2'))

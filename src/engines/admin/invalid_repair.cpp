@@ -4,6 +4,7 @@
 
 #include "engines/admin/reser_removal.h"
 #include "framework/general_procedures.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -171,7 +172,7 @@ long long invalid_repair::clear(const std::vector<orphan>& rows)
 {
     std::set<QString> done;
     for (const orphan& o : rows)
-        if (done.insert(o.org + o.firm + o.ident).second)
+        if (done.insert(framework::house_key(o.org, o.firm).key() + o.ident).second)
             clear_one(o);
     return static_cast<long long>(done.size());
 }

@@ -10,6 +10,7 @@
 #include "engines/guests/guest_mirror.h"
 #include "engines/reservation/stay_roles.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -126,10 +127,10 @@ reorg_result reorganisation::run(const reorg_dates& d)
 
 reorganisation::type_rules reorganisation::rules(const QString& org, const QString& firm, const QString& regcode)
 {
-    const QString key = org + firm + regcode;
+    const QString key = framework::house_key(org, firm).key() + regcode;
     if (auto it = rules_.find(key); it != rules_.end())
         return it->second;
-    auto& n = config_[org + firm];
+    auto& n = config_[framework::house_key(org, firm).key()];
     if (!n)
         n = std::make_unique<nelv>(s_, nelv::owner_info{QStringLiteral("w_reorg"), true, org, firm});
     type_rules t;
@@ -144,12 +145,12 @@ reorganisation::type_rules reorganisation::rules(const QString& org, const QStri
 
 std::pair<QString, QString> reorganisation::guest_house(const QString& org, const QString& firm)
 {
-    auto it = guest_houses_.find(org + firm);
+    auto it = guest_houses_.find(framework::house_key(org, firm).key());
     if (it == guest_houses_.end()) {
         QString orgc = engines::house_row::text(s_, org, firm, "orgc"), firmc = engines::house_row::text(s_, org, firm, "firmc");
         if (blank(orgc) && blank(firmc))
             orgc = org, firmc = firm;
-        it = guest_houses_.emplace(org + firm, std::make_pair(orgc, firmc)).first;
+        it = guest_houses_.emplace(framework::house_key(org, firm).key(), std::make_pair(orgc, firmc)).first;
     }
     return it->second;
 }

@@ -9,6 +9,7 @@
 #include "engines/availability/f_freebeds.h"
 #include "engines/availability/f_quota.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
@@ -65,7 +66,7 @@ decimal hundred() { return decimal(100); }
 }  // namespace
 
 allotment_float::allotment_float(db::session& s, nelv* nelv1, QString org, QString firm, const framework::globals& state)
-    : s_(s), nelv_(nelv1), state_(state), org_(s.padded(QStringLiteral("s_quota"), QStringLiteral("org"), org)), firm_(s.padded(QStringLiteral("s_quota"), QStringLiteral("firm"), firm))
+    : s_(s), nelv_(nelv1), state_(state), org_(framework::house_key(org, firm).org()), firm_(framework::house_key(org, firm).firm())
 {
 }
 
@@ -602,7 +603,7 @@ allotment_float::result allotment_float::run(const std::function<void(int)>& pro
     result out;
     db::cursor& firm = table_cursor(s_, s("s_firm"));
     if (firm.eof() || firm.get(s("org")).text() != org_ || firm.get(s("firm")).text() != firm_)
-        firm.seek(org_ + firm_, db::seek_mode::exact);
+        firm.seek(framework::house_key(org_, firm_).key(), db::seek_mode::exact);
     if (!s_.find(s("s_closed")))
         table_cursor(s_, s("s_closed"));
     float_pass pass(s_, nelv_, state_, org_, firm_, free_requests_);

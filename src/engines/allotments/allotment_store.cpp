@@ -9,6 +9,7 @@
 #include "engines/common/code_slots.h"
 #include "engines/common/dated_values.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/field_def.h"
@@ -386,7 +387,7 @@ QString allotment_store::guest_house() const
         gorg = f->get(s("orgc")).text();
         gfirm = f->get(s("firmc")).text();
     }
-    return xbase::padr(gorg, 3) + xbase::padr(gfirm, 3);
+    return framework::house_key(gorg, gfirm).key();
 }
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "engines/attractions/attract_events.h"
 #include "engines/common/row_fields.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/key_range.h"
 #include "platform/db/session.h"
@@ -236,7 +237,7 @@ std::vector<display_row> fill_rows(db::session& s, db::cursor& events, db::curso
                 continue;
             display_row d;
             d.recno = events.recno();
-            d.lkey = events.get_text(f_org) + events.get_text(f_firm) + events.get_text(f_type) + events.get_text(f_ident) +
+            d.lkey = framework::house_key(events.get_text(f_org), events.get_text(f_firm)).key() + events.get_text(f_type) + events.get_text(f_ident) +
                      engines::row_fields::str(events.get_number(f_pos), 3) + events.get_text(f_pack) +
                      engines::row_fields::str(events.get_number(f_attrpos), 3);
             d.attract = events.get_text(f_attract);

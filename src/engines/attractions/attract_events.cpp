@@ -9,6 +9,7 @@
 #include "engines/common/first_row.h"
 #include "engines/common/row_fields.h"
 #include "engines/reservation/reser_tables.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -319,9 +320,10 @@ dropped_times snap_drop(int begin, int end, int shift, int unit)
 std::vector<offered_attraction> offered_attractions(db::session& s, const QString& org, const QString& firm)
 {
     std::vector<offered_attraction> out;
+    const framework::house_key house(org, firm);
     s.read_rows(QStringLiteral("SELECT attract, attrd FROM s_attract WHERE org = ? AND firm = ? AND disable <> 'Y' AND boardslot = ' ' "
                                "ORDER BY attract"),
-                {xbase::value(xbase::padr(org, 3)), xbase::value(xbase::padr(firm, 3))}, [&](const std::vector<xbase::value>& v) {
+                {xbase::value(house.org()), xbase::value(house.firm())}, [&](const std::vector<xbase::value>& v) {
                     out.push_back({v[0].text().trimmed(), v[1].text().trimmed()});
                     return true;
                 });

@@ -2,6 +2,7 @@
 
 #include "engines/common/row_fields.h"
 #include "framework/house_access.h"
+#include "framework/house_key.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
@@ -31,7 +32,7 @@ std::optional<found_voucher> voucher_lookup::find(db::session& s, const QString&
                     found_voucher f;
                     f.org = v[0].text(), f.firm = v[1].text(), f.ident = v[2].text();
                     f.position = v[3].number().to_int();
-                    f.lkey = f.org + f.firm + u'R' + f.ident + engines::row_fields::str(v[3].number(), 3) + v[4].text() +
+                    f.lkey = framework::house_key(f.org, f.firm).key() + u'R' + f.ident + engines::row_fields::str(v[3].number(), 3) + v[4].text() +
                              engines::row_fields::str(v[5].number(), 3);
                     f.attract = v[6].text();
                     f.regdate = v[7].as_date();

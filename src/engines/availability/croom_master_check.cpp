@@ -5,6 +5,7 @@
 #include <set>
 #include <tuple>
 
+#include "framework/house_key.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
 #include "platform/db/trigger_set.h"
@@ -33,7 +34,7 @@ void croom_master_check::verify(const db::commit_event& ev)
     for (const auto& [org, firm, croom] : guarded) {
         const QString reg = booked_by(ev.s, org, firm, croom);
         if (!reg.isEmpty())
-            throw db::error(db::errc::refused, QStringLiteral("s_croom"), org + firm + croom,
+            throw db::error(db::errc::refused, QStringLiteral("s_croom"), framework::house_key(org, firm).key() + croom,
                             QStringLiteral("conference room %1 is booked (reservation %2): it is not deleted")
                                 .arg(xbase::rtrim(croom), reg.trimmed()));
     }

@@ -1,6 +1,7 @@
 #include "engines/availability/fb_guest_list.h"
 
 #include "engines/availability/fb_config.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -61,7 +62,7 @@ const fb_guest_list::holder& fb_guest_list::find(const QString& ident)
     if (it != holders_.end())
         return *it;
     holder h;
-    const QString key = org_ + firm_ + ident;
+    const QString key = framework::house_key(org_, firm_).key() + ident;
     if (reser_ && seek_lkey(*reser_, key)) {
         h.k = holder::reservation;
         h.ident = text_of(*reser_, QStringLiteral("ident"));

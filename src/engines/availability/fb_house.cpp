@@ -1,5 +1,6 @@
 #include "engines/availability/fb_house.h"
 
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/key_range.h"
@@ -84,7 +85,7 @@ fb_house fb_house::read_flags(db::session& s)
 
 fb_house fb_house::of_request(db::session& s, const QString& org, const QString& firm, const char* method)
 {
-    const QString wanted = xbase::padr(org, 3) + xbase::padr(firm, 3);
+    const QString wanted = framework::house_key(org, firm).key();
     auto refuse = [&](const QString& why) {
         throw db::error(db::errc::usage, QStringLiteral("s_firm"), wanted,
                         QStringLiteral("f_freebeds::%1: %2").arg(QString::fromLatin1(method), why));
@@ -95,7 +96,7 @@ fb_house fb_house::of_request(db::session& s, const QString& org, const QString&
     if (c->eof() || c->bof())
         refuse(QStringLiteral("s_firm stands on no row; position it on house %1").arg(wanted));
     fb_house h = read_flags(s);
-    const QString at = xbase::padr(h.org_, 3) + xbase::padr(h.firm_, 3);
+    const QString at = framework::house_key(h.org_, h.firm_).key();
     if (at != wanted)
         refuse(QStringLiteral("s_firm stands on house %1, the request is for house %2").arg(at, wanted));
     return h;

@@ -8,6 +8,7 @@
 
 #include "engines/availability/fb_config.h"
 #include "engines/availability/room_list.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -60,8 +61,7 @@ std::vector<std::vector<xbase::value>> fb_unit::fill(const QString& org_in, cons
     const QString unitid = unit.padded(QStringLiteral("unitid"), unitid_in);
 
     auto on_unit = [&] {
-        return unit.on_row() && unit.text(QStringLiteral("org")) == org &&
-               unit.text(QStringLiteral("firm")) == firm && unit.get_text(f_unitid) == unitid;
+        return unit.on_row() && framework::house_key(org, firm).holds(unit) && unit.get_text(f_unitid) == unitid;
     };
     if (!on_unit()) {
         order_lkey(unit);

@@ -5,6 +5,7 @@
 #include <set>
 #include <tuple>
 
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
@@ -279,7 +280,7 @@ void room_booking_check::verify(const db::commit_event& ev)
         const std::vector<clash> c = check_nights(ev.s, org, firm, room, at->second, room_capacity(ev.s, org, firm, room),
                                                   noroomcheck || overbooking_allowed(org, firm, ident));
         if (!c.empty())
-            throw db::error(db::errc::conflict, QStringLiteral("s_reser_hq"), org + firm + room, c.front().text());
+            throw db::error(db::errc::conflict, QStringLiteral("s_reser_hq"), framework::house_key(org, firm).key() + room, c.front().text());
     }
 }
 

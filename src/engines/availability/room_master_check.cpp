@@ -3,6 +3,7 @@
 #include <set>
 #include <tuple>
 
+#include "framework/house_key.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
 #include "platform/db/trigger_set.h"
@@ -63,7 +64,7 @@ void room_master_check::verify(const db::commit_event& ev)
     for (const auto& [org, firm, room] : guarded) {
         const QString reg = booked_by(ev.s, org, firm, room);
         if (!reg.isEmpty())
-            throw db::error(db::errc::refused, QStringLiteral("s_room"), org + firm + room,
+            throw db::error(db::errc::refused, QStringLiteral("s_room"), framework::house_key(org, firm).key() + room,
                             QStringLiteral("room %1 is booked (reservation %2): its type stays and it is not deleted")
                                 .arg(xbase::rtrim(room), reg.trimmed()));
     }

@@ -8,6 +8,7 @@
 #include "engines/availability/f_freebeds.h"
 #include "engines/common/dated_values.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -298,7 +299,7 @@ std::vector<calendar_row> calendar_days::guest_list(const QString& org, const QS
     guest.set_order(s("lkey"));
     // The customer in the house's guest file, for the captions; taken off again after.
     reser.set_relation(guest, [orgc, firmc](const db::cursor& c) {
-        return xbase::value(orgc + firmc + text_of(c, s("guest_g")));
+        return xbase::value(framework::house_key(orgc, firmc).key() + text_of(c, s("guest_g")));
     });
     const QString alias = s("w_calendar");
     db::cursor& cal = s_.remake_work(alias, s("w_calen"));
@@ -448,7 +449,7 @@ std::vector<calendar_row> calendar_days::categories(const QString& org, const QS
 QStringList calendar_days::houses(db::session& s, const framework::globals& state, const QString& mode, const QString& org,
                                   const QString& firm)
 {
-    const QString here = xbase::padr(org, 3) + xbase::padr(firm, 3);
+    const QString here = framework::house_key(org, firm).key();
     const auto& u = state.user;
     const auto& inst = state.inst;
     const QString m = mode.trimmed().toUpper();
@@ -457,7 +458,7 @@ QStringList calendar_days::houses(db::session& s, const framework::globals& stat
     QStringList all;
     s.read_rows(QStringLiteral("SELECT firm FROM s_firm WHERE org = ? ORDER BY firm"), {xbase::value(s.padded(QStringLiteral("s_firm"), QStringLiteral("org"), org))},
                 [&](const std::vector<xbase::value>& v) {
-                    all << xbase::padr(org, 3) + xbase::padr(v[0].is_text() ? v[0].text() : QString(), 3);
+                    all << framework::house_key(org, v[0].is_text() ? v[0].text() : QString()).key();
                     return true;
                 });
     if (all.isEmpty())
@@ -466,9 +467,9 @@ QStringList calendar_days::houses(db::session& s, const framework::globals& stat
     QString first;
     if (!xbase::alltrim(u.g_userfirm).isEmpty()) {
         if (xbase::padr(u.g_userorg, 3) == xbase::padr(org, 3))
-            first = xbase::padr(u.g_userorg, 3) + xbase::padr(u.g_userfirm, 3);
+            first = framework::house_key(u.g_userorg, u.g_userfirm).key();
     } else if (xbase::padr(inst.g_org, 3) == xbase::padr(org, 3)) {
-        first = xbase::padr(inst.g_org, 3) + xbase::padr(inst.g_firm, 3);
+        first = framework::house_key(inst.g_org, inst.g_firm).key();
     }
     if (!first.isEmpty() && all.contains(first) && first.mid(3) != u"***")
         out << first;

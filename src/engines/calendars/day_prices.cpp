@@ -4,6 +4,7 @@
 
 #include "engines/common/dated_values.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -197,7 +198,7 @@ day_prices::outcome day_prices::set_price(const edit& e, const std::function<boo
     const QString org = s_.padded(prices_table, s("org"), e.org), firm = s_.padded(prices_table, s("firm"), e.firm),
                   article = s_.padded(prices_table, s("article"), e.article);
     const QString hqvar = s("hqvar");
-    const QString lock = s("s_pricelist ") + org + firm + article;
+    const QString lock = s("s_pricelist ") + framework::house_key(org, firm).key() + article;
     if (!s_.lock_name(hqvar, lock))
         return outcome::locked;
     struct release {

@@ -11,6 +11,7 @@
 #include "engines/calendars/day_prices.h"
 #include "engines/common/dated_values.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "framework/run_log.h"
 #include "platform/db/cursor.h"
@@ -302,7 +303,7 @@ std::vector<QString> price_plan::expression_days(const calendar_days& days, cons
         }
         db::order_guard keep(f);
         f->set_order(s("lkey"));
-        if (!f->seek(org + firm, db::seek_mode::exact))
+        if (!f->seek(framework::house_key(org, firm).key(), db::seek_mode::exact))
             return;
         f_freebeds fb(s_, n_);
         fb.i_org = org;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engines/common/keyed_reads.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -73,7 +74,7 @@ std::optional<dated_values::price> dated_values::price_on(db::cursor& prices, co
     }
     const auto of_the_article = [&] {
         return prices.on_row() &&
-               prices.text(QStringLiteral("org")) + prices.text(QStringLiteral("firm")) + prices.text(QStringLiteral("article")) ==
+               framework::house_key::of_row(prices).key() + prices.text(QStringLiteral("article")) ==
                    house_article &&
                prices.day(QStringLiteral("pricedate")) <= day;
     };
@@ -117,7 +118,7 @@ std::optional<dated_values::price> dated_values::memo::price_on(const QString& o
 
 const std::vector<dated_values::price>& dated_values::memo::prices_of(const QString& org, const QString& firm, const QString& article)
 {
-    const QString key = org + firm + article;
+    const QString key = framework::house_key(org, firm).key() + article;
     auto it = prices_.find(key);
     if (it == prices_.end()) {
         std::vector<price> rows;
@@ -134,12 +135,13 @@ const std::vector<dated_values::price>& dated_values::memo::prices_of(const QStr
 
 void dated_values::memo::read_ahead(const QString& org, const QString& firm, const QStringList& articles)
 {
+    const QString house = framework::house_key(org, firm).key();
     std::vector<QString> wanted;
     for (const QString& a : articles)
-        if (!prices_.count(org + firm + a) && std::find(wanted.begin(), wanted.end(), a) == wanted.end())
+        if (!prices_.count(house + a) && std::find(wanted.begin(), wanted.end(), a) == wanted.end())
             wanted.push_back(a);
     for (const QString& a : wanted)
-        prices_[org + firm + a];
+        prices_[house + a];
     std::vector<price>* rows = nullptr;
     QString current;
     read_by_keys(s_,
@@ -149,7 +151,7 @@ void dated_values::memo::read_ahead(const QString& org, const QString& firm, con
                      const QString a = text_of(r[0]);
                      if (!rows || a != current) {
                          current = a;
-                         rows = &prices_[org + firm + a];
+                         rows = &prices_[house + a];
                      }
                      rows->push_back(price{number_of(r[1]), text_of(r[2]), day_of(r[3])});
                      return true;

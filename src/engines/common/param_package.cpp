@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
@@ -203,7 +204,7 @@ db::cursor& open_ordered(db::session& s, const QString& table, const QString& al
 void walk_selection(db::session& live, param_package::section sec, const QString& org, const QString& firm,
                     const param_package::window& w, const std::function<void(const QString&, db::cursor&)>& row)
 {
-    const QString house = org + firm;
+    const QString house = framework::house_key(org, firm).key();
     db::close_guard close(live);
     if (sec == param_package::articles) {
         db::cursor& a = open_ordered(live, QStringLiteral("s_article"), QStringLiteral("px_s_article"));
@@ -237,7 +238,8 @@ void walk_selection(db::session& live, param_package::section sec, const QString
 
 void check_house(const QString& org, const QString& firm)
 {
-    if (org.size() != 3 || firm.size() != 3 || xbase::alltrim(org + firm).isEmpty())
+    if (org.size() != framework::house_key::org_width() || firm.size() != framework::house_key::firm_width() ||
+        framework::house_key(org, firm).blank())
         throw db::error(db::errc::usage, {}, {}, QStringLiteral("A house (organisation and house code) must be chosen."));
 }
 
@@ -470,7 +472,7 @@ param_package::counts param_package::export_rows(bool renew, const QString& org,
             walk_selection(live, sec, org, firm, w, [&](const QString& table, db::cursor& src) {
                 db::cursor& dst = *pkg.at(table);
                 const QString key = src.key_value().text();
-                seek_or_append(dst, sec == reports ? key : blank_house() + key.mid(6));
+                seek_or_append(dst, sec == reports ? key : blank_house() + key.mid(framework::house_key::width()));
                 copy_row(src, dst);
                 if (sec != reports)
                     set_house(dst, QStringLiteral("   "), QStringLiteral("   "));
@@ -523,9 +525,9 @@ param_package::counts param_package::import_rows(const QString& org, const QStri
     check_house(org, firm);
     package_session ps(open_store(false), live);
     db::session& s = *ps.s;
-    const QString house = org + firm;
+    const QString house = framework::house_key(org, firm).key();
     counts n;
-    const auto live_key = [&](const db::cursor& pkg) { return house + pkg.key_value().text().mid(6); };
+    const auto live_key = [&](const db::cursor& pkg) { return house + pkg.key_value().text().mid(framework::house_key::width()); };
     for (int k = 0; k < section_count; ++k) {
         if (!t[k])
             continue;

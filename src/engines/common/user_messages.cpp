@@ -9,6 +9,7 @@
 
 #include "framework/globals.h"
 #include "framework/house_access.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -117,8 +118,8 @@ QStringList user_messages::entries(const QString& recipients)
 std::vector<user_messages::recipient> user_messages::recipients(db::session& s, const framework::globals& g,
                                                                 const xbase::datetime& now)
 {
-    const QString house = xbase::padr(g.inst.g_org, 3) + xbase::padr(g.inst.g_firm, 3);
-    const QString own = xbase::padr(g.user.g_userorg, 3) + xbase::padr(g.user.g_userfirm, 3);
+    const QString house = framework::house_key(g.inst.g_org, g.inst.g_firm).key();
+    const QString own = framework::house_key(g.user.g_userorg, g.user.g_userfirm).key();
     struct box {
         xbase::datetime lastmsg, lastread, lastcheck;
     };

@@ -13,6 +13,7 @@
 #include "engines/prices/reser_article_price.h"
 #include "engines/reminders/due_dates.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -67,7 +68,7 @@ struct kept_place {
     }
 };
 
-QString ident_of(const db::cursor& c) { return c.text(s("org")) + c.text(s("firm")) + c.text(s("ident")); }
+QString ident_of(const db::cursor& c) { return framework::house_key::of_row(c).key() + c.text(s("ident")); }
 
 // Removes the rows of `out` whose key in order `tag` is that of `fields` (the tag's every
 // field): an appended row is dropped, a stored one marked deleted. Gives how many.

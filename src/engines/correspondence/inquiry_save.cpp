@@ -9,6 +9,7 @@
 #include "engines/guests/stay_mirror.h"
 #include "framework/globals.h"
 #include "framework/house_access.h"
+#include "framework/house_key.h"
 #include "framework/run_log.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -128,7 +129,7 @@ inquiry_save::reservation_check inquiry_save::has_reservation(const QString& org
         } catch (const db::error& e) {
             // a house that cannot be read may hold the guest's stays: the others are looked at
             // still, and without a stay found the answer is the failure, not "none"
-            framework::run_log::write(s("s_inquiry"), s("reservations of ") + h.org + h.firm + s(" not readable: ") + e.cause());
+            framework::run_log::write(s("s_inquiry"), s("reservations of ") + framework::house_key(h.org, h.firm).key() + s(" not readable: ") + e.cause());
             if (out.failure)
                 out.failure = framework::outcome::store_failure(e);
         }
@@ -304,7 +305,7 @@ bool inquiry_save::send_to_mirror(const QString& org, const QString& firm, const
     if (row.empty())
         return true;
     if (!m->open()) {
-        framework::run_log::write(s("s_inquiry"), s("MySQL Connect Failed - Inquiry s_inquiry: ") + org + firm + reg);
+        framework::run_log::write(s("s_inquiry"), s("MySQL Connect Failed - Inquiry s_inquiry: ") + framework::house_key(org, firm).key() + reg);
         return false;
     }
     m->push(row, mode);

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "framework/run_log.h"
 #include "platform/db/cursor.h"
@@ -45,7 +46,7 @@ review_activation::review_activation(db::session& ss, nelv& config, QString org,
 
 bool review_activation::code_exists(const QString& field, const QString& code) { return config_.code(field, value(code)); }
 
-bool review_activation::offered() { return !code_exists(s("tripadv"), org_ + firm_); }
+bool review_activation::offered() { return !code_exists(s("tripadv"), framework::house_key(org_, firm_).key()); }
 
 bool review_activation::stored_omit(QString& list)
 {
@@ -152,7 +153,7 @@ bool review_activation::activate(const request& r)
         return false;
     const QString field = r.agrfield.trimmed().toLower();
     const QString t = s("tripadv");
-    save_code(t, org_ + firm_, r.locationid, s("Hostel unique ID"));
+    save_code(t, framework::house_key(org_, firm_).key(), r.locationid, s("Hostel unique ID"));
     save_code(t, s("active"), s("Y"), s("Interface active"));
     save_code(t, s("agreement"), s("s_reser.") + field, s("Field for guest's agreement"));
     // the key itself stays in the installation's secrets file
@@ -179,7 +180,7 @@ bool review_activation::activate(const request& r)
 
 void review_activation::decline()
 {
-    const QString code = org_ + firm_;
+    const QString code = framework::house_key(org_, firm_).key();
     if (code_exists(s("tripadv"), code))
         return;
     save_code(s("tripadv"), code, s("*NO"), s("Hostel unique ID"));

@@ -1,5 +1,6 @@
 #include "engines/desklists/checkin_state.h"
 
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"

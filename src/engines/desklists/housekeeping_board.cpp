@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include "engines/availability/fb_config.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -207,7 +208,8 @@ void housekeeping_board::fill(const board_request& r)
     const xbase::date d = r.day;
     const int n = lookback_;
     const int look = std::max(lookback_, lookback_areas_);
-    const value org(s_.padded(status_table, QStringLiteral("org"), r.org)), firm(s_.padded(status_table, QStringLiteral("firm"), r.firm));
+    const framework::house_key house(r.org, r.firm);
+    const value org(house.org()), firm(house.firm());
     const value day_start(midnight(d)), day_end(midnight(d.add_days(1)));
     const QString ck = r.checkin_per_room ? QStringLiteral("hq") : QStringLiteral("p");
 

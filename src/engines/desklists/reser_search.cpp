@@ -1,5 +1,6 @@
 #include "engines/desklists/reser_search.h"
 
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
@@ -131,8 +132,8 @@ db::cursor& reser_search::run(const request& r)
 {
     create_result(s_);
     db::cursor& out = s_.at(result);
-    const QString org = s_.padded(QStringLiteral("s_firm"), QStringLiteral("org"), r.org),
-                  firm = s_.padded(QStringLiteral("s_firm"), QStringLiteral("firm"), r.firm);
+    const framework::house_key here(r.org, r.firm);
+    const QString &org = here.org(), &firm = here.firm();
     int checkouth = 0, checkoutm = 0;
     QString orgc, firmc;
     bool house = false;

@@ -1,6 +1,7 @@
 #include "engines/guests/block_numbers.h"
 
 #include "engines/guests/guest_rules.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/xbase/convert.h"
 
@@ -70,7 +71,7 @@ std::optional<QString> next_in_block(nelv& n, db::cursor& check, const numbered_
         check.go_bottom();
     else
         check.skip(-1);
-    if (!check.on_row() || check.text(QStringLiteral("org")) != org || check.text(QStringLiteral("firm")) != firm)
+    if (!check.on_row() || !framework::house_key(org, firm).holds(check))
         return QString();
     const std::optional<long long> last = read_number(check.text(t.field));
     if (!last || *last < *cur || *last >= end - 1)

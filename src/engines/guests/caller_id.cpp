@@ -6,6 +6,7 @@
 #include <tuple>
 #include <utility>
 
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
@@ -229,7 +230,7 @@ std::vector<found_guest> find_callers(db::session& s, const QString& expression,
             c->set_order(f);
             const int fi = c->index_of(f), oi = c->index_of(QStringLiteral("org")), ni = c->index_of(QStringLiteral("firm")),
                       gi = c->index_of(QStringLiteral("guest"));
-            const QString start = all_houses ? *want : *want + org + firm;
+            const QString start = all_houses ? *want : *want + framework::house_key(org, firm).key();
             // The run of the key read from the tag's index alone, up to the entry past it. A
             // row of the run is taken only when its fields give the key again: one written
             // beside the layer keeps its old key in the tag and is passed over.

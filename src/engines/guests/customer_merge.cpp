@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include "engines/guests/guest_mirror.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
@@ -57,7 +58,7 @@ struct pair_lock {
     bool granted = true;
     pair_lock(db::session& ss, const merge_request& r, int timeout_ms) : s(ss)
     {
-        const QString house = r.guest_org + r.guest_firm;
+        const QString house = framework::house_key(r.guest_org, r.guest_firm).key();
         names = {QStringLiteral("w_merge ") + house + std::min(r.mc, r.tc), QStringLiteral("w_merge ") + house + std::max(r.mc, r.tc)};
         const int before = s.lock_timeout();
         s.set_lock_timeout(timeout_ms);
@@ -172,8 +173,8 @@ merge_result customer_merge::process(const merge_request& asked, const std::vect
     }
     merge_request r = asked;
     {
-        auto mc = stored_guest(s_, r.guest_org + r.guest_firm + r.mc);
-        auto tc = stored_guest(s_, r.guest_org + r.guest_firm + r.tc);
+        auto mc = stored_guest(s_, framework::house_key(r.guest_org, r.guest_firm).key() + r.mc);
+        auto tc = stored_guest(s_, framework::house_key(r.guest_org, r.guest_firm).key() + r.tc);
         if (!mc || !tc) {
             out.refused = QStringLiteral("gone");
             return out;
@@ -288,7 +289,7 @@ int customer_merge::updatereser(const merge_request& r, const merge_house& h, me
     // reservation), then each locked by its record
     std::map<QString, long long> records;
     {
-        const QString key = h.org + h.firm + r.mc;
+        const QString key = framework::house_key(h.org, h.firm).key() + r.mc;
         const int ident = res.field_index(QStringLiteral("ident"));
         for (const char* role : {"guest_r", "guest_g", "guest_i"}) {
             res.set_order(QString::fromLatin1(role));
@@ -405,8 +406,8 @@ void customer_merge::mergecust(const merge_request& r)
     bool connected = m && m->open();
     const auto line = [&](const QString& t) { log_.line(time_text() + t); };
     const QString stamp = (QStringLiteral("*M") + xbase::dtos(os::clock::today())).left(10);
-    const QString key_tc = r.guest_org + r.guest_firm + r.tc;
-    const QString key_mc = r.guest_org + r.guest_firm + r.mc;
+    const QString key_tc = framework::house_key(r.guest_org, r.guest_firm).key() + r.tc;
+    const QString key_mc = framework::house_key(r.guest_org, r.guest_firm).key() + r.mc;
 
     db::cursor& g = s_.open(QStringLiteral("s_guest"), QStringLiteral("mg_guest"), db::buffering::table);
     const db::close_guard close_after(s_, {QStringLiteral("mg_guest"), QStringLiteral("mg_guest_st")});
@@ -599,7 +600,7 @@ int bulk_run(customer_merge& m, db::cursor& guests, const std::vector<bulk_row>&
     QString group;
     bool target_ok = false;
     merge_request r = base;
-    const QString house = base.guest_org + base.guest_firm;
+    const QString house = framework::house_key(base.guest_org, base.guest_firm).key();
     guests.set_order(QStringLiteral("lkey"));
     const auto select = [&](const QString& number, guest_snapshot& snap) {
         if (!guests.seek(house + number, db::seek_mode::exact) || !guests.lock())

@@ -5,6 +5,7 @@
 #include "engines/guests/customer_merge.h"
 #include "engines/guests/guest_exchange.h"
 #include "engines/guests/guest_mirror.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
@@ -45,7 +46,7 @@ void copy_fields(const db::cursor& from, db::cursor& to, const QStringList& skip
 
 QString guest_key(const db::cursor& c)
 {
-    return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) + c.text(QStringLiteral("guest"));
+    return framework::house_key::of_row(c).key() + c.text(QStringLiteral("guest"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "framework/house_key.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
@@ -29,8 +30,9 @@ guest_names names_of_guest(db::session& s, const QString& house, const QString& 
     guest_names out;
     if (guest.trimmed().isEmpty())
         return out;
+    const framework::house_key here = framework::house_key::of_key(house);
     s.read_rows(QStringLiteral("SELECT name1, name2, name3, city FROM s_guest WHERE org = ? AND firm = ? AND guest = ?"),
-                {xbase::value(house.left(3)), xbase::value(house.mid(3, 3)), xbase::value(guest)},
+                {xbase::value(here.org()), xbase::value(here.firm()), xbase::value(guest)},
                 [&](const std::vector<xbase::value>& r) {
                     out.name = xbase::alltrim(r[0].text()).isEmpty() ? xbase::alltrim(r[1].text()) : xbase::alltrim(r[0].text());
                     out.name3 = xbase::alltrim(r[2].text());

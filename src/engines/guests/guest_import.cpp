@@ -14,6 +14,7 @@
 #include "engines/guests/guest_numbers.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -628,7 +629,7 @@ QString guest_import::take_into(const import_row& c, const import_row& src, cons
     if (!g)
         g = &s_.open(QStringLiteral("s_guest"), QStringLiteral("imp_guest"));
     g->set_order(QStringLiteral("lkey"));
-    if (!g->seek(org + firm + guest, db::seek_mode::exact))
+    if (!g->seek_fields({org, firm, guest}, db::seek_mode::exact))
         return {};
     static const QStringList kept{QStringLiteral("org"), QStringLiteral("firm"), QStringLiteral("guest"), QStringLiteral("birth"),
                                   QStringLiteral("crmid"), QStringLiteral("pkey")};
@@ -649,7 +650,7 @@ QString guest_import::take_into(const import_row& c, const import_row& src, cons
     append_link(org, firm, guest, src, !edited);
     if (!store(*g))
         return {};
-    return org + firm + guest;
+    return framework::house_key(org, firm).key() + guest;
 }
 
 // A source guest is linked by one workstation at a time: its name lock, then a look whether
@@ -657,7 +658,7 @@ QString guest_import::take_into(const import_row& c, const import_row& src, cons
 bool guest_import::claim(const import_row& src)
 {
     const QString org = text(src, QStringLiteral("org")), firm = text(src, QStringLiteral("firm")), guest = text(src, QStringLiteral("guest"));
-    if (!s_.lock_name(QStringLiteral("hqvar"), QStringLiteral("s_guest_a ") + org + firm + guest)) {
+    if (!s_.lock_name(QStringLiteral("hqvar"), QStringLiteral("s_guest_a ") + framework::house_key(org, firm).key() + guest)) {
         problem_ = QStringLiteral("The source guest %1 is being imported at another workstation").arg(guest.trimmed());
         return false;
     }
@@ -710,7 +711,7 @@ QString guest_import::insert_row(const import_row& src, const import_row& link_s
     append_link(corg_, cfirm_, number.number, link_source, cut_stays);
     if (!store(*g))
         return {};
-    return corg_ + cfirm_ + number.number;
+    return framework::house_key(corg_, cfirm_).key() + number.number;
 }
 
 QString guest_import::link(const import_row& c, const import_row& src) { return take_into(c, src, nullptr); }
@@ -778,7 +779,7 @@ int guest_import::guest_pass(const import_source& src, const import_options& o, 
         if (progress)
             progress(src.descript, QStringLiteral("s_guest"), QStringLiteral("%1/%2").arg(count + 1).arg(total));
         if (!linked(text(g, QStringLiteral("org")), text(g, QStringLiteral("firm")), text(g, QStringLiteral("guest")))) {
-            const candidates cs = find_candidates(s_, corg_ + cfirm_, g, *rest, used, read);
+            const candidates cs = find_candidates(s_, framework::house_key(corg_, cfirm_).key(), g, *rest, used, read);
             std::optional<QString> result = QString();
             if (o.show_every) {
                 if (o.silent)

@@ -3,6 +3,7 @@
 #include "engines/guests/guest_mirror.h"
 #include "engines/guests/mysql_mirror.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "framework/run_log.h"
 #include "platform/db/cursor.h"
@@ -49,7 +50,7 @@ bool mirror_pull(db::session& s, nelv& n, const framework::globals& state, guest
                  const QString& source, const std::function<bool()>& store)
 {
     const QString org = g.padded(QStringLiteral("org"), corg), firm = g.padded(QStringLiteral("firm"), cfirm);
-    const QString name = (QStringLiteral("my") + org + firm).toLower();
+    const QString name = (QStringLiteral("my") + framework::house_key(org, firm).key()).toLower();
     db::cursor& counter = n.c_number();
     // the counter row is written at once, outside any save; a failure goes to the run log
     const auto write_counter = [&] {

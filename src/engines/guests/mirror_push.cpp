@@ -5,6 +5,7 @@
 
 #include "engines/guests/guest_mirror.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/run_log.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -21,7 +22,7 @@ const QString lookup_alias = QStringLiteral("mysqlbuf_guest");
 
 QString key_of(const db::cursor& c)
 {
-    return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) + c.text(QStringLiteral("guest"));
+    return framework::house_key::of_row(c).key() + c.text(QStringLiteral("guest"));
 }
 
 }  // namespace
@@ -89,7 +90,7 @@ void mirror_push::wait(const QString& key, QChar mode, bool with_stays)
             q.append();
             q.replace(QStringLiteral("org"), xbase::value(key.left(3)));
             q.replace(QStringLiteral("firm"), xbase::value(key.mid(3, 3)));
-            q.replace(QStringLiteral("guest"), xbase::value(key.mid(6)));
+            q.replace(QStringLiteral("guest"), xbase::value(key.mid(framework::house_key::width())));
         }
         // the row as it stands at the retry: an insert goes again as an update
         q.replace(QStringLiteral("mode"), xbase::value(mode == u'D' ? QStringLiteral("D") : QStringLiteral("U")));

@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "framework/house_key.h"
 #include "framework/key_file.h"
 #include "framework/sealed_text.h"
 #include "platform/db/cursor.h"
@@ -347,7 +348,7 @@ bool mysql_mirror::push_guest(const db::cursor& guest, QChar mode)
         const int i = guest.field_index(f);
         return i >= 0 ? guest.get(i) : xbase::value();
     };
-    return push_row(false, get, org + firm, mode, org + firm + guest.text(QStringLiteral("guest")));
+    return push_row(false, get, framework::house_key(org, firm).key(), mode, framework::house_key(org, firm).key() + guest.text(QStringLiteral("guest")));
 }
 
 bool mysql_mirror::push_stay(const db::cursor& stay, QChar mode)
@@ -387,7 +388,7 @@ void mysql_mirror::mark_all_deleted(const QString& orgc, const QString& firmc, c
                             stays_.padded(QStringLiteral("ident"), ident)},
                            problem))
         fail(site_, QStringLiteral("MySQL All Delete Before Update Failed (s_guest_st)!"),
-             QStringLiteral("MySQL All Delete Before Update Failed s_guest_st: "), orgc + firmc + ident);
+             QStringLiteral("MySQL All Delete Before Update Failed s_guest_st: "), framework::house_key(orgc, firmc).key() + ident);
     con_->commit();
 }
 
@@ -415,7 +416,7 @@ std::optional<mirror_changes> mysql_mirror::changes_since(const QString& org, co
     if (!mark.isValid() || mark > until)
         return out;  // a new watermark (2099) pulls nothing
     const QDateTime from = mark.addSecs(-overlap_seconds);
-    const QString house = xbase::padr(org, 3) + xbase::padr(firm, 3);
+    const QString house = framework::house_key(org, firm).key();
     const auto gcols = guest_columns(u'Y');
     const auto scols = stay_columns(u'Y');
     // each row turned into the local values as it is read, the server's values kept nowhere

@@ -1,6 +1,7 @@
 #include "engines/guests/mysql_user_mirror.h"
 
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/run_log.h"
 #include "platform/db/cursor.h"
 #include "platform/db/schema.h"
@@ -48,7 +49,7 @@ bool mysql_user_mirror::connect()
     if (setting.isEmpty())
         return false;
     const auto s = mirror::mirror_settings::parse(setting);
-    house_ = xbase::padr(s.org, 3) + xbase::padr(s.firm, 3);
+    house_ = framework::house_key(s.org, s.firm).key();
     con_ = guests::mycon(site_, QStringLiteral("myuser"), setting);
     if (!con_)
         return false;
@@ -98,7 +99,7 @@ QString mysql_user_mirror::sync_users(db::cursor& users, const QString& org, con
         return {};
     const auto cols = users_.columns(u'Y');
     const auto rows = con_->window(user_table, cols, mark.addSecs(-guests::mysql_mirror::overlap_seconds), until,
-                                   xbase::padr(org, 3) + xbase::padr(firm, 3), {}, {}, problem);
+                                   framework::house_key(org, firm).key(), {}, {}, problem);
     if (!rows)
         return {};
 

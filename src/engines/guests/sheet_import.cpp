@@ -520,7 +520,7 @@ bool sheet_import::undo(bool* counter_back)
         db::transaction_guard t(s_, QStringLiteral("s_guest"));
         for (const QString& number : numbers_)
             // only a guest that still carries the import's stamp is the import's
-            if (g.seek(org_ + firm_ + number, db::seek_mode::exact) && g.text(QStringLiteral("user")).trimmed() == stamp_) {
+            if (g.seek_fields({org_, firm_, number}, db::seek_mode::exact) && g.text(QStringLiteral("user")).trimmed() == stamp_) {
                 g.mark_deleted();
                 gone << number;
             }
@@ -532,7 +532,7 @@ bool sheet_import::undo(bool* counter_back)
         look.set_order(QStringLiteral("lkey"));
         look.set_show_deleted(true);
         for (const QString& number : gone)
-            if (look.seek(org_ + firm_ + number, db::seek_mode::exact))
+            if (look.seek_fields({org_, firm_, number}, db::seek_mode::exact))
                 mirror_push(s_, *mirror()).push(look, alias(s_, "gim_stays", "s_guest_st"), u'D', false);
         look.set_show_deleted(false);
     }

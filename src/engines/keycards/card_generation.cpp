@@ -3,6 +3,7 @@
 #include <set>
 
 #include "engines/common/id_counter.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
@@ -295,9 +296,9 @@ card_generation::outcome card_generation::generate(db::cursor& cards, const requ
     cards.save();
     // the new cards by their stored numbers, for the caller's locks
     cards.set_order(QStringLiteral("lkey"));
-    const QString key = r.org + r.firm + ident;
+    const QString key = framework::house_key(r.org, r.firm).key() + ident;
     if (!made.empty() && cards.seek(key)) {
-        while (!cards.eof() && cards.text(QStringLiteral("org")) + cards.text(QStringLiteral("firm")) +
+        while (!cards.eof() && framework::house_key::of_row(cards).key() +
                                        cards.text(QStringLiteral("ident")) ==
                                    key) {
             if (made.count(cards.text(QStringLiteral("counter"))))

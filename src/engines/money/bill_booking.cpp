@@ -6,6 +6,7 @@
 #include "engines/money/journal_void.h"
 #include "engines/reservation/f_hq.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -50,7 +51,7 @@ bill_booking::bill_booking(db::session& session, nelv& n, f_hq& hq) : s_(session
 QString bill_booking::head_key() const
 {
     db::cursor& h = s_.at(s("s_jhead"));
-    return h.text(s("org")) + h.text(s("firm")) + h.text(s("ident")) + row_fields::str(h.number(s("jnumber")), 4);
+    return framework::house_key::of_row(h).key() + h.text(s("ident")) + row_fields::str(h.number(s("jnumber")), 4);
 }
 
 std::vector<long long> bill_booking::lines() const

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engines/common/row_fields.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -108,7 +109,7 @@ bool journal_browse::go(long long recno)
         return false;
     const long long was = h_.on_row() ? h_.recno() : 0;
     if (h_.go_record(recno) && h_.in_scope() &&
-        (house_.trimmed().isEmpty() || h_.text(s("org")) + h_.text(s("firm")) == house_))
+        (house_.trimmed().isEmpty() || framework::house_key::of_row(h_).key() == house_))
         return true;
     if (was)
         h_.go_record(was);

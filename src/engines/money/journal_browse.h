@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include "framework/house_key.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/value.h"
@@ -46,7 +47,7 @@ public:
     void set_scope(const QString& journal, const QString& desk);
     // The browser's house: a search whose first hit is a head of another house finds
     // nothing (the head stays). Empty: any house.
-    void set_house(const QString& org, const QString& firm) { house_ = org + firm; }
+    void set_house(const QString& org, const QString& firm) { house_ = framework::house_key(org, firm).key(); }
     const QString& journal() const { return journal_; }
     const QString& desk() const { return desk_; }
     // The scope's first and last heads; false when it holds none.

@@ -14,6 +14,7 @@
 #include "engines/money/journal_codes.h"
 #include "framework/card_log.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
@@ -176,7 +177,7 @@ void storno_rows::stamp(db::cursor& c, int jnumber, const desk_numbers& nb, cons
 
 QString storno_rows::head_key(const db::cursor& h)
 {
-    return h.text(s("org")) + h.text(s("firm")) + h.text(s("ident")) + row_fields::str(h.number(s("jnumber")), 4);
+    return framework::house_key::of_row(h).key() + h.text(s("ident")) + row_fields::str(h.number(s("jnumber")), 4);
 }
 
 std::vector<long long> storno_rows::lines_of(db::session& ss, const db::cursor& head)
@@ -647,7 +648,7 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
 
     // The head's own house gives the fiscal mode, the numbering and the accounts.
     const QString org = h.text(s("org")), hfirm = h.text(s("firm"));
-    const head_house house = house_of(firm, org + hfirm);
+    const head_house house = house_of(firm, framework::house_key(org, hfirm).key());
     const QString &sigcreate = house.sigcreate, &account_c = house.account_c, &account_p = house.account_p;
     const bool own_numbering_house = house.own_numbering;
     const bool german = sigcreate == u"6";
@@ -670,7 +671,7 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
     const decimal jblockno = h.number(s("jblockno")), jinvno = h.number(s("jinvno"));
     const QString ident = h.text(s("ident"));
     const int jnumber = int(h.number(s("jnumber")).to_int());
-    const long long reser_recno = record_of(reser, org + hfirm + ident);
+    const long long reser_recno = record_of(reser, framework::house_key(org, hfirm).key() + ident);
     if (transact == journal::transact::reservation_bill && reser_recno)
         return refuse("msgbox40");
     if (ask && !ask(s("msgbox131"))) {

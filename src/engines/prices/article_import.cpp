@@ -11,6 +11,7 @@
 #include "engines/prices/cash_program.h"
 #include "engines/prices/cash_record.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/run_log.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -190,13 +191,13 @@ bool article_import::read_articles(article_import_result& r)
 {
     const QString lib = q("qp_article");
     import_section section(s_, state_.inst.g_nelvpos_pa);
-    if (!section.open(program_, lib, QStringLiteral("Interface Artikelstamm fehlt!"), q("article import ") + org_ + firm_,
+    if (!section.open(program_, lib, QStringLiteral("Interface Artikelstamm fehlt!"), q("article import ") + framework::house_key(org_, firm_).key(),
                       QStringLiteral("Artikelstamm wird von anderen Programmen/Benutzern verwendet!"), q("s_article"),
                       q("w_import_article"), r.messages))
         return false;
     db::cursor& c = section.cursor();
     std::unordered_map<QString, long long> rows =
-        stored_rows<QString>(c, org_ + firm_, [](const db::cursor& x) { return x.text(q("article")); });
+        stored_rows<QString>(c, framework::house_key(org_, firm_).key(), [](const db::cursor& x) { return x.text(q("article")); });
     const QString user = state_.user.g_user;
     const value now(xbase::datetime::from_qdatetime(os::clock::now()));
     const value blank_stamp{xbase::datetime()};
@@ -251,13 +252,13 @@ bool article_import::read_prices(article_import_result& r)
 {
     const QString lib = q("qp_pricelist");
     import_section section(s_, state_.inst.g_nelvpos_pa);
-    if (!section.open(program_, lib, QStringLiteral("Interface Preisstamm fehlt!"), q("price import ") + org_ + firm_,
+    if (!section.open(program_, lib, QStringLiteral("Interface Preisstamm fehlt!"), q("price import ") + framework::house_key(org_, firm_).key(),
                       QStringLiteral("Preisstamm wird von anderen Programmen/Benutzern verwendet!"), q("s_pricelist"),
                       q("w_import_price"), r.messages))
         return false;
     db::cursor& c = section.cursor();
     std::unordered_map<price_key, long long, price_key_hash> rows = stored_rows<price_key, price_key_hash>(
-        c, org_ + firm_, [](const db::cursor& x) { return price_key{x.text(q("article")), x.day(q("pricedate")).jdn()}; });
+        c, framework::house_key(org_, firm_).key(), [](const db::cursor& x) { return price_key{x.text(q("article")), x.day(q("pricedate")).jdn()}; });
     const QString user = state_.user.g_user;
     const value now(xbase::datetime::from_qdatetime(os::clock::now()));
     const value blank_stamp{xbase::datetime()};

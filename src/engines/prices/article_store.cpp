@@ -1,5 +1,6 @@
 #include "engines/prices/article_store.h"
 
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/os/clock.h"
 #include "platform/db/session.h"
@@ -19,7 +20,7 @@ long long mark_rows(db::cursor& c, const QString& org, const QString& firm, cons
     c.seek(key);
     const int cdate = c.field_index(QStringLiteral("cdate"));
     const xbase::value now(os::clock::now_value());
-    while (!c.eof() && c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) + c.text(QStringLiteral("article")) == key) {
+    while (!c.eof() && framework::house_key::of_row(c).key() + c.text(QStringLiteral("article")) == key) {
         // the stamp goes with the deletion, so that the channel upload sees the house's prices changed
         if (cdate >= 0)
             c.replace(cdate, now);

@@ -10,6 +10,7 @@
 #include "engines/availability/f_freebeds.h"
 #include "engines/prices/article_price.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "framework/run_log.h"
 #include "platform/db/cursor.h"
@@ -37,7 +38,7 @@ const decimal k_high(999999);
 // A formula of more than one line (at 2550 characters a line) is a script.
 constexpr int k_line_width = 2550;
 
-QString house_key(const QString& org, const QString& firm) { return xbase::padr(org, 3) + xbase::padr(firm, 3); }
+QString house_key(const QString& org, const QString& firm) { return framework::house_key(org, firm).key(); }
 
 // The availability arrays as formulas index them: row = day number, column = room type,
 // the last column the house.
@@ -235,7 +236,7 @@ formula_prices::outcome formula_prices::run(const QString& org_in, const QString
         s_.open(QStringLiteral("s_firm")).set_order(QStringLiteral("lkey"));
     db::cursor& house = s_.at(QStringLiteral("s_firm"));
     house.set_order(QStringLiteral("lkey"));
-    house.seek(org + firm, db::seek_mode::exact);
+    house.seek(framework::house_key(org, firm).key(), db::seek_mode::exact);
 
     expr::context ctx(s_.settings());
     ctx.set_step_limit(formula_step_budget);
@@ -398,7 +399,8 @@ void update_prices(db::session& s, nelv& config, const QStringList& houses, cons
     formula_prices run(s, config);
     run.set_exchange_folder(exchange_folder);
     for (const QString& house : houses) {
-        const QString org = house.left(3), firm = house.mid(3, 3);
+        const framework::house_key here = framework::house_key::of_key(house);
+        const QString org = here.org(), firm = here.firm();
         QString why;
         if (!run.may_start(org, user, os::clock::now(), why)) {
             framework::run_log::write(QStringLiteral("update_prices"), QStringLiteral("Price update %1/%2: not run (%3)").arg(org, firm, why));

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engines/common/dated_values.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
@@ -108,7 +109,7 @@ std::vector<price_rules::rule> price_rules::rules_of(db::cursor& pmeta, const QS
     // the buffered rows too, by the key their fields hold now
     const QString key = pmeta.key_of({org, firm, article});
     for (bool on = pmeta.seek(key); on && pmeta.on_row(); on = pmeta.skip()) {
-        if (pmeta.text(s("org")) + pmeta.text(s("firm")) + pmeta.text(s("article")) != key)
+        if (framework::house_key::of_row(pmeta).key() + pmeta.text(s("article")) != key)
             break;
         if (pmeta.recno() != leave_out)
             out.push_back(of_row(pmeta));
@@ -132,7 +133,7 @@ price_rules::outcome price_rules::regenerate(db::cursor& prices, const std::vect
     // The article's rows as they stand, by day.
     std::map<date, long long> rows;
     for (bool on = prices.seek(key); on && prices.on_row(); on = prices.skip()) {
-        if (prices.text(s("org")) + prices.text(s("firm")) + prices.text(s("article")) != key)
+        if (framework::house_key::of_row(prices).key() + prices.text(s("article")) != key)
             break;
         rows.emplace(prices.day(s("pricedate")), prices.recno());
     }
@@ -232,7 +233,7 @@ price_rules::outcome price_rules::regenerate(db::cursor& prices, const std::vect
             prices.append();
             prices.replace(s("org"), xbase::value(key.left(3)));
             prices.replace(s("firm"), xbase::value(key.mid(3, 3)));
-            prices.replace(s("article"), xbase::value(key.mid(6)));
+            prices.replace(s("article"), xbase::value(key.mid(framework::house_key::width())));
             prices.replace(s("pricedate"), xbase::value(d));
             prices.replace(s("pricea"), xbase::value(w.price));
             prices.replace(s("pricec"), xbase::value(w.currency));

@@ -2,6 +2,7 @@
 
 #include "engines/common/code_slots.h"
 #include "engines/prices/guest_prices.h"
+#include "framework/house_key.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
@@ -45,7 +46,7 @@ const rate_code_value::reads& rate_code_value::reads_of(const QString& org, cons
                                                         const QString& article)
 {
     // one key and one look-up per value; the code and article as the caller gives them
-    const QString key = org + firm + code + QChar(u'\x1f') + article;
+    const QString key = framework::house_key(org, firm).key() + code + QChar(u'\x1f') + article;
     auto it = reads_.constFind(key);
     if (it != reads_.cend())
         return *it;

@@ -6,6 +6,7 @@
 
 #include "framework/globals.h"
 #include "framework/house_access.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
@@ -50,7 +51,8 @@ QString all_house_dates::root_of(const QString& orgfirm) const
 {
     QString fuser12;
     bool found = false;
-    own_.read_rows(s("SELECT fuser12 FROM s_firm WHERE org = ? AND firm = ?"), {xbase::value(orgfirm.left(3)), xbase::value(orgfirm.mid(3, 3))},
+    const framework::house_key here = framework::house_key::of_key(orgfirm);
+    own_.read_rows(s("SELECT fuser12 FROM s_firm WHERE org = ? AND firm = ?"), {xbase::value(here.org()), xbase::value(here.firm())},
                    [&](const std::vector<xbase::value>& v) {
                        fuser12 = text_of(v[0]);
                        found = true;
@@ -253,7 +255,7 @@ std::vector<const all_house_dates::row*> all_house_dates::ordered(const std::vec
     auto key = [&](const row& r) -> QString {
         switch (o) {
         case order::termdate:
-            return xbase::dtos(r.termdate.to_date()) + xbase::padr(r.datetype, 2) + r.org + r.firm + r.ident;
+            return xbase::dtos(r.termdate.to_date()) + xbase::padr(r.datetype, 2) + framework::house_key(r.org, r.firm).key() + r.ident;
         case order::guest_i:
             return group(r) + r.subtotal + stamp(r.termdate);
         case order::match1g:
@@ -289,7 +291,7 @@ QStringList all_house_dates::remind_batch(const std::vector<row*>& marked, const
     std::map<QString, std::vector<row*>> by_house;
     for (row* r : marked)
         if (r->subtotal == u"0")
-            by_house[r->org + r->firm].push_back(r);
+            by_house[framework::house_key(r->org, r->firm).key()].push_back(r);
     for (auto& [house, rows] : by_house) {
         db::session* hs = session_for(root_of(house));
         std::unique_ptr<due_dates> list = hs ? std::make_unique<due_dates>(*hs, config_) : nullptr;
@@ -312,7 +314,7 @@ due_dates::outcome all_house_dates::in_installation(row& r, const std::function<
 {
     if (r.subtotal != u"0")
         return due_dates::outcome::not_allowed;   // a subtotal row is written nowhere
-    db::session* hs = session_for(root_of(r.org + r.firm));
+    db::session* hs = session_for(root_of(framework::house_key(r.org, r.firm).key()));
     if (!hs)
         return due_dates::outcome::missing;
     const bool keep_autoctrl = r.autoctrl;

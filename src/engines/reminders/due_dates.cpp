@@ -11,6 +11,7 @@
 #include "framework/config_names.h"
 #include "framework/globals.h"
 #include "framework/house_access.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "framework/run_log.h"
 #include "platform/db/cursor.h"
@@ -232,9 +233,8 @@ class due_dates::walk {
 public:
     walk(due_dates& dd, const context& c, fill_result& out)
         : dd_(dd), c_(c), out_(out), d_(*dd.d_), dates_(*d_.dates), firm_(*d_.firm), reser_(*d_.reser),
-          own_(firm_.padded(QStringLiteral("org"), c.userorg) + firm_.padded(QStringLiteral("firm"), c.userfirm)),
-          deflt_(firm_.padded(QStringLiteral("org"), c.org) + firm_.padded(QStringLiteral("firm"), c.firm)),
-          has_own_(!(c.userorg + c.userfirm).trimmed().isEmpty())
+          own_(framework::house_key(c.userorg, c.userfirm).key()), deflt_(framework::house_key(c.org, c.firm).key()),
+          has_own_(!framework::house_key(c.userorg, c.userfirm).blank())
     {
     }
 
@@ -302,7 +302,8 @@ private:
             where = s("WHERE d.termdate <= ? ");
         } else {
             where = s("WHERE d.org = ? AND d.firm = ? AND d.termdate <= ? ");
-            params = {xbase::value(house.left(3)), xbase::value(house.mid(3, 3))};
+            const framework::house_key here = framework::house_key::of_key(house);
+            params = {xbase::value(here.org()), xbase::value(here.firm())};
         }
         params.emplace_back(c_.now);
         const QString order = house.isEmpty() ? s("ORDER BY d.termdate, d.datetype, d.org, d.firm, d.ident, d._recno")
@@ -373,9 +374,10 @@ private:
         std::map<QString, std::vector<QString>> by_house;
         for (const due_row& d : due)
             if (d.with_head && d.datetype == u"30")
-                by_house[d.org + d.firm].push_back(d.ident);
+                by_house[framework::house_key(d.org, d.firm).key()].push_back(d.ident);
         for (const auto& [key, idents] : by_house) {
-            const QString org = key.left(3), firm = key.mid(3, 3);
+            const framework::house_key key_house = framework::house_key::of_key(key);
+            const QString org = key_house.org(), firm = key_house.firm();
             read_by_keys(dd_.s_, s("SELECT org, firm, ident, position, arrival, nights, beds FROM s_reser_p WHERE org = ? AND firm = ? AND ident IN (%1)"),
                          {xbase::value(org), xbase::value(firm)}, idents, 64, [&](const std::vector<xbase::value>& v) {
                              first_path p;
@@ -410,7 +412,7 @@ private:
                 reser_.skip(1);
             }
         } else if (c == &firm_) {
-            house_cursor_on(at_->org + at_->firm);
+            house_cursor_on(framework::house_key(at_->org, at_->firm).key());
         }
     }
 
@@ -418,7 +420,7 @@ private:
     // into the listed row; its reservation's amounts stay for the rules).
     void step(due_row& d, const QString& house, row_filter& filter)
     {
-        const QString key = d.org + d.firm;
+        const QString key = framework::house_key(d.org, d.firm).key();
         if ((!house.isEmpty() && key != house) || !admitted(key, d))
             return;
         head_ = &d;
@@ -641,7 +643,7 @@ private:
                 ss.open(s("s_firm")).set_order(s("lkey"));
             d_.freebeds = std::make_unique<f_freebeds>(ss, &dd_.config_);
         }
-        ss.at(s("s_firm")).seek(r.org + r.firm, db::seek_mode::exact);
+        ss.at(s("s_firm")).seek(framework::house_key(r.org, r.firm).key(), db::seek_mode::exact);
         f_freebeds& fb = *d_.freebeds;
         fb.i_org = r.org;
         fb.i_firm = r.firm;

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engines/common/dated_values.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/data_stamp.h"
 #include "platform/db/installation.h"
@@ -18,7 +19,7 @@ namespace {
 QString text_of(const xbase::value& v) { return v.is_text() ? v.text() : QString(); }
 xbase::date date_of(const xbase::value& v) { return v.is_date() || v.is_datetime() ? v.as_date() : xbase::date(); }
 int int_of(const xbase::value& v) { return v.is_numeric() ? int(v.number().to_int()) : 0; }
-QString house_of(const activity_reservation& r) { return xbase::padr(r.org, 3) + xbase::padr(r.firm, 3); }
+QString house_of(const activity_reservation& r) { return framework::house_key(r.org, r.firm).key(); }
 
 // 1 = Monday .. 7 = Sunday
 int weekday(const xbase::date& d) { return d.dow() == 1 ? 7 : d.dow() - 1; }

@@ -20,6 +20,7 @@
 #include "engines/reservation/f_hq_split.h"
 #include "framework/config_names.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -42,7 +43,7 @@ const QString map_alias = QStringLiteral("w_gctoblock");
 
 QString head_key(const db::cursor& r)
 {
-    return r.text(QStringLiteral("org")) + r.text(QStringLiteral("firm"))
+    return framework::house_key::of_row(r).key()
            + r.text(QStringLiteral("ident"));
 }
 

@@ -9,6 +9,7 @@
 #include "engines/common/row_fields.h"
 #include "engines/reservation/f_hq.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/key_range.h"
 #include "platform/db/session.h"
@@ -69,7 +70,7 @@ void f_hq::attrboard()
         const int f_slot = attractions.index_of(QStringLiteral("boardslot"));
         const int f_name = attractions.index_of(QStringLiteral("attract"));
         const int f_disable = attractions.index_of(QStringLiteral("disable"));
-        attractions.seek(org + firm + QStringLiteral("N2"));
+        attractions.seek(framework::house_key(org, firm).key() + QStringLiteral("N2"));
         for (; attractions.on_row() && attractions.get_text(f_aorg) == org && attractions.get_text(f_afirm) == firm; attractions.skip()) {
             if (attractions.get_text(f_disable) == u"Y")
                 break;  // the disabled ones follow the offered ones
@@ -87,7 +88,7 @@ void f_hq::attrboard()
     // Participants of a slot on a date: its meals over the date's main and special rows.
     std::map<date, std::array<decimal, 7>> meals;
     bo.set_order(QStringLiteral("lkey"));
-    const QString prefix = org + firm + ident + pos3;
+    const QString prefix = framework::house_key(org, firm).key() + ident + pos3;
     const int f_regdate = bo.index_of(QStringLiteral("regdate")), f_position = bo.index_of(QStringLiteral("position"));
     std::array<int, 7> f_meal{};
     for (int q = 2; q <= 6; ++q)
@@ -127,7 +128,7 @@ void f_hq::attrboard()
     std::set<std::pair<date, int>> seen;  // (day, slot) with an event
     std::vector<long long> dropped;       // events of this edit to leave the buffer
     long long attrpos = 0;
-    const QString own = org + firm + u'R' + ident + pos3;
+    const QString own = framework::house_key(org, firm).key() + u'R' + ident + pos3;
     if (db::seek_range(events, own))
         for (; of_path(events, f_eident, f_epos) && events.get_text(f_type) == u"R"; events.skip()) {
             if (events.get_text(f_pack).trimmed().isEmpty())

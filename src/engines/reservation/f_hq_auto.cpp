@@ -13,6 +13,7 @@
 #include "engines/reservation/f_hq.h"
 #include "engines/reservation/f_hq_run.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/key_range.h"
@@ -33,7 +34,7 @@ const decimal no_persons(-99);
 
 QString reservation_key(const db::cursor& c)
 {
-    return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) + c.text(QStringLiteral("ident"));
+    return framework::house_key::of_row(c).key() + c.text(QStringLiteral("ident"));
 }
 
 // Whether the journal cursor stands on a line of the reservation: compared where the line's
@@ -428,7 +429,7 @@ std::vector<f_hq::balance_position> f_hq::balance_positions(balance_sums* walked
         db::cursor& reser = ctx_->s_reser();
         db::cursor& journal = ctx_->at(QStringLiteral("s_journal"));
         db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
-        const QString house = reser.text(QStringLiteral("org")) + reser.text(QStringLiteral("firm"));
+        const QString house = framework::house_key::of_row(reser).key();
         const long long article_at = articles.on_row() ? articles.recno() : 0;
         const reservation_lines of_reservation(reser, journal);
         if (db::seek_range(journal, reservation_key(reser))) {
@@ -498,7 +499,7 @@ bool f_hq::invoice()
         run_->dated = std::make_unique<engines::dated_values::memo>(s_);
         // The invoice language from the recipient, then the customer for the variant rules.
         db::cursor& guests = ctx_->at(QStringLiteral("s_guest1"));
-        const QString guest_house = house.text(QStringLiteral("orgc")) + house.text(QStringLiteral("firmc"));
+        const QString guest_house = framework::house_key::of_row(house, "orgc", "firmc").key();
         if (guests.seek(guest_house + reser.text(QStringLiteral("guest_i")), db::seek_mode::exact))
             language = guests.text(QStringLiteral("language"));
         else
@@ -547,7 +548,7 @@ bool f_hq::invoice()
             std::vector<long long> open_heads;
             const std::vector<f_hq_price_record>* records = nullptr;
             const reservation_lines of_reservation(reser, journal);
-            const QString house = reser.text(QStringLiteral("org")) + reser.text(QStringLiteral("firm"));
+            const QString house = framework::house_key::of_row(reser).key();
             balance_walked = generate;
             const line_fields f(journal);
             if (db::seek_range(journal, hk)) {
@@ -694,7 +695,7 @@ f_hq::invoice_writer::invoice_writer(f_hq& hq)
       articles_(hq.ctx_->at(QStringLiteral("s_article"))),
       guests_(hq.ctx_->at(QStringLiteral("s_guest1"))),
       hk_(reservation_key(reser_)),
-      house_(reser_.text(QStringLiteral("org")) + reser_.text(QStringLiteral("firm"))),
+      house_(framework::house_key::of_row(reser_).key()),
       user_(hq.state().user.g_user),
       now_(os::clock::now_value())
 {
@@ -730,7 +731,7 @@ bool f_hq::invoice_writer::open_head()
     const decimal number = counter + decimal(1);
     row_fields::put(reser_, QStringLiteral("jnumber"), number);
     if ((blank(guestcode) || blank(nation2)) && hq_.run_->customer_found) {
-        guests_.seek(hq_.ctx_->s_firm().text(QStringLiteral("orgc")) + hq_.ctx_->s_firm().text(QStringLiteral("firmc"))
+        guests_.seek(framework::house_key::of_row(hq_.ctx_->s_firm(), "orgc", "firmc").key()
                          + reser_.text(QStringLiteral("guest_g")),
                      db::seek_mode::exact);
         guestcode = guests_.text(QStringLiteral("guestcode")).left(3);
@@ -795,7 +796,7 @@ std::vector<size_t> f_hq::invoice_writer::key_order()
 bool f_hq::invoice_writer::find_article(const f_hq_wanted& w)
 {
     return (articles_.on_row() && articles_.text(QStringLiteral("article")) == w.article
-            && articles_.text(QStringLiteral("org")) + articles_.text(QStringLiteral("firm")) == house_)
+            && framework::house_key::of_row(articles_).key() == house_)
            || articles_.seek(house_ + w.article, db::seek_mode::exact);
 }
 

@@ -7,6 +7,7 @@
 #include "engines/prices/board_slots.h"
 #include "engines/reservation/derivation_error.h"
 #include "engines/reservation/f_hq_board.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/key_range.h"

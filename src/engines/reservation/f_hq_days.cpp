@@ -7,6 +7,7 @@
 #include "engines/reservation/f_hq_days.h"
 #include "engines/reservation/f_hq_run.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/os/clock.h"
 
@@ -199,7 +200,7 @@ void f_hq_days::resdcreate()
     std::vector<long long> drop;  // rows of this edit to leave the buffer
     if (days.seek(key)) {
         const int f_pos = f.position;
-        while (days.on_row() && days.get_text(f.org) + days.get_text(f.firm) + days.get_text(f.ident)
+        while (days.on_row() && framework::house_key(days.get_text(f.org), days.get_text(f.firm)).key() + days.get_text(f.ident)
                                        + row_fields::str(days.get_number(f_pos), 3) == key) {
             const xbase::date d = days.get_date(f.regdate);
             const bool inside = store && d >= arrival && d < departure;

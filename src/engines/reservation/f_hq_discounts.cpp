@@ -11,6 +11,7 @@
 #include "engines/reservation/f_hq_invoice.h"
 #include "engines/reservation/f_hq_run.h"
 #include "engines/reservation/f_hq_split.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/expr/array.h"
@@ -60,7 +61,7 @@ void f_hq_split::discount_lines()
     db::cursor& journal = ctx_->at(QStringLiteral("s_journal"));
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
     db::cursor& head = ctx_->at(QStringLiteral("s_jhead"));
-    const QString house = head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm"));
+    const QString house = framework::house_key::of_row(head).key();
     const std::vector<long long> lines = head_lines();
     // A configured rule never stops the rebuild: a condition that fails does not match,
     // a calculation that fails gives 0. Both see the line they are asked about, read-only.

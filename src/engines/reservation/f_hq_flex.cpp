@@ -10,6 +10,7 @@
 #include "engines/reservation/f_hq.h"
 #include "engines/reservation/f_hq_run.h"
 #include "engines/reservation/popup013_2.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -72,7 +73,7 @@ const std::vector<f_hq_price_record>& f_hq::price_records()
     if (!pr)
         return none;
     db::cursor& reser = ctx_->s_reser();
-    const QString key = reser.text(QStringLiteral("org")) + reser.text(QStringLiteral("firm"))
+    const QString key = framework::house_key::of_row(reser).key()
                         + reser.text(QStringLiteral("ident"));
     if (run_) {
         if (!run_->records)

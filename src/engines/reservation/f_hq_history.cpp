@@ -91,7 +91,7 @@ void f_hq_history::write_guest_st2(const QString& /*sw*/, const QString& guest, 
     const QString orgc = house.text(QStringLiteral("orgc"));
     const QString firmc = house.text(QStringLiteral("firmc"));
     if (db::cursor* g1 = ctx_->find(QStringLiteral("s_guest1"))) {
-        if (g1->seek(orgc + firmc + guest, db::seek_mode::exact)
+        if (g1->seek_fields({orgc, firmc, guest}, db::seek_mode::exact)
             && xbase::rtrim(g1->text(QStringLiteral("user10"))) == u"*nohistory")
             return;
     }

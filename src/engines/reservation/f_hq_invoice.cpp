@@ -15,6 +15,7 @@
 #include "engines/reservation/f_hq_invoice.h"
 #include "engines/reservation/f_hq_run.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -182,7 +183,7 @@ struct line_fields {
     }
     QString head_of(const db::cursor& c) const
     {
-        return c.get_text(org) + c.get_text(firm) + c.get_text(ident) + row_fields::str(c.get_number(jnumber), 4);
+        return framework::house_key(c.get_text(org), c.get_text(firm)).key() + c.get_text(ident) + row_fields::str(c.get_number(jnumber), 4);
     }
 };
 
@@ -652,7 +653,7 @@ bool f_hq_invoice::invoice_totals::net_tax_due()
 {
     reser_ = ctx_.find(QStringLiteral("s_reser"));
     const bool head_reservation = !reser_ || !reser_->on_row()
-                                  || reser_->text(QStringLiteral("org")) + reser_->text(QStringLiteral("firm"))
+                                  || framework::house_key::of_row(*reser_).key()
                                              + reser_->text(QStringLiteral("ident"))
                                          == prefix_.left(23);
     return head_reservation && (open_ || (!work_ && ctx_.form_is("s_eod")));
@@ -774,7 +775,7 @@ bool f_hq_invoice::invoice_totals::put_net_tax_amount(const net_tax_sum& a, cons
 // article is not known.
 bool f_hq_invoice::invoice_totals::describe_net_tax_line(const net_tax_sum& a, bool& changed)
 {
-    if (!article_ || !article_->seek(head_.text(QStringLiteral("org")) + head_.text(QStringLiteral("firm"))
+    if (!article_ || !article_->seek(framework::house_key::of_row(head_).key()
                                          + a.article,
                                      db::seek_mode::exact))
         return false;
@@ -804,7 +805,7 @@ bool f_hq_invoice::invoice_totals::describe_net_tax_line(const net_tax_sum& a, b
 void f_hq_invoice::invoice_totals::mirror_on_grid(const net_tax_sum& a, const decimal& line_amount)
 {
     const long long jrec = journal_.recno();
-    const QString want = journal_.get_text(jf_.org) + journal_.get_text(jf_.firm) + journal_.get_text(jf_.ident)
+    const QString want = framework::house_key(journal_.get_text(jf_.org), journal_.get_text(jf_.firm)).key() + journal_.get_text(jf_.ident)
                          + row_fields::str(journal_.get_number(jf_.jnumber), 4) + u' ' + row_fields::dtos(a.day) + u'2' + a.article;
     bool present = false;
     for (bool ok = lines_.go_top(); ok && lines_.on_row(); ok = lines_.skip()) {
@@ -1032,11 +1033,11 @@ void f_hq_invoice::invoiceptype()
                 row_fields::put(head, QStringLiteral("jptype1"), t);
         }
     }
-    const QString hk = reser.text(QStringLiteral("org")) + reser.text(QStringLiteral("firm"));
+    const QString hk = framework::house_key::of_row(reser).key();
     const QString account_p = house.text(QStringLiteral("account_p"));
     const bool cash_desk = ctx_->form_is("s_cash");
     if (ptype.seek(hk)) {
-        while (ptype.on_row() && ptype.text(QStringLiteral("org")) + ptype.text(QStringLiteral("firm")) == hk) {
+        while (ptype.on_row() && framework::house_key::of_row(ptype).key() == hk) {
             if (ptype.text(QStringLiteral("ptype")) == u"0" && head.text(QStringLiteral("jptype1")).trimmed().isEmpty())
                 row_fields::put(head, QStringLiteral("jptype1"), ptype.text(QStringLiteral("article")));
             const QString account = ptype.text(QStringLiteral("account_j"));
@@ -1063,14 +1064,14 @@ decimal f_hq_invoice::invoicepinad(const QString& /*mode*/, const QString& line)
     const long long own = head.recno();
     const QString target = head.text(QStringLiteral("currency"));
     const QString g_currency = state_.inst.g_currency;
-    const QString hk = reser.text(QStringLiteral("org")) + reser.text(QStringLiteral("firm"))
+    const QString hk = framework::house_key::of_row(reser).key()
                        + reser.text(QStringLiteral("ident"));
     const QString account_p = house.text(QStringLiteral("account_p"));
-    const QString house_key = reser.text(QStringLiteral("org")) + reser.text(QStringLiteral("firm"));
+    const QString house_key = framework::house_key::of_row(reser).key();
     const int asked = line.trimmed().toInt();
     decimal result;
     if (head.seek(hk)) {
-        while (head.on_row() && head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm"))
+        while (head.on_row() && framework::house_key::of_row(head).key()
                                        + head.text(QStringLiteral("ident")) == hk) {
             const bool counts = !head.text(QStringLiteral("jstate")).trimmed().isEmpty()
                                 || !head.number(QStringLiteral("amount")).is_zero();

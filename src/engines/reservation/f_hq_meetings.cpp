@@ -5,6 +5,7 @@
 #include "engines/reservation/derivation_error.h"
 #include "engines/reservation/f_hq.h"
 #include "engines/reservation/f_hq_run.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -18,7 +19,7 @@ namespace {
 
 QString reservation_key(const db::cursor& c)
 {
-    return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) + c.text(QStringLiteral("ident"));
+    return framework::house_key::of_row(c).key() + c.text(QStringLiteral("ident"));
 }
 
 // The longest stretch of days one conference-room booking bills.
@@ -52,7 +53,7 @@ void f_hq::invoicecroom()
     db::cursor& cr = *bookings;
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
     const QString hk = reservation_key(reser);
-    const QString house = reser.text(QStringLiteral("org")) + reser.text(QStringLiteral("firm"));
+    const QString house = framework::house_key::of_row(reser).key();
     in_key_order walk(cr), room_walk(*rooms);
     QStringList cut;
     for (bool ok = cr.seek(hk); ok && cr.on_row() && reservation_key(cr) == hk; ok = cr.skip()) {
@@ -129,7 +130,7 @@ void f_hq::invoiceattract()
     db::cursor& ev = *events;
     db::cursor& p = ctx_->s_reser_p();
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
-    const QString house = reser.text(QStringLiteral("org")) + reser.text(QStringLiteral("firm"));
+    const QString house = framework::house_key::of_row(reser).key();
     in_key_order walk(ev), attraction_walk(*attractions);
     // the path's events: type R, the reservation and the path's position
     const QString path = ev.key_of({reser.get(QStringLiteral("org")), reser.get(QStringLiteral("firm")), QStringLiteral("R"),

@@ -10,6 +10,7 @@
 #include "engines/reservation/f_hq.h"
 #include "engines/reservation/f_hq_run.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/key_range.h"
 #include "platform/xbase/convert.h"

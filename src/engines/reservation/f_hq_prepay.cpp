@@ -10,6 +10,7 @@
 #include "engines/prices/board_slots.h"
 #include "engines/reservation/f_hq_prepay.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/os/clock.h"
@@ -196,7 +197,7 @@ void f_hq_prepay::pinad_run::read_terms()
     if (first_) {
         pass_.guest_terms = false;
         if (db::cursor* guests = hq_.ctx_->find(QStringLiteral("s_guest1"))) {
-            const QString key = firm_.text(QStringLiteral("orgc")) + firm_.text(QStringLiteral("firmc")) + htext(QStringLiteral("guest_i"));
+            const QString key = framework::house_key::of_row(firm_, "orgc", "firmc").key() + htext(QStringLiteral("guest_i"));
             if (guests->seek(key, db::seek_mode::exact) && guests->logical(QStringLiteral("termch"))) {
                 pass_.guest_terms = true;
                 for (int k = 0; k < 3; ++k) {
@@ -233,7 +234,7 @@ std::optional<std::pair<decimal, QString>> f_hq_prepay::pinad_run::first_bill()
         return std::nullopt;
     const long long before = bills->on_row() ? bills->recno() : 0;
     std::optional<std::pair<decimal, QString>> bill;
-    const QString key = htext(QStringLiteral("org")) + htext(QStringLiteral("firm")) + htext(QStringLiteral("ident"));
+    const QString key = framework::house_key::of_row(head_).key() + htext(QStringLiteral("ident"));
     if (bills->seek(key) && bills->on_row())
         bill.emplace(bills->number(QStringLiteral("amount")), bills->text(QStringLiteral("currency")));
     if (before != 0)

@@ -13,6 +13,7 @@
 #include "engines/reservation/f_hq.h"
 #include "engines/reservation/f_hq_run.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -41,7 +42,7 @@ std::vector<f_hq_price_record> price_records_of(db::cursor& pr, const QString& r
     const long long here = pr.on_row() ? pr.recno() : 0;
     db::order_guard keep(&pr, QStringLiteral("lkey"));
     if (pr.seek(reservation_key)) {
-        while (pr.on_row() && (pr.text(QStringLiteral("org")) + pr.text(QStringLiteral("firm"))
+        while (pr.on_row() && (framework::house_key::of_row(pr).key()
                               + pr.text(QStringLiteral("ident"))) == reservation_key) {
             f_hq_price_record r;
             r.itemid = pr.number(QStringLiteral("itemid")).to_int();
@@ -117,7 +118,7 @@ QString f_hq::invoicegetguesttype()
     const QString orgc = house.text(QStringLiteral("orgc")), firmc = house.text(QStringLiteral("firmc")),
                   guest = reser.text(QStringLiteral("guest_r"));
     // A run prices every line of the reservation: the stored guest's code is read once.
-    const QString memo_key = orgc + firmc + guest;
+    const QString memo_key = framework::house_key(orgc, firmc).key() + guest;
     if (run_)
         if (auto it = run_->guest_types.find(memo_key); it != run_->guest_types.end())
             return it->second;
@@ -191,8 +192,8 @@ void f_hq::invoicegetprice(const QString& alias_in)
     const QString firm = reser.text(QStringLiteral("firm"));
     const QString art = line.text(QStringLiteral("article"));
     if (!articles.on_row() || articles.text(QStringLiteral("article")) != art
-        || articles.text(QStringLiteral("org")) + articles.text(QStringLiteral("firm")) != org + firm)
-        articles.seek(org + firm + art, db::seek_mode::exact);
+        || framework::house_key::of_row(articles) != framework::house_key(org, firm))
+        articles.seek_fields({org, firm, art}, db::seek_mode::exact);
     const bool have_article = articles.on_row() && articles.found();
     auto flag = [&](const char* f) { return have_article ? articles.text(QString::fromLatin1(f)) : QString(); };
     const date own_day = line.day(QStringLiteral("jben_date"));
@@ -226,7 +227,7 @@ void f_hq::invoicegetprice(const QString& alias_in)
             const QString article = s_.padded(QStringLiteral("s_article"), QStringLiteral("article"), article_in);
             if (!run_)
                 return gp::valid_row(s_, owner, org, firm, article, day);
-            const QString key = owner + org + firm + article;
+            const QString key = owner + framework::house_key(org, firm).key() + article;
             auto it = run_->guest_rows.find(key);
             if (it == run_->guest_rows.end())
                 it = run_->guest_rows.emplace(key, gp::rows_of(s_, owner, org, firm, article)).first;

@@ -8,6 +8,7 @@
 #include "engines/reservation/f_hq.h"
 #include "engines/reservation/popup013_2.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/os/clock.h"
@@ -43,7 +44,7 @@ void f_hq::pricelist()
     db::cursor& head = ctx_->s_reser();
     db::cursor& pr = ctx_->at(QStringLiteral("s_reser_pr"));
     db::order_guard keep(pr);
-    const QString key = head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm"))
+    const QString key = framework::house_key::of_row(head).key()
                         + head.text(QStringLiteral("ident"));
     const QString regcode = xbase::padr(head.text(QStringLiteral("regcode")), 2);
 
@@ -111,7 +112,7 @@ void f_hq::pricelist_defaults(const QString& regcode)
     db::cursor& head = ctx_->s_reser();
     db::cursor& pr = ctx_->at(QStringLiteral("s_reser_pr"));
     db::order_guard keep(pr);
-    const QString key = head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm"))
+    const QString key = framework::house_key::of_row(head).key()
                         + head.text(QStringLiteral("ident"));
     pr.set_order(QStringLiteral("lkey"));
     if (pr.seek(key) || !nelv1_)

@@ -8,6 +8,7 @@
 #include "engines/reservation/f_hq_run.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/os/clock.h"
@@ -171,7 +172,7 @@ void f_hq::sparebeds()
     decimal spare;
     decimal per_type[16];
     const QString key = engines::path_key(p);
-    const QString house = p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm"));
+    const QString house = framework::house_key::of_row(p).key();
     const bool rtex = state().inst.g_rtex;
     if (rooms.seek(key)) {
         while (rooms.on_row() && engines::path_key(rooms) == key) {

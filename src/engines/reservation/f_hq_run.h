@@ -21,6 +21,7 @@
 #include "engines/common/row_fields.h"
 #include "engines/prices/guest_prices.h"
 #include "engines/reservation/f_hq.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"

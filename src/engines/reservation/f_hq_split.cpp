@@ -10,6 +10,7 @@
 #include "engines/reservation/f_hq_run.h"
 #include "engines/reservation/f_hq_split.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/key_range.h"
@@ -308,7 +309,7 @@ void f_hq_split::invoicesplit(int level, const decimal& quantity, const decimal&
         r.overnights = st_incl == u"Y" ? package_nights : st_incl == u"Z" ? line.number(QStringLiteral("overnights")) : decimal();
         w_split_.push_back(r);
     }
-    const QString house_key = house.text(QStringLiteral("org")) + house.text(QStringLiteral("firm"));
+    const QString house_key = framework::house_key::of_row(house).key();
     const decimal hundred(100);
     // The line does not move while it is split: its tax day, and the rate of each VAT code
     // on it, are the same for every component.
@@ -467,7 +468,7 @@ std::vector<long long> f_hq_split::head_lines()
     db::cursor& journal = ctx_->at(QStringLiteral("s_journal"));
     const QString prefix = engines::bill_key(head);
     auto line_prefix = [&](const db::cursor& c) {
-        return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) + c.text(QStringLiteral("ident"))
+        return framework::house_key::of_row(c).key() + c.text(QStringLiteral("ident"))
                + row_fields::str(c.number(QStringLiteral("jnumber")), 4);
     };
     std::vector<long long> lines;
@@ -500,7 +501,7 @@ void f_hq_split::split_lines()
     w_split_.clear();
     // Component lines that may be reused: by benefit date, level and article.
     std::multimap<QString, long long> reusable;
-    const QString house_key = house.text(QStringLiteral("org")) + house.text(QStringLiteral("firm"));
+    const QString house_key = framework::house_key::of_row(house).key();
     const bool split_discount = house.text(QStringLiteral("splitdisc")) == u"Y";
     QString package_code;
     long long package_recno = 0;
@@ -509,7 +510,7 @@ void f_hq_split::split_lines()
     const QString head_org = head.text(QStringLiteral("org")), head_firm = head.text(QStringLiteral("firm"));
     const QString head_ident = head.text(QStringLiteral("ident"));
     const QString jnumber_text = row_fields::str(head.number(QStringLiteral("jnumber")), 4);
-    const QString prefix = head_org + head_firm + head_ident + jnumber_text;
+    const QString prefix = framework::house_key(head_org, head_firm).key() + head_ident + jnumber_text;
     const int f_org = journal.index_of(QStringLiteral("org")), f_firm = journal.index_of(QStringLiteral("firm"));
     const int f_ident = journal.index_of(QStringLiteral("ident")), f_jnumber = journal.index_of(QStringLiteral("jnumber"));
     const int f_journal = journal.index_of(QStringLiteral("journal")), f_jtype = journal.index_of(QStringLiteral("jtype"));
@@ -701,7 +702,7 @@ void f_hq_split::invoicesplittax()
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
     db::cursor& head = ctx_->at(QStringLiteral("s_jhead"));
     db::cursor& house = ctx_->s_firm();
-    const QString house_key = house.text(QStringLiteral("org")) + house.text(QStringLiteral("firm"));
+    const QString house_key = framework::house_key::of_row(house).key();
     const bool split_discount = house.text(QStringLiteral("splitdisc")) == u"Y";
     const bool booked = !head.number(QStringLiteral("jinvno")).is_zero();
     static const QString picture = QStringLiteral("9,999,999,999.99");
@@ -746,7 +747,7 @@ void f_hq_split::invoicesplittaxr(int level, const decimal& quantity, const QStr
         return;
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
     db::cursor& house = ctx_->s_firm();
-    const QString house_key = house.text(QStringLiteral("org")) + house.text(QStringLiteral("firm"));
+    const QString house_key = framework::house_key::of_row(house).key();
     const QString head_currency = (ctx_->at(QStringLiteral("s_jhead"))).text(QStringLiteral("currency"));
     const QString g_currency = state_.inst.g_currency;
     const int roundd = int(state_.inst.g_roundd.to_int());

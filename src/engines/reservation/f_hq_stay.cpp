@@ -12,6 +12,7 @@
 #include "engines/reservation/f_hq.h"
 #include "engines/reservation/f_hq_run.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/expr/context.h"
@@ -195,7 +196,7 @@ decimal f_hq::invoicebillitroom()
     const long long here = hq.on_row() ? hq.recno() : 0;
     long long n = 0;
     db::order_guard keep(&hq, QStringLiteral("lkey"));
-    for (bool ok = hq.seek(key); ok && hq.on_row() && hq.text(QStringLiteral("org")) + hq.text(QStringLiteral("firm"))
+    for (bool ok = hq.seek(key); ok && hq.on_row() && framework::house_key::of_row(hq).key()
                                                            + hq.text(QStringLiteral("ident"))
                                                            + row_fields::str(hq.number(QStringLiteral("position")), 3)
                                                        == key;
@@ -228,7 +229,7 @@ void f_hq::invoiceroom()
     std::vector<std::array<decimal, 9>> room_sets(counted ? size_t(nights) : 0, start), person_sets = room_sets;
     const bool whole_rooms = ctx_->s_firm().text(QStringLiteral("housetype2")).mid(3, 1) == u"Z";
     const QChar marks = state().inst.g_roomjourna.isEmpty() ? u'N' : state().inst.g_roomjourna.at(0);
-    const QString house = reser.text(QStringLiteral("org")) + reser.text(QStringLiteral("firm"));
+    const QString house = framework::house_key::of_row(reser).key();
 
     auto nightly = [&](const QString& start_article, const QString& mode_letter, const decimal& in_room,
                        std::vector<std::array<decimal, 9>>& sets, const decimal& quantity, const QString& mark,
@@ -255,7 +256,7 @@ void f_hq::invoiceroom()
     const QString key = engines::path_key(p);
     const long long here = hq.on_row() ? hq.recno() : 0;
     db::order_guard keep(&hq, QStringLiteral("lkey"));
-    for (bool ok = hq.seek(key); ok && hq.on_row() && hq.text(QStringLiteral("org")) + hq.text(QStringLiteral("firm"))
+    for (bool ok = hq.seek(key); ok && hq.on_row() && framework::house_key::of_row(hq).key()
                                                            + hq.text(QStringLiteral("ident"))
                                                            + row_fields::str(hq.number(QStringLiteral("position")), 3)
                                                        == key;

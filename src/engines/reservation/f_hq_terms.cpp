@@ -11,6 +11,7 @@
 #include "engines/common/code_control.h"
 #include "engines/common/row_fields.h"
 #include "engines/reservation/f_hq.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/key_range.h"
 #include "platform/db/session.h"
@@ -31,7 +32,7 @@ namespace {
 
 QString head_key(const db::cursor& r)
 {
-    return r.text(QStringLiteral("org")) + r.text(QStringLiteral("firm")) + r.text(QStringLiteral("ident"));
+    return framework::house_key::of_row(r).key() + r.text(QStringLiteral("ident"));
 }
 
 // A day `n` days from `d`; an empty date stays empty.
@@ -207,7 +208,7 @@ void f_hq::creditdue()
     QString term = firm.text(QStringLiteral("termd"));
     QString source = QStringLiteral("s_firm.termd");
     if (db::cursor* guests = ctx_->find(QStringLiteral("s_guest1"))) {
-        const QString key = firm.text(QStringLiteral("orgc")) + firm.text(QStringLiteral("firmc"))
+        const QString key = framework::house_key::of_row(firm, "orgc", "firmc").key()
                             + head.text(QStringLiteral("guest_i"));
         if (guests->seek(key, db::seek_mode::exact) && guests->logical(QStringLiteral("termch"))) {
             term = guests->text(QStringLiteral("termd"));

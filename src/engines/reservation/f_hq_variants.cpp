@@ -7,6 +7,7 @@
 #include "engines/reservation/f_hq.h"
 #include "engines/reservation/f_hq_run.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
@@ -57,7 +58,7 @@ void f_hq::article_chain(const QString& start, const QString& mode, const date& 
         // Already on the article (compared where the cells are held): no seek.
         const bool here = articles.on_row() && articles.text_equals(f_article, current) && articles.text_equals(f_org, org)
                           && articles.text_equals(f_firm, firm);
-        if (!here && !articles.seek(org + firm + current, db::seek_mode::exact)) {
+        if (!here && !articles.seek_fields({org, firm, current}, db::seek_mode::exact)) {
             // some chains go on with the split article they remembered
             if (!missing_goes_to_split || previous.isNull() || blank(split))
                 return;
@@ -182,7 +183,7 @@ QString f_hq::invoicearticle(const QString& mode_in, const date& day, const deci
     rule = articles.padded(QStringLiteral("newcode"), rule);
 
     // The variant rows of the article under that code, in code order.
-    const QString vkey = org + firm + article + rule;
+    const QString vkey = framework::house_key(org, firm).key() + article + rule;
     auto read = [&] {
         std::vector<std::pair<QString, QString>> out;
         s_.read_rows(QStringLiteral("SELECT code, article_n FROM s_article_p WHERE org = ? AND firm = ? AND article = ? "

@@ -16,6 +16,7 @@
 #include "engines/reservation/f_hq.h"
 #include "engines/reservation/f_roomres_waiting.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -556,7 +557,7 @@ void f_roomres::night_count::add_pending_paths()
     if (!rules_.pending_paths || own_reduced)
         return;
     // The own reservation changes as it is allocated: read each time, not kept.
-    const QString prefix = r_.org_ + r_.hfirm_ + r_.ident_;
+    const QString prefix = framework::house_key(r_.org_, r_.hfirm_).key() + r_.ident_;
     const long long skip = r_.position_.to_int();
     waiting_reservations::entry own;
     waiting_reservations::read_paths(r_.e_.ctx_, prefix, own);
@@ -797,10 +798,10 @@ void f_roomres::room_lines::add_own_bookings()
     db::cursor& hq = e_.room_bookings();
     db::order_guard keep(hq);
     hq.set_order(QStringLiteral("lkey"));
-    const QString prefix = org_ + hfirm_ + ident_ + row_fields::str(position_, 3);
+    const QString prefix = framework::house_key(org_, hfirm_).key() + ident_ + row_fields::str(position_, 3);
     if (!hq.seek(prefix))
         return;
-    hq.scan_while([&](const db::cursor& c) { return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm"))
+    hq.scan_while([&](const db::cursor& c) { return framework::house_key::of_row(c).key()
                                                      + c.text(QStringLiteral("ident"))
                                                      + row_fields::str(c.number(QStringLiteral("position")), 3) == prefix; },
                   [&](db::cursor& c) {

@@ -8,6 +8,7 @@
 #include "engines/reservation/f_hq.h"
 #include "engines/reservation/f_roomres.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 
 using engines::row_fields;
@@ -53,7 +54,7 @@ f_roomres::auto_kept f_roomres::auto_keep() const
 bool f_roomres::check_fix()
 {
     const db::cursor& head = ctx_.s_reser();
-    const QString prefix = head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + head.text(QStringLiteral("ident"));
+    const QString prefix = framework::house_key::of_row(head).key() + head.text(QStringLiteral("ident"));
     db::cursor& hq = room_bookings();
     db::order_guard keep(hq);
     hq.set_order(QStringLiteral("lkey"));
@@ -61,7 +62,7 @@ bool f_roomres::check_fix()
     if (hq.seek(prefix))
         hq.scan_while(
             [&](const db::cursor& c) {
-                return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) + c.text(QStringLiteral("ident")) == prefix;
+                return framework::house_key::of_row(c).key() + c.text(QStringLiteral("ident")) == prefix;
             },
             [&](db::cursor& c) {
                 fixed = c.logical(QStringLiteral("fix"));

@@ -8,6 +8,7 @@
 #include "engines/reservation/f_hq.h"
 #include "engines/reservation/f_roomres.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -688,14 +689,14 @@ void f_roomres::roomstatus()
 {
     db::cursor& head = ctx_.s_reser();
     db::cursor& paths = ctx_.s_reser_p();
-    const QString prefix = head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + head.text(QStringLiteral("ident"));
+    const QString prefix = framework::house_key::of_row(head).key() + head.text(QStringLiteral("ident"));
     QString bed, rtype;
     bool first = true;
     {
         db::order_guard keep(paths);
         paths.set_order(QStringLiteral("lkey"));
         if (paths.seek(prefix))
-            paths.scan_while([&](const db::cursor& c) { return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) + c.text(QStringLiteral("ident")) == prefix; },
+            paths.scan_while([&](const db::cursor& c) { return framework::house_key::of_row(c).key() + c.text(QStringLiteral("ident")) == prefix; },
                              [&](db::cursor& c) {
                                  const QString b = c.text(QStringLiteral("st_hqbed")), r = c.text(QStringLiteral("st_hqrtype"));
                                  if (first) {

@@ -5,6 +5,7 @@
 #include "engines/reservation/f_hq.h"
 #include "engines/reservation/f_roomres.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/os/clock.h"
 
@@ -92,10 +93,10 @@ void f_roomres::cmd_del(bool also_numbers, bool pairs_if_split)
     db::cursor& hq = room_bookings();
     db::order_guard keep(hq);
     hq.set_order(QStringLiteral("lkey"));
-    const QString prefix = ctx_.s_firm().text(QStringLiteral("org")) + ctx_.s_firm().text(QStringLiteral("firm"))
+    const QString prefix = framework::house_key::of_row(ctx_.s_firm()).key()
                            + ctx_.s_reser().text(QStringLiteral("ident")) + row_fields::str(n(QStringLiteral("position")), 3);
     auto of_path = [&] {
-        return !hq.eof() && hq.text(QStringLiteral("org")) + hq.text(QStringLiteral("firm"))
+        return !hq.eof() && framework::house_key::of_row(hq).key()
                                     + hq.text(QStringLiteral("ident"))
                                     + row_fields::str(hq.number(QStringLiteral("position")), 3) == prefix;
     };

@@ -7,6 +7,7 @@
 #include "engines/common/code_slots.h"
 #include "engines/common/row_fields.h"
 #include "engines/reservation/f_roomres.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"

@@ -8,6 +8,7 @@
 #include <QHash>
 
 #include "engines/common/row_fields.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/data_stamp.h"
 #include "platform/db/session.h"
@@ -126,7 +127,7 @@ const f_roomres::waiting_reservations::entry& f_roomres::waiting_reservations::o
                                                                                    const QString& rid)
 {
     state& st = *st_;
-    const QString house = org + firm;
+    const QString house = framework::house_key(org, firm).key();
     if (auto it = st.entries.constFind(rid); it != st.entries.cend() && it->house == house)
         return *it;
     entry e;
@@ -163,7 +164,7 @@ void each_of(db::cursor& c, const QString& prefix, const std::function<void(db::
     c.set_order(QStringLiteral("lkey"));
     if (!c.seek(prefix))
         return;
-    c.scan_while([&](const db::cursor& r) { return r.text(QStringLiteral("org")) + r.text(QStringLiteral("firm"))
+    c.scan_while([&](const db::cursor& r) { return framework::house_key::of_row(r).key()
                                                    + r.text(QStringLiteral("ident")) == prefix; },
                  [&](db::cursor& r) {
                      body(r);

@@ -3,6 +3,7 @@
 #include "engines/common/reservation_context.h"
 #include "engines/reservation/f_roomres.h"
 #include "engines/reservation/reser_nights.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -18,8 +19,9 @@ group_allocation::outcome group_allocation::run(engines::reservation_context& ct
     db::cursor& head = ctx.s_reser();
     db::cursor& path = ctx.s_reser_p();
     engines::reser_nights::request r;
-    r.org = head.padded(QStringLiteral("org"), org);
-    r.firm = head.padded(QStringLiteral("firm"), firm);
+    const framework::house_key house(org, firm);
+    r.org = house.org();
+    r.firm = house.firm();
     r.first = first;
     r.last = departure;
     r.unallocated_only = true;
@@ -37,7 +39,7 @@ group_allocation::outcome group_allocation::run(engines::reservation_context& ct
     engines::reser_nights::drop(s);
 
     for (const QString& ident : idents) {
-        const QString key = r.org + r.firm + ident;
+        const QString key = framework::house_key(r.org, r.firm).key() + ident;
         if (!head.seek(key, db::seek_mode::exact))
             continue;
         const long long recno = head.recno();
@@ -67,13 +69,13 @@ void group_allocation::each_eligible_path(db::cursor& heads, db::cursor& paths, 
 {
     std::vector<long long> list;
     heads.go_record(head);
-    const QString prefix = heads.text(QStringLiteral("org")) + heads.text(QStringLiteral("firm")) + heads.text(QStringLiteral("ident"));
+    const QString prefix = framework::house_key::of_row(heads).key() + heads.text(QStringLiteral("ident"));
     db::order_guard keep(paths);
     paths.set_order(QStringLiteral("lkey"));
     if (paths.seek(prefix))
         paths.scan_while(
             [&](const db::cursor& c) {
-                return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) + c.text(QStringLiteral("ident")) == prefix;
+                return framework::house_key::of_row(c).key() + c.text(QStringLiteral("ident")) == prefix;
             },
             [&](db::cursor& c) {
                 list.push_back(c.recno());

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engines/common/row_fields.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/os/clock.h"
 
@@ -10,7 +11,7 @@ namespace engines {
 
 int popup013_2(db::cursor& reservation, db::cursor& prices, long long order)
 {
-    const QString key = reservation.text(QStringLiteral("org")) + reservation.text(QStringLiteral("firm"))
+    const QString key = framework::house_key::of_row(reservation).key()
                         + reservation.text(QStringLiteral("ident"));
     long long item = 0;
     {

@@ -74,7 +74,7 @@ reser_nights::result reser_nights::build(db::session& s, const request& r, const
         db::order_guard keep(heads);
         heads.set_order(QStringLiteral("lkey"));
         for (const QString& ident : idents) {
-            if (!heads.seek(r.org + r.firm + ident, db::seek_mode::exact))
+            if (!heads.seek_fields({r.org, r.firm, ident}, db::seek_mode::exact))
                 continue;
             if (!heads.text(QStringLiteral("regcode")).startsWith(u'2') || heads.text(QStringLiteral("store")) != u"Y" ||
                 heads.text(QStringLiteral("quota")) != u"1")

@@ -5,6 +5,7 @@
 
 #include "engines/common/row_fields.h"
 #include "engines/reservation/popup013_2.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -85,7 +86,7 @@ db::cursor& reser_rows::c(const char* alias) const { return s_.at(QString::fromL
 QString reser_rows::head_key() const
 {
     db::cursor& head = c("s_reser");
-    return head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + head.text(QStringLiteral("ident"));
+    return framework::house_key::of_row(head).key() + head.text(QStringLiteral("ident"));
 }
 
 QString reser_rows::path_key() const
@@ -103,7 +104,7 @@ bool reser_rows::path_of_head() const
     db::cursor& p = c("s_reser_p");
     if (!head.on_row() || !p.on_row() || p.is_deleted())
         return false;
-    return p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm")) + p.text(QStringLiteral("ident")) == head_key();
+    return framework::house_key::of_row(p).key() + p.text(QStringLiteral("ident")) == head_key();
 }
 
 bool reser_rows::may_delete_path() const
@@ -350,7 +351,7 @@ int reser_rows::popup003_1()
     db::cursor& d = c("s_dates");
     if (!d.on_row())
         return 0;
-    const QString rest = d.text(QStringLiteral("org")) + d.text(QStringLiteral("firm")) + d.text(QStringLiteral("ident"))
+    const QString rest = framework::house_key::of_row(d).key() + d.text(QStringLiteral("ident"))
                          + d.text(QStringLiteral("datetype"));
     in_order o(d, k_lkey);
     return remove_current(d, rest);
@@ -372,7 +373,7 @@ int reser_rows::popup013_1()
     if (!pr.on_row() || pr.text(QStringLiteral("locked")) == QLatin1String("Y"))
         return 0;
     if (pr.is_added()) {
-        const QString rest = pr.text(QStringLiteral("org")) + pr.text(QStringLiteral("firm")) + pr.text(QStringLiteral("ident"))
+        const QString rest = framework::house_key::of_row(pr).key() + pr.text(QStringLiteral("ident"))
                              + xbase::padl(QString::number(pr.number(QStringLiteral("itemid")).to_int()), 5);
         pr.revert_row();
         in_order o(pr, k_lkey);

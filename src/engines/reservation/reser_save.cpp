@@ -13,6 +13,7 @@
 #include "engines/reservation/f_hq.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -202,7 +203,7 @@ bool reser_save::seek_guest(const QString& guest)
     if (!g || blank(guest))
         return false;
     db::cursor& house = ctx_.s_firm();
-    return g->seek(house.text(QStringLiteral("orgc")) + house.text(QStringLiteral("firmc")) + guest, db::seek_mode::exact);
+    return g->seek(framework::house_key::of_row(house, "orgc", "firmc").key() + guest, db::seek_mode::exact);
 }
 
 QString reser_save::guest_field(const QString& guest, const QString& field)
@@ -227,7 +228,7 @@ std::vector<long long> rows_of(db::cursor& c, const QString& key)
     std::vector<long long> rows;
     if (!c.seek(key))
         return rows;
-    c.scan_while([&](const db::cursor& k) { return k.text(QStringLiteral("org")) + k.text(QStringLiteral("firm")) + k.text(QStringLiteral("ident")) == key; },
+    c.scan_while([&](const db::cursor& k) { return framework::house_key::of_row(k).key() + k.text(QStringLiteral("ident")) == key; },
                  [&](db::cursor& k) {
                      rows.push_back(k.recno());
                      return true;
@@ -329,10 +330,10 @@ bool reser_save::derive()
     if (nelv* n = ctx_.config(); n && n->code(QStringLiteral("regcode"), head.text(QStringLiteral("regcode"))))
         type_ = n->control();
     // where the user was: the path and the bill head shown, put back after the save
-    st.work1 = p.on_row() && p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm")) + p.text(QStringLiteral("ident")) == key
+    st.work1 = p.on_row() && framework::house_key::of_row(p).key() + p.text(QStringLiteral("ident")) == key
                    ? key + str3(p.number(QStringLiteral("position")))
                    : QString();
-    st.work2 = jhead.on_row() && jhead.text(QStringLiteral("org")) + jhead.text(QStringLiteral("firm")) + jhead.text(QStringLiteral("ident")) == key
+    st.work2 = jhead.on_row() && framework::house_key::of_row(jhead).key() + jhead.text(QStringLiteral("ident")) == key
                    ? key + str4(jhead.number(QStringLiteral("jnumber")))
                    : QString();
     // the head's change stamp (kept as stored when a drive by code asked for it)
@@ -499,7 +500,7 @@ bool reser_save::adding() const
 QString reser_save::reser_key() const
 {
     const db::cursor& head = tables_.head();
-    return head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + head.text(QStringLiteral("ident"));
+    return framework::house_key::of_row(head).key() + head.text(QStringLiteral("ident"));
 }
 
 std::vector<long long> reser_save::journal_rows()
@@ -573,7 +574,7 @@ void reser_save::booking_value()
                 value += lines.number(QStringLiteral("eamount")) + lines.number(QStringLiteral("eround"));
             const decimal price = lines.number(QStringLiteral("pricea"));
             if (open && !price.is_zero() && articles &&
-                articles->seek(head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + article, db::seek_mode::exact) &&
+                articles->seek(framework::house_key::of_row(head).key() + article, db::seek_mode::exact) &&
                 articles->text(QStringLiteral("pflex")) == u"Y" &&
                 engines::reser_article_price::agreement_applies({articles->text(QStringLiteral("inp_pr")), articles->text(QStringLiteral("inp_prt")),
                                                                  articles->text(QStringLiteral("inp_de"))})) {
@@ -639,7 +640,7 @@ void reser_save::package_activities()
     db::cursor& lines = tables_.at(QStringLiteral("s_journal"));
     db::cursor& a = tables_.at(QStringLiteral("s_reser_a"));
     const QString org = head.text(QStringLiteral("org")), firm = head.text(QStringLiteral("firm"));
-    const QString key = org + firm + head.text(QStringLiteral("ident"));
+    const QString key = framework::house_key(org, firm).key() + head.text(QStringLiteral("ident"));
     const xbase::date arrival = head.day(QStringLiteral("arrival")), departure = head.day(QStringLiteral("departure"));
     // quantities per day and article first: appending moves the activity cursor
     std::map<std::pair<xbase::date, QString>, decimal> wanted;
@@ -647,7 +648,7 @@ void reser_save::package_activities()
         if (!lines.go_record(r) || lines.is_deleted() || lines.text(QStringLiteral("jtype")) != u"S")
             continue;
         const QString article = lines.text(QStringLiteral("article"));
-        if (!articles->seek(org + firm + article, db::seek_mode::exact) || articles->text(QStringLiteral("activity")) != u"Y")
+        if (!articles->seek_fields({org, firm, article}, db::seek_mode::exact) || articles->text(QStringLiteral("activity")) != u"Y")
             continue;
         xbase::date day = lines.day(QStringLiteral("jreal_date"));
         if (day.empty())
@@ -688,7 +689,7 @@ void reser_save::blocks_warning()
     QString guestcode;
     if (db::cursor* g = ctx_.find(QStringLiteral("s_guest1")))
         if (!blank(head.text(QStringLiteral("guest_g"))) &&
-            g->seek(ctx_.state().run.g_orgc + ctx_.state().run.g_firmc + head.text(QStringLiteral("guest_g")), db::seek_mode::exact))
+            g->seek_fields({ctx_.state().run.g_orgc, ctx_.state().run.g_firmc, head.text(QStringLiteral("guest_g"))}, db::seek_mode::exact))
             guestcode = g->text(QStringLiteral("guestcode"));
     std::vector<f_hq::block_night> nights;
     hq_.checkblocks(guestcode, head.day(QStringLiteral("arrival")), head.day(QStringLiteral("departure")), nights);

@@ -8,6 +8,7 @@
 #include "engines/reservation/reser_save.h"
 #include "framework/config_names.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -147,13 +148,13 @@ void reser_validation::same_match_warning()
         other->set_order(QStringLiteral("lkey"));
     }
     const xbase::date arrival = p.day(QStringLiteral("arrival"));
-    const QString org = head.text(QStringLiteral("org")), firm = head.text(QStringLiteral("firm"));
+    const framework::house_key house = framework::house_key::of_row(head);
     const QString match1 = head.text(QStringLiteral("match1")), ident = head.text(QStringLiteral("ident"));
     other->set_order(QStringLiteral("match1"));
     bool hit = false;
     QString found;
-    if (other->seek(org + firm + match1, db::seek_mode::exact))
-        other->scan_while([&](const db::cursor& c) { return c.text(QStringLiteral("org")) == org && c.text(QStringLiteral("firm")) == firm && c.text(QStringLiteral("match1")) == match1; },
+    if (other->seek_fields({house.org(), house.firm(), match1}, db::seek_mode::exact))
+        other->scan_while([&](const db::cursor& c) { return house.holds(c) && c.text(QStringLiteral("match1")) == match1; },
                           [&](db::cursor& c) {
                               if (c.text(QStringLiteral("ident")) != ident && booking(c) && c.day(QStringLiteral("arrival")) == arrival) {
                                   hit = true;
@@ -207,7 +208,7 @@ void reser_validation::guests(bool card_required)
     db::cursor& head = save_.tables().head();
     db::cursor& p = save_.tables().paths();
     db::cursor& house = ctx.s_firm();
-    const QString file = house.text(QStringLiteral("orgc")) + house.text(QStringLiteral("firmc"));
+    const QString file = framework::house_key::of_row(house, "orgc", "firmc").key();
     const QString form = QStringLiteral("s_reser");
     const bool adding = host_.adding ? host_.adding() : save_.adding();
 
@@ -282,11 +283,11 @@ void reser_validation::conference_rooms()
 {
     db::cursor& head = save_.tables().head();
     db::cursor& cr = save_.tables().at(QStringLiteral("s_reser_cr"));
-    const QString key = head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + head.text(QStringLiteral("ident"));
+    const QString key = framework::house_key::of_row(head).key() + head.text(QStringLiteral("ident"));
     const xbase::date arrival = head.day(QStringLiteral("arrival")), departure = head.day(QStringLiteral("departure"));
     bool valid = true;
     if (cr.seek(key))
-        cr.scan_while([&](const db::cursor& c) { return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) + c.text(QStringLiteral("ident")) == key; },
+        cr.scan_while([&](const db::cursor& c) { return framework::house_key::of_row(c).key() + c.text(QStringLiteral("ident")) == key; },
                       [&](db::cursor& c) {
                           if (c.day(QStringLiteral("period1")) < arrival || c.day(QStringLiteral("period2")) > departure)
                               valid = false;
@@ -306,15 +307,15 @@ void reser_validation::strict()
     db::cursor& lines = save_.tables().at(QStringLiteral("s_journal"));
     db::cursor& house = ctx.s_firm();
     f_hq& hq = save_.engine();
-    const QString key = head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + head.text(QStringLiteral("ident"));
-    const QString current = jhead.on_row() && jhead.text(QStringLiteral("org")) + jhead.text(QStringLiteral("firm")) + jhead.text(QStringLiteral("ident")) == key
+    const QString key = framework::house_key::of_row(head).key() + head.text(QStringLiteral("ident"));
+    const QString current = jhead.on_row() && framework::house_key::of_row(jhead).key() + jhead.text(QStringLiteral("ident")) == key
                                 ? key + xbase::str(jhead.number(QStringLiteral("jnumber")), 4, 0)
                                 : QString();
     hq.invoice();
     save_.bill_heads();
     decimal nights, arrivals;
     if (lines.seek(key))
-        lines.scan_while([&](const db::cursor& c) { return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) + c.text(QStringLiteral("ident")) == key; },
+        lines.scan_while([&](const db::cursor& c) { return framework::house_key::of_row(c).key() + c.text(QStringLiteral("ident")) == key; },
                          [&](db::cursor& c) {
                              nights += c.number(QStringLiteral("overnights")) * c.number(QStringLiteral("jquantity"));
                              arrivals += c.number(QStringLiteral("arrivals"));

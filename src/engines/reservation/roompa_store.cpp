@@ -1,5 +1,6 @@
 #include "engines/reservation/roompa_store.h"
 
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
@@ -55,7 +56,7 @@ const QStringList& roompa_store::setting_fields()
 }
 
 roompa_store::roompa_store(db::session& s, QString org, QString firm)
-    : s_(s), org_(s.padded(k_table, QStringLiteral("org"), org)), firm_(s.padded(k_table, QStringLiteral("firm"), firm))
+    : s_(s), org_(framework::house_key(org, firm).org()), firm_(framework::house_key(org, firm).firm())
 {
 }
 
@@ -83,9 +84,9 @@ QStringList roompa_store::names()
     db::order_guard keep(pa);
     pa.set_order(QStringLiteral("nosys"));
     QStringList out;
-    const QString house = org_ + firm_;
+    const QString house = framework::house_key(org_, firm_).key();
     pa.seek(house);
-    pa.scan_while([&](const db::cursor& c) { return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) == house; },
+    pa.scan_while([&](const db::cursor& c) { return framework::house_key::of_row(c).key() == house; },
                   [&](db::cursor& c) {
                       const QString n = xbase::rtrim(c.text(QStringLiteral("descript")));
                       if (!is_system(n))

@@ -13,6 +13,7 @@
 #include "engines/reservation/reser_type_flags.h"
 #include "framework/globals.h"
 #include "framework/held_counter.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "framework/run_log.h"
 #include "platform/db/cursor.h"
@@ -124,7 +125,7 @@ struct walkin_import::impl {
         org = l.org;
         firm = l.firm;
         out.first_docno = out.last_docno = l.invno;
-        const auto h = houses.find(org + firm);
+        const auto h = houses.find(framework::house_key(org, firm).key());
         if (h == houses.end() || h->second.mode != u"1")
             return out;
         const QString lib = q("vx74");
@@ -350,7 +351,7 @@ struct walkin_import::impl {
 
         // 3. the guest
         QString guest;
-        if (!defguest.trimmed().isEmpty() && c("s_guest1").seek(orgc + firmc + defguest, db::seek_mode::exact)) {
+        if (!defguest.trimmed().isEmpty() && c("s_guest1").seek_fields({orgc, firmc, defguest}, db::seek_mode::exact)) {
             guest = defguest;
         } else {
             QString why = new_guest(w, code, now, guest);
@@ -549,7 +550,7 @@ struct walkin_import::impl {
                 const QString candidate = xbase::padl(QString::number(d->truncate(0).to_int()), 10);
                 db::cursor& check = c("s_guest1");
                 check.refresh();
-                if (!check.seek(orgc + firmc + candidate, db::seek_mode::exact))
+                if (!check.seek_fields({orgc, firmc, candidate}, db::seek_mode::exact))
                     drawn = candidate;
                 else
                     --tries;  // a number another writer stored past the counter
@@ -617,18 +618,18 @@ struct walkin_import::impl {
         if (!byreg.seek_fields({org, firm, byreg.right_aligned(q("reg"), w.resno)}, db::seek_mode::exact))
             return {};
         db::cursor& head = c("s_reser");
-        if (!head.seek(org + firm + byreg.text(q("ident")), db::seek_mode::exact))
+        if (!head.seek_fields({org, firm, byreg.text(q("ident"))}, db::seek_mode::exact))
             return {};
         const QString ident = head.text(q("ident"));
         db::cursor& path = c("s_reser_p");
         path.refresh();
         long long paths = 0;
-        if (path.seek(org + firm + ident))
-            while (!path.eof() && path.text(q("org")) + path.text(q("firm")) + path.text(q("ident")) == org + firm + ident) {
+        if (path.seek_fields({org, firm, ident}))
+            while (!path.eof() && framework::house_key::of_row(path).key() + path.text(q("ident")) == framework::house_key(org, firm).key() + ident) {
                 ++paths;
                 path.skip(1);
             }
-        if (paths != 1 || !path.seek(org + firm + ident + q("  1"), db::seek_mode::exact))
+        if (paths != 1 || !path.seek(framework::house_key(org, firm).key() + ident + q("  1"), db::seek_mode::exact))
             return {};
         if (!head.lock())
             return {};
@@ -712,7 +713,7 @@ struct walkin_import::impl {
         }
         const QString customer = head.text(q("guest_g"));
         // the head and every row of the reservation go together, as a deletion on the form
-        const QString key = org + firm + ident;
+        const QString key = framework::house_key(org, firm).key() + ident;
         for (const char* child : {"s_reser_p", "s_reser_hq", "s_reser_bo", "s_dates", "s_reser_d"}) {
             db::cursor& t = c(child);
             t.refresh();
@@ -742,7 +743,7 @@ struct walkin_import::impl {
             return;
         db::cursor& g = c("s_guest");
         g.refresh();
-        if (!g.seek(orgc + firmc + guest, db::seek_mode::exact))
+        if (!g.seek_fields({orgc, firmc, guest}, db::seek_mode::exact))
             return;
         bool named = false;
         s.read_rows(QStringLiteral("SELECT r.ident FROM s_reser r, s_firm f WHERE r.org = f.org AND r.firm = f.firm "
@@ -758,7 +759,7 @@ struct walkin_import::impl {
         docs.refresh();
         std::vector<long long> rows;
         docs.scan([&](const db::cursor& a) {
-            return a.text(q("org")) == orgc && a.text(q("firm")) == firmc && a.text(q("identtype")) == u"RG" &&
+            return framework::house_key(orgc, firmc).holds(a) && a.text(q("identtype")) == u"RG" &&
                    a.text(q("ident2")).trimmed() == guest.trimmed();
         }, [&](db::cursor& a) {
             rows.push_back(a.recno());
@@ -767,7 +768,7 @@ struct walkin_import::impl {
         for (long long rec : rows)
             if (docs.go_record(rec))
                 docs.mark_deleted();
-        g.seek(orgc + firmc + guest, db::seek_mode::exact);
+        g.seek_fields({orgc, firmc, guest}, db::seek_mode::exact);
         g.mark_deleted();
     }
 };

@@ -6,6 +6,7 @@
 
 #include "engines/common/reservation_context.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/session.h"
 #include "platform/expr/context.h"
 #include "platform/expr/program.h"
@@ -139,7 +140,7 @@ void booking_import::impl::crs_agreement(const crs_entry& e, const QString& arti
     }
     // rows added in this booking are not stored yet: count them too
     for (long long r : pr.pending_rows())
-        if (pr.go_record(r) && pr.text(q("ident")) == h.text(q("ident")) && pr.text(q("org")) == org && pr.text(q("firm")) == firm)
+        if (pr.go_record(r) && pr.text(q("ident")) == h.text(q("ident")) && framework::house_key(org, firm).holds(pr))
             next = std::max(next, pr.number(q("itemid")).to_int() + 1);
     const xbase::date uarr = booking_record::date_of(rec().value(q("uarr")));
     pr.append();

@@ -6,6 +6,7 @@
 
 #include "engines/guests/guest_numbers.h"
 #include "framework/held_counter.h"
+#include "framework/house_key.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
@@ -50,7 +51,7 @@ std::optional<QString> booking_import::impl::guest_by_mail(const QString& mail)
     // the stored e-mails that begin with the address, in key order: the equal one comes first
     if (!c.seek(c.key_of({value(orgc), value(firmc)}) + wanted))
         return std::nullopt;
-    if (c.text(q("org")) != orgc || c.text(q("firm")) != firmc || xbase::rtrim(c.text(q("email"))).toLower() != wanted)
+    if (!framework::house_key(orgc, firmc).holds(c) || xbase::rtrim(c.text(q("email"))).toLower() != wanted)
         return std::nullopt;
     return c.text(q("guest"));
 }

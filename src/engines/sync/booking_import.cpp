@@ -6,6 +6,7 @@
 
 #include "engines/guests/blacklist_search.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/run_log.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -284,7 +285,7 @@ bool booking_import::create_void(const QString& match)
     db::cursor& by_number = s.at(q("w_reser_match2"));
     by_number.refresh();
     const bool found = !number.isEmpty() && by_number.seek(by_number.key_of({value(d.org), value(d.firm)}) + number) &&
-                       by_number.text(q("org")) == d.org && by_number.text(q("firm")) == d.firm;
+                       framework::house_key(d.org, d.firm).holds(by_number);
     db::cursor& head = d.head();
     if (!found || by_number.text(q("regcode")) == d.conn_text("regcode") || xbase::rtrim(by_number.text(q("match2"))) != number ||
         !head.seek_fields({value(d.org), value(d.firm), by_number.get(q("ident"))}, db::seek_mode::exact)) {

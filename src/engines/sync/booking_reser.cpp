@@ -4,6 +4,7 @@
 
 #include <QTime>
 
+#include "framework/house_key.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
@@ -78,7 +79,7 @@ void booking_import::create_reser(const QString& match)
     db::cursor& head = d.head();
     const std::optional<QString> type = d.control(q("regcode"), head.text(q("regcode")));
     if (d.rec().has(q("quota")) && type && type->mid(1, 1) != u"Y")
-        d.run.hold_floats(d.org + d.firm);
+        d.run.hold_floats(framework::house_key(d.org, d.firm).key());
     h.pcurrency = d.run.session().padded(q("s_journal"), q("currency"), d.channel_currency(d.text("currency")));  // as the payment stores it
     h.pamount = booking_record::decimal_of(d.text("total"));
     h.paid = booking_record::flag_of(d.text("paid"));

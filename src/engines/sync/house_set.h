@@ -2,6 +2,8 @@
 // (6 characters), walked in the order the houses were first put in.
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -26,7 +28,7 @@ public:
     const QStringList& keys() const { return order_; }
     bool empty() const { return order_.isEmpty(); }
     // "org/firm" of a key, each part trimmed (the first 3 characters are the organisation).
-    static QString shown(const QString& org_firm) { return org_firm.left(3).trimmed() + u'/' + org_firm.mid(3).trimmed(); }
+    static QString shown(const QString& org_firm) { return framework::house_key::of_key(org_firm).org().trimmed() + u'/' + framework::house_key::of_key(org_firm).firm().trimmed(); }
 
 private:
     QSet<QString> set_;

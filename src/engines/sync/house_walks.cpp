@@ -8,6 +8,7 @@
 #include "engines/prices/formula_prices.h"
 #include "framework/error_handler.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "framework/run_log.h"
 #include "platform/db/error.h"
@@ -28,12 +29,13 @@ QStringList house_walks::mysqlsync(const QStringList& houses) const
         return pulled;
     for (const QString& house : houses) {
         db::session s(inst_, db::session_options::interactive());
-        nelv config(s, nelv::owner_info{QStringLiteral("s_guest"), true, house.left(3), house.mid(3, 3)});
+        const framework::house_key here = framework::house_key::of_key(house);
+        nelv config(s, nelv::owner_info{QStringLiteral("s_guest"), true, here.org(), here.firm()});
         config.init();
         try {
             // the counter row's lock keeps a second puller of the house away; a house whose
             // row is locked or whose mirror cannot be reached is skipped
-            if (guests::mirror_pull_house(s, config, framework::g(), *m, house.left(3), house.mid(3, 3), QStringLiteral("kovauto")))
+            if (guests::mirror_pull_house(s, config, framework::g(), *m, here.org(), here.firm(), QStringLiteral("kovauto")))
                 pulled << house;
         } catch (const db::error& e) {
             framework::run_log::write(QStringLiteral("kovauto"), e.message());
@@ -56,7 +58,8 @@ bool house_walks::update_float(const QString& house, QString* message) const
     db::session s(inst_, db::session_options::interactive());
     nelv config(s, nelv::owner_info{QStringLiteral("m_float"), true});
     // takes no lock: the run holds the house's allotments
-    engines::allotment_float run(s, &config, house.left(3), house.mid(3, 3), framework::g());
+    const framework::house_key here = framework::house_key::of_key(house);
+    engines::allotment_float run(s, &config, here.org(), here.firm(), framework::g());
     const engines::allotment_float::result r = run.run();
     if (r.ok)
         return true;

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "engines/sync/ntak_report.h"
 #include "platform/os/clock.h"
@@ -68,7 +69,7 @@ settings settings::read(nelv& n, const QString& org, const QString& firm)
         c.unit_id = unit.section(u',', 0, 0).trimmed();
         c.unit_code = unit.section(u',', 1).trimmed().section(u' ', 0, 0);
     } else {
-        c.unit_id = c.unit_code = org + firm;
+        c.unit_id = c.unit_code = framework::house_key(org, firm).key();
     }
     const auto joined = [&](std::initializer_list<const char*> codes) {
         QString t;

@@ -7,6 +7,7 @@
 
 #include "engines/common/house_row.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -207,10 +208,10 @@ int review_requests(run_context& run, const std::function<int(int lo, int hi)>& 
     nelv& n = run.config();
     db::cursor& conn = run.connection();
     const QString org = conn.text(s("org")), firm = conn.text(s("firm"));
-    const std::optional<QString> location = entry(n, org + firm);
+    const std::optional<QString> location = entry(n, framework::house_key(org, firm).key());
     if (entry(n, s("active")).value_or(QString()) != u"Y" || !location || *location == u"*NO")
         return 0;
-    db::cursor& count = counter(run, s("ta") + org + firm);
+    db::cursor& count = counter(run, s("ta") + framework::house_key(org, firm).key());
     const QDateTime now = os::clock::now();
     const xbase::date today = xbase::date::from_qdate(now.date());
     const QDate last = QDateTime::fromString(count.text(s("anumber")).trimmed().left(19), Qt::ISODate).date();

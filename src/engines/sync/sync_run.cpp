@@ -7,6 +7,7 @@
 
 #include "framework/error_handler.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
@@ -356,7 +357,7 @@ bool sync_run::visit(const row& r, bool skip_first_download, pass_state& p)
     if (skip_first_download && !p.did_one_upload) {
         bookings = 0;
     } else if (!w.text(s("in_path")).trimmed().isEmpty()) {
-        map_.add(org + firm);
+        map_.add(framework::house_key(org, firm).key());
         if (server_type_ != u"ntak")
             channel_table::call(s("internet_pending_payments"), *this);
         bookings = internet_one_download();
@@ -404,14 +405,14 @@ void sync_run::set_connection_context()
     corg_ = w.text(s("org"));
     cfirm_ = w.text(s("firm"));
     config_.set_house(corg_, cfirm_);
-    auto it = pseudo_fields_.find(corg_ + cfirm_);
+    auto it = pseudo_fields_.find(framework::house_key(corg_, cfirm_).key());
     if (it == pseudo_fields_.end()) {
         // a configured name of a reservation field: only a text column of s_reser
         const auto pseudo = [this](const char* field) {
             const xbase::value v = config_.default_value(s(field), xbase::value(s("  ")));
             return v.is_text() ? configured_selection::reser_text_field(s_, v.text()) : QString();
         };
-        it = pseudo_fields_.emplace(corg_ + cfirm_, std::array<QString, 3>{pseudo("fromd"), pseudo("pcode"), pseudo("psubcode")}).first;
+        it = pseudo_fields_.emplace(framework::house_key(corg_, cfirm_).key(), std::array<QString, 3>{pseudo("fromd"), pseudo("pcode"), pseudo("psubcode")}).first;
     }
     fromd_ = it->second[0];
     pcode_ = it->second[1];
@@ -458,7 +459,7 @@ int sync_run::upload_sequence(bool first)
     }
     channel_table::call(s("internet_one_upload_tripadv"), *this);
     int allotments = 0;
-    const QString key = corg_ + cfirm_;
+    const QString key = framework::house_key(corg_, cfirm_).key();
     if (map_no_upload_.contains(key))
         warnings_add(house_warning(true, house_set::shown(key)));
     else if (has("in_path_ex"))

@@ -28,6 +28,7 @@
 #include "engines/sync/booking_record.h"
 #include "engines/sync/house_set.h"
 #include "engines/sync/run_context.h"
+#include "framework/house_key.h"
 
 class nelv;
 
@@ -118,7 +119,7 @@ public:
     bool autorun() const override { return o_.autorun; }
     db::cursor& connection() override;
     db::cursor& stored_connection() override;
-    QString house() const override { return corg_ + cfirm_; }
+    QString house() const override { return framework::house_key(corg_, cfirm_).key(); }
     QString server_type() const override { return server_type_; }
     void error(int number, int default_number, const QString& p1 = {}, const QString& p2 = {}, const QString& p3 = {}) override
     {

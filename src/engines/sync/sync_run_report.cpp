@@ -7,6 +7,7 @@
 #include "engines/prices/channel_connections.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "framework/error_handler.h"
 #include "framework/run_log.h"
@@ -107,7 +108,7 @@ void sync_run::add_reser_error(int number, bool allocation_not_possible, const Q
     }
     if (allocation_not_possible) {
         db::cursor& w = connection();
-        map_no_float_.add(w.text(s("org")) + w.text(s("firm")));
+        map_no_float_.add(framework::house_key::of_row(w).key());
         if (reser.on_row())
             reser.replace(s("regcode"), xbase::value(w.text(s("altregcode"))));
     }
@@ -174,7 +175,7 @@ void sync_run::notify(const QString& code)
     if (command.isEmpty())
         return;
     notify_commands run(s_, config_);
-    run.set_run(booking_count_, warnings_, o_.autorun, corg_ + cfirm_);
+    run.set_run(booking_count_, warnings_, o_.autorun, framework::house_key(corg_, cfirm_).key());
     run.run(command);
 }
 

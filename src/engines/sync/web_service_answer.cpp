@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -147,7 +148,7 @@ QSet<QString> block_houses(run_context& run)
     db::cursor& w = run.connection();
     const QString server = w.text(s("in_server")).trimmed(), house = w.text(s("in_house")).trimmed();
     QSet<QString> out;
-    out.insert(w.text(s("org")) + w.text(s("firm")));
+    out.insert(framework::house_key::of_row(w).key());
     run.session().read_cells(s("SELECT org, firm, in_server, in_house FROM s_internet WHERE is_enabled = ?"),
                              {xbase::value(true)}, [&](const db::session::cells& c) {
                                  if (c.text(2).trimmed() == server && c.text(3).trimmed() == house)

@@ -11,6 +11,7 @@
 #include "engines/takeover/error_file.h"
 #include "framework/general_settings.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -149,7 +150,7 @@ void cash_takeover::prepare_house(const inputs& in)
         writer_->set_own_numbers(firm.text(l1("invno_st")) == l1("Y"));
     }
     each_row(firm, [&](db::cursor& c) {
-        if (c.text(l1("org")) != org_ || c.text(l1("firm")) != firm_)
+        if (!framework::house_key(org_, firm_).holds(c))
             c.mark_deleted();
     });
     s_.execute(l1("UPDATE c_genera SET code = ? WHERE field LIKE ?"), {l1("N"), l1("gridtip%")});

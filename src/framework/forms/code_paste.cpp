@@ -7,6 +7,7 @@
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdfirm.h"
 #include "framework/forms/nelvform.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/xbase/convert.h"
@@ -17,7 +18,7 @@ namespace {
 
 QString text_arg(std::span<const xbase::value> args, size_t i) { return args.size() > i && args[i].is_text() ? args[i].text() : QString(); }
 
-QString house_of(const nelvform& f) { return xbase::padr(f.corg, 3) + xbase::padr(f.cfirm, 3); }
+QString house_of(const nelvform& f) { return f.form_house().key(); }
 
 }  // namespace
 
@@ -41,8 +42,9 @@ void code_paste::take_house() const
 {
     if (o_.org.trimmed().isEmpty() || o_.firm.trimmed().isEmpty())
         return;
-    form_.corg = xbase::padr(o_.org, 3);
-    form_.cfirm = xbase::padr(o_.firm, 3);
+    const framework::house_key house(o_.org, o_.firm);
+    form_.corg = house.org();
+    form_.cfirm = house.firm();
     form_.nelv1.set_house(form_.corg, form_.cfirm);
     form_.position_house_row();
 }

@@ -6,6 +6,7 @@
 #include "framework/forms/nelvform.h"
 #include "framework/globals.h"
 #include "framework/house_access.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -34,7 +35,7 @@ QString house_code_picker::house_name(const QString& org, const QString& firm) c
         return {};
     QString name;
     f->session().read_rows(QStringLiteral("SELECT descript FROM s_firm WHERE org = ? AND firm = ?"),
-                           {xbase::value(xbase::padr(org.left(3), 3)), xbase::value(xbase::padr(firm.left(3), 3))},
+                           {xbase::value(framework::house_key(org, firm).org()), xbase::value(framework::house_key(org, firm).firm())},
                            [&](const std::vector<xbase::value>& r) {
                                name = xbase::alltrim(r[0].text());
                                return false;

@@ -11,6 +11,7 @@
 #include "framework/forms/nelvform.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -128,7 +129,7 @@ void house_copy::refresh()
     copylike->setEnabled(browse);
     cmdcopyh->setEnabled(browse && !cmdcopyh->disabled);
     const nelvform& f = bar_.form();
-    const QString house = xbase::padr(f.corg, 3) + xbase::padr(f.cfirm, 3);
+    const QString house = f.form_house().key();
     const bool can_paste = browse && !remembered.isEmpty() && !remembered.startsWith(house) && !cmdpasteh->disabled;
     cmdpasteh->setEnabled(can_paste);
     cmdpasteh->setToolTip(can_paste ? cmdpasteh->tooltiptext2 + QStringLiteral(" - ") + remembered : cmdpasteh->tooltiptext2);
@@ -149,7 +150,7 @@ void house_copy::cmdcopyh_click()
     if (!cmdcopyh->isEnabled())
         return;
     const nelvform& f = bar_.form();
-    remembered = xbase::padr(f.corg, 3) + xbase::padr(f.cfirm, 3) + xbase::rtrim(copylike->text()) + u'%';
+    remembered = f.form_house().key() + xbase::rtrim(copylike->text()) + u'%';
     refresh();
 }
 
@@ -167,8 +168,8 @@ int house_copy::paste()
         return 0;
     nelvform& f = bar_.form();
     db::session& s = f.session();
-    const QString org = xbase::padr(f.corg, 3), firm = xbase::padr(f.cfirm, 3);
-    const QString target = org + firm;
+    const QString org = f.form_house().org(), firm = f.form_house().firm();
+    const QString target = framework::house_key(org, firm).key();
     const QString source = remembered.left(6);
     const QString pattern = remembered.mid(6);
     int added_main = 0;
@@ -186,7 +187,7 @@ int house_copy::paste()
             const QString key = key_text(*src.c);
             if (!key.startsWith(source))
                 break;
-            if (like(key.mid(6), pattern) && src.c->filter_value())
+            if (like(key.mid(framework::house_key::width()), pattern) && src.c->filter_value())
                 picked.push_back(src.c->recno());
         }
 

@@ -134,7 +134,7 @@ std::vector<std::vector<page_item>> house_pickers::rows(QComboBox*& org, QComboB
 bool house_pickers::choose(nelvform& form, const QString& firm, QLabel& d_firm)
 {
     form.cfirm = xbase::padr(firm.left(3), 3);
-    const QString house = form.corg + form.cfirm;
+    const QString house = form.form_house().key();
     if (!form.cfirm.trimmed().isEmpty())
         form.work_in_house_folder(house);
     db::cursor* f = form.cursor(QStringLiteral("s_firm"));

@@ -11,6 +11,7 @@
 #include "framework/forms/form_control.h"
 #include "framework/forms/nelvform.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
@@ -43,8 +44,9 @@ i_article::source i_article::where() const
                 w.form = f->form_name();
             break;
         }
-    w.org = xbase::padr(w.org, 3);
-    w.firm = xbase::padr(w.firm, 3);
+    const framework::house_key house(w.org, w.firm);
+    w.org = house.org();
+    w.firm = house.firm();
     return w;
 }
 

@@ -21,6 +21,7 @@
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcmdfirm.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -227,8 +228,7 @@ bool nelvbtns::record_of_house(db::cursor& c) const
 {
     if (c.eof() || c.bof())
         return false;
-    return c.text(QStringLiteral("org")) == xbase::padr(form_.corg, 3) &&
-           c.text(QStringLiteral("firm")) == xbase::padr(form_.cfirm, 3);
+    return form_.form_house().holds(c);
 }
 
 bool nelvbtns::of_house() const

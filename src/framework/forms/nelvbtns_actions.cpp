@@ -10,6 +10,7 @@
 #include "framework/forms/form_page.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
@@ -57,7 +58,7 @@ void go_back_to(db::cursor& c, long long rec)
 void nelvbtns::seek_house(bool last)
 {
     db::cursor& c = *nworkarea_;
-    const QString house = xbase::padr(form_.corg, 3) + xbase::padr(form_.cfirm, 3);
+    const QString house = form_.form_house().key();
     if (!last) {
         c.seek(house);
         return;
@@ -81,7 +82,7 @@ void nelvbtns::first_positioning()
     const bool at_end = form_.lstartatend && (order == QLatin1String("reg") || order == QLatin1String("lkey"));
     if (at_end) {
         if (house_bound()) {
-            const QString house = xbase::padr(form_.corg, 3) + xbase::padr(form_.cfirm, 3);
+            const QString house = form_.form_house().key();
             c.seek(house + QStringLiteral(" ") + xbase::chr(255));
             c.skip(-1);
         } else {

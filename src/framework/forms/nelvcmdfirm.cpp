@@ -10,6 +10,7 @@
 #include "framework/forms/nelvform.h"
 #include "framework/globals.h"
 #include "framework/house_access.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
@@ -67,8 +68,7 @@ void nelvcmdfirm::set_house_caption()
     QString descript;
     if (db::cursor* f = form_.session().find(QStringLiteral("s_firm"))) {
         const auto of_house = [&] {
-            return f->on_row() && f->text(QStringLiteral("org")) == xbase::padr(form_.corg, 3) &&
-                   f->text(QStringLiteral("firm")) == xbase::padr(form_.cfirm, 3);
+            return f->on_row() && form_.form_house().holds(*f);
         };
         if (!of_house())
             form_.position_house_row();
@@ -123,7 +123,8 @@ bool nelvcmdfirm::may_switch_to(const QString& orgfirm)
     if (!house.trimmed().isEmpty() && !framework::house_access::allowed_for_user(house)) {
         qCWarning(lc_forms) << form_.form_name() << "switch to house" << house << "refused: not in the user's houses";
         forms::question q = forms::messages::notice_texts(form_.nelv1, QStringLiteral("msgnohouse"));
-        q.message += u' ' + house.left(3).trimmed() + u'/' + house.mid(3).trimmed();
+        const framework::house_key here = framework::house_key::of_key(house);
+        q.message += u' ' + here.org().trimmed() + u'/' + here.firm().trimmed();
         forms::messages::tell(q.caption, q.message, forms::notice_icon::warning, &form_, form_.form_name());
         return false;
     }
@@ -133,8 +134,9 @@ bool nelvcmdfirm::may_switch_to(const QString& orgfirm)
 bool nelvcmdfirm::switch_to(const QString& orgfirm, bool even_same)
 {
     const QString house = xbase::padr(orgfirm, 6).left(6);
-    const QString org = house.left(3), firm = house.mid(3, 3);
-    if (!even_same && org == xbase::padr(form_.corg, 3) && firm == xbase::padr(form_.cfirm, 3))
+    const framework::house_key here = framework::house_key::of_key(house);
+    const QString org = here.org(), firm = here.firm();
+    if (!even_same && framework::house_key(org, firm) == form_.form_house())
         return true;
     if (!may_switch_to(house))
         return false;

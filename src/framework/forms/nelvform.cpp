@@ -29,6 +29,7 @@
 #include "framework/forms/grid_view.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
@@ -336,7 +337,7 @@ void nelvform::position_house_row()
     const QString order = f->order();
     if (order.compare(QLatin1String("lkey"), Qt::CaseInsensitive) != 0)
         f->set_order(QStringLiteral("lkey"));
-    f->seek(xbase::padr(corg, 3) + xbase::padr(cfirm, 3));
+    f->seek(form_house().key());
     if (order.compare(QLatin1String("lkey"), Qt::CaseInsensitive) != 0)
         f->set_order(order);
 }
@@ -411,10 +412,10 @@ void nelvform::init()
         if (lorgfirm)
             if (auto* firm = findChild<nelvcmdfirm*>(QStringLiteral("cmdFirm")))
                 if (!(session().inst_ptr() == installation()
-                          ? framework::house_access::folder_of_house(session(), xbase::padr(corg, 3) + xbase::padr(cfirm, 3))
-                          : framework::house_access::folder_of_house(installation(), xbase::padr(corg, 3) + xbase::padr(cfirm, 3)))
+                          ? framework::house_access::folder_of_house(session(), form_house().key())
+                          : framework::house_access::folder_of_house(installation(), form_house().key()))
                          .isEmpty())
-                    firm->switch_to(xbase::padr(corg, 3) + xbase::padr(cfirm, 3), true);
+                    firm->switch_to(form_house().key(), true);
     }
 }
 

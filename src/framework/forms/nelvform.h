@@ -103,6 +103,7 @@ public:
     // --- properties ---------------------------------------------------------------
     bool lorgfirm = true;          // house-scoped form
     QString corg, cfirm;           // the form's house
+    framework::house_key form_house() const { return {corg, cfirm}; }
     bool cmdexpert = true;
     bool modal = false;
     // Opens at its designed size (the text row's, zoomed) in the middle of the main window,
@@ -149,6 +150,7 @@ public:
     // The guest-file house of the form's house (a form bound to no house may answer its own).
     virtual QString cfirmc() const;
     virtual QString corgc() const;
+    framework::house_key guest_house_key() const { return {corgc(), cfirmc()}; }
     // Moves every table of the data environment below `folder` (an installation folder);
     // work cursors and, with a separately shared guest file, the guest tables stay.
     void swap_db(const QString& folder);

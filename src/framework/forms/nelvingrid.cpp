@@ -5,6 +5,7 @@
 #include "framework/forms/grid_view.h"
 #include "framework/forms/nelvform.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/cursor_expression.h"
 #include "platform/db/error.h"
@@ -117,7 +118,7 @@ QString nelvingrid::keyseek()
     db::cursor* before = s.selected();
     QString prefix;
     if (f->lorgfirm) {
-        prefix = xbase::padr(f->corg, 3) + xbase::padr(f->cfirm, 3);
+        prefix = f->form_house().key();
         if (f->form_name().compare(QLatin1String("s_reser"), Qt::CaseInsensitive) == 0)
             if (db::cursor* h = f->cursor(QStringLiteral("s_firm")); h && !h->eof() && h->field_index("select") >= 0) {
                 const QString sel = h->text(QStringLiteral("select"));

@@ -6,6 +6,7 @@
 
 #include "framework/forms/nelvdescript.h"
 #include "framework/forms/nelvform.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 
 namespace {
@@ -20,7 +21,7 @@ long long number_of(const db::cursor* c, const char* field)
 
 QString reservation_of(const db::cursor& c)
 {
-    return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) + c.text(QStringLiteral("ident"));
+    return framework::house_key::of_row(c).key() + c.text(QStringLiteral("ident"));
 }
 
 // The count display shows what the navigator gives it; it is no description of a code,

@@ -45,6 +45,7 @@
 #include "framework/forms/output_menu.h"
 #include "framework/forms/report_output.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/run_log.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -297,14 +298,14 @@ QString billing_page::desk_shift_row()
 QString billing_page::reservation_key() const
 {
     db::cursor& r = c(s("s_reser"));
-    return r.on_row() ? r.text(s("org")) + r.text(s("firm")) + r.text(s("ident")) : QString();
+    return r.on_row() ? framework::house_key::of_row(r).key() + r.text(s("ident")) : QString();
 }
 
 bool billing_page::head_of_reservation() const
 {
     db::cursor& h = c(s("s_jhead"));
     const QString key = reservation_key();
-    return !key.isEmpty() && h.on_row() && h.text(s("org")) + h.text(s("firm")) + h.text(s("ident")) == key;
+    return !key.isEmpty() && h.on_row() && framework::house_key::of_row(h).key() + h.text(s("ident")) == key;
 }
 
 bool billing_page::head_open() const
@@ -496,7 +497,7 @@ void billing_page::fill_heads()
         db::order_guard keep(&h);
         h.set_order(s("ident"));
         if (h.seek(key))
-            while (h.on_row() && h.text(s("org")) + h.text(s("firm")) + h.text(s("ident")) == key) {
+            while (h.on_row() && framework::house_key::of_row(h).key() + h.text(s("ident")) == key) {
                 if (h.recno() == current)
                     at = int(rows.size());
                 const QString state = h.text(s("jstate"));
@@ -619,7 +620,7 @@ std::vector<int> billing_page::cash_numbers()
 void billing_page::configure_cash_buttons()
 {
     // Configured for the desk the desk display shows (again when it or the house changes).
-    const QString key = desk() + u'|' + form_.corg + form_.cfirm;
+    const QString key = desk() + u'|' + form_.form_house().key();
     if (key != cash_key_) {
         cash_key_ = key;
         const engines::cash_buttons::code_reader read = engines::cash_buttons::reader_of(form_.nelv1);
@@ -728,7 +729,7 @@ QString billing_page::customer_field(const QString& field) const
         return {};
     db::order_guard keep(guests);
     guests->set_order(s("lkey"));
-    return guests->seek(firm->text(s("orgc")) + firm->text(s("firmc")) + r.text(s("guest_g")), db::seek_mode::exact)
+    return guests->seek(framework::house_key::of_row(*firm, "orgc", "firmc").key() + r.text(s("guest_g")), db::seek_mode::exact)
                ? guests->text(field)
                : QString();
 }
@@ -1108,12 +1109,12 @@ bool billing_page::article_drop_fits(const QString& house) const
     if (!editmode() || !head_open())
         return false;
     db::cursor& h = c(s("s_jhead"));
-    return house == h.text(s("org")) + h.text(s("firm"));
+    return house == framework::house_key::of_row(h).key();
 }
 
 bool billing_page::article_dropped(int row, const QString& article)
 {
-    if (!article_drop_fits(c(s("s_jhead")).text(s("org")) + c(s("s_jhead")).text(s("firm"))))
+    if (!article_drop_fits(framework::house_key::of_row(c(s("s_jhead"))).key()))
         return false;
     const xbase::value number(form_.session().padded(s("s_article"), s("article"), article.trimmed()));
     // onto an article line: that line's article, as typed into its cell
@@ -1800,7 +1801,7 @@ QStringList billing_page::recipient_lines() const
         if (number.trimmed().isEmpty())
             continue;
         guests->set_order(s("lkey"));
-        if (!guests->seek(firm->text(s("orgc")) + firm->text(s("firmc")) + number, db::seek_mode::exact))
+        if (!guests->seek(framework::house_key::of_row(*firm, "orgc", "firmc").key() + number, db::seek_mode::exact))
             continue;
         const auto t = [&](const char* f) { return guests->text(s(f)).trimmed(); };
         QStringList lines{(t("name2") + u' ' + t("name1")).trimmed(), t("name3"), t("street"),

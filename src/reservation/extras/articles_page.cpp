@@ -19,6 +19,7 @@
 #include "framework/forms/nelvform.h"
 #include "framework/forms/shortcut_menu.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
@@ -69,7 +70,7 @@ db::cursor& articles_page::rows() const { return form_.session().at(pr_alias); }
 QString articles_page::reservation_key() const
 {
     db::cursor& h = form_.session().at(QStringLiteral("s_reser"));
-    return h.on_row() ? h.text(QStringLiteral("org")) + h.text(QStringLiteral("firm")) + h.text(QStringLiteral("ident")) : QString();
+    return h.on_row() ? framework::house_key::of_row(h).key() + h.text(QStringLiteral("ident")) : QString();
 }
 
 void articles_page::build()
@@ -152,7 +153,7 @@ bool articles_page::current_belongs() const
 {
     db::cursor& r = rows();
     const QString key = reservation_key();
-    return !key.isEmpty() && r.on_row() && r.text(QStringLiteral("org")) + r.text(QStringLiteral("firm")) + r.text(QStringLiteral("ident")) == key;
+    return !key.isEmpty() && r.on_row() && framework::house_key::of_row(r).key() + r.text(QStringLiteral("ident")) == key;
 }
 
 bool articles_page::go_item(long long itemid)

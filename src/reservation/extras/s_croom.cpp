@@ -17,6 +17,7 @@
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -33,7 +34,7 @@ const QString price_rows = QStringLiteral("s_pricelist");
 
 QString house_key(const db::cursor& c)
 {
-    return xbase::padr(c.text(QStringLiteral("org")), 3) + xbase::padr(c.text(QStringLiteral("firm")), 3);
+    return framework::house_key::of_row(c).key();
 }
 
 }  // namespace
@@ -62,7 +63,7 @@ s_croom::s_croom(QWidget* parent)
     build.add_stamp_columns();
 
     using namespace forms;
-    const auto room_key = [this] { return text(QStringLiteral("org")) + text(QStringLiteral("firm")) + text(QStringLiteral("croom")); };
+    const auto room_key = [this] { return framework::house_key(text(QStringLiteral("org")), text(QStringLiteral("firm"))).key() + text(QStringLiteral("croom")); };
     // 2: the room with its seat plans or sub-rooms
     lists_ = new QStackedWidget(this);
     lists_->setObjectName(QStringLiteral("Pageframe1"));
@@ -116,7 +117,7 @@ s_croom::s_croom(QWidget* parent)
                                memo(QStringLiteral("allow")).height(50), memo(QStringLiteral("deny")).height(50)}),
                        widget([this](QWidget* page) -> QWidget* {
                            prices = child_rows_grid::price_grid(*this, *bar, price_rows, page);
-                           prices->current_key = [this] { return text(QStringLiteral("org")) + text(QStringLiteral("firm")) + text(QStringLiteral("article")); };
+                           prices->current_key = [this] { return framework::house_key(text(QStringLiteral("org")), text(QStringLiteral("firm"))).key() + text(QStringLiteral("article")); };
                            return prices;
                        })));
 

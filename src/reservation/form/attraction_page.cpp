@@ -21,6 +21,7 @@
 #include "framework/forms/nelvform.h"
 #include "framework/forms/report_output.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
@@ -197,7 +198,7 @@ attractions::m_attrpack* attraction_page::choose_package()
                                                                                                       : QStringLiteral("Events will be overwritten!"),
                               forms::notice_icon::information, this);
     delete attrpackselectform.data();
-    auto* picker = new attractions::m_attrpack(info.org + info.firm + pack.pack, *A_attrcal1, pack.events > 0, info.nights);
+    auto* picker = new attractions::m_attrpack(framework::house_key(info.org, info.firm).key() + pack.pack, *A_attrcal1, pack.events > 0, info.nights);
     picker->setAttribute(Qt::WA_DeleteOnClose);
     picker->start();
     picker->show();
@@ -249,7 +250,7 @@ void attraction_page::refresh_buttons()
     if (db::cursor* a = form_.session().find(QStringLiteral("s_attract")); a && e.on_row()) {
         db::order_guard keep(*a);
         a->set_order(QStringLiteral("lkey"));
-        if (a->seek(e.text(QStringLiteral("org")) + e.text(QStringLiteral("firm")) + e.text(QStringLiteral("attract")), db::seek_mode::exact)) {
+        if (a->seek(framework::house_key::of_row(e).key() + e.text(QStringLiteral("attract")), db::seek_mode::exact)) {
             voucher = a->logical(QStringLiteral("voucher"));
             order = a->logical(QStringLiteral("order"));
         }

@@ -22,6 +22,7 @@
 #include "framework/forms/nelvform.h"
 #include "framework/forms/nelvgridbase.h"
 #include "framework/forms/nelvspinner.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -380,8 +381,8 @@ void board_page::fill()
     db::cursor& p = s.at(QStringLiteral("s_reser_p"));
     db::cursor& head = s.at(QStringLiteral("s_reser"));
     const bool ours = p.on_row() && head.on_row() && p.text(QStringLiteral("ident")) == head.text(QStringLiteral("ident"))
-                      && p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm")) == head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm"));
-    const QString key = ours ? p.text(QStringLiteral("org")) + p.text(QStringLiteral("firm")) + p.text(QStringLiteral("ident"))
+                      && framework::house_key::of_row(p) == framework::house_key::of_row(head);
+    const QString key = ours ? framework::house_key::of_row(p).key() + p.text(QStringLiteral("ident"))
                                    + xbase::str(p.number(QStringLiteral("position")), 3, 0)
                              : QString();
     mirror_->fill(QStringLiteral("lkey"), key);

@@ -21,6 +21,7 @@
 #include "framework/forms/nelvform.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/forms/user_steps.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "reservation/form/guest_contacts.h"
@@ -298,7 +299,7 @@ void customer_page::wire_steps()
     controls& c = *c_;
     auto house = [this] {
         db::cursor* firm = form_.session().find(QStringLiteral("s_firm"));
-        return firm && firm->on_row() ? firm->text(QStringLiteral("orgc")) + firm->text(QStringLiteral("firmc")) : QString();
+        return firm && firm->on_row() ? framework::house_key::of_row(*firm, "orgc", "firmc").key() : QString();
     };
     c.i_guest_g->guest_house = house;
     c.i_guest_i->guest_house = house;
@@ -444,8 +445,7 @@ void customer_page::customer_valid()
         db::cursor* firm = form_.session().find(QStringLiteral("s_firm"));
         db::cursor* bill = form_.session().find(QStringLiteral("s_jhead"));
         if (changed && firm && firm->on_row() && firm->text(QStringLiteral("nelvpos_st")) == QStringLiteral("0") && bill
-            && bill->on_row() && bill->text(QStringLiteral("org")) == h.text(QStringLiteral("org"))
-            && bill->text(QStringLiteral("firm")) == h.text(QStringLiteral("firm"))
+            && bill->on_row() && framework::house_key::of_row(h).holds(*bill)
             && bill->text(QStringLiteral("ident")) == h.text(QStringLiteral("ident"))
             && bill->text(QStringLiteral("jstate")).trimmed().isEmpty()) {
             bill->replace(QStringLiteral("guestcode"), xbase::value(g.guestcode));
@@ -479,7 +479,7 @@ void customer_page::by_name(const QString& field, forms::form_control& box, QPus
     db::cursor* firm = form_.session().find(QStringLiteral("s_firm"));
     db::cursor* all = form_.session().find(QStringLiteral("s_guest1"));
     if (firm && all && firm->on_row())
-        desk_api::guest_picker::take_by_name(*all, firm->text(QStringLiteral("orgc")) + firm->text(QStringLiteral("firmc")), head(), field, box,
+        desk_api::guest_picker::take_by_name(*all, framework::house_key::of_row(*firm, "orgc", "firmc").key(), head(), field, box,
                                    button, form_);
 }
 

@@ -12,6 +12,7 @@
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelvdescript.h"
 #include "framework/forms/nelvtextbox.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -23,7 +24,7 @@ namespace {
 
 
 
-QString key_of(const db::cursor& c) { return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")); }
+QString key_of(const db::cursor& c) { return framework::house_key::of_row(c).key(); }
 
 }  // namespace
 
@@ -154,7 +155,7 @@ void m_reser::show_guests()
     const auto seek_guest = [&](const char* field) {
         if (!has_head || !firm.on_row() || head.text(QString::fromLatin1(field)).trimmed().isEmpty())
             return false;
-        return guests.seek(firm.text(QStringLiteral("orgc")) + firm.text(QStringLiteral("firmc")) + head.text(QString::fromLatin1(field)),
+        return guests.seek(framework::house_key::of_row(firm, "orgc", "firmc").key() + head.text(QString::fromLatin1(field)),
                            db::seek_mode::exact)
                && guests.on_row();
     };

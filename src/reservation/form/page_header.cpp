@@ -5,6 +5,7 @@
 #include "framework/forms/nelvprompt.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/forms/path.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 
@@ -42,7 +43,7 @@ bool read_house_guest(db::session& s, const QString& number, const std::function
         return false;
     db::order_guard keep(guests);
     guests->set_order(QStringLiteral("lkey"));
-    const QString key = firm->text(QStringLiteral("orgc")) + firm->text(QStringLiteral("firmc")) +
+    const QString key = framework::house_key::of_row(*firm, "orgc", "firmc").key() +
                         number.trimmed().rightJustified(10, u' ');
     if (!guests->seek(key, db::seek_mode::exact))
         return false;

@@ -27,6 +27,7 @@
 #include "framework/forms/nelvgridbase.h"
 #include "framework/forms/path.h"
 #include "framework/forms/state_cell.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "reservation/form/mirror_grid.h"
@@ -215,7 +216,7 @@ void paths_page::fill()
 {
     db::session& s = form_.session();
     db::cursor& head = s.at(QStringLiteral("s_reser"));
-    const QString key = head.on_row() ? head.text(QStringLiteral("org")) + head.text(QStringLiteral("firm")) + head.text(QStringLiteral("ident"))
+    const QString key = head.on_row() ? framework::house_key::of_row(head).key() + head.text(QStringLiteral("ident"))
                                      : QString();
     mirror_->fill(QStringLiteral("lkey"), key);
     grid_->show_current();

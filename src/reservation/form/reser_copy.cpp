@@ -11,6 +11,7 @@
 #include "framework/forms/nelvpageframe.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
@@ -35,7 +36,7 @@ const char* const both_cleared[] = {"ident", "reg", "bvalue", "jnumber", "credit
 
 QString key_of(const db::cursor& c)
 {
-    return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) + c.text(QStringLiteral("ident"));
+    return framework::house_key::of_row(c).key() + c.text(QStringLiteral("ident"));
 }
 
 }  // namespace
@@ -74,7 +75,7 @@ void reser_copy::refresh()
     h->cmdexpert->setEnabled(!bar.editmode() && !bar.read_only() && !h->cmdexpert->disabled && !framework::g().user.g_r03);
     h->copylike->setEnabled(false);
     h->cmdcopyh->setEnabled(browse && !h->cmdcopyh->disabled);
-    const QString house = xbase::padr(form_.corg, 3) + xbase::padr(form_.cfirm, 3);
+    const QString house = form_.form_house().key();
     h->cmdpasteh->setEnabled(browse && !h->cmdpasteh->disabled && !tag_.isEmpty() && !tag_.startsWith(house));
     h->cmdpasteh->setToolTip(tag_.isEmpty() ? h->cmdpasteh->tooltiptext2 : h->cmdpasteh->tooltiptext2 + QStringLiteral(" - ") + tag_);
 }
@@ -83,8 +84,7 @@ bool reser_copy::usable() const
 {
     db::cursor& head = form_.session().at(QStringLiteral("s_reser"));
     return !form_.btns->editmode() && head.on_row() &&
-           head.text(QStringLiteral("org")) == head.padded(QStringLiteral("org"), form_.corg) &&
-           head.text(QStringLiteral("firm")) == head.padded(QStringLiteral("firm"), form_.cfirm);
+           form_.form_house().holds(head);
 }
 
 reser_copy::reservation_copy reser_copy::take(const std::vector<const char*>& tables) const
@@ -168,7 +168,7 @@ void reser_copy::cmdcopyh_click()
     if (!h || !h->cmdcopyh->isEnabled() || !usable())
         return;
     db::cursor& head = form_.session().at(QStringLiteral("s_reser"));
-    tag_ = xbase::padr(form_.corg, 3) + xbase::padr(form_.cfirm, 3) + QStringLiteral(": ") + xbase::alltrim(head.text(QStringLiteral("reg"))) +
+    tag_ = form_.form_house().key() + QStringLiteral(": ") + xbase::alltrim(head.text(QStringLiteral("reg"))) +
            u' ' + xbase::alltrim(head.text(QStringLiteral("match1")));
     held_ = take(all_children);
     refresh();

@@ -5,6 +5,7 @@
 #include "engines/reservation/reser_save.h"
 #include "engines/reservation/reser_tables.h"
 #include "framework/forms/messages.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "framework/run_log.h"
 #include "platform/db/cursor.h"
@@ -98,7 +99,7 @@ void reser_propagate::send(outgoing& o, bool pickup_only)
         if (engines::stay_mirror* m = engines::active_stay_mirror(save_.context().state())) {
             if (!m->open()) {
                 framework::run_log::write(QStringLiteral("s_reser"), QStringLiteral("MySQL Connect Failed - Reservation s_reser: ") +
-                                                                         o.org + o.firm + o.reg);
+                                                                         framework::house_key(o.org, o.firm).key() + o.reg);
             } else {
                 if (o.mirror_mode == u'U')
                     m->mark_all_deleted(o.org, o.firm, o.ident);

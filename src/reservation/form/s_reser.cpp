@@ -11,6 +11,7 @@
 #include "engines/reservation/reser_save.h"
 #include "engines/reservation/reser_tables.h"
 #include "engines/reservation/reser_validation.h"
+#include "framework/house_key.h"
 #include "reservation/form/page_header.h"
 #include "reservation/form/reser_copy.h"
 #include "reservation/form/reser_propagate.h"
@@ -89,7 +90,7 @@ QMap<int, s_reser::page_content>& contents()
 
 QString page_class_of(int page) { return QStringLiteral("s_reser%1").arg(page); }
 
-QString house_key(const db::cursor& c) { return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")); }
+QString house_key(const db::cursor& c) { return framework::house_key::of_row(c).key(); }
 
 }  // namespace
 
@@ -325,7 +326,7 @@ void s_reser::open_tables()
     if (db::cursor* g = s.find(QStringLiteral("s_guest"))) {
         db::cursor* house = s.find(QStringLiteral("s_firm"));
         head.set_relation(*g, [house](const db::cursor& r) {
-            const QString gf = house && !house->eof() ? house->text(QStringLiteral("orgc")) + house->text(QStringLiteral("firmc"))
+            const QString gf = house && !house->eof() ? framework::house_key::of_row(*house, "orgc", "firmc").key()
                                                       : QString(6, u' ');
             return xbase::value(gf + r.text(QStringLiteral("guest_r")));
         });

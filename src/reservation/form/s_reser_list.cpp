@@ -24,6 +24,7 @@
 #include "framework/forms/nelvpageframe.h"
 #include "framework/forms/nelvprompt.h"
 #include "framework/forms/nelvtextbox.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
@@ -197,7 +198,7 @@ private:
         db::cursor* h = form_.session().find(QStringLiteral("s_firm"));
         if (!g || !h || h->eof() || guest.trimmed().isEmpty())
             return {};
-        const QString key = h->text(QStringLiteral("orgc")) + h->text(QStringLiteral("firmc")) + guest;
+        const QString key = framework::house_key::of_row(*h, "orgc", "firmc").key() + guest;
         if (!(g->seek(key, db::seek_mode::exact) && g->found()))
             return {};
         switch (which) {
@@ -579,7 +580,7 @@ void s_reser::pos_search()
     }
     in->setSelection(0, 10);
     session().select(r);
-    r.seek(xbase::padr(corg, 3) + xbase::padr(cfirm, 3) + sel + value);
+    r.seek(form_house().key() + sel + value);
     if (btns) {
         btns->leave_ends(true);
         btns->navrefresh();
@@ -595,7 +596,7 @@ void s_reser::guest_to_search(const QString& guest)
     pos_search();
 }
 
-QString s_reser::guest_file_house() const { return cfirmc().isEmpty() && corgc().isEmpty() ? corg + cfirm : corgc() + cfirmc(); }
+QString s_reser::guest_file_house() const { return cfirmc().isEmpty() && corgc().isEmpty() ? form_house().key() : guest_house_key().key(); }
 
 void s_reser::guest_button()
 {
@@ -614,7 +615,7 @@ void s_reser::scope_list()
     if (!r)
         return;
     db::cursor* h = session().find(QStringLiteral("s_firm"));
-    const QString house = xbase::padr(corg, 3) + xbase::padr(cfirm, 3);
+    const QString house = form_house().key();
     const QString code = h && h->on_row() ? h->text(QStringLiteral("select")).trimmed() : QString();
     const QString scope = house + code;
     if (scope + u'|' + house == list_scope_)
@@ -647,7 +648,7 @@ void s_reser::apply_selection(int option)
     const long long rec = r.eof() || r.bof() ? 0 : r.recno();
     r.set_order(reser_list::order_for(base.isEmpty() ? QStringLiteral("reg") : base, selection));
     s.select(r);
-    const QString house = xbase::padr(corg, 3) + xbase::padr(cfirm, 3);
+    const QString house = form_house().key();
     r.seek(house + code.trimmed());
     if (rec > 0) {
         // Back to the reservation shown when the selection holds it.

@@ -29,6 +29,7 @@
 #include "framework/forms/nelvtextbox.h"
 #include "framework/forms/rbuttons.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/identity.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -48,7 +49,7 @@ namespace reservation {
 
 namespace {
 
-QString house_of(const db::cursor& c) { return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")); }
+QString house_of(const db::cursor& c) { return framework::house_key::of_row(c).key(); }
 
 QString pos3(const xbase::decimal& n) { return xbase::str(n, 3, 0); }
 
@@ -341,7 +342,7 @@ QString s_reser::new_ident()
     // Drawn through the installation's counter, so that two desks never meet; a head stored
     // by a writer that went without it (the counter locked past the wait) is drawn past.
     db::cursor* stored = session().find(QStringLiteral("s_reser1"));
-    const QString house = xbase::padr(corg, 3) + xbase::padr(cfirm, 3);
+    const QString house = form_house().key();
     QString ident;
     for (int attempt = 0; attempt < 100; ++attempt) {
         ident = save_->hold_identity ? framework::identity::draw(nelv1, save_->counters()) : framework::identity::draw(nelv1);
@@ -512,7 +513,7 @@ void s_reser::switch_house(const QString& orgfirm)
 {
     if (!btns || !btns->cmdFirm)
         return;
-    if (xbase::padr(orgfirm, 6) == xbase::padr(corg, 3) + xbase::padr(cfirm, 3))
+    if (xbase::padr(orgfirm, 6) == form_house().key())
         return;
     // A switch that is refused leaves the list as it is.
     if (!btns->cmdFirm->may_switch_to(xbase::padr(orgfirm, 6)))

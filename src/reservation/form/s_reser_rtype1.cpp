@@ -11,6 +11,7 @@
 #include "engines/reservation/f_hq.h"
 #include "framework/forms/nelvform.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
@@ -245,10 +246,10 @@ void s_reser_rtype1::fillgrid()
             db::order_guard keep_hq(hq), keep_rooms(rooms);
             hq->set_order(QStringLiteral("lkey"));
             rooms->set_order(QStringLiteral("lkey"));
-            const QString house = p->text(QStringLiteral("org")) + p->text(QStringLiteral("firm"));
+            const QString house = framework::house_key::of_row(*p).key();
             const QString key = house + p->text(QStringLiteral("ident")) + xbase::str(p->number(QStringLiteral("position")), 3, 0);
             const auto key_of = [&](const db::cursor& c) {
-                return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) + c.text(QStringLiteral("ident")) +
+                return framework::house_key::of_row(c).key() + c.text(QStringLiteral("ident")) +
                        xbase::str(c.number(QStringLiteral("position")), 3, 0);
             };
             for (hq->seek(key); !hq->eof() && key_of(*hq) == key; hq->skip()) {

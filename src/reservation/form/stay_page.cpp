@@ -36,6 +36,7 @@
 #include "framework/forms/nelvtextbox.h"
 #include "framework/forms/path.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/data_stamp.h"
 #include "platform/db/session.h"
@@ -922,7 +923,7 @@ namespace {
 
 QString guest_house(db::cursor& firm)
 {
-    return firm.text(QStringLiteral("orgc")) + firm.text(QStringLiteral("firmc"));
+    return framework::house_key::of_row(firm, "orgc", "firmc").key();
 }
 
 }  // namespace
@@ -1168,7 +1169,7 @@ void stay_page::blacklist_check(const db::cursor& guest)
 bool stay_page::guest_drop_fits(const QString& house) const
 {
     db::cursor* h = form_.session().find(QStringLiteral("s_firm"));
-    return h && h->on_row() && house == h->text(QStringLiteral("orgc")) + h->text(QStringLiteral("firmc"));
+    return h && h->on_row() && house == framework::house_key::of_row(*h, "orgc", "firmc").key();
 }
 
 void stay_page::guest_dropped(const QString& guest)
@@ -1224,9 +1225,9 @@ void stay_page::fill_packages()
     };
     db::order_guard keep(incl, QStringLiteral("st_incl"));
     incl->set_order(QStringLiteral("st_incl"));
-    const QString house_key = org + firm;
+    const QString house_key = framework::house_key(org, firm).key();
     if (incl->seek(house_key))
-        incl->scan_while([&](const db::cursor& a) { return a.text(QStringLiteral("org")) + a.text(QStringLiteral("firm")) == house_key; },
+        incl->scan_while([&](const db::cursor& a) { return framework::house_key::of_row(a).key() == house_key; },
                          [&](db::cursor& a) {
                              const QString code = a.text(QStringLiteral("article")).trimmed();
                              const bool split = code == u"*SPLIT";
@@ -1357,7 +1358,7 @@ void stay_page::show_path_package()
     QString text;
     if (p && incl && p->on_row() && !p->text(QStringLiteral("incl")).trimmed().isEmpty()) {
         db::order_guard keep(incl);
-        if (incl->seek(p->text(QStringLiteral("org")) + p->text(QStringLiteral("firm")) + p->text(QStringLiteral("incl")), db::seek_mode::exact))
+        if (incl->seek(framework::house_key::of_row(*p).key() + p->text(QStringLiteral("incl")), db::seek_mode::exact))
             text = incl->text(QStringLiteral("artd1")).trimmed();
     }
     c_->d_incl->set_value(xbase::value(text));

@@ -31,6 +31,7 @@
 #include "framework/forms/nelvtextbox.h"
 #include "framework/forms/path.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/run_log.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
@@ -52,7 +53,7 @@ const QString k_card_driver = QStringLiteral("card2");
 
 QString house_ident(const db::cursor& c)
 {
-    return c.text(QStringLiteral("org")) + c.text(QStringLiteral("firm")) + c.text(QStringLiteral("ident"));
+    return framework::house_key::of_row(c).key() + c.text(QStringLiteral("ident"));
 }
 
 // A balance field: the head's value, or what the cash program answers, or the marker that

@@ -13,6 +13,7 @@
 #include "framework/forms/nelvdescript.h"
 #include "framework/forms/nelveditbox.h"
 #include "framework/forms/nelvform.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "reservation/form/mirror_grid.h"
@@ -158,7 +159,7 @@ bool text_page::put_text(const QString& box, const QString& text)
 
 bool text_page::drop_text(const QString& box, const QString& house, const QString& text)
 {
-    if (house != xbase::padr(form_.corg, 3) + xbase::padr(form_.cfirm, 3))
+    if (house != form_.form_house().key())
         return false;
     if (!put_text(box, text))
         return false;

@@ -45,6 +45,7 @@
 #include "framework/forms/user_steps.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
@@ -216,13 +217,17 @@ QString m_quickres::house_text(const QString& field) const
     return f && f->on_row() && f->field_index(field) >= 0 ? f->text(field) : QString();
 }
 
-QString m_quickres::guest_house() const { return house_text(QStringLiteral("orgc")) + house_text(QStringLiteral("firmc")); }
+QString m_quickres::guest_house() const
+{
+    return framework::house_key(house_text(QStringLiteral("orgc")), house_text(QStringLiteral("firmc"))).key();
+}
 
 void m_quickres::open_on(const opening& o)
 {
     if (!o.org.isEmpty()) {
-        corg = session().padded(QStringLiteral("s_firm"), QStringLiteral("org"), o.org);
-        cfirm = session().padded(QStringLiteral("s_firm"), QStringLiteral("firm"), o.firm);
+        const framework::house_key house(o.org, o.firm);
+        corg = house.org();
+        cfirm = house.firm();
     }
     p_room = o.room;
     p_bed = o.beds;
@@ -232,7 +237,7 @@ void m_quickres::open_on(const opening& o)
     p_latest_departure = o.latest_departure;
     p_arrival = o.arrival.empty() ? os::clock::today() : o.arrival;
     // The house's own installation, when it has one; the tables follow it.
-    work_in_house_folder(corg + cfirm);
+    work_in_house_folder(form_house().key());
     nelv1.set_house(corg, cfirm);
     position_house_row();
     db::cursor& w = row();
@@ -820,11 +825,11 @@ void m_quickres::fill_packages()
     list->addItem(QString(), QString());
     db::cursor& incl = session().at(QStringLiteral("s_incl"));
     const xbase::date arrival = row().stamp(QStringLiteral("arrival")).to_date();
-    const QString house = corg + cfirm;
+    const QString house = form_house().key();
     db::order_guard guard(&incl, QStringLiteral("st_incl"));
     incl.set_order(QStringLiteral("st_incl"));
     if (incl.seek(house))
-        incl.scan_while([&](const db::cursor& a) { return a.text(QStringLiteral("org")) + a.text(QStringLiteral("firm")) == house; },
+        incl.scan_while([&](const db::cursor& a) { return framework::house_key::of_row(a).key() == house; },
                         [&](db::cursor& a) {
                             const QString code = a.text(QStringLiteral("article")).trimmed();
                             const bool quick_off = a.field_index(QStringLiteral("inclquick")) >= 0
@@ -962,7 +967,7 @@ void m_quickres::wire_drops()
     i_guest->installEventFilter(this);
     auto* memo = static_cast<forms::text_drop_box*>(i_memo);
     memo->fits = [this](const QString& house) {
-        return i_memo->isEnabled() && !i_memo->isReadOnly() && house == xbase::padr(corg, 3) + xbase::padr(cfirm, 3);
+        return i_memo->isEnabled() && !i_memo->isReadOnly() && house == form_house().key();
     };
     memo->take = [this](const QString& text, bool at_start) {
         forms::input(*i_memo, xbase::value::memo(at_start ? text : i_memo->toPlainText() + text));

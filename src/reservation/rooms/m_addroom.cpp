@@ -14,6 +14,7 @@
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvlistbox.h"
 #include "framework/forms/nelvprompt.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -101,8 +102,9 @@ m_addroom::m_addroom(nelvform& pasteform, const std::array<QPlainTextEdit*, 7>& 
     start();
     // The house the editor names (its own when none is given).
     if (!corg.trimmed().isEmpty()) {
-        this->corg = session().padded(QStringLiteral("s_firm"), QStringLiteral("org"), corg);
-        this->cfirm = session().padded(QStringLiteral("s_firm"), QStringLiteral("firm"), cfirm);
+        const framework::house_key house(corg, cfirm);
+        this->corg = house.org();
+        this->cfirm = house.firm();
     }
     nelv1.set_house(this->corg, this->cfirm);
 

@@ -26,6 +26,7 @@
 #include "framework/forms/nelvtextbox.h"
 #include "framework/forms/path.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -649,10 +650,7 @@ void rooms_page::follow_others()
     // Another reservation of the house saved in this desk: the free beds shown follow it.
     connect(&desk_api::reser_changes::instance(), &desk_api::reser_changes::saved, this,
             [this](const QString& org, const QString& firm, const QString&) {
-                const db::session& s = form_.session();
-                const QString h = QStringLiteral("s_firm");
-                if (s.padded(h, QStringLiteral("org"), org) == s.padded(h, QStringLiteral("org"), form_.corg)
-                    && s.padded(h, QStringLiteral("firm"), firm) == s.padded(h, QStringLiteral("firm"), form_.cfirm))
+                if (framework::house_key(org, firm) == form_.form_house())
                     recount();
             });
     // Back in the page's window: another desk may have booked meanwhile.

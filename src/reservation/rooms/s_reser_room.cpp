@@ -9,6 +9,7 @@
 #include "engines/reservation/f_hq.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvform.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -338,7 +339,7 @@ void s_reser_room::apply_filter()
     db::cursor* p = s.find(QStringLiteral("s_reser_p"));
     // Another path shown: a provisional reservation sees only its own room types; the
     // automatic filter of the path before goes, the user's stays.
-    const QString path = h->text(QStringLiteral("org")) + h->text(QStringLiteral("firm")) + h->text(QStringLiteral("ident")) +
+    const QString path = framework::house_key::of_row(*h).key() + h->text(QStringLiteral("ident")) +
                          xbase::str(p->number(QStringLiteral("position")), 3, 0);
     if (!firstcall && form_.isVisible() && path != currentrow_) {
         std::vector<QString> own;

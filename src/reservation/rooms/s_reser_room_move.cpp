@@ -11,6 +11,7 @@
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -289,7 +290,7 @@ desk_api::move_outcome s_reser_room::move_room(long long p_recno, const QString&
     {
         db::order_guard keep(&hq);
         hq.set_order(QStringLiteral("lkey"));
-        const QString bkey = firm.text(QStringLiteral("org")) + firm.text(QStringLiteral("firm")) + head->text(QStringLiteral("ident"))
+        const QString bkey = framework::house_key::of_row(firm).key() + head->text(QStringLiteral("ident"))
                              + xbase::str(p->number(QStringLiteral("position")), 3, 0) + xbase::padr(w.text(QStringLiteral("room")), 9);
         if (hq.seek(bkey, db::seek_mode::exact) && hq.found() && hq.text(QStringLiteral("checkio")) != o.checkio)
             engines::row_fields::put(hq, QStringLiteral("checkio"), o.checkio);

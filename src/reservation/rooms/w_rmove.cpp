@@ -22,6 +22,7 @@
 #include "framework/forms/nelvprompt.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
@@ -239,8 +240,8 @@ void w_rmove::fill_rooms()
     if (db::cursor* r = cursor(QStringLiteral("s_room")); r && !cfirm.trimmed().isEmpty()) {
         db::order_guard keep(r);
         r->set_order(QStringLiteral("lkey"));
-        const QString house = corg + cfirm;
-        for (bool ok = r->seek(house); ok && !r->eof() && r->text(QStringLiteral("org")) + r->text(QStringLiteral("firm")) == house;
+        const QString house = form_house().key();
+        for (bool ok = r->seek(house); ok && !r->eof() && framework::house_key::of_row(*r).key() == house;
              ok = r->skip(1)) {
             entry e;
             e.room = r->text(QStringLiteral("room"));
