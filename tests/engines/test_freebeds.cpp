@@ -445,6 +445,7 @@ void test_freebeds::kept_counts_follow_changes()
     e.h.open_cursors();
     db::cursor& days = e.h.session().at(QStringLiteral("s_reser_d"));
     const auto both = [&](f_freebeds& fb) {
+        fb.i_types_after = 8;   // calcrtype takes the totals calculate read
         fb.calculate();
         fb.i_rt.assign(fb.i_rt.size(), decimal(0));
         fb.calcrtype();

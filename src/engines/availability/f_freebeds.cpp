@@ -295,7 +295,7 @@ void f_freebeds::count(std::optional<list_mode> list, const char* method)
             guests->add(r, cur.has_allotment);
         cur.has_allotment = cur.has_allotment || r.allotment;
     };
-    if (!guests && !qst && !i_from_rows && stored_.load(s_, days, opt, 0)) {
+    if (!guests && !qst && !i_from_rows && stored_.load(s_, days, opt, std::clamp(i_types_after, 0, 15))) {
         fb_totals::subtract(stored_, opt, nights, 0, 0, 1, free);
         // The own guest's bookings net against the request only when it is an allotment.
         auto keys = fb_totals::groups(s_, opt, {req_allot ? own : QString(), opt.skip_ident, opt.skip_position, {}});

@@ -78,6 +78,10 @@ public:
     // Count from the day rows instead of the store's per-night totals (the reference the
     // totals are checked against; the guest list always counts from the rows).
     bool i_from_rows = false;
+    // The caller counts the same window per type next (calcrtype: 8, calcrtypeex: 15; 0 =
+    // not): calculate reads the per-night totals and the holders' nights with those types'
+    // columns, and the per-type count takes them as they are. Changes no figure.
+    int i_types_after = 0;
 
     // --- results (kept until the next call that writes them) -----------------------
     // Free beds and open own allotment per night; a single empty text when the window

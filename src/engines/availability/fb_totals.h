@@ -45,12 +45,11 @@ public:
 
     // The stored sets the counts net against, for one house and window: the per-night
     // totals and the holders' nights (their allotment and bookings), with the room types'
-    // columns the count asked for. Kept for the next count of the same window that asks
-    // for no more types (a page that asks calcrtype and then calculate reads them once;
-    // calculate alone reads no type's column, which the holders' sums would cost a look-up
-    // of each allotment row for). They are kept with the window, the clock's day and hour
-    // (the releases) and the day rows' file stamp: another desk's commit or this session's
-    // own write moves the stamp and they are read again.
+    // columns the count asked for (calculate asks for none unless the caller says a
+    // per-type count follows: the holders' sums of every type cost a long window as much
+    // again). Kept for the next count of the same window that asks for no more types, with
+    // the clock's day and hour (the releases) and the day rows' file stamp: another desk's
+    // commit or this session's own write moves the stamp and they are read again.
     class stored {
     public:
         // The sets of `w`'s house and window with rt1..rt<types> at least; false when the
