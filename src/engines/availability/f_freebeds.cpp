@@ -202,7 +202,8 @@ void f_freebeds::count(std::optional<list_mode> list, const char* method)
     const db::order_guard leave_lkey(s_.find(QStringLiteral("s_reser_d")), QStringLiteral("lkey"));
     // the clock read once for the call (a look-up of the local time zone each time)
     const clock_now now = clock_now::read();
-    const QString key = list ? QString() : kept_key(method, false, now.today, now.hour);
+    const unsigned long long stamp = list ? 0 : days_stamp();  // asked once: it takes the file's lock
+    const QString key = list ? QString() : kept_key(method, false, now.today, now.hour, stamp);
     if (answer_kept(kept_free_, key, false))
         return;
     o_quota = false;
@@ -295,7 +296,7 @@ void f_freebeds::count(std::optional<list_mode> list, const char* method)
             guests->add(r, cur.has_allotment);
         cur.has_allotment = cur.has_allotment || r.allotment;
     };
-    if (!guests && !qst && !i_from_rows && stored_.load(s_, days, opt, std::clamp(i_types_after, 0, 15))) {
+    if (!guests && !qst && !i_from_rows && stored_.load(s_, stamp, opt, std::clamp(i_types_after, 0, 15))) {
         fb_totals::subtract(stored_, opt, nights, 0, 0, 1, free);
         // The own guest's bookings net against the request only when it is an allotment.
         auto keys = fb_totals::groups(s_, opt, {req_allot ? own : QString(), opt.skip_ident, opt.skip_position, {}});
@@ -318,7 +319,13 @@ void f_freebeds::count(std::optional<list_mode> list, const char* method)
     keep_answer(kept_free_, key, false);
 }
 
-QString f_freebeds::kept_key(const char* method, bool with_config, const xbase::date& today, int hour)
+unsigned long long f_freebeds::days_stamp()
+{
+    db::cursor* days = s_.find(QStringLiteral("s_reser_d"));
+    return days ? db::data_stamp(s_, *days) : 0;
+}
+
+QString f_freebeds::kept_key(const char* method, bool with_config, const xbase::date& today, int hour, unsigned long long stamp)
 {
     db::cursor* days = s_.find(QStringLiteral("s_reser_d"));
     db::cursor* firm = s_.find(QStringLiteral("s_firm"));
@@ -334,7 +341,7 @@ QString f_freebeds::kept_key(const char* method, bool with_config, const xbase::
                       QString::number(i_position), i_guest_r, QString::fromStdString(i_beds.to_string()), i_quota, i_reduce_q,
                       QString::number(i_showf_rt), QString::number(int(i_from_rows)), i_skip_regcode,
                       QString::number(today.jdn()), QString::number(hour), QString::number(firm->recno()),
-                      QString::number(db::data_stamp(s_, *days)), QString::number(config),
+                      QString::number(stamp), QString::number(config),
                       QString::number(framework::room_type_count())};
     for (const xbase::decimal& d : i_rt)
         parts << QString::fromStdString(d.to_string());
@@ -461,7 +468,8 @@ void f_freebeds::count_types(int types, const char* method)
     const db::read_transaction reading(s_);
     const db::order_guard leave_lkey(s_.find(QStringLiteral("s_reser_d")), QStringLiteral("lkey"));
     const clock_now now = clock_now::read();
-    const QString key = nelv1_ ? kept_key(method, true, now.today, now.hour) : QString();
+    const unsigned long long stamp = days_stamp();
+    const QString key = nelv1_ ? kept_key(method, true, now.today, now.hour, stamp) : QString();
     if (answer_kept(kept_types_, key, true))
         return;
     o_quota = false;
@@ -539,7 +547,7 @@ void f_freebeds::count_types(int types, const char* method)
         for (int t = 0; t < types; ++t)
             cur.add(t, r, r.rt[size_t(t)]);
     };
-    if (!qst && !i_from_rows && stored_.load(s_, days, opt, types)) {
+    if (!qst && !i_from_rows && stored_.load(s_, stamp, opt, types)) {
         fb_totals::subtract(stored_, opt, nights, types, -1, types, free);
         // The own guest's bookings net against the request only when it is an allotment.
         auto keys = fb_totals::groups(s_, opt, {req_allot ? own : QString(), opt.skip_ident, opt.skip_position, {}});
@@ -636,7 +644,7 @@ void f_freebeds::count_detail(int types, const char* method)
             cur.add(t, r, r.rt[size_t(t)]);
         cur.add(types, r, r.beds);
     };
-    if (!qst && !i_from_rows && stored_.load(s_, days, opt, types)) {
+    if (!qst && !i_from_rows && stored_.load(s_, days_stamp(), opt, types)) {
         fb_totals::subtract(stored_, opt, nights, types, types, cols, free);
         auto keys = fb_totals::groups(
             s_, opt, {leave_guest ? left_out : QString(), opt.skip_ident, opt.skip_position, skip_regcode});

@@ -138,7 +138,9 @@ private:
     // `method` and every request property, the house row, the clock's day and hour (the
     // allotments' release, as the call read them), the house file's stamp (another desk's commit, this session's
     // writes) and, `with_config`, the configuration's state; empty when nothing may be kept.
-    QString kept_key(const char* method, bool with_config, const xbase::date& today, int hour);
+    QString kept_key(const char* method, bool with_config, const xbase::date& today, int hour, unsigned long long stamp);
+    // The day rows' file stamp (another desk's commit, this session's writes).
+    unsigned long long days_stamp();
     bool answer_kept(kept_answer& kept, const QString& key, bool types);
     void keep_answer(kept_answer& kept, const QString& key, bool types);
     kept_answer kept_free_, kept_types_;

@@ -6,7 +6,6 @@
 #include <QStringList>
 
 #include "platform/db/cursor.h"
-#include "platform/db/data_stamp.h"
 #include "platform/db/night_totals.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -55,11 +54,11 @@ void fb_totals::pending(const db::cursor& days, const fb_day_walk& walk, const f
         sort_keys(keys);
 }
 
-bool fb_totals::stored::load(db::session& s, const db::cursor& days, const fb_day_walk::options& w, int types)
+bool fb_totals::stored::load(db::session& s, unsigned long long stamp, const fb_day_walk::options& w, int types)
 {
     const int wanted = types;
     const QString key = QStringList{w.org, w.firm, QString::number(w.first.jdn()), QString::number(w.last.jdn()),
-                                    QString::number(w.today.jdn()), QString::number(w.hour), QString::number(db::data_stamp(s, days))}
+                                    QString::number(w.today.jdn()), QString::number(w.hour), QString::number(stamp)}
                             .join(u'\x1f');
     if (key == key_ && wanted <= types_)
         return kept_;

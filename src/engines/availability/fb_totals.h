@@ -54,7 +54,8 @@ public:
     public:
         // The sets of `w`'s house and window with rt1..rt<types> at least; false when the
         // installation keeps no totals (the count then walks the rows).
-        bool load(db::session& s, const db::cursor& days, const fb_day_walk::options& w, int types);
+        // `stamp`: the day rows' file stamp (db::data_stamp), as the count asked it.
+        bool load(db::session& s, unsigned long long stamp, const fb_day_walk::options& w, int types);
         const std::vector<db::night_totals::night>& nights() const { return nights_; }
         const std::vector<db::night_totals::holder>& holders() const { return holders_; }
 
