@@ -26,7 +26,7 @@
 // 50 ms.
 //
 // Output:  <case>: code <ms> ms, floor <ms> ms, ratio <r>   and the statements per fill (the
-// code's and the floor's).
+// code's and the floor's). HQ_BENCH_LOOPS=n only fills the free-bed pages n times (for a profiler).
 #include <sqlite3.h>
 
 #include <chrono>
@@ -228,6 +228,11 @@ int main(int argc, char** argv)
     }
     page_fill(1);
     raw_free_fill(1);
+    if (const int loops = qEnvironmentVariableIntValue("HQ_BENCH_LOOPS")) {
+        for (int i = 0; i < loops; ++i)   // the free-bed pages alone, for a profiler
+            page_fill(houses);
+        return 0;
+    }
     print("free beds one house", bench::interleave(9, [&] { page_fill(1); }, [&] { raw_free_fill(1); }), 150);
     print("free beds all houses", bench::interleave(5, [&] { page_fill(houses); }, [&] { raw_free_fill(houses); }), 2000);
     const auto statements = [&](const std::function<void()>& fill) {

@@ -26,7 +26,8 @@
 //
 // Output:  stay page <case> 14 nights (<n> day rows): page <ms> ms, floor <ms> ms, ratio <r>
 // HQ_BENCH_PARTS=1 also prints the parts of a refresh, HQ_BENCH_LOOPS=n only refreshes n
-// times, HQ_BENCH_MOVES=n only moves between the two reservations n times (for a profiler).
+// times (each after another desk's commit with HQ_BENCH_COLD; their statements shown with
+// HQ_BENCH_STATEMENTS), HQ_BENCH_MOVES=n only moves between the two reservations n times (for a profiler).
 #include <chrono>
 #include <functional>
 #include <cstdio>
@@ -36,6 +37,7 @@
 
 #include "bench_other_desk.h"
 #include "bench_raw.h"
+#include "bench_statements.h"
 #include "bench_timing.h"
 #include "engines/availability/f_freebeds.h"
 #include "freebeds/free_count_floor.h"
@@ -327,8 +329,15 @@ int main(int argc, char** argv)
     }
     page.refresh_page();
     if (const int loops = qEnvironmentVariableIntValue("HQ_BENCH_LOOPS")) {
-        for (int i = 0; i < loops; ++i)   // for a profiler
+        // for a profiler; with HQ_BENCH_COLD each after another desk's commit
+        bench::other_desk desk(h.installation()->database_file(QStringLiteral("hqvar")));
+        const bool cold = qEnvironmentVariableIsSet("HQ_BENCH_COLD");
+        for (int i = 0; i < loops; ++i) {
+            if (cold)
+                desk.commit();
+            bench::statement_counter statements(f.session());  // shown with HQ_BENCH_STATEMENTS
             page.refresh_page();
+        }
         return 0;
     }
     if (qEnvironmentVariableIsSet("HQ_BENCH_PARTS")) {

@@ -445,6 +445,7 @@ void test_freebeds::kept_counts_follow_changes()
     e.h.open_cursors();
     db::cursor& days = e.h.session().at(QStringLiteral("s_reser_d"));
     const auto both = [&](f_freebeds& fb) {
+        fb.i_types_after = 8;   // calcrtype takes the totals calculate read
         fb.calculate();
         fb.i_rt.assign(fb.i_rt.size(), decimal(0));
         fb.calcrtype();
@@ -489,6 +490,10 @@ void test_freebeds::kept_counts_follow_changes()
          "44,44/1,1"},
         {"the unsaved row given up", [&] { days.revert_all(); }, "44,46/1,2"},
         {"a new hour", [&] { os::clock::set(QDateTime(QDate(2030, 6, 1), QTime(10, 0))); }, "44,46/1,2"},
+        // the per-night totals and holders' nights both counts take, changed by another desk
+        {"another desk's booking",
+         [&] { e.h.raw_sql(QStringLiteral("hqvar"), QStringLiteral("UPDATE s_reser_d SET beds = beds + 1000, rt1 = rt1 + 1000")); },
+         "42,45/-1,1"},
     };
     for (const change& c : changes) {
         c.make();

@@ -208,6 +208,11 @@ void test_freebeds_totals::totals_match_rows()
         fb.i_from_rows = false;
         const QString totals = all_counts(fb);
         QVERIFY2(rows == totals, qPrintable(QStringLiteral("step %1\nrows:\n%2totals:\n%3").arg(step).arg(rows, totals)));
+        // the per-type counts taking the totals the house's count read for them
+        fb.i_types_after = 15;
+        const QString shared = all_counts(fb);
+        fb.i_types_after = 0;
+        QVERIFY2(rows == shared, qPrintable(QStringLiteral("step %1\nrows:\n%2shared:\n%3").arg(step).arg(rows, shared)));
         d.revert_all();
     }
 }

@@ -82,19 +82,24 @@ void accounting_receivables::fill(mode m, const QString& org, const QString& fir
         // test is made again for each
         db::cursor& r = accounting_area(s_, "s_reser", "creditopen");
         const QString house = framework::house_key(org, firm).key();
+        // the fields found once for the walk, not by name at every row
+        const int f_org = r.index_of(s("org")), f_firm = r.index_of(s("firm")), f_open = r.index_of(s("creditopen"));
+        const int f_reg = r.index_of(s("reg")), f_guest = r.index_of(s("guest_i")), f_due = r.index_of(s("creditdue"));
+        const int f_departure = r.index_of(s("departure")), f_match1 = r.index_of(s("match1")), f_match2 = r.index_of(s("match2"));
         if (r.seek(house, db::seek_mode::prefix))
-            for (; !r.eof() && framework::house_key::of_row(r).key() == house; r.skip()) {
-                const decimal open = r.number(s("creditopen"));
+            for (; !r.eof() && framework::house_key(r.get_text(f_org), r.get_text(f_firm)).key() == house; r.skip()) {
+                const decimal open = r.get_number(f_open);
                 if (open.is_zero())
                     continue;
                 row w;
                 w.eamount = open;
-                w.reg = r.text(s("reg"));
-                w.guest = r.text(s("guest_i"));
-                w.jben_date = r.day(s("creditdue"));
-                w.jinv_date = r.day(s("departure"));
-                w.match1 = r.text(s("match1")).trimmed();
-                w.match2 = r.text(s("match2")).trimmed();
+                w.reg = r.get_text(f_reg);
+                w.guest = r.get_text(f_guest);
+                w.jben_date = r.get_date(f_due);
+                const xbase::value departure = r.get(f_departure);
+                w.jinv_date = departure.is_datetime() ? departure.as_datetime().to_date() : xbase::date();
+                w.match1 = r.get_text(f_match1).trimmed();
+                w.match2 = r.get_text(f_match2).trimmed();
                 rows_.push_back(std::move(w));
             }
         guest_names(org, firm);

@@ -200,11 +200,13 @@ void f_freebeds::count(std::optional<list_mode> list, const char* method)
     // house file's tables. The walks leave s_reser_d in lkey, however they end.
     const db::read_transaction reading(s_, list ? QString() : QStringLiteral("hqvar"));
     const db::order_guard leave_lkey(s_.find(QStringLiteral("s_reser_d")), QStringLiteral("lkey"));
-    const QString key = list ? QString() : kept_key(method, false);
+    // the clock read once for the call (a look-up of the local time zone each time)
+    const clock_now now = clock_now::read();
+    const unsigned long long stamp = list ? 0 : days_stamp();  // asked once: it takes the file's lock
+    const QString key = list ? QString() : kept_key(method, false, now.today, now.hour, stamp);
     if (answer_kept(kept_free_, key, false))
         return;
     o_quota = false;
-    const clock_now now = clock_now::read();
     const int nights = i_nights;
     if (!in_range(nights)) {
         o_free_array.assign(1, xbase::value(QString()));
@@ -294,12 +296,13 @@ void f_freebeds::count(std::optional<list_mode> list, const char* method)
             guests->add(r, cur.has_allotment);
         cur.has_allotment = cur.has_allotment || r.allotment;
     };
-    if (!guests && !qst && !i_from_rows && fb_totals::subtract(s_, opt, nights, 0, 0, 1, free)) {
+    if (!guests && !qst && !i_from_rows && stored_.load(s_, stamp, opt, std::clamp(i_types_after, 0, 15))) {
+        fb_totals::subtract(stored_, opt, nights, 0, 0, 1, free);
         // The own guest's bookings net against the request only when it is an allotment.
         auto keys = fb_totals::groups(s_, opt, {req_allot ? own : QString(), opt.skip_ident, opt.skip_position, {}});
         auto give_back = [&](const fb_day_walk::row& r, int sign) { free[size_t(r.night)] += sign * r.beds; };
         fb_totals::pending(days, walk, opt, keys, give_back);
-        fb_totals::holders(s_, opt, own, keys, [&](int k, long long beds, const long long*) { free[size_t(k)] -= beds; });
+        fb_totals::holders(stored_, opt, own, keys, [&](int k, long long beds, const long long*) { free[size_t(k)] -= beds; });
         walk_groups([&](const row_fn& fn) {
             group_rows(walk, opt, keys, [&](const fb_day_walk::row& r) { give_back(r, 1); }, fn);
         }, cur, nights, close_group, finish_night, add_row);
@@ -316,7 +319,13 @@ void f_freebeds::count(std::optional<list_mode> list, const char* method)
     keep_answer(kept_free_, key, false);
 }
 
-QString f_freebeds::kept_key(const char* method, bool with_config)
+unsigned long long f_freebeds::days_stamp()
+{
+    db::cursor* days = s_.find(QStringLiteral("s_reser_d"));
+    return days ? db::data_stamp(s_, *days) : 0;
+}
+
+QString f_freebeds::kept_key(const char* method, bool with_config, const xbase::date& today, int hour, unsigned long long stamp)
 {
     db::cursor* days = s_.find(QStringLiteral("s_reser_d"));
     db::cursor* firm = s_.find(QStringLiteral("s_firm"));
@@ -328,12 +337,11 @@ QString f_freebeds::kept_key(const char* method, bool with_config)
     const unsigned long long config = nelv1_ && with_config ? nelv1_->config_state() : 1;
     if (config == 0)
         return {};
-    const clock_now now = clock_now::read();
     QStringList parts{QString::fromLatin1(method), i_org, i_firm, QString::number(i_arrival.jdn()), QString::number(i_nights), i_ident,
                       QString::number(i_position), i_guest_r, QString::fromStdString(i_beds.to_string()), i_quota, i_reduce_q,
                       QString::number(i_showf_rt), QString::number(int(i_from_rows)), i_skip_regcode,
-                      QString::number(now.today.jdn()), QString::number(now.hour), QString::number(firm->recno()),
-                      QString::number(db::data_stamp(s_, *days)), QString::number(config),
+                      QString::number(today.jdn()), QString::number(hour), QString::number(firm->recno()),
+                      QString::number(stamp), QString::number(config),
                       QString::number(framework::room_type_count())};
     for (const xbase::decimal& d : i_rt)
         parts << QString::fromStdString(d.to_string());
@@ -459,12 +467,13 @@ void f_freebeds::count_types(int types, const char* method)
     // they end.
     const db::read_transaction reading(s_);
     const db::order_guard leave_lkey(s_.find(QStringLiteral("s_reser_d")), QStringLiteral("lkey"));
-    const QString key = nelv1_ ? kept_key(method, true) : QString();
+    const clock_now now = clock_now::read();
+    const unsigned long long stamp = days_stamp();
+    const QString key = nelv1_ ? kept_key(method, true, now.today, now.hour, stamp) : QString();
     if (answer_kept(kept_types_, key, true))
         return;
     o_quota = false;
     reset_type_flags(types);
-    const clock_now now = clock_now::read();
     const int nights = i_nights;
     if (!in_range(nights)) {
         o_rtypefree = grid(1, types);
@@ -538,7 +547,8 @@ void f_freebeds::count_types(int types, const char* method)
         for (int t = 0; t < types; ++t)
             cur.add(t, r, r.rt[size_t(t)]);
     };
-    if (!qst && !i_from_rows && fb_totals::subtract(s_, opt, nights, types, -1, types, free)) {
+    if (!qst && !i_from_rows && stored_.load(s_, stamp, opt, types)) {
+        fb_totals::subtract(stored_, opt, nights, types, -1, types, free);
         // The own guest's bookings net against the request only when it is an allotment.
         auto keys = fb_totals::groups(s_, opt, {req_allot ? own : QString(), opt.skip_ident, opt.skip_position, {}});
         auto give_back = [&](const fb_day_walk::row& r, int sign) {
@@ -547,7 +557,7 @@ void f_freebeds::count_types(int types, const char* method)
                 f[t] += sign * r.rt[size_t(t)];
         };
         fb_totals::pending(days, walk, opt, keys, give_back);
-        fb_totals::holders(s_, opt, own, keys, [&](int k, long long, const long long* rt) {
+        fb_totals::holders(stored_, opt, own, keys, [&](int k, long long, const long long* rt) {
             long long* f = &free[size_t(k) * size_t(types)];
             for (int t = 0; t < types; ++t)
                 f[t] -= rt[t];
@@ -634,7 +644,8 @@ void f_freebeds::count_detail(int types, const char* method)
             cur.add(t, r, r.rt[size_t(t)]);
         cur.add(types, r, r.beds);
     };
-    if (!qst && !i_from_rows && fb_totals::subtract(s_, opt, nights, types, types, cols, free)) {
+    if (!qst && !i_from_rows && stored_.load(s_, days_stamp(), opt, types)) {
+        fb_totals::subtract(stored_, opt, nights, types, types, cols, free);
         auto keys = fb_totals::groups(
             s_, opt, {leave_guest ? left_out : QString(), opt.skip_ident, opt.skip_position, skip_regcode});
         auto give_back = [&](const fb_day_walk::row& r, int sign) {
@@ -644,7 +655,7 @@ void f_freebeds::count_detail(int types, const char* method)
             f[types] += sign * r.beds;
         };
         fb_totals::pending(days, walk, opt, keys, give_back);
-        fb_totals::holders(s_, opt, {}, keys, [&](int k, long long beds, const long long* rt) {
+        fb_totals::holders(stored_, opt, {}, keys, [&](int k, long long beds, const long long* rt) {
             long long* f = &free[size_t(k) * size_t(cols)];
             long long* o = &open[size_t(k) * size_t(cols)];
             for (int t = 0; t < types; ++t) {

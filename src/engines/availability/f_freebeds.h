@@ -20,6 +20,7 @@
 #include <QString>
 
 #include "engines/availability/fb_day_walk.h"
+#include "engines/availability/fb_totals.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/value.h"
@@ -77,6 +78,10 @@ public:
     // Count from the day rows instead of the store's per-night totals (the reference the
     // totals are checked against; the guest list always counts from the rows).
     bool i_from_rows = false;
+    // The caller counts the same window per type next (calcrtype: 8, calcrtypeex: 15; 0 =
+    // not): calculate reads the per-night totals and the holders' nights with those types'
+    // columns, and the per-type count takes them as they are. Changes no figure.
+    int i_types_after = 0;
 
     // --- results (kept until the next call that writes them) -----------------------
     // Free beds and open own allotment per night; a single empty text when the window
@@ -131,12 +136,17 @@ private:
         grid rtypefree, rtypequota;
     };
     // `method` and every request property, the house row, the clock's day and hour (the
-    // allotments' release), the house file's stamp (another desk's commit, this session's
+    // allotments' release, as the call read them), the house file's stamp (another desk's commit, this session's
     // writes) and, `with_config`, the configuration's state; empty when nothing may be kept.
-    QString kept_key(const char* method, bool with_config);
+    QString kept_key(const char* method, bool with_config, const xbase::date& today, int hour, unsigned long long stamp);
+    // The day rows' file stamp (another desk's commit, this session's writes).
+    unsigned long long days_stamp();
     bool answer_kept(kept_answer& kept, const QString& key, bool types);
     void keep_answer(kept_answer& kept, const QString& key, bool types);
     kept_answer kept_free_, kept_types_;
+    // The per-night totals and holders' nights of the last window counted, for the next
+    // count of that window (calculate and calcrtype read the same sets).
+    engines::fb_totals::stored stored_;
 
     enum class list_mode { beds, guests, guests_all };
     // `method` names the caller's method in the errors of a caller mistake.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include <QStringList>
+
 #include "platform/db/cursor.h"
 #include "platform/db/night_totals.h"
 #include "platform/db/session.h"
@@ -52,21 +54,42 @@ void fb_totals::pending(const db::cursor& days, const fb_day_walk& walk, const f
         sort_keys(keys);
 }
 
-bool fb_totals::subtract(db::session& s, const fb_day_walk::options& w, int nights, int types, int beds_col, int cols,
+bool fb_totals::stored::load(db::session& s, unsigned long long stamp, const fb_day_walk::options& w, int types)
+{
+    const int wanted = types;
+    const QString key = QStringList{w.org, w.firm, QString::number(w.first.jdn()), QString::number(w.last.jdn()),
+                                    QString::number(w.today.jdn()), QString::number(w.hour), QString::number(stamp)}
+                            .join(u'\x1f');
+    if (key == key_ && wanted <= types_)
+        return kept_;
+    key_.clear();
+    nights_.clear();
+    holders_.clear();
+    kept_ = db::night_totals::read(s, w.org, w.firm, w.first, w.last, wanted,
+                                   [&](const db::night_totals::night& n) { nights_.push_back(n); });
+    if (kept_)
+        db::night_totals::holders(s, w.org, w.firm, w.first, w.last, w.today, w.hour, wanted,
+                                  [&](const db::night_totals::holder& h) { holders_.push_back(h); });
+    key_ = key;
+    types_ = wanted;
+    return kept_;
+}
+
+void fb_totals::subtract(const stored& sets, const fb_day_walk::options& w, int nights, int types, int beds_col, int cols,
                          std::vector<long long>& free)
 {
     // Stored beds and room-type units are thousandths, the counts' units.
     constexpr long long beds_unit = fb_day_walk::unit / 1000;
-    return db::night_totals::read(s, w.org, w.firm, w.first, w.first.add_days(nights - 1), types, [&](const db::night_totals::night& n) {
+    for (const db::night_totals::night& n : sets.nights()) {
         const long long k = n.regdate - w.first;
         if (k < 0 || k >= nights)
-            return;
+            continue;
         long long* f = &free[size_t(k) * size_t(cols)];
         for (int t = 0; t < types; ++t)
             f[t] -= n.rt_g[size_t(t)] + n.rt_e[size_t(t)];
         if (beds_col >= 0)
             f[beds_col] -= (n.beds_g + n.beds_e) * beds_unit;
-    });
+    }
 }
 
 std::vector<fb_totals::group_key> fb_totals::groups(db::session& s, const fb_day_walk::options& w, const picks& p)
@@ -113,24 +136,25 @@ std::vector<fb_totals::group_key> fb_totals::groups(db::session& s, const fb_day
     return out;
 }
 
-void fb_totals::holders(db::session& s, const fb_day_walk::options& w, const QString& own, std::vector<group_key>& keys,
+void fb_totals::holders(const stored& sets, const fb_day_walk::options& w, const QString& own, std::vector<group_key>& keys,
                         const std::function<void(int night, long long beds, const long long* rt)>& on_open)
 {
     constexpr long long beds_unit = fb_day_walk::unit / 1000;
     std::array<long long, db::night_totals::types> rt{};
     std::vector<group_key> own_nights;
-    db::night_totals::holders(s, w.org, w.firm, w.first, w.last, w.today, w.hour, w.types, [&](const db::night_totals::holder& h) {
+    for (const db::night_totals::holder& h : sets.holders()) {
         group_key k{int(h.regdate - w.first), h.guest_r};
         if (std::binary_search(keys.begin(), keys.end(), k, key_less))
-            return;
+            continue;
         if (!own.isEmpty() && k.guest_r == own) {
             own_nights.push_back(std::move(k));
-            return;
+            continue;
         }
+        // only the types the count asked for: the sets may hold more
         for (size_t t = 0; t < rt.size(); ++t)
-            rt[t] = std::max<long long>(0, h.allot_rt[t] - h.booked_rt[t]);
+            rt[t] = int(t) < w.types ? std::max<long long>(0, h.allot_rt[t] - h.booked_rt[t]) : 0;
         on_open(k.night, std::max<long long>(0, h.allot_beds - h.booked_beds) * beds_unit, rt.data());
-    });
+    }
     if (!own_nights.empty()) {
         keys.insert(keys.end(), own_nights.begin(), own_nights.end());
         sort_keys(keys);

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "engines/availability/fb_day_walk.h"
+#include "platform/db/night_totals.h"
 #include "platform/xbase/date.h"
 
 namespace db { class cursor; class session; }
@@ -42,11 +43,34 @@ public:
     static void pending(const db::cursor& days, const fb_day_walk& walk, const fb_day_walk::options& w,
                         std::vector<group_key>& keys, const std::function<void(const fb_day_walk::row&, int)>& image);
 
+    // The stored sets the counts net against, for one house and window: the per-night
+    // totals and the holders' nights (their allotment and bookings), with the room types'
+    // columns the count asked for (calculate asks for none unless the caller says a
+    // per-type count follows: the holders' sums of every type cost a long window as much
+    // again). Kept for the next count of the same window that asks for no more types, with
+    // the clock's day and hour (the releases) and the day rows' file stamp: another desk's
+    // commit or this session's own write moves the stamp and they are read again.
+    class stored {
+    public:
+        // The sets of `w`'s house and window with rt1..rt<types> at least; false when the
+        // installation keeps no totals (the count then walks the rows).
+        // `stamp`: the day rows' file stamp (db::data_stamp), as the count asked it.
+        bool load(db::session& s, unsigned long long stamp, const fb_day_walk::options& w, int types);
+        const std::vector<db::night_totals::night>& nights() const { return nights_; }
+        const std::vector<db::night_totals::holder>& holders() const { return holders_; }
+
+    private:
+        QString key_;
+        int types_ = 0;
+        bool kept_ = false;   // the installation keeps totals
+        std::vector<db::night_totals::night> nights_;
+        std::vector<db::night_totals::holder> holders_;
+    };
+
     // Subtracts the stored bookings (extra bookings included) of the window from `free`
     // (nights x cols, in units): column t < types the units of type t + 1, column
-    // `beds_col` (when >= 0) the beds. False (and `free` untouched) when the installation
-    // keeps no totals: the count then walks the rows.
-    static bool subtract(db::session& s, const fb_day_walk::options& w, int nights, int types, int beds_col, int cols,
+    // `beds_col` (when >= 0) the beds.
+    static void subtract(const stored& sets, const fb_day_walk::options& w, int nights, int types, int beds_col, int cols,
                          std::vector<long long>& free);
 
     // The groups to count from rows, in night and guest order.
@@ -58,7 +82,7 @@ public:
     // none) join `keys` instead: where the request's own guest holds allotment, its group
     // is counted from its rows. (Elsewhere its rows net as the totals hold them, unless the
     // request is an allotment: then `picks::own` asks for all its nights.)
-    static void holders(db::session& s, const fb_day_walk::options& w, const QString& own, std::vector<group_key>& keys,
+    static void holders(const stored& sets, const fb_day_walk::options& w, const QString& own, std::vector<group_key>& keys,
                         const std::function<void(int night, long long beds, const long long* rt)>& on_open);
 };
 

@@ -236,13 +236,16 @@ std::vector<calendar_row> calendar_days::free_beds(const QString& org, const QSt
     }
     f_freebeds fb(s_, n_);
     request(fb, org, firm);
+    // the per-type count follows on the same window: the house's count reads the totals
+    // with the types' columns once for both
+    const int types = framework::room_type_count();
+    fb.i_types_after = nights_ == 0 ? 0 : types > 8 ? 15 : 8;
     fb.calculate();
     for (int k = 0; k < nights_ && k < int(fb.o_free_array.size()); ++k)
         house.day[size_t(k)] = whole(f_freebeds::figure(fb.o_free_array[size_t(k)]));
     rows.push_back(house);
     if (nights_ == 0)
         return rows;
-    const int types = framework::room_type_count();
     if (types > 8)
         fb.calcrtypeex();
     else

@@ -1,6 +1,7 @@
 #include "engines/statistics/pickup_stats.h"
 
-#include <set>
+#include <algorithm>
+#include <vector>
 
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -86,16 +87,30 @@ std::vector<pickup_row> pickup_stats::rows(db::session& s, const pickup_request&
                       QStringLiteral(" GROUP BY p.regdate, p.jben_date, p.reg")
                 : QStringLiteral("SELECT p.regdate, p.reg, SUM(p.eamount) FROM s_pickup p") + where +
                       QStringLiteral(" GROUP BY p.regdate, p.reg");
+            // By day, each row is one reservation of its day (the read groups by both); by
+            // month, a reservation may come on several service days of the month.
             struct group {
                 xbase::decimal amount;
-                std::set<QString> regs;
+                std::vector<QString> regs;  // by month; counted once each at the end
+                long long rows = 0;
+                long long bookings()
+                {
+                    if (regs.empty())
+                        return rows;
+                    std::sort(regs.begin(), regs.end());
+                    regs.erase(std::unique(regs.begin(), regs.end()), regs.end());
+                    return static_cast<long long>(regs.size());
+                }
             };
             std::map<std::pair<long long, QString>, group> groups;
+            const QString by_day(6, u' ');
             s.read_rows(sql, params, [&](const std::vector<value>& v) {
                 const long long day = v[0].as_date().jdn();
-                const QString month = r.by_month ? month_of(v[1]) : QString(6, u' ');
-                group& g = groups[{day, month}];
-                g.regs.insert(v[r.by_month ? 2 : 1].text());
+                group& g = groups[{day, r.by_month ? month_of(v[1]) : by_day}];
+                if (r.by_month)
+                    g.regs.push_back(v[2].text());
+                else
+                    ++g.rows;
                 const value& a = v[r.by_month ? 3 : 2];
                 if (a.is_numeric())
                     g.amount += a.number();
@@ -118,12 +133,12 @@ std::vector<pickup_row> pickup_stats::rows(db::session& s, const pickup_request&
                 pickup_row& row = it->second;
                 if (previous) {
                     row.preamount[c] += g.amount;
-                    row.prebookings[c] += static_cast<long long>(g.regs.size());
+                    row.prebookings[c] += g.bookings();
                     row.preregdate = xbase::date::from_jdn(key.first);
                     row.preservicemonth = key.second;
                 } else {
                     row.amount[c] += g.amount;
-                    row.bookings[c] += static_cast<long long>(g.regs.size());
+                    row.bookings[c] += g.bookings();
                 }
             }
         }

@@ -910,6 +910,13 @@ void stay_page::refresh_page()
     // The controls' lookups and both counts read the files dozens of times: under one read
     // transaction they are locked and checked once.
     const db::read_transaction reading(form_.session());
+    // The room-type grid counts the free count's window per type after it: the free count
+    // reads the totals with the types' columns once for both.
+    struct types_after {
+        f_freebeds& fb;
+        ~types_after() { fb.i_types_after = 0; }
+    } hint{freebeds()};
+    hint.fb.i_types_after = rtypegrid_ ? rtypegrid_->types() : 0;
     forms::walk_controls(this, [](forms::form_control& c) {
         c.refresh();
         return true;

@@ -480,8 +480,17 @@ QString s_reser_room::bookings_stamp()
         return false;
     };
     const std::vector<xbase::value> house{h->get(QStringLiteral("org")), h->get(QStringLiteral("firm"))};
+    // The sums are kept while no database of the session changed (another desk's commit or
+    // this session's write moves its stamp): the checks before each bed chosen ask again.
+    const unsigned long long files = s.data_stamp();
+    const QString house_key = xbase::to_text(house[0]) + xbase::to_text(house[1]);
+    if (files != 0 && files == stamp_files_ && house_key == stamp_house_)
+        return stamp_kept_;
     s.read_rows(QStringLiteral("SELECT COUNT(*), SUM(beds), SUM(bfill), MAX(wdate) FROM s_reser_hq WHERE org = ? AND firm = ?"), house, add);
     s.read_rows(QStringLiteral("SELECT COUNT(*), MIN(arrival), MAX(departure), MAX(wdate) FROM s_reser_p WHERE org = ? AND firm = ?"), house, add);
+    stamp_files_ = files;
+    stamp_house_ = house_key;
+    stamp_kept_ = stamp;
     return stamp;
 }
 

@@ -166,6 +166,9 @@ private:
     bool second_click_ = false;
     QString bookings_stamp();
     QString counted_stamp_;  // the house's stored room bookings at the last count
+    // The last sums read, of that house, while the session's files stood at that stamp.
+    unsigned long long stamp_files_ = 0;
+    QString stamp_house_, stamp_kept_;
 };
 
 }  // namespace reservation
