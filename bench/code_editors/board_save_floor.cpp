@@ -23,9 +23,9 @@ board_save::~board_save() = default;
 void board_save::learn(const QByteArray& code, const QByteArray& article)
 {
     raw_writer& j = d_->files.joint();
-    d_->code.learn(j, "c_code", bind_all(j.prepare(code_of), code));
-    d_->descriptions.learn(j, "c_code_d", bind_all(j.prepare(descriptions_of), code));
-    d_->prices.learn(j, "hqvar.s_pricelist", bind_all(j.prepare(prices_of), article));
+    d_->code.learn(j, "c_code", bind_all(j.prepare(code_of), code), true);
+    d_->descriptions.learn(j, "c_code_d", bind_all(j.prepare(descriptions_of), code), true);
+    d_->prices.learn(j, "hqvar.s_pricelist", bind_all(j.prepare(prices_of), article), true);
 }
 
 void board_save::save(const QByteArray& code, const QByteArray& article)
@@ -52,10 +52,12 @@ answer board_save::rows(const QByteArray& code, const QByteArray& article)
 {
     raw_writer& j = d_->files.joint();
     answer a;
-    const std::vector<QByteArray> skip{"_recno", "code", "article"};
+    // the record key as its distance from the record number: both sides draw it so
+    const std::vector<QByteArray> skip{"_recno", "code", "article", "pkey"};
     for (const auto& [sql, key] : {std::pair{code_of, code}, {descriptions_of, code}, {prices_of, article}}) {
+        const QByteArray keyed = QByteArray(sql).replace("SELECT *", "SELECT pkey - _recno AS pkey_from_recno, *");
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(j.handle(), sql, -1, &st, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(j.handle(), keyed.constData(), -1, &st, nullptr) != SQLITE_OK)
             qFatal("floor: %s", sqlite3_errmsg(j.handle()));
         bind(st, 1, key);
         while (sqlite3_step(st) == SQLITE_ROW)
