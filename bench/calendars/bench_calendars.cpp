@@ -44,6 +44,7 @@
 #include "bench_row_diff.h"
 #include "price_edit_floor.h"
 #include "bench_statements.h"
+#include "bench_syncs.h"
 #include "bench_timing.h"
 #include "bench_writer.h"
 #include "freebeds/free_count_floor.h"
@@ -163,6 +164,7 @@ void bind(sqlite3_stmt* st, int i, const QByteArray& b) { sqlite3_bind_text(st, 
 
 int main(int argc, char** argv)
 {
+    bench::sync_counter::install();
     QCoreApplication app(argc, argv);
     const double scale = qEnvironmentVariableIsSet("HQ_CALENDARS_SCALE") ? qEnvironmentVariable("HQ_CALENDARS_SCALE").toDouble() : 1.0;
     house_fixture h;
@@ -528,7 +530,9 @@ int main(int argc, char** argv)
         bench::expect_same("price edit, the rows", code_rows, raw.rows("A000    ", d.jdn()));
         std::printf("price edit writes %s\n", by_code.constData());
     }
-    print("price edit", bench::interleave(15, code_edit, raw_edit, [&] { ++round; }), 50);
+    // a commit each: wall, processor time and syncs of both sides
+    const bench::measured_comparison m = bench::compare_measured("price edit", code_edit, raw_edit, 15, {"code", "floor"}, [&] { ++round; });
+    std::printf("price edit: %.1f ms against the goal of 50 ms\n", m.code.wall);
     std::printf("(checksum %lld)\n", sink);
     return 0;
 }
