@@ -335,6 +335,23 @@ inline QByteArray row_text(sqlite3_stmt* st, const std::vector<QByteArray>& skip
     return out;
 }
 
+// row_text of a new row whose record number and record key its writer drew: both left out (and
+// `skip`), the key given as its distance from the record number, which the store keeps.
+inline QByteArray drawn_row_text(sqlite3_stmt* st, std::vector<QByteArray> skip = {})
+{
+    long long recno = 0, pkey = 0;
+    bool keyed = false;
+    for (int c = 0; c < sqlite3_column_count(st); ++c) {
+        const QByteArray name = sqlite3_column_name(st, c);
+        if (name == "_recno")
+            recno = sqlite3_column_int64(st, c);
+        else if (name == "pkey")
+            pkey = sqlite3_column_int64(st, c), keyed = true;
+    }
+    skip.insert(skip.end(), {"_recno", "pkey"});
+    return row_text(st, skip) + (keyed ? "|pkey-_recno=" + QByteArray::number(pkey - recno) : QByteArray());
+}
+
 // Rows as stored, learnt from what the code wrote, and inserted again as they stand but for
 // the columns a writer draws anew (an ident, a posting number): the floor of code whose rows
 // are known once it has written them. The record number is left to the file.

@@ -52,16 +52,14 @@ answer board_save::rows(const QByteArray& code, const QByteArray& article)
 {
     raw_writer& j = d_->files.joint();
     answer a;
-    // the record key as its distance from the record number: both sides draw it so
-    const std::vector<QByteArray> skip{"_recno", "code", "article", "pkey"};
+    const std::vector<QByteArray> skip{"code", "article"};
     for (const auto& [sql, key] : {std::pair{code_of, code}, {descriptions_of, code}, {prices_of, article}}) {
-        const QByteArray keyed = QByteArray(sql).replace("SELECT *", "SELECT pkey - _recno AS pkey_from_recno, *");
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(j.handle(), keyed.constData(), -1, &st, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(j.handle(), sql, -1, &st, nullptr) != SQLITE_OK)
             qFatal("floor: %s", sqlite3_errmsg(j.handle()));
         bind(st, 1, key);
         while (sqlite3_step(st) == SQLITE_ROW)
-            a.line(row_text(st, skip));
+            a.line(drawn_row_text(st, skip));
         sqlite3_finalize(st);
     }
     return a;
