@@ -18,6 +18,7 @@
 //   processor time and syncs of each side.
 //
 // Output:  <case>: layer <ms> ms, raw <ms> ms, ratio <r>, rows <n>
+// HQ_BENCH_ROUNDS=n runs n rounds of (a) in place of 9 (for a profiler).
 // Goals: ratio 2 for (a), 1.5 for (b) and (c); (a) under 50 ms.
 #include <sqlite3.h>
 
@@ -171,6 +172,19 @@ int main(int argc, char** argv)
     // (a): the merge row's lists against the floor's rows (letters_floor.cpp), compared first
     bench::letters::newspool_floor floor_a(h.root() + s("/DATA_VAR/hqvar.db"));
     const QByteArray key = ident.toLatin1();
+    const auto unpadded = [](QByteArray t) {
+        while (t.endsWith(' '))
+            t.chop(1);
+        return t;
+    };
+    const auto floor_lines = [&] {
+        bench::answer a;
+        const bench::answer counted = floor_a.lines();
+        a.line(counted.lines().at(0)).line(counted.lines().at(1));
+        for (const auto& [name, text] : floor_a.lists())
+            a.row(name, unpadded(text));
+        return a;
+    };
     // the letter's merge row (the work cursor holds one of each letter made)
     const auto shown_lines = [&](const char* letter) {
         db::cursor& w = ss.at(s("w_spool"));
@@ -189,10 +203,9 @@ int main(int argc, char** argv)
         };
         bench::answer a;
         a.row("paths", static_cast<long long>(list("arrival").size())).row("price rows", static_cast<long long>(list("pr_article").size()));
-        const QStringList articles = list("in_article"), quantities = list("in_jquant"), amounts = list("in_amount");
-        for (qsizetype k = 0; k < articles.size(); ++k)
-            a.row(articles[k], std::llround(quantities.value(k).toDouble()),
-                  std::llround(QString(amounts.value(k)).remove(u',').toDouble() * 100));
+        // the bill's list columns, as stored but for the padding after the last line
+        for (const auto& [name, text] : floor_a.lists())
+            a.row(name, unpadded(w.text(s(name.constData())).toUtf8()));
         return a;
     };
     for (const char* letter : {"D01", "S01"}) {
@@ -203,8 +216,9 @@ int main(int argc, char** argv)
         const auto run_floor_a = [&] { floor_a.run("001", "001", key, summed); };
         code_a();
         run_floor_a();
-        bench::expect_same(summed ? "(a) newspool summed" : "(a) newspool detail", shown_lines(letter), floor_a.lines());
-        bench::comparison a = bench::interleave(9, code_a, run_floor_a);
+        bench::expect_same(summed ? "(a) newspool summed" : "(a) newspool detail", shown_lines(letter), floor_lines());
+        const int rounds = qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") : 9;
+        bench::comparison a = bench::interleave(rounds, code_a, run_floor_a);
         std::printf("(a) newspool %s: layer %.2f ms, raw %.2f ms, ratio %.2f, rows %lld\n", summed ? "summed" : "detail", a.code, a.floor,
                     a.ratio, floor_a.rows());
     }

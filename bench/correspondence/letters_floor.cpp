@@ -1,5 +1,6 @@
 #include "letters_floor.h"
 
+#include <cstdio>
 #include <map>
 #include <tuple>
 
@@ -9,8 +10,51 @@ namespace {
 
 struct bill_line {
     QByteArray article, artd1;
-    long long quantity, price, discount, amount;
+    long long quantity, price, discount, amount, day;
+    long long days = 1;
 };
+
+// A list column as the letter holds it: lines joined by CR LF, none after the last.
+struct text_list {
+    QByteArray text;
+    bool any = false;
+    void add(const QByteArray& line)
+    {
+        if (any)
+            text += "\r\n";
+        text += line;
+        any = true;
+    }
+};
+
+// `n` whole, right-aligned in `width`.
+QByteArray whole(long long n, int width) { return QByteArray::number(n).rightJustified(width, ' '); }
+
+// An amount in hundredths as "1,234.50", right-aligned in `width`.
+QByteArray grouped(long long hundredths, int width)
+{
+    const bool minus = hundredths < 0;
+    const long long a = minus ? -hundredths : hundredths;
+    QByteArray digits = QByteArray::number(a / 100), out;
+    for (qsizetype k = 0; k < digits.size(); ++k) {
+        if (k > 0 && (digits.size() - k) % 3 == 0)
+            out += ',';
+        out += digits[k];
+    }
+    out = (minus ? "-" : "") + out + '.' + QByteArray::number(a % 100).rightJustified(2, '0');
+    return out.rightJustified(width, ' ');
+}
+
+// A day number as the letter writes dates (the installation's MM/DD/YYYY).
+QByteArray day_text(long long jdn)
+{
+    const int l = int(jdn) + 68569, n = 4 * l / 146097, l2 = l - (146097 * n + 3) / 4, i = 4000 * (l2 + 1) / 1461001,
+              l3 = l2 - 1461 * i / 4 + 31, j = 80 * l3 / 2447, day = l3 - 2447 * j / 80, l4 = j / 11, month = j + 2 - 12 * l4,
+              year = 100 * (n - 49) + i + l4;
+    char b[16];
+    std::snprintf(b, sizeof b, "%02d/%02d/%04d", month, day, year);
+    return b;
+}
 
 }  // namespace
 
@@ -22,6 +66,33 @@ struct newspool_floor::impl {
     sqlite3_stmt* bill;
     long long path_rows = 0, price_rows = 0, rows = 0;
     std::vector<bill_line> shown;
+    // the bill's list columns, by name
+    std::map<QByteArray, text_list> lists;
+
+    void list_lines(bool summed)
+    {
+        lists.clear();
+        text_list &article = lists["in_article"], &artd1 = lists["in_artd1"], &quantity = lists["in_jquant"],
+                  &price = lists["in_pricea"], &discount = lists["in_jdisc"], &amount = lists["in_amount"], &day = lists["in_date"];
+        for (const bill_line& l : shown) {
+            article.add(l.article);
+            QByteArray d = l.artd1;
+            while (d.endsWith(' '))
+                d.chop(1);
+            artd1.add(d);
+            quantity.add(whole(l.quantity, 4));
+            price.add(grouped(l.price, 12));
+            discount.add(l.discount == 0 ? QByteArray(7, ' ') : grouped(l.discount, 5) + " %");
+            amount.add(grouped(l.amount, 15));
+            if (!summed) {
+                day.add(day_text(l.day));
+                continue;
+            }
+            day.add({});
+            lists["in_jqperd"].add(whole((l.quantity + l.days / 2) / l.days, 4));
+            lists["in_jdays"].add(whole(l.days, 4));
+        }
+    }
 
     explicit impl(const QString& hqvar)
         : db(hqvar),
@@ -60,7 +131,7 @@ void newspool_floor::run(const QByteArray& org, const QByteArray& firm, const QB
         std::vector<bill_line> dated, undated;
         each_row(bind_all(d.bill, org, firm, ident, jnumber), [&](sqlite3_stmt* st) {
             ++d.rows;
-            bill_line l{bytes(st, 1), bytes(st, 2), integer(st, 3), integer(st, 4), integer(st, 5), integer(st, 6)};
+            bill_line l{bytes(st, 1), bytes(st, 2), integer(st, 3), integer(st, 4), integer(st, 5), integer(st, 6), integer(st, 0)};
             (integer(st, 0) == 0 ? undated : dated).push_back(std::move(l));
         });
         const auto skipped = [](const bill_line& l) { return l.amount == 0 && l.article.startsWith("999"); };
@@ -78,21 +149,31 @@ void newspool_floor::run(const QByteArray& org, const QByteArray& firm, const QB
                 if (!fresh) {
                     it->second.quantity += l.quantity;
                     it->second.amount += l.amount;
+                    ++it->second.days;
                 }
             }
         for (const auto& [k, l] : groups)
             if (!skipped(l))
                 d.shown.push_back(l);
     });
+    d.list_lines(summed);
 }
 
 answer newspool_floor::lines() const
 {
     answer a;
     a.row("paths", d_->path_rows).row("price rows", d_->price_rows);
-    for (const bill_line& l : d_->shown)
-        a.row(l.article.trimmed(), l.quantity, l.amount);
+    for (const auto& [name, l] : d_->lists)
+        a.row(name, l.text);
     return a;
+}
+
+std::map<QByteArray, QByteArray> newspool_floor::lists() const
+{
+    std::map<QByteArray, QByteArray> out;
+    for (const auto& [name, l] : d_->lists)
+        out[name] = l.text;
+    return out;
 }
 
 long long newspool_floor::rows() const { return d_->rows + d_->path_rows + d_->price_rows; }

@@ -3,13 +3,15 @@
 //             read transaction: the reservation's paths, its price agreement rows with their
 //             articles, its open bill's head and lines; the bill's lines as the letter lists
 //             them (the zero "999" lines left out; summed, one line of equal article,
-//             description, price, discount and quantity).
+//             description, price, discount and quantity), written into the letter's list
+//             texts as it writes them.
 //   inquiry   an inquiry's save: the guest, the reservations of the houses that share the guest
 //             file, the counter raised and committed on hqvar alone, then the rows the save
 //             stored (the inquiry, its letter, the guest's history row), learnt once, inserted
 //             again under the new number in one transaction over hqvar and hqshared.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -26,9 +28,11 @@ public:
     ~newspool_floor();
     // One letter of reservation `ident` of house org+firm; `summed` as the letter's rule.
     void run(const QByteArray& org, const QByteArray& firm, const QByteArray& ident, bool summed);
-    // The last run's lists: the paths and price rows counted, each bill line as
-    // "article|quantity|amount in hundredths" in the letter's order.
+    // The last run's lists: the paths and price rows counted, each of the bill's list
+    // columns as "name|text".
     answer lines() const;
+    // The bill's list columns of the last run by name, as the letter writes them.
+    std::map<QByteArray, QByteArray> lists() const;
     long long rows() const;
 
 private:
