@@ -9,12 +9,16 @@
 //                          that reach the period through the period index (30 days back),
 //                          the columns the grid shows, all under one read transaction.
 //   croom grid 31 days     the same for a period of 31 days.
-//   activities day         the activities grid's fill for one day. Floor: the house's
-//                          activity articles, their dated prices up to the day, the day's
-//                          bookings of other reservations through the day index and this
-//                          reservation's through its key, under one read transaction.
+//   activities day         the activities grid's fill for one day, cold (another desk's
+//                          commit before each round) and warm (the house's activities kept).
+//                          Floor (activities_floor.cpp): the house's activity articles, their
+//                          dated prices up to the day, the day's places of other reservations
+//                          through the day index and this reservation's through its key,
+//                          under one read transaction, each row's booked and free places
+//                          worked out; the rows compared first.
 //   14-day save check      the save's check of the first 14 days of a stay (one fill a day).
-//                          Floor: the same reads for 14 days.
+//                          Floor: the articles once, the same for 14 days; the first
+//                          overbooked day compared first.
 // Output, one line per case:  <case>: grid <ms> ms, raw <ms> ms, ratio <r>; and the statements
 // per fill.
 // HQ_BENCH_ROUNDS=n runs n rounds of each case in place of 9.
@@ -25,6 +29,8 @@
 
 #include <QCoreApplication>
 
+#include "activities_floor.h"
+#include "bench_other_desk.h"
 #include "bench_raw.h"
 #include "bench_statements.h"
 #include "bench_timing.h"
@@ -131,14 +137,6 @@ int main(int argc, char** argv)
     sqlite3_stmt* bookings = raw.prepare("SELECT ident, croom, period1, period2, slotstart, slotend" + own_columns
                                          + " FROM s_reser_cr WHERE _del = 0 AND org = ?1 AND firm = ?2 AND period1 >= ?3 "
                                            "AND period1 <= ?4 AND period2 >= ?5 AND cancelcr <> 'Y' ORDER BY period1");
-    sqlite3_stmt* articles = raw.prepare("SELECT article, argr1, artd1, internal, actmin, actmax, actdow, dfrom, dto FROM s_article "
-                                         "WHERE _del = 0 AND org = ?1 AND firm = ?2 AND activity = 'Y'");
-    sqlite3_stmt* day_rows = raw.prepare("SELECT article, number, packnum FROM s_reser_a WHERE _del = 0 AND org = ?1 AND firm = ?2 "
-                                         "AND regdate = ?3 AND ident <> ?4");
-    sqlite3_stmt* prices = raw.prepare("SELECT article, pricea FROM s_pricelist WHERE _del = 0 AND org = ?1 AND firm = ?2 "
-                                       "AND pricedate <= ?3 AND \"delete\" <> 'Y' ORDER BY article, pricedate");
-    sqlite3_stmt* own_rows = raw.prepare("SELECT article, number, packnum, info FROM s_reser_a WHERE _del = 0 AND org = ?1 AND firm = ?2 "
-                                         "AND ident = ?3 AND regdate = ?4");
     const QByteArray o = h.org().toUtf8(), f = h.firm().toUtf8(), me_ident = me.ident.toUtf8();
     long long sink = 0;
     const auto house_bind = [&](sqlite3_stmt* st) {
@@ -157,22 +155,6 @@ int main(int argc, char** argv)
         sqlite3_bind_int64(bookings, 4, p2.jdn());
         sqlite3_bind_int64(bookings, 5, p1.jdn());
         sink += bench::raw_db::read_all(bookings, n);
-    }); };
-    const auto raw_day = [&](const date& d) { raw.in_read_transaction([&] {
-        long long n = 0;
-        house_bind(articles);
-        sink += bench::raw_db::read_all(articles, n);
-        house_bind(day_rows);
-        sqlite3_bind_int64(day_rows, 3, d.jdn());
-        sqlite3_bind_text(day_rows, 4, me_ident.constData(), int(me_ident.size()), SQLITE_STATIC);
-        sink += bench::raw_db::read_all(day_rows, n);
-        house_bind(prices);
-        sqlite3_bind_int64(prices, 3, d.jdn());
-        sink += bench::raw_db::read_all(prices, n);
-        house_bind(own_rows);
-        sqlite3_bind_text(own_rows, 3, me_ident.constData(), int(me_ident.size()), SQLITE_STATIC);
-        sqlite3_bind_int64(own_rows, 4, d.jdn());
-        sink += bench::raw_db::read_all(own_rows, n);
     }); };
     const date day = first_day.add_days(200);
     const bench::compare_labels labels{"grid", "raw", 2};
@@ -195,16 +177,31 @@ int main(int argc, char** argv)
         std::printf("(statements per fill: croom grid 1 day %lld, 31 days %lld, activities day %lld; floor 3, 3, 4)\n", one, month_fill,
                     activities);
     }
-    days.fill(mine, day, act, nullptr);
-    std::printf("(activities of one day: %zu rows)\n", days.rows().size());
-    bench::compare("activities day", [&] { days.fill(mine, day, act, nullptr); }, [&] { raw_day(day); }, rounds, labels);
+    // the activities: every row of the day and the check's first overbooked day compared
+    // with the floor's (activities_floor.cpp) first
+    bench::activities_floor activities(inst->database_file(t("hqvar")), o, f, me_ident);
+    {
+        days.fill(mine, day, act, nullptr);
+        bench::answer shown;
+        for (const engines::activity_row& r : days.rows())
+            shown.row(xbase::rtrim(r.article), xbase::rtrim(r.argr1), r.abooked, r.aavail,
+                      static_cast<long long>((r.pricea * xbase::decimal(100)).round(0).to_int()), r.own_places());
+        activities.day(day.jdn());
+        bench::expect_same("activities day, the rows", shown, activities.rows());
+        const date over = days.first_overbooked(mine, day, 20, act, nullptr);
+        bench::expect_same("14-day save check, the day", bench::answer().row(over.empty() ? 0LL : static_cast<long long>(over.jdn())),
+                           bench::answer().row(activities.first_overbooked(day.jdn())));
+        std::printf("(activities of one day: %zu rows)\n", days.rows().size());
+    }
+    // the fill keeps the house's activities while their file stays as it was: cold, another
+    // desk's commit before each round
+    bench::other_desk desk(inst->database_file(t("hqvar")));
+    bench::compare("activities day, cold", [&] { days.fill(mine, day, act, nullptr); }, [&] { activities.day(day.jdn()); }, rounds, labels,
+                   [&] { desk.commit(); });
+    bench::compare("activities day, warm", [&] { days.fill(mine, day, act, nullptr); }, [&] { activities.day(day.jdn()); }, rounds, labels);
     bench::compare(
         "14-day save check", [&] { sink += days.first_overbooked(mine, day, 20, act, nullptr).jdn(); },
-        [&] {
-            for (int k = 0; k < 14; ++k)
-                raw_day(day.add_days(k));
-        },
-        rounds, labels);
+        [&] { sink += activities.first_overbooked(day.jdn()); }, rounds, labels);
     std::printf("(checksum %lld)\n", sink % 1000);
     return 0;
 }
