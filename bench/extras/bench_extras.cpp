@@ -4,10 +4,13 @@
 // 20,000 bookings of 2,000 reservations spread over 400 days; 200 activities with 100,000
 // bookings of other reservations spread over 500 days. Cases, each timed in interleaved
 // rounds against its floor (median of the per-round ratios):
-//   croom grid 1 day       the conference grid's fill for one day. Floor: through the sqlite3
-//                          C API the house's rooms, their sub-room links and the bookings
-//                          that reach the period through the period index (30 days back),
-//                          the columns the grid shows, all under one read transaction.
+//   croom grid 1 day       the conference grid's fill for one day. Floor (croom_floor.cpp):
+//                          through the sqlite3 C API the house's rooms, their sub-room links
+//                          and seats, the closings, this reservation's bookings and the
+//                          others' that reach the period through the period index (30 days
+//                          back) joined to their heads, under one read transaction, and the
+//                          grid's rows made of them; the rows (each slot's mark, text and
+//                          block) compared first.
 //   croom grid 31 days     the same for a period of 31 days.
 //   activities day         the activities grid's fill for one day, cold (another desk's
 //                          commit before each round) and warm (the house's activities kept).
@@ -30,6 +33,7 @@
 #include <QCoreApplication>
 
 #include "activities_floor.h"
+#include "croom_floor.h"
 #include "bench_other_desk.h"
 #include "bench_raw.h"
 #include "bench_statements.h"
@@ -108,56 +112,46 @@ int main(int argc, char** argv)
     act.set_buffering(db::buffering::table);
     const QString bounds = t(",08:00,10:00,12:00,14:00,16:00,18:00,");
     const auto boundary = [&](int k) { return bounds.section(u',', k, k); };
-    engines::croom_grid grid(s, {[&](const QString& time) {
-                                     for (int k = 1; k <= 6; ++k)
-                                         if (boundary(k + 1).isEmpty() || time < boundary(k + 1))
-                                             return k;
-                                     return 6;
-                                 },
-                                 [&](const QString& time) {
-                                     for (int k = 0; k <= 6; ++k)
-                                         if (boundary(k + 1).isEmpty() || !(boundary(k + 1) < time))
-                                             return k;
-                                     return 25;
-                                 }});
+    const auto start_slot = [&](const QString& time) {
+        for (int k = 1; k <= 6; ++k)
+            if (boundary(k + 1).isEmpty() || time < boundary(k + 1))
+                return k;
+        return 6;
+    };
+    const auto end_slot = [&](const QString& time) {
+        for (int k = 0; k <= 6; ++k)
+            if (boundary(k + 1).isEmpty() || !(boundary(k + 1) < time))
+                return k;
+        return 25;
+    };
+    engines::croom_grid grid(s, {start_slot, end_slot});
     const engines::croom_reservation me{h.org(), h.firm(), house_fixture::ident(t("ME")), t("ME"), t("1"), dec("2"), t("TH")};
     const engines::activity_reservation mine{h.org(), h.firm(), house_fixture::ident(t("ME"))};
     engines::activity_day days(s);
 
-    bench::raw_db raw(inst->database_file(t("hqvar")));
-    sqlite3_stmt* rooms = raw.prepare("SELECT croom, croomorder, hierarchy, descript, pr_ty_cr, allow, deny, dfrom, dto FROM s_croom "
-                                      "WHERE _del = 0 AND org = ?1 AND firm = ?2");
-    sqlite3_stmt* links = raw.prepare("SELECT croom, croomsub FROM s_croom_s WHERE _del = 0 AND org = ?1 AND firm = ?2");
-    // the bookings that reach the period, with the columns the grid shows, through the period
-    // index (a booking spans at most croom_period_days): reading every booking that begins in
-    // the 30 days before, whole, was more than the grid needs
-    QByteArray own_columns;
-    for (int k = 1; k <= 24; ++k)
-        own_columns += ", own" + QByteArray::number(k).rightJustified(2, '0');
-    sqlite3_stmt* bookings = raw.prepare("SELECT ident, croom, period1, period2, slotstart, slotend" + own_columns
-                                         + " FROM s_reser_cr WHERE _del = 0 AND org = ?1 AND firm = ?2 AND period1 >= ?3 "
-                                           "AND period1 <= ?4 AND period2 >= ?5 AND cancelcr <> 'Y' ORDER BY period1");
     const QByteArray o = h.org().toUtf8(), f = h.firm().toUtf8(), me_ident = me.ident.toUtf8();
     long long sink = 0;
-    const auto house_bind = [&](sqlite3_stmt* st) {
-        sqlite3_reset(st);
-        sqlite3_bind_text(st, 1, o.constData(), int(o.size()), SQLITE_STATIC);
-        sqlite3_bind_text(st, 2, f.constData(), int(f.size()), SQLITE_STATIC);
-    };
-    const auto raw_croom = [&](const date& p1, const date& p2) { raw.in_read_transaction([&] {
-        long long n = 0;
-        house_bind(rooms);
-        sink += bench::raw_db::read_all(rooms, n);
-        house_bind(links);
-        sink += bench::raw_db::read_all(links, n);
-        house_bind(bookings);
-        sqlite3_bind_int64(bookings, 3, p1.add_days(-engines::croom_period_days).jdn());
-        sqlite3_bind_int64(bookings, 4, p2.jdn());
-        sqlite3_bind_int64(bookings, 5, p1.jdn());
-        sink += bench::raw_db::read_all(bookings, n);
-    }); };
     const date day = first_day.add_days(200);
     const bench::compare_labels labels{"grid", "raw", 2};
+    // the grid's rows of a day and of 31 days compared with the floor's (croom_floor.cpp) first
+    bench::croom_floor rooms(inst->database_file(t("hqvar")), o, f, me_ident, me.seatplan.toUtf8(), start_slot, end_slot);
+    const auto raw_croom = [&](const date& p1, const date& p2) { rooms.fill(p1.jdn(), p2.jdn(), 24); };
+    for (const date& last : {day, day.add_days(30)}) {
+        grid.fill(cr, me, {day, last, {}, {}}, 24);
+        bench::answer shown;
+        for (const engines::croom_row& r : grid.rows()) {
+            QByteArray other, subo, sub, texts;
+            for (int k = 0; k < engines::croom_slots; ++k) {
+                other += r.other[size_t(k)].toLatin1();
+                subo += r.subo[size_t(k)] ? '1' : '0';
+                sub += QByteArray::number(r.sub[size_t(k)]);
+                texts += r.match[size_t(k)].toUtf8() + ';';
+            }
+            shown.row(xbase::rtrim(r.croom), other, subo, sub, r.seatn, texts);
+        }
+        raw_croom(day, last);
+        bench::expect_same(last == day ? "croom grid 1 day, the rows" : "croom grid 31 days, the rows", shown, rooms.rows());
+    }
     grid.fill(cr, me, {day, day, {}, {}}, 24);
     std::printf("(croom grid of one day: %zu rows)\n", grid.rows().size());
     bench::compare("croom grid 1 day", [&] { grid.fill(cr, me, {day, day, {}, {}}, 24); }, [&] { raw_croom(day, day); }, rounds, labels);
@@ -174,7 +168,7 @@ int main(int argc, char** argv)
         const long long one = statements([&] { grid.fill(cr, me, {day, day, {}, {}}, 24); });
         const long long month_fill = statements([&] { grid.fill(cr, me, {day, day.add_days(30), {}, {}}, 24); });
         const long long activities = statements([&] { days.fill(mine, day, act, nullptr); });
-        std::printf("(statements per fill: croom grid 1 day %lld, 31 days %lld, activities day %lld; floor 3, 3, 4)\n", one, month_fill,
+        std::printf("(statements per fill: croom grid 1 day %lld, 31 days %lld, activities day %lld; floor 6, 6, 4)\n", one, month_fill,
                     activities);
     }
     // the activities: every row of the day and the check's first overbooked day compared
