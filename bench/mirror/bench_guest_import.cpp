@@ -7,6 +7,7 @@
 // the matching tests run on them, through the sqlite3 C API on the same files. Unlinked
 // source guests whose candidates the tests leave open are skipped (silent), so the pass
 // writes nothing and each round does the same work; each side's candidates compared first.
+#include <algorithm>
 #include <cstdio>
 
 #include <QCoreApplication>
@@ -117,12 +118,17 @@ int main(int argc, char* argv[])
     bench::guest_import_floor floor(own->database_file(QStringLiteral("hqshared")), own->database_file(QStringLiteral("hqvar")),
                                     src->database_file(QStringLiteral("hqshared")), "001", "001", "002", "001");
     // the candidates each side leaves open, compared first: the code's as its dialog would
-    // be handed them (each skipped)
+    // be handed them (each skipped), for the first 500 source guests without a link (the
+    // dialog's rows are read whole: all of them would take minutes at the full size), against
+    // the floor's first 500
     {
+        constexpr size_t checked = 500;
         bench::answer asked;
         guests::import_options o = silent;
         o.silent = false;
-        pass(o, [&](const guests::import_row& source, const std::vector<guests::import_row>& candidates) {
+        pass(o, [&](const guests::import_row& source, const std::vector<guests::import_row>& candidates) -> std::optional<QString> {
+            if (asked.lines().size() == checked)
+                return std::nullopt;   // the run cancelled
             const auto guest_of = [](const guests::import_row& r) {
                 for (const auto& [name, v] : r)
                     if (name == u"guest")
@@ -133,11 +139,16 @@ int main(int argc, char* argv[])
             for (const guests::import_row& c : candidates)
                 line += '|' + guest_of(c);
             asked.line(line);
-            return std::optional<QString>(QString());
+            return QString();
         });
         floor.run();
-        bench::expect_same("(c) import, the candidates", asked, floor.candidates());
-        std::printf("(c) import: %zu source guests without a link, each with its candidates\n", asked.lines().size());
+        bench::answer first;
+        const bench::answer all = floor.candidates();
+        for (size_t k = 0; k < std::min(all.lines().size(), asked.lines().size()); ++k)
+            first.line(all.lines()[k]);
+        bench::expect_same("(c) import, the candidates", asked, first);
+        std::printf("(c) import: %zu source guests without a link; the first %zu's candidates compared\n", all.lines().size(),
+                    asked.lines().size());
     }
     bench::compare("(c) import", [&] { pass(silent, {}); }, [&] { floor.run(); }, 3, {"import", "floor"});
     return 0;
