@@ -4,6 +4,8 @@
 #include <map>
 #include <tuple>
 
+#include <QDate>
+
 namespace bench::letters {
 
 namespace {
@@ -48,11 +50,9 @@ QByteArray grouped(long long hundredths, int width)
 // A day number as the letter writes dates (the installation's MM/DD/YYYY).
 QByteArray day_text(long long jdn)
 {
-    const int l = int(jdn) + 68569, n = 4 * l / 146097, l2 = l - (146097 * n + 3) / 4, i = 4000 * (l2 + 1) / 1461001,
-              l3 = l2 - 1461 * i / 4 + 31, j = 80 * l3 / 2447, day = l3 - 2447 * j / 80, l4 = j / 11, month = j + 2 - 12 * l4,
-              year = 100 * (n - 49) + i + l4;
-    char b[16];
-    std::snprintf(b, sizeof b, "%02d/%02d/%04d", month, day, year);
+    const QDate d = QDate::fromJulianDay(jdn);
+    char b[32];
+    std::snprintf(b, sizeof b, "%02d/%02d/%04d", d.month(), d.day(), d.year());
     return b;
 }
 
@@ -64,7 +64,7 @@ struct newspool_floor::impl {
     sqlite3_stmt* agreed;
     sqlite3_stmt* head;
     sqlite3_stmt* bill;
-    long long path_rows = 0, price_rows = 0, rows = 0;
+    long long path_rows = 0, price_rows = 0, rows = 0, looked = 0;
     std::vector<bill_line> shown;
     // the bill's list columns, by name
     std::map<QByteArray, text_list> lists;
@@ -120,9 +120,10 @@ void newspool_floor::run(const QByteArray& org, const QByteArray& firm, const QB
     d.shown.clear();
     d.db.in_read_transaction([&] {
         d.path_rows = 0;
-        d.rows += raw_connection::read_all(bind_all(d.paths, org, firm, ident), d.path_rows) & 0;
+        // the paths and price rows, every column looked at (the letter's path and price lists)
+        d.looked += raw_connection::read_all(bind_all(d.paths, org, firm, ident), d.path_rows);
         d.price_rows = 0;
-        d.rows += raw_connection::read_all(bind_all(d.agreed, org, firm, ident), d.price_rows) & 0;
+        d.looked += raw_connection::read_all(bind_all(d.agreed, org, firm, ident), d.price_rows);
         long long jnumber = -1;
         each_row(bind_all(d.head, org, firm, ident), [&](sqlite3_stmt* st) { jnumber = integer(st, 0); });
         if (jnumber < 0)

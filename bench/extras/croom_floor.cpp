@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -28,7 +29,7 @@ bool set(char c) { return c != ' ' && c != 0; }
 QByteArray day_text(long long jdn)
 {
     const QDate d = QDate::fromJulianDay(jdn);
-    char b[16];
+    char b[32];
     std::snprintf(b, sizeof b, "%02d/%02d/%04d", d.month(), d.day(), d.year());
     return b;
 }
