@@ -7,8 +7,9 @@
 //   articles and the open bill's head and lines in one read transaction, the bill's lines
 //   listed as the letter lists them (summed: grouped alike). The lists' lines (paths, price
 //   rows, each bill line's article, quantity and amount) compared first.
-// - (b) the queue's list, grouped and in detail: letter_queue::list over s_spool; floor: one
-//   scan of the same rows grouped in memory; the entries compared first.
+// - (b) the queue's list, grouped and in detail: letter_queue::list over s_spool; floor
+//   (letters_floor.cpp): one scan of the same rows grouped in memory; the entries compared
+//   first.
 // - (c) an inquiry's save over a guest file of 100,000 guests used by 5 houses: the status
 //   look-up, the number, the category's letter, the history row and the one transaction of
 //   correspondence::inquiry_save and the session; floor (letters_floor.cpp): the raw seeks
@@ -20,10 +21,8 @@
 // Output:  <case>: layer <ms> ms, raw <ms> ms, ratio <r>, rows <n>
 // HQ_BENCH_ROUNDS=n runs n rounds of (a) in place of 9 (for a profiler).
 // Goals: ratio 2 for (a), 1.5 for (b) and (c); (a) under 50 ms.
-#include <sqlite3.h>
 
 #include <cstdio>
-#include <map>
 
 #include <QCoreApplication>
 
@@ -223,53 +222,21 @@ int main(int argc, char** argv)
                     a.ratio, floor_a.rows());
     }
 
-    bench::raw_db raw(h.root() + s("/DATA_VAR/hqvar.db"));
-    // the floor: one scan of the queue's rows, grouped in memory by letter, language, house
-    // (and reservation in detail), as a reader groups what it steps; a GROUP BY with its
-    // ORDER BY sorts the table in a temporary tree first
-    sqlite3_stmt* queued = raw.prepare("SELECT letter, language, org, firm, ident, reg, guest, user, wdate, count FROM s_spool WHERE _del = 0");
-    struct group_sums {
-        QByteArray reg, guest, user;
-        long long wdate = 0, count = 0, rows = 0;
-    };
-    std::map<QByteArray, group_sums> groups;
-    const auto floor_b = [&](bool group) {
-        groups.clear();
-        QByteArray key;   // kept, so that its buffer is made once
-        raw.in_read_transaction([&] {
-            while (sqlite3_step(queued) == SQLITE_ROW) {
-                key.clear();
-                for (int c = 0; c < (group ? 4 : 5); ++c)
-                    key.append(static_cast<const char*>(sqlite3_column_blob(queued, c)), sqlite3_column_bytes(queued, c)).append('|');
-                auto it = groups.find(key);
-                if (it == groups.end())
-                    it = groups.emplace(key, group_sums{}).first;
-                group_sums& g = it->second;
-                // the greatest text of a column, copied only when it grows
-                const auto most = [&](QByteArray& kept, int c) {
-                    const char* v = static_cast<const char*>(sqlite3_column_blob(queued, c));
-                    const int n = sqlite3_column_bytes(queued, c);
-                    if (QByteArrayView(v, n) > QByteArrayView(kept))
-                        kept = QByteArray(v, n);
-                };
-                most(g.reg, 5), most(g.guest, 6), most(g.user, 7);
-                g.wdate = std::max(g.wdate, (long long)sqlite3_column_int64(queued, 8));
-                g.count += sqlite3_column_int64(queued, 9);
-                ++g.rows;
-            }
-        });
-    };
+    // the floor: one scan of the queue's rows grouped in memory (letters_floor.cpp)
+    bench::letters::queue_floor queue(h.root() + s("/DATA_VAR/hqvar.db"));
+    std::size_t grouped_entries = 0;
+    const auto floor_b = [&](bool group) { grouped_entries = queue.run(group); };
     const engines::letter_queue q(ss);
     for (bool group : {true, false}) {
         long long entries = 0;
         floor_b(group);
         bench::expect_same(group ? "(b) queue grouped, the entries" : "(b) queue detail, the entries",
                            bench::answer().row(static_cast<long long>(q.list({.grouped = group}).size())),
-                           bench::answer().row(static_cast<long long>(groups.size())));
+                           bench::answer().row(static_cast<long long>(grouped_entries)));
         bench::comparison b = bench::interleave(
             9, [&] { entries = static_cast<long long>(q.list({.grouped = group}).size()); }, [&] { floor_b(group); });
         std::printf("(b) queue %s: layer %.2f ms, raw %.2f ms, ratio %.2f, rows %lld (entries %lld of 2000 rows)\n", group ? "grouped" : "detail",
-                    b.code, b.floor, b.ratio, static_cast<long long>(groups.size()), entries);
+                    b.code, b.floor, b.ratio, static_cast<long long>(grouped_entries), entries);
     }
     inquiry_case(h);
     return 0;

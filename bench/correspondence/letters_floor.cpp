@@ -1,5 +1,6 @@
 #include "letters_floor.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <tuple>
@@ -178,6 +179,54 @@ std::map<QByteArray, QByteArray> newspool_floor::lists() const
 }
 
 long long newspool_floor::rows() const { return d_->rows + d_->path_rows + d_->price_rows; }
+
+struct queue_floor::impl {
+    raw_db db;
+    sqlite3_stmt* queued;
+    struct group_sums {
+        QByteArray reg, guest, user;
+        long long wdate = 0, count = 0, rows = 0;
+    };
+    std::map<QByteArray, group_sums> groups;
+    QByteArray key;   // kept, so that its buffer is made once
+    explicit impl(const QString& hqvar)
+        : db(hqvar), queued(db.prepare("SELECT letter, language, org, firm, ident, reg, guest, user, wdate, count FROM s_spool WHERE _del = 0"))
+    {
+    }
+};
+
+queue_floor::queue_floor(const QString& hqvar) : d_(std::make_unique<impl>(hqvar)) {}
+queue_floor::~queue_floor() = default;
+
+std::size_t queue_floor::run(bool grouped)
+{
+    impl& d = *d_;
+    sqlite3_stmt* st = d.queued;
+    d.groups.clear();
+    d.db.in_read_transaction([&] {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            d.key.clear();
+            for (int c = 0; c < (grouped ? 4 : 5); ++c)
+                d.key.append(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c)).append('|');
+            auto it = d.groups.find(d.key);
+            if (it == d.groups.end())
+                it = d.groups.emplace(d.key, impl::group_sums{}).first;
+            impl::group_sums& g = it->second;
+            // the greatest text of a column, copied only when it grows
+            const auto most = [&](QByteArray& kept, int c) {
+                const char* v = static_cast<const char*>(sqlite3_column_blob(st, c));
+                const int n = sqlite3_column_bytes(st, c);
+                if (QByteArrayView(v, n) > QByteArrayView(kept))
+                    kept = QByteArray(v, n);
+            };
+            most(g.reg, 5), most(g.guest, 6), most(g.user, 7);
+            g.wdate = std::max(g.wdate, (long long)sqlite3_column_int64(st, 8));
+            g.count += sqlite3_column_int64(st, 9);
+            ++g.rows;
+        }
+    });
+    return d.groups.size();
+}
 
 }  // namespace bench::letters
 

@@ -5,6 +5,7 @@
 //             them (the zero "999" lines left out; summed, one line of equal article,
 //             description, price, discount and quantity), written into the letter's list
 //             texts as it writes them.
+//   queue     the print queue's list, grouped or in detail.
 //   inquiry   an inquiry's save: the guest, the reservations of the houses that share the guest
 //             file, the counter raised and committed on hqvar alone, then the rows the save
 //             stored (the inquiry, its letter, the guest's history row), learnt once, inserted
@@ -34,6 +35,21 @@ public:
     // The bill's list columns of the last run by name, as the letter writes them.
     std::map<QByteArray, QByteArray> lists() const;
     long long rows() const;
+
+private:
+    struct impl;
+    std::unique_ptr<impl> d_;
+};
+
+// The print queue's list: one scan of the queue's rows, grouped in memory by letter, language,
+// house (and reservation in detail), as a reader groups what it steps (a GROUP BY with its
+// ORDER BY sorts the table in a temporary tree first).
+class queue_floor {
+public:
+    explicit queue_floor(const QString& hqvar);
+    ~queue_floor();
+    // The entries of the list.
+    std::size_t run(bool grouped);
 
 private:
     struct impl;
