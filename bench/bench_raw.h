@@ -335,14 +335,33 @@ inline QByteArray row_text(sqlite3_stmt* st, const std::vector<QByteArray>& skip
     return out;
 }
 
+// row_text of a new row whose record number and record key its writer drew: both left out (and
+// `skip`), the key given as its distance from the record number, which the store keeps.
+inline QByteArray drawn_row_text(sqlite3_stmt* st, std::vector<QByteArray> skip = {})
+{
+    long long recno = 0, pkey = 0;
+    bool keyed = false;
+    for (int c = 0; c < sqlite3_column_count(st); ++c) {
+        const QByteArray name = sqlite3_column_name(st, c);
+        if (name == "_recno")
+            recno = sqlite3_column_int64(st, c);
+        else if (name == "pkey")
+            pkey = sqlite3_column_int64(st, c), keyed = true;
+    }
+    skip.insert(skip.end(), {"_recno", "pkey"});
+    return row_text(st, skip) + (keyed ? "|pkey-_recno=" + QByteArray::number(pkey - recno) : QByteArray());
+}
+
 // Rows as stored, learnt from what the code wrote, and inserted again as they stand but for
 // the columns a writer draws anew (an ident, a posting number): the floor of code whose rows
 // are known once it has written them. The record number is left to the file.
 class row_pattern {
 public:
     // The rows of `table` that `select` ("SELECT * FROM t WHERE ...", bound by the caller
-    // and reset here) gives, in its order.
-    void learn(raw_connection& db, const char* table, sqlite3_stmt* select)
+    // and reset here) gives, in its order. `keys_anew`: each row inserted again gets the record
+    // key the store gives a new row (pkey = its record number), where rows copied into
+    // another installation keep theirs.
+    void learn(raw_connection& db, const char* table, sqlite3_stmt* select, bool keys_anew = false)
     {
         names_.clear();
         rows_.clear();
@@ -358,10 +377,12 @@ public:
         if (rows_.empty())
             qFatal("floor: nothing of %s to learn from", table);
         QByteArray cols, params;
+        keys_anew_ = keys_anew;
         for (const QByteArray& n : names_)
             if (n != "_recno") {
                 cols += (cols.isEmpty() ? "" : ", ") + ('"' + n + '"');
-                params += params.isEmpty() ? "?" : ", ?";
+                const QByteArray p = keys_anew && n == "pkey" ? "(SELECT coalesce(max(_recno), 0) + 1 FROM " + QByteArray(table) + ")" : "?";
+                params += (params.isEmpty() ? "" : ", ") + p;
             }
         insert_ = db.prepare("INSERT INTO " + QByteArray(table) + " (" + cols + ") VALUES (" + params + ")");
     }
@@ -384,7 +405,7 @@ public:
         sqlite3_reset(insert_);
         int i = 0;
         for (size_t c = 0; c < names_.size(); ++c) {
-            if (names_[c] == "_recno")
+            if (names_[c] == "_recno" || (keys_anew_ && names_[c] == "pkey"))
                 continue;
             ++i;
             if (drawn(names_[c], insert_, i))
@@ -417,6 +438,7 @@ private:
     std::vector<QByteArray> names_;
     std::vector<std::vector<cell>> rows_;
     sqlite3_stmt* insert_ = nullptr;
+    bool keys_anew_ = false;
 };
 
 // The answer of a case as lines of text (a row, a sum, a written row read back), compared

@@ -1,11 +1,13 @@
 // pack: the packing reindex of hqvar (db::structure_update::reindex with pack) over
 // HQ_ADMIN_DAYS day rows (1,000,000), a fifth of them marked deleted, against DELETE, REINDEX
-// and VACUUM through the sqlite3 C API on the same file. Both start from the same file.
+// and VACUUM through the sqlite3 C API on the same file (pack_floor.cpp). Both start from the
+// same file; the rows each leaves and the file's integrity compared first.
 #include <cstdio>
 
 #include "admin_cases.h"
 #include "bench_raw.h"
 #include "bench_timing.h"
+#include "pack_floor.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/db/structure_update.h"
@@ -49,17 +51,19 @@ void run()
     }
     bench_admin::put_file(file, kept);
     const auto put_back = [&] { bench_admin::put_file(kept, file); };
-    bench::compare(
-        QStringLiteral("pack: %1 day rows, a fifth deleted").arg(rows).toUtf8().constData(),
-        [&] {
-            db::session s(ins.inst);
-            db::structure_update::reindex(s, QStringLiteral("hqvar"), true);
-        },
-        [&] {
-            bench::raw_writer w(file);
-            w.exec("DELETE FROM s_reser_d WHERE _del <> 0; REINDEX; VACUUM");
-        },
-        bench_admin::rounds(), {}, put_back);
+    const auto code = [&] {
+        db::session s(ins.inst);
+        db::structure_update::reindex(s, QStringLiteral("hqvar"), true);
+    };
+    // one pack of each side from the same file first: the same rows left, the file whole
+    code();
+    const bench::answer by_code = bench::admin::packed(file, "s_reser_d");
+    put_back();
+    bench::admin::pack(file);
+    bench::expect_same("pack, the rows left", by_code, bench::admin::packed(file, "s_reser_d"));
+    put_back();
+    bench::compare(QStringLiteral("pack: %1 day rows, a fifth deleted").arg(rows).toUtf8().constData(), code, [&] { bench::admin::pack(file); },
+                   bench_admin::rounds(), {}, put_back);
     QFile::remove(kept);
 }
 

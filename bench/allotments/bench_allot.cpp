@@ -13,8 +13,10 @@
 //   read of the house's beds and one read per floating holder, then per floating allotment
 //   the update of its day row and its placeholder row, one transaction a night.
 // - (c) scroll: the day page's free figure of all 1,500 nights of the longest allotment
-//   (engines::allotment_free, free figures on, a linked bed sub-quota); floor: one one-night
-//   availability engine call per night.
+//   (engines::allotment_free, free figures on, a linked bed sub-quota); floor
+//   (allot_free_floor.cpp): the raw free count over the allotment's nights, the night's other
+//   sub-quotas added back, converted and rounded alike; every night's figure compared first;
+//   cold (another desk's commit before each round) and warm.
 // - (d) unit: f_freebeds::calcunit of a unit of four rooms over 365 days; floor: the raw
 //   reads of the unit's rooms' bookings on their own paths' nights, the closing periods and
 //   the unit's day rows.
@@ -35,6 +37,8 @@
 
 #include <QCoreApplication>
 
+#include "allot_free_floor.h"
+#include "bench_other_desk.h"
 #include "bench_raw.h"
 #include "bench_timing.h"
 #include "bench_writer.h"
@@ -346,7 +350,7 @@ void float_case(house_fixture& h, const QString& file)
 
 // --- (c) the day page's free figures over 1,500 nights ------------------------------------
 
-void scroll_case(house_fixture& h)
+void scroll_case(house_fixture& h, const QString& file)
 {
     db::session& ss = h.session();
     engines::allotment_store st(ss, framework::g());
@@ -358,8 +362,9 @@ void scroll_case(house_fixture& h)
     st.load_grid();
     db::cursor& g = st.grid();
     engines::allotment_free free(ss, &h.config(), framework::g());
-    f_freebeds fb(ss, &h.config());
-    decimal sum_code, sum_floor;
+    bench::allot_free_floor raw(file, h.org().toUtf8(), h.firm().toUtf8(), ident_of(0).toUtf8(), house_fixture::guest_no(900).toUtf8(),
+                                today.jdn(), 9);
+    decimal sum_code;
     const auto code = [&] {
         free.clear();
         sum_code = {};
@@ -367,28 +372,26 @@ void scroll_case(house_fixture& h)
             if (const auto f = free.figure(hd, g, 0))
                 sum_code += *f;
     };
-    const auto floor = [&] {
-        sum_floor = {};
-        for (g.go_top(); !g.eof(); g.skip()) {
-            fb.i_org = h.org();
-            fb.i_firm = h.firm();
-            fb.i_arrival = g.day(s("regdate"));
-            fb.i_nights = 1;
-            fb.i_ident = ident_of(0);
-            fb.i_position = 1;
-            fb.i_guest_r = house_fixture::guest_no(900);
-            fb.i_quota = s("0");
-            fb.i_beds = 0;
-            fb.calculate();
-            sum_floor += f_freebeds::figure(fb.o_free_array.front());
-        }
-    };
+    const auto floor = [&] { raw.run(0); };
+    // every night's figure of both sides first
+    {
+        bench::answer shown;
+        free.clear();
+        for (g.go_top(); !g.eof(); g.skip())
+            if (const auto f = free.figure(hd, g, 0))
+                shown.row(static_cast<long long>(g.day(s("regdate")).jdn()), (long long)(*f * decimal(10)).round(0).to_int());
+        floor();
+        bench::expect_same("(c) scroll, the figures", shown, raw.figures());
+    }
     const auto before = ss.counts();
     code();
     counts("scroll 1500 nights", ss, before);
-    bench::compare("(c) scroll 1500 nights", code, floor, 7);
-    std::printf("(c) scroll 1500 nights: engine calls %d, free figures %s (with the add-back) against %s\n", free.engine_calls(),
-                sum_code.to_string().c_str(), sum_floor.to_string().c_str());
+    // cold: another desk's commit before each round drops the room groups both sides keep
+    bench::other_desk desk(file);
+    bench::compare("(c) scroll 1500 nights, cold", code, floor, 7, {}, [&] { desk.commit(); });
+    bench::compare("(c) scroll 1500 nights, warm", code, floor, 7);
+    std::printf("(c) scroll 1500 nights: engine calls %d, free figures %s against %lld tenths\n", free.engine_calls(),
+                sum_code.to_string().c_str(), raw.sum());
 }
 
 // --- (d) a unit's availability over 365 days ---------------------------------------------
@@ -447,7 +450,7 @@ int main(int argc, char** argv)
     if (wanted("b"))
         float_case(h, file);
     if (wanted("c"))
-        scroll_case(h);
+        scroll_case(h, file);
     if (wanted("d"))
         unit_case(h, file);
     return 0;

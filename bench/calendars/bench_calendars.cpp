@@ -20,8 +20,9 @@
 //   a condition, run in the evaluator on each row) over the same 2,000 board rows a day
 //   against sqlite3 summing the same rows with the condition in SQL.
 // - price edit: one day's price typed (the day, the restoring next day and the log, under the
-//   house-and-article lock) against the same rows written raw: sqlite3, one transaction of
-//   an UPDATE or INSERT of the day, an INSERT of the next day and of the log row.
+//   house-and-article lock) against the same rows written raw (price_edit_floor.cpp): sqlite3,
+//   one transaction of the price in force read, an UPDATE or INSERT of the day, an INSERT of
+//   the next day and of the log row; both sides' rows of one edit compared first.
 // Goals: ratio 2 (the edit 1.5); one house under 150 ms, all houses under 2 s, an edit under
 // 50 ms.
 //
@@ -40,7 +41,10 @@
 #include <QCoreApplication>
 
 #include "bench_raw.h"
+#include "bench_row_diff.h"
+#include "price_edit_floor.h"
 #include "bench_statements.h"
+#include "bench_syncs.h"
 #include "bench_timing.h"
 #include "bench_writer.h"
 #include "freebeds/free_count_floor.h"
@@ -54,6 +58,7 @@
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
+#include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
 using fixtures::house_fixture;
@@ -159,6 +164,7 @@ void bind(sqlite3_stmt* st, int i, const QByteArray& b) { sqlite3_bind_text(st, 
 
 int main(int argc, char** argv)
 {
+    bench::sync_counter::install();
     QCoreApplication app(argc, argv);
     const double scale = qEnvironmentVariableIsSet("HQ_CALENDARS_SCALE") ? qEnvironmentVariable("HQ_CALENDARS_SCALE").toDouble() : 1.0;
     house_fixture h;
@@ -500,38 +506,38 @@ int main(int argc, char** argv)
     std::printf("board rows statements per fill: %lld (floor: 1)\n", statements(plan_fill));
 
     // --- a price edit ----------------------------------------------------------------------
+    // both sides type prices into the days of article A000 in turn, the code an even day, its
+    // floor the odd day after (price_edit_floor.cpp); before the rounds, each side's edit of
+    // the same day from the same rows compared (the tables and rows written, the rows read
+    // back)
     framework::g().user.g_user = t("BENCH     ");
+    os::clock::set(QDateTime(QDate(2030, 5, 20), QTime(9, 0)));
     engines::day_prices edit(s, &n, framework::g());
+    const QString hqvar = h.installation()->database_file(t("hqvar"));
+    bench::price_edit_floor raw(hqvar, "001", "001", "BENCH     ", framework::g().inst.g_currency.toUtf8(), os::clock::now_value().seconds());
     int round = 0;
-    const auto code_edit = [&] {
-        const date d = window_first.add_days(2 * (round % 120));
+    const auto code_edit_on = [&](const date& d, int price) {
         const QString shown = edit.getprice(h.org(), t("001"), d, t("A000"));
-        edit.set_price({h.org(), t("001"), t("A000"), d, shown, QString::number(100 + round), t("BENCH")});
+        if (edit.set_price({h.org(), t("001"), t("A000"), d, shown, QString::number(price), t("BENCH")}) != engines::day_prices::outcome::written)
+            qFatal("price edit: not saved");
     };
-    bench::raw_writer raw(h.installation()->database_file(t("hqvar")));
-    const auto raw_edit = [&] {
-        const date d = window_first.add_days(2 * (round % 120) + 1);
-        raw.exec("BEGIN IMMEDIATE");
-        raw.exec(QStringLiteral("UPDATE s_pricelist SET pricea = %1 WHERE org = '001' AND firm = '001' AND article = 'A001    ' "
-                                "AND pricedate = %2")
-                     .arg(10000 + round)
-                     .arg(d.jdn())
-                     .toUtf8()
-                     .constData());
-        raw.exec(QStringLiteral("INSERT OR IGNORE INTO s_pricelist (org, firm, article, pricedate, pricea, pricec) "
-                                "VALUES ('001', '001', 'A001    ', %1, 1000, 'EUR ')")
-                     .arg(d.add_days(1).jdn())
-                     .toUtf8()
-                     .constData());
-        raw.exec(QStringLiteral("INSERT INTO s_pricelog (org, firm, article, pricedate, oldprice, newprice, pricec, user) "
-                                "VALUES ('001', '001', 'A001    ', %1, 1000, %2, 'EUR ', 'BENCH     ')")
-                     .arg(d.jdn())
-                     .arg(10000 + round)
-                     .toUtf8()
-                     .constData());
-        raw.exec("COMMIT");
-    };
-    print("price edit", bench::interleave(15, code_edit, raw_edit, [&] { ++round; }), 50);
+    const auto code_edit = [&] { code_edit_on(window_first.add_days(2 * (round % 120)), 100 + round); };
+    const auto raw_edit = [&] { raw.edit("A000    ", window_first.add_days(2 * (round % 120) + 1).jdn(), 100 + round); };
+    {
+        bench::written_rows files({{"hqvar", hqvar}});
+        files.appended_only("s_reser_d");
+        const date d = window_first.add_days(300);
+        const QByteArray by_code = files.written_by([&] { code_edit_on(d, 77); });
+        const bench::answer code_rows = raw.rows("A000    ", d.jdn());
+        files.undo();
+        const QByteArray by_floor = files.written_by([&] { raw.edit("A000    ", d.jdn(), 77); });
+        bench::expect_same("price edit, the tables written", bench::answer().line(by_code), bench::answer().line(by_floor));
+        bench::expect_same("price edit, the rows", code_rows, raw.rows("A000    ", d.jdn()));
+        std::printf("price edit writes %s\n", by_code.constData());
+    }
+    // a commit each: wall, processor time and syncs of both sides
+    const bench::measured_comparison m = bench::compare_measured("price edit", code_edit, raw_edit, 15, {"code", "floor"}, [&] { ++round; });
+    std::printf("price edit: %.1f ms against the goal of 50 ms\n", m.code.wall);
     std::printf("(checksum %lld)\n", sink);
     return 0;
 }

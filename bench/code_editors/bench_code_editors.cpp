@@ -16,8 +16,11 @@
 //                     are compared with the floor's.
 //   (b) save          on the open editor, a board type added through the bar with 10
 //                     descriptions and 20 dated prices of its article, saved in one
-//                     transaction. Floor: the same rows
-//                     inserted by prepared statements in a transaction of each file. Goal 2.
+//                     transaction. Floor: the rows of the first save learnt and inserted
+//                     again by prepared statements under another code and article, one
+//                     transaction over both files (board_save_floor.cpp); the tables, rows
+//                     and values written compared first; wall, processor time and syncs of
+//                     each side. Goal 2.
 //   (c) accessors     every slot of 200,000 board-type texts read through the accessor type.
 //                     Floor: the same positions cut by QString::mid. Goal 1.5.
 //
@@ -37,6 +40,9 @@
 #include "articles/c_code_b3.h"
 #include "articles/c_code_b4.h"
 #include "bench_raw.h"
+#include "bench_row_diff.h"
+#include "bench_syncs.h"
+#include "board_save_floor.h"
 #include "bench_timing.h"
 #include "code_list_floor.h"
 #include "engines/prices/board_slots.h"
@@ -113,20 +119,11 @@ void fill_house(house_fixture& h)
     h.release_rows();
 }
 
-
-void bind(sqlite3_stmt* st, int i, const QByteArray& b) { sqlite3_bind_text(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT); }
-
-void step(sqlite3_stmt* st)
-{
-    if (sqlite3_step(st) != SQLITE_DONE)
-        qFatal("floor: %s", sqlite3_errmsg(sqlite3_db_handle(st)));
-    sqlite3_reset(st);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    bench::sync_counter::install();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     fixtures::desk_globals();
@@ -202,45 +199,31 @@ int main(int argc, char** argv)
         if (b.editmode())
             qFatal("save: %s", qPrintable(b.last_findings()));
     };
-    bench::raw_writer wfix(h.installation()->database_file(t("hqfix")));
-    bench::raw_writer wvar(h.installation()->database_file(t("hqvar")));
-    sqlite3_stmt* add_code = wfix.prepare(
-        "INSERT INTO c_code (pool, form, field, code, disable, \"delete\", public, control, user, _del, _ver) "
-        "VALUES ('      ', '          ', 'boardtype ', ?1, ' ', ' ', ' ', ?2, 'BENCH     ', 0, 1)");
-    sqlite3_stmt* add_descript = wfix.prepare(
-        "INSERT INTO c_code_d (pool, form, field, code, language, descript, abbr, user, _del, _ver) "
-        "VALUES ('      ', '          ', 'boardtype ', ?1, ?2, 'Board', '', 'BENCH     ', 0, 1)");
-    sqlite3_stmt* add_price = wvar.prepare(
-        "INSERT INTO s_pricelist (org, firm, article, pricedate, pricea, pricec, pfunction, \"delete\", user, _del, _ver) "
-        "VALUES (?1, ?2, 'FLOORART', ?3, ?4, 'EUR ', '', ' ', 'BENCH     ', 0, 1)");
-    const QByteArray o = h.org().toLatin1(), fm = h.firm().toLatin1();
+    // the floor: the rows of the editor's first save learnt, stored again under codes and an
+    // article of its own; before the rounds, each side's first save compared (the tables and
+    // rows written, the rows read back)
+    bench::code_lists::board_save floor(h.installation()->database_file(t("hqfix")), h.installation()->database_file(t("hqvar")));
+    const auto padded = [](const QString& c, int width) { return xbase::padr(c, width).toLatin1(); };
     int floored = 0;
-    auto floor_save = [&] {
-        const QByteArray c = xbase::padr(QStringLiteral("F%1").arg(floored++, 4, 10, QLatin1Char('0')), 15).toLatin1();
-        wfix.exec("BEGIN IMMEDIATE");
-        bind(add_code, 1, c);
-        bind(add_code, 2, QByteArray(96, ' ') + "BENCHART");
-        step(add_code);
-        for (int i = 0; i < 10; ++i) {
-            bind(add_descript, 1, c);
-            bind(add_descript, 2, QStringLiteral("L%1").arg(i).toLatin1());
-            step(add_descript);
-        }
-        wfix.exec("COMMIT");
-        wvar.exec("BEGIN IMMEDIATE");
-        for (int i = 0; i < 20; ++i) {
-            bind(add_price, 1, o);
-            bind(add_price, 2, fm);
-            sqlite3_bind_int64(add_price, 3, fixtures::ymd(2031, 1, 1).add_days(i + 40 * floored).jdn());
-            sqlite3_bind_int64(add_price, 4, 2000 + i * 100);
-            step(add_price);
-        }
-        wvar.exec("COMMIT");
-    };
+    const QByteArray floor_article = "FLOORART";
+    auto floor_save = [&] { floor.save(padded(QStringLiteral("F%1").arg(floored++, 4, 10, QLatin1Char('0')), 15), floor_article); };
     // between the rounds the board article's prices go, so that each save adds its 20
-    auto between = [&] { h.session().execute(t("DELETE FROM s_pricelist WHERE article = 'BENCHART'")); };
-    if (wanted("(b) save"))
-        bench::compare("(b) save", code_save, floor_save, k_rounds, {}, between);
+    auto between = [&] { h.session().execute(t("DELETE FROM s_pricelist WHERE article IN ('BENCHART', 'FLOORART')")); };
+    if (wanted("(b) save")) {
+        bench::written_rows files({{"hqfix", h.installation()->database_file(t("hqfix"))}, {"hqvar", h.installation()->database_file(t("hqvar"))}});
+        files.appended_only("s_pricelist");
+        const QByteArray by_code = files.written_by(code_save);
+        const QByteArray code_article = "BENCHART";
+        floor.learn(padded(last, 15), code_article);
+        const bench::answer code_rows = floor.rows(padded(last, 15), code_article);
+        const QByteArray by_floor = files.written_by(floor_save);
+        bench::expect_same("(b) save, the tables written", bench::answer().line(by_code), bench::answer().line(by_floor));
+        const QByteArray floor_code = padded(QStringLiteral("F%1").arg(floored - 1, 4, 10, QLatin1Char('0')), 15);
+        bench::expect_same("(b) save, the rows", code_rows, floor.rows(floor_code, floor_article));
+        std::printf("(b) save writes %s\n", by_code.constData());
+        between();
+        bench::compare_measured("(b) save", code_save, floor_save, k_rounds, {}, between);
+    }
 
     // (c) the accessors against cutting the positions by hand
     std::vector<QString> texts;

@@ -3,26 +3,33 @@
 //
 // Cases, in interleaved rounds against their floors, median of the per-round ratios:
 // - (a) newspool, detail and summed: f_spool rebuilding one letter of the reservation into a
-//   work cursor; floor: the raw sqlite3 reads of its paths, price rows with their articles and
-//   the bill's lines, every column looked at.
-// - (b) the queue's list, grouped and in detail: letter_queue::list over s_spool; floor: one
-//   grouped query of the same rows.
+//   work cursor; floor (letters_floor.cpp): the raw reads of its paths, price rows with their
+//   articles and the open bill's head and lines in one read transaction, the bill's lines
+//   listed as the letter lists them (summed: grouped alike). The lists' lines (paths, price
+//   rows, each bill line's article, quantity and amount) compared first.
+// - (b) the queue's list, grouped and in detail: letter_queue::list over s_spool; floor
+//   (letters_floor.cpp): one scan of the same rows grouped in memory; the entries compared
+//   first.
 // - (c) an inquiry's save over a guest file of 100,000 guests used by 5 houses: the status
 //   look-up, the number, the category's letter, the history row and the one transaction of
-//   correspondence::inquiry_save and the session; floor: the raw seeks of the guest, the
-//   reservations of the five houses and the counter, the counter's update and the three
-//   inserts (inquiry, letter row, history row) in one transaction.
+//   correspondence::inquiry_save and the session; floor (letters_floor.cpp): the raw seeks
+//   of the guest and the reservations of the five houses, the counter raised in a commit of
+//   its own, the rows of the code's first save inserted again under the new number in one
+//   transaction over both files. The tables and rows written compared first; wall,
+//   processor time and syncs of each side.
 //
 // Output:  <case>: layer <ms> ms, raw <ms> ms, ratio <r>, rows <n>
+// HQ_BENCH_ROUNDS=n runs n rounds of (a) in place of 9 (for a profiler).
 // Goals: ratio 2 for (a), 1.5 for (b) and (c); (a) under 50 ms.
-#include <sqlite3.h>
 
 #include <cstdio>
-#include <map>
 
 #include <QCoreApplication>
 
 #include "bench_raw.h"
+#include "bench_row_diff.h"
+#include "bench_syncs.h"
+#include "letters_floor.h"
 #include "bench_timing.h"
 #include "bench_writer.h"
 #include "engines/correspondence/f_spool.h"
@@ -83,75 +90,30 @@ void inquiry_case(house_fixture& h)
         ss.save({&q, &spool, &history});
     };
 
-    bench::raw_writer raw(h.root() + s("/DATA_VAR/hqvar.db"));
-    raw.exec(("ATTACH DATABASE '" + (h.root() + s("/DATA_SHARED/hqshared.db")).toUtf8() + "' AS shared").constData());
-    raw.exec("PRAGMA shared.cache_size = -16384; PRAGMA shared.journal_mode = DELETE; PRAGMA shared.synchronous = FULL");
-    sqlite3_stmt* find_guest = raw.prepare("SELECT * FROM shared.s_guest WHERE _del = 0 AND org = '001' AND firm = '001' AND guest = ?1");
-    sqlite3_stmt* houses = raw.prepare("SELECT org, firm FROM s_firm WHERE _del = 0 AND orgc = '001' AND firmc = '001' ORDER BY org, firm");
-    sqlite3_stmt* roles[3] = {raw.prepare("SELECT 1 FROM s_reser WHERE _del = 0 AND org = ?1 AND firm = ?2 AND guest_g = ?3 LIMIT 1"),
-                              raw.prepare("SELECT 1 FROM s_reser WHERE _del = 0 AND org = ?1 AND firm = ?2 AND guest_r = ?3 LIMIT 1"),
-                              raw.prepare("SELECT 1 FROM s_reser WHERE _del = 0 AND org = ?1 AND firm = ?2 AND guest_i = ?3 LIMIT 1")};
-    sqlite3_stmt* counter = raw.prepare("SELECT nnumber FROM c_number WHERE _del = 0 AND pool = '      ' AND form = 's_inquiry ' AND field = 'reg       '");
-    sqlite3_stmt* raise = raw.prepare("UPDATE c_number SET nnumber = nnumber + 1, _ver = _ver + 1 WHERE pool = '      ' AND form = 's_inquiry ' AND field = 'reg       '");
-    sqlite3_stmt* add_inquiry = raw.prepare(
-        "INSERT INTO s_inquiry (org, firm, reg, guest, catcode, inquiry, memo, user, wdate, _del, _ver) VALUES ('001', '001', ?1, ?2, 'K1', 0, "
-        "'ANNA 06/15/30: ', 'clerk     ', 0, 0, 1)");
-    sqlite3_stmt* add_letter = raw.prepare(
-        "INSERT INTO s_spool (org, firm, letter, language, ident, reg, copy, guest, count, catcode, user, wdate, _del, _ver) "
-        "VALUES ('001', '001', 'D01', 'E ', ?1, ?2, '1', ?3, 1, 'K1', 'clerk     ', 0, 0, 1)");
-    sqlite3_stmt* add_history = raw.prepare(
-        "INSERT INTO shared.s_guest_st (org, firm, guest, orgc, firmc, ident, position, type, stayyear, staymonth, reg, regcode, infoh, user, "
-        "wdate, cdate, _del, _ver) VALUES ('001', '001', ?3, '001', '001', ?1, 0, ' ', '2030', '06', ?2, 'K1', 'clerk / 0 /', "
-        "'clerk     ', 0, 0, 0, 1)");
-    const QByteArray g = guest.toLatin1();
-    long long number = 900000;
-    long long rows = 0;
-    const auto bind = [](sqlite3_stmt* st, int i, const QByteArray& v) { sqlite3_bind_text(st, i, v.constData(), int(v.size()), SQLITE_TRANSIENT); };
-    const auto floor = [&] {
-        rows = 0;
-        sqlite3_reset(find_guest);
-        bind(find_guest, 1, g);
-        bench::raw_db::read_all(find_guest, rows);
-        std::vector<std::pair<QByteArray, QByteArray>> found;
-        sqlite3_reset(houses);
-        while (sqlite3_step(houses) == SQLITE_ROW)
-            found.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(houses, 0)), reinterpret_cast<const char*>(sqlite3_column_text(houses, 1)));
-        for (const auto& [o, f] : found)
-            for (sqlite3_stmt* st : roles) {
-                sqlite3_reset(st);
-                bind(st, 1, o);
-                bind(st, 2, f);
-                bind(st, 3, g);
-                bench::raw_db::read_all(st, rows);
-            }
-        // the counter's raise writes hqvar alone: a deferred BEGIN locks that file only (no
-        // super-journal), where BEGIN IMMEDIATE would lock every attached file
-        raw.exec("BEGIN");
-        sqlite3_reset(counter);
-        bench::raw_db::read_all(counter, rows);
-        sqlite3_reset(raise);
-        sqlite3_step(raise);
-        raw.exec("COMMIT");
-        const QByteArray reg = QByteArray::number(++number).rightJustified(10, ' ');
-        const QByteArray ident = ("IQ" + reg + "     ");
-        raw.exec("BEGIN");
-        for (sqlite3_stmt* st : {add_inquiry, add_letter, add_history}) {
-            sqlite3_reset(st);
-            bind(st, 1, st == add_letter ? reg.leftJustified(17, ' ') : st == add_history ? ident : reg);
-            bind(st, 2, st == add_inquiry ? g : reg);
-            bind(st, 3, g);
-            sqlite3_step(st);
-        }
-        raw.exec("COMMIT");
-    };
-    bench::comparison c = bench::interleave(15, layer, floor);
-    std::printf("(c) inquiry save: layer %.2f ms, raw %.2f ms, ratio %.2f, rows %lld\n", c.code, c.floor, c.ratio, rows);
+    // the floor learns the rows of the code's first save; then each side's save from the same
+    // counter is compared (the tables and rows written, the rows read back)
+    const QString hqvar = h.root() + s("/DATA_VAR/hqvar.db"), hqshared = h.root() + s("/DATA_SHARED/hqshared.db");
+    bench::letters::inquiry_floor raw(hqvar, hqshared);
+    bench::written_rows files({{"hqvar", hqvar}, {"hqshared", hqshared}});
+    files.appended_only("s_guest");
+    const QByteArray by_code = files.written_by(layer);
+    const QByteArray reg = q.text(s("reg")).toLatin1();
+    raw.learn("001", "001", reg, guest.toLatin1());
+    const bench::answer code_rows = raw.rows(reg);
+    QByteArray drawn;
+    const QByteArray by_floor = files.written_by([&] { drawn = raw.save(); });
+    bench::expect_same("(c) inquiry save, the tables written", bench::answer().line(by_code), bench::answer().line(by_floor));
+    bench::expect_same("(c) inquiry save, the rows", code_rows, raw.rows(drawn));
+    std::printf("(c) inquiry save writes %s\n", by_code.constData());
+    const auto floor = [&] { raw.save(); };
+    bench::compare_measured("(c) inquiry save", layer, floor, 15);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    bench::sync_counter::install();
     QCoreApplication app(argc, argv);
     os::clock::set(QDateTime(QDate(2030, 6, 15), QTime(12, 0)));
     framework::g().user.g_user = s("clerk     ");
@@ -206,78 +168,75 @@ int main(int argc, char** argv)
     ss.create_work(s("w_spool"), s("s_spool"));
     nelv& config = h.config(s("m_letter"));
 
-    bench::raw_db raw(h.root() + s("/DATA_VAR/hqvar.db"));
-    sqlite3_stmt* paths = raw.prepare("SELECT * FROM s_reser_p WHERE _del = 0 AND org = '001' AND firm = '001' AND ident = ? ORDER BY position");
-    sqlite3_stmt* agreed = raw.prepare(
-        "SELECT p.*, a.inp_pr, a.inp_prt, a.inp_de, a.artd1 FROM s_reser_pr p LEFT JOIN s_article a ON a.org = p.org AND a.firm = p.firm "
-        "AND a.article = p.article AND a._del = 0 WHERE p._del = 0 AND p.org = '001' AND p.firm = '001' AND p.ident = ? ORDER BY p.prorder");
-    sqlite3_stmt* bill = raw.prepare(
-        "SELECT * FROM s_journal WHERE _del = 0 AND org = '001' AND firm = '001' AND ident = ? AND jnumber = 1 AND jtype <> 'S' "
-        "ORDER BY jnumber, jtype, jben_date, jbuilder, article");
+    // (a): the merge row's lists against the floor's rows (letters_floor.cpp), compared first
+    bench::letters::newspool_floor floor_a(h.root() + s("/DATA_VAR/hqvar.db"));
     const QByteArray key = ident.toLatin1();
-    long long raw_rows = 0;
-    const auto floor_a = [&] {
-        raw_rows = 0;
-        for (sqlite3_stmt* st : {paths, agreed, bill}) {
-            sqlite3_reset(st);
-            sqlite3_bind_text(st, 1, key.constData(), int(key.size()), SQLITE_STATIC);
-            bench::raw_db::read_all(st, raw_rows);
-        }
+    const auto unpadded = [](QByteArray t) {
+        while (t.endsWith(' '))
+            t.chop(1);
+        return t;
+    };
+    const auto floor_lines = [&] {
+        bench::answer a;
+        const bench::answer counted = floor_a.lines();
+        a.line(counted.lines().at(0)).line(counted.lines().at(1));
+        for (const auto& [name, text] : floor_a.lists())
+            a.row(name, unpadded(text));
+        return a;
+    };
+    // the letter's merge row (the work cursor holds one of each letter made)
+    const auto shown_lines = [&](const char* letter) {
+        db::cursor& w = ss.at(s("w_spool"));
+        w.go_top();
+        while (!w.eof() && w.text(s("letter")).trimmed() != s(letter))
+            w.skip();
+        if (w.eof())
+            qFatal("newspool: no merge row of %s", letter);
+        const auto list = [&](const char* column) {
+            QStringList l = w.text(s(column)).split(s("\r\n"));
+            for (QString& x : l)
+                x = x.trimmed();
+            if (l.size() == 1 && l.front().isEmpty())
+                l.clear();
+            return l;
+        };
+        bench::answer a;
+        a.row("paths", static_cast<long long>(list("arrival").size())).row("price rows", static_cast<long long>(list("pr_article").size()));
+        // the bill's list columns, as stored but for the padding after the last line
+        for (const auto& [name, text] : floor_a.lists())
+            a.row(name, unpadded(w.text(s(name.constData())).toUtf8()));
+        return a;
     };
     for (const char* letter : {"D01", "S01"}) {
+        const bool summed = letter[0] == 'S';
         engines::f_spool f(ss, config, s("001"), s("001"), framework::g());
         f.target = s("w_spool");
-        bench::comparison a = bench::interleave(9, [&] { f.newspool(s(letter), s("E "), ident, s("      1001"), house_fixture::guest_no(1)); }, floor_a);
-        std::printf("(a) newspool %s: layer %.2f ms, raw %.2f ms, ratio %.2f, rows %lld\n", letter[0] == 'D' ? "detail" : "summed", a.code,
-                    a.floor, a.ratio, raw_rows);
+        const auto code_a = [&] { f.newspool(s(letter), s("E "), ident, s("      1001"), house_fixture::guest_no(1)); };
+        const auto run_floor_a = [&] { floor_a.run("001", "001", key, summed); };
+        code_a();
+        run_floor_a();
+        bench::expect_same(summed ? "(a) newspool summed" : "(a) newspool detail", shown_lines(letter), floor_lines());
+        const int rounds = qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") : 9;
+        bench::comparison a = bench::interleave(rounds, code_a, run_floor_a);
+        std::printf("(a) newspool %s: layer %.2f ms, raw %.2f ms, ratio %.2f, rows %lld\n", summed ? "summed" : "detail", a.code, a.floor,
+                    a.ratio, floor_a.rows());
     }
 
-    // the floor: one scan of the queue's rows, grouped in memory by letter, language, house
-    // (and reservation in detail), as a reader groups what it steps; a GROUP BY with its
-    // ORDER BY sorts the table in a temporary tree first
-    sqlite3_stmt* queued = raw.prepare("SELECT letter, language, org, firm, ident, reg, guest, user, wdate, count FROM s_spool WHERE _del = 0");
-    struct group_sums {
-        QByteArray reg, guest, user;
-        long long wdate = 0, count = 0, rows = 0;
-    };
-    std::map<QByteArray, group_sums> groups;
-    const auto floor_b = [&](bool group) {
-        groups.clear();
-        QByteArray key;   // kept, so that its buffer is made once
-        raw.in_read_transaction([&] {
-            while (sqlite3_step(queued) == SQLITE_ROW) {
-                key.clear();
-                for (int c = 0; c < (group ? 4 : 5); ++c)
-                    key.append(static_cast<const char*>(sqlite3_column_blob(queued, c)), sqlite3_column_bytes(queued, c)).append('|');
-                auto it = groups.find(key);
-                if (it == groups.end())
-                    it = groups.emplace(key, group_sums{}).first;
-                group_sums& g = it->second;
-                // the greatest text of a column, copied only when it grows
-                const auto most = [&](QByteArray& kept, int c) {
-                    const char* v = static_cast<const char*>(sqlite3_column_blob(queued, c));
-                    const int n = sqlite3_column_bytes(queued, c);
-                    if (QByteArrayView(v, n) > QByteArrayView(kept))
-                        kept = QByteArray(v, n);
-                };
-                most(g.reg, 5), most(g.guest, 6), most(g.user, 7);
-                g.wdate = std::max(g.wdate, (long long)sqlite3_column_int64(queued, 8));
-                g.count += sqlite3_column_int64(queued, 9);
-                ++g.rows;
-            }
-        });
-    };
+    // the floor: one scan of the queue's rows grouped in memory (letters_floor.cpp)
+    bench::letters::queue_floor queue(h.root() + s("/DATA_VAR/hqvar.db"));
+    std::size_t grouped_entries = 0;
+    const auto floor_b = [&](bool group) { grouped_entries = queue.run(group); };
     const engines::letter_queue q(ss);
     for (bool group : {true, false}) {
         long long entries = 0;
         floor_b(group);
         bench::expect_same(group ? "(b) queue grouped, the entries" : "(b) queue detail, the entries",
                            bench::answer().row(static_cast<long long>(q.list({.grouped = group}).size())),
-                           bench::answer().row(static_cast<long long>(groups.size())));
+                           bench::answer().row(static_cast<long long>(grouped_entries)));
         bench::comparison b = bench::interleave(
             9, [&] { entries = static_cast<long long>(q.list({.grouped = group}).size()); }, [&] { floor_b(group); });
         std::printf("(b) queue %s: layer %.2f ms, raw %.2f ms, ratio %.2f, rows %lld (entries %lld of 2000 rows)\n", group ? "grouped" : "detail",
-                    b.code, b.floor, b.ratio, static_cast<long long>(groups.size()), entries);
+                    b.code, b.floor, b.ratio, static_cast<long long>(grouped_entries), entries);
     }
     inquiry_case(h);
     return 0;

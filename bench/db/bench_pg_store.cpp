@@ -2,16 +2,18 @@
 // prepared statements, over day rows in the shape of the reservation days: 5,000 rows
 // written in one transaction (after the previous round's are deleted) by `run`, as a copy
 // into the server writes them, read back whole in tag order, and 2,000 seeks of one row by
-// key. The server is one of its own, started for the run in a
+// key. The floor (pg_store_floor.cpp) runs the same statements on the raw kit's libpq
+// connection; each case's answer (the rows written, the rows read and their sum, the rows
+// found) is compared first. The server is one of its own, started for the run in a
 // temporary folder (Unix socket only) and stopped at the end.
-#include <libpq-fe.h>
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "bench_raw.h"
 #include "bench_timing.h"
+#include "pg_store_floor.h"
 #include "platform/db/internal/field_codec.h"
 #include "platform/db/internal/pg_store.h"
 #include "platform/db/internal/table_layout.h"
@@ -65,9 +67,7 @@ int main(int argc, char** argv)
                 if (!ddl.empty())
                     st.exec(ddl);
 
-        PGconn* raw = PQconnectdb(("host=" + s.host.toStdString() + " user=hq dbname=postgres").c_str());
-        if (PQstatus(raw) != CONNECTION_OK)
-            throw std::runtime_error(PQerrorMessage(raw));
+        bench::pg_store_floor raw(s.host, s.database, s.user);
 
         // The rows of a round, in stored form.
         std::vector<std::vector<sql_value>> rows;
@@ -91,50 +91,27 @@ int main(int argc, char** argv)
         };
         const std::string insert_layer = layout.insert_sql(layer_table);
         const std::string insert_raw = pg_store::numbered_placeholders(layout.insert_sql(raw_table));
-        auto raw_exec = [&](const char* sql) { PQclear(PQexec(raw, sql)); };
-        auto raw_prepare = [&](const char* name, const std::string& sql, const std::vector<Oid>& types) {
-            PGresult* r = PQprepare(raw, name, sql.c_str(), int(types.size()), types.data());
-            if (PQresultStatus(r) != PGRES_COMMAND_OK)
-                throw std::runtime_error(PQresultErrorMessage(r));
-            PQclear(r);
-        };
-
         make_rows();
-        {
-            std::vector<Oid> types;
-            for (const sql_value& v : rows.front())
-                types.push_back(v.is_text ? 25 : 20);
-            raw_prepare("insert", insert_raw, types);
-        }
-        bench::compare(
-            "write 5000 rows in one transaction",
-            [&] {
-                st.transaction([&] {
-                    st.exec("DELETE FROM " + layer_table);
-                    for (auto& p : rows)
-                        st.run(insert_layer, p);
-                });
-            },
-            [&] {
-                raw_exec("BEGIN");
-                raw_exec(("DELETE FROM " + raw_table).c_str());
-                std::vector<std::string> texts;
-                std::vector<const char*> values;
-                for (auto& p : rows) {
-                    texts.clear();
-                    values.clear();
-                    texts.reserve(p.size());
-                    for (const sql_value& v : p) {
-                        texts.push_back(v.is_text ? v.t.toStdString() : std::to_string(v.i));
-                        values.push_back(texts.back().c_str());
-                    }
-                    PGresult* r = PQexecPrepared(raw, "insert", int(p.size()), values.data(), nullptr, nullptr, 0);
-                    if (PQresultStatus(r) != PGRES_COMMAND_OK)
-                        throw std::runtime_error(PQresultErrorMessage(r));
-                    PQclear(r);
-                }
-                raw_exec("COMMIT");
+        raw.prepare_insert(raw_table, insert_raw);
+        const auto write_layer = [&] {
+            st.transaction([&] {
+                st.exec("DELETE FROM " + layer_table);
+                for (auto& p : rows)
+                    st.run(insert_layer, p);
             });
+        };
+        std::vector<std::vector<bench::raw_value>> raw_rows;
+        for (const auto& p : rows) {
+            std::vector<bench::raw_value> r;
+            for (const sql_value& v : p)
+                r.push_back({v.is_text, v.t, v.i});
+            raw_rows.push_back(std::move(r));
+        }
+        // one write of each side first: the same rows in both tables
+        write_layer();
+        raw.write(raw_rows);
+        bench::expect_same("write 5000 rows, the rows", raw.rows_of(layer_table, "_recno", {}), raw.rows_of(raw_table, "_recno", {}));
+        bench::compare("write 5000 rows in one transaction", write_layer, [&] { raw.write(raw_rows); });
 
         const int plan = layout.plan_index(QStringLiteral("regdate"));
         const auto& ps = layout.sql(plan);
@@ -146,23 +123,19 @@ int main(int argc, char** argv)
         };
         const std::string read_layer = text_for(layer_table), read_raw = text_for(raw_table);
         long long sink = 0;
-        bench::compare(
-            "read all rows in tag order",
-            [&] {
-                store::result r = st.rows(read_layer, {});
-                for (size_t i = 0; i < r.rows(); ++i)
-                    sink += r.at(i, 0).i;
-            },
-            [&] {
-                PGresult* r = PQexec(raw, read_raw.c_str());
-                const int n = PQntuples(r), cols = PQnfields(r);
-                for (int i = 0; i < n; ++i) {
-                    sink += std::atoll(PQgetvalue(r, i, 0));
-                    for (int c = 1; c < cols; ++c)
-                        sink += PQgetlength(r, i, c);
-                }
-                PQclear(r);
-            });
+        const auto read_layer_all = [&] {
+            store::result r = st.rows(read_layer, {});
+            long long sum = 0;
+            for (size_t i = 0; i < r.rows(); ++i)
+                sum += r.at(i, 0).i;
+            return std::pair<long long, long long>(static_cast<long long>(r.rows()), sum);
+        };
+        {
+            const auto [n, sum] = read_layer_all();
+            const auto [rn, rsum] = raw.read_all(read_raw);
+            bench::expect_same("read all rows, the rows and their sum", bench::answer().row(n, sum), bench::answer().row(rn, rsum));
+        }
+        bench::compare("read all rows in tag order", [&] { sink += read_layer_all().second; }, [&] { sink += raw.read_all(read_raw).second; });
         // Seeks of one row by the first three key parts of the unique tag, as a cursor's
         // seek asks the store: its statement prepared once, bound and stepped per seek.
         const auto& ks = layout.sql(layout.plan_index(QStringLiteral("lkey")));
@@ -175,43 +148,34 @@ int main(int argc, char** argv)
             return q;
         };
         const std::string seek_layer = seek_for(layer_table);
-        raw_prepare("seek", pg_store::numbered_placeholders(seek_for(raw_table)), {25, 25, 25});
+        raw.prepare_seek(pg_store::numbered_placeholders(seek_for(raw_table)));
         std::vector<std::vector<sql_value>> seek_keys;
-        std::vector<std::vector<std::string>> seek_texts;
+        std::vector<std::vector<QByteArray>> seek_texts;
         {
             store::result r = st.rows("SELECT " + parts + " FROM " + layer_table + " ORDER BY _recno", {});
             for (int i = 0; i < 2000; ++i) {
                 const size_t at = size_t(i * 7 % int(r.rows()));
                 seek_keys.push_back({r.at(at, 0), r.at(at, 1), r.at(at, 2)});
-                seek_texts.push_back({r.at(at, 0).t.toStdString(), r.at(at, 1).t.toStdString(), r.at(at, 2).t.toStdString()});
+                seek_texts.push_back({r.at(at, 0).t, r.at(at, 1).t, r.at(at, 2).t});
             }
         }
         long long lfound = 0, rfound = 0;
-        bench::compare(
-            "2000 seeks of one row",
-            [&] {
-                prepared& p = *st.prepare(seek_layer);
-                for (const auto& k : seek_keys) {
-                    p.reset();
-                    for (int i = 0; i < 3; ++i)
-                        p.bind(i + 1, k[size_t(i)], {});
-                    while (p.step({}))
-                        ++lfound;
-                }
+        const auto seek_layer_all = [&] {
+            prepared& p = *st.prepare(seek_layer);
+            for (const auto& k : seek_keys) {
                 p.reset();
-            },
-            [&] {
-                for (const auto& k : seek_texts) {
-                    const char* v[] = {k[0].c_str(), k[1].c_str(), k[2].c_str()};
-                    PGresult* r = PQexecPrepared(raw, "seek", 3, v, nullptr, nullptr, 0);
-                    rfound += PQntuples(r);
-                    PQclear(r);
-                }
-            });
-        if (lfound != rfound)
-            std::printf("seeks differ\n");
+                for (int i = 0; i < 3; ++i)
+                    p.bind(i + 1, k[size_t(i)], {});
+                while (p.step({}))
+                    ++lfound;
+            }
+            p.reset();
+        };
+        seek_layer_all();
+        rfound = raw.seek(seek_texts);
+        bench::expect_same("2000 seeks, the rows found", bench::answer().row(lfound), bench::answer().row(rfound));
+        bench::compare("2000 seeks of one row", seek_layer_all, [&] { rfound += raw.seek(seek_texts); });
         std::printf("(%lld)\n", sink % 7);
-        PQfinish(raw);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_pg_store: %s\n", e.what());
         rc = 1;

@@ -4,17 +4,24 @@
 // 20,000 bookings of 2,000 reservations spread over 400 days; 200 activities with 100,000
 // bookings of other reservations spread over 500 days. Cases, each timed in interleaved
 // rounds against its floor (median of the per-round ratios):
-//   croom grid 1 day       the conference grid's fill for one day. Floor: through the sqlite3
-//                          C API the house's rooms, their sub-room links and the bookings
-//                          that reach the period through the period index (30 days back),
-//                          the columns the grid shows, all under one read transaction.
+//   croom grid 1 day       the conference grid's fill for one day. Floor (croom_floor.cpp):
+//                          through the sqlite3 C API the house's rooms, their sub-room links
+//                          and seats, the closings, this reservation's bookings and the
+//                          others' that reach the period through the period index (30 days
+//                          back) joined to their heads, under one read transaction, and the
+//                          grid's rows made of them; the rows (each slot's mark, text and
+//                          block) compared first.
 //   croom grid 31 days     the same for a period of 31 days.
-//   activities day         the activities grid's fill for one day. Floor: the house's
-//                          activity articles, their dated prices up to the day, the day's
-//                          bookings of other reservations through the day index and this
-//                          reservation's through its key, under one read transaction.
+//   activities day         the activities grid's fill for one day, cold (another desk's
+//                          commit before each round) and warm (the house's activities kept).
+//                          Floor (activities_floor.cpp): the house's activity articles, their
+//                          dated prices up to the day, the day's places of other reservations
+//                          through the day index and this reservation's through its key,
+//                          under one read transaction, each row's booked and free places
+//                          worked out; the rows compared first.
 //   14-day save check      the save's check of the first 14 days of a stay (one fill a day).
-//                          Floor: the same reads for 14 days.
+//                          Floor: the articles once, the same for 14 days; the first
+//                          overbooked day compared first.
 // Output, one line per case:  <case>: grid <ms> ms, raw <ms> ms, ratio <r>; and the statements
 // per fill.
 // HQ_BENCH_ROUNDS=n runs n rounds of each case in place of 9.
@@ -25,6 +32,9 @@
 
 #include <QCoreApplication>
 
+#include "activities_floor.h"
+#include "croom_floor.h"
+#include "bench_other_desk.h"
 #include "bench_raw.h"
 #include "bench_statements.h"
 #include "bench_timing.h"
@@ -102,80 +112,46 @@ int main(int argc, char** argv)
     act.set_buffering(db::buffering::table);
     const QString bounds = t(",08:00,10:00,12:00,14:00,16:00,18:00,");
     const auto boundary = [&](int k) { return bounds.section(u',', k, k); };
-    engines::croom_grid grid(s, {[&](const QString& time) {
-                                     for (int k = 1; k <= 6; ++k)
-                                         if (boundary(k + 1).isEmpty() || time < boundary(k + 1))
-                                             return k;
-                                     return 6;
-                                 },
-                                 [&](const QString& time) {
-                                     for (int k = 0; k <= 6; ++k)
-                                         if (boundary(k + 1).isEmpty() || !(boundary(k + 1) < time))
-                                             return k;
-                                     return 25;
-                                 }});
+    const auto start_slot = [&](const QString& time) {
+        for (int k = 1; k <= 6; ++k)
+            if (boundary(k + 1).isEmpty() || time < boundary(k + 1))
+                return k;
+        return 6;
+    };
+    const auto end_slot = [&](const QString& time) {
+        for (int k = 0; k <= 6; ++k)
+            if (boundary(k + 1).isEmpty() || !(boundary(k + 1) < time))
+                return k;
+        return 25;
+    };
+    engines::croom_grid grid(s, {start_slot, end_slot});
     const engines::croom_reservation me{h.org(), h.firm(), house_fixture::ident(t("ME")), t("ME"), t("1"), dec("2"), t("TH")};
     const engines::activity_reservation mine{h.org(), h.firm(), house_fixture::ident(t("ME"))};
     engines::activity_day days(s);
 
-    bench::raw_db raw(inst->database_file(t("hqvar")));
-    sqlite3_stmt* rooms = raw.prepare("SELECT croom, croomorder, hierarchy, descript, pr_ty_cr, allow, deny, dfrom, dto FROM s_croom "
-                                      "WHERE _del = 0 AND org = ?1 AND firm = ?2");
-    sqlite3_stmt* links = raw.prepare("SELECT croom, croomsub FROM s_croom_s WHERE _del = 0 AND org = ?1 AND firm = ?2");
-    // the bookings that reach the period, with the columns the grid shows, through the period
-    // index (a booking spans at most croom_period_days): reading every booking that begins in
-    // the 30 days before, whole, was more than the grid needs
-    QByteArray own_columns;
-    for (int k = 1; k <= 24; ++k)
-        own_columns += ", own" + QByteArray::number(k).rightJustified(2, '0');
-    sqlite3_stmt* bookings = raw.prepare("SELECT ident, croom, period1, period2, slotstart, slotend" + own_columns
-                                         + " FROM s_reser_cr WHERE _del = 0 AND org = ?1 AND firm = ?2 AND period1 >= ?3 "
-                                           "AND period1 <= ?4 AND period2 >= ?5 AND cancelcr <> 'Y' ORDER BY period1");
-    sqlite3_stmt* articles = raw.prepare("SELECT article, argr1, artd1, internal, actmin, actmax, actdow, dfrom, dto FROM s_article "
-                                         "WHERE _del = 0 AND org = ?1 AND firm = ?2 AND activity = 'Y'");
-    sqlite3_stmt* day_rows = raw.prepare("SELECT article, number, packnum FROM s_reser_a WHERE _del = 0 AND org = ?1 AND firm = ?2 "
-                                         "AND regdate = ?3 AND ident <> ?4");
-    sqlite3_stmt* prices = raw.prepare("SELECT article, pricea FROM s_pricelist WHERE _del = 0 AND org = ?1 AND firm = ?2 "
-                                       "AND pricedate <= ?3 AND \"delete\" <> 'Y' ORDER BY article, pricedate");
-    sqlite3_stmt* own_rows = raw.prepare("SELECT article, number, packnum, info FROM s_reser_a WHERE _del = 0 AND org = ?1 AND firm = ?2 "
-                                         "AND ident = ?3 AND regdate = ?4");
     const QByteArray o = h.org().toUtf8(), f = h.firm().toUtf8(), me_ident = me.ident.toUtf8();
     long long sink = 0;
-    const auto house_bind = [&](sqlite3_stmt* st) {
-        sqlite3_reset(st);
-        sqlite3_bind_text(st, 1, o.constData(), int(o.size()), SQLITE_STATIC);
-        sqlite3_bind_text(st, 2, f.constData(), int(f.size()), SQLITE_STATIC);
-    };
-    const auto raw_croom = [&](const date& p1, const date& p2) { raw.in_read_transaction([&] {
-        long long n = 0;
-        house_bind(rooms);
-        sink += bench::raw_db::read_all(rooms, n);
-        house_bind(links);
-        sink += bench::raw_db::read_all(links, n);
-        house_bind(bookings);
-        sqlite3_bind_int64(bookings, 3, p1.add_days(-engines::croom_period_days).jdn());
-        sqlite3_bind_int64(bookings, 4, p2.jdn());
-        sqlite3_bind_int64(bookings, 5, p1.jdn());
-        sink += bench::raw_db::read_all(bookings, n);
-    }); };
-    const auto raw_day = [&](const date& d) { raw.in_read_transaction([&] {
-        long long n = 0;
-        house_bind(articles);
-        sink += bench::raw_db::read_all(articles, n);
-        house_bind(day_rows);
-        sqlite3_bind_int64(day_rows, 3, d.jdn());
-        sqlite3_bind_text(day_rows, 4, me_ident.constData(), int(me_ident.size()), SQLITE_STATIC);
-        sink += bench::raw_db::read_all(day_rows, n);
-        house_bind(prices);
-        sqlite3_bind_int64(prices, 3, d.jdn());
-        sink += bench::raw_db::read_all(prices, n);
-        house_bind(own_rows);
-        sqlite3_bind_text(own_rows, 3, me_ident.constData(), int(me_ident.size()), SQLITE_STATIC);
-        sqlite3_bind_int64(own_rows, 4, d.jdn());
-        sink += bench::raw_db::read_all(own_rows, n);
-    }); };
     const date day = first_day.add_days(200);
     const bench::compare_labels labels{"grid", "raw", 2};
+    // the grid's rows of a day and of 31 days compared with the floor's (croom_floor.cpp) first
+    bench::croom_floor rooms(inst->database_file(t("hqvar")), o, f, me_ident, me.seatplan.toUtf8(), start_slot, end_slot);
+    const auto raw_croom = [&](const date& p1, const date& p2) { rooms.fill(p1.jdn(), p2.jdn(), 24); };
+    for (const date& last : {day, day.add_days(30)}) {
+        grid.fill(cr, me, {day, last, {}, {}}, 24);
+        bench::answer shown;
+        for (const engines::croom_row& r : grid.rows()) {
+            QByteArray other, subo, sub, texts;
+            for (int k = 0; k < engines::croom_slots; ++k) {
+                other += r.other[size_t(k)].toLatin1();
+                subo += r.subo[size_t(k)] ? '1' : '0';
+                sub += QByteArray::number(r.sub[size_t(k)]);
+                texts += r.match[size_t(k)].toUtf8() + ';';
+            }
+            shown.row(xbase::rtrim(r.croom), other, subo, sub, r.seatn, texts);
+        }
+        raw_croom(day, last);
+        bench::expect_same(last == day ? "croom grid 1 day, the rows" : "croom grid 31 days, the rows", shown, rooms.rows());
+    }
     grid.fill(cr, me, {day, day, {}, {}}, 24);
     std::printf("(croom grid of one day: %zu rows)\n", grid.rows().size());
     bench::compare("croom grid 1 day", [&] { grid.fill(cr, me, {day, day, {}, {}}, 24); }, [&] { raw_croom(day, day); }, rounds, labels);
@@ -192,19 +168,34 @@ int main(int argc, char** argv)
         const long long one = statements([&] { grid.fill(cr, me, {day, day, {}, {}}, 24); });
         const long long month_fill = statements([&] { grid.fill(cr, me, {day, day.add_days(30), {}, {}}, 24); });
         const long long activities = statements([&] { days.fill(mine, day, act, nullptr); });
-        std::printf("(statements per fill: croom grid 1 day %lld, 31 days %lld, activities day %lld; floor 3, 3, 4)\n", one, month_fill,
+        std::printf("(statements per fill: croom grid 1 day %lld, 31 days %lld, activities day %lld; floor 6, 6, 4)\n", one, month_fill,
                     activities);
     }
-    days.fill(mine, day, act, nullptr);
-    std::printf("(activities of one day: %zu rows)\n", days.rows().size());
-    bench::compare("activities day", [&] { days.fill(mine, day, act, nullptr); }, [&] { raw_day(day); }, rounds, labels);
+    // the activities: every row of the day and the check's first overbooked day compared
+    // with the floor's (activities_floor.cpp) first
+    bench::activities_floor activities(inst->database_file(t("hqvar")), o, f, me_ident);
+    {
+        days.fill(mine, day, act, nullptr);
+        bench::answer shown;
+        for (const engines::activity_row& r : days.rows())
+            shown.row(xbase::rtrim(r.article), xbase::rtrim(r.argr1), r.abooked, r.aavail,
+                      static_cast<long long>((r.pricea * xbase::decimal(100)).round(0).to_int()), r.own_places());
+        activities.day(day.jdn());
+        bench::expect_same("activities day, the rows", shown, activities.rows());
+        const date over = days.first_overbooked(mine, day, 20, act, nullptr);
+        bench::expect_same("14-day save check, the day", bench::answer().row(over.empty() ? 0LL : static_cast<long long>(over.jdn())),
+                           bench::answer().row(activities.first_overbooked(day.jdn())));
+        std::printf("(activities of one day: %zu rows)\n", days.rows().size());
+    }
+    // the fill keeps the house's activities while their file stays as it was: cold, another
+    // desk's commit before each round
+    bench::other_desk desk(inst->database_file(t("hqvar")));
+    bench::compare("activities day, cold", [&] { days.fill(mine, day, act, nullptr); }, [&] { activities.day(day.jdn()); }, rounds, labels,
+                   [&] { desk.commit(); });
+    bench::compare("activities day, warm", [&] { days.fill(mine, day, act, nullptr); }, [&] { activities.day(day.jdn()); }, rounds, labels);
     bench::compare(
         "14-day save check", [&] { sink += days.first_overbooked(mine, day, 20, act, nullptr).jdn(); },
-        [&] {
-            for (int k = 0; k < 14; ++k)
-                raw_day(day.add_days(k));
-        },
-        rounds, labels);
+        [&] { sink += activities.first_overbooked(day.jdn()); }, rounds, labels);
     std::printf("(checksum %lld)\n", sink % 1000);
     return 0;
 }

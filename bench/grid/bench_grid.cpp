@@ -1,7 +1,9 @@
 // The list grid over a table of 1,000,000 rooms in tag order, against a plain QTableView
-// over QSqlQueryModel on the same file, in the same process, under the offscreen platform:
-//   open to the first painted page; page down 100 times; jump to the last record; back to
-//   the top; a seek by key that brings the found row into view.
+// over QSqlQueryModel on the same file (grid_floor.cpp), in the same process, under the
+// offscreen platform: open to the first painted page; page down 100 times; jump to the last
+// record; back to the top; a seek by key that brings the found row into view. What each side
+// shows after the steps but the page downs (its top and current rows) is compared in the first
+// round.
 // The rounds run both sides in turn; each line gives the medians and the median of the
 // per-round ratios. Last, the resident memory the grid's side added.
 #include <algorithm>
@@ -14,9 +16,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QSqlQueryModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +29,8 @@
 #include "platform/db/schema.h"
 #include "platform/db/session.h"
 #include "bench_timing.h"
+#include "bench_raw.h"
+#include "grid_floor.h"
 
 namespace {
 
@@ -59,12 +60,6 @@ QString room_of(int n)
 void paint_widget(QWidget& w)
 {
     w.grab();
-}
-
-// Paints what the view shows now, as the screen would.
-void paint(QAbstractItemView& v)
-{
-    v.viewport()->grab();
 }
 
 // The form and its data session exist before the clock starts, as the connection of the
@@ -129,12 +124,6 @@ int main(int argc, char** argv)
     }
     const QString seek_room = room_of(total_rows / 2 + 12'345);
 
-    QSqlDatabase sql = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-    sql.setDatabaseName(inst->database_file(QStringLiteral("hqvar")));
-    if (!sql.open()) {
-        std::printf("cannot open the file for QSqlQueryModel\n");
-        return 1;
-    }
 
     std::map<QString, std::vector<double>> grid_ms, qt_ms, ratio;
     // Qt's own start of the first window (fonts, backing store) is no part of the grid.
@@ -151,6 +140,12 @@ int main(int argc, char** argv)
 
     int grid_row_height = 0;
     std::vector<int> grid_widths;
+    // what each side shows after each step (the top row and the current one; after the seek
+    // the current one, which each view scrolls into sight where it places it; not after the
+    // page downs, each view's page being its own)
+    std::vector<QByteArray> grid_shown;
+    std::unique_ptr<bench::grid_floor> floor_of;
+    const auto current_of = [](const QByteArray& s) { return s.mid(s.indexOf("; current")); };
     for (int round = 0; round < rounds; ++round) {
         // --- the list grid ------------------------------------------------------------
         std::map<QString, double> g;
@@ -160,8 +155,10 @@ int main(int argc, char** argv)
             f->show();
             g["open"] = ms([&] {
                 f->open_grid();
-                paint(*f->grid);
+                bench::paint(*f->grid);
             });
+            grid_shown.clear();
+            grid_shown.push_back(bench::shown(*f->grid));
             nelvgrid& grid = *f->grid;
             grid.setFocus();
             grid_row_height = grid.verticalHeader()->defaultSectionSize();
@@ -169,81 +166,65 @@ int main(int argc, char** argv)
             g["page down x100"] = ms([&] {
                 for (int i = 0; i < page_downs; ++i) {
                     QTest::keyClick(&grid, Qt::Key_PageDown);
-                    paint(grid);
+                    bench::paint(grid);
                 }
             });
             db::cursor& c = *f->cursor(QStringLiteral("b_room"));
             g["jump to last"] = ms([&] {
                 c.go_bottom();
                 grid.refresh_grid();
-                paint(grid);
+                bench::paint(grid);
             });
+            grid_shown.push_back(bench::shown(grid));
             g["jump to top"] = ms([&] {
                 c.go_top();
                 grid.refresh_grid();
-                paint(grid);
+                bench::paint(grid);
             });
+            grid_shown.push_back(bench::shown(grid));
             g["seek by key"] = ms([&] {
                 c.seek(QStringLiteral("001001") + seek_room);
                 grid.refresh_grid();
-                paint(grid);
+                bench::paint(grid);
             });
+            grid_shown.push_back(current_of(bench::shown(grid)));
             if (grid.model_().record_at(grid.currentIndex().row()) != c.recno())
                 std::printf("grid: the found row is not the current row\n");
             if (round == 0)
                 rss_grid = resident_kb();
             f->close();
         }
-        // --- QTableView over QSqlQueryModel -------------------------------------------
+        // --- QTableView over QSqlQueryModel (grid_floor.cpp) ---------------------------
         std::map<QString, double> q;
         if (!qEnvironmentVariableIsSet("HQ_GRID_ONLY")) {
-            QSqlQueryModel model;
-            QTableView view;
-            view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-            // The same cells as the grid shows: its row height and column widths.
-            view.verticalHeader()->setDefaultSectionSize(grid_row_height);
-            view.resize(480, 400);
-            q["open"] = ms([&] {
-                model.setQuery(QStringLiteral("SELECT room, descript, beds FROM b_room WHERE _del = 0 "
-                                              "ORDER BY org, firm, room"),
-                               sql);
-                view.setModel(&model);
-                for (size_t i = 0; i < grid_widths.size(); ++i)
-                    view.setColumnWidth(int(i), grid_widths[i]);
-                view.show();
-                paint(view);
-            });
-            view.setFocus();
-            q["page down x100"] = ms([&] {
-                for (int i = 0; i < page_downs; ++i) {
-                    QTest::keyClick(&view, Qt::Key_PageDown);
-                    paint(view);
-                }
-            });
-            q["jump to last"] = ms([&] {
-                while (model.canFetchMore())
-                    model.fetchMore();
-                view.scrollToBottom();
-                paint(view);
-            });
-            q["jump to top"] = ms([&] {
-                view.scrollToTop();
-                paint(view);
-            });
-            q["seek by key"] = ms([&] {
-                // The model has no seek: the rows are all fetched already, so a binary search.
-                int lo = 0, hi = model.rowCount();
-                while (lo < hi) {
-                    const int mid = (lo + hi) / 2;
-                    if (model.index(mid, 0).data().toString() < seek_room)
-                        lo = mid + 1;
-                    else
-                        hi = mid;
-                }
-                view.scrollTo(model.index(lo, 0));
-                view.setCurrentIndex(model.index(lo, 0));
-                paint(view);
-            });
+            // one connection for every round, as the grid's installation stays open
+            if (!floor_of)
+                floor_of = std::make_unique<bench::grid_floor>(
+                    inst->database_file(QStringLiteral("hqvar")),
+                    QStringLiteral("SELECT room, descript, beds FROM b_room WHERE _del = 0 ORDER BY org, firm, room"), grid_row_height,
+                    grid_widths);
+            bench::grid_floor& floor = *floor_of;
+            if (!floor.ok())
+                qFatal("cannot open the file for QSqlQueryModel");
+            floor.fresh();
+            std::vector<QByteArray> floor_shown;
+            q["open"] = ms([&] { floor.open(); });
+            floor_shown.push_back(bench::shown(floor.view()));
+            q["page down x100"] = ms([&] { floor.page_down(page_downs); });
+            q["jump to last"] = ms([&] { floor.jump_to_last(); });
+            floor_shown.push_back(bench::shown(floor.view()));
+            q["jump to top"] = ms([&] { floor.jump_to_top(); });
+            floor_shown.push_back(bench::shown(floor.view()));
+            q["seek by key"] = ms([&] { floor.seek(seek_room); });
+            floor_shown.push_back(current_of(bench::shown(floor.view())));
+            if (round == 0) {
+                bench::answer a, b;
+                for (const QByteArray& l : grid_shown)
+                    a.line(l);
+                for (const QByteArray& l : floor_shown)
+                    b.line(l);
+                bench::expect_same("grid, the rows shown after the steps", a, b);
+            }
         }
         for (const auto& [name, v] : g)
             record(name, v, q[name]);

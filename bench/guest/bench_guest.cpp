@@ -49,8 +49,8 @@
 #include "platform/db/installation.h"
 #include "platform/db/schema.h"
 #include "platform/db/session.h"
-#include "platform/xbase/soundex.h"
 #include "bench_timing.h"
+#include "sound_floor.h"
 
 namespace {
 
@@ -420,7 +420,7 @@ int main(int argc, char** argv)
                 const QString own = r.value(QStringLiteral("guest")).toString();
                 const QString last = r.value(QStringLiteral("lastname")).toString(), first = r.value(QStringLiteral("firstname")).toString().trimmed();
                 const QString zip = r.value(QStringLiteral("zip")).toString().trimmed();
-                const QString key = sound ? xbase::soundex(last) + (first.size() > 2 ? xbase::soundex(first) : QString())
+                const QString key = sound ? QString::fromLatin1(bench::sound_of(last) + (first.size() > 2 ? bench::sound_of(first) : QByteArray()))
                                           : r.value(QStringLiteral("match1")).toString().trimmed().toUpper();
                 QSqlQuery d(sql);
                 d.prepare(QStringLiteral("SELECT guest, lastname, firstname, name3, street, zip, city, note, phone%1 FROM s_guest INDEXED BY %2 "

@@ -1,18 +1,20 @@
 // The guest pass of the import from another installation: 50,000 source guests against a
 // guest file of 300,000, 20 % of the source guests without a link, the candidate condition
-// "*SOUND .OR. *ZIP" (`bench_guest_import SOURCE LOCAL` for other sizes). The floor: the same
-// number of indexed look-ups (one by the sound of the last name, one by post code per
-// unlinked source guest, one by the link per source guest) by raw SQL over QtSql's SQLite
-// driver on a copy of the same rows. Unlinked source guests whose candidates the tests leave
-// open are skipped (silent), so the pass writes nothing and each round does the same work.
+// "*SOUND .OR. *ZIP" (`bench_guest_import SOURCE LOCAL` for other sizes). The floor
+// (guest_import_floor.cpp): the source guests read raw from the source's file, one look-up
+// by the link per source guest, and per unlinked one its last name's sound worked out in
+// plain code, its candidates read through the guest file's sound and post-code indexes and
+// the matching tests run on them, through the sqlite3 C API on the same files. Unlinked
+// source guests whose candidates the tests leave open are skipped (silent), so the pass
+// writes nothing and each round does the same work; each side's candidates compared first.
+#include <algorithm>
 #include <cstdio>
 
 #include <QCoreApplication>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include "bench_timing.h"
+#include "guest_import_floor.h"
 #include "data/schema_loader.h"
 #include "engines/guests/guest_import.h"
 #include "framework/globals.h"
@@ -21,7 +23,6 @@
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
-#include "platform/xbase/soundex.h"
 
 namespace {
 
@@ -104,67 +105,51 @@ int main(int argc, char* argv[])
     s.execute(QStringLiteral("INSERT INTO c_code (field, code, control) VALUES ('sql', '1', '.T.')"));
     s.execute(QStringLiteral("INSERT INTO c_code (field, code, control) VALUES ('matchtest', '01**********', 's')"));
 
-    // the floor's copy: the same rows with their look-up keys indexed
-    QSqlDatabase f = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("floor"));
-    f.setDatabaseName(own_dir.filePath(QStringLiteral("floor.db")));
-    f.open();
-    QSqlQuery(f).exec(QStringLiteral("CREATE TABLE g (guest TEXT, lastname TEXT, sx TEXT, zip TEXT, phone TEXT)"));
-    QSqlQuery(f).exec(QStringLiteral("CREATE TABLE a (sub TEXT)"));
-    f.transaction();
-    QSqlQuery ins(f);
-    ins.prepare(QStringLiteral("INSERT INTO g VALUES (?, ?, ?, ?, ?)"));
-    for (int i = 1; i <= locals; ++i) {
-        ins.addBindValue(number(i));
-        ins.addBindValue(last_name(i));
-        ins.addBindValue(xbase::soundex(last_name(i)));
-        ins.addBindValue(zip(i));
-        ins.addBindValue(QStringLiteral("555%1").arg(i));
-        ins.exec();
-    }
-    QSqlQuery la(f);
-    la.prepare(QStringLiteral("INSERT INTO a VALUES (?)"));
-    for (int i = 0; i < sources; ++i)
-        if (i % 5) {
-            la.addBindValue(QStringLiteral("002001") + number(locals + 1 + i));
-            la.exec();
-        }
-    f.commit();
-    QSqlQuery(f).exec(QStringLiteral("CREATE INDEX g_sx ON g (sx)"));
-    QSqlQuery(f).exec(QStringLiteral("CREATE INDEX g_zip ON g (zip)"));
-    QSqlQuery(f).exec(QStringLiteral("CREATE INDEX a_sub ON a (sub)"));
-
     nelv n(s, nelv::owner_info{QStringLiteral("w_import"), true, QStringLiteral("001"), QStringLiteral("001")});
     guests::import_options silent;
     silent.silent = true;
     silent.stop_after = sources + 10;
-    long long found = 0;
-    bench::compare(
-        "(c) import",
-        [&] {
-            guests::guest_import imp(s, n, QStringLiteral("001"), QStringLiteral("001"), {}, framework::g());
-            const auto list = imp.sources();
-            if (!list.empty())
-                imp.guest_pass(list[0], silent, {});
-        },
-        [&] {
-            QSqlQuery link(f), by_sx(f), by_zip(f);
-            link.prepare(QStringLiteral("SELECT 1 FROM a WHERE sub = ?"));
-            by_sx.prepare(QStringLiteral("SELECT guest, lastname, zip, phone FROM g WHERE sx = ?"));
-            by_zip.prepare(QStringLiteral("SELECT guest, lastname, zip, phone FROM g WHERE zip = ?"));
-            for (int i = 0; i < sources; ++i) {
-                const int g = locals + 1 + i;
-                link.addBindValue(QStringLiteral("002001") + number(g));
-                link.exec();
-                if (link.next())
-                    continue;
-                for (QSqlQuery* q : {&by_sx, &by_zip}) {
-                    q->addBindValue(q == &by_sx ? xbase::soundex(last_name(g)) : zip(g));
-                    q->exec();
-                    while (q->next())
-                        found += q->value(0).toString().size();
-                }
-            }
-        },
-        3, {"import", "look-ups"});
+    const auto pass = [&](const guests::import_options& o, const guests::guest_import::ask_fn& ask) {
+        guests::guest_import imp(s, n, QStringLiteral("001"), QStringLiteral("001"), {}, framework::g());
+        const auto list = imp.sources();
+        if (!list.empty())
+            imp.guest_pass(list[0], o, ask);
+    };
+    bench::guest_import_floor floor(own->database_file(QStringLiteral("hqshared")), own->database_file(QStringLiteral("hqvar")),
+                                    src->database_file(QStringLiteral("hqshared")), "001", "001", "002", "001");
+    // the candidates each side leaves open, compared first: the code's as its dialog would
+    // be handed them (each skipped), for the first 500 source guests without a link (the
+    // dialog's rows are read whole: all of them would take minutes at the full size), against
+    // the floor's first 500
+    {
+        constexpr size_t checked = 500;
+        bench::answer asked;
+        guests::import_options o = silent;
+        o.silent = false;
+        pass(o, [&](const guests::import_row& source, const std::vector<guests::import_row>& candidates) -> std::optional<QString> {
+            if (asked.lines().size() == checked)
+                return std::nullopt;   // the run cancelled
+            const auto guest_of = [](const guests::import_row& r) {
+                for (const auto& [name, v] : r)
+                    if (name == u"guest")
+                        return v.text().trimmed().toUtf8();
+                return QByteArray();
+            };
+            QByteArray line = guest_of(source);
+            for (const guests::import_row& c : candidates)
+                line += '|' + guest_of(c);
+            asked.line(line);
+            return QString();
+        });
+        floor.run();
+        bench::answer first;
+        const bench::answer all = floor.candidates();
+        for (size_t k = 0; k < std::min(all.lines().size(), asked.lines().size()); ++k)
+            first.line(all.lines()[k]);
+        bench::expect_same("(c) import, the candidates", asked, first);
+        std::printf("(c) import: %zu source guests without a link; the first %zu's candidates compared\n", all.lines().size(),
+                    asked.lines().size());
+    }
+    bench::compare("(c) import", [&] { pass(silent, {}); }, [&] { floor.run(); }, 3, {"import", "floor"});
     return 0;
 }

@@ -1,7 +1,9 @@
 // scanner: the booking scanner over an answer of 2,000 bookings (about 5 MB) against one
-// QXmlStreamReader pass that builds the same entries. Goal: ratio 2.
+// QXmlStreamReader pass that builds the same entries (scanner_floor.cpp); every booking's
+// entries compared first. Goal: ratio 2.
 #include <cstdio>
 
+#include "bench_raw.h"
 #include "bench_timing.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/recording_run.h"
@@ -41,8 +43,15 @@ void run()
     r.connect(QStringLiteral("WEB1"), {});
     r.keep_imported = false;
     long long entries = 0;
+    std::vector<QByteArray>* records = nullptr;   // each booking's entries, for the answer only
     r.import_result = [&](int) {
         entries += qsizetype(r.booking().entries().size());
+        if (records) {
+            QByteArray lines;
+            for (const channels::booking_record::entry& e : r.booking().entries())
+                lines += e.key.toUtf8() + '=' + e.value.toString().toUtf8() + '\n';
+            records->push_back(lines);
+        }
         return 1;
     };
     int bookings = 0;
@@ -52,12 +61,19 @@ void run()
         bookings = channels::scan_bookings(r, answer);
     };
     const auto raw = [&] { floor = bench_sync::scan_floor(answer); };
-    code();
-    raw();
-    if (bookings != floor.bookings || entries != floor.entries) {
-        std::printf("scanner: different answers: %d bookings, %lld entries; floor %lld, %lld\n", bookings, entries, floor.bookings,
-                    floor.entries);
-        return;
+    // every booking's entries of both sides first
+    {
+        std::vector<QByteArray> by_code, by_floor;
+        records = &by_code;
+        code();
+        records = nullptr;
+        floor = bench_sync::scan_floor(answer, &by_floor);
+        bench::answer a, b;
+        for (const QByteArray& l : by_code)
+            a.line(l);
+        for (const QByteArray& l : by_floor)
+            b.line(l);
+        bench::expect_same("scanner, the bookings' entries", a, b);
     }
     std::printf("scanner: %.1f MB, %d bookings, %lld entries\n", answer.size() / 1e6, bookings, entries);
     bench::compare("scanner", code, raw, 9, {"scan_bookings", "QXmlStreamReader"});

@@ -7,7 +7,7 @@
 
 namespace bench_sync {
 
-scan_tally scan_floor(const QString& answer)
+scan_tally scan_floor(const QString& answer, std::vector<QByteArray>* records)
 {
     scan_tally t;
     QXmlStreamReader r(answer);
@@ -54,6 +54,12 @@ scan_tally scan_floor(const QString& answer)
             if (o.name == u"booking") {
                 ++t.bookings;
                 t.entries += qsizetype(record.size());
+                if (records) {
+                    QByteArray lines;
+                    for (const auto& [key, value] : record)
+                        lines += key.toUtf8() + '=' + value.toUtf8() + '\n';
+                    records->push_back(lines);
+                }
             }
             if (!text.isEmpty())
                 record.emplace_back(o.name, text);

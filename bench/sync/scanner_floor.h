@@ -3,6 +3,9 @@
 // text). Nothing of the project.
 #pragma once
 
+#include <vector>
+
+#include <QByteArray>
 #include <QString>
 
 namespace bench_sync {
@@ -12,6 +15,8 @@ struct scan_tally {
     long long entries = 0;  // of every booking when it is handed on
 };
 
-scan_tally scan_floor(const QString& answer);
+// One pass; with `records`, each booking's entries as "key=value" lines, one text a booking
+// (for the answer the code's is compared with, not timed).
+scan_tally scan_floor(const QString& answer, std::vector<QByteArray>* records = nullptr);
 
 }  // namespace bench_sync
