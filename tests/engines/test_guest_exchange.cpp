@@ -2,6 +2,7 @@
 // package directory, on the files and on the server: the window of an export, entries
 // switched off, entries of three blank terms, card and bank fields, the round trip made
 // twice, an export added to a package and a new one, and the directories refused.
+#include <QFile>
 #include <QtTest>
 
 #include <QTemporaryDir>
@@ -131,6 +132,10 @@ private slots:
         QVERIFY(refused(program.path()));
         QVERIFY(refused(dir.path() + QStringLiteral("/missing")));
         QVERIFY(!refused(dir.path()));
+        // an exchange file that is a link would have the exchange written where it points
+        QTemporaryDir linked;
+        QVERIFY(QFile::link(h.root() + QStringLiteral("/DATA_VAR/hqvar.db"), linked.filePath(QStringLiteral("hqpar.db"))));
+        QVERIFY(refused(linked.path()));
         const guests::guest_exchange x(h.root(), h.installation());
         QVERIFY_THROWS_EXCEPTION(db::error, x.export_rows(true, june, true, true, h.session()));
         // an import needs level 30 and a package

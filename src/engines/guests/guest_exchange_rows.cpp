@@ -87,6 +87,10 @@ QString guest_exchange::refusal() const
         return QStringLiteral("The directory %1 holds data of an installation (or lies in or above its data "
                               "folders) and is never an exchange directory.")
             .arg(shown);
+    case st::linked_file:
+        return QStringLiteral("The exchange file in the directory %1 is a link or no plain file, so the exchange "
+                              "would be written elsewhere. Remove it or choose another exchange directory.")
+            .arg(shown);
     }
     return {};
 }

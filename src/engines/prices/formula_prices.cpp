@@ -38,8 +38,6 @@ const decimal k_high(999999);
 // A formula of more than one line (at 2550 characters a line) is a script.
 constexpr int k_line_width = 2550;
 
-QString house_key(const QString& org, const QString& firm) { return framework::house_key(org, firm).key(); }
-
 // The availability arrays as formulas index them: row = day number, column = room type,
 // the last column the house.
 void fill_array(expr::array& target, const f_freebeds::grid& g)
