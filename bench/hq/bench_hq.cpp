@@ -5,8 +5,9 @@
 //   resdcreate+roomstatus  a group of 10 paths x 14 nights whose guests changed: the pass
 //                          over every path (allpath "THIS.resdcreate()"), each path's 14
 //                          daily rows rewritten in the buffer. Floor: through the sqlite3 C
-//                          API, read the 10 paths and their day rows and update the 140
-//                          rows, the paths and the head in a transaction (rolled back).
+//                          API, read the head, the 10 paths and their day rows, and write the
+//                          rows the engine writes (learnt from its saved first run, in each of
+//                          the two states the rounds alternate) in a transaction, rolled back.
 //   invoicetotal w_journal the billing grid's total box: an open head of 400 lines with
 //                          three VAT rates, recomputed with nothing to change. Floor: read
 //                          the VAT codes, the head and its 400 lines and sum them.
@@ -48,6 +49,8 @@
 
 #include <QCoreApplication>
 
+#include "bench_raw.h"
+#include "bench_row_diff.h"
 #include "bench_timing.h"
 #include "engines/common/reservation_context.h"
 #include "engines/reservation/f_hq.h"
@@ -202,6 +205,30 @@ int main(int argc, char** argv)
         change_guests();
     };
     change_guests();
+    // The rows the engine writes, learnt from its own run in each of the two states the rounds
+    // alternate (the guests one more, one fewer): the changed guests stored first (`stored`,
+    // put back after), the engine run and saved, what it wrote found and put back.
+    const QString hqvar = s.inst().database_file(QStringLiteral("hqvar"));
+    bench::written_rows stored({{"hqvar", hqvar}});
+    bench::written_rows by_engine[2] = {bench::written_rows({{"hqvar", hqvar}}), bench::written_rows({{"hqvar", hqvar}})};
+    const std::vector<db::cursor*> reser_rows{&head, &paths, &s.at(QStringLiteral("s_reser_d"))};
+    for (int k = 0; k < 2; ++k) {
+        bench::written_rows& w = by_engine[round % 2];
+        stored.snapshot();
+        s.save(reser_rows);
+        stored.diff();
+        head.seek(hk);
+        w.snapshot();
+        hq.allpath(QStringLiteral("THIS.resdcreate()"));
+        s.save(reser_rows);
+        w.diff();
+        w.undo();
+        stored.undo();
+        revert();
+    }
+    sqlite3_stmt* resd_head = sql.prepare(
+        "SELECT _recno, number, n1, arrival, count FROM s_reser "
+        "WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3");
     sqlite3_stmt* read_paths = sql.prepare(
         "SELECT _recno, position, number, numberbook, beds, sparebeds, n1, n2, n3, n4, n5, n6, b1, b2, b3, b4, b5, b6, "
         "bedsbooked, r1, r2, r3, r4, r5, r6, rtr1, rtb1, rtex1, sprt1, rtr2, rtb2, rtex2, sprt2, rtr3, rtb3, rtex3, sprt3, "
@@ -210,44 +237,66 @@ int main(int argc, char** argv)
     sqlite3_stmt* read_days = sql.prepare(
         "SELECT _recno, regdate, regcode, guest_r, reduce_q, number, numberbook, beds, n1, b1, rt1 FROM s_reser_d "
         "WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 AND position = ?4 ORDER BY regdate");
-    sqlite3_stmt* write_day = sql.prepare("UPDATE s_reser_d SET number = ?1, numberbook = ?2, n1 = ?1, _ver = _ver + 1 WHERE _recno = ?3");
-    sqlite3_stmt* write_path = sql.prepare("UPDATE s_reser_p SET numberbook = ?1, st_hqbed = '2', _ver = _ver + 1 WHERE _recno = ?2");
-    sqlite3_stmt* write_head = sql.prepare("UPDATE s_reser SET number = ?1, n1 = ?1, _ver = _ver + 1 WHERE org = ?2 AND firm = ?3 AND ident = ?4");
     const QByteArray org = h.org().toUtf8(), firm = h.firm().toUtf8(), ident = house_fixture::ident(R1).toUtf8();
+    // The floor's reads: the head, the paths and their day rows; the rows read, by table and
+    // record number.
+    const auto floor_reads = [&] {
+        std::vector<QByteArray> read;
+        sql.exec("BEGIN");
+        sqlite3_reset(resd_head);
+        bind_text(resd_head, 1, org), bind_text(resd_head, 2, firm), bind_text(resd_head, 3, ident);
+        for (long long r : read_rows(resd_head))
+            read.push_back("s_reser " + QByteArray::number(r));
+        std::vector<std::pair<long long, long long>> plist;
+        sqlite3_reset(read_paths);
+        bind_text(read_paths, 1, org), bind_text(read_paths, 2, firm), bind_text(read_paths, 3, ident);
+        while (sqlite3_step(read_paths) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(read_paths); ++c)
+                sink += sqlite3_column_int64(read_paths, c);
+            plist.emplace_back(sqlite3_column_int64(read_paths, 0), sqlite3_column_int64(read_paths, 1));
+            read.push_back("s_reser_p " + QByteArray::number(plist.back().first));
+        }
+        for (auto [recno, position] : plist) {
+            sqlite3_reset(read_days);
+            bind_text(read_days, 1, org), bind_text(read_days, 2, firm), bind_text(read_days, 3, ident);
+            sqlite3_bind_int64(read_days, 4, position);
+            for (long long r : read_rows(read_days))
+                read.push_back("s_reser_d " + QByteArray::number(r));
+        }
+        sql.exec("COMMIT");
+        return read;
+    };
+    // Before the rounds: the engine writes no row the floor does not read, in both states.
+    {
+        bench::answer written, read;
+        const std::vector<QByteArray> rows = floor_reads();
+        for (const bench::written_rows& w : by_engine) {
+            std::vector<QByteArray> lines;
+            for (const auto& c : w.changes())
+                if (!c.t->by_trigger) {
+                    for (const auto& ch : c.changed)
+                        lines.push_back(c.t->plain + ' ' + QByteArray::number(ch.id));
+                    if (!c.added.empty() || !c.removed.empty())
+                        lines.push_back(c.t->plain + " rows added or removed");
+                }
+            std::sort(lines.begin(), lines.end());
+            for (const QByteArray& l : lines)
+                written.line(l);
+            std::vector<QByteArray> seen;
+            for (const QByteArray& l : lines)
+                if (std::find(rows.begin(), rows.end(), l) != rows.end())
+                    seen.push_back(l);
+            for (const QByteArray& l : seen)
+                read.line(l);
+        }
+        bench::expect_same("resdcreate, the rows written among those the floor reads", written, read);
+        std::printf("resdcreate writes: %s / %s\n", by_engine[0].summary().constData(), by_engine[1].summary().constData());
+    }
     compare(
         "resdcreate+roomstatus 10 paths x 14 nights", [&] { hq.allpath(QStringLiteral("THIS.resdcreate()")); }, revert,
         [&] {
-            sql.exec("BEGIN");
-            long long total = 0;
-            std::vector<std::pair<long long, long long>> plist;
-            sqlite3_reset(read_paths);
-            bind_text(read_paths, 1, org), bind_text(read_paths, 2, firm), bind_text(read_paths, 3, ident);
-            while (sqlite3_step(read_paths) == SQLITE_ROW) {
-                for (int c = 0; c < sqlite3_column_count(read_paths); ++c)
-                    sink += sqlite3_column_int64(read_paths, c);
-                plist.emplace_back(sqlite3_column_int64(read_paths, 0), sqlite3_column_int64(read_paths, 1));
-            }
-            for (auto [recno, position] : plist) {
-                sqlite3_reset(read_days);
-                bind_text(read_days, 1, org), bind_text(read_days, 2, firm), bind_text(read_days, 3, ident);
-                sqlite3_bind_int64(read_days, 4, position);
-                const std::vector<long long> rows = read_rows(read_days);
-                const long long n = 3 + round % 2 + position % 3;
-                total += n;
-                for (long long r : rows) {
-                    sqlite3_reset(write_day);
-                    sqlite3_bind_int64(write_day, 1, n), sqlite3_bind_int64(write_day, 2, n), sqlite3_bind_int64(write_day, 3, r);
-                    sqlite3_step(write_day);
-                }
-                sqlite3_reset(write_path);
-                sqlite3_bind_int64(write_path, 1, n), sqlite3_bind_int64(write_path, 2, recno);
-                sqlite3_step(write_path);
-            }
-            sqlite3_reset(write_head);
-            sqlite3_bind_int64(write_head, 1, total);
-            bind_text(write_head, 2, org), bind_text(write_head, 3, firm), bind_text(write_head, 4, ident);
-            sqlite3_step(write_head);
-            sql.exec("ROLLBACK");
+            floor_reads();
+            by_engine[round % 2].replay(false);
         });
     revert();
     for (const char* a : {"s_reser", "s_reser_p", "s_reser_d"})

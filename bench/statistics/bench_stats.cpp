@@ -4,8 +4,10 @@
 // default 100,000) and pick-up rows (HQ_STATS_PICKUP, default 2,000,000); the variables make
 // the smaller houses of a quick run.
 //
-// Cases, in interleaved rounds against the floor (the raw sqlite3 statement of the same sums,
-// prepared once, every column read), median of the per-round ratios:
+// Cases, in interleaved rounds against the floor (stats_floor.cpp: the raw sqlite3 statement of
+// the same sums, prepared once), median of the per-round ratios; each case compares the floor's
+// figures with the code's first (the sums, the new bookings' amounts, the rows selected, the
+// overnights and the revenue) and ends the program when they differ:
 // - read01 31 / 366: stat_occupancy::read01 against one raw SUM over the same join.
 // - join 05 / 10 / 12 / 20 / 22 / 50 / 60: guest_selection::run into w_query (DISTINCT, the
 //   "_a" names) against the raw SELECT DISTINCT of the same join into a temporary table
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <random>
 
@@ -30,6 +33,7 @@
 #include "bench_raw.h"
 #include "bench_timing.h"
 #include "bench_writer.h"
+#include "stats_floor.h"
 #include "engines/prices/price_data.h"
 #include "engines/statistics/guest_selection.h"
 #include "engines/statistics/pickup_stats.h"
@@ -113,34 +117,6 @@ void build(house_fixture& h, int lines, int pickups, int activities)
     std::printf("day rows %lld, journal lines %lld, activity rows %lld, pick-up rows %lld\n", days.total, journal.total, acts.total, pickup.total);
 }
 
-class floor_reader {
-public:
-    explicit floor_reader(const QString& root)
-        : db_(QDir(root).filePath(QStringLiteral("DATA_VAR/hqvar.db"))), shared_(QDir(root).filePath(QStringLiteral("DATA_SHARED/hqshared.db")).toUtf8())
-    {
-        sqlite3_stmt* a = db_.prepare(("ATTACH DATABASE '" + shared_ + "' AS sh").constData());
-        sqlite3_step(a);
-    }
-    sqlite3_stmt* prepare(const char* sql) { return db_.prepare(sql); }
-    void print_plan(const QByteArray& sql) { db_.print_plan(sql.constData()); }
-    long long rows = 0;
-    long long read(sqlite3_stmt* st, const std::vector<QByteArray>& texts, const std::vector<long long>& numbers)
-    {
-        rows = 0;
-        sqlite3_reset(st);
-        int i = 1;
-        for (const QByteArray& t : texts)
-            sqlite3_bind_text(st, i++, t.constData(), int(t.size()), SQLITE_STATIC);
-        for (long long n : numbers)
-            sqlite3_bind_int64(st, i++, n);
-        return bench::raw_db::read_all(st, rows);
-    }
-
-private:
-    bench::raw_db db_;
-    QByteArray shared_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -154,29 +130,29 @@ int main(int argc, char** argv)
         db::session earlier(h.installation());  // the planner's statistics, as after earlier days
         statistics::stat_occupancy::read01(earlier, h.org(), h.firm(), data_first, data_first.add_days(30), {});
     }
-    floor_reader floor(h.root());
     const QByteArray org = h.org().toUtf8(), firm = h.firm().toUtf8();
+    bench_stats::stats_floor floor(h.root(), org, firm);
     const int rounds = 7;
 
-    sqlite3_stmt* occ = floor.prepare(
-        "SELECT COUNT(*), SUM(d.number), SUM(d.beds), SUM(d.numberbook), SUM(CAST(d.number AS REAL) / p.nights) FROM s_reser_d d "
-        "JOIN s_reser r ON r._del = 0 AND r.org = d.org AND r.firm = d.firm AND r.ident = d.ident "
-        "JOIN s_reser_p p ON p._del = 0 AND p.org = d.org AND p.firm = d.firm AND p.ident = d.ident AND p.position = d.position "
-        "JOIN sh.s_guest g ON g._del = 0 AND g.org = ?1 AND g.firm = ?2 AND g.guest = r.guest_g "
-        "WHERE d._del = 0 AND d.org = ?1 AND d.firm = ?2 AND d.regdate >= ?3 AND d.regdate <= ?4 AND p.nights <> 0");
     for (int span : {31, 366}) {
         const date from = data_first.add_days(400), to = from.add_days(span - 1);
         long long taken = 0;
+        {
+            const std::optional<statistics::occupancy_sums> sums = statistics::stat_occupancy::read01(h.session(), h.org(), h.firm(), from, to, {});
+            const QByteArray code = sums ? QByteArray::number(sums->rows) + '|' + QByteArray::number(sums->persons.to_int()) + '|' +
+                                               QByteArray::number(std::llround(sums->beds.to_double() * 1000)) + '|' + QByteArray::number(sums->numberbook.to_int()) +
+                                               '|' + QByteArray::number(sums->guests, 'f', 4)
+                                         : QByteArray("no row");
+            bench::expect_same(QByteArray("read01 " + QByteArray::number(span) + ", the sums").constData(), bench::answer().line(code),
+                               bench::answer().line(floor.occupancy(from.jdn(), to.jdn())));
+        }
         const bench::comparison c = bench::interleave(
             rounds, [&] { taken = statistics::stat_occupancy::read01(h.session(), h.org(), h.firm(), from, to, {})->rows; },
-            [&] { floor.read(occ, {org, firm}, {from.jdn(), to.jdn()}); });
+            [&] { floor.occupancy(from.jdn(), to.jdn()); });
         std::printf("read01 %d: code %.2f ms, raw %.2f ms, ratio %.2f, rows %lld\n", span, c.code, c.floor, c.ratio, taken);
         std::fflush(stdout);
     }
 
-    sqlite3_stmt* pick = floor.prepare(
-        "SELECT p.regdate, p.jben_date, p.reg, SUM(p.eamount) FROM s_pickup p WHERE p._del = 0 AND p.org = ?1 AND p.firm = ?2 "
-        "AND p.regdate >= ?3 AND p.regdate <= ?4 AND p.regnew = 'Y' GROUP BY p.regdate, p.jben_date, p.reg");
     for (bool by_month : {false, true}) {
         statistics::pickup_request r;
         r.org = h.org();
@@ -188,14 +164,17 @@ int main(int argc, char** argv)
         r.by_month = by_month;
         const date p1 = statistics::pickup_stats::aligned_previous(r.a1);
         size_t made = 0;
+        {
+            double now = 0, before = 0;
+            for (const statistics::pickup_row& row : statistics::pickup_stats::rows(h.session(), r))
+                now += row.amount[statistics::pickup_stats::fresh].to_double(), before += row.preamount[statistics::pickup_stats::fresh].to_double();
+            const QByteArray code = QByteArray::number(std::llround(now * 100)) + '|' + QByteArray::number(std::llround(before * 100));
+            bench::expect_same(by_month ? "pickup 74, the new bookings' amounts" : "pickup 72, the new bookings' amounts", bench::answer().line(code),
+                               bench::answer().line(floor.pickup(r.a1.jdn(), r.a2.jdn(), p1.jdn())));
+        }
         const bench::comparison c = bench::interleave(
             rounds, [&] { made = statistics::pickup_stats::rows(h.session(), r).size(); },
-            [&] {
-                for (int k = 0; k < 3; ++k) {  // three classes, two years: the same six grouped reads
-                    floor.read(pick, {org, firm}, {r.a1.jdn(), r.a2.jdn()});
-                    floor.read(pick, {org, firm}, {p1.jdn(), p1.jdn() + 30});
-                }
-            });
+            [&] { floor.pickup(r.a1.jdn(), r.a2.jdn(), p1.jdn()); });
         std::printf("pickup %s: code %.2f ms, raw %.2f ms, ratio %.2f, rows %zu\n", by_month ? "74" : "72", c.code, c.floor, c.ratio, made);
         std::fflush(stdout);
     }
@@ -254,28 +233,16 @@ int main(int argc, char** argv)
             where.replace(QRegularExpression(QStringLiteral("(\\w+) INDEXED BY (\\w+)")), QStringLiteral("\\1 INDEXED BY \\1__\\2"));
             floor.print_plan(where.prepend(QStringLiteral("SELECT DISTINCT *")).toUtf8());
         }
-        sqlite3_stmt* drop = floor.prepare("DROP TABLE IF EXISTS temp.w_raw");
-        sqlite3_step(drop);  // the table of the join before
-        sqlite3_stmt* fill = floor.prepare(("CREATE TEMP TABLE w_raw AS SELECT DISTINCT " + QByteArray(jc.columns) + " " + from).constData());
+        floor.prepare_join(jc.columns, from);
         const long long a1 = xbase::datetime::from_parts(data_first.add_days(400)).seconds();
         const long long a2 = xbase::datetime::from_parts(data_first.add_days(430), 23, 59, 59).seconds();
-        long long made = 0, raw = 0;
+        long long made = statistics::guest_selection::run(h.session(), r), raw = 0;
+        floor.join(a1, a2);
+        bench::expect_same(QByteArray("join " + QByteArray(join) + ", the rows selected").constData(), bench::answer().row(made),
+                           bench::answer().row(floor.join_rows()));
         const bench::comparison c = bench::interleave(
-            rounds, [&] { made = statistics::guest_selection::run(h.session(), r); },
-            [&] {
-                sqlite3_reset(drop);
-                sqlite3_step(drop);
-                sqlite3_reset(fill);
-                sqlite3_bind_int64(fill, 1, a1);
-                sqlite3_bind_int64(fill, 2, a2);
-                sqlite3_bind_text(fill, 3, org.constData(), int(org.size()), SQLITE_STATIC);
-                sqlite3_bind_text(fill, 4, firm.constData(), int(firm.size()), SQLITE_STATIC);
-                sqlite3_step(fill);
-            });
-        sqlite3_stmt* count = floor.prepare("SELECT COUNT(*) FROM temp.w_raw");
-        if (sqlite3_step(count) == SQLITE_ROW)
-            raw = sqlite3_column_int64(count, 0);
-        sqlite3_reset(count);
+            rounds, [&] { made = statistics::guest_selection::run(h.session(), r); }, [&] { floor.join(a1, a2); });
+        raw = floor.join_rows();
         if (qEnvironmentVariableIsSet("HQ_STATS_PROBE")) {
             long long n = 0;
             const double t = bench::ms([&] { h.session().read_rows(st.sql, st.params, [&](const std::vector<value>&) { ++n; return true; }); });
@@ -286,35 +253,23 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     }
 
-    const char* lead = "CASE WHEN (r.arrival - r.inquiry * 86400) >= 0 AND (r.arrival - r.inquiry * 86400) < 172800 THEN 0 "
-                       "WHEN (r.arrival - r.inquiry * 86400) < 1296000 THEN 1 WHEN (r.arrival - r.inquiry * 86400) < 4924800 THEN 2 ELSE 3 END";
-    const QByteArray nights_sql = QByteArray("SELECT d.regdate, ") + lead + ", g.guestcode, SUM(d.number) FROM s_reser_d d "
-        "JOIN s_reser r ON r._del = 0 AND r.org = d.org AND r.firm = d.firm AND r.ident = d.ident "
-        "JOIN sh.s_guest g ON g._del = 0 AND g.org = ?1 AND g.firm = ?2 AND g.guest = r.guest_g "
-        "WHERE d._del = 0 AND d.org = ?1 AND d.firm = ?2 AND d.regdate >= ?3 AND d.regdate <= ?4 AND (r.regcode = '22' OR r.regcode = '24') "
-        "GROUP BY 1, 2, 3";
-    const QByteArray lines_sql = QByteArray("SELECT j.jben_date, ") + lead + ", g.guestcode, j.account_j, SUM(j.eamount + j.eround) FROM s_journal j "
-        "JOIN s_reser r ON r._del = 0 AND r.org = j.org AND r.firm = j.firm AND r.ident = j.ident "
-        "JOIN sh.s_guest g ON g._del = 0 AND g.org = ?1 AND g.firm = ?2 AND g.guest = r.guest_g "
-        "WHERE j._del = 0 AND j.org = ?1 AND j.firm = ?2 AND j.jben_date >= ?3 AND j.jben_date <= ?4 AND (r.regcode = '22' OR r.regcode = '24') "
-        "GROUP BY 1, 2, 3, 4";
-    sqlite3_stmt* nights = floor.prepare(nights_sql.constData());
-    sqlite3_stmt* lines = floor.prepare(lines_sql.constData());
     statistics::price_data_settings set;
     set.guestcodes = {QStringLiteral("VIP")};
     set.revaccounts = {QStringLiteral("4000")};
     const int year = 2030;
     size_t made = 0;
-    long long raw_rows = 0;
+    const long long first = statistics::price_data::first_day(year).jdn(), last = statistics::price_data::last_day(year).jdn();
+    {
+        long long overnights = 0;
+        double revenue = 0;
+        for (const statistics::price_day& d : statistics::price_data::days(h.session(), h.org(), h.firm(), h.org(), h.firm(), year, set))
+            overnights += d.overn, revenue += d.revenue.to_double();
+        bench::expect_same("price data, the overnights and the revenue", bench::answer().line(QByteArray::number(overnights) + '|' + QByteArray::number(std::llround(revenue * 100))),
+                           bench::answer().line(floor.price_data(first, last, "4000")));
+    }
     const bench::comparison c = bench::interleave(
         rounds, [&] { made = statistics::price_data::days(h.session(), h.org(), h.firm(), h.org(), h.firm(), year, set).size(); },
-        [&] {
-            const long long f = statistics::price_data::first_day(year).jdn(), l = statistics::price_data::last_day(year).jdn();
-            floor.read(nights, {org, firm}, {f, l});
-            raw_rows = floor.rows;
-            floor.read(lines, {org, firm}, {f, l});
-            raw_rows += floor.rows;
-        });
-    std::printf("price data: code %.2f ms, raw %.2f ms, ratio %.2f, rows %zu (grouped rows read %lld)\n", c.code, c.floor, c.ratio, made, raw_rows);
+        [&] { floor.price_data(first, last, "4000"); });
+    std::printf("price data: code %.2f ms, raw %.2f ms, ratio %.2f, rows %zu\n", c.code, c.floor, c.ratio, made);
     return 0;
 }

@@ -1,5 +1,5 @@
 // scanner: the booking scanner over an answer of 2,000 bookings (about 5 MB) against one
-// QXmlStreamReader pass that builds the same entries (scanner_floor.cpp); every booking's
+// raw pass over the text that keeps the same entries as views (scanner_floor.cpp); every booking's
 // entries compared first. Goal: ratio 2.
 #include <cstdio>
 
@@ -76,7 +76,7 @@ void run()
         bench::expect_same("scanner, the bookings' entries", a, b);
     }
     std::printf("scanner: %.1f MB, %d bookings, %lld entries\n", answer.size() / 1e6, bookings, entries);
-    bench::compare("scanner", code, raw, 9, {"scan_bookings", "QXmlStreamReader"});
+    bench::compare("scanner", code, raw, 9, {"scan_bookings", "raw pass"});
 }
 
 const bool registered = bench::add_case("scanner", run);
