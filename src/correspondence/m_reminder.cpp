@@ -149,7 +149,7 @@ void m_reminder::open_reminder()
     db::cursor& reser = ss.at(s("s_reser"));
     const bool found = reser.seek_fields({corg, cfirm, row_.ident}, db::seek_mode::exact);
     spool_ = std::make_unique<engines::f_spool>(ss, nelv1, corg, cfirm, framework::g());
-    dates_ = std::make_unique<engines::due_dates>(ss, nelv1);
+    dates_ = std::make_unique<engines::reminders::due_dates>(ss, nelv1);
     const xbase::settings& set = ss.settings();
     d_reg->setText(found ? reser.text(s("reg")).trimmed() : QString());
     d_match1->setText(found ? xbase::rtrim(reser.text(s("match1"))) : QString());
@@ -173,7 +173,7 @@ void m_reminder::open_reminder()
             i_letter->removeItem(i);
     QString stored = row_.remindl;
     db::cursor& dates = ss.at(s("s_dates"));
-    if (dates.seek(dates.key_of(engines::due_dates::lkey_of(row_), s("lkey")), db::seek_mode::exact))
+    if (dates.seek(dates.key_of(engines::reminders::due_dates::lkey_of(row_), s("lkey")), db::seek_mode::exact))
         stored = dates.text(s("remindl"));
     const QString first = engines::reminder_letter(control, stored);
     const int at = blank(first) ? -1 : int(i_letter->codes().indexOf(xbase::rtrim(first)));
@@ -272,17 +272,17 @@ void m_reminder::rebuild(const QString& target, const QString& guest)
     spool_->target = s("s_spool");
 }
 
-engines::due_dates::outcome m_reminder::create()
+engines::reminders::due_dates::outcome m_reminder::create()
 {
     nelv1.clear_errors();
     if (!nelv1.check(s("letter"), letter())) {
         forms::messages::tell(windowTitle(), nelv1.errorm.trimmed(), forms::notice_icon::warning, this);
-        return engines::due_dates::outcome::not_allowed;
+        return engines::reminders::due_dates::outcome::not_allowed;
     }
     const xbase::date day = xbase::ctod(i_newdate->text(), session().settings());
     if (day.empty()) {
         forms::messages::tell(nelv1, s("msgbox01"), forms::notice_icon::warning, this);
-        return engines::due_dates::outcome::not_allowed;
+        return engines::reminders::due_dates::outcome::not_allowed;
     }
     const xbase::datetime newdate = xbase::datetime::from_parts(day);
     // the letter's values are the due date's as listed, before this reminder
@@ -295,7 +295,7 @@ engines::due_dates::outcome m_reminder::create()
     spool_->remindd = row_.remindd;
     const auto outcome = dates_->remind(row_, os::clock::today(), newdate, engines::next_reminder_level, framework::g().user.g_user,
                                         os::clock::now_value());
-    if (outcome != engines::due_dates::outcome::written) {
+    if (outcome != engines::reminders::due_dates::outcome::written) {
         // nothing written: the list keeps its row unmarked and there is no letter to print
         forms::messages::tell(nelv1, s("msgbox02"), forms::notice_icon::warning, this);
         return outcome;

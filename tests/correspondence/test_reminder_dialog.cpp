@@ -21,7 +21,7 @@
 #include "platform/xbase/convert.h"
 
 using correspondence::m_reminder;
-using engines::due_dates;
+using engines::reminders::due_dates;
 using fixtures::house_fixture;
 using fixtures::ymd;
 using xbase::value;
