@@ -91,7 +91,7 @@ bool supplier_store::bank_right(nelv& n, const QString& user)
 {
     if (!n.code_list(s("SR"), s("bankright")))
         return true;
-    return day_prices::may_change(n.control(), user);
+    return calendars::day_prices::may_change(n.control(), user);
 }
 
 bool supplier_store::iban_changed(const QString& before, const QString& after)
