@@ -21,7 +21,7 @@
 class QLineEdit;
 class nelvcmdbutton;
 class nelvcombobox;
-namespace engines {
+namespace engines::correspondence {
 class f_spool;
 }
 
@@ -75,7 +75,7 @@ protected:
     bool untitled_ = false;    // ... on a stay not found whole: no caption of its own
     xbase::date cnewdate_;     // the new date proposed
     xbase::value handle_;
-    std::unique_ptr<engines::f_spool> spool_;
+    std::unique_ptr<engines::correspondence::f_spool> spool_;
     std::unique_ptr<engines::reminders::due_dates> dates_;
 };
 

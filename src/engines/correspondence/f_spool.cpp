@@ -22,7 +22,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
-namespace engines {
+namespace engines::correspondence {
 
 using xbase::decimal;
 using xbase::value;
@@ -588,4 +588,4 @@ QString f_spool::getartd(const QString& language) const
     return a ? article_price::name_in(*a, language) : QString();
 }
 
-}  // namespace engines
+}  // namespace engines::correspondence

@@ -11,7 +11,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
 
-namespace engines {
+namespace engines::correspondence {
 
 letter_offer offered_letters(nelv& config, const std::vector<QString>& codes, const QString& passed, bool has_reservation,
                              bool confirmed)
@@ -109,4 +109,4 @@ long long file_letter_document(db::session& s, const letter_document& d)
     return r.what == travellers::document_store::outcome::added ? r.position : 0;
 }
 
-}  // namespace engines
+}  // namespace engines::correspondence
