@@ -24,7 +24,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
-namespace engines {
+namespace engines::accounting {
 
 using xbase::decimal;
 using xbase::value;
@@ -830,4 +830,4 @@ void accounting_booking::queue_letter(const found& f, const accounting_outcome& 
     }
 }
 
-}  // namespace engines
+}  // namespace engines::accounting

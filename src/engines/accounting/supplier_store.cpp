@@ -11,7 +11,7 @@
 #include "platform/xbase/text_literal.h"
 #include "platform/xbase/value.h"
 
-namespace engines {
+namespace engines::accounting {
 
 namespace {
 
@@ -132,4 +132,4 @@ QString supplier_store::match_of(db::session& s, const QString& org, const QStri
     return r ? (*r)[0].text().trimmed() : QString();
 }
 
-}  // namespace engines
+}  // namespace engines::accounting
