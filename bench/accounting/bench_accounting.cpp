@@ -49,7 +49,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-using engines::accounting_entry;
+using engines::accounting::accounting_entry;
 using fixtures::dec;
 using fixtures::house_fixture;
 using xbase::decimal;
@@ -136,7 +136,7 @@ struct station {
     db::session ss;
     nelv n;
     engines::desk_booking desk;
-    engines::accounting_booking engine;
+    engines::accounting::accounting_booking engine;
     explicit station(const QString& root)
         : inst(std::make_shared<db::installation>(root, house_fixture::schema())), ss(inst),
           n(ss, nelv::owner_info{s("s_acc"), true, s("001"), s("001")}), desk(ss, n, framework::g()), engine(ss, n, desk), raw(root)
@@ -150,7 +150,7 @@ struct station {
         e.desk = s("001");
         e.atransact = s(type);
         e.jmatch = s(type);
-        e.open = engines::accounting_inputs::of_type(
+        e.open = engines::accounting::accounting_inputs::of_type(
             engines::atransact_control(n.code(s("atransact"), value(e.atransact)) ? n.control() : QString()));
         e.account1 = s(a1);
         e.account2 = s("1000");
@@ -229,7 +229,7 @@ void booking_cases(station& st, const QString& root)
 void settlement_case(station& st)
 {
     // 50 open items a round, new ones each round, for the booking and for the floor
-    engines::accounting_open_items items(st.ss, st.n, framework::g());
+    engines::accounting::accounting_open_items items(st.ss, st.n, framework::g());
     items.fill(s("07"), 3, s("1600"), u'C');
     const auto& rows = items.rows();
     size_t next = 0;
@@ -319,7 +319,7 @@ int main(int argc, char** argv)
                 qPrintable(shown.balance.to_qstring()), qPrintable(shown.currency.trimmed()), a.code, cold.code);
 
     // (c) the open items and the receivables
-    engines::accounting_open_items items(st.ss, st.n, framework::g());
+    engines::accounting::accounting_open_items items(st.ss, st.n, framework::g());
     // the partial orders are kept as an index over the tag's flag column (_f_ + tag)
     sqlite3_stmt* open = raw.prepare("SELECT * FROM s_journal WHERE _del = 0 AND _f_eopen = 1 AND journal = '07' "
                                      "AND account_j = '1600           ' AND journalno = 3 ORDER BY _del, _f_eopen, journal, account_j, journalno, journalpno");
@@ -329,7 +329,7 @@ int main(int argc, char** argv)
                        checksum += bench::raw_db::read_all(open, found);
                    },
                    9);
-    engines::accounting_receivables receivables(st.ss);
+    engines::accounting::accounting_receivables receivables(st.ss);
     // the floor: the columns the list shows of the open credits through the partial index, then
     // their guests' names in blocks of 200 numbers, as the list reads them (reading every
     // column of the reservations, and no names, was more and less than the list needs)
@@ -367,7 +367,7 @@ int main(int argc, char** argv)
         });
     };
     const auto by_code = [&] {
-        receivables.fill(engines::accounting_receivables::mode::credit, s("001"), s("001"));
+        receivables.fill(engines::accounting::accounting_receivables::mode::credit, s("001"), s("001"));
         long long with_name = 0;
         for (const auto& r : receivables.rows())
             with_name += !r.name1.isEmpty();
@@ -377,7 +377,7 @@ int main(int argc, char** argv)
     floor_receivables();
     bench::expect_same("(c) receivables fill, the credits and their names", code_answer, bench::answer().row(credits, named));
     bench::compare("(c) receivables fill, 4000 open credits",
-                   [&] { receivables.fill(engines::accounting_receivables::mode::credit, s("001"), s("001")); }, floor_receivables, 9);
+                   [&] { receivables.fill(engines::accounting::accounting_receivables::mode::credit, s("001"), s("001")); }, floor_receivables, 9);
     std::printf("(c) %zu open items, %zu open credits listed\n", items.rows().size(), receivables.rows().size());
 
     // (d), then (b) on the journal they leave

@@ -6,14 +6,14 @@
 // as placeholder rows, floating on 30 % of their nights of the year from today.
 //
 // Cases, in interleaved rounds against their floors, median of the per-round ratios:
-// - (a) save: engines::allotment_store::save of a new 1,500-night allotment held as
+// - (a) save: engines::allotments::allotment_store::save of a new 1,500-night allotment held as
 //   placeholder rows (head, 1,500 day rows, 1,500 placeholder rows derived and written in one
 //   transaction); floor: the raw insert of the same 3,001 rows in one transaction.
-// - (b) float: engines::allotment_float::run over the year; floor: per night the raw grouped
+// - (b) float: engines::allotments::allotment_float::run over the year; floor: per night the raw grouped
 //   read of the house's beds and one read per floating holder, then per floating allotment
 //   the update of its day row and its placeholder row, one transaction a night.
 // - (c) scroll: the day page's free figure of all 1,500 nights of the longest allotment
-//   (engines::allotment_free, free figures on, a linked bed sub-quota); floor
+//   (engines::allotments::allotment_free, free figures on, a linked bed sub-quota); floor
 //   (allot_free_floor.cpp): the raw free count over the allotment's nights, the night's other
 //   sub-quotas added back, converted and rounded alike; every night's figure compared first;
 //   cold (another desk's commit before each round) and warm.
@@ -182,12 +182,12 @@ void save_case(house_fixture& h, const QString& file)
     const xbase::date first = ymd(2030, 2, 1);
     int round = 0;
     std::unique_ptr<db::session> ss;
-    std::unique_ptr<engines::allotment_store> st;
+    std::unique_ptr<engines::allotments::allotment_store> st;
     QString ident;
     const auto prepare = [&] {
         ident = xbase::padr(QStringLiteral("QB%1").arg(++round), 17);
         ss = std::make_unique<db::session>(h.installation());
-        st = std::make_unique<engines::allotment_store>(*ss, framework::g());
+        st = std::make_unique<engines::allotments::allotment_store>(*ss, framework::g());
         st->open();
         db::cursor& hd = st->head();
         hd.append();
@@ -334,7 +334,7 @@ void float_case(house_fixture& h, const QString& file)
         for (const char* t : {"s_room", "s_closed"})
             ss.open(s(t)).set_order(s("lkey"));
         before = ss.counts();
-        engines::allotment_float run(ss, &h.config(), h.org(), h.firm(), framework::g());
+        engines::allotments::allotment_float run(ss, &h.config(), h.org(), h.firm(), framework::g());
         const auto r = run.run();
         if (!r.ok)
             qFatal("float run: %s", qPrintable(r.message));
@@ -353,7 +353,7 @@ void float_case(house_fixture& h, const QString& file)
 void scroll_case(house_fixture& h, const QString& file)
 {
     db::session& ss = h.session();
-    engines::allotment_store st(ss, framework::g());
+    engines::allotments::allotment_store st(ss, framework::g());
     st.open();
     db::cursor& hd = st.head();
     hd.set_order(s("lkey"));
@@ -361,7 +361,7 @@ void scroll_case(house_fixture& h, const QString& file)
         qFatal("no allotment 0");
     st.load_grid();
     db::cursor& g = st.grid();
-    engines::allotment_free free(ss, &h.config(), framework::g());
+    engines::allotments::allotment_free free(ss, &h.config(), framework::g());
     bench::allot_free_floor raw(file, h.org().toUtf8(), h.firm().toUtf8(), ident_of(0).toUtf8(), house_fixture::guest_no(900).toUtf8(),
                                 today.jdn(), 9);
     decimal sum_code;

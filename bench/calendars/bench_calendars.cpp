@@ -12,7 +12,7 @@
 //   prepared read of each article's dated prices and the price in force per day in memory,
 //   all of a fill's reads under one read transaction.
 // - meal plan: the meal plan's rows of 31 days of house 001, 2,000 board rows a day with
-//   breakfast and dinner slots (engines::meal_plan::rows, a row per reservation and meal
+//   breakfast and dinner slots (engines::calendars::meal_plan::rows, a row per reservation and meal
 //   type, a sum per day and the window's total) against sqlite3: the window's board rows
 //   and the heads of their reservations (joined to their guests) in two reads, summed in
 //   memory the same way.
@@ -180,7 +180,7 @@ int main(int argc, char** argv)
     // --- free beds ---------------------------------------------------------------------
     const auto page_fill = [&](int count) {
         for (int f = 0; f < count; ++f) {
-            engines::calendar_days d(s, &n, window_first, 31, QString());
+            engines::calendars::calendar_days d(s, &n, window_first, 31, QString());
             for (const auto& r : d.free_beds(h.org(), firm_of(f), t("House")))
                 sink += r.day[0].size();
         }
@@ -207,7 +207,7 @@ int main(int argc, char** argv)
     const auto round_whole = [](long long thousandths) { return thousandths >= 0 ? (thousandths + 500) / 1000 : -((-thousandths + 500) / 1000); };
     for (int f = 0; f < houses; ++f) {
         bench::answer by_code, by_floor;
-        engines::calendar_days d(s, &n, window_first, 31, QString());
+        engines::calendars::calendar_days d(s, &n, window_first, 31, QString());
         for (const auto& r : d.free_beds(h.org(), firm_of(f), t("House"))) {
             QByteArray line;
             for (int k = 0; k < 31; ++k)
@@ -255,8 +255,8 @@ int main(int argc, char** argv)
     // --- prices --------------------------------------------------------------------------
     const auto grid_fill = [&](int count) {
         for (int f = 0; f < count; ++f) {
-            engines::calendar_days d(s, &n, window_first, 31, QString());
-            engines::day_prices p(s, &n, framework::g());
+            engines::calendars::calendar_days d(s, &n, window_first, 31, QString());
+            engines::calendars::day_prices p(s, &n, framework::g());
             for (const auto& r : p.rows(d, h.org(), firm_of(f), t("House")))
                 sink += r.day[30].size();
         }
@@ -300,8 +300,8 @@ int main(int argc, char** argv)
     // the grid's prices against the floor's, each house's listed articles day by day
     for (int f = 0; f < houses; ++f) {
         bench::answer by_code, by_floor;
-        engines::calendar_days d(s, &n, window_first, 31, QString());
-        engines::day_prices p(s, &n, framework::g());
+        engines::calendars::calendar_days d(s, &n, window_first, 31, QString());
+        engines::calendars::day_prices p(s, &n, framework::g());
         for (const auto& r : p.rows(d, h.org(), firm_of(f), t("House"))) {
             QByteArray line;
             for (int k = 0; k < 31; ++k)
@@ -365,7 +365,7 @@ int main(int argc, char** argv)
 
     // --- meal plan ----------------------------------------------------------------------
     const auto meal_fill = [&] {
-        const auto rows = engines::meal_plan::rows(s, &n, h.org(), t("001"), window_first, 31, engines::meal_plan::options{});
+        const auto rows = engines::calendars::meal_plan::rows(s, &n, h.org(), t("001"), window_first, 31, engines::calendars::meal_plan::options{});
         sink += rows.size();
     };
     bench::raw_db boards(h.installation()->database_file(t("hqvar")));
@@ -435,7 +435,7 @@ int main(int argc, char** argv)
     // the plan's reservation rows summed against the floor's totals, slot by slot
     {
         std::array<long long, 6> by_code{};
-        for (const auto& r : engines::meal_plan::rows(s, &n, h.org(), t("001"), window_first, 31, engines::meal_plan::options{}))
+        for (const auto& r : engines::calendars::meal_plan::rows(s, &n, h.org(), t("001"), window_first, 31, engines::calendars::meal_plan::options{}))
             if (r.reservation())
                 for (size_t k = 0; k < 6; ++k)
                     by_code[k] += r.quantity[k];
@@ -457,8 +457,8 @@ int main(int argc, char** argv)
     // --- board rows -----------------------------------------------------------------------
     h.code(t("priceprod"), t("1"), t("*BR") + QString(12, u' ') + t("AND type2 = 'VEG'"), t("Vegetarian dinners"));
     const auto plan_fill = [&] {
-        engines::calendar_days d(s, &n, window_first, 31, QString());
-        engines::price_plan plan(s, &n, framework::g());
+        engines::calendars::calendar_days d(s, &n, window_first, 31, QString());
+        engines::calendars::price_plan plan(s, &n, framework::g());
         for (const auto& r : plan.rows(d, h.org(), t("001"), QString(), window_first))
             sink += r.day[3].size();
     };
@@ -476,8 +476,8 @@ int main(int argc, char** argv)
     // nothing in this house)
     {
         bench::answer by_code, by_floor;
-        engines::calendar_days d(s, &n, window_first, 31, QString());
-        engines::price_plan plan(s, &n, framework::g());
+        engines::calendars::calendar_days d(s, &n, window_first, 31, QString());
+        engines::calendars::price_plan plan(s, &n, framework::g());
         for (const auto& r : plan.rows(d, h.org(), t("001"), QString(), window_first)) {
             QByteArray line;
             bool shown = false;
@@ -512,13 +512,13 @@ int main(int argc, char** argv)
     // back)
     framework::g().user.g_user = t("BENCH     ");
     os::clock::set(QDateTime(QDate(2030, 5, 20), QTime(9, 0)));
-    engines::day_prices edit(s, &n, framework::g());
+    engines::calendars::day_prices edit(s, &n, framework::g());
     const QString hqvar = h.installation()->database_file(t("hqvar"));
     bench::price_edit_floor raw(hqvar, "001", "001", "BENCH     ", framework::g().inst.g_currency.toUtf8(), os::clock::now_value().seconds());
     int round = 0;
     const auto code_edit_on = [&](const date& d, int price) {
         const QString shown = edit.getprice(h.org(), t("001"), d, t("A000"));
-        if (edit.set_price({h.org(), t("001"), t("A000"), d, shown, QString::number(price), t("BENCH")}) != engines::day_prices::outcome::written)
+        if (edit.set_price({h.org(), t("001"), t("A000"), d, shown, QString::number(price), t("BENCH")}) != engines::calendars::day_prices::outcome::written)
             qFatal("price edit: not saved");
     };
     const auto code_edit = [&] { code_edit_on(window_first.add_days(2 * (round % 120)), 100 + round); };

@@ -209,7 +209,7 @@ int main(int argc, char** argv)
     };
     for (const char* letter : {"D01", "S01"}) {
         const bool summed = letter[0] == 'S';
-        engines::f_spool f(ss, config, s("001"), s("001"), framework::g());
+        engines::correspondence::f_spool f(ss, config, s("001"), s("001"), framework::g());
         f.target = s("w_spool");
         const auto code_a = [&] { f.newspool(s(letter), s("E "), ident, s("      1001"), house_fixture::guest_no(1)); };
         const auto run_floor_a = [&] { floor_a.run("001", "001", key, summed); };
@@ -226,7 +226,7 @@ int main(int argc, char** argv)
     bench::letters::queue_floor queue(h.root() + s("/DATA_VAR/hqvar.db"));
     std::size_t grouped_entries = 0;
     const auto floor_b = [&](bool group) { grouped_entries = queue.run(group); };
-    const engines::letter_queue q(ss);
+    const engines::correspondence::letter_queue q(ss);
     for (bool group : {true, false}) {
         long long entries = 0;
         floor_b(group);

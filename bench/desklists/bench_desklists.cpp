@@ -425,7 +425,7 @@ int main(int argc, char** argv)
     // A case's list as the desk sets it up, with the housekeeping colours, filled in `s`.
     struct desk_list {
         std::unique_ptr<desklists::stay_list> list;
-        engines::housekeeping_board board;
+        engines::desklists::housekeeping_board board;
         desklists::fill_input in;
         db::session& s;
         desk_list(db::session& s_, const bench_case& c, const QString& org, date first) : board(s_, nullptr), s(s_)

@@ -4,7 +4,7 @@
 //
 // Cases, each a search of one kind at the same moment (the hotel day in the middle of the
 // data), in interleaved rounds against its floor, median of the per-round ratios:
-// - room / name / text / empty: the search as the bar runs it (engines::reser_search: the
+// - room / name / text / empty: the search as the bar runs it (engines::desklists::reser_search: the
 //   house's check-out time, then the one query, the result cursor replaced); floor: the raw
 //   sqlite3 read of the same rows (the same joins, conditions, grouping and order), every
 //   column looked at, the statement prepared once.
@@ -167,24 +167,24 @@ int main(int argc, char** argv)
         const kind kinds[] = {kind{"room", "01", "12", false}, kind{"name", "05", "GUEST12", false}, kind{"text", "03", "BERL", false},
                               kind{"empty", "05", "", false}, kind{"more days", "05", "", true}};
         const auto request = [&](const kind& k) {
-            return engines::reser_search::request{h.org(), h.firm(), moment, QString::fromLatin1(k.stype), QString::fromLatin1(k.text),
+            return engines::desklists::reser_search::request{h.org(), h.firm(), moment, QString::fromLatin1(k.stype), QString::fromLatin1(k.text),
                                                   k.moredays};
         };
         {
             // The rows came in over earlier days, whose desks' sessions closed behind them: the
             // layer's upkeep at a session's end has given the planner its statistics by now.
             db::session earlier(h.installation());
-            engines::reser_search once(earlier);
+            engines::desklists::reser_search once(earlier);
             for (const kind& k : kinds)
                 once.run(request(k));
         }
         floor_reader floor(h.root(), h.org(), h.firm());
         floor.open();
-        engines::reser_search search(h.session());
+        engines::desklists::reser_search search(h.session());
         for (const kind& k : kinds) {
             sqlite3_stmt* st = floor.prepare(k.moredays ? "empty" : QByteArray(k.name) == "empty" ? "empty" : k.name, k.moredays);
             const QByteArray text(k.text);
-            const engines::reser_search::request r = request(k);
+            const engines::desklists::reser_search::request r = request(k);
             long long found = 0;
             const bench::comparison c = bench::interleave(
                 9, [&] { search.run(r); },

@@ -31,7 +31,7 @@
 #include "platform/devices/lock_encoder_sim.h"
 #include "platform/os/clock.h"
 
-using engines::card_generation;
+using engines::keycards::card_generation;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;
@@ -41,7 +41,7 @@ namespace {
 QString s(const char* t) { return QString::fromLatin1(t); }
 QString ident() { return house_fixture::ident(s("G60")); }
 
-struct quiet_host : engines::card_issue_host {
+struct quiet_host : engines::keycards::card_issue_host {
     void show_insert(const QString&, const QString&, const QString&) override {}
     void close_insert() override {}
     void show_error(const QString&, const QString& t) override { std::printf("error: %s\n", qPrintable(t)); }
@@ -130,7 +130,7 @@ int main(int argc, char** argv)
         st.port = QString::number(sim.port());
         st.encoder_address = s("01");
         quiet_host host;
-        engines::card_issue issue(h.config(), host, framework::g());
+        engines::keycards::card_issue issue(h.config(), host, framework::g());
         issue.set_key(h.org(), h.firm(), ident(), {});
         auto lock = devices::make_lock_system(st);
         if (auto* a = dynamic_cast<devices::assaabloy_lock*>(lock.get()))
@@ -214,7 +214,7 @@ int main(int argc, char** argv)
             QElapsedTimer wall;
             wall.start();
             const double cpu0 = cpu_ms();
-            engines::card_row c;
+            engines::keycards::card_row c;
             c.counter = engines::id_counter::as_text(1);
             c.room = s("101");
             c.bed = 1;

@@ -3,13 +3,13 @@
 // list, with stays longer than the houses test for free beds), the rest closed too.
 //
 // Cases, in interleaved rounds against their floors, median of the per-round ratios:
-// - (a) fill: engines::due_dates::fill of the installation (open amounts from the heads),
+// - (a) fill: engines::reminders::due_dates::fill of the installation (open amounts from the heads),
 //   a new engine each round; floor: the raw sqlite3 range read of the same open due rows in
 //   due order through the order's own index (its filter column: open rows only) joined to
 //   their reservation, the columns the list shows and its rules read looked at, and the
 //   houses' rows (printed beside: the floor before, of fewer columns and the house joined).
 // - (b) refresh: the same fill again by the engine kept between fills (the form's refresh).
-// - (c) all houses: engines::all_house_dates::fill over the same rows spread over three
+// - (c) all houses: engines::reminders::all_house_dates::fill over the same rows spread over three
 //   installations (8, 6 and 6 houses); floor: the raw read of each installation's open due
 //   rows with their joins, one connection per installation opened in the round.
 // - (d) marks: the marked day of 366 days in 20 houses through dated_values::memo (mark_at, the
@@ -210,7 +210,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const long long rows = qEnvironmentVariableIntValue("HQ_DATES_ROWS") > 0 ? qEnvironmentVariableIntValue("HQ_DATES_ROWS") : 1000000;
     os::clock::set(now);
-    engines::due_dates::context c;
+    engines::reminders::due_dates::context c;
     c.user = s("clerk     ");
     c.org = s("001");
     c.firm = s("001");
@@ -231,7 +231,7 @@ int main(int argc, char** argv)
         bench::comparison a = bench::interleave(
             9,
             [&] {
-                engines::due_dates list(h.session(), config);
+                engines::reminders::due_dates list(h.session(), config);
                 const auto r = list.fill(c);
                 listed = static_cast<long long>(r.rows.size());
                 read = r.read;
@@ -240,10 +240,10 @@ int main(int argc, char** argv)
         std::printf("(a) fill: layer %.2f ms, raw %.2f ms, ratio %.2f, rows %lld (read %lld, raw %lld)\n", a.code, a.floor, a.ratio,
                     listed, read, floor.rows);
         const bench::comparison a0 = bench::interleave(
-            9, [&] { engines::due_dates(h.session(), config).fill(c); }, [&] { floor.due_before(moment); });
+            9, [&] { engines::reminders::due_dates(h.session(), config).fill(c); }, [&] { floor.due_before(moment); });
         std::printf("(a) fill against the floor before (19 columns, the house joined to each row): layer %.2f ms, raw %.2f ms, ratio %.2f\n",
                     a0.code, a0.floor, a0.ratio);
-        engines::due_dates kept(h.session(), config);
+        engines::reminders::due_dates kept(h.session(), config);
         kept.fill(c);
         bench::comparison b = bench::interleave(9, [&] { kept.fill(c); }, [&] { floor.due(moment); });
         std::printf("(b) refresh: layer %.2f ms, raw %.2f ms, ratio %.2f, rows %lld\n", b.code, b.floor, b.ratio, listed);
@@ -288,7 +288,7 @@ int main(int argc, char** argv)
         for (int k = 9; k <= 20; ++k)
             own.house_of(s("001"), QStringLiteral("%1").arg(k, 3, 10, QChar(u'0')), {{s("fuser12"), value(k < 15 ? second.root() : third.root())}});
         std::printf("three installations built in %.1f s\n", bench::ms_since(t0) / 1000);
-        engines::all_house_dates list(own.session(), own.config(s("a_dates_m")), framework::g());
+        engines::reminders::all_house_dates list(own.session(), own.config(s("a_dates_m")), framework::g());
         long long listed = 0, read = 0;
         double opened = 0;
         bench::comparison cc = bench::interleave(

@@ -45,9 +45,9 @@ namespace {
 
 QString s(const char* t) { return QString::fromLatin1(t); }
 
-engines::traveller person(int no)
+engines::travellers::traveller person(int no)
 {
-    engines::traveller t;
+    engines::travellers::traveller t;
     t.no = no;
     t.set(s("lastname"), s("Traveller %1").arg(no));
     t.set(s("firstname"), s("Group"));
@@ -66,19 +66,19 @@ int main(int argc, char** argv)
     {
         house_fixture h;
         h.house();
-        engines::traveller_store store(h.session());
+        engines::travellers::traveller_store store(h.session());
         const auto file = [&](const char* name) { return h.installation()->database_file(s(name)); };
         bench::save60_floor floor(file("hqvar"), h.org().toUtf8(), h.firm().toUtf8());
         const auto ident = [](const char* prefix, int n) { return xbase::padr(s(prefix) + QString::number(n), 17).toUtf8(); };
         int n = 0;
         const auto code = [&] {
-            engines::traveller_store::request r{h.org(), h.firm(), s("G%1").arg(++n), s("BENCH")};
+            engines::travellers::traveller_store::request r{h.org(), h.firm(), s("G%1").arg(++n), s("BENCH")};
             r.main = person(1);
             r.main.set(s("number"), 60);
             for (int no = 2; no <= 60; ++no)
                 r.further.push_back(person(no));
             r.read_stamp = store.stamp(r.org, r.firm, r.ident);
-            if (store.save(r).what != engines::traveller_store::outcome::saved)
+            if (store.save(r).what != engines::travellers::traveller_store::outcome::saved)
                 qFatal("save failed");
         };
         // one save of each first: the same tables and rows written, the same persons stored
@@ -98,7 +98,7 @@ int main(int argc, char** argv)
         const bench::comparison c = bench::interleave(
             rounds,
             [&] {
-                engines::scan_collector k;
+                engines::travellers::scan_collector k;
                 for (int i = 0; i < pieces; ++i)
                     k.add(piece);
                 if (!k.add(end))
@@ -182,10 +182,10 @@ int main(int argc, char** argv)
         devices::scanner_sim sim;
         sim.silent_scan = true;
         const quint16 port = sim.listen();
-        engines::scan_dialogue d(devices::make_scanner_link(), engines::scan_settings::parse(s("S;127.0.0.1;%1;12;N;x").arg(port)),
+        engines::travellers::scan_dialogue d(devices::make_scanner_link(), engines::travellers::scan_settings::parse(s("S;127.0.0.1;%1;12;N;x").arg(port)),
                                  s("1"));
         QEventLoop loop;
-        QObject::connect(&d, &engines::scan_dialogue::quit_enabled, &loop, &QEventLoop::quit);
+        QObject::connect(&d, &engines::travellers::scan_dialogue::quit_enabled, &loop, &QEventLoop::quit);
         QElapsedTimer wall;
         const std::clock_t cpu0 = std::clock();
         wall.start();

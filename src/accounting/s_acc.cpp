@@ -45,7 +45,7 @@
 namespace accounting {
 
 using engines::account_control;
-using engines::accounting_inputs;
+using engines::accounting::accounting_inputs;
 using engines::atransact_control;
 using xbase::decimal;
 
@@ -245,12 +245,12 @@ void s_acc::house_chosen(const QString& firm)
 {
     forms::house_pickers::choose(*this, firm, *d_firm);
     desk_ = std::make_unique<engines::desk_booking>(session(), nelv1, framework::g());
-    engine_ = std::make_unique<engines::accounting_booking>(session(), nelv1, *desk_);
-    open_items_ = std::make_unique<engines::accounting_open_items>(session(), nelv1, framework::g());
-    header_ = std::make_unique<engines::accounting_header>(session(), nelv1);
-    patterns_ = std::make_unique<engines::accounting_patterns>(session(), framework::g());
+    engine_ = std::make_unique<engines::accounting::accounting_booking>(session(), nelv1, *desk_);
+    open_items_ = std::make_unique<engines::accounting::accounting_open_items>(session(), nelv1, framework::g());
+    header_ = std::make_unique<engines::accounting::accounting_header>(session(), nelv1);
+    patterns_ = std::make_unique<engines::accounting::accounting_patterns>(session(), framework::g());
     balances_ = std::make_unique<engines::account_balances::balance_cache>(nelv1, framework::g());
-    receivables_ = std::make_unique<engines::accounting_receivables>(session());
+    receivables_ = std::make_unique<engines::accounting::accounting_receivables>(session());
     engine_->ask = [this](const QString& row, const QString& extra) {
         // without its text row the question is not asked
         if (!nelv1.readlabel(s("FC"), row))
@@ -476,14 +476,14 @@ void s_acc::show_page()
     const QString code = code_of(i_account1);
     const bool listed = !code.isEmpty() && nelv1.code(s("account"), xbase::value(account_control::key(code)));
     const account_control c(listed ? nelv1.control() : QString());
-    const engines::accounting_page page = engines::choose_page(code, listed ? &c : nullptr, type_);
-    const int index = page == engines::accounting_page::split        ? 1
-                      : page == engines::accounting_page::open_items ? 2
-                      : page == engines::accounting_page::receivables ? 3
+    const engines::accounting::accounting_page page = engines::accounting::choose_page(code, listed ? &c : nullptr, type_);
+    const int index = page == engines::accounting::accounting_page::split        ? 1
+                      : page == engines::accounting::accounting_page::open_items ? 2
+                      : page == engines::accounting::accounting_page::receivables ? 3
                                                                       : 0;
     const bool refill4 = index == 3 && (Nelvpageframe1->currentIndex() != 3 || showpage4 != showpage4change);
     Nelvpageframe1->setCurrentIndex(index);
-    if (page == engines::accounting_page::open_items)
+    if (page == engines::accounting::accounting_page::open_items)
         fillgrid();
     if (refill4)
         fill_receivables();
@@ -503,7 +503,7 @@ void s_acc::receipt_left()
 void s_acc::reservation_left()
 {
     const QString input = i_reg->value().is_text() ? i_reg->value().text() : QString();
-    const engines::accounting_header::reservation r = header_->find_reservation(corg, cfirm, input);
+    const engines::accounting::accounting_header::reservation r = header_->find_reservation(corg, cfirm, input);
     if (r.found) {
         i_reg->set_value(xbase::value(r.reg));
         i_jbtext->set_value(xbase::value(r.text));
@@ -518,7 +518,7 @@ void s_acc::supplier_left()
     const QString typed = text_of(i_suppli);
     const bool changed = typed != supplier_before_;
     supplier_before_ = typed;
-    const engines::accounting_header::supplier sup = header_->find_supplier(corg, cfirm, typed);
+    const engines::accounting::accounting_header::supplier sup = header_->find_supplier(corg, cfirm, typed);
     if (sup.found) {
         i_suppli->set_value(xbase::value(sup.number));
         supplier_before_ = sup.number.trimmed();
@@ -549,7 +549,7 @@ void s_acc::fillgrid()
     const auto& rows = open_items_->rows();
     s_acc_grid->setRowCount(int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r) {
-        const engines::accounting_open_items::row& o = rows[size_t(r)];
+        const engines::accounting::accounting_open_items::row& o = rows[size_t(r)];
         const QStringList cells{o.due.empty() ? QString() : framework::date_text(o.due),
                                 o.suppli.trimmed(), o.name1, o.text, o.jrefno.trimmed(), money(o.value), money(o.open), money(o.pay)};
         for (int c = 0; c < 8; ++c) {
@@ -694,12 +694,12 @@ void s_acc::recalc(int reference)
 {
     if (!engine_)
         return;
-    const engines::accounting_split::result r = engine_->split_totals(entry(), reference);
+    const engines::accounting::accounting_split::result r = engine_->split_totals(entry(), reference);
     for (int k = 0; k < 9; ++k) {
         const size_t i = size_t(k);
         d_split_total[i]->setText(money(r.total[i]));
         // the row's rate as the page reads it, and its account's name
-        const decimal rate = engines::accounting_split::page_rate(nelv1, text_of(i_split_vat[i]));
+        const decimal rate = engines::accounting::accounting_split::page_rate(nelv1, text_of(i_split_vat[i]));
         d_split_rate[i]->setText(money(rate / decimal(100)) + s(" %"));
         const QString account = code_of(i_split_account[i]);
         d_split_account[i]->setText(account.isEmpty() ? QString()
@@ -711,9 +711,9 @@ void s_acc::recalc(int reference)
     d_discount->setText(r.discount_amount.is_zero() ? QString() : money(r.discount_amount));
 }
 
-engines::accounting_entry s_acc::entry() const
+engines::accounting::accounting_entry s_acc::entry() const
 {
-    engines::accounting_entry e;
+    engines::accounting::accounting_entry e;
     e.desk = pos;
     e.atransact = code_of(i_atransact);
     e.jmatch = d_atransact->text();
@@ -754,8 +754,8 @@ bool s_acc::check()
     if (!engine_)
         return false;
     clear_pattern();
-    const engines::accounting_entry e = entry();
-    const engines::accounting_outcome o = engine_->book(e);
+    const engines::accounting::accounting_entry e = entry();
+    const engines::accounting::accounting_outcome o = engine_->book(e);
     if (!o) {
         if (!o.errors.isEmpty()) {
             m_errormsg::show_messages(o.errors, true, s("s_acc"));

@@ -2,7 +2,7 @@
 // "atransact") opens the header's inputs and sets the direction, the VAT and the numbering;
 // account 1 and account 2 (code list "account", offered by type) decide the page: a plain
 // booking, or with account 1 "*SPLIT" the split page of nine rows with their VAT and one
-// discount. The book button runs the checks and the posting of engines::accounting_booking
+// discount. The book button runs the checks and the posting of engines::accounting::accounting_booking
 // and shows the booking made; the inputs of the next booking are cleared as a clerk expects
 // (the type, account 2, currency, dates and VAT stay).
 #pragma once
@@ -36,11 +36,13 @@ namespace engines {
 namespace account_balances {
 class balance_cache;
 }
+class desk_booking;
+}
+namespace engines::accounting {
 class accounting_header;
 class accounting_patterns;
 class accounting_receivables;
 class accounting_open_items;
-class desk_booking;
 }
 
 namespace desk_api {
@@ -162,7 +164,7 @@ private:
     void supplier_left();
     forms::page_item supplier_row();
     void wire_suppliers();
-    engines::accounting_entry entry() const;
+    engines::accounting::accounting_entry entry() const;
     // the header's further inputs and displays (s_acc_header.cpp)
     forms::page_item header_extras();
     forms::page_item last_booking();
@@ -182,7 +184,7 @@ private:
     void article_changed(bool from_picker);
     void count_button();
     void calc_button();
-    void show_last(const engines::accounting_outcome& o, const engines::accounting_entry& e);
+    void show_last(const engines::accounting::accounting_outcome& o, const engines::accounting::accounting_entry& e);
     // the receivables page and the pattern row (s_acc_receivables.cpp, s_acc_patterns.cpp)
     forms::page_item receivables_page();
     forms::page_item pattern_row();
@@ -190,18 +192,18 @@ private:
     void wire_receivables();
     void receivables_texts();
     void wire_patterns();
-    void load_pattern(const engines::accounting_pattern& p);
+    void load_pattern(const engines::accounting::accounting_pattern& p);
     void pattern_buttons();
 
     engines::atransact_control type_;
-    engines::accounting_inputs inputs_;
+    engines::accounting::accounting_inputs inputs_;
     std::unique_ptr<engines::desk_booking> desk_;
-    std::unique_ptr<engines::accounting_booking> engine_;
-    std::unique_ptr<engines::accounting_open_items> open_items_;
-    std::unique_ptr<engines::accounting_header> header_;
-    std::unique_ptr<engines::accounting_patterns> patterns_;
+    std::unique_ptr<engines::accounting::accounting_booking> engine_;
+    std::unique_ptr<engines::accounting::accounting_open_items> open_items_;
+    std::unique_ptr<engines::accounting::accounting_header> header_;
+    std::unique_ptr<engines::accounting::accounting_patterns> patterns_;
     std::unique_ptr<engines::account_balances::balance_cache> balances_;
-    std::unique_ptr<engines::accounting_receivables> receivables_;
+    std::unique_ptr<engines::accounting::accounting_receivables> receivables_;
     QString pattern_before_;   // the pattern selected when the list was entered or last left
     bool loading_pattern_ = false;
     bool batch_ = false;           // the marked receivables are being booked

@@ -213,7 +213,7 @@ void s_acc::show_reservation_balance()
 
 void s_acc::show_reservation_balance(const QString& reg, const QString& account1, const QString& account2)
 {
-    engines::accounting_header::reservation_balance b;
+    engines::accounting::accounting_header::reservation_balance b;
     if (header_ && i_reg->isEnabled())
         b = header_->balance_of(corg, cfirm, reg, account1, account2);
     d_pinad1->setText(b.requested);
@@ -240,7 +240,7 @@ void s_acc::count_button()
 
 void s_acc::take_count(const xbase::decimal& total, const QString& currency) { put_count(*i_amount, *i_currency, total, currency); }
 
-void s_acc::show_last(const engines::accounting_outcome& o, const engines::accounting_entry& e)
+void s_acc::show_last(const engines::accounting::accounting_outcome& o, const engines::accounting::accounting_entry& e)
 {
     d_lastposd->setText(pos.trimmed() + u'/' + QString::number(o.numbers.receipt).rightJustified(8, u'0'));
     d_lastamount->setText(shown_money(e.amount) + u' ' + e.currency.trimmed());

@@ -85,8 +85,8 @@ void s_acc::fill_patterns()
     auto* model = qobject_cast<QStandardItemModel*>(i_pattern->model());
     model->clear();
     model->setColumnCount(2);
-    const std::vector<engines::accounting_patterns::listed> list =
-        patterns_ ? patterns_->list(corg, cfirm) : std::vector<engines::accounting_patterns::listed>{};
+    const std::vector<engines::accounting::accounting_patterns::listed> list =
+        patterns_ ? patterns_->list(corg, cfirm) : std::vector<engines::accounting::accounting_patterns::listed>{};
     const auto add = [model](const QString& name, const QString& amount) {
         auto* n = new QStandardItem(name);
         n->setData(name, Qt::UserRole);
@@ -121,7 +121,7 @@ void s_acc::pattern_chosen()
     pattern_buttons();
     if (name.trimmed().isEmpty() || !patterns_)
         return;
-    if (const std::optional<engines::accounting_pattern> p = patterns_->find(corg, cfirm, name))
+    if (const std::optional<engines::accounting::accounting_pattern> p = patterns_->find(corg, cfirm, name))
         load_pattern(*p);
 }
 
@@ -135,9 +135,9 @@ void s_acc::clear_pattern()
     pattern_buttons();
 }
 
-void s_acc::load_pattern(const engines::accounting_pattern& p)
+void s_acc::load_pattern(const engines::accounting::accounting_pattern& p)
 {
-    const engines::accounting_entry& e = p.entry;
+    const engines::accounting::accounting_entry& e = p.entry;
     loading_pattern_ = true;
     setUpdatesEnabled(false);
     // the type first, so that its rules open the inputs the pattern may fill
@@ -210,7 +210,7 @@ void s_acc::save_pattern()
 {
     if (!patterns_)
         return;
-    engines::accounting_pattern p;
+    engines::accounting::accounting_pattern p;
     p.entry = entry();
     p.creditdeb = type_.text(engines::atransact_control::creditdeb);
     if (p.entry.jbtext.trimmed().isEmpty()) {

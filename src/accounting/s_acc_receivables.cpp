@@ -22,7 +22,7 @@
 
 namespace accounting {
 
-using engines::accounting_receivables;
+using engines::accounting::accounting_receivables;
 using xbase::decimal;
 
 namespace {

@@ -21,8 +21,8 @@
 
 namespace accounting {
 
-using engines::payment_orders;
-using engines::supplier_store;
+using engines::accounting::payment_orders;
+using engines::accounting::supplier_store;
 using xbase::s;
 
 namespace {

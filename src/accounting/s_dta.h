@@ -3,7 +3,7 @@
 // disabled open order, the reference as a number for a paid one. Page 2 holds the order.
 // An order is open while its payment reference is blank; a paid one is read-only here (it
 // can be copied, and the copy is open). Orders are written through
-// engines::payment_orders, the one writer the accounting booking uses too: bank data
+// engines::accounting::payment_orders, the one writer the accounting booking uses too: bank data
 // without blanks, a new order open, a paid order never changed, a payment reference only
 // with the bank right.
 //

@@ -32,7 +32,7 @@
 
 namespace accounting {
 
-using engines::supplier_store;
+using engines::accounting::supplier_store;
 using xbase::s;
 
 namespace {

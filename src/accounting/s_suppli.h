@@ -12,7 +12,7 @@
 // suppliers under the blank house, numbers from the installation's counter).
 //
 // A new supplier without a typed number draws one from the counter at the save
-// (engines::supplier_store); one without a drawable number is not saved. Bank data need the
+// (engines::accounting::supplier_store); one without a drawable number is not saved. Bank data need the
 // bank right: without it they are masked and closed; a changed IBAN is noted in the change
 // log and shown after the save.
 #pragma once

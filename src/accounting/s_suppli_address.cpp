@@ -16,7 +16,7 @@
 
 namespace accounting {
 
-using engines::supplier_store;
+using engines::accounting::supplier_store;
 using xbase::s;
 
 forms::page_item s_suppli::address_rows()

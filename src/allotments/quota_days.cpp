@@ -53,7 +53,7 @@ public:
 
 }  // namespace
 
-quota_days::quota_days(nelvform& form, engines::allotment_store& store, QWidget* parent)
+quota_days::quota_days(nelvform& form, engines::allotments::allotment_store& store, QWidget* parent)
     : QWidget(parent), form_(form), store_(store), free_(form.session(), &form.nelv1, framework::g())
 {
     setObjectName(s("quota_days"));
@@ -112,7 +112,7 @@ int quota_days::slot() const { return std::max(chosen() - 1, 0); }
 
 QString quota_days::bar_cell(long long count) { return s("g") + QString::number(std::clamp<long long>(count, 0, 20)); }
 
-long long quota_days::clamp(int column, long long v) { return engines::allotment_store::held(column, v); }
+long long quota_days::clamp(int column, long long v) { return engines::allotments::allotment_store::held(column, v); }
 
 void quota_days::choose(int k)
 {
@@ -278,7 +278,7 @@ bool quota_days::show_free(int row)
     if (!figure) {
         cell->setText(QString());
     } else {
-        const auto link = engines::allotment_free::link_of(store_.head(), k, framework::g().inst.g_rtex);
+        const auto link = engines::allotments::allotment_free::link_of(store_.head(), k, framework::g().inst.g_rtex);
         const xbase::decimal shown = link.linked() ? *figure - count : *figure;
         cell->setText(shown.round(1).normalized().to_qstring());
         cell->setForeground((*figure - count).sign() < 0 ? QColor(255, 0, 0) : QColor(0, 0, 0));

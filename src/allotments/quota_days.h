@@ -1,6 +1,6 @@
 // quota_days: the allotment form's day grid. One row per night of the work cursor
 // w_quotares: the night with its weekday and the letter of its marked day, the free figure
-// (engines::allotment_free; asked for the nights drawn only, red where the count is more
+// (engines::allotments::allotment_free; asked for the nights drawn only, red where the count is more
 // than is free), and for the sub-quota chosen in the selector `S_quota_option1` (one toggle
 // button per named sub-quota, the chosen one in bold) its count and float settings
 // (percent, minimum or step, maximum, reserve, lead days) and a bar of its count (the bar
@@ -21,7 +21,7 @@ class QTableWidget;
 class QToolButton;
 class nelvform;
 
-namespace engines { class allotment_store; }
+namespace engines::allotments { class allotment_store; }
 
 namespace allotments {
 
@@ -29,7 +29,7 @@ class quota_days : public QWidget {
     Q_OBJECT
 
 public:
-    quota_days(nelvform& form, engines::allotment_store& store, QWidget* parent);
+    quota_days(nelvform& form, engines::allotments::allotment_store& store, QWidget* parent);
 
     static constexpr int options = 18;
     QWidget* S_quota_option1 = nullptr;   // the sub-quota selector
@@ -53,7 +53,7 @@ public:
     void show_free();
     // The free cell of one row, computed when it was not yet; false without a figure.
     bool show_free(int row);
-    engines::allotment_free& free() { return free_; }
+    engines::allotments::allotment_free& free() { return free_; }
 
     // The grid's columns.
     enum column { c_night = 0, c_free = 1, c_count = 2, c_bar = 8 };
@@ -71,14 +71,14 @@ protected:
 private:
     void cell_changed(int row, int column);
     nelvform& form_;
-    engines::allotment_store& store_;
+    engines::allotments::allotment_store& store_;
     void paint_row(int row, int weekday);
     void bold_option();
     void set_bar(int row, long long count);
     std::vector<QToolButton*> options_;
     QButtonGroup* group_ = nullptr;
     long long recno_ = -1;   // the allotment the choice was made for
-    engines::allotment_free free_;
+    engines::allotments::allotment_free free_;
     bool filling_ = false;
     bool editable_ = false;
 };

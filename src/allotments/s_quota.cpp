@@ -173,7 +173,7 @@ s_quota::s_quota(QWidget* parent)
     lines.push_back({label(s("slot")), label(s("qnam")), label(s("qnbo")), label(s("qnb")), label(s("qrtype")),
                      label(s("qrto")), label(s("qrt")), stretch()});
     // slots 12-17 only with the extended sub-quotas; the grid carries them all the same
-    const int shown_slots = framework::g().inst.g_rtexweb ? engines::allotment_store::slot_count : 12;
+    const int shown_slots = framework::g().inst.g_rtexweb ? engines::allotments::allotment_store::slot_count : 12;
     for (int k = 0; k < shown_slots; ++k) {
         const QString n = QString::number(k);
         lines.push_back({label(s("slot") + n), text(s("qnam_") + n).width(160).valid([this, k] { slot_named(k); }),
@@ -189,7 +189,7 @@ s_quota::s_quota(QWidget* parent)
 
     bar->hooks.uniquekeybefore = [this] {
         db::cursor& h = *cursor(k_head);
-        h.replace(s("ident"), engines::allotment_store::draw_ident(os::clock::now(), QRandomGenerator::global()->generateDouble()));
+        h.replace(s("ident"), engines::allotments::allotment_store::draw_ident(os::clock::now(), QRandomGenerator::global()->generateDouble()));
     };
     bar->hooks.addchildbefore = [this](const QString&) {
         show_days();
@@ -350,7 +350,7 @@ int s_quota::run_bulk()
 {
     if (!bar->editmode() || bulk_from_.empty() || bulk_to_ <= bulk_from_ || !days)
         return 0;
-    engines::allotment_store::bulk b;
+    engines::allotments::allotment_store::bulk b;
     b.from = bulk_from_;
     b.to = bulk_to_;
     b.slot = days->slot();
@@ -437,7 +437,7 @@ void s_quota::apply_colour_code()
     const QString code = colour_code_text(h.number(s("color")).to_int());
     if (code.isEmpty() || !nelv1.code(s("color"), xbase::value(code)))
         return;
-    if (const auto c = engines::allotment_store::code_colours(nelv1.control())) {
+    if (const auto c = engines::allotments::allotment_store::code_colours(nelv1.control())) {
         h.replace(s("bgcolor"), xbase::decimal(c->back));
         h.replace(s("fgcolor"), xbase::decimal(c->fore));
     }
@@ -532,7 +532,7 @@ void s_quota::align_holder()
     if (house_flag("colg")) {
         const QString code = store.holder_code();
         if (!code.trimmed().isEmpty() && nelv1.code(s("guestcode"), xbase::value(code)))
-            take_colours(98, engines::allotment_store::holder_colours(nelv1.control()));
+            take_colours(98, engines::allotments::allotment_store::holder_colours(nelv1.control()));
     }
     refresh_form();
 }
@@ -545,14 +545,14 @@ void s_quota::type_chosen()
     const xbase::value code = h.get(s("regcode"));
     const bool found = !xbase::alltrim(code.text()).isEmpty() && nelv1.code(s("regcode"), code);
     const QString control = found ? nelv1.control() : QString();
-    const auto f = engines::allotment_store::flags_of(control, found);
+    const auto f = engines::allotments::allotment_store::flags_of(control, found);
     h.replace(s("quota"), f.quota);
     h.replace(s("store"), f.store);
     h.replace(s("regcode_o"), f.regcode_o);
     // the type's colours, where the house colours allotments by type and the allotment has
     // no colours of its own
     if (found && house_flag("colr"))
-        take_colours(99, engines::allotment_store::type_colours(control));
+        take_colours(99, engines::allotments::allotment_store::type_colours(control));
     show_head();
 }
 
@@ -564,7 +564,7 @@ bool s_quota::house_flag(const char* field) const
 
 // Colour code 98 (the holder's guest code) or 99 (the reservation type) with its colours,
 // when the allotment has no colour code or already that one.
-void s_quota::take_colours(int code, const std::optional<engines::allotment_store::colours>& c)
+void s_quota::take_colours(int code, const std::optional<engines::allotments::allotment_store::colours>& c)
 {
     db::cursor& h = *cursor(k_head);
     const long long now = h.number(s("color")).to_int();

@@ -2,7 +2,7 @@
 // allotment per sub-quota (quota_days); page 3 edits the head (holder, number, type,
 // period, release); page 4 names the sub-quotas and links them to beds and room types;
 // page 5 chooses the rooms in which plans draw the allotment (s_quota_mover).
-// Every save and delete goes through engines::allotment_store inside the bar's one
+// Every save and delete goes through engines::allotments::allotment_store inside the bar's one
 // transaction: the day rows and placeholder rows are derived afresh at every attempt, a
 // number another allotment of the house carries is refused, and a delete takes the
 // placeholder rows and clears the day rows. The bar's first own button opens the floating
@@ -47,7 +47,7 @@ public:
     QLabel* d_name3 = nullptr;             // the holder's name3
     QLabel* d_color2 = nullptr;            // "AB" in the allotment's colours
     forms::form_builder build;
-    engines::allotment_store store;
+    engines::allotments::allotment_store store;
 
     void init() override;
     void refresh_form() override;
@@ -79,7 +79,7 @@ private:
     void period_changed(const QString& field);
     void type_chosen();
     bool house_flag(const char* field) const;
-    void take_colours(int code, const std::optional<engines::allotment_store::colours>& c);
+    void take_colours(int code, const std::optional<engines::allotments::allotment_store::colours>& c);
     void align_holder();
     void apply_colour_code();
     void show_head();

@@ -79,7 +79,7 @@ void a_calendar01::fillgrid()
     cfrom = cto = false;
     firstcall = false;
     year = host_.first_day().year();
-    engines::calendar_days days(host_.session(), &host_.nelv1, host_.first_day(), 0, host_.guest_r());
+    engines::calendars::calendar_days days(host_.session(), &host_.nelv1, host_.first_day(), 0, host_.guest_r());
     const auto y = days.year(host_.corg, host_.cfirm, year);
     model_.reset([&] { figures = y; });
 }

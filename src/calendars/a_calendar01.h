@@ -43,7 +43,7 @@ public:
 
     // The year shown and its figures (kalen_array, kalen_array_n, weekend_array).
     int year = 0;
-    engines::calendar_days::year_figures figures;
+    engines::calendars::calendar_days::year_figures figures;
     // A day cell entered (day 1..31, month 1..12): the host's first day moves there; false
     // for a day the month does not have (nothing moves).
     bool enter_day(int day, int month);

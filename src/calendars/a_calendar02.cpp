@@ -73,18 +73,18 @@ void a_calendar02::before_fill()
     }
 }
 
-void a_calendar02::fillfirm(engines::calendar_days& days, const QString& org, const QString& firm, const QString&,
-                            std::vector<engines::calendar_row>& rows)
+void a_calendar02::fillfirm(engines::calendars::calendar_days& days, const QString& org, const QString& firm, const QString&,
+                            std::vector<engines::calendars::calendar_row>& rows)
 {
-    std::vector<engines::calendar_row> list = days.guest_list(org, firm, type_gu);
-    std::stable_sort(list.begin(), list.end(), [](const engines::calendar_row& a, const engines::calendar_row& b) {
-        return engines::calendar_days::guest_order(a) < engines::calendar_days::guest_order(b);
+    std::vector<engines::calendars::calendar_row> list = days.guest_list(org, firm, type_gu);
+    std::stable_sort(list.begin(), list.end(), [](const engines::calendars::calendar_row& a, const engines::calendars::calendar_row& b) {
+        return engines::calendars::calendar_days::guest_order(a) < engines::calendars::calendar_days::guest_order(b);
     });
-    for (engines::calendar_row& r : list)
+    for (engines::calendars::calendar_row& r : list)
         rows.push_back(std::move(r));
 }
 
-QString a_calendar02::row_key(const engines::calendar_row& r) const { return engines::calendar_days::guest_order(r); }
+QString a_calendar02::row_key(const engines::calendars::calendar_row& r) const { return engines::calendars::calendar_days::guest_order(r); }
 
 QString a_calendar02::reservation_of(int row) const
 {

@@ -31,9 +31,9 @@ public:
 
 protected:
     void before_fill() override;
-    void fillfirm(engines::calendar_days& days, const QString& org, const QString& firm, const QString& descript,
-                  std::vector<engines::calendar_row>& rows) override;
-    QString row_key(const engines::calendar_row& r) const override;
+    void fillfirm(engines::calendars::calendar_days& days, const QString& org, const QString& firm, const QString& descript,
+                  std::vector<engines::calendars::calendar_row>& rows) override;
+    QString row_key(const engines::calendars::calendar_row& r) const override;
     void caption_clicked(int row, bool menu) override;
 };
 

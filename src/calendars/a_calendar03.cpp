@@ -25,10 +25,10 @@ a_calendar03::a_calendar03(desk_api::page_host& host, QWidget* page) : day_colum
     fillgrid();
 }
 
-void a_calendar03::fillfirm(engines::calendar_days& days, const QString& org, const QString& firm, const QString&,
-                            std::vector<engines::calendar_row>& rows)
+void a_calendar03::fillfirm(engines::calendars::calendar_days& days, const QString& org, const QString& firm, const QString&,
+                            std::vector<engines::calendars::calendar_row>& rows)
 {
-    for (engines::calendar_row& r : days.categories(org, firm))
+    for (engines::calendars::calendar_row& r : days.categories(org, firm))
         rows.push_back(std::move(r));
 }
 

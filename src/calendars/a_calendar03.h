@@ -14,8 +14,8 @@ public:
     a_calendar03(desk_api::page_host& host, QWidget* page);
 
 protected:
-    void fillfirm(engines::calendar_days& days, const QString& org, const QString& firm, const QString& descript,
-                  std::vector<engines::calendar_row>& rows) override;
+    void fillfirm(engines::calendars::calendar_days& days, const QString& org, const QString& firm, const QString& descript,
+                  std::vector<engines::calendars::calendar_row>& rows) override;
 };
 
 }  // namespace calendars

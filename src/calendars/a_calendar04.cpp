@@ -24,10 +24,10 @@ a_calendar04::a_calendar04(desk_api::page_host& host, QWidget* page) : day_colum
     fillgrid();
 }
 
-void a_calendar04::fillfirm(engines::calendar_days& days, const QString& org, const QString& firm, const QString& descript,
-                            std::vector<engines::calendar_row>& rows)
+void a_calendar04::fillfirm(engines::calendars::calendar_days& days, const QString& org, const QString& firm, const QString& descript,
+                            std::vector<engines::calendars::calendar_row>& rows)
 {
-    for (engines::calendar_row& r : days.free_beds(org, firm, descript))
+    for (engines::calendars::calendar_row& r : days.free_beds(org, firm, descript))
         rows.push_back(std::move(r));
 }
 

@@ -28,7 +28,7 @@ using xbase::s;
 const char* const keys[10] = {"boardl1", "boardl2", "type", "quantity1o", "quantity2o", "quantity3o",
                               "quantity4o", "quantity5o", "quantity6o", "infoo"};
 
-QColor background_of(const engines::meal_plan::row& r)
+QColor background_of(const engines::calendars::meal_plan::row& r)
 {
     if (r.group1 == u"1")
         return QColor(192, 192, 192);
@@ -137,25 +137,25 @@ void a_calendar10::fillgrid()
         key = s("N");
     } else if (key != u"X#X") {
         const QModelIndex i = grid->currentIndex();
-        key = i.isValid() ? engines::meal_plan::key_of(shown_[size_t(i.row())], order) : s("N");
+        key = i.isValid() ? engines::calendars::meal_plan::key_of(shown_[size_t(i.row())], order) : s("N");
     } else {
         key = s("N");
     }
-    engines::meal_plan::options o;
+    engines::calendars::meal_plan::options o;
     o.split = type_st == u"A";
     o.by_category = guesttype_st == u"A";
     for (int k = 0; k < 6; ++k)
         o.shown[size_t(k)] = grid->isColumnHidden(3 + k) ? false : grid->columnWidth(3 + k) != 1;
-    auto rows = engines::meal_plan::rows(host_.session(), &n, host_.corg, host_.cfirm, host_.first_day(), host_.nights(), o);
+    auto rows = engines::calendars::meal_plan::rows(host_.session(), &n, host_.corg, host_.cfirm, host_.first_day(), host_.nights(), o);
     model_.reset([&] {
         rows_ = std::move(rows);
-        shown_ = engines::meal_plan::ordered(rows_, order);
+        shown_ = engines::calendars::meal_plan::ordered(rows_, order);
     });
     int row = 0;
     if (key != u"N") {
         row = int(shown_.size()) - 1;
         for (int i = 0; i < int(shown_.size()); ++i)
-            if (engines::meal_plan::key_of(shown_[size_t(i)], order) >= key) {
+            if (engines::calendars::meal_plan::key_of(shown_[size_t(i)], order) >= key) {
                 row = i;
                 break;
             }
@@ -174,7 +174,7 @@ void a_calendar10::choose_order(const QString& tag)
     if (tag.isEmpty())
         return;
     order = tag;
-    model_.reset([&] { shown_ = engines::meal_plan::ordered(rows_, order); });
+    model_.reset([&] { shown_ = engines::calendars::meal_plan::ordered(rows_, order); });
     if (!shown_.empty())
         grid->setCurrentIndex(model_.index(0, 0));
     grid->setFocus();

@@ -1,7 +1,7 @@
 // a_calendar10: the meal plan, a page of the room plan's hosts: the meals of the house's
 // board rows from the window's first day through its last, per reservation (or summed
 // guest category) and day, summed per day and for the window, split by meal type or not
-// (engines::meal_plan). Its switches: the order, the split and the category summing.
+// (engines::calendars::meal_plan). Its switches: the order, the split and the category summing.
 #pragma once
 
 #include <vector>
@@ -48,7 +48,7 @@ public:
     void choose_type_st(const QString& mode);
     void choose_guesttype_st(const QString& mode);
     QString cell(int row, int column) const;
-    const std::vector<engines::meal_plan::row>& shown() const { return shown_; }
+    const std::vector<engines::calendars::meal_plan::row>& shown() const { return shown_; }
     std::unique_ptr<desk_api::page_report> output();
 
     nelvcmdbutton *cmdbo1 = nullptr, *cmdbo2 = nullptr, *cmdbo3 = nullptr;
@@ -60,7 +60,7 @@ private:
     friend class meal_model;
     void open_reservation(int row, bool menu);
     meal_model model_;
-    std::vector<engines::meal_plan::row> rows_, shown_;
+    std::vector<engines::calendars::meal_plan::row> rows_, shown_;
     int lastrelativerow_ = 0;
 };
 

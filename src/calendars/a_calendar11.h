@@ -1,7 +1,7 @@
 // a_calendar11: the activity availability, a page of the room plan's hosts: per day of the
 // window, its last day included, the activities the house offers with the day's price, the
 // places booked by all reservations and those still free (red when overbooked), and the
-// participants' minimum and capacity (engines::activity_days). It only shows.
+// participants' minimum and capacity (engines::calendars::activity_days). It only shows.
 #pragma once
 
 #include <memory>
@@ -43,7 +43,7 @@ public:
     void report(const QString& mode) override;
 
     QString cell(int row, int column) const;
-    const std::vector<engines::activity_days::row>& rows() const { return rows_; }
+    const std::vector<engines::calendars::activity_days::row>& rows() const { return rows_; }
     int current_row() const;
     void set_current_row(int row);
     std::unique_ptr<desk_api::page_report> output();
@@ -60,7 +60,7 @@ protected:
 private:
     friend class activity_model;
     activity_model model_;
-    std::vector<engines::activity_days::row> rows_;
+    std::vector<engines::calendars::activity_days::row> rows_;
     QString last_house_;
     forms::type_ahead search_;
     QString search_shown_;   // the text the name heading shows, empty: its own

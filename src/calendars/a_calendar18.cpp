@@ -34,10 +34,10 @@ a_calendar18::a_calendar18(desk_api::page_host& host, QWidget* page) : day_colum
     fillgrid();
 }
 
-void a_calendar18::fillfirm(engines::calendar_days& days, const QString& org, const QString& firm, const QString& descript,
-                            std::vector<engines::calendar_row>& rows)
+void a_calendar18::fillfirm(engines::calendars::calendar_days& days, const QString& org, const QString& firm, const QString& descript,
+                            std::vector<engines::calendars::calendar_row>& rows)
 {
-    for (engines::calendar_row& r : days.free_beds(org, firm, descript))
+    for (engines::calendars::calendar_row& r : days.free_beds(org, firm, descript))
         rows.push_back(std::move(r));
     nelv& n = host_.nelv1;
     QString heading;
@@ -45,8 +45,8 @@ void a_calendar18::fillfirm(engines::calendar_days& days, const QString& org, co
         const xbase::value h = n.c_label().get(QStringLiteral("header"));
         heading = h.is_text() ? xbase::rtrim(h.text()) : QString();
     }
-    engines::price_plan plan(host_.session(), &n, framework::g());
-    for (engines::calendar_row& r : plan.rows(days, org, firm, heading, os::clock::today()))
+    engines::calendars::price_plan plan(host_.session(), &n, framework::g());
+    for (engines::calendars::calendar_row& r : plan.rows(days, org, firm, heading, os::clock::today()))
         rows.push_back(std::move(r));
 }
 

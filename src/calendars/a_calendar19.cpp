@@ -54,7 +54,7 @@ public:
 a_calendar19::a_calendar19(desk_api::page_host& host, QWidget* page) : day_column_page(host, page, prices_design())
 {
     // Decided once for the life of the grid; a house switch does not change it.
-    allowpricemodification = engines::day_prices(host_.session(), &host_.nelv1, framework::g()).allowed(framework::g().user.g_user);
+    allowpricemodification = engines::calendars::day_prices(host_.session(), &host_.nelv1, framework::g()).allowed(framework::g().user.g_user);
     grid->setItemDelegate(new price_delegate(grid));
     if (allowpricemodification)
         grid->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed |
@@ -62,11 +62,11 @@ a_calendar19::a_calendar19(desk_api::page_host& host, QWidget* page) : day_colum
     fillgrid();
 }
 
-void a_calendar19::fillfirm(engines::calendar_days& days, const QString& org, const QString& firm, const QString& descript,
-                            std::vector<engines::calendar_row>& rows)
+void a_calendar19::fillfirm(engines::calendars::calendar_days& days, const QString& org, const QString& firm, const QString& descript,
+                            std::vector<engines::calendars::calendar_row>& rows)
 {
-    engines::day_prices prices(host_.session(), &host_.nelv1, framework::g());
-    for (engines::calendar_row& r : prices.rows(days, org, firm, descript))
+    engines::calendars::day_prices prices(host_.session(), &host_.nelv1, framework::g());
+    for (engines::calendars::calendar_row& r : prices.rows(days, org, firm, descript))
         rows.push_back(std::move(r));
 }
 
@@ -81,10 +81,10 @@ void a_calendar19::cell_left(int row, int column, const QString& text)
 {
     if (!editable(row, column))
         return;
-    engines::calendar_row& r = rows_[size_t(row)];
+    engines::calendars::calendar_row& r = rows_[size_t(row)];
     const int k = column - 1;
-    engines::day_prices prices(host_.session(), &host_.nelv1, framework::g());
-    engines::day_prices::edit e;
+    engines::calendars::day_prices prices(host_.session(), &host_.nelv1, framework::g());
+    engines::calendars::day_prices::edit e;
     e.org = r.org;
     e.firm = r.firm;
     e.article = r.article;
@@ -92,7 +92,7 @@ void a_calendar19::cell_left(int row, int column, const QString& text)
     e.shown = r.day[size_t(k)];
     e.typed = text;
     e.user = framework::g().user.g_user;
-    using outcome = engines::day_prices::outcome;
+    using outcome = engines::calendars::day_prices::outcome;
     last_outcome = prices.set_price(e, [this] {
         // the first button clears the day's formula and stores the price
         return !forms::messages::ask(host_.nelv1, QStringLiteral("msgbox85"), this);

@@ -85,8 +85,8 @@ void a_calendar_blocks::fillgrid()
 {
     if (!firstcall && !cfrom && !cto && !cyear && !cguesttype && !crtype)
         return;
-    engines::calendar_days days(host_.session(), &host_.nelv1, host_.first_day(), host_.nights(), host_.guest_r());
-    const std::vector<engines::calendar_days::block_day> figures =
+    engines::calendars::calendar_days days(host_.session(), &host_.nelv1, host_.first_day(), host_.nights(), host_.guest_r());
+    const std::vector<engines::calendars::calendar_days::block_day> figures =
         days.blocks(host_.corg, host_.cfirm, rtype_, i_guestcodeb->currentText());
     const bool short_window = std::max(host_.nights(), 7) <= 12;
     bars.clear();

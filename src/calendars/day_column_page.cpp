@@ -43,7 +43,7 @@ QVariant day_model::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= rowCount())
         return {};
     const int r = index.row(), c = index.column();
-    const engines::calendar_row& row = page_.rows_[size_t(r)];
+    const engines::calendars::calendar_row& row = page_.rows_[size_t(r)];
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
@@ -148,7 +148,7 @@ QString day_column_page::cell(int row, int column) const
 {
     if (row < 0 || row >= int(rows_.size()))
         return {};
-    const engines::calendar_row& r = rows_[size_t(row)];
+    const engines::calendars::calendar_row& r = rows_[size_t(row)];
     if (column == 0)
         return r.text;
     return column >= 1 && column <= 31 ? r.day[size_t(column - 1)] : QString();
@@ -176,7 +176,7 @@ void day_column_page::set_current_row(int row)
 
 long long day_column_page::background(int row, int column) const
 {
-    const engines::calendar_row& r = rows_[size_t(row)];
+    const engines::calendars::calendar_row& r = rows_[size_t(row)];
     if (column == 0) {
         if (design_.class_name == u"a_calendar02" && !r.billed.trimmed().isEmpty())
             return 0xC0C0FF;  // RGB(255,192,192)
@@ -186,12 +186,12 @@ long long day_column_page::background(int row, int column) const
             return 0xA00000;  // RGB(0,0,160)
         return 0xC0C0C0;
     }
-    return engines::calendar_days::color(r, row + 1, column - 1);
+    return engines::calendars::calendar_days::color(r, row + 1, column - 1);
 }
 
 long long day_column_page::foreground(int row, int column) const
 {
-    const engines::calendar_row& r = rows_[size_t(row)];
+    const engines::calendars::calendar_row& r = rows_[size_t(row)];
     if (column == 0) {
         if (r.reg == u"pricehead")
             return 0x00FFFF;  // RGB(255,255,0)
@@ -199,8 +199,8 @@ long long day_column_page::foreground(int row, int column) const
             return row < 2 ? 0 : 0xFF0000;  // the host's fore(): blue below the fixed rows
         return 0;
     }
-    return design_.text_colour_ft ? engines::calendar_days::colorft(r, row + 1, column - 1)
-                                  : engines::calendar_days::colorf(r, row + 1, column - 1);
+    return design_.text_colour_ft ? engines::calendars::calendar_days::colorft(r, row + 1, column - 1)
+                                  : engines::calendars::calendar_days::colorf(r, row + 1, column - 1);
 }
 
 void day_column_page::fillgrid()
@@ -237,8 +237,8 @@ void day_column_page::fillgrid()
         key = s("N");
     }
 
-    engines::calendar_days days(host_.session(), &host_.nelv1, host_.first_day(), nights, host_.guest_r());
-    std::vector<engines::calendar_row> rows;
+    engines::calendars::calendar_days days(host_.session(), &host_.nelv1, host_.first_day(), nights, host_.guest_r());
+    std::vector<engines::calendars::calendar_row> rows;
     tips_ = {};
     const framework::house_key here = framework::house_key::of_key(house);
     rows.push_back(days.weekday_row(here.org(), here.firm(), &tips_));
@@ -256,7 +256,7 @@ void day_column_page::fillgrid()
         headers_ << h;
     }
     if (design_.second_row) {
-        engines::calendar_row free;
+        engines::calendars::calendar_row free;
         free.text = host_.nelv1.code_descript(s("calendar"), xbase::value(s("02"))).trimmed();
         free.day = days.house_free(here.org(), here.firm());
         rows.push_back(free);
@@ -270,7 +270,7 @@ void day_column_page::fillgrid()
     if (design_.house_loop) {
         const xbase::value m = host_.nelv1.default_value(s("typertype"), xbase::value(QString()));
         const QString mode = m.is_text() && !m.text().trimmed().isEmpty() ? m.text().trimmed() : s("N");
-        const QStringList houses = engines::calendar_days::houses(host_.session(), framework::g(), mode, here.org(), here.firm());
+        const QStringList houses = engines::calendars::calendar_days::houses(host_.session(), framework::g(), mode, here.org(), here.firm());
         const QString org0 = host_.corg, firm0 = host_.cfirm;
         try {
             for (const QString& h : houses) {
@@ -370,7 +370,7 @@ std::unique_ptr<desk_api::page_report> day_column_page::output()
     extra.push_back(field("firm", 3));
     extra.push_back(field("article", 8));
     db::cursor& c = ses.remake_work(alias, s("w_calen"), extra);
-    for (const engines::calendar_row& r : rows_) {
+    for (const engines::calendars::calendar_row& r : rows_) {
         c.append();
         c.replace(s("text"), r.text);
         c.replace(s("reg"), r.reg);

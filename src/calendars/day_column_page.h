@@ -5,7 +5,7 @@
 // with the house's marked days, the loop over the houses of the organisation, the position
 // memory across refills, the colours and the output; a page adds only its rows.
 //
-// The rows are the page's own (engines::calendar_row values): no page reads another page's
+// The rows are the page's own (engines::calendars::calendar_row values): no page reads another page's
 // rows or cursor. The print cursor of a page is made from the rows when it prints.
 #pragma once
 
@@ -66,7 +66,7 @@ public:
     void report(const QString& mode) override;
 
     // What is shown (row 0 = the weekday row).
-    const std::vector<engines::calendar_row>& rows() const { return rows_; }
+    const std::vector<engines::calendars::calendar_row>& rows() const { return rows_; }
     QString cell(int row, int column) const;      // column 0 = the caption
     QString header(int column) const;             // column 0 = the caption's heading
     QString tip(int column) const;                // the marked day's text of a day column
@@ -88,13 +88,13 @@ public:
 protected:
     // The page's rows after the fixed ones, for the host's house (once) or, with the house
     // loop, for each house in turn (the host's house set to it while it runs).
-    virtual void fillfirm(engines::calendar_days& days, const QString& org, const QString& firm, const QString& descript,
-                          std::vector<engines::calendar_row>& rows) = 0;
+    virtual void fillfirm(engines::calendars::calendar_days& days, const QString& org, const QString& firm, const QString& descript,
+                          std::vector<engines::calendars::calendar_row>& rows) = 0;
     // The page's own steps before and after the rows (the list modes, the sort).
     virtual void before_fill() {}
-    virtual void after_fill(std::vector<engines::calendar_row>& rows) { (void)rows; }
+    virtual void after_fill(std::vector<engines::calendars::calendar_row>& rows) { (void)rows; }
     // The key of a row for the position memory by key.
-    virtual QString row_key(const engines::calendar_row& r) const { return r.ident; }
+    virtual QString row_key(const engines::calendars::calendar_row& r) const { return r.ident; }
     // A day cell may be edited (the daily prices); the text typed when it is left.
     virtual bool editable(int row, int column) const { (void)row; (void)column; return false; }
     virtual void cell_left(int row, int column, const QString& text) { (void)row; (void)column; (void)text; }
@@ -102,8 +102,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
     design design_;
-    std::vector<engines::calendar_row> rows_;
-    std::array<QString, engines::calendar_row::days> tips_;
+    std::vector<engines::calendars::calendar_row> rows_;
+    std::array<QString, engines::calendars::calendar_row::days> tips_;
     QStringList headers_;
     day_model model_;
     friend class day_model;

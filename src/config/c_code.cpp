@@ -99,7 +99,7 @@ void c_code::seal_scanweb_password()
     db::cursor& c = *cursor(edited_alias());
     const QString typed = scanpw->text();
     QString problem;
-    const std::optional<QString> stored = engines::registration_web::service::seal_password(
+    const std::optional<QString> stored = engines::travellers::registration_web::service::seal_password(
         session().inst().root(), c.text(QStringLiteral("code")), xbase::rtrim(c.text(QStringLiteral("control"))), typed, problem);
     if (!stored) {
         nelv1.add_finding(QStringLiteral("control"), QStringLiteral("The password could not be stored: ") + problem + QStringLiteral("\r\n"));

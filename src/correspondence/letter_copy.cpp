@@ -51,7 +51,7 @@ letter_relations::~letter_relations()
         work_->clear_relation(*c);
 }
 
-bool run_letter(nelvform& form, const letter_copy& c, engines::f_spool& spool, const QString& layout, const QString& work,
+bool run_letter(nelvform& form, const letter_copy& c, engines::correspondence::f_spool& spool, const QString& layout, const QString& work,
                 const QString& mode, const QString& w_printer, const QString& w_export,
                 const std::vector<std::pair<QString, QString>>& values, const std::vector<std::pair<QString, QString>>& variables)
 {
@@ -72,7 +72,7 @@ bool run_letter(nelvform& form, const letter_copy& c, engines::f_spool& spool, c
     auto self = std::make_shared<report::exposed_object>(form.form_name());
     for (const auto& [name, value] : values)
         self->property_value(name, value);
-    engines::f_spool* prices = &spool;
+    engines::correspondence::f_spool* prices = &spool;
     const QString org = c.org, firm = c.firm;
     self->add_method(QStringLiteral("getprice"), [prices, org, firm](std::span<const xbase::value> args) {
         const QString article = !args.empty() && args[0].is_text() ? args[0].text() : QString();
@@ -82,7 +82,7 @@ bool run_letter(nelvform& form, const letter_copy& c, engines::f_spool& spool, c
     out.layouts = {layout};
     out.caption = form.windowTitle();
     out.callid = QStringLiteral("m_letter");
-    out.file_name = engines::letter_file_name(c.reg, c.letter, os::clock::now(), QRandomGenerator::global()->bounded(1, 10));
+    out.file_name = engines::correspondence::letter_file_name(c.reg, c.letter, os::clock::now(), QRandomGenerator::global()->bounded(1, 10));
     ss.select(work);
     const letter_relations related(ss, work);
     return out.run(mode);
@@ -96,7 +96,7 @@ QString file_letter_copy(db::session& s, const letter_copy& c, const std::functi
     // the first free name of the second: a copy filed a moment before keeps its file, and
     // the new file is taken at once, so another desk filing in that second takes the next
     for (int digit = 1; digit <= 9 && path.isEmpty(); ++digit) {
-        relative = export_rules::output_path(folder, engines::letter_file_name(c.reg, c.letter, now, digit));
+        relative = export_rules::output_path(folder, engines::correspondence::letter_file_name(c.reg, c.letter, now, digit));
         const QString candidate = export_rules::local_path(framework::program_folder(), relative);
         if (candidate.isEmpty())
             return QString();
@@ -110,7 +110,7 @@ QString file_letter_copy(db::session& s, const letter_copy& c, const std::functi
         return QString();
     }
     const qsizetype cut = std::max(relative.lastIndexOf(u'\\'), relative.lastIndexOf(u'/'));
-    engines::file_letter_document(s, {c.org, c.firm, c.ident, c.guest_r, c.reg, relative.mid(cut + 1), relative.left(cut + 1), c.title,
+    engines::correspondence::file_letter_document(s, {c.org, c.firm, c.ident, c.guest_r, c.reg, relative.mid(cut + 1), relative.left(cut + 1), c.title,
                                       framework::g().user.g_user, os::clock::today(), os::clock::now_value()});
     return path;
 }

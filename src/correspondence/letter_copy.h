@@ -13,7 +13,7 @@
 #include <QString>
 
 class nelvform;
-namespace engines {
+namespace engines::correspondence {
 class f_spool;
 }
 
@@ -48,7 +48,7 @@ private:
 // "N", "Y", "E" or "A", with the letter's layout variables and p_this, which offers layouts
 // the dialog's values (read-only) and getprice of `spool`; `variables` are further layout
 // variables.
-bool run_letter(nelvform& form, const letter_copy& c, engines::f_spool& spool, const QString& layout, const QString& work,
+bool run_letter(nelvform& form, const letter_copy& c, engines::correspondence::f_spool& spool, const QString& layout, const QString& work,
                 const QString& mode, const QString& w_printer, const QString& w_export,
                 const std::vector<std::pair<QString, QString>>& values,
                 const std::vector<std::pair<QString, QString>>& variables = {});

@@ -137,7 +137,7 @@ void m_letter::open_letter()
     house.seek_fields({corg, cfirm}, db::seek_mode::exact);
     db::cursor& reser = ss.at(s("s_reser"));
     const bool reservation = !blank(w_ident) && reser.seek_fields({corg, cfirm, w_ident}, db::seek_mode::exact);
-    spool_ = std::make_unique<engines::f_spool>(ss, nelv1, corg, cfirm, framework::g());
+    spool_ = std::make_unique<engines::correspondence::f_spool>(ss, nelv1, corg, cfirm, framework::g());
     // the addressee, then a contact person's own language, fax and e-mail over them
     const bool own_file = house.on_row() && house.found();
     const QString guest_org = own_file ? house.text(s("orgc")) : corg, guest_firm = own_file ? house.text(s("firmc")) : cfirm;
@@ -173,8 +173,8 @@ void m_letter::open_letter()
     std::vector<QString> codes;
     for (const QString& c : i_letter->codes())
         codes.push_back(c);
-    const engines::letter_offer offer =
-        engines::offered_letters(nelv1, codes, w_letter, !blank(w_ident), reservation && reser.text(s("st_conf")) == u"Y");
+    const engines::correspondence::letter_offer offer =
+        engines::correspondence::offered_letters(nelv1, codes, w_letter, !blank(w_ident), reservation && reser.text(s("st_conf")) == u"Y");
     for (int i = i_letter->count() - 1; i >= 0; --i)
         if (std::find(offer.codes.begin(), offer.codes.end(), i_letter->codes().value(i)) == offer.codes.end())
             i_letter->removeItem(i);
@@ -197,7 +197,7 @@ void m_letter::letter_changed()
 {
     const QString description = xbase::rtrim(nelv1.code_descript(s("letter"), letter()));
     d_letter->setText(description);
-    i_subject->setText(engines::letter_subject(description, w_reg));
+    i_subject->setText(engines::correspondence::letter_subject(description, w_reg));
 }
 
 QString m_letter::layout_file() const

@@ -17,7 +17,7 @@
 class QLineEdit;
 class nelvcmdbutton;
 class nelvcombobox;
-namespace engines {
+namespace engines::correspondence {
 class f_spool;
 }
 
@@ -76,7 +76,7 @@ private:
     void file_copy(const QString& layout);
     bool render(const QString& layout, const QString& mode, const QString& w_printer, const QString& w_export);
     void letter_changed();
-    std::unique_ptr<engines::f_spool> spool_;
+    std::unique_ptr<engines::correspondence::f_spool> spool_;
     QString org_, firm_;   // the reservation's house, which the start must not replace
 };
 

@@ -145,10 +145,10 @@ QString m_mail::reply(bool with_quote)
     QString subject;
     if (nelv1.code(s("mail_sub"), p_type))
         subject = xbase::rtrim(nelv1.code_descript(s("mail_sub"), p_type, lang));
-    const QString quote = engines::mail_answer::quoted(text);
+    const QString quote = engines::correspondence::mail_answer::quoted(text);
     QApplication::clipboard()->setText(quote);
-    const auto address = engines::mail_answer::mailto(email, subject, with_quote ? std::optional<QString>(quote) : std::nullopt,
-                                                      engines::mail_answer::longest(framework::general_settings::read(session(), s("MaxMailLen"))));
+    const auto address = engines::correspondence::mail_answer::mailto(email, subject, with_quote ? std::optional<QString>(quote) : std::nullopt,
+                                                      engines::correspondence::mail_answer::longest(framework::general_settings::read(session(), s("MaxMailLen"))));
     if (!address) {
         forms::messages::tell(nelv1, s("msgbox01"), forms::notice_icon::warning, this);
         return QString();

@@ -148,8 +148,8 @@ void m_reminder::open_reminder()
     house.seek_fields({corg, cfirm}, db::seek_mode::exact);
     db::cursor& reser = ss.at(s("s_reser"));
     const bool found = reser.seek_fields({corg, cfirm, row_.ident}, db::seek_mode::exact);
-    spool_ = std::make_unique<engines::f_spool>(ss, nelv1, corg, cfirm, framework::g());
-    dates_ = std::make_unique<engines::due_dates>(ss, nelv1);
+    spool_ = std::make_unique<engines::correspondence::f_spool>(ss, nelv1, corg, cfirm, framework::g());
+    dates_ = std::make_unique<engines::reminders::due_dates>(ss, nelv1);
     const xbase::settings& set = ss.settings();
     d_reg->setText(found ? reser.text(s("reg")).trimmed() : QString());
     d_match1->setText(found ? xbase::rtrim(reser.text(s("match1"))) : QString());
@@ -161,21 +161,21 @@ void m_reminder::open_reminder()
     i_number->setText(persons.is_zero() ? QString() : xbase::str(persons, 3, 0).trimmed());
     d_termdate->setText(xbase::dtoc(row_.termdate.to_date(), set));
     const int days = house.on_row() && house.found() ? int(house.number(s("reminddays")).to_int()) : 0;
-    cnewdate_ = engines::reminder_day(os::clock::today(), found ? reser.day(s("arrival")) : xbase::date(), days);
+    cnewdate_ = engines::correspondence::reminder_day(os::clock::today(), found ? reser.day(s("arrival")) : xbase::date(), days);
     i_newdate->setText(xbase::dtoc(cnewdate_, set));
 
     // the letters of the type; the default follows the stored level of the due date
     const QString control = nelv1.code(s("datetype"), row_.datetype) ? nelv1.control() : QString();
-    const std::vector<QString> allowed = engines::reminder_letters(control);
+    const std::vector<QString> allowed = engines::correspondence::reminder_letters(control);
     const QStringList listed = i_letter->codes();
     for (int i = int(listed.size()) - 1; i >= 0; --i)
         if (std::find(allowed.begin(), allowed.end(), ss.padded(s("s_spool"), s("letter"), listed[i])) == allowed.end())
             i_letter->removeItem(i);
     QString stored = row_.remindl;
     db::cursor& dates = ss.at(s("s_dates"));
-    if (dates.seek(dates.key_of(engines::due_dates::lkey_of(row_), s("lkey")), db::seek_mode::exact))
+    if (dates.seek(dates.key_of(engines::reminders::due_dates::lkey_of(row_), s("lkey")), db::seek_mode::exact))
         stored = dates.text(s("remindl"));
-    const QString first = engines::reminder_letter(control, stored);
+    const QString first = engines::correspondence::reminder_letter(control, stored);
     const int at = blank(first) ? -1 : int(i_letter->codes().indexOf(xbase::rtrim(first)));
     i_letter->setCurrentIndex(at);
     letter_changed();
@@ -234,7 +234,7 @@ void m_reminder::letter_changed()
 {
     const QString description = blank(letter()) ? QString() : xbase::rtrim(nelv1.code_descript(s("letter"), letter()));
     d_letter->setText(description);
-    i_subject->setText(engines::letter_subject(description, d_reg->text()));
+    i_subject->setText(engines::correspondence::letter_subject(description, d_reg->text()));
 }
 
 QString m_reminder::recipient(bool invoice) const
@@ -272,17 +272,17 @@ void m_reminder::rebuild(const QString& target, const QString& guest)
     spool_->target = s("s_spool");
 }
 
-engines::due_dates::outcome m_reminder::create()
+engines::reminders::due_dates::outcome m_reminder::create()
 {
     nelv1.clear_errors();
     if (!nelv1.check(s("letter"), letter())) {
         forms::messages::tell(windowTitle(), nelv1.errorm.trimmed(), forms::notice_icon::warning, this);
-        return engines::due_dates::outcome::not_allowed;
+        return engines::reminders::due_dates::outcome::not_allowed;
     }
     const xbase::date day = xbase::ctod(i_newdate->text(), session().settings());
     if (day.empty()) {
         forms::messages::tell(nelv1, s("msgbox01"), forms::notice_icon::warning, this);
-        return engines::due_dates::outcome::not_allowed;
+        return engines::reminders::due_dates::outcome::not_allowed;
     }
     const xbase::datetime newdate = xbase::datetime::from_parts(day);
     // the letter's values are the due date's as listed, before this reminder
@@ -293,9 +293,9 @@ engines::due_dates::outcome m_reminder::create()
     spool_->openac = row_.openac;
     spool_->remindl = session().padded(s("s_spool"), s("remindl"), row_.remindl);
     spool_->remindd = row_.remindd;
-    const auto outcome = dates_->remind(row_, os::clock::today(), newdate, engines::next_reminder_level, framework::g().user.g_user,
+    const auto outcome = dates_->remind(row_, os::clock::today(), newdate, engines::correspondence::next_reminder_level, framework::g().user.g_user,
                                         os::clock::now_value());
-    if (outcome != engines::due_dates::outcome::written) {
+    if (outcome != engines::reminders::due_dates::outcome::written) {
         // nothing written: the list keeps its row unmarked and there is no letter to print
         forms::messages::tell(nelv1, s("msgbox02"), forms::notice_icon::warning, this);
         return outcome;

@@ -21,7 +21,7 @@
 class QLineEdit;
 class nelvcmdbutton;
 class nelvcombobox;
-namespace engines {
+namespace engines::correspondence {
 class f_spool;
 }
 
@@ -47,9 +47,9 @@ public:
                   *cmdclips = nullptr, *cmdclose = nullptr;
 
     QString letter() const;
-    const engines::due_dates::row& due() const { return row_; }
+    const engines::reminders::due_dates::row& due() const { return row_; }
     // New: gives what the due-date engine answered.
-    engines::due_dates::outcome create();
+    engines::reminders::due_dates::outcome create();
     void print(const QString& printer, const QString& exported);
     void preview();
     QString filed_file;
@@ -70,13 +70,13 @@ protected:
     void rebuild(const QString& target, const QString& guest);
     void output(const QString& mode, const QString& w_printer, const QString& w_export, bool file);
     bool stay_found(const db::cursor& due) const;
-    engines::due_dates::row row_;
+    engines::reminders::due_dates::row row_;
     bool house_list_ = false;  // the multi-house list's dialog
     bool untitled_ = false;    // ... on a stay not found whole: no caption of its own
     xbase::date cnewdate_;     // the new date proposed
     xbase::value handle_;
-    std::unique_ptr<engines::f_spool> spool_;
-    std::unique_ptr<engines::due_dates> dates_;
+    std::unique_ptr<engines::correspondence::f_spool> spool_;
+    std::unique_ptr<engines::reminders::due_dates> dates_;
 };
 
 }  // namespace correspondence

@@ -145,7 +145,7 @@ void s_spool::refresh_list(bool apply)
     if (apply)
         apply_deletes();
     const auto& g = framework::g();
-    engines::letter_queue::filter f;
+    engines::correspondence::letter_queue::filter f;
     f.grouped = grouped();
     f.user = i_user->text();
     f.all_houses = !g.user.g_r_firm;
@@ -153,7 +153,7 @@ void s_spool::refresh_list(bool apply)
     f.firm = g.user.g_userorg.trimmed().isEmpty() ? g.inst.g_firm : g.user.g_userfirm;
     f.org = session().padded(s("s_spool"), s("org"), f.org);
     f.firm = session().padded(s("s_spool"), s("firm"), f.firm);
-    entries_ = engines::letter_queue(session()).list(f);
+    entries_ = engines::correspondence::letter_queue(session()).list(f);
     recarray.assign(entries_.size(), i_check->isChecked());
     delarray.assign(entries_.size(), false);
     show_list();
@@ -210,22 +210,22 @@ void s_spool::tick_delete(int row)
 
 void s_spool::apply_deletes()
 {
-    std::vector<const engines::letter_queue::entry*> gone;
+    std::vector<const engines::correspondence::letter_queue::entry*> gone;
     for (size_t i = 0; i < entries_.size() && i < delarray.size(); ++i)
         if (delarray[i])
             gone.push_back(&entries_[i]);
     if (!gone.empty())
-        engines::letter_queue(session()).remove(gone, framework::g().user.g_user, !framework::g().user.g_r05);
+        engines::correspondence::letter_queue(session()).remove(gone, framework::g().user.g_user, !framework::g().user.g_r05);
     delarray.assign(entries_.size(), false);
 }
 
-bool s_spool::render(const engines::letter_queue::entry& e, const QString& mode, const QString& w_printer, const QString& w_export)
+bool s_spool::render(const engines::correspondence::letter_queue::entry& e, const QString& mode, const QString& w_printer, const QString& w_export)
 {
     const QString layout = report::layout_finder(framework::program_folder()).find(s("letters"), xbase::rtrim(e.letter), e.language);
     if (layout.isEmpty())
         return false;
     db::session& ss = session();
-    engines::letter_queue(ss).copy_rows(e, ss.at(rows_alias));
+    engines::correspondence::letter_queue(ss).copy_rows(e, ss.at(rows_alias));
     forms::report_output out;
     out.form = this;
     out.request.session = &ss;
@@ -250,7 +250,7 @@ bool s_spool::render(const engines::letter_queue::entry& e, const QString& mode,
                         QString::number(digit) + s(".pdf");
     } else {
         out.callid = s("m_letter");
-        out.file_name = engines::letter_file_name(e.reg, e.letter, os::clock::now(), digit);
+        out.file_name = engines::correspondence::letter_file_name(e.reg, e.letter, os::clock::now(), digit);
     }
     ss.select(rows_alias);
     const letter_relations related(ss, rows_alias);
@@ -270,7 +270,7 @@ void s_spool::preview()
 void s_spool::print_click()
 {
     if (grouped()) {
-        engines::f_spool rules(session(), nelv1, corg, cfirm, framework::g());
+        engines::correspondence::f_spool rules(session(), nelv1, corg, cfirm, framework::g());
         for (size_t i = 0; i < entries_.size(); ++i)
             if (recarray[i] && rules.rule_of(entries_[i].letter).filed) {
                 forms::messages::tell(nelv1, s("msgbox60"), forms::notice_icon::information, this);
@@ -284,7 +284,7 @@ void s_spool::print_click()
 void s_spool::output(const QString& printer, const QString& exported, bool filed)
 {
     const QString mode = exported == u"Y" ? (printer == u"N" ? s("E") : s("A")) : (printer == u"N" ? s("N") : s("Y"));
-    engines::f_spool rules(session(), nelv1, corg, cfirm, framework::g());
+    engines::correspondence::f_spool rules(session(), nelv1, corg, cfirm, framework::g());
     for (size_t i = 0; i < entries_.size(); ++i) {
         if (!recarray[i])
             continue;
@@ -296,7 +296,7 @@ void s_spool::output(const QString& printer, const QString& exported, bool filed
             db::cursor& reser = ss.at(s("s_reser"));
             if (!reser.seek_fields({e.org, e.firm, e.ident}, db::seek_mode::exact))
                 continue;
-            engines::letter_queue(ss).copy_rows(e, ss.at(rows_alias));
+            engines::correspondence::letter_queue(ss).copy_rows(e, ss.at(rows_alias));
             const QString layout = report::layout_finder(framework::program_folder()).find(s("letters"), xbase::rtrim(e.letter), e.language);
             const letter_copy c{e.org, e.firm, e.letter, e.language, e.ident, reser.text(s("reg")), reser.text(s("guest_r")),
                                 xbase::rtrim(nelv1.code_descript(s("letter"), e.letter, framework::g().inst.g_language))};
@@ -318,11 +318,11 @@ void s_spool::removal_question()
     activated_ = false;
     if (!forms::messages::ask(nelv1, s("msgbox03"), this))
         return;
-    std::vector<const engines::letter_queue::entry*> gone;
+    std::vector<const engines::correspondence::letter_queue::entry*> gone;
     for (size_t i = 0; i < entries_.size(); ++i)
         if (recarray[i] || delarray[i])
             gone.push_back(&entries_[i]);
-    engines::letter_queue(session()).remove(gone, framework::g().user.g_user, !framework::g().user.g_r05);
+    engines::correspondence::letter_queue(session()).remove(gone, framework::g().user.g_user, !framework::g().user.g_r05);
     delarray.assign(entries_.size(), false);
     refresh_list(false);
 }

@@ -37,7 +37,7 @@ public:
     nelvcmdbutton* cmdClose = nullptr;
 
     bool grouped() const;
-    const std::vector<engines::letter_queue::entry>& entries() const { return entries_; }
+    const std::vector<engines::correspondence::letter_queue::entry>& entries() const { return entries_; }
     std::vector<bool> recarray, delarray;
 
     // The list again (the delete ticks applied first when `apply`).
@@ -57,10 +57,10 @@ protected:
     bool event(QEvent* e) override;
 
 private:
-    bool render(const engines::letter_queue::entry& e, const QString& mode, const QString& w_printer, const QString& w_export);
+    bool render(const engines::correspondence::letter_queue::entry& e, const QString& mode, const QString& w_printer, const QString& w_export);
     void removal_question();
     void show_list();
-    std::vector<engines::letter_queue::entry> entries_;
+    std::vector<engines::correspondence::letter_queue::entry> entries_;
     bool activated_ = false;
 };
 

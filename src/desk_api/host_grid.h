@@ -5,7 +5,7 @@
 
 #include <QString>
 
-namespace engines {
+namespace engines::desklists {
 class housekeeping_board;
 }
 
@@ -41,7 +41,7 @@ public:
     virtual bool set_room_type(const QString& type) { (void)type; return false; }
     // The housekeeping board this grid shows (its figures and status colours of the host's
     // first day after a fill); nullptr for every grid but the board.
-    virtual engines::housekeeping_board* housekeeping() { return nullptr; }
+    virtual engines::desklists::housekeeping_board* housekeeping() { return nullptr; }
 };
 
 }  // namespace desk_api

@@ -423,15 +423,15 @@ bool reser_menu::set_checkin(const caller& c, const QString& ident, int position
     }
     // One short edit of head and path on a session of its own; a refusal is told.
     nelv& n = forms::shortcut_menu::config_or(from.nelv1);
-    switch (engines::write_checkin_state(from.session(), from.corg, from.cfirm, ident, position, state, framework::g().user.g_user)) {
-    case engines::checkin_write::stored:
+    switch (engines::desklists::write_checkin_state(from.session(), from.corg, from.cfirm, ident, position, state, framework::g().user.g_user)) {
+    case engines::desklists::checkin_write::stored:
         return true;
-    case engines::checkin_write::not_stored:
+    case engines::desklists::checkin_write::not_stored:
         return false;
-    case engines::checkin_write::locked:
+    case engines::desklists::checkin_write::locked:
         forms::messages::tell(n, QStringLiteral("msgchio1"), forms::notice_icon::warning, &from);
         return false;
-    case engines::checkin_write::failed:
+    case engines::desklists::checkin_write::failed:
         forms::messages::tell(n, QStringLiteral("msgchio2"), forms::notice_icon::warning, &from);
         return false;
     }

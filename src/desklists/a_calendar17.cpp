@@ -35,8 +35,8 @@ namespace {
 
 Q_LOGGING_CATEGORY(lc_board, "hq.config")
 
-using engines::board_row;
-using engines::housekeeping_board;
+using engines::desklists::board_row;
+using engines::desklists::housekeeping_board;
 
 const char* const header_keys[board_model::columns] = {"sel",     "building", "floor",    "corridor", "room",
                                                        "departs", "stays",    "arrivals", "fnights",  "cleaned",
@@ -228,7 +228,7 @@ void a_calendar17::fillgrid()
     if (const QModelIndex i = roomgrid->currentIndex(); i.isValid() && i.row() < model.rowCount())
         current = key_of(model.row(i.row()));
     setUpdatesEnabled(false);
-    engines::board_request r{host_.corg, host_.cfirm, host_.first_day(),
+    engines::desklists::board_request r{host_.corg, host_.cfirm, host_.first_day(),
                              framework::g().inst.g_checkinext.startsWith(u'Y')};
     try {
         board_->fill(r);
@@ -471,7 +471,7 @@ std::unique_ptr<desk_api::page_report> a_calendar17::output()
                                     QStringLiteral("temp")));
     const auto number = [](int n) { return xbase::value(xbase::decimal(n)); };
     for (int i = 0; i < model.rowCount(); ++i) {
-        const engines::board_row& r = model.row(i);
+        const engines::desklists::board_row& r = model.row(i);
         c.append();
         c.replace(QStringLiteral("building"), r.building);
         c.replace(QStringLiteral("floor"), r.floor);

@@ -1,7 +1,7 @@
 // a_calendar17: the housekeeping board, a page of the room plan's hosts (made from the class
 // name a page names, through desk_api::page_host::add_grid_class). One row per room and
 // non-room area of the host's house for the host's first day, from
-// engines::housekeeping_board; on the computer's date with one night the selected rooms can
+// engines::desklists::housekeeping_board; on the computer's date with one night the selected rooms can
 // be marked cleaned or checked, get a problem report or have it solved, or have such a mark
 // taken back. A mark whose write fails is reported and the board is read again.
 #pragma once
@@ -40,12 +40,12 @@ public:
     void begin_reset() { beginResetModel(); }
     void end_reset() { endResetModel(); }
 
-    engines::housekeeping_board* board = nullptr;
+    engines::desklists::housekeeping_board* board = nullptr;
     std::vector<int> shown;          // rows of the board in the order shown, filter applied
     bool pictures = false;           // the arrival and departure pictograms
     QStringList headers;
     QSet<int> blue_headers;
-    engines::board_row& row(int shown_row) const { return board->rows()[size_t(shown[size_t(shown_row)])]; }
+    engines::desklists::board_row& row(int shown_row) const { return board->rows()[size_t(shown[size_t(shown_row)])]; }
 };
 
 class a_calendar17 : public QWidget, public desk_api::host_grid, public forms::form_control {
@@ -62,7 +62,7 @@ public:
     // The page's output (its print cursor w_rstat filled with the rows as shown).
     std::unique_ptr<desk_api::page_report> output();
     QString class_name() const override { return QStringLiteral("a_calendar17"); }
-    engines::housekeeping_board* housekeeping() override { return board_.get(); }
+    engines::desklists::housekeeping_board* housekeeping() override { return board_.get(); }
 
     // form_control
     QWidget* widget() override { return this; }
@@ -101,11 +101,11 @@ private:
     void show_rows(const QString& current_key);
     void refresh_buttons();
     void double_clicked(int shown_row);
-    QString key_of(const engines::board_row& r) const;
+    QString key_of(const engines::desklists::board_row& r) const;
 
     desk_api::page_host& host_;
     QWidget* page_;   // the host's page that shows the board
-    std::unique_ptr<engines::housekeeping_board> board_;
+    std::unique_ptr<engines::desklists::housekeeping_board> board_;
     int filter_ = 1;
     // The marks' own tool tips, shown again while they may be used.
     std::vector<std::pair<QWidget*, QString>> tips_;

@@ -40,7 +40,7 @@ namespace desklists {
 namespace {
 
 const QString bar_alias = QStringLiteral("w_search");
-const QString result_alias = QString::fromLatin1(engines::reser_search::result_alias);
+const QString result_alias = QString::fromLatin1(engines::desklists::reser_search::result_alias);
 
 QPointer<QDockWidget>& the_dock()
 {
@@ -96,7 +96,7 @@ private:
 
 }  // namespace
 
-m_searchtool::m_searchtool() : nelvform(QStringLiteral("m_searcht")), search_(std::make_unique<engines::reser_search>(session()))
+m_searchtool::m_searchtool() : nelvform(QStringLiteral("m_searcht")), search_(std::make_unique<engines::desklists::reser_search>(session()))
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     // the tables the bar reads; the query names them, the house button reads s_firm
@@ -109,7 +109,7 @@ m_searchtool::m_searchtool() : nelvform(QStringLiteral("m_searcht")), search_(st
                                                                                          "field string C 29\nfield moredays L\n"),
                                                                           QStringLiteral("temp")));
     w.append();
-    engines::reser_search::create_result(session());
+    engines::desklists::reser_search::create_result(session());
     session().select(w);
 
     using namespace forms;
@@ -266,7 +266,7 @@ void m_searchtool::build_regcodes()
         } while (defaults.code_list(QStringLiteral("NR"), QStringLiteral("regcode")));
     }
     defaults.set_house(corg, cfirm);
-    engines::reser_search::fill_regcodes(session(), codes);
+    engines::desklists::reser_search::fill_regcodes(session(), codes);
     searched_root_ = session().inst().root();
 }
 
@@ -276,10 +276,10 @@ QString m_searchtool::regcode_text(const QString& code) const
     return xbase::padr(code, 2) + u' ' + (it == regcodes_.end() ? QString() : it->second);
 }
 
-engines::reser_search::request m_searchtool::request() const
+engines::desklists::reser_search::request m_searchtool::request() const
 {
     db::cursor& row = session().at(bar_alias);
-    engines::reser_search::request r;
+    engines::desklists::reser_search::request r;
     r.org = corg;
     r.firm = cfirm;
     const xbase::value moment = row.get(QStringLiteral("date"));

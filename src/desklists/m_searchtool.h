@@ -1,6 +1,6 @@
 // m_searchtool: the reservation search bar "m_searcht", docked at the top of the main window
 // (registered as "m_search"; at most one is open). It finds the stays of one house at a
-// chosen moment by search type and a short text (engines::reser_search) and opens the found
+// chosen moment by search type and a short text (engines::desklists::reser_search) and opens the found
 // reservation with a click on its matchcode, or acts on it through the reservation menu on
 // a right-click.
 //
@@ -56,7 +56,7 @@ public:
 
     // The result (w_arrive) and the last search's figures.
     db::cursor& result() const;
-    const engines::reser_search& search() const { return *search_; }
+    const engines::desklists::reser_search& search() const { return *search_; }
     int searches() const { return searches_; }
 
     // Opens the reservation of the grid's current row as a click on its matchcode does
@@ -87,9 +87,9 @@ private:
     void build_regcodes();
     void resize_bar();
     QString regcode_text(const QString& code) const;
-    engines::reser_search::request request() const;
+    engines::desklists::reser_search::request request() const;
 
-    std::unique_ptr<engines::reser_search> search_;
+    std::unique_ptr<engines::desklists::reser_search> search_;
     nelvgridbase* grid_ = nullptr;
     nelvcmdfirm* cmdfirm_ = nullptr;
     nelvtextbox* i_date = nullptr;

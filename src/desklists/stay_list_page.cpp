@@ -293,8 +293,8 @@ void stay_list_page::prepare_colours()
     if (!board_there_)
         return;
     if (!board_)
-        board_ = std::make_unique<engines::housekeeping_board>(host_.session(), &host_.nelv1);
-    engines::board_request r;
+        board_ = std::make_unique<engines::desklists::housekeeping_board>(host_.session(), &host_.nelv1);
+    engines::desklists::board_request r;
     r.org = host_.corg;
     r.firm = host_.cfirm;
     r.day = host_.first_day();

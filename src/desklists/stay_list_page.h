@@ -25,7 +25,7 @@ namespace desk_api {
 class page_host;
 class page_report;
 }
-namespace engines {
+namespace engines::desklists {
 class housekeeping_board;
 }
 
@@ -120,7 +120,7 @@ private:
     std::unique_ptr<stay_list> list_;
     // The board's engine over the host's house and first day, while no board page serves
     // the colours (the same rules, compiled once per board).
-    std::unique_ptr<engines::housekeeping_board> board_;
+    std::unique_ptr<engines::desklists::housekeeping_board> board_;
     QString board_checked_;   // the page name checked for a board (logged once when none)
     bool board_there_ = false;
     std::vector<QString> columns_;

@@ -194,7 +194,7 @@ void s_card::init()
     opening_ = true;
     nelvform::init();
     counter_ = std::make_unique<engines::id_counter>(session());
-    issue_ = std::make_unique<engines::card_issue>(nelv1, static_cast<engines::card_issue_host&>(*this), framework::g());
+    issue_ = std::make_unique<engines::keycards::card_issue>(nelv1, static_cast<engines::keycards::card_issue_host&>(*this), framework::g());
     if (bar->cmdFirm)
         bar->cmdFirm->setEnabled(false);
     if (QPushButton* b = bar->button(s("cmd2"))) {
@@ -259,7 +259,7 @@ void s_card::open_for_issuing()
                                                                 : s("The cards are open at another workstation: shown only.");
         return;
     }
-    devices::locks::settings st = engines::card_issue::read_settings(nelv1);
+    devices::locks::settings st = engines::keycards::card_issue::read_settings(nelv1);
     card_sys = st.system.isEmpty() ? s("none") : st.system;
     use_bed = st.use_bed();
     Encoder_Address = st.encoder_address;
@@ -280,8 +280,8 @@ void s_card::open_for_issuing()
     // the open cards again from the room bookings while the stay lasts
     db::cursor& r = *cursor(s("s_reser"));
     if (reservation_found &&
-        engines::card_generation::still_valid(r.stamp(s("departure")), os::clock::hotel_day(framework::g().inst.g_hotelday))) {
-        engines::card_generation::delete_open(cards(), org_, firm_, ident);
+        engines::keycards::card_generation::still_valid(r.stamp(s("departure")), os::clock::hotel_day(framework::g().inst.g_hotelday))) {
+        engines::keycards::card_generation::delete_open(cards(), org_, firm_, ident);
         try {
             cards().save();
         } catch (const db::error& e) {
@@ -327,8 +327,8 @@ void s_card::generate_cards(bool only_new_ones)
 {
     if (!allow_edit)
         return;
-    engines::card_generation gen(session(), *counter_);
-    engines::card_generation::request r;
+    engines::keycards::card_generation gen(session(), *counter_);
+    engines::keycards::card_generation::request r;
     r.org = org_;
     r.firm = firm_;
     r.ident = ident;
@@ -357,7 +357,7 @@ void s_card::mark_all(bool selected)
     if (!allow_edit)
         return;
     try {
-        engines::card_generation::mark_all(cards(), org_, firm_, ident, selected);
+        engines::keycards::card_generation::mark_all(cards(), org_, firm_, ident, selected);
     } catch (const db::error& e) {
         cards().revert_all();
         show_error(s("ERROR"), e.message());
@@ -369,7 +369,7 @@ void s_card::delete_open_cards()
 {
     if (!allow_edit || !forms::messages::ask(nelv1, s("msgbox011"), this))
         return;
-    engines::card_generation::delete_open(cards(), org_, firm_, ident);
+    engines::keycards::card_generation::delete_open(cards(), org_, firm_, ident);
     bar->updaterows();
     cards().go_top();
     bar->navrefresh();
@@ -380,11 +380,11 @@ int s_card::issue_cards(bool current_card)
 {
     if (!allow_edit || bar->editmode())
         return 0;
-    std::optional<engines::card_row> current;
+    std::optional<engines::keycards::card_row> current;
     if (current_card) {
         if (!current_open())
             return 0;
-        current = engines::card_issue::row_of(cards());
+        current = engines::keycards::card_issue::row_of(cards());
     }
     escape_ = false;
     issuing_ = true;
@@ -554,7 +554,7 @@ void s_card::offer_rooms()
     }
     const QString shown = i_room->currentText();
     i_room->blockSignals(true);
-    for (const auto& [room, descript] : engines::card_generation::rooms_for_stay(session(), corg, cfirm, arrival, departure))
+    for (const auto& [room, descript] : engines::keycards::card_generation::rooms_for_stay(session(), corg, cfirm, arrival, departure))
         m->appendRow({new QStandardItem(room), new QStandardItem(descript)});
     i_room->setCurrentIndex(-1);
     i_room->setEditText(shown);

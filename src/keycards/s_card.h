@@ -39,7 +39,7 @@ class form_control;
 
 namespace keycards {
 
-class s_card : public nelvform, public engines::card_issue_host {
+class s_card : public nelvform, public engines::keycards::card_issue_host {
     Q_OBJECT
     // read by the list's tick boxes (s_card_zonebox)
     Q_PROPERTY(bool allow_edit MEMBER allow_edit)
@@ -69,7 +69,7 @@ public:
     void delete_open_cards();
     int issue_cards(bool current_card);
     int read_card();
-    engines::card_issue* issuer() const { return issue_.get(); }
+    engines::keycards::card_issue* issuer() const { return issue_.get(); }
 
     nelvpageframe* pages = nullptr;
     nelvgrid* grid = nullptr;
@@ -115,9 +115,9 @@ private:
     bool opened_ = true;
     bool escape_ = false;
     bool issuing_ = false;   // a batch is being written: Escape stops it
-    std::vector<engines::card_generation::issued_card> w_card_;
+    std::vector<engines::keycards::card_generation::issued_card> w_card_;
     std::unique_ptr<engines::id_counter> counter_;
-    std::unique_ptr<engines::card_issue> issue_;
+    std::unique_ptr<engines::keycards::card_issue> issue_;
     s_card_zonebox* tickbox_ = nullptr;   // the rule of the list's tick boxes
     bool rooms_offered_ = false;
     bool opening_ = false;   // the opening ran (or runs)

@@ -591,7 +591,7 @@ void a_calendar06::housekeeping_colours(std::vector<room_matrix::row>& rows)
     const bool existed = page > 0 && host_.grid(page) != nullptr;
     desk_api::host_grid* g = page > 0 && host_.page_class(page).startsWith(QLatin1String("a_calendar17")) ? host_.make_grid(page)
                                                                                                : nullptr;
-    engines::housekeeping_board* board = g ? g->housekeeping() : nullptr;
+    engines::desklists::housekeeping_board* board = g ? g->housekeeping() : nullptr;
     if (!board) {
         if (!housekeep_warned_) {
             qCWarning(lc_plan_config).noquote()
@@ -604,11 +604,11 @@ void a_calendar06::housekeeping_colours(std::vector<room_matrix::row>& rows)
         g->cfrom = true;
         g->fillgrid();
     }
-    const engines::board_row none;
+    const engines::desklists::board_row none;
     for (room_matrix::row& r : rows) {
         if (r.room.startsWith(u'|'))
             continue;   // a meeting room
-        const engines::board_row* b = board->find(r.room);
+        const engines::desklists::board_row* b = board->find(r.room);
         r.housekeep = board->colour(b ? *b : none);
     }
 }

@@ -41,8 +41,8 @@ using xbase::s;
 
 const QString work = QStringLiteral("w_dat");
 
-using engines::all_house_dates;
-using engines::due_dates;
+using engines::reminders::all_house_dates;
+using engines::reminders::due_dates;
 
 }  // namespace
 

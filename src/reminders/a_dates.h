@@ -2,7 +2,7 @@
 // (the house scope). The due dates whose time has come, with the open amount of prepayment
 // and credit rows; settled rows are closed while the list fills.
 //
-// The installation's list (engines::due_dates) covers the houses the user may see. Opened from
+// The installation's list (engines::reminders::due_dates) covers the houses the user may see. Opened from
 // the view menu, or at sign-on with a text argument in automatic mode: then only rows under
 // automatic control are listed, and a first fill that finds none releases the form before it
 // ever shows. Under the list the current row's closed box (manual rows only), automatic-
@@ -10,7 +10,7 @@
 // and the row's locks; a refused lock shows the stored value again and says why.
 //
 // The list of every house (a_dates_m; the view menu opens it instead when the installation's
-// switch nelvmeta says "Y") shows the rows of engines::all_house_dates with their invoice
+// switch nelvmeta says "Y") shows the rows of engines::reminders::all_house_dates with their invoice
 // recipients, a subtotal row per type and recipient, five orders, marks by the last
 // reminder's date in place of the automatic-control box, and the batch reminder of the marked
 // open-credit rows. A reservation action on a row of a house in another installation switches
@@ -47,7 +47,7 @@ class a_dates : public nelvform {
 
 public:
     enum class house_scope { installation, every_house };
-    using row = engines::all_house_dates::row;   // the installation's rows leave the house fields blank
+    using row = engines::reminders::all_house_dates::row;   // the installation's rows leave the house fields blank
 
     explicit a_dates(bool automode = false, QWidget* parent = nullptr);
     ~a_dates() override;
@@ -82,17 +82,17 @@ public:
     // The type filter: rows whose type begins with `code` (trailing blanks aside); empty: all.
     void filter_type(const QString& code);
     // The current row's edits, as the boxes and the info text do them.
-    engines::due_dates::outcome set_closed(bool on);
-    engines::due_dates::outcome set_autoctrl(bool on);   // the installation's list
-    engines::due_dates::outcome set_terminfo(const QString& text);
+    engines::reminders::due_dates::outcome set_closed(bool on);
+    engines::reminders::due_dates::outcome set_autoctrl(bool on);   // the installation's list
+    engines::reminders::due_dates::outcome set_terminfo(const QString& text);
     // Opens the current row's reservation the user's default way, or its menu at `where`.
     void open_reservation(bool menu = false, const QPoint& where = QPoint());
     // Prints the list: "V" preview, "Y" printer dialog, "N" default printer.
     void user(const QString& mode);
 
     // The list of every house:
-    void set_order(engines::all_house_dates::order o);
-    engines::all_house_dates::order order() const { return order_; }
+    void set_order(engines::reminders::all_house_dates::order o);
+    engines::reminders::all_house_dates::order order() const { return order_; }
     // Ticks the mark of every normal row shown whose last reminder is not after the date box,
     // or clears every mark.
     void mark(bool on);
@@ -128,7 +128,7 @@ private:
     void show_rows();
     void show_rows_keeping_place();
     void show_current();
-    void told(engines::due_dates::outcome o);
+    void told(engines::reminders::due_dates::outcome o);
     // The current row, for a write; nullptr (and the boxes shown again) when none may be written.
     row* writable_row();
     void remind();
@@ -137,12 +137,12 @@ private:
     void restrict_to_house(const QString& house);
 
     house_scope scope_;
-    std::unique_ptr<engines::due_dates> engine_;         // the installation's
-    std::unique_ptr<engines::all_house_dates> list_;     // every house's
+    std::unique_ptr<engines::reminders::due_dates> engine_;         // the installation's
+    std::unique_ptr<engines::reminders::all_house_dates> list_;     // every house's
     std::vector<row> rows_;
     std::vector<bool> marks_;
     QString type_filter_;
-    engines::all_house_dates::order order_ = engines::all_house_dates::order::termdate;
+    engines::reminders::all_house_dates::order order_ = engines::reminders::all_house_dates::order::termdate;
     bool firstcall_ = true;
     QString root_;   // where the switchable tables are open
 };

@@ -36,7 +36,7 @@ public:
     {
         // the service account lies in the installation's device secrets, never in the program
         const QString root = QDir::currentPath();
-        return engines::cloud::upload_report(framework::device_secrets::value(root, QStringLiteral("qds.account")).trimmed(),
+        return engines::correspondence::cloud::upload_report(framework::device_secrets::value(root, QStringLiteral("qds.account")).trimmed(),
                                              framework::device_secrets::value(root, QStringLiteral("qds.password")), organisation,
                                              secret, file, remote);
     }

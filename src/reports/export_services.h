@@ -24,7 +24,7 @@ public:
 
     // The program's own: files opened, printed and mailed (a new message of the desktop's
     // mail program with the file attached) through os::document_opener; the upload through
-    // the cloud report client (engines::cloud::upload_report) with the service account of
+    // the cloud report client (engines::correspondence::cloud::upload_report) with the service account of
     // the device secrets "qds.account" and "qds.password".
     static export_services& system();
 };

@@ -127,7 +127,7 @@ setup_result installation_setup::open(const setup_options& o)
         // passwords of the registration service kept in the clear by an older program
         db::session s(r.inst);
         QString problem;
-        engines::registration_web::service::seal_stored_passwords(s, problem);
+        engines::travellers::registration_web::service::seal_stored_passwords(s, problem);
         if (!problem.isEmpty())
             qWarning().noquote() << "registration service passwords not sealed:" << problem;
     }

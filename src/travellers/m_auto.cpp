@@ -355,7 +355,7 @@ void m_auto::cmdput_click()
     if (file.isEmpty())
         return;
     const QFileInfo target(file);
-    engines::document_store store(session(), program_folder(), folders());
+    engines::travellers::document_store store(session(), program_folder(), folders());
     db::cursor& w = session().at(w_doc);
     w.replace(s("olename"), xbase::value(target.fileName()));
     w.replace(s("olepath"), xbase::value(store.stored_folder(target.absolutePath())));
@@ -389,22 +389,22 @@ bool m_auto::cmdsave_click()
     }
     m_errormsg::release_window();
     QString name = w.text(s("olename")).trimmed().replace(u'\\', u'_');
-    engines::document_store store(session(), program_folder(), folders());
-    engines::document_store::document d{corg, cfirm, w_identtype, w_ident1, i_guest->currentData().toString(),
+    engines::travellers::document_store store(session(), program_folder(), folders());
+    engines::travellers::document_store::document d{corg, cfirm, w_identtype, w_ident1, i_guest->currentData().toString(),
                                         w_ident1.trimmed().isEmpty() ? QString(10, u' ') : reg};
     d.oledate = w.day(s("oledate"));
     d.title = w.text(s("oletitle")).trimmed();
     d.type = w.text(s("oletype")).trimmed();
     d.user = framework::g().user.g_user;
     const QString folder = w.text(s("olepath")).trimmed();
-    engines::document_store::result r = store.add(d, source, folder, name);
-    if (r.what == engines::document_store::outcome::target_exists) {
+    engines::travellers::document_store::result r = store.add(d, source, folder, name);
+    if (r.what == engines::travellers::document_store::outcome::target_exists) {
         if (!forms::messages::ask_filled(nelv1, s("msgbox09"), name, {}, this, form_name()))
             return false;
         r = store.add(d, source, folder, name, true);
     }
-    if (r.what != engines::document_store::outcome::added) {
-        const char* row = r.what == engines::document_store::outcome::refused_path ? "msgbox10" : "msgbox11";
+    if (r.what != engines::travellers::document_store::outcome::added) {
+        const char* row = r.what == engines::travellers::document_store::outcome::refused_path ? "msgbox10" : "msgbox11";
         // a store that failed is told by the same row, its error logged
         const framework::outcome told = r.failure ? framework::outcome::refusal(s(row)) : r.failure.told_as(s(row));
         forms::messages::tell(nelv1, told, this, form_name());
@@ -432,12 +432,12 @@ bool m_auto::cmdremove_click(bool ask, bool delete_file)
             return false;
         delete_file = forms::messages::ask(nelv1, s("msgbox012"), this);
     }
-    engines::document_store store(session(), program_folder(), folders());
-    const engines::document_store::result r = store.remove(a.recno(), delete_file);
+    engines::travellers::document_store store(session(), program_folder(), folders());
+    const engines::travellers::document_store::result r = store.remove(a.recno(), delete_file);
     show_list();
     // held at another workstation, or not stored: said, not left silent
     forms::messages::tell(nelv1, r.failure, this, form_name());
-    return r.what == engines::document_store::outcome::removed;
+    return r.what == engines::travellers::document_store::outcome::removed;
 }
 
 void m_auto::command(const QString& code)
@@ -445,7 +445,7 @@ void m_auto::command(const QString& code)
     db::cursor& a = session().at(s("s_auto"));
     if (!a.on_row())
         return;
-    engines::document_store store(session(), program_folder(), folders());
+    engines::travellers::document_store store(session(), program_folder(), folders());
     const QStringList ext = store.openable_extensions();
     // only a plain file of a listed kind inside the store's folders goes to the desktop
     if (store.openable(a.text(s("olepath")), a.text(s("olename")), ext).isEmpty()) {

@@ -44,8 +44,8 @@ namespace {
 
 using xbase::s;
 
-using engines::traveller;
-namespace rules = engines::traveller_rules;
+using engines::travellers::traveller;
+namespace rules = engines::travellers::traveller_rules;
 
 const QString w_guest = QStringLiteral("w_guest");
 const QString w_part = QStringLiteral("w_part");
@@ -207,7 +207,7 @@ bool m_part::opening()
         closing = true;
         return true;
     }
-    const engines::scan_settings set = engines::scan_settings::parse(nelv1.control());
+    const engines::travellers::scan_settings set = engines::travellers::scan_settings::parse(nelv1.control());
     scannermanufacturer = set.kind;
     if (set.off())
         return false;
@@ -258,8 +258,8 @@ void m_part::loaddata()
     db::cursor& r = session().at(s("s_reser"));
     const int persons = int(r.number(s("number")).to_int());
     loading_ = true;
-    engines::traveller_store store(session());
-    const engines::traveller_store::loaded l = store.load(corg, cfirm, cident);
+    engines::travellers::traveller_store store(session());
+    const engines::travellers::traveller_store::loaded l = store.load(corg, cfirm, cident);
     stamp_ = l.stamp;
     db::cursor& g = session().at(w_guest);
     rows_.clear();
@@ -288,7 +288,7 @@ void m_part::loaddata()
         g.replace(s("children"), xbase::value(chldval));
         rows_.partrecs(persons - chldval);
         show_further();
-        const std::optional<engines::registration_web::service> imp = web_row("import");
+        const std::optional<engines::travellers::registration_web::service> imp = web_row("import");
         if (imp && imp->flag == u"Y" && importweb(2)) {
             accepted_children_ = children();
             loading_ = false;
@@ -445,23 +445,23 @@ bool m_part::checkdata(const QString& alias, const QString& heading)
 
 bool m_part::savedata()
 {
-    engines::traveller_store store(session());
-    engines::traveller_store::request r{corg, cfirm, cident, framework::g().user.g_user};
+    engines::travellers::traveller_store store(session());
+    engines::travellers::traveller_store::request r{corg, cfirm, cident, framework::g().user.g_user};
     r.main = main_guest();
     r.further = further();
     r.read_stamp = stamp_;
     db::cursor& house = session().at(s("s_firm"));
     if (match2)
-        r.copy_to = engines::traveller_store::customer{house.text(s("orgc")), house.text(s("firmc")), cguest, r.main.text(s("docnum"))};
-    engines::traveller_store::result res = store.save(r);
-    if (res.what == engines::traveller_store::outcome::changed_meanwhile) {
+        r.copy_to = engines::travellers::traveller_store::customer{house.text(s("orgc")), house.text(s("firmc")), cguest, r.main.text(s("docnum"))};
+    engines::travellers::traveller_store::result res = store.save(r);
+    if (res.what == engines::travellers::traveller_store::outcome::changed_meanwhile) {
         // another writer stored travellers since they were read: the clerk decides
         if (!msgbox(s("msgbox23"), res.others.join(s(", "))))
             return false;
         r.overwrite = true;
         res = store.save(r);
     }
-    if (res.what != engines::traveller_store::outcome::saved) {
+    if (res.what != engines::travellers::traveller_store::outcome::saved) {
         if (res.failure.store_failed())
             qWarning().noquote() << form_name() << res.failure.detail();
         msgbox(s("msgbox03"));
@@ -526,7 +526,7 @@ void m_part::scan()
 
 void m_part::take_scan(const QString& answer)
 {
-    const engines::scan_result r = engines::scan_result::parse(answer, creg);
+    const engines::travellers::scan_result r = engines::travellers::scan_result::parse(answer, creg);
     if (!r.accepted(creg))
         return;
     const bool main = scancntr == 1;
@@ -535,7 +535,7 @@ void m_part::take_scan(const QString& answer)
         return;
     traveller t;
     t.no = scancntr;
-    engines::scan_fill::mapping m;
+    engines::travellers::scan_fill::mapping m;
     m.nation1_element = scanmapn1;
     m.nation2_element = scanmapn2;
     const auto lookup = [this](const char* list) {
@@ -550,7 +550,7 @@ void m_part::take_scan(const QString& answer)
     m.nation2 = lookup("scanmapn2");
     for (const QString& f : main ? rules::main_fields() : rules::further_fields())
         t.set(f, c.get(f));
-    engines::scan_fill::apply(r, t, main, m);
+    engines::travellers::scan_fill::apply(r, t, main, m);
     for (const QString& f : main ? rules::main_fields() : rules::further_fields())
         if (c.field_index(f) >= 0 && t.fields.contains(f))
             c.replace(f, t.get(f));
@@ -571,26 +571,26 @@ void m_part::keyPressEvent(QKeyEvent* e)
 
 namespace travellers {
 
-std::optional<engines::registration_web::service> m_part::web_row(const char* code)
+std::optional<engines::travellers::registration_web::service> m_part::web_row(const char* code)
 {
     if (!nelv1.code(s("scanweb"), xbase::value(s(code))))
         return std::nullopt;
-    std::optional<engines::registration_web::service> row = engines::registration_web::service::parse(nelv1.control());
+    std::optional<engines::travellers::registration_web::service> row = engines::travellers::registration_web::service::parse(nelv1.control());
     // a password still kept in the clear goes into the device file now
     if (row && !row->password.isEmpty() && row->password != u"*") {
         QString problem;
-        engines::registration_web::service::seal_stored_passwords(session(), problem);
+        engines::travellers::registration_web::service::seal_stored_passwords(session(), problem);
     }
     // the list keeps a mark; the password lies in the installation's device file
     if (row && row->password == u"*")
-        row->password = framework::device_secrets::value(session().inst().root(), engines::registration_web::service::secret_name(s(code)));
+        row->password = framework::device_secrets::value(session().inst().root(), engines::travellers::registration_web::service::secret_name(s(code)));
     return row;
 }
 
-engines::registration_web::reservation m_part::web_reservation()
+engines::travellers::registration_web::reservation m_part::web_reservation()
 {
     db::cursor& r = session().at(s("s_reser"));
-    engines::registration_web::reservation w;
+    engines::travellers::registration_web::reservation w;
     w.org = r.text(s("org"));
     w.firm = r.text(s("firm"));
     w.ident = r.text(s("ident"));
@@ -630,15 +630,15 @@ QString exchange_error(const net::http_answer& a)
 
 void m_part::saveweb()
 {
-    const std::optional<engines::registration_web::service> row = web_row("send");
+    const std::optional<engines::travellers::registration_web::service> row = web_row("send");
     if (!row)
         return;
-    const engines::registration_web::reservation r = web_reservation();
+    const engines::travellers::registration_web::reservation r = web_reservation();
     outlog(s("SaveWeb for %1/%2/%3/%4 (org/firm/ident/reg)").arg(corg, cfirm, cident, creg.trimmed()));
-    engines::traveller_store store(session());
-    const engines::traveller_store::loaded l = store.load(corg, cfirm, cident);
+    engines::travellers::traveller_store store(session());
+    const engines::travellers::traveller_store::loaded l = store.load(corg, cfirm, cident);
     net::http_request q{QUrl(row->url), row->login, row->password};
-    q.body = engines::registration_web::send_message(r, l.main.value_or(traveller{}), l.further);
+    q.body = engines::travellers::registration_web::send_message(r, l.main.value_or(traveller{}), l.further);
     q.read_ms = rastimeout * 1000;
     while (true) {
         const net::http_answer a = net::http_post(q);
@@ -653,12 +653,12 @@ void m_part::saveweb()
 
 bool m_part::importweb(int mode)
 {
-    const std::optional<engines::registration_web::service> row = web_row("import");
+    const std::optional<engines::travellers::registration_web::service> row = web_row("import");
     if (!row)
         return false;
     outlog(s("ImportWeb for %1/%2/%3/%4 (org/firm/ident/reg)").arg(corg, cfirm, cident, creg.trimmed()));
     net::http_request q{QUrl(row->url), row->login, row->password};
-    q.body = engines::registration_web::import_request(web_reservation(), framework::g().run.g_pos);
+    q.body = engines::travellers::registration_web::import_request(web_reservation(), framework::g().run.g_pos);
     q.read_ms = rastimeout * 1000;
     while (true) {
         const net::http_answer a = net::http_post(q);
@@ -675,8 +675,8 @@ bool m_part::importweb(int mode)
 
 bool m_part::take_import(const QByteArray& body, int mode)
 {
-    using engines::registration_web::imported;
-    const imported in = engines::registration_web::read_answer(body, web_reservation());
+    using engines::travellers::registration_web::imported;
+    const imported in = engines::travellers::registration_web::read_answer(body, web_reservation());
     if (in.what == imported::failure::mismatch) {
         outlog(s("Reservation mismatch: requested %1, returned %2").arg(creg.trimmed(), in.reg));
         msgbox(s("msgbox16"), creg.trimmed(), in.reg);
@@ -717,13 +717,13 @@ bool m_part::take_import(const QByteArray& body, int mode)
 
 void m_part::openweb()
 {
-    const std::optional<engines::registration_web::service> row = web_row("open");
+    const std::optional<engines::travellers::registration_web::service> row = web_row("open");
     if (!row)
         return;
     if (row->login == u"Y" && !msgbox(s("msgbox14")))
         return;
     outlog(s("OpenWeb for %1/%2/%3/%4 (org/firm/ident/reg)").arg(corg, cfirm, cident, creg.trimmed()));
-    const QUrl url = engines::registration_web::open_url(row->url, web_reservation());
+    const QUrl url = engines::travellers::registration_web::open_url(row->url, web_reservation());
     // only a web page goes to the browser
     if (url.scheme() == u"https" || url.scheme() == u"http")
         QDesktopServices::openUrl(url);
@@ -760,7 +760,7 @@ bool m_part::import_workbook(const QString& file)
     }
     traveller main = main_guest();
     const traveller before = main;
-    if (const long long dropped = engines::traveller_import::fill_main(guest.rows, main, dates); dropped > 0)
+    if (const long long dropped = engines::travellers::traveller_import::fill_main(guest.rows, main, dates); dropped > 0)
         outlog(s("Sheet Guest: %1 control characters dropped").arg(dropped));
     for (const QString& f : rules::main_fields())
         if (!fldenabled(f))
@@ -780,7 +780,7 @@ bool m_part::import_workbook(const QString& file)
     for (const QString& f : rules::further_fields())
         if (!column_hidden(f))
             columns << f;
-    const engines::traveller_import::outcome o = engines::traveller_import::fill_further(group.rows, rows, dates, columns);
+    const engines::travellers::traveller_import::outcome o = engines::travellers::traveller_import::fill_further(group.rows, rows, dates, columns);
     if (o.controls_dropped > 0)
         outlog(s("Sheet Group: %1 control characters dropped").arg(o.controls_dropped));
     db::cursor& w = session().at(w_part);

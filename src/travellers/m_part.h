@@ -85,17 +85,17 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    engines::registration_web::reservation web_reservation();
-    std::optional<engines::registration_web::service> web_row(const char* code);
+    engines::travellers::registration_web::reservation web_reservation();
+    std::optional<engines::travellers::registration_web::service> web_row(const char* code);
     bool open_after_save_ = false;
     QString house_org_, house_firm_;
     bool msgbox(const QString& name, const QString& v1 = {}, const QString& v2 = {});
-    engines::traveller main_guest() const;
-    std::vector<engines::traveller> further() const;
+    engines::travellers::traveller main_guest() const;
+    std::vector<engines::travellers::traveller> further() const;
     void show_further();
     void copy_nation(const QString& field);
 
-    engines::traveller_rules::further_rows rows_;
+    engines::travellers::traveller_rules::further_rows rows_;
     QString stamp_;
     QString scan_caption_;
     bool loading_ = false;

@@ -106,13 +106,13 @@ bool m_scandoc::opening()
     const QString pos = framework::g().run.g_pos;
     const bool row = nelv1.code(s("scandoc"), xbase::value(pos)) || nelv1.code(s("scandoc"), xbase::value(QString(pos.size(), u' ')));
     if (!row) {
-        outmsg(s("01"), engines::scan_dialogue::default_text(s("01")), {}, {});
+        outmsg(s("01"), engines::travellers::scan_dialogue::default_text(s("01")), {}, {});
         can_close_ = true;
         cmd_ok->setEnabled(true);
         cmdcancel->setEnabled(false);
         return true;
     }
-    const engines::scan_settings set = engines::scan_settings::parse(nelv1.control());
+    const engines::travellers::scan_settings set = engines::travellers::scan_settings::parse(nelv1.control());
     if (set.off())
         return false;
     // the output folder below the program folder, else "own"
@@ -132,15 +132,15 @@ bool m_scandoc::opening()
     photo_ = switched("photo", titles_.photo_title);
     fields_ = switched("scanflds", titles_.fields_title);
     fullimg_ = switched("fullimg", titles_.fullimg_title);
-    dialogue_ = std::make_unique<engines::scan_dialogue>(devices::make_scanner_link(), set, creg);
+    dialogue_ = std::make_unique<engines::travellers::scan_dialogue>(devices::make_scanner_link(), set, creg);
     dialogue_->log_line(s("Document path ") + prefix_);
-    connect(dialogue_.get(), &engines::scan_dialogue::message, this, &m_scandoc::outmsg);
-    connect(dialogue_.get(), &engines::scan_dialogue::quit_enabled, this, [this](bool on) {
+    connect(dialogue_.get(), &engines::travellers::scan_dialogue::message, this, &m_scandoc::outmsg);
+    connect(dialogue_.get(), &engines::travellers::scan_dialogue::quit_enabled, this, [this](bool on) {
         can_close_ = on;
         cmd_ok->setEnabled(on);
         cmdcancel->setEnabled(!on);
     });
-    connect(dialogue_.get(), &engines::scan_dialogue::finished, this, [this] { finish(); });
+    connect(dialogue_.get(), &engines::travellers::scan_dialogue::finished, this, [this] { finish(); });
     dialogue_->process = [this](const QString& answer) { return process(answer); };
     dialogue_->release = [this] {
         for (const char* alias : {"s_guest", "s_reser"})
@@ -148,7 +148,7 @@ bool m_scandoc::opening()
                 c->unlock_all();
     };
     if (!locktables()) {
-        outmsg(s("02"), engines::scan_dialogue::default_text(s("02")), {}, {});
+        outmsg(s("02"), engines::travellers::scan_dialogue::default_text(s("02")), {}, {});
         dialogue_->cancel();
         return true;
     }
@@ -159,7 +159,7 @@ bool m_scandoc::opening()
 bool m_scandoc::locktables()
 {
     // only the records that mapped fields of the scan would change
-    const auto mapped = [this](const QString& prefix) { return engines::scan_fill::maps(session(), prefix); };
+    const auto mapped = [this](const QString& prefix) { return engines::travellers::scan_fill::maps(session(), prefix); };
     const auto lock = [this](const QString& alias, const std::vector<xbase::value>& key, const QString& text) {
         db::cursor& c = session().at(alias);
         if (!c.seek_fields(key, db::seek_mode::exact))
@@ -191,10 +191,10 @@ bool m_scandoc::locktables()
 
 bool m_scandoc::process(const QString& answer)
 {
-    const engines::scan_result r = engines::scan_result::parse(answer, creg);
+    const engines::travellers::scan_result r = engines::travellers::scan_result::parse(answer, creg);
     if (!r.readable) {
         dialogue_->log_line(s("LoadXML failure"));
-        outmsg(s("07"), engines::scan_dialogue::default_text(s("07")), {}, {});
+        outmsg(s("07"), engines::travellers::scan_dialogue::default_text(s("07")), {}, {});
         return false;
     }
     dialogue_->log_line(s("LoadXML success"));
@@ -202,21 +202,21 @@ bool m_scandoc::process(const QString& answer)
         dialogue_->log_line(s("Scanned fields: %1 control characters dropped").arg(r.controls_dropped));
     if (r.result != u"Success" || !r.errors.isEmpty()) {
         dialogue_->log_line(s("Scan result: ") + r.result + s(", errors: ") + r.errors);
-        outmsg(s("06"), engines::scan_dialogue::default_text(s("06")), r.result.trimmed(), r.errors.trimmed());
+        outmsg(s("06"), engines::travellers::scan_dialogue::default_text(s("06")), r.result.trimmed(), r.errors.trimmed());
         return false;
     }
     if (!r.accepted(creg)) {
         dialogue_->log_line(s("Scanned data is for another reservation: requested ") + creg.trimmed() + s(", returned ") + r.resno);
-        outmsg(s("08"), engines::scan_dialogue::default_text(s("08")), creg.trimmed(), r.resno.trimmed());
+        outmsg(s("08"), engines::travellers::scan_dialogue::default_text(s("08")), creg.trimmed(), r.resno.trimmed());
         return false;
     }
     db::cursor& house = session().at(s("s_firm"));
-    engines::document_store store(session(), program_folder(), {out_path_});
-    engines::document_store::document d{house.text(s("orgc")), house.text(s("firmc")), s("RG"), cident, cguest, creg};
+    engines::travellers::document_store store(session(), program_folder(), {out_path_});
+    engines::travellers::document_store::document d{house.text(s("orgc")), house.text(s("firmc")), s("RG"), cident, cguest, creg};
     d.user = framework::g().user.g_user;
     // the titles' expressions see the scanned values as the cursor "scanner"
     scanner_row(r);
-    engines::scan_fill::file_switches on = titles_;
+    engines::travellers::scan_fill::file_switches on = titles_;
     on.photo = photo_;
     on.fields = fields_;
     on.fullimg = fullimg_;
@@ -231,16 +231,16 @@ bool m_scandoc::process(const QString& answer)
             return std::nullopt;
         }
     };
-    const engines::scan_fill::filed f = engines::scan_fill::file_results(r, prefix_, on, store, d, title);
+    const engines::travellers::scan_fill::filed f = engines::travellers::scan_fill::file_results(r, prefix_, on, store, d, title);
     dialogue_->log_line(QString::number(f.attached) + s(" document(s) attached to reservation ") + creg.trimmed());
-    outmsg(s("09"), engines::scan_dialogue::default_text(s("09")), QString::number(f.attached), creg.trimmed());
+    outmsg(s("09"), engines::travellers::scan_dialogue::default_text(s("09")), QString::number(f.attached), creg.trimmed());
     const int updated = saveupdates(r);
     dialogue_->log_line(QString::number(updated) + s(" field(s) updated"));
-    outmsg(s("10"), engines::scan_dialogue::default_text(s("10")), msg->text(), QString::number(updated));
+    outmsg(s("10"), engines::travellers::scan_dialogue::default_text(s("10")), msg->text(), QString::number(updated));
     return true;
 }
 
-void m_scandoc::scanner_row(const engines::scan_result& r)
+void m_scandoc::scanner_row(const engines::travellers::scan_result& r)
 {
     if (!session().find(s("scanner"))) {
         // one column per scanned element whose name can be a field's (first ten characters)
@@ -267,11 +267,11 @@ void m_scandoc::scanner_row(const engines::scan_result& r)
     }
 }
 
-int m_scandoc::saveupdates(const engines::scan_result& r)
+int m_scandoc::saveupdates(const engines::travellers::scan_result& r)
 {
     // the mapping rows "G field" / "R field" of "scanmap", their expressions over the
     // scanner's row; scanned values fill only empty fields, never keys, stamps or marks
-    const std::vector<std::pair<QString, QString>> rows = engines::scan_fill::map_rows(session());
+    const std::vector<std::pair<QString, QString>> rows = engines::travellers::scan_fill::map_rows(session());
     if (rows.empty())
         return 0;
     scanner_row(r);
@@ -305,7 +305,7 @@ int m_scandoc::saveupdates(const engines::scan_result& r)
         const db::field_def& def = target->def().field(target->field_index(field));
         xbase::value typed;
         switch (def.type) {
-        case xbase::kind::date: typed = xbase::value(engines::traveller_rules::iso2date(text)); break;
+        case xbase::kind::date: typed = xbase::value(engines::travellers::traveller_rules::iso2date(text)); break;
         case xbase::kind::number:
         case xbase::kind::integer: typed = xbase::value(xbase::val(text)); break;
         case xbase::kind::logical: typed = xbase::value(text.startsWith(s(".T."))); break;

@@ -1,6 +1,6 @@
 // m_scandoc: one scan of an identity document for a reservation. The dialogue reads the
 // workstation's scanner settings, locks the guest and reservation that mapped fields would
-// change, runs the scan (engines::scan_dialogue) and shows its progress in one line; an
+// change, runs the scan (engines::travellers::scan_dialogue) and shows its progress in one line; an
 // accepted scan files its result files as documents of the reservation and closes the
 // dialogue after a second. OK (or Escape) closes it once an outcome is shown; Cancel ends a
 // scan at any moment. The caller gets the text of the last answer.
@@ -14,7 +14,7 @@
 class QLabel;
 class nelvcmdbutton;
 
-namespace engines {
+namespace engines::travellers {
 class scan_dialogue;
 struct scan_result;
 }
@@ -38,7 +38,7 @@ public:
     void cmdcancel_click();
     QString readxml() const;
     bool done() const { return done_; }
-    engines::scan_dialogue* dialogue() const { return dialogue_.get(); }
+    engines::travellers::scan_dialogue* dialogue() const { return dialogue_.get(); }
 
     QString cident, creg, cguest;
     QLabel* msg = nullptr;
@@ -53,14 +53,14 @@ private:
     void outmsg(const QString& code, const QString& text, const QString& v1, const QString& v2);
     bool locktables();
     bool process(const QString& answer);
-    int saveupdates(const engines::scan_result& r);
-    void scanner_row(const engines::scan_result& r);   // the work cursor "scanner" of the scanned values
+    int saveupdates(const engines::travellers::scan_result& r);
+    void scanner_row(const engines::travellers::scan_result& r);   // the work cursor "scanner" of the scanned values
     void finish();
 
-    std::unique_ptr<engines::scan_dialogue> dialogue_;
+    std::unique_ptr<engines::travellers::scan_dialogue> dialogue_;
     QString out_path_, prefix_, answer_;
     bool photo_ = false, fields_ = false, fullimg_ = false;
-    engines::scan_fill::file_switches titles_;   // the title expressions of the result documents
+    engines::travellers::scan_fill::file_switches titles_;   // the title expressions of the result documents
     bool done_ = false, can_close_ = false;
 };
 

@@ -206,8 +206,8 @@ private slots:
                                   {s("match1"), s("SMITH")}, {s("match2"), code}});
         d.ready();
         nelv& n = d.h.config(s("s_acc"));
-        engines::accounting_header header(d.h.session(), n);
-        const engines::accounting_header::reservation r = header.find_reservation(org, s("001"), typed);
+        engines::accounting::accounting_header header(d.h.session(), n);
+        const engines::accounting::accounting_header::reservation r = header.find_reservation(org, s("001"), typed);
         QCOMPARE(r.reg.trimmed(), reg);
         QCOMPARE(r.found, !text.isEmpty());
         QCOMPARE(r.text, text);
@@ -229,7 +229,7 @@ private slots:
         QFETCH(QString, received);
         QFETCH(QString, owed);
         QStringList got;
-        for (const auto& o : engines::accounting_receivables::owed(dec(qPrintable(received)), dec("100"), dec("100"), dec("100")))
+        for (const auto& o : engines::accounting::accounting_receivables::owed(dec(qPrintable(received)), dec("100"), dec("100"), dec("100")))
             got << s("#%1 %2").arg(o.number).arg(o.amount.to_qstring());
         QCOMPARE(got.join(u' '), owed);
     }
@@ -379,14 +379,14 @@ private slots:
     {
         form_desk d;
         house(d);
-        engines::accounting_entry sale;
+        engines::accounting::accounting_entry sale;
         sale.atransact = s("10");
         sale.account1 = s("8400");
         sale.account2 = s("1000");
         sale.amount = dec("99");
         sale.vat = s("19");
         sale.jbtext = s("Coffee");
-        engines::accounting_entry split;
+        engines::accounting::accounting_entry split;
         split.atransact = s("30");
         split.account1 = s("*SPLIT");
         split.account2 = s("1000");
@@ -400,7 +400,7 @@ private slots:
         split.split_vat[1] = s("07");
         d.ready();
         {
-            engines::accounting_patterns p(d.h.session(), framework::g());
+            engines::accounting::accounting_patterns p(d.h.session(), framework::g());
             QVERIFY(p.save(s("001"), s("001"), {sale, s("C")}));
             QVERIFY(p.save(s("001"), s("001"), {split, s("C")}));
         }
@@ -439,16 +439,16 @@ private slots:
         form_desk d;
         house(d);
         d.ready();
-        engines::accounting_entry e;
+        engines::accounting::accounting_entry e;
         e.atransact = s("50");
         e.jbtext = s("Rent");
         e.amount = dec("10");
         db::session other(d.h.installation());
-        engines::accounting_patterns there(other, framework::g());
+        engines::accounting::accounting_patterns there(other, framework::g());
         QVERIFY(there.save(s("001"), s("001"), {e, s("C")}));
         e.amount = dec("11");
         {
-            engines::accounting_patterns here(d.h.session(), framework::g());
+            engines::accounting::accounting_patterns here(d.h.session(), framework::g());
             QVERIFY(here.save(s("001"), s("001"), {e, s("C")}));
         }
         QCOMPARE(stored(d.h, s("SELECT jbtext, amount FROM s_accpa")), s("Rent:11"));
@@ -481,17 +481,17 @@ private slots:
         form_desk d;
         house(d);
         d.ready();
-        engines::accounting_entry e;
+        engines::accounting::accounting_entry e;
         e.atransact = s("50");
         e.jbtext = s("Rent");
         e.amount = dec("10");
-        engines::accounting_patterns p(d.h.session(), framework::g());
+        engines::accounting::accounting_patterns p(d.h.session(), framework::g());
         QVERIFY(p.list(s("001"), s("001")).empty());
         d.h.raw_sql(s("hqvar"), s("DROP TABLE s_accpa"));
         const framework::outcome saved = p.save(s("001"), s("001"), {e, s("C")});
         QVERIFY(saved.store_failed());
         QVERIFY(saved.row().isEmpty());
-        QCOMPARE(p.save(s("001"), s("001"), {engines::accounting_entry{}, s("C")}).row(), s("msgbox53"));
+        QCOMPARE(p.save(s("001"), s("001"), {engines::accounting::accounting_entry{}, s("C")}).row(), s("msgbox53"));
     }
 
     // Booking the marked open credits moves every marked reservation's credit, not the
@@ -593,9 +593,9 @@ private slots:
         house(d);
         d.ready();
         {
-            engines::accounting_patterns p(d.h.session(), framework::g());
+            engines::accounting::accounting_patterns p(d.h.session(), framework::g());
             for (const char* name : {"Paper", "Rent"}) {
-                engines::accounting_entry e;
+                engines::accounting::accounting_entry e;
                 e.atransact = s("50");
                 e.jbtext = s(name);
                 e.amount = dec("10");

@@ -21,7 +21,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 
-using engines::payment_orders;
+using engines::accounting::payment_orders;
 using fixtures::dec;
 using fixtures::form_desk;
 using fixtures::house_fixture;

@@ -44,7 +44,7 @@
 #include "platform/report/report_job.h"
 #include "platform/xbase/convert.h"
 
-using engines::supplier_store;
+using engines::accounting::supplier_store;
 using fixtures::dec;
 using fixtures::form_desk;
 using fixtures::house_fixture;

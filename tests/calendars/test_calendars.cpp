@@ -43,8 +43,8 @@
 #include "reservation/form/stay_page.h"
 #include "reservation/reser_desk.h"
 
-using engines::calendar_days;
-using engines::day_prices;
+using engines::calendars::calendar_days;
+using engines::calendars::day_prices;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;
@@ -113,7 +113,7 @@ void ask_free_beds(f_freebeds& fb, const house_fixture& h, date first, int night
     fb.i_showf_rt = 500;
 }
 
-QString day_cells(const engines::calendar_row& r, int n)
+QString day_cells(const engines::calendars::calendar_row& r, int n)
 {
     QStringList out;
     for (int k = 0; k < n; ++k)
@@ -225,7 +225,7 @@ private slots:
                                {s("ddayto"), ymd(2030, 6, 30)}, {s("daytype"), s("X")}, {s("daytext"), s("Other")}});
         calendar_days d(h.session(), &h.config(), ymd(2030, 6, 4), 3, {});
         std::array<QString, calendar_days::days> tips;
-        const engines::calendar_row r = d.weekday_row(h.org(), h.firm(), &tips);
+        const engines::calendars::calendar_row r = d.weekday_row(h.org(), h.firm(), &tips);
         QCOMPARE(day_cells(r, 4), s("TueF,WedF,Thursday,"));
         QCOMPARE(tips[0], s("Fair"));
         QCOMPARE(tips[2], QString());
@@ -280,7 +280,7 @@ private slots:
         fb.calculate();
         fb.calcrtype();
         // row: house, type 1 (beds, 4 a room), type 2 (rooms)
-        const std::vector<engines::calendar_row>& rows = p->rows();
+        const std::vector<engines::calendars::calendar_row>& rows = p->rows();
         QCOMPARE(int(rows.size()), 4);
         QCOMPARE(rows[1].reg, s("firm"));
         for (int k = 0; k < 7; ++k) {
@@ -416,7 +416,7 @@ private slots:
         QVERIFY(p);
         QStringList got;
         for (size_t i = 2; i < p->rows().size(); ++i) {
-            const engines::calendar_row& r = p->rows()[i];
+            const engines::calendars::calendar_row& r = p->rows()[i];
             got << r.ident.left(1) + u':' + day_cells(r, 2) + u':' + r.billed;
         }
         got.sort();
@@ -434,9 +434,9 @@ private slots:
         QCOMPARE(p->reservation_of(1), QString());
         // Persons: the reservations count their guests; the current row stays.
         p->set_current_row(r);
-        const QString key = engines::calendar_days::guest_order(p->rows()[size_t(r)]);
+        const QString key = engines::calendars::calendar_days::guest_order(p->rows()[size_t(r)]);
         p->choose_type_gu(s("C"));
-        QCOMPARE(engines::calendar_days::guest_order(p->rows()[size_t(p->current_row())]), key);
+        QCOMPARE(engines::calendars::calendar_days::guest_order(p->rows()[size_t(p->current_row())]), key);
         got.clear();
         for (size_t i = 2; i < p->rows().size(); ++i)
             got << p->rows()[i].ident.left(1) + u':' + day_cells(p->rows()[i], 1);
@@ -833,7 +833,7 @@ private slots:
         QFETCH(bool, ok);
         QFETCH(QString, condition);
         QString c;
-        QCOMPARE(engines::price_plan::board_condition(stored, c), ok);
+        QCOMPARE(engines::calendars::price_plan::board_condition(stored, c), ok);
         QCOMPARE(c, condition);
     }
 
@@ -909,7 +909,7 @@ private slots:
         QVERIFY(p);
         QVERIFY(p->allowpricemodification);
         QCOMPARE(int(p->rows().size()), 3);
-        const engines::calendar_row& bed = p->rows()[2];
+        const engines::calendars::calendar_row& bed = p->rows()[2];
         QCOMPARE(bed.text, s("BED(Bed)"));
         QCOMPARE(day_cells(bed, 5), s("45.00,45.00,45.00,=135.00,=45.00"));
         QVERIFY(p->header(1).contains(u'\n'));

@@ -351,7 +351,7 @@ private slots:
         const QString root = h.inst->root();
         QString problem;
         QVERIFY(framework::device_secrets::write(root, QStringLiteral("scanweb.import"), QStringLiteral("kept"), problem));
-        QCOMPARE(engines::registration_web::service::seal_stored_passwords(*h.s, problem), 1);
+        QCOMPARE(engines::travellers::registration_web::service::seal_stored_passwords(*h.s, problem), 1);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         const auto control = [&](const char* field, const char* code) {
             QString out;
@@ -368,7 +368,7 @@ private slots:
             QCOMPARE(framework::device_secrets::value(root, QStringLiteral("scanweb.") + QString::fromLatin1(r.code)), QString::fromLatin1(r.secret));
         }
         QCOMPARE(control("regcode", "01"), QStringLiteral("N,x,not-a-password"));
-        QCOMPARE(engines::registration_web::service::seal_stored_passwords(*h.s, problem), 0);
+        QCOMPARE(engines::travellers::registration_web::service::seal_stored_passwords(*h.s, problem), 0);
         QFile file(QDir(root).filePath(framework::device_secrets::file_name()));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(!file.readAll().contains("old-clear"));

@@ -210,7 +210,7 @@ void test_letter_dialog::filed_copies()
     QCOMPARE(rows, (QStringList{s("5|1001-F1 -203|filed\\|Filed|1"), s("6|1001-F1 -203|filed\\|Filed|1")}));
     // in the same second, with the names of digits 1 to 8 taken: the copy takes the free one
     for (int digit = 1; digit <= 8; ++digit) {
-        QFile taken(d.h.root() + s("/filed/") + engines::letter_file_name(s("      1001"), s("F1"), now.addSecs(1), digit));
+        QFile taken(d.h.root() + s("/filed/") + engines::correspondence::letter_file_name(s("      1001"), s("F1"), now.addSecs(1), digit));
         QVERIFY(taken.open(QIODevice::WriteOnly));
     }
     f->output(s("N"), s("N"));
@@ -232,8 +232,8 @@ void test_letter_dialog::filed_copies()
 void test_letter_dialog::file_names()
 {
     const QDateTime at(QDate(2030, 6, 15), QTime(0, 1, 2, 600));
-    QCOMPARE(engines::letter_file_name(s("      1001"), s("A1"), at, 7), s("1001-A1 -20300615-63-7.pdf"));
-    QCOMPARE(engines::letter_file_name(s("10-1/..\\x"), s("A01"), at, 12), s("10_1____x-A01-20300615-63-9.pdf"));
+    QCOMPARE(engines::correspondence::letter_file_name(s("      1001"), s("A1"), at, 7), s("1001-A1 -20300615-63-7.pdf"));
+    QCOMPARE(engines::correspondence::letter_file_name(s("10-1/..\\x"), s("A01"), at, 12), s("10_1____x-A01-20300615-63-9.pdf"));
 }
 
 QTEST_MAIN(test_letter_dialog)

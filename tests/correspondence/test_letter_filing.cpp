@@ -17,7 +17,7 @@ namespace {
 
 QString s(const char* t) { return QString::fromLatin1(t); }
 
-engines::letter_document copy(const QString& folder, int n)
+engines::correspondence::letter_document copy(const QString& folder, int n)
 {
     return {s("001"), s("001"), s("R1"), s("         1"), s("         1"), QStringLiteral("1-A01-%1.pdf").arg(n), folder,
             s("Confirmation"), s("ANNA      "), ymd(2031, 1, 9), xbase::datetime::from_parts(ymd(2031, 1, 9), 9)};
@@ -48,7 +48,7 @@ void test_letter_filing::two_desks_file_at_once()
         while (!go)
             std::this_thread::yield();
         for (int i = 0; i < each; ++i)
-            if (engines::file_letter_document(own, copy(folder, first + i)) > 0)
+            if (engines::correspondence::file_letter_document(own, copy(folder, first + i)) > 0)
                 ++filed;
     };
     std::thread one(desk, 0), two(desk, 100);
@@ -71,9 +71,9 @@ void test_letter_filing::name_outside_the_folder()
     house_fixture h;
     h.house();
     QTemporaryDir pdf;
-    engines::letter_document d = copy(pdf.path() + u'/', 1);
+    engines::correspondence::letter_document d = copy(pdf.path() + u'/', 1);
     d.file_name = s("../elsewhere.pdf");
-    QCOMPARE(engines::file_letter_document(h.session(), d), 0LL);
+    QCOMPARE(engines::correspondence::file_letter_document(h.session(), d), 0LL);
     QString count;
     h.session().read_rows(s("SELECT COUNT(*) FROM s_auto"), {}, [&](const std::vector<xbase::value>& r) {
         count = r[0].number().normalized().to_qstring();

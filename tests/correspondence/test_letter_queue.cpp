@@ -23,7 +23,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-using engines::letter_queue;
+using engines::correspondence::letter_queue;
 using fixtures::house_fixture;
 using xbase::value;
 

@@ -17,7 +17,7 @@
 #include "platform/os/document_opener.h"
 
 using correspondence::m_mail;
-using engines::mail_answer;
+using engines::correspondence::mail_answer;
 using fixtures::house_fixture;
 using xbase::value;
 

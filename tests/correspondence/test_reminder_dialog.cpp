@@ -21,7 +21,7 @@
 #include "platform/xbase/convert.h"
 
 using correspondence::m_reminder;
-using engines::due_dates;
+using engines::reminders::due_dates;
 using fixtures::house_fixture;
 using fixtures::ymd;
 using xbase::value;
@@ -123,7 +123,7 @@ void test_reminder_dialog::levels_and_dates()
     QCOMPARE(d.stored(s("SELECT letter, guest FROM s_spool")), s("P01|1"));
 
     for (auto [stored, next] : {std::pair{"9", "9"}, std::pair{"A", "1"}})
-        QCOMPARE(engines::next_reminder_level(s(stored)), s(next));
+        QCOMPARE(engines::correspondence::next_reminder_level(s(stored)), s(next));
 
     desk w;
     w.due_row("30", "3");
@@ -139,7 +139,7 @@ void test_reminder_dialog::levels_and_dates()
 void test_reminder_dialog::letters_by_level()
 {
     for (auto [level, letter] : {std::pair{" ", "P01"}, std::pair{"2", "P03"}, std::pair{"5", "P00"}, std::pair{"X", "P01"}})
-        QCOMPARE(engines::reminder_letter(s("P00P01P02P03"), s(level)), s(letter));
+        QCOMPARE(engines::correspondence::reminder_letter(s("P00P01P02P03"), s(level)), s(letter));
     desk d;
     d.due_row("10", "2");
     std::unique_ptr<m_reminder> f(d.open("10", "X"));
@@ -190,7 +190,7 @@ void test_reminder_dialog::proposed_date()
 {
     const xbase::date today = ymd(2030, 6, 15);
     for (auto [arrival, expected] : {std::pair{0, 7}, std::pair{10, 1}, std::pair{11, 7}, std::pair{-3, 7}})
-        QCOMPARE(engines::reminder_day(today, today.add_days(arrival), 7), today.add_days(expected));
+        QCOMPARE(engines::correspondence::reminder_day(today, today.add_days(arrival), 7), today.add_days(expected));
 }
 
 // The multi-house dialog on a house kept in another installation: the due date, the

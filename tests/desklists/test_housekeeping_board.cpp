@@ -10,8 +10,8 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
-using engines::board_row;
-using engines::housekeeping_board;
+using engines::desklists::board_row;
+using engines::desklists::housekeeping_board;
 using fixtures::house_fixture;
 using fixtures::ymd;
 using xbase::date;
@@ -48,7 +48,7 @@ void entry(house_fixture& h, const QString& type, const QString& room, date day,
     h.insert(QStringLiteral("s_rstatus"), r);
 }
 
-engines::board_request on(const house_fixture& h, date day, bool per_room = false)
+engines::desklists::board_request on(const house_fixture& h, date day, bool per_room = false)
 {
     return {h.org(), h.firm(), day, per_room};
 }

@@ -10,7 +10,7 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
-using engines::reser_search;
+using engines::desklists::reser_search;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;

@@ -33,12 +33,12 @@
 #include "platform/xbase/convert.h"
 
 using engines::account_control;
-using engines::accounting_booking;
-using engines::accounting_entry;
-using engines::accounting_inputs;
-using engines::accounting_outcome;
-using engines::accounting_page;
-using engines::accounting_split;
+using engines::accounting::accounting_booking;
+using engines::accounting::accounting_entry;
+using engines::accounting::accounting_inputs;
+using engines::accounting::accounting_outcome;
+using engines::accounting::accounting_page;
+using engines::accounting::accounting_split;
 using engines::atransact_control;
 using engines::desk_booking;
 using engines::journal_void;
@@ -241,11 +241,11 @@ private slots:
         QVERIFY(!none.account1 && !none.amount && !none.reg && !none.article && none.article_mode == u' ');
 
         const account_control plain(ctl({{1, "10"}})), open(ctl({{63, "Y"}}));
-        QCOMPARE(engines::choose_page(s("*SPLIT"), &plain, t), accounting_page::split);
-        QCOMPARE(engines::choose_page(s("1600"), &open, t), accounting_page::open_items);
-        QCOMPARE(engines::choose_page(s("8400"), &plain, t), accounting_page::receivables);
-        QCOMPARE(engines::choose_page(s("8400"), &plain, atransact_control(ctl({{8, "Y"}}, 60))), accounting_page::plain);
-        QCOMPARE(engines::choose_page(s("XXXX"), nullptr, atransact_control(ctl({{8, "D"}}, 60))), accounting_page::receivables);
+        QCOMPARE(engines::accounting::choose_page(s("*SPLIT"), &plain, t), accounting_page::split);
+        QCOMPARE(engines::accounting::choose_page(s("1600"), &open, t), accounting_page::open_items);
+        QCOMPARE(engines::accounting::choose_page(s("8400"), &plain, t), accounting_page::receivables);
+        QCOMPARE(engines::accounting::choose_page(s("8400"), &plain, atransact_control(ctl({{8, "Y"}}, 60))), accounting_page::plain);
+        QCOMPARE(engines::accounting::choose_page(s("XXXX"), nullptr, atransact_control(ctl({{8, "D"}}, 60))), accounting_page::receivables);
     }
 
     void split_arithmetic()
@@ -520,7 +520,7 @@ private slots:
             inv.jben_date = ymd(2030, 6, day);
             QVERIFY(d.engine.book(inv));
         }
-        engines::accounting_open_items items(d.ss, d.n, framework::g());
+        engines::accounting::accounting_open_items items(d.ss, d.n, framework::g());
         items.fill(s("07"), 3, s("1600"), u'C');
         QCOMPARE(items.rows().size(), size_t(2));
         QCOMPARE(items.rows()[0].open, dec("60"));
@@ -540,7 +540,7 @@ private slots:
         items.enter(1, dec("-5"));
         QCOMPARE(items.rows()[1].pay, dec("0"));
         // direction "D" lists them negated
-        engines::accounting_open_items debit(d.ss, d.n, framework::g());
+        engines::accounting::accounting_open_items debit(d.ss, d.n, framework::g());
         debit.fill(s("07"), 3, s("1600"), u'D');
         QCOMPARE(debit.rows()[0].open, dec("-60"));
 
@@ -578,7 +578,7 @@ private slots:
         acc_desk d;
         d.fx.insert(s("s_reser"), {{s("ident"), house_fixture::ident(s("R2"))}, {s("reg"), s("      2002")}, {s("match1"), s("Miller")},
                                    {s("match2"), s("MIL77")}, {s("guest_i"), house_fixture::guest_no(9)}});
-        engines::accounting_header head(d.ss, d.n);
+        engines::accounting::accounting_header head(d.ss, d.n);
         const auto r = head.find_reservation(s("001"), s("001"), s("#MIL"));
         QVERIFY(r.found);
         QCOMPARE(r.reg, s("      2002"));

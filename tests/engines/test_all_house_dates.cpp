@@ -16,8 +16,8 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-using engines::all_house_dates;
-using engines::due_dates;
+using engines::reminders::all_house_dates;
+using engines::reminders::due_dates;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;

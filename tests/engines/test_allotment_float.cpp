@@ -12,7 +12,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-using engines::allotment_float;
+using engines::allotments::allotment_float;
 using fixtures::house_fixture;
 using fixtures::ymd;
 using xbase::date;

@@ -19,7 +19,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-using engines::allotment_store;
+using engines::allotments::allotment_store;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;

@@ -16,7 +16,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-using engines::due_dates;
+using engines::reminders::due_dates;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::row;

@@ -23,8 +23,8 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-using engines::card_generation;
-using engines::card_issue;
+using engines::keycards::card_generation;
+using engines::keycards::card_issue;
 using engines::id_counter;
 using fixtures::dec;
 using fixtures::house_fixture;
@@ -43,7 +43,7 @@ datetime at(int y, int m, int d, int h = 0, int mi = 0)
 
 QString ident(const char* tag) { return house_fixture::ident(s(tag)); }
 
-struct host : engines::card_issue_host {
+struct host : engines::keycards::card_issue_host {
     QStringList shown;        // "insert: line1 | line2", "close", "error caption: text"
     int escape_after = -1;    // answers Escape at this call
     int escape_calls = 0;
@@ -352,7 +352,7 @@ void test_key_cards::issuing_on_the_simulator()
     QVERIFY(h.errors().isEmpty());
     QCOMPARE(h.shown.first(), s("insert:|INSERT CARD|INSERT CARD"));
     // a card written already is never written again
-    engines::card_row written;
+    engines::keycards::card_row written;
     written.counter = s("         1");
     written.room = s("101");
     QCOMPARE(issue.issue_card(written), -1);

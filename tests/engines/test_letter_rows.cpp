@@ -17,7 +17,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-using engines::f_spool;
+using engines::correspondence::f_spool;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::row;

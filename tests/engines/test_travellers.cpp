@@ -24,11 +24,11 @@
 #include "platform/devices/scanner_sim.h"
 #include "platform/xbase/convert.h"
 
-using engines::traveller;
+using engines::travellers::traveller;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;
-namespace rules = engines::traveller_rules;
+namespace rules = engines::travellers::traveller_rules;
 
 namespace {
 
@@ -189,29 +189,29 @@ void test_travellers::save_writes_exactly_one_to_n()
     const QString id = house_fixture::ident(s("R1"));
     h.reservation(id, s("100"), house_fixture::guest_no(1), {{s("number"), dec("6")}});
     h.guest(house_fixture::guest_no(1), s("ST"), {{s("match2"), s("OLD")}});
-    engines::traveller_store store(h.session());
-    engines::traveller_store::request r{h.org(), h.firm(), id, s("ANNA")};
+    engines::travellers::traveller_store store(h.session());
+    engines::travellers::traveller_store::request r{h.org(), h.firm(), id, s("ANNA")};
     r.main = named(1, s("Berger"), s("P123"));
     r.main.set(s("number"), 6);
     r.main.set(s("children"), 1);
     for (int no = 2; no <= 5; ++no)
         r.further.push_back(named(no, s("Traveller %1").arg(no)));
-    r.copy_to = engines::traveller_store::customer{h.org(), h.firm(), house_fixture::guest_no(1), s("P123")};
-    QCOMPARE(store.save(r).what, engines::traveller_store::outcome::saved);
+    r.copy_to = engines::travellers::traveller_store::customer{h.org(), h.firm(), house_fixture::guest_no(1), s("P123")};
+    QCOMPARE(store.save(r).what, engines::travellers::traveller_store::outcome::saved);
     const std::vector<xbase::value> key{xbase::value(id)};
     QCOMPARE(count_rows(h.session(), s("SELECT COUNT(*) FROM s_reser_pa WHERE ident = ?"), key), 5LL);
     QCOMPARE(text_of(h.session(), s("SELECT match2 FROM s_guest WHERE guest = ?"), {xbase::value(house_fixture::guest_no(1))}),
              s("P123"));
 
     // fewer persons: travellers 1 and 2 stay, 3 to 5 go
-    engines::traveller_store::loaded l = store.load(h.org(), h.firm(), id);
+    engines::travellers::traveller_store::loaded l = store.load(h.org(), h.firm(), id);
     QVERIFY(l.main);
     QCOMPARE(l.main->text(s("docnum")), s("P123"));
     QCOMPARE(l.further.size(), size_t(4));
     r.further.resize(1);
     r.read_stamp = l.stamp;
     r.copy_to->match2.clear();   // an empty document number empties the customer's
-    QCOMPARE(store.save(r).what, engines::traveller_store::outcome::saved);
+    QCOMPARE(store.save(r).what, engines::travellers::traveller_store::outcome::saved);
     QCOMPARE(count_rows(h.session(), s("SELECT COUNT(*) FROM s_reser_pa WHERE ident = ?"), key), 2LL);
     QCOMPARE(count_rows(h.session(), s("SELECT MAX(no) FROM s_reser_pa WHERE ident = ?"), key), 2LL);
     QCOMPARE(text_of(h.session(), s("SELECT match2 FROM s_guest WHERE guest = ?"), {xbase::value(house_fixture::guest_no(1))}),
@@ -227,20 +227,20 @@ void test_travellers::failed_save_keeps_customer_number()
     h.reservation(id, s("101"), house_fixture::guest_no(2), {{s("number"), dec("2")}});
     h.guest(house_fixture::guest_no(2), s("ST"), {{s("match2"), s("OLD")}});
     h.refuse(s("s_reser_pa"), s("INSERT"), s("NEW.no = 2"));
-    engines::traveller_store store(h.session());
-    engines::traveller_store::request r{h.org(), h.firm(), id, s("ANNA")};
+    engines::travellers::traveller_store store(h.session());
+    engines::travellers::traveller_store::request r{h.org(), h.firm(), id, s("ANNA")};
     r.main = named(1, s("Berger"), s("NEW1"));
     r.further.push_back(named(2, s("Second")));
-    r.copy_to = engines::traveller_store::customer{h.org(), h.firm(), house_fixture::guest_no(2), s("NEW1")};
-    const engines::traveller_store::result res = store.save(r);
-    QCOMPARE(res.what, engines::traveller_store::outcome::failed);
+    r.copy_to = engines::travellers::traveller_store::customer{h.org(), h.firm(), house_fixture::guest_no(2), s("NEW1")};
+    const engines::travellers::traveller_store::result res = store.save(r);
+    QCOMPARE(res.what, engines::travellers::traveller_store::outcome::failed);
     QVERIFY(res.failure.store_failed());
     QCOMPARE(count_rows(h.session(), s("SELECT COUNT(*) FROM s_reser_pa WHERE ident = ?"), {xbase::value(id)}), 0LL);
     QCOMPARE(text_of(h.session(), s("SELECT match2 FROM s_guest WHERE guest = ?"), {xbase::value(house_fixture::guest_no(2))}),
              s("OLD"));
     // the same request goes through once the store takes it
     h.lift_refusal(s("s_reser_pa"));
-    QCOMPARE(store.save(r).what, engines::traveller_store::outcome::saved);
+    QCOMPARE(store.save(r).what, engines::travellers::traveller_store::outcome::saved);
     QCOMPARE(count_rows(h.session(), s("SELECT COUNT(*) FROM s_reser_pa WHERE ident = ?"), {xbase::value(id)}), 2LL);
 }
 
@@ -250,26 +250,26 @@ void test_travellers::web_import_meanwhile_is_not_overwritten()
     h.house();
     const QString id = house_fixture::ident(s("R3"));
     h.reservation(id, s("102"), house_fixture::guest_no(3), {{s("number"), dec("2")}});
-    engines::traveller_store desk(h.session());
-    const engines::traveller_store::loaded before = desk.load(h.org(), h.firm(), id);
+    engines::travellers::traveller_store desk(h.session());
+    const engines::travellers::traveller_store::loaded before = desk.load(h.org(), h.firm(), id);
     QVERIFY(!before.main);
 
     // the web check-in import stores the travellers while the form is open
     db::session other(h.installation());
-    engines::traveller_store web(other);
-    engines::traveller_store::request w{h.org(), h.firm(), id, s("*WEBPART")};
+    engines::travellers::traveller_store web(other);
+    engines::travellers::traveller_store::request w{h.org(), h.firm(), id, s("*WEBPART")};
     w.main = named(1, s("FromWeb"), s("W1"));
-    QCOMPARE(web.save(w).what, engines::traveller_store::outcome::saved);
+    QCOMPARE(web.save(w).what, engines::travellers::traveller_store::outcome::saved);
 
-    engines::traveller_store::request r{h.org(), h.firm(), id, s("ANNA")};
+    engines::travellers::traveller_store::request r{h.org(), h.firm(), id, s("ANNA")};
     r.main = named(1, s("Typed"));
     r.read_stamp = before.stamp.isEmpty() ? s("none") : before.stamp;
-    const engines::traveller_store::result res = desk.save(r);
-    QCOMPARE(res.what, engines::traveller_store::outcome::changed_meanwhile);
+    const engines::travellers::traveller_store::result res = desk.save(r);
+    QCOMPARE(res.what, engines::travellers::traveller_store::outcome::changed_meanwhile);
     QCOMPARE(res.others, QStringList{s("*WEBPART")});
     QCOMPARE(text_of(h.session(), s("SELECT lastname FROM s_reser_pa WHERE ident = ?"), {xbase::value(id)}), s("FromWeb"));
     r.overwrite = true;   // the clerk's answer
-    QCOMPARE(desk.save(r).what, engines::traveller_store::outcome::saved);
+    QCOMPARE(desk.save(r).what, engines::travellers::traveller_store::outcome::saved);
     QCOMPARE(text_of(h.session(), s("SELECT lastname FROM s_reser_pa WHERE ident = ?"), {xbase::value(id)}), s("Typed"));
 }
 
@@ -277,7 +277,7 @@ void test_travellers::answers_in_pieces_and_readiness()
 {
     const QByteArray answer = "<?xml version='1.0'?><scan2PMS><response result='True'></response></scan2PMS>";
     for (int size : {1, 3, 11, 200}) {
-        engines::scan_collector c;
+        engines::travellers::scan_collector c;
         bool done = false;
         for (qsizetype at = 0; at < answer.size(); at += size) {
             QVERIFY(!done);
@@ -285,12 +285,12 @@ void test_travellers::answers_in_pieces_and_readiness()
         }
         QVERIFY(done);
         QCOMPARE(c.text(), QString::fromLatin1(answer));
-        QVERIFY(engines::scan_text::ready(c.text()));
+        QVERIFY(engines::travellers::scan_text::ready(c.text()));
     }
-    engines::scan_collector trailing;
+    engines::travellers::scan_collector trailing;
     QVERIFY(!trailing.add(answer + "\r\n"));   // nothing may follow the root's end tag
-    QVERIFY(!engines::scan_text::ready(s("<scan2PMS><response result=\"True\"></response></scan2PMS>")));
-    const QByteArray req = engines::scan_text::scan_request(s("     4711"));
+    QVERIFY(!engines::travellers::scan_text::ready(s("<scan2PMS><response result=\"True\"></response></scan2PMS>")));
+    const QByteArray req = engines::travellers::scan_text::scan_request(s("     4711"));
     QVERIFY(req.contains("<request type='getID' workstation='FRONTDESK' getFaceImage='True' getImage='True' Device='SCANNER01'></request>"));
     QVERIFY(req.endsWith("<resNO>4711</resNO></scan2PMS>"));
 }
@@ -329,15 +329,15 @@ void test_travellers::scan_fills_one_traveller()
         xml += s("<%1>%2</%1>").arg(n, v);
     }
     xml += s("<_NationalityCode2>AT</_NationalityCode2><City>Wien</City></SCANNEDINFO></scan2PMS>");
-    const engines::scan_result r = engines::scan_result::parse(xml, s("   7"));
+    const engines::travellers::scan_result r = engines::travellers::scan_result::parse(xml, s("   7"));
     QVERIFY(r.accepted(s("   7")));
     traveller t;
     t.no = 2;
     t.set(s("doctype"), s("9"));
-    engines::scan_fill::mapping m;
+    engines::travellers::scan_fill::mapping m;
     m.nation2_element = s("_NationalityCode2");
     m.nation2 = [](const QString& v) { return v == u"AT" ? std::optional<QString>(s("A  ")) : std::nullopt; };
-    engines::scan_fill::apply(r, t, false, m);
+    engines::travellers::scan_fill::apply(r, t, false, m);
     QTEST(t.text(s("doctype")), "doctype");
     QTEST(t.text(s("docnum")), "docnum");
     QTEST(t.text(s("lastname")), "lastname");
@@ -347,7 +347,7 @@ void test_travellers::scan_fills_one_traveller()
     QCOMPARE(t.text(s("nation2")), s("A"));
     QCOMPARE(t.text(s("nation1")), QString());   // no element named
     QCOMPARE(t.text(s("city")), QString());      // the address is the main guest's
-    engines::scan_fill::apply(r, t, true, m);
+    engines::travellers::scan_fill::apply(r, t, true, m);
     QCOMPARE(t.text(s("city")), s("Wien"));
 }
 
@@ -356,13 +356,13 @@ void test_travellers::images_only_after_a_good_result()
     const QString late = s("<scan2PMS><response result='Success'/><ImageFaceBase64>%1</ImageFaceBase64><resNO>7</resNO>"
                            "<errors/><ImageBase64>%1</ImageBase64></scan2PMS>")
                              .arg(QString::fromLatin1(QByteArray("jpeg").toBase64()));
-    const engines::scan_result r = engines::scan_result::parse(late, s("7"));
+    const engines::travellers::scan_result r = engines::travellers::scan_result::parse(late, s("7"));
     QVERIFY(r.accepted(s("7")));
     QVERIFY(r.photo.isEmpty());
     QCOMPARE(r.fullimg, QByteArray("jpeg"));
     QVERIFY(!r.has_info);
-    QVERIFY(!engines::scan_result::parse(s("<scan2PMS><response"), s("7")).readable);
-    QVERIFY(!engines::scan_result::parse(late, s("8")).accepted(s("8")));
+    QVERIFY(!engines::travellers::scan_result::parse(s("<scan2PMS><response"), s("7")).readable);
+    QVERIFY(!engines::travellers::scan_result::parse(late, s("8")).accepted(s("8")));
 }
 
 // A scan against the loopback scanner: what the dialogue says at the end and whether the
@@ -390,23 +390,23 @@ void test_travellers::dialogue_against_scanner()
     sim.ready = setup != u"not ready";
     sim.status_in_double_quotes = setup == u"double";
     sim.close_on_scan = setup == u"closed";
-    engines::scan_settings set = engines::scan_settings::parse(s("SCAN;127.0.0.1;%1;20;N;own").arg(port));
-    engines::scan_dialogue d(devices::make_scanner_link(), set, s("      4711"));
+    engines::travellers::scan_settings set = engines::travellers::scan_settings::parse(s("SCAN;127.0.0.1;%1;20;N;own").arg(port));
+    engines::travellers::scan_dialogue d(devices::make_scanner_link(), set, s("      4711"));
     int releases = 0;
     bool processed = false;
     d.release = [&releases] { ++releases; };
     d.process = [&processed](const QString& answer) {
-        processed = engines::scan_result::parse(answer, s("4711")).accepted(s("4711"));
+        processed = engines::travellers::scan_result::parse(answer, s("4711")).accepted(s("4711"));
         return processed;
     };
-    QSignalSpy quit(&d, &engines::scan_dialogue::quit_enabled);
+    QSignalSpy quit(&d, &engines::travellers::scan_dialogue::quit_enabled);
     d.start();
     QTRY_VERIFY_WITH_TIMEOUT(d.can_quit(), 8000);
     QTEST(d.message_code(), "code");
     QTEST(processed, "processed");
     QCOMPARE(releases, 1);
     if (processed) {
-        QTRY_COMPARE_WITH_TIMEOUT(d.current(), engines::scan_dialogue::phase::done, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(d.current(), engines::travellers::scan_dialogue::phase::done, 3000);
         QVERIFY(d.readxml().endsWith(s("</scan2PMS>")));
         QCOMPARE(sim.requests.size(), 2);
         QVERIFY(sim.requests[1].contains(s("<resNO>4711</resNO>")));
@@ -419,17 +419,17 @@ void test_travellers::dialogue_cancel_and_time_out()
     const quint16 port = sim.listen();
     sim.silent_scan = true;
     // a time-out of 0 or text gets the minimum; cancel works while the scan is outstanding
-    QCOMPARE(engines::scan_settings::parse(s("SCAN;h;1;0;N;x")).timeout_s, engines::scan_settings::min_scan_seconds);
-    QCOMPARE(engines::scan_settings::parse(s("SCAN;h;1;abc;N;x")).timeout_s, engines::scan_settings::default_scan_seconds);
-    QVERIFY(engines::scan_settings::parse(s("off;h;1")).off());
-    QCOMPARE(engines::scan_settings::parse(s("ZEB;24;Y")).children_list, s("24"));
+    QCOMPARE(engines::travellers::scan_settings::parse(s("SCAN;h;1;0;N;x")).timeout_s, engines::travellers::scan_settings::min_scan_seconds);
+    QCOMPARE(engines::travellers::scan_settings::parse(s("SCAN;h;1;abc;N;x")).timeout_s, engines::travellers::scan_settings::default_scan_seconds);
+    QVERIFY(engines::travellers::scan_settings::parse(s("off;h;1")).off());
+    QCOMPARE(engines::travellers::scan_settings::parse(s("ZEB;24;Y")).children_list, s("24"));
     {
-        engines::scan_dialogue d(devices::make_scanner_link(), engines::scan_settings::parse(s("S;127.0.0.1;%1;0;N;x").arg(port)),
+        engines::travellers::scan_dialogue d(devices::make_scanner_link(), engines::travellers::scan_settings::parse(s("S;127.0.0.1;%1;0;N;x").arg(port)),
                                  s("1"));
         int releases = 0;
         d.release = [&releases] { ++releases; };
         d.start();
-        QTRY_COMPARE_WITH_TIMEOUT(d.current(), engines::scan_dialogue::phase::scan, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(d.current(), engines::travellers::scan_dialogue::phase::scan, 3000);
         QVERIFY(!d.can_quit());
         d.cancel();
         QVERIFY(d.can_quit());
@@ -439,7 +439,7 @@ void test_travellers::dialogue_cancel_and_time_out()
     {
         // the status that never comes ends after 5 s; nothing listens: the connect fails
         sim.silent_status = true;
-        engines::scan_dialogue d(devices::make_scanner_link(), engines::scan_settings::parse(s("S;127.0.0.1;%1;0;N;x").arg(port)),
+        engines::travellers::scan_dialogue d(devices::make_scanner_link(), engines::travellers::scan_settings::parse(s("S;127.0.0.1;%1;0;N;x").arg(port)),
                                  s("1"));
         d.start();
         QTRY_VERIFY_WITH_TIMEOUT(d.can_quit(), 8000);
@@ -453,19 +453,19 @@ void test_travellers::result_files_only_on_acceptance()
     h.house();
     QTemporaryDir program;
     QDir(program.path()).mkpath(s("scans"));
-    engines::document_store store(h.session(), program.path(), {s("scans")});
+    engines::travellers::document_store store(h.session(), program.path(), {s("scans")});
     devices::scanner_sim sim;
     const QString prefix = program.path() + s("/scans/0010014711_1_00000001");
-    engines::document_store::document d{h.org(), h.firm(), s("RG"), house_fixture::ident(s("R9")), house_fixture::guest_no(1),
+    engines::travellers::document_store::document d{h.org(), h.firm(), s("RG"), house_fixture::ident(s("R9")), house_fixture::guest_no(1),
                                         s("      4711")};
-    const engines::scan_fill::file_switches all{true, true, true};
-    const engines::scan_result wrong = engines::scan_result::parse(QString::fromUtf8(sim.scan_answer(s("4711"))), s("4712"));
+    const engines::travellers::scan_fill::file_switches all{true, true, true};
+    const engines::travellers::scan_result wrong = engines::travellers::scan_result::parse(QString::fromUtf8(sim.scan_answer(s("4711"))), s("4712"));
     QVERIFY(!wrong.accepted(s("4712")));
     QVERIFY(wrong.photo.isEmpty() && wrong.lines.empty());
 
-    const engines::scan_result good = engines::scan_result::parse(QString::fromUtf8(sim.scan_answer(s("4711"))), s("4711"));
+    const engines::travellers::scan_result good = engines::travellers::scan_result::parse(QString::fromUtf8(sim.scan_answer(s("4711"))), s("4711"));
     QVERIFY(good.accepted(s("4711")));
-    const engines::scan_fill::filed f = engines::scan_fill::file_results(good, prefix, all, store, d);
+    const engines::travellers::scan_fill::filed f = engines::travellers::scan_fill::file_results(good, prefix, all, store, d);
     QCOMPARE(f.attached, 3);
     QCOMPARE(f.files.size(), 3);
     QFile photo(prefix + s("_photo.jpg"));
@@ -486,7 +486,7 @@ void test_travellers::document_paths_refused()
     h.house();
     QTemporaryDir program, elsewhere;
     QDir(program.path()).mkpath(s("docs"));
-    engines::document_store store(h.session(), program.path(), {s("docs")});
+    engines::travellers::document_store store(h.session(), program.path(), {s("docs")});
     QFile f(program.path() + s("/docs/a.pdf"));
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("pdf");
@@ -517,17 +517,17 @@ void test_travellers::document_add_copy_remove()
     house_fixture h;
     h.house();
     QTemporaryDir program, outside;
-    engines::document_store store(h.session(), program.path(), {s("docs")});
+    engines::travellers::document_store store(h.session(), program.path(), {s("docs")});
     const QString source = outside.path() + s("/passport.pdf");
     QFile f(source);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("scan");
     f.close();
     const QString id = house_fixture::ident(s("R5"));
-    engines::document_store::document d{h.org(), h.firm(), s("RG"), id, house_fixture::guest_no(1), s("       200")};
+    engines::travellers::document_store::document d{h.org(), h.firm(), s("RG"), id, house_fixture::guest_no(1), s("       200")};
     d.title = s("Passport");
-    using out = engines::document_store::outcome;
-    const engines::document_store::result a = store.add(d, source, s("docs\\"), s("passport.pdf"));
+    using out = engines::travellers::document_store::outcome;
+    const engines::travellers::document_store::result a = store.add(d, source, s("docs\\"), s("passport.pdf"));
     QCOMPARE(a.what, out::added);
     QCOMPARE(a.position, 1LL);
     QVERIFY(QFile::exists(program.path() + s("/docs/passport.pdf")));
@@ -541,10 +541,10 @@ void test_travellers::document_add_copy_remove()
     QCOMPARE(store.add(d, source, s("docs\\"), s("second.pdf")).what, out::write_failed);
     QVERIFY(!QFile::exists(program.path() + s("/docs/second.pdf")));
     h.lift_refusal(s("s_auto"));
-    const engines::document_store::result b = store.add(d, source, s("docs\\"), s("second.pdf"));
+    const engines::travellers::document_store::result b = store.add(d, source, s("docs\\"), s("second.pdf"));
     QCOMPARE(b.position, 2LL);
     // a guest document counts over every RG row of the house
-    engines::document_store::document g = d;
+    engines::travellers::document_store::document g = d;
     g.ident1.clear();
     g.reg.clear();
     QCOMPARE(store.next_position(g.org, g.firm, g.kind, g.ident1), 3LL);
@@ -573,14 +573,14 @@ void test_travellers::two_desks_file_at_once()
     }
     db::session other(h.installation());
     other.set_lock_timeout(200);
-    engines::document_store first(h.session(), program.path(), {s("docs")});
-    engines::document_store second(other, program.path(), {s("docs")});
+    engines::travellers::document_store first(h.session(), program.path(), {s("docs")});
+    engines::travellers::document_store second(other, program.path(), {s("docs")});
     const QString id = house_fixture::ident(s("R6"));
-    engines::document_store::document d{h.org(), h.firm(), s("RG"), id, house_fixture::guest_no(1), s("       300")};
+    engines::travellers::document_store::document d{h.org(), h.firm(), s("RG"), id, house_fixture::guest_no(1), s("       300")};
     // while the first desk draws its position the second waits for it
     const QString lock = s("s_auto ") + xbase::padr(h.org(), 3) + xbase::padr(h.firm(), 3) + s("RG") + id;
     QVERIFY(h.session().lock_name(s("hqvar"), lock));
-    QCOMPARE(second.attach(d, s("docs\\"), s("two.pdf")).what, engines::document_store::outcome::locked);
+    QCOMPARE(second.attach(d, s("docs\\"), s("two.pdf")).what, engines::travellers::document_store::outcome::locked);
     h.session().unlock_name(s("hqvar"), lock);
     const auto a = first.attach(d, s("docs\\"), s("one.pdf"));
     const auto b = second.attach(d, s("docs\\"), s("two.pdf"));

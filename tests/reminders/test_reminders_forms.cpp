@@ -123,7 +123,7 @@ void test_reminders_forms::due_list_rows_and_edits()
     f.grid->refresh_grid();
     QCOMPARE(f.current()->datetype, s("95"));
     QVERIFY(f.x_closed->isEnabled());
-    QCOMPARE(f.set_closed(true), engines::due_dates::outcome::written);
+    QCOMPARE(f.set_closed(true), engines::reminders::due_dates::outcome::written);
     QCOMPARE(d.stored(s("SELECT closed FROM s_dates WHERE datetype = '95' AND ident <> ''")), s("T"));
     QVERIFY(w.logical(s("closed")));   // still listed until the next fill
 
@@ -135,13 +135,13 @@ void test_reminders_forms::due_list_rows_and_edits()
     QVERIFY(head.seek(d.h.org() + d.h.firm() + house_fixture::ident(s("R1")), db::seek_mode::exact));
     QVERIFY(head.lock());
     d.told.clear();
-    QCOMPARE(f.set_terminfo(s("changed")), engines::due_dates::outcome::refused);
+    QCOMPARE(f.set_terminfo(s("changed")), engines::reminders::due_dates::outcome::refused);
     QCOMPARE(f.x_terminfo->text(), s("note"));
     QCOMPARE(d.told.size(), 1);
     QVERIFY(d.told[0].contains(s("another workstation")));
     QCOMPARE(d.stored(s("SELECT terminfo FROM s_dates WHERE datetype = '95' AND ident <> ''")), s("note"));
     head.unlock();
-    QCOMPARE(f.set_terminfo(s("changed")), engines::due_dates::outcome::written);
+    QCOMPARE(f.set_terminfo(s("changed")), engines::reminders::due_dates::outcome::written);
     QCOMPARE(d.stored(s("SELECT terminfo FROM s_dates WHERE datetype = '95' AND ident <> ''")), s("changed"));
 
     // the next fill leaves the closed row out; the type filter narrows without reading again
@@ -156,8 +156,8 @@ void test_reminders_forms::due_list_rows_and_edits()
     QCOMPARE(f.scope(), reminders::a_dates::house_scope::installation);
     QVERIFY(!f.x_mark && !f.i_check && !f.cmdorder && f.x_autoctrl);
     QVERIFY(!f.set_mark(true));
-    f.set_order(engines::all_house_dates::order::guest_i);
-    QCOMPARE(f.order(), engines::all_house_dates::order::termdate);
+    f.set_order(engines::reminders::all_house_dates::order::guest_i);
+    QCOMPARE(f.order(), engines::reminders::all_house_dates::order::termdate);
     QVERIFY(!f.swap_tb_popup(*f.current(), true));
     QVERIFY(f.remind_marked(true).isEmpty());
 }
@@ -349,12 +349,12 @@ void test_reminders_forms::all_houses_form()
     // the same form in the every-house scope: its marks stand where the automatic-control box does
     QCOMPARE(f.scope(), reminders::a_dates::house_scope::every_house);
     QVERIFY(f.x_mark && f.i_check && f.cmdorder && !f.x_autoctrl);
-    QCOMPARE(f.set_autoctrl(true), engines::due_dates::outcome::not_allowed);
-    f.set_order(engines::all_house_dates::order::guest_i);
+    QCOMPARE(f.set_autoctrl(true), engines::reminders::due_dates::outcome::not_allowed);
+    f.set_order(engines::reminders::all_house_dates::order::guest_i);
     QCOMPARE(w.count(), 4LL);
     all_houses_looks(f);
 
-    const engines::all_house_dates::row* far_row = nullptr;
+    const engines::reminders::all_house_dates::row* far_row = nullptr;
     for (const auto& r : f.rows())
         if (r.org == u"002" && r.subtotal == u"0")
             far_row = &r;
@@ -367,7 +367,7 @@ void test_reminders_forms::all_houses_form()
     // the switched due rows are the row's house's alone, in every order that begins with it
     QCOMPARE(f.cursor(s("s_dates1"))->count(), 1LL);
     QCOMPARE(f.cursor(s("s_dates1"))->seek(s("002009")), false);
-    engines::all_house_dates::row home;
+    engines::reminders::all_house_dates::row home;
     home.org = s("001");
     home.firm = s("001");
     QVERIFY(f.swap_tb_popup(home, false));
@@ -376,7 +376,7 @@ void test_reminders_forms::all_houses_form()
     QCOMPARE(f.cursor(s("s_dates1"))->seek(s("001009")), false);
     QVERIFY(!f.cursor(s("s_reser"))->seek(s("002001") + house_fixture::ident(s("F1")), db::seek_mode::exact));
     // a house whose folder names no installation: nothing switches
-    engines::all_house_dates::row nowhere = *far_row;
+    engines::reminders::all_house_dates::row nowhere = *far_row;
     nowhere.org = s("003");
     QVERIFY(!f.swap_tb_popup(nowhere, true));
     QCOMPARE(f.tables_root(), own_root);

@@ -120,7 +120,7 @@ struct host {
                             const QString& guest) {
             letters << letter + u'>' + xbase::alltrim(guest);
             if (queue_letters)
-                engines::f_spool::queue(ss, n, framework::g(), letter, language, ident, reg, guest);
+                engines::correspondence::f_spool::queue(ss, n, framework::g(), letter, language, ident, reg, guest);
         };
         h.warning = [this](const QString& t) { warnings << t; };
         return h;

@@ -13,8 +13,8 @@
 #include "engines/travellers/registration_web.h"
 #include "platform/net/http_post.h"
 
-using engines::traveller;
-namespace web = engines::registration_web;
+using engines::travellers::traveller;
+namespace web = engines::travellers::registration_web;
 
 namespace {
 

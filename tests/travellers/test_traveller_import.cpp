@@ -16,8 +16,8 @@
 #include "engines/common/workbook_reader.h"
 #include "engines/travellers/traveller_import.h"
 
-using engines::traveller;
-namespace imp = engines::traveller_import;
+using engines::travellers::traveller;
+namespace imp = engines::travellers::traveller_import;
 
 namespace {
 

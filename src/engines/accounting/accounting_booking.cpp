@@ -24,7 +24,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
-namespace engines {
+namespace engines::accounting {
 
 using xbase::decimal;
 using xbase::value;
@@ -819,7 +819,7 @@ void accounting_booking::queue_letter(const found& f, const accounting_outcome& 
         for (const char* alias : {"s_reser", "s_reser_p", "s_spool"})
             if (!s_.find(s(alias)))
                 s_.open(s(alias));
-        f_spool spool(s_, n_, f.org, f.firm, booking_.state());
+        correspondence::f_spool spool(s_, n_, f.org, f.firm, booking_.state());
         spool.newspool(out.letter, language, ident, reg, out.letter_guest);
         s_.save({&s_.at(s("s_spool"))}, true);
     } catch (const std::exception& err) {
@@ -830,4 +830,4 @@ void accounting_booking::queue_letter(const found& f, const accounting_outcome& 
     }
 }
 
-}  // namespace engines
+}  // namespace engines::accounting

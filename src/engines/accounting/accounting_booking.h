@@ -39,8 +39,10 @@ class session;
 }  // namespace db
 
 namespace engines {
-
 class record_locks;
+}
+
+namespace engines::accounting {
 
 // The accounting engines' own work area of a table (alias "acc_" + table) in `order`, so that
 // the form's cursors keep their rows and orders.
@@ -164,4 +166,4 @@ private:
     std::unique_ptr<f_hq> rates_;
 };
 
-}  // namespace engines
+}  // namespace engines::accounting

@@ -15,7 +15,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
-namespace engines {
+namespace engines::accounting {
 
 using xbase::decimal;
 
@@ -148,4 +148,4 @@ QString accounting_header::article_name(const QString& org, const QString& firm,
     return a.text(s("artd1")).trimmed();
 }
 
-}  // namespace engines
+}  // namespace engines::accounting

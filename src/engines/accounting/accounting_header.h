@@ -16,7 +16,7 @@ namespace db {
 class session;
 }
 
-namespace engines {
+namespace engines::accounting {
 
 class accounting_header {
 public:
@@ -71,4 +71,4 @@ private:
     nelv& n_;
 };
 
-}  // namespace engines
+}  // namespace engines::accounting

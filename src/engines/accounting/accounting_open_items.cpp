@@ -14,7 +14,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
-namespace engines {
+namespace engines::accounting {
 
 using xbase::decimal;
 
@@ -304,4 +304,4 @@ std::vector<accounting_entry::settle_row> accounting_open_items::settle() const
     return out;
 }
 
-}  // namespace engines
+}  // namespace engines::accounting

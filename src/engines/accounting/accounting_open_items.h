@@ -23,7 +23,7 @@ namespace db {
 class session;
 }
 
-namespace engines {
+namespace engines::accounting {
 
 class accounting_open_items {
 public:
@@ -86,4 +86,4 @@ private:
     xbase::decimal splitpay_;
 };
 
-}  // namespace engines
+}  // namespace engines::accounting

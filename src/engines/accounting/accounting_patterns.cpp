@@ -9,7 +9,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
-namespace engines {
+namespace engines::accounting {
 
 using xbase::decimal;
 using xbase::value;
@@ -156,4 +156,4 @@ framework::outcome accounting_patterns::remove(const QString& org, const QString
     return out;
 }
 
-}  // namespace engines
+}  // namespace engines::accounting

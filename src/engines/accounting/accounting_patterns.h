@@ -24,7 +24,7 @@ namespace framework {
 struct globals;
 }
 
-namespace engines {
+namespace engines::accounting {
 
 // A pattern as the form loads it: the booking's inputs and the direction of the type.
 struct accounting_pattern {
@@ -62,4 +62,4 @@ private:
     const framework::globals& state_;
 };
 
-}  // namespace engines
+}  // namespace engines::accounting

@@ -12,7 +12,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
-namespace engines {
+namespace engines::accounting {
 
 using xbase::decimal;
 
@@ -213,4 +213,4 @@ decimal accounting_receivables::total() const
     return t;
 }
 
-}  // namespace engines
+}  // namespace engines::accounting

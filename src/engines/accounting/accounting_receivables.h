@@ -21,7 +21,7 @@ class session;
 
 class nelv;
 
-namespace engines {
+namespace engines::accounting {
 
 class accounting_receivables {
 public:
@@ -90,4 +90,4 @@ private:
     mode last_mode_ = mode::credit;
 };
 
-}  // namespace engines
+}  // namespace engines::accounting

@@ -4,7 +4,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
 
-namespace engines {
+namespace engines::accounting {
 
 using xbase::decimal;
 
@@ -38,4 +38,4 @@ decimal accounting_split::page_rate(nelv& n, const QString& vat)
     return xbase::val(n.control().left(4));
 }
 
-}  // namespace engines
+}  // namespace engines::accounting

@@ -12,7 +12,7 @@
 
 class nelv;
 
-namespace engines {
+namespace engines::accounting {
 
 class accounting_split {
 public:
@@ -42,4 +42,4 @@ public:
     static xbase::decimal page_rate(nelv& n, const QString& vat);
 };
 
-}  // namespace engines
+}  // namespace engines::accounting

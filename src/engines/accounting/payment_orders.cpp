@@ -4,7 +4,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
-namespace engines {
+namespace engines::accounting {
 
 using xbase::decimal;
 using xbase::value;
@@ -155,4 +155,4 @@ bool payment_orders::supplier_changed(const QString& remembered, const QString& 
     return now.trimmed() != remembered.trimmed();
 }
 
-}  // namespace engines
+}  // namespace engines::accounting

@@ -21,7 +21,7 @@ namespace db {
 class cursor;
 }
 
-namespace engines {
+namespace engines::accounting {
 
 class payment_orders {
 public:
@@ -82,4 +82,4 @@ public:
     static bool paid(const QString& jrefno) { return !jrefno.trimmed().isEmpty(); }
 };
 
-}  // namespace engines
+}  // namespace engines::accounting

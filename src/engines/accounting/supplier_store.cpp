@@ -11,7 +11,7 @@
 #include "platform/xbase/text_literal.h"
 #include "platform/xbase/value.h"
 
-namespace engines {
+namespace engines::accounting {
 
 namespace {
 
@@ -91,7 +91,7 @@ bool supplier_store::bank_right(nelv& n, const QString& user)
 {
     if (!n.code_list(s("SR"), s("bankright")))
         return true;
-    return day_prices::may_change(n.control(), user);
+    return calendars::day_prices::may_change(n.control(), user);
 }
 
 bool supplier_store::iban_changed(const QString& before, const QString& after)
@@ -132,4 +132,4 @@ QString supplier_store::match_of(db::session& s, const QString& org, const QStri
     return r ? (*r)[0].text().trimmed() : QString();
 }
 
-}  // namespace engines
+}  // namespace engines::accounting

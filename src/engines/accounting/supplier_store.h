@@ -27,7 +27,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace engines {
+namespace engines::accounting {
 
 class supplier_store {
 public:
@@ -93,4 +93,4 @@ public:
                              const QString& after, const QString& user);
 };
 
-}  // namespace engines
+}  // namespace engines::accounting

@@ -18,7 +18,7 @@
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/text_literal.h"
 
-namespace engines {
+namespace engines::allotments {
 
 namespace {
 
@@ -629,4 +629,4 @@ allotment_float::result allotment_float::run(const std::function<void(int)>& pro
     return out;
 }
 
-}  // namespace engines
+}  // namespace engines::allotments

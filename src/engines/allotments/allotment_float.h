@@ -25,7 +25,7 @@
 class nelv;
 namespace db { class session; }
 
-namespace engines {
+namespace engines::allotments {
 
 class allotment_float {
 public:
@@ -52,4 +52,4 @@ private:
     long long free_requests_ = 0;
 };
 
-}  // namespace engines
+}  // namespace engines::allotments

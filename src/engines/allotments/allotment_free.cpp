@@ -8,7 +8,7 @@
 #include "platform/db/cursor.h"
 #include "platform/xbase/text_literal.h"
 
-namespace engines {
+namespace engines::allotments {
 
 namespace {
 
@@ -142,4 +142,4 @@ std::optional<decimal> allotment_free::figure(const db::cursor& head, const db::
     return free;
 }
 
-}  // namespace engines
+}  // namespace engines::allotments

@@ -29,7 +29,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace engines {
+namespace engines::allotments {
 
 class allotment_free {
 public:
@@ -61,4 +61,4 @@ private:
     int calls_ = 0;
 };
 
-}  // namespace engines
+}  // namespace engines::allotments

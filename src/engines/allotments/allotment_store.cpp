@@ -19,7 +19,7 @@
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/text_literal.h"
 
-namespace engines {
+namespace engines::allotments {
 
 namespace {
 
@@ -696,4 +696,4 @@ allotment_store::outcome allotment_store::remove(const QString& user)
     return {};
 }
 
-}  // namespace engines
+}  // namespace engines::allotments

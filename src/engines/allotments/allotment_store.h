@@ -33,7 +33,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace engines {
+namespace engines::allotments {
 
 class allotment_store {
 public:
@@ -171,4 +171,4 @@ private:
     std::vector<long long> grid_outside_;  // grid rows to drop once saved
 };
 
-}  // namespace engines
+}  // namespace engines::allotments

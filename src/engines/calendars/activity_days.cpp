@@ -10,7 +10,7 @@
 #include "platform/xbase/text_literal.h"
 #include "platform/xbase/value.h"
 
-namespace engines {
+namespace engines::calendars {
 
 namespace {
 
@@ -104,4 +104,4 @@ std::vector<activity_days::row> activity_days::rows(db::session& s_, nelv* n, co
     return listed;
 }
 
-}  // namespace engines
+}  // namespace engines::calendars

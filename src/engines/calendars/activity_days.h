@@ -17,7 +17,7 @@ namespace db {
 class session;
 }
 
-namespace engines {
+namespace engines::calendars {
 
 class activity_days {
 public:
@@ -34,4 +34,4 @@ public:
                                  int nights);
 };
 
-}  // namespace engines
+}  // namespace engines::calendars

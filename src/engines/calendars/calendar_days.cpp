@@ -16,7 +16,7 @@
 #include "platform/xbase/text_literal.h"
 #include "platform/xbase/value.h"
 
-namespace engines {
+namespace engines::calendars {
 
 namespace {
 
@@ -542,4 +542,4 @@ long long calendar_days::colorf(const calendar_row& r, int recno, int k)
     return looks_numeric(v) && row_colours(r) ? r.fgcolor : 0;
 }
 
-}  // namespace engines
+}  // namespace engines::calendars

@@ -25,7 +25,7 @@ namespace db {
 class session;
 }
 
-namespace engines {
+namespace engines::calendars {
 
 // One row of a day-column page: its caption, its kind, its colours and a text per day.
 struct calendar_row {
@@ -123,4 +123,4 @@ private:
     QString guest_r_;
 };
 
-}  // namespace engines
+}  // namespace engines::calendars

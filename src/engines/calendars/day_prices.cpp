@@ -14,7 +14,7 @@
 #include "platform/xbase/text_literal.h"
 #include "platform/xbase/value.h"
 
-namespace engines {
+namespace engines::calendars {
 
 namespace {
 
@@ -270,4 +270,4 @@ day_prices::outcome day_prices::set_price(const edit& e, const std::function<boo
     return outcome::written;
 }
 
-}  // namespace engines
+}  // namespace engines::calendars

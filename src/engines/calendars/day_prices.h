@@ -28,7 +28,7 @@ namespace db {
 class session;
 }
 
-namespace engines {
+namespace engines::calendars {
 
 class day_prices {
 public:
@@ -82,4 +82,4 @@ private:
     QString failure_;
 };
 
-}  // namespace engines
+}  // namespace engines::calendars

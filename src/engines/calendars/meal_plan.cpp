@@ -13,7 +13,7 @@
 #include "platform/xbase/text_literal.h"
 #include "platform/xbase/value.h"
 
-namespace engines {
+namespace engines::calendars {
 
 namespace {
 
@@ -221,4 +221,4 @@ std::vector<meal_plan::row> meal_plan::rows(db::session& s_, nelv* n, const QStr
     return out;
 }
 
-}  // namespace engines
+}  // namespace engines::calendars

@@ -17,7 +17,7 @@ namespace db {
 class session;
 }
 
-namespace engines {
+namespace engines::calendars {
 
 class meal_plan {
 public:
@@ -41,4 +41,4 @@ public:
     static QString key_of(const row& r, const QString& order);
 };
 
-}  // namespace engines
+}  // namespace engines::calendars

@@ -27,7 +27,7 @@
 #include "platform/xbase/text_literal.h"
 #include "platform/xbase/value.h"
 
-namespace engines {
+namespace engines::calendars {
 
 namespace {
 
@@ -609,4 +609,4 @@ void price_plan::guarantee_rows(std::vector<calendar_row>& out, const calendar_d
     }
 }
 
-}  // namespace engines
+}  // namespace engines::calendars

@@ -26,7 +26,7 @@ class trigger_set;
 struct commit_event;
 }
 
-namespace engines {
+namespace engines::calendars {
 
 class price_plan {
 public:
@@ -70,4 +70,4 @@ private:
     const framework::globals& state_;
 };
 
-}  // namespace engines
+}  // namespace engines::calendars

@@ -13,7 +13,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/decimal.h"
 
-namespace engines::cloud {
+namespace engines::correspondence::cloud {
 
 namespace {
 
@@ -611,4 +611,4 @@ QString upload_report(const QString& account, const QString& account_password, c
     return d.errormessage.isEmpty() ? s("The cloud report service refused the upload.") : d.errormessage;
 }
 
-}  // namespace engines::cloud
+}  // namespace engines::correspondence::cloud

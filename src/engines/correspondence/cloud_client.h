@@ -29,7 +29,7 @@
 
 #include "platform/xbase/value.h"
 
-namespace engines::cloud {
+namespace engines::correspondence::cloud {
 
 // One record of an answer (QDS_Custom): its properties in the order read, "QDS_" + key.
 struct record {
@@ -249,4 +249,4 @@ protected:
 QString upload_report(const QString& account, const QString& account_password, const QString& organisation,
                       const QString& secret, const QString& file, const QString& remote);
 
-}  // namespace engines::cloud
+}  // namespace engines::correspondence::cloud

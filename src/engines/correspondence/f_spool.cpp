@@ -22,7 +22,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
-namespace engines {
+namespace engines::correspondence {
 
 using xbase::decimal;
 using xbase::value;
@@ -516,7 +516,7 @@ void f_spool::pinad()
         return;
     }
     // what is still to be paid of the three prepayments, in the first one's currency
-    due_dates::amounts a;
+    reminders::due_dates::amounts a;
     a.pinad = head.number(s("pinad"));
     a.pinadc = head.text(s("pinadc"));
     a.pinad1 = head.number(s("pinad1"));
@@ -529,7 +529,7 @@ void f_spool::pinad()
     decimal open;
     for (int kind = 1; kind <= 3; ++kind) {
         const QString currency = kind == 1 ? a.pinad1c : kind == 2 ? a.pinad2c : a.pinad3c;
-        open += exchange(due_dates::open_prepayment(kind, a, a.pinad, a.pinadc, exchange), currency, a.pinad1c);
+        open += exchange(reminders::due_dates::open_prepayment(kind, a, a.pinad, a.pinadc, exchange), currency, a.pinad1c);
     }
     openamount = open;
     openac = blank(a.pinad1c) ? a.pinadc : a.pinad1c;
@@ -588,4 +588,4 @@ QString f_spool::getartd(const QString& language) const
     return a ? article_price::name_in(*a, language) : QString();
 }
 
-}  // namespace engines
+}  // namespace engines::correspondence

@@ -34,7 +34,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace engines {
+namespace engines::correspondence {
 
 class f_spool {
 public:
@@ -113,4 +113,4 @@ private:
     nelv& config_;
 };
 
-}  // namespace engines
+}  // namespace engines::correspondence

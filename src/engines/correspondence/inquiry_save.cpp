@@ -272,7 +272,7 @@ void inquiry_save::children(bool letters, bool followup_order)
     if (letters) {
         buffered("s_spool", "reg");
         guest_row(q.text(s("org")), q.text(s("firm")), q.text(s("guest")));
-        engines::f_spool spool(s_, config_, q.text(s("org")), q.text(s("firm")), state_);
+        engines::correspondence::f_spool spool(s_, config_, q.text(s("org")), q.text(s("firm")), state_);
         spool.newinquiry();
     }
     if (followup_order && closed_status(q.text(s("catstat"))))
@@ -286,7 +286,7 @@ int inquiry_save::remove_letters()
     if (!q.on_row() || blank(q.text(s("reg"))))
         return 0;
     buffered("s_spool", "reg");
-    engines::f_spool spool(s_, config_, q.text(s("org")), q.text(s("firm")), state_);
+    engines::correspondence::f_spool spool(s_, config_, q.text(s("org")), q.text(s("firm")), state_);
     return spool.delinquiry();
 }
 

@@ -11,7 +11,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
 
-namespace engines {
+namespace engines::correspondence {
 
 letter_offer offered_letters(nelv& config, const std::vector<QString>& codes, const QString& passed, bool has_reservation,
                              bool confirmed)
@@ -94,8 +94,8 @@ long long file_letter_document(db::session& s, const letter_document& d)
 {
     // the position is drawn under the name lock of the house, kind and reservation, so two
     // desks filing at once get two positions
-    document_store store(s, framework::program_folder(), {d.folder});
-    document_store::document doc;
+    travellers::document_store store(s, framework::program_folder(), {d.folder});
+    travellers::document_store::document doc;
     const QString documents = QStringLiteral("s_auto");
     doc.org = s.padded(documents, QStringLiteral("org"), d.org);
     doc.firm = s.padded(documents, QStringLiteral("firm"), d.firm);
@@ -105,8 +105,8 @@ long long file_letter_document(db::session& s, const letter_document& d)
     doc.oledate = d.day;
     doc.title = d.title;
     doc.user = d.user;
-    const document_store::result r = store.attach(doc, d.folder, d.file_name);
-    return r.what == document_store::outcome::added ? r.position : 0;
+    const travellers::document_store::result r = store.attach(doc, d.folder, d.file_name);
+    return r.what == travellers::document_store::outcome::added ? r.position : 0;
 }
 
-}  // namespace engines
+}  // namespace engines::correspondence

@@ -16,7 +16,7 @@ namespace db {
 class session;
 }
 
-namespace engines {
+namespace engines::correspondence {
 
 struct letter_offer {
     std::vector<QString> codes;   // in list order
@@ -63,4 +63,4 @@ struct letter_document {
 };
 long long file_letter_document(db::session& s, const letter_document& d);
 
-}  // namespace engines
+}  // namespace engines::correspondence

@@ -10,7 +10,7 @@
 #include "platform/db/table_def.h"
 #include "platform/xbase/text_literal.h"
 
-namespace engines {
+namespace engines::correspondence {
 
 namespace {
 
@@ -119,4 +119,4 @@ int letter_queue::remove(const std::vector<const entry*>& entries, const QString
     return removed;
 }
 
-}  // namespace engines
+}  // namespace engines::correspondence

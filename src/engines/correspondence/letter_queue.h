@@ -21,7 +21,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace engines {
+namespace engines::correspondence {
 
 class letter_queue {
 public:
@@ -53,4 +53,4 @@ private:
     db::session& s_;
 };
 
-}  // namespace engines
+}  // namespace engines::correspondence

@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-namespace engines {
+namespace engines::correspondence {
 
 namespace {
 
@@ -83,4 +83,4 @@ std::optional<QString> mail_answer::mailto(const QString& address, const QString
     return out;
 }
 
-}  // namespace engines
+}  // namespace engines::correspondence

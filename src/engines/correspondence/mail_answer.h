@@ -13,7 +13,7 @@
 
 #include <QString>
 
-namespace engines {
+namespace engines::correspondence {
 
 class mail_answer {
 public:
@@ -31,4 +31,4 @@ public:
                                          int longest);
 };
 
-}  // namespace engines
+}  // namespace engines::correspondence

@@ -7,7 +7,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-namespace engines {
+namespace engines::desklists {
 
 checkin_write write_checkin_state(db::session& from, const QString& org, const QString& firm, const QString& ident, int position,
                                   const QString& state, const QString& user)
@@ -41,4 +41,4 @@ checkin_write write_checkin_state(db::session& from, const QString& org, const Q
     return checkin_write::stored;
 }
 
-}  // namespace engines
+}  // namespace engines::desklists

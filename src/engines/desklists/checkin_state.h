@@ -8,7 +8,7 @@ namespace db {
 class session;
 }
 
-namespace engines {
+namespace engines::desklists {
 
 enum class checkin_write {
     stored,      // head and path written together
@@ -25,4 +25,4 @@ enum class checkin_write {
 checkin_write write_checkin_state(db::session& from, const QString& org, const QString& firm, const QString& ident, int position,
                                   const QString& state, const QString& user);
 
-}  // namespace engines
+}  // namespace engines::desklists

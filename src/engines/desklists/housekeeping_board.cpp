@@ -17,7 +17,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
 
-namespace engines {
+namespace engines::desklists {
 
 namespace {
 
@@ -606,4 +606,4 @@ int housekeeping_board::mark(const mark_request& r)
     return changes;
 }
 
-}  // namespace engines
+}  // namespace engines::desklists

@@ -28,7 +28,7 @@ namespace db {
 class session;
 }
 
-namespace engines {
+namespace engines::desklists {
 
 // One row of the board (the work cursor w_rstat of the board page has these fields).
 struct board_row {
@@ -140,4 +140,4 @@ private:
     std::unique_ptr<colour_program> colour_;
 };
 
-}  // namespace engines
+}  // namespace engines::desklists

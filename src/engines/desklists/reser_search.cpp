@@ -6,7 +6,7 @@
 #include "platform/db/table_def.h"
 #include "platform/xbase/convert.h"
 
-namespace engines {
+namespace engines::desklists {
 
 namespace {
 
@@ -174,4 +174,4 @@ db::cursor& reser_search::run(const request& r)
     return out;
 }
 
-}  // namespace engines
+}  // namespace engines::desklists

@@ -25,7 +25,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace engines {
+namespace engines::desklists {
 
 class reser_search {
 public:
@@ -74,4 +74,4 @@ private:
     int statements_ = 0;
 };
 
-}  // namespace engines
+}  // namespace engines::desklists

@@ -9,7 +9,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-namespace engines {
+namespace engines::keycards {
 
 namespace {
 
@@ -327,4 +327,4 @@ std::vector<std::pair<QString, QString>> card_generation::rooms_for_stay(db::ses
     return rooms;
 }
 
-}  // namespace engines
+}  // namespace engines::keycards

@@ -25,8 +25,10 @@ class session;
 }  // namespace db
 
 namespace engines {
-
 class id_counter;
+}
+
+namespace engines::keycards {
 
 // The zone defaults of code lists "zone1" .. "zone40", read once.
 class zone_defaults {
@@ -95,4 +97,4 @@ private:
     id_counter& counter_;
 };
 
-}  // namespace engines
+}  // namespace engines::keycards

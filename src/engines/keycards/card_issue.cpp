@@ -16,7 +16,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-namespace engines {
+namespace engines::keycards {
 
 using devices::locks::answer;
 namespace locks = devices::locks;
@@ -527,4 +527,4 @@ QString card_issue::card_information(const QString& content, bool german, const 
     return lines.join(QStringLiteral("\r\n"));
 }
 
-}  // namespace engines
+}  // namespace engines::keycards

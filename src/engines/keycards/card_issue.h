@@ -30,7 +30,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace engines {
+namespace engines::keycards {
 
 // What the engine needs of the form that runs it.
 class card_issue_host {
@@ -136,4 +136,4 @@ private:
     bool end_after_wait_ = false;        // stop() came during a wait
 };
 
-}  // namespace engines
+}  // namespace engines::keycards

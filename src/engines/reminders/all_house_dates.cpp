@@ -14,7 +14,7 @@
 #include "platform/xbase/text_literal.h"
 #include "platform/xbase/value.h"
 
-namespace engines {
+namespace engines::reminders {
 
 namespace {
 
@@ -338,4 +338,4 @@ due_dates::outcome all_house_dates::set_terminfo(row& r, const QString& text)
     return in_installation(r, [&](due_dates& list) { return list.set_terminfo(r, text); });
 }
 
-}  // namespace engines
+}  // namespace engines::reminders

@@ -29,7 +29,7 @@ namespace db {
 class installation;
 }
 
-namespace engines {
+namespace engines::reminders {
 
 class all_house_dates {
 public:
@@ -92,4 +92,4 @@ private:
     std::unique_ptr<sessions> d_;
 };
 
-}  // namespace engines
+}  // namespace engines::reminders

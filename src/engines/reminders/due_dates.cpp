@@ -30,7 +30,7 @@
 #include "platform/xbase/text_literal.h"
 #include "platform/xbase/value.h"
 
-namespace engines {
+namespace engines::reminders {
 
 namespace {
 
@@ -860,4 +860,4 @@ due_dates::outcome due_dates::close(const row& r)
     });
 }
 
-}  // namespace engines
+}  // namespace engines::reminders

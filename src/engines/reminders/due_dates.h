@@ -43,7 +43,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace engines {
+namespace engines::reminders {
 
 class due_dates {
 public:
@@ -174,4 +174,4 @@ private:
     std::unique_ptr<state> d_;
 };
 
-}  // namespace engines
+}  // namespace engines::reminders

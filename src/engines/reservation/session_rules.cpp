@@ -18,7 +18,7 @@ std::shared_ptr<const db::trigger_set> session_rules()
         room_master_check::install(*t);
         croom_master_check::install(*t);
         guest_number_rule::install(*t);
-        price_plan::install(*t);
+        calendars::price_plan::install(*t);
         notify_command_rule::install(*t);
         return t;
     }();

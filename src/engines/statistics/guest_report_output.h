@@ -1,6 +1,6 @@
 // What the guest report produces from its result cursor (w_query) without a window: the
 // export file's name (a file name only, in the exports folder), the delimited and CSV texts,
-// the letters it queues (through the letter queue's newspool: engines::f_spool unless a
+// the letters it queues (through the letter queue's newspool: engines::correspondence::f_spool unless a
 // caller installs another queue) and the marketing history rows, written in one transaction and then
 // pushed to the guest mirror.
 #pragma once
@@ -25,7 +25,7 @@ struct globals;
 namespace statistics {
 
 // newspool(letter, language, ident, reg, guest) of the letter queue in the row's house; when
-// none is installed the guest report queues through engines::f_spool itself.
+// none is installed the guest report queues through engines::correspondence::f_spool itself.
 using newspool_fn = std::function<void(const QString& org, const QString& firm, const QString& letter, const QString& language,
                                        const QString& ident, const QString& reg, const QString& guest)>;
 void set_letter_queue(newspool_fn f);

@@ -99,7 +99,7 @@ booking_import::impl::pay_result booking_import::impl::book_payment(const owed_p
         return pay_result::skipped;  // no desk to book on: nothing booked, as the desk's set-up says
 
     db::cursor& h = head();
-    engines::accounting_entry e;
+    engines::accounting::accounting_entry e;
     e.desk = desk;
     e.atransact = p.code;
     e.jmatch = jmatch;
@@ -112,7 +112,7 @@ booking_import::impl::pay_result booking_import::impl::book_payment(const owed_p
     e.jbtext = h.text(q("match1"));
     e.jben_date = os::clock::today();
     e.amount = p.amount.round(2);
-    e.open = engines::accounting_inputs{};
+    e.open = engines::accounting::accounting_inputs{};
     e.open.reg = true;
     e.open.vat = type.calculates_vat();
     e.reopen_closed_desk = true;
@@ -124,8 +124,8 @@ booking_import::impl::pay_result booking_import::impl::book_payment(const owed_p
             return refusal;
         };
     engines::desk_booking booking(s, acc, g);
-    engines::accounting_booking posting(s, acc, booking);
-    const engines::accounting_outcome out = posting.book(e);
+    engines::accounting::accounting_booking posting(s, acc, booking);
+    const engines::accounting::accounting_outcome out = posting.book(e);
     if (h.on_row())
         h.refresh_row();
     if (!out)

@@ -133,16 +133,16 @@ QString str_unescape(QString text)
     return out;
 }
 
-QString hk_arrivals_text(int arrivals, int checked_in) { return xbase::rtrim(engines::housekeeping_board::arrivals_picture(arrivals, checked_in)); }
+QString hk_arrivals_text(int arrivals, int checked_in) { return xbase::rtrim(engines::desklists::housekeeping_board::arrivals_picture(arrivals, checked_in)); }
 
-QString hk_departures_text(int departs, int checked_out) { return xbase::rtrim(engines::housekeeping_board::departs_picture(departs, checked_out)); }
+QString hk_departures_text(int departs, int checked_out) { return xbase::rtrim(engines::desklists::housekeeping_board::departs_picture(departs, checked_out)); }
 
 QString hk_room_list(run_context& run, const xbase::date& today)
 {
     db::cursor& c = run.connection();
     const QString org = c.text(s("org")), firm = c.text(s("firm"));
-    engines::housekeeping_board board(run.session(), &run.config());
-    engines::board_request r;
+    engines::desklists::housekeeping_board board(run.session(), &run.config());
+    engines::desklists::board_request r;
     r.org = org;
     r.firm = firm;
     r.day = today;
@@ -150,12 +150,12 @@ QString hk_room_list(run_context& run, const xbase::date& today)
     board.fill(r);
     const std::map<QString, room_extra> more = extras(run, org, firm, today);
     const QString early = setting(run, "checkin", s("00:00")), late = setting(run, "checkout", s("23:59"));
-    std::vector<const engines::board_row*> rows;
-    for (const engines::board_row& row : board.rows())
+    std::vector<const engines::desklists::board_row*> rows;
+    for (const engines::desklists::board_row& row : board.rows())
         rows.push_back(&row);
     std::stable_sort(rows.begin(), rows.end(), [](const auto* a, const auto* b) { return a->room < b->room; });
     QStringList records;
-    for (const engines::board_row* row : rows) {
+    for (const engines::desklists::board_row* row : rows) {
         const QString room = run.session().padded(s("s_room"), s("room"), row->room);
         const auto it = more.find(room);
         const room_extra e = it == more.end() ? room_extra{} : it->second;

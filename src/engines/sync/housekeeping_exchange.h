@@ -5,7 +5,7 @@
 // their withdrawal or solution. The marks become room-status entries (s_rstatus) of the day
 // under the user "*WEBHK", the entries the board writes and shows.
 //
-// The figures are the board engine's (engines::housekeeping_board), read only when the day
+// The figures are the board engine's (engines::desklists::housekeeping_board), read only when the day
 // view's pages hold the board (a page of a_dayview whose class is a_calendar17). The
 // answer's entries are changed in a buffer and stored at once, forced, after the whole
 // answer was read (web_service_answer.h).

@@ -12,7 +12,7 @@
 #include "platform/os/install_path.h"
 #include "platform/xbase/convert.h"
 
-namespace engines {
+namespace engines::travellers {
 
 namespace {
 
@@ -274,4 +274,4 @@ QStringList document_store::openable_extensions() const
     return ext;
 }
 
-}  // namespace engines
+}  // namespace engines::travellers

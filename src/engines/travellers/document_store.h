@@ -25,7 +25,7 @@ namespace db {
 class session;
 }
 
-namespace engines {
+namespace engines::travellers {
 
 class document_store {
 public:
@@ -81,4 +81,4 @@ private:
     QStringList folders_;   // absolute, cleaned
 };
 
-}  // namespace engines
+}  // namespace engines::travellers

@@ -10,7 +10,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
-namespace engines {
+namespace engines::travellers {
 
 namespace registration_web {
 
@@ -273,4 +273,4 @@ QUrl open_url(const QString& base, const reservation& r)
 
 }  // namespace registration_web
 
-}  // namespace engines
+}  // namespace engines::travellers

@@ -21,7 +21,7 @@ namespace db {
 class session;
 }
 
-namespace engines {
+namespace engines::travellers {
 
 namespace registration_web {
 
@@ -71,4 +71,4 @@ QUrl open_url(const QString& base, const reservation& r);
 
 }  // namespace registration_web
 
-}  // namespace engines
+}  // namespace engines::travellers

@@ -4,7 +4,7 @@
 
 #include "platform/xbase/plain_text.h"
 
-namespace engines {
+namespace engines::travellers {
 
 namespace scan_text {
 
@@ -104,4 +104,4 @@ scan_result scan_result::parse(const QString& xml, const QString& reg)
     return r;
 }
 
-}  // namespace engines
+}  // namespace engines::travellers

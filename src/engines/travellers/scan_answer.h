@@ -13,7 +13,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace engines {
+namespace engines::travellers {
 
 namespace scan_text {
 
@@ -53,4 +53,4 @@ struct scan_result {
     static scan_result parse(const QString& xml, const QString& reg);
 };
 
-}  // namespace engines
+}  // namespace engines::travellers

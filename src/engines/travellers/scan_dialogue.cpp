@@ -4,7 +4,7 @@
 
 #include "platform/devices/document_scanner.h"
 
-namespace engines {
+namespace engines::travellers {
 
 scan_settings scan_settings::parse(const QString& control)
 {
@@ -260,4 +260,4 @@ void scan_dialogue::on_timer()
     enable_quit();
 }
 
-}  // namespace engines
+}  // namespace engines::travellers

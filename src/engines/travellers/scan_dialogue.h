@@ -25,7 +25,7 @@ namespace devices {
 class scanner_link;
 }
 
-namespace engines {
+namespace engines::travellers {
 
 struct scan_settings {
     QString kind, address;
@@ -107,4 +107,4 @@ private:
     QString log_path_;
 };
 
-}  // namespace engines
+}  // namespace engines::travellers

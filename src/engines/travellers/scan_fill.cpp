@@ -7,7 +7,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
 
-namespace engines {
+namespace engines::travellers {
 
 namespace scan_fill {
 
@@ -145,4 +145,4 @@ bool maps(db::session& s, const QString& prefix)
 
 }  // namespace scan_fill
 
-}  // namespace engines
+}  // namespace engines::travellers

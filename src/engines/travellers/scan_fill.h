@@ -23,7 +23,7 @@ namespace db {
 class session;
 }
 
-namespace engines {
+namespace engines::travellers {
 
 namespace scan_fill {
 
@@ -68,4 +68,4 @@ filed file_results(const scan_result& scan, const QString& prefix, const file_sw
 
 }  // namespace scan_fill
 
-}  // namespace engines
+}  // namespace engines::travellers

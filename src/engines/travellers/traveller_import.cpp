@@ -7,7 +7,7 @@
 #include "platform/xbase/plain_text.h"
 #include "platform/xbase/text_literal.h"
 
-namespace engines {
+namespace engines::travellers {
 
 namespace traveller_import {
 
@@ -143,4 +143,4 @@ outcome fill_further(const std::vector<QStringList>& rows, std::vector<traveller
 
 }  // namespace traveller_import
 
-}  // namespace engines
+}  // namespace engines::travellers

@@ -14,7 +14,7 @@
 #include "engines/travellers/traveller_rules.h"
 #include "platform/xbase/convert.h"
 
-namespace engines {
+namespace engines::travellers {
 
 namespace traveller_import {
 
@@ -39,4 +39,4 @@ QString code_of(const QString& cell);
 
 }  // namespace traveller_import
 
-}  // namespace engines
+}  // namespace engines::travellers

@@ -6,7 +6,7 @@
 
 #include "platform/xbase/convert.h"
 
-namespace engines {
+namespace engines::travellers {
 
 QString traveller::text(const QString& field) const
 {
@@ -153,4 +153,4 @@ xbase::date derived_issue(const xbase::date& expiry, const xbase::date& birth)
 
 }  // namespace traveller_rules
 
-}  // namespace engines
+}  // namespace engines::travellers

@@ -16,7 +16,7 @@
 #include "platform/xbase/date.h"
 #include "platform/xbase/value.h"
 
-namespace engines {
+namespace engines::travellers {
 
 struct traveller {
     int no = 0;
@@ -91,4 +91,4 @@ xbase::date derived_issue(const xbase::date& expiry, const xbase::date& birth);
 
 }  // namespace traveller_rules
 
-}  // namespace engines
+}  // namespace engines::travellers

@@ -8,7 +8,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-namespace engines {
+namespace engines::travellers {
 
 namespace {
 
@@ -162,4 +162,4 @@ traveller_store::result traveller_store::save(const request& r)
     return out;
 }
 
-}  // namespace engines
+}  // namespace engines::travellers

@@ -19,7 +19,7 @@ namespace db {
 class session;
 }
 
-namespace engines {
+namespace engines::travellers {
 
 class traveller_store {
 public:
@@ -58,4 +58,4 @@ private:
     db::session& s_;
 };
 
-}  // namespace engines
+}  // namespace engines::travellers

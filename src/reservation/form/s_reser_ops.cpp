@@ -149,7 +149,7 @@ void s_reser::install_hooks()
     save_host.newspool = [this](const QString& letter, const QString& language, const QString& ident, const QString& reg,
                                 const QString& guest) {
         if (nelv* n = ctx_->config())
-            engines::f_spool::queue(ctx_->session(), *n, ctx_->state(), letter, language, ident, reg, guest);
+            engines::correspondence::f_spool::queue(ctx_->session(), *n, ctx_->state(), letter, language, ident, reg, guest);
     };
     // The text page's entry box for a locked memo, once the page is made.
     save_host.note = [this] {

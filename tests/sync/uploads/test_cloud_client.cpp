@@ -10,7 +10,7 @@
 #include "engines/correspondence/cloud_client.h"
 #include "platform/os/clock.h"
 
-using namespace engines::cloud;
+using namespace engines::correspondence::cloud;
 
 namespace {
 
