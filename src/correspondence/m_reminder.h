@@ -49,7 +49,7 @@ public:
     QString letter() const;
     const engines::due_dates::row& due() const { return row_; }
     // New: gives what the due-date engine answered.
-    engines::due_dates::outcome create();
+    engines::due_dates::write_result create();
     void print(const QString& printer, const QString& exported);
     void preview();
     QString filed_file;
