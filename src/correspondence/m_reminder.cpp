@@ -340,8 +340,11 @@ void m_reminder::output(const QString& mode, const QString& w_printer, const QSt
             variables.emplace_back(s("p_user"), framework::g().user.g_user);
         run_letter(*this, c, *spool_, layout, work, mode, w_printer, w_export, {{s("w_ident"), row_.ident}, {s("w_letter"), letter()}},
                    variables);
-        if (file && spool_->rule_of(letter()).filed)
-            filed_file = file_letter_copy(session(), c, pdf_writer(session(), c, layout, work));
+        if (file && spool_->rule_of(letter()).filed) {
+            framework::outcome failed;
+            filed_file = file_letter_copy(session(), c, pdf_writer(session(), c, layout, work), &failed);
+            forms::messages::tell(nelv1, failed, this, form_name());
+        }
     }
     framework::g().user.g_mail = false;
     session().at(work).refill({});
