@@ -88,7 +88,8 @@ bool run_letter(nelvform& form, const letter_copy& c, engines::correspondence::f
     return out.run(mode);
 }
 
-QString file_letter_copy(db::session& s, const letter_copy& c, const std::function<bool(const QString& path)>& write)
+QString file_letter_copy(db::session& s, const letter_copy& c, const std::function<bool(const QString& path)>& write,
+                         framework::outcome* failed)
 {
     const std::optional<QString> folder = framework::general_settings::read(s, QStringLiteral("pdf"));
     const QDateTime now = os::clock::now();
@@ -110,8 +111,11 @@ QString file_letter_copy(db::session& s, const letter_copy& c, const std::functi
         return QString();
     }
     const qsizetype cut = std::max(relative.lastIndexOf(u'\\'), relative.lastIndexOf(u'/'));
-    engines::correspondence::file_letter_document(s, {c.org, c.firm, c.ident, c.guest_r, c.reg, relative.mid(cut + 1), relative.left(cut + 1), c.title,
-                                      framework::g().user.g_user, os::clock::today(), os::clock::now_value()});
+    const engines::correspondence::filed_letter filed =
+        engines::correspondence::file_letter_document(s, {c.org, c.firm, c.ident, c.guest_r, c.reg, relative.mid(cut + 1), relative.left(cut + 1),
+                                          c.title, framework::g().user.g_user, os::clock::today(), os::clock::now_value()});
+    if (failed)
+        *failed = filed.failure;
     return path;
 }
 

@@ -12,6 +12,8 @@
 
 #include <QString>
 
+#include "framework/outcome.h"
+
 class nelvform;
 namespace engines::correspondence {
 class f_spool;
@@ -54,7 +56,10 @@ bool run_letter(nelvform& form, const letter_copy& c, engines::correspondence::f
                 const std::vector<std::pair<QString, QString>>& variables = {});
 
 // Writes the PDF through `write` (given the file's path) and files it; the path, or empty.
-QString file_letter_copy(db::session& s, const letter_copy& c, const std::function<bool(const QString& path)>& write);
+// `failed`, when given, takes the store's error of a filing the store refused (the file is
+// written all the same).
+QString file_letter_copy(db::session& s, const letter_copy& c, const std::function<bool(const QString& path)>& write,
+                         framework::outcome* failed = nullptr);
 // The writer of the report layer: `layout` rendered over the work cursor `work` with the
 // letter's layout variables.
 std::function<bool(const QString&)> pdf_writer(db::session& s, const letter_copy& c, const QString& layout, const QString& work);

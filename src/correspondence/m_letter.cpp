@@ -235,10 +235,13 @@ void m_letter::file_copy(const QString& layout)
     db::cursor& reser = ss.at(s("s_reser"));
     const letter_copy c{corg, cfirm, letter(), language(), w_ident, w_reg, reser.on_row() ? reser.text(s("guest_r")) : QString(),
                         xbase::rtrim(nelv1.code_descript(s("letter"), letter(), framework::g().inst.g_language))};
+    framework::outcome failed;
     if (renderer())
-        filed_file = file_letter_copy(ss, c, [this, &layout](const QString& path) { return renderer()(*this, layout, s("F:") + path); });
+        filed_file = file_letter_copy(
+            ss, c, [this, &layout](const QString& path) { return renderer()(*this, layout, s("F:") + path); }, &failed);
     else
-        filed_file = file_letter_copy(ss, c, pdf_writer(ss, c, layout, work));
+        filed_file = file_letter_copy(ss, c, pdf_writer(ss, c, layout, work), &failed);
+    forms::messages::tell(nelv1, failed, this, form_name());   // the copy is written, its row refused by the store
 }
 
 void m_letter::output(const QString& printer, const QString& exported)

@@ -272,17 +272,17 @@ void m_reminder::rebuild(const QString& target, const QString& guest)
     spool_->target = s("s_spool");
 }
 
-engines::reminders::due_dates::outcome m_reminder::create()
+engines::reminders::due_dates::write_result m_reminder::create()
 {
     nelv1.clear_errors();
     if (!nelv1.check(s("letter"), letter())) {
         forms::messages::tell(windowTitle(), nelv1.errorm.trimmed(), forms::notice_icon::warning, this);
-        return engines::reminders::due_dates::outcome::not_allowed;
+        return {engines::reminders::due_dates::outcome::not_allowed, {}};
     }
     const xbase::date day = xbase::ctod(i_newdate->text(), session().settings());
     if (day.empty()) {
         forms::messages::tell(nelv1, s("msgbox01"), forms::notice_icon::warning, this);
-        return engines::reminders::due_dates::outcome::not_allowed;
+        return {engines::reminders::due_dates::outcome::not_allowed, {}};
     }
     const xbase::datetime newdate = xbase::datetime::from_parts(day);
     // the letter's values are the due date's as listed, before this reminder
@@ -296,8 +296,10 @@ engines::reminders::due_dates::outcome m_reminder::create()
     const auto outcome = dates_->remind(row_, os::clock::today(), newdate, engines::correspondence::next_reminder_level, framework::g().user.g_user,
                                         os::clock::now_value());
     if (outcome != engines::reminders::due_dates::outcome::written) {
-        // nothing written: the list keeps its row unmarked and there is no letter to print
-        forms::messages::tell(nelv1, s("msgbox02"), forms::notice_icon::warning, this);
+        // nothing written: the list keeps its row unmarked and there is no letter to print; a
+        // row held or gone is this dialog's "msgbox02", a store's refusal its error
+        const bool store = outcome.what == engines::reminders::due_dates::outcome::store_failed;
+        forms::messages::tell(nelv1, store ? outcome.failure : outcome.failure.told_as(s("msgbox02")), this, form_name());
         return outcome;
     }
     d_termdate->setText(xbase::dtoc(day, session().settings()));
@@ -338,8 +340,11 @@ void m_reminder::output(const QString& mode, const QString& w_printer, const QSt
             variables.emplace_back(s("p_user"), framework::g().user.g_user);
         run_letter(*this, c, *spool_, layout, work, mode, w_printer, w_export, {{s("w_ident"), row_.ident}, {s("w_letter"), letter()}},
                    variables);
-        if (file && spool_->rule_of(letter()).filed)
-            filed_file = file_letter_copy(session(), c, pdf_writer(session(), c, layout, work));
+        if (file && spool_->rule_of(letter()).filed) {
+            framework::outcome failed;
+            filed_file = file_letter_copy(session(), c, pdf_writer(session(), c, layout, work), &failed);
+            forms::messages::tell(nelv1, failed, this, form_name());
+        }
     }
     framework::g().user.g_mail = false;
     session().at(work).refill({});

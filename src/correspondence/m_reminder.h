@@ -49,7 +49,7 @@ public:
     QString letter() const;
     const engines::reminders::due_dates::row& due() const { return row_; }
     // New: gives what the due-date engine answered.
-    engines::reminders::due_dates::outcome create();
+    engines::reminders::due_dates::write_result create();
     void print(const QString& printer, const QString& exported);
     void preview();
     QString filed_file;

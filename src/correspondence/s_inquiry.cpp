@@ -161,7 +161,7 @@ s_inquiry::s_inquiry(QWidget* parent)
     on_close(nullptr, [this] {
         desk_api::guest_picker::release(*f_button_g);
         desk_api::text_library::release(*i_cmdtext);
-        inquiry_save::clear_justclosed(session());
+        forms::messages::tell(nelv1, inquiry_save::clear_justclosed(session()).failure, this, form_name());
     });
     connect(bar->button(s("cmd3")), &QPushButton::clicked, this, [this] { mail_button(); });
     install_hooks();

@@ -300,7 +300,9 @@ void s_spool::output(const QString& printer, const QString& exported, bool filed
             const QString layout = report::layout_finder(framework::program_folder()).find(s("letters"), xbase::rtrim(e.letter), e.language);
             const letter_copy c{e.org, e.firm, e.letter, e.language, e.ident, reser.text(s("reg")), reser.text(s("guest_r")),
                                 xbase::rtrim(nelv1.code_descript(s("letter"), e.letter, framework::g().inst.g_language))};
-            file_letter_copy(ss, c, pdf_writer(ss, c, layout, rows_alias));
+            framework::outcome failed;
+            file_letter_copy(ss, c, pdf_writer(ss, c, layout, rows_alias), &failed);
+            forms::messages::tell(nelv1, failed, this, form_name());
             ss.at(rows_alias).refill({});
         }
     }

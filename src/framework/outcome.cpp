@@ -18,6 +18,8 @@ QString outcome::filled(QString text) const
 QString outcome::detail() const
 {
     QString out = row_;
+    if (!reason_.isEmpty())
+        out += (out.isEmpty() ? QString() : QStringLiteral(" ")) + reason_;
     if (!values_.isEmpty())
         out += (out.isEmpty() ? QString() : QStringLiteral(" ")) + QLatin1Char('(') + values_.join(QStringLiteral(", ")) +
                QLatin1Char(')');

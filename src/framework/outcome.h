@@ -10,6 +10,10 @@
 // does not expect (anything but the unique key or the lock it handles) returns it here.
 //
 // Marks: value k (from 1) replaces "%sk%" and "#k" of the row's message.
+//
+// A reason: a second text row whose message follows the row's, its marks taking the same
+// values ("msgbox15", the form's "nothing was booked", because "msgbox1511", "desk %s1%
+// cannot book on itself"); the form keeps its own words and the engine says why.
 #pragma once
 
 #include <optional>
@@ -56,15 +60,24 @@ public:
     const db::error* store_error() const { return store_ ? &*store_ : nullptr; }
     db::errc store_code() const { return store_ ? store_->code() : db::errc::usage; }
 
-    // The same failure told by another row (a form's own words for an engine's failure);
-    // success stays success.
+    // The same failure told by another row (a form's own words for an engine's failure, in
+    // place of the engine's row and its reason); success stays success.
     outcome told_as(QString row) const
     {
         outcome o = *this;
-        if (!ok())
+        if (!ok()) {
             o.row_ = std::move(row);
+            o.reason_.clear();
+        }
         return o;
     }
+    // The row whose message follows the row's.
+    outcome& because(QString reason_row)
+    {
+        reason_ = std::move(reason_row);
+        return *this;
+    }
+    const QString& reason() const { return reason_; }
     // Adds a value for the next mark.
     outcome& with(QString v)
     {
@@ -77,7 +90,7 @@ public:
     QString detail() const;
 
 private:
-    QString row_;
+    QString row_, reason_;
     QStringList values_;
     std::optional<db::error> store_;
 };

@@ -279,10 +279,10 @@ void a_jpos::close_day()
     engines::desk_day::day_closing closing(session(), nelv1, booking);
     const engines::desk_day::closing_outcome o = closing.close(formpos, german());
     if (!o) {
-        if (o.why == u"msgbox15" && !o.detail.isEmpty())
-            framework::error_handler::report(caption(), o.detail);
+        if (const QString reason = forms::messages::reason_text(nelv1, o.told); o.why() == u"msgbox15" && !reason.isEmpty())
+            framework::error_handler::report(caption(), reason);
         else
-            forms::messages::tell(nelv1, o.why, forms::notice_icon::warning, this);
+            forms::messages::tell(nelv1, o.told.told_as(o.why()), this, form_name());
         read_shift();
         return;
     }

@@ -256,13 +256,8 @@ bool s_eod_footer::cmdcash_click()
     if (!count.booked_as_is()) {
         const engines::desk_outcome out = count.book(host.booking(), host.formpos(), host.on_closed());
         if (!out) {
-            if (out.why != u"msgbox15") {
-                forms::messages::tell(form.nelv1, out.why, forms::notice_icon::warning, &form);
-                return false;
-            }
-            forms::question q = forms::messages::notice_texts(form.nelv1, s("msgbox15"));
-            // The signature device's or the store's own words follow the message.
-            forms::messages::tell(q.caption, q.message + u' ' + out.detail, forms::notice_icon::warning, &form, form.objectName());
+            // "msgbox15" with the signature device's or the store's own words after it
+            forms::messages::tell(form.nelv1, out.failure(), &form, form.objectName());
             return false;
         }
     }

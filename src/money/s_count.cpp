@@ -363,8 +363,8 @@ bool s_count::cmddrawer_click()
     if (!out) {
         // The signature device's refusal is told in the message list; a failed write
         // leaves nothing to tell beyond its own message.
-        if (!out.detail.isEmpty())
-            m_errormsg::show_messages(out.detail, false, form_name());
+        if (const QString reason = forms::messages::reason_text(nelv1, out.told); !reason.isEmpty())
+            m_errormsg::show_messages(reason, false, form_name());
         return false;
     }
     desk_api::desk_drawer::open(nelv1, formpos_);

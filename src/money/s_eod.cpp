@@ -517,7 +517,7 @@ bool s_eod::open_shift()
     if (!o) {
         for (const char* t : {"s_jhead", "s_journal", "s_tse"})
             session().at(s(t)).revert_all();
-        forms::messages::tell(nelv1, o.failure(o.why.isEmpty() ? s("msgbox15") : QString()), this, form_name(),
+        forms::messages::tell(nelv1, o.failure(o.why().isEmpty() ? s("msgbox15") : QString()), this, form_name(),
                               forms::notice_icon::critical);
         getnumber();
         return false;

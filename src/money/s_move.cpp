@@ -472,7 +472,7 @@ bool s_move::check()
     r.quantity = w.number(s("jquantity")).to_int();
     const desk_movement::booked b = movement.book(r);
     if (!b) {
-        show_failure(b.outcome.why, b.outcome.detail);
+        show_failure(b.outcome.failure());
         return false;
     }
 
@@ -510,13 +510,10 @@ bool s_move::check()
     return true;
 }
 
-void s_move::show_failure(const QString& why, const QString& detail)
+void s_move::show_failure(const framework::outcome& o)
 {
     m_errormsg::release_window();
-    forms::question q = forms::messages::msgbox_texts(nelv1, why);
-    if (why == u"msgbox15" && !detail.isEmpty())
-        q.message += u' ' + detail;
-    forms::messages::tell(q.caption, q.message, forms::notice_icon::critical, this, form_name());
+    forms::messages::tell(nelv1, o, this, form_name(), forms::notice_icon::critical);
 }
 
 void s_move::book_and_print()

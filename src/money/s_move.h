@@ -12,6 +12,7 @@
 
 #include "desk_api/count_caller.h"
 #include "framework/forms/nelvform.h"
+#include "framework/outcome.h"
 #include "platform/xbase/decimal.h"
 
 class QComboBox;
@@ -85,7 +86,7 @@ private:
     void desk_states();
     QString receiving_list();
     QString text_of(const char* field) const;
-    void show_failure(const QString& why, const QString& detail);
+    void show_failure(const framework::outcome& o);
     void count_button();
 
     QStringList giving_;            // the giving-desk list

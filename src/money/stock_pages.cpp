@@ -225,11 +225,9 @@ void stock_page_base::totalsum(const std::vector<engines::desk_count::currency_a
 
 void stock_page_base::tell_failure(const engines::desk_outcome& o)
 {
-    nelv& n = host_.host_form().nelv1;
-    forms::question q = forms::messages::notice_texts(n, s("msgbox15"));
-    // The device's or the store's text after the row's message.
-    q.message = q.message.trimmed() + u' ' + o.detail;
-    forms::messages::tell(q.caption, q.message, forms::notice_icon::warning, &host_.host_form(), host_.host_form().form_name());
+    // "msgbox15" with the booking's reason after it (the device's or the store's own words)
+    nelvform& f = host_.host_form();
+    forms::messages::tell(f.nelv1, o.why() == u"msgbox15" ? o.failure() : o.failure(s("msgbox15")), &f, f.form_name());
 }
 
 // --- the goods count

@@ -419,12 +419,9 @@ void a_dates::set_order(all_house_dates::order o)
     show_rows();
 }
 
-void a_dates::told(due_dates::outcome o)
+void a_dates::told(const due_dates::write_result& o)
 {
-    if (o == due_dates::outcome::refused)
-        forms::messages::tell(nelv1, s("msgbox02"), forms::notice_icon::warning, this);
-    else if (o == due_dates::outcome::missing)
-        forms::messages::tell(nelv1, s("msgbox03"), forms::notice_icon::warning, this);
+    forms::messages::tell(nelv1, o.failure, this, form_name());
 }
 
 a_dates::row* a_dates::writable_row()
@@ -437,11 +434,11 @@ a_dates::row* a_dates::writable_row()
     return &rows_[size_t(c - rows_.data())];
 }
 
-due_dates::outcome a_dates::set_closed(bool on)
+due_dates::write_result a_dates::set_closed(bool on)
 {
     row* r = writable_row();
     if (!r)
-        return due_dates::outcome::not_allowed;
+        return {due_dates::outcome::not_allowed, {}};
     const auto o = every_house() ? list_->set_closed(*r, on) : engine_->set_closed(*r, on);
     told(o);
     // the row stays listed with its new value until the next fill
@@ -451,11 +448,11 @@ due_dates::outcome a_dates::set_closed(bool on)
     return o;
 }
 
-due_dates::outcome a_dates::set_autoctrl(bool on)
+due_dates::write_result a_dates::set_autoctrl(bool on)
 {
     row* r = every_house() ? nullptr : writable_row();
     if (!r)
-        return due_dates::outcome::not_allowed;
+        return {due_dates::outcome::not_allowed, {}};
     const auto o = engine_->set_autoctrl(*r, on);
     told(o);
     session().at(work).replace(s("autoctrl"), xbase::value(r->autoctrl));
@@ -464,11 +461,11 @@ due_dates::outcome a_dates::set_autoctrl(bool on)
     return o;
 }
 
-due_dates::outcome a_dates::set_terminfo(const QString& text)
+due_dates::write_result a_dates::set_terminfo(const QString& text)
 {
     row* r = writable_row();
     if (!r)
-        return due_dates::outcome::not_allowed;
+        return {due_dates::outcome::not_allowed, {}};
     const auto o = every_house() ? list_->set_terminfo(*r, text) : engine_->set_terminfo(*r, text);
     told(o);
     session().at(work).replace(s("terminfo"), xbase::value(r->terminfo));

@@ -82,9 +82,9 @@ public:
     // The type filter: rows whose type begins with `code` (trailing blanks aside); empty: all.
     void filter_type(const QString& code);
     // The current row's edits, as the boxes and the info text do them.
-    engines::reminders::due_dates::outcome set_closed(bool on);
-    engines::reminders::due_dates::outcome set_autoctrl(bool on);   // the installation's list
-    engines::reminders::due_dates::outcome set_terminfo(const QString& text);
+    engines::reminders::due_dates::write_result set_closed(bool on);
+    engines::reminders::due_dates::write_result set_autoctrl(bool on);   // the installation's list
+    engines::reminders::due_dates::write_result set_terminfo(const QString& text);
     // Opens the current row's reservation the user's default way, or its menu at `where`.
     void open_reservation(bool menu = false, const QPoint& where = QPoint());
     // Prints the list: "V" preview, "Y" printer dialog, "N" default printer.
@@ -128,7 +128,7 @@ private:
     void show_rows();
     void show_rows_keeping_place();
     void show_current();
-    void told(engines::reminders::due_dates::outcome o);
+    void told(const engines::reminders::due_dates::write_result& o);
     // The current row, for a write; nullptr (and the boxes shown again) when none may be written.
     row* writable_row();
     void remind();

@@ -518,7 +518,7 @@ void test_inquiries::two_desks_add_at_once()
 }
 
 // The closing of an inquiries form clears every flag it can lock; a row another desk holds
-// keeps its flag.
+// keeps its flag, and one the store refuses keeps it with the store's error told.
 void test_inquiries::justclosed_cleared_unless_held()
 {
     house_fixture h;
@@ -530,10 +530,19 @@ void test_inquiries::justclosed_cleared_unless_held()
     held.set_order(s("lkey"));
     QVERIFY(held.seek(s("001001         2")));
     QVERIFY(held.lock());
-    QCOMPARE(inquiry_save::clear_justclosed(h.session()), 1);
+    QCOMPARE(inquiry_save::clear_justclosed(h.session()).cleared, 1);
     QCOMPARE(row_of(h.session(), s("SELECT count(*) FROM s_inquiry WHERE justclosed = 'Y'")), s("1"));
     held.unlock();
-    QCOMPARE(inquiry_save::clear_justclosed(h.session()), 1);
+    // the store refuses the change: the flag stays and its error comes back
+    h.refuse(s("s_inquiry"), s("UPDATE"), s("1 = 1"));
+    const inquiry_save::justclosed_cleared refused = inquiry_save::clear_justclosed(h.session());
+    QCOMPARE(refused.cleared, 0);
+    QVERIFY(refused.failure.store_failed());
+    QCOMPARE(row_of(h.session(), s("SELECT count(*) FROM s_inquiry WHERE justclosed = 'Y'")), s("1"));
+    h.lift_refusal(s("s_inquiry"));
+    const inquiry_save::justclosed_cleared cleared = inquiry_save::clear_justclosed(h.session());
+    QCOMPARE(cleared.cleared, 1);
+    QVERIFY(cleared.failure.ok());
     QCOMPARE(row_of(h.session(), s("SELECT count(*) FROM s_inquiry WHERE justclosed = 'Y'")), s("0"));
 }
 

@@ -31,6 +31,7 @@ class test_letter_filing : public QObject {
 private slots:
     void two_desks_file_at_once();
     void name_outside_the_folder();
+    void store_refuses_the_row();
 };
 
 void test_letter_filing::two_desks_file_at_once()
@@ -48,7 +49,7 @@ void test_letter_filing::two_desks_file_at_once()
         while (!go)
             std::this_thread::yield();
         for (int i = 0; i < each; ++i)
-            if (engines::correspondence::file_letter_document(own, copy(folder, first + i)) > 0)
+            if (engines::correspondence::file_letter_document(own, copy(folder, first + i)).position > 0)
                 ++filed;
     };
     std::thread one(desk, 0), two(desk, 100);
@@ -73,13 +74,33 @@ void test_letter_filing::name_outside_the_folder()
     QTemporaryDir pdf;
     engines::correspondence::letter_document d = copy(pdf.path() + u'/', 1);
     d.file_name = s("../elsewhere.pdf");
-    QCOMPARE(engines::correspondence::file_letter_document(h.session(), d), 0LL);
+    const engines::correspondence::filed_letter outside = engines::correspondence::file_letter_document(h.session(), d);
+    QCOMPARE(outside.position, 0LL);
+    QVERIFY(!outside.failure.store_failed());
     QString count;
     h.session().read_rows(s("SELECT COUNT(*) FROM s_auto"), {}, [&](const std::vector<xbase::value>& r) {
         count = r[0].number().normalized().to_qstring();
         return false;
     });
     QCOMPARE(count, s("0"));
+}
+
+// The store refuses the document row: no position, and the store's error comes back rather
+// than a letter that was simply not filed.
+void test_letter_filing::store_refuses_the_row()
+{
+    house_fixture h;
+    h.house();
+    QTemporaryDir pdf;
+    h.refuse(s("s_auto"), s("INSERT"), s("1 = 1"));
+    const engines::correspondence::filed_letter refused = engines::correspondence::file_letter_document(h.session(), copy(pdf.path() + u'/', 1));
+    QCOMPARE(refused.position, 0LL);
+    QVERIFY(refused.failure.store_failed());
+    QVERIFY(refused.failure.store_error()->cause().contains(s("refused")));
+    h.lift_refusal(s("s_auto"));
+    const engines::correspondence::filed_letter filed = engines::correspondence::file_letter_document(h.session(), copy(pdf.path() + u'/', 2));
+    QCOMPARE(filed.position, 1LL);
+    QVERIFY(filed.failure.ok());
 }
 
 QTEST_GUILESS_MAIN(test_letter_filing)

@@ -100,7 +100,7 @@ int booking_workstation(const QString& root, const QString& desk, int count, con
     for (int k = 0; k < count; ++k) {
         const engines::desk_outcome o = d.book("40");
         if (!o) {
-            out << "failed " << o.why << ' ' << o.detail << Qt::endl;
+            out << "failed " << o.told.detail() << Qt::endl;
             return 1;
         }
         out << "receipt " << o.numbers.receipt << ' ' << o.numbers.posting << Qt::endl;
@@ -150,7 +150,7 @@ private slots:
         db::session& ss = h.session();
         desk_station d(ss, h.config(s("s_eod")));
         const engines::desk_outcome start = d.book("30");
-        QVERIFY2(start, qPrintable(start.why + u' ' + start.detail));
+        QVERIFY2(start, qPrintable(start.told.detail()));
         QCOMPARE(stored(ss, s("SELECT anumber, nnumber, nnumber2, user FROM c_number WHERE field = 'pos-001'")),
                  s("2030061001:1:0:ANNA"));
         QCOMPARE(stored(ss, s("SELECT nnumber, user FROM c_number WHERE field = 'znum-001'")), s("90000000:*SYS2017"));
@@ -160,7 +160,7 @@ private slots:
         const engines::desk_outcome drawer = d.book("40");
         QVERIFY(drawer);
         const engines::desk_outcome end = d.book("25", "-3.5");
-        QVERIFY2(end, qPrintable(end.why + u' ' + end.detail));
+        QVERIFY2(end, qPrintable(end.told.detail()));
         QCOMPARE(end.numbers.z_row, 90000001LL);
 
         QCOMPARE(stored(ss, s("SELECT ident, jnumber, transact, jinvno, jposno, jdayno, jblockno, journal, journalno, journalpno, "
@@ -280,7 +280,7 @@ private slots:
         const engines::desk_outcome o = d.events.book(r);
         QCOMPARE(bool(o), !heads.isEmpty());
         if (!o)
-            QCOMPARE(o.why, s(desk_shift_open(anumber) ? "msgbox15" : "msgbox29"));
+            QCOMPARE(o.why(), s(desk_shift_open(anumber) ? "msgbox15" : "msgbox29"));
         QCOMPARE(stored(ss, s("SELECT anumber, nnumber FROM c_number WHERE field = 'pos-001'")), stored_row);
         QCOMPARE(stored(ss, s("SELECT jinvno, jdayno FROM s_jhead")), heads);
         QCOMPARE(stored(ss, s("SELECT nnumber2 FROM c_number WHERE field = 'journalno'")), s(o ? "1" : "0"));
@@ -301,14 +301,14 @@ private slots:
             r.transact = s("40");
             const engines::desk_outcome o = d.events.book(r);
             QVERIFY(!o);
-            QCOMPARE(o.why, s("msgbox1105"));
+            QCOMPARE(o.why(), s("msgbox1105"));
         }
         QCOMPARE(stored(ss, s("SELECT COUNT(*) FROM c_number WHERE field LIKE 'pos-%' OR field LIKE 'znum-%'")), s("0"));
 
         const engines::desk_outcome no_journal = d.book("40");
         QVERIFY(!no_journal);
-        QCOMPARE(no_journal.why, s("msgbox15"));
-        QVERIFY2(no_journal.detail.contains(s("journalno")), qPrintable(no_journal.detail));
+        QCOMPARE(no_journal.why(), s("msgbox15"));
+        QCOMPARE(no_journal.told.reason(), s("msgbox1513"));
 
         journal_row(h);
         desk_event e;
@@ -319,7 +319,7 @@ private slots:
             return s("msgbox77");
         };
         const engines::desk_outcome refused = d.booking.book(e);
-        QCOMPARE(refused.why, s("msgbox77"));
+        QCOMPARE(refused.why(), s("msgbox77"));
         QVERIFY(!ss.at(s("s_jhead")).has_pending());
         QVERIFY(!d.n.c_number().has_pending());
         QCOMPARE(stored(ss, s("SELECT nnumber FROM c_number WHERE field = 'pos-001'")), s("0"));
@@ -350,7 +350,7 @@ private slots:
         h.refuse(s("s_jhead"), s("INSERT"), s("1 = 1"));
         const engines::desk_outcome o = d.book("40");
         QVERIFY(!o);
-        QCOMPARE(o.why, s("msgbox15"));
+        QCOMPARE(o.why(), s("msgbox15"));
         QVERIFY(o.failure().store_failed());
         QCOMPARE(o.failure(s("msgbox29")).row(), s("msgbox29"));
     }
@@ -387,8 +387,8 @@ private slots:
         refuse = true;
         const engines::desk_outcome o = d.book("25", "-3.5");
         QVERIFY(!o);
-        QCOMPARE(o.why, s("msgbox15"));
-        QCOMPARE(o.detail, s("TSE nicht erreichbar"));
+        QCOMPARE(o.why(), s("msgbox15"));
+        QCOMPARE(o.told.values(), QStringList{s("TSE nicht erreichbar")});
         QCOMPARE(asked.last(), s("001|Kassenbeleg-V1|Beleg^0.00_0.00_0.00_0.00_-3.50^-3.50:Bar|2"));
 
         // The store refuses the head after it was signed: a second head of the same key.
@@ -452,8 +452,8 @@ private slots:
         const engines::desk_outcome o = d.book("25", "1");
         QVERIFY(!o);
         QVERIFY(o.locked);
-        QCOMPARE(o.why, s("msgbox15"));
-        QVERIFY2(o.detail.contains(row), qPrintable(o.detail));
+        QCOMPARE(o.why(), s("msgbox15"));
+        QVERIFY2(o.told.values().contains(row), qPrintable(o.told.detail()));
         QCOMPARE(stored(ss, s("SELECT COUNT(*) FROM s_jhead")), s("0"));
         QCOMPARE(stored(ss, s("SELECT COUNT(*) FROM s_eod")), s("0"));
         QCOMPARE(stored(ss, s("SELECT nnumber, nnumber2 FROM c_number WHERE field IN ('pos-001', 'znum-001', 'journalno') "
@@ -462,7 +462,7 @@ private slots:
 
         held.unlock();
         const engines::desk_outcome again = d.book("25", "1");
-        QVERIFY2(again, qPrintable(again.why + u' ' + again.detail));
+        QVERIFY2(again, qPrintable(again.told.detail()));
         QCOMPARE(again.numbers.receipt, 1LL);
         QCOMPARE(again.numbers.posting, 6LL);
         QCOMPARE(again.numbers.z_row, 90000001LL);
@@ -558,7 +558,7 @@ private slots:
 
         desk_station d(ss, h.config(s("s_eod")));
         const engines::desk_outcome next = d.book("40");
-        QVERIFY2(next, qPrintable(next.why + u' ' + next.detail));
+        QVERIFY2(next, qPrintable(next.told.detail()));
         QCOMPARE(next.numbers.receipt, stored_all ? 3LL : 2LL);
         QCOMPARE(next.numbers.posting, stored_all ? 13LL : 12LL);
     }

@@ -85,7 +85,7 @@ int closing_workstation(const QString& root, const QString& go)
     out << "ready" << Qt::endl;
     fixtures::workstations::start_signal(go);
     const day::closing_outcome o = st.closing.close(s("001"), false);
-    out << (o ? s("closed %1").arg(o.z) : s("refused ") + o.why) << Qt::endl;
+    out << (o ? s("closed %1").arg(o.z) : s("refused ") + o.why()) << Qt::endl;
     return 0;
 }
 
@@ -221,7 +221,7 @@ private slots:
         db::session& ss = h.session();
         station st(ss, h.config(s("a_jpos")));
         const day::closing_outcome o = st.closing.close(s("001"), false);
-        QVERIFY2(o, qPrintable(o.why + u' ' + o.detail));
+        QVERIFY2(o, qPrintable(o.told.detail()));
         QCOMPARE(o.anumber, s("2030061002 C"));
         QCOMPARE(o.closed_shift, s("2030061002"));
         QCOMPARE(o.z, z);
@@ -259,7 +259,7 @@ private slots:
         db::session& ss = h.session();
         station st(ss, h.config(s("a_jpos")));
         const day::closing_outcome o = st.closing.close(s("001"), true);
-        QVERIFY2(o, qPrintable(o.why + u' ' + o.detail));
+        QVERIFY2(o, qPrintable(o.told.detail()));
         QCOMPARE(o.anumber, next);
         QCOMPARE(o.z, 6LL);
         QCOMPARE(stored(ss, s("SELECT anumber FROM c_number WHERE field = 'pos-001'")), next);
@@ -303,12 +303,12 @@ private slots:
         station st(ss, h.config(s("a_jpos")));
         const day::closing_outcome o = st.closing.close(desk, false);
         QVERIFY(!o);
-        QCOMPARE(o.why, why);
+        QCOMPARE(o.why(), why);
         QCOMPARE(stored(ss, s(rows_sql)) + stored(ss, s("SELECT jblockno FROM s_jhead")), before);
         if (!held.isEmpty()) {
             rows.unlock();
             const day::closing_outcome again = st.closing.close(desk, false);
-            QVERIFY2(again, qPrintable(again.why + u' ' + again.detail));
+            QVERIFY2(again, qPrintable(again.told.detail()));
             QCOMPARE(again.z, 6LL);
         }
     }
@@ -327,7 +327,7 @@ private slots:
         const long long rec = c.recno();
         QVERIFY(c.lock(rec));
         const day::closing_outcome o = st.closing.close(s("001"), false);
-        QVERIFY2(o, qPrintable(o.why + u' ' + o.detail));
+        QVERIFY2(o, qPrintable(o.told.detail()));
         QVERIFY(c.is_locked(rec));
         db::session other(h.installation());
         other.set_lock_timeout(200);
@@ -392,7 +392,7 @@ private slots:
         if (!stored_all) {
             station st(ss, h.config(s("a_jpos")));
             const day::closing_outcome o = st.closing.close(s("001"), false);
-            QVERIFY2(o, qPrintable(o.why + u' ' + o.detail));
+            QVERIFY2(o, qPrintable(o.told.detail()));
             QCOMPARE(o.z, 6LL);
         }
     }

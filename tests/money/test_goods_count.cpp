@@ -229,7 +229,7 @@ int booking_workstation(const QString& root, int count, const QString& go)
     for (int k = 0; k < count; ++k) {
         const engines::desk_outcome o = st.stock.book_goods_count(s("001"), rows);
         if (!o) {
-            out << "failed " << o.why << ' ' << o.detail << Qt::endl;
+            out << "failed " << o.told.detail() << Qt::endl;
             return 1;
         }
         out << "receipt " << o.numbers.receipt << ' ' << o.numbers.posting << Qt::endl;
@@ -402,7 +402,7 @@ private slots:
         db::session& ss = h.session();
         station st(ss, h.config(s("s_eod")));
         const engines::desk_outcome o = st.stock.book_goods_count(s("001"), st.counted({{"A", 8}, {"B", 4}, {"C", 2}, {"D", 3}}));
-        QVERIFY2(o, qPrintable(o.why + u' ' + o.detail));
+        QVERIFY2(o, qPrintable(o.told.detail()));
         QCOMPARE(stored(ss, s("SELECT ident, jnumber, transact, jstate, jposno, jinvno, jdayno, journal, journalno, journalpno, "
                               "jinv_date, currency, ecurrency, amount, eamount, user FROM s_jhead")),
                  s("00107          41:1:21:2:001:21:2030061001:07:3:41:20300610:EUR:EUR:63:63:ANNA"));
@@ -467,7 +467,7 @@ private slots:
         station st(ss, h.config(s("s_eod")));
         const std::vector<goods_row> counted = st.counted({{"A", 8}, {"B", 4}, {"C", 2}, {"D", 3}});
         const engines::desk_outcome o = st.stock.book_stock_sale(s("001"), st.sheet(counted));
-        QVERIFY2(o, qPrintable(o.why + u' ' + o.detail));
+        QVERIFY2(o, qPrintable(o.told.detail()));
         QCOMPARE(stored(ss, s("SELECT transact, jstate, jposno, jinvno, jdayno, journalpno, currency, ecurrency, amount, eamount, "
                               "jptype1, jpamount1, jtax1, jgross1, jtax2, jgross2, jtax3 FROM s_jhead WHERE journalpno = 41")),
                  s("12:2:001:21:2030061001:41:EUR:EUR:-34:-34:STOCK:-34:7:-22:19:-12:99.99"));
@@ -522,7 +522,7 @@ private slots:
         one[0].jquantity = dec("1");
         one[0].amount = one[0].pricea;
         const engines::desk_outcome o = st.stock.book_stock_sale(s("001"), one);
-        QVERIFY2(o, qPrintable(o.why + u' ' + o.detail));
+        QVERIFY2(o, qPrintable(o.told.detail()));
         QCOMPARE(stored(ss, s("SELECT DISTINCT jben_date FROM s_journal WHERE ident = '") + o.numbers.ident() + u'\''), day);
     }
 
@@ -586,8 +586,8 @@ private slots:
         refuse = true;
         const engines::desk_outcome no = st.stock.book_stock_sale(s("001"), st.sheet(counted));
         QVERIFY(!no);
-        QCOMPARE(no.why, s("msgbox15"));
-        QCOMPARE(no.detail, s("TSE nicht erreichbar"));
+        QCOMPARE(no.why(), s("msgbox15"));
+        QCOMPARE(no.told.values(), QStringList{s("TSE nicht erreichbar")});
         QCOMPARE(stored(ss, s("SELECT COUNT(*) FROM s_jhead WHERE transact = '12'")), s("0"));
         QCOMPARE(stored(ss, s("SELECT nnumber FROM c_number WHERE field = 'pos-001'")), s("22"));
         QCOMPARE(stored(ss, s("SELECT nnumber2 FROM c_number WHERE field = 'journalno'")), s("42"));

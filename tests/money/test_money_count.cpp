@@ -120,7 +120,7 @@ int counting_workstation(const QString& root, int count, const QString& go)
         d.type("E010", "jquantity", k + 1);
         const engines::desk_outcome o = d.count.book(d.booking, s("001"));
         if (!o) {
-            out << "failed " << o.why << ' ' << o.detail << Qt::endl;
+            out << "failed " << o.told.detail() << Qt::endl;
             return 1;
         }
         out << "receipt " << o.numbers.receipt << ' ' << o.numbers.posting << Qt::endl;
@@ -283,7 +283,7 @@ private slots:
         QVERIFY(d.type("E050", "jquantity", 2));
         QVERIFY(d.type("GBP", "amount", dec("20")));
         const engines::desk_outcome o = d.count.book(d.booking, s("001"));
-        QVERIFY2(o, qPrintable(o.why + u' ' + o.detail));
+        QVERIFY2(o, qPrintable(o.told.detail()));
         QCOMPARE(stored(ss, s("SELECT org, firm, ident, jnumber, transact, jstate, jposno, jinvno, jdayno, journal, journalno, "
                               "journalpno, currency, ecurrency, amount, eamount, signature, user FROM s_jhead")),
                  s("001:001:00107          41:1:20:2:001:1:2030061001:07:3:41:EUR:EUR:223:223::ANNA"));
@@ -468,8 +468,8 @@ private slots:
         QCOMPARE(asked, QStringList{s("001|SonstigerVorgang|") + data});
         QCOMPARE(bool(o), !refuse);
         if (refuse) {
-            QCOMPARE(o.why, s("msgbox15"));
-            QCOMPARE(o.detail, s("TSE nicht erreichbar"));
+            QCOMPARE(o.why(), s("msgbox15"));
+            QCOMPARE(o.told.values(), QStringList{s("TSE nicht erreichbar")});
             QCOMPARE(stored(ss, s("SELECT COUNT(*) FROM s_jhead")), s("0"));
             QCOMPARE(stored(ss, s("SELECT COUNT(*) FROM s_journal")), s("0"));
             QCOMPARE(stored(ss, s("SELECT nnumber, nnumber2 FROM c_number WHERE field IN ('pos-001', 'journalno') ORDER BY field")),
@@ -492,7 +492,7 @@ private slots:
         counting_desk d(ss, h.config(s("s_count")));
         const engines::desk_outcome o = d.count.book(d.booking, s("001"));
         QVERIFY(!o);
-        QCOMPARE(o.why, s("msgbox15"));
+        QCOMPARE(o.why(), s("msgbox15"));
         QCOMPARE(stored(ss, s("SELECT COUNT(*) FROM s_jhead")), s("0"));
         QCOMPARE(stored(ss, s("SELECT nnumber FROM c_number WHERE field = 'pos-001'")), s("0"));
     }
@@ -600,7 +600,7 @@ private slots:
         counting_desk d(ss, h.config(s("s_count")));
         QVERIFY(d.type("E050", "jquantity", 1));
         const engines::desk_outcome next = d.count.book(d.booking, s("001"));
-        QVERIFY2(next, qPrintable(next.why + u' ' + next.detail));
+        QVERIFY2(next, qPrintable(next.told.detail()));
         QCOMPARE(next.numbers.receipt, stored_all ? 2LL : 1LL);
         QCOMPARE(next.numbers.posting, stored_all ? 12LL : 11LL);
     }

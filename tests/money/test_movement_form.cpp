@@ -151,6 +151,23 @@ private slots:
         // code and desks stay for the next movement
         QCOMPARE(f.trans, s("15"));
         QCOMPARE(f.pos2, s("009"));
+
+        // the safe's counter row held at another desk: the form's own words, then why
+        db::session other(d.h.installation());
+        db::cursor& held = other.open(s("c_number"));
+        held.set_order(s("field"));
+        QVERIFY(held.seek(s("pos-009   ")));
+        QVERIFY(held.lock());
+        f.session().set_lock_timeout(200);
+        QVERIFY(enter(f, "i_amount", s("50")));
+        d.told.clear();
+        f.cmdPrint->click();
+        QCOMPARE(d.told.size(), 2);   // the question, then the failure
+        QVERIFY2(d.told[1].contains(s("nothing of it was stored. Please try again. the counter row pos-009 is locked by "
+                                      "another workstation")),
+                 qPrintable(d.told[1]));
+        QCOMPARE(stored(d.h, s("SELECT COUNT(*) FROM s_jhead")), s("2"));
+        held.unlock();
         f.close();
     }
 

@@ -113,7 +113,7 @@ int moving_workstation(const QString& root, const QString& from, const QString& 
     for (int k = 0; k < count; ++k) {
         const desk_movement::booked b = m.move("15", qPrintable(from), qPrintable(to), "1");
         if (!b) {
-            out << "failed " << b.outcome.why << ' ' << b.outcome.detail << Qt::endl;
+            out << "failed " << b.outcome.told.detail() << Qt::endl;
             return 1;
         }
         out << "moved " << b.giving_receipt << ' ' << b.receiving_receipt << ' ' << b.giving_posting << ' '
@@ -221,7 +221,7 @@ private slots:
         const desk_movement::booked b = m.move(qPrintable(code), code == u"17" ? "" : "001",
                                                code == u"18" ? "" : "009", qPrintable(amount), qPrintable(currency),
                                                qPrintable(article), quantity);
-        QVERIFY2(b, qPrintable(b.outcome.why + u' ' + b.outcome.detail));
+        QVERIFY2(b, qPrintable(b.outcome.told.detail()));
         QCOMPARE(stored(ss, s(head_sql)), heads);
         QCOMPARE(stored(ss, s(line_sql)), lines);
         QCOMPARE(stored(ss, s("SELECT nnumber2 FROM c_number WHERE field = 'journalno'")), posting);
@@ -242,7 +242,7 @@ private slots:
         db::session& ss = h.session();
         move_station m(ss, h.config(s("s_move")));
         const desk_movement::booked b = m.move("15", "001", "009", "10");
-        QVERIFY2(b, qPrintable(b.outcome.detail));
+        QVERIFY2(b, qPrintable(b.outcome.told.detail()));
         QCOMPARE(stored(ss, s("SELECT jposno, jinvno, jaddress2 FROM s_jhead ORDER BY journalpno")),
                  s("001:50000001:00950000001 009:50000001:00150000001"));
         QCOMPARE(stored(ss, s("SELECT field, nnumber, nnumber2 FROM c_number WHERE field LIKE 'pos-%' ORDER BY field")),
@@ -286,7 +286,7 @@ private slots:
         const desk_movement::booked b = m.move(qPrintable(code), qPrintable(from), qPrintable(to), "5", "EUR ",
                                                qPrintable(article), 1);
         QVERIFY(!b);
-        QCOMPARE(b.outcome.why, why);
+        QCOMPARE(b.outcome.why(), why);
         QCOMPARE(stored(ss, s("SELECT COUNT(*) FROM s_jhead")), s("0"));
         QCOMPARE(stored(ss, s("SELECT COUNT(*) FROM s_journal")), s("0"));
         QString rows_after = stored(ss, s("SELECT field, anumber, nnumber, nnumber2 FROM c_number ORDER BY field"));
@@ -352,8 +352,8 @@ private slots:
         refuse_desk = s("009");
         const desk_movement::booked b = m.move("15", "001", "009", "7");
         QVERIFY(!b);
-        QCOMPARE(b.outcome.why, s("msgbox15"));
-        QCOMPARE(b.outcome.detail, s("TSE nicht erreichbar"));
+        QCOMPARE(b.outcome.why(), s("msgbox15"));
+        QCOMPARE(b.outcome.told.values(), QStringList{s("TSE nicht erreichbar")});
         QCOMPARE(unbooked, QStringList{s("001|V0;K1;001;Beleg^0.00_0.00_0.00_0.00_-7.00^-7.00:Bar")});
         QCOMPARE(stored(ss, s("SELECT COUNT(*) FROM s_jhead")), s("4"));
         QCOMPARE(stored(ss, s("SELECT nnumber2 FROM c_number WHERE field = 'journalno'")), s("44"));
@@ -393,8 +393,8 @@ private slots:
         const desk_movement::booked b = m.move("15", "001", "009", "80");
         QCOMPARE(bool(b), booked);
         if (!booked) {
-            QCOMPARE(b.outcome.why, s("msgbox15"));
-            QVERIFY(!b.outcome.detail.isEmpty());
+            QCOMPARE(b.outcome.why(), s("msgbox15"));
+            QVERIFY(!b.outcome.told.reason().isEmpty());
             QCOMPARE(device.signed_records().size(), size_t(0));
             QCOMPARE(stored(ss, s("SELECT COUNT(*) FROM s_jhead")), s("0"));
             return;
@@ -532,7 +532,7 @@ private slots:
         const desk_movement::booked b = m.move("15", "001", "009", "4");
         QVERIFY(!b);
         QVERIFY(b.outcome.locked);
-        QVERIFY2(b.outcome.detail.contains(s("pos-009")), qPrintable(b.outcome.detail));
+        QVERIFY2(b.outcome.told.values().contains(s("pos-009")), qPrintable(b.outcome.told.detail()));
         QCOMPARE(stored(ss, s("SELECT COUNT(*) FROM s_jhead")), s("2"));
         QCOMPARE(stored(ss, s("SELECT field, nnumber FROM c_number WHERE field LIKE 'pos-%' ORDER BY field")),
                  s("pos-001:5 pos-009:1"));
@@ -628,7 +628,7 @@ private slots:
 
         move_station m(ss, h.config(s("s_move")));
         const desk_movement::booked next = m.move("15", "009", "001", "1");
-        QVERIFY2(next, qPrintable(next.outcome.why + u' ' + next.outcome.detail));
+        QVERIFY2(next, qPrintable(next.outcome.told.detail()));
         QCOMPARE(next.giving_posting, stored_all ? 43LL : 41LL);
         QCOMPARE(next.receiving_receipt, stored_all ? 6LL : 5LL);
     }

@@ -339,7 +339,7 @@ private slots:
         open.text = shift_balance::balance_text(prompts, open.figures, s("EUR"), QString(), s("."), s(","));
         open.rates = &hq;
         const engines::desk_outcome o = b.book(booking, open);
-        QVERIFY2(o, qPrintable(o.why + u' ' + o.detail));
+        QVERIFY2(o, qPrintable(o.told.detail()));
         QCOMPARE(stored(ss, s("SELECT anumber, nnumber FROM c_number WHERE field = 'pos-001'")), s("2030061002:41"));
         QCOMPARE(stored(ss, s("SELECT transact, amount, eamount, jinvno, journalpno, jblockno FROM s_jhead WHERE transact = '24'")),
                  s("24:11.9:11.9:41:501:0"));
@@ -368,7 +368,7 @@ private slots:
         QCOMPARE(end.figures.calc(), dec("141.90"));
         end.text = shift_balance::balance_text(prompts, end.figures, s("EUR"), s("short"), s("."), s(","));
         const engines::desk_outcome e = b.book(booking, end);
-        QVERIFY2(e, qPrintable(e.why + u' ' + e.detail));
+        QVERIFY2(e, qPrintable(e.told.detail()));
         QVERIFY2(counters.is_locked(desk_rec), "the count's own lock stays held");
         counters.unlock(desk_rec);
         QCOMPARE(stored(ss, s("SELECT anumber, nnumber FROM c_number WHERE field = 'pos-001'")), s("2030061002 C:42"));
@@ -404,7 +404,7 @@ private slots:
         const engines::desk_outcome o = b.book(booking, end);
         QVERIFY(!o);
         QVERIFY(o.locked);
-        QCOMPARE(o.why, s("msgbox15"));
+        QCOMPARE(o.why(), s("msgbox15"));
         QCOMPARE(stored(ss, s("SELECT anumber, nnumber FROM c_number WHERE field = 'pos-001'")), s("2030061002:40"));
         QCOMPARE(stored(ss, s("SELECT COUNT(*) FROM s_jhead")), s("0"));
     }

@@ -84,9 +84,9 @@ private slots:
     {
         german_desk d;
         const engines::desk_outcome start = d.book("30");
-        QVERIFY2(start, qPrintable(start.why + u' ' + start.detail));
+        QVERIFY2(start, qPrintable(start.told.detail()));
         const engines::desk_outcome end = d.book("25", "-3.5");
-        QVERIFY2(end, qPrintable(end.why + u' ' + end.detail));
+        QVERIFY2(end, qPrintable(end.told.detail()));
         const auto rec = d.device.signed_records();
         QCOMPARE(rec.size(), size_t(2));
         QCOMPARE(rec[0].process_data, s("Kasseneroeffnung"));
@@ -107,8 +107,8 @@ private slots:
         d.device.stop();
         const engines::desk_outcome o = d.book("40");
         QVERIFY(!o);
-        QCOMPARE(o.why, s("msgbox15"));
-        QVERIFY(!o.detail.isEmpty());
+        QCOMPARE(o.why(), s("msgbox15"));
+        QVERIFY(!o.told.reason().isEmpty());
         db::session& ss = d.fx.session();
         QCOMPARE(stored(ss, s("SELECT COUNT(*), MAX(jinvno) FROM s_jhead")), s("1:1"));
         QCOMPARE(stored(ss, s("SELECT nnumber, nnumber2 FROM c_number WHERE field IN ('pos-001', 'journalno') ORDER BY field")),

@@ -141,6 +141,16 @@ void test_reminders_forms::due_list_rows_and_edits()
     QVERIFY(d.told[0].contains(s("another workstation")));
     QCOMPARE(d.stored(s("SELECT terminfo FROM s_dates WHERE datetype = '95' AND ident <> ''")), s("note"));
     head.unlock();
+    // the store refuses the write: its error in the database box, not "in use"
+    d.h.refuse(s("s_dates"), s("UPDATE"), s("1 = 1"));
+    d.told.clear();
+    QCOMPARE(f.set_terminfo(s("changed")), engines::reminders::due_dates::outcome::store_failed);
+    QCOMPARE(d.told.size(), 1);
+    QVERIFY(d.told[0].contains(s("Table: s_dates")));
+    QVERIFY(d.told[0].contains(s("refused")));
+    QCOMPARE(f.x_terminfo->text(), s("note"));
+    QCOMPARE(d.stored(s("SELECT terminfo FROM s_dates WHERE datetype = '95' AND ident <> ''")), s("note"));
+    d.h.lift_refusal(s("s_dates"));
     QCOMPARE(f.set_terminfo(s("changed")), engines::reminders::due_dates::outcome::written);
     QCOMPARE(d.stored(s("SELECT terminfo FROM s_dates WHERE datetype = '95' AND ident <> ''")), s("changed"));
 

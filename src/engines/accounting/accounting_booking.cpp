@@ -777,7 +777,7 @@ accounting_outcome accounting_booking::post(const accounting_entry& e, const fou
 
     const desk_outcome booked = booking_.book(ev);
     if (!booked) {
-        out.failure = booked.failure(booked.why == u"msgbox29" ? booked.why : s("msgbox15"));
+        out.failure = booked.failure(booked.why() == u"msgbox29" ? booked.why() : s("msgbox15"));
         return out;
     }
     out.ok = true;

@@ -313,7 +313,7 @@ bool inquiry_save::send_to_mirror(const QString& org, const QString& firm, const
     return true;
 }
 
-int inquiry_save::clear_justclosed(db::session& ss)
+inquiry_save::justclosed_cleared inquiry_save::clear_justclosed(db::session& ss)
 {
     const QString alias = s("w_inquiry_closed");
     db::cursor& c = ss.open(s("s_inquiry"), alias, db::buffering::none);
@@ -323,7 +323,7 @@ int inquiry_save::clear_justclosed(db::session& ss)
             rows.push_back(k.recno());
         return true;
     });
-    int cleared = 0;
+    justclosed_cleared out;
     const int before = ss.lock_timeout();
     // a row another desk holds keeps its flag: no waiting for it
     ss.set_lock_timeout(0);
@@ -334,15 +334,17 @@ int inquiry_save::clear_justclosed(db::session& ss)
             c.refresh_row();
             if (c.text(s("justclosed")) == u"Y") {
                 c.replace(s("justclosed"), value(s(" ")));
-                ++cleared;
+                ++out.cleared;
             }
-        } catch (const db::error&) {
+        } catch (const db::error& e) {
+            if (out.failure.ok())
+                out.failure = framework::outcome::store_failure(e);
         }
         c.unlock();
     }
     ss.set_lock_timeout(before);
     ss.close(alias);
-    return cleared;
+    return out;
 }
 
 }  // namespace correspondence

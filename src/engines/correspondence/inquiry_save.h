@@ -85,8 +85,13 @@ public:
     // be reached.
     bool send_to_mirror(const QString& org, const QString& firm, const QString& reg, QChar mode);
     // The closing of an inquiries form: every inquiry flagged justclosed loses the flag,
-    // unless another desk holds it. Gives the rows cleared.
-    static int clear_justclosed(db::session& s);
+    // unless another desk holds it. Gives the rows cleared, and the store's first error when
+    // it refused a row (the others are cleared all the same).
+    struct justclosed_cleared {
+        int cleared = 0;
+        framework::outcome failure;
+    };
+    static justclosed_cleared clear_justclosed(db::session& s);
 
     // The history key of an inquiry: "IQ", the number in its field's width, blanks to the
     // history ident's width.

@@ -90,7 +90,7 @@ QString letter_file_name(const QString& reg, const QString& letter, const QDateT
            QString::number(seconds) + u'-' + QString::number(qBound(1, digit, 9)) + QStringLiteral(".pdf");
 }
 
-long long file_letter_document(db::session& s, const letter_document& d)
+filed_letter file_letter_document(db::session& s, const letter_document& d)
 {
     // the position is drawn under the name lock of the house, kind and reservation, so two
     // desks filing at once get two positions
@@ -106,7 +106,7 @@ long long file_letter_document(db::session& s, const letter_document& d)
     doc.title = d.title;
     doc.user = d.user;
     const travellers::document_store::result r = store.attach(doc, d.folder, d.file_name);
-    return r.what == travellers::document_store::outcome::added ? r.position : 0;
+    return {r.what == travellers::document_store::outcome::added ? r.position : 0, r.failure};
 }
 
 }  // namespace engines::correspondence

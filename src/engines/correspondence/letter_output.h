@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include "framework/outcome.h"
 #include "platform/xbase/date.h"
 
 class nelv;
@@ -54,13 +55,18 @@ QString letter_file_name(const QString& reg, const QString& letter, const QDateT
 // A letter filed with its reservation: an s_auto row of kind "RG" under house org+firm with
 // the next position of that house and identity, drawn and stored by document_store::attach
 // under its name lock (two desks filing at once get two positions). `folder` is the one the
-// file lies in; a name outside it is refused. Gives the position, 0 when nothing was filed.
+// file lies in; a name outside it is refused. Gives the position, 0 when nothing was filed,
+// and the store's error when the store refused the row.
 struct letter_document {
     QString org, firm, ident, guest, reg;
     QString file_name, folder, title, user;
     xbase::date day;
     xbase::datetime now;
 };
-long long file_letter_document(db::session& s, const letter_document& d);
+struct filed_letter {
+    long long position = 0;
+    framework::outcome failure;
+};
+filed_letter file_letter_document(db::session& s, const letter_document& d);
 
 }  // namespace engines::correspondence

@@ -39,6 +39,11 @@ long long whole(const db::cursor& c, const char* field) { return c.number(s(fiel
 
 // The locks a booking took, released together whatever happens; locks the caller held
 // before (the reservation its edit keeps) stay.
+// A row a booking locks: the cursor, the record, the reason row told when another
+// workstation holds it, and the row's name for its mark.
+using lock_step = std::tuple<db::cursor*, long long, const char*, QString>;
+lock_step counter_lock(db::cursor& c, long long recno, const QString& row) { return {&c, recno, "msgbox1516", row}; }
+
 class held_locks {
 public:
     ~held_locks() { release(); }
@@ -115,8 +120,7 @@ framework::outcome desk_outcome::failure(const QString& row) const
 {
     if (ok)
         return {};
-    const framework::outcome o = store ? framework::outcome::store_failure(*store, why) : framework::outcome::refusal(why);
-    return row.isEmpty() ? o : o.told_as(row);
+    return row.isEmpty() ? told : told.told_as(row);
 }
 
 framework::outcome desk_booking::ensure(const QString& name, const QString& anumber, long long nnumber,
@@ -263,28 +267,43 @@ db::cursor* desk_booking::z_numbers(const desk_event& e, db::cursor& c, long lon
     return eod;
 }
 
+framework::outcome desk_booking::counter_rows(const QString& desk, const QString& desk2, bool keeps_z)
+{
+    framework::outcome made = ensure_desk_row(desk);
+    if (made && !desk2.isEmpty())
+        made = ensure_desk_row(desk2);
+    if (made && keeps_z)
+        made = ensure_z_row(desk);
+    if (made)
+        return {};
+    if (const db::error* err = made.store_error())   // the store refused the row: its error goes with it
+        return framework::outcome::store_failure(*err, s("msgbox15")).with(desk).because(s("msgbox1512"));
+    return framework::outcome::refusal(s("msgbox15"), {desk}).because(s("msgbox1512"));
+}
+
 desk_outcome desk_booking::book(const desk_event& e)
 {
     desk_outcome out;
     const QString desk = e.desk.trimmed(), desk2 = e.second_desk.trimmed();
     const bool two = !e.second_desk.isEmpty();
     if (!desk_shift::is_desk(desk) || (two && !desk_shift::is_desk(desk2))) {
-        out.why = s("msgbox1105");  // no desk: nothing is booked, and no counter row made
+        out.told = framework::outcome::refusal(s("msgbox1105"));  // no desk: nothing is booked, and no counter row made
         return out;
     }
-    const auto failed = [&](const QString& detail, bool locked = false, const db::error* store = nullptr) {
-        out.why = s("msgbox15");
-        out.detail = detail;
+    // "msgbox15", nothing booked, because the reason row says so
+    const auto failed = [&](const char* reason, QStringList values = {}, bool locked = false) {
+        out.told = framework::outcome::refusal(s("msgbox15"), std::move(values)).because(s(reason));
         out.locked = locked;
-        if (store)
-            out.store.emplace(*store);
         return out;
     };
+    const auto refuse_as = [&](const QString& row) { return out.told = framework::outcome::refusal(row), out; };
     if (two && desk2 == desk)
-        return failed(s("desk %1 cannot book on itself").arg(desk));
+        return failed("msgbox1511", {desk});
     const bool keeps_z = e.draw_z || e.shift_record;
-    if (!ensure_desk_row(desk) || (two && !ensure_desk_row(desk2)) || (keeps_z && !ensure_z_row(desk)))
-        return failed(s("the counter rows of desk %1 could not be made").arg(desk));
+    if (framework::outcome made = counter_rows(desk, two ? desk2 : QString(), keeps_z); !made) {
+        out.told = std::move(made);
+        return out;
+    }
 
     db::cursor& c = n_.c_number();
     n_.number(desk_shift::desk_row(desk));
@@ -299,7 +318,7 @@ desk_outcome desk_booking::book(const desk_event& e)
     else if (n_.number(desk_shift::journal_row()))
         journal_rec = c.recno();
     else if (e.needs_journal)
-        return failed(s("the journal counter \"journalno\" is missing"));
+        return failed("msgbox1513");
 
     // One order for every booking path, so that two bookings never wait on each other: the
     // desk rows by desk code, whichever desk the event names first.
@@ -311,13 +330,12 @@ desk_outcome desk_booking::book(const desk_event& e)
     if (two)
         desk_rows.insert(desk2 < desk ? desk_rows.begin() : desk_rows.end(), desk_lock{desk2, desk2_rec});
     held_locks locks;
-    std::vector<std::tuple<db::cursor*, long long, QString>> order{
-        {e.head, e.head_recno, s("the bill")}, {e.reservation, e.reservation_recno, s("the reservation")}};
+    std::vector<lock_step> order{{e.head, e.head_recno, "msgbox1514", {}}, {e.reservation, e.reservation_recno, "msgbox1515", {}}};
     for (const desk_lock& d : desk_rows)
-        order.emplace_back(&c, d.recno, s("the counter row ") + desk_shift::desk_row(d.desk));
-    order.emplace_back(&c, z_rec, s("the counter row ") + desk_shift::z_row(desk));
-    order.emplace_back(&c, journal_rec, s("the counter row journalno"));
-    for (const auto& [cur, recno, what] : order) {
+        order.push_back(counter_lock(c, d.recno, desk_shift::desk_row(d.desk)));
+    order.push_back(counter_lock(c, z_rec, desk_shift::z_row(desk)));
+    order.push_back(counter_lock(c, journal_rec, desk_shift::journal_row()));
+    for (const auto& [cur, recno, held, what] : order) {
         // the void waits longer for the journal row than the session's lock time
         const bool journal_row = cur == &c && recno == journal_rec && recno > 0;
         const int session_wait = s_.lock_timeout();
@@ -326,7 +344,7 @@ desk_outcome desk_booking::book(const desk_event& e)
         const bool taken = locks.take(cur, recno);
         s_.set_lock_timeout(session_wait);
         if (!taken)
-            return failed(what + s(" is locked by another workstation"), true);
+            return failed(held, what.isEmpty() ? QStringList() : QStringList{what}, true);
     }
     step("locked");
 
@@ -360,12 +378,11 @@ desk_outcome desk_booking::book(const desk_event& e)
                 const QString refused = draw_receipt(c, e, rec, which, late, rec == desk_rec, nb, *jdayno, *receipt);
                 if (refused.startsWith(u"open:")) {
                     before.restore();
-                    return failed(s("desk %1 was opened by another workstation").arg(which));
+                    return failed("msgbox1517", {which});
                 }
                 if (!refused.isEmpty()) {
                     before.restore();
-                    out.why = refused;
-                    return out;
+                    return refuse_as(refused);
                 }
             }
             if (two)
@@ -388,8 +405,7 @@ desk_outcome desk_booking::book(const desk_event& e)
                 const QString refused = e.write(nb);
                 if (!refused.isEmpty()) {
                     before.restore();
-                    out.why = refused;
-                    return out;
+                    return refuse_as(refused);
                 }
             }
             step("written");
@@ -401,7 +417,7 @@ desk_outcome desk_booking::book(const desk_event& e)
                 const desk_signer::result r = signer_->sign(signing);
                 if (!r.ok) {
                     before.restore();
-                    return failed(r.failure);
+                    return failed("msgbox1518", {r.failure});
                 }
                 signature = r.signature;
                 signed_now = true;
@@ -416,7 +432,7 @@ desk_outcome desk_booking::book(const desk_event& e)
                     if (signed_now)
                         signer_->unbooked(signing, signature, r.failure);
                     before.restore();
-                    return failed(r.failure);
+                    return failed("msgbox1518", {r.failure});
                 }
                 signature2 = r.signature;
                 signed2_now = true;
@@ -431,8 +447,7 @@ desk_outcome desk_booking::book(const desk_event& e)
                     if (signed_now)
                         signer_->unbooked(signing, signature, s("refused: ") + refused);
                     before.restore();
-                    out.why = refused;
-                    return out;
+                    return refuse_as(refused);
                 }
             }
 
@@ -457,7 +472,10 @@ desk_outcome desk_booking::book(const desk_event& e)
             // numbers went back, so the same booking is tried again from the same buffers.
             if (err.code() == db::errc::busy && attempt < 3)
                 continue;
-            return failed(err.cause(), err.code() == db::errc::busy || err.code() == db::errc::locked, &err);
+            // the store's own words follow the form's "msgbox15"; its error goes to the log
+            out.locked = err.code() == db::errc::busy || err.code() == db::errc::locked;
+            out.told = framework::outcome::store_failure(err, s("msgbox15")).with(err.cause()).because(s("msgbox1518"));
+            return out;
         }
     }
     locks.release();

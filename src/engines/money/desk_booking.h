@@ -174,13 +174,13 @@ struct desk_outcome {
     bool ok = false;
     desk_numbers numbers;
     // When refused or failed: the text row ("msgbox29" closed desk, "msgbox15" failure,
-    // "msgbox1105" no desk, or the row `write` returned) and what happened (the device's or
-    // the store's text).
-    QString why;
-    QString detail;
+    // "msgbox1105" no desk, or the row `write` returned); a failure's reason row and its
+    // values ("msgbox1511" to "msgbox1518": the desk, the row held, the device's or the
+    // store's own words), and the store's error when the save failed.
+    framework::outcome told;
     bool locked = false;  // a row stayed locked by another workstation past the retry
-    std::optional<db::error> store;  // the store's error, when the save failed
     explicit operator bool() const { return ok; }
+    const QString& why() const { return told.row(); }
     // The refusal or failure as the forms tell it (`row` in place of `why` when given).
     framework::outcome failure(const QString& row = {}) const;
 };
@@ -213,6 +213,9 @@ public:
     framework::outcome ensure_z_row(const QString& desk);
 
 private:
+    // The counter rows a booking of `desk` (and `desk2`, and its Z row) needs, made where
+    // missing: "msgbox15" because "msgbox1512", with the store's error when it refused one.
+    framework::outcome counter_rows(const QString& desk, const QString& desk2, bool keeps_z);
     framework::outcome ensure(const QString& name, const QString& anumber, long long nnumber, const QString& user);
     db::cursor& shift_records();
     db::cursor* z_numbers(const desk_event& e, db::cursor& c, long long z_rec, bool journal, const QString& desk,

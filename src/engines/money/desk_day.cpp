@@ -95,7 +95,7 @@ closing_outcome day_closing::close(const QString& desk_code, bool reopen)
     const QString desk = desk_code.trimmed();
     // No desk, or a desk that never had its counter row: nothing is closed (and no row made).
     if (!desk_shift::is_desk(desk) || !n_.number(desk_shift::desk_row(desk))) {
-        out.why = s("msgbox19");
+        out.told = framework::outcome::refusal(s("msgbox19"));
         return out;
     }
     db::cursor& c = n_.c_number();
@@ -152,19 +152,17 @@ closing_outcome day_closing::close(const QString& desk_code, bool reopen)
             out.z = z;
             return out;
         }
-        if (o.why == again)
+        if (o.why() == again)
             continue;
-        out.detail = o.detail;
-        if (o.why == u"msgbox29")
-            out.why = s("msgbox21");  // closed on another workstation meanwhile
+        if (o.why() == u"msgbox29")
+            out.told = o.failure(s("msgbox21"));  // closed on another workstation meanwhile
         else if (o.locked)
-            out.why = s("msgbox19");
+            out.told = o.failure(s("msgbox19"));
         else
-            out.why = o.why;
+            out.told = o.failure();
         return out;
     }
-    out.why = s("msgbox15");
-    out.detail = s("the desk's heads changed while it was being closed");
+    out.told = framework::outcome::refusal(s("msgbox15")).because(s("msgbox1519"));
     return out;
 }
 

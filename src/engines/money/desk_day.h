@@ -18,6 +18,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/outcome.h"
+
 class nelv;
 namespace db {
 class cursor;
@@ -53,9 +55,11 @@ bool shift_printable(const QString& typed, const QString& counter_text);
 struct closing_outcome {
     bool ok = false;
     // Refused: "msgbox21" the desk is closed already (read under the lock), "msgbox19" no
-    // counter row, no desk, or a row held by another workstation, "msgbox15" a failed write.
-    QString why;
-    QString detail;
+    // counter row, no desk, or a row held by another workstation, "msgbox15" a failed write
+    // (with the booking's reason row and values, "msgbox1519" the heads kept changing, and
+    // the store's error).
+    framework::outcome told;
+    const QString& why() const { return told.row(); }
     QString anumber;       // the desk's counter text after the closing
     QString closed_shift;  // the shift that was closed
     long long z = 0;       // the Z number given to its last head (0: none)

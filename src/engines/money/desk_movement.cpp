@@ -109,9 +109,10 @@ desk_movement::booked desk_movement::book(const request& r)
     const bool gives = has_giving_side(code), receives = has_receiving_side(code), money = moves_money(code);
     out.giving = gives ? r.giving.trimmed() : QString();
     out.receiving = receives ? r.receiving.trimmed() : QString();
-    const auto refuse = [&](const char* why, const QString& detail = {}) {
-        out.outcome.why = s(why);
-        out.outcome.detail = detail;
+    const auto refuse = [&](const char* why, const char* reason = nullptr, QStringList values = {}) {
+        out.outcome.told = framework::outcome::refusal(s(why), std::move(values));
+        if (reason)
+            out.outcome.told.because(s(reason));
         return out;
     };
     // A side the code has needs a desk of the desk list (the shared desk is none): nothing is
@@ -120,9 +121,9 @@ desk_movement::booked desk_movement::book(const request& r)
     if ((gives && !listed(out.giving)) || (receives && !listed(out.receiving)))
         return refuse("msgbox1105");
     if (gives && receives && out.giving == out.receiving)
-        return refuse("msgbox15", s("desk %1 cannot give to itself").arg(out.giving));
+        return refuse("msgbox15", "msgbox1520", {out.giving});
     if (!money && xbase::rtrim(r.article).isEmpty())
-        return refuse("msgbox15", s("a goods movement needs its article"));
+        return refuse("msgbox15", "msgbox1521");
 
     db::cursor& h = s_.at(s("s_jhead"));
     db::cursor& j = s_.at(s("s_journal"));

@@ -236,7 +236,7 @@ closing_outcome journal_closing::close(const QString& journal, long long journal
     };
     const desk_outcome o = booking.book(e);
     if (!o) {
-        out.failure = o.failure(o.why == u"msgbox17" ? o.why : (o.locked ? s("msgbox19") : s("msgbox44")));
+        out.failure = o.failure(o.why() == u"msgbox17" ? o.why() : (o.locked ? s("msgbox19") : s("msgbox44")));
         out.period.clear();
         return out;
     }

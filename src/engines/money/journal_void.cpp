@@ -604,13 +604,15 @@ void journal_void::write_storno(storno_job& k, const desk_numbers& nb, const xba
 void journal_void::booking_failed(void_outcome& out, const desk_outcome& booked, card_reversal& card)
 {
     voided_.clear();
+    const QString& why = booked.why();
     if (out.why.isEmpty() && out.errors.isEmpty())
-        out.why = booked.why;
-    if (booked.why == u"msgbox15" || booked.why == u"msgbox29" || booked.why == u"msgbox1105")
-        out.why = booked.why;
-    else if (booked.why == u"terminal")
+        out.why = why;
+    if (why == u"msgbox15" || why == u"msgbox29" || why == u"msgbox1105")
+        out.why = why;
+    else if (why == u"terminal")
         out.why.clear();
-    out.detail = booked.detail.isEmpty() ? out.detail : booked.detail;
+    if (!booked.told.reason().isEmpty() || booked.told.store_failed())
+        out.detail = booked.told.detail();  // for the log: the reason row, its values, the store's error
     QString problem;
     if (card.keep(problem))
         out.reversal_kept = true;

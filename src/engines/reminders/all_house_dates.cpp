@@ -310,15 +310,15 @@ QStringList all_house_dates::remind_batch(const std::vector<row*>& marked, const
     return not_written;
 }
 
-due_dates::outcome all_house_dates::in_installation(row& r, const std::function<due_dates::outcome(due_dates&)>& write)
+due_dates::write_result all_house_dates::in_installation(row& r, const std::function<due_dates::write_result(due_dates&)>& write)
 {
     if (r.subtotal != u"0")
-        return due_dates::outcome::not_allowed;   // a subtotal row is written nowhere
+        return {due_dates::outcome::not_allowed, {}};   // a subtotal row is written nowhere
     db::session* hs = session_for(root_of(framework::house_key(r.org, r.firm).key()));
     if (!hs)
-        return due_dates::outcome::missing;
+        return {due_dates::outcome::missing, framework::outcome::refusal(QStringLiteral("msgbox03"))};
     const bool keep_autoctrl = r.autoctrl;
-    due_dates::outcome o;
+    due_dates::write_result o;
     {
         due_dates list(*hs, config_);
         o = write(list);
@@ -328,12 +328,12 @@ due_dates::outcome all_house_dates::in_installation(row& r, const std::function<
     return o;
 }
 
-due_dates::outcome all_house_dates::set_closed(row& r, bool on)
+due_dates::write_result all_house_dates::set_closed(row& r, bool on)
 {
     return in_installation(r, [&](due_dates& list) { return list.set_closed(r, on); });
 }
 
-due_dates::outcome all_house_dates::set_terminfo(row& r, const QString& text)
+due_dates::write_result all_house_dates::set_terminfo(row& r, const QString& text)
 {
     return in_installation(r, [&](due_dates& list) { return list.set_terminfo(r, text); });
 }

@@ -70,8 +70,8 @@ public:
     // without folder, empty when its folder names no installation.
     QString root_of(const QString& orgfirm) const;
     // Writes in the row's installation; `missing` when that installation or the row is not there.
-    due_dates::outcome set_closed(row& r, bool on);
-    due_dates::outcome set_terminfo(row& r, const QString& text);
+    due_dates::write_result set_closed(row& r, bool on);
+    due_dates::write_result set_terminfo(row& r, const QString& text);
 
     // The reminder level after `level`: blank counts as "0"; "9" is followed by "A", "Z" by
     // "a"; "z" stays "z".
@@ -83,7 +83,7 @@ public:
                              const xbase::datetime& now);
 
 private:
-    due_dates::outcome in_installation(row& r, const std::function<due_dates::outcome(due_dates&)>& write);
+    due_dates::write_result in_installation(row& r, const std::function<due_dates::write_result(due_dates&)>& write);
     db::session* session_for(const QString& root);
     db::session& own_;
     nelv& config_;

@@ -698,12 +698,36 @@ due_dates::fill_result due_dates::fill(const context& c, const QString& house)
     return out;
 }
 
-due_dates::outcome due_dates::write(row& r, const std::function<bool(db::cursor&)>& change)
+namespace {
+
+due_dates::write_result written_as(due_dates::outcome what)
+{
+    due_dates::write_result w;
+    w.what = what;
+    if (what == due_dates::outcome::refused)
+        w.failure = framework::outcome::refusal(s("msgbox02"));
+    else if (what == due_dates::outcome::missing)
+        w.failure = framework::outcome::refusal(s("msgbox03"));
+    return w;
+}
+
+// A lock or a writer another desk held past the wait is "in use, try again"; anything else
+// the store refused is its error.
+due_dates::write_result store_failed(const db::error& e)
+{
+    if (e.code() == db::errc::locked || e.code() == db::errc::busy)
+        return written_as(due_dates::outcome::refused);
+    return {due_dates::outcome::store_failed, framework::outcome::store_failure(e)};
+}
+
+}  // namespace
+
+due_dates::write_result due_dates::write(row& r, const std::function<bool(db::cursor&)>& change)
 {
     db::cursor& w = s_.at(write_alias);
     w.set_order(s("lkey"));
     if (!w.seek_fields(lkey_of(r), db::seek_mode::exact))
-        return outcome::missing;
+        return written_as(outcome::missing);
     db::cursor& reser = *d_->reser;
     const bool head = !r.ident.trimmed().isEmpty() && reser.seek_fields({r.org, r.firm, r.ident}, db::seek_mode::exact);
     auto stored = [&] {
@@ -714,27 +738,28 @@ due_dates::outcome due_dates::write(row& r, const std::function<bool(db::cursor&
     };
     if (head && !reser.lock()) {
         stored();
-        return outcome::refused;
+        return written_as(outcome::refused);
     }
-    outcome result = outcome::refused;
+    write_result result = written_as(outcome::refused);
     if (w.lock()) {
         try {
             w.refresh_row();
             if (change(w)) {
                 w.save_row(true);  // at once, over whatever this row held
-                result = outcome::written;
+                result = written_as(outcome::written);
             } else {
-                result = outcome::not_allowed;
+                result = written_as(outcome::not_allowed);
             }
         } catch (const db::error& e) {
             w.revert_row();
+            result = store_failed(e);
             framework::run_log::write(s("a_dates"), QStringLiteral("a due date could not be written: %1").arg(QString::fromStdString(e.what())));
         }
         w.unlock();
     }
     if (head)
         reser.unlock();
-    if (result != outcome::written)
+    if (result.what != outcome::written)
         stored();
     else {
         r.closed = w.logical(s("closed"));
@@ -744,11 +769,11 @@ due_dates::outcome due_dates::write(row& r, const std::function<bool(db::cursor&
     return result;
 }
 
-due_dates::outcome due_dates::set_closed(row& r, bool closed)
+due_dates::write_result due_dates::set_closed(row& r, bool closed)
 {
     if (r.datetype != u"95") {
         r.closed = false;
-        return outcome::not_allowed;
+        return written_as(outcome::not_allowed);
     }
     return write(r, [&](db::cursor& w) {
         w.replace(s("closed"), xbase::value(closed));
@@ -756,7 +781,7 @@ due_dates::outcome due_dates::set_closed(row& r, bool closed)
     });
 }
 
-due_dates::outcome due_dates::set_autoctrl(row& r, bool on)
+due_dates::write_result due_dates::set_autoctrl(row& r, bool on)
 {
     return write(r, [&](db::cursor& w) {
         w.replace(s("autoctrl"), xbase::value(on));
@@ -764,7 +789,7 @@ due_dates::outcome due_dates::set_autoctrl(row& r, bool on)
     });
 }
 
-due_dates::outcome due_dates::set_terminfo(row& r, const QString& text)
+due_dates::write_result due_dates::set_terminfo(row& r, const QString& text)
 {
     return write(r, [&](db::cursor& w) {
         w.replace(s("terminfo"), xbase::value(text));
@@ -772,11 +797,12 @@ due_dates::outcome due_dates::set_terminfo(row& r, const QString& text)
     });
 }
 
-due_dates::outcome due_dates::set_reminded(row& r, const xbase::date& day, const std::function<QString(const QString&)>& level_of,
+due_dates::write_result due_dates::set_reminded(row& r, const xbase::date& day,
+                                                const std::function<QString(const QString&)>& level_of,
                                            const QString& user, const xbase::datetime& now)
 {
     QString level;
-    const outcome o = write(r, [&](db::cursor& w) {
+    const write_result o = write(r, [&](db::cursor& w) {
         level = level_of(w.text(s("remindl")));
         w.replace(s("remindd"), xbase::value(day));
         w.replace(s("remindl"), xbase::value(level));
@@ -799,19 +825,19 @@ QString due_dates::reservation_field(const QString& datetype)
     return it == fields.end() ? QString() : it->second;
 }
 
-due_dates::outcome due_dates::remind(row& r, const xbase::date& day, const xbase::datetime& newdate,
+due_dates::write_result due_dates::remind(row& r, const xbase::date& day, const xbase::datetime& newdate,
                                      const std::function<QString(const QString&)>& level_of, const QString& user,
                                      const xbase::datetime& now)
 {
     db::cursor& w = s_.at(write_alias);
     w.set_order(s("lkey"));
     if (!w.seek_fields(lkey_of(r), db::seek_mode::exact))
-        return outcome::missing;
+        return written_as(outcome::missing);
     db::cursor& reser = *d_->reser;
     const bool head = !r.ident.trimmed().isEmpty() && reser.seek_fields({r.org, r.firm, r.ident}, db::seek_mode::exact);
     if (head && !reser.lock())
-        return outcome::refused;
-    outcome result = outcome::refused;
+        return written_as(outcome::refused);
+    write_result result = written_as(outcome::refused);
     QString level;
     if (w.lock()) {
         try {
@@ -831,11 +857,12 @@ due_dates::outcome due_dates::remind(row& r, const xbase::date& day, const xbase
                 reser.save_row(true);
             }
             guard.commit();
-            result = outcome::written;
+            result = written_as(outcome::written);
         } catch (const db::error& e) {
             w.revert_row();
             if (head)
                 reser.revert_row();
+            result = store_failed(e);
             framework::run_log::write(s("a_dates"), QStringLiteral("a reminder could not be written: %1").arg(QString::fromStdString(e.what())));
         }
         w.unlock();
@@ -850,7 +877,7 @@ due_dates::outcome due_dates::remind(row& r, const xbase::date& day, const xbase
     return result;
 }
 
-due_dates::outcome due_dates::close(const row& r)
+due_dates::write_result due_dates::close(const row& r)
 {
     row copy = r;
     // the walk's cursor stays where it is: the row is found again by its key in a cursor of its own

@@ -22,7 +22,8 @@
 //
 // Every write to a due row locks the reservation head first (when the row has a reservation),
 // then the due row, writes that one field at once, and unlocks in reverse; a refused lock or
-// a failed commit writes nothing, and the caller gets the stored value back to show.
+// a failed commit writes nothing, and the caller gets the stored value back to show. A refused
+// lock is told as "msgbox02" (try again), a store that refused the write as its error.
 #pragma once
 
 #include <functional>
@@ -33,6 +34,7 @@
 #include <QString>
 
 #include "framework/globals.h"
+#include "framework/outcome.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/value.h"
@@ -135,31 +137,39 @@ public:
     // --- writes to one stored row --------------------------------------------------------
     enum class outcome {
         written,
-        refused,      // a lock was refused or the commit failed: nothing written
-        missing,      // the stored row is no longer there
-        not_allowed,  // the field may not be changed on this row
+        refused,       // a lock was refused: nothing written
+        missing,       // the stored row is no longer there
+        not_allowed,   // the field may not be changed on this row
+        store_failed,  // the store refused the write or its commit: nothing written
+    };
+    // What a write did, and what the form tells of it: "msgbox02" for a refused lock,
+    // "msgbox03" for a row gone, the store's error; nothing for a write done or not allowed.
+    struct write_result {
+        outcome what = outcome::refused;
+        framework::outcome failure;
+        bool operator==(outcome o) const { return what == o; }
     };
     // The closed box: only manual rows ("95"). The row's `closed` becomes the stored value.
-    outcome set_closed(row& r, bool closed);
+    write_result set_closed(row& r, bool closed);
     // The automatic-control box and the info text, on rows of every type.
-    outcome set_autoctrl(row& r, bool on);
-    outcome set_terminfo(row& r, const QString& text);
+    write_result set_autoctrl(row& r, bool on);
+    write_result set_terminfo(row& r, const QString& text);
     // A recorded reminder: the date, the level made from the stored one (read under the
     // locks), the user and the change time.
-    outcome set_reminded(row& r, const xbase::date& day, const std::function<QString(const QString&)>& level,
+    write_result set_reminded(row& r, const xbase::date& day, const std::function<QString(const QString&)>& level,
                          const QString& user, const xbase::datetime& now);
     // A reminder written from a reminder dialog: on the due row the date, the level made from
     // the stored one (read under the locks) and the new due time; on the reservation the
     // date field of the row's type (reservation_field) the new day. Both rows under the
     // reservation's lock and then the row's, in one transaction: a refused lock or a failed
     // commit writes neither. The row's termdate becomes the new due time.
-    outcome remind(row& r, const xbase::date& day, const xbase::datetime& newdate,
+    write_result remind(row& r, const xbase::date& day, const xbase::datetime& newdate,
                    const std::function<QString(const QString&)>& level, const QString& user, const xbase::datetime& now);
     // The s_reser field a reminder of due-date type `datetype` moves ("05" st_confd, "10"
     // pinad1d, "15" pinad2d, "17" pinad3d, "20" creditdue, "25" expire), empty for the others.
     static QString reservation_field(const QString& datetype);
     // Closes a settled row found by key (the fill's automatic close).
-    outcome close(const row& r);
+    write_result close(const row& r);
 
     // The due row's fields in the order of the tag `lkey` (house, reservation, type, due
     // time), for seek_fields and key_of.
@@ -168,7 +178,7 @@ public:
 private:
     struct state;
     class walk;
-    outcome write(row& r, const std::function<bool(db::cursor&)>& change);
+    write_result write(row& r, const std::function<bool(db::cursor&)>& change);
     db::session& s_;
     nelv& config_;
     std::unique_ptr<state> d_;

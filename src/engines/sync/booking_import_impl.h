@@ -157,17 +157,19 @@ struct booking_import::impl {
         QString desk, provider, merchant, transaction;
         xbase::decimal total;
     };
-    enum class pay_result { booked, made_elsewhere, skipped, other_currency, not_booked };
+    // store_failed: the store refused the posting (its error in `store_error`), not a rule
+    enum class pay_result { booked, made_elsewhere, skipped, other_currency, not_booked, store_failed };
     // The payment of is_reser columns `at`..`at`+1 into the head's list of owed payments,
     // stored with the booking (nothing for blank columns).
     void owe_payment(const QString& entry, int at, const QString& autopos = {});
     void owe_payments(bool reservation, bool cancelled);
     // Books the head's owed payments in their order, each clearing its entry in its own
     // transaction; one that is not booked is dropped (and told) under the reservation's lock,
-    // one left while another desk holds the reservation. The number booked.
+    // one left while another desk holds the reservation or the store refused its posting
+    // (told with the store's error). The number booked.
     int pay_owed();
     pay_result book_payment(const owed_payment& p, const QString& jmatch, const QString& control,
-                            const std::function<QString(db::cursor&)>& on_reservation);
+                            const std::function<QString(db::cursor&)>& on_reservation, QString* store_error = nullptr);
     std::vector<owed_payment> owed_of(const QString& stored);
     QString owed_text(const std::vector<owed_payment>& list);
     enum class drop_result { dropped, changed, held };

@@ -13,6 +13,7 @@
 #include "engines/money/desk_movement.h"
 #include "framework/card_log.h"
 #include "framework/globals.h"
+#include "platform/db/error.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
@@ -72,7 +73,8 @@ QByteArray reference_context(const QString& org, const QString& firm, const QStr
 
 booking_import::impl::pay_result booking_import::impl::book_payment(const owed_payment& p, const QString& jmatch,
                                                                     const QString& control,
-                                                                    const std::function<QString(db::cursor&)>& on_reservation)
+                                                                    const std::function<QString(db::cursor&)>& on_reservation,
+                                                                    QString* store_error)
 {
     const framework::globals& g = state();
     if (p.paid_only && !p.paid)
@@ -128,8 +130,15 @@ booking_import::impl::pay_result booking_import::impl::book_payment(const owed_p
     const engines::accounting::accounting_outcome out = posting.book(e);
     if (h.on_row())
         h.refresh_row();
+    if (!out && elsewhere)
+        return pay_result::made_elsewhere;
+    if (const db::error* e = out ? nullptr : out.failure.store_error()) {
+        if (store_error)
+            *store_error = e->message();
+        return pay_result::store_failed;
+    }
     if (!out)
-        return elsewhere ? pay_result::made_elsewhere : pay_result::not_booked;
+        return pay_result::not_booked;
     // the provider's reference, only for a payment that was stored
     if (p.merchant.isEmpty() || p.transaction.isEmpty())
         return pay_result::booked;
@@ -173,9 +182,14 @@ void booking_import::create_payment(const QString& atransact, const QString& jma
     p.merchant = d.text("merchantid");
     p.transaction = d.text("transactionid");
     p.total = booking_record::decimal_of(d.text("total"));
-    switch (d.book_payment(p, jmatch, control, {})) {
+    QString store_error;
+    switch (d.book_payment(p, jmatch, control, {}, &store_error)) {
     case impl::pay_result::other_currency:
         d.run.warning(q("Currencies do not match: ") + d.reser_number() + q("! Please contact Nelv."));
+        break;
+    case impl::pay_result::store_failed:
+        create_payment_warning();
+        d.run.warning(q("The database refused it: ") + store_error);
         break;
     case impl::pay_result::not_booked:
         create_payment_warning();
@@ -333,9 +347,13 @@ booking_import::impl::drop_result booking_import::impl::drop_owed(const QString&
         try {
             s.save({&w}, true);
             r = drop_result::dropped;
-        } catch (const std::exception&) {
+        } catch (const db::error& e) {
+            // the entry stays; a later run takes it up again (a store that refused the save
+            // is told, a row held past the wait is not)
             w.revert_all();
             r = drop_result::held;
+            if (e.code() != db::errc::locked && e.code() != db::errc::busy)
+                run.warning(q("Payment for Ref.No. ") + reser_number() + q(" not taken off the owed list: ") + e.message());
         }
     }
     w.unlock();
@@ -366,10 +384,12 @@ int booking_import::impl::pay_owed()
             return QString();
         };
         pay_result result = pay_result::not_booked;
+        QString store_error;
         {
             form_name as_acc(run, q("s_acc"));
             if (const std::optional<QString> type = control(q("atransact"), p.code))
-                result = book_payment(p, reser_cfg->code_descript(q("atransact"), value(p.code)).trimmed(), *type, clear);
+                result = book_payment(p, reser_cfg->code_descript(q("atransact"), value(p.code)).trimmed(), *type, clear,
+                                      &store_error);
         }
         if (result == pay_result::booked) {
             ++booked;
@@ -377,6 +397,12 @@ int booking_import::impl::pay_owed()
         }
         if (result == pay_result::made_elsewhere)
             continue;
+        if (result == pay_result::store_failed) {
+            // not refused by a rule: the entry stays owed for a later run, and the run says why
+            run.warning(q("Payment for Ref.No. ") + reser_number() + q(" not booked, the database refused it: ") + store_error +
+                        q(". A later run books it."));
+            break;
+        }
         const drop_result dropped = drop_owed(stored, rest);
         if (dropped == drop_result::held)
             break;  // another desk holds the reservation: a later run books it

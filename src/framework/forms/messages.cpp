@@ -205,7 +205,15 @@ void messages::tell(nelv& n, const framework::outcome& o, QWidget* parent, const
     if (e)
         qCWarning(lc_forms) << source << o.detail();
     const question q = notice_texts(n, o.row());
-    tell(q.caption, o.filled(q.message), icon, parent, source);
+    QString text = o.filled(q.message);
+    if (!o.reason().isEmpty())
+        text += u' ' + reason_text(n, o);
+    tell(q.caption, text, icon, parent, source);
+}
+
+QString messages::reason_text(nelv& n, const framework::outcome& o)
+{
+    return o.reason().isEmpty() ? QString() : o.filled(notice_texts(n, o.reason()).message);
 }
 
 QWidget* messages::default_owner()

@@ -70,11 +70,15 @@ public:
                      QWidget* parent = nullptr, const QString& source = {});
     static void tell(nelv& n, const QString& row, notice_icon icon = notice_icon::information, QWidget* parent = nullptr);
     // An engine's failure, over `parent` for the form `source`: a refusal as its row's notice
-    // (caption and message, the values in the row's marks); a store failure in the database
-    // box, or as its row where the engine gave one (the store's error then goes to the log).
+    // (caption and message, the values in the row's marks, the reason row's message after
+    // it); a store failure in the database box, or as its row where the engine gave one (the
+    // store's error then goes to the log).
     // Nothing for success.
     static void tell(nelv& n, const framework::outcome& o, QWidget* parent, const QString& source = {},
                      notice_icon icon = notice_icon::warning);
+    // The message of an outcome's reason row with its values, for a form that lists it in
+    // its own window; empty without a reason.
+    static QString reason_text(nelv& n, const framework::outcome& o);
 
     // Places `window` (a box or a window of its own, or a form's sub-window in the main
     // window's area) centred over `owner`, the form or dialog that raised it, inside the

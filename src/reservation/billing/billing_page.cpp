@@ -1443,17 +1443,17 @@ long long billing_page::write_bill(const QString& head_key, const std::function<
     if (!r && device_refused) {
         // the device refused: the booking put every buffer back, the sale stays as it was
         refusal({});
-        refused(s("msgbox15"), r.detail);
+        forms::messages::tell(form_.nelv1, r.failure(), &form_, s("s_reser"));   // "msgbox15", the device's words after it
         return 0;
     }
     if (!r) {
-        if (r.why != u"msgbox15") {
-            refusal(r.why);
+        if (r.why() != u"msgbox15") {
+            refusal(r.why());
             return 0;
         }
         // A failed write undoes the form's changes, as the bar's undo does.
         host_->bill_bar().cmdedit_click(true);
-        forms::messages::tell(s("Nelv - Database"), s("Problem (please undo and retry): ") + r.detail,
+        forms::messages::tell(s("Nelv - Database"), s("Problem (please undo and retry): ") + forms::messages::reason_text(form_.nelv1, r.told),
                               forms::notice_icon::warning, &form_, s("s_reser"));
         refresh_grid();
         return 0;

@@ -235,6 +235,8 @@ private slots:
         QFETCH(bool, unattended);
         fixture::forms_installation fx;
         fx.label("FC", "", "", "msgbox61", "Rooms", {{"errorm", QStringLiteral("Room %s1% of #2 is held.  ")}});
+        fx.label("FC", "", "", "msgbox62", "Rooms", {{"errorm", QStringLiteral("Nothing was booked.")}});
+        fx.label("FC", "", "", "msgbox63", "Rooms", {{"errorm", QStringLiteral("Desk %s1% is closed.")}});
         framework::g().run.g_autostart = unattended;
         QStringList seen, log;
         auto before = forms::messages::set_responder([&](const forms::question& q) {
@@ -251,11 +253,18 @@ private slots:
         forms::messages::tell(f.nelv1, framework::outcome::store_failure(gone), &f, QStringLiteral("s_room"));
         forms::messages::tell(f.nelv1, framework::outcome::store_failure(gone, QStringLiteral("msgbox61")).with("102"),
                               &f, QStringLiteral("s_room"));
+        // a reason follows the row's message; a form's own row stands alone
+        const framework::outcome closed =
+            framework::outcome::refusal(QStringLiteral("msgbox62"), {"7"}).because(QStringLiteral("msgbox63"));
+        forms::messages::tell(f.nelv1, closed, &f, QStringLiteral("s_room"));
+        forms::messages::tell(f.nelv1, closed.told_as(QStringLiteral("msgbox62")), &f, QStringLiteral("s_room"));
         forms::messages::set_responder(before);
         const QStringList expected{
             "Rooms: Room 101 of house 2 is held.",
             "Nelv - Database: Problem (please undo and retry):    1 no such table: s_room, key 001001\nTable: s_room",
-            "Rooms: Room 102 of #2 is held."};
+            "Rooms: Room 102 of #2 is held.",
+            "Rooms: Nothing was booked. Desk 7 is closed.",
+            "Rooms: Nothing was booked."};
         QCOMPARE(seen, expected);
         QStringList logged;
         for (const QString& line : expected)

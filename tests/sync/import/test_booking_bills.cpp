@@ -446,6 +446,35 @@ private slots:
         QCOMPARE(one(h, s("SELECT in_count FROM s_internet")), s("42"));
     }
 
+    // The store refuses the payment's head: the booking is stored, its payment stays owed
+    // and the run gives the store's error; once the store takes it, the next run books it.
+    void store_refuses_the_payment()
+    {
+        house_fixture h;
+        setup(h, s("R"), ctl({{2, "PY"}}, 90));
+        h.refuse(s("s_jhead"), s("INSERT"), s("NEW.transact = '35'"));
+        fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
+        booking(run.booking());
+        channels::booking_import imp(run);
+        QVERIFY(imp.create_main());
+        QCOMPARE(run.warnings.size(), size_t(1));
+        const QString told = run.warning_lines().join(u'|');
+        QVERIFY2(told.startsWith(s("Payment for Ref.No. 5000 not booked, the database refused it: ")) && told.contains(s("refused")) &&
+                     told.endsWith(s("A later run books it.")),
+                 qPrintable(told));
+        QCOMPARE(rows(h, s("SELECT jnumber, pinad, webpayst FROM s_reser")), s("1|0|Y"));
+        QCOMPARE(one(h, s("SELECT COUNT(*) FROM s_jhead WHERE transact = '35'")), s("0"));
+        QCOMPARE(rows(h, s("SELECT field, nnumber, nnumber2 FROM c_number WHERE field IN ('journalno', 'pos-001') ORDER BY field")),
+                 s("journalno|3|100;pos-001|20|0"));
+
+        h.lift_refusal(s("s_jhead"));
+        fixtures::recording_run next(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
+        channels::booking_import later(next);
+        QCOMPARE(later.pending_payments(), 1);
+        QVERIFY2(next.warnings.empty(), qPrintable(next.warning_lines().join(u'|')));
+        QCOMPARE(rows(h, s("SELECT jnumber, pinad, webpayst FROM s_reser")), s("2|300|"));
+    }
+
     // The run stops between the booking's save and its payment's: the booking is stored and
     // owes its payment, which the next run books once. Two programs taking it up at once book
     // it once (the second finds the reservation held and leaves it, saying nothing); one that
