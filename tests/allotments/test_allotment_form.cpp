@@ -254,9 +254,11 @@ void test_allotment_form::copy_is_a_new_allotment()
     f.bar->cmdadd_click();
     QVERIFY2(!f.bar->editmode(), qPrintable(f.bar->last_findings()));
     const QString first = f.cursor(s("s_quota"))->get(s("ident")).text();
+    os::clock::set(QDateTime(today.to_qdate(), QTime(9, 0, 1)));  // a moment later, as at a desk
     f.bar->cmdcopy_click();
     QVERIFY(f.bar->addmode());
-    QVERIFY(f.cursor(s("s_quota"))->get(s("ident")).text() != first);
+    const QString copied = f.cursor(s("s_quota"))->get(s("ident")).text();
+    QVERIFY2(copied != first, qPrintable(first + s(" / ") + copied));
     QCOMPARE(f.days->i_grid1->rowCount(), 2);
     QCOMPARE(f.days->i_grid1->item(0, 2)->text(), s("0"));
     f.bar->cmdadd_click();
