@@ -251,7 +251,6 @@ db::cursor& m_searchtool::result() const { return session().at(result_alias); }
 void m_searchtool::build_regcodes()
 {
     // the types of the installation's default house's pool, whatever house the bar shows
-    const auto& i = framework::g().inst;
     nelv& defaults = nelv1;
     const framework::house_key house = framework::house_key::program();
     defaults.set_house(house.org(), house.firm());

@@ -88,14 +88,6 @@ s_move::s_move(QWidget* parent) : nelvform(QStringLiteral("s_move"), parent)
             return out;
         });
     };
-    const auto label_of = [](const char* name, QLabel*& out) {
-        return widget([name, &out](QWidget* host) -> QWidget* {
-            out = new QLabel(host);
-            out->setObjectName(QString::fromLatin1(name));
-            out->setTextFormat(Qt::PlainText);
-            return out;
-        });
-    };
     const auto shown = [](const char* name, nelvdescript*& out) {
         return make<form_display>(QString::fromLatin1(name)).into(out).stretch(1);
     };

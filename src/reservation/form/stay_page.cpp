@@ -112,11 +112,6 @@ QChar at_pos(const QString& s, int position)
     return position >= 1 && position <= s.size() ? s.at(position - 1) : QChar(u' ');
 }
 
-QString mid_pos(const QString& s, int position, int n)
-{
-    return s.mid(position - 1, n).leftJustified(n, u' ');
-}
-
 
 // The count `field` of the current path; `changed` is its step after a taken value, which
 // sees the value before in uservalue and may refuse the new one (false).
