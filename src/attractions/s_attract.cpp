@@ -105,7 +105,7 @@ s_attract::s_attract(forms::code_paste::opening o, QWidget* parent)
         db::cursor& a = session().at(QStringLiteral("s_attract"));
         if (paste.typed().isEmpty() || a.order() != u"lkey")
             return;
-        a.seek(form_house().key() + xbase::padr(paste.typed(), 8).left(8));
+        a.seek_fields({form_house().org(), form_house().firm(), paste.typed()});
         if (!a.eof())
             bar->navrefresh();
     });

@@ -109,7 +109,7 @@ s_attrpack::s_attrpack(forms::code_paste::opening o, QWidget* parent)
         // a picker stands on the package its input holds, else on the next one
         db::cursor& p = session().at(QStringLiteral("s_attrpack"));
         if (!paste.typed().isEmpty() && p.order() == u"lkey") {
-            p.seek(form_house().key() + xbase::padr(paste.typed(), 8).left(8));
+            p.seek_fields({form_house().org(), form_house().firm(), paste.typed()});
             if (!p.eof())
                 bar->navrefresh();
         }

@@ -39,14 +39,20 @@ void discard(const reser_menu::caller& c, const char* alias)
             cur->revert_all();
 }
 
+// A reservation's number as s_reser stores it.
+QString stored_ident(const nelvform& f, const QString& ident)
+{
+    return f.session().padded(QStringLiteral("s_reser"), QStringLiteral("ident"), ident);
+}
+
 bool head_stored(const nelvform& f, const QString& ident)
 {
-    return reservation::reser_tables::head_stored(f.session(), f.form_house().org(), f.form_house().firm(), xbase::padr(ident, 17));
+    return reservation::reser_tables::head_stored(f.session(), f.form_house().org(), f.form_house().firm(), stored_ident(f, ident));
 }
 
 bool path_stored(const nelvform& f, const QString& ident, int position)
 {
-    return reservation::reser_tables::stored_path_days(f.session(), f.form_house().org(), f.form_house().firm(), xbase::padr(ident, 17),
+    return reservation::reser_tables::stored_path_days(f.session(), f.form_house().org(), f.form_house().firm(), stored_ident(f, ident),
                                                        xbase::decimal(position))
         .has_value();
 }
@@ -62,7 +68,7 @@ nelvbtns* bar_of(nelvform* f) { return f ? qobject_cast<nelvbtns*>(f->bar_widget
 // The pooled form on the reservation: record, ends of the list, navigation.
 bool place(nelvform* f, reser_operations& o, const QString& ident, int position)
 {
-    const int record = o.ident(xbase::padr(ident, 17));
+    const int record = o.ident(ident);
     if (record == 0)
         return false;
     o.recno(record);
@@ -266,7 +272,7 @@ void reser_menu::popup020_1(int code, const caller& c, const QString& ident, int
         if (activate_flag && c.activated)
             *c.activated = false;
         const std::vector<xbase::value> args{xbase::value(from.form_house().org()), xbase::value(from.form_house().firm()),
-                                             xbase::value(xbase::padr(ident, 17))};
+                                             xbase::value(stored_ident(from, ident))};
         if (nelvform* summary = forms::form_registry::make(k_summary, args)) {
             summary->setAttribute(Qt::WA_DeleteOnClose);
             summary->modal = true;
@@ -393,7 +399,7 @@ bool reser_menu::set_checkin(const caller& c, const QString& ident, int position
     discard(c, "s_reser_p");
     // the stored path, its days for the question about an early check-in or check-out
     const auto days = reservation::reser_tables::stored_path_days(from.session(), from.form_house().org(), from.form_house().firm(),
-                                                                  xbase::padr(ident, 17), xbase::decimal(position));
+                                                                  stored_ident(from, ident), xbase::decimal(position));
     if (!days)
         return false;
     if (!checkin_in_time(forms::shortcut_menu::config_or(from.nelv1), state, days->first, days->second, &from))
@@ -408,7 +414,7 @@ bool reser_menu::set_checkin(const caller& c, const QString& ident, int position
         nelvform* f = pool.at(slot);
         if (!o)
             return false;
-        const int record = o->ident(xbase::padr(ident, 17));
+        const int record = o->ident(ident);
         if (record == 0)
             return false;
         o->recno(record);

@@ -461,8 +461,7 @@ QString code_list_editor::article_name() const
         return {};
     db::order_guard keep(*a);
     a->set_order(QStringLiteral("lkey"));
-    const QString key = form_house().key() + xbase::padr(article, 8);
-    return a->seek(key, db::seek_mode::exact) ? xbase::rtrim(a->text(QStringLiteral("artd1"))) : QString();
+    return a->seek_fields({form_house().org(), form_house().firm(), article}, db::seek_mode::exact) ? xbase::rtrim(a->text(QStringLiteral("artd1"))) : QString();
 }
 
 bool code_list_editor::choose_article_order(const QPoint& where)

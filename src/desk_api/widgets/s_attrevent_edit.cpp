@@ -265,7 +265,7 @@ bool s_attrevent_edit::choose_attraction(const QString& code)
     if (!a)
         return false;
     a->set_order(QStringLiteral("lkey"));
-    if (!a->seek(framework::house_key(aorg, afirm).key() + xbase::padr(code, 8), db::seek_mode::exact) || a->text(QStringLiteral("disable")) == u"Y" ||
+    if (!a->seek_fields({aorg, afirm, code}, db::seek_mode::exact) || a->text(QStringLiteral("disable")) == u"Y" ||
         !a->text(QStringLiteral("boardslot")).trimmed().isEmpty())
         return false;
     long long n = packdef ? 0 : anumberat;

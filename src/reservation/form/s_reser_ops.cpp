@@ -513,10 +513,11 @@ void s_reser::switch_house(const QString& orgfirm)
 {
     if (!btns || !btns->cmdFirm)
         return;
-    if (xbase::padr(orgfirm, 6) == form_house().key())
+    const framework::house_key house = framework::house_key::of_key(orgfirm);
+    if (house == form_house())
         return;
     // A switch that is refused leaves the list as it is.
-    if (!btns->cmdFirm->may_switch_to(xbase::padr(orgfirm, 6)))
+    if (!btns->cmdFirm->may_switch_to(house.key()))
         return;
     // The list's cells back to their plain tags, the list to all reservations.
     for (int i = 0; i < grid->columns().size(); ++i)
@@ -526,7 +527,7 @@ void s_reser::switch_house(const QString& orgfirm)
         options->set_value(xbase::value(1));
         forms::confirm(*options);
     }
-    btns->cmdFirm->user(xbase::padr(orgfirm, 6));
+    btns->cmdFirm->user(house.key());
     if (db::cursor* h = session().find(QStringLiteral("s_firm")); h && !h->eof())
         h->replace(QStringLiteral("select"), QStringLiteral(" "));
     scope_list();
