@@ -253,7 +253,7 @@ bool w_hqnelv::convert()
     errors.close();
     if (ok)
         close();
-    show_text_file(s("w_hqnelv"), path);
+    show_text_file(s("w_nelverr"), path);
     return ok;
 }
 
