@@ -3943,33 +3943,6 @@ private slots:
         done();
     }
 
-    // The cash-program takeover by command (no menu names it): its form on the desk's house,
-    // "Konvertieren" asks what it deletes, No leaves the journal as it was; Escape closes.
-    void command_window_opens_the_cash_takeover()
-    {
-        NEEDS("supervisor_desk_signs_on");
-        driven_desk& d = *admin_desk_;
-        const QString heads = demo->rows(QStringLiteral("SELECT count(*) FROM s_jhead")).join(u'|');
-        DO(d, key(QStringLiteral("Alt+M")));
-        DO(d, choose(QStringLiteral("Command window")));
-        SEES(d, "form", "Command");
-        DO(d, type(QStringLiteral("DO FORM w_hqnelv")));
-        DO(d, key(QStringLiteral("Return")));
-        SEES(d, "form", "Cash program takeover");
-        SEES(d, "focus", "i_departure");
-        SEES(d, "text i_bank", "1600.000");
-        DO(d, click(QStringLiteral("cmdRefresh")));
-        SEES(d, "message", "Wollen Sie die ausgewählten Daten überschreiben?");
-        DO(d, click(QStringLiteral("command2")));  // Abbrechen
-        SEES(d, "form", "Cash program takeover");
-        STORED(QStringLiteral("SELECT count(*) FROM s_jhead"), heads);
-        DO(d, key(QStringLiteral("Escape")));
-        SEES(d, "form", "Command");
-        DO(d, key(QStringLiteral("Escape")));
-        SEES(d, "title", "Hostel Quarters");
-        done();
-    }
-
     // The command window opens the copy of the databases to a MySQL server by its name: the
     // inputs with their defaults, the focus on the driver, Escape closes it.
     void command_window_opens_the_database_copy()
@@ -4589,6 +4562,84 @@ private slots:
         STORED("SELECT article, billtimes FROM s_reser_pr WHERE ident = '    4711         ' AND org = ? AND firm = ?", "BREAKF 1.00", org, firm);
         done();
     }
+    // --- the cash-program takeover empties the journal, deletes the other houses and (in its
+    // first value set) the articles and prices: the supervisor runs it last of all
+    // By command (no menu names it): the form on the desk's house; "Konvertieren" asks what it
+    // deletes, Abbrechen leaves the journal as it was; with the old cash program's month-end
+    // files in the folder its drive stands for, the second press takes them over: the counts
+    // on desk 001, a prepayment, a transfer and the balances carried
+    // forward on desk 015, a supplier; the end message, the form gone, errors.txt open.
+    void command_window_opens_the_cash_takeover()
+    {
+        NEEDS("supervisor_desk_signs_on");
+        driven_desk& d = *admin_desk_;
+        // the drive of the house's cash program, and the accounts the balances go forward on
+        const QString drive = QDir(demo->root()).filePath(QStringLiteral("cashdrive"));
+        QVERIFY(QDir().mkpath(drive + QStringLiteral("/qp/w")));
+        QString problem;
+        QVERIFY2(demo->append(QStringLiteral("c_genera"), {{QStringLiteral("field"), QStringLiteral("cashdrv")}, {QStringLiteral("code"), drive}},
+                              problem),
+                 qPrintable(problem));
+        const xbase::datetime made = xbase::datetime::from_qdatetime(QDateTime::currentDateTime());
+        for (const auto& [account, forward] : {std::pair{"1500.000", "9500"}, std::pair{"1600.000", "9600"}})
+            QVERIFY2(demo->append(QStringLiteral("c_code"), {{QStringLiteral("field"), QStringLiteral("account")}, {QStringLiteral("code"), QString::fromLatin1(account)},
+                                                           {QStringLiteral("control"), QString(35, u' ') + QString::fromLatin1(forward)},
+                                                           {QStringLiteral("wdate"), made}},
+                                  problem),
+                     qPrintable(problem));
+        const auto write = [&](const char* name, const QByteArray& bytes) {
+            QFile f(drive + QStringLiteral("/qp/w/") + QString::fromLatin1(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        write("exhq.txt", "00042" + QByteArray(18, ' ') + 'L' + QByteArray(4, ' ') + QByteArray("Stadtwerke Nord").leftJustified(30, ' ') + "\r\n");
+        write("exgeld.txt", "01000012345 \r\n");
+        write("exart.txt", "0170100002\r\n");
+        write("exvzlg.txt", "00001" + QByteArray(10, ' ') + "0000000005000 \r\n");
+        write("exford.txt", {});
+        write("extrans.txt", "Bank      0000000002000-\r\n");
+        write("exsaldo.txt", "1600    0000000100000 \r\n");
+        const QString heads = demo->rows(QStringLiteral("SELECT count(*) FROM s_jhead")).join(u'|');
+        DO(d, key(QStringLiteral("Alt+M")));
+        DO(d, choose(QStringLiteral("Command window")));
+        SEES(d, "form", "Command");
+        DO(d, type(QStringLiteral("DO FORM w_hqnelv")));
+        DO(d, key(QStringLiteral("Return")));
+        SEES(d, "form", "Cash program takeover");
+        SEES(d, "focus", "i_departure");
+        SEES(d, "text i_bank", "1600.000");
+        DO(d, click(QStringLiteral("cmdRefresh")));
+        SEES(d, "message", "Wollen Sie die ausgewählten Daten überschreiben?");
+        DO(d, click(QStringLiteral("command2")));  // Abbrechen
+        SEES(d, "form", "Cash program takeover");
+        STORED(QStringLiteral("SELECT count(*) FROM s_jhead"), heads);
+        DO(d, click(QStringLiteral("cmdRefresh")));
+        SEES(d, "message", "Wollen Sie die ausgewählten Daten überschreiben?");
+        DO(d, key(QStringLiteral("Return")));
+        SEES(d, "message", "Die gewünschten Daten wurden konvertiert.");
+        DO(d, key(QStringLiteral("Return")));
+        SEES(d, "form", "errors.txt");
+        // the first reservation is the hostel's, not the desk's house: the prepayment is
+        // booked without it
+        SEES(d, "text errorm", "Info: Reservierung für VZLG/Ford. nicht gefunden:          1 V");
+        DO(d, key(QStringLiteral("Escape")));
+        SEES(d, "form", "Command");
+        DO(d, key(QStringLiteral("Escape")));
+        SEES(d, "title", "Hostel Quarters");
+        // counted 123.45 less the 20.00 taken to the bank go forward as cash; the old bank
+        // balance 1000.00 less the -50.00 the prepayment booked on the bank
+        STORED("SELECT jposno, transact, atransact, jpamount1, user FROM s_jhead ORDER BY journalpno",
+               "001 20  0.00 *CONV|001 21  0.00 *CONV|015 35 20 -50.00 *CONV|015 35 25 -20.00 *CONV|015 35 80 143.45 *CONV|"
+               "015 35 80 1050.00 *CONV");
+        STORED("SELECT account_j, amount FROM s_journal WHERE artd1 = 'Vortrag' ORDER BY journalpno", "9500 143.45|9600 1050.00");
+        // the desk's house 001 001 has the old program's supplier in place of its own; the
+        // other house's row is gone, what it held stays
+        STORED("SELECT suppli, match1 FROM s_suppli WHERE org = '001' AND firm = '001'", "420 STADTWERKE NORD");
+        STORED("SELECT org, firm FROM s_firm", "001 001");
+        STORED("SELECT substr(anumber, 9, 4) FROM c_number WHERE field = 'pos-001'", "01 C");
+        done();
+    }
+    // --- end the cash-program takeover
     void supervisor_desk_ends()
     {
         NEEDS("supervisor_desk_signs_on");
