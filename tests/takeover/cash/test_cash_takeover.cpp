@@ -222,6 +222,11 @@ private slots:
         QCOMPARE(c.rows("SELECT jinvno, amount FROM s_jhead WHERE jposno = '003' ORDER BY journalpno"), s("1:1 1:-2"));
         QCOMPARE(run.apos.size(), 14);
         QCOMPARE(run.a_cash, 100LL);
+        // a definition of desk 015 whose control is all blank gets its cash points from
+        // character 4 on all the same
+        c.h.session().execute(s("UPDATE c_code SET control = ? WHERE field = ? AND code = ?"), {QString(), s("posd"), s("015")});
+        run.readcash();
+        QCOMPARE(c.rows("SELECT substr(control, 4, 6) FROM c_code WHERE field = 'posd' AND code = '015'"), s("002001"));
     }
 
     void counter_rows_of_the_postings()
@@ -442,6 +447,14 @@ private slots:
                 db::cursor& g = ps.open(s("c_genera"));
                 g.append({{g.index_of(s("field")), s("zzcash")}, {g.index_of(s("code")), s("pkg")}});
                 g.save();
+                // counters of the package: one the installation lacks is added; the journal
+                // counter the preparation has just reset runs on (a running number is never
+                // set back by a package)
+                db::cursor& n = ps.open(s("c_number"));
+                n.append({{n.index_of(s("field")), s("journalno")}, {n.index_of(s("anumber")), s("77")},
+                          {n.index_of(s("nnumber")), 5}, {n.index_of(s("nnumber2")), 9}});
+                n.append({{n.index_of(s("field")), s("pos-099")}, {n.index_of(s("anumber")), s("2026010101")}});
+                n.save();
             }
             QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                                               (foreign ? QFileDevice::WriteOther | QFileDevice::ReadOther | QFileDevice::ExeOther
@@ -452,6 +465,8 @@ private slots:
             run.start(c.errors);
             run.deljournal(plain());
             QCOMPARE(framework::general_settings::text(c.h.session(), s("zzcash")), foreign ? QString() : s("pkg"));
+            QCOMPARE(c.rows("SELECT anumber, nnumber, nnumber2 FROM c_number WHERE field = 'journalno'"), s("11:1:0"));
+            QCOMPARE(c.rows("SELECT count(*) FROM c_number WHERE field = 'pos-099'"), foreign ? s("0") : s("1"));
         }
     }
 
