@@ -124,15 +124,15 @@ private slots:
         QVERIFY(form->convert());
         QCOMPARE(m.told.last(), s("Die gewünschten Daten wurden konvertiert."));
         QCOMPARE(m.c.rows("SELECT transact, amount FROM s_jhead ORDER BY journalpno"), s("20:300 35:0"));
-        // the end opens errors.txt under its own caption
+        // the end opens errors.txt under its own caption, with its close button's text
         const auto shown = [] {
             QStringList titles;
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* t = qobject_cast<text_window*>(w); t && t->isVisible())
-                    titles << t->windowTitle();
+                    titles << t->windowTitle() + u'|' + t->cmdclose->text();
             return titles;
         };
-        QCOMPARE(shown(), QStringList{s("errors.txt")});
+        QCOMPARE(shown(), QStringList{s("errors.txt|&Close")});
         // a run that fails on its way: the missing file is told, then the end
         f.reset(forms::form_registry::make(s("w_hqnelv2"), {}));
         form = qobject_cast<takeover::w_hqnelv*>(f.get());
