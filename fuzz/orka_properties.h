@@ -25,8 +25,13 @@ inline bool hold(QByteArrayView bytes)
         if (r.size() > max_columns)
             return false;
         for (const QString& c : r) {
+            // a year before 1986 only from a text of ten characters, trailing blanks aside
+            // (leading ones count: " 115.08.11" is day " 1", month "5." and year "8.11")
             const xbase::date d = getdate(c);
-            if (!d.empty() && (d.year() < 1986 && c.trimmed().size() != 10))
+            qsizetype length = c.size();
+            while (length > 0 && c[length - 1].isSpace())
+                --length;
+            if (!d.empty() && d.year() < 1986 && length != 10)
                 return false;
             if (const auto n = room_number(c, 3); n && whole_number(c).value_or(0) != 0 && n->size() != 3)
                 return false;

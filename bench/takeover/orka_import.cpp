@@ -1,10 +1,13 @@
 // (d) orka import: the whole Orka run (rooms, meeting rooms, 50,000 guests and 20,000 contact
 // persons, 30,000 reservations with 45,000 stay segments and 300,000 services, 20,000 open
-// items posted) on a mid-size hotel's export, once. Goal: under 10 minutes.
+// items posted) on a mid-size hotel's export, once, with the desk's session rules. Goal: under
+// 10 minutes.
 #include <cstdio>
 
 #include "bench_timing.h"
+#include "engines/reservation/session_rules.h"
 #include "engines/takeover/orka_run.h"
+#include "framework/general_procedures.h"
 #include "fixtures/house_fixture.h"
 #include "orka_bench_export.h"
 #include "bench_cases.h"
@@ -13,6 +16,8 @@ namespace {
 
 void run()
 {
+    // the program's session rules, as the desk runs them (the room bookings' check among them)
+    framework::set_session_rules(engines::session_rules());
     fixtures::house_fixture h;
     h.house();
     h.insert(QStringLiteral("c_number"), {{QStringLiteral("field"), QStringLiteral("guest")}, {QStringLiteral("nnumber"), xbase::decimal(1)}});

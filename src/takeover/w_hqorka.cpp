@@ -13,6 +13,7 @@
 
 #include "desk_api/reser_operations.h"
 #include "desk_api/reser_pool.h"
+#include "framework/error_handler.h"
 #include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/house_pickers.h"
@@ -228,8 +229,16 @@ orka_run::end w_hqorka::cmdrefresh_click()
     // a hidden reservation form an earlier run's update pass left would hold the reservations
     desk_api::reser_pool::as_reser().release_reser_hide();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const orka_run::end e = orka_run::run(session(), folder, org.trimmed().isEmpty() ? inst.g_org : org,
-                                          firm.trimmed().isEmpty() ? inst.g_firm : firm, options(), asker);
+    orka_run::end e = orka_run::end::failed;
+    try {
+        e = orka_run::run(session(), folder, org.trimmed().isEmpty() ? inst.g_org : org, firm.trimmed().isEmpty() ? inst.g_firm : firm,
+                          options(), asker);
+    } catch (const std::exception& ex) {
+        // what the steps do not expect goes to the program's error handler, as any action's
+        QApplication::restoreOverrideCursor();
+        framework::error_handler::raise(framework::error_from(ex, QStringLiteral("w_hqorka.cmdrefresh")));
+        return orka_run::end::failed;
+    }
     QApplication::restoreOverrideCursor();
     if (e == orka_run::end::converted || e == orka_run::end::failed) {
         show_text_file(QStringLiteral("w_orkaerr"), QDir(folder).filePath(QStringLiteral("errors.txt")));

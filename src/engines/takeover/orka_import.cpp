@@ -1,5 +1,6 @@
 #include "engines/takeover/orka_import.h"
 
+#include "engines/availability/room_booking_check.h"
 #include "engines/takeover/orka_import_impl.h"
 #include "engines/takeover/orka_postings.h"
 #include "engines/takeover/orka_run.h"
@@ -9,6 +10,7 @@
 #include "platform/db/error.h"
 #include "platform/db/session.h"
 #include "platform/db/table_hold.h"
+#include "platform/db/trigger_set.h"
 
 namespace takeover {
 
@@ -143,6 +145,11 @@ namespace {
 // The reservations of the segment set, head by head; what a failed batch wrote stays.
 void write_reservations(orka_import::impl& d, const orka::segment_set& set)
 {
+    // taken over as the other program held them: a room it filled beyond its beds stays so
+    // (the capacity test waived, as the update pass saves them); a bed held twice is refused
+    std::optional<engines::room_booking_check::capacity_override> as_held;
+    if (const db::trigger_set* rules = d.s.options().triggers.get(); rules && rules->has_rule(engines::room_booking_check::rule_name))
+        as_held.emplace(d.s);
     orka_batch batch(d.s, 100);
     const auto save = [&] { d.s.save(d.written()); };
     long long previous = -1;
@@ -177,47 +184,68 @@ void post_open_items(orka_context& c, const std::vector<QStringList>& o0050)
 
 }  // namespace
 
-void orka_import::reser(orka_context& c)
+orka_import::prepared::prepared() = default;
+orka_import::prepared::prepared(std::unique_ptr<impl> d) : d_(std::move(d)) {}
+orka_import::prepared::prepared(prepared&&) noexcept = default;
+orka_import::prepared& orka_import::prepared::operator=(prepared&&) noexcept = default;
+orka_import::prepared::~prepared() = default;
+
+orka_import::prepared orka_import::prepare(orka_context& c)
 {
     if (!counters_ready(c))
-        return;
-    impl d(c);
+        return {};
+    auto d = std::make_unique<impl>(c);
     // every file read before anything goes
     const struct {
         const char* name;
         orka::drop rule;
         std::vector<QStringList>* rows;
-    } files[] = {{"0100.tra", orka::drop::zero_a, &d.o0100}, {"0112.tra", orka::drop::zero_f, &d.o0112},
-                 {"0107.tra", orka::drop::empty_d, &d.o0107}, {"0111.tra", orka::drop::none, &d.o0111},
-                 {"0104.tra", orka::drop::none, &d.o0104},    {"0003.tra", orka::drop::none, &d.o0003}};
+    } files[] = {{"0100.tra", orka::drop::zero_a, &d->o0100}, {"0112.tra", orka::drop::zero_f, &d->o0112},
+                 {"0107.tra", orka::drop::empty_d, &d->o0107}, {"0111.tra", orka::drop::none, &d->o0111},
+                 {"0104.tra", orka::drop::none, &d->o0104},    {"0003.tra", orka::drop::none, &d->o0003}};
     for (const auto& f : files) {
         auto rows = c.load(q(f.name), f.rule);
         if (!rows)
-            return;
+            return {};
         *f.rows = std::move(*rows);
     }
-    std::optional<std::vector<QStringList>> o0050;
     if (c.options().prepayments || c.options().receivables) {
-        o0050 = c.load(q("0050.tra"), orka::drop::edges);
-        if (!o0050)
-            return;
+        d->o0050 = c.load(q("0050.tra"), orka::drop::edges);
+        if (!d->o0050)
+            return {};
     }
-    const auto holds = hold_tables(c);
+    auto holds = hold_tables(c);
     if (!holds)
-        return;
-    d.make_engine();
+        return {};
+    d->holds = std::move(*holds);
     delete_old_data(c);
-    d.index_rows();
-    d.read_house();
-    const orka::segment_set set = orka::join_segments(d.o0100, d.o0112, c.options().departure);
-    for (const QString& p : set.problems)
-        c.errors.line(p);
-    write_reservations(d, set);
-    // the work tables go with their step
-    for (auto* rows : {&d.o0100, &d.o0112, &d.o0107, &d.o0111, &d.o0104, &d.o0003})
-        std::vector<QStringList>().swap(*rows);
-    if (o0050)
-        post_open_items(c, *o0050);
+    return prepared(std::move(d));
 }
+
+void orka_import::reser(orka_context& c, prepared p)
+{
+    impl* d = p.get();
+    if (!d)
+        return;
+    d->make_engine();
+    d->index_rows();
+    d->read_house();
+    const orka::segment_set set = orka::join_segments(d->o0100, d->o0112, c.options().departure);
+    for (const QString& problem : set.problems)
+        c.errors.line(problem);
+    try {
+        write_reservations(*d, set);
+        // the work tables go with their step
+        for (auto* rows : {&d->o0100, &d->o0112, &d->o0107, &d->o0111, &d->o0104, &d->o0003})
+            std::vector<QStringList>().swap(*rows);
+        if (d->o0050)
+            post_open_items(c, *d->o0050);
+    } catch (const db::error& e) {
+        // a write the store refused ends the step; what was stored before stays
+        c.fail(q("Die Reservierungen wurden nicht vollständig übernommen: ") + e.message());
+    }
+}
+
+void orka_import::reser(orka_context& c) { reser(c, prepare(c)); }
 
 }  // namespace takeover

@@ -27,14 +27,36 @@ class orka_context;
 
 class orka_import {
 public:
-    // The step. A table held elsewhere, a missing export file or counter: "Fehler" naming
-    // it, the failure flag set, nothing changed.
+    struct impl;
+    // What `prepare` made ready: the counters read, the export files loaded, the step's
+    // tables held and the house's old reservation data gone. Empty after a failure.
+    class prepared {
+    public:
+        prepared();
+        explicit prepared(std::unique_ptr<impl> d);
+        prepared(prepared&&) noexcept;
+        prepared& operator=(prepared&&) noexcept;
+        ~prepared();
+        explicit operator bool() const { return bool(d_); }
+        impl* get() const { return d_.get(); }
+
+    private:
+        std::unique_ptr<impl> d_;
+    };
+    // The step's first half: every check before anything goes, then the holds and the
+    // removal of the house's reservations, bills, journal and guest history. The run does it
+    // before the room steps, so that the bookings it replaces anyway no longer keep the rooms
+    // and meeting rooms those steps replace. A table held elsewhere, a missing export file
+    // or counter: "Fehler" naming it, the failure flag set, nothing changed.
+    static prepared prepare(orka_context& c);
+    // The second half: the reservations written, then the prepayments and receivables
+    // posted; nothing when `p` is empty. The holds go when it ends.
+    static void reser(orka_context& c, prepared p);
+    // Both halves at once.
     static void reser(orka_context& c);
     // The house's reservations in the reservation form's record order (lkey), for the
     // update pass.
     static std::vector<QString> house_idents(db::session& s, const QString& org, const QString& firm);
-
-    struct impl;
 };
 
 }  // namespace takeover

@@ -23,6 +23,7 @@
 
 namespace db {
 class cursor;
+class table_hold;
 }
 
 namespace takeover {
@@ -36,8 +37,12 @@ struct orka_import::impl {
     orka_context& c;
     db::session& s;
 
+    // --- the step's tables, held until it ends ---------------------------------------------
+    std::vector<std::unique_ptr<db::table_hold>> holds;
+
     // --- the export rows, for the step ---------------------------------------------------
     std::vector<QStringList> o0100, o0112, o0107, o0111, o0104, o0003;
+    std::optional<std::vector<QStringList>> o0050;  // when prepayments or receivables follow
     QHash<long long, std::vector<const QStringList*>> services;  // 0104 by A
     QHash<long long, std::vector<const QStringList*>> occupancy;  // 0107 by D read as a number
     QHash<long long, std::vector<const QStringList*>> notes;      // 0111 by A read as a number
@@ -86,19 +91,19 @@ struct orka_import::impl {
     void put_cents(db::cursor& row, const char* field, long long cents);
     void add_number(db::cursor& row, const char* field, long long n);
 
-    // 33.155
+    // the head
     void reserpreser(const orka::segment_row& row);
     void resertreser();
     void regcodeuser();
     void head_notes();
     void head_prepayments(const orka::segment_row& row, db::cursor& head);
-    // 33.105
+    // the stay segment, its room bookings and board
     void reserppath(const orka::segment_row& row);
     void reserproom(const QStringList& room);
     void resertpath();
     void room_checks(const QStringList& room, const QString& number);
     void room_counters(db::cursor& path, const QString& rtype, long long beds, long long room_beds);
-    // 33.107
+    // the completion: bill head, price agreements, meals, postings
     void reserfinal();
     void reserfinish();
     void bill_head(const QString& list);

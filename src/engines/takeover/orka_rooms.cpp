@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include "engines/availability/croom_master_check.h"
+#include "engines/availability/room_master_check.h"
 #include "engines/takeover/orka_run.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -62,22 +64,60 @@ bool of_kind(const QStringList& row, bool meeting)
 // What a master step does with one row of its kind: true when it appended a row.
 using row_step = std::function<bool(const QStringList& row)>;
 
-// The frame of the room and meeting-room steps: the master held for the step (else `refused`
-// is its message), the rows of 0101 loaded, the house's rows of the master gone, the master
-// open under `alias`; `begin` makes the step of one row on it, which runs for each active row
-// of the kind, the rows saved in batches; the alias closed at the end.
-void master_step(orka_context& c, const QString& table, const QString& alias, const QString& refused, bool meeting,
-                 const std::function<row_step(db::cursor&)>& begin)
+// A master of the house that the room steps replace: its table, the alias the step opens it
+// under, the message when another program holds it, how a booking of one of its rows names
+// it, and the message when the house's rows are kept (%1 the cause).
+struct master {
+    QString table, alias, refused;
+    QString (*booked_by)(db::session&, const QString& org, const QString& firm, const QString& code);
+    const char* field;
+    QString booked;  // %1 the row, %2 the reservation
+    QString kept;    // %1 the cause
+};
+
+// A row of the house's master that a booking still names, told as the step's message; empty
+// when no row is booked. The rows of a booked master stay: a booked room is never deleted.
+QString first_booked(orka_context& c, const master& m)
 {
-    const auto held = hold(c, table, refused);
+    db::session& s = c.session();
+    QStringList codes;
+    s.read_cells(QStringLiteral("SELECT %1 FROM %2 WHERE org = ? AND firm = ? ORDER BY %1").arg(QString::fromLatin1(m.field), m.table),
+                 {value(c.org), value(c.firm)}, [&](const db::session::cells& r) {
+                     codes << r.text(0);
+                     return true;
+                 });
+    for (const QString& code : codes)
+        if (const QString reg = m.booked_by(s, c.org, c.firm, code); !reg.isEmpty())
+            return m.booked.arg(code.trimmed(), reg.trimmed());
+    return {};
+}
+
+// The frame of the room and meeting-room steps: the master held for the step (else its
+// `refused` message), the rows of 0101 loaded, the house's rows of the master gone unless a
+// booking still names one, the master open under its alias; `begin` makes the step of one
+// row on it, which runs for each active row of the kind, the rows saved in batches; the alias
+// closed at the end.
+void master_step(orka_context& c, const master& m, bool meeting, const std::function<row_step(db::cursor&)>& begin)
+{
+    const auto held = hold(c, m.table, m.refused);
     if (!held)
         return;
     const auto rows = c.load(QStringLiteral("0101.tra"), orka::drop::edges);
     if (!rows)
         return;
+    if (const QString booked = first_booked(c, m); !booked.isEmpty()) {
+        c.fail(booked);
+        return;
+    }
     db::session& s = c.session();
-    clear_house(c, table);
-    db::cursor& r = s.open(table, alias);
+    const QString& alias = m.alias;
+    try {
+        clear_house(c, m.table);
+    } catch (const db::error& e) {  // a booking another program stored meanwhile
+        c.fail(m.kept.arg(e.message()));
+        return;
+    }
+    db::cursor& r = s.open(m.table, alias);
     const row_step step = begin(r);
     orka_batch batch(s);
     const auto save = [&] { r.save(); };
@@ -92,8 +132,12 @@ void master_step(orka_context& c, const QString& table, const QString& alias, co
 
 void orka_rooms::rooms(orka_context& c)
 {
-    master_step(c, QStringLiteral("s_room"), QStringLiteral("orka_room"), QStringLiteral("Room wird von anderen Programmen/Benutzern verwendet!"),
-                false, [&c](db::cursor& r) -> row_step {
+    static const master rooms_master{QStringLiteral("s_room"), QStringLiteral("orka_room"),
+                                     QStringLiteral("Room wird von anderen Programmen/Benutzern verwendet!"),
+                                     &engines::room_master_check::booked_by, "room",
+                                     QStringLiteral("Zimmer %1 ist gebucht (Reservierung %2): der Zimmerstamm bleibt, wie er war!"),
+                                     QStringLiteral("Der Zimmerstamm bleibt, wie er war: %1")};
+    master_step(c, rooms_master, false, [&c](db::cursor& r) -> row_step {
         const int f_org = r.index_of(QStringLiteral("org")), f_firm = r.index_of(QStringLiteral("firm")),
                   f_room = r.index_of(QStringLiteral("room")), f_bed = r.index_of(QStringLiteral("bed")),
                   f_spare = r.index_of(QStringLiteral("sparebed")), f_rtype = r.index_of(QStringLiteral("rtype")),
@@ -138,8 +182,12 @@ void orka_rooms::rooms(orka_context& c)
 
 void orka_rooms::crooms(orka_context& c)
 {
-    master_step(c, QStringLiteral("s_croom"), QStringLiteral("orka_croom"),
-                QStringLiteral("MeetingRoom wird von anderen Programmen/Benutzern verwendet!"), true, [&c](db::cursor& r) -> row_step {
+    static const master crooms_master{QStringLiteral("s_croom"), QStringLiteral("orka_croom"),
+                                      QStringLiteral("MeetingRoom wird von anderen Programmen/Benutzern verwendet!"),
+                                      &engines::croom_master_check::booked_by, "croom",
+                                      QStringLiteral("Tagungsraum %1 ist gebucht (Reservierung %2): der Tagungsraumstamm bleibt, wie er war!"),
+                                      QStringLiteral("Der Tagungsraumstamm bleibt, wie er war: %1")};
+    master_step(c, crooms_master, true, [&c](db::cursor& r) -> row_step {
         const int f_org = r.index_of(QStringLiteral("org")), f_firm = r.index_of(QStringLiteral("firm")),
                   f_croom = r.index_of(QStringLiteral("croom")), f_h = r.index_of(QStringLiteral("hierarchy")),
                   f_desc = r.index_of(QStringLiteral("descript")), f_user = r.index_of(QStringLiteral("user")),

@@ -123,6 +123,11 @@ orka_run::end orka_run::run(db::session& s, const QString& work_folder, const QS
     }
     if (!asker.ask || !asker.ask(QStringLiteral("Achtung"), QStringLiteral("Wollen Sie die ausgewählten Daten überschreiben?")))
         return end::cancelled;
+    // The reservation import removes the house's bookings before the room steps replace the
+    // rooms and meeting rooms they name: a booked room is never deleted.
+    orka_import::prepared reservations;
+    if (options.reser)
+        reservations = orka_import::prepare(c);
     if (options.rooms)
         orka_rooms::rooms(c);
     if (options.crooms)
@@ -132,7 +137,7 @@ orka_run::end orka_run::run(db::session& s, const QString& work_folder, const QS
     if (options.contacts)
         orka_guests::contacts(c);
     if (options.reser)
-        orka_import::reser(c);
+        orka_import::reser(c, std::move(reservations));
     if (options.update && asker.update_pass && !asker.update_pass(org, firm, orka_import::house_idents(s, org, firm)))
         c.errors.set_failed();
     // the supplier step only after a clean run so far

@@ -14,6 +14,7 @@
 
 #include "app/every_form.h"
 #include "desk_api/reser_pool.h"
+#include "engines/reservation/session_rules.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "framework/error_handler.h"
@@ -23,6 +24,7 @@
 #include "framework/forms/nelvdescript.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/forms/text_window.h"
+#include "framework/general_procedures.h"
 #include "framework/globals.h"
 #include "orka_export.h"
 #include "platform/db/cursor.h"
@@ -108,7 +110,12 @@ text_window* shown_file(const char* name)
 class test_orka_form : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { app::register_every_form(); }
+    void initTestCase()
+    {
+        app::register_every_form();
+        framework::set_session_rules(engines::session_rules());  // as the desk runs
+    }
+    void cleanupTestCase() { framework::set_session_rules({}); }
 
     void opens_with_its_defaults()
     {

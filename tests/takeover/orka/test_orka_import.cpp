@@ -9,9 +9,11 @@
 
 #include <QScopeGuard>
 
+#include "engines/reservation/session_rules.h"
 #include "engines/takeover/orka_import.h"
 #include "engines/takeover/orka_run.h"
 #include "fixtures/workstations.h"
+#include "framework/general_procedures.h"
 #include "orka_export.h"
 #include "orka_house.h"
 #include "platform/db/cursor.h"
@@ -193,6 +195,9 @@ int importing_desk(const QString& root, const QString& start)
 class test_orka_import : public QObject {
     Q_OBJECT
 private slots:
+    // the program's rules of every session, as the desk runs them
+    void initTestCase() { framework::set_session_rules(engines::session_rules()); }
+    void cleanupTestCase() { framework::set_session_rules({}); }
     void init() { os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(9, 0))); }
     void cleanup() { os::clock::reset(); }
 
@@ -456,6 +461,50 @@ private slots:
         QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_reser WHERE org = ? AND firm = ?"), {value(x.h.org()), value(x.h.firm())}), 4LL);
         QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_reser_p WHERE org = ? AND firm = ?"), {value(x.h.org()), value(x.h.firm())}), 5LL);
         QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_reser WHERE org = ?"), {value(s("002"))}), 1LL);
+    }
+
+    // A booked room is never deleted. A second whole run replaces the rooms and meeting rooms
+    // its first run's reservations book, as the reservation import removes those bookings
+    // before the room steps; the room steps alone keep a booked master as it was and say why.
+    void a_rerun_replaces_the_rooms_its_bookings_name()
+    {
+        import_house x;
+        const QString org = x.h.org(), firm = x.h.firm();
+        using orka_fixture::room_row;
+        orka_fixture::write_tra(x.root(), s("0101.tra"), {room_row(s("101"), 2), room_row(s("102"), 4), room_row(s("7"), 0, 0, 1)});
+        takeover::orka_options o = x.options();
+        o.guests = o.contacts = false;
+        const auto bookings = [&] {
+            return x.rows(s("SELECT ident, room FROM s_reser_hq WHERE org = ? AND firm = ? ORDER BY ident, room"), 2, {value(org), value(firm)}) +
+                   x.rows(s("SELECT ident, croom FROM s_reser_cr WHERE org = ? AND firm = ? ORDER BY ident, croom"), 2,
+                          {value(org), value(firm)});
+        };
+        QCOMPARE(takeover::orka_run::run(x.h.session(), x.root(), org, firm, o, x.user.asker()), takeover::orka_run::end::converted);
+        const QStringList first = bookings();
+        QVERIFY2(first.contains(s("4711|101")) && first.contains(s("4713|007")), qPrintable(first.join(u'\n')));
+        x.user.lines.clear();
+        QCOMPARE(takeover::orka_run::run(x.h.session(), x.root(), org, firm, o, x.user.asker()), takeover::orka_run::end::converted);
+        QCOMPARE(bookings(), first);
+        QCOMPARE(x.rows(s("SELECT room, bed, user FROM s_room WHERE org = ? AND firm = ? ORDER BY room"), 3, {value(org), value(firm)}),
+                 (QStringList{s("101|2|*CON"), s("102|4|*CON")}));
+
+        // the room steps alone: the bookings stay, and so do the masters they name
+        x.h.session().execute(s("UPDATE s_room SET bed = ? WHERE org = ? AND firm = ?"), {value(dec("9")), value(org), value(firm)});
+        const struct {
+            bool rooms;
+            const char* told;
+        } alone[] = {{true, "Fehler: Zimmer 101 ist gebucht (Reservierung 00000047"},
+                     {false, "Fehler: Tagungsraum 007 ist gebucht (Reservierung 0000004713): der Tagungsraumstamm bleibt, wie er war!"}};
+        for (const auto& step : alone) {
+            takeover::orka_options only{.rooms = step.rooms, .crooms = !step.rooms, .guests = false, .contacts = false, .reser = false};
+            x.user.lines.clear();
+            QCOMPARE(takeover::orka_run::run(x.h.session(), x.root(), org, firm, only, x.user.asker()), takeover::orka_run::end::failed);
+            QVERIFY2(x.user.lines.size() == 3 && x.user.lines[1].startsWith(s(step.told)), qPrintable(x.user.lines.join(u'\n')));
+        }
+        QCOMPARE(x.rows(s("SELECT room, bed FROM s_room WHERE org = ? AND firm = ? ORDER BY room"), 2, {value(org), value(firm)}),
+                 (QStringList{s("101|9"), s("102|9")}));
+        QCOMPARE(x.rows(s("SELECT croom FROM s_croom WHERE org = ? AND firm = ?"), 1, {value(org), value(firm)}), QStringList{s("007")});
+        QCOMPARE(bookings(), first);
     }
 };
 

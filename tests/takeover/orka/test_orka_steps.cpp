@@ -10,12 +10,14 @@
 #include <QScopeGuard>
 #include <QThread>
 
+#include "engines/reservation/session_rules.h"
 #include "engines/takeover/orka_guests.h"
 #include "engines/takeover/orka_rooms.h"
 #include "engines/takeover/orka_run.h"
 #include "engines/takeover/orka_suppliers.h"
 #include "engines/takeover/orka_postings.h"
 #include "biff8_writer.h"
+#include "framework/general_procedures.h"
 #include "framework/globals.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/workstations.h"
@@ -83,6 +85,10 @@ auto posting_counters(house& x, const char* last, const char* shift = nullptr)
 class test_orka_steps : public QObject {
     Q_OBJECT
 private slots:
+    // the program's rules of every session, as the desk runs them
+    void initTestCase() { framework::set_session_rules(engines::session_rules()); }
+    void cleanupTestCase() { framework::set_session_rules({}); }
+
     void rooms_replaced_for_the_house()
     {
         house x;
