@@ -15,6 +15,7 @@ text_window* show_text_file(const QString& form_name, const QString& path)
     else
         text = path + QStringLiteral(": ") + file.errorString();
     auto* w = new text_window(form_name);
+    w->centred = true;
     w->start();
     w->set_text(text);
     w->setAttribute(Qt::WA_DeleteOnClose);

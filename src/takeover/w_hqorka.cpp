@@ -6,9 +6,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QScreen>
 #include <QStatusBar>
 
 #include "desk_api/reser_operations.h"
@@ -83,6 +80,7 @@ forms::page_item input(const char* name, nelvtextbox*& out, xbase::kind k, int w
 w_hqorka::w_hqorka(QWidget* parent) : nelvform(QStringLiteral("w_hqorka"), parent)
 {
     lorgfirm = false;
+    centred = true;
     // The steps open the house tables they replace themselves.
     using b = db::buffering;
     const environment_table tables[] = {
@@ -291,28 +289,6 @@ bool w_hqorka::updatereser(const QString& org, const QString& firm, const std::v
         ++counter;
     }
     return true;
-}
-
-void w_hqorka::showEvent(QShowEvent* e)
-{
-    nelvform::showEvent(e);
-    if (centred_)
-        return;
-    centred_ = true;
-    // centred in the main window's area (or on the screen), once laid out
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-            if (sub && sub->mdiArea()) {
-                const QRect room = sub->mdiArea()->viewport()->rect();
-                sub->move(std::max(0, (room.width() - sub->width()) / 2), std::max(0, (room.height() - sub->height()) / 2));
-            } else if (isWindow() && screen()) {
-                const QRect room = screen()->availableGeometry();
-                move(room.center() - rect().center());
-            }
-        },
-        Qt::QueuedConnection);
 }
 
 void w_hqorka::keyPressEvent(QKeyEvent* e)

@@ -58,10 +58,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
-    void showEvent(QShowEvent* e) override;
 
 private:
-    bool centred_ = false;
 };
 
 }  // namespace takeover
