@@ -156,7 +156,9 @@ s_card::s_card(const QString& org, const QString& firm, const QString& key, QWid
     bar->hooks.checkall = [this] {
         db::cursor& c = cards();
         if (c.on_row() && c.text(s("counter")).trimmed().isEmpty())
-            nelv1.add_finding(s("counter"), nelv1.readlabel(s("FC"), s("msgcounter")) ? nelv1.label() : s("No card number could be drawn."));
+            nelv1.add_finding(s("counter"), !counter_failure_.isEmpty()                  ? counter_failure_
+                                            : nelv1.readlabel(s("FC"), s("msgcounter")) ? nelv1.label()
+                                                                                        : s("No card number could be drawn."));
     };
     bar->hooks.navrefreshadd = [this] { refresh_counts(); };
     on_close([] { return true; }, [this] { closing(); });
@@ -339,7 +341,9 @@ void s_card::generate_cards(bool only_new_ones)
     try {
         const auto made = gen.generate(cards(), r);
         lock_records(made.made_recnos);
-        if (made.refused > 0)
+        if (const db::error* e = made.failure.store_error())
+            show_error(s("ERROR"), e->message());
+        else if (made.refused > 0)
             show_error(s("ERROR"), nelv1.readlabel(s("FC"), s("msgcounter")) ? nelv1.label()
                                                                               : s("No card number could be drawn."));
     } catch (const db::error& e) {
@@ -493,7 +497,10 @@ void s_card::uniquekeybefore()
     db::cursor& c = cards();
     c.replace(s("ident"), xbase::value(ident));
     const auto n = counter_->get(s("s_card"));
-    // without a number the card is refused at the save (checkall); "-1" is never stored
+    // without a number the card is refused at the save (checkall), with the store's error
+    // where the store refused the counter; "-1" is never stored
+    const db::error* e = n.failure.store_error();
+    counter_failure_ = e ? e->message() : QString();
     c.replace(s("counter"), xbase::value(n ? engines::id_counter::as_text(*n) : QString()));
     c.replace(s("issued"), xbase::value(xbase::datetime()));
     if (c.stamp(s("departure")).empty()) {

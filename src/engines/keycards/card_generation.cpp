@@ -266,6 +266,11 @@ card_generation::outcome card_generation::generate(db::cursor& cards, const requ
                                                                                ? 0
                                                                                : room_sex[0].digitValue());
                          const auto number = counter_.get(QStringLiteral("s_card"));
+                         if (number.failure.store_failed()) {
+                             // the store refused the counter: no further number would be drawn
+                             out.failure = number.failure;
+                             return false;
+                         }
                          if (!number) {
                              ++out.refused;
                              continue;

@@ -7,7 +7,8 @@
 //
 // Cards are made in the caller's buffered view of `s_card` (the key-card form's), saved in
 // one transaction, and handed back by record number so the caller locks them. A card whose
-// running number cannot be drawn is not made: it is counted as refused.
+// running number cannot be drawn in time is not made: it is counted as refused; a counter
+// the store refuses stops the drawing with the store's error.
 #pragma once
 
 #include <array>
@@ -17,6 +18,7 @@
 
 #include <QString>
 
+#include "framework/outcome.h"
 #include "platform/xbase/date.h"
 
 namespace db {
@@ -61,7 +63,9 @@ public:
     };
     struct outcome {
         int made = 0;
-        int refused = 0;                    // no running number could be drawn
+        int refused = 0;                    // no running number could be drawn in time
+        // the store's error that stopped the drawing (the cards made before it are saved)
+        framework::outcome failure;
         std::vector<long long> made_recnos; // the new cards, stored
     };
 
