@@ -335,6 +335,18 @@ void test_web_services::rows_another_desk_holds()
     QCOMPARE(stored(h, s("SELECT no, lastname FROM s_reser_pa")), s("1:Smith & Co"));
     QCOMPARE(stored(h, s("SELECT email FROM s_guest")), s("old@example.com"));
     QCOMPARE(x.count(), s("13"));
+    QVERIFY(run.warnings.empty());
+
+    // a guest the store refuses keeps its e-mail too, and the run says why
+    guest.unlock();
+    head.unlock();
+    h.refuse(s("s_guest"), s("UPDATE"), s("1 = 1"));
+    QCOMPARE(channels::create_participants(run, participants_booking("001", "R1", "12", main_guest)), 1);
+    h.lift_refusal(s("s_guest"));
+    QCOMPARE(stored(h, s("SELECT email FROM s_guest")), s("old@example.com"));
+    QCOMPARE(run.warnings.size(), size_t(1));
+    QVERIFY2(run.warnings.front().startsWith(s("E-mail of guest 1 not stored, the database refused it: ")),
+             qPrintable(run.warnings.front()));
 }
 
 void test_web_services::issue_time_data()
