@@ -237,7 +237,7 @@ void f_hq::invoicegetprice(const QString& alias_in)
                 return *r;
             return std::nullopt;
         };
-        const auto chosen = gp::choose(valid, reser.text(QStringLiteral("guest_r")), art, rateentry,
+        const auto chosen = gp::choose(s_, valid, reser.text(QStringLiteral("guest_r")), art, rateentry,
                                        invoicegetguesttype());
         if (chosen) {
             gp_->owner = chosen->owner;
