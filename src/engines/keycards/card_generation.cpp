@@ -163,7 +163,7 @@ void card_generation::mark_all(db::cursor& cards, const QString& org, const QStr
 card_generation::outcome card_generation::generate(db::cursor& cards, const request& r)
 {
     outcome out;
-    const QString ident = xbase::padr(r.ident, 17);
+    const QString ident = cards.padded(QStringLiteral("ident"), r.ident);
     if (!r.only_new_ones)
         delete_open(cards, r.org, r.firm, ident);
 
@@ -201,8 +201,10 @@ card_generation::outcome card_generation::generate(db::cursor& cards, const requ
     // the genders of the person groups
     QString sex;
     s_.read_rows(QStringLiteral("SELECT control, delete FROM c_code WHERE pool = ? AND form = ? AND field = ? AND code = ?"),
-                 {xbase::value(QString(6, u' ')), xbase::value(QString(10, u' ')), xbase::value(xbase::padr(QStringLiteral("sex"), 10)),
-                  xbase::value(QString(15, u' '))},
+                 {xbase::value(s_.padded(QStringLiteral("c_code"), QStringLiteral("pool"), {})),
+                  xbase::value(s_.padded(QStringLiteral("c_code"), QStringLiteral("form"), {})),
+                  xbase::value(s_.padded(QStringLiteral("c_code"), QStringLiteral("field"), QStringLiteral("sex"))),
+                  xbase::value(s_.padded(QStringLiteral("c_code"), QStringLiteral("code"), {}))},
                  [&](const values& v) {
                      if (v[1].text().trimmed() == u"Y")
                          return true;
