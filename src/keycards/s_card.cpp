@@ -283,7 +283,7 @@ void s_card::open_for_issuing()
     db::cursor& r = *cursor(s("s_reser"));
     if (reservation_found &&
         engines::keycards::card_generation::still_valid(r.stamp(s("departure")), os::clock::hotel_day(framework::g().inst.g_hotelday))) {
-        engines::keycards::card_generation::delete_open(cards(), org_, firm_, ident);
+        engines::keycards::card_generation::delete_open(cards(), framework::house_key(org_, firm_), ident);
         try {
             cards().save();
         } catch (const db::error& e) {
@@ -361,7 +361,7 @@ void s_card::mark_all(bool selected)
     if (!allow_edit)
         return;
     try {
-        engines::keycards::card_generation::mark_all(cards(), org_, firm_, ident, selected);
+        engines::keycards::card_generation::mark_all(cards(), framework::house_key(org_, firm_), ident, selected);
     } catch (const db::error& e) {
         cards().revert_all();
         show_error(s("ERROR"), e.message());
@@ -373,7 +373,7 @@ void s_card::delete_open_cards()
 {
     if (!allow_edit || !forms::messages::ask(nelv1, s("msgbox011"), this))
         return;
-    engines::keycards::card_generation::delete_open(cards(), org_, firm_, ident);
+    engines::keycards::card_generation::delete_open(cards(), framework::house_key(org_, firm_), ident);
     bar->updaterows();
     cards().go_top();
     bar->navrefresh();
@@ -561,7 +561,7 @@ void s_card::offer_rooms()
     }
     const QString shown = i_room->currentText();
     i_room->blockSignals(true);
-    for (const auto& [room, descript] : engines::keycards::card_generation::rooms_for_stay(session(), corg, cfirm, arrival, departure))
+    for (const auto& [room, descript] : engines::keycards::card_generation::rooms_for_stay(session(), framework::house_key(corg, cfirm), arrival, departure))
         m->appendRow({new QStandardItem(room), new QStandardItem(descript)});
     i_room->setCurrentIndex(-1);
     i_room->setEditText(shown);

@@ -312,9 +312,9 @@ void test_key_cards::generation()
     gen.generate(cards, r);
     QCOMPARE(stored_cards(d.h.session()), (QStringList{s("102/1 4 2,3,5, sel issued"), s("101/2 5 1,2,3, sel"),
                                                        s("101/1 6 1,2,3, sel"), s("101/3 7 2,3,5, sel"), s("102/1 8 2,3,5, sel")}));
-    card_generation::mark_all(cards, d.h.org(), d.h.firm(), ident("R1"), false);
+    card_generation::mark_all(cards, framework::house_key(d.h.org(), d.h.firm()), ident("R1"), false);
     QCOMPARE(stored_cards(d.h.session()).filter(s("sel")), QStringList{s("102/1 4 2,3,5, sel issued")});
-    QCOMPARE(card_generation::delete_open(cards, d.h.org(), d.h.firm(), ident("R1")), 4);
+    QCOMPARE(card_generation::delete_open(cards, framework::house_key(d.h.org(), d.h.firm()), ident("R1")), 4);
     cards.save();
     QCOMPARE(stored_cards(d.h.session()).size(), 1);
     // a counter the store refuses stops the drawing with its error, not as numbers refused
