@@ -46,7 +46,7 @@ void a_calendar18::fillfirm(engines::calendars::calendar_days& days, const QStri
         heading = h.is_text() ? xbase::rtrim(h.text()) : QString();
     }
     engines::calendars::price_plan plan(host_.session(), &n, framework::g());
-    for (engines::calendars::calendar_row& r : plan.rows(days, org, firm, heading, os::clock::today()))
+    for (engines::calendars::calendar_row& r : plan.rows(days, framework::house_key(org, firm), heading, os::clock::today()))
         rows.push_back(std::move(r));
 }
 
