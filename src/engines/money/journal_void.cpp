@@ -179,7 +179,7 @@ void storno_rows::stamp(db::cursor& c, int jnumber, const desk_numbers& nb, cons
 
 QString storno_rows::head_key(const db::cursor& h)
 {
-    return framework::house_key::of_row(h).key() + h.text(s("ident")) + row_fields::str(h.number(s("jnumber")), 4);
+    return h.key_of({h.get(s("org")), h.get(s("firm")), h.get(s("ident")), h.get(s("jnumber"))}, s("ident"));
 }
 
 std::vector<long long> storno_rows::lines_of(db::session& ss, const db::cursor& head)
