@@ -28,7 +28,6 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/report/exposed_object.h"
-#include "platform/report/layout_finder.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
@@ -272,28 +271,11 @@ void s_acc::print_receipt(const QString& printer)
     if (!booked_lines_)
         return;
     booked_lines_ = false;
-    // the workstation's desk and language first, then the form's desk, then the language
-    // alone, then the plain layout
-    const framework::globals& g = framework::g();
-    const QString base = s("reports\\s_acc");
-    const QString lang = g.inst.g_language.trimmed();
-    const QString file = report::layout_finder(framework::program_folder())
-                             .first_report({base + g.run.g_pos.trimmed() + lang, base + pos.trimmed() + lang, base + lang, base});
-    if (!file.isEmpty()) {
-        auto host = std::make_shared<report::exposed_object>(s("s_acc"));
-        host->property(s("pos"), [v = xbase::value(pos)] { return v; });
-        host->property(s("journal"), [v = xbase::value(journal)] { return v; });
-        host->property(s("lastposd"), [v = xbase::value(d_lastposd->text())] { return v; });
-        forms::report_output out;
-        out.form = this;
-        out.request.session = &session();
-        out.request.cursor = s("w_journal");
-        out.request.folder = framework::program_folder();
-        out.request.expose(s("p_this"), host);
-        out.layouts = {file};
-        out.callid = s("s_acc");
-        out.run(printer.trimmed() == u"N" ? s("N") : s("Y"));
-    }
+    auto host = std::make_shared<report::exposed_object>(s("s_acc"));
+    host->property(s("pos"), [v = xbase::value(pos)] { return v; });
+    host->property(s("journal"), [v = xbase::value(journal)] { return v; });
+    host->property(s("lastposd"), [v = xbase::value(d_lastposd->text())] { return v; });
+    forms::report_output::desk_receipt(*this, s("reports\\s_acc"), pos, host, printer);
     if (db::cursor* w = session().find(s("w_journal")))
         session().close(w->alias());
     session().select(s("s_acc"));

@@ -88,7 +88,7 @@ void m_voucher::keyPressEvent(QKeyEvent* e)
 void m_voucher::lookup()
 {
     const QString typed = s_voucher->text();
-    s_voucher->setText(voucher_lookup::key_of(typed).trimmed());
+    s_voucher->setText(voucher_lookup::key_of(session(), typed).trimmed());
     found_ = voucher_lookup::find(session(), typed);
     notfound->setVisible(!found_ && !typed.trimmed().isEmpty());
     show_found();

@@ -80,7 +80,7 @@ void a_calendar01::fillgrid()
     firstcall = false;
     year = host_.first_day().year();
     engines::calendars::calendar_days days(host_.session(), &host_.nelv1, host_.first_day(), 0, host_.guest_r());
-    const auto y = days.year(host_.corg, host_.cfirm, year);
+    const auto y = days.year(framework::house_key(host_.corg, host_.cfirm), year);
     model_.reset([&] { figures = y; });
 }
 

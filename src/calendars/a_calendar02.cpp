@@ -76,7 +76,7 @@ void a_calendar02::before_fill()
 void a_calendar02::fillfirm(engines::calendars::calendar_days& days, const QString& org, const QString& firm, const QString&,
                             std::vector<engines::calendars::calendar_row>& rows)
 {
-    std::vector<engines::calendars::calendar_row> list = days.guest_list(org, firm, type_gu);
+    std::vector<engines::calendars::calendar_row> list = days.guest_list(framework::house_key(org, firm), type_gu);
     std::stable_sort(list.begin(), list.end(), [](const engines::calendars::calendar_row& a, const engines::calendars::calendar_row& b) {
         return engines::calendars::calendar_days::guest_order(a) < engines::calendars::calendar_days::guest_order(b);
     });

@@ -28,7 +28,7 @@ a_calendar03::a_calendar03(desk_api::page_host& host, QWidget* page) : day_colum
 void a_calendar03::fillfirm(engines::calendars::calendar_days& days, const QString& org, const QString& firm, const QString&,
                             std::vector<engines::calendars::calendar_row>& rows)
 {
-    for (engines::calendars::calendar_row& r : days.categories(org, firm))
+    for (engines::calendars::calendar_row& r : days.categories(framework::house_key(org, firm)))
         rows.push_back(std::move(r));
 }
 

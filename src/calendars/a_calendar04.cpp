@@ -27,7 +27,7 @@ a_calendar04::a_calendar04(desk_api::page_host& host, QWidget* page) : day_colum
 void a_calendar04::fillfirm(engines::calendars::calendar_days& days, const QString& org, const QString& firm, const QString& descript,
                             std::vector<engines::calendars::calendar_row>& rows)
 {
-    for (engines::calendars::calendar_row& r : days.free_beds(org, firm, descript))
+    for (engines::calendars::calendar_row& r : days.free_beds(framework::house_key(org, firm), descript))
         rows.push_back(std::move(r));
 }
 

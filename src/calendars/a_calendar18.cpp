@@ -37,7 +37,7 @@ a_calendar18::a_calendar18(desk_api::page_host& host, QWidget* page) : day_colum
 void a_calendar18::fillfirm(engines::calendars::calendar_days& days, const QString& org, const QString& firm, const QString& descript,
                             std::vector<engines::calendars::calendar_row>& rows)
 {
-    for (engines::calendars::calendar_row& r : days.free_beds(org, firm, descript))
+    for (engines::calendars::calendar_row& r : days.free_beds(framework::house_key(org, firm), descript))
         rows.push_back(std::move(r));
     nelv& n = host_.nelv1;
     QString heading;
@@ -46,7 +46,7 @@ void a_calendar18::fillfirm(engines::calendars::calendar_days& days, const QStri
         heading = h.is_text() ? xbase::rtrim(h.text()) : QString();
     }
     engines::calendars::price_plan plan(host_.session(), &n, framework::g());
-    for (engines::calendars::calendar_row& r : plan.rows(days, org, firm, heading, os::clock::today()))
+    for (engines::calendars::calendar_row& r : plan.rows(days, framework::house_key(org, firm), heading, os::clock::today()))
         rows.push_back(std::move(r));
 }
 

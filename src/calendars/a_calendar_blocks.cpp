@@ -87,7 +87,7 @@ void a_calendar_blocks::fillgrid()
         return;
     engines::calendars::calendar_days days(host_.session(), &host_.nelv1, host_.first_day(), host_.nights(), host_.guest_r());
     const std::vector<engines::calendars::calendar_days::block_day> figures =
-        days.blocks(host_.corg, host_.cfirm, rtype_, i_guestcodeb->currentText());
+        days.blocks(framework::house_key(host_.corg, host_.cfirm), rtype_, i_guestcodeb->currentText());
     const bool short_window = std::max(host_.nights(), 7) <= 12;
     bars.clear();
     Nelv_vbars1->clear();

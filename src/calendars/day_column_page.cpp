@@ -241,7 +241,7 @@ void day_column_page::fillgrid()
     std::vector<engines::calendars::calendar_row> rows;
     tips_ = {};
     const framework::house_key here = framework::house_key::of_key(house);
-    rows.push_back(days.weekday_row(here.org(), here.firm(), &tips_));
+    rows.push_back(days.weekday_row(here, &tips_));
     headers_.clear();
     for (int k = 0; k < 31; ++k) {
         if (!days.shown(k)) {
@@ -258,7 +258,7 @@ void day_column_page::fillgrid()
     if (design_.second_row) {
         engines::calendars::calendar_row free;
         free.text = host_.nelv1.code_descript(s("calendar"), xbase::value(s("02"))).trimmed();
-        free.day = days.house_free(here.org(), here.firm());
+        free.day = days.house_free(here);
         rows.push_back(free);
     }
 
@@ -270,7 +270,7 @@ void day_column_page::fillgrid()
     if (design_.house_loop) {
         const xbase::value m = host_.nelv1.default_value(s("typertype"), xbase::value(QString()));
         const QString mode = m.is_text() && !m.text().trimmed().isEmpty() ? m.text().trimmed() : s("N");
-        const QStringList houses = engines::calendars::calendar_days::houses(host_.session(), framework::g(), mode, here.org(), here.firm());
+        const QStringList houses = engines::calendars::calendar_days::houses(host_.session(), framework::g(), mode, here);
         const QString org0 = host_.corg, firm0 = host_.cfirm;
         try {
             for (const QString& h : houses) {

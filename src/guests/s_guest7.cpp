@@ -298,9 +298,9 @@ bool s_guest_discount::fillgrid()
         r[size_t(f_priced)] = xbase::value(gp::priced(gp::mode_of(mode, guestpr).kind, base, value, roundd()));
         return r;
     };
-    if (page_.host() == s_guest7::host_kind::guest && stored.count(gp::rate_article())) {
+    if (page_.host() == s_guest7::host_kind::guest && stored.count(gp::rate_article(page_.session()))) {
         // an entry that assigns a rate code has no article rows
-        rows.push_back(layout_row(gp::rate_article(), QString(), decimal(), QString(), nullptr));
+        rows.push_back(layout_row(gp::rate_article(page_.session()), QString(), decimal(), QString(), nullptr));
     } else {
         const std::vector<gp::priced_article> articles = gp::priced_articles(page_.session(), org, firm);
         const QString entry_mode = page_.entry_mode();
@@ -333,7 +333,7 @@ void s_guest_discount::inittable()
     const long long here = w.eof() ? 0 : w.recno();
     for (w.go_top(); !w.eof(); w.skip()) {
         const QString article = w.text(s("article"));
-        if (article == gp::rate_article())
+        if (article == gp::rate_article(page_.session()))
             continue;
         if (!p.seek(head + article + ymd(page_.dpricedate), db::seek_mode::exact)) {
             p.append();
@@ -374,7 +374,7 @@ void s_guest_discount::writetable(int row, const QString& field, const xbase::va
         return;
     db::cursor& w = work();
     const QString article = w.text(s("article"));
-    if (article == gp::rate_article())
+    if (article == gp::rate_article(page_.session()))
         return;
     const xbase::value value = field == u"guestpr" ? xbase::value(pad(v.text().toUpper(), 2)) : v;
     {
@@ -615,7 +615,7 @@ QString s_guest7::owner() const
     }
     db::cursor* c = session().find(s("c_code1"));
     const QString code = c && !c->eof() ? c->text(s("code")) : QString();
-    return host_ == host_kind::category ? gp::category_owner(code) : gp::rate_owner(code);
+    return host_ == host_kind::category ? gp::category_owner(session(), code) : gp::rate_owner(session(), code);
 }
 
 QString s_guest7::owner_house() const
@@ -652,7 +652,7 @@ QString s_guest7::entry_text(int i) const
 
 bool s_guest7::rate_entry() const
 {
-    return selected_ >= 0 && entries_[size_t(selected_)].article == gp::rate_article();
+    return selected_ >= 0 && entries_[size_t(selected_)].article == gp::rate_article(session());
 }
 
 QString s_guest7::entry_mode() const { return selected_ >= 0 ? entries_[size_t(selected_)].guestpr : QString(2, u' '); }
@@ -760,14 +760,14 @@ void s_guest7::build_list()
                 const date d = p.day(s("pricedate"));
                 const int at = find_entry(org, firm, d);
                 if (at >= 0) {
-                    if (article == gp::rate_article()) {
+                    if (article == gp::rate_article(session())) {
                         entries_[size_t(at)].article = article;
                         entries_[size_t(at)].ratecode = p.text(s("ratecode"));
                     }
                     continue;
                 }
                 entries_.push_back({org, firm, d, pad(p.text(s("guestpr")), 2), p.text(s("ratecode")),
-                                    article == gp::rate_article() ? article : QString(8, u' '), true});
+                                    article == gp::rate_article(session()) ? article : QString(8, u' '), true});
             }
     }
     std::sort(entries_.begin(), entries_.end(), [](const entry& a, const entry& b) {
@@ -877,10 +877,10 @@ bool s_guest7::new_date()
         p.replace(s("guest"), xbase::value(owner()));
         p.replace(s("orgc"), xbase::value(org));
         p.replace(s("firmc"), xbase::value(firm));
-        p.replace(s("article"), xbase::value(gp::rate_article()));
+        p.replace(s("article"), xbase::value(gp::rate_article(session())));
         p.replace(s("pricedate"), xbase::value(d));
         stamp_new(p);
-        e.article = gp::rate_article();
+        e.article = gp::rate_article(session());
         e.guestpr = QString(2, u' ');
     }
     entries_.push_back(e);
@@ -913,7 +913,7 @@ bool s_guest7::copy_date()
                 if (p.day(s("pricedate")) != source.date)
                     continue;
                 const QString article = p.text(s("article"));
-                if (article == gp::rate_article()) {
+                if (article == gp::rate_article(session())) {
                     rate = true;
                     ratecode = p.text(s("ratecode"));
                 } else if (!articles_with_prices(org, firm, article)) {
@@ -936,7 +936,7 @@ bool s_guest7::copy_date()
         stamp_new(p);
     }
     entry e{org, firm, d, pad(i_guestpr->value().text(), 2), rate ? ratecode : QString(8, u' '),
-            rate ? gp::rate_article() : QString(8, u' '), false};
+            rate ? gp::rate_article(session()) : QString(8, u' '), false};
     entries_.push_back(e);
     std::sort(entries_.begin(), entries_.end(), [](const entry& a, const entry& b) {
         return std::tie(a.org, a.firm, a.date) < std::tie(b.org, b.firm, b.date);
@@ -993,7 +993,7 @@ void s_guest7::set_ratecode(const QString& code)
     e.ratecode = pad(code, 8);
     db::cursor& p = prices();
     db::order_guard order(&p, s("lkey"));
-    if (p.seek(owner_house() + owner() + framework::house_key(e.org, e.firm).key() + gp::rate_article() + ymd(e.date), db::seek_mode::exact) &&
+    if (p.seek(owner_house() + owner() + framework::house_key(e.org, e.firm).key() + gp::rate_article(session()) + ymd(e.date), db::seek_mode::exact) &&
         p.text(s("ratecode")) != e.ratecode)
         p.replace(s("ratecode"), xbase::value(e.ratecode));
 }

@@ -156,7 +156,9 @@ s_card::s_card(const QString& org, const QString& firm, const QString& key, QWid
     bar->hooks.checkall = [this] {
         db::cursor& c = cards();
         if (c.on_row() && c.text(s("counter")).trimmed().isEmpty())
-            nelv1.add_finding(s("counter"), nelv1.readlabel(s("FC"), s("msgcounter")) ? nelv1.label() : s("No card number could be drawn."));
+            nelv1.add_finding(s("counter"), !counter_failure_.isEmpty()                  ? counter_failure_
+                                            : nelv1.readlabel(s("FC"), s("msgcounter")) ? nelv1.label()
+                                                                                        : s("No card number could be drawn."));
     };
     bar->hooks.navrefreshadd = [this] { refresh_counts(); };
     on_close([] { return true; }, [this] { closing(); });
@@ -281,7 +283,7 @@ void s_card::open_for_issuing()
     db::cursor& r = *cursor(s("s_reser"));
     if (reservation_found &&
         engines::keycards::card_generation::still_valid(r.stamp(s("departure")), os::clock::hotel_day(framework::g().inst.g_hotelday))) {
-        engines::keycards::card_generation::delete_open(cards(), org_, firm_, ident);
+        engines::keycards::card_generation::delete_open(cards(), framework::house_key(org_, firm_), ident);
         try {
             cards().save();
         } catch (const db::error& e) {
@@ -339,7 +341,9 @@ void s_card::generate_cards(bool only_new_ones)
     try {
         const auto made = gen.generate(cards(), r);
         lock_records(made.made_recnos);
-        if (made.refused > 0)
+        if (const db::error* e = made.failure.store_error())
+            show_error(s("ERROR"), e->message());
+        else if (made.refused > 0)
             show_error(s("ERROR"), nelv1.readlabel(s("FC"), s("msgcounter")) ? nelv1.label()
                                                                               : s("No card number could be drawn."));
     } catch (const db::error& e) {
@@ -357,7 +361,7 @@ void s_card::mark_all(bool selected)
     if (!allow_edit)
         return;
     try {
-        engines::keycards::card_generation::mark_all(cards(), org_, firm_, ident, selected);
+        engines::keycards::card_generation::mark_all(cards(), framework::house_key(org_, firm_), ident, selected);
     } catch (const db::error& e) {
         cards().revert_all();
         show_error(s("ERROR"), e.message());
@@ -369,7 +373,7 @@ void s_card::delete_open_cards()
 {
     if (!allow_edit || !forms::messages::ask(nelv1, s("msgbox011"), this))
         return;
-    engines::keycards::card_generation::delete_open(cards(), org_, firm_, ident);
+    engines::keycards::card_generation::delete_open(cards(), framework::house_key(org_, firm_), ident);
     bar->updaterows();
     cards().go_top();
     bar->navrefresh();
@@ -493,7 +497,10 @@ void s_card::uniquekeybefore()
     db::cursor& c = cards();
     c.replace(s("ident"), xbase::value(ident));
     const auto n = counter_->get(s("s_card"));
-    // without a number the card is refused at the save (checkall); "-1" is never stored
+    // without a number the card is refused at the save (checkall), with the store's error
+    // where the store refused the counter; "-1" is never stored
+    const db::error* e = n.failure.store_error();
+    counter_failure_ = e ? e->message() : QString();
     c.replace(s("counter"), xbase::value(n ? engines::id_counter::as_text(*n) : QString()));
     c.replace(s("issued"), xbase::value(xbase::datetime()));
     if (c.stamp(s("departure")).empty()) {
@@ -554,7 +561,7 @@ void s_card::offer_rooms()
     }
     const QString shown = i_room->currentText();
     i_room->blockSignals(true);
-    for (const auto& [room, descript] : engines::keycards::card_generation::rooms_for_stay(session(), corg, cfirm, arrival, departure))
+    for (const auto& [room, descript] : engines::keycards::card_generation::rooms_for_stay(session(), framework::house_key(corg, cfirm), arrival, departure))
         m->appendRow({new QStandardItem(room), new QStandardItem(descript)});
     i_room->setCurrentIndex(-1);
     i_room->setEditText(shown);

@@ -284,8 +284,8 @@ void s_cash::go_lowest_bill()
     const std::set<int> open = cs::open_bills(head, h.text(s("org")), h.text(s("firm")), h.text(s("ident")));
     head.set_order(s("ident"));
     if (!open.empty())
-        head.seek(framework::house_key::of_row(h).key() + h.text(s("ident")) + engines::row_fields::str(xbase::decimal(*open.begin()), 4),
-                  db::seek_mode::exact);
+        head.seek_fields({h.get(s("org")), h.get(s("firm")), h.get(s("ident")), xbase::value(xbase::decimal(*open.begin()))},
+                         db::seek_mode::exact);
     else
         head.go_bottom(), head.skip();   // no bill current
     rec_jhead = head.on_row() ? head.recno() : 0;
@@ -389,9 +389,9 @@ void s_cash::close_form()
 void s_cash::remember_bill()
 {
     db::cursor& head = session().at(s("s_jhead"));
-    remembered_ = bill_of_holder() ? framework::house_key::of_row(head).key() + head.text(s("ident")) +
-                                         engines::row_fields::str(head.number(s("jnumber")), 4)
-                                   : QString();
+    remembered_ = bill_of_holder()
+                      ? head.key_of({head.get(s("org")), head.get(s("firm")), head.get(s("ident")), head.get(s("jnumber"))}, s("ident"))
+                      : QString();
 }
 
 void s_cash::restore_bill()
@@ -417,11 +417,11 @@ void s_cash::children()
     db::cursor& j = session().at(s("s_journal"));
     if (!h.on_row())
         return;
-    const QString holder = framework::house_key::of_row(h).key() + h.text(s("ident"));
     const std::set<int> open = cs::open_bills(head, h.text(s("org")), h.text(s("firm")), h.text(s("ident")));
     const QString keep = remembered_;
     for (const int number : open) {
-        const QString key = holder + engines::row_fields::str(xbase::decimal(number), 4);
+        const QString key = j.key_of({h.get(s("org")), h.get(s("firm")), h.get(s("ident")), xbase::value(xbase::decimal(number))},
+                                     s("ident"));
         std::vector<long long> empty;
         {
             db::order_guard g(&j);

@@ -441,8 +441,9 @@ bool s_journal::void_click()
     if (!o) {
         if (!o.errors.isEmpty()) {
             m_errormsg::show_messages(o.errors.join(s("\r\n")) + s("\r\n"), true);
-        } else if (!o.why.isEmpty()) {
-            forms::messages::tell(nelv1, o.why, forms::notice_icon::warning, this);
+        } else if (!o.why().isEmpty()) {
+            // the form's row; a store error goes to the log
+            forms::messages::tell(nelv1, o.told.told_as(o.why()), this);
         }
         if (o.reversal_kept)
             forms::messages::tell(nelv1, s("msgbox48"), forms::notice_icon::warning, this);

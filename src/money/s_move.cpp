@@ -32,7 +32,6 @@
 #include "platform/db/error.h"
 #include "platform/db/session.h"
 #include "platform/report/exposed_object.h"
-#include "platform/report/layout_finder.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
@@ -530,27 +529,14 @@ void s_move::print(const QString& printer)
 {
     if (!booked_)
         return;
-    const framework::globals& g = framework::g();
-    const QString base = s("reports\\s_move") + (items ? s("items") : QString());
-    const QString lang = g.inst.g_language.trimmed();
-    const QString file = report::layout_finder(framework::program_folder())
-                             .first_report({base + g.run.g_pos.trimmed() + lang, base + printed_giving_.trimmed() + lang, base + lang, base});
-    if (file.isEmpty())
-        return;  // no layout: nothing is printed and nothing said
     auto host = std::make_shared<report::exposed_object>(s("s_move"));
     host->property(s("trans"), [v = xbase::value(trans)] { return v; });
     host->property(s("pos"), [v = xbase::value(pos)] { return v; });
     host->property(s("pos2"), [v = xbase::value(pos2)] { return v; });
     host->property(s("items"), [v = xbase::value(items)] { return v; });
-    forms::report_output out;
-    out.form = this;
-    out.request.session = &session();
-    out.request.cursor = s("w_journal");
-    out.request.folder = framework::program_folder();
-    out.request.expose(s("p_this"), host);
-    out.layouts = {file};
-    out.callid = s("s_move");
-    out.run(printer == u"N" ? s("N") : s("Y"));
+    const QString base = s("reports\\s_move") + (items ? s("items") : QString());
+    if (!forms::report_output::desk_receipt(*this, base, printed_giving_, host, printer))
+        return;  // no layout: nothing is printed and nothing said
     session().select(k_row);
     if (db::cursor* pc = session().find(s("w_journal")))
         session().close(pc->alias());

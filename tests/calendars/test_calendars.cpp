@@ -225,7 +225,7 @@ private slots:
                                {s("ddayto"), ymd(2030, 6, 30)}, {s("daytype"), s("X")}, {s("daytext"), s("Other")}});
         calendar_days d(h.session(), &h.config(), ymd(2030, 6, 4), 3, {});
         std::array<QString, calendar_days::days> tips;
-        const engines::calendars::calendar_row r = d.weekday_row(h.org(), h.firm(), &tips);
+        const engines::calendars::calendar_row r = d.weekday_row(framework::house_key(h.org(), h.firm()), &tips);
         QCOMPARE(day_cells(r, 4), s("TueF,WedF,Thursday,"));
         QCOMPARE(tips[0], s("Fair"));
         QCOMPARE(tips[2], QString());
@@ -241,12 +241,12 @@ private slots:
             h.house_of(s("001"), s(f));
         framework::g().user.g_userorg = s("001");
         framework::g().user.g_userfirm = s("003");
-        QCOMPARE(calendar_days::houses(h.session(), framework::g(), s("A"), s("001"), s("001")).join(u' '), s("001003 001001 001002"));
-        QCOMPARE(calendar_days::houses(h.session(), framework::g(), s("N"), s("001"), s("002")).join(u' '), s("001002"));
+        QCOMPARE(calendar_days::houses(h.session(), framework::g(), s("A"), framework::house_key(s("001"), s("001"))).join(u' '), s("001003 001001 001002"));
+        QCOMPARE(calendar_days::houses(h.session(), framework::g(), s("N"), framework::house_key(s("001"), s("002"))).join(u' '), s("001002"));
         framework::g().user.g_r_firm = true;
-        QCOMPARE(calendar_days::houses(h.session(), framework::g(), s("U"), s("001"), s("001")).join(u' '), s("001001"));
+        QCOMPARE(calendar_days::houses(h.session(), framework::g(), s("U"), framework::house_key(s("001"), s("001"))).join(u' '), s("001001"));
         framework::g().user.g_r_firm = false;
-        QCOMPARE(calendar_days::houses(h.session(), framework::g(), s("U"), s("001"), s("001")).size(), 3);
+        QCOMPARE(calendar_days::houses(h.session(), framework::g(), s("U"), framework::house_key(s("001"), s("001"))).size(), 3);
     }
 
     // The free-bed page shows the engine's figures for the same days: the house row is

@@ -394,7 +394,7 @@ private slots:
 
         // the void gives it all back
         const engines::void_outcome v = d.void_head(o.head_recno);
-        QVERIFY2(v, qPrintable(v.why + u' ' + v.detail + u' ' + v.errors.join(u'|')));
+        QVERIFY2(v, qPrintable(v.why() + u' ' + v.told.detail() + u' ' + v.errors.join(u'|')));
         QCOMPARE(stored(d.ss, s("SELECT jnumber, creditopen, pinad FROM s_reser")), s("6:80:0"));
 
         // a reservation of another type asks its question with the type's name
@@ -486,13 +486,13 @@ private slots:
         QCOMPARE(stored(d.ss, s("SELECT eopenstatus, jtext FROM s_jhead WHERE jinvno = 21")),
                  s("N:001/22:        150.00"));
         // the settled invoice cannot be voided; the payment can, and gives the amount back
-        QCOMPARE(d.void_head(o.head_recno).why, s("msgbox42"));
+        QCOMPARE(d.void_head(o.head_recno).why(), s("msgbox42"));
         const engines::void_outcome vp = d.void_head(p.head_recno);
-        QVERIFY2(vp, qPrintable(vp.why + u' ' + vp.detail));
+        QVERIFY2(vp, qPrintable(vp.why() + u' ' + vp.told.detail()));
         QCOMPARE(stored(d.ss, s("SELECT eopen FROM s_journal WHERE pkey = ?"), {xbase::value(decimal(line))}), s("500"));
         QCOMPARE(stored(d.ss, s("SELECT eopenstatus FROM s_jhead WHERE jinvno = 21")), s(""));
         const engines::void_outcome vi = d.void_head(o.head_recno);
-        QVERIFY2(vi, qPrintable(vi.why + u' ' + vi.detail));
+        QVERIFY2(vi, qPrintable(vi.why() + u' ' + vi.told.detail()));
         QCOMPARE(stored(d.ss, s("SELECT COUNT(*) FROM s_dta")), s("0"));
 
         // a negative amount books without an order and keeps the entered reference

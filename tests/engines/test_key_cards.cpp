@@ -165,11 +165,11 @@ void test_key_cards::counters()
 {
     house_fixture h;
     id_counter c(h.session());
-    QCOMPARE(c.get(s("s_card")), std::optional<long long>(1));
-    QCOMPARE(c.get(s(" s_card ")), std::optional<long long>(2));
+    QCOMPARE(c.get(s("s_card")).number, std::optional<long long>(1));
+    QCOMPARE(c.get(s(" s_card ")).number, std::optional<long long>(2));
     h.insert(s("c_counter"), {{s("id"), s("other")}, {s("id_count"), dec("5")}});
     h.insert(s("c_counter"), {{s("id"), s("other ")}, {s("id_count"), dec("7")}});
-    QCOMPARE(c.get(s("other")), std::optional<long long>(8));
+    QCOMPARE(c.get(s("other")).number, std::optional<long long>(8));
     QStringList rows;
     h.session().read_rows(s("SELECT id_count FROM c_counter WHERE id = ? ORDER BY id_count"), {value(s("other"))},
                           [&](const std::vector<value>& r) {
@@ -178,6 +178,25 @@ void test_key_cards::counters()
                           });
     QCOMPARE(rows.join(u' '), s("6 8"));
     QCOMPARE(id_counter::as_text(42), s("        42"));
+
+    // Counters another workstation holds past the wait are a refusal, a counter row the
+    // store refuses its error; neither writes anything.
+    db::session other(h.installation());
+    QVERIFY(other.lock_name(s("hqvar"), s("c_counter")));
+    h.session().set_lock_timeout(200);
+    const id_counter::drawn held = c.get(s("s_card"));
+    other.unlock_name(s("hqvar"), s("c_counter"));
+    QVERIFY(!held && held.failure.refused() && !held.failure.store_failed());
+    QCOMPARE(held.failure.row(), s("msgcounter"));
+    for (const char* event : {"UPDATE", "INSERT"}) {
+        h.refuse(s("c_counter"), s(event), s("1 = 1"));
+        const id_counter::drawn refused = c.get(s(*event == 'U' ? "s_card" : "new"));
+        h.lift_refusal(s("c_counter"));
+        QVERIFY2(!refused && refused.failure.store_failed() && refused.failure.row().isEmpty(), event);
+        QVERIFY(refused.failure.store_error()->message().contains(s("c_counter")));
+    }
+    QCOMPARE(c.get(s("s_card")).number, std::optional<long long>(3));
+    QCOMPARE(c.get(s("new")).number, std::optional<long long>(1));
 }
 
 void test_key_cards::counters_of_two_workstations()
@@ -293,10 +312,19 @@ void test_key_cards::generation()
     gen.generate(cards, r);
     QCOMPARE(stored_cards(d.h.session()), (QStringList{s("102/1 4 2,3,5, sel issued"), s("101/2 5 1,2,3, sel"),
                                                        s("101/1 6 1,2,3, sel"), s("101/3 7 2,3,5, sel"), s("102/1 8 2,3,5, sel")}));
-    card_generation::mark_all(cards, d.h.org(), d.h.firm(), ident("R1"), false);
+    card_generation::mark_all(cards, framework::house_key(d.h.org(), d.h.firm()), ident("R1"), false);
     QCOMPARE(stored_cards(d.h.session()).filter(s("sel")), QStringList{s("102/1 4 2,3,5, sel issued")});
-    QCOMPARE(card_generation::delete_open(cards, d.h.org(), d.h.firm(), ident("R1")), 4);
+    QCOMPARE(card_generation::delete_open(cards, framework::house_key(d.h.org(), d.h.firm()), ident("R1")), 4);
     cards.save();
+    QCOMPARE(stored_cards(d.h.session()).size(), 1);
+    // a counter the store refuses stops the drawing with its error, not as numbers refused
+    d.h.refuse(s("c_counter"), s("UPDATE"), s("1 = 1"));
+    const auto stopped = gen.generate(cards, r);
+    d.h.lift_refusal(s("c_counter"));
+    QCOMPARE(stopped.made, 0);
+    QCOMPARE(stopped.refused, 0);
+    QVERIFY(stopped.failure.store_failed());
+    QVERIFY(stopped.failure.store_error()->message().contains(s("c_counter")));
     QCOMPARE(stored_cards(d.h.session()).size(), 1);
 }
 

@@ -250,7 +250,7 @@ void test_guest_prices::valid_row_and_choice()
         return std::nullopt;
     };
     for (const gp::lookup* l : {&one, &walked}) {
-        const auto c = gp::choose(*l, no(1), s("ROOM"), rows.contains(s("X$G1")) ? s("G1") : QString(), s("ABC"));
+        const auto c = gp::choose(h.session(), *l, no(1), s("ROOM"), rows.contains(s("X$G1")) ? s("G1") : QString(), s("ABC"));
         const QString got = c ? (c->owner == no(1) ? s("G") : c->owner.trimmed()) + u'/' +
                                     c->row.pricedate.to_qdate().toString(s("yyyy-MM-dd"))
                               : s("none");

@@ -315,14 +315,14 @@ private slots:
         QVERIFY(j->cvoid->isEnabled());
         db::cursor& c = *j->cursor(s("s_jhead"));
         QCOMPARE(posting_of(c), 14LL);
-        QVERIFY2(j->void_click(), qPrintable(j->last_void().why + u' ' + j->last_void().detail + j->last_void().errors.join(u'|')));
+        QVERIFY2(j->void_click(), qPrintable(j->last_void().why() + u' ' + j->last_void().told.detail() + j->last_void().errors.join(u'|')));
         QCOMPARE(posting_of(c), 16LL);
         QCOMPARE(c.text(s("jstate")), s("3"));
         QCOMPARE(j->shown_text(s("showamount")), s("-100.00"));
         // the voided head is refused a second void with the form's text
         QVERIFY(go_posting(c, 14));
         QVERIFY(!j->void_click());
-        QCOMPARE(j->last_void().why, s("msgbox41"));
+        QCOMPARE(j->last_void().why(), s("msgbox41"));
     }
 
     // The desk and search rows stand above the pages; Tab goes through the pages (the last
@@ -485,7 +485,7 @@ private slots:
         std::unique_ptr<nelvform> f(forms::form_registry::make(s("s_journal"), {}));
         auto* j = qobject_cast<money::s_journal*>(f.get());
         QVERIFY(j->receipt_layout().endsWith(s("/reports/s_journal.hqr")));
-        QVERIFY2(j->void_click(), qPrintable(j->last_void().why + u' ' + j->last_void().detail));
+        QVERIFY2(j->void_click(), qPrintable(j->last_void().why() + u' ' + j->last_void().told.detail()));
         const forms::report_output out = j->receipt_output();
         report::report_job job(out.request, out.layouts);
         QStringList texts;

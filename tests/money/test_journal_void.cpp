@@ -144,7 +144,7 @@ struct void_desk {
     }
 };
 
-QString why(const void_outcome& o) { return o.why + u' ' + o.detail + u' ' + o.errors.join(u'|'); }
+QString why(const void_outcome& o) { return o.why() + u' ' + o.told.detail() + u' ' + o.errors.join(u'|'); }
 
 // A cash sale of 26.00 (19.00 at the standard rate, 7.00 reduced) paid in cash, booked as
 // receipt 12 with posting 50.
@@ -197,7 +197,7 @@ int voiding_workstation(const QString& root, int first, int count, const QString
     for (long long recno : heads) {
         const void_outcome o = engine.run(s("001"), recno);
         if (!o) {
-            out << "failed " << o.why << ' ' << o.detail << Qt::endl;
+            out << "failed " << o.why() << ' ' << o.told.detail() << Qt::endl;
             return 1;
         }
         out << "receipt " << o.numbers.receipt << ' ' << o.numbers.posting << Qt::endl;
@@ -402,7 +402,7 @@ private slots:
         if (is("no"))
             QVERIFY(o.cancelled);
         else if (why.startsWith(u"msgbox"))
-            QCOMPARE(o.why, why);
+            QCOMPARE(o.why(), why);
         else
             QCOMPARE(o.errors.join(u'|'), why);
         QCOMPARE(d.everything(), before);
@@ -433,7 +433,7 @@ private slots:
             h.set_order(s("ident"));
             return h.seek(s("001") + s(firm) + sale + s("   1"), db::seek_mode::exact) ? h.recno() : 0;
         };
-        QCOMPARE(d.engine.run(s("001"), head_of("002")).why, s("msgbox41"));
+        QCOMPARE(d.engine.run(s("001"), head_of("002")).why(), s("msgbox41"));
         const void_outcome o = d.engine.run(s("001"), head_of("003"));
         QVERIFY2(o, qPrintable(why(o)));
         QCOMPARE(stored(d.ss, s("SELECT firm, jnumber, jstate FROM s_jhead ORDER BY firm, jnumber")), s("002:1:2 003:-1:3 003:1:9"));
@@ -472,8 +472,8 @@ private slots:
         QCOMPARE(d.engine.voided_lines().size(), size_t(3));
         // the storno is current, and a second void of the same head is refused
         QCOMPARE(d.ss.at(s("s_jhead")).number(s("jnumber")).to_int(), -1LL);
-        QCOMPARE(d.run(sale, 1).why, s("msgbox41"));
-        QCOMPARE(d.run(sale, -1).why, s("msgbox41"));
+        QCOMPARE(d.run(sale, 1).why(), s("msgbox41"));
+        QCOMPARE(d.run(sale, -1).why(), s("msgbox41"));
     }
 
     // A reservation bill is voided once its reservation is gone, a house with the German
@@ -486,7 +486,7 @@ private slots:
         d.head(id, 3, 40, 60, {{s("transact"), s("05")}, {s("amount"), dec("80")}, {s("eamount"), dec("80")}, {s("jmatch"), s("#TABLE0001")}});
         d.line(id, 3, {{s("article"), s("BED")}, {s("amount"), dec("80")}, {s("eamount"), dec("80")}, {s("jben_date"), ymd(2030, 6, 8)}});
         d.fx.reservation(id, s("4711"), s("G1"));
-        QCOMPARE(d.run(id, 3).why, s("msgbox40"));
+        QCOMPARE(d.run(id, 3).why(), s("msgbox40"));
         d.ss.execute(s("DELETE FROM s_reser"));
         const void_outcome o = d.run(id, 3);
         QVERIFY2(o, qPrintable(why(o)));
@@ -542,7 +542,7 @@ private slots:
                                  {s("jrefno"), s("PAID0001")}, {s("amount"), dec("25")}});
         d.fx.insert(s("s_dta"), {{s("journal"), s("07")}, {s("jposno"), s("001")}, {s("jinvno"), dec("1002")}, {s("jrefno"), s("")},
                                  {s("amount"), dec("5")}});
-        QCOMPARE(d.run(item, 1).why, s("msgbox42"));
+        QCOMPARE(d.run(item, 1).why(), s("msgbox42"));
         // the settled head held by another workstation: the void fails and leaves nothing
         {
             db::session other(d.fx.installation());
@@ -552,8 +552,18 @@ private slots:
             d.ss.set_lock_timeout(200);
             const QString before = d.everything();
             const void_outcome held = d.run(follow, 1);
-            QCOMPARE(held.why, s("msgbox15"));
+            QCOMPARE(held.why(), s("msgbox15"));
+            QCOMPARE(held.told.reason(), s("msgbox1523"));
+            QVERIFY(!held.told.store_failed());
             QCOMPARE(d.everything(), before);
+            // the voided head itself held
+            h.go_record(d.recno(follow, 1));
+            QVERIFY(h.lock());
+            const void_outcome head_held = d.run(follow, 1);
+            QCOMPARE(head_held.why(), s("msgbox15"));
+            QCOMPARE(head_held.told.reason(), s("msgbox1522"));
+            QCOMPARE(d.everything(), before);
+            h.unlock_all();
         }
         const void_outcome o = d.run(follow, 1);
         QVERIFY2(o, qPrintable(why(o)));
@@ -676,7 +686,7 @@ private slots:
         QVERIFY(n2.c_number().lock());
         d.ss.set_lock_timeout(200);
         const QString before = d.everything();
-        QCOMPARE(d.run(sale, 1).why, s("msgbox15"));
+        QCOMPARE(d.run(sale, 1).why(), s("msgbox15"));
         QCOMPARE(d.everything(), before);
         n2.c_number().unlock();
 
@@ -693,7 +703,7 @@ private slots:
         QCOMPARE(first.numbers.receipt + 1, next.numbers.receipt);
         QCOMPARE(first.numbers.posting + 1, next.numbers.posting);
         // the first workstation's void is refused on the second one
-        QCOMPARE(v2.run(s("001"), d.recno(sale, 1)).why, s("msgbox41"));
+        QCOMPARE(v2.run(s("001"), d.recno(sale, 1)).why(), s("msgbox41"));
     }
 
     // Two processes voiding on one desk at once: every storno gets its own receipt and
@@ -798,7 +808,8 @@ private slots:
         });
         const void_outcome failed = d.run(sale, 1);
         QVERIFY(!failed);
-        QCOMPARE(failed.why, s("msgbox15"));
+        QCOMPARE(failed.why(), s("msgbox15"));
+        QCOMPARE(failed.told.store_code(), db::errc::refused);
         QVERIFY(failed.reversal_kept);
         QCOMPARE(stored(d.ss, s("SELECT jstate FROM s_jhead")), s("2"));
         QCOMPARE(stored(d.ss, s("SELECT amount, journalpno, ident, jnumber FROM s_cc ORDER BY amount DESC")),
@@ -898,8 +909,8 @@ private slots:
         const QString before = d.everything();
         const void_outcome o = d.run(sale, 1);
         QVERIFY(!o);
-        QCOMPARE(o.why, s("msgbox15"));
-        QVERIFY(!o.detail.isEmpty());
+        QCOMPARE(o.why(), s("msgbox15"));
+        QVERIFY(!o.told.detail().isEmpty());
         QCOMPARE(d.everything(), before);
     }
 };

@@ -6,6 +6,7 @@
 
 #include "data/schema_loader.h"
 #include "engines/common/user_messages.h"
+#include "fixtures/house_fixture.h"
 #include "fixtures/workstations.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
@@ -148,6 +149,15 @@ private slots:
         QVERIFY(!user_messages::sendmessage(*n, framework::g(), *inst->s, QStringLiteral("ANNA\r\nBERT"), false, false, QStringLiteral("Hi")));
         QVERIFY(text_of("ANNA").contains(QStringLiteral("Hi")));  // written before the refusal
         QVERIFY(!text_of("BERT").contains(QStringLiteral("Hi")));
+    }
+
+    void a_mailbox_the_store_refuses_ends_the_send()
+    {
+        // not taken for a mailbox another workstation made at the same moment
+        user("ANNA", "20", false);
+        fixtures::house_fixture::refuse(*inst->inst, inst->dir.path(), QStringLiteral("s_msg"), QStringLiteral("INSERT"), QStringLiteral("1 = 1"));
+        QVERIFY(!user_messages::sendmessage(*n, framework::g(), *inst->s, QStringLiteral("ANNA"), false, false, QStringLiteral("Hi")));
+        QCOMPARE(text_of("ANNA"), QStringLiteral("<none>"));
     }
 
     void workstations_send_to_one_mailbox_at_once()

@@ -430,7 +430,7 @@ bool accounting_booking::take_heads(const accounting_entry& e, const found& f, r
     const auto head_of_line = [&]() -> long long {
         db::order_guard keep(&h);
         h.set_order(s("ident"));
-        const QString key = framework::house_key::of_row(j).key() + j.text(s("ident")) + row_fields::str(j.number(s("jnumber")), 4);
+        const QString key = h.key_of({j.get(s("org")), j.get(s("firm")), j.get(s("ident")), j.get(s("jnumber"))});
         return h.seek(key, db::seek_mode::exact) ? h.recno() : 0;
     };
     if (e.open_items_page)

@@ -80,7 +80,7 @@ void accounting_open_items::fill(const QString& journal, long long journalno, co
             // a line without its head reads NULL there, as a line whose head is not found
             joined.push_back(v[f_duedays].is_null() ? std::nullopt
                                                     : std::optional<head_terms>(head_terms{num(v[f_duedays]).to_int(),
-                                                                                           xbase::padr(text(v[f_suppli]), 8).left(8)}));
+                                                                                           s_.padded(s("s_suppli"), s("suppli"), text(v[f_suppli]))}));
         }
         rows_.push_back(std::move(r));
         return true;
@@ -173,7 +173,7 @@ accounting_open_items::heads_of(const std::vector<head_of_line>& lines) const
         read_by_keys(s_, s("SELECT ident, jnumber, duedays, suppli FROM s_jhead WHERE org = ? AND firm = ? AND ident IN (%1)"),
                      {xbase::value(here.org()), xbase::value(here.firm())}, list, 200, [&](const std::vector<xbase::value>& r) {
                          out[house + r[0].text() + u'|' + QString::number(r[1].number().to_int())] =
-                             head_terms{r[2].number().to_int(), xbase::padr(r[3].text(), 8).left(8)};
+                             head_terms{r[2].number().to_int(), s_.padded(s("s_suppli"), s("suppli"), r[3].text())};
                          return true;
                      });
     }

@@ -51,10 +51,12 @@ void accounting_receivables::guest_names(const QString& org, const QString& firm
                                                              : framework::house_key(org, firm).key();
     if (guests.trimmed().isEmpty())
         guests = framework::house_key(org, firm).key();
+    // a guest number as the guest file stores it
+    const auto guest_no = [this](const QString& g) { return s_.padded(s("s_guest"), s("guest"), g); };
     std::vector<QString> numbers;
     for (const row& r : rows_)
         if (!r.guest.trimmed().isEmpty())
-            numbers.push_back(xbase::padr(r.guest, 10));
+            numbers.push_back(guest_no(r.guest));
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
     std::map<QString, QString> names;
@@ -62,11 +64,11 @@ void accounting_receivables::guest_names(const QString& org, const QString& firm
     read_by_keys(s_, s("SELECT guest, name1, name2 FROM s_guest WHERE org = ? AND firm = ? AND guest IN (%1)"),
                  {xbase::value(guest_file.org()), xbase::value(guest_file.firm())}, numbers, 200, [&](const std::vector<xbase::value>& g) {
                      const QString name1 = g[1].text().trimmed();
-                     names[xbase::padr(g[0].text(), 10)] = name1.isEmpty() ? g[2].text().trimmed() : name1;
+                     names[guest_no(g[0].text())] = name1.isEmpty() ? g[2].text().trimmed() : name1;
                      return true;
                  });
     for (row& r : rows_)
-        if (const auto it = names.find(xbase::padr(r.guest, 10)); it != names.end())
+        if (const auto it = names.find(guest_no(r.guest)); it != names.end())
             r.name1 = it->second;
 }
 
@@ -158,15 +160,17 @@ void accounting_receivables::sort(order o)
 
 void accounting_receivables::toggle_guest(size_t shown_index)
 {
-    guest_filter_ = filtered() || shown_index >= shown_.size() ? QString() : xbase::padr(at(shown_index).guest, 10);
+    guest_filter_ = filtered() || shown_index >= shown_.size() ? QString()
+                                                               : s_.padded(s("s_guest"), s("guest"), at(shown_index).guest);
     arrange();
 }
 
 void accounting_receivables::arrange()
 {
     shown_.clear();
+    const int guest_w = s_.width_of(s("s_guest"), s("guest"));
     for (size_t i = 0; i < rows_.size(); ++i)
-        if (guest_filter_.isEmpty() || xbase::padr(rows_[i].guest, 10) == guest_filter_)
+        if (guest_filter_.isEmpty() || xbase::padr(rows_[i].guest, guest_w) == guest_filter_)
             shown_.push_back(i);
     const auto key = [this](const row& r) -> QString {
         switch (order_) {

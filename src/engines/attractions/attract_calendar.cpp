@@ -5,8 +5,6 @@
 #include <functional>
 
 #include "engines/attractions/attract_events.h"
-#include "engines/common/row_fields.h"
-#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/key_range.h"
 #include "platform/db/session.h"
@@ -237,9 +235,9 @@ std::vector<display_row> fill_rows(db::session& s, db::cursor& events, db::curso
                 continue;
             display_row d;
             d.recno = events.recno();
-            d.lkey = framework::house_key(events.get_text(f_org), events.get_text(f_firm)).key() + events.get_text(f_type) + events.get_text(f_ident) +
-                     engines::row_fields::str(events.get_number(f_pos), 3) + events.get_text(f_pack) +
-                     engines::row_fields::str(events.get_number(f_attrpos), 3);
+            d.lkey = events.key_of({events.get(f_org), events.get(f_firm), events.get(f_type), events.get(f_ident),
+                                    events.get(f_pos), events.get(f_pack), events.get(f_attrpos)},
+                                   QStringLiteral("lkey"));
             d.attract = events.get_text(f_attract);
             d.regdate = day;
             d.begin = b;

@@ -9,19 +9,19 @@
 
 namespace attractions {
 
-QString voucher_lookup::key_of(const QString& typed)
+QString voucher_lookup::key_of(const db::session& s, const QString& typed)
 {
     QString code = typed;
     while (!code.isEmpty() && code.front().isSpace())
         code.remove(0, 1);
-    return xbase::padr(code.toUpper(), 10).left(10);
+    return s.padded(QStringLiteral("s_attrevent"), QStringLiteral("voucherid"), code.toUpper());
 }
 
 std::optional<found_voucher> voucher_lookup::find(db::session& s, const QString& typed)
 {
     if (typed.trimmed().isEmpty())
         return std::nullopt;
-    const QString code = key_of(typed);
+    const QString code = key_of(s, typed);
     std::optional<found_voucher> out;
     s.read_rows(QStringLiteral("SELECT org, firm, ident, position, pack, attrpos, attract, regdate, btime, numberat, voucherid "
                                "FROM s_attrevent WHERE type = 'R' AND voucherid = ?"),

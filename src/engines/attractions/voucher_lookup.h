@@ -26,8 +26,8 @@ struct found_voucher {
 
 class voucher_lookup {
 public:
-    // The code as it is looked up: 10 characters.
-    static QString key_of(const QString& typed);
+    // The code as it is looked up: upper case, padded as s_attrevent's voucherid.
+    static QString key_of(const db::session& s, const QString& typed);
     static std::optional<found_voucher> find(db::session& s, const QString& typed);
 };
 

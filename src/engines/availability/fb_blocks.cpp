@@ -18,8 +18,6 @@ namespace {
 
 constexpr long long unit = fb_day_walk::unit;
 
-QString block10(const QString& code) { return xbase::padr(code.left(10), 10); }
-
 bool is_sub_block(const QString& control)
 {
     return control.left(4).compare(QStringLiteral("*SUB"), Qt::CaseInsensitive) == 0;
@@ -50,6 +48,15 @@ QString column_list(const char* prefix, int from, int count)
 }
 
 }  // namespace
+
+fb_blocks::fb_blocks(db::session& s, fb_config& cfg)
+    : s_(s), cfg_(cfg), block_w_(s.width_of(QStringLiteral("s_quota"), QStringLiteral("reg"))),
+      guestcode_w_(s.width_of(QStringLiteral("s_guest"), QStringLiteral("guestcode"))),
+      member_w_(1 + s.width_of(QStringLiteral("s_guest"), QStringLiteral("guest")))
+{
+}
+
+QString fb_blocks::block_code(const QString& code) const { return xbase::padr(code.left(block_w_), block_w_); }
 
 const QString& fb_blocks::no_block()
 {
@@ -147,7 +154,7 @@ void fb_blocks::allotment_days(db::session& s, const QString& org, const QString
 QString fb_blocks::gc2block(const QString& guestcode, const std::optional<QString>& guestcode2) const
 {
     auto lookup = [&](const QString& code) -> std::optional<QString> {
-        const QString key = xbase::padr(code.left(10), 10);
+        const QString key = xbase::padr(code.left(guestcode_w_), guestcode_w_);
         auto it = members_.lower_bound(key);
         if (it != members_.end() && it->first.startsWith(key))
             return it->second;
@@ -164,8 +171,9 @@ QString fb_blocks::gc2block(const QString& guestcode, const std::optional<QStrin
 namespace {
 
 // The member map of the blocks that count: every block but the sub-blocks, or only the
-// chosen one (member, 11 characters -> block, 10 characters).
-std::map<QString, QString> block_members(const std::vector<fb_config::code_row>& entries, const QString& chosen)
+// chosen one (member, `member_w` characters -> block code).
+std::map<QString, QString> block_members(const std::vector<fb_config::code_row>& entries, const QString& chosen, int member_w,
+                                         const std::function<QString(const QString&)>& block_code)
 {
     std::map<QString, QString> members;
     for (const auto& e : entries) {
@@ -177,7 +185,7 @@ std::map<QString, QString> block_members(const std::vector<fb_config::code_row>&
             const QString member = xbase::alltrim(item);
             if (member.isEmpty())
                 continue;
-            members.try_emplace(xbase::padr(member.left(11), 11), block10(code));
+            members.try_emplace(xbase::padr(member.left(member_w), member_w), block_code(code));
         }
     }
     return members;
@@ -227,7 +235,7 @@ bool fb_blocks::getblocks(const QString& rtype, const QString& chosen, const xba
     if (s_.is_open(QStringLiteral("w_gctoblock")))
         s_.close(QStringLiteral("w_gctoblock"));
     const std::vector<fb_config::code_row> entries = cfg_.code_list(QStringLiteral("guestcodeb"));
-    members_ = block_members(entries, chosen);
+    members_ = block_members(entries, chosen, member_w_, [this](const QString& code) { return block_code(code); });
     const int column = room_type_column(rtype);
 
     const fb_house house = fb_house::read_flags(s_);
@@ -248,7 +256,7 @@ bool fb_blocks::getblocks(const QString& rtype, const QString& chosen, const xba
     add_block_allotments(tmp, lists.blocks, org, firm, arrival, departure);
     if (days > 0)
         add_guest_days(tmp, features, house, org, firm, arrival, departure);
-    write_block_data(per_day_totals(tmp, chosen, column, days), org, firm, arrival);
+    write_block_data(per_day_totals(tmp, chosen.isEmpty() ? QString() : block_code(chosen), column, days), org, firm, arrival);
     members_.clear();
     return true;
 }
@@ -264,7 +272,7 @@ void fb_blocks::add_block_allotments(block_days& tmp, const QStringList& blocks,
         s_, org, firm, arrival, departure,
         [&](const QString& reg) { return upper_blocks.contains(xbase::rtrim(reg).toUpper()); },
         [&](const QString& reg, const xbase::date& day, const sums& slot_counts) {
-            day_sums& t = tmp[{block10(reg), int(day - arrival)}];
+            day_sums& t = tmp[{block_code(reg), int(day - arrival)}];
             for (int c = 0; c < columns; ++c)
                 t.avail[size_t(c)] += slot_counts[size_t(c)];
         });
@@ -366,7 +374,6 @@ void fb_blocks::add_guest_days(block_days& tmp, const day_features& features, co
 std::map<int, std::array<long long, 3>> fb_blocks::per_day_totals(const block_days& tmp, const QString& chosen, int column,
                                                                   int days)
 {
-    const QString chosen10 = block10(chosen);
     std::map<int, std::array<long long, 3>> per_day;
     auto pick = [&](const sums& s) {
         if (column > 0)
@@ -377,7 +384,7 @@ std::map<int, std::array<long long, 3>> fb_blocks::per_day_totals(const block_da
         return total;
     };
     for (const auto& [key, t] : tmp) {
-        if (!chosen.isEmpty() && key.first != chosen10)
+        if (!chosen.isEmpty() && key.first != chosen)
             continue;
         if (key.second < 0 || key.second >= days)
             continue;

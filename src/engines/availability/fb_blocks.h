@@ -32,14 +32,15 @@ public:
     static constexpr int columns = 15;
     using sums = std::array<long long, columns>;  // whole numbers per room-type column
 
-    fb_blocks(db::session& s, fb_config& cfg) : s_(s), cfg_(cfg) {}
+    fb_blocks(db::session& s, fb_config& cfg);
 
     static const QString& no_block();        // 10 characters no block code can take
     static const QString& pseudo_guest();    // set-off guest of bookings with reduce_q "N"
 
     bool getblocks(const QString& rtype, const QString& block, const xbase::date& arrival,
                    const xbase::date& departure);
-    // Member-map lookup while getblocks runs (10 characters of the code, then guestcode2).
+    // Member-map lookup while getblocks runs (the code as wide as a guest category, then
+    // guestcode2).
     QString gc2block(const QString& guestcode, const std::optional<QString>& guestcode2) const;
 
     // The option text: control of "regcode" in "gcodebfeat", trimmed; "21" by default.
@@ -88,14 +89,20 @@ private:
                               const xbase::date& arrival, const xbase::date& departure);
     void add_guest_days(block_days& tmp, const day_features& features, const fb_house& house, const QString& org,
                         const QString& firm, const xbase::date& arrival, const xbase::date& departure);
+    // `chosen` as block_code makes it, empty for all blocks
     static std::map<int, std::array<long long, 3>> per_day_totals(const block_days& tmp, const QString& chosen, int column,
                                                                   int days);
+    // A block code as the member map and the allotments' sums key it: as wide as an
+    // allotment's number (s_quota.reg).
+    QString block_code(const QString& code) const;
     void write_block_data(const std::map<int, std::array<long long, 3>>& per_day, const QString& org, const QString& firm,
                           const xbase::date& arrival);
 
     db::session& s_;
     fb_config& cfg_;
-    std::map<QString, QString> members_;  // member (11 characters) -> block
+    // the declared widths: a block code, a guest category, a member ("#" and a guest number)
+    int block_w_, guestcode_w_, member_w_;
+    std::map<QString, QString> members_;  // member -> block
 };
 
 }  // namespace engines

@@ -99,8 +99,9 @@ void calendar_days::request(f_freebeds& fb, const QString& org, const QString& f
     std::fill(fb.i_rt.begin(), fb.i_rt.end(), xbase::decimal());
 }
 
-calendar_row calendar_days::weekday_row(const QString& org, const QString& firm, std::array<QString, days>* tips)
+calendar_row calendar_days::weekday_row(const framework::house_key& house, std::array<QString, days>* tips)
 {
+    const QString &org = house.org(), &firm = house.firm();
     calendar_row r;
     if (n_)
         r.text = n_->code_descript(s("calendar"), xbase::value(s("01"))).trimmed();
@@ -118,8 +119,9 @@ calendar_row calendar_days::weekday_row(const QString& org, const QString& firm,
     return r;
 }
 
-std::array<QString, calendar_days::days> calendar_days::house_free(const QString& org, const QString& firm)
+std::array<QString, calendar_days::days> calendar_days::house_free(const framework::house_key& house)
 {
+    const QString &org = house.org(), &firm = house.firm();
     std::array<QString, days> out;
     db::order_guard keep(s_.find(s("s_firm")));
     if (!position_house(org, firm) || nights_ == 0)
@@ -132,8 +134,9 @@ std::array<QString, calendar_days::days> calendar_days::house_free(const QString
     return out;
 }
 
-calendar_days::year_figures calendar_days::year(const QString& org, const QString& firm, int year)
+calendar_days::year_figures calendar_days::year(const framework::house_key& house, int year)
 {
+    const QString &org = house.org(), &firm = house.firm();
     year_figures y;
     for (auto& row : y.colour)
         row.fill(0xFFFFFF);
@@ -184,9 +187,10 @@ calendar_days::year_figures calendar_days::year(const QString& org, const QStrin
     return y;
 }
 
-std::vector<calendar_days::block_day> calendar_days::blocks(const QString& org, const QString& firm, const QString& rtype,
+std::vector<calendar_days::block_day> calendar_days::blocks(const framework::house_key& house, const QString& rtype,
                                                            const QString& block)
 {
+    const QString &org = house.org(), &firm = house.firm();
     std::vector<block_day> out;
     db::order_guard keep(s_.find(s("s_firm")));
     if (!position_house(org, firm))
@@ -215,8 +219,9 @@ QString calendar_days::free_text(const xbase::decimal& free, int beds_per_room)
     return QString::number(v) + QStringLiteral(" / ") + QString::number(rooms);
 }
 
-std::vector<calendar_row> calendar_days::free_beds(const QString& org, const QString& firm, const QString& descript)
+std::vector<calendar_row> calendar_days::free_beds(const framework::house_key& here, const QString& descript)
 {
+    const QString &org = here.org(), &firm = here.firm();
     std::vector<calendar_row> rows;
     // the engine's two passes and the room types' lookups see the files once
     db::read_transaction reading(s_);
@@ -275,8 +280,9 @@ std::vector<calendar_row> calendar_days::free_beds(const QString& org, const QSt
     return rows;
 }
 
-std::vector<calendar_row> calendar_days::guest_list(const QString& org, const QString& firm, const QString& mode)
+std::vector<calendar_row> calendar_days::guest_list(const framework::house_key& here, const QString& mode)
 {
+    const QString &org = here.org(), &firm = here.firm();
     std::vector<calendar_row> rows;
     if (nights_ == 0)
         return rows;
@@ -371,9 +377,10 @@ QString calendar_days::guest_order(const calendar_row& r)
            xbase::padr(r.ident, 18);
 }
 
-std::vector<calendar_row> calendar_days::categories(const QString& org, const QString& firm)
+std::vector<calendar_row> calendar_days::categories(const framework::house_key& house)
 {
-    std::vector<calendar_row> list = guest_list(org, firm, s("A"));
+    const QString &org = house.org(), &firm = house.firm();
+    std::vector<calendar_row> list = guest_list(house, s("A"));
     QString colplan;
     s_.read_rows(s("SELECT colplan FROM s_firm WHERE org = ? AND firm = ?"),
                  {xbase::value(s_.padded(s("s_firm"), s("org"), org)), xbase::value(s_.padded(s("s_firm"), s("firm"), firm))},
@@ -449,35 +456,36 @@ std::vector<calendar_row> calendar_days::categories(const QString& org, const QS
     return groups;
 }
 
-QStringList calendar_days::houses(db::session& s, const framework::globals& state, const QString& mode, const QString& org,
-                                  const QString& firm)
+QStringList calendar_days::houses(db::session& s, const framework::globals& state, const QString& mode, const framework::house_key& house)
 {
-    const QString here = framework::house_key(org, firm).key();
+    const QString here = house.key();
     const auto& u = state.user;
     const auto& inst = state.inst;
     const QString m = mode.trimmed().toUpper();
     if (!(m == u"A" || (m == u"U" && !u.g_r_firm)))
         return {here};
     QStringList all;
-    s.read_rows(QStringLiteral("SELECT firm FROM s_firm WHERE org = ? ORDER BY firm"), {xbase::value(s.padded(QStringLiteral("s_firm"), QStringLiteral("org"), org))},
+    s.read_rows(QStringLiteral("SELECT firm FROM s_firm WHERE org = ? ORDER BY firm"), {xbase::value(house.org())},
                 [&](const std::vector<xbase::value>& v) {
-                    all << framework::house_key(org, v[0].is_text() ? v[0].text() : QString()).key();
+                    all << framework::house_key(house.org(), v[0].is_text() ? v[0].text() : QString()).key();
                     return true;
                 });
     if (all.isEmpty())
         return {};
     QStringList out;
-    QString first;
+    framework::house_key first;
     if (!xbase::alltrim(u.g_userfirm).isEmpty()) {
-        if (xbase::padr(u.g_userorg, 3) == xbase::padr(org, 3))
-            first = framework::house_key(u.g_userorg, u.g_userfirm).key();
-    } else if (xbase::padr(inst.g_org, 3) == xbase::padr(org, 3)) {
-        first = framework::house_key(inst.g_org, inst.g_firm).key();
+        if (const framework::house_key user(u.g_userorg, u.g_userfirm); user.org() == house.org())
+            first = user;
+    } else if (const framework::house_key program(inst.g_org, inst.g_firm); program.org() == house.org()) {
+        first = program;
     }
-    if (!first.isEmpty() && all.contains(first) && first.mid(3) != u"***")
-        out << first;
+    // the user's or the program's house first, never the organisation's "***" row
+    const auto listed = [](const framework::house_key& h) { return h.firm().trimmed() != u"***"; };
+    if (!first.blank() && all.contains(first.key()) && listed(first))
+        out << first.key();
     for (const QString& h : all)
-        if (h != first && h.mid(3) != u"***")
+        if (h != first.key() && listed(framework::house_key::of_key(h)))
             out << h;
     return out;
 }

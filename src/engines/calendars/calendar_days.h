@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
@@ -52,25 +53,25 @@ public:
 
     // Row 1: the weekday of each shown day, cut to three letters plus the letter of the
     // house's marked day where there is one; the marked day's text as each day's tip.
-    calendar_row weekday_row(const QString& org, const QString& firm, std::array<QString, days>* tips = nullptr);
+    calendar_row weekday_row(const framework::house_key& house, std::array<QString, days>* tips = nullptr);
 
     // The house's free beds per shown day (record 2 of the guest lists, the house row of the
     // free-bed page), as whole numbers; empty beyond the window.
-    std::array<QString, days> house_free(const QString& org, const QString& firm);
+    std::array<QString, days> house_free(const framework::house_key& house);
 
     // The house row and one row per room type with rooms in the house, in type order.
-    std::vector<calendar_row> free_beds(const QString& org, const QString& firm, const QString& descript);
+    std::vector<calendar_row> free_beds(const framework::house_key& here, const QString& descript);
 
     // The guest list: mode "B" counts bookings in persons, "C" everything in persons, any
     // other mode in beds. Open-bill marks ("O" in billed) on reservation rows with an open
     // bill line dated on or before the first day. Rows in ident order.
-    std::vector<calendar_row> guest_list(const QString& org, const QString& firm, const QString& mode);
+    std::vector<calendar_row> guest_list(const framework::house_key& here, const QString& mode);
     // The sort key of a guest-list row: order code, caption's beginning in capitals, reg, ident.
     static QString guest_order(const calendar_row& r);
 
     // The guest list in beds summed by reservation type, category abbreviation and
     // confirmation state, coloured by the house's plan colouring; in display order.
-    std::vector<calendar_row> categories(const QString& org, const QString& firm);
+    std::vector<calendar_row> categories(const framework::house_key& house);
 
     // The year view of a house: per day of month (rows) and month (columns) the free beds
     // (right-aligned in 4) and the letters of every marked-day period covering the day
@@ -83,7 +84,7 @@ public:
         std::array<std::array<long long, 12>, 31> colour{};
         xbase::decimal total;
     };
-    year_figures year(const QString& org, const QString& firm, int year);
+    year_figures year(const framework::house_key& house, int year);
 
     // The block chart's days: from the first day for the window's days, at least 7, the
     // allotment units of the block (blank: every block but sub-blocks), the units its guests
@@ -92,7 +93,7 @@ public:
         xbase::date day;
         double avail = 0, book = 0, opt = 0;
     };
-    std::vector<block_day> blocks(const QString& org, const QString& firm, const QString& rtype, const QString& block);
+    std::vector<block_day> blocks(const framework::house_key& house, const QString& rtype, const QString& block);
 
     // A free figure of a room type as shown: v = free - 0.499 rounded half away from zero;
     // with `beds_per_room` above 0 "v / rooms" (rooms rounded towards minus infinity).
@@ -101,8 +102,7 @@ public:
     // The houses a house-loop page fills, in order: one house unless the mode is "A" (or
     // "U" for a user who may switch houses); then the user's own house (or the installation's
     // default house) first, then the others of the organisation in key order, never "***".
-    static QStringList houses(db::session& s, const framework::globals& state, const QString& mode, const QString& org,
-                              const QString& firm);
+    static QStringList houses(db::session& s, const framework::globals& state, const QString& mode, const framework::house_key& house);
 
     // The cell colours (RGB integers, red + 256 green + 65536 blue). `recno` is the row's
     // place (1 = weekday row, 2 = the fixed second row), `k` the day.

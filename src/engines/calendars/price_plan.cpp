@@ -349,15 +349,15 @@ std::vector<QString> price_plan::expression_days(const calendar_days& days, cons
     return out;
 }
 
-std::vector<calendar_row> price_plan::rows(const calendar_days& days, const QString& org_in, const QString& firm_in,
-                                           const QString& heading, const xbase::date& today)
+std::vector<calendar_row> price_plan::rows(const calendar_days& days, const framework::house_key& house, const QString& heading,
+                                           const xbase::date& today)
 {
     std::vector<calendar_row> out;
     if (!n_)
         return out;
     // the rows' price lookups, a day and an article at a time, see the files once
     const db::read_transaction reading(s_);
-    const QString org = s_.padded(s("s_article"), s("org"), org_in), firm = s_.padded(s("s_article"), s("firm"), firm_in);
+    const QString &org = house.org(), &firm = house.firm();
     const xbase::value y = n_->default_value(s("yellow"), xbase::value(xbase::decimal(0)));
     const long long yellow = y.is_numeric() && !y.number().is_zero() ? y.number().round(0).to_int() : calendar_days::yellow_default;
 

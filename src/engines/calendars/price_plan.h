@@ -34,7 +34,7 @@ public:
 
     // The rows of the house after its free-bed rows, for the window of `days`; `heading` is
     // the price heading's text (none when empty), `today` the workstation's date.
-    std::vector<calendar_row> rows(const calendar_days& days, const QString& org, const QString& firm, const QString& heading,
+    std::vector<calendar_row> rows(const calendar_days& days, const framework::house_key& house, const QString& heading,
                                    const xbase::date& today);
 
     // The price of a rate code's article on a day, from the standard price `standard` (a

@@ -9,11 +9,11 @@
 
 namespace engines {
 
-std::optional<long long> id_counter::get(const QString& name)
+id_counter::drawn id_counter::get(const QString& name)
 {
     const QString hqvar = QStringLiteral("hqvar"), lock = QStringLiteral("c_counter");
     if (!s_.lock_name(hqvar, lock))
-        return std::nullopt;
+        return {std::nullopt, framework::outcome::refusal(refusal_row())};
     struct release {
         db::session& s;
         const QString &db, &name;
@@ -46,9 +46,13 @@ std::optional<long long> id_counter::get(const QString& name)
         tx.commit();
     } catch (const db::error& e) {
         qWarning().noquote() << "counter" << wanted << "not drawn:" << e.message();
-        return std::nullopt;
+        // another writer held the file past the wait: a refusal like the lock's; anything
+        // else is the store's own failure
+        if (e.code() == db::errc::busy || e.code() == db::errc::locked)
+            return {std::nullopt, framework::outcome::refusal(refusal_row())};
+        return {std::nullopt, framework::outcome::store_failure(e)};
     }
-    return greatest ? *greatest + 1 : 1;
+    return {greatest ? *greatest + 1 : 1, {}};
 }
 
 }  // namespace engines

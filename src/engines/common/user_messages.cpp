@@ -217,9 +217,11 @@ bool user_messages::sendmessage(nelv& n, const framework::globals& state, db::se
             box->replace(QStringLiteral("usercode"), code);
             try {
                 box->save_row();
-            } catch (const db::error&) {
-                // another workstation made it at the same moment: take that one
+            } catch (const db::error& e) {
                 box->revert_row();
+                if (e.code() != db::errc::unique)
+                    return false;   // the store refused the mailbox: the message did not go
+                // another workstation made it at the same moment: take that one
                 box->refresh();
             }
         }

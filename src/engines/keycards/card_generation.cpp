@@ -3,7 +3,6 @@
 #include <set>
 
 #include "engines/common/id_counter.h"
-#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
@@ -130,12 +129,12 @@ bool card_generation::still_valid(const xbase::datetime& departure, const xbase:
     return !departure.empty() && departure.to_date() > hotel_day;
 }
 
-int card_generation::delete_open(db::cursor& cards, const QString& org, const QString& firm, const QString& ident)
+int card_generation::delete_open(db::cursor& cards, const framework::house_key& house, const QString& ident)
 {
     const QString order = cards.order();
     cards.set_order(QStringLiteral("lkey"));
     int n = 0;
-    cards.scan_key({org, firm, ident}, [&](db::cursor& c) {
+    cards.scan_key({house.org(), house.firm(), ident}, [&](db::cursor& c) {
         if (c.get(QStringLiteral("issued")).empty() && !c.is_deleted()) {
             c.mark_deleted();
             ++n;
@@ -146,12 +145,11 @@ int card_generation::delete_open(db::cursor& cards, const QString& org, const QS
     return n;
 }
 
-void card_generation::mark_all(db::cursor& cards, const QString& org, const QString& firm, const QString& ident,
-                               bool selected)
+void card_generation::mark_all(db::cursor& cards, const framework::house_key& house, const QString& ident, bool selected)
 {
     const QString order = cards.order();
     cards.set_order(QStringLiteral("lkey"));
-    cards.scan_key({org, firm, ident}, [&](db::cursor& c) {
+    cards.scan_key({house.org(), house.firm(), ident}, [&](db::cursor& c) {
         if (c.get(QStringLiteral("issued")).empty() && c.logical(QStringLiteral("selected")) != selected)
             c.replace(QStringLiteral("selected"), xbase::value(selected));
         return true;
@@ -163,9 +161,9 @@ void card_generation::mark_all(db::cursor& cards, const QString& org, const QStr
 card_generation::outcome card_generation::generate(db::cursor& cards, const request& r)
 {
     outcome out;
-    const QString ident = xbase::padr(r.ident, 17);
+    const QString ident = cards.padded(QStringLiteral("ident"), r.ident);
     if (!r.only_new_ones)
-        delete_open(cards, r.org, r.firm, ident);
+        delete_open(cards, framework::house_key(r.org, r.firm), ident);
 
     const xbase::value org(r.org), firm(r.firm), id(ident);
     // the house
@@ -201,8 +199,10 @@ card_generation::outcome card_generation::generate(db::cursor& cards, const requ
     // the genders of the person groups
     QString sex;
     s_.read_rows(QStringLiteral("SELECT control, delete FROM c_code WHERE pool = ? AND form = ? AND field = ? AND code = ?"),
-                 {xbase::value(QString(6, u' ')), xbase::value(QString(10, u' ')), xbase::value(xbase::padr(QStringLiteral("sex"), 10)),
-                  xbase::value(QString(15, u' '))},
+                 {xbase::value(s_.padded(QStringLiteral("c_code"), QStringLiteral("pool"), {})),
+                  xbase::value(s_.padded(QStringLiteral("c_code"), QStringLiteral("form"), {})),
+                  xbase::value(s_.padded(QStringLiteral("c_code"), QStringLiteral("field"), QStringLiteral("sex"))),
+                  xbase::value(s_.padded(QStringLiteral("c_code"), QStringLiteral("code"), {}))},
                  [&](const values& v) {
                      if (v[1].text().trimmed() == u"Y")
                          return true;
@@ -266,6 +266,11 @@ card_generation::outcome card_generation::generate(db::cursor& cards, const requ
                                                                                ? 0
                                                                                : room_sex[0].digitValue());
                          const auto number = counter_.get(QStringLiteral("s_card"));
+                         if (number.failure.store_failed()) {
+                             // the store refused the counter: no further number would be drawn
+                             out.failure = number.failure;
+                             return false;
+                         }
                          if (!number) {
                              ++out.refused;
                              continue;
@@ -296,26 +301,22 @@ card_generation::outcome card_generation::generate(db::cursor& cards, const requ
     cards.save();
     // the new cards by their stored numbers, for the caller's locks
     cards.set_order(QStringLiteral("lkey"));
-    const QString key = framework::house_key(r.org, r.firm).key() + ident;
-    if (!made.empty() && cards.seek(key)) {
-        while (!cards.eof() && framework::house_key::of_row(cards).key() +
-                                       cards.text(QStringLiteral("ident")) ==
-                                   key) {
-            if (made.count(cards.text(QStringLiteral("counter"))))
-                out.made_recnos.push_back(cards.recno());
-            cards.skip();
-        }
-    }
+    if (!made.empty())
+        cards.scan_key({org, firm, id}, [&](db::cursor& c) {
+            if (made.count(c.text(QStringLiteral("counter"))))
+                out.made_recnos.push_back(c.recno());
+            return true;
+        });
     cards.set_order(order);
     return out;
 }
 
-std::vector<std::pair<QString, QString>> card_generation::rooms_for_stay(db::session& s, const QString& org, const QString& firm,
+std::vector<std::pair<QString, QString>> card_generation::rooms_for_stay(db::session& s, const framework::house_key& house,
                                                                         const xbase::date& arrival, const xbase::date& departure)
 {
     std::vector<std::pair<QString, QString>> rooms;
     s.read_rows(QStringLiteral("SELECT room, descript, dfrom, dto FROM s_room WHERE org = ? AND firm = ? ORDER BY room"),
-                {xbase::value(org), xbase::value(firm)}, [&](const values& v) {
+                {xbase::value(house.org()), xbase::value(house.firm())}, [&](const values& v) {
                     const xbase::date from = v[2].is_date() ? v[2].as_date() : xbase::date();
                     const xbase::date to = v[3].is_date() ? v[3].as_date() : xbase::date();
                     const bool covers = (from.empty() || departure.empty() || from < departure) &&

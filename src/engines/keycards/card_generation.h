@@ -7,7 +7,8 @@
 //
 // Cards are made in the caller's buffered view of `s_card` (the key-card form's), saved in
 // one transaction, and handed back by record number so the caller locks them. A card whose
-// running number cannot be drawn is not made: it is counted as refused.
+// running number cannot be drawn in time is not made: it is counted as refused; a counter
+// the store refuses stops the drawing with the store's error.
 #pragma once
 
 #include <array>
@@ -17,6 +18,8 @@
 
 #include <QString>
 
+#include "framework/house_key.h"
+#include "framework/outcome.h"
 #include "platform/xbase/date.h"
 
 namespace db {
@@ -61,7 +64,9 @@ public:
     };
     struct outcome {
         int made = 0;
-        int refused = 0;                    // no running number could be drawn
+        int refused = 0;                    // no running number could be drawn in time
+        // the store's error that stopped the drawing (the cards made before it are saved)
+        framework::outcome failure;
         std::vector<long long> made_recnos; // the new cards, stored
     };
 
@@ -72,15 +77,15 @@ public:
     outcome generate(db::cursor& cards, const request& r);
 
     // The key's open cards marked deleted in the view (not saved).
-    static int delete_open(db::cursor& cards, const QString& org, const QString& firm, const QString& ident);
+    static int delete_open(db::cursor& cards, const framework::house_key& house, const QString& ident);
     // `selected` of every open card of the key, saved.
-    static void mark_all(db::cursor& cards, const QString& org, const QString& firm, const QString& ident, bool selected);
+    static void mark_all(db::cursor& cards, const framework::house_key& house, const QString& ident, bool selected);
 
     // The rooms a card is made for by hand (the card page's picker where the installation
     // keeps no code list of rooms): the house's rooms in room order, as (room, description),
     // whose validity covers the stay: `dfrom` empty or before the departure, `dto` empty or
     // not before the arrival. Without a stay (empty dates) every room of the house.
-    static std::vector<std::pair<QString, QString>> rooms_for_stay(db::session& s, const QString& org, const QString& firm,
+    static std::vector<std::pair<QString, QString>> rooms_for_stay(db::session& s, const framework::house_key& house,
                                                                    const xbase::date& arrival, const xbase::date& departure);
 
     // --- the rules, for tests ---

@@ -63,7 +63,7 @@ void card_issue::set_key(const QString& org, const QString& firm, const QString&
 {
     org_ = org;
     firm_ = firm;
-    ident_ = xbase::padr(ident, 17);
+    ident_ = n_.session().padded(QStringLiteral("s_card"), QStringLiteral("ident"), ident);
     context_ = {};
     context_.zone_names = zone_names;
     context_.user = state_.user.g_user;
@@ -268,7 +268,8 @@ QString card_issue::lock_room(const QString& room, int bed) const
 {
     QString lock;
     n_.session().read_rows(QStringLiteral("SELECT card_room FROM s_room WHERE org = ? AND firm = ? AND room = ?"),
-                           {xbase::value(org_), xbase::value(firm_), xbase::value(xbase::padr(room, 9))}, [&](const values& v) {
+                           {xbase::value(org_), xbase::value(firm_), xbase::value(n_.session().padded(QStringLiteral("s_room"), QStringLiteral("room"), room))},
+                           [&](const values& v) {
                                lock = v[0].text().trimmed();
                                return false;
                            });

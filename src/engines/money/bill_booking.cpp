@@ -2,11 +2,9 @@
 
 #include <vector>
 
-#include "engines/common/row_fields.h"
 #include "engines/money/journal_void.h"
 #include "engines/reservation/f_hq.h"
 #include "framework/globals.h"
-#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -16,7 +14,6 @@
 
 namespace reservation {
 
-using engines::row_fields;
 using xbase::decimal;
 
 namespace {
@@ -50,8 +47,7 @@ bill_booking::bill_booking(db::session& session, nelv& n, f_hq& hq) : s_(session
 
 QString bill_booking::head_key() const
 {
-    db::cursor& h = s_.at(s("s_jhead"));
-    return framework::house_key::of_row(h).key() + h.text(s("ident")) + row_fields::str(h.number(s("jnumber")), 4);
+    return engines::storno_rows::head_key(s_.at(s("s_jhead")));
 }
 
 std::vector<long long> bill_booking::lines() const

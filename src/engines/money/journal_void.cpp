@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <memory>
 
+#include <QDebug>
+
 #include "engines/common/code_slots.h"
 #include "engines/common/record_locks.h"
 #include "engines/common/row_fields.h"
@@ -177,7 +179,7 @@ void storno_rows::stamp(db::cursor& c, int jnumber, const desk_numbers& nb, cons
 
 QString storno_rows::head_key(const db::cursor& h)
 {
-    return framework::house_key::of_row(h).key() + h.text(s("ident")) + row_fields::str(h.number(s("jnumber")), 4);
+    return h.key_of({h.get(s("org")), h.get(s("firm")), h.get(s("ident")), h.get(s("jnumber"))}, s("ident"));
 }
 
 std::vector<long long> storno_rows::lines_of(db::session& ss, const db::cursor& head)
@@ -601,23 +603,39 @@ void journal_void::write_storno(storno_job& k, const desk_numbers& nb, const xba
 // A booking of the void that did not go through: the outcome says why. When the terminal
 // has reversed the payment, the void is not stored; the reversal is kept, pending on the
 // voided head, so that voiding it again finishes the storno.
-void journal_void::booking_failed(void_outcome& out, const desk_outcome& booked, card_reversal& card)
+void journal_void::booking_failed(void_outcome& out, const desk_outcome& booked, card_reversal& card,
+                                  const QString& card_problem)
 {
     voided_.clear();
     const QString& why = booked.why();
-    if (out.why.isEmpty() && out.errors.isEmpty())
-        out.why = why;
-    if (why == u"msgbox15" || why == u"msgbox29" || why == u"msgbox1105")
-        out.why = why;
-    else if (why == u"terminal")
-        out.why.clear();
-    if (!booked.told.reason().isEmpty() || booked.told.store_failed())
-        out.detail = booked.told.detail();  // for the log: the reason row, its values, the store's error
+    // the booking's own rows are told; a refusal of the terminal goes to the error window
+    const bool told = why == u"msgbox15" || why == u"msgbox29" || why == u"msgbox1105" ||
+                      (why != u"terminal" && out.errors.isEmpty());
+    out.told = told ? booked.told : framework::outcome();
+    // the row told with another reason whose mark takes `value` (the store's error kept)
+    const auto retold = [&](const QString& row, const QString& value, const char* reason) {
+        const db::error* e = out.told.store_error();
+        out.told = (e ? framework::outcome::store_failure(*e, row) : framework::outcome::refusal(row)).with(value).because(s(reason));
+    };
+    if (told && !card_problem.isEmpty())
+        retold(why, card_problem, "msgbox1524");   // the terminal's log row refused the booking
     QString problem;
-    if (card.keep(problem))
+    if (card.keep(problem)) {
         out.reversal_kept = true;
-    else if (!problem.isEmpty())
-        out.detail += s(" (the reversal could not be logged: ") + problem + u')';
+    } else if (!problem.isEmpty()) {
+        if (!out.told.ok())
+            qWarning().noquote() << "void:" << out.told.detail();
+        retold(out.told.ok() ? s("msgbox15") : out.told.row(), problem, "msgbox1525");
+    }
+}
+
+QString journal_void::row_message(const QString& row, const QStringList& values)
+{
+    QString text = row;
+    if (n_.readlabel(s("FC"), row))
+        if (const std::optional<xbase::value> m = n_.found_label("errorm"); m && m->is_text())
+            text = xbase::rtrim(m->text());
+    return framework::outcome::refusal(row, values).filled(text);
 }
 
 // The German device's clock set; false, with the device's error, when it refuses.
@@ -626,8 +644,7 @@ bool journal_void::device_clock_set(fiscal_de& device, const QString& device_con
     QString text;
     const bool ok = device_time ? device_time(device_config, text) : device.set_time(device_config, text, desk);
     if (!ok)
-        out.errors << s("TSE Fehler. Verbindung (VPN, Drucker) prüfen. Lokale TSE ggf. ein-/ausstecken. "
-                        "Ein-/Ausschalten TSE. Fehlertext: ") + text;
+        out.errors << row_message(s("msgbox1526"), {text});
     return ok;
 }
 
@@ -642,7 +659,7 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
     db::cursor& dta = table("s_dta", nullptr);
     voided_.clear();
     const auto refuse = [&](const char* row) {
-        out.why = s(row);
+        out.told = framework::outcome::refusal(s(row));
         return out;
     };
     if (head_recno <= 0 || !h.go_record(head_recno))
@@ -662,8 +679,8 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
 
     record_locks locks;
     if (!locks.take(h, head_recno)) {
-        out.detail = s("the head is locked by another workstation");
-        return refuse("msgbox15");
+        out.told = framework::outcome::refusal(s("msgbox15")).because(s("msgbox1522"));
+        return out;
     }
     h.go_record(head_recno);
     h.refresh_row();
@@ -746,8 +763,8 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
     const QString installation_currency = booking_.state().inst.g_currency;
 
     if (accounting && !jtext.isEmpty() && !lock_settled_heads(h, j, jtext, locks)) {
-        out.detail = s("a settled head is locked by another workstation");
-        return refuse("msgbox15");
+        out.told = framework::outcome::refusal(s("msgbox15")).because(s("msgbox1523"));
+        return out;
     }
 
     desk_event e;
@@ -783,9 +800,10 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
 
     // The terminal's reversal: the last step before the commit, done once even when the
     // write is tried again.
+    QString card_problem;   // the terminal's log row that could not be stored
     e.last = [&](const desk_numbers& nb) -> QString {
         QString error;
-        const QString why = card.step(nb, journal_code, job.storno_jnumber, error, out.detail);
+        const QString why = card.step(nb, journal_code, job.storno_jnumber, error, card_problem);
         if (!error.isEmpty())
             out.errors << error;
         return why;
@@ -800,7 +818,7 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
     const desk_outcome booked = booking_.book(e);
     if (!booked) {
         h.go_record(head_recno);
-        booking_failed(out, booked, card);
+        booking_failed(out, booked, card, card_problem);
         return out;
     }
     out.ok = true;

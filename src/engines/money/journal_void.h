@@ -67,10 +67,12 @@ public:
 
 struct void_outcome {
     bool ok = false;
-    // The text row of a refusal or failure ("msgbox15", "msgbox29", "msgbox38" to "msgbox42"),
-    // empty when the reason goes to the error window (`errors`) or the void ended quietly.
-    QString why;
-    QString detail;          // what the store or the device said
+    // A refusal or failure: its text row ("msgbox15", "msgbox29", "msgbox38" to "msgbox42"),
+    // the reason row of a failure with its values (the desk booking's "msgbox1511" to
+    // "msgbox1521", the void's own "msgbox1522" to "msgbox1525") and the store's error when
+    // the store failed. Without a row when the reason goes to the error window (`errors`) or
+    // the void ended quietly.
+    framework::outcome told;
     QStringList errors;      // the error window's texts: rules, signature device, card terminal
     bool cancelled = false;  // the question was answered with the second button
     // A card reversal the terminal executed for a void that was not stored: kept in the card
@@ -80,6 +82,7 @@ struct void_outcome {
     int storno_jnumber = 0;
     long long storno_recno = 0;
     explicit operator bool() const { return ok; }
+    const QString& why() const { return told.row(); }
 };
 
 class journal_void {
@@ -128,8 +131,10 @@ private:
     static bool own_number(const db::cursor& h, const QString& transact);
     QString void_head(storno_job& k, const desk_numbers& nb, const xbase::value& stamp_now);
     void write_storno(storno_job& k, const desk_numbers& nb, const xbase::value& stamp_now, const xbase::date& today);
-    void booking_failed(void_outcome& out, const desk_outcome& booked, card_reversal& card);
+    void booking_failed(void_outcome& out, const desk_outcome& booked, card_reversal& card, const QString& card_problem);
     bool device_clock_set(fiscal_de& device, const QString& device_config, const QString& desk, void_outcome& out);
+    // The message of text row `row` with its marks filled by `values`.
+    QString row_message(const QString& row, const QStringList& values);
 
     db::session& s_;
     nelv& n_;

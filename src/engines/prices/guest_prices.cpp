@@ -85,9 +85,15 @@ std::optional<date> date_of(const QString& expression, const date& today)
 
 }  // namespace
 
-QString rate_article() { return xbase::padr(QStringLiteral("*rate"), 8); }
-QString category_owner(const QString& code) { return xbase::padr(QStringLiteral("X#X") + code.trimmed(), 10).left(10); }
-QString rate_owner(const QString& code) { return xbase::padr(QStringLiteral("X$") + code.trimmed(), 10).left(10); }
+QString rate_article(const db::session& s) { return s.padded(guest_price_table, QStringLiteral("article"), QStringLiteral("*rate")); }
+QString category_owner(const db::session& s, const QString& code)
+{
+    return s.padded(guest_price_table, QStringLiteral("guest"), QStringLiteral("X#X") + code.trimmed());
+}
+QString rate_owner(const db::session& s, const QString& code)
+{
+    return s.padded(guest_price_table, QStringLiteral("guest"), QStringLiteral("X$") + code.trimmed());
+}
 
 std::vector<price_row> rows_of(db::session& s, const QString& owner, const QString& orgc, const QString& firmc,
                                const QString& article)
@@ -146,14 +152,15 @@ decimal value_on(const price_row& row, const date& day, const QString& letters, 
 
 mode mode_of(const QString& guestpr, const QString& default_mode)
 {
-    const QString own = xbase::padr(guestpr, 2).left(2);
-    const QString def = xbase::padr(default_mode.trimmed(), 2).left(2);
-    const QChar first = own.at(0) != u' ' ? own.at(0) : def.at(0);
+    // the mode's two letters: the kind, then the net flag
+    const auto letter = [](const QString& t, int i) { return i < t.size() ? t.at(i) : QChar(u' '); };
+    const QString def = default_mode.trimmed();
+    const QChar first = letter(guestpr, 0) != u' ' ? letter(guestpr, 0) : letter(def, 0);
     mode m;
     m.kind = first.toUpper();
     if (m.kind != u'P' && m.kind != u'V' && m.kind != u'D')
         m.kind = u'%';
-    const QChar flag = own.trimmed().isEmpty() ? def.at(1) : own.at(1);
+    const QChar flag = guestpr.left(2).trimmed().isEmpty() ? letter(def, 1) : letter(guestpr, 1);
     m.net = m.kind == u'P' && flag.toUpper() == u'N';
     return m;
 }
@@ -191,13 +198,13 @@ line_effect on_line(QChar kind, const decimal& list, const decimal& value, int r
     return e;
 }
 
-std::optional<chosen> choose(const lookup& valid, const QString& guest, const QString& article,
+std::optional<chosen> choose(const db::session& s, const lookup& valid, const QString& guest, const QString& article,
                              const QString& guarantee_rate, const QString& category)
 {
-    const QString g = xbase::padr(guest, 10);
+    const QString g = s.padded(guest_price_table, QStringLiteral("guest"), guest);
     QString rate;
     date rate_from;
-    if (const auto r = valid(g, rate_article()); r && !blank(r->ratecode)) {
+    if (const auto r = valid(g, rate_article(s)); r && !blank(r->ratecode)) {
         rate = r->ratecode;
         rate_from = r->pricedate;
     }
@@ -210,12 +217,12 @@ std::optional<chosen> choose(const lookup& valid, const QString& guest, const QS
         return std::nullopt;
     };
     if (!rate.isEmpty())
-        if (auto c = of(rate_owner(rate)))
+        if (auto c = of(rate_owner(s, rate)))
             return c;
     if (!blank(guarantee_rate))
-        if (auto c = of(rate_owner(guarantee_rate)))
+        if (auto c = of(rate_owner(s, guarantee_rate)))
             return c;
-    return of(category_owner(category));
+    return of(category_owner(s, category));
 }
 
 std::optional<std::pair<date, date>> datesel(const QString& control, const date& today)

@@ -6,7 +6,8 @@
 // the invoice asks the owners (the guest's rate code, the guest, the rate code of the
 // guarantee, the guest category).
 //
-// Owners are a guest number, "X#X" + guest category or "X$" + rate code, 10 characters.
+// Owners are a guest number, "X#X" + guest category or "X$" + rate code, as wide as
+// s_guest_p's guest.
 // A row is found by the newest valid-from date not after the day; no row before the day
 // is no agreement.
 #pragma once
@@ -28,11 +29,11 @@ class session;
 
 namespace engines::guest_prices {
 
-// The article of a rate-code row, 8 characters.
-QString rate_article();
-// The pseudo guests of a guest category and of a rate code, 10 characters.
-QString category_owner(const QString& code);
-QString rate_owner(const QString& code);
+// The article of a rate-code row, as s_guest_p stores it.
+QString rate_article(const db::session& s);
+// The pseudo guests of a guest category and of a rate code, as s_guest_p stores them.
+QString category_owner(const db::session& s, const QString& code);
+QString rate_owner(const db::session& s, const QString& code);
 
 struct price_row {
     xbase::date pricedate;
@@ -94,13 +95,14 @@ line_effect on_line(QChar kind, const xbase::decimal& list, const xbase::decimal
 // The row that prices an article for reservation guest `guest` (the invoice's order):
 // the guest's rate-code assignment, the guest's own row (a non-zero base value, newer than
 // the assignment), the assigned rate code's row, the guarantee's rate code's row, the guest
-// category's row. `valid` answers the valid row of an owner and article on the service day.
+// category's row. `valid` answers the valid row of an owner and article on the service day;
+// `guest` is the reservation's guest as stored, the owners are padded as `s` declares them.
 struct chosen {
     QString owner;
     price_row row;
 };
 using lookup = std::function<std::optional<price_row>(const QString& owner, const QString& article)>;
-std::optional<chosen> choose(const lookup& valid, const QString& guest, const QString& article,
+std::optional<chosen> choose(const db::session& s, const lookup& valid, const QString& guest, const QString& article,
                              const QString& guarantee_rate, const QString& category);
 
 // The period a date selection's control text names (code list "datesel"): "*A" every

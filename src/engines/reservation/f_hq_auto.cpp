@@ -755,12 +755,14 @@ bool f_hq::invoice_writer::open_head()
 void f_hq::invoice_writer::read_head_lines()
 {
     jnumber_ = head_.number(QStringLiteral("jnumber"));
-    head_prefix_ = hk_ + row_fields::str(jnumber_, 4);
+    head_prefix_ = journal_.key_of({reser_.get(QStringLiteral("org")), reser_.get(QStringLiteral("firm")),
+                                    reser_.get(QStringLiteral("ident")), xbase::value(jnumber_)},
+                                   QStringLiteral("ident"));
     head_currency_ = head_.text(QStringLiteral("currency"));
     if (!db::seek_range(journal_, head_prefix_ + u' '))
         return;
-    while (journal_.on_row() && reservation_key(journal_) + row_fields::str(journal_.number(QStringLiteral("jnumber")), 4) == head_prefix_
-           && journal_.text(QStringLiteral("jtype")) == u" ") {
+    while (journal_.on_row() && journal_.number(QStringLiteral("jnumber")) == jnumber_ && reservation_key(journal_) == hk_ &&
+           journal_.text(QStringLiteral("jtype")) == u" ") {
         const QString b = journal_.text(QStringLiteral("jbuilder"));
         const QString k = invoice_run::key(journal_.day(QStringLiteral("jben_date")), journal_.text(QStringLiteral("article")),
                                            journal_.text(QStringLiteral("room")),

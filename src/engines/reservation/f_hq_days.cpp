@@ -199,9 +199,12 @@ void f_hq_days::resdcreate()
     std::vector<char> have(size_t(std::max(nights, 0)), 0);
     std::vector<long long> drop;  // rows of this edit to leave the buffer
     if (days.seek(key)) {
-        const int f_pos = f.position;
-        while (days.on_row() && framework::house_key(days.get_text(f.org), days.get_text(f.firm)).key() + days.get_text(f.ident)
-                                       + row_fields::str(days.get_number(f_pos), 3) == key) {
+        // the path's rows, compared field by field where the cells are held
+        const QString p_org = p.text(QStringLiteral("org")), p_firm = p.text(QStringLiteral("firm")),
+                      p_ident = p.text(QStringLiteral("ident"));
+        const decimal p_pos = p.number(QStringLiteral("position"));
+        while (days.on_row() && days.text_equals(f.ident, p_ident) && days.text_equals(f.org, p_org) &&
+               days.text_equals(f.firm, p_firm) && days.get_number(f.position) == p_pos) {
             const xbase::date d = days.get_date(f.regdate);
             const bool inside = store && d >= arrival && d < departure;
             if (!inside || (d < end && !kept(d))) {

@@ -979,8 +979,10 @@ void f_hq_invoice::invoice_totals::write_changed_lines()
             try {
                 if (journal_.go_record(jrecno))
                     write_line(journal_, jf_, l, o);
-            } catch (const db::error&) {
-                // the line is gone: only the grid's row changes
+            } catch (const db::error& e) {
+                // the line is gone: only the grid's row changes; a store that failed says so
+                if (e.code() != db::errc::not_found)
+                    throw;
             }
         }
     });

@@ -166,8 +166,10 @@ void put_discount(engines::reservation_context& ctx, db::cursor& line, bool work
     try {
         if (journal.go_record(jrec))
             row_fields::put(journal, QStringLiteral("jdiscount"), value);
-    } catch (const db::error&) {
-        // the mirrored line is gone: only the grid's row changes
+    } catch (const db::error& e) {
+        // the mirrored line is gone: only the grid's row changes; a store that failed says so
+        if (e.code() != db::errc::not_found)
+            throw;
     }
     if (here != 0)
         journal.go_record(here);
@@ -235,7 +237,7 @@ void f_hq::invoicegetprice(const QString& alias_in)
                 return *r;
             return std::nullopt;
         };
-        const auto chosen = gp::choose(valid, reser.text(QStringLiteral("guest_r")), art, rateentry,
+        const auto chosen = gp::choose(s_, valid, reser.text(QStringLiteral("guest_r")), art, rateentry,
                                        invoicegetguesttype());
         if (chosen) {
             gp_->owner = chosen->owner;

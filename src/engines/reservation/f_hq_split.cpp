@@ -467,13 +467,17 @@ std::vector<long long> f_hq_split::head_lines()
     db::cursor& head = ctx_->at(QStringLiteral("s_jhead"));
     db::cursor& journal = ctx_->at(QStringLiteral("s_journal"));
     const QString prefix = engines::bill_key(head);
-    auto line_prefix = [&](const db::cursor& c) {
-        return framework::house_key::of_row(c).key() + c.text(QStringLiteral("ident"))
-               + row_fields::str(c.number(QStringLiteral("jnumber")), 4);
+    // the head's lines: the same house, reservation and bill number
+    const QString org = head.text(QStringLiteral("org")), firm = head.text(QStringLiteral("firm")),
+                  ident = head.text(QStringLiteral("ident"));
+    const decimal jnumber = head.number(QStringLiteral("jnumber"));
+    auto of_head = [&](const db::cursor& c) {
+        return c.text(QStringLiteral("ident")) == ident && c.text(QStringLiteral("org")) == org &&
+               c.text(QStringLiteral("firm")) == firm && c.number(QStringLiteral("jnumber")) == jnumber;
     };
     std::vector<long long> lines;
     if (journal.seek(prefix))
-        for (; journal.on_row() && line_prefix(journal) == prefix; journal.skip())
+        for (; journal.on_row() && of_head(journal); journal.skip())
             lines.push_back(journal.recno());
     return lines;
 }
@@ -509,8 +513,10 @@ void f_hq_split::split_lines()
     // mark is put on the row the walk stands on, which reads it no second time.
     const QString head_org = head.text(QStringLiteral("org")), head_firm = head.text(QStringLiteral("firm"));
     const QString head_ident = head.text(QStringLiteral("ident"));
-    const QString jnumber_text = row_fields::str(head.number(QStringLiteral("jnumber")), 4);
-    const QString prefix = framework::house_key(head_org, head_firm).key() + head_ident + jnumber_text;
+    const decimal head_jnumber = head.number(QStringLiteral("jnumber"));
+    const QString prefix = journal.key_of({xbase::value(head_org), xbase::value(head_firm), xbase::value(head_ident),
+                                           xbase::value(head_jnumber)},
+                                          QStringLiteral("ident"));
     const int f_org = journal.index_of(QStringLiteral("org")), f_firm = journal.index_of(QStringLiteral("firm"));
     const int f_ident = journal.index_of(QStringLiteral("ident")), f_jnumber = journal.index_of(QStringLiteral("jnumber"));
     const int f_journal = journal.index_of(QStringLiteral("journal")), f_jtype = journal.index_of(QStringLiteral("jtype"));
@@ -525,7 +531,7 @@ void f_hq_split::split_lines()
     const int f_room = journal.index_of(QStringLiteral("room")), f_position = journal.index_of(QStringLiteral("position"));
     auto of_head = [&] {
         return journal.text_equals(f_ident, head_ident) && journal.text_equals(f_org, head_org) && journal.text_equals(f_firm, head_firm)
-               && row_fields::str(journal.get_number(f_jnumber), 4) == jnumber_text;
+               && journal.get_number(f_jnumber) == head_jnumber;
     };
     for (bool ok = db::seek_range(journal, prefix); ok && journal.on_row() && of_head(); ok = journal.skip()) {
         if (!blank(journal.get_text(f_journal)))

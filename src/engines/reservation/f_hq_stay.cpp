@@ -196,11 +196,7 @@ decimal f_hq::invoicebillitroom()
     const long long here = hq.on_row() ? hq.recno() : 0;
     long long n = 0;
     db::order_guard keep(&hq, QStringLiteral("lkey"));
-    for (bool ok = hq.seek(key); ok && hq.on_row() && framework::house_key::of_row(hq).key()
-                                                           + hq.text(QStringLiteral("ident"))
-                                                           + row_fields::str(hq.number(QStringLiteral("position")), 3)
-                                                       == key;
-         ok = hq.skip())
+    for (bool ok = hq.seek(key); ok && hq.on_row() && engines::path_key(hq) == key; ok = hq.skip())
         ++n;
     keep.restore();
     if (here != 0)
@@ -256,11 +252,7 @@ void f_hq::invoiceroom()
     const QString key = engines::path_key(p);
     const long long here = hq.on_row() ? hq.recno() : 0;
     db::order_guard keep(&hq, QStringLiteral("lkey"));
-    for (bool ok = hq.seek(key); ok && hq.on_row() && framework::house_key::of_row(hq).key()
-                                                           + hq.text(QStringLiteral("ident"))
-                                                           + row_fields::str(hq.number(QStringLiteral("position")), 3)
-                                                       == key;
-         ok = hq.skip()) {
+    for (bool ok = hq.seek(key); ok && hq.on_row() && engines::path_key(hq) == key; ok = hq.skip()) {
         const QString room = hq.text(QStringLiteral("room"));
         if (!rooms.seek(house + room, db::seek_mode::exact))
             continue;

@@ -798,16 +798,10 @@ void f_roomres::room_lines::add_own_bookings()
     db::cursor& hq = e_.room_bookings();
     db::order_guard keep(hq);
     hq.set_order(QStringLiteral("lkey"));
-    const QString prefix = framework::house_key(org_, hfirm_).key() + ident_ + row_fields::str(position_, 3);
-    if (!hq.seek(prefix))
-        return;
-    hq.scan_while([&](const db::cursor& c) { return framework::house_key::of_row(c).key()
-                                                     + c.text(QStringLiteral("ident"))
-                                                     + row_fields::str(c.number(QStringLiteral("position")), 3) == prefix; },
-                  [&](db::cursor& c) {
-                      take_own_booking(own_line(c.text(QStringLiteral("room"))), c);
-                      return true;
-                  });
+    hq.scan_key({xbase::value(org_), xbase::value(hfirm_), xbase::value(ident_), xbase::value(position_)}, [&](db::cursor& c) {
+        take_own_booking(own_line(c.text(QStringLiteral("room"))), c);
+        return true;
+    });
 }
 
 // Into the cursor, in one fill.

@@ -3,6 +3,7 @@
 
 #include "engines/common/row_fields.h"
 #include "engines/reservation/f_hq.h"
+#include "engines/reservation/f_hq_run.h"
 #include "engines/reservation/f_roomres.h"
 #include "framework/globals.h"
 #include "framework/house_key.h"
@@ -93,13 +94,10 @@ void f_roomres::cmd_del(bool also_numbers, bool pairs_if_split)
     db::cursor& hq = room_bookings();
     db::order_guard keep(hq);
     hq.set_order(QStringLiteral("lkey"));
-    const QString prefix = framework::house_key::of_row(ctx_.s_firm()).key()
-                           + ctx_.s_reser().text(QStringLiteral("ident")) + row_fields::str(n(QStringLiteral("position")), 3);
-    auto of_path = [&] {
-        return !hq.eof() && framework::house_key::of_row(hq).key()
-                                    + hq.text(QStringLiteral("ident"))
-                                    + row_fields::str(hq.number(QStringLiteral("position")), 3) == prefix;
-    };
+    const framework::house_key house = framework::house_key::of_row(ctx_.s_firm());
+    const QString prefix = hq.key_of({xbase::value(house.org()), xbase::value(house.firm()), ctx_.s_reser().get(QStringLiteral("ident")),
+                                      xbase::value(n(QStringLiteral("position")))});
+    auto of_path = [&] { return !hq.eof() && engines::path_key(hq) == prefix; };
     hq.seek(prefix);
     while (of_path()) {
         if (hq.is_added()) {

@@ -291,23 +291,32 @@ void booking_import::impl::billing_guest()
         find_guest(booker);
 }
 
+// A guest of the house's guest file made for the booking: the configured defaults, then
+// `fields`, a number drawn and the stamps of a new row. Its number (blank when none could
+// be drawn).
+QString booking_import::impl::new_guest(std::initializer_list<std::pair<const char*, QString>> fields)
+{
+    db::cursor& g = guest();
+    g.append();
+    fill_defaults(*guest_cfg, g, {});
+    g.replace(q("org"), value(orgc));
+    g.replace(q("firm"), value(firmc));
+    for (const auto& [f, v] : fields)
+        g.replace(q(f), value(v));
+    if (const QString number = draw_guest_number(); !number.isEmpty())
+        g.replace(q("guest"), value(number));
+    g.replace(q("user"), value(state().user.g_user));
+    g.replace(q("wdate"), value(now()));
+    g.replace(q("cdate"), value(xbase::datetime()));
+    return g.text(q("guest"));
+}
+
 QString booking_import::create_guest_i(const QString& name, const QString& street, const QString& zip, const QString& city)
 {
     impl& d = *d_;
     const impl::guest_scope scope(d);
-    db::cursor& g = d.guest();
-    g.append();
-    d.fill_defaults(*d.guest_cfg, g, {});
-    const std::pair<const char*, QString> fields[] = {{"org", d.orgc},   {"firm", d.firmc}, {"name2", name}, {"lastname", name},
-                                                      {"street", street}, {"zip", zip},      {"city", city},   {"match1", name.left(30).toUpper()}};
-    for (const auto& [f, v] : fields)
-        g.replace(q(f), value(v));
-    if (const QString number = d.draw_guest_number(); !number.isEmpty())
-        g.replace(q("guest"), value(number));
-    g.replace(q("user"), value(d.state().user.g_user));
-    g.replace(q("wdate"), value(now()));
-    g.replace(q("cdate"), value(xbase::datetime()));
-    return g.text(q("guest"));
+    return d.new_guest({{"name2", name}, {"lastname", name}, {"street", street}, {"zip", zip}, {"city", city},
+                        {"match1", name.left(30).toUpper()}});
 }
 
 // The person the booking was made for: a guest of that e-mail and name, else a new one.
@@ -333,24 +342,11 @@ QString booking_import::create_guest_g(const QString& firstname, const QString& 
 {
     impl& d = *d_;
     const impl::guest_scope scope(d);
-    db::cursor& g = d.guest();
-    g.append();
-    d.fill_defaults(*d.guest_cfg, g, {});
-    const std::pair<const char*, QString> fields[] = {{"org", d.orgc},
-                                                      {"firm", d.firmc},
-                                                      {"name2", firstname.isEmpty() ? lastname : firstname + u' ' + lastname},
-                                                      {"lastname", lastname},
-                                                      {"firstname", firstname},
-                                                      {"email", email},
-                                                      {"match1", match_code(lastname, firstname)}};
-    for (const auto& [f, v] : fields)
-        g.replace(q(f), value(v));
-    if (const QString number = d.draw_guest_number(); !number.isEmpty())
-        g.replace(q("guest"), value(number));
-    g.replace(q("user"), value(d.state().user.g_user));
-    g.replace(q("wdate"), value(now()));
-    g.replace(q("cdate"), value(xbase::datetime()));
-    return g.text(q("guest"));
+    return d.new_guest({{"name2", firstname.isEmpty() ? lastname : firstname + u' ' + lastname},
+                        {"lastname", lastname},
+                        {"firstname", firstname},
+                        {"email", email},
+                        {"match1", match_code(lastname, firstname)}});
 }
 
 }  // namespace channels

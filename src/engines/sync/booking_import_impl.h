@@ -3,6 +3,7 @@
 // the guest form), and the reservation engine over the run's cursors.
 #pragma once
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -190,6 +191,7 @@ struct booking_import::impl {
     void billing_guest();
     void booked_for_guest();
     QString draw_guest_number();
+    QString new_guest(std::initializer_list<std::pair<const char*, QString>> fields);
     void nation_rule(db::cursor& g, const QString& nation2);
     void guest_code(db::cursor& g);
     // The guest form's house and name, switched for a guest's creation.

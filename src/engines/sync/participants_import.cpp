@@ -262,9 +262,12 @@ void participants::customer_email(const QString& email)
     g.replace(s("user"), value(s("*WCI")));
     try {
         g.save_row(true);
-    } catch (const db::error&) {
+    } catch (const db::error& e) {
         g.revert_row();
         g.unlock();
+        // not a guest another desk holds: the run says what the store said
+        run_.warning(s("E-mail of guest ") + xbase::alltrim(g.text(s("guest"))) + s(" not stored, the database refused it: ") +
+                     e.message());
         return;
     }
     g.unlock();

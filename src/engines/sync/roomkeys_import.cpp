@@ -4,6 +4,7 @@
 
 #include "engines/common/id_counter.h"
 #include "platform/db/cursor.h"
+#include "platform/db/error.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
@@ -55,8 +56,9 @@ public:
     }
     ~roomkeys() { run_.session().close(s("wrk_reser")); }
 
-    // False when a card number could not be drawn.
+    // False when a card number could not be drawn; failure() says why.
     bool booking(const element& b, const QTimeZone& zone);
+    const framework::outcome& failure() const { return failure_; }
     bool store(const std::optional<decimal>& regnr) { return store_.store(s("s_card"), regnr); }
 
 private:
@@ -68,6 +70,7 @@ private:
     db::cursor& cards_;
     db::cursor& paths_;
     engines::id_counter counter_;
+    framework::outcome failure_;
 };
 
 bool roomkeys::booking(const element& b, const QTimeZone& zone)
@@ -100,9 +103,11 @@ bool roomkeys::card(const QString& org, const QString& firm, const QString& iden
     if (found) {
         cards_.replace(s("cdate"), now);
     } else {
-        const std::optional<long long> n = counter_.get(s("s_card"));
-        if (!n)
+        const engines::id_counter::drawn n = counter_.get(s("s_card"));
+        if (!n) {
+            failure_ = n.failure;
             return false;
+        }
         cards_.append({{cards_.index_of(s("org")), value(org)},
                        {cards_.index_of(s("firm")), value(firm)},
                        {cards_.index_of(s("ident")), value(ident)},
@@ -156,7 +161,12 @@ int create_roomkeys(run_context& run, const QString& answer)
     for (const element* b : bookings.own) {
         if (!r.booking(*b, zone)) {
             // no card without its number: the buffers go unsaved and the answer comes again
-            run.error(0, in_error::counter_refused, s("s_card"), b->value(s("regnr")).trimmed());
+            if (const db::error* e = r.failure().store_error())
+                run.warning(s("Door keys of Ref.No. ") + b->value(s("regnr")).trimmed() +
+                            s(" not stored, the database refused the card number: ") + e->message() +
+                            s(". The answer comes again."));
+            else
+                run.error(0, in_error::counter_refused, s("s_card"), b->value(s("regnr")).trimmed());
             return -1;
         }
     }

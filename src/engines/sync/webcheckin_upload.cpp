@@ -449,7 +449,8 @@ void write_reservation(QXmlStreamWriter& w, const selected& r)
 }
 
 // The room bookings of the sent reservations not yet checked in, marked fixed one by one
-// under their record lock; a booking another desk holds is passed over.
+// under their record lock; a booking another desk holds is passed over, one the store refuses
+// is passed over with a warning.
 void mark_fixed(run_context& run, const QString& org, const QString& firm, const std::vector<selected>& sent)
 {
     db::session& ses = run.session();
@@ -471,8 +472,11 @@ void mark_fixed(run_context& run, const QString& org, const QString& firm, const
                 c.replace(s("fix"), xbase::value(true));
                 try {
                     ses.save({&c});
-                } catch (const db::error&) {
+                } catch (const db::error& e) {
                     c.revert_all();
+                    // not a booking another desk holds: the run says what the store said
+                    run.warning(s("Room booking ") + trimmed(p.row["ident"]) + u' ' + xbase::rtrim(b.room) +
+                                s(" not marked fixed, the database refused it: ") + e.message());
                 }
                 c.unlock();
             }

@@ -9,6 +9,7 @@
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "framework/house_access.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -54,16 +55,14 @@ std::vector<std::pair<QString, QString>> house_pickers::own_houses(const QString
     db::session own(nelvform::installation());
     db::cursor& f = own.open(QStringLiteral("s_firm"), QStringLiteral("s_firm_own"));
     f.set_order(QStringLiteral("lkey"));
-    const QString o = xbase::padr(org, 3);
+    const QString o = f.padded(QStringLiteral("org"), org);
     const QString limit = framework::g().user.g_limitfirm;
-    for (bool ok = f.seek(o); ok && !f.eof(); ok = f.skip(1)) {
-        if (f.text(QStringLiteral("org")) != o)
-            break;
-        const QString firm = f.text(QStringLiteral("firm"));
-        if (!framework::house_access::allowed(limit, o + firm))
-            continue;
-        out.emplace_back(firm, xbase::rtrim(f.text(QStringLiteral("descript"))));
-    }
+    f.scan_key({xbase::value(o)}, [&](db::cursor& c) {
+        const QString firm = c.text(QStringLiteral("firm"));
+        if (framework::house_access::allowed(limit, o + firm))
+            out.emplace_back(firm, xbase::rtrim(c.text(QStringLiteral("descript"))));
+        return true;
+    });
     return out;
 }
 
@@ -78,7 +77,7 @@ void house_pickers::fill_houses(QComboBox& box, const QString& org, const QStrin
     box.clear();
     for (const auto& [code, descript] : own_houses(org))
         box.addItem(code.trimmed() + QStringLiteral(" - ") + descript, code);
-    box.setCurrentIndex(box.findData(xbase::padr(keep.left(3), 3)));
+    box.setCurrentIndex(box.findData(framework::house_key(org, keep).firm()));
 }
 
 QString house_pickers::start_boxes(nelv& n, QComboBox& org, QComboBox& firm, QLabel& d_org)
@@ -96,7 +95,7 @@ QString house_pickers::start_boxes(nelv& n, QComboBox& org, QComboBox& firm, QLa
 
 void house_pickers::change_organisation(nelv& n, QComboBox& firm, QLabel& d_org, QString& corg, const QString& org)
 {
-    corg = xbase::padr(org.left(3), 3);
+    corg = framework::house_key(org, {}).org();
     d_org.setText(n.code_descript(QStringLiteral("org"), xbase::value(corg)).trimmed());
     fill_houses(firm, corg, QString());
     firm.setCurrentIndex(-1);
@@ -133,7 +132,7 @@ std::vector<std::vector<page_item>> house_pickers::rows(QComboBox*& org, QComboB
 
 bool house_pickers::choose(nelvform& form, const QString& firm, QLabel& d_firm)
 {
-    form.cfirm = xbase::padr(firm.left(3), 3);
+    form.cfirm = framework::house_key({}, firm).firm();
     const QString house = form.form_house().key();
     if (!form.cfirm.trimmed().isEmpty())
         form.work_in_house_folder(house);

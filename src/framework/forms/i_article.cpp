@@ -87,8 +87,8 @@ void i_article::rebuild(int order, const QString& filter_in)
     QString prepayment, cash;
     w.s->read_rows(QStringLiteral("SELECT account_p, account_ca FROM s_firm WHERE org = ? AND firm = ?"),
                    {w.org, w.firm}, [&](const std::vector<xbase::value>& r) {
-                       prepayment = xbase::padr(text_of(r[0]), 15);
-                       cash = xbase::padr(text_of(r[1]), 15);
+                       prepayment = xbase::rtrim(text_of(r[0]));
+                       cash = xbase::rtrim(text_of(r[1]));
                        return false;
                    });
     const bool cash_desk = w.form.compare(u"s_cash", Qt::CaseInsensitive) == 0;
@@ -104,7 +104,7 @@ void i_article::rebuild(int order, const QString& filter_in)
             bool take;
             if (cash_desk)
                 take = !is_payment && !off && r[overnights].is_numeric() && r[overnights].number().is_zero() &&
-                       t(activity) != u"Y" && t(balance).isEmpty() && xbase::padr(text_of(r[account]), 15) != prepayment;
+                       t(activity) != u"Y" && t(balance).isEmpty() && t(account) != prepayment;
             else if (usedisabled)
                 take = !is_payment;
             else if (usestock)
@@ -112,7 +112,7 @@ void i_article::rebuild(int order, const QString& filter_in)
             else if (usepackage)
                 take = !is_payment && !off && t(incl) == u"Y";
             else if (usepayment)
-                take = is_payment && !off && t(ptype) != u"4" && xbase::padr(text_of(r[account]), 15) == cash;
+                take = is_payment && !off && t(ptype) != u"4" && t(account) == cash;
             else
                 take = !is_payment && !off;
             // The filter is plain text: no character of it has a meaning of its own.
@@ -123,7 +123,7 @@ void i_article::rebuild(int order, const QString& filter_in)
             const QString code = text_of(r[number]);
             const QStringList columns = order == 2 ? QStringList{t(match), t(number), t(name)}
                                                    : QStringList{t(number), t(match), t(name)};
-            addItem(columns.join(QStringLiteral("  ")), xbase::padr(code, 8));
+            addItem(columns.join(QStringLiteral("  ")), w.s->padded(QStringLiteral("s_article"), QStringLiteral("article"), code));
             setItemData(count() - 1, columns, column_role);
             return true;
         });
@@ -138,7 +138,8 @@ QString i_article::article() const
 
 void i_article::set_article(const QString& number)
 {
-    setCurrentIndex(findData(xbase::padr(number, 8)));
+    const source w = where();
+    setCurrentIndex(w.s ? findData(w.s->padded(QStringLiteral("s_article"), QStringLiteral("article"), number)) : -1);
 }
 
 QStringList i_article::row_texts(int row) const
@@ -159,7 +160,8 @@ void i_article::drop_down()
     if (w.s && !typed.trimmed().isEmpty())
         w.s->read_rows(QStringLiteral("SELECT COUNT(*) FROM s_article WHERE org = ? AND firm = ? AND article = ? "
                                       "AND st_payment <> 'Y'"),
-                       {w.org, w.firm, xbase::padr(typed, 8)}, [&](const std::vector<xbase::value>& r) {
+                       {w.org, w.firm, w.s->padded(QStringLiteral("s_article"), QStringLiteral("article"), typed)},
+                       [&](const std::vector<xbase::value>& r) {
                            exists = r[0].is_numeric() && !r[0].number().is_zero();
                            return false;
                        });

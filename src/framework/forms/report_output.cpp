@@ -1,6 +1,7 @@
 #include "framework/forms/report_output.h"
 
 #include "framework/error_handler.h"
+#include "framework/globals.h"
 #include "framework/forms/export_link.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvform.h"
@@ -8,6 +9,7 @@
 #include "platform/db/session.h"
 #include "platform/report/converter.h"
 #include "platform/report/layout.h"
+#include "platform/report/layout_finder.h"
 #include "platform/report/render_error.h"
 
 namespace forms {
@@ -58,6 +60,27 @@ bool report_output::run(const QString& mode) const
         return tell(e.message());
     }
     return false;
+}
+
+bool report_output::desk_receipt(nelvform& form, const QString& base, const QString& desk,
+                                 std::shared_ptr<const report::exposed_object> host, const QString& printer)
+{
+    const framework::globals& g = framework::g();
+    const QString lang = g.inst.g_language.trimmed();
+    const QString file = report::layout_finder(framework::program_folder())
+                             .first_report({base + g.run.g_pos.trimmed() + lang, base + desk.trimmed() + lang, base + lang, base});
+    if (file.isEmpty())
+        return false;
+    report_output out;
+    out.form = &form;
+    out.request.session = &form.session();
+    out.request.cursor = QStringLiteral("w_journal");
+    out.request.folder = framework::program_folder();
+    out.callid = host->name();
+    out.request.expose(QStringLiteral("p_this"), std::move(host));
+    out.layouts = {file};
+    out.run(printer.trimmed() == u"N" ? QStringLiteral("N") : QStringLiteral("Y"));
+    return true;
 }
 
 }  // namespace forms

@@ -6,6 +6,8 @@
 // box over the form; it never ends the program.
 #pragma once
 
+#include <memory>
+
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +27,14 @@ struct report_output {
 
     // False when the mode is none of the five or the run was refused with a message.
     bool run(const QString& mode) const;
+
+    // A desk's receipt of the lines booked into the work cursor w_journal: the first layout of
+    // `base` (reports\s_acc) for the workstation's desk and the user's language, for `desk`
+    // and the language, for the language, then `base` alone; printed on the default printer
+    // when `printer` is "N", else through the printer dialog, with `host` as p_this and its
+    // name as the export's caller id. False, printing nothing, when no layout is found.
+    static bool desk_receipt(nelvform& form, const QString& base, const QString& desk,
+                             std::shared_ptr<const report::exposed_object> host, const QString& printer);
 };
 
 }  // namespace forms

@@ -38,7 +38,8 @@ namespace reservation {
 
 namespace {
 
-// The search-bar codes: the list order (plain tag), the prompt row of the input, its kind.
+// The search-bar codes: the list order (plain tag), the prompt row of the input (the field
+// it searches, whose width a right-aligned input takes), its kind.
 struct order_code {
     const char* code;
     const char* tag;
@@ -331,9 +332,14 @@ QString reser_list::type_text(const std::vector<std::pair<QString, QString>>& ty
     return {};
 }
 
+namespace {
+// The bill state's letter (blank for none).
+QChar billed_letter(const QString& billed) { return billed.isEmpty() ? QChar(u' ') : billed.front(); }
+}  // namespace
+
 QString reser_list::billed_text(const QString& billed, const QString& jauto)
 {
-    return jauto.trimmed() == QLatin1String("M") ? xbase::padr(billed, 1) + QStringLiteral("M") : billed;
+    return jauto.trimmed() == QLatin1String("M") ? QString(billed_letter(billed)) + QStringLiteral("M") : billed;
 }
 
 reser_list::colors reser_list::row_colors(bool current, xbase::date departure, xbase::date today, const QString& billed,
@@ -345,7 +351,7 @@ reser_list::colors reser_list::row_colors(bool current, xbase::date departure, x
     else if (!departure.empty() && departure < today)
         c.back = QColor(224, 224, 224);
     if (column == 2) {
-        const QString b = xbase::padr(billed, 1).left(1);
+        const QString b(billed_letter(billed));
         if (b == QLatin1String("O"))
             c.back = QColor(255, 0, 0);
         else if (b == QLatin1String("X"))
@@ -572,7 +578,7 @@ void s_reser::pos_search()
         date = in->value();
         value = date.is_date() ? xbase::dtos(date.as_date()) : QString();
     } else if (oc->input == order_code::right) {
-        value = xbase::padl(in->text().trimmed(), 10);
+        value = r.right_aligned(QString::fromLatin1(oc->prompt), in->text());
     } else {
         value = xbase::upper(in->text());
         while (value.endsWith(u' '))

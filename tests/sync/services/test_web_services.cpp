@@ -271,21 +271,41 @@ void test_web_services::door_keys()
 }
 
 // A card number the counter cannot give fails the answer: no card, no path, no counter.
+// Counters another workstation holds past the wait are the run's refusal; a counter row the
+// store refuses is the store's error, not a counter in use.
 void test_web_services::door_keys_without_card_numbers()
 {
     service_house x("3");
     house_fixture& h = x.h;
     h.reservation(s("R1"), s("12"), house_fixture::guest_no(1));
     h.path(s("R1"), 1, ymd(2030, 6, 10), 2, 1);
-    h.refuse(s("c_counter"), s("INSERT"), s("1 = 1"));
     const QString answer = s("<booking><org>001</org><firm>001</firm><ident>R1</ident><regnr>11</regnr><cards><key>"
                              "<position>1</position><room>101</room></key></cards></booking>");
+    const auto nothing_stored = [&] {
+        QCOMPARE(stored(h, s("SELECT COUNT(*) FROM s_card")), s("0"));
+        QCOMPARE(stored(h, s("SELECT checkio FROM s_reser_p")), QString());
+        QCOMPARE(x.count(), s("5"));
+    };
+
+    h.refuse(s("c_counter"), s("INSERT"), s("1 = 1"));
     QCOMPARE(channels::create_roomkeys(x.run, answer), -1);
     h.lift_refusal(s("c_counter"));
+    QVERIFY2(x.run.errors.empty(), qPrintable(x.run.error_lines().join(u';')));
+    QCOMPARE(x.run.warnings.size(), size_t(1));
+    QVERIFY2(x.run.warnings.front().startsWith(s("Door keys of Ref.No. 11 not stored, the database refused the card number: ")) &&
+                 x.run.warnings.front().contains(s("c_counter")),
+             qPrintable(x.run.warnings.front()));
+    nothing_stored();
+
+    x.run.warnings.clear();
+    db::session other(h.installation());
+    QVERIFY(other.lock_name(s("hqvar"), s("c_counter")));
+    x.run.session().set_lock_timeout(200);
+    QCOMPARE(channels::create_roomkeys(x.run, answer), -1);
+    other.unlock_name(s("hqvar"), s("c_counter"));
     QCOMPARE(x.run.error_lines().join(u';'), s("0/729: s_card | 11"));
-    QCOMPARE(stored(h, s("SELECT COUNT(*) FROM s_card")), s("0"));
-    QCOMPARE(stored(h, s("SELECT checkio FROM s_reser_p")), QString());
-    QCOMPARE(x.count(), s("5"));
+    QVERIFY(x.run.warnings.empty());
+    nothing_stored();
 }
 
 // Another desk holds the reservation and the customer guest: the keys are recorded and the
@@ -315,6 +335,18 @@ void test_web_services::rows_another_desk_holds()
     QCOMPARE(stored(h, s("SELECT no, lastname FROM s_reser_pa")), s("1:Smith & Co"));
     QCOMPARE(stored(h, s("SELECT email FROM s_guest")), s("old@example.com"));
     QCOMPARE(x.count(), s("13"));
+    QVERIFY(run.warnings.empty());
+
+    // a guest the store refuses keeps its e-mail too, and the run says why
+    guest.unlock();
+    head.unlock();
+    h.refuse(s("s_guest"), s("UPDATE"), s("1 = 1"));
+    QCOMPARE(channels::create_participants(run, participants_booking("001", "R1", "12", main_guest)), 1);
+    h.lift_refusal(s("s_guest"));
+    QCOMPARE(stored(h, s("SELECT email FROM s_guest")), s("old@example.com"));
+    QCOMPARE(run.warnings.size(), size_t(1));
+    QVERIFY2(run.warnings.front().startsWith(s("E-mail of guest 1 not stored, the database refused it: ")),
+             qPrintable(run.warnings.front()));
 }
 
 void test_web_services::issue_time_data()

@@ -519,7 +519,18 @@ void test_block_services::webcheckin_documents()
     fixtures::recording_run desk(held.c.h, fixtures::recording_run::session_of_its_own{s("WEB1"), 300});
     QCOMPARE(channels::webcheckin_reservations(desk, s("s_reser.ruser01 = \"WEB\""), set).count, 2);
     QCOMPARE(held.fixed(), QStringList{s("R1 102")});
+    QVERIFY(desk.warnings.empty());
     other.unlock();
+
+    // a room booking the store refuses is passed over too, and the run says so
+    checkin_house refused;
+    refused.c.h.refuse(s("s_reser_hq"), s("UPDATE"), s("trim(NEW.room) = '101'"));
+    QCOMPARE(channels::webcheckin_reservations(refused.c.run, s("s_reser.ruser01 = \"WEB\""), set).count, 2);
+    refused.c.h.lift_refusal(s("s_reser_hq"));
+    QCOMPARE(refused.fixed(), QStringList{s("R1 102")});
+    QCOMPARE(refused.c.run.warnings.size(), size_t(1));
+    QVERIFY2(refused.c.run.warnings.front().startsWith(s("Room booking R1 101 not marked fixed, the database refused it: ")),
+             qPrintable(refused.c.run.warnings.front()));
 
     // the guest document: class "G" with its names only, texts escaped
     const channels::webcheckin_document guests = channels::webcheckin_guests(w.c.run, s("s_guest.city = \"Wien\""));
