@@ -181,7 +181,7 @@ int main(int argc, char** argv)
     const auto page_fill = [&](int count) {
         for (int f = 0; f < count; ++f) {
             engines::calendars::calendar_days d(s, &n, window_first, 31, QString());
-            for (const auto& r : d.free_beds(h.org(), firm_of(f), t("House")))
+            for (const auto& r : d.free_beds({h.org(), firm_of(f)}, t("House")))
                 sink += r.day[0].size();
         }
     };
@@ -208,7 +208,7 @@ int main(int argc, char** argv)
     for (int f = 0; f < houses; ++f) {
         bench::answer by_code, by_floor;
         engines::calendars::calendar_days d(s, &n, window_first, 31, QString());
-        for (const auto& r : d.free_beds(h.org(), firm_of(f), t("House"))) {
+        for (const auto& r : d.free_beds({h.org(), firm_of(f)}, t("House"))) {
             QByteArray line;
             for (int k = 0; k < 31; ++k)
                 line += r.day[size_t(k)].toUtf8() + '|';
@@ -459,7 +459,7 @@ int main(int argc, char** argv)
     const auto plan_fill = [&] {
         engines::calendars::calendar_days d(s, &n, window_first, 31, QString());
         engines::calendars::price_plan plan(s, &n, framework::g());
-        for (const auto& r : plan.rows(d, h.org(), t("001"), QString(), window_first))
+        for (const auto& r : plan.rows(d, {h.org(), t("001")}, QString(), window_first))
             sink += r.day[3].size();
     };
     sqlite3_stmt* vegetarian = boards.prepare("SELECT regdate, quantity2 FROM s_reser_bo WHERE _del = 0 AND org = ?1 AND firm = ?2 "
@@ -478,7 +478,7 @@ int main(int argc, char** argv)
         bench::answer by_code, by_floor;
         engines::calendars::calendar_days d(s, &n, window_first, 31, QString());
         engines::calendars::price_plan plan(s, &n, framework::g());
-        for (const auto& r : plan.rows(d, h.org(), t("001"), QString(), window_first)) {
+        for (const auto& r : plan.rows(d, {h.org(), t("001")}, QString(), window_first)) {
             QByteArray line;
             bool shown = false;
             for (int k = 0; k < 31; ++k) {

@@ -253,7 +253,7 @@ int main(int argc, char** argv)
         voided.push_back(bench::ms([&] {
             const engines::void_outcome o = voids.run(s("001"), recno);
             if (!o)
-                qFatal("void failed: %s %s", qPrintable(o.why), qPrintable(o.detail));
+                qFatal("void failed: %s", qPrintable(o.told.detail()));
         }));
     }
     std::printf("void: %.1f ms (median of 5, 20 settlements each)\n", bench::median(voided));
