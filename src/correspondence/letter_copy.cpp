@@ -1,6 +1,8 @@
 #include "correspondence/letter_copy.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include "engines/correspondence/export_rules.h"
@@ -93,22 +95,32 @@ QString file_letter_copy(db::session& s, const letter_copy& c, const std::functi
 {
     const std::optional<QString> folder = framework::general_settings::read(s, QStringLiteral("pdf"));
     const QDateTime now = os::clock::now();
-    QString relative, path;
+    QString relative, path, last;
+    const auto not_filed = [&](const QString& where) {
+        if (failed)
+            *failed = framework::outcome::refusal(QStringLiteral("msgbox70"), {QDir::toNativeSeparators(where)});
+        return QString();
+    };
     // the first free name of the second: a copy filed a moment before keeps its file, and
     // the new file is taken at once, so another desk filing in that second takes the next
     for (int digit = 1; digit <= 9 && path.isEmpty(); ++digit) {
         relative = export_rules::output_path(folder, engines::correspondence::letter_file_name(c.reg, c.letter, now, digit));
         const QString candidate = export_rules::local_path(framework::program_folder(), relative);
         if (candidate.isEmpty())
-            return QString();
+            return not_filed(relative);
+        last = candidate;
+        if (digit == 1 && !QDir().mkpath(QFileInfo(candidate).absolutePath()))
+            return not_filed(candidate);
         if (QFile(candidate).open(QIODevice::WriteOnly | QIODevice::NewOnly))
             path = candidate;
+        else if (!QFileInfo::exists(candidate))
+            return not_filed(candidate);  // a free name that cannot be written: the folder refuses
     }
     if (path.isEmpty())
-        return QString();
+        return not_filed(last);  // every name of the second taken
     if (!write(path)) {
         QFile::remove(path);
-        return QString();
+        return not_filed(path);
     }
     const qsizetype cut = std::max(relative.lastIndexOf(u'\\'), relative.lastIndexOf(u'/'));
     const engines::correspondence::filed_letter filed =

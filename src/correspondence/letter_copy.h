@@ -55,9 +55,11 @@ bool run_letter(nelvform& form, const letter_copy& c, engines::correspondence::f
                 const std::vector<std::pair<QString, QString>>& values,
                 const std::vector<std::pair<QString, QString>>& variables = {});
 
-// Writes the PDF through `write` (given the file's path) and files it; the path, or empty.
-// `failed`, when given, takes the store's error of a filing the store refused (the file is
-// written all the same).
+// Writes the PDF through `write` (given the file's path) under the first free name of the
+// second in the "pdf" folder (made when missing) and files it; the path, or empty. `failed`,
+// when given, takes why a copy was not filed ("msgbox70" with the file: the folder cannot be
+// made or written, every name of the second is taken, the writer failed) or the store's
+// error of a filing the store refused (the file is written all the same).
 QString file_letter_copy(db::session& s, const letter_copy& c, const std::function<bool(const QString& path)>& write,
                          framework::outcome* failed = nullptr);
 // The writer of the report layer: `layout` rendered over the work cursor `work` with the

@@ -139,6 +139,15 @@ s_inquiry::s_inquiry(QWidget* parent)
         take_text(form_house().key(), text, at_start);
         raise();
     };
+    // the memo opens on the clerk's stamp of the day (the status refresh puts it in front):
+    // entered at its start, the cursor goes after it, so what is typed follows the stamp
+    i_memo->entered = [this] {
+        if (!bar->editmode() || i_memo->textCursor().position() != 0)
+            return;
+        const QString st = inquiry_save::stamp(framework::g().user.g_user, xbase::dtoc(os::clock::today(), session().settings()));
+        if (i_memo->toPlainText().startsWith(st))
+            i_memo->moveCursor(QTextCursor::End);
+    };
     // the plan's pick list: its arrow only; a pick writes the description
     i_catplan2->alias = s("-");
     i_catplan2->setFixedWidth(QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4 + 16);

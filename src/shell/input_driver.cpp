@@ -36,6 +36,7 @@
 #include <QWindow>
 
 #include "platform/devices/telephone_line_sim.h"
+#include "platform/os/document_opener.h"
 #include "platform/report/preview_window.h"
 
 // The window system's entry points for input that QtGui offers its test library: the events
@@ -327,10 +328,37 @@ std::optional<QPoint> reachable(QWidget* w, QPoint p)
 
 }  // namespace
 
+namespace {
+
+// A driven desk hands nothing to the desktop: what it would open, print, start or mail is
+// kept for the "handed" query, one line each ("open FILE", "print FILE", "start PROGRAM ARG...").
+class handed_recorder : public os::document_opener {
+public:
+    void open(const QString& file, const QString& verb) override
+    {
+        const QString v = verb.trimmed().toLower();
+        lines << (v.isEmpty() ? QStringLiteral("open") : v) + u' ' + file;
+    }
+    void start(const QString& program, const QStringList& arguments) override
+    {
+        lines << (QStringList{QStringLiteral("start"), program} + arguments).join(u' ');
+    }
+    QStringList lines;
+};
+
+handed_recorder& handed()
+{
+    static handed_recorder r;
+    return r;
+}
+
+}  // namespace
+
 void input_driver::start()
 {
     static input_driver* driver = new input_driver;  // lives as long as the program
     Q_UNUSED(driver);
+    os::document_opener::install(&handed());
 }
 
 input_driver::input_driver() : QObject(QCoreApplication::instance())
@@ -511,6 +539,8 @@ input_driver::answer input_driver::query(const QStringList& w)
         }
         return no(QStringLiteral("line ring NUMBER | line answer | line hangup"));
     }
+    if (verb == u"handed")
+        return ok(handed().lines.join(u'\n'));
     if (verb == u"windows") {
         QStringList lines;
         for (QWidget* t : QApplication::topLevelWidgets()) {

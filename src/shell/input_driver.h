@@ -30,6 +30,9 @@
 //   wait MS QUERY... == TEXT      ... until its answer is TEXT (blanks around it aside)
 //   shot FILE                     the active window's picture as PNG
 //   paper                         the texts of the preview's page shown, one a line
+//   handed                        what the desk handed to the desktop (a driven desk opens,
+//                                 prints, starts and mails nothing), one a line: "open FILE",
+//                                 "print FILE", "start PROGRAM ARG..."
 //   line ring NUMBER | line answer | line hangup   a call on the simulated telephone line (the
 //                                 demonstration's): it rings from NUMBER, is answered, ends
 //

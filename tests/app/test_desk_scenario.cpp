@@ -530,10 +530,28 @@ private slots:
         STORED(QStringLiteral("SELECT nights FROM s_reser_p WHERE %1").arg(where_booking()), "5");
         DO(*desk1, key(QStringLiteral("F5")));
         SEES(*desk1, "form", "Room plan");
+        DO(*desk1, send(QStringLiteral("tab Gantt plan")));
         DO(*desk1, click(QStringLiteral("cmdrf")));
         // the fifth night drawn on the bar
         const drive_answer longer = desk1->row_showing(QStringLiteral("Schedule"), shown(4), QStringLiteral("BRANDT"));
         QVERIFY2(longer && longer.text.toInt() >= 0, qPrintable(desk1->report()));
+        // the plan over 31 days, as the report then prints it
+        const QString days_before = desk1->text(QStringLiteral("i_nights")).text.trimmed();
+        DO(*desk1, click(QStringLiteral("i_nights")));
+        DO(*desk1, type_over(QStringLiteral("31")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES_EXACTLY(*desk1, "text i_nights", "31");
+        QDate first_shown;
+        for (const QString& column : desk1->send(QStringLiteral("columns Schedule")).text.split(u'\n'))
+            if (!first_shown.isValid())
+                first_shown = QDate::fromString(column.section(u' ', 1), QStringLiteral("MM/dd/yyyy"));
+        QVERIFY(first_shown.isValid());
+        SEES(*desk1, "columns Schedule", first_shown.addDays(30).toString(QStringLiteral("MM/dd/yyyy")));
+        const auto days_back = qScopeGuard([&] {
+            DO(*desk1, click(QStringLiteral("i_nights")));
+            DO(*desk1, type_over(days_before));
+            DO(*desk1, key(QStringLiteral("Tab")));
+        });
         const QString pdf = QDir(demo->root()).filePath(QStringLiteral("gantt.pdf"));
         export_as_pdf(QStringLiteral("cmdpr"), pdf);
         if (QTest::currentTestFailed())
@@ -544,6 +562,44 @@ private slots:
         const QString read = QString::fromUtf8(text.readAllStandardOutput());
         QVERIFY2(read.contains(QLatin1String("D1")), qPrintable(read));
         QVERIFY2(read.contains(QLatin1String("BRANDT")), qPrintable(read));
+        // the report's heading ends on the plan's last night, and every day shown has its
+        // column, the last one headed
+        const QStringList days = desk1->send(QStringLiteral("columns Schedule")).text.split(u'\n');
+        QStringList dated;
+        for (const QString& column : days)
+            if (QDate::fromString(column.section(u' ', 1), QStringLiteral("MM/dd/yyyy")).isValid())
+                dated << column.section(u' ', 1);
+        QVERIFY2(dated.size() == 31, qPrintable(days.join(u'\n')));
+        const QDate last = QDate::fromString(dated.last(), QStringLiteral("MM/dd/yyyy"));
+        QVERIFY2(read.contains(QStringLiteral(" - ") + last.toString(QStringLiteral("MM/dd/yy"))) ||
+                     read.contains(QStringLiteral(" - ") + dated.last()),
+                 qPrintable(dated.last() + u'\n' + read));
+        QVERIFY2(!read.contains(QStringLiteral(" - ") + last.addDays(1).toString(QStringLiteral("MM/dd/yy"))), qPrintable(read));
+        QVERIFY2(read.contains(QStringLiteral("%1.%2.").arg(last.day()).arg(last.month())), qPrintable(read));
+        // Export at once, twice in a row: two files beside each other, the first one kept
+        const QDir own(QDir(demo->root()).filePath(QStringLiteral("own")));
+        const auto files = [&own](const char* pattern) { return own.entryList({QString::fromLatin1(pattern)}, QDir::Files, QDir::Name); };
+        const QStringList before = files("*.pdf");
+        for (int n = 1; n <= 2; ++n) {
+            DO(*desk1, right_click(QStringLiteral("cmdpr")));
+            DO(*desk1, choose(QStringLiteral("Export at once")));
+            QTRY_VERIFY2_WITH_TIMEOUT(files("*.pdf").size() == before.size() + n, qPrintable(files("*.pdf").join(u' ')), 10000);
+        }
+        // a workbook is named .xlsx, as it is written
+        DO(*desk1, right_click(QStringLiteral("cmdpr")));
+        DO(*desk1, choose(QStringLiteral("Export with the dialog")));
+        DO(*desk1, click(QStringLiteral("i_ftype")));
+        DO(*desk1, type(QStringLiteral("X")));
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES(*desk1, "text i_ftype", "XLS");
+        SEES(*desk1, "text i_fnamep", ".xlsx");
+        DO(*desk1, click(QStringLiteral("i_action")));
+        DO(*desk1, key(QStringLiteral("Home Return")));
+        DO(*desk1, click(QStringLiteral("cmdExport")));
+        QTRY_VERIFY_WITH_TIMEOUT(files("*.xlsx").size() == 1, 10000);
+        QFile book(own.filePath(files("*.xlsx").value(0)));
+        QVERIFY(book.open(QIODevice::ReadOnly));
+        QCOMPARE(book.read(2), QByteArray("PK"));
         DO(*desk1, send(QStringLiteral("tab Bed plan")));
         done();
     }
@@ -1883,7 +1939,8 @@ private slots:
 
     // --- desk walk, second round
     // The booking the first desk made carries its type's colours (the demo house colours by
-    // type): the plan and the lists paint it light green, its name in black.
+    // type): the plan and the lists paint it orange, apart from the pale green room bands,
+    // its name in black.
     void walk_new_booking_in_its_type_colours()
     {
         NEEDS("saved_by_key");
@@ -3528,11 +3585,6 @@ private slots:
     // --- end allotment extension
 
     // --- letters to their addressees
-    // The letters of MILLER's and OKAFOR's bookings queued from the letter dialog (each in
-    // English, the clerk told at each Queue; a second Queue leaves one letter), then printed
-    // together from the queue by the export dialog: the PDF has a page per letter, each with
-    // the house's heading and its own guest's name and address, MILLER's with her agreed
-    // prices. Yes to the removal question empties the queue.
     // Print's output menu on `button`, "Export with the dialog", as a PDF file kept at `pdf`
     // (the first action: never shown or mailed from a test).
     void export_as_pdf(const QString& button, const QString& pdf)
@@ -3552,6 +3604,12 @@ private slots:
         DO(*desk1, click(QStringLiteral("cmdExport")));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pdf), 10000);
     }
+    // The letters of MILLER's and OKAFOR's bookings queued from the letter dialog (each in
+    // English, the clerk told at each Queue; a second Queue leaves one letter). In detail
+    // MILLER's letter, previewed after the dialog last showed OKAFOR's, is hers alone; then
+    // both printed together from the grouped list by the export dialog: the PDF has a page
+    // per letter, each with the house's heading and its own guest's name and address,
+    // MILLER's with her agreed prices. Yes to the removal question empties the queue.
     void letters_from_the_queue_name_their_guests()
     {
         NEEDS("sign_on");
@@ -3580,6 +3638,28 @@ private slots:
         DO(*desk1, key(QStringLiteral("Alt+R")));
         DO(*desk1, choose(QStringLiteral("Letter queue")));
         SEES(*desk1, "form", "Letter queue");
+        // in detail, MILLER's letter previewed after the letter dialog last showed OKAFOR's:
+        // it is hers alone; kept in the queue
+        {
+            const auto tidy = qScopeGuard([this] { close_previews(*desk1); });
+            DO(*desk1, click(QStringLiteral("i_spool_d")));
+            DO(*desk1, key(QStringLiteral("Down")));
+            SEES_EXACTLY(*desk1, "text i_spool_d", "02");
+            const drive_answer miller = desk1->row_showing(QStringLiteral("s_spool1"), QStringLiteral("Reservation and addressee"), QStringLiteral("MILLER/"));
+            QVERIFY2(miller && miller.text.toInt() >= 0, qPrintable(desk1->report()));
+            DO(*desk1, click_cell(QStringLiteral("s_spool1"), miller.text.toInt(), QStringLiteral("Print")));
+            DO(*desk1, click(QStringLiteral("cmdPreview")));
+            SEES(*desk1, "paper", "Miller");
+            const QString paper = desk1->send(QStringLiteral("paper")).text;
+            QVERIFY2(paper.contains(QLatin1String("3 Mill Lane")) && !paper.contains(QLatin1String("Okafor")), qPrintable(paper));
+            DO(*desk1, key(QStringLiteral("Escape")));
+            SEES(*desk1, "message", "Remove the printed letters from the queue?");
+            DO(*desk1, click(QStringLiteral("command2")));  // No
+            STORED(QStringLiteral("SELECT COUNT(*) FROM s_spool WHERE letter = 'A01' AND TRIM(guest) = '1'"), "1");
+            DO(*desk1, click(QStringLiteral("i_spool_d")));
+            DO(*desk1, key(QStringLiteral("Up")));
+            SEES_EXACTLY(*desk1, "text i_spool_d", "01");
+        }
         SEES_EXACTLY(*desk1, "cell s_spool1 0 Letters", "2");
         DO(*desk1, click_cell(QStringLiteral("s_spool1"), 0, QStringLiteral("Print")));
         const QString pdf = QDir(demo->root()).filePath(QStringLiteral("letters.pdf"));
@@ -3654,8 +3734,9 @@ private slots:
     // --- end papers of the statistics and the guest report
 
     // --- the desk's third walk: colours, check-out
-    // MILLER's stay carries the colours the house gave it before it coloured by type (no
-    // colour code): extended by a night from the plan and saved, it keeps them.
+    // MILLER's and OKAFOR's stays carry the colours the house gave them before it coloured
+    // by type (no colour code): OKAFOR's moved to D4 and back on the plan, MILLER's extended
+    // by a night from the plan and saved, each keeps its own.
     void walk_extension_keeps_the_stays_colours()
     {
         NEEDS("extension_on_the_plan_keeps_the_nights");
@@ -3665,6 +3746,20 @@ private slots:
         DO(*desk1, key(QStringLiteral("F5")));
         SEES(*desk1, "form", "Room plan");
         DO(*desk1, click(QStringLiteral("cmdrf")));
+        // OKAFOR's stay, of colours of its own too, moved to D4 and back by drags on the plan
+        const QString okafor = QStringLiteral("SELECT color, bgcolor, fgcolor FROM s_reser WHERE ident = '00100200000002001'");
+        const QString okafor_before = demo->rows(okafor, {}).join(u'|');
+        QVERIFY2(okafor_before.contains(QLatin1String("16764057")), qPrintable(okafor_before));
+        for (const char* room : {"D4", "D3"}) {
+            const drive_answer from = desk1->row_showing(QStringLiteral("grid"), shown(1), QStringLiteral("OKAFOR"));
+            const drive_answer to = desk1->row_showing(QStringLiteral("grid"), QStringLiteral("Room"), QString::fromLatin1(room));
+            QVERIFY2(from && to && from.text.toInt() >= 0 && to.text.toInt() >= 0, qPrintable(desk1->report()));
+            DO(*desk1, drag(QStringLiteral("grid"), from.text.toInt(), shown(1), to.text.toInt(), shown(1)));
+            SEES(*desk1, "message", "");
+            DO(*desk1, key(QStringLiteral("Return")));  // Move
+            STORED(QStringLiteral("SELECT room FROM s_reser_hq WHERE ident = '00100200000002001'"), QString::fromLatin1(room));
+            STORED(okafor, okafor_before);
+        }
         const drive_answer row = desk1->row_showing(QStringLiteral("grid"), shown(0), QStringLiteral("MILLER"));
         QVERIFY2(row && row.text.toInt() >= 0, qPrintable(desk1->report()));
         DO(*desk1, send(QStringLiteral("rclickcell grid %1 %2").arg(row.text, shown(0))));
@@ -3751,8 +3846,8 @@ private slots:
         done();
     }
     // BRANDT's stay: a third bed in D1 with the overbooking ticked, saved; then the bed given
-    // back (D1's beds typed down to two) and the overbooking taken off, saved: path and room hold two beds again, as the free beds
-    // count them.
+    // back (D1's beds typed down to two) and the overbooking taken off, saved: path (the
+    // stay's Beds box, which the free beds count) and room hold two beds again.
     void walk_overbooked_bed_taken_back()
     {
         NEEDS("gantt_plan_moves_extends_and_prints");
@@ -3778,7 +3873,8 @@ private slots:
             if (more) {
                 DO(*desk1, click_cell(QStringLiteral("i_roomgrid"), 0, QStringLiteral("+")));
             } else {
-                // the bed given back by the count typed over the room's beds
+                // the bed given back by the count typed over the room's beds (the minus button
+                // lies past the grid's width)
                 DO(*desk1, click_cell(QStringLiteral("i_roomgrid"), 0, QStringLiteral("Beds")));
                 DO(*desk1, type(QStringLiteral("2")));
                 DO(*desk1, key(QStringLiteral("Return")));
@@ -3795,6 +3891,123 @@ private slots:
         done();
     }
     // --- end the desk's third walk
+
+    // --- the papers' third walk: filed copies, memos and mail answers
+    // MILLER's booking summary (a letter that files a copy with the reservation) exported
+    // from the letter dialog while the copy's names of these minutes, up to the eighth of
+    // each second, are taken: the copy is filed under the next free name, its document row
+    // names it, and none of the earlier files is written over.
+    void walk_filed_letter_takes_the_next_free_name()
+    {
+        NEEDS("sign_on");
+        QDir own(demo->root());
+        QVERIFY(own.mkpath(QStringLiteral("own")) && own.cd(QStringLiteral("own")));
+        QStringList taken;
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int second = -2; second <= 120; ++second) {
+            const QDateTime at = now.addSecs(second);
+            const int s = (at.time().msecsSinceStartOfDay() + 500) / 1000;
+            for (int digit = 1; digit <= 8; ++digit)
+                taken << QStringLiteral("1-A02-%1-%2-%3.pdf").arg(at.date().toString(QStringLiteral("yyyyMMdd"))).arg(s).arg(digit);
+        }
+        taken.removeDuplicates();
+        const auto tidy = qScopeGuard([&] {
+            close_previews(*desk1);
+            for (const QString& name : taken)
+                QFile::remove(own.filePath(name));
+        });
+        for (const QString& name : taken) {
+            QFile f(own.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("an earlier copy");
+        }
+        DO(*desk1, key(QStringLiteral("Alt+R N")));
+        SEES(*desk1, "form", "Reservations @Harbour Hostel");
+        if (desk1->text(QStringLiteral("cmdAdd")).text.contains(QLatin1String("Save")))
+            DO(*desk1, key(QStringLiteral("Escape")));
+        DO(*desk1, send(QStringLiteral("tab List")));
+        DO(*desk1, click_row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("MILLER")));
+        DO(*desk1, click(QStringLiteral("cmd1")));
+        SEES(*desk1, "windows", "Letter (m_letter) *");
+        DO(*desk1, click(QStringLiteral("i_letter")));
+        DO(*desk1, type_over(QStringLiteral("A02")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES(*desk1, "text d_letter", "Booking summary");
+        export_as_pdf(QStringLiteral("cmdPrint"), QDir(demo->root()).filePath(QStringLiteral("summary.pdf")));
+        if (QTest::currentTestFailed())
+            return;
+        const QString documents = QStringLiteral("SELECT olename FROM s_auto WHERE olename LIKE '1-A02-%'");
+        QTRY_VERIFY_WITH_TIMEOUT(!demo->rows(documents).isEmpty(), 10000);
+        const QStringList filed = demo->rows(documents);
+        QCOMPARE(filed.size(), 1);
+        const QString name = filed[0].trimmed();
+        QVERIFY2(name.endsWith(QLatin1String("-9.pdf")), qPrintable(name));
+        QFile copy(own.filePath(name));
+        QVERIFY2(copy.open(QIODevice::ReadOnly), qPrintable(name));
+        QCOMPARE(copy.read(4), QByteArray("%PDF"));
+        for (const QString& earlier : taken) {
+            QFile f(own.filePath(earlier));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY2(f.readAll() == "an earlier copy", qPrintable(earlier));
+        }
+        DO(*desk1, key(QStringLiteral("Escape")));
+        SEES(*desk1, "form", "Reservations");
+        done();
+    }
+    // A group request typed by the keyboard with its memo last, before any status refresh:
+    // the save stamps the memo with the clerk and the day, in front of what was typed.
+    void walk_inquiry_memo_stamped_at_the_save()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+R")));
+        DO(*desk1, choose(QStringLiteral("Inquiries")));
+        SEES(*desk1, "form", "Inquiries");
+        DO(*desk1, click(QStringLiteral("cmdAdd")));
+        SEES(*desk1, "text cmdAdd", "Save");
+        DO(*desk1, click(QStringLiteral("i_catcode")));
+        DO(*desk1, type(QStringLiteral("K2")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        // on to the memo by the keyboard
+        for (int k = 0; k < 16 && desk1->send(QStringLiteral("focus")).text != u"i_memo"; ++k)
+            DO(*desk1, key(QStringLiteral("Tab")));
+        SEES_EXACTLY(*desk1, "focus", "i_memo");
+        DO(*desk1, type(QStringLiteral("A choir of 24 in June")));
+        DO(*desk1, key(QStringLiteral("Ctrl+S")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        const QString memo = demo->rows(QStringLiteral("SELECT memo FROM s_inquiry WHERE catcode = 'K2'")).join(u'|');
+        const QString today = QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy"));
+        QVERIFY2(memo.startsWith(QStringLiteral("DEMO ") + today + QStringLiteral(": ")) && memo.endsWith(QLatin1String("A choir of 24 in June")),
+                 qPrintable(memo));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // LINDQVIST's booking came with her mail: the e-mail answer from the reservation's bar
+    // quotes it, line by line, its last line break kept, in the message handed to the
+    // desktop's mail program.
+    void walk_mail_reply_keeps_its_last_line_break()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+R N")));
+        SEES(*desk1, "form", "Reservations @Harbour Hostel");
+        if (desk1->text(QStringLiteral("cmdAdd")).text.contains(QLatin1String("Save")))
+            DO(*desk1, key(QStringLiteral("Escape")));
+        DO(*desk1, send(QStringLiteral("tab List")));
+        DO(*desk1, click_row_showing(QStringLiteral("NelvGrid1"), QStringLiteral("Match code"), QStringLiteral("LINDQVIST")));
+        DO(*desk1, click(QStringLiteral("cmd3")));
+        SEES(*desk1, "windows", "E-mail answer");
+        DO(*desk1, click(QStringLiteral("replybtnq")));
+        SEES(*desk1, "handed", "open mailto:sara.lindqvist@example.org?Subject=");
+        QString mail;
+        for (const QString& line : desk1->send(QStringLiteral("handed")).text.split(u'\n'))
+            if (line.startsWith(QLatin1String("open mailto:sara.lindqvist")))
+                mail = line;
+        QVERIFY2(mail.endsWith(QLatin1String("&Body=> Hello,%0D%0A> we will arrive at about nine in the evening.%0D%0A> Sara%0D%0A")),
+                 qPrintable(mail));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        SEES(*desk1, "form", "Reservations");
+        done();
+    }
+    // --- end the papers' third walk
 
     // Both desks end through their menus, with exit code 0.
     // --- text library paste and the Gantt plan's check-in menu

@@ -135,6 +135,7 @@ private slots:
     void list_user_filter_restores_the_order();
     void save_queue_and_history();
     void typed_memo_stamped_at_the_save();
+    void memo_typed_after_its_stamp();
     void no_number_no_inquiry();
     void two_desks_add_at_once();
     void justclosed_cleared_unless_held();
@@ -469,6 +470,35 @@ void test_inquiries::typed_memo_stamped_at_the_save()
     const QString stamp = s("ANNA ") + xbase::dtoc(ymd(2031, 1, 9), f->session().settings()) + s(": ");
     QCOMPARE(row_of(ss, s("SELECT memo FROM s_inquiry")), stamp + crlf + crlf + s("Wants the price list for a school class"));
     QVERIFY(row_of(ss, s("SELECT infoh FROM s_guest_st")).contains(stamp));
+}
+
+// A new inquiry's memo shows the clerk's stamp of the day: what the clerk types into the
+// memo, reached by the keyboard, follows the stamp, and the save keeps the one stamp.
+void test_inquiries::memo_typed_after_its_stamp()
+{
+    fixtures::form_desk d;
+    inquiry_house(d.h);
+    d.ready();
+    fixtures::sign_on();
+    os::clock::set(QDateTime(QDate(2031, 1, 9), QTime(10, 0)));
+    db::session& ss = d.h.session();
+    auto f = open_form();
+    f->show();
+    f->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.get()));
+    f->bar->cmdadd_click();
+    QVERIFY(type_into(f.get(), "i_catcode", value(s("K2"))));
+    auto* memo = f->findChild<QPlainTextEdit*>(s("i_memo"));
+    QVERIFY(memo);
+    const QString stamp = s("ANNA ") + xbase::dtoc(ymd(2031, 1, 9), f->session().settings()) + s(": ");
+    QVERIFY2(memo->toPlainText().startsWith(stamp), qPrintable(memo->toPlainText()));
+    memo->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(memo, s("A choir of 24"));
+    forms::form_control* typed = forms::find_control(f.get(), s("i_memo"));
+    QVERIFY(typed && forms::input(*typed, value::memo(memo->toPlainText())));  // the memo left
+    f->bar->cmdadd_click();
+    QVERIFY2(!f->bar->editmode(), qPrintable(f->bar->last_findings()));
+    QCOMPARE(row_of(ss, s("SELECT memo FROM s_inquiry")).remove(u'\r'), stamp + s("\n\nA choir of 24"));
 }
 
 // Without a counter no number is drawn and nothing is stored; the form stays in edit mode.

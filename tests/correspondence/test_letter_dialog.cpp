@@ -109,6 +109,7 @@ private slots:
     void addresses();
     void outputs_and_queue();
     void filed_copies();
+    void filed_copy_folder_made_or_told();
     void file_names();
 };
 
@@ -225,6 +226,41 @@ void test_letter_dialog::filed_copies()
     const int renders = int(d.renders.size());
     f->preview();
     QCOMPARE(d.renders.size(), renders + 1);
+}
+
+// A "pdf" folder that is not there yet is made for the first copy, which is filed; a copy
+// none of whose names of the second is free is told with the file it would have been, and
+// nothing is filed (both went by without a word).
+void test_letter_dialog::filed_copy_folder_made_or_told()
+{
+    desk d;
+    d.h.raw_sql(s("hqfix"), s("DELETE FROM c_genera WHERE TRIM(field) = 'pdf'"));
+    d.h.insert(s("c_genera"), {{s("field"), value(s("pdf"))}, {s("code"), value(s("copies/letters"))}});
+    const auto filed = [&d] {
+        long long n = 0;
+        d.h.session().read_rows(s("SELECT COUNT(*) FROM s_auto WHERE olename <> ''"), {}, [&](const std::vector<value>& v) {
+            n = v[0].number().to_int();
+            return false;
+        });
+        return n;
+    };
+    std::unique_ptr<m_letter> f(d.open("R1", "      1001", "F1"));
+    f->i_letter->setCurrentIndex(f->i_letter->findText(s("F1")));
+    f->output(s("N"), s("N"));
+    QVERIFY2(f->filed_file.startsWith(d.h.root() + s("/copies/letters/")) && QFileInfo::exists(f->filed_file), qPrintable(f->filed_file));
+    QCOMPARE(filed(), 1LL);
+    QCOMPARE(d.told, QStringList{});
+
+    os::clock::set(now.addSecs(5));
+    for (int digit = 1; digit <= 9; ++digit) {
+        QFile taken(d.h.root() + s("/copies/letters/") + engines::correspondence::letter_file_name(s("      1001"), s("F1"), now.addSecs(5), digit));
+        QVERIFY(taken.open(QIODevice::WriteOnly));
+    }
+    f->output(s("N"), s("N"));
+    QCOMPARE(f->filed_file, QString());
+    QCOMPARE(filed(), 1LL);
+    QCOMPARE(d.told.size(), 1);
+    QVERIFY2(d.told[0].contains(s("was not filed")) && d.told[0].contains(s("-9.pdf")), qPrintable(d.told[0]));
 }
 
 // Number, letter (three places), date, seconds, digit; the number's characters that would
