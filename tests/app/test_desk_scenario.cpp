@@ -3719,6 +3719,7 @@ private slots:
         DO(*desk1, key(QStringLiteral("Alt+R")));
         DO(*desk1, choose(QStringLiteral("Door key cards")));
         SEES(*desk1, "form", "Key cards @Harbour Hostel");
+        SEES(*desk1, "text cmdFirm", "001/002");
         DO(*desk1, key(QStringLiteral("Escape")));
         done();
     }
@@ -4238,13 +4239,15 @@ private slots:
         DO(*desk1, key(QStringLiteral("Escape")));
         done();
     }
-    // The meal components' list shows each component's description, of the desk's house.
+    // The meal components' list shows each component's description, of the desk's house (the
+    // bar names the hostel).
     void walk_meal_components_with_their_descriptions()
     {
         NEEDS("sign_on");
         DO(*desk1, key(QStringLiteral("Alt+D")));
         DO(*desk1, choose(QStringLiteral("Meal components")));
         SEES(*desk1, "form", "Meal components @Harbour Hostel");
+        SEES(*desk1, "text cmdFirm", "001/002");
         SEES_EXACTLY(*desk1, "cell NelvGrid1 0 Comp.", "BRK");
         SEES_EXACTLY(*desk1, "cell NelvGrid1 0 Description", "Breakfast");
         DO(*desk1, key(QStringLiteral("Escape")));
@@ -4569,7 +4572,7 @@ private slots:
         DO(*desk1, key(QStringLiteral("Escape")));
         done();
     }
-    // The board types open on the desk's house; a dated price typed for a day the calendar
+    // The board types open on the desk's house (its bar names the hostel); a dated price typed for a day the calendar
     // does not have is refused ("Please check", the box keeps the keys) and nothing is stored.
     void walk_board_types_and_a_price_day_of_no_calendar()
     {
@@ -4577,6 +4580,7 @@ private slots:
         DO(*desk1, key(QStringLiteral("Alt+D")));
         DO(*desk1, choose(QStringLiteral("Board types")));
         SEES(*desk1, "form", "Board types @Harbour Hostel");
+        SEES(*desk1, "text cmdFirm", "001/002");
         DO(*desk1, key(QStringLiteral("Escape")));
         const QString prices = QStringLiteral("SELECT count(*) FROM s_pricelist");
         const QString before = demo->rows(prices).join(u'|');
