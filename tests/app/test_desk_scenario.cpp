@@ -4629,6 +4629,98 @@ private slots:
         DO(*desk1, key(QStringLiteral("Escape")));
         done();
     }
+    // The journal with a filter whose layout is not in the installation's reports folder:
+    // the preview says which layout is missing and shows no paper; back in its place, the
+    // layout previews again.
+    void walk_report_without_its_layout_says_so()
+    {
+        NEEDS("papers_journals_by_accounts_and_with_a_filter");
+        const auto tidy = qScopeGuard([this] { close_previews(*desk1); });
+        const QString layout = QDir(demo->root()).filePath(QStringLiteral("reports/r_journalf.hqr"));
+        const QString away = layout + QStringLiteral(".away");
+        QVERIFY2(QFile::rename(layout, away), qPrintable(layout));
+        auto back = qScopeGuard([&] { QFile::rename(away, layout); });
+        DO(*desk1, key(QStringLiteral("Alt+V")));
+        DO(*desk1, choose(QStringLiteral("Journal and cash reports")));
+        SEES(*desk1, "form", "Journal reports");
+        DO(*desk1, click(QStringLiteral("i_jreportr")));
+        DO(*desk1, type_over(QStringLiteral("03")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, click(QStringLiteral("cmdPreview")));
+        SEES(*desk1, "message", "The list layout was not found: r_journalf.hqr");
+        DO(*desk1, key(QStringLiteral("Return")));
+        QVERIFY2(!desk1->wait_for(QStringLiteral("windows"), QStringLiteral("(output)"), 500), qPrintable(desk1->report()));
+        back.dismiss();
+        QVERIFY(QFile::rename(away, layout));
+        DO(*desk1, click(QStringLiteral("cmdPreview")));
+        SEES(*desk1, "paper", "Paid CASH");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        SEES(*desk1, "form", "Journal reports");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // A public guarantee code whose rate code takes 0 % off every day and 20 % on Sundays,
+    // as another program stores them: the room plan's price page prices the dorm bed at its
+    // standard price on the weekdays and at 80 % of it on the Sunday.
+    void walk_rate_plan_of_value_0_keeps_the_standard_price()
+    {
+        NEEDS("sign_on");
+        const auto gone = qScopeGuard([this] {
+            demo->execute(QStringLiteral("DELETE FROM c_code WHERE field = 'guarantee' AND code = 'RATE0'"));
+            demo->execute(QStringLiteral("DELETE FROM s_guest_p WHERE guest = ?"), {xbase::value(xbase::padr(QStringLiteral("X$ZERO"), 10))});
+        });
+        QString control(254, u' ');
+        control.replace(54, 4, QStringLiteral("ZERO"));
+        QString problem;
+        QVERIFY2(demo->append(QStringLiteral("c_code"), {{QStringLiteral("field"), xbase::value(QStringLiteral("guarantee"))},
+                                                         {QStringLiteral("code"), xbase::value(QStringLiteral("RATE0"))},
+                                                         {QStringLiteral("control"), xbase::value(control)},
+                                                         {QStringLiteral("public"), xbase::value(QStringLiteral("Y"))}},
+                              problem),
+                 qPrintable(problem));
+        QVERIFY2(demo->append(QStringLiteral("s_guest_p"), {{QStringLiteral("org"), xbase::value(QStringLiteral("001"))},
+                                                            {QStringLiteral("firm"), xbase::value(QStringLiteral("002"))},
+                                                            {QStringLiteral("orgc"), xbase::value(QStringLiteral("001"))},
+                                                            {QStringLiteral("firmc"), xbase::value(QStringLiteral("002"))},
+                                                            {QStringLiteral("guest"), xbase::value(QStringLiteral("X$ZERO"))},
+                                                            {QStringLiteral("article"), xbase::value(QStringLiteral("BED8"))},
+                                                            {QStringLiteral("pricedate"), xbase::value(on(-400))},
+                                                            {QStringLiteral("jdiscount"), xbase::value(xbase::decimal(0))},
+                                                            {QStringLiteral("jdis7"), xbase::value(xbase::decimal(20))},
+                                                            {QStringLiteral("guestpr"), xbase::value(QStringLiteral("%"))}},
+                              problem),
+                 qPrintable(problem));
+        DO(*desk1, key(QStringLiteral("F5")));
+        SEES(*desk1, "form", "Room plan");
+        DO(*desk1, click(QStringLiteral("i_arrival")));
+        DO(*desk1, type_over(shown(0)));
+        DO(*desk1, click(QStringLiteral("i_nights")));
+        DO(*desk1, type_over(QStringLiteral("7")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, send(QStringLiteral("tab Price plan")));
+        const QString page = QStringLiteral("a_calendar18/grid");
+        SEES(*desk1, QStringLiteral("columns ") + page, shown(0));
+        const drive_answer head = desk1->row_showing(page, QStringLiteral("0"), QStringLiteral("RATE0"));
+        QVERIFY2(head && head.text.toInt() >= 0, qPrintable(desk1->send(QStringLiteral("columns ") + page).text + u'\n' + desk1->report()));
+        int bed = -1;
+        for (int r = head.text.toInt() + 1; r < head.text.toInt() + 20 && bed < 0; ++r)
+            if (desk1->cell(page, r, QStringLiteral("0")).text.contains(QLatin1String("BED8(")))
+                bed = r;
+        QVERIFY2(bed >= 0, qPrintable(desk1->report()));
+        // each day's standard price is the one in force (a road before typed one of its own)
+        for (int d = 0; d < 7; ++d) {
+            const QString standard = demo->rows(QStringLiteral("SELECT pricea FROM s_pricelist WHERE org = '001' AND firm = '002' AND article = ? "
+                                                               "AND pricedate <= ? ORDER BY pricedate DESC LIMIT 1"),
+                                                {xbase::value(xbase::padr(QStringLiteral("BED8"), 8)), xbase::value(on(d))})
+                                         .value(0);
+            const double sunday = qRound(standard.toDouble() * 80.0) / 100.0;
+            const QString expected = on(d).to_qdate().dayOfWeek() == 7 ? QString::number(sunday, 'f', 2) : standard;
+            QVERIFY2(!standard.isEmpty(), qPrintable(shown(d)));
+            SEES_EXACTLY(*desk1, QStringLiteral("cell %1 %2 %3").arg(page).arg(bed).arg(shown(d)), expected);
+        }
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
     // --- end the desk's fifth walk
 
     // --- the Orka migration replaces the house's reservations and takes their tables alone:
