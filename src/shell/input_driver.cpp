@@ -506,6 +506,16 @@ input_driver::answer input_driver::query(const QStringList& w)
         QMdiSubWindow* sub = area ? area->activeSubWindow() : nullptr;
         return sub ? ok(sub->windowTitle()) : no(QStringLiteral("no active form"));
     }
+    if (verb == u"place") {
+        auto* main = qobject_cast<QMainWindow*>(active_root());
+        QMdiArea* area = main ? main->findChild<QMdiArea*>() : nullptr;
+        QMdiSubWindow* sub = area ? area->activeSubWindow() : nullptr;
+        if (!sub)
+            return no(QStringLiteral("no active form"));
+        const QRect g = sub->geometry();
+        const QSize room = area->viewport()->size();
+        return ok(QStringLiteral("%1 %2 %3 %4 in %5 %6").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()).arg(room.width()).arg(room.height()));
+    }
     if (verb == u"focus") {
         QWidget* f = QApplication::focusWidget();
         return f ? ok(name_of(f)) : no(QStringLiteral("nothing has the focus"));
@@ -630,6 +640,11 @@ input_driver::answer input_driver::query(const QStringList& w)
         if (!grid)
             return no(QStringLiteral("rows GRID"));
         return ok(QString::number(grid.model->rowCount()));
+    }
+    if (verb == u"current") {
+        if (!grid || !grid.view)
+            return no(QStringLiteral("current GRID"));
+        return ok(QString::number(grid.view->currentIndex().row()));
     }
     if (verb == u"columns") {
         if (!grid)

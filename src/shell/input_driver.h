@@ -18,11 +18,14 @@
 //   choose TEXT                   a click on the entry of the open popup menu shown as TEXT
 //   tab TEXT                      a click on the page tab shown as TEXT
 //   title | form | focus          the active window's title, the active form's, the focused control
+//   place                         the active form's place in the main window's area, "X Y W H in
+//                                 AW AH" (its frame's corner and size, the area's size)
 //   text NAME | state NAME        a control's shown text; "enabled"/"disabled" (and checked)
 //   tip NAME                      a control's tool tip
 //   message                       the text of the message box shown
 //   cell NAME ROW COL | rows NAME | row NAME COL TEXT   a grid's shown cell, row count, the
 //                                 first row whose cell in COL shows TEXT (-1: none)
+//   current NAME                  a grid's current row (-1: none)
 //   columns NAME                  a grid's shown columns, "COL HEADER" one a line
 //   windows                       the shown windows and forms, one a line
 //   menu                          the entries of the open popup menu, one a line

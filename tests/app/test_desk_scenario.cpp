@@ -2054,8 +2054,8 @@ private slots:
     // The demo's booking pattern "Coffee machine": the clerk types the beginning of its name
     // into the pattern list and takes it with Enter; the type, the accounts, the amount and
     // the text come as saved, and the clerk books it. Then the type "Credit paid" shows the
-    // receivables: the demo reservation owing 45.00, taken into the header by a click on its
-    // open amount.
+    // receivables: the demo reservation owing 45.00 (its invoice day month first, as the desk
+    // writes dates), taken into the header by a click on its open amount.
     void accounting_pattern_and_receivables()
     {
         NEEDS("sign_on");
@@ -2082,6 +2082,9 @@ private slots:
         SEES(*desk1, "text d_atransact", "Credit paid");
         SEES_EXACTLY(*desk1, "cell s_acc_grid2 0 Reservation", "5");
         SEES_EXACTLY(*desk1, "cell s_acc_grid2 0 Value", "45.00");
+        // its day as the desk writes dates, month first
+        const QString day = desk1->cell(QStringLiteral("s_acc_grid2"), 0, QStringLiteral("6")).text.trimmed();
+        QVERIFY2(QDate::fromString(day, QStringLiteral("MM/dd/yyyy")).isValid(), qPrintable(day + u'\n' + desk1->report()));
         DO(*desk1, click_cell(QStringLiteral("s_acc_grid2"), 0, QStringLiteral("Value")));
         SEES_EXACTLY(*desk1, "text i_amount", "45.00");
         SEES_EXACTLY(*desk1, "text d_reg_a", "45.00 GBP");
@@ -3811,6 +3814,7 @@ private slots:
         DO(*desk1, key(QStringLiteral("Alt+R")));
         DO(*desk1, choose(QStringLiteral("Door key cards")));
         SEES(*desk1, "form", "Key cards @Harbour Hostel");
+        SEES(*desk1, "text cmdFirm", "001/002");
         DO(*desk1, key(QStringLiteral("Escape")));
         done();
     }
@@ -4421,13 +4425,15 @@ private slots:
         DO(*desk1, key(QStringLiteral("Escape")));
         done();
     }
-    // The meal components' list shows each component's description, of the desk's house.
+    // The meal components' list shows each component's description, of the desk's house (the
+    // bar names the hostel).
     void walk_meal_components_with_their_descriptions()
     {
         NEEDS("sign_on");
         DO(*desk1, key(QStringLiteral("Alt+D")));
         DO(*desk1, choose(QStringLiteral("Meal components")));
         SEES(*desk1, "form", "Meal components @Harbour Hostel");
+        SEES(*desk1, "text cmdFirm", "001/002");
         SEES_EXACTLY(*desk1, "cell NelvGrid1 0 Comp.", "BRK");
         SEES_EXACTLY(*desk1, "cell NelvGrid1 0 Description", "Breakfast");
         DO(*desk1, key(QStringLiteral("Escape")));
@@ -4482,7 +4488,8 @@ private slots:
     }
     // OKAFOR's terms in edit mode: a cancellation stage of 150 % is refused ("Please check")
     // and 100 % is taken, typed whole; deposit 2's amount alone leaves it unlocked, its due
-    // date locks it. Undo leaves the stored terms as they were.
+    // date locks it; deposit 1's date typed and cleared leaves its lock as it was. Undo
+    // leaves the stored terms as they were.
     void walk_terms_percent_and_deposit_lock()
     {
         NEEDS("sign_on");
@@ -4510,6 +4517,15 @@ private slots:
         DO(*desk1, type(shown(-2)));
         DO(*desk1, key(QStringLiteral("Tab")));
         SEES(*desk1, "state i_pinad2l", "checked");
+        // deposit 1's due date typed and cleared again: its lock stays as it was read
+        const drive_answer lock1 = desk1->state(QStringLiteral("i_pinad1l"));
+        QVERIFY2(bool(lock1), qPrintable(desk1->report()));
+        DO(*desk1, click(QStringLiteral("i_pinad1d")));
+        DO(*desk1, type_over(shown(-3)));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, click(QStringLiteral("i_pinad1d")));
+        DO(*desk1, key(QStringLiteral("Ctrl+A Delete Tab")));
+        SEES_EXACTLY(*desk1, "state i_pinad1l", lock1.text.trimmed());
         DO(*desk1, click(QStringLiteral("cmdEdit")));  // Undo
         if (desk1->wait_for(QStringLiteral("message"), QString(), 1000))
             DO(*desk1, click(QStringLiteral("command1")));
@@ -4681,6 +4697,217 @@ private slots:
         done();
     }
     // --- end the desk's fourth walk
+
+    // --- the desk's fifth walk: the plan's place, a list's order, code lists and prices
+    // The room plan opens in the middle of the main window at its own size, the same each
+    // time, also when the reservation form was opened before it.
+    void walk_plan_opens_in_the_middle_each_time()
+    {
+        NEEDS("sign_on");
+        QStringList places;
+        for (int k = 0; k < 2; ++k) {
+            if (k == 1) {
+                DO(*desk1, key(QStringLiteral("Alt+R N")));
+                SEES(*desk1, "form", "Reservations @Harbour Hostel");
+            }
+            DO(*desk1, key(QStringLiteral("F5")));
+            SEES(*desk1, "form", "Room plan");
+            const drive_answer place = desk1->send(QStringLiteral("place"));
+            QVERIFY2(bool(place), qPrintable(desk1->report()));
+            places << place.text.trimmed();
+            // "x y w h in aw ah": centred where it fits
+            const QStringList v = place.text.split(u' ', Qt::SkipEmptyParts);
+            QCOMPARE(v.size(), 7);
+            const int x = v[0].toInt(), y = v[1].toInt(), w = v[2].toInt(), h = v[3].toInt(), aw = v[5].toInt(), ah = v[6].toInt();
+            QVERIFY2(w > 0 && h > 0, qPrintable(place.text));
+            if (w < aw)
+                QVERIFY2(qAbs(x - (aw - w) / 2) <= 2, qPrintable(place.text));
+            if (h < ah)
+                QVERIFY2(qAbs(y - (ah - h) / 2) <= 2, qPrintable(place.text));
+        }
+        QCOMPARE(places[1], places[0]);
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // The departures of the demo's first ten days in the order of their departure: a stay
+    // made current below the first stays current through a refresh.
+    void walk_departures_by_date_keep_their_row_at_a_refresh()
+    {
+        NEEDS("walk_extension_keeps_the_stays_colours");
+        DO(*desk1, key(QStringLiteral("F5")));
+        SEES(*desk1, "form", "Room plan");
+        DO(*desk1, click(QStringLiteral("i_arrival")));
+        DO(*desk1, type_over(shown(0)));
+        DO(*desk1, click(QStringLiteral("i_nights")));
+        DO(*desk1, type_over(QStringLiteral("10")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, key(QStringLiteral("Ctrl+PgDown Ctrl+PgDown")));
+        const QString list = QStringLiteral("a_calendar09");
+        SEES(*desk1, QStringLiteral("columns ") + list, "Guest / reservation");
+        QVERIFY2(desk1->rows(list).text.toInt() >= 2, qPrintable(desk1->report()));
+        DO(*desk1, click(QStringLiteral("cmdorder")));
+        SEES(*desk1, "menu", "Order by departure");
+        DO(*desk1, choose(QStringLiteral("Order by departure")));
+        DO(*desk1, click_cell(list, 1, QStringLiteral("Bill")));
+        SEES_EXACTLY(*desk1, QStringLiteral("current ") + list, "1");
+        const QString guest = desk1->cell(list, 1, QStringLiteral("Guest / reservation")).text;
+        QVERIFY2(!guest.trimmed().isEmpty(), qPrintable(desk1->report()));
+        DO(*desk1, click(QStringLiteral("cmdrf")));
+        SEES_EXACTLY(*desk1, QStringLiteral("current ") + list, "1");
+        SEES_EXACTLY(*desk1, QStringLiteral("cell %1 1 Guest / reservation").arg(list), guest.trimmed());
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // The board types open on the desk's house (its bar names the hostel); a dated price typed for a day the calendar
+    // does not have is refused ("Please check", the box keeps the keys) and nothing is stored.
+    void walk_board_types_and_a_price_day_of_no_calendar()
+    {
+        NEEDS("sign_on");
+        DO(*desk1, key(QStringLiteral("Alt+D")));
+        DO(*desk1, choose(QStringLiteral("Board types")));
+        SEES(*desk1, "form", "Board types @Harbour Hostel");
+        SEES(*desk1, "text cmdFirm", "001/002");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        const QString prices = QStringLiteral("SELECT count(*) FROM s_pricelist");
+        const QString before = demo->rows(prices).join(u'|');
+        DO(*desk1, key(QStringLiteral("Alt+D P")));
+        SEES(*desk1, "form", "Dated prices");
+        DO(*desk1, click(QStringLiteral("cmdAdd")));
+        SEES(*desk1, "focus", "i_article");
+        DO(*desk1, type(QStringLiteral("BREAKF")));
+        DO(*desk1, key(QStringLiteral("Tab Tab")));
+        SEES(*desk1, "focus", "i_pricedate");
+        DO(*desk1, type_over(QStringLiteral("02/30/2031")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES(*desk1, "windows", "Please check");
+        SEES(*desk1, "focus", "i_pricedate");
+        DO(*desk1, click(QStringLiteral("cmdEdit")));  // Undo
+        if (desk1->wait_for(QStringLiteral("message"), QString(), 1000))
+            DO(*desk1, click(QStringLiteral("command1")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        QCOMPARE(demo->rows(prices).join(u'|'), before);
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // The journal by accounts with the cash account chosen in the list and Enter pressed at
+    // once, the list still holding the focus: the print (the preview the desk takes without a
+    // printer) holds that account's payments alone.
+    void walk_report_list_choice_printed_at_once()
+    {
+        NEEDS("papers_journals_by_accounts_and_with_a_filter");
+        const auto tidy = qScopeGuard([this] { close_previews(*desk1); });
+        DO(*desk1, key(QStringLiteral("Alt+V")));
+        DO(*desk1, choose(QStringLiteral("Journal and cash reports")));
+        SEES(*desk1, "form", "Journal reports");
+        DO(*desk1, click(QStringLiteral("i_jreportr")));
+        DO(*desk1, type_over(QStringLiteral("02")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, click_row_showing(QStringLiteral("i_selitems"), QStringLiteral("1"), QStringLiteral("Cash in hand")));
+        SEES(*desk1, "focus", "i_selitems");
+        DO(*desk1, key(QStringLiteral("Return")));
+        if (desk1->wait_for(QStringLiteral("message"), QStringLiteral("No printer is set up on this computer"), 1500))
+            DO(*desk1, key(QStringLiteral("Return")));  // the preview
+        SEES(*desk1, "paper", "Account 1000");
+        const QString paper = desk1->send(QStringLiteral("paper")).text;
+        QVERIFY2(paper.contains(QLatin1String("Paid CASH")) && !paper.contains(QLatin1String("COFFEE")), qPrintable(paper));
+        DO(*desk1, key(QStringLiteral("Escape")));
+        SEES(*desk1, "form", "Journal reports");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // The journal with a filter whose layout is not in the installation's reports folder:
+    // the preview says which layout is missing and shows no paper; back in its place, the
+    // layout previews again.
+    void walk_report_without_its_layout_says_so()
+    {
+        NEEDS("papers_journals_by_accounts_and_with_a_filter");
+        const auto tidy = qScopeGuard([this] { close_previews(*desk1); });
+        const QString layout = QDir(demo->root()).filePath(QStringLiteral("reports/r_journalf.hqr"));
+        const QString away = layout + QStringLiteral(".away");
+        QVERIFY2(QFile::rename(layout, away), qPrintable(layout));
+        auto back = qScopeGuard([&] { QFile::rename(away, layout); });
+        DO(*desk1, key(QStringLiteral("Alt+V")));
+        DO(*desk1, choose(QStringLiteral("Journal and cash reports")));
+        SEES(*desk1, "form", "Journal reports");
+        DO(*desk1, click(QStringLiteral("i_jreportr")));
+        DO(*desk1, type_over(QStringLiteral("03")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, click(QStringLiteral("cmdPreview")));
+        SEES(*desk1, "message", "The list layout was not found: r_journalf.hqr");
+        DO(*desk1, key(QStringLiteral("Return")));
+        QVERIFY2(!desk1->wait_for(QStringLiteral("windows"), QStringLiteral("(output)"), 500), qPrintable(desk1->report()));
+        back.dismiss();
+        QVERIFY(QFile::rename(away, layout));
+        DO(*desk1, click(QStringLiteral("cmdPreview")));
+        SEES(*desk1, "paper", "Paid CASH");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        SEES(*desk1, "form", "Journal reports");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // A public guarantee code whose rate code takes 0 % off every day and 20 % on Sundays,
+    // as another program stores them: the room plan's price page prices the dorm bed at its
+    // standard price on the weekdays and at 80 % of it on the Sunday.
+    void walk_rate_plan_of_value_0_keeps_the_standard_price()
+    {
+        NEEDS("sign_on");
+        const auto gone = qScopeGuard([this] {
+            demo->execute(QStringLiteral("DELETE FROM c_code WHERE field = 'guarantee' AND code = 'RATE0'"));
+            demo->execute(QStringLiteral("DELETE FROM s_guest_p WHERE guest = ?"), {xbase::value(xbase::padr(QStringLiteral("X$ZERO"), 10))});
+        });
+        QString control(254, u' ');
+        control.replace(54, 4, QStringLiteral("ZERO"));
+        QString problem;
+        QVERIFY2(demo->append(QStringLiteral("c_code"), {{QStringLiteral("field"), xbase::value(QStringLiteral("guarantee"))},
+                                                         {QStringLiteral("code"), xbase::value(QStringLiteral("RATE0"))},
+                                                         {QStringLiteral("control"), xbase::value(control)},
+                                                         {QStringLiteral("public"), xbase::value(QStringLiteral("Y"))}},
+                              problem),
+                 qPrintable(problem));
+        QVERIFY2(demo->append(QStringLiteral("s_guest_p"), {{QStringLiteral("org"), xbase::value(QStringLiteral("001"))},
+                                                            {QStringLiteral("firm"), xbase::value(QStringLiteral("002"))},
+                                                            {QStringLiteral("orgc"), xbase::value(QStringLiteral("001"))},
+                                                            {QStringLiteral("firmc"), xbase::value(QStringLiteral("002"))},
+                                                            {QStringLiteral("guest"), xbase::value(QStringLiteral("X$ZERO"))},
+                                                            {QStringLiteral("article"), xbase::value(QStringLiteral("BED8"))},
+                                                            {QStringLiteral("pricedate"), xbase::value(on(-400))},
+                                                            {QStringLiteral("jdiscount"), xbase::value(xbase::decimal(0))},
+                                                            {QStringLiteral("jdis7"), xbase::value(xbase::decimal(20))},
+                                                            {QStringLiteral("guestpr"), xbase::value(QStringLiteral("%"))}},
+                              problem),
+                 qPrintable(problem));
+        DO(*desk1, key(QStringLiteral("F5")));
+        SEES(*desk1, "form", "Room plan");
+        DO(*desk1, click(QStringLiteral("i_arrival")));
+        DO(*desk1, type_over(shown(0)));
+        DO(*desk1, click(QStringLiteral("i_nights")));
+        DO(*desk1, type_over(QStringLiteral("7")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        DO(*desk1, send(QStringLiteral("tab Price plan")));
+        const QString page = QStringLiteral("a_calendar18/grid");
+        SEES(*desk1, QStringLiteral("columns ") + page, shown(0));
+        const drive_answer head = desk1->row_showing(page, QStringLiteral("0"), QStringLiteral("RATE0"));
+        QVERIFY2(head && head.text.toInt() >= 0, qPrintable(desk1->send(QStringLiteral("columns ") + page).text + u'\n' + desk1->report()));
+        int bed = -1;
+        for (int r = head.text.toInt() + 1; r < head.text.toInt() + 20 && bed < 0; ++r)
+            if (desk1->cell(page, r, QStringLiteral("0")).text.contains(QLatin1String("BED8(")))
+                bed = r;
+        QVERIFY2(bed >= 0, qPrintable(desk1->report()));
+        // each day's standard price is the one in force (a road before typed one of its own)
+        for (int d = 0; d < 7; ++d) {
+            const QString standard = demo->rows(QStringLiteral("SELECT pricea FROM s_pricelist WHERE org = '001' AND firm = '002' AND article = ? "
+                                                               "AND pricedate <= ? ORDER BY pricedate DESC LIMIT 1"),
+                                                {xbase::value(xbase::padr(QStringLiteral("BED8"), 8)), xbase::value(on(d))})
+                                         .value(0);
+            const double sunday = qRound(standard.toDouble() * 80.0) / 100.0;
+            const QString expected = on(d).to_qdate().dayOfWeek() == 7 ? QString::number(sunday, 'f', 2) : standard;
+            QVERIFY2(!standard.isEmpty(), qPrintable(shown(d)));
+            SEES_EXACTLY(*desk1, QStringLiteral("cell %1 %2 %3").arg(page).arg(bed).arg(shown(d)), expected);
+        }
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // --- end the desk's fifth walk
 
     // --- the Orka migration replaces the house's reservations and takes their tables alone:
     // the supervisor runs it last, after the other desks have ended their day

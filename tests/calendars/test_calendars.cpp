@@ -731,6 +731,44 @@ private slots:
         QCOMPARE(got.value(g + 3), s("|BED(Bed)|40.00,,40.00,=80.00,=40.00"));
     }
 
+    // A rate plan's day whose value is 0 (every day 0, Sundays a value of their own): in
+    // percent and amount mode the standard price, in price mode no price.
+    void rate_plan_day_of_value_0()
+    {
+        struct mode_case {
+            const char* mode;
+            const char* sunday;
+            const char* cells;  // Monday 10 to Sunday 16 June
+        } cases[] = {
+            {"%", "20", "45.00,45.00,45.00,45.00,45.00,45.00,36.00"},
+            {"V", "5", "45.00,45.00,45.00,45.00,45.00,45.00,40.00"},
+            {"P", "40", ",,,,,,40.00"},
+        };
+        for (const mode_case& c : cases) {
+            house_fixture h;
+            h.house();
+            h.room(s("D1"), 10, 1);
+            h.article(s("BED"), {{s("artd1"), s("Bed")}});
+            h.insert(s("s_pricelist"), {{s("article"), s("BED")}, {s("pricedate"), ymd(2030, 1, 1)}, {s("pricea"), dec("45")}});
+            QString control(254, u' ');
+            control.replace(54, 2, s("R1"));
+            h.code(s("guarantee"), s("G1"), control, s("Flexible"));
+            h.session().execute(s("UPDATE c_code SET public = 'Y' WHERE field = 'guarantee' AND code = 'G1'"));
+            h.insert(s("s_guest_p"), {{s("guest"), s("X$R1")}, {s("orgc"), h.org()}, {s("firmc"), h.firm()}, {s("article"), s("BED")},
+                                      {s("pricedate"), ymd(2030, 1, 1)}, {s("jdiscount"), dec("0")}, {s("jdis7"), dec(c.sunday)},
+                                      {s("guestpr"), s(c.mode)}});
+            nelvform::set_installation(h.session().inst_ptr());
+            plan::a_calendar host;
+            auto* p = open_page<calendars::a_calendar18>(host, price_plan_page, today, 7);
+            QVERIFY(p);
+            QString got;
+            for (const auto& r : p->rows())
+                if (r.text == s("BED(Bed)"))
+                    got = day_cells(r, 7);
+            QVERIFY2(got == s(c.cells), qPrintable(s(c.mode) + u' ' + got));
+        }
+    }
+
     // Activities: bookings of 3 and 4 places (one from package positions) against 6 give 7
     // booked and -1 free; an article not offered on Tuesdays is missing then; a day full only
     // by reservations of a type beginning with "3" is left out; the last day is included.
