@@ -228,9 +228,13 @@ int main(int argc, char** argv)
         // The page searches the duplicates once the moves pause (a timer): timed here at
         // once, as a desk sees the list filled.
         const auto next_and_search = [&] {
-            f->bar->cmdnext_click();
-            if (f->page2()->search_pending())
-                f->page2()->search_duplicates();
+            const double a = ms([&] { f->bar->cmdnext_click(); });
+            const double b = ms([&] {
+                if (f->page2()->search_pending())
+                    f->page2()->search_duplicates();
+            });
+            if (getenv("HQ_BENCH_PARTS"))
+                std::printf("  next %.2f search %.2f\n", a, b);
         };
         g["next sound"] = ms(next_and_search);
         if (out)

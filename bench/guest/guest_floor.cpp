@@ -118,7 +118,7 @@ struct guest_floor::impl {
     QByteArray org, firm;
     std::map<QByteArray, sqlite3_stmt*> lists;  // by key column and whether from a key
     sqlite3_stmt* open_page = nullptr;
-    sqlite3_stmt *next_guest = nullptr, *by_sound = nullptr, *by_match = nullptr;
+    sqlite3_stmt *next_guest = nullptr, *by_sound = nullptr, *by_last_sound = nullptr, *by_match = nullptr;
     sqlite3_stmt* span = nullptr;
     sqlite3_stmt *draw = nullptr, *new_row = nullptr, *counter = nullptr, *row_at = nullptr;
     int own_guest = -1, own_last = -1, own_first = -1, own_zip = -1, own_match1 = -1;
@@ -161,13 +161,18 @@ guest_floor::guest_floor(const QString& shared, const QString& var, const QByteA
         (n == "guest" ? d_->own_guest : n == "lastname" ? d_->own_last : n == "firstname" ? d_->own_first
          : n == "zip" ? d_->own_zip : n == "match1" ? d_->own_match1 : c) = c;
     }
-    // the duplicates of a key: the index range of the key (a guest's own master empty), the
-    // guest itself and other post codes left out by the statement
-    const char* dup = "SELECT guest, lastname, firstname, name3, street, zip, city, note, phone, match1 FROM s_guest INDEXED BY %1 "
-                      "WHERE _del = 0 AND org = ?1 AND firm = ?2 AND guestma = '          ' AND %2 >= ?3 AND %2 < ?4 "
-                      "AND guest <> ?5 AND substr(zip, 1, ?6) = ?7 LIMIT 501";
-    d_->by_sound = s.prepare(QString::fromLatin1(dup).arg(QLatin1String("s_guest__sound"), QLatin1String("_k_sound_1")).toUtf8());
-    d_->by_match = s.prepare(QString::fromLatin1(dup).arg(QLatin1String("s_guest__matchdup"), QLatin1String("_k_matchdup_1")).toUtf8());
+    // the duplicates of a key: the tag's range of the key (a guest's own master empty), the
+    // guest itself and other post codes left out by the statement; by sound the last name's
+    // code and, of a first name of three or more characters, the first name's (the tag's
+    // columns after the master), by match code the match code's beginning
+    const char* cells = "SELECT guest, lastname, firstname, name3, street, zip, city, note, phone, match1 FROM s_guest INDEXED BY ";
+    const char* rest = " AND guest <> ?5 AND substr(zip, 1, ?6) = ?7 LIMIT 501";
+    d_->by_sound = s.prepare(QByteArray(cells) + "s_guest__sound WHERE _del = 0 AND org = ?1 AND firm = ?2 AND guestma = '          ' "
+                             "AND _k_sound_1 = ?3 AND _k_sound_2 = ?4" + rest);
+    d_->by_last_sound = s.prepare(QByteArray(cells) + "s_guest__sound WHERE _del = 0 AND org = ?1 AND firm = ?2 AND guestma = '          ' "
+                                  "AND _k_sound_1 = ?3 AND ?4 = ?4" + rest);
+    d_->by_match = s.prepare(QByteArray(cells) + "s_guest__matchdup WHERE _del = 0 AND org = ?1 AND firm = ?2 AND guestma = '          ' "
+                             "AND _k_matchdup_1 >= ?3 AND _k_matchdup_1 < ?4" + rest);
     d_->span = s.prepare("SELECT (SELECT min(_recno) FROM s_guest), (SELECT max(_recno) FROM s_guest)");
     d_->row_at = s.prepare("SELECT * FROM s_guest WHERE _recno = ?1");
     raw_writer& v = d_->files["hqvar"];
@@ -280,21 +285,25 @@ answer guest_floor::next(long long after, bool sound)
         });
         a.row("next", own.trimmed());
         const QString first_trimmed = first.trimmed();
-        const QByteArray key = sound ? sound_of(last) + (first_trimmed.size() > 2 ? sound_of(first_trimmed) : QByteArray())
-                                     : match1.trimmed().toUpper().toUtf8();
+        const bool first_by_sound = sound && first_trimmed.size() > 2;
+        const QByteArray key = sound ? sound_of(last) : match1.trimmed().toUpper().toUtf8();
+        const QByteArray to = sound ? (first_by_sound ? sound_of(first_trimmed) : QByteArray()) : key + '\xff';
         struct found {
             QString order, guest;
         };
         std::vector<found> rows;
         const QString last8 = last.left(8), first8 = first.left(8);
-        each_row(bind_all(sound ? d_->by_sound : d_->by_match, d_->org, d_->firm, key, key + '\xff', own, int(zip.toUtf8().size()), zip),
-                 [&](sqlite3_stmt* s) {
-                     const QString cl = text(s, 1), cf = text(s, 2);
-                     const QString order = sound ? QString(cl.left(8).compare(last8, Qt::CaseInsensitive) == 0 ? u' ' : u'X')
-                                                       + QString(cf.left(8) == first8 ? u' ' : u'X') + cl + cf
-                                                 : text(s, 9) + cf;
-                     rows.push_back({order, text(s, 0)});
-                 });
+        sqlite3_stmt* st = !sound ? d_->by_match : first_by_sound ? d_->by_sound : d_->by_last_sound;
+        each_row(bind_all(st, d_->org, d_->firm, key, to, own, int(zip.toUtf8().size()), zip), [&](sqlite3_stmt* s) {
+            const QString cl = text(s, 1), cf = text(s, 2);
+            // a first name too short for its code narrows the range by its beginning
+            if (sound && !first_by_sound && !first_trimmed.isEmpty() && !cf.trimmed().startsWith(first_trimmed, Qt::CaseInsensitive))
+                return;
+            const QString order = sound ? QString(cl.left(8).compare(last8, Qt::CaseInsensitive) == 0 ? u' ' : u'X')
+                                              + QString(cf.left(8) == first8 ? u' ' : u'X') + cl + cf
+                                        : text(s, 9) + cf;
+            rows.push_back({order, text(s, 0)});
+        });
         std::stable_sort(rows.begin(), rows.end(), [](const found& x, const found& y) { return x.order < y.order; });
         for (const found& f : rows)
             a.row(f.guest.trimmed());
