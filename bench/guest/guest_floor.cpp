@@ -166,7 +166,8 @@ guest_floor::guest_floor(const QString& shared, const QString& var, const QByteA
     // code and, of a first name of three or more characters, the first name's (the tag's
     // columns after the master), by match code the match code's beginning
     const char* cells = "SELECT guest, lastname, firstname, name3, street, zip, city, note, phone, match1 FROM s_guest INDEXED BY ";
-    const char* rest = " AND guest <> ?5 AND substr(zip, 1, ?6) = ?7 LIMIT 501";
+    // (the post code as a range: in the sound tag it is the column after the codes)
+    const char* rest = " AND guest <> ?5 AND zip >= ?6 AND zip < ?7 LIMIT 501";
     d_->by_sound = s.prepare(QByteArray(cells) + "s_guest__sound WHERE _del = 0 AND org = ?1 AND firm = ?2 AND guestma = '          ' "
                              "AND _k_sound_1 = ?3 AND _k_sound_2 = ?4" + rest);
     d_->by_last_sound = s.prepare(QByteArray(cells) + "s_guest__sound WHERE _del = 0 AND org = ?1 AND firm = ?2 AND guestma = '          ' "
@@ -294,7 +295,7 @@ answer guest_floor::next(long long after, bool sound)
         std::vector<found> rows;
         const QString last8 = last.left(8), first8 = first.left(8);
         sqlite3_stmt* st = !sound ? d_->by_match : first_by_sound ? d_->by_sound : d_->by_last_sound;
-        each_row(bind_all(st, d_->org, d_->firm, key, to, own, int(zip.toUtf8().size()), zip), [&](sqlite3_stmt* s) {
+        each_row(bind_all(st, d_->org, d_->firm, key, to, own, zip.toUtf8(), zip.toUtf8() + '\xff'), [&](sqlite3_stmt* s) {
             const QString cl = text(s, 1), cf = text(s, 2);
             // a first name too short for its code narrows the range by its beginning
             if (sound && !first_by_sound && !first_trimmed.isEmpty() && !cf.trimmed().startsWith(first_trimmed, Qt::CaseInsensitive))
