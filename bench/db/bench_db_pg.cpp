@@ -1,7 +1,8 @@
 // The table layer on PostgreSQL against raw libpq doing the same work on the same server in
-// the same run: prepared statements, the same rows, the same transactions (a write
-// transaction takes the writer's turn, as the layer's does), so that the ratio is the
-// layer's own cost. Cases, over day rows in the shape of the reservation days:
+// the same run (server_floor.cpp, on the raw kit): prepared statements, the same rows, the
+// same transactions (a write transaction takes the writer's turn, as the layer's does), so
+// that the ratio is the layer's own cost; each case's answer compared before it is timed.
+// Cases, over day rows in the shape of the reservation days:
 //   a seek and a scan of 100,000 rows in tag order; seeks; a cursor opened, ordered and
 //   sought as a form opens it; a grid's reads (pages of 40 rows at 100 places of the order,
 //   the count of the visible rows); a change of 10,000 rows saved in one transaction; a
