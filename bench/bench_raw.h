@@ -458,6 +458,12 @@ public:
         ((l += (l.isEmpty() ? "" : "|") + to_text(v)), ...);
         return line(l);
     }
+    // The lines of another answer after these.
+    answer& append(const answer& more)
+    {
+        lines_.insert(lines_.end(), more.lines_.begin(), more.lines_.end());
+        return *this;
+    }
     // The lines in order (for answers whose order is not part of them).
     answer& sorted()
     {

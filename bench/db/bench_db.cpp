@@ -280,6 +280,10 @@ void save_with_totals()
     session s(inst);
     cursor& days = s.open(QStringLiteral("s_reser_d"));
     const bench_db::reser_days::writer writer(days);
+    // a day's beds are tenths; the store keeps them in the field's decimals
+    long long beds_scale = 1;
+    for (int k = 1; k < days.def().field(days.field_index(QStringLiteral("beds"))).decimals; ++k)
+        beds_scale *= 10;
 
     raw_db raw(file);
     // The twins: the table's and its indexes' own statements under other names.
@@ -338,7 +342,7 @@ void save_with_totals()
             sqlite3_bind_int64(ins, 2, d.night);
             sqlite3_bind_text(ins, 3, d.guest.c_str(), int(d.guest.size()), SQLITE_STATIC);
             sqlite3_bind_text(ins, 4, d.extra ? "N" : "Y", 1, SQLITE_STATIC);
-            sqlite3_bind_int64(ins, 5, d.beds);
+            sqlite3_bind_int64(ins, 5, d.beds * beds_scale);
             sqlite3_bind_int64(ins, 6, d.number);
             for (int t = 1; t <= types; ++t)
                 sqlite3_bind_int64(ins, 6 + t, t == d.type ? d.units : 0);
@@ -347,7 +351,7 @@ void save_with_totals()
             sqlite3_reset(ins);
             std::vector<long long>& n = per_night[d.night];
             n.resize(4 + 2 * types);
-            n[d.extra ? 1 : 0] += d.beds;
+            n[d.extra ? 1 : 0] += d.beds * beds_scale;
             n[d.extra ? 3 : 2] += d.number;
             n[size_t(3 + (d.extra ? types : 0) + d.type)] += d.units;
         }

@@ -1,7 +1,8 @@
 // The table layer on PostgreSQL against raw libpq doing the same work on the same server in
-// the same run: prepared statements, the same rows, the same transactions (a write
-// transaction takes the writer's turn, as the layer's does), so that the ratio is the
-// layer's own cost. Cases, over day rows in the shape of the reservation days:
+// the same run (server_floor.cpp, on the raw kit): prepared statements, the same rows, the
+// same transactions (a write transaction takes the writer's turn, as the layer's does), so
+// that the ratio is the layer's own cost; each case's answer compared before it is timed.
+// Cases, over day rows in the shape of the reservation days:
 //   a seek and a scan of 100,000 rows in tag order; seeks; a cursor opened, ordered and
 //   sought as a form opens it; a grid's reads (pages of 40 rows at 100 places of the order,
 //   the count of the visible rows); a change of 10,000 rows saved in one transaction; a
@@ -32,6 +33,7 @@
 
 #include "bench_timing.h"
 #include "bench_reser_days.h"
+#include "server_floor.h"
 #include "data/schema_loader.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -159,63 +161,11 @@ private:
     QString name_;
 };
 
-// --- raw libpq -------------------------------------------------------------------------------
+// --- the setup's rows ----------------------------------------------------------------------
 
-struct result_free {
-    void operator()(PGresult* r) const { PQclear(r); }
-};
-using result_ptr = std::unique_ptr<PGresult, result_free>;
+using bench::raw_pg;
 
-class raw_pg {
-public:
-    explicit raw_pg(const store_settings& s)
-    {
-        const QByteArray host = s.host.toUtf8(), db = s.database.toUtf8(), user = s.user.toUtf8();
-        const char* keys[] = {"host", "dbname", "user", "client_encoding", nullptr};
-        const char* values[] = {host.constData(), db.constData(), user.constData(), "UTF8", nullptr};
-        conn_ = PQconnectdbParams(keys, values, 0);
-        if (PQstatus(conn_) != CONNECTION_OK)
-            fail(std::string("raw: ") + PQerrorMessage(conn_));
-    }
-    ~raw_pg() { PQfinish(conn_); }
-    raw_pg(const raw_pg&) = delete;
-    raw_pg& operator=(const raw_pg&) = delete;
-
-    PGconn* conn() const { return conn_; }
-    void exec(const std::string& sql)
-    {
-        result_ptr r(PQexec(conn_, sql.c_str()));
-        check(r.get(), sql);
-    }
-    // A named statement prepared once; parameters typed as the server infers them.
-    void prepare(const std::string& name, const std::string& sql)
-    {
-        result_ptr r(PQprepare(conn_, name.c_str(), sql.c_str(), 0, nullptr));
-        check(r.get(), sql);
-    }
-    result_ptr run(const std::string& name, const std::vector<const char*>& params)
-    {
-        result_ptr r(PQexecPrepared(conn_, name.c_str(), int(params.size()), params.data(), nullptr, nullptr, 0));
-        check(r.get(), name);
-        return r;
-    }
-    void begin_write() { exec(std::string("BEGIN; ") + writer_turn); }   // one round trip
-    long long single(const std::string& sql)
-    {
-        result_ptr r(PQexec(conn_, sql.c_str()));
-        check(r.get(), sql);
-        return std::atoll(PQgetvalue(r.get(), 0, 0));
-    }
-
-private:
-    void check(PGresult* r, const std::string& what)
-    {
-        const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
-        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_COPY_IN)
-            fail("raw: " + what + ": " + (r ? PQresultErrorMessage(r) : PQerrorMessage(conn_)));
-    }
-    PGconn* conn_ = nullptr;
-};
+raw_pg raw_on(const store_settings& s) { return raw_pg(s.host, s.database, s.user); }
 
 // The column list of the layer's insert statement: "INSERT INTO t (a, b) VALUES ...".
 std::string insert_columns(const table_layout& layout)
@@ -259,15 +209,15 @@ void copy_rows(raw_pg& raw, const std::string& table, const table_layout& layout
             put(s);
         }
         line += '\n';
-        if (PQputCopyData(raw.conn(), line.data(), int(line.size())) != 1)
-            fail(std::string("raw: copy: ") + PQerrorMessage(raw.conn()));
+        if (PQputCopyData(raw.handle(), line.data(), int(line.size())) != 1)
+            fail(std::string("raw: copy: ") + PQerrorMessage(raw.handle()));
     }
-    if (PQputCopyEnd(raw.conn(), nullptr) != 1)
-        fail(std::string("raw: copy: ") + PQerrorMessage(raw.conn()));
-    result_ptr r(PQgetResult(raw.conn()));
+    if (PQputCopyEnd(raw.handle(), nullptr) != 1)
+        fail(std::string("raw: copy: ") + PQerrorMessage(raw.handle()));
+    const bench::pg_rows r(PQgetResult(raw.handle()));
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
         fail(std::string("raw: copy: ") + PQresultErrorMessage(r.get()));
-    while (PGresult* more = PQgetResult(raw.conn()))
+    while (PGresult* more = PQgetResult(raw.handle()))
         PQclear(more);
 }
 
@@ -294,6 +244,14 @@ void compare_pg(const char* name, const layer_side& layer, const std::function<v
     std::fflush(stdout);
 }
 
+// The code's answer and the floor's compared before a case is timed (when the layer runs).
+void expect_same_pg(const char* name, const layer_side& layer, const std::function<bench::answer()>& code,
+                    const std::function<bench::answer()>& floor)
+{
+    if (layer)
+        bench::expect_same(name, code(), floor());
+}
+
 layer_side open_session(std::shared_ptr<installation> inst)
 {
     layer_side l;
@@ -306,26 +264,7 @@ layer_side open_session(std::shared_ptr<installation> inst)
     return l;
 }
 
-// What both sides add up per row of a scan: the night, the guest, allotment or booking, the
-// segment and its beds (as the count of free beds reads them).
-struct tally {
-    long long rows = 0, beds = 0, allot = 0, days = 0, guests = 0, segments = 0;
-    bool operator==(const tally&) const = default;
-};
-
-const char* day_cells = "_recno, org, firm, regdate, guest_r, quota, ident, position, beds";
-const char* day_order = "org, firm, regdate, guest_r, quota, ident, position, _recno";
-
-void raw_tally(PGresult* r, int i, tally& t)
-{
-    ++t.rows;
-    t.beds += std::atoll(PQgetvalue(r, i, 8));
-    if (PQgetvalue(r, i, 5)[0] == '0')
-        ++t.allot;
-    t.days += std::atoll(PQgetvalue(r, i, 3)) & 1;
-    t.guests += PQgetvalue(r, i, 4)[1];
-    t.segments += PQgetvalue(r, i, 6)[9] + std::atoll(PQgetvalue(r, i, 7));
-}
+using bench::server::tally;
 
 // --- the day rows' cases -----------------------------------------------------------------------
 
@@ -338,7 +277,7 @@ void day_cases(const bench_server& srv)
     auto inst = std::make_shared<installation>(root.path(), sch);
     const table_def& def = sch->at(QStringLiteral("s_day"));
     const table_layout layout(def);
-    raw_pg raw(base.settings());
+    raw_pg raw = raw_on(base.settings());
     const std::string table = "hqvar.s_day";
     {
         pg_store st(base.settings());
@@ -392,33 +331,27 @@ void day_cases(const bench_server& srv)
         t.segments += c.get_text(f_ident)[9].unicode() + c.get_integer(f_position);
     };
 
+    bench::server::day_rows floor(raw, table);
+    const auto beds_of = [&](const cursor& c) { return static_cast<long long>(c.get_number(f_beds).mantissa()); };
+
     // --- seek and scan ------------------------------------------------------------------------
-    raw.prepare("range", "SELECT " + std::string(day_cells) + " FROM " + table +
-                             " WHERE _del = 0 AND (org, firm, regdate) >= ($1, $2, $3) ORDER BY " + day_order + " LIMIT $4");
     const std::string start_jdn = std::to_string(first_night.add_days(40).jdn());
     const QString start_key = QStringLiteral("001002") + xbase::dtos(first_night.add_days(40));
-    tally lt, rt;
-    auto raw_scan = [&] {
-        rt = {};
-        const std::string limit = std::to_string(scan_rows);
-        result_ptr r = raw.run("range", {"001", "002", start_jdn.c_str(), limit.c_str()});
-        for (int i = 0, n = PQntuples(r.get()); i < n; ++i)
-            raw_tally(r.get(), i, rt);
-    };
-    compare_pg("server: seek and scan 100000 rows in tag order", layer, [&] {
-        lt = {};
+    const auto layer_scan = [&] {
+        tally t;
         cp->seek(start_key);
         for (int i = 0; i < scan_rows && !cp->eof(); ++i, cp->skip())
-            layer_tally(*cp, lt);
-    }, raw_scan);
-    if (layer && !(lt == rt))
-        std::printf("scan results differ\n");
-    if (rt.rows != scan_rows)
-        std::printf("the raw scan read %lld rows\n", rt.rows);
+            layer_tally(*cp, t);
+        return t;
+    };
+    const char* scan_case = "server: seek and scan 100000 rows in tag order";
+    expect_same_pg(scan_case, layer, [&] { return layer_scan().as_answer(); },
+                   [&] { return floor.scan("002", start_jdn, scan_rows).as_answer(); });
+    compare_pg(scan_case, layer, [&] { layer_scan(); }, [&] { floor.scan("002", start_jdn, scan_rows); });
+    if (floor.scan("002", start_jdn, scan_rows).rows != scan_rows)
+        std::printf("the raw scan read fewer than %d rows\n", scan_rows);
 
     // --- seeks ----------------------------------------------------------------------------------
-    raw.prepare("seek", "SELECT " + std::string(day_cells) + " FROM " + table +
-                            " WHERE _del = 0 AND (org, firm, regdate) >= ($1, $2, $3) ORDER BY " + day_order + " LIMIT 1");
     std::mt19937 rnd(11);
     struct seek_key {
         QString text;
@@ -430,153 +363,118 @@ void day_cases(const bench_server& srv)
         keys.push_back({QStringLiteral("001") + firm_of(h) + xbase::dtos(first_night.add_days(n)), firm_of(h).toStdString(),
                         std::to_string(first_night.add_days(n).jdn())});
     }
-    long long lsum = 0, rsum = 0;
-    auto raw_seek = [&](const seek_key& k) {
-        result_ptr r = raw.run("seek", {"001", k.firm.c_str(), k.jdn.c_str()});
-        if (PQntuples(r.get()) == 1 && k.jdn == PQgetvalue(r.get(), 0, 3))
-            return std::atoll(PQgetvalue(r.get(), 0, 8));
-        return -1000000ll;
+    // each seek's beds, -1000000 where it found no row of its night
+    const auto layer_seeks = [&](cursor& c, int n, bench::answer* out) {
+        for (int i = 0; i < n; ++i) {
+            const long long b = c.seek(keys[size_t(i)].text) ? beds_of(c) : -1000000ll;
+            if (out)
+                out->row(b);
+        }
     };
-    compare_pg("server: 2000 seeks", layer, [&] {
-        lsum = 0;
-        for (const seek_key& k : keys)
-            lsum += cp->seek(k.text) ? static_cast<long long>(cp->get_number(f_beds).mantissa()) : -1000000ll;
+    const auto raw_seeks = [&](int n, bench::answer* out) {
+        for (int i = 0; i < n; ++i) {
+            const long long b = floor.seek(keys[size_t(i)].firm, keys[size_t(i)].jdn);
+            if (out)
+                out->row(b);
+        }
+    };
+    expect_same_pg("server: 2000 seeks", layer, [&] {
+        bench::answer a;
+        layer_seeks(*cp, seeks, &a);
+        return a;
     }, [&] {
-        rsum = 0;
-        for (const seek_key& k : keys)
-            rsum += raw_seek(k);
+        bench::answer a;
+        raw_seeks(seeks, &a);
+        return a;
     });
-    if (layer && lsum != rsum)
-        std::printf("seek results differ\n");
-    if (rsum < 0)
-        std::printf("a raw seek found nothing\n");
+    compare_pg("server: 2000 seeks", layer, [&] { layer_seeks(*cp, seeks, nullptr); }, [&] { raw_seeks(seeks, nullptr); });
 
     // --- a cursor opened as a form opens it -------------------------------------------------------
-    compare_pg("server: 100 cursors opened, ordered and sought", layer, [&] {
-        lsum = 0;
+    const auto layer_opens = [&](bench::answer* out) {
         for (int i = 0; i < opens; ++i) {
             cursor& o = layer.s->open(QStringLiteral("s_day"), QStringLiteral("o"));
             o.set_order(QStringLiteral("regdate"));
-            lsum += o.seek(keys[size_t(i)].text) ? static_cast<long long>(o.get_number(f_beds).mantissa()) : -1000000ll;
+            const long long b = o.seek(keys[size_t(i)].text) ? beds_of(o) : -1000000ll;
+            if (out)
+                out->row(b);
             layer.s->close(QStringLiteral("o"));
         }
+    };
+    expect_same_pg("server: 100 cursors opened, ordered and sought", layer, [&] {
+        bench::answer a;
+        layer_opens(&a);
+        return a;
     }, [&] {
-        rsum = 0;
-        for (int i = 0; i < opens; ++i)
-            rsum += raw_seek(keys[size_t(i)]);
+        bench::answer a;
+        raw_seeks(opens, &a);
+        return a;
     });
-    if (layer && lsum != rsum)
-        std::printf("open and seek results differ\n");
+    compare_pg("server: 100 cursors opened, ordered and sought", layer, [&] { layer_opens(nullptr); }, [&] { raw_seeks(opens, nullptr); });
 
     // --- a grid's reads -----------------------------------------------------------------------------
-    raw.prepare("key", "SELECT org, firm, regdate, guest_r, quota, ident, position FROM " + table + " WHERE _recno = $1");
-    raw.prepare("page", "SELECT " + std::string(day_cells) + " FROM " + table + " WHERE _del = 0 AND (" + day_order +
-                            ") >= ($1, $2, $3, $4, $5, $6, $7, $8) ORDER BY " + day_order + " LIMIT $9");
-    raw.prepare("count", "SELECT count(*) FROM " + table + " WHERE _del = 0");
     std::vector<long long> places;
     for (int i = 0; i < grid_places; ++i)
         places.push_back(1 + static_cast<long long>(rnd() % total_rows));
     std::vector<std::vector<std::string>> place_keys;
-    for (long long p : places) {
-        const std::string rn = std::to_string(p);
-        result_ptr r = raw.run("key", {rn.c_str()});
-        std::vector<std::string> k;
-        for (int c = 0; c < 7; ++c)
-            k.emplace_back(PQgetvalue(r.get(), 0, c));
-        k.push_back(rn);
-        place_keys.push_back(std::move(k));
-    }
+    for (long long p : places)
+        place_keys.push_back(floor.key_at(p));
     std::vector<bookmark> marks;
     if (layer)
         for (long long p : places)
             marks.push_back(cp->mark_of(p));
-    long long lcells = 0, rcells = 0;
-    std::vector<QString> cells(6);
-    compare_pg("server: page of 40 rows at 100 places of 1000000", layer, [&] {
-        lcells = 0;
+    const auto layer_pages = [&] {
+        long long n = 0;
         for (const bookmark& b : marks)
             for (const row_view& v : cp->read_page(b, page_rows))
-                lcells += v.values[7].number().mantissa() > 0 ? 1 : 0;
-    }, [&] {
-        rcells = 0;
-        const std::string limit = std::to_string(page_rows);
-        for (const auto& k : place_keys) {
-            std::vector<const char*> p;
-            for (const std::string& s : k)
-                p.push_back(s.c_str());
-            p.push_back(limit.c_str());
-            result_ptr r = raw.run("page", p);
-            for (int i = 0, n = PQntuples(r.get()); i < n; ++i) {
-                for (int c = 0; c < 6; ++c)   // the cells as a grid shows them
-                    cells[size_t(c)] = QString::fromUtf8(PQgetvalue(r.get(), i, c + 1), PQgetlength(r.get(), i, c + 1));
-                rcells += std::atoll(PQgetvalue(r.get(), i, 8)) > 0;
-            }
-        }
-    });
-    if (layer && lcells != rcells)
-        std::printf("page results differ: %lld %lld\n", lcells, rcells);
-    if (rcells != grid_places * page_rows)
-        std::printf("the raw pages hold %lld rows with beds\n", rcells);
-    long long lcount = 0, rcount = 0;
-    compare_pg("server: count of the visible rows", layer, [&] { lcount = cp->visible_count(); },
-               [&] { rcount = std::atoll(PQgetvalue(raw.run("count", {}).get(), 0, 0)); });
-    if ((layer && lcount != rcount) || rcount != total_rows)
-        std::printf("counts differ: %lld %lld\n", lcount, rcount);
+                n += v.values[7].number().mantissa() > 0 ? 1 : 0;
+        return n;
+    };
+    const char* page_case = "server: page of 40 rows at 100 places of 1000000";
+    expect_same_pg(page_case, layer, [&] { return bench::answer().row("rows with beds", layer_pages()); },
+                   [&] { return bench::answer().row("rows with beds", floor.pages(place_keys, page_rows)); });
+    compare_pg(page_case, layer, [&] { layer_pages(); }, [&] { floor.pages(place_keys, page_rows); });
+    expect_same_pg("server: count of the visible rows", layer, [&] { return bench::answer().row(cp->visible_count()); },
+                   [&] { return bench::answer().row(floor.count()); });
+    compare_pg("server: count of the visible rows", layer, [&] { cp->visible_count(); }, [&] { floor.count(); });
 
     // --- a query through the translator, read in one pass ----------------------------------------
     const date q_from = first_night.add_days(100), q_to = first_night.add_days(100 + query_nights);
     const QString q_sql = QStringLiteral("SELECT firm, regdate, guest_r, beds FROM s_day WHERE org = ? AND firm = ? AND "
                                          "regdate >= ? AND regdate < ? ORDER BY regdate, guest_r");
-    raw.prepare("query", "SELECT firm, regdate, guest_r, beds FROM " + table +
-                             " WHERE _del = 0 AND org = $1 AND firm = $2 AND regdate >= $3 AND regdate < $4 ORDER BY regdate, guest_r");
     const std::string q_from_jdn = std::to_string(q_from.jdn()), q_to_jdn = std::to_string(q_to.jdn());
-    long long lrows = 0, rrows = 0;
-    lsum = rsum = 0;
-    compare_pg("server: query of 5000 rows through the translator, read in one pass", layer, [&] {
-        lsum = 0;
-        lrows = layer.s->read_rows(q_sql, {QStringLiteral("001"), QStringLiteral("003"), q_from, q_to},
-                                   [&](const std::vector<value>& row) {
-                                       lsum += static_cast<long long>(row[3].number().mantissa()) + row[2].text()[1].unicode();
-                                       return true;
-                                   });
+    const auto layer_query = [&] {
+        long long sum = 0;
+        const long long rows = layer.s->read_rows(q_sql, {QStringLiteral("001"), QStringLiteral("003"), q_from, q_to},
+                                                  [&](const std::vector<value>& row) {
+                                                      sum += static_cast<long long>(row[3].number().mantissa()) + row[2].text()[1].unicode();
+                                                      return true;
+                                                  });
+        return std::pair<long long, long long>{rows, sum};
+    };
+    const char* query_case = "server: query of 5000 rows through the translator, read in one pass";
+    expect_same_pg(query_case, layer, [&] {
+        const auto [rows, sum] = layer_query();
+        return bench::answer().row(rows, sum);
     }, [&] {
-        rsum = 0;
-        result_ptr r = raw.run("query", {"001", "003", q_from_jdn.c_str(), q_to_jdn.c_str()});
-        rrows = PQntuples(r.get());
-        for (int i = 0; i < rrows; ++i)
-            rsum += std::atoll(PQgetvalue(r.get(), i, 3)) + PQgetvalue(r.get(), i, 2)[1];
+        const auto [rows, sum] = floor.query("003", q_from_jdn, q_to_jdn);
+        return bench::answer().row(rows, sum);
     });
-    if ((layer && (lrows != rrows || lsum != rsum)) || rrows != query_nights * total_rows / houses / nights)
-        std::printf("query results differ: %lld %lld rows\n", lrows, rrows);
+    compare_pg(query_case, layer, [&] { layer_query(); }, [&] { floor.query("003", q_from_jdn, q_to_jdn); });
 
     // --- a work cursor filled -------------------------------------------------------------------
-    // 300 rows of the day shape, refilled in place on every round (as the room allocation does).
+    // 300 rows of the day shape, refilled in place on every round (as the room allocation does);
+    // the floor is handed them in their stored form.
     std::vector<std::vector<value>> work;
     for (int i = 0; i < work_rows; ++i)
         work.push_back({QStringLiteral("001"), QStringLiteral("002"), first_night.add_days(i % 14),
                         QStringLiteral("G%1").arg(i % 40), QStringLiteral("1"), QStringLiteral("W%1").arg(i, 9, 10, QChar(u'0')),
                         value(decimal(1 + i % 3)), value(decimal::from_raw(10 + i % 30, 1))});
-    cursor* w = layer ? &layer.s->create_work(QStringLiteral("w_days"), QStringLiteral("s_day")) : nullptr;
-    raw.exec("CREATE TEMP TABLE w_days (LIKE " + table + " INCLUDING ALL)");
+    std::vector<std::vector<std::string>> stored;
     {
-        std::string marks_sql;
-        const std::string cols = insert_columns(layout);
-        for (int i = 1, n = int(std::count(cols.begin(), cols.end(), ',')) + 1; i <= n; ++i)
-            marks_sql += (i > 1 ? ", $" : "$") + std::to_string(i);
-        raw.prepare("work", "INSERT INTO pg_temp.w_days " + cols + " VALUES (" + marks_sql + ")");
-    }
-    compare_pg("server: work cursor of 300 rows filled", layer, [&] { w->refill(work); }, [&] {
-        raw.exec("BEGIN");
-        raw.exec("DELETE FROM pg_temp.w_days");
         std::vector<sql_value> kept;
-        std::vector<std::string> texts;
-        std::vector<const char*> p;
         long long recno = 0;
         for (const std::vector<value>& row : work) {
-            texts.clear();
-            texts.push_back(std::to_string(++recno));
-            texts.emplace_back("0");
-            texts.emplace_back("1");
+            std::vector<std::string> texts = {std::to_string(++recno), "0", "1"};
             for (int k = 0; k < def.field_count(); ++k) {
                 const sql_value s = field_codec::encode(def.field(k), def.field(k).conform(row[size_t(k)]), layout.map());
                 texts.push_back(s.is_text ? s.t.toStdString() : std::to_string(s.i));
@@ -585,52 +483,56 @@ void day_cases(const bench_server& srv)
             layout.compute_maintained(row, kept);
             for (const sql_value& s : kept)
                 texts.push_back(s.is_text ? s.t.toStdString() : std::to_string(s.i));
-            p.clear();
-            for (const std::string& t : texts)
-                p.push_back(t.c_str());
-            raw.run("work", p);
+            stored.push_back(std::move(texts));
         }
-        raw.exec("COMMIT");
+    }
+    cursor* w = layer ? &layer.s->create_work(QStringLiteral("w_days"), QStringLiteral("s_day")) : nullptr;
+    floor.make_work(insert_columns(layout), int(stored.front().size()));
+    const char* work_case = "server: work cursor of 300 rows filled";
+    expect_same_pg(work_case, layer, [&] {
+        w->refill(work);
+        long long beds = 0;
+        for (w->go_top(); !w->eof(); w->skip())
+            beds += beds_of(*w);
+        return bench::answer().row("rows", w->reccount()).row("beds", beds);
+    }, [&] {
+        floor.fill_work(stored);
+        return floor.work_rows();
     });
-    if (layer && w->reccount() != work_rows)
-        std::printf("the work cursor holds %lld rows\n", w->reccount());
+    compare_pg(work_case, layer, [&] { w->refill(work); }, [&] { floor.fill_work(stored); });
 
     // --- a change of 10,000 rows saved in one transaction -----------------------------------------
-    std::vector<long long> recnos;
-    {
-        result_ptr r = raw.run("range", {"001", "003", "0", std::to_string(saved_rows).c_str()});
-        for (int i = 0; i < PQntuples(r.get()); ++i)
-            recnos.push_back(std::atoll(PQgetvalue(r.get(), i, 0)));
-    }
-    raw.prepare("version", "SELECT _ver FROM " + table + " WHERE _recno = $1");
-    raw.prepare("update", "UPDATE " + table + " SET beds = $1, _ver = _ver + 1 WHERE _recno = $2 AND _ver = $3");
+    const std::vector<long long> recnos = floor.recnos("003", saved_rows);
     int round = 0;
-    compare_pg("server: change of 10000 rows saved in one transaction", layer, [&] {
-        ++round;
-        for (long long r : recnos) {
-            cp->go_record(r);
-            cp->replace(f_beds, value(decimal::from_raw(10 + (r + round) % 50, 1)));
+    const auto layer_change = [&](int r) {
+        for (long long rn : recnos) {
+            cp->go_record(rn);
+            cp->replace(f_beds, value(decimal::from_raw(10 + (rn + r) % 50, 1)));
         }
         cp->save();
+    };
+    // Each side in turn sets the rows' beds of its round: of each row, whether it holds them
+    // and by how much its version rose.
+    const auto changed = [&](const bench::answer& before, const bench::answer& after, int r) {
+        bench::answer a;
+        for (size_t k = 0; k < recnos.size(); ++k) {
+            const QList<QByteArray> was = before.lines()[k].split('|'), now = after.lines()[k].split('|');
+            const bool set = now[1].toLongLong() == 10 + (recnos[k] + r) % 50;
+            a.row(recnos[k], set ? "set" : "not set", now[2].toLongLong() - was[2].toLongLong());
+        }
+        return a;
+    };
+    const char* change_case = "server: change of 10000 rows saved in one transaction";
+    expect_same_pg(change_case, layer, [&] {
+        const bench::answer before = floor.beds_and_versions(recnos);
+        layer_change(++round);
+        return changed(before, floor.beds_and_versions(recnos), round);
     }, [&] {
-        ++round;
-        // Each row's version as read when the cursor moves to it, then the checked updates,
-        // as an optimistic save does (the same work as on the files).
-        std::map<long long, std::string> vers;
-        for (long long rn : recnos) {
-            const std::string id = std::to_string(rn);
-            result_ptr r = raw.run("version", {id.c_str()});
-            vers[rn] = PQgetvalue(r.get(), 0, 0);
-        }
-        raw.begin_write();
-        for (long long rn : recnos) {
-            const std::string beds = std::to_string(10 + (rn + round) % 50), id = std::to_string(rn);
-            result_ptr r = raw.run("update", {beds.c_str(), id.c_str(), vers[rn].c_str()});
-            if (std::string(PQcmdTuples(r.get())) != "1")
-                fail("raw update failed");
-        }
-        raw.exec("COMMIT");
-    }, 5);
+        const bench::answer before = floor.beds_and_versions(recnos);
+        floor.change(recnos, ++round);
+        return changed(before, floor.beds_and_versions(recnos), round);
+    });
+    compare_pg(change_case, layer, [&] { layer_change(++round); }, [&] { floor.change(recnos, ++round); }, 5);
 }
 
 // --- the saves with the per-night totals ------------------------------------------------------------
@@ -641,83 +543,20 @@ void totals_cases(const bench_server& srv)
     QTemporaryDir root;
     base.place(root.path());
     auto inst = std::make_shared<installation>(root.path(), data::schema_loader::load());
-    raw_pg raw(base.settings());
+    raw_pg raw = raw_on(base.settings());
     {
         pg_store st(base.settings());
         inst->update_store(st);
     }
-    // The twins: the same columns, defaults and indexes, no triggers.
-    raw.exec("CREATE SCHEMA raw");
-    raw.exec("CREATE TABLE raw.twin_days (LIKE hqvar.s_reser_d INCLUDING ALL)");
-    raw.exec("CREATE TABLE raw.twin_nights (LIKE hqvar._hq_nights INCLUDING ALL)");
-    // (the record numbers given, as the layer gives them)
-    std::string cols = "org, firm, ident, position, regdate, guest_r, quota, reduce_q, beds, number";
-    std::string marks = "'001', '002', $1, 1, $2, $3, '1', $4, $5, $6";
-    for (int t = 1; t <= reser_days::types; ++t) {
-        cols += ", rt" + std::to_string(t);
-        marks += ", $" + std::to_string(6 + t);
-    }
-    cols += ", _recno";
-    marks += ", $" + std::to_string(7 + reser_days::types);
-    long long raw_recno = 0;
-    raw.prepare("day", "INSERT INTO raw.twin_days (" + cols + ") VALUES (" + marks + ")");
-    std::string sums = "org, firm, regdate, bg, be, pg, pe", vals = "'001', '002', $1, $2, $3, $4, $5", upd;
-    for (const char* k : {"bg", "be", "pg", "pe"})
-        upd += std::string(upd.empty() ? "" : ", ") + k + " = raw.twin_nights." + k + " + excluded." + k;
-    for (int t = 1; t <= reser_days::types; ++t)
-        for (const char* k : {"g", "e"}) {
-            const std::string c = k + std::to_string(t);
-            sums += ", " + c;
-            vals += ", $" + std::to_string(4 + (k[0] == 'g' ? t + 1 : reser_days::types + t + 1));
-            upd += ", " + c + " = raw.twin_nights." + c + " + excluded." + c;
-        }
-    raw.prepare("night", "INSERT INTO raw.twin_nights (" + sums + ") VALUES (" + vals + ") ON CONFLICT (org, firm, regdate)"
-                         " DO UPDATE SET " + upd);
-    // The raw save: the rows, their sums added up per night, one upsert per night, in one
-    // write transaction.
-    // `kept`: into the table itself, whose triggers keep the totals (no sums of its own).
-    raw.prepare("day_kept", "INSERT INTO hqvar.s_reser_d (" + cols + ") VALUES (" + marks + ")");
-    auto raw_save = [&](const std::vector<reser_days::day>& batch, size_t from, size_t n, bool kept = false) {
-        std::map<long long, std::vector<long long>> per_night;
-        raw.begin_write();
-        long long recno = kept ? raw.single("SELECT coalesce(max(_recno), 0) FROM hqvar.s_reser_d") : 0;
-        std::vector<std::string> t(7 + reser_days::types);
-        std::vector<const char*> p(t.size());
-        for (size_t i = from; i < from + n && i < batch.size(); ++i) {
-            const reser_days::day& d = batch[i];
-            t[0] = d.ident;
-            t[1] = std::to_string(d.night);
-            t[2] = d.guest;
-            t[3] = d.extra ? "N" : "Y";
-            t[4] = std::to_string(d.beds);
-            t[5] = std::to_string(d.number);
-            for (int k = 1; k <= reser_days::types; ++k)
-                t[size_t(5 + k)] = k == d.type ? std::to_string(d.units) : "0";
-            t.back() = std::to_string(kept ? ++recno : ++raw_recno);
-            for (size_t k = 0; k < t.size(); ++k)
-                p[k] = t[k].c_str();
-            raw.run(kept ? "day_kept" : "day", p);
-            if (kept)
-                continue;
-            std::vector<long long>& s = per_night[d.night];
-            s.resize(4 + 2 * reser_days::types);
-            s[d.extra ? 1 : 0] += d.beds;
-            s[d.extra ? 3 : 2] += d.number;
-            s[size_t(3 + (d.extra ? reser_days::types : 0) + d.type)] += d.units;
-        }
-        std::vector<std::string> nt;
-        for (const auto& [jdn, s] : per_night) {
-            nt.assign(1, std::to_string(jdn));
-            for (long long x : s)
-                nt.push_back(std::to_string(x));
-            std::vector<const char*> np;
-            for (const std::string& x : nt)
-                np.push_back(x.c_str());
-            raw.run("night", np);
-        }
-        raw.exec("COMMIT");
+    const table_def& reser_d = inst->tables().at(QStringLiteral("s_reser_d"));
+    const field_def& beds = reser_d.field(reser_d.field_index(QStringLiteral("beds")));
+    long long beds_scale = 1;   // a day's beds are tenths
+    for (int k = 1; k < beds.decimals; ++k)
+        beds_scale *= 10;
+    bench::server::totals floor(raw, reser_days::types, reser_d.field(reser_d.field_index(QStringLiteral("ident"))).width, beds_scale);
+    const auto raw_save = [&](const std::vector<reser_days::day>& batch, size_t from, size_t n, bool kept = false) {
+        floor.save(batch, from, n, kept);
     };
-
     layer_side layer = open_session(inst);
     cursor* days = layer ? &layer.s->open(QStringLiteral("s_reser_d")) : nullptr;
     std::unique_ptr<reser_days::writer> write = days ? std::make_unique<reser_days::writer>(*days) : nullptr;
@@ -725,15 +564,21 @@ void totals_cases(const bench_server& srv)
     std::vector<std::vector<reser_days::day>> batches;
     for (int i = 0; i < 7; ++i)
         batches.push_back(make.rows(reser_days::rows));
+    // A batch of its own saved by each side first: the rows stored and the nights' totals
+    // compared (the rounds then save the same batches on both sides, the totals staying equal).
+    const std::vector<reser_days::day> first = make.rows(reser_days::rows);
+    expect_same_pg("server: save of 10000 day rows with the per-night totals", layer, [&] {
+        write->save(*layer.s, *days, first, 0, reser_days::rows);
+        return bench::answer(floor.days(false, "B")).line("nights").append(floor.nights(false));
+    }, [&] {
+        raw_save(first, 0, reser_days::rows);
+        return bench::answer(floor.days(true, "B")).line("nights").append(floor.nights(true));
+    });
     size_t layer_round = 0, raw_round = 0;
     compare_pg("server: save of 10000 day rows with the per-night totals", layer, [&] {
         write->save(*layer.s, *days, batches.at(layer_round++), 0, reser_days::rows);
     }, [&] { raw_save(batches.at(raw_round++), 0, reser_days::rows); }, 7);
-    if (layer && raw.single("SELECT (SELECT count(*) FROM (SELECT * FROM hqvar._hq_nights EXCEPT SELECT * FROM raw.twin_nights) a)"
-                            " + (SELECT count(*) FROM (SELECT * FROM raw.twin_nights EXCEPT SELECT * FROM hqvar._hq_nights) b)") != 0)
-        std::printf("the totals of the two saves differ\n");
-    if (raw.single("SELECT count(*) FROM raw.twin_days") != 7 * reser_days::rows)
-        std::printf("the raw saves wrote the wrong number of rows\n");
+    expect_same_pg("server: the totals after the saves", layer, [&] { return floor.nights(false); }, [&] { return floor.nights(true); });
 
     // A reservation: one guest, 7 nights in a row, each save its own stay.
     const std::vector<reser_days::day> stay = reser_days::stays(batches.at(1), 41);
@@ -751,6 +596,20 @@ void totals_cases(const bench_server& srv)
     std::vector<std::vector<reser_days::day>> more;
     for (int i = 0; i < 10; ++i)
         more.push_back(make.rows(reser_days::rows));
+    // One batch saved by each side under idents of its own first, the rows compared.
+    const std::vector<reser_days::day> both = make.rows(reser_days::rows);
+    const auto renamed = [](std::vector<reser_days::day> batch, const std::string& prefix) {
+        for (reser_days::day& d : batch)
+            d.ident = prefix + d.ident;
+        return batch;
+    };
+    expect_same_pg("server: save of 10000 day rows, the table's triggers on both sides", layer, [&] {
+        write->save(*layer.s, *days, renamed(both, "P"), 0, reser_days::rows);
+        return floor.days(false, "P");
+    }, [&] {
+        raw_save(renamed(both, "Q"), 0, reser_days::rows, true);
+        return floor.days(false, "Q");
+    });
     size_t more_at = 0;
     compare_pg("server: save of 10000 day rows, the table's triggers on both sides", layer, [&] {
         write->save(*layer.s, *days, more.at(more_at++), 0, reser_days::rows);
@@ -766,11 +625,11 @@ void totals_cases(const bench_server& srv)
         raw_save(raw_stays, raw_at, 7, true);
         raw_at += 7;
     }, 41);
-    if (raw.single("SELECT count(*) FROM (SELECT org, firm, regdate, bg, be, pg, pe FROM hqvar._hq_nights EXCEPT "
+    if (raw.exec("SELECT count(*) FROM (SELECT org, firm, regdate, bg, be, pg, pe FROM hqvar._hq_nights EXCEPT "
                    "SELECT org, firm, regdate, sum(CASE WHEN reduce_q = 'N' THEN 0 ELSE beds END), "
                    "sum(CASE WHEN reduce_q = 'N' THEN beds ELSE 0 END), sum(CASE WHEN reduce_q = 'N' THEN 0 ELSE number END), "
                    "sum(CASE WHEN reduce_q = 'N' THEN number ELSE 0 END) FROM hqvar.s_reser_d WHERE _del = 0 "
-                   "GROUP BY org, firm, regdate) x") != 0)
+                   "GROUP BY org, firm, regdate) x").integer(0, 0) != 0)
         std::printf("the totals do not follow the rows\n");
 }
 

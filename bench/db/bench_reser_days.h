@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include "server_floor.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 
@@ -18,11 +19,7 @@ namespace bench_db::reser_days {
 constexpr int rows = 10'000;   // of a bulk save
 constexpr int types = 15;      // room types rt1..rt15
 
-struct day {
-    long long night, beds, number, type, units;
-    std::string ident, guest;
-    bool extra;
-};
+using day = bench::server::day;
 
 // Batches drawn from one sequence, so that each batch is new and every run draws the same.
 class maker {

@@ -26,6 +26,11 @@ void booking_record::add(const QString& key, const QVariant& value)
     entries_.push_back({normal_key(key), value});
 }
 
+void booking_record::add(const QString& key, QVariant&& value)
+{
+    entries_.push_back({normal_key(key), std::move(value)});
+}
+
 std::pair<std::size_t, std::size_t> booking_record::range() const
 {
     if (in_group_)

@@ -31,6 +31,7 @@ public:
 
     void clear();
     void add(const QString& key, const QVariant& value);
+    void add(const QString& key, QVariant&& value);   // the value moved in: the scanner's, a text each
     bool empty() const { return entries_.empty(); }
     const std::vector<entry>& entries() const { return entries_; }
 

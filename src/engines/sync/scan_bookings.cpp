@@ -1,6 +1,8 @@
 #include "engines/sync/scan_bookings.h"
 
 #include <array>
+#include <utility>
+#include <vector>
 
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
@@ -26,6 +28,27 @@ QString element_text(QStringView raw)
     return t;
 }
 
+// The element names met in a list, each made a text once: the stack and the record's keys
+// share them, where a text a tag would cost an allocation for every element. A list of
+// ever new names (none of the channels writes one) stops adding after `most`.
+class name_texts {
+public:
+    QString of(QStringView name)
+    {
+        for (const QString& s : seen_)
+            if (s.size() == name.size() && s == name)
+                return s;
+        if (seen_.size() >= most)
+            return name.toString();
+        seen_.push_back(name.toString());
+        return seen_.back();
+    }
+
+private:
+    static constexpr std::size_t most = 64;
+    std::vector<QString> seen_;
+};
+
 QString status_prefix(run_context& run)
 {
     const QString text = run.config().code_descript(QStringLiteral("in_status"), xbase::value(QStringLiteral("3"))).trimmed();
@@ -44,6 +67,7 @@ int scan_bookings(run_context& run, QStringView list, const scan_hooks& hooks)
 {
     enum class state { skip, tag, text } st = state::tag;
     std::array<QString, max_depth> stack;
+    name_texts names;
     int depth = 1;  // the next free slot, from 1
     bool start_flag = false;
     QString text;
@@ -82,7 +106,7 @@ int scan_bookings(run_context& run, QStringView list, const scan_hooks& hooks)
         if (!name.startsWith(u'/')) {
             if (depth > max_depth)
                 return bad_data(run);
-            stack[size_t(depth - 1)] = name.toString();
+            stack[size_t(depth - 1)] = names.of(name);
             if (start_flag)
                 record.add(stack[size_t(depth - 2)], QStringLiteral("START"));
             ++depth;
@@ -113,7 +137,7 @@ int scan_bookings(run_context& run, QStringView list, const scan_hooks& hooks)
             if (hooks.entry)
                 hooks.entry(record, element, text);
             else
-                record.add(element, text);
+                record.add(element, QVariant(std::move(text)));
         }
         if (!start_flag)
             record.add(element, QStringLiteral("STOP"));

@@ -233,7 +233,9 @@ bool cursor::go_top()
     d_->bof = false;
     d_->found = false;
     d_->batch = 8;
-    fetch_end(*d_, false, d_->batch);
+    // one row more than the batch: a short list (a code list's few rows) is known whole with
+    // its first read, where a walk to its end would read again to meet the end
+    fetch_end(*d_, false, d_->batch + 1);
     int r = db_forward_from(*d_, 0);
     ensure_sorted(*d_);
     choose(*d_, r, d_->sorted.empty() ? nullptr : d_->sorted.front(), false);
