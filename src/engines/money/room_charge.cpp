@@ -70,7 +70,7 @@ std::vector<listed> list(db::session& ss, const QString& org, const QString& fir
         orgc = o;
         firmc = f;
     }
-    const xbase::date day = desklists::reser_search::reference_day(moment, checkouth, checkoutm);
+    const xbase::date day = engines::desklists::reser_search::reference_day(moment, checkouth, checkoutm);
     const xbase::datetime next_day = xbase::datetime::from_parts(day.add_days(1));
     const QString wanted = text.trimmed().toUpper();
 
