@@ -28,7 +28,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-using correspondence::inquiry_save;
+using engines::correspondence::inquiry_save;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;

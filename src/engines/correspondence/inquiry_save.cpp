@@ -21,7 +21,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
-namespace correspondence {
+namespace engines::correspondence {
 
 using xbase::value;
 
@@ -347,4 +347,4 @@ inquiry_save::justclosed_cleared inquiry_save::clear_justclosed(db::session& ss)
     return out;
 }
 
-}  // namespace correspondence
+}  // namespace engines::correspondence
