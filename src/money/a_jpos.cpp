@@ -138,7 +138,7 @@ void a_jpos::fill_desks()
     };
     add(own);
     if (nelv1.code(s("posd"), xbase::value(own))) {
-        const QString safe = engines::posd_control(nelv1.control()).safe_desk();
+        const QString safe = engines::common::posd_control(nelv1.control()).safe_desk();
         for (const QString& desk : engines::desk_day::journal_desks(session().at(s("s_jhead")), journal))
             if (desk != own && desk.trimmed() != safe)
                 add(desk);
@@ -233,7 +233,7 @@ bool a_jpos::terminal_end_of_day()
 {
     if (!nelv1.code(s("posd"), xbase::value(formpos)))
         return true;
-    const engines::posd_control posd(nelv1.control());
+    const engines::common::posd_control posd(nelv1.control());
     const QString port = posd.terminal_port();
     if (port.isEmpty() || posd.stored_password().isEmpty() || !devices::card_driver_present(s("card")))
         return true;

@@ -92,7 +92,7 @@ s_cash::s_cash(QWidget* parent)
     for (const char* a : {"s_reser", "s_jhead", "s_journal", "s_reser1", "s_reser_pr", "s_cc"})
         session().at(s(a)).set_buffering(db::buffering::table);
     hq_ = std::make_unique<f_hq>(session(), &nelv1, framework::g());
-    engines::reservation_context& ctx = hq_->context();
+    engines::common::reservation_context& ctx = hq_->context();
     ctx.set_form_name(QStringLiteral("s_cash"));
     ctx.open_tables();
     ctx.set_button_bar([this] { return editing(); });
@@ -284,7 +284,7 @@ void s_cash::go_lowest_bill()
     const std::set<int> open = cs::open_bills(head, h.text(s("org")), h.text(s("firm")), h.text(s("ident")));
     head.set_order(s("ident"));
     if (!open.empty())
-        head.seek(framework::house_key::of_row(h).key() + h.text(s("ident")) + engines::row_fields::str(xbase::decimal(*open.begin()), 4),
+        head.seek(framework::house_key::of_row(h).key() + h.text(s("ident")) + engines::common::row_fields::str(xbase::decimal(*open.begin()), 4),
                   db::seek_mode::exact);
     else
         head.go_bottom(), head.skip();   // no bill current
@@ -390,7 +390,7 @@ void s_cash::remember_bill()
 {
     db::cursor& head = session().at(s("s_jhead"));
     remembered_ = bill_of_holder() ? framework::house_key::of_row(head).key() + head.text(s("ident")) +
-                                         engines::row_fields::str(head.number(s("jnumber")), 4)
+                                         engines::common::row_fields::str(head.number(s("jnumber")), 4)
                                    : QString();
 }
 
@@ -421,7 +421,7 @@ void s_cash::children()
     const std::set<int> open = cs::open_bills(head, h.text(s("org")), h.text(s("firm")), h.text(s("ident")));
     const QString keep = remembered_;
     for (const int number : open) {
-        const QString key = holder + engines::row_fields::str(xbase::decimal(number), 4);
+        const QString key = holder + engines::common::row_fields::str(xbase::decimal(number), 4);
         std::vector<long long> empty;
         {
             db::order_guard g(&j);
@@ -437,7 +437,7 @@ void s_cash::children()
         }
         for (const long long rec : empty)
             if (j.go_record(rec))
-                engines::row_fields::remove(j);
+                engines::common::row_fields::remove(j);
         head.set_order(s("ident"));
         if (head.seek(key, db::seek_mode::exact))
             hq_->splitrecords();

@@ -177,7 +177,7 @@ void s_count::fill_desks()
     // A desk whose definition names another desk as its safe offers the safe too, to users
     // with safe rights.
     if (nelv1.code(s("posd"), xbase::value(pos_))) {
-        const QString safe = session().padded(s("s_journal"), s("jposno"), engines::posd_control(nelv1.control()).safe_desk());
+        const QString safe = session().padded(s("s_journal"), s("jposno"), engines::common::posd_control(nelv1.control()).safe_desk());
         if (!safe.trimmed().isEmpty() && safe != pos_)
             i_posd->addItem(safe.trimmed(), safe);
     }
@@ -350,7 +350,7 @@ bool s_count::cmddrawer_click()
         ~release() { f.release_desk(); }
     } done{*this};
     // Without a drawer printer in the desk's definition nothing is booked.
-    if (!nelv1.code(s("posd"), xbase::value(formpos_)) || engines::posd_control(nelv1.control()).drawer_printer().isEmpty())
+    if (!nelv1.code(s("posd"), xbase::value(formpos_)) || engines::common::posd_control(nelv1.control()).drawer_printer().isEmpty())
         return false;
     engines::shift_events events(session(), nelv1, booking_);
     engines::shift_events::request r;

@@ -220,7 +220,7 @@ void s_eod::init()
     x_posd->clear();
     const QString own = formpos_;
     x_posd->addItem(own + u' ' + nelv1.code_descript(s("posd"), xbase::value(own)).trimmed(), own);
-    const QString safe = engines::posd_control(posd_control(own)).safe_desk();
+    const QString safe = engines::common::posd_control(posd_control(own)).safe_desk();
     const bool has_safe = !safe.isEmpty() && safe != own.trimmed();
     if (has_safe)
         x_posd->addItem(session().padded(s("s_journal"), s("jposno"), safe) + u' ' + nelv1.code_descript(s("posd"), xbase::value(safe)).trimmed(),
@@ -242,7 +242,7 @@ QString s_eod::working_folder() const { return session().inst().root(); }
 void s_eod::choose_desk(const QString& desk)
 {
     formpos_ = session().padded(s("s_journal"), s("jposno"), desk.trimmed());
-    const engines::posd_control posd(posd_control(formpos_));
+    const engines::common::posd_control posd(posd_control(formpos_));
     nokovauto_ = posd.writes_pause_marker(formpos_.trimmed()) ? s("Y") : s("N");
     for (int i = 0; i < x_posd->count(); ++i)
         if (x_posd->itemData(i).toString() == formpos_)
@@ -455,7 +455,7 @@ void s_eod::cedit_click()
 
 bool s_eod::terminal_step(bool end_of_day)
 {
-    const engines::posd_control posd(posd_control(formpos_));
+    const engines::common::posd_control posd(posd_control(formpos_));
     const QString port = posd.terminal_port();
     if (port.isEmpty() || posd.stored_password().isEmpty() || !devices::card_driver_present(s("card")))
         return true;
@@ -529,7 +529,7 @@ bool s_eod::open_shift()
 
 void s_eod::open_drawer()
 {
-    if (!engines::posd_control(posd_control(formpos_)).drawer_printer().isEmpty())
+    if (!engines::common::posd_control(posd_control(formpos_)).drawer_printer().isEmpty())
         desk_api::desk_drawer::open(nelv1, formpos_);
 }
 

@@ -333,7 +333,7 @@ void s_journal::fill_desks()
     desks_ << formpos;
     QString safe;
     if (nelv1.code(s("posd"), xbase::value(formpos))) {
-        safe = engines::posd_control(nelv1.control()).safe_desk();
+        safe = engines::common::posd_control(nelv1.control()).safe_desk();
         // Desk by desk through the heads of the journal code: each step one seek past the
         // desk found before, at most 100 steps.
         QStringList others;

@@ -27,7 +27,7 @@ class nelvspinner;
 class nelvcmdbutton;
 class nelvcmdfirm;
 class f_roomres;
-namespace engines {
+namespace engines::common {
 class reservation_context;
 }
 
@@ -107,7 +107,7 @@ public:
     // The allocation engine over this window's cursors (made at first use), for every run
     // whose changes wait here: it counts the other waiting reservations' beds.
     f_roomres& allocator();
-    engines::reservation_context& allocation_context();
+    engines::common::reservation_context& allocation_context();
     // The user may allocate in this window's house (cmdAuto, cmdOpt, the house switch).
     bool may_allocate_here() const;
 

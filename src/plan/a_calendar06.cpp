@@ -653,7 +653,7 @@ void a_calendar06::colorize()
     const int days = model_.days();
     bool gender = false;
     if (split != u"R") {
-        gender = engines::house_row::flag(host_.session(), host_.corg, host_.cfirm, "showgender");
+        gender = engines::common::house_row::flag(host_.session(), host_.corg, host_.cfirm, "showgender");
     }
     if (gender) {
         // Free beds take the gender of their room that day; a strict gender wins over the same
@@ -707,7 +707,7 @@ void a_calendar06::show_prices()
     auto& rows = model_.rows_mut();
     const xbase::date first = host_.first_day();
     const int days = room_matrix::max_days;
-    engines::dated_values::memo prices(host_.session());
+    engines::common::dated_values::memo prices(host_.session());
     for (auto& r : rows) {
         const QString article = host_.session().padded(QStringLiteral("s_article"), QStringLiteral("article"), r.articler);
         if (article.trimmed().isEmpty())
@@ -728,14 +728,14 @@ void a_calendar06::day_headers()
     const int days = model_.days();
     const xbase::date today = os::clock::today();
     // The marked day of each day, by the one rule every reader follows (the house's periods read once).
-    engines::dated_values::memo marks(host_.session());
+    engines::common::dated_values::memo marks(host_.session());
     // The house's day notes of the period, and the header article's prices when shown.
     const std::map<xbase::date, QString> notes =
         engines::day_status::notes(host_.session(), host_.corg, host_.cfirm, first, first.add_days(std::max(days, 1) - 1));
     const xbase::value ha = host_.nelv1.default_value(QStringLiteral("harticle"), QString());
     harticle = ha.is_text() ? xbase::rtrim(ha.text()) : QString();
     const bool header_prices = !harticle.trimmed().isEmpty() && host_.showprices();
-    engines::dated_values::memo prices(host_.session());
+    engines::common::dated_values::memo prices(host_.session());
     std::vector<QString> captions;
     std::vector<long long> colours;
     for (int n = 0; n < room_matrix::max_days; ++n) {

@@ -185,7 +185,7 @@ void a_calendar16::read_marked_days(int days)
 {
     markeddays.assign(size_t(std::max(days, 0)), QString());
     // the one rule of marked days, the house's periods read once
-    engines::dated_values::memo marks(host_.session());
+    engines::common::dated_values::memo marks(host_.session());
     for (int i = 0; i < days; ++i) {
         const auto* m = marks.mark_at(host_.corg, host_.cfirm, host_.first_day().add_days(i));
         if (!m)
@@ -216,7 +216,7 @@ void a_calendar16::colorize()
 {
     bool gender = false;
     if (split != u"R")
-        gender = engines::house_row::flag(host_.session(), host_.corg, host_.cfirm, "showgender");
+        gender = engines::common::house_row::flag(host_.session(), host_.corg, host_.cfirm, "showgender");
     const int days = matrix_->days();
     if (gender) {
         // the rows come in room order from the fill

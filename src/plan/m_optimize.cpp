@@ -148,7 +148,7 @@ m_optimize::m_optimize(const xbase::date& first, const xbase::date& departure, a
     modal = true;
     setAttribute(Qt::WA_DeleteOnClose, false);
     db::session& s = session();
-    ctx_ = std::make_unique<engines::reservation_context>(s, &nelv1, QStringLiteral("m_optimize"), framework::g());
+    ctx_ = std::make_unique<engines::common::reservation_context>(s, &nelv1, QStringLiteral("m_optimize"), framework::g());
     ctx_->open_tables();
     f_hq_ = std::make_unique<f_hq>(*ctx_);
     f_roomres_ = std::make_unique<f_roomres>(*ctx_, *f_hq_);

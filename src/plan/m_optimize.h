@@ -124,7 +124,7 @@ private:
     bool guest_code_passes(const QString& lower, const QString& upper);
     QString guest_code_of_head();
 
-    std::unique_ptr<engines::reservation_context> ctx_;
+    std::unique_ptr<engines::common::reservation_context> ctx_;
     std::unique_ptr<f_hq> f_hq_;
     std::unique_ptr<f_roomres> f_roomres_;
     xbase::date plan_first_, plan_departure_;

@@ -43,7 +43,7 @@ bool cash_drawer::open_for_desk(nelv& n, const QString& pos)
 {
     if (!n.code(QStringLiteral("posd"), pos))
         return false;
-    const engines::posd_control control(n.control());
+    const engines::common::posd_control control(n.control());
     const QString printer = control.drawer_printer();
     if (printer.isEmpty())
         return false;

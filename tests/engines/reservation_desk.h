@@ -17,7 +17,7 @@
 
 struct reservation_desk {
     db::session s;
-    engines::reservation_context ctx;
+    engines::common::reservation_context ctx;
     f_hq hq;
     f_roomres rr;
 

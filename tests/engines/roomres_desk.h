@@ -16,7 +16,7 @@
 
 namespace roomres_test {
 
-using engines::reservation_context;
+using engines::common::reservation_context;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;

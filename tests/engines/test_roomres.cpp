@@ -32,7 +32,7 @@
 #include "platform/xbase/convert.h"
 #include "reservation_desk.h"
 
-using engines::reservation_context;
+using engines::common::reservation_context;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;

@@ -41,7 +41,7 @@ private slots:
 
 void test_stored_rows::house_fields()
 {
-    namespace hr = engines::house_row;
+    namespace hr = engines::common::house_row;
     house_fixture h;
     h.house({{s("descript"), value(s("Own house"))}, {s("showgender"), value(s("Y"))}});
     // a second house keeping its guests in the first one's file, and one with a file of its own

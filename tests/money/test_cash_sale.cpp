@@ -76,10 +76,10 @@ void desk_globals()
 
 QString control_of(const char* article, const char* quantity = "")
 {
-    engines::cmdcash_control c;
-    c.set(engines::cmdcash_control::article, s(article));
+    engines::common::cmdcash_control c;
+    c.set(engines::common::cmdcash_control::article, s(article));
     if (*quantity)
-        c.set(engines::cmdcash_control::quantity, s(quantity).rightJustified(4, u' '));
+        c.set(engines::common::cmdcash_control::quantity, s(quantity).rightJustified(4, u' '));
     return c.str();
 }
 
@@ -91,11 +91,11 @@ void make_house(fixtures::house_fixture& h, bool terminal = false)
     h.house();
     h.code(s("vat"), s("1"), s("1900"), s("Full rate"));
     h.code(s("pos"), s("WS1"), s("001     Front desk"));
-    engines::posd_control posd;
-    posd.set(engines::posd_control::drawer, s("drawer1"));
+    engines::common::posd_control posd;
+    posd.set(engines::common::posd_control::drawer, s("drawer1"));
     if (terminal) {
-        posd.set(engines::posd_control::cardpay, s("1"));
-        posd.set(engines::posd_control::password, s("123456"));
+        posd.set(engines::common::posd_control::cardpay, s("1"));
+        posd.set(engines::common::posd_control::password, s("123456"));
     }
     h.code(s("posd"), s("001"), posd.str(), s("Front desk"));
     h.article(s("COLA"), {{s("artd1"), s("Cola")}, {s("vat"), s("1")}, {s("account_j"), s("8400")}});

@@ -267,7 +267,7 @@ private slots:
         head("G", 9, 40, {}, ymd(2027, 4, 1));
         h.open_cursors();
         engines::reser_nights::request r{h.org(), h.firm(), monday, monday.add_days(6), false, rule};
-        const engines::reservation_context logged(h.session(), nullptr, s("s_reser"), framework::g());
+        const engines::common::reservation_context logged(h.session(), nullptr, s("s_reser"), framework::g());
         const auto res = engines::reser_nights::build(h.session(), r, &logged);
         QTEST(res.order, "order");
         QStringList got;

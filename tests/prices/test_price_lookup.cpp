@@ -18,7 +18,7 @@
 #include "platform/xbase/convert.h"
 
 using engines::article_price;
-using engines::dated_values;
+using engines::common::dated_values;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;

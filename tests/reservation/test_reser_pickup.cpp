@@ -75,7 +75,7 @@ void line(house_fixture& h, int bill, const char* article, long long q, const ch
 struct host {
     db::session ss;
     nelv n;
-    engines::reservation_context ctx;
+    engines::common::reservation_context ctx;
     bool opened;
     f_hq hq;
     reservation::reser_save save;
@@ -100,7 +100,7 @@ struct host {
         ss.at(s("s_firm")).seek(s("001001"));
         QVERIFY(ss.at(s("s_reser")).seek(s("001001") + house_fixture::ident(s("R1")), db::seek_mode::exact));
     }
-    static bool open_all(engines::reservation_context& c)
+    static bool open_all(engines::common::reservation_context& c)
     {
         c.open_tables();
         reservation::reser_tables::open(c.session());

@@ -421,7 +421,7 @@ struct accounting_booking::settling {
 // Step 1: the heads first, the open items' heads and the receipt to pay, in record order so
 // that two bookings settling the same heads take them alike; then the open amounts the clerk
 // saw, read again under the locks.
-bool accounting_booking::take_heads(const accounting_entry& e, const found& f, record_locks& locks, std::vector<settling>& settle,
+bool accounting_booking::take_heads(const accounting_entry& e, const found& f, common::record_locks& locks, std::vector<settling>& settle,
                                     accounting_outcome& out)
 {
     const bool debit = f.type.direction() == u'D';
@@ -430,7 +430,7 @@ bool accounting_booking::take_heads(const accounting_entry& e, const found& f, r
     const auto head_of_line = [&]() -> long long {
         db::order_guard keep(&h);
         h.set_order(s("ident"));
-        const QString key = framework::house_key::of_row(j).key() + j.text(s("ident")) + row_fields::str(j.number(s("jnumber")), 4);
+        const QString key = framework::house_key::of_row(j).key() + j.text(s("ident")) + common::row_fields::str(j.number(s("jnumber")), 4);
         return h.seek(key, db::seek_mode::exact) ? h.recno() : 0;
     };
     if (e.open_items_page)
@@ -753,7 +753,7 @@ private:
 
 accounting_outcome accounting_booking::post(const accounting_entry& e, const found& f, accounting_outcome out)
 {
-    record_locks locks;
+    common::record_locks locks;
     std::vector<settling> settle;
     if (!take_heads(e, f, locks, settle, out))
         return out;

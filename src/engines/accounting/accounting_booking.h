@@ -38,7 +38,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace engines {
+namespace engines::common {
 class record_locks;
 }
 
@@ -153,7 +153,7 @@ private:
     class posting;
     bool run_checks(const accounting_entry& e, found& f, accounting_outcome& out);
     bool questions(const accounting_entry& e, const found& f, accounting_outcome& out);
-    bool take_heads(const accounting_entry& e, const found& f, record_locks& locks, std::vector<settling>& settle,
+    bool take_heads(const accounting_entry& e, const found& f, common::record_locks& locks, std::vector<settling>& settle,
                     accounting_outcome& out);
     accounting_outcome post(const accounting_entry& e, const found& f, accounting_outcome out);
     // The project's letter for the booked reservation, queued and saved by itself.

@@ -127,7 +127,7 @@ std::vector<std::pair<QString, QString>> supplier_store::match_codes(db::session
 
 QString supplier_store::match_of(db::session& s, const QString& org, const QString& firm, const QString& suppli)
 {
-    const auto r = first_row(s, QStringLiteral("SELECT match1 FROM s_suppli WHERE org = ? AND firm = ? AND suppli = ?"),
+    const auto r = common::first_row(s, QStringLiteral("SELECT match1 FROM s_suppli WHERE org = ? AND firm = ? AND suppli = ?"),
                              {xbase::value(org), xbase::value(firm), xbase::value(suppli)});
     return r ? (*r)[0].text().trimmed() : QString();
 }

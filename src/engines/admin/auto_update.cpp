@@ -28,7 +28,7 @@ namespace {
 
 const QString log_alias = QStringLiteral("au_log"), counter_alias = QStringLiteral("au_number");
 
-QString mid(const QString& control, int from, int to) { return engines::code_control::mid(control, from, to); }
+QString mid(const QString& control, int from, int to) { return engines::common::code_control::mid(control, from, to); }
 
 bool starts(const QString& name, const char* prefix) { return name.startsWith(QLatin1String(prefix), Qt::CaseInsensitive); }
 

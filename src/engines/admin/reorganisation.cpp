@@ -136,8 +136,8 @@ reorganisation::type_rules reorganisation::rules(const QString& org, const QStri
     type_rules t;
     engines::fb_config cfg(n.get());
     if (auto control = cfg.control(QStringLiteral("regcode"), regcode)) {
-        t.deletion = engines::code_control::mid(*control, 40, 40).at(0);
-        t.history = engines::code_control::mid(*control, 41, 41).at(0);
+        t.deletion = engines::common::code_control::mid(*control, 40, 40).at(0);
+        t.history = engines::common::code_control::mid(*control, 41, 41).at(0);
     }
     rules_[key] = t;
     return t;
@@ -147,7 +147,7 @@ std::pair<QString, QString> reorganisation::guest_house(const QString& org, cons
 {
     auto it = guest_houses_.find(framework::house_key(org, firm).key());
     if (it == guest_houses_.end()) {
-        QString orgc = engines::house_row::text(s_, org, firm, "orgc"), firmc = engines::house_row::text(s_, org, firm, "firmc");
+        QString orgc = engines::common::house_row::text(s_, org, firm, "orgc"), firmc = engines::common::house_row::text(s_, org, firm, "firmc");
         if (blank(orgc) && blank(firmc))
             orgc = org, firmc = firm;
         it = guest_houses_.emplace(framework::house_key(org, firm).key(), std::make_pair(orgc, firmc)).first;

@@ -238,8 +238,8 @@ std::vector<display_row> fill_rows(db::session& s, db::cursor& events, db::curso
             display_row d;
             d.recno = events.recno();
             d.lkey = framework::house_key(events.get_text(f_org), events.get_text(f_firm)).key() + events.get_text(f_type) + events.get_text(f_ident) +
-                     engines::row_fields::str(events.get_number(f_pos), 3) + events.get_text(f_pack) +
-                     engines::row_fields::str(events.get_number(f_attrpos), 3);
+                     engines::common::row_fields::str(events.get_number(f_pos), 3) + events.get_text(f_pack) +
+                     engines::common::row_fields::str(events.get_number(f_attrpos), 3);
             d.attract = events.get_text(f_attract);
             d.regdate = day;
             d.begin = b;

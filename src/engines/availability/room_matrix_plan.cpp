@@ -953,7 +953,7 @@ void room_matrix::plan_period::by_ident(const QString& select, const std::functi
     }
     constexpr size_t chunk = 400;
     m.statements_ += int((fresh.size() + chunk - 1) / chunk);
-    read_by_keys(m.s_, select + QStringLiteral(" WHERE org = ? AND firm = ? AND ident IN (%1)"), {org, firm}, fresh, chunk,
+    common::read_by_keys(m.s_, select + QStringLiteral(" WHERE org = ? AND firm = ? AND ident IN (%1)"), {org, firm}, fresh, chunk,
                  [&](const std::vector<value>& r) {
                      take(r);
                      return true;

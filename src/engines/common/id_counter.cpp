@@ -7,7 +7,7 @@
 #include "platform/db/error.h"
 #include "platform/db/session.h"
 
-namespace engines {
+namespace engines::common {
 
 std::optional<long long> id_counter::get(const QString& name)
 {
@@ -51,4 +51,4 @@ std::optional<long long> id_counter::get(const QString& name)
     return greatest ? *greatest + 1 : 1;
 }
 
-}  // namespace engines
+}  // namespace engines::common

@@ -12,7 +12,7 @@ namespace db {
 class session;
 }
 
-namespace engines {
+namespace engines::common {
 
 class id_counter {
 public:
@@ -28,4 +28,4 @@ private:
     db::session& s_;
 };
 
-}  // namespace engines
+}  // namespace engines::common

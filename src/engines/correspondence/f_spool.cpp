@@ -117,12 +117,12 @@ f_spool::letter_rule f_spool::rule_of(const QString& letter)
         return r;
     const QString control = config_.control();
     r.found = true;
-    r.rule = code_control::mid(control, 1, 1);
-    const QChar copies = code_control::mid(control, 2, 2).at(0);
+    r.rule = common::code_control::mid(control, 1, 1);
+    const QChar copies = common::code_control::mid(control, 2, 2).at(0);
     r.copies = copies.isDigit() ? copies.digitValue() : 0;
-    r.amount = code_control::mid(control, 3, 3).at(0);
-    r.summed = code_control::mid(control, 4, 4) == u"Y";
-    r.filed = code_control::mid(control, 5, 5) == u"Y";
+    r.amount = common::code_control::mid(control, 3, 3).at(0);
+    r.summed = common::code_control::mid(control, 4, 4) == u"Y";
+    r.filed = common::code_control::mid(control, 5, 5) == u"Y";
     return r;
 }
 
@@ -160,7 +160,7 @@ void f_spool::path_lists(columns& c, const std::vector<value>& reservation)
     QString weekday[8];
     for (int i = 1; i <= 7; ++i)
         weekday[i] = code_text(s("weekday"), QString::number(i), language);
-    const auto dow = [&](const xbase::date& d) { return d.empty() ? QString() : weekday[dated_values::weekday(d)]; };
+    const auto dow = [&](const xbase::date& d) { return d.empty() ? QString() : weekday[common::dated_values::weekday(d)]; };
     p.scan_key(reservation, [&](db::cursor& k) {
         const xbase::datetime a = k.stamp(s("arrival")), d = k.stamp(s("departure"));
         c.add("arrival", date_text(a.to_date()));
@@ -217,8 +217,8 @@ void f_spool::price_lines(columns& c, const std::vector<value>& reservation)
                 xbase::date day = k.day(s("billdate"));
                 if (day.empty())
                     day = head.day(s("arrival"));
-                const auto dated = prices ? dated_values::price_on(*prices, k.text(s("org")), k.text(s("firm")), article, day)
-                                          : dated_values::price_on(s_, k.text(s("org")), k.text(s("firm")), article, day);
+                const auto dated = prices ? common::dated_values::price_on(*prices, k.text(s("org")), k.text(s("firm")), article, day)
+                                          : common::dated_values::price_on(s_, k.text(s("org")), k.text(s("firm")), article, day);
                 price = dated ? dated->pricea : decimal();
                 currency = dated ? dated->pricec : QString();
             }
@@ -446,7 +446,7 @@ int f_spool::newinquiry()
     const QString catcode = inquiry.text(s("catcode"));
     if (!config_.code(s("catcode"), catcode))
         return 0;
-    const QString letter = code_control::mid(config_.control(), 11, 13);
+    const QString letter = common::code_control::mid(config_.control(), 11, 13);
     const letter_rule rule = rule_of(letter);
     if (!rule.found)
         return 0;
@@ -576,7 +576,7 @@ void f_spool::lastpay()
 QString f_spool::getprice(const QString& org, const QString& firm, const QString& article, const value& day) const
 {
     const xbase::date d = day.is_datetime() ? day.as_datetime().to_date() : day.is_date() ? day.as_date() : xbase::date();
-    const auto dated = dated_values::price_on(s_, org, firm, article, d);
+    const auto dated = common::dated_values::price_on(s_, org, firm, article, d);
     if (!dated)
         return QString();
     return xbase::rtrim(dated->pricec) + u' ' + xbase::transform(value(dated->pricea), s("9999,999.99"), s_.settings()).trimmed();

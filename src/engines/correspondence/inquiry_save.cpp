@@ -70,7 +70,7 @@ QString inquiry_save::stamped(const QString& memo, const QString& stamp, bool ad
 
 bool inquiry_save::stored(const QString& org, const QString& firm, const QString& reg)
 {
-    return engines::any_row(s_, QStringLiteral("SELECT reg FROM s_inquiry WHERE org = ? AND firm = ? AND reg = ?"),
+    return engines::common::any_row(s_, QStringLiteral("SELECT reg FROM s_inquiry WHERE org = ? AND firm = ? AND reg = ?"),
                             {xbase::value(org), xbase::value(firm), xbase::value(reg)});
 }
 

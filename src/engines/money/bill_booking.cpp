@@ -16,7 +16,7 @@
 
 namespace reservation {
 
-using engines::row_fields;
+using engines::common::row_fields;
 using xbase::decimal;
 
 namespace {

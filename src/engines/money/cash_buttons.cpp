@@ -98,8 +98,8 @@ button configure(int number, bool cash_desk, QChar set, const QString& desk, con
         b.visible = false;
         return b;
     }
-    const cmdcash_control c(*control);
-    using cc = cmdcash_control;
+    const common::cmdcash_control c(*control);
+    using cc = common::cmdcash_control;
     b.has_row = true;
     b.tooltip = b.caption;
     b.picture = c.trimmed(cc::fileimg);

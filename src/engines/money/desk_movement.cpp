@@ -74,7 +74,7 @@ QString desk_movement::safe_of(nelv& n, const QString& desk)
 {
     if (desk.trimmed().isEmpty() || !n.code(s("posd"), xbase::value(desk.trimmed())))
         return {};
-    const QString safe = posd_control(n.control()).safe_desk();
+    const QString safe = common::posd_control(n.control()).safe_desk();
     return safe.isEmpty() ? desk.trimmed() : safe;
 }
 
@@ -84,10 +84,10 @@ QStringList desk_movement::receiving_desks(nelv& n, const QString& giving, const
     QString control;
     if (!from.isEmpty() && n.code(s("posd"), xbase::value(from)))
         control = n.control();
-    const posd_control posd(control);
+    const common::posd_control posd(control);
     QStringList out;
-    for (int k = 0; k <= posd_control::further_count; ++k) {
-        const QString desk = posd.trimmed(k == 0 ? posd_control::possafe : posd_control::further_slot(k));
+    for (int k = 0; k <= common::posd_control::further_count; ++k) {
+        const QString desk = posd.trimmed(k == 0 ? common::posd_control::possafe : common::posd_control::further_slot(k));
         if (desk.isEmpty() || desk == from || out.contains(desk))
             continue;
         if (n.code(list, xbase::value(desk)))

@@ -252,7 +252,7 @@ std::vector<stock_row> stock_count::stock_sheet(const std::vector<goods_row>& ro
 
 bool stock_count::zero_count_without_question(const QString& desk)
 {
-    return n_.code(s("posd"), value(desk.trimmed())) && posd_control(n_.control()).zero_count_without_question();
+    return n_.code(s("posd"), value(desk.trimmed())) && common::posd_control(n_.control()).zero_count_without_question();
 }
 
 desk_outcome stock_count::book_goods_count(const QString& desk, const std::vector<goods_row>& rows)

@@ -378,7 +378,7 @@ private:
         for (const auto& [key, idents] : by_house) {
             const framework::house_key key_house = framework::house_key::of_key(key);
             const QString org = key_house.org(), firm = key_house.firm();
-            read_by_keys(dd_.s_, s("SELECT org, firm, ident, position, arrival, nights, beds FROM s_reser_p WHERE org = ? AND firm = ? AND ident IN (%1)"),
+            common::read_by_keys(dd_.s_, s("SELECT org, firm, ident, position, arrival, nights, beds FROM s_reser_p WHERE org = ? AND firm = ? AND ident IN (%1)"),
                          {xbase::value(org), xbase::value(firm)}, idents, 64, [&](const std::vector<xbase::value>& v) {
                              first_path p;
                              p.position = xbase::str(v[3].number(), 3, 0);

@@ -28,7 +28,7 @@ QString derivation_error::log_folder(const db::installation& inst)
     return folder;
 }
 
-void derivation_error::log(const reservation_context& ctx, const QString& method, const QString& message)
+void derivation_error::log(const common::reservation_context& ctx, const QString& method, const QString& message)
 {
     log(ctx.session().inst(), ctx.state(), ctx.unattended, method, message);
 }

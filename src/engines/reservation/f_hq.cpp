@@ -60,14 +60,14 @@ private:
 
 }  // namespace
 
-f_hq::f_hq(reservation_context& ctx) : ctx_(&ctx), s_(ctx.session()), nelv1_(ctx.config())
+f_hq::f_hq(common::reservation_context& ctx) : ctx_(&ctx), s_(ctx.session()), nelv1_(ctx.config())
 {
     make_jobs();
     register_methods();
 }
 
 f_hq::f_hq(db::session& s, nelv* nelv1, const framework::globals& state)
-    : own_ctx_(std::make_unique<reservation_context>(s, nelv1, QStringLiteral("f_hq"), state)), ctx_(own_ctx_.get()),
+    : own_ctx_(std::make_unique<common::reservation_context>(s, nelv1, QStringLiteral("f_hq"), state)), ctx_(own_ctx_.get()),
       s_(s), nelv1_(nelv1)
 {
     make_jobs();
@@ -118,7 +118,7 @@ void f_hq::invoicesplittax() { split_->invoicesplittax(); }
 
 bool f_hq::guarded(const QString& what, const std::function<void()>& body)
 {
-    buffer_guard guard(s_);
+    common::buffer_guard guard(s_);
     try {
         body();
         last_error_.clear();

@@ -24,7 +24,7 @@
 using engines::fb_config;
 using engines::derivation_error;
 using engines::blank;
-using engines::row_fields;
+using engines::common::row_fields;
 using xbase::date;
 using xbase::decimal;
 
@@ -284,7 +284,7 @@ void f_hq::invoiceposition(const QString& article_in, const date& day_in, const 
             rules = false;
     }
     if (rules) {
-        const QChar counting = engines::house_rules::of(house).child_discount;
+        const QChar counting = engines::common::house_rules::of(house).child_discount;
         for (int g = 0; g < 9; ++g) {
             if (!(children[g] > decimal()))
                 continue;
@@ -496,7 +496,7 @@ bool f_hq::invoice()
         // a stay's positions, so that the table is not grown again and again
         run_->by_key.reserve(1024);
         run_->rows.reserve(1024);
-        run_->dated = std::make_unique<engines::dated_values::memo>(s_);
+        run_->dated = std::make_unique<engines::common::dated_values::memo>(s_);
         // The invoice language from the recipient, then the customer for the variant rules.
         db::cursor& guests = ctx_->at(QStringLiteral("s_guest1"));
         const QString guest_house = framework::house_key::of_row(house, "orgc", "firmc").key();
@@ -537,7 +537,7 @@ bool f_hq::invoice()
 
         // What the engine wrote before is subtracted.
         const auto tax_code = control_of(QStringLiteral("tax"), QStringLiteral("1"));
-        const QString tax_article = tax_code ? engines::code_control::mid(*tax_code, 1, 8) : QString(8, u' ');
+        const QString tax_article = tax_code ? engines::common::code_control::mid(*tax_code, 1, 8) : QString(8, u' ');
         // A generating run leaves the lines' quantities, amounts and states as they are while
         // it subtracts, so its walk over them also sums the balancing positions.
         balance_sums balance;

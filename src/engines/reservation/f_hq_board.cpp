@@ -13,8 +13,8 @@
 #include "platform/db/key_range.h"
 #include "platform/xbase/convert.h"
 
-using engines::code_control;
-using engines::row_fields;
+using engines::common::code_control;
+using engines::common::row_fields;
 using xbase::decimal;
 
 namespace {

@@ -23,7 +23,7 @@
 #include "platform/xbase/convert.h"
 
 using engines::blank;
-using engines::row_fields;
+using engines::common::row_fields;
 using xbase::date;
 using xbase::decimal;
 
@@ -167,12 +167,12 @@ void f_hq_split::tourist_tax_lines()
     if (!rule)
         return;
     const auto formula = hq_.control_of(QStringLiteral("tax"), QStringLiteral("2"));
-    const QString tax_article = engines::code_control::mid(*rule, 1, 8);
+    const QString tax_article = engines::common::code_control::mid(*rule, 1, 8);
     if (blank(tax_article))
         return;
-    const QChar mode = engines::code_control::mid(*rule, 11, 11).at(0);
+    const QChar mode = engines::common::code_control::mid(*rule, 11, 11).at(0);
     const bool tariff = mode == u'H' || mode == u'L';
-    const QString second = engines::code_control::mid(*rule, 12, 19);
+    const QString second = engines::common::code_control::mid(*rule, 12, 19);
     const QString condition = rule->mid(20).trimmed();
     const QString calculation = formula ? formula->trimmed() : QString();
     if (condition.isEmpty())

@@ -22,7 +22,7 @@
 #include "platform/xbase/convert.h"
 
 using engines::blank;
-using engines::row_fields;
+using engines::common::row_fields;
 using xbase::date;
 using xbase::decimal;
 
@@ -42,7 +42,7 @@ private:
 
 }  // namespace
 
-void engines::read_only_rows(expr::context& run, reservation_context& ctx, const QStringList& aliases, bool plain)
+void engines::read_only_rows(expr::context& run, common::reservation_context& ctx, const QStringList& aliases, bool plain)
 {
     run.add_resolver([&ctx, aliases, plain](const expr::name_ref& n) -> expr::binding_ptr {
         QStringList from;

@@ -13,7 +13,7 @@
 #include "platform/xbase/convert.h"
 
 using engines::fb_config;
-using engines::row_fields;
+using engines::common::row_fields;
 using xbase::decimal;
 
 f_hq_history::f_hq_history(f_hq& hq) : f_hq_job(hq) {}
@@ -64,7 +64,7 @@ void f_hq_history::write_guest_st()
     if (nelv1_) {
         fb_config cfg(nelv1_);
         if (auto control = cfg.control(QStringLiteral("regcode"), head.text(QStringLiteral("regcode"))))
-            sw = engines::code_control::mid(*control, 41, 41);
+            sw = engines::common::code_control::mid(*control, 41, 41);
     }
     if (!head.text(QStringLiteral("st_reorg")).trimmed().isEmpty())
         return;

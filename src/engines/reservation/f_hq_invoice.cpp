@@ -27,7 +27,7 @@
 
 using engines::fb_config;
 using engines::derivation_error;
-using engines::row_fields;
+using engines::common::row_fields;
 using xbase::decimal;
 
 namespace {
@@ -62,7 +62,7 @@ struct vat_rows {
     }
 };
 
-QString part(const QString& s, int from, int to) { return engines::code_control::mid(s, from, to); }
+QString part(const QString& s, int from, int to) { return engines::common::code_control::mid(s, from, to); }
 
 // The code list "vat" for one code, as getjtax walks it.
 vat_rows read_vat(nelv* n, const QString& vat)
@@ -386,7 +386,7 @@ private:
 
     f_hq_invoice& job_;
     f_hq& hq_;
-    engines::reservation_context& ctx_;
+    engines::common::reservation_context& ctx_;
     const bool work_;
     // one lock and check of each file for the call's reads, not one per statement
     const db::read_transaction reading_;
@@ -1028,7 +1028,7 @@ void f_hq_invoice::invoiceptype()
     const QString guarantee = reser.text(QStringLiteral("guarantee"));
     if (!guarantee.trimmed().isEmpty() && head.text(QStringLiteral("jptype1")).trimmed().isEmpty()) {
         if (auto control = cfg.control(QStringLiteral("guarantee"), guarantee)) {
-            const QString t = engines::guarantee_control(*control).text(engines::guarantee_control::jptype);
+            const QString t = engines::common::guarantee_control(*control).text(engines::common::guarantee_control::jptype);
             if (!t.trimmed().isEmpty())
                 row_fields::put(head, QStringLiteral("jptype1"), t);
         }

@@ -11,7 +11,7 @@
 #include "platform/xbase/convert.h"
 
 using engines::blank;
-using engines::row_fields;
+using engines::common::row_fields;
 using xbase::date;
 using xbase::decimal;
 

@@ -17,7 +17,7 @@
 
 using engines::fb_config;
 using engines::blank;
-using engines::row_fields;
+using engines::common::row_fields;
 using xbase::date;
 using xbase::decimal;
 
@@ -47,7 +47,7 @@ void f_hq::invoicertype()
     }
     const bool beds = ctx_->s_firm().text(QStringLiteral("housetype2")).mid(4, 1) == u"K";
     const int types = state().inst.g_rtex ? 15 : 8;
-    static const engines::field_series nbrt("nbrt", 15), rtr("rtr", 15), rtb("rtb", 15), rtex("rtex", 15);
+    static const engines::common::field_series nbrt("nbrt", 15), rtr("rtr", 15), rtb("rtb", 15), rtex("rtex", 15);
     for (int n = 1; n <= types; ++n) {
         const QString c = QString::number(n, 16).toUpper();
         if (beds) {
@@ -75,7 +75,7 @@ void f_hq::invoicertype2(const decimal& count, const QString& rtype)
     const auto control = control_of(QStringLiteral("rtype"), rtype);
     if (!control)
         return;
-    const QString start = engines::rtype_control(*control).type_article();
+    const QString start = engines::common::rtype_control(*control).type_article();
     if (blank(start))
         return;
     const date arrival = p.day(QStringLiteral("arrival"));
@@ -188,7 +188,7 @@ void f_hq::invoiceboardtype(bool firsttime)
         for (auto& slot : wa_ch_)
             std::copy(std::begin(children), std::end(children), slot.begin());
     const date day = bo.day(QStringLiteral("regdate"));
-    static const engines::field_series types("type", 6), quantities("quantity", 6);
+    static const engines::common::field_series types("type", 6), quantities("quantity", 6);
     for (int slot = first; slot <= 6; ++slot) {
         std::array<decimal, 9>& set = wa_ch_[size_t(slot - 1)];
         std::copy(set.begin(), set.end(), std::begin(children));

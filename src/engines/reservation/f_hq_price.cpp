@@ -21,9 +21,9 @@
 #include "platform/xbase/convert.h"
 
 using engines::fb_config;
-using engines::dated_values;
+using engines::common::dated_values;
 using engines::blank;
-using engines::row_fields;
+using engines::common::row_fields;
 using xbase::date;
 using xbase::decimal;
 
@@ -103,7 +103,7 @@ void f_hq::invoicegetrate()
     const auto control = control_of(QStringLiteral("guarantee"), guarantee);
     if (!control)
         return;
-    const QString candidate = engines::guarantee_control(*control).text(engines::guarantee_control::ratecode);
+    const QString candidate = engines::common::guarantee_control(*control).text(engines::common::guarantee_control::ratecode);
     if (!blank(candidate) && control_of(QStringLiteral("ratecode"), candidate))
         rateentry = candidate;
 }
@@ -153,7 +153,7 @@ QString f_hq::getptype(const QString& article)
 namespace {
 
 // The discount of a line, and of the journal line a billing-grid row mirrors.
-void put_discount(engines::reservation_context& ctx, db::cursor& line, bool work, const decimal& value)
+void put_discount(engines::common::reservation_context& ctx, db::cursor& line, bool work, const decimal& value)
 {
     row_fields::put(line, QStringLiteral("jdiscount"), value);
     if (!work)
@@ -263,10 +263,10 @@ decimal f_hq::invoicegetguestdiscount(const date& day, const decimal& price, con
         const QString& owner = gp_->owner;
         if (owner.startsWith(QLatin1String("X#X"))) {
             if (auto c = control_of(QStringLiteral("guestcode"), owner.mid(3, 3)))
-                letters = engines::guestcode_control(*c).text(engines::guestcode_control::sdays);
+                letters = engines::common::guestcode_control(*c).text(engines::common::guestcode_control::sdays);
         } else if (owner.startsWith(QLatin1String("X$"))) {
             if (auto c = control_of(QStringLiteral("ratecode"), owner.mid(2, 8)))
-                letters = engines::ratecode_control(*c).special_days();
+                letters = engines::common::ratecode_control(*c).special_days();
         } else {
             s_.read_rows(QStringLiteral("SELECT sdays FROM s_guest WHERE org = ? AND firm = ? AND guest = ?"),
                          {house.text(QStringLiteral("orgc")), house.text(QStringLiteral("firmc")), owner},

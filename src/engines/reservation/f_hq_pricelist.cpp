@@ -14,9 +14,9 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-using engines::code_control;
-using engines::guarantee_control;
-using engines::row_fields;
+using engines::common::code_control;
+using engines::common::guarantee_control;
+using engines::common::row_fields;
 using xbase::date;
 using xbase::decimal;
 
@@ -28,7 +28,7 @@ bool blank(const QString& s) { return s.trimmed().isEmpty(); }
 // same layout), stamped with `user`.
 void fill(db::cursor& pr, const QString& control, const QString& user)
 {
-    using r = engines::regcode_ar_control;
+    using r = engines::common::regcode_ar_control;
     const r c(control);
     row_fields::put(pr, QStringLiteral("article"), c.text(r::article));
     row_fields::put(pr, QStringLiteral("info"), c.text(r::info));

@@ -15,13 +15,13 @@
 #include "platform/xbase/convert.h"
 
 using engines::fb_config;
-using engines::row_fields;
+using engines::common::row_fields;
 using xbase::decimal;
 
 namespace {
 
 
-QString mid(const QString& control, int from, int to) { return engines::code_control::mid(control, from, to); }
+QString mid(const QString& control, int from, int to) { return engines::common::code_control::mid(control, from, to); }
 
 long long colour(const QString& nine)
 {
@@ -93,8 +93,8 @@ void f_hq::color(const QString& guestcode)
     if (!guestcode.trimmed().isEmpty()
         && ((house.text(QStringLiteral("colg")) == u"Y" && blank) || current == u"98")) {
         if (auto control = cfg.control(QStringLiteral("guestcode"), guestcode)) {
-            const engines::guestcode_control gc(*control);
-            if (const auto c = gc.colour_pair(engines::guestcode_control::color)) {
+            const engines::common::guestcode_control gc(*control);
+            if (const auto c = gc.colour_pair(engines::common::guestcode_control::color)) {
                 row_fields::put(head, QStringLiteral("color"), QStringLiteral("98"));
                 row_fields::put(head, QStringLiteral("bgcolor"), decimal(c->back));
                 row_fields::put(head, QStringLiteral("fgcolor"), decimal(c->fore));

@@ -19,7 +19,7 @@
 #include "platform/xbase/convert.h"
 
 using engines::blank;
-using engines::row_fields;
+using engines::common::row_fields;
 using xbase::date;
 using xbase::decimal;
 
@@ -59,14 +59,14 @@ struct f_hq_split::split_row {
 // What one rebuild of component lines reads once: dated prices and VAT rates by day.
 struct f_hq_split::split_batch {
     explicit split_batch(db::session& s) : dated(s) {}
-    engines::dated_values::memo dated;
+    engines::common::dated_values::memo dated;
     std::map<std::pair<QString, int64_t>, xbase::decimal> rates;  // by VAT code and day number
     struct component {
         bool exists = false;
         xbase::decimal overnights;
         QString vat, account_j, argr2, st_incl, ar01, text;
         // its dated prices in the house, read once when a line first prices it
-        const std::vector<engines::dated_values::price>* prices = nullptr;
+        const std::vector<engines::common::dated_values::price>* prices = nullptr;
     };
     std::map<QString, component> components;  // by house + article
     // A package row's own fields and its ten component slots, read once per rebuild: a
@@ -89,7 +89,7 @@ f_hq_split::f_hq_split(f_hq& hq) : f_hq_job(hq) {}
 
 f_hq_split::~f_hq_split() = default;
 
-std::optional<engines::dated_values::price> f_hq_split::article_price_on(const QString& pricedate, const QString& code)
+std::optional<engines::common::dated_values::price> f_hq_split::article_price_on(const QString& pricedate, const QString& code)
 {
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
     const QString org = articles.text(QStringLiteral("org")), firm = articles.text(QStringLiteral("firm"));
@@ -99,7 +99,7 @@ std::optional<engines::dated_values::price> f_hq_split::article_price_on(const Q
         return split_batch_->dated.price_on(org, firm, article, day);
     if (hq_.run_ && hq_.run_->dated)
         return hq_.run_->dated->price_on(org, firm, article, day);
-    return engines::dated_values::price_on(s_, org, firm, article, day);
+    return engines::common::dated_values::price_on(s_, org, firm, article, day);
 }
 
 decimal f_hq_split::invoicespliteprice(const QString& pricedate)
@@ -380,11 +380,11 @@ void f_hq_split::invoicesplit(int level, const decimal& quantity, const decimal&
             } else {
                 // The component's dated price in the house on the line's day; in a rebuild
                 // its rows are read once.
-                std::optional<engines::dated_values::price> dated;
+                std::optional<engines::common::dated_values::price> dated;
                 if (split_batch_) {
                     if (!info->prices)
                         info->prices = &split_batch_->dated.prices_of(house.text(QStringLiteral("org")), house.text(QStringLiteral("firm")), code);
-                    dated = engines::dated_values::memo::in_force(*info->prices, price_day);
+                    dated = engines::common::dated_values::memo::in_force(*info->prices, price_day);
                 } else {
                     dated = article_price_on(pricedate, code);
                 }

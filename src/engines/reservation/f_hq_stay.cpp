@@ -23,7 +23,7 @@
 
 using engines::blank;
 using engines::fb_config;
-using engines::row_fields;
+using engines::common::row_fields;
 using xbase::date;
 using xbase::decimal;
 
@@ -98,7 +98,7 @@ void f_hq::package_positions(const QString& package, const date& first, long lon
             } else if (length != 0) {
                 const bool fits = (length <= nights - k || k == 0)
                                   && (!period || d.add_days(length - 1) < from || d >= to)
-                                  && (weekday.isEmpty() || weekday == u"0" || weekday == QString::number(engines::dated_values::weekday(d)));
+                                  && (weekday.isEmpty() || weekday == u"0" || weekday == QString::number(engines::common::dated_values::weekday(d)));
                 if (fits) {
                     position(a, d, q);
                     k += length, d = d.add_days(length);
@@ -167,8 +167,8 @@ void f_hq::free_places(const QString& list)
         }
     };
     if (!control->trimmed().isEmpty()) {
-        take(engines::code_control::mid(*control, 1, 80), "children8");
-        take(engines::code_control::mid(*control, 81, 160), "children9");
+        take(engines::common::code_control::mid(*control, 1, 80), "children8");
+        take(engines::common::code_control::mid(*control, 81, 160), "children9");
         return;
     }
     if (const auto c8 = control_of(list, xbase::rtrim(regcode) + QStringLiteral(" 1")))
@@ -274,7 +274,7 @@ void f_hq::invoiceroom()
         decimal in_room = beds;
         if (whole_rooms && sold != u"*" && sold != own_type) {
             if (const auto c = control_of(QStringLiteral("rtype"), sold)) {
-                const decimal type_beds = decimal(engines::rtype_control(*c).standard_beds());
+                const decimal type_beds = decimal(engines::common::rtype_control(*c).standard_beds());
                 if (!type_beds.is_zero())
                     in_room = type_beds;
             }
@@ -300,7 +300,7 @@ void f_hq::invoiceroom()
             const QString articlert = rooms.text(QStringLiteral("articlert")).trimmed();
             if (!articlert.isEmpty() && articlert != u"N" && articlert != u"F") {
                 if (const auto c = control_of(QStringLiteral("rtype"), sold == u"*" ? own_type : sold)) {
-                    const QString typed = engines::rtype_control(*c).person_article();
+                    const QString typed = engines::common::rtype_control(*c).person_article();
                     if (!blank(typed))
                         a = typed;
                 }

@@ -14,9 +14,9 @@
 #include "platform/xbase/convert.h"
 
 using engines::fb_config;
-using engines::dated_values;
+using engines::common::dated_values;
 using engines::blank;
-using engines::row_fields;
+using engines::common::row_fields;
 using xbase::date;
 using xbase::decimal;
 

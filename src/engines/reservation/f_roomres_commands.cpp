@@ -9,7 +9,7 @@
 #include "platform/db/cursor.h"
 #include "platform/os/clock.h"
 
-using engines::row_fields;
+using engines::common::row_fields;
 using xbase::decimal;
 
 QStringList f_roomres::line_list(const QString& text)

@@ -10,7 +10,7 @@
 
 namespace plan {
 
-group_allocation::outcome group_allocation::run(engines::reservation_context& ctx, f_roomres& rr, const QString& org,
+group_allocation::outcome group_allocation::run(engines::common::reservation_context& ctx, f_roomres& rr, const QString& org,
                                                 const QString& firm, const xbase::date& first,
                                                 const xbase::date& departure)
 {

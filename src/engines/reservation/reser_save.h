@@ -46,10 +46,10 @@ namespace db {
 class cursor;
 class session;
 }  // namespace db
-namespace engines {
+namespace engines::common {
 class buffer_guard;
 class reservation_context;
-}  // namespace engines
+}
 
 namespace reservation {
 
@@ -96,14 +96,14 @@ public:
         xbase::decimal invoiced_nights, path_nights;
     };
 
-    reser_save(engines::reservation_context& ctx, f_hq& hq, host h = {});
+    reser_save(engines::common::reservation_context& ctx, f_hq& hq, host h = {});
     ~reser_save();
     reser_save(const reser_save&) = delete;
     reser_save& operator=(const reser_save&) = delete;
 
     state st;
     const reser_tables& tables() const { return tables_; }
-    engines::reservation_context& context() const { return ctx_; }
+    engines::common::reservation_context& context() const { return ctx_; }
     f_hq& engine() const { return hq_; }
 
     // The hooks the save was made with; the form's wiring fills those left empty.
@@ -191,9 +191,9 @@ private:
     // tables.
     bool draw_number(bool held);
     // A derivation undone: the held counters stored alone and the buffers put back.
-    void undo_derivation(engines::buffer_guard& before);
+    void undo_derivation(engines::common::buffer_guard& before);
 
-    engines::reservation_context& ctx_;
+    engines::common::reservation_context& ctx_;
     f_hq& hq_;
     framework::held_counters counters_;
     host host_;

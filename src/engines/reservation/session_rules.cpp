@@ -19,7 +19,7 @@ std::shared_ptr<const db::trigger_set> session_rules()
         croom_master_check::install(*t);
         guest_number_rule::install(*t);
         calendars::price_plan::install(*t);
-        notify_command_rule::install(*t);
+        common::notify_command_rule::install(*t);
         return t;
     }();
     return rules;

@@ -58,7 +58,7 @@ struct walkin_import::impl {
     QString posno, matchpre, defguest, regcode;
     QString genders = q("33");
     std::unique_ptr<nelv> reser_config, guest_config;
-    std::unique_ptr<reservation_context> ctx;
+    std::unique_ptr<common::reservation_context> ctx;
     std::unique_ptr<f_hq> hq;
     // the guest number drawn for the document being stored
     framework::held_counters counters;
@@ -219,7 +219,7 @@ struct walkin_import::impl {
         reser_config->init();
         guest_config = std::make_unique<nelv>(s, nelv::owner_info{q("s_guest"), true, orgc, firmc});
         guest_config->init();
-        ctx = std::make_unique<reservation_context>(s, reser_config.get(), q("s_reser"), state);
+        ctx = std::make_unique<common::reservation_context>(s, reser_config.get(), q("s_reser"), state);
         ctx->open_tables();
         hq = std::make_unique<f_hq>(*ctx);
         genders = q("33");
@@ -396,7 +396,7 @@ struct walkin_import::impl {
         // 7. colour of the guest code
         db::cursor& house = c("s_firm");
         if (reser_config->code(q("guestcode"), value(w.guestcode))) {
-            const auto colours = guestcode_control(reser_config->control()).colour_pair(guestcode_control::color);
+            const auto colours = common::guestcode_control(reser_config->control()).colour_pair(common::guestcode_control::color);
             const QString color = head.text(q("color"));
             if (house.text(q("colg")) == u"Y" && (color.trimmed().isEmpty() || color == u"98") && colours) {
                 head.replace(q("color"), value(q("98")));

@@ -52,7 +52,7 @@ void booking_import::impl::prepare()
     without_rule.clear();
     reser_cfg = std::make_unique<nelv>(s, nelv::owner_info{q("s_reser"), true, org, firm});
     reser_cfg->init();
-    ctx = std::make_unique<engines::reservation_context>(s, reser_cfg.get(), q("s_reser"), state());
+    ctx = std::make_unique<engines::common::reservation_context>(s, reser_cfg.get(), q("s_reser"), state());
     ctx->unattended = run.autorun();
     ctx->open_tables();
     db::cursor& house = ctx->s_firm();

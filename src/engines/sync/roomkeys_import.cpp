@@ -67,7 +67,7 @@ private:
     web_service::buffered_store store_;
     db::cursor& cards_;
     db::cursor& paths_;
-    engines::id_counter counter_;
+    engines::common::id_counter counter_;
 };
 
 bool roomkeys::booking(const element& b, const QTimeZone& zone)
@@ -106,7 +106,7 @@ bool roomkeys::card(const QString& org, const QString& firm, const QString& iden
         cards_.append({{cards_.index_of(s("org")), value(org)},
                        {cards_.index_of(s("firm")), value(firm)},
                        {cards_.index_of(s("ident")), value(ident)},
-                       {cards_.index_of(s("counter")), value(engines::id_counter::as_text(*n))},
+                       {cards_.index_of(s("counter")), value(engines::common::id_counter::as_text(*n))},
                        {cards_.index_of(s("room")), value(room)},
                        {cards_.index_of(s("bed")), value(k.bed)},
                        {cards_.index_of(s("issued")), k.issued},

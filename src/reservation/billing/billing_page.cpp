@@ -63,7 +63,7 @@
 
 namespace reservation {
 
-using engines::row_fields;
+using engines::common::row_fields;
 using xbase::decimal;
 
 namespace {
@@ -1275,7 +1275,7 @@ bool billing_page::issue(bool quiet)
     go_head();
     // A refusal from here on leaves the form as it was: in edit mode with the user's own
     // changes when the user was editing, else out of it.
-    std::unique_ptr<engines::buffer_guard> before;
+    std::unique_ptr<engines::common::buffer_guard> before;
     const auto give_up = [&](const QString& row, const QString& detail = {}) {
         if (before)
             before->restore();
@@ -1302,7 +1302,7 @@ bool billing_page::issue(bool quiet)
         return give_up({});
     }
     go_head();
-    before = std::make_unique<engines::buffer_guard>(ss);
+    before = std::make_unique<engines::common::buffer_guard>(ss);
     const xbase::date day = os::clock::hotel_day(framework::g().inst.g_hotelday);
     c_->booking->prepare(day);
     go_head();
@@ -1546,7 +1546,7 @@ QString billing_page::charge_cards(const std::vector<card_payment>& cards)
     // workstation without the driver, leaves the terminal step out.
     QString port, password;
     if (n.code(s("posd"), xbase::value(desk_code))) {
-        const engines::posd_control posd(n.control());
+        const engines::common::posd_control posd(n.control());
         port = posd.terminal_port();
         password = posd.stored_password();
     }

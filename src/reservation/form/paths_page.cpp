@@ -254,7 +254,7 @@ void paths_page::add_path()
         const QString code = guest_names(form_).guestcode;
         if (p.text(QStringLiteral("boardtype")).trimmed().isEmpty() && !code.trimmed().isEmpty()
             && form_.nelv1.code(QStringLiteral("guestcode"), xbase::value(code))) {
-            const QString board = engines::guestcode_control(form_.nelv1.control()).text(engines::guestcode_control::boardtype);
+            const QString board = engines::common::guestcode_control(form_.nelv1.control()).text(engines::common::guestcode_control::boardtype);
             if (!board.trimmed().isEmpty())
                 p.replace(QStringLiteral("boardtype"), xbase::value(board));
         }

@@ -167,13 +167,13 @@ QString two_digits(long long n) { return QString::number(n).rightJustified(2, u'
 
 bool has_cancellation_terms(const QString& control)
 {
-    return engines::guarantee_control(control).has_cancellation_terms();
+    return engines::common::guarantee_control(control).has_cancellation_terms();
 }
 
 std::array<QString, 4> cancellation_terms(const QString& control, const xbase::date& arrival, const xbase::date& booked,
                                           const xbase::settings& set)
 {
-    const engines::guarantee_control g(control);
+    const engines::common::guarantee_control g(control);
     std::array<QString, 4> out;
     bool done = false;
     for (int t = 3; t >= 0; --t) {

@@ -118,7 +118,7 @@ private:
 
     QPointer<QWidget> pasteobject_;
     QPointer<nelvform> pasteform_;
-    std::unique_ptr<engines::reservation_context> ctx_;
+    std::unique_ptr<engines::common::reservation_context> ctx_;
     std::unique_ptr<f_hq> f_hq_;
     std::unique_ptr<f_roomres> f_roomres1_;
     std::unique_ptr<engines::roompa_store> store_;

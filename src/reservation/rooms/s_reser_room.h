@@ -22,7 +22,7 @@
 class f_hq;
 class nelvform;
 
-namespace engines {
+namespace engines::common {
 class reservation_context;
 }
 

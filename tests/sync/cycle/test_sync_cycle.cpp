@@ -635,7 +635,7 @@ private slots:
     {
         fixtures::house_fixture f;
         auto rules = std::make_shared<db::trigger_set>();
-        engines::notify_command_rule::install(*rules);
+        engines::common::notify_command_rule::install(*rules);
         db::session_options o;
         o.triggers = rules;
         db::session ses(f.installation(), o);
