@@ -330,14 +330,14 @@ void bench_optimiser()
         std::exit(1);
 
     // The score alone: 2,000 bed rows of 31 days.
-    std::vector<engines::room_matrix::row> rows(2000);
+    std::vector<engines::availability::room_matrix::row> rows(2000);
     for (size_t r = 0; r < rows.size(); ++r)
         for (size_t d = 0; d < 31; ++d)
             if ((r * 7 + d * 3) % 5 == 0 || (r + d) % 11 == 0) {
                 rows[r].days[d].day = s("G");
                 rows[r].days[d].bgcolor = (r + d) % 13 == 0 ? plan::m_optimize::fill_colour : 1000;
             }
-    std::vector<const engines::room_matrix::row*> view;
+    std::vector<const engines::availability::room_matrix::row*> view;
     for (const auto& r : rows)
         view.push_back(&r);
     volatile long long sink = 0;
@@ -448,7 +448,7 @@ int main(int argc, char** argv)
         hq.replace(s("room"), xbase::padr(other(), 9));
         f->session().select(s("s_reser"));
         {
-            engines::room_booking_check::capacity_override waive(f->session());
+            engines::availability::room_booking_check::capacity_override waive(f->session());
             f->set_noroomcheck(true);
             f->btns->cmdadd_click();
             f->set_noroomcheck(false);

@@ -176,7 +176,7 @@ s_templ* s_unit::open_templates()
     if (box->display_text().trimmed().isEmpty()) {
         // the rooms as the chooser holds them now, saved or not
         const QString list = rooms ? rooms->chosen() : cursor(k_unit)->get(s("rooms")).text();
-        for (const QString& r : engines::room_list::rooms(list))
+        for (const QString& r : engines::availability::room_list::rooms(list))
             o.rooms << r.trimmed();
     }
     templ_ = new s_templ(std::move(o));

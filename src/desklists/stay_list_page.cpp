@@ -159,7 +159,7 @@ QVariant stay_model::data(const QModelIndex& index, int role) const
         return {};
     }
     if (role == Qt::BackgroundRole) {
-        if (key.endsWith(u"list")) return rgb(engines::shown_colours(r->bgcolor, r->fgcolor).back);
+        if (key.endsWith(u"list")) return rgb(engines::availability::shown_colours(r->bgcolor, r->fgcolor).back);
         if (key == u"pathno") return r->connecting == u"X" ? QColor(160, 160, 160) : QColor(255, 255, 255);
         if (key == u"room") return rgb(r->housekeep);
         if (key == u"billed") {
@@ -174,7 +174,7 @@ QVariant stay_model::data(const QModelIndex& index, int role) const
         return {};
     }
     if (role == Qt::ForegroundRole) {
-        if (key.endsWith(u"list")) return rgb(engines::shown_colours(r->bgcolor, r->fgcolor).fore);
+        if (key.endsWith(u"list")) return rgb(engines::availability::shown_colours(r->bgcolor, r->fgcolor).fore);
         if (key == u"pathinfo") return r->bgcolor == engines::desklists::white ? QColor(192, 192, 192) : QColor(0, 0, 255);
         return {};
     }

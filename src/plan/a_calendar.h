@@ -56,7 +56,7 @@ public:
     QPointer<QWidget> rtypebar;
     // The one row filter of the plan pages (the room filter dialog, the room-type bar): the
     // bed plan and the Gantt plan show the rows it passes, whichever page set it.
-    engines::room_filter rows_filter;
+    engines::availability::room_filter rows_filter;
     // The room-type tool bar, when the host's texts ask for one and it has none yet.
     void makebar();
     // The room-type bar shown while the plan is the active window (in the main window: its

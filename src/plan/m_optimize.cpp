@@ -99,9 +99,9 @@ int compare_to_bound(const QString& code, const QString& bound)
 }
 
 // The rows of the plan's active grid that its filter lets through.
-std::vector<const engines::room_matrix::row*> shown_rows(const bed_plan_model& m)
+std::vector<const engines::availability::room_matrix::row*> shown_rows(const bed_plan_model& m)
 {
-    std::vector<const engines::room_matrix::row*> rows;
+    std::vector<const engines::availability::room_matrix::row*> rows;
     rows.reserve(size_t(m.rowCount()));
     for (int r = 0; r < m.rowCount(); ++r)
         rows.push_back(m.row_at(r));
@@ -112,14 +112,14 @@ std::vector<const engines::room_matrix::row*> shown_rows(const bed_plan_model& m
 
 QString m_optimize::figures::score_text() const { return xbase::str(score, 9, 2); }
 
-m_optimize::figures m_optimize::score(const std::vector<const engines::room_matrix::row*>& rows, int days)
+m_optimize::figures m_optimize::score(const std::vector<const engines::availability::room_matrix::row*>& rows, int days)
 {
     figures f;
     const int d = std::clamp(days, 1, max_days);
-    for (const engines::room_matrix::row* row : rows) {
+    for (const engines::availability::room_matrix::row* row : rows) {
         long long run = 0;
         for (int i = 0; i < d; ++i) {
-            const engines::room_matrix::cell& c = row->days[size_t(i)];
+            const engines::availability::room_matrix::cell& c = row->days[size_t(i)];
             if (!c.day.isEmpty()) {
                 if (c.bgcolor == fill_colour)
                     ++f.fill;

@@ -567,7 +567,7 @@ private slots:
         QFETCH(int, state);
         int st = 4;
         for (const QString& b : bookings.split(u','))
-            st = engines::room_availability::merge_sex(st, b.left(1).toInt(), b.endsWith(u'm'), beds);
+            st = engines::availability::room_availability::merge_sex(st, b.left(1).toInt(), b.endsWith(u'm'), beds);
         QCOMPARE(st, state);
     }
 

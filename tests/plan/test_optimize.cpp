@@ -32,7 +32,7 @@
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;
-using engines::room_matrix;
+using engines::availability::room_matrix;
 using plan::m_optimize;
 using xbase::date;
 using xbase::decimal;

@@ -253,7 +253,7 @@ public:
 std::shared_ptr<db::trigger_set> refusing_history(const std::shared_ptr<bool>& refuse)
 {
     auto rules = std::make_shared<db::trigger_set>();
-    engines::room_booking_check::install(*rules);
+    engines::availability::room_booking_check::install(*rules);
     rules->add(s("s_guest_st"), db::trigger_kind::insert, [refuse](const db::trigger_event&) { return !*refuse; });
     return rules;
 }

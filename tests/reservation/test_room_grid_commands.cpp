@@ -30,7 +30,7 @@
 #include "reservation/rooms/room_grid_headers.h"
 #include "reservation/rooms/s_reser_room.h"
 
-using engines::room_filter;
+using engines::availability::room_filter;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;

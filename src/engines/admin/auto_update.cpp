@@ -61,7 +61,7 @@ std::vector<aupd_entry> auto_update::entries(const QString& group, QString* mark
     std::vector<aupd_entry> out;
     if (marker)
         *marker = QStringLiteral("..\\nelvoriginal.txt");
-    engines::fb_config cfg(&n_);
+    engines::availability::fb_config cfg(&n_);
     bool first = true;
     for (const auto& row : cfg.code_list(QStringLiteral("aupd"))) {
         const QString code = xbase::rtrim(row.code);

@@ -134,7 +134,7 @@ reorganisation::type_rules reorganisation::rules(const QString& org, const QStri
     if (!n)
         n = std::make_unique<nelv>(s_, nelv::owner_info{QStringLiteral("w_reorg"), true, org, firm});
     type_rules t;
-    engines::fb_config cfg(n.get());
+    engines::availability::fb_config cfg(n.get());
     if (auto control = cfg.control(QStringLiteral("regcode"), regcode)) {
         t.deletion = engines::common::code_control::mid(*control, 40, 40).at(0);
         t.history = engines::common::code_control::mid(*control, 41, 41).at(0);

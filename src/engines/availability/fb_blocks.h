@@ -22,7 +22,7 @@
 
 namespace db { class session; }
 
-namespace engines {
+namespace engines::availability {
 
 class fb_config;
 class fb_house;
@@ -98,4 +98,4 @@ private:
     std::map<QString, QString> members_;  // member (11 characters) -> block
 };
 
-}  // namespace engines
+}  // namespace engines::availability

@@ -11,7 +11,7 @@
 #include "platform/xbase/text_literal.h"
 #include "platform/xbase/value.h"
 
-namespace engines {
+namespace engines::availability {
 
 namespace {
 
@@ -232,4 +232,4 @@ QString room_availability::note(db::session& s, const QString& org, const QStrin
     return r && (*r)[0].is_text() ? (*r)[0].text() : QString();
 }
 
-}  // namespace engines
+}  // namespace engines::availability

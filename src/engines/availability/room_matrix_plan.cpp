@@ -21,7 +21,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
 
-namespace engines {
+namespace engines::availability {
 
 namespace {
 
@@ -1336,4 +1336,4 @@ void room_matrix::keep_rows_in_room_order(plan_run& run)
         }
 }
 
-}  // namespace engines
+}  // namespace engines::availability

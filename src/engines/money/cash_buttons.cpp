@@ -54,7 +54,7 @@ kind kind_of(const QString& function)
 code_reader reader_of(nelv& config)
 {
     const QString list = QStringLiteral("cmdcash");
-    return {[&config, list](const QString& code) { return fb_config(&config).control(list, code); },
+    return {[&config, list](const QString& code) { return availability::fb_config(&config).control(list, code); },
             [&config, list](const QString& code) { return config.code_descript(list, xbase::value(code)); },
             [&config](const QString& article) {
                 QString name;

@@ -21,7 +21,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-using engines::fb_config;
+using engines::availability::fb_config;
 using engines::derivation_error;
 using engines::blank;
 using engines::common::row_fields;

@@ -11,7 +11,7 @@
 #include "platform/db/cursor.h"
 #include "platform/os/clock.h"
 
-using engines::fb_config;
+using engines::availability::fb_config;
 using engines::common::row_fields;
 using xbase::decimal;
 

@@ -88,11 +88,11 @@ const std::vector<f_hq_price_record>& f_hq::price_records()
 std::optional<QString> f_hq::control_of(const QString& list, const QString& code)
 {
     if (!run_)
-        return engines::fb_config(nelv1_).control(list, code);
+        return engines::availability::fb_config(nelv1_).control(list, code);
     const QString key = xbase::padr(list, 10) + code;
     auto it = run_->codes.find(key);
     if (it == run_->codes.end())
-        it = run_->codes.emplace(key, engines::fb_config(nelv1_).control(list, code)).first;
+        it = run_->codes.emplace(key, engines::availability::fb_config(nelv1_).control(list, code)).first;
     return it->second;
 }
 

@@ -12,7 +12,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-using engines::fb_config;
+using engines::availability::fb_config;
 using engines::common::row_fields;
 using xbase::decimal;
 

@@ -15,7 +15,7 @@
 #include "platform/db/key_range.h"
 #include "platform/xbase/convert.h"
 
-using engines::fb_config;
+using engines::availability::fb_config;
 using engines::blank;
 using engines::common::row_fields;
 using xbase::date;

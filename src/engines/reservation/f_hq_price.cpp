@@ -20,7 +20,7 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
-using engines::fb_config;
+using engines::availability::fb_config;
 using engines::common::dated_values;
 using engines::blank;
 using engines::common::row_fields;

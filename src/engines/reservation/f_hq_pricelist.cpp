@@ -117,7 +117,7 @@ void f_hq::pricelist_defaults(const QString& regcode)
     pr.set_order(QStringLiteral("lkey"));
     if (pr.seek(key) || !nelv1_)
         return;
-    for (const auto& row : engines::fb_config(nelv1_).code_list(QStringLiteral("regcode_ar"))) {
+    for (const auto& row : engines::availability::fb_config(nelv1_).code_list(QStringLiteral("regcode_ar"))) {
         if (row.code.left(2) != regcode)
             continue;
         engines::popup013_2(head, pr, 0);

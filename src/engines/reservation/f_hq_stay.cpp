@@ -22,7 +22,7 @@
 #include "platform/xbase/convert.h"
 
 using engines::blank;
-using engines::fb_config;
+using engines::availability::fb_config;
 using engines::common::row_fields;
 using xbase::date;
 using xbase::decimal;

@@ -20,7 +20,7 @@
 // Nothing is kept of a row between calls but the state below.
 // A failed write rolls everything back: the buffers keep every row children() derived, so
 // the next save derives them again from there; a drawn number stays with the reservation.
-// The no-double-bed rule is the session's own (engines::room_booking_check at the
+// The no-double-bed rule is the session's own (engines::availability::room_booking_check at the
 // outermost commit); this class adds none.
 // The save shows nothing itself: its warnings are kept as values (warnings()) and told to the
 // host's warning hook as they arise; the form shows them.

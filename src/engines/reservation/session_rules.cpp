@@ -14,9 +14,9 @@ std::shared_ptr<const db::trigger_set> session_rules()
 {
     static const std::shared_ptr<const db::trigger_set> rules = [] {
         auto t = std::make_shared<db::trigger_set>();
-        room_booking_check::install(*t);
-        room_master_check::install(*t);
-        croom_master_check::install(*t);
+        availability::room_booking_check::install(*t);
+        availability::room_master_check::install(*t);
+        availability::croom_master_check::install(*t);
         guest_number_rule::install(*t);
         calendars::price_plan::install(*t);
         common::notify_command_rule::install(*t);

@@ -306,7 +306,7 @@ desk_api::move_outcome s_reser_room::move_room(long long p_recno, const QString&
     if (over_others) {
         // The fill counted no other booking: the save books an occupied target as the
         // caller asked, but never a bed number another booking holds.
-        engines::room_booking_check::capacity_override waive(s);
+        engines::availability::room_booking_check::capacity_override waive(s);
         bar.cmdadd_click();
     } else {
         bar.cmdadd_click();
@@ -316,7 +316,7 @@ desk_api::move_outcome s_reser_room::move_room(long long p_recno, const QString&
     outcome failed{outcome::result::save_failed, bar.last_findings(), false};
     if (const auto& e = bar.last_error()) {
         failed.reason = e->cause();
-        failed.bed_taken = engines::room_booking_check::is_clash(*e);
+        failed.bed_taken = engines::availability::room_booking_check::is_clash(*e);
     }
     return failed;
 }
