@@ -123,8 +123,8 @@ bool w_article::import()
     q.icon = notice_icon::question;
     if (!messages::ask(q, this))
         return false;
-    engines::cash_program& p = engines::cash_program_for(session().inst().root());
-    const engines::article_import_result r = engines::article_import(session(), p, framework::g()).run(org, firm, articles, prices);
+    engines::prices::cash_program& p = engines::prices::cash_program_for(session().inst().root());
+    const engines::prices::article_import_result r = engines::prices::article_import(session(), p, framework::g()).run(org, firm, articles, prices);
     for (const QString& m : r.messages)
         messages::tell(QStringLiteral("Fehler"), m, notice_icon::warning, this, form_name());
     if (r.failed) {

@@ -569,7 +569,7 @@ void s_guest::cash_record()
     const QString st = house_field("nelvpos_st");
     if (st != u"1" && st != u"2")
         return;
-    engines::cash_program& p = engines::cash_program_for(session().inst().root());
+    engines::prices::cash_program& p = engines::prices::cash_program_for(session().inst().root());
     if (framework::g().inst.g_nelvpos_pa.trimmed().isEmpty() || !p.available(QStringLiteral("vx62"))) {
         // a hidden or unattended form opens no box over nothing
         if (isHidden() || forms::messages::unattended())
@@ -578,7 +578,7 @@ void s_guest::cash_record()
             forms::messages::tell(QStringLiteral("Error"), QStringLiteral("Interface POS missing!"), forms::notice_icon::warning, this);
         return;
     }
-    const QStringList refused = engines::send_cash_records(session(), nelv1, framework::g(), *cursor(guests_alias), *cursor(QStringLiteral("s_firm")), p);
+    const QStringList refused = engines::prices::send_cash_records(session(), nelv1, framework::g(), *cursor(guests_alias), *cursor(QStringLiteral("s_firm")), p);
     if (!refused.isEmpty()) {
         if (isHidden() || forms::messages::unattended())
             framework::run_log::write(QStringLiteral("s_guest"), refused.join(u'\n'));

@@ -45,7 +45,7 @@
 
 using xbase::date;
 using xbase::decimal;
-namespace gp = engines::guest_prices;
+namespace gp = engines::prices::guest_prices;
 
 namespace guests {
 
@@ -192,7 +192,7 @@ decimal s_guest_discount::priceondate(const date& day, const QString& article, c
                                       const QString& vat, bool net)
 {
     // the list price as it stands: no currency is converted
-    decimal price = engines::article_price::getprice(page_.session(), org, firm, article, day, QString());
+    decimal price = engines::prices::article_price::getprice(page_.session(), org, firm, article, day, QString());
     if (net)
         price = gp::net_of(price, page_.f_hq1().getjtax(day, vat));
     return price.rescale(2);

@@ -185,7 +185,7 @@ void r_invoice::choose_datesel(int which, const QString& code)
     if (code.trimmed().isEmpty() || !nelv1.code(s("datesel"), xbase::value(code)))
         return;
     (which == 1 ? d_datesel1 : d_datesel2)->setText(nelv1.code_descript(s("datesel"), xbase::value(code)).trimmed());
-    const auto period = engines::guest_prices::datesel(nelv1.control(), os::clock::today());
+    const auto period = engines::prices::guest_prices::datesel(nelv1.control(), os::clock::today());
     if (!period || !bar->editmode() || !r.on_row())
         return;
     r.replace(which == 1 ? s("arr1") : s("dep1"), period->first);

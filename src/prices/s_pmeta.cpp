@@ -18,7 +18,7 @@
 #include "platform/xbase/text_literal.h"
 #include "prices/article_key.h"
 
-using engines::price_rules;
+using engines::prices::price_rules;
 
 namespace prices {
 

@@ -147,9 +147,9 @@ private slots:
 
     void layouts_write_their_positions_only()
     {
-        each_slot_alone(engines::meal_control::all_slots());
-        each_slot_alone(engines::boardtype_control::all_slots());
-        each_slot_alone(engines::boardpos_control::all_slots());
+        each_slot_alone(engines::prices::meal_control::all_slots());
+        each_slot_alone(engines::prices::boardtype_control::all_slots());
+        each_slot_alone(engines::prices::boardpos_control::all_slots());
         each_slot_alone(engines::common::regcode_ar_control::all_slots());
         each_slot_alone(engines::common::pos_control::all_slots());
         each_slot_alone(engines::common::rtype_control::edited_slots());
@@ -161,14 +161,14 @@ private slots:
     {
         int next = 1;
         std::vector<int> from;
-        for (const engines::common::control_slot& sl : engines::boardtype_control::all_slots())
+        for (const engines::common::control_slot& sl : engines::prices::boardtype_control::all_slots())
             from.push_back(sl.from), next = std::max(next, sl.to() + 1);
         QCOMPARE(next, 121);
         int covered = 0;
-        for (const engines::common::control_slot& sl : engines::boardtype_control::all_slots())
+        for (const engines::common::control_slot& sl : engines::prices::boardtype_control::all_slots())
             covered += sl.width;
         QCOMPARE(covered, 120);
-        using b = engines::boardtype_control;
+        using b = engines::prices::boardtype_control;
         // slot X, meal Y at 3X + 4 + 18(Y - 1)
         QCOMPARE(b::component_slot(1, 1).from, 7);
         QCOMPARE(b::component_slot(6, 1).from, 22);
@@ -312,7 +312,7 @@ private slots:
         p.replace(s("pricea"), xbase::value(xbase::decimal(12)));
         b.cmdadd_click();
         QVERIFY2(!b.editmode(), qPrintable(b.last_findings()));
-        const engines::boardtype_control c(control_of(h->session(), "boardtype", "HP"));
+        const engines::prices::boardtype_control c(control_of(h->session(), "boardtype", "HP"));
         QCOMPARE(c.flag(1), QChar(u'1'));
         QCOMPARE(c.flag(4), QChar(u'2'));
         QCOMPARE(c.component(1, 1), s("BRK"));
@@ -360,7 +360,7 @@ private slots:
         f.cursor(s("s_pricelist"))->replace(s("pricedate"), xbase::value(fixtures::ymd(2030, 2, 1)));
         b.cmdadd_click();
         QVERIFY2(!b.editmode(), qPrintable(b.last_findings()));
-        QCOMPARE(engines::meal_control(control_of(h->session(), "type2", "LUN")).meal_article(), s("DINNER  "));
+        QCOMPARE(engines::prices::meal_control(control_of(h->session(), "type2", "LUN")).meal_article(), s("DINNER  "));
     }
 
     // A new code without a key (left empty, or only what the box refused was typed) is
@@ -507,7 +507,7 @@ private slots:
         QVERIFY(type(other_desk, "i_type11", s("BRK")));
         other_desk.bar->cmdadd_click();
         QVERIFY(!other_desk.bar->editmode());
-        const engines::boardtype_control c(control_of(h->session(), "boardtype", "BB"));
+        const engines::prices::boardtype_control c(control_of(h->session(), "boardtype", "BB"));
         QCOMPARE(c.flag(1), QChar(u'1'));
         QCOMPARE(c.component(1, 1), s("BRK"));
         QCOMPARE(c.board_article(), s("BREAKF  "));

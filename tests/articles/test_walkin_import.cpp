@@ -59,7 +59,7 @@ std::vector<engines::walkin_outcome> run(house_fixture& h, QStringList* told = n
     o.triggers = engines::session_rules();
     o.lock_timeout_ms = lock_ms;
     db::session s(h.installation(), o);
-    engines::cash_library lib(h.root());
+    engines::prices::cash_library lib(h.root());
     engines::walkin_import imp(s, lib, framework::g());
     imp.tell = [told](const QString& caption, const QString& text) {
         if (told)
@@ -397,7 +397,7 @@ private slots:
             db::session_options o;
             o.triggers = engines::session_rules();
             db::session ss(h.installation(), o);
-            engines::cash_library lib(h.root());
+            engines::prices::cash_library lib(h.root());
             engines::walkin_import imp(ss, lib, framework::g());
             imp.tell = [&](const QString& caption, const QString& text) {
                 told << caption + u'|' + text;
@@ -565,7 +565,7 @@ private slots:
         o.triggers = engines::session_rules();
         {
             db::session ses(h.installation(), o);
-            engines::cash_library lib(h.root());
+            engines::prices::cash_library lib(h.root());
             engines::walkin_import imp(ses, lib, framework::g());
             imp.blacklist_alert = [&](const QString& text) { shown << text; };
             const auto out = imp.run();
@@ -581,7 +581,7 @@ private slots:
         sim.script({line("N", miller(5))});
         {
             db::session ses(h.installation(), o);
-            engines::cash_library lib(h.root());
+            engines::prices::cash_library lib(h.root());
             engines::walkin_import imp(ses, lib, framework::g());
             QCOMPARE(imp.run().at(0).taken, 1);
         }
@@ -648,7 +648,7 @@ int importing_desk(const QString& root, const QString& go)
     db::session_options o;
     o.triggers = engines::session_rules();
     db::session s(std::make_shared<db::installation>(root, house_fixture::schema()), o);
-    engines::cash_library lib(root);
+    engines::prices::cash_library lib(root);
     engines::walkin_import imp(s, lib, framework::g());
     QTextStream out(stdout);
     out << "ready" << Qt::endl;

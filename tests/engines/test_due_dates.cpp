@@ -326,7 +326,7 @@ void test_due_dates::cash_program_balances()
     d.reservation("K2", "5002", 70, {{s("creditopen"), value(dec("0"))}, {s("creditdue"), value(today.add_days(-70))}});
     d.due("K2", "20", at(-2));
     auto cash = std::make_shared<fake_cash>();
-    engines::set_cash_program(cash);
+    engines::prices::set_cash_program(cash);
     QString problem;
     QVERIFY2(framework::device_secrets::write(d.h.root(), s("cash.constant"), s("0123456789"), problem), qPrintable(problem));
     due_dates::context c = d.ctx();
@@ -346,7 +346,7 @@ void test_due_dates::cash_program_balances()
     QVERIFY(desk::listed(d.fill(c)).isEmpty());
     QVERIFY(d.closed("K1", "10"));
     QVERIFY(d.closed("K2", "20"));
-    engines::set_cash_program(nullptr);
+    engines::prices::set_cash_program(nullptr);
 }
 
 // Edits of a listed row: written at once; with the reservation or the row locked at a second

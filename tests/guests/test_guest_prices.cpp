@@ -37,7 +37,7 @@
 #include "platform/os/clock.h"
 
 using guest_tests::no;
-namespace gp = engines::guest_prices;
+namespace gp = engines::prices::guest_prices;
 
 namespace {
 

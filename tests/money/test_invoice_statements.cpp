@@ -141,9 +141,9 @@ private slots:
     {
         house_fixture h;
         make_house(h);
-        const auto june = engines::guest_prices::datesel(s("*M(-1)"), ymd(2030, 7, 20));
+        const auto june = engines::prices::guest_prices::datesel(s("*M(-1)"), ymd(2030, 7, 20));
         QVERIFY(june);
-        const auto all = engines::guest_prices::datesel(s("*A"), ymd(2030, 7, 20));
+        const auto all = engines::prices::guest_prices::datesel(s("*A"), ymd(2030, 7, 20));
         QVERIFY(all);
         invoice_statements::filters f;
         f.arr1 = june->first;

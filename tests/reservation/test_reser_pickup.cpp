@@ -178,7 +178,7 @@ private slots:
         os::clock::reset();
         framework::run_log::set_sink({});
         forms::messages::set_responder(before_);
-        engines::set_cash_program({});
+        engines::prices::set_cash_program({});
         engines::set_stay_mirror({});
         qunsetenv("HQ_CASH_SIM_LOG");
         qunsetenv("HQ_CASH_SIM_OVERRUN");
@@ -532,7 +532,7 @@ private:
     void simulator(house_fixture& h)
     {
         framework::g().inst.g_nelvpos_pa = s("C:\\POS\\");
-        const QString lib = engines::cash_library::file(h.root(), s("vx62"));
+        const QString lib = engines::prices::cash_library::file(h.root(), s("vx62"));
         QDir().mkpath(QFileInfo(lib).path());
         QFile::remove(lib);
         QVERIFY(QFile::copy(QStringLiteral(HQ_CASH_SIM), lib));

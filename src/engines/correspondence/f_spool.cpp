@@ -212,7 +212,7 @@ void f_spool::price_lines(columns& c, const std::vector<value>& reservation)
             inp_pr = articles->text(s("inp_pr"));
             if (articles->text(s("inp_de")) == u"N")
                 description = getartd(language);
-            if (!reser_article_price::agreement_applies({inp_pr, articles->text(s("inp_prt")), articles->text(s("inp_de"))}) || (price.is_zero() && blank(currency))) {
+            if (!prices::reser_article_price::agreement_applies({inp_pr, articles->text(s("inp_prt")), articles->text(s("inp_de"))}) || (price.is_zero() && blank(currency))) {
                 // the dated price valid on the row's day (the reservation's arrival without one)
                 xbase::date day = k.day(s("billdate"));
                 if (day.empty())
@@ -480,7 +480,7 @@ namespace {
 // program is there; nothing otherwise (or when it cannot answer).
 struct cash_answer {
     bool linked = false;
-    std::optional<balance_answer> balance;
+    std::optional<prices::balance_answer> balance;
 };
 
 cash_answer ask_cash(db::session& ss, const framework::globals& g, bool prepayment)
@@ -492,9 +492,9 @@ cash_answer ask_cash(db::session& ss, const framework::globals& g, bool prepayme
     a.linked = true;
     if (g.inst.g_nelvpos_pa.trimmed().isEmpty())
         return a;
-    cash_program& program = cash_program_for(ss.inst().root());
+    prices::cash_program& program = prices::cash_program_for(ss.inst().root());
     const db::cursor& head = ss.at(QStringLiteral("s_reser"));
-    a.balance = ask_balance(program,
+    a.balance = prices::ask_balance(program,
                             {g.user.g_user, g.user.g_seclevel, house->text(QStringLiteral("nelvpos_no")), house->text(QStringLiteral("nelvpos_dr")),
                              house->text(prepayment ? QStringLiteral("account_p") : QStringLiteral("account_c")), prepayment,
                              head.text(QStringLiteral("reg")), ss.inst().root()},
@@ -585,7 +585,7 @@ QString f_spool::getprice(const QString& org, const QString& firm, const QString
 QString f_spool::getartd(const QString& language) const
 {
     const db::cursor* a = find("s_article");
-    return a ? article_price::name_in(*a, language) : QString();
+    return a ? prices::article_price::name_in(*a, language) : QString();
 }
 
 }  // namespace engines::correspondence

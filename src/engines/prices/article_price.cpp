@@ -9,7 +9,7 @@
 
 using xbase::decimal;
 
-namespace engines {
+namespace engines::prices {
 
 namespace {
 
@@ -106,4 +106,4 @@ article_price::breakdown article_price::break_down(db::session& s, const db::cur
     return out;
 }
 
-}  // namespace engines
+}  // namespace engines::prices

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-namespace engines {
+namespace engines::prices {
 
 std::span<const common::control_slot> meal_control::all_slots()
 {
@@ -70,4 +70,4 @@ std::span<const common::control_slot> boardpos_control::all_slots()
     return all;
 }
 
-}  // namespace engines
+}  // namespace engines::prices

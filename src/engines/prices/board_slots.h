@@ -11,7 +11,7 @@
 
 #include "engines/common/code_slots.h"
 
-namespace engines {
+namespace engines::prices {
 
 // Lists "type1" .. "type6": a meal component.
 class meal_control : public common::control_text {
@@ -67,4 +67,4 @@ public:
     QString board_type() const { return text(boardtype); }
 };
 
-}  // namespace engines
+}  // namespace engines::prices

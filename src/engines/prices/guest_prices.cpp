@@ -15,7 +15,7 @@
 using xbase::date;
 using xbase::decimal;
 
-namespace engines::guest_prices {
+namespace engines::prices::guest_prices {
 
 std::vector<priced_article> priced_articles(db::session& s, const QString& org, const QString& firm)
 {
@@ -244,4 +244,4 @@ std::optional<std::pair<date, date>> datesel(const QString& control, const date&
     return std::pair{*first, *last};
 }
 
-}  // namespace engines::guest_prices
+}  // namespace engines::prices::guest_prices

@@ -26,7 +26,7 @@ namespace db {
 class session;
 }
 
-namespace engines::guest_prices {
+namespace engines::prices::guest_prices {
 
 // The article of a rate-code row, 8 characters.
 QString rate_article();
@@ -109,4 +109,4 @@ std::optional<chosen> choose(const lookup& valid, const QString& guest, const QS
 // none (no "#", an expression that gives no date).
 std::optional<std::pair<xbase::date, xbase::date>> datesel(const QString& control, const xbase::date& today);
 
-}  // namespace engines::guest_prices
+}  // namespace engines::prices::guest_prices

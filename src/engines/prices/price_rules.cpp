@@ -15,7 +15,7 @@
 using xbase::date;
 using xbase::decimal;
 
-namespace engines {
+namespace engines::prices {
 
 namespace {
 
@@ -281,4 +281,4 @@ price_rules::outcome price_rules::save(db::session& ss, db::cursor& pmeta, db::c
     return out;
 }
 
-}  // namespace engines
+}  // namespace engines::prices

@@ -6,7 +6,7 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
-namespace engines {
+namespace engines::prices {
 
 namespace {
 
@@ -90,4 +90,4 @@ rate_code_day rate_code_value::on(const QString& org, const QString& firm, const
     return out;
 }
 
-}  // namespace engines
+}  // namespace engines::prices

@@ -23,7 +23,7 @@ namespace db {
 class session;
 }
 
-namespace engines {
+namespace engines::prices {
 
 struct rate_code_day {
     bool listed = false;   // the code is an entry of list "ratecode" (not deleted)
@@ -74,4 +74,4 @@ private:
     int round_;
 };
 
-}  // namespace engines
+}  // namespace engines::prices

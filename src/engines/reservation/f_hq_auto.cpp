@@ -213,9 +213,9 @@ void f_hq::invoiceposition2(const date& day, const QString& article, const decim
         if (w.room.startsWith(u'#')) {
             if (db::cursor* pr = ctx_->find(QStringLiteral("s_reser_pr")); pr && pr->on_row()) {
                 // the one price rule of article rows: the row's own price, else the list price
-                const engines::article_entry_flags flags{articles.text(QStringLiteral("inp_pr")), articles.text(QStringLiteral("inp_prt")),
+                const engines::prices::article_entry_flags flags{articles.text(QStringLiteral("inp_pr")), articles.text(QStringLiteral("inp_prt")),
                                                          articles.text(QStringLiteral("inp_de"))};
-                if (engines::reser_article_price::row_price_counts(flags, pr->text(QStringLiteral("billit")),
+                if (engines::prices::reser_article_price::row_price_counts(flags, pr->text(QStringLiteral("billit")),
                                                                    pr->number(QStringLiteral("pricea")))) {
                     w.pricea2 = pr->number(QStringLiteral("pricea"));
                     w.pricec = pr->text(QStringLiteral("pricec"));

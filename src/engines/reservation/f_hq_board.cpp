@@ -151,7 +151,7 @@ void f_hq_board::boardtype(const QString& code, const decimal& quantity)
         board.w_a.fill(u'1');
         return;
     }
-    const engines::boardtype_control c(*control);
+    const engines::prices::boardtype_control c(*control);
     board.departext = c.last_departure_slot();
     const bool store = head.text(QStringLiteral("store")) == u"Y";
     const QString info = head.text(QStringLiteral("boardinfo"));

@@ -259,7 +259,7 @@ decimal f_hq_invoice::getjtax(const xbase::date& day, const QString& vat)
 
 QString f_hq_invoice::getartd(const QString& lang, const QString& alias)
 {
-    return engines::article_price::name_in(ctx_->at(alias), lang);
+    return engines::prices::article_price::name_in(ctx_->at(alias), lang);
 }
 
 // --- invoice totals ------------------------------------------------------------------------------

@@ -158,7 +158,7 @@ void f_hq::invoiceboard()
         const auto control = control_of(QStringLiteral("boardtype"), bo.text(QStringLiteral("boardtype")));
         if (!control)
             continue;
-        const engines::boardtype_control board(*control);
+        const engines::prices::boardtype_control board(*control);
         const QString start = board.board_article();
         if (blank(start))
             continue;
@@ -197,7 +197,7 @@ void f_hq::invoiceboardtype(bool firsttime)
         const decimal quantity = bo.number(quantities[slot]);
         if (!blank(meal)) {
             if (const auto control = control_of(list, meal)) {
-                const QString start = engines::meal_control(*control).meal_article();
+                const QString start = engines::prices::meal_control(*control).meal_article();
                 if (!blank(start))
                     article_chain(start, QStringLiteral("B"), day, quantity, decimal(), [&] {
                         if (!quantity.is_zero() && (by_hand || admitted(true)))

@@ -306,7 +306,7 @@ void f_hq_prepay::pinad_run::sum_on_price_road(int k, bool fixed)
         if (first_)
             currency = placeholder;
         if (const auto control = hq_.code_control(QStringLiteral("boardtype"), p_.text(QStringLiteral("boardtype")))) {
-            const engines::boardtype_control board(*control);
+            const engines::prices::boardtype_control board(*control);
             const QString article = fixed ? board.prepayment_article() : board.board_article();
             if (const auto price = price_of(article, path_arrival_.to_date())) {
                 if (xbase::rtrim(currency) == placeholder)

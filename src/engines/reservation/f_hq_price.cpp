@@ -206,7 +206,7 @@ void f_hq::invoicegetprice(const QString& alias_in)
 
     // The reservation's price agreement for the line's day, else one without a day.
     const f_hq_price_record* agreement = engines::price_agreement(price_records(), art, own_day);
-    if (agreement && engines::reser_article_price::agreement_applies({flag("inp_pr"), flag("inp_prt"), flag("inp_de")})) {
+    if (agreement && engines::prices::reser_article_price::agreement_applies({flag("inp_pr"), flag("inp_prt"), flag("inp_de")})) {
         row_fields::put(line, QStringLiteral("pricea"), convert(agreement->pricea, agreement->pricec));
         return;
     }
@@ -220,7 +220,7 @@ void f_hq::invoicegetprice(const QString& alias_in)
     decimal price = convert(gp_->list->pricea, gp_->list->pricec);
 
     if (flag("guestp") == u"Y" && !ctx_->form_is("s_cash")) {
-        namespace gp = engines::guest_prices;
+        namespace gp = engines::prices::guest_prices;
         // The owner's row for the article valid on the day; within a run the owner's rows
         // of the article are read once.
         const gp::lookup valid = [&](const QString& owner, const QString& article_in) -> std::optional<gp::price_row> {
@@ -256,7 +256,7 @@ decimal f_hq::invoicegetguestdiscount(const date& day, const decimal& price, con
     db::cursor& line = ctx_->at(work ? QStringLiteral("w_journal") : QStringLiteral("s_journal"));
     db::cursor& house = ctx_->s_firm();
     db::cursor& head = ctx_->at(QStringLiteral("s_jhead"));
-    namespace gp = engines::guest_prices;
+    namespace gp = engines::prices::guest_prices;
     const gp::price_row& row = gp_->row;
     QString letters, marked;
     if (gp::has_marked_values(row)) {

@@ -51,7 +51,7 @@ struct f_hq::gp_row {
     std::optional<engines::common::dated_values::price> list;  // the list-price row of the lookup
     // The special-price row applied last.
     QString owner;
-    engines::guest_prices::price_row row;
+    engines::prices::guest_prices::price_row row;
 };
 
 struct f_hq::invoice_run {
@@ -167,7 +167,7 @@ struct f_hq::invoice_run {
     std::map<QString, std::optional<QString>> codes;  // control texts by list + code
     std::map<QString, QString> balance;    // balancing flag by article
     // Special-price rows by owner + house + article, in date order.
-    std::map<QString, std::vector<engines::guest_prices::price_row>> guest_rows;
+    std::map<QString, std::vector<engines::prices::guest_prices::price_row>> guest_rows;
     std::unique_ptr<engines::common::dated_values::memo> dated;
 
     // The articles' and rooms' texts of the positions, one shared text for each (a run makes

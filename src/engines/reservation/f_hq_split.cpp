@@ -351,13 +351,13 @@ void f_hq_split::invoicesplit(int level, const decimal& quantity, const decimal&
             if (!info->exists)
                 continue;
             decimal overnights = info->overnights;
-            if (engines::article_price::is_remainder(p)) {
+            if (engines::prices::article_price::is_remainder(p)) {
                 if (d == 0)
                     day_eprice = down_to_cent(rest_eprice / q), day_price = down_to_cent(rest_price / q);
-            } else if (engines::article_price::is_share(p)) {
+            } else if (engines::prices::article_price::is_share(p)) {
                 if (d == 0)
-                    day_eprice = engines::article_price::specialprice(p, epricea),
-                    day_price = engines::article_price::specialprice(p, pricea);
+                    day_eprice = engines::prices::article_price::specialprice(p, epricea),
+                    day_price = engines::prices::article_price::specialprice(p, pricea);
             } else if (!p.is_zero()) {
                 day_eprice = nelv1_ ? nelv1_->exchange(p, pricec, g_currency) : p;
                 day_price = nelv1_ ? nelv1_->exchangedouble(p, pricec, g_currency, head_currency) : p;
@@ -777,10 +777,10 @@ void f_hq_split::invoicesplittaxr(int level, const decimal& quantity, const QStr
         // The remainder and percentage markers share the package's price as the stored
         // component rows do; any other price is fixed, 0 the component's dated price.
         decimal price;
-        if (engines::article_price::is_remainder(sl.price))
+        if (engines::prices::article_price::is_remainder(sl.price))
             price = sl.q.is_zero() ? decimal() : down_to_cent(rest_price / sl.q);
-        else if (engines::article_price::is_share(sl.price))
-            price = engines::article_price::specialprice(sl.price, pricea);
+        else if (engines::prices::article_price::is_share(sl.price))
+            price = engines::prices::article_price::specialprice(sl.price, pricea);
         else if (!sl.price.is_zero())
             price = nelv1_ ? nelv1_->exchangedouble(sl.price, pricec, g_currency, head_currency) : sl.price;
         else

@@ -576,7 +576,7 @@ void reser_save::booking_value()
             if (open && !price.is_zero() && articles &&
                 articles->seek(framework::house_key::of_row(head).key() + article, db::seek_mode::exact) &&
                 articles->text(QStringLiteral("pflex")) == u"Y" &&
-                engines::reser_article_price::agreement_applies({articles->text(QStringLiteral("inp_pr")), articles->text(QStringLiteral("inp_prt")),
+                engines::prices::reser_article_price::agreement_applies({articles->text(QStringLiteral("inp_pr")), articles->text(QStringLiteral("inp_prt")),
                                                                  articles->text(QStringLiteral("inp_de"))})) {
                 const xbase::date day = lines.day(QStringLiteral("jben_date"));
                 const QString currency = lines.text(QStringLiteral("currency"));

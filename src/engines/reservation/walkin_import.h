@@ -32,10 +32,12 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace engines {
-
+namespace engines::prices {
 class cash_program;
 struct walkin_record;
+}
+
+namespace engines {
 
 struct walkin_outcome {
     QString posno;
@@ -51,7 +53,7 @@ class walkin_import {
 public:
     // `s` carries the programs' session rules (engines::session_rules); `state` the
     // installation and the user the import runs under (the rows it writes carry that user).
-    walkin_import(db::session& s, cash_program& program, const framework::globals& state);
+    walkin_import(db::session& s, prices::cash_program& program, const framework::globals& state);
     ~walkin_import();
     walkin_import(const walkin_import&) = delete;
     walkin_import& operator=(const walkin_import&) = delete;

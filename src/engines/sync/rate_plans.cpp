@@ -79,7 +79,7 @@ rate_plans::~rate_plans() = default;
 // less the value in percent; a value of 0 leaves the base price (the plain rule says otherwise).
 xbase::decimal rate_plans::apply(QChar mode, const xbase::decimal& d, const xbase::decimal& base) const
 {
-    return engines::guest_prices::priced(mode.toUpper(), base, d, roundd_);
+    return engines::prices::guest_prices::priced(mode.toUpper(), base, d, roundd_);
 }
 
 xbase::decimal rate_plans::getrateprice1(const entry* in_force, const xbase::decimal& base) const

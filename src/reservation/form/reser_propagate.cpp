@@ -74,8 +74,8 @@ reser_propagate::outgoing reser_propagate::work_out(QChar mode)
 
     // 3. the cash program's record
     if (nelv* n = save_.context().config())
-        o.cash = engines::reservation_cash_call(s, *n, save_.context().state(), save_.context().s_firm(), o.ident, mode,
-                                                engines::cash_program_for(s.inst().root()), o.cash_missing,
+        o.cash = engines::prices::reservation_cash_call(s, *n, save_.context().state(), save_.context().s_firm(), o.ident, mode,
+                                                engines::prices::cash_program_for(s.inst().root()), o.cash_missing,
                                                 &o.cash_refused);
     return o;
 }
@@ -127,7 +127,7 @@ void reser_propagate::send(outgoing& o, bool pickup_only)
     if (o.cash) {
         db::session& s = save_.context().session();
         std::vector<QString> buffers = {o.cash->params, o.cash->record};
-        engines::cash_program_for(s.inst().root()).call(QStringLiteral("vx62"), buffers);
+        engines::prices::cash_program_for(s.inst().root()).call(QStringLiteral("vx62"), buffers);
     }
 }
 

@@ -50,7 +50,7 @@ private:
         bool mirror = false;
         QChar mirror_mode = u'U';
         std::vector<engines::stay_row> stays;
-        std::optional<engines::cash_call> cash;
+        std::optional<engines::prices::cash_call> cash;
         bool cash_missing = false;
         QString cash_refused;  // the number does not fit the cash program: not sent
     };

@@ -786,10 +786,10 @@ void terms_page::show_balance(bool prepayment)
         box->show_marker(interface_missing());
         show_currency(*cur, QStringLiteral("    "));
     };
-    engines::cash_program& program = engines::cash_program_for(form_.session().inst().root());
+    engines::prices::cash_program& program = engines::prices::cash_program_for(form_.session().inst().root());
     db::cursor& h = head();
     const auto& g = framework::g();
-    const std::optional<engines::balance_answer> answer = engines::ask_balance(
+    const std::optional<engines::prices::balance_answer> answer = engines::prices::ask_balance(
         program,
         {g.user.g_user, g.user.g_seclevel, firm->text(QStringLiteral("nelvpos_no")), firm->text(QStringLiteral("nelvpos_dr")),
          firm->text(prepayment ? QStringLiteral("account_p") : QStringLiteral("account_c")), prepayment, h.text(QStringLiteral("reg")),
@@ -800,7 +800,7 @@ void terms_page::show_balance(bool prepayment)
         missing();
         return;
     }
-    const engines::balance_answer& a = *answer;
+    const engines::prices::balance_answer& a = *answer;
     box->setText(xbase::str(a.amount, 13, 2).trimmed());
     show_currency(*cur, a.currency);
 }
