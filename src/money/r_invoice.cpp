@@ -226,7 +226,7 @@ void r_invoice::show_recipient()
     const QString number = r && r->on_row() ? r->text(s("guest_i")) : QString();
     QString name, city;
     if (!number.trimmed().isEmpty()) {
-        const engines::guest_names names = engines::names_of_guest(session(), guest_house(), number);
+        const engines::guests::guest_names names = engines::guests::names_of_guest(session(), guest_house(), number);
         name = names.name;
         city = names.city;
     }

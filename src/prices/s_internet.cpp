@@ -228,7 +228,7 @@ QString s_internet::guest_house() const
     db::cursor& c = conn();
     if (c.eof() || c.bof())
         return QStringLiteral("      ");
-    return engines::guest_file_of(const_cast<s_internet*>(this)->session(), c.text(QStringLiteral("org")), c.text(QStringLiteral("firm")));
+    return engines::guests::guest_file_of(const_cast<s_internet*>(this)->session(), c.text(QStringLiteral("org")), c.text(QStringLiteral("firm")));
 }
 
 void s_internet::load()
@@ -292,7 +292,7 @@ QStringList s_internet::template_entries() const
     db::cursor& c = conn();
     if (c.eof() || c.bof())
         return out;
-    out = engines::template_descriptions(const_cast<s_internet*>(this)->session(), c.text(QStringLiteral("org")),
+    out = engines::guests::template_descriptions(const_cast<s_internet*>(this)->session(), c.text(QStringLiteral("org")),
                                          c.text(QStringLiteral("firm")));
     if (!out.isEmpty())
         out.prepend(QString());
@@ -315,7 +315,7 @@ void s_internet::show_guest()
         return;
     db::cursor& c = conn();
     const QString number = c.on_row() ? c.text(QStringLiteral("guest")) : QString();
-    const engines::guest_names g = number.trimmed().isEmpty() ? engines::guest_names{} : engines::names_of_guest(session(), guest_house(), number);
+    const engines::guests::guest_names g = number.trimmed().isEmpty() ? engines::guests::guest_names{} : engines::guests::names_of_guest(session(), guest_house(), number);
     d_name->setText(g.name);
     d_name->setToolTip(g.city);
     d_name3->setText(g.name3);

@@ -66,7 +66,7 @@ bool auto_program::start()
         // the unattended program makes both logs' objects at once
         if (audit.start)
             audit.start(*session_, started.audit.varnak, started.audit.varnak, true);
-        engines::install_mirrors(*inst_, framework::g(), true, {});  // never a dialog: the log only
+        engines::guests::install_mirrors(*inst_, framework::g(), true, {});  // never a dialog: the log only
         // --- synchronisation run
         // the unattended program works as its own user
         framework::g().user.g_user = QStringLiteral("*KOVAUTO  ");

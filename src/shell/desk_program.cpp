@@ -202,7 +202,7 @@ bool desk_program::start()
             devices::telephone_line::install(std::make_shared<devices::telephone_line_sim>(QStringList{QStringLiteral("Demonstration line")}));
         session_ = std::make_unique<db::session>(inst_);
         nelvform::set_installation(inst_);
-        replication_ = engines::install_mirrors(*inst_, framework::g(), false, [this](const QString& text) {
+        replication_ = engines::guests::install_mirrors(*inst_, framework::g(), false, [this](const QString& text) {
             dialogs_->message(QStringLiteral("Error"), text, message_icon::warning);
         });
     } catch (const setup_error& e) {

@@ -179,7 +179,7 @@ private slots:
         framework::run_log::set_sink({});
         forms::messages::set_responder(before_);
         engines::prices::set_cash_program({});
-        engines::set_stay_mirror({});
+        engines::guests::set_stay_mirror({});
         qunsetenv("HQ_CASH_SIM_LOG");
         qunsetenv("HQ_CASH_SIM_OVERRUN");
     }
@@ -490,11 +490,11 @@ private slots:
     // inserts, a later save marks the server's rows deleted first and updates.
     void stay_mirror()
     {
-        struct fake : engines::stay_mirror {
+        struct fake : engines::guests::stay_mirror {
             QStringList calls;
             bool open() override { return true; }
             void mark_all_deleted(const QString&, const QString&, const QString& ident) override { calls << s("X ") + ident.trimmed(); }
-            void push(const engines::stay_row& r, QChar mode) override
+            void push(const engines::guests::stay_row& r, QChar mode) override
             {
                 QString ident;
                 for (const auto& [name, v] : r)
@@ -505,7 +505,7 @@ private slots:
             void close() override { calls << s("close"); }
         };
         auto m = std::make_shared<fake>();
-        engines::set_stay_mirror(m);
+        engines::guests::set_stay_mirror(m);
         house_fixture h;
         setup_house(h);
         h.insert(s("s_guest_st"), {{s("guest"), house_fixture::guest_no(1)}, {s("orgc"), s("001")}, {s("firmc"), s("001")},

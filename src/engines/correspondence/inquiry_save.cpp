@@ -292,10 +292,10 @@ int inquiry_save::remove_letters()
 
 bool inquiry_save::send_to_mirror(const QString& org, const QString& firm, const QString& reg, QChar mode)
 {
-    engines::stay_mirror* m = engines::active_stay_mirror(state_);
+    engines::guests::stay_mirror* m = engines::guests::active_stay_mirror(state_);
     if (!m)
         return true;
-    engines::stay_row row;
+    engines::guests::stay_row row;
     db::cursor& c = s_.query(s("w_inquiry_st"), s("SELECT * FROM s_guest_st WHERE orgc = ? AND firmc = ? AND ident = ? AND position = 0"),
                              {value(org), value(firm), value(history_ident(s_, reg))});
     if (c.go_top() && !c.eof())

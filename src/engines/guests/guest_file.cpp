@@ -10,7 +10,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
 
-namespace engines {
+namespace engines::guests {
 
 QString guest_file_of(db::session& s, const QString& org, const QString& firm)
 {
@@ -114,4 +114,4 @@ QStringList template_descriptions(db::session& s, const QString& org, const QStr
     return out;
 }
 
-}  // namespace engines
+}  // namespace engines::guests

@@ -193,7 +193,7 @@ bool booking_import::create_main(int err, const QString& err_txt)
         const QString key = parts.join(u' ').toUpper();
         if (key != d.last_blacklist) {
             d.last_blacklist = key;
-            if (const std::optional<QString> hits = engines::blacklist_texts(run.session(), key)) {
+            if (const std::optional<QString> hits = engines::guests::blacklist_texts(run.session(), key)) {
                 if (blacklist_alert)
                     blacklist_alert(*hits);
                 else
