@@ -116,7 +116,7 @@ int main(int argc, char** argv)
     // the issue ends with the booking's commit; the click goes on to the drawer, the print
     // and the next bill
     std::chrono::steady_clock::time_point committed;
-    engines::desk_booking::set_step_hook([&](std::string_view step) {
+    engines::money::desk_booking::set_step_hook([&](std::string_view step) {
         if (step == "committed")
             committed = std::chrono::steady_clock::now();
     });

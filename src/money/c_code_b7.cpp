@@ -147,14 +147,14 @@ void c_code_b7::choose_picture()
         return;
     const auto& g = framework::g();
     const QString program = QDir(g.run.g_appdirectory.isEmpty() ? QDir::currentPath() : g.run.g_appdirectory).absolutePath();
-    QString folder = engines::button_picture::folder(program, g.inst.g_iconspos);
+    QString folder = engines::money::button_picture::folder(program, g.inst.g_iconspos);
     if (folder.isEmpty() || !QDir(folder).exists())
         folder = program;
     const QString chosen = pick_file(folder);
     if (chosen.isEmpty())
         return;
     // a file below the program folder is kept by its relative name; the button takes only
-    // pictures below the program folder or the picture folder (engines::button_picture)
+    // pictures below the program folder or the picture folder (engines::money::button_picture)
     QString name = QDir::cleanPath(chosen);
     if (name.startsWith(program + u'/'))
         name = name.mid(program.size() + 1);

@@ -27,7 +27,7 @@
 
 namespace money {
 
-using engines::invoice_statements;
+using engines::money::invoice_statements;
 
 namespace {
 
@@ -129,7 +129,7 @@ void r_invoice::fillgrid()
     db::cursor& r = session().at(alias);
     std::vector<std::vector<xbase::value>> rows;
     if (r.on_row())
-        for (const engines::statement_bill& b : invoice_statements::bills(session(), r.text(s("org")), r.text(s("firm")), r.text(s("statlist"))))
+        for (const engines::money::statement_bill& b : invoice_statements::bills(session(), r.text(s("org")), r.text(s("firm")), r.text(s("statlist"))))
             rows.push_back({xbase::value(r.text(s("org"))), xbase::value(r.text(s("firm"))), xbase::value(b.ident),
                             xbase::value(xbase::decimal(b.jnumber)), xbase::value(b.jposno), xbase::value(xbase::decimal(b.jinvno)),
                             xbase::value(b.descript.left(40)), xbase::value(b.jinv_date), xbase::value(b.reg), xbase::value(b.amount),

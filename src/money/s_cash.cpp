@@ -33,8 +33,8 @@
 
 namespace money {
 
-namespace cb = engines::cash_buttons;
-namespace cs = engines::cash_sale;
+namespace cb = engines::money::cash_buttons;
+namespace cs = engines::money::cash_sale;
 
 namespace {
 

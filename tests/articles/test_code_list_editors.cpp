@@ -153,8 +153,8 @@ private slots:
         each_slot_alone(engines::common::regcode_ar_control::all_slots());
         each_slot_alone(engines::common::pos_control::all_slots());
         each_slot_alone(engines::common::rtype_control::edited_slots());
-        each_slot_alone(engines::account_control::all_slots());
-        each_slot_alone(engines::atransact_control::edited_slots());
+        each_slot_alone(engines::money::account_control::all_slots());
+        each_slot_alone(engines::money::atransact_control::edited_slots());
     }
 
     void board_type_owns_every_position_to_120()
@@ -191,7 +191,7 @@ private slots:
 
     void kept_positions()
     {
-        using t = engines::atransact_control;
+        using t = engines::money::atransact_control;
         for (const engines::common::control_slot& sl : t::edited_slots())
             QVERIFY(sl.from != 7 && sl.from != 60 && sl.to() < 60);
         t c(QString(6, u' ') + u'Q' + QString(52, u' ') + u'4');
@@ -219,8 +219,8 @@ private slots:
         QCOMPARE(engines::common::rtype_control::beds_text(7), s("07"));
         QCOMPARE(engines::common::rtype_control::beds_text(12), s("12"));
         QCOMPARE(engines::common::rtype_control::beds_text(0), s("  "));
-        engines::account_control a(QString(90, u' '));
-        a.set_type(engines::account_control::first_slot(11), s("XYZ"));
+        engines::money::account_control a(QString(90, u' '));
+        a.set_type(engines::money::account_control::first_slot(11), s("XYZ"));
         QCOMPARE(a.str().mid(30, 3), s("XY "));
         QVERIFY(a.first_with(s("XY")));
         QVERIFY(!a.first_with(s("  ")));
@@ -246,7 +246,7 @@ private slots:
         QFETCH(QString, code);
         QFETCH(bool, taken);
         QFETCH(QByteArray, bytes);
-        const auto out = engines::drawer_code::bytes(code);
+        const auto out = engines::money::drawer_code::bytes(code);
         QCOMPARE(bool(out), taken);
         if (taken)
             QCOMPARE(*out, bytes);
@@ -585,7 +585,7 @@ private slots:
         QVERIFY(type(f, "i_acgr", s("G1")));
         b.cmdadd_click();
         QVERIFY2(!b.editmode(), qPrintable(b.last_findings()));
-        const engines::account_control c(control_of(h->session(), "account", "1000"));
+        const engines::money::account_control c(control_of(h->session(), "account", "1000"));
         QCOMPARE(c.str().left(3), s("AB "));
         QCOMPARE(c.str().mid(75, 3), s("CD "));
         QCOMPARE(c.group(), s("G1    "));
@@ -600,7 +600,7 @@ private slots:
         f.start();
         QVERIFY(fixtures::go_to(f, s("T1")));
         f.bar->cmdedit_click();
-        for (const engines::common::control_slot& sl : engines::atransact_control::edited_slots())
+        for (const engines::common::control_slot& sl : engines::money::atransact_control::edited_slots())
             QVERIFY2(type(f, qPrintable(s("i_") + QString::fromLatin1(sl.name)), s("Y")), sl.name);
         f.bar->cmdadd_click();
         QVERIFY2(!f.bar->editmode(), qPrintable(f.bar->last_findings()));
@@ -784,9 +784,9 @@ private slots:
             f.write(QByteArray(int(bytes), 'x'));
         };
         write(program.path() + s("/iconspos/a.png"), 10);
-        write(program.path() + s("/big.png"), engines::button_picture::max_bytes + 1);
+        write(program.path() + s("/big.png"), engines::money::button_picture::max_bytes + 1);
         write(elsewhere.path() + s("/b.png"), 10);
-        using bp = engines::button_picture;
+        using bp = engines::money::button_picture;
         QVERIFY(!bp::file(program.path(), s("iconspos"), s("iconspos\\a.png")).isEmpty());
         QVERIFY(!bp::file(program.path(), s("iconspos"), program.path() + s("/iconspos/a.png")).isEmpty());
         QVERIFY(bp::file(program.path(), s("iconspos"), s("big.png")).isEmpty());

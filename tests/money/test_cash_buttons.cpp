@@ -11,7 +11,7 @@
 #include "framework/nelv.h"
 
 using engines::common::cmdcash_control;
-namespace cb = engines::cash_buttons;
+namespace cb = engines::money::cash_buttons;
 using step = cb::step;
 using fixtures::house_fixture;
 

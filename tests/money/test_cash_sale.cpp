@@ -47,7 +47,7 @@
 #include "reservation/reservation_forms.h"
 #include "shell/cash_drawer.h"
 
-namespace cs = engines::cash_sale;
+namespace cs = engines::money::cash_sale;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::stored;
@@ -137,7 +137,7 @@ int ended_desk(const QString& root, const QString& step)
     if (!f->save_sale() || !f->start_sale())
         return 3;
     f->bill->add_article(s("CRISPS"), dec("1"));
-    engines::desk_booking::set_step_hook([step](std::string_view at) {
+    engines::money::desk_booking::set_step_hook([step](std::string_view at) {
         if (QLatin1String(at.data(), qsizetype(at.size())) == step)
             ::_exit(9);
     });
@@ -210,7 +210,7 @@ private slots:
     void cleanup()
     {
         os::clock::reset();
-        engines::desk_booking::set_step_hook({});
+        engines::money::desk_booking::set_step_hook({});
         money::s_cash::set_clock({});
     }
 
@@ -455,7 +455,7 @@ private slots:
         f->click_button(2);
         QCOMPARE(d.told, QStringList());
         db::session& ss = d.h.session();
-        const QString ident = engines::journal::desk_ident(s("001"), s("07"), 101);
+        const QString ident = engines::money::journal::desk_ident(s("001"), s("07"), 101);
         QCOMPARE(stored(ss, s("SELECT ident, jnumber, transact, jstate, jinvno, jposno, journal, journalpno, amount, jptype1, jpamount1 "
                               "FROM s_jhead")),
                  QStringLiteral("%1:1:10:2:1:001:07:101:6.5:CASH:6.5").arg(ident.trimmed()));
@@ -940,7 +940,7 @@ private slots:
         framework::g().inst.g_aopenpos = s("Y");
         f->click_button(5);
         QCOMPARE(terminal.calls().size(), size_t(1));
-        const QString ident = engines::journal::desk_ident(s("001"), s("07"), 101).trimmed();
+        const QString ident = engines::money::journal::desk_ident(s("001"), s("07"), 101).trimmed();
         QCOMPARE(stored(ss, s("SELECT ident, jinvno, journalpno, jptype1, jpamount1 FROM s_jhead WHERE jstate = '2'")),
                  ident + s(":1:101:CARD:5"));
         QCOMPARE(stored(ss, s("SELECT amount, journal, journalpno, jinvno, jposno FROM s_cc")), s("5:07:101:1:001"));

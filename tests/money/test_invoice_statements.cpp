@@ -17,7 +17,7 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
-using engines::invoice_statements;
+using engines::money::invoice_statements;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;
@@ -165,7 +165,7 @@ private slots:
             list = invoice_statements::add(list, l);
         list += s("\r\n") + line("R3", 1);
         QStringList shown;
-        for (const engines::statement_bill& b : invoice_statements::bills(h.session(), h.org(), h.firm(), list))
+        for (const engines::money::statement_bill& b : invoice_statements::bills(h.session(), h.org(), h.firm(), list))
             shown << QStringLiteral("%1 %2 %3").arg(xbase::dtos(b.jinv_date), b.ident.trimmed() + u'/' + QString::number(b.jnumber), b.descript);
         QCOMPARE(shown, (QStringList{s("20300701 R2/1 Second address"), s("20300702 R1/3 Second address"),
                                      s("20300705 R1/1 North Star Travel"), s("20300708 R3/1 Second address")}));

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace engines {
+namespace engines::money {
 
 const common::control_slot& account_control::first_slot(int k)
 {
@@ -113,4 +113,4 @@ reservation_move reservation_moves(QChar direction, const QString& account1, con
     return m;
 }
 
-}  // namespace engines
+}  // namespace engines::money

@@ -9,7 +9,7 @@
 
 #include "engines/common/code_slots.h"
 
-namespace engines {
+namespace engines::money {
 
 // List "account": the transaction types an account may be used with (11 slots as first
 // account, 5 as counter account, each two characters and a blank), the counter flag, the
@@ -128,4 +128,4 @@ struct reservation_move {
 reservation_move reservation_moves(QChar direction, const QString& account1, const QString& account2,
                                    const QString& account_c, const QString& account_p);
 
-}  // namespace engines
+}  // namespace engines::money

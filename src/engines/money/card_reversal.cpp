@@ -10,7 +10,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
-namespace engines {
+namespace engines::money {
 
 using xbase::decimal;
 
@@ -164,4 +164,4 @@ bool card_reversal::keep(QString& problem)
     return kept;
 }
 
-}  // namespace engines
+}  // namespace engines::money

@@ -6,7 +6,7 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
-namespace engines::cash_buttons {
+namespace engines::money::cash_buttons {
 
 range range_of(int number)
 {
@@ -234,4 +234,4 @@ std::vector<step> click_steps(const button& b, bool cash_desk, const QTime& now)
     return out;
 }
 
-}  // namespace engines::cash_buttons
+}  // namespace engines::money::cash_buttons

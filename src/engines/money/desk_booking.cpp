@@ -15,7 +15,7 @@
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/text_literal.h"
 
-namespace engines {
+namespace engines::money {
 
 using xbase::decimal;
 
@@ -482,4 +482,4 @@ desk_outcome desk_booking::book(const desk_event& e)
     return out;
 }
 
-}  // namespace engines
+}  // namespace engines::money

@@ -15,7 +15,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
-namespace engines {
+namespace engines::money {
 
 using xbase::decimal;
 namespace tc = journal::transact;
@@ -252,4 +252,4 @@ void desk_movement::open_booked(db::session& s, const QString& alias, const QStr
                                       xbase::value(decimal(b.receiving.isEmpty() ? b.giving_posting : b.receiving_posting))});
 }
 
-}  // namespace engines
+}  // namespace engines::money

@@ -29,7 +29,7 @@ namespace db {
 class session;
 }
 
-namespace engines {
+namespace engines::money {
 
 struct statement_bill {
     QString ident;
@@ -75,4 +75,4 @@ public:
     static QString draw_number(nelv& n);
 };
 
-}  // namespace engines
+}  // namespace engines::money

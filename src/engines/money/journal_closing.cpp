@@ -18,7 +18,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
-namespace engines {
+namespace engines::money {
 
 namespace {
 
@@ -252,4 +252,4 @@ closing_outcome journal_closing::close(const QString& journal, long long journal
     return out;
 }
 
-}  // namespace engines
+}  // namespace engines::money

@@ -24,7 +24,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
-namespace engines {
+namespace engines::money {
 
 using xbase::decimal;
 
@@ -818,4 +818,4 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
     return out;
 }
 
-}  // namespace engines
+}  // namespace engines::money

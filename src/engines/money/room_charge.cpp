@@ -10,7 +10,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
-namespace engines::room_charge {
+namespace engines::money::room_charge {
 
 namespace {
 
@@ -312,4 +312,4 @@ QString failure_text(int number, const result& r)
 
 void set_step_hook(std::function<void(std::string_view)> hook) { step_hook() = std::move(hook); }
 
-}  // namespace engines::room_charge
+}  // namespace engines::money::room_charge

@@ -22,7 +22,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
-namespace engines {
+namespace engines::money {
 
 using xbase::decimal;
 using xbase::value;
@@ -399,4 +399,4 @@ desk_outcome stock_count::book_stock_sale(const QString& desk, const std::vector
     return booking_.book(e);
 }
 
-}  // namespace engines
+}  // namespace engines::money

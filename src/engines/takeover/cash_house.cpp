@@ -20,7 +20,7 @@
 
 namespace takeover::cash {
 
-namespace ds = engines::desk_shift;
+namespace ds = engines::money::desk_shift;
 
 namespace {
 
