@@ -120,7 +120,7 @@ bench::installation_files files_of(const house_fixture& h)
 db::session_options with_rules()
 {
     db::session_options o;
-    o.triggers = engines::session_rules();
+    o.triggers = engines::reservation::session_rules();
     return o;
 }
 
@@ -154,7 +154,7 @@ void nothing_new(int rounds)
     figures f;
     for (int r = 0; r < rounds + 1; ++r) {
         const auto code = [&] {
-            engines::walkin_import imp(ss, lib, framework::g());
+            engines::reservation::walkin_import imp(ss, lib, framework::g());
             imp.run();
         };
         const auto floor = [&] {
@@ -199,7 +199,7 @@ void thousand_new(int rounds)
         const auto code = [&] {
             db::session ss(a.installation(), with_rules());
             engines::prices::cash_library lib(a.root());
-            engines::walkin_import imp(ss, lib, framework::g());
+            engines::reservation::walkin_import imp(ss, lib, framework::g());
             const long long before = bench::sync_counter::count();
             const double cpu_before = bench::cpu_ms();
             c = bench::ms([&] { imp.run(); });
@@ -292,7 +292,7 @@ void cash_link_cases(const QString& only, int walkin_rounds)
     framework::g().user.g_user = s("ANNA      ");
     framework::g().user.g_seclevel = s("30");
     framework::g().inst.g_nelvpos_pa = s("C:\\POS\\");
-    framework::set_session_rules(engines::session_rules());
+    framework::set_session_rules(engines::reservation::session_rules());
     framework::run_log::set_sink([](const QString&, const QString&) {});
     os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(11, 0)));
     if (only.isEmpty() || only == u"b")

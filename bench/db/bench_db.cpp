@@ -464,7 +464,7 @@ void save_with_booking_rule()
     data::schema_loader::prepare(*with_inst);
     data::schema_loader::prepare(*without_inst);
     session_options with_rule;
-    with_rule.triggers = engines::session_rules();
+    with_rule.triggers = engines::reservation::session_rules();
     session ws(with_inst, with_rule), bs(without_inst);
     build(ws);
     build(bs);

@@ -251,7 +251,7 @@ int main(int argc, char** argv)
         std::printf("built in %.1f s\n", bench::ms_since(t0) / 1000);
         // The history is written as it stands (its random rooms overlap); the desk's rules
         // hold from here on.
-        framework::set_session_rules(engines::session_rules());
+        framework::set_session_rules(engines::reservation::session_rules());
         d.ready();
         {
             // The rows came in over earlier days, whose desks' sessions closed behind them:

@@ -161,7 +161,7 @@ struct desk {
     static db::session_options options()
     {
         db::session_options o;
-        o.triggers = engines::session_rules();
+        o.triggers = engines::reservation::session_rules();
         return o;
     }
     static bool open_all(engines::common::reservation_context& c)

@@ -396,7 +396,7 @@ int main(int argc, char** argv)
     framework::g().user.g_user = s("ANNA      ");
     framework::g().inst.g_org = s("001");
     framework::g().inst.g_firm = s("001");
-    framework::set_session_rules(engines::session_rules());
+    framework::set_session_rules(engines::reservation::session_rules());
     forms::messages::set_responder([](const forms::question&) { return 1; });
     const QByteArray part = qgetenv("HQ_BENCH_PART");
     if (part == "optimiser") {

@@ -369,13 +369,13 @@ QString m_optimize::rule_text()
 long long m_optimize::create_worktable(const xbase::date& arrival, const xbase::date& departure)
 {
     const db::cursor& house = ctx_->s_firm();
-    engines::reser_nights::request r;
+    engines::reservation::reser_nights::request r;
     r.org = house.text(QStringLiteral("org"));
     r.firm = house.text(QStringLiteral("firm"));
     r.first = arrival;
     r.last = departure;
     r.rule = rule_text();
-    const engines::reser_nights::result res = engines::reser_nights::build(session(), r, ctx_.get());
+    const engines::reservation::reser_nights::result res = engines::reservation::reser_nights::build(session(), r, ctx_.get());
     last_order = res.order;
     last_rule_error = res.rule_error;
     return res.count;
@@ -403,7 +403,7 @@ void m_optimize::optimize(const xbase::date& start, const xbase::date& end, cons
     if (callingform)
         callingform->position_house_row();
     const long long n = create_worktable(start, end);
-    db::cursor& candidates = s.at(engines::reser_nights::alias);
+    db::cursor& candidates = s.at(engines::reservation::reser_nights::alias);
     db::cursor& heads = ctx_->s_reser();
     db::cursor& paths = ctx_->s_reser_p();
     const QString org = ctx_->s_firm().text(QStringLiteral("org")), firm = ctx_->s_firm().text(QStringLiteral("firm"));
@@ -486,7 +486,7 @@ void m_optimize::optimize(const xbase::date& start, const xbase::date& end, cons
         cmdmore->setEnabled(true);
         cmdreset->setEnabled(true);
     }
-    engines::reser_nights::drop(s);
+    engines::reservation::reser_nights::drop(s);
     setWindowTitle(caption);
 }
 

@@ -35,7 +35,7 @@ bool auto_program::start()
 {
     // Every data session of the program meets the engines' rules in its saves.
     const desk_api::audit_hooks& audit = desk_api::audit_hooks::get();
-    framework::set_session_rules(audit.rules ? audit.rules(engines::session_rules()) : engines::session_rules());
+    framework::set_session_rules(audit.rules ? audit.rules(engines::reservation::session_rules()) : engines::reservation::session_rules());
     // the unattended handler from the first moment: no dialog ever waits for nobody
     framework::g().run.g_appdirectory = folder_ + u'/';
     framework::g().run.g_exe = QStringLiteral("kovauto");

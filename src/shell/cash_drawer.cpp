@@ -53,7 +53,7 @@ bool cash_drawer::open_for_desk(nelv& n, const QString& pos)
     const std::optional<QByteArray> code = engines::money::drawer_code::bytes(expression, &why);
     if (!code) {
         // a broken drawer code is a broken rule: logged, and no drawer opens
-        engines::derivation_error::log(n.session().inst(), framework::g(), framework::g().run.g_autostart, QStringLiteral("OpenDrawer"),
+        engines::reservation::derivation_error::log(n.session().inst(), framework::g(), framework::g().run.g_autostart, QStringLiteral("OpenDrawer"),
                                        QStringLiteral("posd %1: %2: %3").arg(pos.trimmed(), expression, why));
         return false;
     }

@@ -171,7 +171,7 @@ bool desk_program::start()
     // Every data session of the program meets the engines' rules in its saves, from the
     // first one on (the set-up of a new installation too).
     const desk_api::audit_hooks& audit = desk_api::audit_hooks::get();
-    framework::set_session_rules(audit.rules ? audit.rules(engines::session_rules()) : engines::session_rules());
+    framework::set_session_rules(audit.rules ? audit.rules(engines::reservation::session_rules()) : engines::reservation::session_rules());
     install_error_reports();
     // first of all, so that the starter can answer every window, the first password's too
     if (o_.args.driven && !o_.args.prepare)

@@ -164,7 +164,7 @@ private slots:
         const engines::prices::walkin_read wr = engines::prices::read_walkin(u'N', w.text);
         QVERIFY2(wr.record, qPrintable(wr.error));
         QCOMPARE(xbase::rtrim(wr.record->name), kept);
-        QCOMPARE(engines::walkin_import::match_code(wr.record->name), kept.toUpper().section(u' ', -1));
+        QCOMPARE(engines::reservation::walkin_import::match_code(wr.record->name), kept.toUpper().section(u' ', -1));
     }
 
     void article_record_fields()

@@ -841,7 +841,7 @@ private slots:
     // another list's text is not looked at.
     void board_condition_refused_at_the_save()
     {
-        framework::set_session_rules(engines::session_rules());
+        framework::set_session_rules(engines::reservation::session_rules());
         house_fixture h;
         h.house();
         const QString br = s("*BR") + QString(12, u' ');

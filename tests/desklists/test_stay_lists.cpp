@@ -1105,7 +1105,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (argc == 4 && QByteArray(argv[1]) == "helper")
         return second_desk(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
-    framework::set_session_rules(engines::session_rules());
+    framework::set_session_rules(engines::reservation::session_rules());
     reservation::register_forms();
     desklists::register_forms();
     fixtures::desk_globals();

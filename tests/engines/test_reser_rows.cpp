@@ -11,7 +11,7 @@
 #include "platform/db/error.h"
 #include "platform/os/clock.h"
 
-using engines::reser_rows;
+using engines::reservation::reser_rows;
 
 namespace {
 

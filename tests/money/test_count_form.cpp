@@ -132,7 +132,7 @@ class test_count_form : public QObject {
 private slots:
     void initTestCase()
     {
-        framework::set_session_rules(engines::session_rules());
+        framework::set_session_rules(engines::reservation::session_rules());
         money::register_forms();
         desk_api::desk_drawer::set([this](nelv&, const QString& desk) {
             drawers << desk;

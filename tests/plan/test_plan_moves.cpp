@@ -308,7 +308,7 @@ class test_plan_moves : public QObject {
 private slots:
     void initTestCase()
     {
-        framework::set_session_rules(engines::session_rules());
+        framework::set_session_rules(engines::reservation::session_rules());
         reservation::register_forms();
         plan::register_forms();
     }

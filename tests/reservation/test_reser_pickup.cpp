@@ -156,7 +156,7 @@ class test_reser_pickup : public QObject {
 private slots:
     void initTestCase()
     {
-        framework::set_session_rules(engines::session_rules());
+        framework::set_session_rules(engines::reservation::session_rules());
         reservation::register_forms();
     }
     void cleanupTestCase() { framework::set_session_rules({}); }
@@ -376,7 +376,7 @@ private slots:
         line(h, 1, "A", 1, "50", "5", {{s("jstate"), booked_only ? s("1") : s(" ")}});
         h.journal_head(s("R1"), 2, {{s("jstate"), s("1")}});
         line(h, 2, "B", 2, "80", "8", {{s("jstate"), s("1")}});
-        std::shared_ptr<db::trigger_set> rules = std::make_shared<db::trigger_set>(*engines::session_rules());
+        std::shared_ptr<db::trigger_set> rules = std::make_shared<db::trigger_set>(*engines::reservation::session_rules());
         rules->add(s("s_reser"), db::trigger_kind::remove, [refused](const db::trigger_event&) { return !refused; });
         framework::set_session_rules(rules);
         {
@@ -384,7 +384,7 @@ private slots:
             f->btns->cmddelete_click();
             QCOMPARE(told_.contains(s("msgbox01")), true);
         }
-        framework::set_session_rules(engines::session_rules());
+        framework::set_session_rules(engines::reservation::session_rules());
         long long heads = 0;
         h.session().read_rows(s("SELECT count(*) FROM s_reser"), {}, [&](const std::vector<value>& r) {
             heads = r[0].number().to_int();

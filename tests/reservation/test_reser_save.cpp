@@ -95,7 +95,7 @@ struct host {
     static db::session_options options(std::shared_ptr<const db::trigger_set> triggers)
     {
         db::session_options o;
-        o.triggers = triggers ? std::move(triggers) : engines::session_rules();
+        o.triggers = triggers ? std::move(triggers) : engines::reservation::session_rules();
         return o;
     }
 

@@ -290,8 +290,8 @@ std::vector<long long> reorganisation::write_history(db::cursor& head, const typ
     db::cursor& guest = c("rg_guest");
     const std::vector<long long> paths = path.records_under({head.text(f_org), head.text(f_firm), head.text(f_ident)});
     std::vector<long long> locked;
-    for (const engines::stay_role& role :
-         engines::stay_roles(head.text(QStringLiteral("guest_r")), head.text(QStringLiteral("guest_g")), head.text(QStringLiteral("guest_i")))) {
+    for (const engines::reservation::stay_role& role :
+         engines::reservation::stay_roles(head.text(QStringLiteral("guest_r")), head.text(QStringLiteral("guest_g")), head.text(QStringLiteral("guest_i")))) {
         const bool found = guest.seek_fields({orgc, firmc, role.guest}, db::seek_mode::exact);
         if (!found || xbase::rtrim(guest.text(QStringLiteral("user10"))) != u"*nohistory")
             for (long long p : paths)

@@ -19,7 +19,7 @@ namespace engines::common {
 class reservation_context;
 }
 
-namespace engines {
+namespace engines::reservation {
 
 class derivation_error : public std::runtime_error {
 public:
@@ -43,4 +43,4 @@ private:
     QString message_;
 };
 
-}  // namespace engines
+}  // namespace engines::reservation

@@ -35,6 +35,7 @@
 #include "platform/xbase/convert.h"
 
 using namespace engines;
+using namespace engines::reservation;
 using xbase::decimal;
 
 namespace {

@@ -22,8 +22,8 @@
 #include "platform/xbase/convert.h"
 
 using engines::availability::fb_config;
-using engines::derivation_error;
-using engines::blank;
+using engines::reservation::derivation_error;
+using engines::reservation::blank;
 using engines::common::row_fields;
 using xbase::date;
 using xbase::decimal;
@@ -340,7 +340,7 @@ bool f_hq::invoicecall()
     db::cursor& reser = ctx_->s_reser();
     QString remembered;
     if (head.on_row() && reservation_key(head) == reservation_key(reser))
-        remembered = engines::bill_key(head);
+        remembered = engines::reservation::bill_key(head);
     const bool ok = invoice();
     if (!remembered.isEmpty() && !head.seek(remembered, db::seek_mode::exact))
         head.seek(reservation_key(reser));
@@ -722,7 +722,7 @@ bool f_hq::invoice_writer::open_head()
         hq_.last_notice_ = QStringLiteral("Reservation %1 has %2 invoices, the most it can have: its new positions are not billed.")
                                .arg(xbase::alltrim(reser_.text(QStringLiteral("reg"))))
                                .arg(counter.to_int());
-        engines::derivation_error::log(*hq_.ctx_, QStringLiteral("invoice"), hq_.last_notice_);
+        engines::reservation::derivation_error::log(*hq_.ctx_, QStringLiteral("invoice"), hq_.last_notice_);
         return false;
     }
     if (std::all_of(hq_.run_->rows.begin(), hq_.run_->rows.end(),

@@ -203,7 +203,7 @@ void f_hq_board::boardcreate_run(const QString& mode_text)
             continue;
         const xbase::value v = hq_.evaluate(xbase::rtrim(*control));
         if (!v.is_numeric())
-            throw engines::derivation_error(QStringLiteral("boardcreate"),
+            throw engines::reservation::derivation_error(QStringLiteral("boardcreate"),
                                     QStringLiteral("the special-meal count board%1 of code list children (%2) gives no number")
                                         .arg(k)
                                         .arg(xbase::rtrim(*control)));

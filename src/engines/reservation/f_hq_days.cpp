@@ -195,7 +195,7 @@ void f_hq_days::resdcreate()
             g.n[i] += guests[size_t(i)];
     };
 
-    const QString key = engines::path_key(p);
+    const QString key = engines::reservation::path_key(p);
     std::vector<char> have(size_t(std::max(nights, 0)), 0);
     std::vector<long long> drop;  // rows of this edit to leave the buffer
     if (days.seek(key)) {

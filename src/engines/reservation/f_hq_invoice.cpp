@@ -26,7 +26,7 @@
 #include "platform/xbase/convert.h"
 
 using engines::availability::fb_config;
-using engines::derivation_error;
+using engines::reservation::derivation_error;
 using engines::common::row_fields;
 using xbase::decimal;
 
@@ -440,7 +440,7 @@ f_hq_invoice::invoice_totals::invoice_totals(f_hq_invoice& job, const QString& a
       jf_(&journal_ == &lines_ ? f_ : line_fields(journal_)),
       roundd_(int(ctx_.state().inst.g_roundd.to_int())),
       g_currency_(ctx_.state().inst.g_currency),
-      prefix_(engines::bill_key(head_)),
+      prefix_(engines::reservation::bill_key(head_)),
       head_currency_(head_.text(QStringLiteral("currency"))),
       open_(head_.text(QStringLiteral("jstate")).trimmed().isEmpty()),
       force_(force),

@@ -16,7 +16,7 @@
 #include "platform/xbase/convert.h"
 
 using engines::availability::fb_config;
-using engines::blank;
+using engines::reservation::blank;
 using engines::common::row_fields;
 using xbase::date;
 using xbase::decimal;
@@ -24,7 +24,7 @@ using xbase::decimal;
 namespace {
 
 
-bool channel_night(const db::cursor& p, const date& d) { return engines::channel_night(p, d); }
+bool channel_night(const db::cursor& p, const date& d) { return engines::reservation::channel_night(p, d); }
 
 const decimal half_up = decimal::parse(std::string_view("0.499")).value();
 
@@ -42,7 +42,7 @@ void f_hq::invoicertype()
     if (nights >= decimal(1) && nights <= decimal(999)) {
         std::array<decimal, 9> start;
         for (int g = 0; g < 9; ++g)
-            start[size_t(g)] = p.number(engines::children_fields()[g + 1]);
+            start[size_t(g)] = p.number(engines::reservation::children_fields()[g + 1]);
         night_children_.assign(size_t(nights.to_int()), start);
     }
     const bool beds = ctx_->s_firm().text(QStringLiteral("housetype2")).mid(4, 1) == u"K";
@@ -109,10 +109,10 @@ void f_hq::invoiceboard()
         return;
     db::cursor& bo = *rows;
     const long long place = bo.on_row() ? bo.recno() : 0;
-    const QString path = engines::path_key(p);
+    const QString path = engines::reservation::path_key(p);
     std::array<decimal, 9> path_children;
     for (int g = 0; g < 9; ++g)
-        path_children[size_t(g)] = p.number(engines::children_fields()[g + 1]);
+        path_children[size_t(g)] = p.number(engines::reservation::children_fields()[g + 1]);
     auto reset = [&] {
         for (int g = 0; g < 9; ++g)
             children[g] = path_children[size_t(g)];

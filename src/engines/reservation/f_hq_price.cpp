@@ -22,7 +22,7 @@
 
 using engines::availability::fb_config;
 using engines::common::dated_values;
-using engines::blank;
+using engines::reservation::blank;
 using engines::common::row_fields;
 using xbase::date;
 using xbase::decimal;
@@ -34,7 +34,7 @@ QString text_of(const xbase::value& v) { return v.is_text() ? v.text() : QString
 
 }  // namespace
 
-namespace engines {
+namespace engines::reservation {
 
 std::vector<f_hq_price_record> price_records_of(db::cursor& pr, const QString& reservation_key)
 {
@@ -89,7 +89,7 @@ const f_hq_price_record* price_agreement(const std::vector<f_hq_price_record>& r
     return nullptr;
 }
 
-}  // namespace engines
+}  // namespace engines::reservation
 
 void f_hq::invoicegetrate()
 {
@@ -205,7 +205,7 @@ void f_hq::invoicegetprice(const QString& alias_in)
     };
 
     // The reservation's price agreement for the line's day, else one without a day.
-    const f_hq_price_record* agreement = engines::price_agreement(price_records(), art, own_day);
+    const f_hq_price_record* agreement = engines::reservation::price_agreement(price_records(), art, own_day);
     if (agreement && engines::prices::reser_article_price::agreement_applies({flag("inp_pr"), flag("inp_prt"), flag("inp_de")})) {
         row_fields::put(line, QStringLiteral("pricea"), convert(agreement->pricea, agreement->pricec));
         return;

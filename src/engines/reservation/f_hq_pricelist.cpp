@@ -91,7 +91,7 @@ void f_hq::pricelist()
                 pr.set_order(QStringLiteral("article"));
                 const bool had = pr.seek(key + article);
                 if (!had) {
-                    engines::popup013_2(head, pr, -1);  // order 0: shown first
+                    engines::reservation::popup013_2(head, pr, -1);  // order 0: shown first
                     fill(pr, *control, state().user.g_user);
                     row_fields::put(pr, QStringLiteral("pricea"), (head.number(QStringLiteral("bvalue")) * pct / decimal(100)).round(2));
                     row_fields::put(pr, QStringLiteral("pricec"), state().inst.g_currency);
@@ -120,7 +120,7 @@ void f_hq::pricelist_defaults(const QString& regcode)
     for (const auto& row : engines::availability::fb_config(nelv1_).code_list(QStringLiteral("regcode_ar"))) {
         if (row.code.left(2) != regcode)
             continue;
-        engines::popup013_2(head, pr, 0);
+        engines::reservation::popup013_2(head, pr, 0);
         fill(pr, row.control, state().user.g_user);
     }
 }

@@ -190,7 +190,7 @@ namespace engines::common {
 class reservation_context;
 }
 
-namespace engines {
+namespace engines::reservation {
 // Read-only views for an expression of the current rows of `aliases` ("alias.field"), and
 // with `plain` of their fields by bare name (the first alias that has the field).
 void read_only_rows(expr::context& run, common::reservation_context& ctx, const QStringList& aliases, bool plain);
@@ -231,4 +231,4 @@ const f_hq_price_record* price_agreement(const std::vector<f_hq_price_record>& r
 // Price records of the reservation `ident` (org + firm + ident) from the cursor s_reser_pr,
 // buffered ones included, in article order (article, billdate, then as stored).
 std::vector<f_hq_price_record> price_records_of(db::cursor& pr, const QString& reservation_key);
-}  // namespace engines
+}  // namespace engines::reservation

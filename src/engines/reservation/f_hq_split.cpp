@@ -18,7 +18,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-using engines::blank;
+using engines::reservation::blank;
 using engines::common::row_fields;
 using xbase::date;
 using xbase::decimal;
@@ -466,7 +466,7 @@ std::vector<long long> f_hq_split::head_lines()
 {
     db::cursor& head = ctx_->at(QStringLiteral("s_jhead"));
     db::cursor& journal = ctx_->at(QStringLiteral("s_journal"));
-    const QString prefix = engines::bill_key(head);
+    const QString prefix = engines::reservation::bill_key(head);
     auto line_prefix = [&](const db::cursor& c) {
         return framework::house_key::of_row(c).key() + c.text(QStringLiteral("ident"))
                + row_fields::str(c.number(QStringLiteral("jnumber")), 4);
@@ -490,7 +490,7 @@ void f_hq_split::split_lines()
     auto totals = [&] {
         hq_.invoice_lines().invoicetotal(QStringLiteral("s_journal"));
         if (!hq_.last_error_.isEmpty())
-            throw engines::derivation_error(QStringLiteral("invoicetotal"), hq_.last_error_);
+            throw engines::reservation::derivation_error(QStringLiteral("invoicetotal"), hq_.last_error_);
     };
     totals();
     split_batch_ = std::make_unique<split_batch>(s_);

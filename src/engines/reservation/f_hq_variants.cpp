@@ -15,7 +15,7 @@
 
 using engines::availability::fb_config;
 using engines::common::dated_values;
-using engines::blank;
+using engines::reservation::blank;
 using engines::common::row_fields;
 using xbase::date;
 using xbase::decimal;

@@ -9,7 +9,7 @@
 #include "platform/expr/expr.h"
 #include "platform/xbase/convert.h"
 
-namespace engines {
+namespace engines::reservation {
 
 const QString reser_nights::alias = QStringLiteral("s_reser_nights");
 
@@ -139,4 +139,4 @@ reser_nights::result reser_nights::build(db::session& s, const request& r, const
     return out;
 }
 
-}  // namespace engines
+}  // namespace engines::reservation

@@ -25,7 +25,7 @@ namespace engines::common {
 class reservation_context;
 }
 
-namespace engines {
+namespace engines::reservation {
 
 class reser_nights {
 public:
@@ -52,4 +52,4 @@ public:
     static void drop(db::session& s);
 };
 
-}  // namespace engines
+}  // namespace engines::reservation

@@ -10,7 +10,7 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
-namespace engines {
+namespace engines::reservation {
 
 namespace {
 
@@ -365,7 +365,7 @@ bool reser_rows::may_remove_price() const
     return pr.on_row() && pr.text(QStringLiteral("locked")) != QLatin1String("Y");
 }
 
-int reser_rows::popup013_2(long long order) { return engines::popup013_2(c("s_reser"), c("s_reser_pr"), order); }
+int reser_rows::popup013_2(long long order) { return engines::reservation::popup013_2(c("s_reser"), c("s_reser_pr"), order); }
 
 int reser_rows::popup013_1()
 {
@@ -384,4 +384,4 @@ int reser_rows::popup013_1()
     return 1;
 }
 
-}  // namespace engines
+}  // namespace engines::reservation

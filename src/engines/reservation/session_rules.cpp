@@ -8,7 +8,7 @@
 #include "engines/guests/guest_number_rule.h"
 #include "platform/db/trigger_set.h"
 
-namespace engines {
+namespace engines::reservation {
 
 std::shared_ptr<const db::trigger_set> session_rules()
 {
@@ -25,4 +25,4 @@ std::shared_ptr<const db::trigger_set> session_rules()
     return rules;
 }
 
-}  // namespace engines
+}  // namespace engines::reservation

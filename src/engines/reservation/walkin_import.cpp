@@ -22,7 +22,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-namespace engines {
+namespace engines::reservation {
 
 namespace {
 
@@ -815,4 +815,4 @@ QString walkin_import::match_code(const QString& name)
     return n.mid(last + 1).toUpper();
 }
 
-}  // namespace engines
+}  // namespace engines::reservation

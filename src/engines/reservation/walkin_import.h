@@ -37,7 +37,7 @@ class cash_program;
 struct walkin_record;
 }
 
-namespace engines {
+namespace engines::reservation {
 
 struct walkin_outcome {
     QString posno;
@@ -51,7 +51,7 @@ struct walkin_outcome {
 
 class walkin_import {
 public:
-    // `s` carries the programs' session rules (engines::session_rules); `state` the
+    // `s` carries the programs' session rules (engines::reservation::session_rules); `state` the
     // installation and the user the import runs under (the rows it writes carry that user).
     walkin_import(db::session& s, prices::cash_program& program, const framework::globals& state);
     ~walkin_import();
@@ -82,4 +82,4 @@ private:
     std::unique_ptr<impl> d_;
 };
 
-}  // namespace engines
+}  // namespace engines::reservation

@@ -750,7 +750,7 @@ void stay_page::regcode_user(const QString& mode, bool edit_forced)
     db::cursor& h = head();
     const QString type = c.i_regcode->value().text();
     const bool edit = edit_forced || editing();
-    const engines::reser_type_flags t = engines::reser_type_flags::of(form_.nelv1, type);
+    const engines::reservation::reser_type_flags t = engines::reservation::reser_type_flags::of(form_.nelv1, type);
     bool alt = false, reduce = false;
     if (t.found) {
         const QString& ctl = t.control;

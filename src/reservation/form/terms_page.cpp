@@ -968,7 +968,7 @@ void terms_page::date_menu_chosen(int entry)
     db::cursor* d = cursor("s_dates");
     if (!d || !editing())
         return;
-    engines::reser_rows rows(form_.session());
+    engines::reservation::reser_rows rows(form_.session());
     if (entry == 2 && d->text(QStringLiteral("datetype")) == QLatin1String("95")) {
         rows.popup003_1();
     } else if (entry == 1) {
@@ -985,7 +985,7 @@ void terms_page::add_date()
 {
     if (!editing() || !cursor("s_dates"))
         return;
-    engines::reser_rows(form_.session()).popup003_2();
+    engines::reservation::reser_rows(form_.session()).popup003_2();
     c_->i_grid1->refresh_grid();
     c_->i_grid1->setFocus();
 }
@@ -996,7 +996,7 @@ void terms_page::delete_date()
     if (!editing() || !d || !d->on_row() || house_ident(*d) != house_ident(head())
         || d->text(QStringLiteral("datetype")) != QLatin1String("95"))
         return;
-    engines::reser_rows(form_.session()).popup003_1();
+    engines::reservation::reser_rows(form_.session()).popup003_1();
     c_->i_grid1->refresh_grid();
     c_->i_grid1->setFocus();
 }

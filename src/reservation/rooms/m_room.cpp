@@ -27,7 +27,7 @@
 #include "reservation/rooms/rooms_page.h"
 #include "reservation/rooms/s_reser_room.h"
 
-using engines::roompa_store;
+using engines::reservation::roompa_store;
 using engines::common::row_fields;
 using xbase::decimal;
 
