@@ -135,7 +135,7 @@ struct station {
     std::shared_ptr<db::installation> inst;
     db::session ss;
     nelv n;
-    engines::desk_booking desk;
+    engines::money::desk_booking desk;
     engines::accounting::accounting_booking engine;
     explicit station(const QString& root)
         : inst(std::make_shared<db::installation>(root, house_fixture::schema())), ss(inst),
@@ -151,7 +151,7 @@ struct station {
         e.atransact = s(type);
         e.jmatch = s(type);
         e.open = engines::accounting::accounting_inputs::of_type(
-            engines::atransact_control(n.code(s("atransact"), value(e.atransact)) ? n.control() : QString()));
+            engines::money::atransact_control(n.code(s("atransact"), value(e.atransact)) ? n.control() : QString()));
         e.account1 = s(a1);
         e.account2 = s("1000");
         e.amount = dec(amount);
@@ -301,16 +301,16 @@ int main(int argc, char** argv)
         "SELECT ecurrency, jtype, sum(eamount + eround - etaxa), min(journalpno) FROM s_journal "
         "WHERE _del = 0 AND journal = '07' AND journalno = 3 AND account_j = 'A000           ' GROUP BY ecurrency, jtype");
     long long found = 0, checksum = 0;
-    engines::account_balances::account_sum shown;
+    engines::money::account_balances::account_sum shown;
     const auto floor_a = [&] {
         sqlite3_reset(sum);
         checksum += bench::raw_db::read_all(sum, found);
     };
     const bench::comparison cold = bench::compare(
-        "(a) balance read, 100000 lines", [&] { shown = engines::account_balances::balance_of(st.n, framework::g(), s("07"), 3, s("A000")); },
+        "(a) balance read, 100000 lines", [&] { shown = engines::money::account_balances::balance_of(st.n, framework::g(), s("07"), 3, s("A000")); },
         floor_a, 9);
     // the typing path: the displays refreshed at each keystroke while no database changed
-    engines::account_balances::balance_cache displays(st.n, framework::g());
+    engines::money::account_balances::balance_cache displays(st.n, framework::g());
     displays.of(s("07"), 3, s("A000"));
     const bench::comparison a = bench::compare(
         "(a) balance display refresh, 100000 lines", [&] { shown = displays.of(s("07"), 3, s("A000")); }, floor_a, 15,

@@ -61,7 +61,7 @@ QString s(const char* t) { return QString::fromUtf8(t); }
 void install_sim(const QString& root, const QString& script)
 {
     for (const char* name : {"vx74", "qp_article", "qp_pricelist"}) {
-        const QString lib = engines::cash_library::file(root, s(name));
+        const QString lib = engines::prices::cash_library::file(root, s(name));
         QDir().mkpath(QFileInfo(lib).path());
         QFile::remove(lib);
         QFile::copy(QStringLiteral(HQ_CASH_SIM), lib);
@@ -120,7 +120,7 @@ bench::installation_files files_of(const house_fixture& h)
 db::session_options with_rules()
 {
     db::session_options o;
-    o.triggers = engines::session_rules();
+    o.triggers = engines::reservation::session_rules();
     return o;
 }
 
@@ -150,17 +150,17 @@ void nothing_new(int rounds)
     write_script(script, {});
     install_sim(h.root(), script);
     db::session ss(h.installation(), with_rules());
-    engines::cash_library lib(h.root());
+    engines::prices::cash_library lib(h.root());
     figures f;
     for (int r = 0; r < rounds + 1; ++r) {
         const auto code = [&] {
-            engines::walkin_import imp(ss, lib, framework::g());
+            engines::reservation::walkin_import imp(ss, lib, framework::g());
             imp.run();
         };
         const auto floor = [&] {
             for (int i = 1; i <= 20; ++i) {
-                std::vector<QString> b = {engines::cash_params(s("ANNA"), s("01"), s("30"), s(" ")), s("S"), s(" "),
-                                          engines::walkin_start(QStringLiteral("%1").arg(i, 2, 10, QChar(u'0')), 0)};
+                std::vector<QString> b = {engines::prices::cash_params(s("ANNA"), s("01"), s("30"), s(" ")), s("S"), s(" "),
+                                          engines::prices::walkin_start(QStringLiteral("%1").arg(i, 2, 10, QChar(u'0')), 0)};
                 lib.call(s("vx74"), b);
             }
         };
@@ -198,8 +198,8 @@ void thousand_new(int rounds)
         bench::walkin_floor raw(files_of(a), files_of(b));
         const auto code = [&] {
             db::session ss(a.installation(), with_rules());
-            engines::cash_library lib(a.root());
-            engines::walkin_import imp(ss, lib, framework::g());
+            engines::prices::cash_library lib(a.root());
+            engines::reservation::walkin_import imp(ss, lib, framework::g());
             const long long before = bench::sync_counter::count();
             const double cpu_before = bench::cpu_ms();
             c = bench::ms([&] { imp.run(); });
@@ -255,8 +255,8 @@ void article_master(int rounds)
         write_script(script, lines);
         install_sim(h.root(), script);
         db::session ss(h.installation());
-        engines::cash_library lib(h.root());
-        return bench::ms([&] { engines::article_import(ss, lib, framework::g()).run(s("001"), s("001"), true, true); });
+        engines::prices::cash_library lib(h.root());
+        return bench::ms([&] { engines::prices::article_import(ss, lib, framework::g()).run(s("001"), s("001"), true, true); });
     };
     // the rows an import stores, from one import outside the rounds: the floor's pattern
     house_fixture learnt;
@@ -292,7 +292,7 @@ void cash_link_cases(const QString& only, int walkin_rounds)
     framework::g().user.g_user = s("ANNA      ");
     framework::g().user.g_seclevel = s("30");
     framework::g().inst.g_nelvpos_pa = s("C:\\POS\\");
-    framework::set_session_rules(engines::session_rules());
+    framework::set_session_rules(engines::reservation::session_rules());
     framework::run_log::set_sink([](const QString&, const QString&) {});
     os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(11, 0)));
     if (only.isEmpty() || only == u"b")

@@ -342,7 +342,7 @@ int main(int argc, char** argv)
                 sink += control.size();
         });
         const double lookups = bench::ms([&] {
-            engines::dated_values::memo m(s);
+            engines::common::dated_values::memo m(s);
             QStringList listed;
             for (int a = 0; a < articles_per_house; ++a)
                 listed << xbase::padr(QStringLiteral("A%1").arg(a, 3, 10, QChar(u'0')), 8);
@@ -350,7 +350,7 @@ int main(int argc, char** argv)
             for (const QString& a : listed) {
                 const auto& rows = m.prices_of(h.org(), t("001"), a);
                 for (int k = 0; k < 31; ++k)
-                    sink += engines::dated_values::memo::in_force(rows, window_first.add_days(k)).has_value();
+                    sink += engines::common::dated_values::memo::in_force(rows, window_first.add_days(k)).has_value();
             }
         });
         std::printf("prices one house: of it the code list's walk %.1f ms, the dated prices %.1f ms\n", walk, lookups);

@@ -230,15 +230,15 @@ int main(int argc, char** argv)
     texts.reserve(200000);
     for (int i = 0; i < 200000; ++i)
         texts.push_back(QString(120, QChar(u'A' + i % 26)));
-    const auto slot_list = engines::boardtype_control::all_slots();
+    const auto slot_list = engines::prices::boardtype_control::all_slots();
     std::vector<std::pair<int, int>> places;
-    for (const engines::control_slot& s : slot_list)
+    for (const engines::common::control_slot& s : slot_list)
         places.emplace_back(s.from - 1, s.width);
     long long chars = 0;
     auto accessors = [&] {
         for (const QString& x : texts) {
-            const engines::boardtype_control c(x);
-            for (const engines::control_slot& s : slot_list)
+            const engines::prices::boardtype_control c(x);
+            for (const engines::common::control_slot& s : slot_list)
                 chars += c.text(s).size();
         }
     };

@@ -12,7 +12,7 @@
 //   first.
 // - (c) an inquiry's save over a guest file of 100,000 guests used by 5 houses: the status
 //   look-up, the number, the category's letter, the history row and the one transaction of
-//   correspondence::inquiry_save and the session; floor (letters_floor.cpp): the raw seeks
+//   engines::correspondence::inquiry_save and the session; floor (letters_floor.cpp): the raw seeks
 //   of the guest and the reservations of the five houses, the counter raised in a commit of
 //   its own, the rows of the code's first save inserted again under the new number in one
 //   transaction over both files. The tables and rows written compared first; wall,
@@ -74,7 +74,7 @@ void inquiry_case(house_fixture& h)
     db::cursor& q = ss.open(s("s_inquiry"), s("s_inquiry"), db::buffering::table);
     db::cursor& spool = ss.at(s("s_spool"));
     db::cursor& history = ss.open(s("s_guest_st"), s("s_guest_st"), db::buffering::table);
-    correspondence::inquiry_save save(ss, config, framework::g());
+    engines::correspondence::inquiry_save save(ss, config, framework::g());
     const QString guest = house_fixture::guest_no(1000077);
     const auto layer = [&] {
         q.append();

@@ -218,7 +218,7 @@ public:
     }
     long long rows = 0;
     std::vector<floor_row> out;
-    void read(desklists::list_kind kind, const QString& firm, const date& first, int nights, bool per_room)
+    void read(engines::desklists::list_kind kind, const QString& firm, const date& first, int nights, bool per_room)
     {
         rows = 0;
         out.clear();
@@ -232,7 +232,7 @@ public:
                 sqlite3_bind_int64(st, 4, b);
             }
         };
-        const bool arrivals = kind == desklists::list_kind::arrivals, departures = kind == desklists::list_kind::departures;
+        const bool arrivals = kind == engines::desklists::list_kind::arrivals, departures = kind == engines::desklists::list_kind::departures;
         long long a = xbase::datetime::from_parts(first).seconds(), b = xbase::datetime::from_parts(first.add_days(nights)).seconds();
         if (!arrivals && !departures) {
             a = first.add_days(-1).jdn();
@@ -402,13 +402,13 @@ int main(int argc, char** argv)
     const date first = data_first.add_days(days * 2 / 3);
     struct bench_case {
         const char* name;
-        desklists::list_kind kind;
+        engines::desklists::list_kind kind;
         QString firm;
         int nights;
         bool per_room;
         bool colours = true;
     };
-    using desklists::list_kind;
+    using engines::desklists::list_kind;
     const bench_case cases[] = {
         {"arrivals 1 night", list_kind::arrivals, QStringLiteral("001"), 1, false},
         {"arrivals 1 night per room", list_kind::arrivals, QStringLiteral("001"), 1, true},
@@ -424,18 +424,18 @@ int main(int argc, char** argv)
     };
     // A case's list as the desk sets it up, with the housekeeping colours, filled in `s`.
     struct desk_list {
-        std::unique_ptr<desklists::stay_list> list;
+        std::unique_ptr<engines::desklists::stay_list> list;
         engines::desklists::housekeeping_board board;
-        desklists::fill_input in;
+        engines::desklists::fill_input in;
         db::session& s;
         desk_list(db::session& s_, const bench_case& c, const QString& org, date first) : board(s_, nullptr), s(s_)
         {
             if (c.kind == list_kind::arrivals)
-                list = std::make_unique<desklists::arrivals_list>();
+                list = std::make_unique<engines::desklists::arrivals_list>();
             else if (c.kind == list_kind::departures)
-                list = std::make_unique<desklists::departures_list>();
+                list = std::make_unique<engines::desklists::departures_list>();
             else
-                list = std::make_unique<desklists::in_house_list>();
+                list = std::make_unique<engines::desklists::in_house_list>();
             list->type_st = QStringLiteral("A");
             list->style = c.per_room ? QStringLiteral("Y") : QString();
             in.org = org;
@@ -470,7 +470,7 @@ int main(int argc, char** argv)
     bench::board_floor hotel_board(file, h.org(), QStringLiteral("001")), hostel_board(file, h.org(), QStringLiteral("002"));
     for (const bench_case& c : cases) {
         desk_list d(h.session(), c, h.org(), first);
-        const std::unique_ptr<desklists::stay_list>& list = d.list;
+        const std::unique_ptr<engines::desklists::stay_list>& list = d.list;
         const bool colours = c.kind != list_kind::departures && c.colours;
         bench::board_floor& board = c.firm == QStringLiteral("001") ? hotel_board : hostel_board;
         const auto fill = [&] { d.fill(); };
@@ -487,7 +487,7 @@ int main(int argc, char** argv)
         size_t same = 0;
         if (floor.out.size() == list->rows().size())
             for (size_t k = 0; k < floor.out.size(); ++k) {
-                const desklists::stay_row& l = list->rows()[size_t(list->order_rows()[k])];
+                const engines::desklists::stay_row& l = list->rows()[size_t(list->order_rows()[k])];
                 const floor_row& f = floor.out[size_t(floor.order()[k])];
                 same += l.text == f.text && l.rooms == f.rooms && l.path == f.path && (l.connecting == u"X") == f.connecting;
             }

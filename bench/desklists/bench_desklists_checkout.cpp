@@ -209,9 +209,9 @@ long long build(fixtures::form_desk& d, int days, int per_day)
     return history_rows;
 }
 
-desklists::fill_input departures_of_the_day()
+engines::desklists::fill_input departures_of_the_day()
 {
-    desklists::fill_input in;
+    engines::desklists::fill_input in;
     in.org = s("001");
     in.firm = s("001");
     in.first = departure_day;
@@ -251,18 +251,18 @@ int main(int argc, char** argv)
         std::printf("built in %.1f s\n", bench::ms_since(t0) / 1000);
         // The history is written as it stands (its random rooms overlap); the desk's rules
         // hold from here on.
-        framework::set_session_rules(engines::session_rules());
+        framework::set_session_rules(engines::reservation::session_rules());
         d.ready();
         {
             // The rows came in over earlier days, whose desks' sessions closed behind them:
             // the layer's upkeep at a session's end has given the planner its statistics.
             db::session earlier(d.h.installation());
-            desklists::departures_list l;
+            engines::desklists::departures_list l;
             l.fillgrid(earlier, departures_of_the_day());
         }
         const QString file = QDir(d.h.root()).filePath(s("DATA_VAR/hqvar.db"));
         raw_writer w(file);
-        desklists::departures_list list;
+        engines::desklists::departures_list list;
         list.fillgrid(d.h.session(), departures_of_the_day());
         if (list.rows().size() != size_t(stays))
             qFatal("the departures list shows %zu stays, not %d", list.rows().size(), stays);

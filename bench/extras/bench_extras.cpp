@@ -126,8 +126,8 @@ int main(int argc, char** argv)
     };
     engines::croom_grid grid(s, {start_slot, end_slot});
     const engines::croom_reservation me{h.org(), h.firm(), house_fixture::ident(t("ME")), t("ME"), t("1"), dec("2"), t("TH")};
-    const engines::activity_reservation mine{h.org(), h.firm(), house_fixture::ident(t("ME"))};
-    engines::activity_day days(s);
+    const engines::reservation::activity_reservation mine{h.org(), h.firm(), house_fixture::ident(t("ME"))};
+    engines::reservation::activity_day days(s);
 
     const QByteArray o = h.org().toUtf8(), f = h.firm().toUtf8(), me_ident = me.ident.toUtf8();
     long long sink = 0;
@@ -177,7 +177,7 @@ int main(int argc, char** argv)
     {
         days.fill(mine, day, act, nullptr);
         bench::answer shown;
-        for (const engines::activity_row& r : days.rows())
+        for (const engines::reservation::activity_row& r : days.rows())
             shown.row(xbase::rtrim(r.article), xbase::rtrim(r.argr1), r.abooked, r.aavail,
                       static_cast<long long>((r.pricea * xbase::decimal(100)).round(0).to_int()), r.own_places());
         activities.day(day.jdn());

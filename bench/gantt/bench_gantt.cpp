@@ -95,9 +95,9 @@ void build(house_fixture& h)
                 days.total, hq.total);
 }
 
-engines::room_matrix::plan_options gantt_options(const QString& split, int days)
+engines::availability::room_matrix::plan_options gantt_options(const QString& split, int days)
 {
-    engines::room_matrix::plan_options o;
+    engines::availability::room_matrix::plan_options o;
     o.split = split;
     o.nights = days;
     o.minnights = 1;
@@ -113,22 +113,22 @@ engines::room_matrix::plan_options gantt_options(const QString& split, int days)
 
 // The page's fill without its widget; `met`, when given, takes the reservations (ident and
 // path) whose bookings the plan shows.
-size_t fill(house_fixture& h, engines::room_matrix& m, engines::gantt_chart& c, const QString& split, int days,
+size_t fill(house_fixture& h, engines::availability::room_matrix& m, engines::availability::gantt_chart& c, const QString& split, int days,
             std::set<QByteArray>* met = nullptr)
 {
     m.build_plan(h.org(), h.firm(), window, gantt_options(split, days));
-    std::vector<engines::room_matrix::row> rows = m.take_rows();
+    std::vector<engines::availability::room_matrix::row> rows = m.take_rows();
     if (met)
         for (const auto& r : rows)
             for (const auto& cell : r.days)
                 if (!cell.ident.isEmpty())
                     met->insert(cell.ident.toUtf8() + '/' + QByteArray::number(cell.position));
-    std::vector<engines::room_matrix::row*> all;
+    std::vector<engines::availability::room_matrix::row*> all;
     all.reserve(rows.size());
     for (auto& r : rows)
         all.push_back(&r);
-    engines::colour_room_bands(all, days);
-    engines::gantt_chart::draw_options o;
+    engines::availability::colour_room_bands(all, days);
+    engines::availability::gantt_chart::draw_options o;
     o.first = window;
     o.days = days;
     c.draw(rows, o);
@@ -136,15 +136,15 @@ size_t fill(house_fixture& h, engines::room_matrix& m, engines::gantt_chart& c, 
 }
 
 // A chart of about 50,000 bars: 3,300 rows of 31 days, stays of two nights.
-std::vector<engines::room_matrix::row> many_bars()
+std::vector<engines::availability::room_matrix::row> many_bars()
 {
-    std::vector<engines::room_matrix::row> rows;
+    std::vector<engines::availability::room_matrix::row> rows;
     for (int r = 0; r < 3300; ++r) {
-        engines::room_matrix::row x;
+        engines::availability::room_matrix::row x;
         x.room = QStringLiteral("%1").arg(1000 + r / 4).leftJustified(9, u' ');
         x.bedkey = QStringLiteral("%1").arg(r % 4 + 1, 2);
         x.bed = 4;
-        x.bgcolorr = engines::room_matrix::white;
+        x.bgcolorr = engines::availability::room_matrix::white;
         for (int n = r % 2; n + 1 < 31; n += 2)
             for (int k = 0; k < 2; ++k) {
                 auto& c = x.days[size_t(n + k)];
@@ -166,7 +166,7 @@ QColor colour(long long c) { return QColor(int(c % 256), int((c / 256) % 256), i
 // ruler (its shade, the list captions, one box and text a day), the rows' backgrounds, lines
 // and five list texts, and the bars (booking boxes with gradient, frame and text, allotment
 // boxes with text, colour bars).
-void paint_floor(const plan::gantt_view& v, const engines::gantt_chart& c, const QStringList& captions,
+void paint_floor(const plan::gantt_view& v, const engines::availability::gantt_chart& c, const QStringList& captions,
                  const std::vector<int>& widths, QImage& img)
 {
     QPainter p(&img);
@@ -192,7 +192,7 @@ void paint_floor(const plan::gantt_view& v, const engines::gantt_chart& c, const
     const int first = v.top_row(), last = std::min(int(c.rows().size()), first + v.visible_rows() + 1);
     for (int r = first; r < last; ++r) {
         const int y = rh + (r - first) * row_h;
-        const engines::gantt_row& row = c.rows()[size_t(r)];
+        const engines::availability::gantt_row& row = c.rows()[size_t(r)];
         p.fillRect(QRect(0, y, img.width(), row_h), colour(row.background));
         p.setPen(QColor(220, 220, 220));
         p.drawLine(list_w, y + row_h - 1, img.width() - 1, y + row_h - 1);
@@ -200,11 +200,11 @@ void paint_floor(const plan::gantt_view& v, const engines::gantt_chart& c, const
         for (int col = 0, x = 0; col < int(widths.size()) && col < row.columns.size(); x += widths[size_t(col)], ++col)
             p.drawText(QRect(x + 2, y, widths[size_t(col)] - 4, row_h), Qt::AlignLeft | Qt::AlignVCenter, row.columns[col]);
         for (int i : c.bars_of(r)) {
-            const engines::gantt_bar& b = c.bars()[size_t(i)];
+            const engines::availability::gantt_bar& b = c.bars()[size_t(i)];
             const QRect box = v.bar_rect(i);
             if (box.right() < list_w || box.left() > img.width())
                 continue;
-            if (b.k == engines::gantt_bar::kind::booking) {
+            if (b.k == engines::availability::gantt_bar::kind::booking) {
                 QLinearGradient g(0, box.top(), 0, box.bottom());
                 g.setColorAt(0, colour(b.gradient_from));
                 g.setColorAt(1, colour(b.gradient_to));
@@ -215,7 +215,7 @@ void paint_floor(const plan::gantt_view& v, const engines::gantt_chart& c, const
                 p.drawText(box.adjusted(10, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter, b.text);
             } else {
                 p.fillRect(box, colour(b.back));
-                if (b.k == engines::gantt_bar::kind::allotment) {
+                if (b.k == engines::availability::gantt_bar::kind::allotment) {
                     p.setPen(colour(b.fore));
                     p.drawText(box.adjusted(2, 0, -1, 0), Qt::AlignLeft | Qt::AlignVCenter, b.text);
                 }
@@ -236,8 +236,8 @@ int main(int argc, char** argv)
         house_fixture h;
         build(h);
         bench::gantt::raw_fill floor(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")), h.org().toUtf8(), h.firm().toUtf8());
-        engines::room_matrix m(h.session());
-        engines::gantt_chart c;
+        engines::availability::room_matrix m(h.session());
+        engines::availability::gantt_chart c;
         // another desk's commit before each side (untimed): the fill reads the reservations
         // anew, as a fill after a write does
         bench::other_desk desk(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")));
@@ -260,8 +260,8 @@ int main(int argc, char** argv)
             }
     }
     {
-        engines::gantt_chart c;
-        engines::gantt_chart::draw_options o;
+        engines::availability::gantt_chart c;
+        engines::availability::gantt_chart::draw_options o;
         o.first = window;
         o.days = 31;
         c.draw(many_bars(), o);
@@ -308,7 +308,7 @@ int main(int argc, char** argv)
             }
         };
         const auto timed = [&](house_fixture& h) {
-            engines::room_matrix m(h.session());
+            engines::availability::room_matrix m(h.session());
             std::vector<double> t;
             for (int k = 0; k < 5 * rounds; ++k)
                 t.push_back(bench::ms([&] { m.build_plan(h.org(), h.firm(), window, gantt_options(QStringLiteral("A"), 1)); }));

@@ -152,7 +152,7 @@ int main(int argc, char** argv)
                        QString::fromLatin1(rates[k % 3]), dec(rates[k % 3]));
 
     h.open_cursors();
-    engines::reservation_context ctx(h.session(), &h.config(QStringLiteral("s_reser")), QStringLiteral("s_reser"),
+    engines::common::reservation_context ctx(h.session(), &h.config(QStringLiteral("s_reser")), QStringLiteral("s_reser"),
                                      framework::g());
     ctx.open_tables();
     f_hq hq(ctx);

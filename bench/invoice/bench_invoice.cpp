@@ -205,7 +205,7 @@ int main(int argc, char** argv)
     }
 
     h.open_cursors();
-    engines::reservation_context ctx(h.session(), &h.config(t("s_reser")), t("s_reser"), framework::g());
+    engines::common::reservation_context ctx(h.session(), &h.config(t("s_reser")), t("s_reser"), framework::g());
     ctx.set_button_bar([] { return true; });
     ctx.open_tables();
     f_hq hq(ctx);

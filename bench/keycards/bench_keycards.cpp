@@ -90,7 +90,7 @@ int main(int argc, char** argv)
         db::session& se = h.session();
         db::cursor& cards = se.open(s("s_card"), s("s_card"), db::buffering::table);
         cards.set_order(s("issued2"));
-        engines::id_counter counter(se);
+        engines::common::id_counter counter(se);
         card_generation gen(se, counter);
         card_generation::request r;
         r.org = h.org();
@@ -141,7 +141,7 @@ int main(int argc, char** argv)
         const auto fill = [&] {
             se.execute(s("DELETE FROM s_card"));
             for (int i = 1; i <= 60; ++i)
-                h.insert(s("s_card"), {{s("ident"), ident()}, {s("counter"), engines::id_counter::as_text(i)},
+                h.insert(s("s_card"), {{s("ident"), ident()}, {s("counter"), engines::common::id_counter::as_text(i)},
                                        {s("selected"), xbase::value(true)}, {s("room"), QString::number(100 + i)},
                                        {s("bed"), xbase::decimal(1)},
                                        {s("departure"), xbase::datetime::from_parts(ymd(2030, 6, 13), 10)}});
@@ -169,7 +169,7 @@ int main(int argc, char** argv)
             se.execute(s("UPDATE s_card SET selected = ?, issued = ?, user = ?, cdate = ? "
                          "WHERE org = ? AND firm = ? AND ident = ? AND counter = ?"),
                        {xbase::value(false), now, xbase::value(s("BENCH")), now, xbase::value(h.org()), xbase::value(h.firm()),
-                        xbase::value(ident()), xbase::value(engines::id_counter::as_text(int(i) + 1))});
+                        xbase::value(ident()), xbase::value(engines::common::id_counter::as_text(int(i) + 1))});
         };
         // the requests of one card (EVVA asks whether the encoder is ready, Assa Abloy asks
         // for the status)
@@ -215,7 +215,7 @@ int main(int argc, char** argv)
             wall.start();
             const double cpu0 = cpu_ms();
             engines::keycards::card_row c;
-            c.counter = engines::id_counter::as_text(1);
+            c.counter = engines::common::id_counter::as_text(1);
             c.room = s("101");
             c.bed = 1;
             c.departure = xbase::datetime::from_parts(ymd(2030, 6, 13), 10);

@@ -1,4 +1,4 @@
-// bench_account_balances: the balance view (engines::account_balances::rows, the number's
+// bench_account_balances: the balance view (engines::money::account_balances::rows, the number's
 // lines summed by account, currency and line type through the table layer) against the best
 // plan of the same answer read straight from the database file.
 //
@@ -97,7 +97,7 @@ int main(int argc, char** argv)
             keys.push_back(xbase::padr(s(prefix) + s("%1").arg(a, 3, 10, QLatin1Char('0')), 15).toUtf8());
     size_t rows = 0;
     long long found = 0, sum = 0, signed_sum = 0;
-    const auto layer = [&] { rows = engines::account_balances::rows(n, framework::g(), s("01"), 5).size(); };
+    const auto layer = [&] { rows = engines::money::account_balances::rows(n, framework::g(), s("01"), 5).size(); };
     const auto direct = [&] {
         raw.in_read_transaction([&] {
             found = 0;

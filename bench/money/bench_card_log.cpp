@@ -9,7 +9,7 @@
 //                    sequence. Goal: under 2 ms a lookup, as it runs before every card issue.
 //   (b) settle       1,000 pending bills settled a round (other bills each round), each in a
 //                    transaction of its own, as the booking does. Goal: under 5 ms a bill.
-//   (c) sheet        1,000 sheets read for a desk (engines::count_sheet::rows). Goal: under
+//   (c) sheet        1,000 sheets read for a desk (engines::money::count_sheet::rows). Goal: under
 //                    5 ms a sheet, as a count builds one when it opens.
 //
 // Output, one line per case:  <case>: <ms> ms for <n>, <ms> ms each (median of 5 rounds)
@@ -75,7 +75,7 @@ int main(int argc, char** argv)
         // layer's upkeep at a session's end has given the planner its statistics by now.
         db::session earlier(h.installation());
         framework::card_log::pending_amount(earlier, org, firm, bill_of(drawn(0)), 1, t(" "));
-        engines::count_sheet::rows(earlier, t("001"), ymd(2030, 6, 1));
+        engines::money::count_sheet::rows(earlier, t("001"), ymd(2030, 6, 1));
     }
     db::session& s = h.session();
 
@@ -100,7 +100,7 @@ int main(int argc, char** argv)
         }));
         sheet.push_back(bench::ms([&] {
             for (int i = 0; i < k_calls; ++i)
-                seen = seen + xbase::decimal(int(engines::count_sheet::rows(s, QStringLiteral("%1").arg(i % 30, 3, 10, QLatin1Char('0')),
+                seen = seen + xbase::decimal(int(engines::money::count_sheet::rows(s, QStringLiteral("%1").arg(i % 30, 3, 10, QLatin1Char('0')),
                                                                             ymd(2030, 6, 1)).size()));
         }));
     }

@@ -54,8 +54,8 @@ void make_desk(house_fixture& h)
     h.article(s("COLA"), {{s("artd1"), s("Cola")}, {s("vat"), s("1")}, {s("account_j"), s("8400")}});
     h.article(s("CASH"), {{s("artd1"), s("Cash")}, {s("ptype"), s("0")}, {s("st_payment"), s("Y")}, {s("account_j"), s("1000")}});
     h.insert(s("s_pricelist"), {{s("article"), s("COLA")}, {s("pricedate"), fixtures::ymd(2020, 1, 1)}, {s("pricea"), dec("2.5")}, {s("pricec"), s("EUR ")}});
-    engines::cmdcash_control pay;
-    pay.set(engines::cmdcash_control::article, s("$CASH"));
+    engines::common::cmdcash_control pay;
+    pay.set(engines::common::cmdcash_control::article, s("$CASH"));
     h.code(s("cmdcash"), s("02"), pay.str(), s("Cash"));
 }
 
@@ -116,7 +116,7 @@ int main(int argc, char** argv)
     // the issue ends with the booking's commit; the click goes on to the drawer, the print
     // and the next bill
     std::chrono::steady_clock::time_point committed;
-    engines::desk_booking::set_step_hook([&](std::string_view step) {
+    engines::money::desk_booking::set_step_hook([&](std::string_view step) {
         if (step == "committed")
             committed = std::chrono::steady_clock::now();
     });

@@ -5,7 +5,7 @@
 // for: `bench_cash_booking [lines]`, 2,000,000 lines unless told (`bench_cash_booking 200000` for a quicker
 // figure).
 // Cases:
-//   one process     200 heads booked in turn through engines::shift_events. Floor: per head one
+//   one process     200 heads booked in turn through engines::money::shift_events. Floor: per head one
 //                   raw transaction raising the desk's receipt and the journal's posting number
 //                   by UPDATE and appending the head and its line as the code's booking stored
 //                   them (desk_journal_floor.h: no locks, no rows read afresh, no shift record).
@@ -35,8 +35,8 @@ struct station {
     std::shared_ptr<db::installation> inst;
     db::session ss;
     nelv n;
-    engines::desk_booking booking;
-    engines::shift_events events;
+    engines::money::desk_booking booking;
+    engines::money::shift_events events;
     explicit station(const QString& root)
         : inst(std::make_shared<db::installation>(root, fixtures::house_fixture::schema())), ss(inst),
           n(ss, nelv::owner_info{s("s_eod"), true, s("001"), s("001")}), booking(ss, n, framework::g()), events(ss, n, booking), raw(root)
@@ -50,7 +50,7 @@ struct station {
     void book(int count)
     {
         for (int k = 0; k < count; ++k) {
-            engines::shift_events::request r;
+            engines::money::shift_events::request r;
             r.desk = s("001");
             r.transact = s("40");
             r.empty_line = true;

@@ -1,4 +1,4 @@
-// bench_invoice_statements: the grid of an invoice statement (engines::invoice_statements::bills,
+// bench_invoice_statements: the grid of an invoice statement (engines::money::invoice_statements::bills,
 // through the table layer) against the same point reads straight from the database file.
 //
 // The journal: `bench_invoice_statements [heads]` invoice heads of a house (500,000 unless told;
@@ -68,13 +68,13 @@ int main(int argc, char** argv)
     for (int b = 0; b < bills; ++b) {
         const long long k = (static_cast<long long>(b) * 7919 % bills) * (heads / bills) + b % 2;
         keys.emplace_back(ident_of(k / 2), int(k % 2 + 1));
-        list = engines::invoice_statements::add(list, engines::invoice_statements::line_of(keys.back().first, keys.back().second));
+        list = engines::money::invoice_statements::add(list, engines::money::invoice_statements::line_of(keys.back().first, keys.back().second));
     }
     {
         // Statements were shown in earlier sessions: their upkeep has left the planner its
         // statistics by now.
         db::session earlier(h.installation());
-        (void)engines::invoice_statements::bills(earlier, h.org(), h.firm(), list);
+        (void)engines::money::invoice_statements::bills(earlier, h.org(), h.firm(), list);
     }
 
     db::session& ss = h.session();
@@ -89,7 +89,7 @@ int main(int argc, char** argv)
     const QByteArray org = h.org().toUtf8(), firm = h.firm().toUtf8();
     long long found = 0, sum = 0;
     size_t shown = 0;
-    const auto layer = [&] { shown = engines::invoice_statements::bills(ss, h.org(), h.firm(), list).size(); };
+    const auto layer = [&] { shown = engines::money::invoice_statements::bills(ss, h.org(), h.firm(), list).size(); };
     const auto direct = [&] {
         found = 0;
         for (size_t i = 0; i < keys.size(); ++i) {

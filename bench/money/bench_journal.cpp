@@ -111,7 +111,7 @@ QString settling_head(house_fixture& h, int round)
                                   {s("journal"), s("07")}, {s("journalno"), dec("3")}, {s("journalpno"), decimal(posting)},
                                   {s("account_j"), s("14000")}, {s("amount"), dec("100")}, {s("eamount"), dec("100")},
                                   {s("eopen"), dec("90")}, {s("jposno"), s("001")}});
-        jtext += engines::journal::settlement_line({s("07"), 3, s("14000"), posting, dec("10")}) + s("\r\n");
+        jtext += engines::money::journal::settlement_line({s("07"), 3, s("14000"), posting, dec("10")}) + s("\r\n");
     }
     const long long posting = base + 50;
     h.insert(s("s_jhead"), {{s("ident"), ident_of(posting)}, {s("jnumber"), dec("1")}, {s("transact"), s("35")}, {s("jstate"), s("2")},
@@ -160,13 +160,13 @@ int main(int argc, char** argv)
         // The heads came in over earlier days, whose desks' sessions closed behind them: the
         // layer's upkeep at a session's end has given the planner its statistics by now.
         db::session earlier(h.installation());
-        engines::journal_browse b(earlier, earlier.open(s("s_jhead"), s("b_jhead")));
+        engines::money::journal_browse b(earlier, earlier.open(s("s_jhead"), s("b_jhead")));
         b.set_scope(s("07"), s("001"));
         b.last();
-        b.find({engines::journal_browse::search_type::amount, s("999.99"), decimal()}, false, true);
+        b.find({engines::money::journal_browse::search_type::amount, s("999.99"), decimal()}, false, true);
     }
     db::cursor& c = ss.open(s("s_jhead"), s("b_jhead"));
-    engines::journal_browse browse(ss, c);
+    engines::money::journal_browse browse(ss, c);
 
     forms::cursor_model model;
     model.set_cursor(&c);
@@ -203,21 +203,21 @@ int main(int argc, char** argv)
     browse.set_scope(s("07"), s("001"));
     const auto from_last = [&] { browse.last(); };
     // the head each search finds, the code's against the floor's
-    const auto found = [&](engines::journal_browse::search_type how, const char* what) {
+    const auto found = [&](engines::money::journal_browse::search_type how, const char* what) {
         from_last();
         if (!browse.find({how, s(what), decimal()}, false, true))
             qFatal("%s not found", what);
     };
     const QByteArray shift_key = shift.toLatin1();
-    found(engines::journal_browse::search_type::amount, "999.99");
+    found(engines::money::journal_browse::search_type::amount, "999.99");
     bench::expect_same("amount", bench::answer().row(c.recno()), bench::answer().row(raw.amount(shift_key, cents)));
-    found(engines::journal_browse::search_type::reservation, "9999999");
+    found(engines::money::journal_browse::search_type::reservation, "9999999");
     bench::expect_same("reserv", bench::answer().row(c.recno()), bench::answer().row(raw.reg(shift_key, "   9999999")));
-    bench::compare(sized("amount").constData(), [&] { found(engines::journal_browse::search_type::amount, "999.99"); }, [&] {
+    bench::compare(sized("amount").constData(), [&] { found(engines::money::journal_browse::search_type::amount, "999.99"); }, [&] {
         raw.last_head();
         raw.head(raw.amount(shift_key, cents));
     });
-    bench::compare(sized("reserv").constData(), [&] { found(engines::journal_browse::search_type::reservation, "9999999"); }, [&] {
+    bench::compare(sized("reserv").constData(), [&] { found(engines::money::journal_browse::search_type::reservation, "9999999"); }, [&] {
         raw.last_head();
         raw.head(raw.reg(shift_key, "   9999999"));
     });
@@ -241,8 +241,8 @@ int main(int argc, char** argv)
         if (!ss.find(s(t)))
             ss.open(s(t));
     ss.at(s("s_firm")).set_order(s("lkey"));
-    engines::desk_booking booking(ss, n, framework::g());
-    engines::journal_void voids(ss, n, booking);
+    engines::money::desk_booking booking(ss, n, framework::g());
+    engines::money::journal_void voids(ss, n, booking);
     std::vector<double> voided;
     for (int r = 0; r < 5; ++r) {
         const QString ident = settling_head(h, r);
@@ -251,7 +251,7 @@ int main(int argc, char** argv)
         jh.seek(s("001001") + ident + s("   1"), db::seek_mode::exact);
         const long long recno = jh.recno();
         voided.push_back(bench::ms([&] {
-            const engines::void_outcome o = voids.run(s("001"), recno);
+            const engines::money::void_outcome o = voids.run(s("001"), recno);
             if (!o)
                 qFatal("void failed: %s", qPrintable(o.told.detail()));
         }));

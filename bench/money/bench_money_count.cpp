@@ -1,5 +1,5 @@
 // bench_money_count: money counts ("20", a head and one line per counted position: five
-// here) booked through engines::money_count and the desk booking step, against bare
+// here) booked through engines::money::money_count and the desk booking step, against bare
 // transactions that write the same rows.
 //
 // The journal is filled first with heads of another desk (four lines each) to the size asked
@@ -42,8 +42,8 @@ struct station {
     std::shared_ptr<db::installation> inst;
     db::session ss;
     nelv n;
-    engines::desk_booking booking;
-    engines::money_count count;
+    engines::money::desk_booking booking;
+    engines::money::money_count count;
     explicit station(const QString& root)
         : inst(std::make_shared<db::installation>(root, fixtures::house_fixture::schema())), ss(inst),
           n(ss, nelv::owner_info{s("s_count"), true, s("001"), s("001")}), booking(ss, n, framework::g()), count(ss, n, framework::g()), raw(root)

@@ -7,7 +7,7 @@
 // gets a shift of 10,000 lines (sales, payments, movements, a count) and the previous
 // shift's money count.
 // Case:
-//   refresh   engines::shift_balance::figures over the shift, with the cash condition of
+//   refresh   engines::money::shift_balance::figures over the shift, with the cash condition of
 //             code "bar2" (the cash account's lines). Floor, on the file through the sqlite3
 //             C API, the same work by the best plan: the opening balance (the shift's first
 //             posting, then the desk's heads back from it until the previous shift's money
@@ -96,14 +96,14 @@ int main(int argc, char** argv)
         earlier.open(s("s_firm")).set_order(s("lkey"));
         earlier.at(s("s_firm")).seek(s("001001"));
         nelv n(earlier, nelv::owner_info{s("s_eod"), true, h.org(), h.firm()});
-        engines::shift_balance balance(earlier, n, framework::g());
+        engines::money::shift_balance balance(earlier, n, framework::g());
         balance.figures(s("07"), s("001"), shift, dec("100"), balance.cash_condition()).calc();
     }
     db::session& ss = h.session();
     ss.open(s("s_firm")).set_order(s("lkey"));
     ss.at(s("s_firm")).seek(s("001001"));
     nelv& n = h.config(s("s_eod"));
-    engines::shift_balance balance(ss, n, framework::g());
+    engines::money::shift_balance balance(ss, n, framework::g());
     const QString condition = balance.cash_condition();
     decimal seen;
     const auto refresh = [&] { seen = balance.figures(s("07"), s("001"), shift, dec("100"), condition).calc(); };

@@ -1,4 +1,4 @@
-// bench_stock_sheet: the stock sheet of a shift (engines::stock_count::stock_sheet: the
+// bench_stock_sheet: the stock sheet of a shift (engines::money::stock_count::stock_sheet: the
 // beginning stock of the shift before, the goods moved in and out and the pieces sold in the
 // shift) against one grouped query of the same shift's lines by article and house (moved out,
 // moved in, sold).
@@ -79,7 +79,7 @@ void fill(house_fixture& h, long long journal_lines)
     long long posting = 0;
     const auto head = [&](const char* desk, const QString& shift, const char* transact) {
         ++posting;
-        const QString ident = engines::journal::desk_ident(s(desk), s("07"), posting);
+        const QString ident = engines::money::journal::desk_ident(s(desk), s("07"), posting);
         heads.add({s("001"), s("001"), ident, dec("1"), s(transact), s("2"), s(desk), shift, s("07"), dec("3"), decimal(posting)});
         return ident;
     };
@@ -149,17 +149,17 @@ int main(int argc, char** argv)
         db::session earlier(h.installation());
         nelv n(earlier, nelv::owner_info{s("s_eod"), true, h.org(), h.firm()});
         f_hq hq(earlier, &n, framework::g());
-        engines::desk_booking booking(earlier, n, framework::g());
-        engines::stock_count stock(earlier, n, hq, booking);
+        engines::money::desk_booking booking(earlier, n, framework::g());
+        engines::money::stock_count stock(earlier, n, hq, booking);
         stock.stock_sheet(stock.goods_sheet(fixtures::ymd(2030, 6, 10)), s("001"), s("07"), stock.current_shift(s("001")));
     }
     db::session& ss = h.session();
     nelv& n = h.config(s("s_eod"));
     f_hq hq(ss, &n, framework::g());
-    engines::desk_booking booking(ss, n, framework::g());
-    engines::stock_count stock(ss, n, hq, booking);
-    std::vector<engines::goods_row> goods = stock.goods_sheet(fixtures::ymd(2030, 6, 10));
-    for (engines::goods_row& g : goods) {
+    engines::money::desk_booking booking(ss, n, framework::g());
+    engines::money::stock_count stock(ss, n, hq, booking);
+    std::vector<engines::money::goods_row> goods = stock.goods_sheet(fixtures::ymd(2030, 6, 10));
+    for (engines::money::goods_row& g : goods) {
         g.jquantity = dec("30");
         g.recompute();
     }
@@ -167,9 +167,9 @@ int main(int argc, char** argv)
 
     long long sheet_check = 0, query_check = 0, raw_check = 0;
     const auto sheet = [&] {
-        const std::vector<engines::stock_row> rows = stock.stock_sheet(goods, s("001"), s("07"), shift);
+        const std::vector<engines::money::stock_row> rows = stock.stock_sheet(goods, s("001"), s("07"), shift);
         sheet_check = 0;
-        for (const engines::stock_row& r : rows)
+        for (const engines::money::stock_row& r : rows)
             sheet_check += r.stockbeg + r.stockadd + r.stocksub + r.stocksales;
     };
     // The floor: the beginning stock (below), then the shift's lines by article (moved out,

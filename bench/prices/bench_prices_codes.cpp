@@ -1,4 +1,4 @@
-// bench_prices_codes: the value of a rate code on a day (engines::rate_code_value), against
+// bench_prices_codes: the value of a rate code on a day (engines::prices::rate_code_value), against
 // the sqlite3 C API doing the same reads in its best plan and the same arithmetic in C++.
 // Interleaved rounds; the figure is the median of the per-round ratios (goal: at most 1.5).
 //
@@ -64,7 +64,7 @@ void fill_house(house_fixture& h)
                                         {t("pricea"), decimal(50 + (a + p) % 40)}, {t("pricec"), t("EUR ")}});
         for (int c = 0; c < k_codes; ++c)
             for (int p = 0; p * 90 < k_days; ++p) {
-                fixtures::row r{{t("guest"), engines::rate_code_value::owner(code_of(c))}, {t("orgc"), h.org()}, {t("firmc"), h.firm()},
+                fixtures::row r{{t("guest"), engines::prices::rate_code_value::owner(code_of(c))}, {t("orgc"), h.org()}, {t("firmc"), h.firm()},
                                 {t("article"), art}, {t("pricedate"), first.add_days(90 * p)}, {t("jdiscount"), decimal(5 + c)},
                                 {t("guestpr"), c % 3 == 0 ? t("P ") : c % 3 == 1 ? t("V ") : t("  ")}};
                 if ((a + p) % 3 == 0)
@@ -109,7 +109,7 @@ void case_rate_code_value(house_fixture& h)
     double engine_sum = 0;
     auto engine = [&] {
         engine_sum = 0;
-        engines::rate_code_value rule(h.session(), t("  "), 2);
+        engines::prices::rate_code_value rule(h.session(), t("  "), 2);
         for (const lookup& l : seq)
             engine_sum += rule.on(org, firm, l.code, l.article, l.day).price.to_double();
     };
@@ -132,7 +132,7 @@ void case_rate_code_value(house_fixture& h)
     std::vector<QByteArray> codes, owners, articles;
     for (const lookup& l : seq) {
         codes.push_back(xbase::padr(l.code, 15).toLatin1());
-        owners.push_back(engines::rate_code_value::owner(l.code).toLatin1());
+        owners.push_back(engines::prices::rate_code_value::owner(l.code).toLatin1());
         articles.push_back(xbase::padr(l.article, 8).toLatin1());
     }
     struct dated {

@@ -83,7 +83,7 @@ int main(int argc, char** argv)
     fill(h);
     nelv& config = h.config(QStringLiteral("m_price"));
 
-    engines::formula_prices run(h.session(), config);
+    engines::prices::formula_prices run(h.session(), config);
     bench::formula_floor floor(h.installation()->database_file(QStringLiteral("hqvar")), h.org().toUtf8(), h.firm().toUtf8(),
                                os::clock::now());
     const auto code = [&] {

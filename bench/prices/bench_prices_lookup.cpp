@@ -1,4 +1,4 @@
-// bench_prices_lookup: the price valid on a day (engines::dated_values::price_on, the one
+// bench_prices_lookup: the price valid on a day (engines::common::dated_values::price_on, the one
 // lookup of every reader) against the raw SQL of the same rule on the same index through the
 // sqlite3 C API. Interleaved rounds; the figure is the median of the per-round ratios
 // (goal 1.5, and a lookup under 20 us warm).
@@ -128,7 +128,7 @@ int main(int argc, char** argv)
         // The rows came in over earlier days, whose desks' sessions closed behind them: the
         // layer's upkeep at a session's end has given the planner its statistics by now.
         db::session earlier(h.installation());
-        engines::dated_values::price_on(earlier, h.org(), house_of(0), xbase::padr(code_of(0), 8), ymd(2030, 6, 1));
+        engines::common::dated_values::price_on(earlier, h.org(), house_of(0), xbase::padr(code_of(0), 8), ymd(2030, 6, 1));
     }
     bench::raw_db raw(h.installation()->database_file(t("hqvar")));
     const std::vector<lookup> seq = lookups();
@@ -143,7 +143,7 @@ int main(int argc, char** argv)
     auto code = [&] {
         sum_lookup = decimal();
         for (const lookup& l : seq)
-            if (const auto p = engines::dated_values::price_on(s, org, l.firm, l.article, l.day))
+            if (const auto p = engines::common::dated_values::price_on(s, org, l.firm, l.article, l.day))
                 sum_lookup += p->pricea;
     };
     // The floor's seeks inside one read transaction, as the lookup's

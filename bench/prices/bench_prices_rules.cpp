@@ -1,5 +1,5 @@
 // bench_prices_rules: the save of a price rule, which makes the article's dated prices anew
-// from all its rules (engines::price_rules::save: the work table of the rule range's days, the
+// from all its rules (engines::prices::price_rules::save: the work table of the rule range's days, the
 // layers, the change days, the rows written and the rule, in one transaction), against
 // writing the same rule row and the resulting change days in one transaction through the
 // sqlite3 C API. Interleaved rounds; the figure is the median of the per-round ratios (goal 2).
@@ -68,7 +68,7 @@ int main(int argc, char** argv)
     prices.set_order(t("lkey"));
     const QString org = h.org(), firm = h.firm();
 
-    engines::price_rules::outcome made;
+    engines::prices::price_rules::outcome made;
     auto engine = [&] {
         pmeta.append();
         pmeta.replace(t("org"), xbase::value(org));
@@ -78,9 +78,9 @@ int main(int argc, char** argv)
         pmeta.replace(t("to"), xbase::value(ymd(2032, 8, 31)));
         pmeta.replace(t("pricea"), xbase::value(fixtures::dec("70")));
         pmeta.replace(t("pricec"), xbase::value(t("EUR ")));
-        engines::price_rules::edit e;
+        engines::prices::price_rules::edit e;
         e.user = framework::g().user.g_user;
-        made = engines::price_rules::save(s, pmeta, prices, e);
+        made = engines::prices::price_rules::save(s, pmeta, prices, e);
     };
     auto clear = [&] {
         s.execute(t("DELETE FROM s_pricelist WHERE article = ?"), {xbase::value(t("ROOM"))});

@@ -258,7 +258,7 @@ int main(int argc, char** argv)
         for (int k = 1; k <= 20; ++k)
             firms << QStringLiteral("%1").arg(k, 3, 10, QChar(u'0'));
         const auto marks = [&] {
-            engines::dated_values::memo memo(h.session());
+            engines::common::dated_values::memo memo(h.session());
             // counted in a local, as the floor counts
             long long n = 0;
             for (const QString& firm : firms)

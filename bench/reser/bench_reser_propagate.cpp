@@ -157,7 +157,7 @@ int main(int argc, char** argv)
     framework::g().inst.g_currency = s("EUR ");
     framework::g().user.g_user = s("BENCH     ");
     os::clock::set(QDateTime(QDate(2030, 6, 1), QTime(9, 0)));
-    framework::set_session_rules(engines::session_rules());
+    framework::set_session_rules(engines::reservation::session_rules());
     reservation::register_forms();
     forms::messages::set_responder([](const forms::question&) { return 2; });
 

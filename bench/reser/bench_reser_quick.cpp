@@ -165,7 +165,7 @@ int main(int argc, char** argv)
     framework::g().user.g_user = xbase::padr(QStringLiteral("BENCH"), 10);
     framework::g().user.g_seclevel = QStringLiteral("20");
     os::clock::set(QDateTime(QDate(2029, 12, 1), QTime(9, 0)));
-    framework::set_session_rules(engines::session_rules());
+    framework::set_session_rules(engines::reservation::session_rules());
     forms::messages::set_responder([](const forms::question&) { return 1; });
 
     house_fixture h;

@@ -153,7 +153,7 @@ void build(raw& r)
 struct desk {
     db::session ss;
     nelv n;
-    engines::reservation_context ctx;
+    engines::common::reservation_context ctx;
     bool opened;
     f_hq hq;
     reservation::reser_save save;
@@ -161,10 +161,10 @@ struct desk {
     static db::session_options options()
     {
         db::session_options o;
-        o.triggers = engines::session_rules();
+        o.triggers = engines::reservation::session_rules();
         return o;
     }
-    static bool open_all(engines::reservation_context& c)
+    static bool open_all(engines::common::reservation_context& c)
     {
         c.open_tables();
         reservation::reser_tables::open(c.session());
@@ -329,7 +329,7 @@ int main(int argc, char** argv)
         std::map<std::string, std::vector<double>> parts;
         for (int i = 0; i < rounds; ++i) {
             d.guests(number = 7 - number);
-            parts["guard"].push_back(ms([&] { engines::buffer_guard g(d.ss); }));
+            parts["guard"].push_back(ms([&] { engines::common::buffer_guard g(d.ss); }));
             parts["days"].push_back(ms([&] { d.hq.allpath(QStringLiteral("THIS.checkin()"), QStringLiteral("THIS.resdcreate()")); }));
             parts["invoice"].push_back(ms([&] { d.hq.invoice(); }));
             parts["pinad"].push_back(ms([&] { d.hq.allpath(QStringLiteral("THIS.pinad()"), QStringLiteral("THIS.history()")); }));

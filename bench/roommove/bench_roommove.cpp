@@ -330,14 +330,14 @@ void bench_optimiser()
         std::exit(1);
 
     // The score alone: 2,000 bed rows of 31 days.
-    std::vector<engines::room_matrix::row> rows(2000);
+    std::vector<engines::availability::room_matrix::row> rows(2000);
     for (size_t r = 0; r < rows.size(); ++r)
         for (size_t d = 0; d < 31; ++d)
             if ((r * 7 + d * 3) % 5 == 0 || (r + d) % 11 == 0) {
                 rows[r].days[d].day = s("G");
                 rows[r].days[d].bgcolor = (r + d) % 13 == 0 ? plan::m_optimize::fill_colour : 1000;
             }
-    std::vector<const engines::room_matrix::row*> view;
+    std::vector<const engines::availability::room_matrix::row*> view;
     for (const auto& r : rows)
         view.push_back(&r);
     volatile long long sink = 0;
@@ -396,7 +396,7 @@ int main(int argc, char** argv)
     framework::g().user.g_user = s("ANNA      ");
     framework::g().inst.g_org = s("001");
     framework::g().inst.g_firm = s("001");
-    framework::set_session_rules(engines::session_rules());
+    framework::set_session_rules(engines::reservation::session_rules());
     forms::messages::set_responder([](const forms::question&) { return 1; });
     const QByteArray part = qgetenv("HQ_BENCH_PART");
     if (part == "optimiser") {
@@ -448,7 +448,7 @@ int main(int argc, char** argv)
         hq.replace(s("room"), xbase::padr(other(), 9));
         f->session().select(s("s_reser"));
         {
-            engines::room_booking_check::capacity_override waive(f->session());
+            engines::availability::room_booking_check::capacity_override waive(f->session());
             f->set_noroomcheck(true);
             f->btns->cmdadd_click();
             f->set_noroomcheck(false);

@@ -54,7 +54,7 @@ int main(int argc, char** argv)
     db::session& s = h.session();
     for (const char* t : {"s_reser", "s_reser_p", "s_reser_hq"})
         s.at(QString::fromLatin1(t)).set_buffering(db::buffering::table);
-    engines::reservation_context ctx(s, &h.config(QStringLiteral("s_reser")), QStringLiteral("s_reser"), framework::g());
+    engines::common::reservation_context ctx(s, &h.config(QStringLiteral("s_reser")), QStringLiteral("s_reser"), framework::g());
     ctx.open_tables();
     f_hq hq(ctx);
     f_roomres rr(ctx, hq);

@@ -282,7 +282,7 @@ int main(int argc, char** argv)
         engine.i_showf_rt = 500;
     };
     // As the house server builds it for its counts: without the cells' texts.
-    engines::room_matrix matrix(s, &h.config(QStringLiteral("a_server")));
+    engines::availability::room_matrix matrix(s, &h.config(QStringLiteral("a_server")));
     matrix.cell_texts = false;
     const auto builds = [&](int days) {
         for (int done = 0; done < days; done += 31)

@@ -244,9 +244,9 @@ int main(int argc, char** argv)
                                                 {QStringLiteral("regdate"), ymd(2030, 6, 12).add_days(k)},
                                                 {QStringLiteral("position"), QStringLiteral("0001")}});
     db::session desk(s.inst_ptr());
-    engines::reservation_context ctx(desk, nullptr, QStringLiteral("s_reser"), framework::g());
+    engines::common::reservation_context ctx(desk, nullptr, QStringLiteral("s_reser"), framework::g());
     ctx.open_tables();
-    engines::reser_rows rows(desk);
+    engines::reservation::reser_rows rows(desk);
     const QString key = QStringLiteral("001001") + house_fixture::ident(r1);
     std::vector<db::cursor*> saved;
     for (db::cursor* c : desk.cursors())

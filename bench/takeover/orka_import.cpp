@@ -17,7 +17,7 @@ namespace {
 void run()
 {
     // the program's session rules, as the desk runs them (the room bookings' check among them)
-    framework::set_session_rules(engines::session_rules());
+    framework::set_session_rules(engines::reservation::session_rules());
     fixtures::house_fixture h;
     h.house();
     h.insert(QStringLiteral("c_number"), {{QStringLiteral("field"), QStringLiteral("guest")}, {QStringLiteral("nnumber"), xbase::decimal(1)}});

@@ -134,7 +134,7 @@ int main(int argc, char** argv)
         const bench::comparison c = bench::interleave(
             rounds,
             [&] {
-                const engines::workbook_sheet w = engines::read_workbook_sheet(file, s("Group"));
+                const engines::common::workbook_sheet w = engines::common::read_workbook_sheet(file, s("Group"));
                 if (!w.ok || w.rows.size() != 2001)
                     qFatal("sheet not read");
             },

@@ -44,9 +44,9 @@
 
 namespace accounting {
 
-using engines::account_control;
+using engines::money::account_control;
 using engines::accounting::accounting_inputs;
-using engines::atransact_control;
+using engines::money::atransact_control;
 using xbase::decimal;
 
 namespace {
@@ -244,12 +244,12 @@ void s_acc::wire_account_lists()
 void s_acc::house_chosen(const QString& firm)
 {
     forms::house_pickers::choose(*this, firm, *d_firm);
-    desk_ = std::make_unique<engines::desk_booking>(session(), nelv1, framework::g());
+    desk_ = std::make_unique<engines::money::desk_booking>(session(), nelv1, framework::g());
     engine_ = std::make_unique<engines::accounting::accounting_booking>(session(), nelv1, *desk_);
     open_items_ = std::make_unique<engines::accounting::accounting_open_items>(session(), nelv1, framework::g());
     header_ = std::make_unique<engines::accounting::accounting_header>(session(), nelv1);
     patterns_ = std::make_unique<engines::accounting::accounting_patterns>(session(), framework::g());
-    balances_ = std::make_unique<engines::account_balances::balance_cache>(nelv1, framework::g());
+    balances_ = std::make_unique<engines::money::account_balances::balance_cache>(nelv1, framework::g());
     receivables_ = std::make_unique<engines::accounting::accounting_receivables>(session());
     engine_->ask = [this](const QString& row, const QString& extra) {
         // without its text row the question is not asked
@@ -263,8 +263,8 @@ void s_acc::house_chosen(const QString& firm)
     };
     fill_desks();
     fill_patterns();
-    const engines::account_balances::journal_number j =
-        cfirm.trimmed().isEmpty() ? engines::account_balances::journal_number{} : engines::account_balances::current_journal(nelv1);
+    const engines::money::account_balances::journal_number j =
+        cfirm.trimmed().isEmpty() ? engines::money::account_balances::journal_number{} : engines::money::account_balances::current_journal(nelv1);
     journal = j.journal;
     journalno = j.number;
     fill_types();
@@ -447,7 +447,7 @@ void s_acc::show_balance(QComboBox& box, QLabel& shown, bool first)
         return;
     }
     const account_control c(nelv1.control());
-    const engines::account_balances::account_sum own = balances_->of(journal, journalno, account_control::key(code));
+    const engines::money::account_balances::account_sum own = balances_->of(journal, journalno, account_control::key(code));
     decimal b = own.balance;
     if (!c.linked_account().trimmed().isEmpty())
         b += balances_->of(journal, journalno, account_control::key(c.linked_account())).balance;

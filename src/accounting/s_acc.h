@@ -32,7 +32,7 @@ namespace forms {
 class page_item;
 }
 
-namespace engines {
+namespace engines::money {
 namespace account_balances {
 class balance_cache;
 }
@@ -195,14 +195,14 @@ private:
     void load_pattern(const engines::accounting::accounting_pattern& p);
     void pattern_buttons();
 
-    engines::atransact_control type_;
+    engines::money::atransact_control type_;
     engines::accounting::accounting_inputs inputs_;
-    std::unique_ptr<engines::desk_booking> desk_;
+    std::unique_ptr<engines::money::desk_booking> desk_;
     std::unique_ptr<engines::accounting::accounting_booking> engine_;
     std::unique_ptr<engines::accounting::accounting_open_items> open_items_;
     std::unique_ptr<engines::accounting::accounting_header> header_;
     std::unique_ptr<engines::accounting::accounting_patterns> patterns_;
-    std::unique_ptr<engines::account_balances::balance_cache> balances_;
+    std::unique_ptr<engines::money::account_balances::balance_cache> balances_;
     std::unique_ptr<engines::accounting::accounting_receivables> receivables_;
     QString pattern_before_;   // the pattern selected when the list was entered or last left
     bool loading_pattern_ = false;

@@ -124,10 +124,10 @@ void s_acc::fill_desks()
 {
     // the workstation's desk and its safe: both offered when the house books on the desk
     // itself, else the safe alone (or the desk when it has none)
-    const QString desk = engines::desk_movement::workstation_desk(nelv1, framework::g());
+    const QString desk = engines::money::desk_movement::workstation_desk(nelv1, framework::g());
     const xbase::value posacc = nelv1.default_value(s("posacc"), xbase::value(QString()));
     const bool on_desk = posacc.is_text() && posacc.text().trimmed() == u"Y";
-    const QString safe = engines::desk_movement::safe_of(nelv1, desk);
+    const QString safe = engines::money::desk_movement::safe_of(nelv1, desk);
     i_posd->clear();
     const auto add = [this](const QString& code) {
         const QString name = nelv1.code_descript(s("posd"), xbase::value(code)).trimmed();
@@ -148,9 +148,9 @@ void s_acc::show_desk()
     d_pos->setText(pos.trimmed());
     d_posd->setText(nelv1.code_descript(s("posd"), xbase::value(pos)).trimmed());
     QString state;
-    if (!pos.trimmed().isEmpty() && !cfirm.trimmed().isEmpty() && nelv1.number(engines::desk_shift::desk_row(pos))) {
+    if (!pos.trimmed().isEmpty() && !cfirm.trimmed().isEmpty() && nelv1.number(engines::money::desk_shift::desk_row(pos))) {
         nelv1.c_number().refresh_row();
-        state = engines::desk_shift::is_closed(nelv1.c_number().text(s("anumber"))) ? s("C") : QString();
+        state = engines::money::desk_shift::is_closed(nelv1.c_number().text(s("anumber"))) ? s("C") : QString();
     }
     posd_stat->setText(state);
 }
@@ -168,7 +168,7 @@ void s_acc::apply_type_extras()
 {
     // the money count is offered where the house's organisation counts at its desks or the
     // type asks for it (amount slot "C")
-    cmdcount->setVisible(corg.trimmed() == u"WOJ" || type_.text(engines::atransact_control::inp4) == u"C");
+    cmdcount->setVisible(corg.trimmed() == u"WOJ" || type_.text(engines::money::atransact_control::inp4) == u"C");
     i_project->setEnabled(inputs_.project);
     if (!inputs_.project)
         i_project->set_value(xbase::value(QString()));
@@ -180,7 +180,7 @@ void s_acc::apply_type_extras()
     if (!article)
         i_article->set_value(xbase::value(QString()));
     article_changed(false);
-    showpage4 = type_.receivables() ? type_.text(engines::atransact_control::inp8) : QString();
+    showpage4 = type_.receivables() ? type_.text(engines::money::atransact_control::inp8) : QString();
     showpage4change = QStringLiteral("*");  // an applied type fills the receivables again
     show_reservation_balance();
 }

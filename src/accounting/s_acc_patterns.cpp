@@ -212,7 +212,7 @@ void s_acc::save_pattern()
         return;
     engines::accounting::accounting_pattern p;
     p.entry = entry();
-    p.creditdeb = type_.text(engines::atransact_control::creditdeb);
+    p.creditdeb = type_.text(engines::money::atransact_control::creditdeb);
     if (p.entry.jbtext.trimmed().isEmpty()) {
         forms::messages::tell(nelv1, s("msgbox53"), forms::notice_icon::information, this);
         return;

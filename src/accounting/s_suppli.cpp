@@ -396,7 +396,7 @@ void s_suppli::choose_period(const QString& code)
 {
     if (code.trimmed().isEmpty() || !nelv1.code(s("datesel"), xbase::value(code)))
         return;  // a code without a row leaves the dates
-    const auto period = engines::guest_prices::datesel(nelv1.control(), os::clock::today());
+    const auto period = engines::prices::guest_prices::datesel(nelv1.control(), os::clock::today());
     if (!period)
         return;
     d_summary1->set_value(xbase::value(period->first));

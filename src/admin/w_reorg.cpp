@@ -124,7 +124,7 @@ void w_reorg::init()
         if (auto t = nelv1.found_label("errorm"))
             closeall->setText(t->text().trimmed());
     db::cursor& w = *cursor(alias);
-    engines::fb_config cfg(&nelv1);
+    engines::availability::fb_config cfg(&nelv1);
     for (int i = 0; i < 4; ++i) {
         w.replace(field(i), cfg.default_date(field(i)));
         if (nelv1.readlabel(QStringLiteral("LA"), QStringLiteral("reorg%1").arg(i + 1))) {

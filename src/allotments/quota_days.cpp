@@ -184,7 +184,7 @@ void quota_days::show_rows()
     for (g.go_top(); !g.eof(); g.skip(), ++row) {
         i_grid1->insertRow(row);
         const xbase::date night = g.day(s("regdate"));
-        const int dow = engines::dated_values::weekday(night);
+        const int dow = engines::common::dated_values::weekday(night);
         const QString shown = (xbase::dtoc(night, form_.session().settings()) + u' ' + days[size_t(dow)] + u' ' +
                                g.get(s("daytype")).text().trimmed()).trimmed();
         auto* d = new QTableWidgetItem(shown);

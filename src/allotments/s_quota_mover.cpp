@@ -49,14 +49,14 @@ void s_quota_mover::fill(const QString& memo)
     std::vector<QStringList> left;
     if (r.seek(house))
         for (; !r.eof() && r.get(s("org")).text() + r.get(s("firm")).text() == house; r.skip()) {
-            const QString room = xbase::padr(r.get(s("room")).text(), engines::room_list::width);
-            if (memo.contains(engines::room_list::line(room)))
+            const QString room = xbase::padr(r.get(s("room")).text(), engines::availability::room_list::width);
+            if (memo.contains(engines::availability::room_list::line(room)))
                 continue;
             bool found = false;
             left.push_back(row_of(room, found));
         }
     std::vector<QStringList> right;
-    for (const QString& room : engines::room_list::rooms(memo)) {
+    for (const QString& room : engines::availability::room_list::rooms(memo)) {
         bool found = false;
         right.push_back(row_of(room, found));
     }
@@ -69,7 +69,7 @@ QString s_quota_mover::chosen() const
 {
     QStringList rooms;
     getselections(rooms);
-    return engines::room_list::text(rooms);
+    return engines::availability::room_list::text(rooms);
 }
 
 }  // namespace allotments

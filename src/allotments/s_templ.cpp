@@ -143,12 +143,12 @@ void s_templ::init()
     const QString name = shown.is_text() ? xbase::rtrim(shown.text()) : QString();
     if (pastemode && !name.trimmed().isEmpty()) {
         db::cursor& c = *cursor(k_table);
-        if (engines::roompa_store::is_system(name.trimmed())) {
+        if (engines::reservation::roompa_store::is_system(name.trimmed())) {
             const QSignalBlocker quiet(show_system);
             show_system->setChecked(true);
             c.set_order(k_all);
         }
-        c.seek_fields({corg, cfirm, engines::roompa_store::key_name(name)}, db::seek_mode::exact);
+        c.seek_fields({corg, cfirm, engines::reservation::roompa_store::key_name(name)}, db::seek_mode::exact);
     }
     nelvform::init();
     if (pastemode && !name.trimmed().isEmpty() && cursor(k_table)->on_row())

@@ -148,7 +148,7 @@ void s_unit::fill_templates()
     if (!box)
         return;
     const QString shown = box->currentText();
-    QStringList names = engines::roompa_store(session(), corg, cfirm).names();
+    QStringList names = engines::reservation::roompa_store(session(), corg, cfirm).names();
     if (!names.isEmpty())
         names.prepend(QString());
     box->clear_list();
@@ -176,7 +176,7 @@ s_templ* s_unit::open_templates()
     if (box->display_text().trimmed().isEmpty()) {
         // the rooms as the chooser holds them now, saved or not
         const QString list = rooms ? rooms->chosen() : cursor(k_unit)->get(s("rooms")).text();
-        for (const QString& r : engines::room_list::rooms(list))
+        for (const QString& r : engines::availability::room_list::rooms(list))
             o.rooms << r.trimmed();
     }
     templ_ = new s_templ(std::move(o));

@@ -104,7 +104,7 @@ void s_unit_quota::cell_changed(int row, int column)
     const bool lock = i_grid->item(row, c_lock)->checkState() == Qt::Checked;
     const QString info1 = i_grid->item(row, c_info1)->text().left(50);
     const QString info2 = i_grid->item(row, c_info2)->text().left(50);
-    engines::unit_days::write(*form_.cursor(s("s_unit_quota")), form_.corg, form_.cfirm, unit.get(s("unitid")).text(), day,
+    engines::availability::unit_days::write(*form_.cursor(s("s_unit_quota")), form_.corg, form_.cfirm, unit.get(s("unitid")).text(), day,
                               lock, info1, info2, framework::g().user.g_user, os::clock::now_value());
 }
 

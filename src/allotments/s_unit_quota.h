@@ -2,7 +2,7 @@
 // period (w_unit_quota, computed by the availability engine for the current unit): the
 // day, the house's lock, whether the unit can be booked (red when not), and two notes.
 // Locks and notes are editable in edit mode and go into the form's buffered s_unit_quota
-// (engines::unit_days) at once; the save writes them with the unit.
+// (engines::availability::unit_days) at once; the save writes them with the unit.
 #pragma once
 
 #include <QWidget>

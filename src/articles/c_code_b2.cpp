@@ -4,7 +4,7 @@
 
 namespace articles {
 
-using engines::boardtype_control;
+using engines::prices::boardtype_control;
 
 c_code_b2::c_code_b2(QWidget* parent)
     : code_list_editor(QStringLiteral("c_code_b2"), QStringLiteral("boardtype"), boardtype_control::all_slots(), 2, parent,

@@ -1,6 +1,6 @@
 // c_code_b3: the board positions, the lists beginning with "boardpos": the separate cash
 // program's board code (up to four characters) and the board type a walk-in stay with it
-// gets (engines::boardpos_control). Not bound to a house.
+// gets (engines::prices::boardpos_control). Not bound to a house.
 #pragma once
 
 #include "desk_api/widgets/code_list_editor.h"

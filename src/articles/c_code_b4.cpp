@@ -4,17 +4,17 @@
 
 namespace articles {
 
-using engines::regcode_ar_control;
+using engines::common::regcode_ar_control;
 
 namespace {
 
-const engines::control_slot k_code_parts[] = {regcode_ar_control::code_regcode, regcode_ar_control::code_order};
+const engines::common::control_slot k_code_parts[] = {regcode_ar_control::code_regcode, regcode_ar_control::code_order};
 
 }  // namespace
 
 QString c_code_b4::times_shown(const QString& stored)
 {
-    const long long hundredths = engines::control_text(stored).number(engines::control_slot{"", 1, regcode_ar_control::billtimes.width});
+    const long long hundredths = engines::common::control_text(stored).number(engines::common::control_slot{"", 1, regcode_ar_control::billtimes.width});
     if (hundredths == 0)
         return {};
     return QString::number(double(hundredths) / 100.0, 'f', 2);

@@ -1,5 +1,5 @@
 // c_code_b4: the articles a reservation of a type gets as its first article rows, list
-// "regcode_ar" (engines::regcode_ar_control): the code composed of the reservation type and
+// "regcode_ar" (engines::common::regcode_ar_control): the code composed of the reservation type and
 // an order key, the article (named in the current house, no prices), the information text,
 // the billing rule and the multiplier (stored times 100). Its descriptions are the generic
 // code editor's.

@@ -33,7 +33,7 @@ void run_walkin_import()
     db::session_options o;
     o.triggers = framework::session_rules();
     db::session s(inst, o);
-    engines::walkin_import imp(s, engines::cash_program_for(inst->root()), framework::g());
+    engines::reservation::walkin_import imp(s, engines::prices::cash_program_for(inst->root()), framework::g());
     imp.tell = [](const QString& caption, const QString& text) {
         forms::messages::tell(caption, text, forms::notice_icon::warning, nullptr, QStringLiteral("a_pos"));
     };

@@ -425,7 +425,7 @@ void s_article::install_hooks()
     bar->hooks.delete_rows = [this] {
         db::session& ss = session();
         db::cursor& a = ss.at(k_articles);
-        engines::article_store::mark_children(ss.at(k_prices), ss.at(k_aliases), a.text(s("org")), a.text(s("firm")),
+        engines::prices::article_store::mark_children(ss.at(k_prices), ss.at(k_aliases), a.text(s("org")), a.text(s("firm")),
                                               a.text(s("article")));
     };
     bar->hooks.added = [this] { pages->set_active_page(forms::record_page); };
@@ -457,7 +457,7 @@ void s_article::checkall()
     db::cursor& a = *cursor(k_articles);
     db::cursor* house = cursor(s("s_firm"));
     auto house_text = [&](const char* f) { return house && house->on_row() ? house->text(s(f)) : QString(); };
-    engines::article_rules::options o;
+    engines::prices::article_rules::options o;
     o.house = {house_text("account_s"), house_text("account_d"), house_text("account_c"), house_text("account_ca")};
     o.ac_check = ac_check;
     o.marks_payments = second_;
@@ -468,14 +468,14 @@ void s_article::checkall()
     // the components as saved in the form's house (the package's tables in the package editor)
     db::cursor& look = *cursor(k_lookup);
     const QString house_code = house_key();
-    auto find = [&look, house_code](const QString& code) -> std::optional<engines::article_rules::component> {
+    auto find = [&look, house_code](const QString& code) -> std::optional<engines::prices::article_rules::component> {
         db::order_guard keep(look);
         look.set_order(s("all"));
         if (!look.seek(house_code + look.padded(s("article"), code), db::seek_mode::exact))
             return std::nullopt;
-        return engines::article_rules::component{look.number(s("overnights")), look.text(s("vat")), look.text(s("disable"))};
+        return engines::prices::article_rules::component{look.number(s("overnights")), look.text(s("vat")), look.text(s("disable"))};
     };
-    engines::article_rules::run(a, o, find, [this](const QString& rule, const QString& value) { nelv1.check(rule, xbase::value(value)); });
+    engines::prices::article_rules::run(a, o, find, [this](const QString& rule, const QString& value) { nelv1.check(rule, xbase::value(value)); });
 }
 
 // --- prices -----------------------------------------------------------------------------------
@@ -484,12 +484,12 @@ decimal s_article::getprice(const QString& article, const xbase::date& day)
 {
     db::cursor& a = *cursor(k_articles);
     const QString into = a.on_row() ? a.text(s("pricec")) : QString();
-    return engines::article_price::getprice(*cursor(k_price_lookup), a.on_row() ? a.text(s("org")) : corg,
+    return engines::prices::article_price::getprice(*cursor(k_price_lookup), a.on_row() ? a.text(s("org")) : corg,
                                             a.on_row() ? a.text(s("firm")) : cfirm, article, day, into,
-                                            engines::article_price::through(&nelv1, framework::g()));
+                                            engines::prices::article_price::through(&nelv1, framework::g()));
 }
 
-decimal s_article::specialprice(const decimal& price, const decimal& total) { return engines::article_price::specialprice(price, total); }
+decimal s_article::specialprice(const decimal& price, const decimal& total) { return engines::prices::article_price::specialprice(price, total); }
 
 void s_article::revenue_accounts()
 {
@@ -562,10 +562,10 @@ void s_article::recompute()
         QString shown = money(amounts[size_t(n)]);
         if (a.on_row() && !a.text(s("ar") + two(n + 1)).trimmed().isEmpty()) {
             const decimal price = a.number(s("pr") + two(n + 1));
-            if (engines::article_price::is_share(price))
+            if (engines::prices::article_price::is_share(price))
                 shown = xbase::str(price - decimal(999000), 6, 2).trimmed().remove(QRegularExpression(s("\\.?0+$"))) + s(" %: ")
                         + (shown.isEmpty() ? s("0.00") : shown);
-            else if (engines::article_price::is_remainder(price))
+            else if (engines::prices::article_price::is_remainder(price))
                 shown = s("rest: ") + xbase::str(remainder, 12, 2).trimmed();
         }
         rows_[size_t(n)].amount->set_value(xbase::value(shown));

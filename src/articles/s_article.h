@@ -9,7 +9,7 @@
 // target box (paste button, a row's select button, drag of the article column); the package
 // editor, opened while g_custom names a parameter package folder, which works on the
 // package's article tables in the blank house under the form key "s_article_" (name
-// "s_article_c"). A save runs the article's named rules (engines::article_rules) and writes
+// "s_article_c"). A save runs the article's named rules (engines::prices::article_rules) and writes
 // the article, its prices and its alias rows in one transaction; a deletion takes the
 // prices and alias rows along in the same transaction.
 #pragma once

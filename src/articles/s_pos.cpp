@@ -74,7 +74,7 @@ s_pos::s_pos(QWidget* parent) : forms::config_editor(QStringLiteral("s_pos"), {a
 
 QString s_pos::guest_file_of(const QString& org, const QString& firm) const
 {
-    return engines::guest_file_of(const_cast<s_pos*>(this)->session(), org, firm);
+    return engines::guests::guest_file_of(const_cast<s_pos*>(this)->session(), org, firm);
 }
 
 QString s_pos::guest_house() const
@@ -120,7 +120,7 @@ void s_pos::show_guest()
         return;
     db::cursor* c = session().find(alias);
     const QString number = c && c->on_row() ? c->text(QStringLiteral("guest")) : QString();
-    const engines::guest_names g = number.trimmed().isEmpty() ? engines::guest_names{} : engines::names_of_guest(session(), guest_house(), number);
+    const engines::guests::guest_names g = number.trimmed().isEmpty() ? engines::guests::guest_names{} : engines::guests::names_of_guest(session(), guest_house(), number);
     d_name->setText(g.name);
     d_name->setToolTip(g.city);
     d_name3->setText(g.name3);

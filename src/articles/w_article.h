@@ -1,5 +1,5 @@
 // w_article: the import of the outside cash program's article master and price list into
-// one house (engines::article_import). The house is chosen by organisation and house code
+// one house (engines::prices::article_import). The house is chosen by organisation and house code
 // (the installation's default house at every refresh), the two sections by their ticks
 // (both ticked at the start). The start button needs security level "30": it names the house
 // and the sections, asks before it overwrites, imports and tells the outcome; the form closes

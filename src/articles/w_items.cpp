@@ -22,7 +22,7 @@
 
 namespace articles {
 
-using engines::param_package;
+using engines::common::param_package;
 
 namespace {
 

@@ -40,17 +40,17 @@ public:
     void cmdadd_click();
     void cmdimport_click();
     // Opens the editor of a section on the package (nullptr when none opened).
-    nelvform* cmd_editor_click(engines::param_package::section s);
+    nelvform* cmd_editor_click(engines::common::param_package::section s);
 
     // The editor form of a section and whether this program has it.
-    static QString editor_of(engines::param_package::section s);
-    static bool has_editor(engines::param_package::section s);
+    static QString editor_of(engines::common::param_package::section s);
+    static bool has_editor(engines::common::param_package::section s);
 
     bool administrator() const;  // level "30" or higher
-    engines::param_package package() const;
-    engines::param_package::ticks ticked() const;
-    engines::param_package::window change_window() const;
-    engines::param_package::counts last;  // of the last export or import
+    engines::common::param_package package() const;
+    engines::common::param_package::ticks ticked() const;
+    engines::common::param_package::window change_window() const;
+    engines::common::param_package::counts last;  // of the last export or import
     bool written = false;                 // the last action wrote
 
 protected:
@@ -61,7 +61,7 @@ private:
     void export_package(bool renew);
     bool refuse_below_level();
     bool refuse_house();
-    bool refuse_folder(const engines::param_package& p);
+    bool refuse_folder(const engines::common::param_package& p);
     void tell(const QString& row);
     void fail(const QString& what);
     bool confirm(const QString& row, const QString& message);

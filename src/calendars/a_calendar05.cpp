@@ -129,7 +129,7 @@ void a_calendar05::fillgrid()
         key = s("N");
     } else if (key != u"X#X") {
         const int was = current_row();
-        key = was >= 0 ? engines::room_availability::order_key(rows_[size_t(was)], order) : s("N");
+        key = was >= 0 ? engines::availability::room_availability::order_key(rows_[size_t(was)], order) : s("N");
     } else {
         key = s("N");
     }
@@ -138,17 +138,17 @@ void a_calendar05::fillgrid()
         w_des_sex << (k == 4 ? QString() : n.code_descript(s("sex"), xbase::value(QString::number(k))).trimmed());
     // The gender column only where rooms have a gender.
     const framework::house_key here = framework::house_key::of_key(house);
-    const QString housetype1 = engines::house_row::text(host_.session(), here.org(), here.firm(), "housetype1");
+    const QString housetype1 = engines::common::house_row::text(host_.session(), here.org(), here.firm(), "housetype1");
     grid->setColumnHidden(8, housetype1.left(1) == u"Y");
-    auto rows = engines::room_availability::rooms(host_.session(), &n, here.org(), here.firm(), host_.first_day(),
+    auto rows = engines::availability::room_availability::rooms(host_.session(), &n, here.org(), here.firm(), host_.first_day(),
                                                   host_.nights(), host_.guest_r(), os::clock::today(), os::clock::now().time().hour());
-    engines::room_availability::sort(rows, order);
+    engines::availability::room_availability::sort(rows, order);
     model_.reset([&] { rows_ = std::move(rows); });
     int row = 0;
     if (key != u"N") {
         row = int(rows_.size()) - 1;
         for (int i = 0; i < int(rows_.size()); ++i)
-            if (engines::room_availability::order_key(rows_[size_t(i)], order) >= key) {
+            if (engines::availability::room_availability::order_key(rows_[size_t(i)], order) >= key) {
                 row = i;
                 break;
             }
@@ -167,7 +167,7 @@ void a_calendar05::choose_order(const QString& tag)
     if (tag.isEmpty())
         return;
     order = tag;
-    model_.reset([&] { engines::room_availability::sort(rows_, order); });
+    model_.reset([&] { engines::availability::room_availability::sort(rows_, order); });
     set_current_row(0);
     grid->setFocus();
 }

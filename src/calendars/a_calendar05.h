@@ -1,7 +1,7 @@
 // a_calendar05: the room availability list, a page of the room plan's hosts: a row per
 // room of the house with its beds free on every night of the window, the allotment marks
 // (of the window's holder, of another), the gender state its bookings give it and the
-// reservations in it (engines::room_availability). Orders: building, room, bed, free.
+// reservations in it (engines::availability::room_availability). Orders: building, room, bed, free.
 #pragma once
 
 #include <memory>
@@ -47,7 +47,7 @@ public:
     void choose_order(const QString& tag);
     // What a cell shows (column 0 .. 12).
     QString cell(int row, int column) const;
-    const std::vector<engines::room_availability::room_row>& rows() const { return rows_; }
+    const std::vector<engines::availability::room_availability::room_row>& rows() const { return rows_; }
     int current_row() const;
     void set_current_row(int row);
     std::unique_ptr<desk_api::page_report> output();
@@ -57,7 +57,7 @@ public:
 private:
     friend class room_model;
     room_model model_;
-    std::vector<engines::room_availability::room_row> rows_;
+    std::vector<engines::availability::room_availability::room_row> rows_;
     QString last_house_;
     int lastrelativerow_ = 0;
 };

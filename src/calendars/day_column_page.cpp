@@ -250,7 +250,7 @@ void day_column_page::fillgrid()
         }
         QString h = xbase::dtoc(days.day(k), host_.session().settings());
         if (design_.weekday_headers) {
-            const int code = engines::dated_values::weekday(days.day(k));
+            const int code = engines::common::dated_values::weekday(days.day(k));
             h += u'\n' + host_.nelv1.code_descript(s("weekday"), xbase::value(QString::number(code))).trimmed();
         }
         headers_ << h;
@@ -265,7 +265,7 @@ void day_column_page::fillgrid()
     filled_houses.clear();
     const auto descript_of = [this](const QString& h) {
         const framework::house_key at = framework::house_key::of_key(h);
-        return engines::house_row::text(host_.session(), at.org(), at.firm(), "descript");
+        return engines::common::house_row::text(host_.session(), at.org(), at.firm(), "descript");
     };
     if (design_.house_loop) {
         const xbase::value m = host_.nelv1.default_value(s("typertype"), xbase::value(QString()));

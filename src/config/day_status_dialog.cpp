@@ -71,7 +71,7 @@ void day_status_dialog::init()
 xbase::date day_status_dialog::last_day() const
 {
     const xbase::value v = i_date2->value();
-    return engines::day_status::last_day(day_, v.is_date() ? v.as_date() : xbase::date());
+    return engines::availability::day_status::last_day(day_, v.is_date() ? v.as_date() : xbase::date());
 }
 
 QString day_status_dialog::row_text(const QString& row, const QString& s1)
@@ -88,7 +88,7 @@ bool day_status_dialog::save()
         return false;
     }
     const xbase::date last = last_day();
-    const long long days = engines::day_status::days(day_, last);
+    const long long days = engines::availability::day_status::days(day_, last);
     if (days > 366) {
         forms::question q = forms::messages::msgbox_texts(nelv1, QStringLiteral("msgbox11"), QStringLiteral("2"));
         q.message.replace(QStringLiteral("%s1%"), QString::number(days));

@@ -4,7 +4,7 @@
 // prices, bed names). A room type's default bed count fills the beds as soon as the type is
 // chosen. The type of a room that has bookings stays and such a room is not deleted: the
 // form tells so before it saves or deletes, and the rule every save meets
-// (engines::room_master_check) refuses it inside the write, where a booking another
+// (engines::availability::room_master_check) refuses it inside the write, where a booking another
 // workstation stored meanwhile is seen too.
 #pragma once
 

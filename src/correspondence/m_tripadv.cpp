@@ -90,7 +90,7 @@ QString m_tripadv::info_address() { return s("https://www.tripadvisor.com/Review
 void m_tripadv::init()
 {
     nelvform::init();
-    rows_ = std::make_unique<review_activation>(session(), nelv1, corg, cfirm, framework::g());
+    rows_ = std::make_unique<engines::correspondence::review_activation>(session(), nelv1, corg, cfirm, framework::g());
     const bool de = german();
     const QString tel = framework::general_settings::text(session(), s("supporttel")).trimmed();
     const QString mail = framework::general_settings::text(session(), s("supportmail")).trimmed();
@@ -127,7 +127,7 @@ bool m_tripadv::offered() { return rows_ && rows_->offered(); }
 
 bool m_tripadv::activate()
 {
-    review_activation::request r{i_locationid->text(), i_agrfield->text(), i_regomit->text()};
+    engines::correspondence::review_activation::request r{i_locationid->text(), i_agrfield->text(), i_regomit->text()};
     const QString why = rows_->refusal(r);
     if (!why.isEmpty()) {
         const bool de = german();

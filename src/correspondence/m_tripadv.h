@@ -1,6 +1,6 @@
 // m_tripadv: the offer of review requests to a house, shown at sign-on to users of level 20
 // to 29 while the house has not chosen (no code of list tripadv for it). Activate writes the
-// configuration rows (engines' correspondence::review_activation) and closes; Later writes
+// configuration rows (engines::correspondence::review_activation) and closes; Later writes
 // nothing; "I don't want" writes the house's "*NO"; "Read more" opens the service's page on
 // the programme. Its texts are fixed, German for a session language beginning with "D".
 // The service's partner key is never shown.
@@ -14,9 +14,11 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-namespace correspondence {
-
+namespace engines::correspondence {
 class review_activation;
+}
+
+namespace correspondence {
 
 class m_tripadv : public nelvform {
     Q_OBJECT
@@ -49,7 +51,7 @@ protected:
 
 private:
     bool german() const;
-    std::unique_ptr<review_activation> rows_;
+    std::unique_ptr<engines::correspondence::review_activation> rows_;
 };
 
 }  // namespace correspondence

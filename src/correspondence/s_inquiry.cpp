@@ -58,7 +58,7 @@ s_inquiry::s_inquiry(QWidget* parent)
     bar->childalias[0] = s("s_spool");
     bar->childalias[1] = s("s_guest_st");
     lstartatend = true;
-    save_ = std::make_unique<inquiry_save>(session(), nelv1, framework::g());
+    save_ = std::make_unique<engines::correspondence::inquiry_save>(session(), nelv1, framework::g());
 
     using namespace forms;
     grid->model_().also_read({s("catcode"), s("guest")});
@@ -144,7 +144,7 @@ s_inquiry::s_inquiry(QWidget* parent)
     i_memo->entered = [this] {
         if (!bar->editmode() || i_memo->textCursor().position() != 0)
             return;
-        const QString st = inquiry_save::stamp(framework::g().user.g_user, xbase::dtoc(os::clock::today(), session().settings()));
+        const QString st = engines::correspondence::inquiry_save::stamp(framework::g().user.g_user, xbase::dtoc(os::clock::today(), session().settings()));
         if (i_memo->toPlainText().startsWith(st))
             i_memo->moveCursor(QTextCursor::End);
     };
@@ -170,7 +170,7 @@ s_inquiry::s_inquiry(QWidget* parent)
     on_close(nullptr, [this] {
         desk_api::guest_picker::release(*f_button_g);
         desk_api::text_library::release(*i_cmdtext);
-        forms::messages::tell(nelv1, inquiry_save::clear_justclosed(session()).failure, this, form_name());
+        forms::messages::tell(nelv1, engines::correspondence::inquiry_save::clear_justclosed(session()).failure, this, form_name());
     });
     connect(bar->button(s("cmd3")), &QPushButton::clicked, this, [this] { mail_button(); });
     install_hooks();
@@ -333,7 +333,7 @@ QString s_inquiry::guest_name2(const QString& number)
     const QString key = form_house().key() + guest;
     if (const auto it = names2_.find(key); it != names2_.end())
         return it->second;
-    const QString name = engines::guest_name2_of(session(), corg, cfirm, guest).trimmed();
+    const QString name = engines::guests::guest_name2_of(session(), corg, cfirm, guest).trimmed();
     names2_.emplace(key, name);
     return name;
 }
@@ -386,9 +386,9 @@ void s_inquiry::refresh_status()
 {
     if (!save_ || !i_smile)
         return;
-    const inquiry_save::face f = save_->refresh_status(bar->editmode(), bar->addmode());
-    i_smile->setVisible(f == inquiry_save::face::smile);
-    i_unhappy->setVisible(f == inquiry_save::face::unhappy);
+    const engines::correspondence::inquiry_save::face f = save_->refresh_status(bar->editmode(), bar->addmode());
+    i_smile->setVisible(f == engines::correspondence::inquiry_save::face::smile);
+    i_unhappy->setVisible(f == engines::correspondence::inquiry_save::face::unhappy);
     if (bar->editmode())
         for (const char* name : {"i_catstat", "d_catstat", "i_catreview", "i_memo"})
             if (forms::form_control* c = forms::find_control(this, s(name)))

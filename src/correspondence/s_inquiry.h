@@ -4,7 +4,7 @@
 // list, staff, follow-up and inquiry dates, the request's source and house, the memo with
 // the text-library button. It opens on the guest-file house of the user's house.
 //
-// The save (engines' correspondence::inquiry_save) checks the guest (rules guest1/guest2),
+// The save (engines::correspondence::inquiry_save) checks the guest (rules guest1/guest2),
 // draws a new inquiry's number under the counter's lock (none drawn: not saved), queues the
 // category's letter for a new inquiry or a changed guest or category, and keeps the history
 // row, all in the bar's one transaction; the mirror follows the commit. A delete removes the
@@ -27,9 +27,11 @@ namespace forms {
 class text_drop_box;
 }
 
-namespace correspondence {
-
+namespace engines::correspondence {
 class inquiry_save;
+}
+
+namespace correspondence {
 
 class s_inquiry : public forms::config_editor {
     Q_OBJECT
@@ -86,7 +88,7 @@ private:
     void mail_button();
     void send_deletion();
 
-    std::unique_ptr<inquiry_save> save_;
+    std::unique_ptr<engines::correspondence::inquiry_save> save_;
     QString last_black_;
     QString deleted_;      // org+firm+reg of a delete confirmed, sent to the mirror once stored
     QString guest_before_;  // the guest number the box showed before the last change

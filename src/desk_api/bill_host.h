@@ -49,7 +49,7 @@ public:
     virtual void bill_issued(const QString& last) { (void)last; }
     // One of the page's cash buttons clicked on a host that runs them itself (the cash desk);
     // false where the page runs it.
-    virtual bool bill_cash_button(const engines::cash_buttons::button& b)
+    virtual bool bill_cash_button(const engines::money::cash_buttons::button& b)
     {
         (void)b;
         return false;

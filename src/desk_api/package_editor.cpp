@@ -16,7 +16,7 @@ std::shared_ptr<db::installation> open_package_house(nelvform& form, bool packag
         auto& custom = framework::g().run.g_custom;
         const QString folder = custom.trimmed();
         custom.clear();
-        package = engines::param_package::editor_store(form.installation(), folder, refused);
+        package = engines::common::param_package::editor_store(form.installation(), folder, refused);
     }
     if (!package) {
         form.open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));

@@ -14,7 +14,7 @@ room_filter_dialog::opener& the_opener()
 
 void room_filter_dialog::set(opener o) { the_opener() = std::move(o); }
 
-bool room_filter_dialog::open(nelvform& host, const engines::room_filter& current, apply_fn apply)
+bool room_filter_dialog::open(nelvform& host, const engines::availability::room_filter& current, apply_fn apply)
 {
     if (!the_opener())
         return false;

@@ -14,13 +14,13 @@ namespace desk_api {
 
 class room_filter_dialog {
 public:
-    using apply_fn = std::function<void(const engines::room_filter&)>;
+    using apply_fn = std::function<void(const engines::availability::room_filter&)>;
     // Opens the dialog over `host` (its house and session) showing `current`; `apply` gets
     // the filter chosen.
-    using opener = std::function<void(nelvform& host, const engines::room_filter& current, apply_fn apply)>;
+    using opener = std::function<void(nelvform& host, const engines::availability::room_filter& current, apply_fn apply)>;
     static void set(opener o);
     // False when no dialog is known.
-    static bool open(nelvform& host, const engines::room_filter& current, apply_fn apply);
+    static bool open(nelvform& host, const engines::availability::room_filter& current, apply_fn apply);
 };
 
 }  // namespace desk_api

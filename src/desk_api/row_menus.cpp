@@ -19,7 +19,7 @@ void entry(forms::shortcut_menu& m, int bar, const char* key, int& result, Step 
 
 int row_menus::popup005(nelv& n, db::session& s, const QPoint& where)
 {
-    engines::reser_rows rows(s);
+    engines::reservation::reser_rows rows(s);
     forms::shortcut_menu m(forms::shortcut_menu::config_or(n));
     int result = 0;
     // the rows' keys name the entries in the order shown, not the steps' own numbers
@@ -33,7 +33,7 @@ int row_menus::popup005(nelv& n, db::session& s, const QPoint& where)
 
 int row_menus::popup001(nelv& n, db::session& s, const QPoint& where)
 {
-    engines::reser_rows rows(s);
+    engines::reservation::reser_rows rows(s);
     forms::shortcut_menu m(forms::shortcut_menu::config_or(n));
     int result = 0;
     entry(m, 1, "popup001_1", result, [&rows] { return rows.popup001_2(); });
@@ -45,7 +45,7 @@ int row_menus::popup001(nelv& n, db::session& s, const QPoint& where)
 
 int row_menus::popup003(nelv& n, db::session& s, const QPoint& where)
 {
-    engines::reser_rows rows(s);
+    engines::reservation::reser_rows rows(s);
     forms::shortcut_menu m(forms::shortcut_menu::config_or(n));
     int result = 0;
     entry(m, 1, "popup003_1", result, [&rows] { return rows.popup003_2(); });
@@ -57,7 +57,7 @@ int row_menus::popup003(nelv& n, db::session& s, const QPoint& where)
 
 int row_menus::popup013(nelv& n, db::session& s, long long place, const QPoint& where)
 {
-    engines::reser_rows rows(s);
+    engines::reservation::reser_rows rows(s);
     forms::shortcut_menu m(forms::shortcut_menu::config_or(n));
     int result = 0;
     entry(m, 1, "popup013_1", result, [&rows, place] { return rows.popup013_2(place); });

@@ -1,5 +1,5 @@
 // row_menus: the right-click menus of the reservation's child grids, over the row steps of
-// engines::reser_rows in the editing form's data session: the paths ("stay segments"), the
+// engines::reservation::reser_rows in the editing form's data session: the paths ("stay segments"), the
 // board rows, the due dates and the price agreements. Each shows its menu, runs the chosen
 // step and gives the step's result (0 when nothing was chosen, and always in the unattended
 // program). An entry that cannot apply to the current row is not offered.

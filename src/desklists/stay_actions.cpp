@@ -37,23 +37,23 @@ bool batch_candidate(const QString& billed, const QString& checkio)
     return billed == u"X" && (st == u"1" || st == u"0" || st == u"2" || st == u"3");
 }
 
-bool batch_offered(const stay_list& list, const xbase::date& first, const xbase::date& today, int now_hhmm, int nights)
+bool batch_offered(const engines::desklists::stay_list& list, const xbase::date& first, const xbase::date& today, int now_hhmm, int nights)
 {
-    return list.kind() == list_kind::departures && now_hhmm > list.house_checkout() && first == today && nights == 1;
+    return list.kind() == engines::desklists::list_kind::departures && now_hhmm > list.house_checkout() && first == today && nights == 1;
 }
 
-batch_outcome batch_checkout(const stay_list& list, const QString& org, const QString& firm)
+batch_outcome batch_checkout(const engines::desklists::stay_list& list, const QString& org, const QString& firm)
 {
     batch_outcome out;
     desk_api::reser_pool& pool = desk_api::reser_pool::as_reser();
     // what the visit takes is fixed before the first save: the list is refilled only after
-    std::vector<stay_row> rows;
+    std::vector<engines::desklists::stay_row> rows;
     for (int i : list.order_rows()) {
-        const stay_row& r = list.rows()[std::size_t(i)];
+        const engines::desklists::stay_row& r = list.rows()[std::size_t(i)];
         if (batch_candidate(r.billed, r.checkio))
             rows.push_back(r);
     }
-    for (const stay_row& r : rows) {
+    for (const engines::desklists::stay_row& r : rows) {
         refused_stay refusal{r.ident, r.position, r.room.trimmed(), r.text, {}};
         const int slot = pool.use_reser_hide(org, firm);
         desk_api::reser_operations* ops = pool.ops(slot);
@@ -71,7 +71,7 @@ batch_outcome batch_checkout(const stay_list& list, const QString& org, const QS
         const bool pending = ops->reser_editmode();
         if (pending && bar)
             bar->cmdedit_click(true);   // undo: the form lets go of the reservation
-        const bool done = !pending && stored_check_state(form->session(), org, firm, r.ident, r.position, refusal.room) == u"8";
+        const bool done = !pending && engines::desklists::stored_check_state(form->session(), org, firm, r.ident, r.position, refusal.room) == u"8";
         if (bar && !ops->reser_editmode())
             bar->cmdexit_click();
         if (done) {

@@ -11,9 +11,11 @@
 
 class nelv;
 
-namespace desklists {
-
+namespace engines::desklists {
 class stay_list;
+}
+
+namespace desklists {
 
 // A stay the batch could not check out, and why.
 struct refused_stay {
@@ -39,7 +41,7 @@ refusal_notice refused_notice(nelv& n, const std::vector<refused_stay>& refused)
 
 // Whether the state menu offers the batch check-out: on the departures list only, showing
 // the computer's date for one night, after the house's check-out time.
-bool batch_offered(const stay_list& list, const xbase::date& first, const xbase::date& today, int now_hhmm, int nights);
+bool batch_offered(const engines::desklists::stay_list& list, const xbase::date& first, const xbase::date& today, int now_hhmm, int nights);
 
 // The rows the batch takes: a fully billed reservation ("X") shown checked in, checked in
 // online or overdue ("1", "0", "2", "3").
@@ -50,6 +52,6 @@ bool batch_candidate(const QString& billed, const QString& checkio);
 // stay the form refuses or cannot save is listed and the batch goes on; a form whose save
 // did not complete is reverted and closed, so that no hidden form keeps a reservation
 // locked. The caller refreshes the list once afterwards.
-batch_outcome batch_checkout(const stay_list& list, const QString& org, const QString& firm);
+batch_outcome batch_checkout(const engines::desklists::stay_list& list, const QString& org, const QString& firm);
 
 }  // namespace desklists

@@ -29,7 +29,7 @@
 
 namespace desklists {
 
-std::vector<QString> columns_of(list_kind kind)
+std::vector<QString> columns_of(engines::desklists::list_kind kind)
 {
     std::vector<QString> c;
     const auto add = [&](std::initializer_list<const char*> keys) {
@@ -37,16 +37,16 @@ std::vector<QString> columns_of(list_kind kind)
             c.push_back(QString::fromLatin1(k));
     };
     switch (kind) {
-    case list_kind::arrivals:
+    case engines::desklists::list_kind::arrivals:
         add({"arrivelist", "pathno", "room", "checkin", "billed", "arrival", "departure", "nights", "number", "boarddes",
              "st_hqbed", "st_hqrtype", "pathinfo", "guarantee", "keys", "ruser", "token", "auth", "bal", "note1", "note2",
              "match2"});
         break;
-    case list_kind::departures:
+    case engines::desklists::list_kind::departures:
         add({"arrivelist", "pathno", "room", "checkin", "billed", "arrival", "departure", "nights", "number", "boarddes",
              "st_hqbed", "st_hqrtype", "pathinfo"});
         break;
-    case list_kind::in_house:
+    case engines::desklists::list_kind::in_house:
         add({"arrivelist", "rtype", "room", "checkin", "billed", "arrival", "departure", "nights", "number", "boarddes",
              "st_hqbed", "st_hqrtype", "pathinfo", "guarantee", "keys", "ruser", "token", "auth", "bal", "match2"});
         break;
@@ -112,8 +112,8 @@ QVariant stay_model::headerData(int section, Qt::Orientation o, int role) const
 Qt::ItemFlags stay_model::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    const stay_row* r = page_.row_at(index.row());
-    if (r && page_.columns()[std::size_t(index.column())] == u"pathinfo" && r->bgcolor != white && page_.may_act())
+    const engines::desklists::stay_row* r = page_.row_at(index.row());
+    if (r && page_.columns()[std::size_t(index.column())] == u"pathinfo" && r->bgcolor != engines::desklists::white && page_.may_act())
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -128,7 +128,7 @@ bool stay_model::setData(const QModelIndex& index, const QVariant& value, int ro
 
 QVariant stay_model::data(const QModelIndex& index, int role) const
 {
-    const stay_row* r = page_.row_at(index.row());
+    const engines::desklists::stay_row* r = page_.row_at(index.row());
     if (!r)
         return {};
     settings_in_use = &page_.host().session().settings();
@@ -159,7 +159,7 @@ QVariant stay_model::data(const QModelIndex& index, int role) const
         return {};
     }
     if (role == Qt::BackgroundRole) {
-        if (key.endsWith(u"list")) return rgb(engines::shown_colours(r->bgcolor, r->fgcolor).back);
+        if (key.endsWith(u"list")) return rgb(engines::availability::shown_colours(r->bgcolor, r->fgcolor).back);
         if (key == u"pathno") return r->connecting == u"X" ? QColor(160, 160, 160) : QColor(255, 255, 255);
         if (key == u"room") return rgb(r->housekeep);
         if (key == u"billed") {
@@ -174,8 +174,8 @@ QVariant stay_model::data(const QModelIndex& index, int role) const
         return {};
     }
     if (role == Qt::ForegroundRole) {
-        if (key.endsWith(u"list")) return rgb(engines::shown_colours(r->bgcolor, r->fgcolor).fore);
-        if (key == u"pathinfo") return r->bgcolor == white ? QColor(192, 192, 192) : QColor(0, 0, 255);
+        if (key.endsWith(u"list")) return rgb(engines::availability::shown_colours(r->bgcolor, r->fgcolor).fore);
+        if (key == u"pathinfo") return r->bgcolor == engines::desklists::white ? QColor(192, 192, 192) : QColor(0, 0, 255);
         return {};
     }
     if (role == Qt::TextAlignmentRole) {
@@ -227,13 +227,13 @@ int stay_list_page::pathinfo_width() const
     return f >= 0 ? p->def().field(f).width : 60;
 }
 
-stay_list_page::stay_list_page(desk_api::page_host& host, list_kind kind, QWidget* parent)
+stay_list_page::stay_list_page(desk_api::page_host& host, engines::desklists::list_kind kind, QWidget* parent)
     : QTableView(parent), host_(host), columns_(columns_of(kind))
 {
     switch (kind) {
-    case list_kind::arrivals: list_ = std::make_unique<arrivals_list>(); break;
-    case list_kind::departures: list_ = std::make_unique<departures_list>(); break;
-    case list_kind::in_house: list_ = std::make_unique<in_house_list>(); break;
+    case engines::desklists::list_kind::arrivals: list_ = std::make_unique<engines::desklists::arrivals_list>(); break;
+    case engines::desklists::list_kind::departures: list_ = std::make_unique<engines::desklists::departures_list>(); break;
+    case engines::desklists::list_kind::in_house: list_ = std::make_unique<engines::desklists::in_house_list>(); break;
     }
     setObjectName(class_name());
     model_ = new stay_model(*this, this);
@@ -266,7 +266,7 @@ stay_list_page::stay_list_page(desk_api::page_host& host, list_kind kind, QWidge
     connect(horizontalHeader(), &QHeaderView::customContextMenuRequested, this, &stay_list_page::header_menu);
     list_->housekeeping_prepare = [this] { prepare_colours(); };
     list_->housekeeping_colour = [this](const QString& room) -> long long {
-        return board_there_ && board_ ? board_->colour_of(room) : white;
+        return board_there_ && board_ ? board_->colour_of(room) : engines::desklists::white;
     };
     list_->config_error = [](const QString& what) { log_config_error(what); };
     fillgrid();
@@ -309,16 +309,16 @@ void stay_list_page::prepare_colours()
 QString stay_list_page::class_name() const
 {
     switch (list_->kind()) {
-    case list_kind::arrivals: return QStringLiteral("a_calendar08");
-    case list_kind::departures: return QStringLiteral("a_calendar09");
-    case list_kind::in_house: return QStringLiteral("a_calendar21");
+    case engines::desklists::list_kind::arrivals: return QStringLiteral("a_calendar08");
+    case engines::desklists::list_kind::departures: return QStringLiteral("a_calendar09");
+    case engines::desklists::list_kind::in_house: return QStringLiteral("a_calendar21");
     }
     return {};
 }
 
 QString stay_list_page::list_menu_kind() const
 {
-    return list_->kind() == list_kind::departures ? QStringLiteral("D") : QStringLiteral("A");
+    return list_->kind() == engines::desklists::list_kind::departures ? QStringLiteral("D") : QStringLiteral("A");
 }
 
 void stay_list_page::choose_list_order(const QString& name)
@@ -350,15 +350,15 @@ QString stay_list_page::caption(const QString& key) const
     return QStringLiteral("*** ") + key;
 }
 
-const stay_row* stay_list_page::row_at(int line) const
+const engines::desklists::stay_row* stay_list_page::row_at(int line) const
 {
     const auto& o = list_->order_rows();
     return line < 0 || line >= int(o.size()) ? nullptr : &list_->rows()[std::size_t(o[std::size_t(line)])];
 }
 
-fill_input stay_list_page::input() const
+engines::desklists::fill_input stay_list_page::input() const
 {
-    fill_input in;
+    engines::desklists::fill_input in;
     in.org = host_.corg;
     in.firm = host_.cfirm;
     in.first = host_.first_day();
@@ -428,9 +428,9 @@ void stay_list_page::currentChanged(const QModelIndex& current, const QModelInde
 QString stay_list_page::print_alias() const
 {
     switch (list_->kind()) {
-    case list_kind::arrivals: return QStringLiteral("w_arrive");
-    case list_kind::departures: return QStringLiteral("w_depart");
-    case list_kind::in_house: return QStringLiteral("w_inhouse");
+    case engines::desklists::list_kind::arrivals: return QStringLiteral("w_arrive");
+    case engines::desklists::list_kind::departures: return QStringLiteral("w_depart");
+    case engines::desklists::list_kind::in_house: return QStringLiteral("w_inhouse");
     }
     return {};
 }
@@ -454,7 +454,7 @@ void stay_list_page::fill_print_rows()
                                     QStringLiteral("temp")));
     const auto& rows = list_->rows();
     for (int i : list_->order_rows()) {
-        const stay_row& r = rows[std::size_t(i)];
+        const engines::desklists::stay_row& r = rows[std::size_t(i)];
         c.append();
         c.replace(QStringLiteral("ident"), r.ident);
         c.replace(QStringLiteral("position"), xbase::value(xbase::decimal(r.position)));
@@ -492,9 +492,9 @@ std::unique_ptr<desk_api::page_report> stay_list_page::output()
     fill_print_rows();
     const QString base = QStringLiteral("r_calendar") + class_name().right(2);
     // the in-house list exports under the arrivals list's id, whose export settings it shares
-    const QString callid = list_->kind() == list_kind::departures ? QStringLiteral("a_calender09") : QStringLiteral("a_calender08");
+    const QString callid = list_->kind() == engines::desklists::list_kind::departures ? QStringLiteral("a_calender09") : QStringLiteral("a_calender08");
     auto r = std::make_unique<desk_api::page_report>(host_, *this, base, callid, print_alias());
-    stay_list* l = list_.get();
+    engines::desklists::stay_list* l = list_.get();
     r->self().property(QStringLiteral("order"), [l] { return xbase::value(l->order); });
     r->self().property(QStringLiteral("filter"), [l] { return xbase::value(l->type_st); });
     r->self().property(QStringLiteral("style"), [l] { return xbase::value(l->style); });
@@ -508,7 +508,7 @@ bool stay_list_page::print_to(const QString& pdf_file) { return output()->print_
 
 text_window* stay_list_page::room_window(int line, bool from_room_cell)
 {
-    const stay_row* r = row_at(line);
+    const engines::desklists::stay_row* r = row_at(line);
     if (!r)
         return nullptr;
     const QStringList rooms = QString(r->rooms).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
@@ -543,16 +543,16 @@ void stay_list_page::refresh_after_action()
 
 void stay_list_page::state_menu(int line, const QPoint& where)
 {
-    const stay_row* r = row_at(line);
+    const engines::desklists::stay_row* r = row_at(line);
     if (!r || !may_act())
         return;
     QString given = r->checkio;
-    if (list_->kind() == list_kind::departures)
+    if (list_->kind() == engines::desklists::list_kind::departures)
         given = given == u"2" ? QStringLiteral("1") : given == u"3" ? QStringLiteral("0") : given;
     else if (given == u"2")
         given = QStringLiteral(" ");
     // the batch check-out: on the day itself, for one night, after the house's check-out time
-    const fill_input in = input();
+    const engines::desklists::fill_input in = input();
     const bool batch = batch_offered(*list_, in.first, in.today, in.now_hhmm, host_.nights());
     const QString chosen = desk_api::reser_menu::popup017(host_.nelv1, given, batch, where);
     if (chosen == u"X") {
@@ -591,7 +591,7 @@ void stay_list_page::batch_checkout_rows()
 
 void stay_list_page::open_reservation(int line)
 {
-    const stay_row* r = row_at(line);
+    const engines::desklists::stay_row* r = row_at(line);
     if (!r || r->ident.trimmed().isEmpty())
         return;
     const desk_api::reser_menu::caller c = host_.reser_caller(QCursor::pos());
@@ -600,8 +600,8 @@ void stay_list_page::open_reservation(int line)
 
 void stay_list_page::write_pathinfo(int line, const QString& text)
 {
-    const stay_row* r = row_at(line);
-    if (!r || !may_act() || r->bgcolor == white)
+    const engines::desklists::stay_row* r = row_at(line);
+    if (!r || !may_act() || r->bgcolor == engines::desklists::white)
         return;
     // a text the field cannot hold is refused whole, never stored cut without a word
     if (xbase::rtrim(text).size() > pathinfo_width()) {
@@ -686,7 +686,7 @@ void stay_list_page::mousePressEvent(QMouseEvent* e)
             room_window(idx.row(), key == u"room");
     } else if (e->button() == Qt::RightButton && key.endsWith(u"list")) {
         // the reservation menu, with the extension and without the check-in entries
-        const stay_row* r = row_at(idx.row());
+        const engines::desklists::stay_row* r = row_at(idx.row());
         if (!r)
             return;
         list_->set_top_line(verticalScrollBar()->value());

@@ -34,7 +34,7 @@ namespace desklists {
 class stay_list_page;
 
 // The shown columns of one list kind, by their caption keys.
-std::vector<QString> columns_of(list_kind kind);
+std::vector<QString> columns_of(engines::desklists::list_kind kind);
 
 class stay_model : public QAbstractTableModel {
 public:
@@ -54,7 +54,7 @@ private:
 class stay_list_page : public QTableView, public desk_api::host_grid, public forms::form_control {
     Q_OBJECT
 public:
-    stay_list_page(desk_api::page_host& host, list_kind kind, QWidget* parent = nullptr);
+    stay_list_page(desk_api::page_host& host, engines::desklists::list_kind kind, QWidget* parent = nullptr);
     ~stay_list_page() override;
 
     void fillgrid() override;
@@ -77,13 +77,13 @@ public:
     xbase::value value() const override { return {}; }
     void set_value(const xbase::value&) override {}
 
-    stay_list& list() { return *list_; }
+    engines::desklists::stay_list& list() { return *list_; }
     const std::vector<QString>& columns() const { return columns_; }
     desk_api::page_host& host() { return host_; }
     // The caption of a column (the host's text row of section "LA", else "*** " + key).
     QString caption(const QString& key) const;
     // The row shown on grid line `line` of the model (nullptr past the end).
-    const stay_row* row_at(int line) const;
+    const engines::desklists::stay_row* row_at(int line) const;
 
     // The row actions, also for the keyboard and the scenario.
     void state_menu(int line, const QPoint& where);
@@ -104,7 +104,7 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
-    fill_input input() const;
+    engines::desklists::fill_input input() const;
     void show_current();
     void header_click(int section);
     void header_menu(const QPoint& at);
@@ -117,7 +117,7 @@ private:
     void fill_print_rows();
 
     desk_api::page_host& host_;
-    std::unique_ptr<stay_list> list_;
+    std::unique_ptr<engines::desklists::stay_list> list_;
     // The board's engine over the host's house and first day, while no board page serves
     // the colours (the same rules, compiled once per board).
     std::unique_ptr<engines::desklists::housekeeping_board> board_;

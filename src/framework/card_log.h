@@ -89,7 +89,7 @@ struct card_outcome {
 // Runs `request` on `terminal`; a null terminal (no driver) is skipped.
 card_outcome card_call(devices::card_terminal* terminal, devices::card_host& host, const card_request& request);
 
-// A desk's terminal from its entry of code list "posd" (engines::posd_control): the port
+// A desk's terminal from its entry of code list "posd" (engines::common::posd_control): the port
 // digit and the stored password. The stored password may be only "*" marks: the password
 // then lies in the installation's device file under "card.<desk>" (device_secrets).
 struct card_desk {

@@ -27,8 +27,8 @@ class QWidget;
 namespace guests {
 
 // The match of a term in a key and the alert text of the hits (engines/blacklist_search.h).
-using engines::blacklist_term_matches;
-using engines::blacklist_alert_text;
+using engines::guests::blacklist_term_matches;
+using engines::guests::blacklist_alert_text;
 
 // One entry as the check reads it.
 struct blacklist_entry {
@@ -39,7 +39,7 @@ struct blacklist_entry {
 bool blacklist_hits(const blacklist_entry& e, QStringView key);
 
 // What the alert shows of its text: the part before the first "##".
-using engines::blacklist_visible_part;
+using engines::guests::blacklist_visible_part;
 
 // The identity of a new or copied entry: the Julian day number of the date (7 digits), the
 // milliseconds since midnight right-aligned in 8 characters, then org (3) and firm (3).
@@ -63,7 +63,7 @@ public:
 
     QString lastkey;  // the key of this form's last check, kept by the callers
 
-    // The check of `key` over the session's s_blacklist (engines::blacklist_texts): the
+    // The check of `key` over the session's s_blacklist (engines::guests::blacklist_texts): the
     // hits' texts go to the alert, over `owner` and closed with it. Answers the alert text,
     // or nullopt when none was due.
     std::optional<QString> search(db::session& s, const QString& key, QWidget* owner = nullptr);

@@ -498,7 +498,7 @@ QString card_page::phrase() const
 {
     if (phrase_.isEmpty()) {
         QString problem;
-        phrase_ = engines::card_phrase(guests_.session().inst().root(), problem);
+        phrase_ = engines::guests::card_phrase(guests_.session().inst().root(), problem);
     }
     return phrase_;
 }
@@ -513,8 +513,8 @@ void card_page::refresh_page()
 void card_page::enable()
 {
     // the number is never shown whole outside edit mode
-    const QString plain = engines::open_card_number(field("ccnumber"), phrase()).value_or(QString());
-    i_ccnumber->set_value(xbase::value(editing() ? plain : engines::masked_card_number(plain)));
+    const QString plain = engines::guests::open_card_number(field("ccnumber"), phrase()).value_or(QString());
+    i_ccnumber->set_value(xbase::value(editing() ? plain : engines::guests::masked_card_number(plain)));
     const bool locked = guests_.edit_locked();
     master_button->setEnabled(!locked);
     if (editing())
@@ -530,7 +530,7 @@ void card_page::card_left()
     if (c.eof() || !editing())
         return;
     const QString typed = i_ccnumber->value().text();
-    c.replace(QStringLiteral("ccnumber"), xbase::value(typed.trimmed().isEmpty() ? QString() : engines::seal_card_number(typed, phrase())));
+    c.replace(QStringLiteral("ccnumber"), xbase::value(typed.trimmed().isEmpty() ? QString() : engines::guests::seal_card_number(typed, phrase())));
 }
 
 QString card_page::master_text() const { return d_guestma ? d_guestma->value().text().trimmed() : QString(); }

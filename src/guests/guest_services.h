@@ -1,6 +1,6 @@
 // The outside parties the guest form talks to, each an interface with nothing installed by
 // default (the installation or a later part of the system installs the real one, tests
-// install fakes; the cash program is engines::cash_program, shared with the reservation form):
+// install fakes; the cash program is engines::prices::cash_program, shared with the reservation form):
 //   membership_service  the membership-address service and its dialog (organisation QTW)
 //   crm_form            the outside customer form opened from the second match code (XEP)
 //   guest_mirror        the MySQL mirror of the guest file (engines/guest_mirror.h)

@@ -569,7 +569,7 @@ void s_guest::cash_record()
     const QString st = house_field("nelvpos_st");
     if (st != u"1" && st != u"2")
         return;
-    engines::cash_program& p = engines::cash_program_for(session().inst().root());
+    engines::prices::cash_program& p = engines::prices::cash_program_for(session().inst().root());
     if (framework::g().inst.g_nelvpos_pa.trimmed().isEmpty() || !p.available(QStringLiteral("vx62"))) {
         // a hidden or unattended form opens no box over nothing
         if (isHidden() || forms::messages::unattended())
@@ -578,7 +578,7 @@ void s_guest::cash_record()
             forms::messages::tell(QStringLiteral("Error"), QStringLiteral("Interface POS missing!"), forms::notice_icon::warning, this);
         return;
     }
-    const QStringList refused = engines::send_cash_records(session(), nelv1, framework::g(), *cursor(guests_alias), *cursor(QStringLiteral("s_firm")), p);
+    const QStringList refused = engines::prices::send_cash_records(session(), nelv1, framework::g(), *cursor(guests_alias), *cursor(QStringLiteral("s_firm")), p);
     if (!refused.isEmpty()) {
         if (isHidden() || forms::messages::unattended())
             framework::run_log::write(QStringLiteral("s_guest"), refused.join(u'\n'));
@@ -605,7 +605,7 @@ bool s_guest::deletion_allowed()
     // With the mirror or a guest file shared by several installations the stay history
     // may be another installation's only trace of the guest.
     const bool history = !framework::g().inst.g_mysql.trimmed().isEmpty() || framework::g().run.g_shared;
-    if (const auto use = engines::guest_in_use(session(), org, firm, guest, history))
+    if (const auto use = engines::guests::guest_in_use(session(), org, firm, guest, history))
         return refuse(use->label, use->reg, use->org, use->firm);
     return true;
 }
@@ -685,7 +685,7 @@ void s_guest::buttons()
         // the mirror hears of a deletion only once it is stored
         const QString key = std::exchange(pending_delete_, QString());
         const framework::house_key key_house = framework::house_key::of_key(key);
-        const bool stored = engines::guest_stored(session(), key_house.org(), key_house.firm(), key.mid(framework::house_key::width()));
+        const bool stored = engines::guests::guest_stored(session(), key_house.org(), key_house.firm(), key.mid(framework::house_key::width()));
         if (!stored && !exchange_mode() && !framework::g().inst.g_mysql.trimmed().isEmpty())
             if (guest_mirror* m = mirror()) {
                 db::cursor& look = *cursor(QStringLiteral("s_guest1"));

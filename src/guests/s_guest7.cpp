@@ -45,7 +45,7 @@
 
 using xbase::date;
 using xbase::decimal;
-namespace gp = engines::guest_prices;
+namespace gp = engines::prices::guest_prices;
 
 namespace guests {
 
@@ -192,7 +192,7 @@ decimal s_guest_discount::priceondate(const date& day, const QString& article, c
                                       const QString& vat, bool net)
 {
     // the list price as it stands: no currency is converted
-    decimal price = engines::article_price::getprice(page_.session(), org, firm, article, day, QString());
+    decimal price = engines::prices::article_price::getprice(page_.session(), org, firm, article, day, QString());
     if (net)
         price = gp::net_of(price, page_.f_hq1().getjtax(day, vat));
     return price.rescale(2);
@@ -632,7 +632,7 @@ int s_guest7::entries() const { return int(entries_.size()); }
 
 QString s_guest7::weekday_text(const date& d)
 {
-    const int wd = engines::dated_values::weekday(d);
+    const int wd = engines::common::dated_values::weekday(d);
     if (wd > 0 && form().nelv1.readlabel(s("LA"), QStringLiteral("dow%1").arg(wd)))
         return xbase::rtrim(form().nelv1.c_label().text(s("label")));
     return s("**");
@@ -690,7 +690,7 @@ void s_guest7::fill_houses(const QString& org, const QString& firm)
     forms::house_pickers::fill_organisations(form().nelv1, *i_org, pad(org, 3));
     d_org->setText(form().nelv1.code_descript(s("org"), xbase::value(pad(org, 3))).trimmed());
     forms::house_pickers::fill_houses(*i_firm, pad(org, 3), pad(firm, 3));
-    d_firm->setText(xbase::rtrim(engines::house_row::text(session(), pad(org, 3), pad(firm, 3), "descript")));
+    d_firm->setText(xbase::rtrim(engines::common::house_row::text(session(), pad(org, 3), pad(firm, 3), "descript")));
     showing_ = was;
 }
 
@@ -724,7 +724,7 @@ void s_guest7::show_heading()
     d_name2->set_value(xbase::value(code.isEmpty() ? QString() : n.code_descript(list, xbase::value(code)).trimmed()));
     if (i_sdays) {
         const QString control = c && !c->eof() ? c->text(s("control")) : QString();
-        i_sdays->set_value(xbase::value(engines::code_control::mid(control, 101, 106)));
+        i_sdays->set_value(xbase::value(engines::common::code_control::mid(control, 101, 106)));
     }
 }
 

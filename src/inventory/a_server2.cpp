@@ -7,7 +7,7 @@
 
 namespace inventory {
 
-using engines::room_matrix;
+using engines::availability::room_matrix;
 
 a_server2::a_server2(QWidget* parent) : server_window(QStringLiteral("a_server2"), QStringLiteral("a_server"), parent) {}
 

@@ -13,7 +13,7 @@
 
 namespace inventory {
 
-using engines::room_matrix;
+using engines::availability::room_matrix;
 
 namespace {
 

@@ -42,7 +42,7 @@ public:
 
     // The matrix the window shows (with its cells' texts); ROOM and ROLD count from a
     // matrix of their own that leaves the texts out.
-    engines::room_matrix& matrix() { return matrix_; }
+    engines::availability::room_matrix& matrix() { return matrix_; }
     QString defquota() const { return matrix_.defquota; }
 
     // The room-type code of a type number: 1..9 "1".."9", 10..15 "A".."F", else empty.
@@ -61,8 +61,8 @@ private:
     QString org_, firm_;
     int types_;
     f_freebeds engine_;
-    engines::room_matrix matrix_;
-    engines::room_matrix counts_;
+    engines::availability::room_matrix matrix_;
+    engines::availability::room_matrix counts_;
 };
 
 }  // namespace inventory

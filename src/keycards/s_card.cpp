@@ -195,7 +195,7 @@ void s_card::init()
     }
     opening_ = true;
     nelvform::init();
-    counter_ = std::make_unique<engines::id_counter>(session());
+    counter_ = std::make_unique<engines::common::id_counter>(session());
     issue_ = std::make_unique<engines::keycards::card_issue>(nelv1, static_cast<engines::keycards::card_issue_host&>(*this), framework::g());
     if (bar->cmdFirm)
         bar->cmdFirm->setEnabled(false);
@@ -501,7 +501,7 @@ void s_card::uniquekeybefore()
     // where the store refused the counter; "-1" is never stored
     const db::error* e = n.failure.store_error();
     counter_failure_ = e ? e->message() : QString();
-    c.replace(s("counter"), xbase::value(n ? engines::id_counter::as_text(*n) : QString()));
+    c.replace(s("counter"), xbase::value(n ? engines::common::id_counter::as_text(*n) : QString()));
     c.replace(s("issued"), xbase::value(xbase::datetime()));
     if (c.stamp(s("departure")).empty()) {
         db::cursor& f = *cursor(s("s_firm"));

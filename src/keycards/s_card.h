@@ -30,7 +30,7 @@ class s_card_zonebox;
 class nelvgrid;
 class nelvpageframe;
 
-namespace engines {
+namespace engines::common {
 class id_counter;
 }
 namespace forms {
@@ -116,7 +116,7 @@ private:
     bool escape_ = false;
     bool issuing_ = false;   // a batch is being written: Escape stops it
     std::vector<engines::keycards::card_generation::issued_card> w_card_;
-    std::unique_ptr<engines::id_counter> counter_;
+    std::unique_ptr<engines::common::id_counter> counter_;
     QString counter_failure_;   // the store's error when the new card's number was not drawn
     std::unique_ptr<engines::keycards::card_issue> issue_;
     s_card_zonebox* tickbox_ = nullptr;   // the rule of the list's tick boxes

@@ -92,8 +92,8 @@ void a_accstock::house_chosen(const QString& firm)
 
 void a_accstock::getjournal()
 {
-    const engines::account_balances::journal_number j =
-        cfirm.trimmed().isEmpty() ? engines::account_balances::journal_number{} : engines::account_balances::current_journal(nelv1);
+    const engines::money::account_balances::journal_number j =
+        cfirm.trimmed().isEmpty() ? engines::money::account_balances::journal_number{} : engines::money::account_balances::current_journal(nelv1);
     journal = j.journal;
     journalno = j.number;
 }
@@ -103,7 +103,7 @@ void a_accstock::fillgrid()
     std::vector<std::vector<xbase::value>> rows;
     db::cursor* house = cursor(s("s_firm"));
     if (house && !cfirm.trimmed().isEmpty() && house->seek(form_house().key(), db::seek_mode::exact))
-        for (const engines::account_balances::balance_row& r : engines::account_balances::rows(nelv1, framework::g(), journal, journalno))
+        for (const engines::money::account_balances::balance_row& r : engines::money::account_balances::rows(nelv1, framework::g(), journal, journalno))
             rows.push_back({xbase::value(r.account), xbase::value(r.descript.left(40)), xbase::value(r.currency),
                             xbase::value(r.amount1), xbase::value(r.amount2), xbase::value(r.amount3)});
     session().at(work).refill(std::move(rows));

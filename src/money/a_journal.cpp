@@ -111,7 +111,7 @@ long long a_journal::journalno() const { return session().at(work).number(s("jou
 void a_journal::read_journal()
 {
     const bool house = cursor(s("s_firm")) && !cursor(s("s_firm"))->eof() && !cfirm.trimmed().isEmpty();
-    if (house && nelv1.number(engines::desk_shift::journal_row())) {
+    if (house && nelv1.number(engines::money::desk_shift::journal_row())) {
         journal = nelv1.c_number().text(s("anumber")).left(2);
         current_no = nelv1.c_number().number(s("nnumber")).to_int();
     } else {
@@ -166,7 +166,7 @@ bool a_journal::guard()
 {
     if (cfirm.trimmed().isEmpty())
         return false;
-    current = engines::journal_window::is_current(session().at(s("s_journal")), journal, journalno(), current_no);
+    current = engines::money::journal_window::is_current(session().at(s("s_journal")), journal, journalno(), current_no);
     if (!current || !nelv1.readlabel(s("FC"), s("msgbox20")))
         return true;
     forms::messages::tell(nelv1, s("msgbox20"), forms::notice_icon::information, this);
@@ -209,7 +209,7 @@ void a_journal::after_output(const QString&)
 
 void a_journal::automatic_pdfs(int slot)
 {
-    const engines::desk_day::report_code& r = choice();
+    const engines::money::desk_day::report_code& r = choice();
     if (r.pdf_folder[slot].isEmpty())
         return;
     const QStringList files = layouts(r.pdf_folder[slot], true);
@@ -221,7 +221,7 @@ void a_journal::automatic_pdfs(int slot)
         return;
     }
     const auto write = [&](const QStringList& layouts, const QString& name) {
-        const QString path = engines::journal_window::new_file(folder, name);
+        const QString path = engines::money::journal_window::new_file(folder, name);
         if (path.isEmpty()) {
             framework::error_handler::report(caption(), s("No file could be made in ") + folder);
             return;
@@ -248,11 +248,11 @@ void a_journal::automatic_pdfs(int slot)
     const QDateTime now = os::clock::now();
     if (r.pdf_each[slot]) {
         for (const QString& f : files)
-            write({f}, engines::journal_window::layout_pdf_name(now, journalno(), f));
+            write({f}, engines::money::journal_window::layout_pdf_name(now, journalno(), f));
         return;
     }
     code_suffix_ = slot == 1 ? s("-2") : QString();
-    write(files, engines::journal_window::proposed_name(caption(), file_name_parts(), now, 1 + int(now.time().msec() % 9)));
+    write(files, engines::money::journal_window::proposed_name(caption(), file_name_parts(), now, 1 + int(now.time().msec() % 9)));
     code_suffix_.clear();
 }
 

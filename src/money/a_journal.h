@@ -1,7 +1,7 @@
 // a_journal: the journal window of a house. It prints, previews and exports the journal
 // reports (code list "jreport") of any closed journal number, and after every output writes
 // the report's automatic PDFs (its two PDF folders of layouts) into the export folder, each
-// under a name of its own that never replaces a file (engines::journal_window). It lists
+// under a name of its own that never replaces a file (engines::money::journal_window). It lists
 // every desk that booked under the journal code with its shift and state; desks of the
 // exclusion list may stay open ("OK").
 //

@@ -81,7 +81,7 @@ a_journal_closing::a_journal_closing(const QString& org, const QString& firm, QW
 
 void a_journal_closing::read_journal()
 {
-    if (nelv1.number(engines::desk_shift::journal_row())) {
+    if (nelv1.number(engines::money::desk_shift::journal_row())) {
         journal = nelv1.c_number().text(s("anumber")).left(2);
         journalno = nelv1.c_number().number(s("nnumber")).to_int();
     } else {
@@ -102,7 +102,7 @@ void a_journal_closing::fill_desks()
 bool a_journal_closing::close_number()
 {
     fill_desks();
-    engines::journal_closing closing(session(), nelv1, framework::g());
+    engines::money::journal_closing closing(session(), nelv1, framework::g());
     if (const framework::outcome refused = closing.refusal(journal, journalno); !refused) {
         forms::messages::tell(nelv1, refused, this, form_name(), forms::notice_icon::information);
         return false;
@@ -113,7 +113,7 @@ bool a_journal_closing::close_number()
     }
     if (!forms::messages::ask(nelv1, s("msgbox16"), this))
         return false;
-    const engines::closing_outcome o = closing.close(journal, journalno, caption());
+    const engines::money::closing_outcome o = closing.close(journal, journalno, caption());
     if (!o) {
         forms::messages::tell(nelv1, o.failure, this, form_name());
         fill_desks();

@@ -1,7 +1,7 @@
 // a_journal_closing: the closing of a house's current journal number, opened by the journal
 // window with organisation and house. It shows the journal code, the current number and the
 // desks that booked under the code with their state; its button closes the number
-// (engines::journal_closing: compared again under the journal row's lock, raised, named
+// (engines::money::journal_closing: compared again under the journal row's lock, raised, named
 // by month and carried forward in one transaction). Open desks refuse the closing while the
 // text row "msgbox43" exists; the question "msgbox16" comes before. Escape closes the form,
 // Enter presses the focused button.

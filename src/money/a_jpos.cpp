@@ -122,7 +122,7 @@ bool a_jpos::german() const
 
 void a_jpos::house_step()
 {
-    journal = nelv1.number(engines::desk_shift::journal_row()) ? nelv1.c_number().text(s("anumber")).left(2) : s("  ");
+    journal = nelv1.number(engines::money::desk_shift::journal_row()) ? nelv1.c_number().text(s("anumber")).left(2) : s("  ");
     fill_desks();
 }
 
@@ -138,8 +138,8 @@ void a_jpos::fill_desks()
     };
     add(own);
     if (nelv1.code(s("posd"), xbase::value(own))) {
-        const QString safe = engines::posd_control(nelv1.control()).safe_desk();
-        for (const QString& desk : engines::desk_day::journal_desks(session().at(s("s_jhead")), journal))
+        const QString safe = engines::common::posd_control(nelv1.control()).safe_desk();
+        for (const QString& desk : engines::money::desk_day::journal_desks(session().at(s("s_jhead")), journal))
             if (desk != own && desk.trimmed() != safe)
                 add(desk);
         if (!safe.isEmpty() && session().padded(s("s_journal"), s("jposno"), safe) != own)
@@ -165,7 +165,7 @@ void a_jpos::desk_changed(const QString& desk)
 void a_jpos::read_shift()
 {
     const bool house = cursor(s("s_firm")) && !cursor(s("s_firm"))->eof();
-    counter_text = house && engines::desk_shift::is_desk(formpos) && nelv1.number(engines::desk_shift::desk_row(formpos))
+    counter_text = house && engines::money::desk_shift::is_desk(formpos) && nelv1.number(engines::money::desk_shift::desk_row(formpos))
                        ? nelv1.c_number().text(s("anumber"))
                        : QString();
     db::cursor& set = session().at(work);
@@ -184,7 +184,7 @@ void a_jpos::closing_button()
         shown = !nelv1.label_rule_applies(s("invisible"));
         enabled = !nelv1.label_rule_applies(s("disabled"));
     }
-    if (german() && !engines::fiscal_de(nelv1, framework::g()).excluded(formpos))
+    if (german() && !engines::money::fiscal_de(nelv1, framework::g()).excluded(formpos))
         shown = enabled = false;
     cmdjpos->setVisible(shown);
     cmdjpos->setEnabled(shown && enabled);
@@ -201,10 +201,10 @@ bool a_jpos::guard()
         return false;
     const QString typed = typed_shift();
     // the comparison value read again; the typed shift stays
-    counter_text = engines::desk_shift::is_desk(formpos) && nelv1.number(engines::desk_shift::desk_row(formpos))
+    counter_text = engines::money::desk_shift::is_desk(formpos) && nelv1.number(engines::money::desk_shift::desk_row(formpos))
                        ? nelv1.c_number().text(s("anumber"))
                        : QString();
-    current = !engines::desk_day::shift_printable(typed, counter_text);
+    current = !engines::money::desk_day::shift_printable(typed, counter_text);
     if (!current)
         return true;
     if (!nelv1.readlabel(s("FC"), s("msgbox23")))
@@ -233,7 +233,7 @@ bool a_jpos::terminal_end_of_day()
 {
     if (!nelv1.code(s("posd"), xbase::value(formpos)))
         return true;
-    const engines::posd_control posd(nelv1.control());
+    const engines::common::posd_control posd(nelv1.control());
     const QString port = posd.terminal_port();
     if (port.isEmpty() || posd.stored_password().isEmpty() || !devices::card_driver_present(s("card")))
         return true;
@@ -267,7 +267,7 @@ bool a_jpos::terminal_end_of_day()
 
 void a_jpos::close_day()
 {
-    if (engines::desk_shift::is_closed(counter_text)) {
+    if (engines::money::desk_shift::is_closed(counter_text)) {
         forms::messages::tell(nelv1, s("msgbox21"), forms::notice_icon::information, this);
         return;
     }
@@ -275,9 +275,9 @@ void a_jpos::close_day()
         return;
     if (!terminal_end_of_day())
         return;
-    engines::desk_booking booking(session(), nelv1, framework::g());
-    engines::desk_day::day_closing closing(session(), nelv1, booking);
-    const engines::desk_day::closing_outcome o = closing.close(formpos, german());
+    engines::money::desk_booking booking(session(), nelv1, framework::g());
+    engines::money::desk_day::day_closing closing(session(), nelv1, booking);
+    const engines::money::desk_day::closing_outcome o = closing.close(formpos, german());
     if (!o) {
         if (const QString reason = forms::messages::reason_text(nelv1, o.told); o.why() == u"msgbox15" && !reason.isEmpty())
             framework::error_handler::report(caption(), reason);

@@ -3,7 +3,7 @@
 // current one once it is closed. Its day closing closes the desk's running shift without a
 // count: the terminal's end of day when the desk has one, then the closed mark and the Z
 // number of the shift it closes for that shift's last head, in one booking step
-// (engines::desk_day). In a German house the closing is offered only for desks that work
+// (engines::money::desk_day). In a German house the closing is offered only for desks that work
 // without the signature device, which go on to their next shift at once.
 //
 // Opened without arguments (house and desk chosen on the form) or with organisation, house

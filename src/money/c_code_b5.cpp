@@ -4,11 +4,11 @@
 
 namespace money {
 
-using engines::pos_control;
+using engines::common::pos_control;
 
 namespace {
 
-const engines::control_slot k_code_parts[] = {pos_control::code_pos1, pos_control::code_userpos};
+const engines::common::control_slot k_code_parts[] = {pos_control::code_pos1, pos_control::code_userpos};
 
 }  // namespace
 

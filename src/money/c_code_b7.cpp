@@ -19,7 +19,7 @@
 
 namespace money {
 
-using engines::cmdcash_control;
+using engines::common::cmdcash_control;
 
 bool c_code_b7::may_edit()
 {
@@ -30,7 +30,7 @@ bool c_code_b7::may_edit()
 namespace {
 
 // The code: the button number with its set character, then the desk.
-const engines::control_slot k_code_parts[] = {{"cmdcash", 1, 3}, {"pos", 4, 3}};
+const engines::common::control_slot k_code_parts[] = {{"cmdcash", 1, 3}, {"pos", 4, 3}};
 
 }  // namespace
 
@@ -89,7 +89,7 @@ QString c_code_b7::text_row(const QString& row) const
     return QStringLiteral("*** ") + row;
 }
 
-c_code_b7::number_range c_code_b7::range_of(const engines::control_slot& s)
+c_code_b7::number_range c_code_b7::range_of(const engines::common::control_slot& s)
 {
     // the quantity is -999 to 999; sizes and places are never negative
     if (qstrcmp(s.name, cmdcash_control::quantity.name) == 0)
@@ -100,7 +100,7 @@ c_code_b7::number_range c_code_b7::range_of(const engines::control_slot& s)
     return {0, high - 1};
 }
 
-QString c_code_b7::slot_refusal(const engines::control_slot& s, const QString& typed) const
+QString c_code_b7::slot_refusal(const engines::common::control_slot& s, const QString& typed) const
 {
     // too long for its positions: refused, never cut
     if (const QString why = code_list_editor::slot_refusal(s, typed); !why.isEmpty())
@@ -108,7 +108,7 @@ QString c_code_b7::slot_refusal(const engines::control_slot& s, const QString& t
     const QString t = typed.trimmed();
     if (t.isEmpty())
         return {};
-    const std::optional<long long> n = engines::control_text::whole_number(t);
+    const std::optional<long long> n = engines::common::control_text::whole_number(t);
     if (!n)
         return text_row(QStringLiteral("msgwhole"));
     const number_range r = range_of(s);
@@ -117,7 +117,7 @@ QString c_code_b7::slot_refusal(const engines::control_slot& s, const QString& t
     return {};
 }
 
-forms::page_item c_code_b7::number_slot(const engines::control_slot& s)
+forms::page_item c_code_b7::number_slot(const engines::common::control_slot& s)
 {
     // a whole number (or blank), written right-aligned in its positions
     return slot_text(s).valid([this, &s] { set_slot(s, slot_value(s).trimmed().rightJustified(s.width, u' ')); });
@@ -147,14 +147,14 @@ void c_code_b7::choose_picture()
         return;
     const auto& g = framework::g();
     const QString program = QDir(g.run.g_appdirectory.isEmpty() ? QDir::currentPath() : g.run.g_appdirectory).absolutePath();
-    QString folder = engines::button_picture::folder(program, g.inst.g_iconspos);
+    QString folder = engines::money::button_picture::folder(program, g.inst.g_iconspos);
     if (folder.isEmpty() || !QDir(folder).exists())
         folder = program;
     const QString chosen = pick_file(folder);
     if (chosen.isEmpty())
         return;
     // a file below the program folder is kept by its relative name; the button takes only
-    // pictures below the program folder or the picture folder (engines::button_picture)
+    // pictures below the program folder or the picture folder (engines::money::button_picture)
     QString name = QDir::cleanPath(chosen);
     if (name.startsWith(program + u'/'))
         name = name.mid(program.size() + 1);

@@ -1,4 +1,4 @@
-// c_code_b7: the editor of the cash buttons, code list "cmdcash" (engines::cmdcash_control):
+// c_code_b7: the editor of the cash buttons, code list "cmdcash" (engines::common::cmdcash_control):
 // code = button number, set character, desk; the function (an article, "#" table, "*" set,
 // "*drawer", "$" payment type), picture, quantity, price-agreement flag, hidden flag, size and
 // place, the second function and the happy hour with its window. Numbers are written
@@ -36,16 +36,16 @@ public:
 protected:
     // A number slot takes a whole number within its range (the quantity -999 to 999, a size
     // 0 to 999, a place 0 to 9999) and no more characters than its positions hold.
-    QString slot_refusal(const engines::control_slot& s, const QString& typed) const override;
+    QString slot_refusal(const engines::common::control_slot& s, const QString& typed) const override;
 
 private:
     void show_picture();
-    forms::page_item number_slot(const engines::control_slot& s);
+    forms::page_item number_slot(const engines::common::control_slot& s);
     QString text_row(const QString& row) const;
     struct number_range {
         long long low, high;
     };
-    static number_range range_of(const engines::control_slot& s);
+    static number_range range_of(const engines::common::control_slot& s);
 };
 
 }  // namespace money

@@ -23,7 +23,7 @@
 
 namespace money {
 
-using engines::posd_control;
+using engines::common::posd_control;
 
 namespace {
 
@@ -131,7 +131,7 @@ std::optional<QString> c_code_b8::stored_control() const
     const db::cursor& c = codes();
     if (c.eof() || c.bof())
         return std::nullopt;
-    return engines::code_control::stored(const_cast<c_code_b8*>(this)->session(), c.text(QStringLiteral("pool")),
+    return engines::common::code_control::stored(const_cast<c_code_b8*>(this)->session(), c.text(QStringLiteral("pool")),
                                          c.text(QStringLiteral("form")), c.text(QStringLiteral("field")), c.text(QStringLiteral("code")));
 }
 

@@ -1,4 +1,4 @@
-// c_code_b8: the editor of the desk definitions, code list "posd" (engines::posd_control):
+// c_code_b8: the editor of the desk definitions, code list "posd" (engines::common::posd_control):
 // the safe desk, the further desks a desk may move money to, the drawer's printer and its
 // opening command, the card terminal's port, the goods count of total 0 and the
 // pause-marker flag. The terminal's password is never typed into the list: the password

@@ -8,7 +8,7 @@
 
 namespace money {
 
-using engines::account_control;
+using engines::money::account_control;
 
 c_code_b9::c_code_b9(QWidget* parent)
     : code_list_editor(QStringLiteral("c_code_b9"), QStringLiteral("account"), account_control::all_slots(), 8, parent,

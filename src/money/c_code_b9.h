@@ -1,4 +1,4 @@
-// c_code_b9: the accounts, the lists beginning with "account" (engines::account_control):
+// c_code_b9: the accounts, the lists beginning with "account" (engines::money::account_control):
 // the transaction types an account is used with as first and as counter account, its
 // type, linked account, groups, VAT and the inputs it opens in the accounting entry. The
 // save tests the account group against the form's rule of "acgr". Not bound to a house.

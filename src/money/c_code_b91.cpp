@@ -4,7 +4,7 @@
 
 namespace money {
 
-using engines::atransact_control;
+using engines::money::atransact_control;
 
 c_code_b91::c_code_b91(QWidget* parent)
     : code_list_editor(QStringLiteral("c_code_b91"), QStringLiteral("atransact"), atransact_control::edited_slots(), 2, parent,

@@ -1,5 +1,5 @@
 // c_code_b91: the account transaction types, the lists beginning with "atransact"
-// (engines::atransact_control): the switches of the accounting entry's inputs, direction,
+// (engines::money::atransact_control): the switches of the accounting entry's inputs, direction,
 // default accounts, open status, block number, VAT and desk. Position 7 and the receipt
 // counter at 60 have no input and are kept as they are. Not bound to a house.
 #pragma once

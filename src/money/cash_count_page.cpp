@@ -160,7 +160,7 @@ void s_eod_cashgrid::Refresh(const QString& mode)
 
 void s_eod_cashgrid::fillgrid()
 {
-    engines::money_count& count = page_.count();
+    engines::money::money_count& count = page_.count();
     if (firstcall || !count.built()) {
         setUpdatesEnabled(false);
         count.build(page_.host().formpos(), os::clock::today());
@@ -243,7 +243,7 @@ bool s_eod_footer::cmdcash_click()
 {
     count_host& host = page_.host();
     nelvform& form = host.host_form();
-    engines::money_count& count = page_.count();
+    engines::money::money_count& count = page_.count();
     if (!count.built())
         page_.i_cashgrid->fillgrid();
     count.totalsum();
@@ -254,7 +254,7 @@ bool s_eod_footer::cmdcash_click()
             return false;
     }
     if (!count.booked_as_is()) {
-        const engines::desk_outcome out = count.book(host.booking(), host.formpos(), host.on_closed());
+        const engines::money::desk_outcome out = count.book(host.booking(), host.formpos(), host.on_closed());
         if (!out) {
             // "msgbox15" with the signature device's or the store's own words after it
             forms::messages::tell(form.nelv1, out.failure(), &form, form.objectName());
@@ -269,7 +269,7 @@ bool s_eod_footer::cmdcash_click()
 
 cash_count_page::cash_count_page(count_host& host, QWidget* parent)
     : QWidget(parent), host_(host),
-      count_(std::make_unique<engines::money_count>(host.host_form().session(), host.host_form().nelv1, framework::g()))
+      count_(std::make_unique<engines::money::money_count>(host.host_form().session(), host.host_form().nelv1, framework::g()))
 {
     setObjectName(s("cash"));
     count_->prepare();

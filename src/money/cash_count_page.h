@@ -2,7 +2,7 @@
 // grid i_cashgrid over the host's private work cursor w_journal and the footer with the
 // total in the house currency and the buttons to book, clear and read back the last count.
 // Grid and footer reach each other through the page; the counting itself, its total and its
-// booking are engines::money_count's.
+// booking are engines::money::money_count's.
 #pragma once
 
 #include <memory>
@@ -87,13 +87,13 @@ public:
     void reset() override;
 
     count_host& host() { return host_; }
-    engines::money_count& count() { return *count_; }
+    engines::money::money_count& count() { return *count_; }
     s_eod_cashgrid* i_cashgrid = nullptr;
     s_eod_footer* footer = nullptr;
 
 private:
     count_host& host_;
-    std::unique_ptr<engines::money_count> count_;
+    std::unique_ptr<engines::money::money_count> count_;
 };
 
 // Registers the page as count page "cash" (money_forms.cpp).

@@ -30,7 +30,7 @@ public:
     // "C" while the form opens a shift (the desk was closed when it last read the desk row).
     virtual QString mode() const = 0;
     // The booking step of the form (signer and late minutes set); a count books through it.
-    virtual engines::desk_booking& booking() = 0;
+    virtual engines::money::desk_booking& booking() = 0;
     // Whether the host already holds the desk row's lock for the whole count (the shift
     // form does; the stand-alone count takes it just before booking).
     virtual bool holds_desk_lock() const = 0;
@@ -39,7 +39,7 @@ public:
     // What a count's booking does when it finds the desk closed: the shift form books on
     // the desk as it stands (it opens the shift itself); the stand-alone count re-opens it
     // with automatic opening on and refuses it otherwise.
-    virtual engines::desk_event::closed_desk on_closed() const { return engines::desk_event::closed_desk::as_is; }
+    virtual engines::money::desk_event::closed_desk on_closed() const { return engines::money::desk_event::closed_desk::as_is; }
     // The page's own book button booked (or found nothing to book): a host with pages moves
     // on to its next page. `page` is the name the page was made by.
     virtual void count_booked(const QString& page) { (void)page; }

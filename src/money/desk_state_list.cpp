@@ -29,9 +29,9 @@ QTreeWidget* make_desk_state_list(nelv& config, QWidget* parent)
 
 QString fill_desk_state_list(QTreeWidget& list, nelv& config, db::cursor& heads, const QString& journal)
 {
-    const engines::journal_window::desk_states st = engines::journal_window::states(config, heads, journal);
+    const engines::money::journal_window::desk_states st = engines::money::journal_window::states(config, heads, journal);
     list.clear();
-    for (const engines::journal_window::desk_state& d : st.rows)
+    for (const engines::money::journal_window::desk_state& d : st.rows)
         new QTreeWidgetItem(&list, {d.desk, d.name, d.shift, d.status});
     for (int c = 0; c < 3; ++c)
         list.resizeColumnToContents(c);

@@ -18,7 +18,7 @@ namespace money {
 // The empty list, its headers from `config`'s text rows.
 QTreeWidget* make_desk_state_list(nelv& config, QWidget* parent);
 
-// Fills `list` with the desks of `journal` (engines::journal_window::states over `heads`);
+// Fills `list` with the desks of `journal` (engines::money::journal_window::states over `heads`);
 // returns their open marks, one "X" per desk that counts as open.
 QString fill_desk_state_list(QTreeWidget& list, nelv& config, db::cursor& heads, const QString& journal);
 

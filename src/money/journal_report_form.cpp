@@ -157,8 +157,8 @@ void journal_report_form::report_changed()
 {
     const QString code = report_code();
     choice_ = !code.isEmpty() && nelv1.code(report_field_, xbase::value(xbase::padr(code, report_field_ == u"jreport" ? 4 : 3)))
-                  ? engines::desk_day::report_code::of(nelv1.control())
-                  : engines::desk_day::report_code{};
+                  ? engines::money::desk_day::report_code::of(nelv1.control())
+                  : engines::money::desk_day::report_code{};
     if (forms::form_control* d = forms::find_control(this, s("d_") + report_field_))
         d->refresh();
     const bool shown = !choice_.selection.isEmpty();
@@ -258,7 +258,7 @@ void journal_report_form::output(const QString& mode)
     const QStringList files = layouts(choice_.name, choice_.folder);
     const bool exports = mode == u"E" || mode == u"A";
     if (exports) {
-        run_layouts(files, mode, engines::journal_window::proposed_name(caption(), file_name_parts(), os::clock::now(),
+        run_layouts(files, mode, engines::money::journal_window::proposed_name(caption(), file_name_parts(), os::clock::now(),
                                                                         QRandomGenerator::global()->bounded(1, 10)));
     } else {
         // each layout printed or previewed in turn

@@ -50,7 +50,7 @@ public:
     QString exchange;
     QString reportselitems() const;  // 'code    ','code    ' or '#*12-780'
 
-    const engines::desk_day::report_code& choice() const { return choice_; }
+    const engines::money::desk_day::report_code& choice() const { return choice_; }
     QString report_code() const;  // the chosen code, trimmed
     // A house chosen (also at opening); an organisation chosen empties the house.
     void house_chosen(const QString& firm);
@@ -103,7 +103,7 @@ protected:
 
 private:
     QString report_field_;
-    engines::desk_day::report_code choice_;
+    engines::money::desk_day::report_code choice_;
 };
 
 }  // namespace money

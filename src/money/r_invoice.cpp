@@ -27,7 +27,7 @@
 
 namespace money {
 
-using engines::invoice_statements;
+using engines::money::invoice_statements;
 
 namespace {
 
@@ -129,7 +129,7 @@ void r_invoice::fillgrid()
     db::cursor& r = session().at(alias);
     std::vector<std::vector<xbase::value>> rows;
     if (r.on_row())
-        for (const engines::statement_bill& b : invoice_statements::bills(session(), r.text(s("org")), r.text(s("firm")), r.text(s("statlist"))))
+        for (const engines::money::statement_bill& b : invoice_statements::bills(session(), r.text(s("org")), r.text(s("firm")), r.text(s("statlist"))))
             rows.push_back({xbase::value(r.text(s("org"))), xbase::value(r.text(s("firm"))), xbase::value(b.ident),
                             xbase::value(xbase::decimal(b.jnumber)), xbase::value(b.jposno), xbase::value(xbase::decimal(b.jinvno)),
                             xbase::value(b.descript.left(40)), xbase::value(b.jinv_date), xbase::value(b.reg), xbase::value(b.amount),
@@ -185,7 +185,7 @@ void r_invoice::choose_datesel(int which, const QString& code)
     if (code.trimmed().isEmpty() || !nelv1.code(s("datesel"), xbase::value(code)))
         return;
     (which == 1 ? d_datesel1 : d_datesel2)->setText(nelv1.code_descript(s("datesel"), xbase::value(code)).trimmed());
-    const auto period = engines::guest_prices::datesel(nelv1.control(), os::clock::today());
+    const auto period = engines::prices::guest_prices::datesel(nelv1.control(), os::clock::today());
     if (!period || !bar->editmode() || !r.on_row())
         return;
     r.replace(which == 1 ? s("arr1") : s("dep1"), period->first);
@@ -226,7 +226,7 @@ void r_invoice::show_recipient()
     const QString number = r && r->on_row() ? r->text(s("guest_i")) : QString();
     QString name, city;
     if (!number.trimmed().isEmpty()) {
-        const engines::guest_names names = engines::names_of_guest(session(), guest_house(), number);
+        const engines::guests::guest_names names = engines::guests::names_of_guest(session(), guest_house(), number);
         name = names.name;
         city = names.city;
     }

@@ -7,7 +7,7 @@
 //
 // A new statement without a number gets the next one of the counter row "statno" at its
 // save; when none can be drawn the save is refused ("msgbox10"): no statement is stored
-// without a number. The lists and the bills are engines::invoice_statements.
+// without a number. The lists and the bills are engines::money::invoice_statements.
 #pragma once
 
 #include "framework/forms/config_editor.h"

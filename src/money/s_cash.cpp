@@ -33,8 +33,8 @@
 
 namespace money {
 
-namespace cb = engines::cash_buttons;
-namespace cs = engines::cash_sale;
+namespace cb = engines::money::cash_buttons;
+namespace cs = engines::money::cash_sale;
 
 namespace {
 
@@ -92,7 +92,7 @@ s_cash::s_cash(QWidget* parent)
     for (const char* a : {"s_reser", "s_jhead", "s_journal", "s_reser1", "s_reser_pr", "s_cc"})
         session().at(s(a)).set_buffering(db::buffering::table);
     hq_ = std::make_unique<f_hq>(session(), &nelv1, framework::g());
-    engines::reservation_context& ctx = hq_->context();
+    engines::common::reservation_context& ctx = hq_->context();
     ctx.set_form_name(QStringLiteral("s_cash"));
     ctx.open_tables();
     ctx.set_button_bar([this] { return editing(); });
@@ -437,7 +437,7 @@ void s_cash::children()
         }
         for (const long long rec : empty)
             if (j.go_record(rec))
-                engines::row_fields::remove(j);
+                engines::common::row_fields::remove(j);
         head.set_order(s("ident"));
         if (head.seek(key, db::seek_mode::exact))
             hq_->splitrecords();

@@ -73,7 +73,7 @@ public:
     void barprocess(const QString& code);
 
     // The cash button `number` (1..99): its configuration and its click.
-    const engines::cash_buttons::button& button(int number) const;
+    const engines::money::cash_buttons::button& button(int number) const;
     nelvcmdbutton* button_widget(int number) const;
     void click_button(int number);
     // The right click: the editor of the button's row (c_code_b7), for users who may see its
@@ -114,7 +114,7 @@ public:
     void bill_voiding(bool) override {}
     void bill_open_drawer() override;
     void bill_issued(const QString& last) override;
-    bool bill_cash_button(const engines::cash_buttons::button& b) override
+    bool bill_cash_button(const engines::money::cash_buttons::button& b) override
     {
         run_click(b);
         return true;
@@ -143,16 +143,16 @@ private:
     void refresh_buttons();
     void switch_set(const QString& set);
     bool table_bill(const QString& name);
-    void run_click(const engines::cash_buttons::button& b);
+    void run_click(const engines::money::cash_buttons::button& b);
     bool drawer();
     void refresh_charge();
     void rebill_reservation(const QString& ident);
     QString resers_typed_;
 
     std::unique_ptr<f_hq> hq_;
-    engines::cash_sale::scan_reader scanner_;
+    engines::money::cash_sale::scan_reader scanner_;
     QString barbill_;
-    std::array<engines::cash_buttons::button, 100> buttons_{};
+    std::array<engines::money::cash_buttons::button, 100> buttons_{};
     std::array<nelvcmdbutton*, 100> button_widgets_{};
     QString remembered_;           // key of the bill to stand on again
     bool prepared_ = false;        // the edit's own steps ran for this edit

@@ -1,5 +1,5 @@
 // The sale form's charge to a room: the reservations of guests in the house, searched by a
-// text, and the charge of the open bill to the chosen one (engines::room_charge), followed
+// text, and the charge of the open bill to the chosen one (engines::money::room_charge), followed
 // by the reservation's hidden re-save that turns the new agreements into its bill lines.
 #include <QComboBox>
 
@@ -76,8 +76,8 @@ void s_cash::fillreser()
     i_reserf->clear();
     // a session of its own: the form's "s_reser" is the bill holder
     db::session lookup(session().inst_ptr());
-    const auto rows = engines::room_charge::list(lookup, corg, cfirm, xbase::datetime::from_qdatetime(os::clock::now()), resers_typed_.trimmed().toUpper());
-    for (const engines::room_charge::listed& r : rows) {
+    const auto rows = engines::money::room_charge::list(lookup, corg, cfirm, xbase::datetime::from_qdatetime(os::clock::now()), resers_typed_.trimmed().toUpper());
+    for (const engines::money::room_charge::listed& r : rows) {
         const QString shown = r.match.leftJustified(16, u' ', true) + u' ' + r.reg.leftJustified(10, u' ', true) + u' '
                               + r.room.leftJustified(6, u' ') + u' ' + r.name;
         i_reserf->addItem(shown, r.ident);
@@ -109,8 +109,8 @@ bool s_cash::charge_to_room(bool dialog)
     }
     // the desk's shift: a closed desk is charged only where desks open by themselves, and
     // then with the closed shift's identifier (the charge opens no shift)
-    const QString anumber = engines::desk_shift::stored_shift(session(), pos);
-    if (engines::desk_shift::is_closed(anumber) && framework::g().inst.g_aopenpos != u"Y") {
+    const QString anumber = engines::money::desk_shift::stored_shift(session(), pos);
+    if (engines::money::desk_shift::is_closed(anumber) && framework::g().inst.g_aopenpos != u"Y") {
         forms::messages::tell(nelv1, s("msgbox29"), forms::notice_icon::warning, this);
         return false;
     }
@@ -140,7 +140,7 @@ bool s_cash::charge_to_room(bool dialog)
 
     // the bill's lines as saved, tested by the form's check rules (a rule not configured
     // lets its finding pass; "#1" of a message is the line's article)
-    engines::room_charge::request probe;
+    engines::money::room_charge::request probe;
     probe.org = corg;
     probe.firm = cfirm;
     probe.holder = holder;
@@ -150,8 +150,8 @@ bool s_cash::charge_to_room(bool dialog)
         account_p = house->text(s("account_p"));
     nelv1.clear_errors();
     nelv1.check(s("currency"), head.get(s("currency")));
-    for (const engines::room_charge::finding& f :
-         engines::room_charge::findings(session(), probe, account_p, framework::g().user.g_access == u"Y")) {
+    for (const engines::money::room_charge::finding& f :
+         engines::money::room_charge::findings(session(), probe, account_p, framework::g().user.g_access == u"Y")) {
         const qsizetype from = nelv1.errorm.size();
         nelv1.check(f.rule, xbase::value(f.value));
         nelv1.errorm = nelv1.errorm.left(from) + nelv1.errorm.mid(from).replace(s("#1"), f.article);
@@ -205,16 +205,16 @@ bool s_cash::charge_to_room(bool dialog)
         back_to_sale();
         return false;
     }
-    engines::room_charge::request req;
+    engines::money::room_charge::request req;
     req.org = corg;
     req.firm = cfirm;
     req.holder = holder;
     req.jnumber = jnumber;
     req.reservation = ident;
-    req.shift = engines::desk_shift::jdayno(anumber).trimmed();
+    req.shift = engines::money::desk_shift::jdayno(anumber).trimmed();
     req.user = framework::g().user.g_user;
     req.moment = xbase::datetime::from_qdatetime(os::clock::now());
-    const engines::room_charge::result done = engines::room_charge::charge(session(), req);
+    const engines::money::room_charge::result done = engines::money::room_charge::charge(session(), req);
     r.unlock(reser_rec);
     for (const char* a : {"s_jhead", "s_journal", "s_reser"})
         if (db::cursor* c = cursor(s(a)))
@@ -223,8 +223,8 @@ bool s_cash::charge_to_room(bool dialog)
     if (bill)
         bill->reread(false);
     if (!done.ok()) {
-        if (done.kind == engines::room_charge::outcome::failed)
-            forms::messages::tell(s("NELV - Bitte melden / Please notify"), engines::room_charge::failure_text(0, done),
+        if (done.kind == engines::money::room_charge::outcome::failed)
+            forms::messages::tell(s("NELV - Bitte melden / Please notify"), engines::money::room_charge::failure_text(0, done),
                                   forms::notice_icon::critical, this, s("s_cash"));
         return false;
     }

@@ -139,9 +139,9 @@ s_count::s_count(QWidget* parent) : nelvform(s("s_count"), parent), booking_(ses
 
 s_count::~s_count() { release_desk(); }
 
-engines::desk_event::closed_desk s_count::on_closed() const
+engines::money::desk_event::closed_desk s_count::on_closed() const
 {
-    return framework::g().inst.g_aopenpos == u"Y" ? engines::desk_event::closed_desk::reopen : engines::desk_event::closed_desk::refuse;
+    return framework::g().inst.g_aopenpos == u"Y" ? engines::money::desk_event::closed_desk::reopen : engines::money::desk_event::closed_desk::refuse;
 }
 
 void s_count::house_chosen(const QString& firm, bool by_user)
@@ -165,7 +165,7 @@ void s_count::read_journal()
     db::cursor& c = nelv1.c_number();
     const long long at = c.on_row() ? c.recno() : 0;
     journal_ = session().padded(s("s_journal"), s("journal"),
-                                nelv1.number(engines::desk_shift::journal_row()) ? c.text(s("anumber")) : QString());
+                                nelv1.number(engines::money::desk_shift::journal_row()) ? c.text(s("anumber")) : QString());
     if (at)
         c.go_record(at);
 }
@@ -177,7 +177,7 @@ void s_count::fill_desks()
     // A desk whose definition names another desk as its safe offers the safe too, to users
     // with safe rights.
     if (nelv1.code(s("posd"), xbase::value(pos_))) {
-        const QString safe = session().padded(s("s_journal"), s("jposno"), engines::posd_control(nelv1.control()).safe_desk());
+        const QString safe = session().padded(s("s_journal"), s("jposno"), engines::common::posd_control(nelv1.control()).safe_desk());
         if (!safe.trimmed().isEmpty() && safe != pos_)
             i_posd->addItem(safe.trimmed(), safe);
     }
@@ -199,12 +199,12 @@ void s_count::show_state()
         d_posd->set_value(xbase::value(known ? nelv1.code_descript(s("posd"), xbase::value(pos_)).trimmed() : QString()));
     }
     QString state;
-    if (engines::desk_shift::is_desk(pos_)) {
+    if (engines::money::desk_shift::is_desk(pos_)) {
         db::cursor& c = nelv1.c_number();
         const long long at = c.on_row() ? c.recno() : 0;
-        if (nelv1.number(engines::desk_shift::desk_row(pos_))) {
+        if (nelv1.number(engines::money::desk_shift::desk_row(pos_))) {
             c.refresh_row();
-            state = engines::desk_shift::is_closed(c.text(s("anumber"))) ? s("C") : s(" ");
+            state = engines::money::desk_shift::is_closed(c.text(s("anumber"))) ? s("C") : s(" ");
         }
         if (at)
             c.go_record(at);
@@ -252,7 +252,7 @@ bool s_count::check()
         m_errormsg::show_messages(nelv1.errorm, true, form_name());
         return false;
     }
-    if (!engines::desk_shift::is_desk(pos_)) {
+    if (!engines::money::desk_shift::is_desk(pos_)) {
         forms::messages::tell(nelv1, s("msgbox1105"), forms::notice_icon::warning, this);
         return false;
     }
@@ -264,7 +264,7 @@ bool s_count::check()
     };
     if (const framework::outcome made = booking_.ensure_desk_row(pos_); !made)
         return refuse(made);
-    if (!nelv1.number(engines::desk_shift::desk_row(pos_)))
+    if (!nelv1.number(engines::money::desk_shift::desk_row(pos_)))
         return refuse(framework::outcome::refusal(s("msgbox15")));
     db::cursor& c = nelv1.c_number();
     const long long row = c.recno();
@@ -274,7 +274,7 @@ bool s_count::check()
         locked_row_ = row;
     }
     c.refresh_row();
-    if (engines::desk_shift::is_closed(c.text(s("anumber"))) && framework::g().inst.g_aopenpos != u"Y")
+    if (engines::money::desk_shift::is_closed(c.text(s("anumber"))) && framework::g().inst.g_aopenpos != u"Y")
         return refuse(framework::outcome::refusal(s("msgbox29")));
     return true;
 }
@@ -350,15 +350,15 @@ bool s_count::cmddrawer_click()
         ~release() { f.release_desk(); }
     } done{*this};
     // Without a drawer printer in the desk's definition nothing is booked.
-    if (!nelv1.code(s("posd"), xbase::value(formpos_)) || engines::posd_control(nelv1.control()).drawer_printer().isEmpty())
+    if (!nelv1.code(s("posd"), xbase::value(formpos_)) || engines::common::posd_control(nelv1.control()).drawer_printer().isEmpty())
         return false;
-    engines::shift_events events(session(), nelv1, booking_);
-    engines::shift_events::request r;
+    engines::money::shift_events events(session(), nelv1, booking_);
+    engines::money::shift_events::request r;
     r.desk = formpos_;
     r.transact = s("40");
     r.empty_line = true;
     r.on_closed = on_closed();
-    const engines::desk_outcome out = events.book(r);
+    const engines::money::desk_outcome out = events.book(r);
     show_state();
     if (!out) {
         // The signature device's refusal is told in the message list; a failed write

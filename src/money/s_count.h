@@ -39,9 +39,9 @@ public:
     QString formpos() const override { return formpos_; }
     QString journal() const override { return journal_; }
     QString mode() const override { return QStringLiteral(" "); }
-    engines::desk_booking& booking() override { return booking_; }
+    engines::money::desk_booking& booking() override { return booking_; }
     bool holds_desk_lock() const override { return false; }
-    engines::desk_event::closed_desk on_closed() const override;
+    engines::money::desk_event::closed_desk on_closed() const override;
 
     // The desk counted (assigning it sets formpos and shows the desk's state).
     QString pos() const { return pos_; }
@@ -86,7 +86,7 @@ private:
     void print_sheet(bool printer_dialog);
     void hand_back();
 
-    engines::desk_booking booking_;
+    engines::money::desk_booking booking_;
     QString pos_, formpos_, journal_;
     long long locked_row_ = 0;
     bool creating_ = true;

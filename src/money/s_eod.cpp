@@ -53,8 +53,8 @@
 namespace money {
 
 using xbase::decimal;
-namespace tc = engines::journal::transact;
-namespace shift = engines::desk_shift;
+namespace tc = engines::money::journal::transact;
+namespace shift = engines::money::desk_shift;
 
 namespace {
 
@@ -81,7 +81,7 @@ s_eod::s_eod(QWidget* parent)
     session().at(s("s_eod")).set_order(s("lkey"));
     open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
     open_table(QStringLiteral("s_article"), QStringLiteral("s_article"), QStringLiteral("lkey"));
-    booking_ = std::make_unique<engines::desk_booking>(session(), nelv1, framework::g());
+    booking_ = std::make_unique<engines::money::desk_booking>(session(), nelv1, framework::g());
     hq_ = std::make_unique<f_hq>(session(), &nelv1, framework::g());
     make_controls();
     set_designed_size(760, 520);
@@ -98,7 +98,7 @@ s_eod::s_eod(QWidget* parent)
 
 s_eod::~s_eod() = default;
 
-engines::desk_booking& s_eod::booking() { return *booking_; }
+engines::money::desk_booking& s_eod::booking() { return *booking_; }
 
 void s_eod::make_controls()
 {
@@ -210,7 +210,7 @@ void s_eod::init()
     db::cursor* house = session().find(s("s_firm"));
     const bool german = house && house->on_row() && house->text(s("sigcreate")).trimmed() == u"6";
     if (german && !signer_)
-        signer_ = std::make_unique<engines::fiscal_de_signer>(nelv1, framework::g());
+        signer_ = std::make_unique<engines::money::fiscal_de_signer>(nelv1, framework::g());
     booking_->set_signer(german ? signer_.get() : nullptr);
     // Start: the stock articles, the desk of the workstation and its safe, the journal and
     // the desk's state.
@@ -220,7 +220,7 @@ void s_eod::init()
     x_posd->clear();
     const QString own = formpos_;
     x_posd->addItem(own + u' ' + nelv1.code_descript(s("posd"), xbase::value(own)).trimmed(), own);
-    const QString safe = engines::posd_control(posd_control(own)).safe_desk();
+    const QString safe = engines::common::posd_control(posd_control(own)).safe_desk();
     const bool has_safe = !safe.isEmpty() && safe != own.trimmed();
     if (has_safe)
         x_posd->addItem(session().padded(s("s_journal"), s("jposno"), safe) + u' ' + nelv1.code_descript(s("posd"), xbase::value(safe)).trimmed(),
@@ -242,7 +242,7 @@ QString s_eod::working_folder() const { return session().inst().root(); }
 void s_eod::choose_desk(const QString& desk)
 {
     formpos_ = session().padded(s("s_journal"), s("jposno"), desk.trimmed());
-    const engines::posd_control posd(posd_control(formpos_));
+    const engines::common::posd_control posd(posd_control(formpos_));
     nokovauto_ = posd.writes_pause_marker(formpos_.trimmed()) ? s("Y") : s("N");
     for (int i = 0; i < x_posd->count(); ++i)
         if (x_posd->itemData(i).toString() == formpos_)
@@ -314,7 +314,7 @@ void s_eod::getnumber()
 
 bool s_eod::tseconfig()
 {
-    engines::fiscal_de de(nelv1, framework::g());
+    engines::money::fiscal_de de(nelv1, framework::g());
     de_exclude_ = de.excluded(formpos_.trimmed());
     de_tseconfig_ = de.config_of(formpos_.trimmed());
     return !de_tseconfig_.isEmpty() || de_exclude_;
@@ -415,8 +415,8 @@ void s_eod::daily_export()
     const QDateTime now = os::clock::now();
     if (now.time().msecsSinceStartOfDay() / 1000 <= 10800)
         return;
-    engines::fiscal_de de(nelv1, framework::g());
-    engines::fiscal_de::form_state state = engines::fiscal_de::form_state::of(nelv1);
+    engines::money::fiscal_de de(nelv1, framework::g());
+    engines::money::fiscal_de::form_state state = engines::money::fiscal_de::form_state::of(nelv1);
     state.busy = [this](bool shown) {
         tse->setVisible(shown);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -455,7 +455,7 @@ void s_eod::cedit_click()
 
 bool s_eod::terminal_step(bool end_of_day)
 {
-    const engines::posd_control posd(posd_control(formpos_));
+    const engines::common::posd_control posd(posd_control(formpos_));
     const QString port = posd.terminal_port();
     if (port.isEmpty() || posd.stored_password().isEmpty() || !devices::card_driver_present(s("card")))
         return true;
@@ -493,7 +493,7 @@ bool s_eod::open_shift()
         }
         if (!de_exclude_) {
             QString message;
-            engines::fiscal_de de(nelv1, framework::g());
+            engines::money::fiscal_de de(nelv1, framework::g());
             if (!de.store_info(de_tseconfig_, message, session().at(s("s_tse")))) {
                 session().at(s("s_tse")).revert_all();
                 error_window(message);
@@ -505,15 +505,15 @@ bool s_eod::open_shift()
         session().at(s("s_tse")).revert_all();
         return false;
     }
-    engines::shift_events events(session(), nelv1, *booking_);
-    engines::shift_events::request r;
+    engines::money::shift_events events(session(), nelv1, *booking_);
+    engines::money::shift_events::request r;
     r.desk = formpos_.trimmed();
     r.transact = tc::shift_start.toString();
     r.empty_line = true;
-    r.on_closed = engines::desk_event::closed_desk::open_shift;
+    r.on_closed = engines::money::desk_event::closed_desk::open_shift;
     // The device's row recorded at this opening is stored with it, in its transaction.
     r.tables = {&session().at(s("s_tse"))};
-    const engines::desk_outcome o = events.book(r);
+    const engines::money::desk_outcome o = events.book(r);
     if (!o) {
         for (const char* t : {"s_jhead", "s_journal", "s_tse"})
             session().at(s(t)).revert_all();
@@ -529,7 +529,7 @@ bool s_eod::open_shift()
 
 void s_eod::open_drawer()
 {
-    if (!engines::posd_control(posd_control(formpos_)).drawer_printer().isEmpty())
+    if (!engines::common::posd_control(posd_control(formpos_)).drawer_printer().isEmpty())
         desk_api::desk_drawer::open(nelv1, formpos_);
 }
 
@@ -606,7 +606,7 @@ void s_eod::count_booked(const QString& name)
 
 void s_eod::refresh_balance()
 {
-    engines::shift_balance b(session(), nelv1, framework::g());
+    engines::money::shift_balance b(session(), nelv1, framework::g());
     const decimal counted = counts_[0] ? counts_[0]->total() : decimal();
     figures_ = b.figures(journal_, formpos_, shift::jdayno(anumber_), counted, b.cash_condition());
     show_balance();
@@ -649,18 +649,18 @@ bool s_eod::cmdcashd_click(bool ask, const QString& printer)
     QStringList prompts;
     for (const char* f : balance_fields)
         prompts << prompt_text(s(f));
-    engines::shift_balance b(session(), nelv1, framework::g());
-    engines::shift_balance::closing c;
+    engines::money::shift_balance b(session(), nelv1, framework::g());
+    engines::money::shift_balance::closing c;
     c.desk = formpos_.trimmed();
     c.end_of_shift = end;
     c.figures = figures_;
     const QString comment = i_cashtext->value().text().left(comment_length);
-    c.text = engines::shift_balance::balance_text(prompts, figures_, framework::g().inst.g_currency.trimmed(), comment,
+    c.text = engines::money::shift_balance::balance_text(prompts, figures_, framework::g().inst.g_currency.trimmed(), comment,
                                                   framework::g().inst.g_point, framework::g().inst.g_separator);
     c.jdayno_default = jdayno_default_;
     c.cutoff = gledger_;
     c.rates = hq_.get();
-    const engines::desk_outcome o = b.book(*booking_, c);
+    const engines::money::desk_outcome o = b.book(*booking_, c);
     db::cursor& counters = nelv1.c_number();
     if (!o) {
         for (const char* t : {"s_jhead", "s_journal", "s_eod", "s_tse"})
@@ -685,7 +685,7 @@ bool s_eod::cmdcashd_click(bool ask, const QString& printer)
     return true;
 }
 
-void s_eod::after_closing(const engines::desk_numbers& nb, const QString& printer)
+void s_eod::after_closing(const engines::money::desk_numbers& nb, const QString& printer)
 {
     const bool end = mode_ != u"C";
     print_shift_report(printer, nb.jdayno);
@@ -752,7 +752,7 @@ void s_eod::print_shift_report(const QString& printer, const QString& jdayno)
     out.run(printer == u"N" ? s("N") : s("Y"));
 }
 
-void s_eod::send_z_report(const engines::desk_numbers& nb)
+void s_eod::send_z_report(const engines::money::desk_numbers& nb)
 {
     db::cursor* house = session().find(s("s_firm"));
     const QString mode = house && house->on_row() ? house->text(s("sigcreate")).trimmed() : QString();
@@ -761,17 +761,17 @@ void s_eod::send_z_report(const engines::desk_numbers& nb)
     const QString list = mode == u"4" ? s("italy") : s("poland");
     if (!nelv1.code(list, xbase::value(formpos_)))
         return;
-    const engines::fiscal_z::desk_service service = engines::fiscal_z::desk_service::parse(nelv1.control());
+    const engines::money::fiscal_z::desk_service service = engines::money::fiscal_z::desk_service::parse(nelv1.control());
     if (service.mode == u"N")
         return;
     if (service.mode == u"A" && nelv1.readlabel(s("FC"), s("msgbox94")) && !forms::messages::ask(nelv1, s("msgbox94"), this))
         return;
     const QString root = session().inst().root();
     if (mode == u"4")
-        engines::fiscal_z::fiscal_it(engines::shift_balance::z_report_it(), s("http://") + service.address + s("/cgi-bin/fpmate.cgi"),
+        engines::money::fiscal_z::fiscal_it(engines::money::shift_balance::z_report_it(), s("http://") + service.address + s("/cgi-bin/fpmate.cgi"),
                                      root, formpos_.trimmed());
     else
-        engines::fiscal_z::fiscal_pl(engines::shift_balance::z_report_pl(cfirm, formpos_, nb.receipt), service.address, root,
+        engines::money::fiscal_z::fiscal_pl(engines::money::shift_balance::z_report_pl(cfirm, formpos_, nb.receipt), service.address, root,
                                      formpos_.trimmed());
 }
 

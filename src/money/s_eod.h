@@ -33,7 +33,7 @@ class nelveditbox;
 class QKeyEvent;
 class QLabel;
 
-namespace engines {
+namespace engines::money {
 class desk_booking;
 class fiscal_de_signer;
 }
@@ -55,7 +55,7 @@ public:
     QString formpos() const override { return formpos_; }
     QString journal() const override { return journal_; }
     QString mode() const override { return mode_; }
-    engines::desk_booking& booking() override;
+    engines::money::desk_booking& booking() override;
     bool holds_desk_lock() const override { return counting_; }
     int astock() const override { return astock_; }
     void count_booked(const QString& page) override;
@@ -83,7 +83,7 @@ public:
     const QString& nokovauto() const { return nokovauto_; }
     const xbase::date& jdayno_date() const { return jdayno_date_; }
     const xbase::date& gledger() const { return gledger_; }
-    const engines::shift_figures& figures() const { return figures_; }
+    const engines::money::shift_figures& figures() const { return figures_; }
     count_page* count(int page) const;  // 2..4, nullptr when that page has none
     // Refreshes page 5 from the stored lines.
     void refresh_balance();
@@ -118,9 +118,9 @@ private:
     bool pause_marker_blocks();
     void daily_export();
     bool terminal_step(bool end_of_day);
-    void after_closing(const engines::desk_numbers& nb, const QString& printer);
+    void after_closing(const engines::money::desk_numbers& nb, const QString& printer);
     void print_shift_report(const QString& printer, const QString& jdayno);
-    void send_z_report(const engines::desk_numbers& nb);
+    void send_z_report(const engines::money::desk_numbers& nb);
     void error_window(const QString& text);
     QString prompt_text(const QString& row);
     QString button_text(const QString& row, int column);
@@ -140,10 +140,10 @@ private:
     bool counting_ = false;
     long long desk_rec_ = 0;
     QString export_done_;  // desk + day of the last daily export run from this form
-    engines::shift_figures figures_;
+    engines::money::shift_figures figures_;
 
-    std::unique_ptr<engines::desk_booking> booking_;
-    std::unique_ptr<engines::fiscal_de_signer> signer_;
+    std::unique_ptr<engines::money::desk_booking> booking_;
+    std::unique_ptr<engines::money::fiscal_de_signer> signer_;
     std::unique_ptr<f_hq> hq_;
     count_page* counts_[3] = {nullptr, nullptr, nullptr};
 

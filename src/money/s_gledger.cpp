@@ -131,7 +131,7 @@ s_gledger::~s_gledger()
 {
     // the counter rows held are let go with the form
     if (!held_.empty()) {
-        engines::ledger_cutoff rows(nelv1);
+        engines::money::ledger_cutoff rows(nelv1);
         for (long long rec : held_)
             rows.unlock(rec);
     }
@@ -189,7 +189,7 @@ void s_gledger::house_changed(const QString& firm)
     nelv1.set_house(corg, cfirm);
     // the new date back to its default, the old one cleared, the house's row read again
     i_cutoffold->set_value(xbase::value(xbase::date()));
-    i_cutoffnew->set_value(xbase::value(engines::ledger_cutoff(nelv1).proposed_date()));
+    i_cutoffnew->set_value(xbase::value(engines::money::ledger_cutoff(nelv1).proposed_date()));
     selected_.clear();
     tally = 0;
     updated_ = false;
@@ -203,7 +203,7 @@ void s_gledger::house_changed(const QString& firm)
 
 bool s_gledger::open_row()
 {
-    engines::ledger_cutoff rows(nelv1);
+    engines::money::ledger_cutoff rows(nelv1);
     lockrecno = rows.lock_row();
     if (lockrecno == 0) {
         enable_steps(false, false);
@@ -257,7 +257,7 @@ void s_gledger::tell(const QString& row, const QString& detail)
 
 bool s_gledger::date_refused()
 {
-    const QString why = engines::ledger_cutoff(nelv1).refusal(new_date());
+    const QString why = engines::money::ledger_cutoff(nelv1).refusal(new_date());
     if (!why.trimmed().isEmpty()) {
         refresh_form();
         m_errormsg::show_messages(why.left(why.size() - 2), true);
@@ -269,7 +269,7 @@ bool s_gledger::date_refused()
 
 void s_gledger::select_period()
 {
-    selected_ = engines::ledger_cutoff::period(session(), corg, cfirm, old_date(), new_date());
+    selected_ = engines::money::ledger_cutoff::period(session(), corg, cfirm, old_date(), new_date());
     tally = int(selected_.size());
 }
 
@@ -325,7 +325,7 @@ bool s_gledger::walk_selected(desk_api::reser_operations& ops, nelvtextbox& box,
         if (position(ops, ident) && !one(bar_of(ops)))
             return false;
         ++done;
-        box.set_value(xbase::value(engines::ledger_cutoff::progress(done, tally)));
+        box.set_value(xbase::value(engines::money::ledger_cutoff::progress(done, tally)));
         if (hook())
             hook()(step, done);
     }
@@ -339,7 +339,7 @@ bool s_gledger::cmdcutupd_click()
     if (date_refused())
         return false;
     select_period();
-    i_cutoffupd->set_value(xbase::value(engines::ledger_cutoff::progress(0, tally)));
+    i_cutoffupd->set_value(xbase::value(engines::money::ledger_cutoff::progress(0, tally)));
     if (tally > 0) {
         desk_api::reser_operations* ops = hidden_form();
         if (!ops)
@@ -371,9 +371,9 @@ bool s_gledger::cmdcutex_click()
         select_period();
     }
     const xbase::date cut = new_date();
-    i_cutoffex->set_value(xbase::value(engines::ledger_cutoff::progress(0, tally)));
+    i_cutoffex->set_value(xbase::value(engines::money::ledger_cutoff::progress(0, tally)));
     if (tally > 0) {
-        const QString article = engines::ledger_cutoff(nelv1).ledger_article();
+        const QString article = engines::money::ledger_cutoff(nelv1).ledger_article();
         desk_api::reser_operations* ops = hidden_form();
         if (!ops)
             return false;
@@ -408,7 +408,7 @@ bool s_gledger::cmdcutex_click()
     }
     // the new date only on the first button of the question
     if (forms::messages::ask(nelv1, s("msgbox84"), this)) {
-        engines::ledger_cutoff rows(nelv1);
+        engines::money::ledger_cutoff rows(nelv1);
         if (rows.store(lockrecno, cut)) {
             i_cutoffold->set_value(xbase::value(cut));
             framework::run_log::write(s("s_gledger"), s("guest ledger cut off up to ") + xbase::dtos(cut));

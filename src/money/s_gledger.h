@@ -11,7 +11,7 @@
 // The form holds the counter row's lock from its opening to its release and opens only when
 // it gets it. A step that ends on a message leaves the buttons as they were: it can be run
 // again, and what it did before the stop stays (a bill split before finds nothing more up
-// to the date). The period's reservations come from engines::ledger_cutoff.
+// to the date). The period's reservations come from engines::money::ledger_cutoff.
 #pragma once
 
 #include <functional>

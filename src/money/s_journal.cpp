@@ -55,7 +55,7 @@ QString first_line(const QString& t)
 decimal shown_of(const db::cursor& h)
 {
     const decimal pay[4] = {h.number(s("jpamount1")), h.number(s("jpamount2")), h.number(s("jpamount3")), h.number(s("jpamount4"))};
-    return engines::journal::shown_amount(h.number(s("amount")), pay);
+    return engines::money::journal::shown_amount(h.number(s("amount")), pay);
 }
 
 // The heads' list: the shown amount, in red on storno heads and grey on voided ones; the
@@ -89,9 +89,9 @@ private:
 
 QColor s_journal::amount_colour(const QString& jstate)
 {
-    if (jstate == engines::journal::state::storno)
+    if (jstate == engines::money::journal::state::storno)
         return QColor(224, 0, 0);
-    if (jstate == engines::journal::state::voided)
+    if (jstate == engines::money::journal::state::voided)
         return QColor(128, 128, 128);
     return {};
 }
@@ -111,9 +111,9 @@ s_journal::s_journal(QWidget* parent)
     open_table(QStringLiteral("s_reser"), QStringLiteral("s_reser"), QStringLiteral("lkey"));
     open_table(QStringLiteral("s_dta"), QStringLiteral("s_dta"), QStringLiteral("jinvno"));
     session().select(heads);
-    browse_ = std::make_unique<engines::journal_browse>(session(), h);
-    booking_ = std::make_unique<engines::desk_booking>(session(), nelv1, framework::g());
-    void_ = std::make_unique<engines::journal_void>(session(), nelv1, *booking_);
+    browse_ = std::make_unique<engines::money::journal_browse>(session(), h);
+    booking_ = std::make_unique<engines::money::desk_booking>(session(), nelv1, framework::g());
+    void_ = std::make_unique<engines::money::journal_void>(session(), nelv1, *booking_);
     void_->ask = [this](const QString& row) { return isVisible() ? forms::messages::ask(nelv1, row, this) : true; };
 
     using namespace forms;
@@ -155,7 +155,7 @@ s_journal::s_journal(QWidget* parent)
         case c_amount: {
             const decimal pay[4] = {number("jpamount1"), number("jpamount2"), number("jpamount3"), number("jpamount4")};
             (void)jpamount1;
-            return masked(engines::journal::shown_amount(number("amount"), pay));
+            return masked(engines::money::journal::shown_amount(number("amount"), pay));
         }
         case c_jdayno:
             return text.size() >= 10 ? text.left(4) + u'-' + text.mid(4, 2) + u'-' + text.mid(6, 2) + u'/' + text.mid(8, 2) : text;
@@ -333,13 +333,13 @@ void s_journal::fill_desks()
     desks_ << formpos;
     QString safe;
     if (nelv1.code(s("posd"), xbase::value(formpos))) {
-        safe = engines::posd_control(nelv1.control()).safe_desk();
+        safe = engines::common::posd_control(nelv1.control()).safe_desk();
         // Desk by desk through the heads of the journal code: each step one seek past the
         // desk found before, at most 100 steps.
         QStringList others;
         QString after;
         for (int step = 0; step < 100; ++step) {
-            const QString next = engines::journal_browse::next_desk(session(), journal, after);
+            const QString next = engines::money::journal_browse::next_desk(session(), journal, after);
             if (next.isEmpty())
                 break;
             after = next;
@@ -413,12 +413,12 @@ void s_journal::search_type_changed()
 
 bool s_journal::search_click()
 {
-    engines::journal_browse::search q;
-    q.type = engines::journal_browse::search_type(f_search->currentData().toString().toInt());
+    engines::money::journal_browse::search q;
+    q.type = engines::money::journal_browse::search_type(f_search->currentData().toString().toInt());
     q.value = x_amount->text();
     q.tolerance = decimal::parse(x_amount2->text().trimmed()).value_or(decimal());
-    const bool repeats = q.type == engines::journal_browse::search_type::amount ||
-                         q.type == engines::journal_browse::search_type::reservation;
+    const bool repeats = q.type == engines::money::journal_browse::search_type::amount ||
+                         q.type == engines::money::journal_browse::search_type::reservation;
     const bool found = browse_->find(q, again_ && repeats, bar->endfile());
     if (found) {
         if (repeats) {
@@ -437,7 +437,7 @@ bool s_journal::void_click()
     if (!h.on_row() || !h.in_scope() || bar->editmode())
         return false;
     last_void_ = void_->run(formpos, h.recno());
-    const engines::void_outcome& o = last_void_;
+    const engines::money::void_outcome& o = last_void_;
     if (!o) {
         if (!o.errors.isEmpty()) {
             m_errormsg::show_messages(o.errors.join(s("\r\n")) + s("\r\n"), true);
@@ -491,9 +491,9 @@ forms::report_output s_journal::receipt_output()
     db::cursor& w = ss.remake_work(s("w_journal"), s("s_journal"));
     // The receipt's items: the payments are no items; the storno head names them.
     const int jtype = w.field_index(s("jtype"));
-    for (const engines::storno_rows::values& v : void_->voided_lines())
+    for (const engines::money::storno_rows::values& v : void_->voided_lines())
         if (jtype < 0 || size_t(jtype) >= v.size() || v[size_t(jtype)].text() != u"P")
-            engines::storno_rows::paste(w, v);
+            engines::money::storno_rows::paste(w, v);
     w.go_top();
     auto self = std::make_shared<report::exposed_object>(form_name());
     self->property_value(s("formpos"), xbase::value(formpos));
@@ -575,7 +575,7 @@ void s_journal::show_lines()
     db::cursor& j = *cursor(s("s_journal"));
     j.set_order(s("ident"));
     if (h.on_row())
-        j.set_scope(engines::storno_rows::head_key(h));
+        j.set_scope(engines::money::storno_rows::head_key(h));
     else
         j.set_scope(s("\x01"));
     j.go_top();

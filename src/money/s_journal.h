@@ -1,11 +1,11 @@
 // s_journal: the journal browser. The heads of one journal code and one cash desk in posting
-// order (engines::journal_browse over s_jhead, tag lkey), with heads of every house that
+// order (engines::money::journal_browse over s_jhead, tag lkey), with heads of every house that
 // share them; the form's house (its house button switches it) gives the desk, the journal
 // code and the heads a search may reach; the desk list (the workstation's desk, the desks
 // with heads in the journal code, its safe last) for users with the safe right; seven
 // searches; four pages: the list, the head with its lines, its texts, its void and fiscal
 // details, with the desk and search rows above them (a forms::config_editor over s_jhead, its
-// bar browsing only). The void button voids the current head through engines::journal_void
+// bar browsing only). The void button voids the current head through engines::money::journal_void
 // on the form's desk, then opens the desk's drawer and prints the void receipt
 // (reports\s_journal). Nothing else is added, edited or deleted.
 #pragma once
@@ -57,7 +57,7 @@ public:
     bool search_click();
     // The void button on the current head; true when the storno was written.
     bool void_click();
-    const engines::void_outcome& last_void() const { return last_void_; }
+    const engines::money::void_outcome& last_void() const { return last_void_; }
 
     // What the details show of the current head: the transaction's name, the shown amount
     // (mask 9999,999,999.99), the name, the accounting type's name, the texts of page 3.
@@ -91,10 +91,10 @@ private:
     void show_lines();
     void print_receipt();
 
-    std::unique_ptr<engines::journal_browse> browse_;
-    std::unique_ptr<engines::desk_booking> booking_;
-    std::unique_ptr<engines::journal_void> void_;
-    engines::void_outcome last_void_;
+    std::unique_ptr<engines::money::journal_browse> browse_;
+    std::unique_ptr<engines::money::desk_booking> booking_;
+    std::unique_ptr<engines::money::journal_void> void_;
+    engines::money::void_outcome last_void_;
     QStringList desks_;
     bool again_ = false;
 };

@@ -37,7 +37,7 @@
 
 namespace money {
 
-using engines::desk_movement;
+using engines::money::desk_movement;
 using xbase::decimal;
 
 namespace {
@@ -76,7 +76,7 @@ s_move::s_move(QWidget* parent) : nelvform(QStringLiteral("s_move"), parent)
     db::cursor& w = session().create_work(k_row, db::table_def::parse(QString::fromLatin1(k_layout), s("temp")));
     w.append();
     session().select(k_row);
-    booking_ = std::make_unique<engines::desk_booking>(session(), nelv1, framework::g());
+    booking_ = std::make_unique<engines::money::desk_booking>(session(), nelv1, framework::g());
 
     using namespace forms;
     const auto combo = [](const char* name, QComboBox*& out) {
@@ -244,7 +244,7 @@ void s_move::house_setup(bool refresh)
     set_giving(desk);
 
     const QString code = trans;
-    if (trans2 && code == engines::journal::transact::goods_received) {
+    if (trans2 && code == engines::money::journal::transact::goods_received) {
         pos.clear();
         i_posd->clear();
         i_posd->setEnabled(false);
@@ -254,7 +254,7 @@ void s_move::house_setup(bool refresh)
         i_posc->setEnabled(false);
         pos2 = safe;
         d_posc->set_value(xbase::value(nelv1.code_descript(s("posd"), xbase::value(safe)).trimmed()));
-    } else if (trans2 && code == engines::journal::transact::goods_returned) {
+    } else if (trans2 && code == engines::money::journal::transact::goods_returned) {
         pos2.clear();
         i_posc->clear();
         i_posc->setEnabled(false);
@@ -320,10 +320,10 @@ void s_move::desk_states()
 {
     // the state character of each desk's counter row: "C" closed, blank open or missing
     const auto state = [this](const QString& desk) {
-        if (desk.isEmpty() || !nelv1.number(engines::desk_shift::desk_row(desk)))
+        if (desk.isEmpty() || !nelv1.number(engines::money::desk_shift::desk_row(desk)))
             return QString();
         nelv1.c_number().refresh_row();
-        return engines::desk_shift::is_closed(nelv1.c_number().text(s("anumber"))) ? s("C") : QString();
+        return engines::money::desk_shift::is_closed(nelv1.c_number().text(s("anumber"))) ? s("C") : QString();
     };
     posd_stat->set_value(xbase::value(state(pos)));
     posc_stat->set_value(xbase::value(state(pos2)));
@@ -395,7 +395,7 @@ void s_move::article_typed()
     const QString number = session().padded(s("s_article"), s("article"), text_of("article"));
     row().replace(s("article"), number);
     i_article1->set_article(number);
-    const std::optional<QString> found = engines::stock_articles::find(session(), corg, cfirm, number);
+    const std::optional<QString> found = engines::money::stock_articles::find(session(), corg, cfirm, number);
     d_article->set_value(xbase::value(found.value_or(QString())));
 }
 
@@ -438,7 +438,7 @@ bool s_move::check()
     } else {
         nelv1.check(s("jquantity"), w.get(s("jquantity")));
         nelv1.check(s("article"), w.get(s("article")));
-        const std::optional<QString> found = engines::stock_articles::find(session(), corg, cfirm, text_of("article"));
+        const std::optional<QString> found = engines::money::stock_articles::find(session(), corg, cfirm, text_of("article"));
         artd1 = found.value_or(QString());
         nelv1.check(s("article1"), xbase::value(found ? s("Y") : s("N")));
         w.replace(s("amount"), decimal());

@@ -2,7 +2,7 @@
 // goods received into a safe from a supplier ("17") or returned from it ("18"). The form has
 // no browse or edit state: it always stands ready for the next movement, which its book
 // button checks through the check rules of its fields and books on both desks at once
-// through engines::desk_movement (one desk-booking step: both rows locked, numbers drawn,
+// through engines::money::desk_movement (one desk-booking step: both rows locked, numbers drawn,
 // each side signed where the house signs in Germany, all or nothing), then prints the
 // movement sheet "reports\s_move" when the installation has one.
 #pragma once
@@ -23,7 +23,7 @@ class nelvcombobox;
 class nelvdescript;
 class nelvtextbox;
 
-namespace engines {
+namespace engines::money {
 class desk_booking;
 }
 
@@ -92,7 +92,7 @@ private:
     QStringList giving_;            // the giving-desk list
     QString printed_giving_;        // the desk of the movement booked last, for the layout name
     bool booked_ = false;
-    std::unique_ptr<engines::desk_booking> booking_;
+    std::unique_ptr<engines::money::desk_booking> booking_;
 };
 
 }  // namespace money

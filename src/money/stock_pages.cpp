@@ -31,8 +31,8 @@
 
 namespace money {
 
-using engines::goods_row;
-using engines::stock_row;
+using engines::money::goods_row;
+using engines::money::stock_row;
 using xbase::decimal;
 using xbase::value;
 
@@ -42,7 +42,7 @@ using xbase::s;
 
 // A row of a sheet's work cursor: every field blank but the article's, then each page's own.
 struct sheet_row {
-    sheet_row(db::cursor& cursor, const engines::stock_article& a) : w(cursor)
+    sheet_row(db::cursor& cursor, const engines::money::stock_article& a) : w(cursor)
     {
         const int n = w.field_count();
         v.resize(static_cast<size_t>(n));
@@ -156,7 +156,7 @@ stock_page_base::stock_page_base(count_host& host, QWidget* parent, const QStrin
         house.seek(f.nelv1.owner().corg + f.nelv1.owner().cfirm);
     }
     hq_ = std::make_unique<f_hq>(ss, &f.nelv1, framework::g());
-    stock_ = std::make_unique<engines::stock_count>(ss, f.nelv1, *hq_, host.booking());
+    stock_ = std::make_unique<engines::money::stock_count>(ss, f.nelv1, *hq_, host.booking());
 }
 
 stock_page_base::~stock_page_base() = default;
@@ -212,9 +212,9 @@ void stock_page_base::show_sheet(std::vector<std::vector<value>> rows_in)
     grid_->refresh_grid();
 }
 
-void stock_page_base::totalsum(const std::vector<engines::desk_count::currency_amount>& amounts)
+void stock_page_base::totalsum(const std::vector<engines::money::desk_count::currency_amount>& amounts)
 {
-    const engines::desk_count::total t = engines::desk_count::sum(host_.host_form().nelv1, framework::g(), amounts);
+    const engines::money::desk_count::total t = engines::money::desk_count::sum(host_.host_form().nelv1, framework::g(), amounts);
     if (t.amount != total_)
         timelastchanged = seconds_now();
     total_ = t.amount;
@@ -223,7 +223,7 @@ void stock_page_base::totalsum(const std::vector<engines::desk_count::currency_a
     d_currency->set_value(value(xbase::rtrim(framework::g().inst.g_currency)));
 }
 
-void stock_page_base::tell_failure(const engines::desk_outcome& o)
+void stock_page_base::tell_failure(const engines::money::desk_outcome& o)
 {
     // "msgbox15" with the booking's reason after it (the device's or the store's own words)
     nelvform& f = host_.host_form();
@@ -367,7 +367,7 @@ void goods_count_page::set_count(const QString& article, long long pieces)
 
 void goods_count_page::totals()
 {
-    std::vector<engines::desk_count::currency_amount> amounts;
+    std::vector<engines::money::desk_count::currency_amount> amounts;
     for (const goods_row& g : sheet_)
         amounts.push_back({g.currency, g.amount});
     totalsum(amounts);
@@ -414,7 +414,7 @@ bool goods_count_page::book()
     // Booked before and nothing changed since: not booked again.
     if (timelaststored != 0 && timelastchanged == timelaststored && total_ == amountlaststored)
         return true;
-    const engines::desk_outcome o = stock().book_goods_count(desk, sheet_);
+    const engines::money::desk_outcome o = stock().book_goods_count(desk, sheet_);
     if (!o) {
         tell_failure(o);
         return false;
@@ -509,7 +509,7 @@ void stock_sale_page::fillgrid()
     sheet_ = stock().stock_sheet(goods(), desk, host_.journal(), stock().current_shift(desk));
     firstcall = false;
     show_rows();
-    std::vector<engines::desk_count::currency_amount> amounts;
+    std::vector<engines::money::desk_count::currency_amount> amounts;
     for (const stock_row& r : sheet_)
         amounts.push_back({r.currency, r.amount});
     totalsum(amounts);
@@ -552,7 +552,7 @@ bool stock_sale_page::book_with(const QString& print_mode)
     forms::messages::bell();
     if (!forms::messages::ask(f.nelv1, s("msgbox322"), &f))
         return false;
-    const engines::desk_outcome o = stock().book_stock_sale(host_.formpos().trimmed(), sheet_);
+    const engines::money::desk_outcome o = stock().book_stock_sale(host_.formpos().trimmed(), sheet_);
     if (!o) {
         tell_failure(o);
         return false;

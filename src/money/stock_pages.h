@@ -2,7 +2,7 @@
 // count_host.h: "stock", the goods count (grid s_eod_stockgrid1 over w_journal1, footer
 // s_eod_footer2), and "stocksale", the stock sheet with the stock sale (grid
 // s_eod_stockgrid2 over w_journal2, footer s_eod_footer3). The figures and the bookings are
-// engines::stock_count's; the pages show them, take the counts typed and ask the questions.
+// engines::money::stock_count's; the pages show them, take the counts typed and ask the questions.
 // The stock sheet reads the goods count's sheet from the host's session (w_journal1), so
 // the two pages meet only in the host's cursors.
 #pragma once
@@ -45,13 +45,13 @@ public:
     int timelastchanged = 0;
 
 protected:
-    engines::stock_count& stock() { return *stock_; }
+    engines::money::stock_count& stock() { return *stock_; }
     count_host& host() { return host_; }
     db::cursor& rows() const;
     // The footer's total from the amounts of the sheet, noting when it changed.
-    void totalsum(const std::vector<engines::desk_count::currency_amount>& amounts);
+    void totalsum(const std::vector<engines::money::desk_count::currency_amount>& amounts);
     // A failed booking: "msgbox15" with the device's text after it.
-    void tell_failure(const engines::desk_outcome& o);
+    void tell_failure(const engines::money::desk_outcome& o);
     static int seconds_now();
     void show_texts();
     // The footer under the grid: footer_ with the total and its currency; the page makes its
@@ -65,7 +65,7 @@ protected:
     count_host& host_;
     QString cursor_;
     std::unique_ptr<f_hq> hq_;
-    std::unique_ptr<engines::stock_count> stock_;
+    std::unique_ptr<engines::money::stock_count> stock_;
     nelvgridbase* grid_ = nullptr;
     QWidget* footer_ = nullptr;
     stock_display* d_total = nullptr;
@@ -93,7 +93,7 @@ public:
     void cashread();
     // The count of the sheet's row of `article` (the typed value's own rule: below 0 is 0).
     void set_count(const QString& article, long long pieces);
-    const std::vector<engines::goods_row>& sheet() const { return sheet_; }
+    const std::vector<engines::money::goods_row>& sheet() const { return sheet_; }
 
     int timelaststored = 0;
     xbase::decimal amountlaststored;
@@ -103,7 +103,7 @@ private:
     void take_rows();  // the counts of the grid's rows into the sheet
     void totals();
 
-    std::vector<engines::goods_row> sheet_;
+    std::vector<engines::money::goods_row> sheet_;
     nelvcmdbutton* cmddelcash = nullptr;
     nelvcmdbutton* cmdrecash = nullptr;
 };
@@ -126,13 +126,13 @@ public:
     bool book_with(const QString& print_mode);
     // The stock report in a print mode; false when no layout exists.
     bool print(const QString& print_mode);
-    const std::vector<engines::stock_row>& sheet() const { return sheet_; }
+    const std::vector<engines::money::stock_row>& sheet() const { return sheet_; }
 
 private:
     void show_rows();
-    std::vector<engines::goods_row> goods() const;
+    std::vector<engines::money::goods_row> goods() const;
 
-    std::vector<engines::stock_row> sheet_;
+    std::vector<engines::money::stock_row> sheet_;
 };
 
 }  // namespace money

@@ -27,7 +27,7 @@ class nelvspinner;
 class nelvcmdbutton;
 class nelvcmdfirm;
 class f_roomres;
-namespace engines {
+namespace engines::common {
 class reservation_context;
 }
 
@@ -56,7 +56,7 @@ public:
     QPointer<QWidget> rtypebar;
     // The one row filter of the plan pages (the room filter dialog, the room-type bar): the
     // bed plan and the Gantt plan show the rows it passes, whichever page set it.
-    engines::room_filter rows_filter;
+    engines::availability::room_filter rows_filter;
     // The room-type tool bar, when the host's texts ask for one and it has none yet.
     void makebar();
     // The room-type bar shown while the plan is the active window (in the main window: its
@@ -107,7 +107,7 @@ public:
     // The allocation engine over this window's cursors (made at first use), for every run
     // whose changes wait here: it counts the other waiting reservations' beds.
     f_roomres& allocator();
-    engines::reservation_context& allocation_context();
+    engines::common::reservation_context& allocation_context();
     // The user may allocate in this window's house (cmdAuto, cmdOpt, the house switch).
     bool may_allocate_here() const;
 

@@ -52,10 +52,10 @@ namespace plan {
 
 namespace {
 
-using engines::room_matrix;
+using engines::availability::room_matrix;
 
 QColor colour(long long c) { return QColor(int(c & 255), int((c >> 8) & 255), int((c >> 16) & 255)); }
-using engines::band_colour;
+using engines::availability::band_colour;
 constexpr long long white = 16777215, silver = 12632256, grey = 8421504;
 // The selection of a two-step move is highlighted on the first days of the period only.
 constexpr int highlighted_days = 12;
@@ -340,7 +340,7 @@ a_calendar06::a_calendar06(a_calendar& host, QWidget* parent)
     }
     for (int c = bed_plan_model::room_columns; c < model_.columnCount(); ++c)
         setColumnWidth(c, 60);
-    matrix_ = std::make_unique<engines::room_matrix>(host_.session(), &host_.nelv1);
+    matrix_ = std::make_unique<engines::availability::room_matrix>(host_.session(), &host_.nelv1);
     moves_ = std::make_unique<room_moves>(*this, host_);
     history_.changed = [this] { show_history(); };
     fillgrid();
@@ -619,11 +619,11 @@ db::cursor& a_calendar06::work_cursor()
 {
     db::session& s = host_.session();
     bool made = false;
-    db::cursor* w = &engines::room_matrix::plan_cursor(s, made);
+    db::cursor* w = &engines::availability::room_matrix::plan_cursor(s, made);
     if (made)
         cursor_stale_ = true;
     if (cursor_stale_) {
-        engines::room_matrix copy = *matrix_;
+        engines::availability::room_matrix copy = *matrix_;
         // Rows that fail the filter are no rows of the cursor either.
         copy.set_rows(model_.shown_rows());
         copy.write(*w);
@@ -653,12 +653,12 @@ void a_calendar06::colorize()
     const int days = model_.days();
     bool gender = false;
     if (split != u"R") {
-        gender = engines::house_row::flag(host_.session(), host_.corg, host_.cfirm, "showgender");
+        gender = engines::common::house_row::flag(host_.session(), host_.corg, host_.cfirm, "showgender");
     }
     if (gender) {
         // Free beds take the gender of their room that day; a strict gender wins over the same
         // gender open to mixing, opposite genders make the room mixed.
-        static const engines::gender_merge merge{{
+        static const engines::availability::gender_merge merge{{
             // cell:  0  1  2  3  4  5  6  7  8
             {0, 0, 0, 0, 0, 0, 0, 0, 0},
             {1, 1, 3, 3, 1, 1, 3, 3, 1},  // male
@@ -671,13 +671,13 @@ void a_calendar06::colorize()
         // The rooms' gender entries set the gender of days that no booking gives one.
         const xbase::date first = host_.first_day();
         const std::map<QString, std::vector<std::pair<int, int>>> entries =
-            engines::day_status::genders(host_.session(), host_.corg, host_.cfirm, first, first.add_days(std::max(days - 1, 7)));
+            engines::availability::day_status::genders(host_.session(), host_.corg, host_.cfirm, first, first.add_days(std::max(days - 1, 7)));
         for (auto& r : rows)
             if (const auto e = entries.find(xbase::rtrim(r.room)); e != entries.end())
                 for (const auto& [n, sx] : e->second)
                     if (n >= 0 && n < days && r.days[size_t(n)].sex == 4)
                         r.days[size_t(n)].sex = sx;
-        engines::colour_free_by_gender(rows, days, merge, {0, freecolm, freecolf, freecolc, 0, freecolmc, freecolfc});
+        engines::availability::colour_free_by_gender(rows, days, merge, {0, freecolm, freecolf, freecolc, 0, freecolmc, freecolfc});
         model_.arrange(order, filter());
         return;
     }
@@ -687,7 +687,7 @@ void a_calendar06::colorize()
     shown.reserve(size_t(model_.rowCount()));
     for (int r = 0; r < model_.rowCount(); ++r)
         shown.push_back(const_cast<room_matrix::row*>(model_.row_at(r)));
-    engines::colour_room_bands(shown, days);
+    engines::availability::colour_room_bands(shown, days);
 }
 
 QString a_calendar06::price_text(const xbase::decimal& price)
@@ -707,7 +707,7 @@ void a_calendar06::show_prices()
     auto& rows = model_.rows_mut();
     const xbase::date first = host_.first_day();
     const int days = room_matrix::max_days;
-    engines::dated_values::memo prices(host_.session());
+    engines::common::dated_values::memo prices(host_.session());
     for (auto& r : rows) {
         const QString article = host_.session().padded(QStringLiteral("s_article"), QStringLiteral("article"), r.articler);
         if (article.trimmed().isEmpty())
@@ -728,14 +728,14 @@ void a_calendar06::day_headers()
     const int days = model_.days();
     const xbase::date today = os::clock::today();
     // The marked day of each day, by the one rule every reader follows (the house's periods read once).
-    engines::dated_values::memo marks(host_.session());
+    engines::common::dated_values::memo marks(host_.session());
     // The house's day notes of the period, and the header article's prices when shown.
     const std::map<xbase::date, QString> notes =
-        engines::day_status::notes(host_.session(), host_.corg, host_.cfirm, first, first.add_days(std::max(days, 1) - 1));
+        engines::availability::day_status::notes(host_.session(), host_.corg, host_.cfirm, first, first.add_days(std::max(days, 1) - 1));
     const xbase::value ha = host_.nelv1.default_value(QStringLiteral("harticle"), QString());
     harticle = ha.is_text() ? xbase::rtrim(ha.text()) : QString();
     const bool header_prices = !harticle.trimmed().isEmpty() && host_.showprices();
-    engines::dated_values::memo prices(host_.session());
+    engines::common::dated_values::memo prices(host_.session());
     std::vector<QString> captions;
     std::vector<long long> colours;
     for (int n = 0; n < room_matrix::max_days; ++n) {

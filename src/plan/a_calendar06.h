@@ -1,6 +1,6 @@
 // a_calendar06: the bed plan page of the room-plan hosts. Rows of rooms, beds and spare beds
 // against up to 31 days; the fill builds the room matrix of the house for the host's period
-// (engines::room_matrix, which also writes the work cursor w_roombedres), and the view
+// (engines::availability::room_matrix, which also writes the work cursor w_roombedres), and the view
 // paints the cells from it through one model reset and a delegate: no widget per cell.
 //
 // A click on a day cell, a drop of a free run and a right click go to the hooks below,
@@ -47,12 +47,12 @@ public:
 
     explicit bed_plan_model(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
     int rowCount(const QModelIndex& = {}) const override { return int(shown_.size()); }
-    int columnCount(const QModelIndex& = {}) const override { return room_columns + engines::room_matrix::max_days; }
+    int columnCount(const QModelIndex& = {}) const override { return room_columns + engines::availability::room_matrix::max_days; }
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
 
     // The rows after a fill, in the order and filter given: one reset.
-    void show(std::vector<engines::room_matrix::row> rows, int days);
+    void show(std::vector<engines::availability::room_matrix::row> rows, int days);
     void end_fill();
     void set_headers(std::vector<QString> captions, std::vector<long long> colours);
     void set_room_header(int column, const QString& caption) { room_headers_[size_t(column)] = caption; }
@@ -60,26 +60,26 @@ public:
     // Order and filter again without a new fill (the order switch, the filter dialog).
     void arrange(const QString& order, const room_filter& filter);
 
-    const std::vector<engines::room_matrix::row>& rows() const { return rows_; }
-    std::vector<engines::room_matrix::row>& rows_mut() { return rows_; }
-    const engines::room_matrix::row* row_at(int r) const
+    const std::vector<engines::availability::room_matrix::row>& rows() const { return rows_; }
+    std::vector<engines::availability::room_matrix::row>& rows_mut() { return rows_; }
+    const engines::availability::room_matrix::row* row_at(int r) const
     {
         return r >= 0 && r < int(shown_.size()) ? &rows_[shown_[size_t(r)]] : nullptr;
     }
     int days() const { return days_; }
     // The rows shown (the filter passed), in their order.
-    std::vector<engines::room_matrix::row> shown_rows() const;
+    std::vector<engines::availability::room_matrix::row> shown_rows() const;
     // The first row whose key equals `key` (or, not exact, the nearest following); -1 when none.
     int find_key(const QString& order, const QString& key, bool exact) const;
-    static QString key_of(const engines::room_matrix::row& r, const QString& order);
-    QString room_text(const engines::room_matrix::row& r) const;
+    static QString key_of(const engines::availability::room_matrix::row& r, const QString& order);
+    QString room_text(const engines::availability::room_matrix::row& r) const;
 
     bool gender_colours = false;     // the host's sex "B"
     bool nobed = false;
     QString high;                    // the reservation highlighted (painted over its cells)
 
 private:
-    std::vector<engines::room_matrix::row> rows_;
+    std::vector<engines::availability::room_matrix::row> rows_;
     std::vector<size_t> shown_;
     bool in_fill_ = false;
     int days_ = 0;
@@ -116,7 +116,7 @@ public:
     // The room-type tool bar, when the host's texts ask for one and it holds none yet.
     void makebar();
     // The building cells' colours from the housekeeping board of the page `housekeep` names.
-    void housekeeping_colours(std::vector<engines::room_matrix::row>& rows);
+    void housekeeping_colours(std::vector<engines::availability::room_matrix::row>& rows);
     QString class_name() const override { return QStringLiteral("a_calendar06"); }
 
     // form_control
@@ -136,7 +136,7 @@ public:
     QString high;
 
     bed_plan_model& plan_model() { return model_; }
-    const engines::room_matrix& matrix() const { return *matrix_; }
+    const engines::availability::room_matrix& matrix() const { return *matrix_; }
     // The one row filter of the plan's rows (the room filter dialog, the room-type bar).
     const room_filter& filter() const;
     void set_filter(const room_filter& f);
@@ -166,9 +166,9 @@ public:
 
     // Work the day cells hand to other form libraries; unset = nothing happens.
     struct hooks {
-        std::function<void(a_calendar06&, const engines::room_matrix::row&, int day)> booking_click;
-        std::function<void(a_calendar06&, const engines::room_matrix::row&, int day, int days)> free_click;
-        std::function<void(a_calendar06&, const engines::room_matrix::row&, int day)> context_menu;
+        std::function<void(a_calendar06&, const engines::availability::room_matrix::row&, int day)> booking_click;
+        std::function<void(a_calendar06&, const engines::availability::room_matrix::row&, int day, int days)> free_click;
+        std::function<void(a_calendar06&, const engines::availability::room_matrix::row&, int day)> context_menu;
     };
     static hooks& cell_hooks();
 
@@ -228,7 +228,7 @@ private:
     a_calendar& host_;
     bed_plan_model model_;
     bed_plan_delegate delegate_;
-    std::unique_ptr<engines::room_matrix> matrix_;
+    std::unique_ptr<engines::availability::room_matrix> matrix_;
     std::unique_ptr<f_hq> hq_;  // the meeting rooms' hour slots
     QString last_signature_;
     forms::type_ahead search_;

@@ -35,13 +35,13 @@ namespace plan {
 
 namespace {
 
-using engines::gantt_bar;
-using engines::gantt_chart;
-using engines::room_matrix;
+using engines::availability::gantt_bar;
+using engines::availability::gantt_chart;
+using engines::availability::room_matrix;
 
 // The day gender of the Gantt plan's free beds: male and female make mixed, mixed stays;
 // the codes of nobody (4) and of the spare beds' free days (0) leave it, as do 5 and 6.
-const engines::gender_merge gantt_genders{{
+const engines::availability::gender_merge gantt_genders{{
     // cell:  0  1  2  3  4  5  6  7  8
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
     {1, 1, 3, 3, 1, 1, 1, 1, 1},  // male
@@ -185,7 +185,7 @@ void a_calendar16::read_marked_days(int days)
 {
     markeddays.assign(size_t(std::max(days, 0)), QString());
     // the one rule of marked days, the house's periods read once
-    engines::dated_values::memo marks(host_.session());
+    engines::common::dated_values::memo marks(host_.session());
     for (int i = 0; i < days; ++i) {
         const auto* m = marks.mark_at(host_.corg, host_.cfirm, host_.first_day().add_days(i));
         if (!m)
@@ -216,11 +216,11 @@ void a_calendar16::colorize()
 {
     bool gender = false;
     if (split != u"R")
-        gender = engines::house_row::flag(host_.session(), host_.corg, host_.cfirm, "showgender");
+        gender = engines::common::house_row::flag(host_.session(), host_.corg, host_.cfirm, "showgender");
     const int days = matrix_->days();
     if (gender) {
         // the rows come in room order from the fill
-        engines::colour_free_by_gender(rows_, days, gantt_genders, {0, freecolm, freecolf, freecolc, 0, 0, 0});
+        engines::availability::colour_free_by_gender(rows_, days, gantt_genders, {0, freecolm, freecolf, freecolc, 0, 0, 0});
         order_rows();
         return;
     }
@@ -229,7 +229,7 @@ void a_calendar16::colorize()
     all.reserve(rows_.size());
     for (room_matrix::row& r : rows_)
         all.push_back(&r);
-    engines::colour_room_bands(all, days);
+    engines::availability::colour_room_bands(all, days);
 }
 
 void a_calendar16::draw()
@@ -298,7 +298,7 @@ void a_calendar16::fillgrid()
     matrix_->build_plan(host_.corg, host_.cfirm, host_.first_day(), o);
     rows_ = matrix_->take_rows();
     // the plans' one row filter: the rows it passes, the bands and genders over them
-    if (const engines::room_filter& f = host_.rows_filter; f.restricts())
+    if (const engines::availability::room_filter& f = host_.rows_filter; f.restricts())
         rows_.erase(std::remove_if(rows_.begin(), rows_.end(),
                                    [&f](const room_matrix::row& r) { return !f.passes({r.building, r.floor, r.corridor, r.rtype}); }),
                     rows_.end());
@@ -323,7 +323,7 @@ void a_calendar16::set_order(const QString& tag)
                      [](const room_matrix::row& a, const room_matrix::row& b) { return a.room + a.bedkey < b.room + b.bedkey; });
     for (room_matrix::row& r : rows_)
         for (room_matrix::cell& c : r.days)
-            if (c.bgcolor == engines::band_colour)
+            if (c.bgcolor == engines::availability::band_colour)
                 c.bgcolor = room_matrix::white;
     colorize();
     draw();
@@ -332,7 +332,7 @@ void a_calendar16::set_order(const QString& tag)
     Schedule->setFocus();
 }
 
-void a_calendar16::set_filter(const engines::room_filter& f)
+void a_calendar16::set_filter(const engines::availability::room_filter& f)
 {
     host_.rows_filter = f;
     cto = true;

@@ -1,8 +1,8 @@
 // a_calendar16: the Gantt plan page of the room-plan hosts. The rooms, beds and spare beds
 // of the house as rows of a scheduler (gantt_view) over the shown days, every booking as a
 // bar across its nights, every allotment day as a bar of its own, closed and coloured free
-// days as colour bars. The fill is the bed plan's (engines::room_matrix::build_plan, in its
-// plain form); the bars come from engines::gantt_chart. Everything the user does on a bar
+// days as colour bars. The fill is the bed plan's (engines::availability::room_matrix::build_plan, in its
+// plain form); the bars come from engines::availability::gantt_chart. Everything the user does on a bar
 // goes through the reservation menu and the reservation operations and their one save; the
 // plan is then filled again.
 #pragma once
@@ -55,16 +55,16 @@ public:
     int ntype = 9, lastdate = 0;       // a sizing under way: 2 start, 3 end
 
     gantt_view& schedule() { return *Schedule; }
-    const engines::gantt_chart& chart() const { return chart_; }
+    const engines::availability::gantt_chart& chart() const { return chart_; }
     // The rows drawn, in the order shown.
-    const std::vector<engines::room_matrix::row>& rows() const { return rows_; }
-    const engines::room_matrix& matrix() const { return *matrix_; }
+    const std::vector<engines::availability::room_matrix::row>& rows() const { return rows_; }
+    const engines::availability::room_matrix& matrix() const { return *matrix_; }
     int shown_days() const { return chart_.days(); }
     // The order switch: drawn in the new order at once.
     void set_order(const QString& tag);
     // The plans' one row filter (the host's, which the bed plan shares): the rows it passes
     // are drawn from the next fill on.
-    void set_filter(const engines::room_filter& f);
+    void set_filter(const engines::availability::room_filter& f);
     // The rows as the work cursor w_roombedres in the plan's order (what the layouts read).
     db::cursor& work_cursor();
     QString layout_file() const;
@@ -107,9 +107,9 @@ private:
     gantt_view* Schedule = nullptr;
     QPushButton* Command1 = nullptr;   // its focus asks the host to refresh
     QPushButton* Command2 = nullptr;   // prints the scheduler
-    std::unique_ptr<engines::room_matrix> matrix_;
-    std::vector<engines::room_matrix::row> rows_;
-    engines::gantt_chart chart_;
+    std::unique_ptr<engines::availability::room_matrix> matrix_;
+    std::vector<engines::availability::room_matrix::row> rows_;
+    engines::availability::gantt_chart chart_;
     bool cursor_stale_ = true;
     QString house_;   // the house of the last fill: another one starts at the top
 };

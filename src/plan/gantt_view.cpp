@@ -19,8 +19,8 @@ namespace plan {
 
 namespace {
 
-using engines::gantt_bar;
-using engines::gantt_chart;
+using engines::availability::gantt_bar;
+using engines::availability::gantt_chart;
 
 QColor colour(long long c) { return QColor(int(c % 256), int((c / 256) % 256), int((c / 65536) % 256)); }
 
@@ -114,7 +114,7 @@ gantt_view::gantt_view(QWidget* parent) : QAbstractScrollArea(parent)
     widths_ = {10, 10, 10, 10, 10};
 }
 
-void gantt_view::set_chart(const engines::gantt_chart* chart)
+void gantt_view::set_chart(const engines::availability::gantt_chart* chart)
 {
     chart_ = chart;
     cells_->reset();
@@ -364,7 +364,7 @@ void gantt_view::paint_chart(QPainter& p, const QRect& area, int first_row, int 
     p.save();
     p.setClipRect(QRect(area.left(), area.top() + ruler_height, area.width(), area.height() - ruler_height));
     for (int r = first_row; r < end_row; ++r) {
-        const engines::gantt_row& row = chart_->rows()[size_t(r)];
+        const engines::availability::gantt_row& row = chart_->rows()[size_t(r)];
         const int y = area.top() + ruler_height + (r - first_row) * row_height;
         p.fillRect(QRect(area.left(), y, area.width(), row_height), colour(row.background));
         p.setPen(QColor(220, 220, 220));

@@ -1,6 +1,6 @@
 // gantt_view: the scheduler of the Gantt plan. A list area of five columns (building, floor,
 // corridor, room, bed) beside the days, a two-line day ruler (month and year, day name and
-// day), and the bars of an engines::gantt_chart painted over their rows: only the rows and
+// day), and the bars of an engines::availability::gantt_chart painted over their rows: only the rows and
 // days in sight are painted, whatever the number of bars. The view never changes a bar:
 // a drag, a sizing or a bar drawn with the mouse is shown while the button is held and
 // reported to the page on release; the plan is drawn again from its fill.
@@ -39,8 +39,8 @@ public:
     QWidget* cell_port() const override { return viewport(); }
 
     // The chart drawn (kept by the page); null for none.
-    void set_chart(const engines::gantt_chart* chart);
-    const engines::gantt_chart* chart() const { return chart_; }
+    void set_chart(const engines::availability::gantt_chart* chart);
+    const engines::availability::gantt_chart* chart() const { return chart_; }
     void set_columns(const QStringList& captions, const std::vector<int>& widths);
     void set_column_caption(int column, const QString& caption);
     QString column_caption(int column) const { return captions_.value(column); }
@@ -109,7 +109,7 @@ private:
     void horizontal_action(int action);
     int first_shown_day() const;
 
-    const engines::gantt_chart* chart_ = nullptr;
+    const engines::availability::gantt_chart* chart_ = nullptr;
     gantt_cells* cells_ = nullptr;
     QStringList captions_;
     std::vector<int> widths_;

@@ -16,7 +16,7 @@
 
 namespace plan {
 
-m_bfc::m_bfc(nelvform& host, const engines::room_filter& current, desk_api::room_filter_dialog::apply_fn apply)
+m_bfc::m_bfc(nelvform& host, const engines::availability::room_filter& current, desk_api::room_filter_dialog::apply_fn apply)
     : nelvform(QStringLiteral("m_bfc"), &host), current_(current), apply_(std::move(apply))
 {
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
@@ -40,7 +40,7 @@ m_bfc::m_bfc(nelvform& host, const engines::room_filter& current, desk_api::room
         nf_caption = n.label();
     // The values of the house's rooms, whatever their validity.
     for (int g = 0; g < 3; ++g) {
-        for (QString& v : engines::room_availability::distinct_values(host.session(), host.corg, host.cfirm, prompts[g]))
+        for (QString& v : engines::availability::room_availability::distinct_values(host.session(), host.corg, host.cfirm, prompts[g]))
             values_[size_t(g)].push_back(std::move(v));
     }
     const int types = framework::room_type_count(framework::g().inst.g_rtex);

@@ -19,7 +19,7 @@ class m_bfc : public nelvform {
     Q_OBJECT
 public:
     // Over `host`'s house and session, showing `current`; `apply` gets the chosen filter.
-    m_bfc(nelvform& host, const engines::room_filter& current, desk_api::room_filter_dialog::apply_fn apply);
+    m_bfc(nelvform& host, const engines::availability::room_filter& current, desk_api::room_filter_dialog::apply_fn apply);
 
     // The boxes of group g (0 buildings .. 3 room types): the no-filter box first.
     const std::vector<QAbstractButton*>& group(int g) const { return boxes_[size_t(g)]; }
@@ -31,7 +31,7 @@ protected:
 
 private:
     void parse_filter();
-    engines::room_filter current_;
+    engines::availability::room_filter current_;
     desk_api::room_filter_dialog::apply_fn apply_;
     std::array<std::vector<QAbstractButton*>, 4> boxes_;
     std::array<std::vector<QString>, 4> values_;

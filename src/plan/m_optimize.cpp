@@ -99,9 +99,9 @@ int compare_to_bound(const QString& code, const QString& bound)
 }
 
 // The rows of the plan's active grid that its filter lets through.
-std::vector<const engines::room_matrix::row*> shown_rows(const bed_plan_model& m)
+std::vector<const engines::availability::room_matrix::row*> shown_rows(const bed_plan_model& m)
 {
-    std::vector<const engines::room_matrix::row*> rows;
+    std::vector<const engines::availability::room_matrix::row*> rows;
     rows.reserve(size_t(m.rowCount()));
     for (int r = 0; r < m.rowCount(); ++r)
         rows.push_back(m.row_at(r));
@@ -112,14 +112,14 @@ std::vector<const engines::room_matrix::row*> shown_rows(const bed_plan_model& m
 
 QString m_optimize::figures::score_text() const { return xbase::str(score, 9, 2); }
 
-m_optimize::figures m_optimize::score(const std::vector<const engines::room_matrix::row*>& rows, int days)
+m_optimize::figures m_optimize::score(const std::vector<const engines::availability::room_matrix::row*>& rows, int days)
 {
     figures f;
     const int d = std::clamp(days, 1, max_days);
-    for (const engines::room_matrix::row* row : rows) {
+    for (const engines::availability::room_matrix::row* row : rows) {
         long long run = 0;
         for (int i = 0; i < d; ++i) {
-            const engines::room_matrix::cell& c = row->days[size_t(i)];
+            const engines::availability::room_matrix::cell& c = row->days[size_t(i)];
             if (!c.day.isEmpty()) {
                 if (c.bgcolor == fill_colour)
                     ++f.fill;
@@ -148,7 +148,7 @@ m_optimize::m_optimize(const xbase::date& first, const xbase::date& departure, a
     modal = true;
     setAttribute(Qt::WA_DeleteOnClose, false);
     db::session& s = session();
-    ctx_ = std::make_unique<engines::reservation_context>(s, &nelv1, QStringLiteral("m_optimize"), framework::g());
+    ctx_ = std::make_unique<engines::common::reservation_context>(s, &nelv1, QStringLiteral("m_optimize"), framework::g());
     ctx_->open_tables();
     f_hq_ = std::make_unique<f_hq>(*ctx_);
     f_roomres_ = std::make_unique<f_roomres>(*ctx_, *f_hq_);
@@ -369,13 +369,13 @@ QString m_optimize::rule_text()
 long long m_optimize::create_worktable(const xbase::date& arrival, const xbase::date& departure)
 {
     const db::cursor& house = ctx_->s_firm();
-    engines::reser_nights::request r;
+    engines::reservation::reser_nights::request r;
     r.org = house.text(QStringLiteral("org"));
     r.firm = house.text(QStringLiteral("firm"));
     r.first = arrival;
     r.last = departure;
     r.rule = rule_text();
-    const engines::reser_nights::result res = engines::reser_nights::build(session(), r, ctx_.get());
+    const engines::reservation::reser_nights::result res = engines::reservation::reser_nights::build(session(), r, ctx_.get());
     last_order = res.order;
     last_rule_error = res.rule_error;
     return res.count;
@@ -384,7 +384,7 @@ long long m_optimize::create_worktable(const xbase::date& arrival, const xbase::
 QString m_optimize::guest_code_of_head()
 {
     const db::cursor& house = ctx_->s_firm();
-    return engines::guest_code_of(session(), house.text(QStringLiteral("orgc")), house.text(QStringLiteral("firmc")),
+    return engines::guests::guest_code_of(session(), house.text(QStringLiteral("orgc")), house.text(QStringLiteral("firmc")),
                                   ctx_->s_reser().text(QStringLiteral("guest_g")))
         .trimmed();
 }
@@ -403,7 +403,7 @@ void m_optimize::optimize(const xbase::date& start, const xbase::date& end, cons
     if (callingform)
         callingform->position_house_row();
     const long long n = create_worktable(start, end);
-    db::cursor& candidates = s.at(engines::reser_nights::alias);
+    db::cursor& candidates = s.at(engines::reservation::reser_nights::alias);
     db::cursor& heads = ctx_->s_reser();
     db::cursor& paths = ctx_->s_reser_p();
     const QString org = ctx_->s_firm().text(QStringLiteral("org")), firm = ctx_->s_firm().text(QStringLiteral("firm"));
@@ -486,7 +486,7 @@ void m_optimize::optimize(const xbase::date& start, const xbase::date& end, cons
         cmdmore->setEnabled(true);
         cmdreset->setEnabled(true);
     }
-    engines::reser_nights::drop(s);
+    engines::reservation::reser_nights::drop(s);
     setWindowTitle(caption);
 }
 

@@ -55,7 +55,7 @@ public:
         QString score_text() const;  // 9 characters, 2 decimals, right-aligned
     };
     // The score over the first `days` days (0 counts as 1) of the bed-view rows given.
-    static figures score(const std::vector<const engines::room_matrix::row*>& rows, int days);
+    static figures score(const std::vector<const engines::availability::room_matrix::row*>& rows, int days);
     // The pieces of the window start..end by the mode (1 whole, 2 calendar weeks, 3 Monday
     // to Friday and the weekend), each first..last; none for another mode.
     static std::vector<std::pair<xbase::date, xbase::date>> pieces(int mode, const xbase::date& start, const xbase::date& end);
@@ -124,7 +124,7 @@ private:
     bool guest_code_passes(const QString& lower, const QString& upper);
     QString guest_code_of_head();
 
-    std::unique_ptr<engines::reservation_context> ctx_;
+    std::unique_ptr<engines::common::reservation_context> ctx_;
     std::unique_ptr<f_hq> f_hq_;
     std::unique_ptr<f_roomres> f_roomres_;
     xbase::date plan_first_, plan_departure_;

@@ -23,7 +23,7 @@ namespace {
 // A free cell clicked (or a free run dragged): the quick reservation on the row's room or
 // bed from that day, as far as the days stay free in the shown period. A drag proposes its
 // days as nights.
-void quick_from_cell(a_calendar06& grid, const engines::room_matrix::row& r, int day, int days)
+void quick_from_cell(a_calendar06& grid, const engines::availability::room_matrix::row& r, int day, int days)
 {
     a_calendar* host = nullptr;
     for (QWidget* w = grid.parentWidget(); w && !host; w = w->parentWidget())

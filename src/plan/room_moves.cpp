@@ -17,7 +17,7 @@ namespace plan {
 
 namespace {
 
-using engines::room_matrix;
+using engines::availability::room_matrix;
 
 // A reservation number as the reservation stores it.
 QString ident_key(a_calendar& host, const QString& ident) { return host.session().padded(QStringLiteral("s_reser"), QStringLiteral("ident"), ident); }

@@ -57,13 +57,13 @@ private:
     };
     // Asks for the move (confirmation row `confirm`, or the room-type question): false when
     // declined. `use` is the room-type use to pass.
-    bool ask(const source& s, const engines::room_matrix::row& target, const QString& confirm,
+    bool ask(const source& s, const engines::availability::room_matrix::row& target, const QString& confirm,
              std::optional<QString>& use, target_texts& t);
-    void carry_out(const source& s, const engines::room_matrix::row& target, const std::optional<QString>& use,
+    void carry_out(const source& s, const engines::availability::room_matrix::row& target, const std::optional<QString>& use,
                    const target_texts& t);
     void select(const source& s, int day);
     // The line that names the bookings holding the target row on the path's days, or empty.
-    QString clash(const source& s, const engines::room_matrix::row& target) const;
+    QString clash(const source& s, const engines::availability::room_matrix::row& target) const;
     bool head_there(const QString& ident) const;
     std::optional<QString> rtypeused(const source& s) const;
     QString type_name(const QString& code) const;

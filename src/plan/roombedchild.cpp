@@ -18,7 +18,7 @@ namespace plan {
 
 namespace {
 
-using engines::room_matrix;
+using engines::availability::room_matrix;
 
 // While the host holds allocations waiting for their decision it may not be closed, and its
 // buffers are left alone.

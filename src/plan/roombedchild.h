@@ -20,9 +20,9 @@ class a_calendar06;
 class roombedchild {
 public:
     // The default action (g_reseredit) on the booking of `row` on `day`.
-    static void click(a_calendar06& grid, const engines::room_matrix::row& row, int day);
+    static void click(a_calendar06& grid, const engines::availability::room_matrix::row& row, int day);
     // The reservation menu on the booking of `row` on `day`, split and merge carried out.
-    static void right_click(a_calendar06& grid, const engines::room_matrix::row& row, int day);
+    static void right_click(a_calendar06& grid, const engines::availability::room_matrix::row& row, int day);
 
     // A booking as a plan page names it: the path, its room and check-in state, the day
     // under the pointer.

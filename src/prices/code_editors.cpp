@@ -21,14 +21,14 @@
 
 namespace prices {
 
-using engines::guarantee_control;
-using engines::guestcode_control;
-using engines::ratecode_control;
+using engines::common::guarantee_control;
+using engines::common::guestcode_control;
+using engines::common::ratecode_control;
 
 // --- rate codes and guest categories: the price rows of the pseudo guest ---------------
 
 priced_code_editor::priced_code_editor(const QString& name, const QString& list, const QString& owner_prefix,
-                                       std::span<const engines::control_slot> slot_list, int code_length, list_columns columns,
+                                       std::span<const engines::common::control_slot> slot_list, int code_length, list_columns columns,
                                        QWidget* parent)
     : code_list_editor(name, list, slot_list, code_length, parent, columns), prefix_(owner_prefix)
 {
@@ -172,7 +172,7 @@ c_code_b92::c_code_b92(QWidget* parent)
     set_designed_size(760, 680);
 }
 
-forms::page_item c_code_b92::colour_row(const engines::control_slot& s, const char* back, const char* fore, const char* sample)
+forms::page_item c_code_b92::colour_row(const engines::common::control_slot& s, const char* back, const char* fore, const char* sample)
 {
     using namespace forms;
     return row(QString::fromLatin1(s.name),
@@ -196,7 +196,7 @@ forms::page_item c_code_b92::colour_row(const engines::control_slot& s, const ch
                 })});
 }
 
-void c_code_b92::colour_clicked(const engines::control_slot& s, bool background)
+void c_code_b92::colour_clicked(const engines::common::control_slot& s, bool background)
 {
     db::cursor& c = codes();
     if (c.eof() || c.bof() || !bar->editmode() || !choose_colour)
@@ -264,7 +264,7 @@ c_code_b93::c_code_b93(QWidget* parent)
     open_table(QStringLiteral("s_article"), QStringLiteral("s_ptype"), QStringLiteral("ptype"));
     open_table(QStringLiteral("s_article"), QStringLiteral("s_article"), QStringLiteral("lkey"));
     session().select(edited_alias());
-    auto pair = [this](const engines::control_slot& days, const engines::control_slot& pct) {
+    auto pair = [this](const engines::common::control_slot& days, const engines::common::control_slot& pct) {
         return row(QString::fromLatin1(days.name), {slot_text(days), slot_text(pct)});
     };
     build.page(QStringLiteral("Page2"),
@@ -275,7 +275,7 @@ c_code_b93::c_code_b93(QWidget* parent)
                               })}),
                          slot_picker(g::ccinput), slot_picker(g::ruser04), slot_picker(g::ruser02)}));
     std::vector<page_item> restrictions{key_shown(3), slot_picker(g::ratecode), row(QStringLiteral("minlead"), {slot_text(g::minlead), slot_text(g::maxlead)})};
-    for (const engines::control_slot& s : g::restrictions())
+    for (const engines::common::control_slot& s : g::restrictions())
         restrictions.push_back(slot_text(s));
     for (int k = 1; k <= 4; ++k)
         restrictions.push_back(pair(g::cancel_days_slot(k), g::cancel_percent_slot(k)));
@@ -314,7 +314,7 @@ QStringList c_code_b93::payment_types()
     return out;
 }
 
-QString c_code_b93::slot_refusal(const engines::control_slot& s, const QString& typed) const
+QString c_code_b93::slot_refusal(const engines::common::control_slot& s, const QString& typed) const
 {
     if (guarantee_control::takes(s, typed))
         return {};
@@ -339,7 +339,7 @@ void c_code_b93::check_slots()
     const auto refused = control.refused();
     if (!refused.empty()) {
         QString fields;
-        for (const engines::control_slot* s : refused)
+        for (const engines::common::control_slot* s : refused)
             fields += QString::fromLatin1(s->name) + u';';
         // the rule's message once, the refused slots marked
         nelv1.check(QStringLiteral("slotrange"), xbase::value(QStringLiteral("N")));

@@ -21,7 +21,7 @@ class priced_code_editor : public code_list_editor {
 
 public:
     priced_code_editor(const QString& name, const QString& list, const QString& owner_prefix,
-                       std::span<const engines::control_slot> slot_list, int code_length, list_columns columns,
+                       std::span<const engines::common::control_slot> slot_list, int code_length, list_columns columns,
                        QWidget* parent = nullptr);
 
     // The pseudo guest of a code: the prefix and the trimmed code, padded to 10.
@@ -58,7 +58,7 @@ public:
     // The colour buttons: i_button_b / i_button_f (background and foreground of `color`),
     // i_button_bp / i_button_fp (of `color_plan`). The chosen colour is written at once as
     // nine digits; a cancelled choice changes nothing.
-    void colour_clicked(const engines::control_slot& s, bool background);
+    void colour_clicked(const engines::common::control_slot& s, bool background);
     // The platform's colour dialog; tests put their own choice in its place (an invalid
     // colour is a cancelled choice).
     static std::function<QColor(const QColor&)> choose_colour;
@@ -68,7 +68,7 @@ public:
     QStringList room_templates();
 
 private:
-    forms::page_item colour_row(const engines::control_slot& s, const char* back, const char* fore, const char* sample);
+    forms::page_item colour_row(const engines::common::control_slot& s, const char* back, const char* fore, const char* sample);
     void show_samples();
 };
 
@@ -79,7 +79,7 @@ public:
     // The slots the save refuses (findings) and the stored form of the rest.
     void check_slots();
     // A number typed outside its slot's range is refused at once, with the save's message.
-    QString slot_refusal(const engines::control_slot& s, const QString& typed) const override;
+    QString slot_refusal(const engines::common::control_slot& s, const QString& typed) const override;
     // The payment types the payment-type box offers: an empty entry, then the current
     // house's payment articles (s_article in order ptype) whose type is neither "4" nor "5".
     QStringList payment_types();

@@ -19,7 +19,7 @@ m_price::m_price(const QString& org, const QString& firm, QWidget* parent)
 void m_price::load()
 {
     forms::house_run::load();
-    engines::formula_prices work(session(), nelv1);
+    engines::prices::formula_prices work(session(), nelv1);
     QString why;
     const bool may = work.may_start(corg, framework::g().user.g_user, os::clock::now(), why);
     wanted_ = may && !work.work_list(corg, cfirm, os::clock::today()).empty();
@@ -30,7 +30,7 @@ void m_price::load()
 void m_price::work()
 {
     if (wanted_) {
-        engines::formula_prices work(session(), nelv1);
+        engines::prices::formula_prices work(session(), nelv1);
         work.set_progress([this](int percent) {
             bar->update(percent);
             return true;

@@ -2,7 +2,7 @@
 // list editor for its house and by the synchronisation run of the interactive program. It
 // shows the house and a progress bar, starts its work when it is shown, tells once at the
 // end what failed (each failing formula with article, date and message; a failed store with
-// its error) and closes by itself. The work is engines::formula_prices; the unattended
+// its error) and closes by itself. The work is engines::prices::formula_prices; the unattended
 // program runs that directly and logs instead of showing.
 #pragma once
 
@@ -24,7 +24,7 @@ public:
     // the organisation's own trigger file is there); a window without stays closed.
     bool wanted() const { return wanted_; }
     // The outcome of the run (on the first showing).
-    const engines::formula_prices::outcome& outcome() const { return outcome_; }
+    const engines::prices::formula_prices::outcome& outcome() const { return outcome_; }
 
     // The text of the notice after a run with failing formulas, and after a failed store.
     QString failures_text() const;
@@ -35,7 +35,7 @@ protected:
 
 private:
     bool wanted_ = false;
-    engines::formula_prices::outcome outcome_;
+    engines::prices::formula_prices::outcome outcome_;
 };
 
 }  // namespace prices

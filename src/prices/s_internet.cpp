@@ -228,7 +228,7 @@ QString s_internet::guest_house() const
     db::cursor& c = conn();
     if (c.eof() || c.bof())
         return QStringLiteral("      ");
-    return engines::guest_file_of(const_cast<s_internet*>(this)->session(), c.text(QStringLiteral("org")), c.text(QStringLiteral("firm")));
+    return engines::guests::guest_file_of(const_cast<s_internet*>(this)->session(), c.text(QStringLiteral("org")), c.text(QStringLiteral("firm")));
 }
 
 void s_internet::load()
@@ -292,7 +292,7 @@ QStringList s_internet::template_entries() const
     db::cursor& c = conn();
     if (c.eof() || c.bof())
         return out;
-    out = engines::template_descriptions(const_cast<s_internet*>(this)->session(), c.text(QStringLiteral("org")),
+    out = engines::guests::template_descriptions(const_cast<s_internet*>(this)->session(), c.text(QStringLiteral("org")),
                                          c.text(QStringLiteral("firm")));
     if (!out.isEmpty())
         out.prepend(QString());
@@ -315,7 +315,7 @@ void s_internet::show_guest()
         return;
     db::cursor& c = conn();
     const QString number = c.on_row() ? c.text(QStringLiteral("guest")) : QString();
-    const engines::guest_names g = number.trimmed().isEmpty() ? engines::guest_names{} : engines::names_of_guest(session(), guest_house(), number);
+    const engines::guests::guest_names g = number.trimmed().isEmpty() ? engines::guests::guest_names{} : engines::guests::names_of_guest(session(), guest_house(), number);
     d_name->setText(g.name);
     d_name->setToolTip(g.city);
     d_name3->setText(g.name3);
@@ -359,7 +359,7 @@ void s_internet::show_credentials()
             continue;
         if (!bar || !bar->editmode() || box->text().isEmpty())
             box->clear();
-        box->setPlaceholderText(c.eof() || c.bof() ? QString() : engines::channel_credentials::shown(c.text(field)));
+        box->setPlaceholderText(c.eof() || c.bof() ? QString() : engines::prices::channel_credentials::shown(c.text(field)));
     }
 }
 
@@ -401,13 +401,13 @@ void s_internet::check_block()
     };
     if (!c.is_added() && !changed("in_server") && !changed("in_house"))
         return;
-    const engines::channel_blocks::member m{c.text(QStringLiteral("id")),  c.text(QStringLiteral("in_server")),
+    const engines::prices::channel_blocks::member m{c.text(QStringLiteral("id")),  c.text(QStringLiteral("in_server")),
                                             c.text(QStringLiteral("in_house")), c.text(QStringLiteral("org")),
                                             c.text(QStringLiteral("firm")), c.text(QStringLiteral("reg"))};
-    const auto other = engines::channel_blocks::conflict(session(), m);
+    const auto other = engines::prices::channel_blocks::conflict(session(), m);
     if (!other)
         return;
-    for (const auto& d : engines::channel_blocks::differences(m, *other)) {
+    for (const auto& d : engines::prices::channel_blocks::differences(m, *other)) {
         const QString before = nelv1.errorm;
         nelv1.check(d.rule, value(QStringLiteral("N")));
         if (nelv1.errorm.size() > before.size()) {
@@ -430,10 +430,10 @@ void s_internet::save_children()
         std::optional<QString> stored;
         if (box && !box->text().isEmpty()) {
             QByteArray clear = box->text().toUtf8();
-            stored = engines::channel_credentials::seal(root, id, field, clear, problem);
-            engines::channel_credentials::wipe(clear);
+            stored = engines::prices::channel_credentials::seal(root, id, field, clear, problem);
+            engines::prices::channel_credentials::wipe(clear);
         } else if (c.is_added() && !copied_from_.isEmpty()) {
-            stored = engines::channel_credentials::reseal(root, c.text(field), copied_from_, id, field, problem);
+            stored = engines::prices::channel_credentials::reseal(root, c.text(field), copied_from_, id, field, problem);
         } else {
             continue;
         }
@@ -447,11 +447,11 @@ void s_internet::save_children()
         return c.get(i) != c.stored_value(i);
     };
     if (!c.is_added() && (changed("org") || changed("firm") || changed("reg"))) {
-        const engines::channel_blocks::member m{id, c.text(QStringLiteral("in_server")), c.text(QStringLiteral("in_house")),
+        const engines::prices::channel_blocks::member m{id, c.text(QStringLiteral("in_server")), c.text(QStringLiteral("in_house")),
                                                 c.text(QStringLiteral("org")), c.text(QStringLiteral("firm")), c.text(QStringLiteral("reg"))};
-        engines::channel_blocks::carry(session().at(block_alias), m, framework::g().user.g_user);
+        engines::prices::channel_blocks::carry(session().at(block_alias), m, framework::g().user.g_user);
     }
-    if (engines::channel_blocks::sends_over_http(c.text(QStringLiteral("in_stype"))) && !c.logical(QStringLiteral("in_secure"))
+    if (engines::prices::channel_blocks::sends_over_http(c.text(QStringLiteral("in_stype"))) && !c.logical(QStringLiteral("in_secure"))
         && (!c.text(QStringLiteral("in_passwd")).trimmed().isEmpty() || !c.text(QStringLiteral("passkey")).trimmed().isEmpty()))
         forms::messages::tell(nelv1, QStringLiteral("msgbox10"), forms::notice_icon::warning, this);
     if (i_in_passwd)

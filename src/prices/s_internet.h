@@ -6,11 +6,11 @@
 //
 // The credentials (in_passwd, passkey) are typed into masked boxes bound to no field: a
 // box shows nothing of what is stored ("***" as its placeholder while one is stored) and
-// what is typed into it is sealed into the field at the save (engines::channel_credentials).
+// what is typed into it is sealed into the field at the save (engines::prices::channel_credentials).
 // A copy's credentials are sealed again for its new id. A save of credentials of an HTTP
 // family with in_secure off warns that they travel without TLS.
 //
-// The block rule (engines::channel_blocks): a new row, or a row whose server or channel
+// The block rule (engines::prices::channel_blocks): a new row, or a row whose server or channel
 // house changed, is refused when its block names another house or allotment (rules
 // "org_eq", "firm_eq", "reg_eq"); a changed house or allotment goes to every row of the
 // block in the same save.

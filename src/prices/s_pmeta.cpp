@@ -18,7 +18,7 @@
 #include "platform/xbase/text_literal.h"
 #include "prices/article_key.h"
 
-using engines::price_rules;
+using engines::prices::price_rules;
 
 namespace prices {
 
@@ -185,7 +185,7 @@ void s_pmeta::regenerate(bool deleting)
     e.mode = mode;
     e.user = framework::g().user.g_user;
     const auto all = price_rules::rules_of(rules, e.org, e.firm, e.article, deleting ? rules.recno() : 0);
-    engines::dated_values::memo marked(session());
+    engines::common::dated_values::memo marked(session());
     price_rules::regenerate(prices, all, e, [&](const xbase::date& d) { return marked.marked_day(e.org, e.firm, d); });
     session().select(rules);
 }

@@ -2,7 +2,7 @@
 // over a period, on some weekdays (the ticks i_dow1..i_dow7 over the positions of `weekly`)
 // and/or on marked days of the types in `sdays`. The save first asks what becomes of the
 // dated prices the rules no longer make (removed, marked withdrawn, or cancel), and then
-// writes the rule and the article's regenerated prices (engines::price_rules) in one
+// writes the rule and the article's regenerated prices (engines::prices::price_rules) in one
 // transaction of the bar; a refused save leaves neither. Deleting a rule asks the same and
 // regenerates the prices from the remaining rules; deleting the last rule of an article,
 // which removes all its dated prices, hand-entered ones too, asks once more.
@@ -40,7 +40,7 @@ public:
     forms::form_builder build;
 
     // The delete mode the last question chose.
-    engines::price_rules::superseded mode = engines::price_rules::superseded::remove;
+    engines::prices::price_rules::superseded mode = engines::prices::price_rules::superseded::remove;
 
     void load() override;
     void init() override;

@@ -35,7 +35,7 @@ bool auto_program::start()
 {
     // Every data session of the program meets the engines' rules in its saves.
     const desk_api::audit_hooks& audit = desk_api::audit_hooks::get();
-    framework::set_session_rules(audit.rules ? audit.rules(engines::session_rules()) : engines::session_rules());
+    framework::set_session_rules(audit.rules ? audit.rules(engines::reservation::session_rules()) : engines::reservation::session_rules());
     // the unattended handler from the first moment: no dialog ever waits for nobody
     framework::g().run.g_appdirectory = folder_ + u'/';
     framework::g().run.g_exe = QStringLiteral("kovauto");
@@ -66,7 +66,7 @@ bool auto_program::start()
         // the unattended program makes both logs' objects at once
         if (audit.start)
             audit.start(*session_, started.audit.varnak, started.audit.varnak, true);
-        engines::install_mirrors(*inst_, framework::g(), true, {});  // never a dialog: the log only
+        engines::guests::install_mirrors(*inst_, framework::g(), true, {});  // never a dialog: the log only
         // --- synchronisation run
         // the unattended program works as its own user
         framework::g().user.g_user = QStringLiteral("*KOVAUTO  ");

@@ -13,7 +13,7 @@
 
 namespace shell {
 
-QByteArray cash_drawer::default_code() { return engines::drawer_code::standard(); }
+QByteArray cash_drawer::default_code() { return engines::money::drawer_code::standard(); }
 
 bool cash_drawer::OpenDrawer(const QString& printer_name, const QByteArray& given)
 {
@@ -43,17 +43,17 @@ bool cash_drawer::open_for_desk(nelv& n, const QString& pos)
 {
     if (!n.code(QStringLiteral("posd"), pos))
         return false;
-    const engines::posd_control control(n.control());
+    const engines::common::posd_control control(n.control());
     const QString printer = control.drawer_printer();
     if (printer.isEmpty())
         return false;
     // the code is text and CHR() only: nothing of a desk's definition runs as a program
     const QString expression = control.drawer_command();
     QString why;
-    const std::optional<QByteArray> code = engines::drawer_code::bytes(expression, &why);
+    const std::optional<QByteArray> code = engines::money::drawer_code::bytes(expression, &why);
     if (!code) {
         // a broken drawer code is a broken rule: logged, and no drawer opens
-        engines::derivation_error::log(n.session().inst(), framework::g(), framework::g().run.g_autostart, QStringLiteral("OpenDrawer"),
+        engines::reservation::derivation_error::log(n.session().inst(), framework::g(), framework::g().run.g_autostart, QStringLiteral("OpenDrawer"),
                                        QStringLiteral("posd %1: %2: %3").arg(pos.trimmed(), expression, why));
         return false;
     }

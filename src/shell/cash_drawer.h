@@ -18,7 +18,7 @@ public:
     // `printer` "*default" (any case) is the user's receipt printer g_printerposdefault; an
     // empty code sends the default one. True when the printer (or the broker) took it.
     static bool OpenDrawer(const QString& printer, const QByteArray& code = {});
-    // The drawer of cash desk `pos`: printer of its "posd" entry (engines::posd_control), the
+    // The drawer of cash desk `pos`: printer of its "posd" entry (engines::common::posd_control), the
     // code from its drawer expression (none: the default). No printer: nothing
     // happens (false). An expression that fails opens no drawer and is logged.
     static bool open_for_desk(nelv& n, const QString& pos);

@@ -171,7 +171,7 @@ bool desk_program::start()
     // Every data session of the program meets the engines' rules in its saves, from the
     // first one on (the set-up of a new installation too).
     const desk_api::audit_hooks& audit = desk_api::audit_hooks::get();
-    framework::set_session_rules(audit.rules ? audit.rules(engines::session_rules()) : engines::session_rules());
+    framework::set_session_rules(audit.rules ? audit.rules(engines::reservation::session_rules()) : engines::reservation::session_rules());
     install_error_reports();
     // first of all, so that the starter can answer every window, the first password's too
     if (o_.args.driven && !o_.args.prepare)
@@ -202,7 +202,7 @@ bool desk_program::start()
             devices::telephone_line::install(std::make_shared<devices::telephone_line_sim>(QStringList{QStringLiteral("Demonstration line")}));
         session_ = std::make_unique<db::session>(inst_);
         nelvform::set_installation(inst_);
-        replication_ = engines::install_mirrors(*inst_, framework::g(), false, [this](const QString& text) {
+        replication_ = engines::guests::install_mirrors(*inst_, framework::g(), false, [this](const QString& text) {
             dialogs_->message(QStringLiteral("Error"), text, message_icon::warning);
         });
     } catch (const setup_error& e) {

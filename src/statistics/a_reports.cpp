@@ -202,7 +202,7 @@ void a_reports::period_chosen(int which)
     if (!nelv1.code(s("datesel"), value(code)))
         return;  // an unknown period changes no date
     d->setText(nelv1.code_descript(s("datesel"), value(code)).trimmed());
-    const auto period = engines::guest_prices::datesel(nelv1.control(), os::clock::today());
+    const auto period = engines::prices::guest_prices::datesel(nelv1.control(), os::clock::today());
     if (!period)
         return;
     set_field(which == 1 ? s("jinv_date") : s("jben_date"), value(period->first));

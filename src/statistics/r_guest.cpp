@@ -77,7 +77,7 @@ r_guest::r_guest(QWidget* parent) : nelvform(name_for_mode(), parent)
     framework::g().run.g_custom.clear();  // the next form works on the installation again
     std::shared_ptr<db::installation> package;
     if (!folder.isEmpty())
-        package = engines::param_package(folder, installation()).edit_store();
+        package = engines::common::param_package(folder, installation()).edit_store();
     if (package) {
         package_folder = folder;
         for (const QString& a : {alias, s("r_guest1")})

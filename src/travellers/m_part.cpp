@@ -753,7 +753,7 @@ bool m_part::import_workbook(const QString& file)
 {
     outlog(s("ImportXLS for %1/%2/%3/%4 (org/firm/ident/reg)").arg(corg, cfirm, cident, creg.trimmed()));
     const xbase::settings& dates = session().settings();
-    const engines::workbook_sheet guest = engines::read_workbook_sheet(file, s("Guest"));
+    const engines::common::workbook_sheet guest = engines::common::read_workbook_sheet(file, s("Guest"));
     if (!guest.ok) {
         forms::messages::tell(s("Error"), guest.error, forms::notice_icon::critical, this, form_name());
         return false;
@@ -769,7 +769,7 @@ bool m_part::import_workbook(const QString& file)
     for (const QString& f : rules::main_fields())
         if (main.fields.contains(f) && f != u"children" && f != u"number")
             g.replace(f, main.get(f));
-    const engines::workbook_sheet group = engines::read_workbook_sheet(file, s("Group"));
+    const engines::common::workbook_sheet group = engines::common::read_workbook_sheet(file, s("Group"));
     if (!group.ok) {
         refresh_form();
         forms::messages::tell(s("Error"), group.error, forms::notice_icon::critical, this, form_name());

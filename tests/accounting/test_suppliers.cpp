@@ -309,7 +309,7 @@ private slots:
         supplier(d.h, s("5"));
         d.ready();
         QTemporaryDir folder;
-        engines::param_package(folder.path(), d.h.installation(), {})
+        engines::common::param_package(folder.path(), d.h.installation(), {})
             .export_rows(true, s("001"), s("001"), {{}, xbase::date::from_dtos(s("21000101"))}, {false, false, true, false},
                          d.h.session());
         framework::g().run.g_custom = folder.path();
@@ -515,7 +515,7 @@ private slots:
         supplier(d.h, s("5"), {{s("city"), s("Ghent")}});
         d.ready();
         QTemporaryDir folder;
-        engines::param_package(folder.path(), d.h.installation(), {})
+        engines::common::param_package(folder.path(), d.h.installation(), {})
             .export_rows(true, s("001"), s("001"), {{}, xbase::date::from_dtos(s("21000101"))}, {false, false, true, false},
                          d.h.session());
         // a row of the installation under the blank house, which the package's list must not show

@@ -291,8 +291,8 @@ private slots:
         new_peer(socket_dialogue(41, booking));
 
         QString problem;
-        const auto password = engines::channel_credentials::seal(root, s("SOCK1"), s("in_passwd"), "s3cret", problem);
-        const auto token = engines::channel_credentials::seal_entry(root, s("hungary;auth"), "tok-road", problem);
+        const auto password = engines::prices::channel_credentials::seal(root, s("SOCK1"), s("in_passwd"), "s3cret", problem);
+        const auto token = engines::prices::channel_credentials::seal_entry(root, s("hungary;auth"), "tok-road", problem);
         QVERIFY2(password && token, qPrintable(problem));
         const std::vector<std::pair<QString, xbase::value>> house{{s("org"), v("001")}, {s("firm"), v("002")}};
         const auto with_house = [&](std::vector<std::pair<QString, xbase::value>> r) {

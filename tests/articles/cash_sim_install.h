@@ -52,7 +52,7 @@ struct installed {
     {
         framework::g().inst.g_nelvpos_pa = s("C:\\POS\\");
         for (const char* name : {"vx74", "vx62", "vx58", "qp_article", "qp_pricelist"}) {
-            const QString lib = engines::cash_library::file(root, s(name));
+            const QString lib = engines::prices::cash_library::file(root, s(name));
             QDir().mkpath(QFileInfo(lib).path());
             QFile::remove(lib);
             if (!QFile::copy(QStringLiteral(HQ_CASH_SIM), lib))
@@ -74,7 +74,7 @@ struct installed {
     {
         qunsetenv("HQ_CASH_SIM_SCRIPT");
         qunsetenv("HQ_CASH_SIM_LOG");
-        engines::set_cash_program({});
+        engines::prices::set_cash_program({});
     }
 
     // The script's lines ("vx74 N " + record ...), written in the program's code page, as a

@@ -41,11 +41,11 @@ QString price(const char* number, const char* from, const char* cents, const cha
     return s("qp_pricelist ") + r.text;
 }
 
-engines::article_import_result import(house_fixture& h, bool articles = true, bool prices = true)
+engines::prices::article_import_result import(house_fixture& h, bool articles = true, bool prices = true)
 {
     db::session ss(h.installation());
-    engines::cash_library lib(h.root());
-    return engines::article_import(ss, lib, framework::g()).run(s("001"), s("001"), articles, prices);
+    engines::prices::cash_library lib(h.root());
+    return engines::prices::article_import(ss, lib, framework::g()).run(s("001"), s("001"), articles, prices);
 }
 
 // Articles as "number|artd1|disable|vat", prices as "number date price currency".
@@ -92,7 +92,7 @@ class test_article_import : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { framework::set_session_rules(engines::session_rules()); }
+    void initTestCase() { framework::set_session_rules(engines::reservation::session_rules()); }
     void cleanupTestCase() { framework::set_session_rules({}); }
     void init()
     {
@@ -117,7 +117,7 @@ private slots:
         cash_sim::installed sim(h.root());
         sim.script({article("050", "Bar"), article("100", "Übernachtung"), article("1234", "Frühstück"), article("999", "Group", "02"),
                     price("100", "300101", "004500"), price("100", "300601", "005000", " "), price("7777", "300101", "000990")});
-        engines::article_import_result r = import(h);
+        engines::prices::article_import_result r = import(h);
         QVERIFY2(!r.failed, qPrintable(r.messages.join(u'|')));
         QCOMPARE(r.articles, 3);
         QCOMPARE(r.new_articles, 2);
@@ -177,8 +177,8 @@ private slots:
         cash_sim::installed sim(h.root());
         sim.script(script);
         if (!library)
-            QFile::remove(engines::cash_library::file(h.root(), s("qp_article")));
-        const engines::article_import_result r = import(h, articles_ticked, true);
+            QFile::remove(engines::prices::cash_library::file(h.root(), s("qp_article")));
+        const engines::prices::article_import_result r = import(h, articles_ticked, true);
         QCOMPARE(r.failed, failed);
         if (!message.isEmpty())
             QVERIFY2(r.messages.join(u'|').contains(message), qPrintable(r.messages.join(u'|')));
@@ -222,11 +222,11 @@ int importing_desk(const QString& root, const QString& go)
     framework::g().inst.g_nelvpos_pa = QStringLiteral("C:\\POS\\");
     db::session ss(std::make_shared<db::installation>(root, house_fixture::schema()));
     ss.set_lock_timeout(60000);
-    engines::cash_library lib(root);
+    engines::prices::cash_library lib(root);
     QTextStream out(stdout);
     out << "ready" << Qt::endl;
     fixtures::workstations::start_signal(go);
-    const engines::article_import_result r = engines::article_import(ss, lib, framework::g()).run(QStringLiteral("001"), QStringLiteral("001"), true, true);
+    const engines::prices::article_import_result r = engines::prices::article_import(ss, lib, framework::g()).run(QStringLiteral("001"), QStringLiteral("001"), true, true);
     out << (r.failed ? r.messages.join(u'|') : QStringLiteral("ok")) << Qt::endl;
     return 0;
 }

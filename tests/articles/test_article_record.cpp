@@ -17,9 +17,9 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
-using engines::article_price;
-using engines::article_rules;
-using engines::article_store;
+using engines::prices::article_price;
+using engines::prices::article_rules;
+using engines::prices::article_store;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;

@@ -36,7 +36,7 @@ private slots:
     void cleanup()
     {
         framework::run_log::set_sink({});
-        engines::set_cash_program({});
+        engines::prices::set_cash_program({});
     }
 
     void dates_with_the_century_rule_data()
@@ -61,7 +61,7 @@ private slots:
         QFETCH(QString, yymmdd);
         QFETCH(bool, empty_ok);
         QFETCH(QString, want);
-        const auto d = engines::cash_date(yymmdd, empty_ok);
+        const auto d = engines::prices::cash_date(yymmdd, empty_ok);
         if (want == u"-") {
             QVERIFY(!d);
         } else {
@@ -76,9 +76,9 @@ private slots:
         record r = cash_sim::walkin("07", 1234, "300610", "300613", 2, 0, 1, 2);
         r.at(17, "A-1010 ").at(39, "Jürgen Müller").at(69, "Bäckerei Groß").at(99, "Hauptstraße 4").at(129, "Wien");
         r.at(159, "AT ").at(162, "A  ").at(165, "10").at(167, "HP  ").at(195, " 3").at(203, "12  ").at(207, "101   ");
-        const engines::walkin_read w = engines::read_walkin(u'N', r.text);
+        const engines::prices::walkin_read w = engines::prices::read_walkin(u'N', r.text);
         QVERIFY2(w.record, qPrintable(w.error));
-        const engines::walkin_record& x = *w.record;
+        const engines::prices::walkin_record& x = *w.record;
         QCOMPARE(x.ident, s("0700001234"));
         QCOMPARE(x.docno, s("00001234"));
         QCOMPARE(xbase::dtos(x.arrival), s("20300610"));
@@ -127,7 +127,7 @@ private slots:
         QFETCH(QString, type);
         QFETCH(QString, text);
         QFETCH(QString, why);
-        const engines::walkin_read w = engines::read_walkin(type[0], text);
+        const engines::prices::walkin_read w = engines::prices::read_walkin(type[0], text);
         QVERIFY(!w.record);
         QVERIFY2(w.error.contains(why), qPrintable(w.error));
     }
@@ -154,17 +154,17 @@ private slots:
         QFETCH(QString, kept);
         record a(273);
         a.at(1, "01").at(3, "1234    ").at(13, "KAFFEE").at(30, sent).at(124, "4000    ");
-        const engines::article_read ar = engines::read_article(a.text);
+        const engines::prices::article_read ar = engines::prices::read_article(a.text);
         QVERIFY2(ar.record, qPrintable(ar.error));
         for (const auto& [name, v] : ar.record->fields)
             if (name == u"artd1")
                 QCOMPARE(xbase::rtrim(v.text()), kept);
         record w = cash_sim::walkin("07", 1234, "300610", "300613", 2);
         w.at(39, sent);
-        const engines::walkin_read wr = engines::read_walkin(u'N', w.text);
+        const engines::prices::walkin_read wr = engines::prices::read_walkin(u'N', w.text);
         QVERIFY2(wr.record, qPrintable(wr.error));
         QCOMPARE(xbase::rtrim(wr.record->name), kept);
-        QCOMPARE(engines::walkin_import::match_code(wr.record->name), kept.toUpper().section(u' ', -1));
+        QCOMPARE(engines::reservation::walkin_import::match_code(wr.record->name), kept.toUpper().section(u' ', -1));
     }
 
     void article_record_fields()
@@ -173,7 +173,7 @@ private slots:
         r.at(1, "01").at(3, "1234    ").at(13, "KAFFEE").at(30, "Kaffee Würze").at(60, "Coffee").at(90, "Kaffee kurz");
         r.at(114, "J").at(115, "J").at(117, "J").at(118, "N").at(119, "J").at(122, "16").at(124, "4000    ").at(133, "05");
         r.at(146, "200     ").at(164, "300     ").at(181, "11").at(199, "X ");
-        const engines::article_read a = engines::read_article(r.text);
+        const engines::prices::article_read a = engines::prices::read_article(r.text);
         QVERIFY2(a.record && a.record->taken, qPrintable(a.error));
         QCOMPARE(a.record->article, s("1234    "));
         QMap<QString, QString> f;
@@ -210,7 +210,7 @@ private slots:
         QFETCH(QString, p144);
         QFETCH(bool, taken);
         QFETCH(QString, disable);
-        const engines::article_read a = engines::read_article(record(273).at(1, kind).at(3, number).at(144, p144).text);
+        const engines::prices::article_read a = engines::prices::read_article(record(273).at(1, kind).at(3, number).at(144, p144).text);
         QVERIFY(a.record);
         QCOMPARE(a.record->taken, taken);
         if (taken) {
@@ -238,7 +238,7 @@ private slots:
         QFETCH(QString, currency);
         QFETCH(QString, price);
         QFETCH(QString, pricec);
-        const engines::price_read p = engines::read_price(record(108).at(8, "300101").at(14, "KAFFEE").at(43, cents).at(49, currency).text);
+        const engines::prices::price_read p = engines::prices::read_price(record(108).at(8, "300101").at(14, "KAFFEE").at(43, cents).at(49, currency).text);
         if (price == u"-") {
             QVERIFY(!p.record);
             QVERIFY(p.error.contains(s("price")));
@@ -249,7 +249,7 @@ private slots:
         QCOMPARE(xbase::dtos(p.record->pricedate), s("20300101"));
         QCOMPARE(p.record->pricea.to_qstring(), price);
         QCOMPARE(p.record->pricec, pricec);
-        QVERIFY(!engines::read_price(record(108).at(8, "301301").at(14, "KAFFEE").at(43, "000100").text).record);
+        QVERIFY(!engines::prices::read_price(record(108).at(8, "301301").at(14, "KAFFEE").at(43, "000100").text).record);
     }
 
     // The five libraries through the simulator: each buffer crosses in the code page, byte for
@@ -264,11 +264,11 @@ private slots:
         record price(108);
         price.at(8, "300101").at(14, "1234").at(43, "000450").at(49, "E");
         sim.script({s("vx74 N ") + walk, s("qp_article ") + art.text, s("qp_pricelist ") + price.text});
-        engines::cash_library lib(h.root());
-        const QString params = engines::cash_params(s("ANNA"), s("07"), s("30"), s("D"));
+        engines::prices::cash_library lib(h.root());
+        const QString params = engines::prices::cash_params(s("ANNA"), s("07"), s("30"), s("D"));
         QCOMPARE(params, s("ANNA    0730D"));
 
-        std::vector<QString> b = {params, s("S"), s(" "), engines::walkin_start(s("07"), 1)};
+        std::vector<QString> b = {params, s("S"), s(" "), engines::prices::walkin_start(s("07"), 1)};
         QCOMPARE(lib.call(s("vx74"), b), std::optional<int>(0));
         QCOMPARE(b[1], s("N"));
         QCOMPARE(b[2], s("N"));
@@ -287,13 +287,13 @@ private slots:
         QCOMPARE(p[2], price.text);
 
         // the reservation record goes out in the code page
-        engines::cash_record_input in;
+        engines::prices::cash_record_input in;
         in.st = s("1");
         in.reg = s("     12345");
         in.name2 = s("Jürgen Müller");
         in.city = s("Zürich");
         in.number = 2;
-        std::vector<QString> r = {params, engines::cash_record_text(in)};
+        std::vector<QString> r = {params, engines::prices::cash_record_text(in)};
         QCOMPARE(r[1].size(), 189);
         QCOMPARE(lib.call(s("vx62"), r), std::optional<int>(0));
 
@@ -323,7 +323,7 @@ private slots:
     {
         QFETCH(QString, reg);
         QFETCH(QString, sent);
-        QCOMPARE(engines::cash_number_fits(reg), !sent.isEmpty());
+        QCOMPARE(engines::prices::cash_number_fits(reg), !sent.isEmpty());
         house_fixture h;
         h.house({{s("nelvpos_st"), s("1")}, {s("nelvpos_no"), s("07")}});
         QString type(60, u' ');
@@ -332,13 +332,13 @@ private slots:
         h.guest(house_fixture::guest_no(1), s("20"), {{s("name2"), s("Ann Lee")}});
         h.reservation(s("R1"), reg, house_fixture::guest_no(1), {{s("regcode"), s("01")}, {s("guest_i"), house_fixture::guest_no(1)}});
         cash_sim::installed sim(h.root());
-        engines::cash_library lib(h.root());
+        engines::prices::cash_library lib(h.root());
         db::cursor& firm = h.session().open(s("s_firm"), s("t_firm"));
         firm.set_order(s("lkey"));
         QVERIFY(firm.seek(s("001001"), db::seek_mode::exact));
         bool missing = false;
         QString refused;
-        const auto call = engines::reservation_cash_call(h.session(), h.config(s("s_reser")), framework::g(), firm, house_fixture::ident(s("R1")), u'U',
+        const auto call = engines::prices::reservation_cash_call(h.session(), h.config(s("s_reser")), framework::g(), firm, house_fixture::ident(s("R1")), u'U',
                                                          lib, missing, &refused);
         QVERIFY(!missing);
         if (sent.isEmpty()) {
@@ -370,8 +370,8 @@ private slots:
         QFETCH(QString, why);
         house_fixture h;
         cash_sim::installed sim(h.root());
-        const QString folder = QDir::cleanPath(engines::cash_library::folder(h.root()));
-        const QString file = engines::cash_library::file(h.root(), s("vx58"));
+        const QString folder = QDir::cleanPath(engines::prices::cash_library::folder(h.root()));
+        const QString file = engines::prices::cash_library::file(h.root(), s("vx58"));
         QString name = s("vx58");
         const auto more = [](const QString& path, QFileDevice::Permissions p) { QFile::setPermissions(path, QFile::permissions(path) | p); };
         if (change == u"folder")
@@ -386,7 +386,7 @@ private slots:
             QVERIFY(QFile::link(real, file));
         } else if (change == u"name")
             name = s("VX58");
-        engines::cash_library lib(h.root());
+        engines::prices::cash_library lib(h.root());
         std::vector<QString> b = {s("ANNA    0730D"), QString(36, u'0')};
         if (why.isEmpty()) {
             QVERIFY(lib.available(name));
@@ -408,7 +408,7 @@ private slots:
     void library_only_from_the_installation()
     {
         house_fixture h;
-        engines::cash_library lib(h.root());
+        engines::prices::cash_library lib(h.root());
         QVERIFY(!lib.available(s("vx74")));
         QVERIFY(lib.refusal(s("vx74")).isEmpty());
         // the setting names a folder holding the library: it is not looked at
@@ -417,7 +417,7 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(HQ_CASH_SIM), other.filePath(s("lib/vx74.so"))));
         framework::g().inst.g_nelvpos_pa = other.filePath(s("lib")) + u'/';
         QVERIFY(!lib.available(s("vx74")));
-        QCOMPARE(engines::cash_library::folder(h.root()), QDir(h.root()).filePath(s("INTERFACE/nelvpos")) + u'/');
+        QCOMPARE(engines::prices::cash_library::folder(h.root()), QDir(h.root()).filePath(s("INTERFACE/nelvpos")) + u'/');
     }
 };
 

@@ -91,16 +91,16 @@ QString control_of(db::session& ss, const char* field, const char* code)
 }
 
 // Every slot written alone changes its positions only; the slots never overlap.
-void each_slot_alone(std::span<const engines::control_slot> layout)
+void each_slot_alone(std::span<const engines::common::control_slot> layout)
 {
     std::vector<bool> taken(300, false);
-    for (const engines::control_slot& sl : layout) {
+    for (const engines::common::control_slot& sl : layout) {
         for (int p = sl.from; p <= sl.to(); ++p) {
             QVERIFY2(!taken[size_t(p)], sl.name);
             taken[size_t(p)] = true;
         }
         const QString before(260, u'.');
-        engines::control_text c(before);
+        engines::common::control_text c(before);
         c.set(sl, QString(sl.width + 3, u'#'));  // longer than the slot: cut
         QCOMPARE(c.str().size(), before.size());
         for (int i = 0; i < before.size(); ++i)
@@ -147,28 +147,28 @@ private slots:
 
     void layouts_write_their_positions_only()
     {
-        each_slot_alone(engines::meal_control::all_slots());
-        each_slot_alone(engines::boardtype_control::all_slots());
-        each_slot_alone(engines::boardpos_control::all_slots());
-        each_slot_alone(engines::regcode_ar_control::all_slots());
-        each_slot_alone(engines::pos_control::all_slots());
-        each_slot_alone(engines::rtype_control::edited_slots());
-        each_slot_alone(engines::account_control::all_slots());
-        each_slot_alone(engines::atransact_control::edited_slots());
+        each_slot_alone(engines::prices::meal_control::all_slots());
+        each_slot_alone(engines::prices::boardtype_control::all_slots());
+        each_slot_alone(engines::prices::boardpos_control::all_slots());
+        each_slot_alone(engines::common::regcode_ar_control::all_slots());
+        each_slot_alone(engines::common::pos_control::all_slots());
+        each_slot_alone(engines::common::rtype_control::edited_slots());
+        each_slot_alone(engines::money::account_control::all_slots());
+        each_slot_alone(engines::money::atransact_control::edited_slots());
     }
 
     void board_type_owns_every_position_to_120()
     {
         int next = 1;
         std::vector<int> from;
-        for (const engines::control_slot& sl : engines::boardtype_control::all_slots())
+        for (const engines::common::control_slot& sl : engines::prices::boardtype_control::all_slots())
             from.push_back(sl.from), next = std::max(next, sl.to() + 1);
         QCOMPARE(next, 121);
         int covered = 0;
-        for (const engines::control_slot& sl : engines::boardtype_control::all_slots())
+        for (const engines::common::control_slot& sl : engines::prices::boardtype_control::all_slots())
             covered += sl.width;
         QCOMPARE(covered, 120);
-        using b = engines::boardtype_control;
+        using b = engines::prices::boardtype_control;
         // slot X, meal Y at 3X + 4 + 18(Y - 1)
         QCOMPARE(b::component_slot(1, 1).from, 7);
         QCOMPARE(b::component_slot(6, 1).from, 22);
@@ -191,36 +191,36 @@ private slots:
 
     void kept_positions()
     {
-        using t = engines::atransact_control;
-        for (const engines::control_slot& sl : t::edited_slots())
+        using t = engines::money::atransact_control;
+        for (const engines::common::control_slot& sl : t::edited_slots())
             QVERIFY(sl.from != 7 && sl.from != 60 && sl.to() < 60);
         t c(QString(6, u' ') + u'Q' + QString(52, u' ') + u'4');
         QCOMPARE(c.receipt_counter(), 4);
-        for (const engines::control_slot& sl : t::edited_slots())
+        for (const engines::common::control_slot& sl : t::edited_slots())
             c.set(sl, s("Z"));
         QCOMPARE(c.str().at(6), QChar(u'Q'));
         QCOMPARE(c.str().at(59), QChar(u'4'));
         QVERIFY(t(QString(56, u' ') + s("001")).offered_at(s("001")));
         QVERIFY(!t(QString(56, u' ') + s("001")).offered_at(s("002")));
         QVERIFY(t(QString()).offered_at(s("002")));
-        for (const engines::control_slot& sl : engines::rtype_control::edited_slots())
+        for (const engines::common::control_slot& sl : engines::common::rtype_control::edited_slots())
             QVERIFY(sl.from != 9);
     }
 
     void numbers_in_their_stored_form()
     {
-        QCOMPARE(engines::regcode_ar_control::times_text(2.5), s("   250"));
-        QCOMPARE(engines::regcode_ar_control::times_text(0), s("     0"));
+        QCOMPARE(engines::common::regcode_ar_control::times_text(2.5), s("   250"));
+        QCOMPARE(engines::common::regcode_ar_control::times_text(0), s("     0"));
         QCOMPARE(articles::c_code_b4::times_shown(s("   250")), s("2.50"));
         QCOMPARE(articles::c_code_b4::times_shown(s("      ")), QString());
         QCOMPARE(*articles::c_code_b4::times_stored(s("1,5")), s("   150"));
         QVERIFY(!articles::c_code_b4::times_stored(s("10000")));
         QVERIFY(!articles::c_code_b4::times_stored(s("-1")));
-        QCOMPARE(engines::rtype_control::beds_text(7), s("07"));
-        QCOMPARE(engines::rtype_control::beds_text(12), s("12"));
-        QCOMPARE(engines::rtype_control::beds_text(0), s("  "));
-        engines::account_control a(QString(90, u' '));
-        a.set_type(engines::account_control::first_slot(11), s("XYZ"));
+        QCOMPARE(engines::common::rtype_control::beds_text(7), s("07"));
+        QCOMPARE(engines::common::rtype_control::beds_text(12), s("12"));
+        QCOMPARE(engines::common::rtype_control::beds_text(0), s("  "));
+        engines::money::account_control a(QString(90, u' '));
+        a.set_type(engines::money::account_control::first_slot(11), s("XYZ"));
         QCOMPARE(a.str().mid(30, 3), s("XY "));
         QVERIFY(a.first_with(s("XY")));
         QVERIFY(!a.first_with(s("  ")));
@@ -246,7 +246,7 @@ private slots:
         QFETCH(QString, code);
         QFETCH(bool, taken);
         QFETCH(QByteArray, bytes);
-        const auto out = engines::drawer_code::bytes(code);
+        const auto out = engines::money::drawer_code::bytes(code);
         QCOMPARE(bool(out), taken);
         if (taken)
             QCOMPARE(*out, bytes);
@@ -312,7 +312,7 @@ private slots:
         p.replace(s("pricea"), xbase::value(xbase::decimal(12)));
         b.cmdadd_click();
         QVERIFY2(!b.editmode(), qPrintable(b.last_findings()));
-        const engines::boardtype_control c(control_of(h->session(), "boardtype", "HP"));
+        const engines::prices::boardtype_control c(control_of(h->session(), "boardtype", "HP"));
         QCOMPARE(c.flag(1), QChar(u'1'));
         QCOMPARE(c.flag(4), QChar(u'2'));
         QCOMPARE(c.component(1, 1), s("BRK"));
@@ -360,7 +360,7 @@ private slots:
         f.cursor(s("s_pricelist"))->replace(s("pricedate"), xbase::value(fixtures::ymd(2030, 2, 1)));
         b.cmdadd_click();
         QVERIFY2(!b.editmode(), qPrintable(b.last_findings()));
-        QCOMPARE(engines::meal_control(control_of(h->session(), "type2", "LUN")).meal_article(), s("DINNER  "));
+        QCOMPARE(engines::prices::meal_control(control_of(h->session(), "type2", "LUN")).meal_article(), s("DINNER  "));
     }
 
     // A new code without a key (left empty, or only what the box refused was typed) is
@@ -507,7 +507,7 @@ private slots:
         QVERIFY(type(other_desk, "i_type11", s("BRK")));
         other_desk.bar->cmdadd_click();
         QVERIFY(!other_desk.bar->editmode());
-        const engines::boardtype_control c(control_of(h->session(), "boardtype", "BB"));
+        const engines::prices::boardtype_control c(control_of(h->session(), "boardtype", "BB"));
         QCOMPARE(c.flag(1), QChar(u'1'));
         QCOMPARE(c.component(1, 1), s("BRK"));
         QCOMPARE(c.board_article(), s("BREAKF  "));
@@ -530,9 +530,9 @@ private slots:
         QVERIFY2(!b.editmode(), qPrintable(b.last_findings()));
         const QString code = one(h->session(), s("SELECT code FROM c_code WHERE field = 'regcode_ar'"));
         QCOMPARE(code, s("A  1").leftJustified(15, u' '));
-        const engines::regcode_ar_control c(control_of(h->session(), "regcode_ar", "A  1"));
-        QCOMPARE(c.text(engines::regcode_ar_control::info), QString(40, u'i'));
-        QCOMPARE(c.text(engines::regcode_ar_control::billtimes), s("   250"));
+        const engines::common::regcode_ar_control c(control_of(h->session(), "regcode_ar", "A  1"));
+        QCOMPARE(c.text(engines::common::regcode_ar_control::info), QString(40, u'i'));
+        QCOMPARE(c.text(engines::common::regcode_ar_control::billtimes), s("   250"));
     }
 
     // Room types: only edited; a template the house lacks stays and is marked.
@@ -548,7 +548,7 @@ private slots:
         QVERIFY(!f.bar->button(s("cmdCopy"))->isEnabled());
         QVERIFY(!f.bar->button(s("cmdDelete"))->isEnabled());
         QVERIFY(!f.bar->button(s("cmdAdd"))->isEnabled());
-        QCOMPARE(f.template_mark(engines::rtype_control::template1), s("(not in this house)"));
+        QCOMPARE(f.template_mark(engines::common::rtype_control::template1), s("(not in this house)"));
         forms::form_control* templ = forms::find_control(&f, s("i_template1"));
         QCOMPARE(templ->display_text(), s("Old template"));
         f.bar->cmdedit_click();
@@ -561,11 +561,11 @@ private slots:
         QVERIFY(type(f, "i_fill", s("  yes")));
         f.bar->cmdadd_click();
         QVERIFY2(!f.bar->editmode(), qPrintable(f.bar->last_findings()));
-        const engines::rtype_control c(control_of(h->session(), "rtype", "1"));
-        QCOMPARE(c.text(engines::rtype_control::bed), s("07"));
+        const engines::common::rtype_control c(control_of(h->session(), "rtype", "1"));
+        QCOMPARE(c.text(engines::common::rtype_control::bed), s("07"));
         QCOMPARE(c.fill_rule(), QChar(u'y'));
         QVERIFY(c.counted_by_beds());
-        QCOMPARE(c.text(engines::rtype_control::template1), s("Old template").leftJustified(20, u' '));
+        QCOMPARE(c.text(engines::common::rtype_control::template1), s("Old template").leftJustified(20, u' '));
     }
 
     // Accounts: a slot takes two characters and a blank; the group is tested on save.
@@ -585,7 +585,7 @@ private slots:
         QVERIFY(type(f, "i_acgr", s("G1")));
         b.cmdadd_click();
         QVERIFY2(!b.editmode(), qPrintable(b.last_findings()));
-        const engines::account_control c(control_of(h->session(), "account", "1000"));
+        const engines::money::account_control c(control_of(h->session(), "account", "1000"));
         QCOMPARE(c.str().left(3), s("AB "));
         QCOMPARE(c.str().mid(75, 3), s("CD "));
         QCOMPARE(c.group(), s("G1    "));
@@ -600,7 +600,7 @@ private slots:
         f.start();
         QVERIFY(fixtures::go_to(f, s("T1")));
         f.bar->cmdedit_click();
-        for (const engines::control_slot& sl : engines::atransact_control::edited_slots())
+        for (const engines::common::control_slot& sl : engines::money::atransact_control::edited_slots())
             QVERIFY2(type(f, qPrintable(s("i_") + QString::fromLatin1(sl.name)), s("Y")), sl.name);
         f.bar->cmdadd_click();
         QVERIFY2(!f.bar->editmode(), qPrintable(f.bar->last_findings()));
@@ -700,7 +700,7 @@ private slots:
         }
         f.bar->cmdadd_click();
         QVERIFY(type(f, "i_cmdcash", s("8")));
-        using c = engines::cmdcash_control;
+        using c = engines::common::cmdcash_control;
         const struct {
             const char* input;
             const char* typed;
@@ -784,9 +784,9 @@ private slots:
             f.write(QByteArray(int(bytes), 'x'));
         };
         write(program.path() + s("/iconspos/a.png"), 10);
-        write(program.path() + s("/big.png"), engines::button_picture::max_bytes + 1);
+        write(program.path() + s("/big.png"), engines::money::button_picture::max_bytes + 1);
         write(elsewhere.path() + s("/b.png"), 10);
-        using bp = engines::button_picture;
+        using bp = engines::money::button_picture;
         QVERIFY(!bp::file(program.path(), s("iconspos"), s("iconspos\\a.png")).isEmpty());
         QVERIFY(!bp::file(program.path(), s("iconspos"), program.path() + s("/iconspos/a.png")).isEmpty());
         QVERIFY(bp::file(program.path(), s("iconspos"), s("big.png")).isEmpty());

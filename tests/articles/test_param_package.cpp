@@ -20,7 +20,7 @@
 #include "platform/db/trigger_set.h"
 #include "platform/xbase/convert.h"
 
-using engines::param_package;
+using engines::common::param_package;
 using fixtures::house_fixture;
 using fixtures::ymd;
 

@@ -20,7 +20,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 
-using engines::param_package;
+using engines::common::param_package;
 using fixtures::house_fixture;
 
 namespace {

@@ -53,14 +53,14 @@ void setup(house_fixture& h, const QString& mode = s("1"), const QString& guest 
 }
 
 // Runs the import on a session of its own, as a desk does.
-std::vector<engines::walkin_outcome> run(house_fixture& h, QStringList* told = nullptr, int lock_ms = 6000)
+std::vector<engines::reservation::walkin_outcome> run(house_fixture& h, QStringList* told = nullptr, int lock_ms = 6000)
 {
     db::session_options o;
-    o.triggers = engines::session_rules();
+    o.triggers = engines::reservation::session_rules();
     o.lock_timeout_ms = lock_ms;
     db::session s(h.installation(), o);
-    engines::cash_library lib(h.root());
-    engines::walkin_import imp(s, lib, framework::g());
+    engines::prices::cash_library lib(h.root());
+    engines::reservation::walkin_import imp(s, lib, framework::g());
     imp.tell = [told](const QString& caption, const QString& text) {
         if (told)
             *told << caption + u'|' + text;
@@ -100,7 +100,7 @@ class test_walkin_import : public QObject {
     QStringList logged_;
 
 private slots:
-    void initTestCase() { framework::set_session_rules(engines::session_rules()); }
+    void initTestCase() { framework::set_session_rules(engines::reservation::session_rules()); }
     void cleanupTestCase() { framework::set_session_rules({}); }
     void init()
     {
@@ -131,7 +131,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, code);
-        QCOMPARE(engines::walkin_import::match_code(name), code);
+        QCOMPARE(engines::reservation::walkin_import::match_code(name), code);
     }
 
     // A new walk-in: a guest of its own from the counter, head, path, room booking, board
@@ -395,10 +395,10 @@ private slots:
         bool counter_free = false;  // when the user is told, another desk can draw
         const auto out = [&] {
             db::session_options o;
-            o.triggers = engines::session_rules();
+            o.triggers = engines::reservation::session_rules();
             db::session ss(h.installation(), o);
-            engines::cash_library lib(h.root());
-            engines::walkin_import imp(ss, lib, framework::g());
+            engines::prices::cash_library lib(h.root());
+            engines::reservation::walkin_import imp(ss, lib, framework::g());
             imp.tell = [&](const QString& caption, const QString& text) {
                 told << caption + u'|' + text;
                 db::session_options quick;
@@ -562,11 +562,11 @@ private slots:
 
         QStringList shown;
         db::session_options o;
-        o.triggers = engines::session_rules();
+        o.triggers = engines::reservation::session_rules();
         {
             db::session ses(h.installation(), o);
-            engines::cash_library lib(h.root());
-            engines::walkin_import imp(ses, lib, framework::g());
+            engines::prices::cash_library lib(h.root());
+            engines::reservation::walkin_import imp(ses, lib, framework::g());
             imp.blacklist_alert = [&](const QString& text) { shown << text; };
             const auto out = imp.run();
             QCOMPARE(out.size(), size_t(1));
@@ -581,8 +581,8 @@ private slots:
         sim.script({line("N", miller(5))});
         {
             db::session ses(h.installation(), o);
-            engines::cash_library lib(h.root());
-            engines::walkin_import imp(ses, lib, framework::g());
+            engines::prices::cash_library lib(h.root());
+            engines::reservation::walkin_import imp(ses, lib, framework::g());
             QCOMPARE(imp.run().at(0).taken, 1);
         }
         QVERIFY2(std::any_of(logged_.begin(), logged_.end(),
@@ -643,18 +643,18 @@ int importing_desk(const QString& root, const QString& go)
     fixtures::desk_globals();
     framework::g().user.g_seclevel = QStringLiteral("30");
     framework::g().inst.g_nelvpos_pa = QStringLiteral("C:\\POS\\");
-    framework::set_session_rules(engines::session_rules());
+    framework::set_session_rules(engines::reservation::session_rules());
     os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(11, 0)));
     db::session_options o;
-    o.triggers = engines::session_rules();
+    o.triggers = engines::reservation::session_rules();
     db::session s(std::make_shared<db::installation>(root, house_fixture::schema()), o);
-    engines::cash_library lib(root);
-    engines::walkin_import imp(s, lib, framework::g());
+    engines::prices::cash_library lib(root);
+    engines::reservation::walkin_import imp(s, lib, framework::g());
     QTextStream out(stdout);
     out << "ready" << Qt::endl;
     fixtures::workstations::start_signal(go);
     int taken = 0;
-    for (const engines::walkin_outcome& o2 : imp.run())
+    for (const engines::reservation::walkin_outcome& o2 : imp.run())
         taken += o2.taken;
     out << taken << Qt::endl;
     return 0;

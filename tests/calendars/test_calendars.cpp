@@ -567,7 +567,7 @@ private slots:
         QFETCH(int, state);
         int st = 4;
         for (const QString& b : bookings.split(u','))
-            st = engines::room_availability::merge_sex(st, b.left(1).toInt(), b.endsWith(u'm'), beds);
+            st = engines::availability::room_availability::merge_sex(st, b.left(1).toInt(), b.endsWith(u'm'), beds);
         QCOMPARE(st, state);
     }
 
@@ -879,7 +879,7 @@ private slots:
     // another list's text is not looked at.
     void board_condition_refused_at_the_save()
     {
-        framework::set_session_rules(engines::session_rules());
+        framework::set_session_rules(engines::reservation::session_rules());
         house_fixture h;
         h.house();
         const QString br = s("*BR") + QString(12, u' ');

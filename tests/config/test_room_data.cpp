@@ -36,7 +36,7 @@ namespace {
 
 // The programs' rules in every session, as hqdesk installs them.
 struct program_rules {
-    explicit program_rules(std::shared_ptr<const db::trigger_set> rules = engines::session_rules())
+    explicit program_rules(std::shared_ptr<const db::trigger_set> rules = engines::reservation::session_rules())
     {
         framework::set_session_rules(std::move(rules));
     }

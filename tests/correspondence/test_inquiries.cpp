@@ -28,7 +28,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-using correspondence::inquiry_save;
+using engines::correspondence::inquiry_save;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;
@@ -39,11 +39,11 @@ namespace {
 QString s(const char* t) { return QString::fromLatin1(t); }
 const QString crlf = QStringLiteral("\r\n");
 
-struct recording_mirror : engines::stay_mirror {
+struct recording_mirror : engines::guests::stay_mirror {
     QStringList calls;
     bool open() override { return true; }
     void mark_all_deleted(const QString&, const QString&, const QString& ident) override { calls << s("X ") + ident.trimmed(); }
-    void push(const engines::stay_row& r, QChar mode) override
+    void push(const engines::guests::stay_row& r, QChar mode) override
     {
         QString ident;
         for (const auto& [name, v] : r)
@@ -120,7 +120,7 @@ private slots:
     void initTestCase() { correspondence::register_forms(); }
     void cleanup()
     {
-        engines::set_stay_mirror({});
+        engines::guests::set_stay_mirror({});
         os::clock::reset();
     }
     void memo_stamp_data();
@@ -395,7 +395,7 @@ void test_inquiries::save_queue_and_history()
     fixtures::sign_on();
     framework::g().inst.g_mysql = s("mirror");
     auto m = std::make_shared<recording_mirror>();
-    engines::set_stay_mirror(m);
+    engines::guests::set_stay_mirror(m);
     os::clock::set(QDateTime(QDate(2031, 1, 9), QTime(10, 0)));
     db::session& ss = d.h.session();
 

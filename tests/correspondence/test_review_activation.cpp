@@ -17,7 +17,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
-using correspondence::review_activation;
+using engines::correspondence::review_activation;
 using fixtures::house_fixture;
 using xbase::value;
 

@@ -64,9 +64,9 @@ void stay(house_fixture& h, const QString& tag, const QString& name, xbase::date
     h.path(tag, 1, arrival, nights, 1, path);
 }
 
-desklists::fill_input period(xbase::date first, int nights, int now_hhmm = 900)
+engines::desklists::fill_input period(xbase::date first, int nights, int now_hhmm = 900)
 {
-    desklists::fill_input in;
+    engines::desklists::fill_input in;
     in.org = s("001");
     in.firm = s("001");
     in.first = first;
@@ -76,7 +76,7 @@ desklists::fill_input period(xbase::date first, int nights, int now_hhmm = 900)
     return in;
 }
 
-QString idents(const desklists::stay_list& l)
+QString idents(const engines::desklists::stay_list& l)
 {
     QStringList out;
     for (int i : l.order_rows())
@@ -85,11 +85,11 @@ QString idents(const desklists::stay_list& l)
 }
 
 // The rows as "room|state|background|keys|rooms" lines.
-QString view(const desklists::stay_list& l)
+QString view(const engines::desklists::stay_list& l)
 {
     QStringList out;
     for (int i : l.order_rows()) {
-        const desklists::stay_row& r = l.rows()[std::size_t(i)];
+        const engines::desklists::stay_row& r = l.rows()[std::size_t(i)];
         out << QStringList{r.room.trimmed(), r.checkio, QString::number(r.bgcolor), QString::number(r.keys),
                            QString(r.rooms).replace(s("\r\n"), s(";"))}
                    .join(u'|');
@@ -97,7 +97,7 @@ QString view(const desklists::stay_list& l)
     return out.join(u'\n');
 }
 
-void refresh(desklists::stay_list& l, db::session& ses, const desklists::fill_input& in)
+void refresh(engines::desklists::stay_list& l, db::session& ses, const engines::desklists::fill_input& in)
 {
     l.record_line();
     l.cfrom = l.cto = true;
@@ -223,7 +223,7 @@ private slots:
                  {{s("pathinfo"), QString::number(i % 2)}});
             h.booking(tag, 1, QStringLiteral("1%1").arg(i + 1, 2, 10, QChar(u'0')), {{s("beds"), dec("1")}});
         }
-        desklists::arrivals_list l;
+        engines::desklists::arrivals_list l;
         const auto in = period(june10, 1);
         QVERIFY(l.fillgrid(h.session(), in));
         QCOMPARE(l.current(), 0);
@@ -266,10 +266,10 @@ private slots:
         stay(h, s("R3"), s("OTHER"), june10, 3);
         h.booking(s("R3"), 1, s("102"), {{s("beds"), dec("1")}});
         nelv config(h.session(), nelv::owner_info{s("a_dayview"), true, h.org(), h.firm()});
-        desklists::arrivals_list l;
+        engines::desklists::arrivals_list l;
         QVERIFY(l.fillgrid(h.session(), period(june10, 1), &config));
         std::map<QString, QString> shown;
-        for (const desklists::stay_row& r : l.rows())
+        for (const engines::desklists::stay_row& r : l.rows())
             shown[r.ident.trimmed()] = r.note1 + u'|' + r.note2;
         QCOMPARE(shown[s("R1")], s("Long stay in 101|VIP"));
         QCOMPARE(shown[s("R2")], s("|"));
@@ -280,9 +280,9 @@ private slots:
         h.raw_sql(s("hqfix"), s("UPDATE c_code SET control = 'NOSUCHFUNC(nights)' WHERE field LIKE 'note1%'"));
         h.raw_sql(s("hqfix"), s("UPDATE c_code SET control = 'unknownname = 1' WHERE field LIKE 'note2%'"));
         nelv fresh(h.session(), nelv::owner_info{s("a_dayview"), true, h.org(), h.firm()});
-        desklists::arrivals_list l2;
+        engines::desklists::arrivals_list l2;
         QVERIFY(l2.fillgrid(h.session(), period(june10, 1), &fresh));
-        for (const desklists::stay_row& r : l2.rows())
+        for (const engines::desklists::stay_row& r : l2.rows())
             QCOMPARE(r.note1 + r.note2, QString());
         QVERIFY(l2.statements() < with_notes);
     }
@@ -615,7 +615,7 @@ private slots:
         h.insert(s("s_card"), {{s("ident"), house_fixture::ident(s("R2"))}, {s("room"), s("103")},
                                {s("bed"), xbase::decimal(1)}, {s("issued"), issued}});
 
-        desklists::arrivals_list l;
+        engines::desklists::arrivals_list l;
         l.style = s("Y");
         auto in = period(june10, 1);
         in.checkin_per_room = per_room_checkin;
@@ -645,7 +645,7 @@ private slots:
         h.booking(s("R1"), 1, s("102"), {{s("beds"), dec("1")}});
         std::map<QString, long long> board = {{s("101"), 65280}, {s("102"), 65280}};
         int prepared = 0;
-        desklists::arrivals_list l;
+        engines::desklists::arrivals_list l;
         l.housekeeping_colour = [&](const QString& room) { return board[room]; };
         l.housekeeping_prepare = [&] { ++prepared; };
         const auto colour = [&] {
@@ -653,12 +653,12 @@ private slots:
             l.fillgrid(h.session(), period(june10, 1));
             return l.rows().front().housekeep;
         };
-        QCOMPARE(colour(), desklists::white);
+        QCOMPARE(colour(), engines::desklists::white);
         QCOMPARE(prepared, 0);
         l.housekeep = s("Page9");
         QCOMPARE(colour(), 65280LL);
         board[s("102")] = 255;
-        QCOMPARE(colour(), desklists::white);
+        QCOMPARE(colour(), engines::desklists::white);
         l.style = s("Y");
         l.cfrom = true;
         l.fillgrid(h.session(), period(june10, 1));
@@ -667,7 +667,7 @@ private slots:
         board[s("101")] = 0;
         l.cfrom = true;
         l.fillgrid(h.session(), period(june10, 1));
-        QCOMPARE(l.rows()[0].housekeep, desklists::white);
+        QCOMPARE(l.rows()[0].housekeep, engines::desklists::white);
         QCOMPARE(prepared, 4);
     }
 
@@ -694,7 +694,7 @@ private slots:
             h.days(st, june10.add_days(-1), 1);
         }
 
-        desklists::arrivals_list a;
+        engines::desklists::arrivals_list a;
         a.fillgrid(h.session(), period(june10, 0));
         QCOMPARE(idents(a), QString());
         a.cfrom = true;
@@ -710,7 +710,7 @@ private slots:
         QCOMPARE(idents(a), s("A1 A2"));
         QCOMPARE(a.rows()[std::size_t(a.order_rows()[1])].checkio, s("2"));
 
-        desklists::departures_list d;
+        engines::desklists::departures_list d;
         d.fillgrid(h.session(), period(june10, 1, 1101));
         QCOMPARE(idents(d), s("D1"));
         QCOMPARE(d.rows()[0].checkio, s("2"));
@@ -725,7 +725,7 @@ private slots:
         QCOMPARE(idents(d), s("D1 D2"));
         QCOMPARE(d.rows()[std::size_t(d.order_rows()[1])].checkio, s("3"));
 
-        desklists::in_house_list ih;
+        engines::desklists::in_house_list ih;
         ih.fillgrid(h.session(), period(june10, 1));
         QCOMPARE(idents(ih), s("A3 D1"));
     }
@@ -755,7 +755,7 @@ private slots:
         stay(h, s("R3"), s("C IN"), june10, 2, {}, {{s("checkio"), s("1")}});
         stay(h, s("R4"), s("D OUT"), june10, 2, {}, {{s("checkio"), s("8")}});
         stay(h, s("R5"), s("E BILLED"), june10, 2, {{s("billed"), s("X")}});
-        desklists::arrivals_list a;
+        engines::desklists::arrivals_list a;
         a.type_st = code;
         a.fillgrid(h.session(), period(june10, 1));
         QCOMPARE(idents(a), listed);
@@ -795,13 +795,13 @@ private slots:
                        {{s("eamount"), dec("60")}, {s("account_j"), s("PREPAY")}});
         h.journal_line(s("R1"), 1, s("OPEN"), june10, 1, dec("40"), s("1"), dec("0"),
                        {{s("eamount"), dec("40")}, {s("account_j"), s("CREDIT")}});
-        desklists::arrivals_list a;
+        engines::desklists::arrivals_list a;
         a.bvaluea = mode;
         a.fillgrid(h.session(), period(june10, 1));
         QCOMPARE(idents(a), s("R1 R2 R3 R4"));
         QStringList bal, connecting;
         for (int i : a.order_rows()) {
-            const desklists::stay_row& r = a.rows()[std::size_t(i)];
+            const engines::desklists::stay_row& r = a.rows()[std::size_t(i)];
             if (r.ident.trimmed() != u"R4")
                 bal << QString::number(r.bal);
             connecting << (r.connecting.isEmpty() ? s("-") : r.connecting);
@@ -836,11 +836,11 @@ private slots:
         QFETCH(bool, offered);
         house_fixture h;
         h.house({{s("checkouth"), xbase::decimal(11)}});
-        std::unique_ptr<desklists::stay_list> l;
+        std::unique_ptr<engines::desklists::stay_list> l;
         if (departures)
-            l = std::make_unique<desklists::departures_list>();
+            l = std::make_unique<engines::desklists::departures_list>();
         else
-            l = std::make_unique<desklists::arrivals_list>();
+            l = std::make_unique<engines::desklists::arrivals_list>();
         l->fillgrid(h.session(), period(june10.add_days(shift), nights, now));
         QCOMPARE(desklists::batch_offered(*l, june10.add_days(shift), june10, now, nights), offered);
     }
@@ -886,7 +886,7 @@ private slots:
         // the allotment's placeholder nights: day rows without path or head
         for (int k = -1; k < 2; ++k)
             night("Q9", june10.add_days(k));
-        desklists::in_house_list ih;
+        engines::desklists::in_house_list ih;
         ih.fillgrid(h.session(), period(june10, nights));
         QCOMPARE(idents(ih), listed);
     }
@@ -899,7 +899,7 @@ private slots:
         h.house();
         for (const char* name : {"ADLER", "BAUER", "BECK", "BRANDT"})
             stay(h, QStringLiteral("R") + s(name).left(3), s(name), june10, 1);
-        desklists::arrivals_list l;
+        engines::desklists::arrivals_list l;
         l.fillgrid(h.session(), period(june10, 1));
         QVERIFY(l.type_ahead('b'));
         QCOMPARE(l.current_row()->text.left(5), s("BAUER"));
@@ -1022,7 +1022,7 @@ private slots:
         QVERIFY(ws.start({d.h.root(), go}));
         QVERIFY(ws.ready());
 
-        desklists::departures_list l;
+        engines::desklists::departures_list l;
         l.fillgrid(d.h.session(), period(june10, 1, 1200));
         QCOMPARE(idents(l), s("R1 R2 R3 R4"));
         const desklists::batch_outcome out = desklists::batch_checkout(l, s("001"), s("001"));
@@ -1105,7 +1105,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (argc == 4 && QByteArray(argv[1]) == "helper")
         return second_desk(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
-    framework::set_session_rules(engines::session_rules());
+    framework::set_session_rules(engines::reservation::session_rules());
     reservation::register_forms();
     desklists::register_forms();
     fixtures::desk_globals();

@@ -16,7 +16,7 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
-using engines::reservation_context;
+using engines::common::reservation_context;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;

@@ -17,7 +17,7 @@
 
 struct reservation_desk {
     db::session s;
-    engines::reservation_context ctx;
+    engines::common::reservation_context ctx;
     f_hq hq;
     f_roomres rr;
 
@@ -31,7 +31,7 @@ private:
     static db::session_options with_rules()
     {
         db::session_options o;
-        o.triggers = engines::session_rules();
+        o.triggers = engines::reservation::session_rules();
         return o;
     }
     static db::session& opened(db::session& s)

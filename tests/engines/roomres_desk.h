@@ -16,7 +16,7 @@
 
 namespace roomres_test {
 
-using engines::reservation_context;
+using engines::common::reservation_context;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;
@@ -31,7 +31,7 @@ inline QString num(const decimal& d) { return d.normalized().to_qstring(); }
 
 // The rules the programs give every data session, for the fixtures made while it lives.
 struct program_rules {
-    program_rules() { framework::set_session_rules(engines::session_rules()); }
+    program_rules() { framework::set_session_rules(engines::reservation::session_rules()); }
     ~program_rules() { framework::set_session_rules({}); }
 };
 

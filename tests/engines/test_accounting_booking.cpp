@@ -32,16 +32,16 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-using engines::account_control;
+using engines::money::account_control;
 using engines::accounting::accounting_booking;
 using engines::accounting::accounting_entry;
 using engines::accounting::accounting_inputs;
 using engines::accounting::accounting_outcome;
 using engines::accounting::accounting_page;
 using engines::accounting::accounting_split;
-using engines::atransact_control;
-using engines::desk_booking;
-using engines::journal_void;
+using engines::money::atransact_control;
+using engines::money::desk_booking;
+using engines::money::journal_void;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::stored;
@@ -173,7 +173,7 @@ struct acc_desk {
         c.save();
     }
     // The void of a booked head by the journal browser's engine.
-    engines::void_outcome void_head(long long head_recno)
+    engines::money::void_outcome void_head(long long head_recno)
     {
         nelv& vn = fx.config(s("s_journal"));
         desk_booking b(ss, vn, framework::g());
@@ -306,7 +306,7 @@ private slots:
         QCOMPARE(o.numbers.posting, 101LL);
         QCOMPARE(stored(d.ss, s("SELECT ident, jnumber, jinvno, jposno, journal, journalno, journalpno, transact, atransact, jmatch, "
                                 "jpamount1, jpamount2, amount, openstatus, jblockno, jaddress2, jstate FROM s_jhead")),
-                 engines::journal::desk_ident(s("001"), s("07"), 101) + s(":1:21:001:07:3:101:35:10:Sale:119:-119:0::0:Coffee:2"));
+                 engines::money::journal::desk_ident(s("001"), s("07"), 101) + s(":1:21:001:07:3:101:35:10:Sale:119:-119:0::0:Coffee:2"));
         QCOMPARE(d.lines(), s("8400:1000::119:119:19:19:19:0:2 1000:8400:P:119:119::0:0:0:2"));
         QCOMPARE(o.lines.size(), size_t(2));
         QCOMPARE(stored(d.ss, s("SELECT nnumber, nnumber2 FROM c_number WHERE field IN ('journalno', 'pos-001') ORDER BY field")),
@@ -393,7 +393,7 @@ private slots:
         QCOMPARE(d.lines(), s("1300:1000::100:100::0:0:0:2 1000:1300:P:100:100::0:0:0:2"));
 
         // the void gives it all back
-        const engines::void_outcome v = d.void_head(o.head_recno);
+        const engines::money::void_outcome v = d.void_head(o.head_recno);
         QVERIFY2(v, qPrintable(v.why() + u' ' + v.told.detail() + u' ' + v.errors.join(u'|')));
         QCOMPARE(stored(d.ss, s("SELECT jnumber, creditopen, pinad FROM s_reser")), s("6:80:0"));
 
@@ -482,16 +482,16 @@ private slots:
         QVERIFY2(p, qPrintable(why(p)));
         QCOMPARE(stored(d.ss, s("SELECT eopen FROM s_journal WHERE pkey = ?"), {xbase::value(decimal(line))}), s("350"));
         QCOMPARE(stored(d.ss, s("SELECT jtext FROM s_jhead WHERE pkey = ?"), {xbase::value(decimal(p.head_recno))}),
-                 engines::journal::settlement_line({s("07"), 3, s("1600"), 101, dec("150")}));
+                 engines::money::journal::settlement_line({s("07"), 3, s("1600"), 101, dec("150")}));
         QCOMPARE(stored(d.ss, s("SELECT eopenstatus, jtext FROM s_jhead WHERE jinvno = 21")),
                  s("N:001/22:        150.00"));
         // the settled invoice cannot be voided; the payment can, and gives the amount back
         QCOMPARE(d.void_head(o.head_recno).why(), s("msgbox42"));
-        const engines::void_outcome vp = d.void_head(p.head_recno);
+        const engines::money::void_outcome vp = d.void_head(p.head_recno);
         QVERIFY2(vp, qPrintable(vp.why() + u' ' + vp.told.detail()));
         QCOMPARE(stored(d.ss, s("SELECT eopen FROM s_journal WHERE pkey = ?"), {xbase::value(decimal(line))}), s("500"));
         QCOMPARE(stored(d.ss, s("SELECT eopenstatus FROM s_jhead WHERE jinvno = 21")), s(""));
-        const engines::void_outcome vi = d.void_head(o.head_recno);
+        const engines::money::void_outcome vi = d.void_head(o.head_recno);
         QVERIFY2(vi, qPrintable(vi.why() + u' ' + vi.told.detail()));
         QCOMPARE(stored(d.ss, s("SELECT COUNT(*) FROM s_dta")), s("0"));
 
@@ -646,7 +646,7 @@ private slots:
         e.reg = s("       123");
         const accounting_outcome ok = d.engine.book(e);
         QVERIFY2(ok, qPrintable(why(ok)));
-        QCOMPARE(stored(d.ss, s("SELECT ident, jnumber, reg FROM s_jhead")), engines::journal::desk_ident(s("001"), s("07"), 101) + s(":1:       123"));
+        QCOMPARE(stored(d.ss, s("SELECT ident, jnumber, reg FROM s_jhead")), engines::money::journal::desk_ident(s("001"), s("07"), 101) + s(":1:       123"));
     }
 
     // Bill numbers up to 9980 are accepted, 9981 refused; a receipt to pay must be an open one
@@ -695,14 +695,14 @@ private slots:
         const auto pos_row = [](db::cursor& c) { return c.text(s("field")).trimmed() == u"pos-001"; };
         const accounting_entry plain = d.entry("10", "8400", "1000", "10");
         framework::g().inst.g_aopenpos = s("N");
-        d.set_all("c_number", {{s("anumber"), engines::desk_shift::closed(s("2030061001"))}}, pos_row);
+        d.set_all("c_number", {{s("anumber"), engines::money::desk_shift::closed(s("2030061001"))}}, pos_row);
         QString before = d.everything();
         accounting_outcome o = d.engine.book(plain);
         QCOMPARE(o.failure.row(), s("msgbox29"));
         QCOMPARE(d.everything(), before);
         // with automatic opening the desk opens in the next shift of the day
         framework::g().inst.g_aopenpos = s("Y");
-        d.set_all("c_number", {{s("anumber"), engines::desk_shift::closed(s("2030061002"))}}, pos_row);
+        d.set_all("c_number", {{s("anumber"), engines::money::desk_shift::closed(s("2030061002"))}}, pos_row);
         QVERIFY(d.engine.book(plain));
         QCOMPARE(stored(d.ss, s("SELECT anumber FROM c_number WHERE field = 'pos-001'")), s("2030061003"));
 

@@ -175,7 +175,7 @@ void test_allotment_store::type_flags()
 // read up to the first empty line.
 void test_allotment_store::room_list_format()
 {
-    using engines::room_list;
+    using engines::availability::room_list;
     QCOMPARE(room_list::text({s("105"), s("12"), s("A-ROOM-LONGER")}), s("#105      #\r\n#12       #\r\n#A-ROOM-LO#"));
     QCOMPARE(room_list::text({}), QString());
     QCOMPARE(room_list::rooms(s("#105      #\r\n#12       #\r\n\r\n#9        #")), QStringList({s("105      "), s("12       ")}));
@@ -451,8 +451,8 @@ void test_allotment_store::readers_see_save_and_delete()
                                [&](const db::night_totals::night& n) { booked += n.beds_g / 1000; });
         db::night_totals::holders(d.h.session(), d.h.org(), d.h.firm(), night, night, today, 0, 15,
                                   [&](const db::night_totals::holder& n) { held += n.allot_beds / 1000; });
-        engines::room_matrix m(d.h.session());
-        engines::room_matrix::plan_options o;
+        engines::availability::room_matrix m(d.h.session());
+        engines::availability::room_matrix::plan_options o;
         o.split = s("R");
         o.nights = 1;
         o.minnights = 1;

@@ -68,7 +68,7 @@ int booking_workstation(const QString& root, const QString& ident, const QString
             out << "refused no room with a free bed" << Qt::endl;
         } else {
             try {
-                engines::room_booking_check::save(s, reservation, s.at(QStringLiteral("s_reser_hq")));
+                engines::availability::room_booking_check::save(s, reservation, s.at(QStringLiteral("s_reser_hq")));
                 const db::cursor& b = s.at(QStringLiteral("s_reser_hq"));
                 out << "booked " << xbase::rtrim(b.get(QStringLiteral("room")).text()) << Qt::endl;
                 return 0;

@@ -328,11 +328,11 @@ private slots:
 
     void booked_room_is_not_deleted()
     {
-        framework::set_session_rules(engines::session_rules());
+        framework::set_session_rules(engines::reservation::session_rules());
         grid_house d;
         db::session office(d.inst, [] {
             db::session_options o;
-            o.triggers = engines::session_rules();
+            o.triggers = engines::reservation::session_rules();
             return o;
         }());
         db::cursor& rooms = office.open(s("s_croom"));

@@ -326,7 +326,7 @@ void test_due_dates::cash_program_balances()
     d.reservation("K2", "5002", 70, {{s("creditopen"), value(dec("0"))}, {s("creditdue"), value(today.add_days(-70))}});
     d.due("K2", "20", at(-2));
     auto cash = std::make_shared<fake_cash>();
-    engines::set_cash_program(cash);
+    engines::prices::set_cash_program(cash);
     QString problem;
     QVERIFY2(framework::device_secrets::write(d.h.root(), s("cash.constant"), s("0123456789"), problem), qPrintable(problem));
     due_dates::context c = d.ctx();
@@ -346,7 +346,7 @@ void test_due_dates::cash_program_balances()
     QVERIFY(desk::listed(d.fill(c)).isEmpty());
     QVERIFY(d.closed("K1", "10"));
     QVERIFY(d.closed("K2", "20"));
-    engines::set_cash_program(nullptr);
+    engines::prices::set_cash_program(nullptr);
 }
 
 // Edits of a listed row: written at once; with the reservation or the row locked at a second
@@ -436,17 +436,17 @@ void test_due_dates::marked_days()
         {ymd(2031, 1, 13), "", ""},       {ymd(2031, 1, 15), "", ""},            {ymd(2031, 2, 5), "M", "Market"},
         {ymd(2031, 2, 6), "", ""},        {date(), "", ""},
     };
-    engines::dated_values::memo memo(d.h.session());
+    engines::common::dated_values::memo memo(d.h.session());
     for (const day_case& c : cases) {
         const QString day = xbase::dtos(c.day);
-        QCOMPARE(engines::dated_values::marked_day(d.h.session(), d.h.org(), d.h.firm(), c.day) + u'@' + day, s(c.type) + u'@' + day);
+        QCOMPARE(engines::common::dated_values::marked_day(d.h.session(), d.h.org(), d.h.firm(), c.day) + u'@' + day, s(c.type) + u'@' + day);
         QCOMPARE(memo.marked_day(d.h.org(), d.h.firm(), c.day) + u'@' + day, s(c.type) + u'@' + day);
         const auto m = memo.mark_of(d.h.org(), d.h.firm(), c.day);
         QCOMPARE(m ? m->text : QString(), s(c.text));
     }
-    QCOMPARE(engines::dated_values::marked_day(d.h.session(), s("001"), s("004"), ymd(2031, 1, 15)), s("X"));
+    QCOMPARE(engines::common::dated_values::marked_day(d.h.session(), s("001"), s("004"), ymd(2031, 1, 15)), s("X"));
     // the memo's own rows asked backwards and out of turn, another house between: the same marks
-    engines::dated_values::memo held(d.h.session());
+    engines::common::dated_values::memo held(d.h.session());
     for (const std::vector<size_t>& turn : {std::vector<size_t>{10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}, std::vector<size_t>{5, 0, 8, 3, 3, 9, 1, 6, 2, 7, 4}}) {
         for (size_t i : turn) {
             const day_case& c = cases[i];
@@ -460,7 +460,7 @@ void test_due_dates::marked_days()
     // house of another org and the first house asked keep their own marks
     d.h.insert(s("s_days"), {{s("org"), value(s("002"))}, {s("firm"), value(d.h.firm())}, {s("dday"), value(ymd(2031, 1, 13))},
                              {s("ddayto"), value(ymd(2031, 1, 20))}, {s("daytype"), value(s("Y"))}});
-    engines::dated_values::memo batch(d.h.session());
+    engines::common::dated_values::memo batch(d.h.session());
     QVERIFY(batch.mark_at(s("001"), s("004"), ymd(2031, 1, 15)));
     for (const day_case& c : cases) {
         const auto* m = batch.mark_at(d.h.org(), d.h.firm(), c.day);
@@ -472,7 +472,7 @@ void test_due_dates::marked_days()
     QCOMPARE(batch.marked_day(d.h.org(), d.h.firm(), ymd(2031, 1, 14)), QString());
     // a batch walking day after day across every start and end, forwards and back, with the
     // strings of one house kept and made anew: each day as the rule answers it alone
-    engines::dated_values::memo walk(d.h.session());
+    engines::common::dated_values::memo walk(d.h.session());
     const QString org = d.h.org(), firm = d.h.firm();
     QStringList wrong;
     for (int step : {1, -1})
@@ -480,7 +480,7 @@ void test_due_dates::marked_days()
              day = day.add_days(step))
             for (const auto& [o, f] : {std::pair{org, firm}, std::pair{QString(org.constData(), org.size()), QString(firm.constData(), firm.size())}, std::pair{org, s("004")}}) {
                 const auto* m = walk.mark_at(o, f, day);
-                const auto alone = engines::dated_values::mark_of(d.h.session(), o, f, day);
+                const auto alone = engines::common::dated_values::mark_of(d.h.session(), o, f, day);
                 if (bool(m) != bool(alone) || (m && (m->type != alone->type || m->text != alone->text || m->from != alone->from)))
                     wrong << f + u'@' + xbase::dtos(day);
             }

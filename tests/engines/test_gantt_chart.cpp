@@ -7,9 +7,9 @@
 #include "engines/availability/gantt_chart.h"
 #include "engines/availability/plan_free_colours.h"
 
-using engines::gantt_bar;
-using engines::gantt_chart;
-using engines::room_matrix;
+using engines::availability::gantt_bar;
+using engines::availability::gantt_chart;
+using engines::availability::room_matrix;
 
 namespace {
 
@@ -190,7 +190,7 @@ private slots:
     // take the mixed colour that day only. Room bands alternate from -1.
     void free_day_colours()
     {
-        const engines::gender_merge merge{{{0, 0, 0, 0, 0, 0, 0, 0, 0},
+        const engines::availability::gender_merge merge{{{0, 0, 0, 0, 0, 0, 0, 0, 0},
                                            {1, 1, 3, 3, 1, 1, 1, 1, 1},
                                            {2, 3, 2, 3, 2, 2, 2, 2, 2},
                                            {3, 3, 3, 3, 3, 3, 3, 3, 3},
@@ -204,17 +204,17 @@ private slots:
         book(rows[0], 2, 1, QStringLiteral("R1"), QStringLiteral("M"), 1000, QStringLiteral("  "), 1);
         book(rows[1], 2, 1, QStringLiteral("R2"), QStringLiteral("F"), 1000, QStringLiteral("  "), 2);
         book(rows[1], 3, 1, QStringLiteral("R2"), QStringLiteral("F"), 1000, QStringLiteral("  "), 2);
-        engines::colour_free_by_gender(rows, 5, merge, {0, 11, 22, 33, 0, 0, 0});
+        engines::availability::colour_free_by_gender(rows, 5, merge, {0, 11, 22, 33, 0, 0, 0});
         QCOMPARE(rows[2].days[2].bgcolor, 33LL);
         QCOMPARE(rows[2].days[3].bgcolor, 22LL);
         QCOMPARE(rows[0].days[3].bgcolor, 22LL);
         QCOMPARE(rows[2].days[1].bgcolor, room_matrix::white);
         QCOMPARE(rows[3].days[2].bgcolor, room_matrix::white);
         std::vector<room_matrix::row*> shown{&rows[0], &rows[1], &rows[2], &rows[3]};
-        engines::colour_room_bands(shown, 5);
+        engines::availability::colour_room_bands(shown, 5);
         QCOMPARE(rows[0].band, -1);
         QCOMPARE(rows[3].band, 1);
-        QCOMPARE(rows[3].days[0].bgcolor, engines::band_colour);
+        QCOMPARE(rows[3].days[0].bgcolor, engines::availability::band_colour);
         QCOMPARE(rows[0].days[0].bgcolor, room_matrix::white);
     }
 

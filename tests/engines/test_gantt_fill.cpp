@@ -11,7 +11,7 @@
 
 using fixtures::house_fixture;
 using fixtures::ymd;
-using engines::room_matrix;
+using engines::availability::room_matrix;
 using xbase::decimal;
 
 namespace {

@@ -9,9 +9,9 @@
 #include "platform/xbase/soundex.h"
 
 using namespace guests;
-using engines::cash_params;
-using engines::cash_record_input;
-using engines::cash_record_text;
+using engines::prices::cash_params;
+using engines::prices::cash_record_input;
+using engines::prices::cash_record_text;
 
 class test_guest_rules : public QObject {
     Q_OBJECT

@@ -17,7 +17,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-using engines::reservation_context;
+using engines::common::reservation_context;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;
@@ -778,16 +778,16 @@ void test_hq::house_rules()
     h.house({{QStringLiteral("prepchild4"), fields.mid(0, 1)}, {QStringLiteral("prep2less1"), fields.mid(1, 1)},
              {QStringLiteral("childdisc"), fields.mid(2, 1)}});
     h.open_cursors();
-    const auto r = engines::house_rules::of(h.session().at(QStringLiteral("s_firm")));
+    const auto r = engines::common::house_rules::of(h.session().at(QStringLiteral("s_firm")));
     QCOMPARE(QString(r.prepay_without_child4 ? u'Y' : u'N') + (r.prepay2_less_prepay1 ? u'Y' : u'N') + r.child_discount, rules);
 }
 
 void test_hq::blank_type_is_never_listed()
 {
     const QString control = QStringLiteral("01,05").leftJustified(60);
-    QVERIFY(engines::code_control::lists(control, QStringLiteral("05")));
-    QVERIFY(!engines::code_control::lists(control, QStringLiteral("02")));
-    QVERIFY(!engines::code_control::lists(control, QStringLiteral("  ")));
+    QVERIFY(engines::common::code_control::lists(control, QStringLiteral("05")));
+    QVERIFY(!engines::common::code_control::lists(control, QStringLiteral("02")));
+    QVERIFY(!engines::common::code_control::lists(control, QStringLiteral("  ")));
 }
 
 // --- check-in state and spare beds ------------------------------------------------------------

@@ -1009,9 +1009,9 @@ void test_hq_upkeep::price_row_step()
     terms_desk d;
     d.start();
     db::cursor& pr = d.c("s_reser_pr");
-    QCOMPARE(engines::popup013_2(d.head(), pr, 0), 2);
-    QCOMPARE(engines::popup013_2(d.head(), pr, -1), 2);
-    QCOMPARE(engines::popup013_2(d.head(), pr, 7), 2);
+    QCOMPARE(engines::reservation::popup013_2(d.head(), pr, 0), 2);
+    QCOMPARE(engines::reservation::popup013_2(d.head(), pr, -1), 2);
+    QCOMPARE(engines::reservation::popup013_2(d.head(), pr, 7), 2);
     QCOMPARE(num(pr.get(QStringLiteral("itemid")).number()), QStringLiteral("3"));  // the new record is current
     QCOMPARE(pr.get(QStringLiteral("wdate")).as_datetime(), os::clock::now_value());
     QCOMPARE(price_records(d), QStringLiteral("1/1  0  ; 2/0  0  ; 3/7  0  "));

@@ -1150,7 +1150,7 @@ void test_invoice::dated_values()
     d.h.insert(s("s_days"), {{s("dday"), ymd(2030, 6, 10)}, {s("ddayto"), ymd(2030, 6, 12)}, {s("daytype"), s("F")}});
     d.h.insert(s("s_days"), {{s("dday"), ymd(2030, 6, 11)}, {s("ddayto"), ymd(2030, 6, 11)}, {s("daytype"), s("M")}});
     db::session& ss = d.h.session();
-    using engines::dated_values;
+    using engines::common::dated_values;
     auto price = [&](date day) {
         const auto p = dated_values::price_on(ss, d.h.org(), d.h.firm(), s("ROOM    "), day);
         return p ? p->pricea.rescale(2).to_qstring() : s("none");
@@ -1783,7 +1783,7 @@ namespace {
 struct other_desk {
     db::session ss;
     nelv config;
-    engines::reservation_context ctx;
+    engines::common::reservation_context ctx;
     f_hq hq;
     explicit other_desk(desk& d)
         : ss(d.h.session().inst_ptr()), config(ss, nelv::owner_info{s("s_reser"), true, d.h.org(), d.h.firm()}),

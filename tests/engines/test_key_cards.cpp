@@ -25,7 +25,7 @@
 
 using engines::keycards::card_generation;
 using engines::keycards::card_issue;
-using engines::id_counter;
+using engines::common::id_counter;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;

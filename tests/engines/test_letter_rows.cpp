@@ -64,7 +64,7 @@ struct desk {
     }
     ~desk()
     {
-        engines::set_cash_program(nullptr);
+        engines::prices::set_cash_program(nullptr);
         os::clock::reset();
         framework::g() = {};
     }
@@ -298,7 +298,7 @@ void test_letter_rows::amounts()
     // linked to the cash program
     auto cash = std::make_shared<fake_cash>();
     cash->cents = 4321;
-    engines::set_cash_program(cash);
+    engines::prices::set_cash_program(cash);
     framework::g().inst.g_nelvpos_pa = s("cash");
     db::cursor& house = d.h.session().at(s("s_firm"));
     house.replace(s("nelvpos_st"), s("1"));

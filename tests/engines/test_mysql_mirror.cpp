@@ -332,7 +332,7 @@ void test_mysql_mirror::stays_are_marked_and_sent_again()
     QString problem;
     QVERIFY(d.m->ensure_tables(problem));
     const auto stay = [&](int pos, const char* type) {
-        return engines::stay_row{{QStringLiteral("org"), QStringLiteral("001")}, {QStringLiteral("firm"), QStringLiteral("001")},
+        return engines::guests::stay_row{{QStringLiteral("org"), QStringLiteral("001")}, {QStringLiteral("firm"), QStringLiteral("001")},
                                  {QStringLiteral("guest"), no(7)}, {QStringLiteral("orgc"), QStringLiteral("001")},
                                  {QStringLiteral("firmc"), QStringLiteral("001")}, {QStringLiteral("ident"), xbase::padr(QStringLiteral("R1"), 17)},
                                  {QStringLiteral("position"), xbase::value(pos)}, {QStringLiteral("type"), QString::fromLatin1(type)},
@@ -449,7 +449,7 @@ namespace {
 struct user_desk {
     desk d;
     QString setting;
-    std::unique_ptr<engines::mysql_user_mirror> m;
+    std::unique_ptr<engines::guests::mysql_user_mirror> m;
     user_desk(const QString& org, server& srv) : d(org, QStringLiteral("001"), srv)
     {
         QString problem;
@@ -461,7 +461,7 @@ struct user_desk {
         site.root = d.h.root();
         site.log_folder = d.h.root();
         site.stamp = [] { return QStringLiteral("-"); };
-        m = std::make_unique<engines::mysql_user_mirror>(site, *house_fixture::schema(), framework::g(), [this] { return setting; });
+        m = std::make_unique<engines::guests::mysql_user_mirror>(site, *house_fixture::schema(), framework::g(), [this] { return setting; });
     }
     db::cursor& users()
     {

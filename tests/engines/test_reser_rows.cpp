@@ -11,7 +11,7 @@
 #include "platform/db/error.h"
 #include "platform/os/clock.h"
 
-using engines::reser_rows;
+using engines::reservation::reser_rows;
 
 namespace {
 
@@ -298,7 +298,7 @@ void test_reser_rows::two_desks_add_a_path_at_once()
     d.on_head();
     d.on_path(1);
     db::session s2(d.h.session().inst_ptr());
-    engines::reservation_context ctx2(s2, nullptr, QStringLiteral("s_reser"), framework::g());
+    engines::common::reservation_context ctx2(s2, nullptr, QStringLiteral("s_reser"), framework::g());
     ctx2.open_tables();
     QVERIFY(ctx2.s_reser().seek(d.key(R1)));
     QVERIFY(ctx2.s_reser_p().seek(path_key(d, 1)));

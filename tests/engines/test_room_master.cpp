@@ -17,7 +17,7 @@ using fixtures::ymd;
 namespace {
 
 struct program_rules {
-    program_rules() { framework::set_session_rules(engines::session_rules()); }
+    program_rules() { framework::set_session_rules(engines::reservation::session_rules()); }
     ~program_rules() { framework::set_session_rules({}); }
 };
 

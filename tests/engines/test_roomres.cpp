@@ -32,7 +32,7 @@
 #include "platform/xbase/convert.h"
 #include "reservation_desk.h"
 
-using engines::reservation_context;
+using engines::common::reservation_context;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;
@@ -767,7 +767,7 @@ private slots:
                     if (bare)
                         d.h.session().save({&hq, &d.c("s_reser_p")});
                     else
-                        engines::room_booking_check::save(d.h.session(), {&hq, &d.c("s_reser_p")}, hq);
+                        engines::availability::room_booking_check::save(d.h.session(), {&hq, &d.c("s_reser_p")}, hq);
                 } catch (const db::error& e) {
                     refused = e.code() == db::errc::conflict;
                     QCOMPARE(e.cause(), QStringLiteral("room 101, bed 3, night 2030-06-11 is already taken"));
@@ -776,7 +776,7 @@ private slots:
                 QCOMPARE(hq.has_pending(), !spare);
                 // The explicit override books beyond the count, and only for that save.
                 if (!spare) {
-                    engines::room_booking_check::save(d.h.session(), {&hq, &d.c("s_reser_p")}, hq, true);
+                    engines::availability::room_booking_check::save(d.h.session(), {&hq, &d.c("s_reser_p")}, hq, true);
                     QVERIFY(!d.h.session().waived(QStringLiteral("room capacity")));
                 }
                 QVERIFY(!hq.has_pending());
@@ -1282,7 +1282,7 @@ int allocating_workstation(const QString& root, const QString& ident, const QStr
         rr.group = 0;
         rr.bookbed();
         try {
-            engines::room_booking_check::save(s, {&s.at(QStringLiteral("s_reser_hq")), &s.at(QStringLiteral("s_reser_p")),
+            engines::availability::room_booking_check::save(s, {&s.at(QStringLiteral("s_reser_hq")), &s.at(QStringLiteral("s_reser_p")),
                                                   &s.at(QStringLiteral("s_reser"))},
                                               s.at(QStringLiteral("s_reser_hq")));
             out << "ok " << room << Qt::endl;

@@ -23,7 +23,7 @@ QString guest(int n) { return house_fixture::guest_no(n); }
 QString ident(const char* tag) { return house_fixture::ident(s(tag)); }
 
 // "label reg org/firm" of a use, "-" for none.
-QString shown(const std::optional<engines::guest_use>& u)
+QString shown(const std::optional<engines::guests::guest_use>& u)
 {
     return u ? u->label + u' ' + u->reg.trimmed() + u' ' + u->org + u'/' + u->firm : s("-");
 }
@@ -41,7 +41,7 @@ private slots:
 
 void test_stored_rows::house_fields()
 {
-    namespace hr = engines::house_row;
+    namespace hr = engines::common::house_row;
     house_fixture h;
     h.house({{s("descript"), value(s("Own house"))}, {s("showgender"), value(s("Y"))}});
     // a second house keeping its guests in the first one's file, and one with a file of its own
@@ -78,7 +78,7 @@ void test_stored_rows::guest_in_use_order()
         h.guest(guest(g), s("A"));
     db::session& ss = h.session();
     const auto use = [&](int g, bool history = false) {
-        return shown(engines::guest_in_use(ss, s("001"), s("001"), guest(g), history));
+        return shown(engines::guests::guest_in_use(ss, s("001"), s("001"), guest(g), history));
     };
 
     QCOMPARE(use(1), s("-"));
@@ -100,8 +100,8 @@ void test_stored_rows::guest_in_use_order()
                                {s("reg"), value(s("44"))}});
     QCOMPARE(use(3), s("-"));
     QCOMPARE(use(3, true), s("msgbox05 44 004/002"));
-    QVERIFY(engines::guest_stored(ss, s("001"), s("001"), guest(3)));
-    QVERIFY(!engines::guest_stored(ss, s("002"), s("001"), guest(3)));
+    QVERIFY(engines::guests::guest_stored(ss, s("001"), s("001"), guest(3)));
+    QVERIFY(!engines::guests::guest_stored(ss, s("002"), s("001"), guest(3)));
 }
 
 void test_stored_rows::reservation_heads()

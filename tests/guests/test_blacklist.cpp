@@ -176,8 +176,8 @@ private slots:
                                                    "Do not rent\r\nID2")});
         QCOMPARE(answer, std::optional<QString>(QStringLiteral("Left without paying.\r\nAsk for payment in advance.##seen by the night desk"
                                                                "\r\n\r\nDo not rent")));
-        const std::vector<engines::blacklist_hit> hits = engines::blacklist_hits(h.session(), QStringLiteral("GRIMM"));
-        QCOMPARE(engines::blacklist_shown_text(hits, QStringLiteral("Identity"), QStringLiteral("Description")),
+        const std::vector<engines::guests::blacklist_hit> hits = engines::guests::blacklist_hits(h.session(), QStringLiteral("GRIMM"));
+        QCOMPARE(engines::guests::blacklist_shown_text(hits, QStringLiteral("Identity"), QStringLiteral("Description")),
                  QStringLiteral("Description: Unpaid bill\r\nIdentity: ID1\r\nLeft without paying.\r\nAsk for payment in advance.\r\n\r\n"
                                 "Description: Do not rent\r\nIdentity: ID2"));
     }

@@ -436,7 +436,7 @@ void test_guest_list::pull_from_the_mirror()
     QCOMPARE(stored(*h, QStringLiteral("SELECT name1 FROM s_guest WHERE guest = ?"), {xbase::value(no(1))}), QStringLiteral("From the mirror"));
     desk->bar->cmdedit_click(true);
     // a pull the save refuses (a guest without a number) stores nothing and keeps the time
-    framework::set_session_rules(engines::session_rules());
+    framework::set_session_rules(engines::reservation::session_rules());
     mirror->answer.until = QStringLiteral("2026-12-28 10:00:00");
     mirror->answer.rows = {guest_row(no(42), QStringLiteral("Would be new")), guest_row(QString(), QStringLiteral("No number"))};
     {

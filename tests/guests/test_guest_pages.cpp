@@ -303,20 +303,20 @@ void test_guest_pages::one_link_moved()
 void test_guest_pages::card_numbers()
 {
     QString problem;
-    const QString phrase = engines::card_phrase(h->root(), problem);
+    const QString phrase = engines::guests::card_phrase(h->root(), problem);
     QVERIFY2(!phrase.isEmpty(), qPrintable(problem));
-    QCOMPARE(engines::card_phrase(h->root(), problem), phrase);   // the one key of the installation
-    const QString sealed = engines::seal_card_number(QStringLiteral("4111111111111111"), phrase);
+    QCOMPARE(engines::guests::card_phrase(h->root(), problem), phrase);   // the one key of the installation
+    const QString sealed = engines::guests::seal_card_number(QStringLiteral("4111111111111111"), phrase);
     QVERIFY(!sealed.contains(QStringLiteral("4111")));
-    QCOMPARE(engines::open_card_number(sealed, phrase).value_or(QStringLiteral("?")), QStringLiteral("4111111111111111"));
+    QCOMPARE(engines::guests::open_card_number(sealed, phrase).value_or(QStringLiteral("?")), QStringLiteral("4111111111111111"));
     // cut to 20 characters
-    const QString longer = engines::seal_card_number(QStringLiteral("1234567890123456789012345"), phrase);
-    QCOMPARE(engines::open_card_number(longer, phrase).value_or(QStringLiteral("?")), QStringLiteral("12345678901234567890"));
-    QVERIFY(engines::seal_card_number(QStringLiteral("   "), phrase).isEmpty());
-    QCOMPARE(engines::open_card_number(QString(), phrase).value_or(QStringLiteral("?")), QString());
-    QVERIFY(!engines::open_card_number(sealed, QStringLiteral("another phrase")).has_value());
-    QCOMPARE(engines::masked_card_number(QStringLiteral("4111111111111111")), QStringLiteral("************1111"));
-    QCOMPARE(engines::masked_card_number(QStringLiteral("123")), QStringLiteral("123"));
+    const QString longer = engines::guests::seal_card_number(QStringLiteral("1234567890123456789012345"), phrase);
+    QCOMPARE(engines::guests::open_card_number(longer, phrase).value_or(QStringLiteral("?")), QStringLiteral("12345678901234567890"));
+    QVERIFY(engines::guests::seal_card_number(QStringLiteral("   "), phrase).isEmpty());
+    QCOMPARE(engines::guests::open_card_number(QString(), phrase).value_or(QStringLiteral("?")), QString());
+    QVERIFY(!engines::guests::open_card_number(sealed, QStringLiteral("another phrase")).has_value());
+    QCOMPARE(engines::guests::masked_card_number(QStringLiteral("4111111111111111")), QStringLiteral("************1111"));
+    QCOMPARE(engines::guests::masked_card_number(QStringLiteral("123")), QStringLiteral("123"));
     // the installation's own installation stores it in the field
     QVERIFY(sealed.size() <= 120);
 }
@@ -373,7 +373,7 @@ void test_guest_pages::card_number_on_the_page()
     QVERIFY2(log.contains(QStringLiteral("Card Holder")), qPrintable(log));
     QVERIFY(!log.contains(QStringLiteral("4111")) && !log.contains(sealed.trimmed()) && !log.contains(QStringLiteral("ccnumber")));
     QString problem;
-    QCOMPARE(engines::open_card_number(sealed, engines::card_phrase(h->root(), problem)).value_or(QString()),
+    QCOMPARE(engines::guests::open_card_number(sealed, engines::guests::card_phrase(h->root(), problem)).value_or(QString()),
              QStringLiteral("4111111111111111"));
     // browsing shows the last four digits only, editing the whole number
     QCOMPARE(page->i_ccnumber->value().text().trimmed(), QStringLiteral("************1111"));

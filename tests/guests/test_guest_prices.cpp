@@ -37,7 +37,7 @@
 #include "platform/os/clock.h"
 
 using guest_tests::no;
-namespace gp = engines::guest_prices;
+namespace gp = engines::prices::guest_prices;
 
 namespace {
 
@@ -94,7 +94,7 @@ void test_guest_prices::init()
 {
     reset_globals();
     framework::g().user.g_seclevel = s("90");
-    framework::set_session_rules(engines::session_rules());
+    framework::set_session_rules(engines::reservation::session_rules());
     static const bool registered = [] {
         guests::register_forms();
         return true;

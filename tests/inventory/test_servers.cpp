@@ -25,7 +25,7 @@
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;
-using engines::room_matrix;
+using engines::availability::room_matrix;
 using xbase::date;
 
 namespace {

@@ -20,7 +20,7 @@
 
 using fixtures::dec;
 using fixtures::house_fixture;
-namespace bal = engines::account_balances;
+namespace bal = engines::money::account_balances;
 
 namespace {
 
@@ -203,7 +203,7 @@ private slots:
         db::session& ss = h.session();
         ss.open(s("s_firm")).set_order(s("lkey"));
         ss.at(s("s_firm")).seek(s("001001"));
-        engines::journal_closing closing(ss, n, framework::g());
+        engines::money::journal_closing closing(ss, n, framework::g());
         QRandomGenerator rng(20300610);
         std::vector<line_spec> booked;
         long long number = 5;
@@ -212,7 +212,7 @@ private slots:
             const int what = int(rng.bounded(20));
             if (what == 0 && !booked.empty()) {
                 const std::vector<bal::balance_row> before = bal::rows(n, framework::g(), s("01"), number);
-                const engines::closing_outcome o = closing.close(s("01"), number, s("Closing"));
+                const engines::money::closing_outcome o = closing.close(s("01"), number, s("Closing"));
                 QVERIFY2(o, qPrintable(o.failure.detail()));
                 QVERIFY(o.forwarded);
                 ++number;

@@ -10,8 +10,8 @@
 #include "framework/globals.h"
 #include "framework/nelv.h"
 
-using engines::cmdcash_control;
-namespace cb = engines::cash_buttons;
+using engines::common::cmdcash_control;
+namespace cb = engines::money::cash_buttons;
 using step = cb::step;
 using fixtures::house_fixture;
 
@@ -22,7 +22,7 @@ QString s(const char* t) { return QString::fromUtf8(t); }
 // A control text from its slots.
 struct row_text {
     cmdcash_control c;
-    row_text& set(const engines::control_slot& slot, const QString& v)
+    row_text& set(const engines::common::control_slot& slot, const QString& v)
     {
         c.set(slot, slot.number ? v.rightJustified(slot.width, u' ') : v);
         return *this;

@@ -47,7 +47,7 @@
 #include "reservation/reservation_forms.h"
 #include "shell/cash_drawer.h"
 
-namespace cs = engines::cash_sale;
+namespace cs = engines::money::cash_sale;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::stored;
@@ -76,10 +76,10 @@ void desk_globals()
 
 QString control_of(const char* article, const char* quantity = "")
 {
-    engines::cmdcash_control c;
-    c.set(engines::cmdcash_control::article, s(article));
+    engines::common::cmdcash_control c;
+    c.set(engines::common::cmdcash_control::article, s(article));
     if (*quantity)
-        c.set(engines::cmdcash_control::quantity, s(quantity).rightJustified(4, u' '));
+        c.set(engines::common::cmdcash_control::quantity, s(quantity).rightJustified(4, u' '));
     return c.str();
 }
 
@@ -91,11 +91,11 @@ void make_house(fixtures::house_fixture& h, bool terminal = false)
     h.house();
     h.code(s("vat"), s("1"), s("1900"), s("Full rate"));
     h.code(s("pos"), s("WS1"), s("001     Front desk"));
-    engines::posd_control posd;
-    posd.set(engines::posd_control::drawer, s("drawer1"));
+    engines::common::posd_control posd;
+    posd.set(engines::common::posd_control::drawer, s("drawer1"));
     if (terminal) {
-        posd.set(engines::posd_control::cardpay, s("1"));
-        posd.set(engines::posd_control::password, s("123456"));
+        posd.set(engines::common::posd_control::cardpay, s("1"));
+        posd.set(engines::common::posd_control::password, s("123456"));
     }
     h.code(s("posd"), s("001"), posd.str(), s("Front desk"));
     h.article(s("COLA"), {{s("artd1"), s("Cola")}, {s("vat"), s("1")}, {s("account_j"), s("8400")}});
@@ -137,7 +137,7 @@ int ended_desk(const QString& root, const QString& step)
     if (!f->save_sale() || !f->start_sale())
         return 3;
     f->bill->add_article(s("CRISPS"), dec("1"));
-    engines::desk_booking::set_step_hook([step](std::string_view at) {
+    engines::money::desk_booking::set_step_hook([step](std::string_view at) {
         if (QLatin1String(at.data(), qsizetype(at.size())) == step)
             ::_exit(9);
     });
@@ -210,7 +210,7 @@ private slots:
     void cleanup()
     {
         os::clock::reset();
-        engines::desk_booking::set_step_hook({});
+        engines::money::desk_booking::set_step_hook({});
         money::s_cash::set_clock({});
     }
 
@@ -455,7 +455,7 @@ private slots:
         f->click_button(2);
         QCOMPARE(d.told, QStringList());
         db::session& ss = d.h.session();
-        const QString ident = engines::journal::desk_ident(s("001"), s("07"), 101);
+        const QString ident = engines::money::journal::desk_ident(s("001"), s("07"), 101);
         QCOMPARE(stored(ss, s("SELECT ident, jnumber, transact, jstate, jinvno, jposno, journal, journalpno, amount, jptype1, jpamount1 "
                               "FROM s_jhead")),
                  QStringLiteral("%1:1:10:2:1:001:07:101:6.5:CASH:6.5").arg(ident.trimmed()));
@@ -940,7 +940,7 @@ private slots:
         framework::g().inst.g_aopenpos = s("Y");
         f->click_button(5);
         QCOMPARE(terminal.calls().size(), size_t(1));
-        const QString ident = engines::journal::desk_ident(s("001"), s("07"), 101).trimmed();
+        const QString ident = engines::money::journal::desk_ident(s("001"), s("07"), 101).trimmed();
         QCOMPARE(stored(ss, s("SELECT ident, jinvno, journalpno, jptype1, jpamount1 FROM s_jhead WHERE jstate = '2'")),
                  ident + s(":1:101:CARD:5"));
         QCOMPARE(stored(ss, s("SELECT amount, journal, journalpno, jinvno, jposno FROM s_cc")), s("5:07:101:1:001"));

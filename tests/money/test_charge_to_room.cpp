@@ -31,7 +31,7 @@
 #include "platform/xbase/convert.h"
 #include "reservation/reservation_forms.h"
 
-namespace rc = engines::room_charge;
+namespace rc = engines::money::room_charge;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;

@@ -68,7 +68,7 @@ money::cash_count_page& page_of(money::s_count& f) { return *dynamic_cast<money:
 // Counts typed into the sheet of the form, as the grid's cells take them.
 void count(money::s_count& f, const char* article, int pieces)
 {
-    engines::money_count& c = page_of(f).count();
+    engines::money::money_count& c = page_of(f).count();
     QVERIFY(c.sheet().locate([&](const db::cursor& r) { return r.text(s("article")).trimmed() == s(article); }));
     QVERIFY(c.enter(s("jquantity"), pieces));
 }
@@ -132,7 +132,7 @@ class test_count_form : public QObject {
 private slots:
     void initTestCase()
     {
-        framework::set_session_rules(engines::session_rules());
+        framework::set_session_rules(engines::reservation::session_rules());
         money::register_forms();
         desk_api::desk_drawer::set([this](nelv&, const QString& desk) {
             drawers << desk;

@@ -17,7 +17,7 @@ namespace {
 
 QString s(const char* t) { return QString::fromUtf8(t); }
 
-QString articles(const std::vector<engines::count_sheet_row>& rows)
+QString articles(const std::vector<engines::money::count_sheet_row>& rows)
 {
     QStringList out;
     for (const auto& r : rows)
@@ -66,7 +66,7 @@ private slots:
         QFETCH(QString, offered);
         house_fixture h;
         sheet_rows(h);
-        QCOMPARE(articles(engines::count_sheet::rows(h.session(), desk, xbase::date::from_qdate(day))), offered);
+        QCOMPARE(articles(engines::money::count_sheet::rows(h.session(), desk, xbase::date::from_qdate(day))), offered);
     }
 
     // The sheet takes every value and flag of a row; a row stored after the sheet was read
@@ -81,7 +81,7 @@ private slots:
         h.insert(s("s_countca"), {{s("article"), s("EUR")}, {s("artd1"), s("Euro")}, {s("currency"), s("EUR")},
                                   {s("inp_am"), s("y")}, {s("inp_de"), s("Y")}, {s("inp_cu"), s("Y")}, {s("inp_pr"), s("N")}});
         const xbase::date day = ymd(2030, 6, 9);
-        auto rows = engines::count_sheet::rows(h.session(), s("001"), day);
+        auto rows = engines::money::count_sheet::rows(h.session(), s("001"), day);
         QCOMPARE(articles(rows), s("EUR FIX N050"));
         const auto& euro = rows[0];
         QVERIFY(euro.inp_am && euro.inp_de && euro.inp_cu && !euro.inp_pr && !euro.inp_qu);
@@ -104,7 +104,7 @@ private slots:
         c.replace(s("pricea"), xbase::value(dec("0.01")));
         c.replace(s("inp_qu"), xbase::value(s("Y")));
         c.save();
-        QCOMPARE(articles(engines::count_sheet::rows(h.session(), s("001"), day)), s("C001 EUR FIX N050"));
+        QCOMPARE(articles(engines::money::count_sheet::rows(h.session(), s("001"), day)), s("C001 EUR FIX N050"));
     }
 };
 

@@ -25,9 +25,9 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 
-using engines::desk_booking;
-using engines::desk_event;
-using engines::shift_events;
+using engines::money::desk_booking;
+using engines::money::desk_event;
+using engines::money::shift_events;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::stored;
@@ -55,7 +55,7 @@ struct desk_station {
     }
     static QString s_(const char* t) { return QString::fromLatin1(t); }
     QString desk = s_("001");
-    engines::desk_outcome book(const char* transact, const char* difference = "0")
+    engines::money::desk_outcome book(const char* transact, const char* difference = "0")
     {
         shift_events::request r;
         r.desk = desk;
@@ -66,7 +66,7 @@ struct desk_station {
     }
 };
 
-bool desk_shift_open(const QString& anumber) { return !engines::desk_shift::is_closed(anumber); }
+bool desk_shift_open(const QString& anumber) { return !engines::money::desk_shift::is_closed(anumber); }
 
 // Stored values, one row per text, columns joined by ":".
 void journal_row(house_fixture& h, long long posting = 0)
@@ -98,7 +98,7 @@ int booking_workstation(const QString& root, const QString& desk, int count, con
     out << "ready" << Qt::endl;
     fixtures::workstations::start_signal(go);
     for (int k = 0; k < count; ++k) {
-        const engines::desk_outcome o = d.book("40");
+        const engines::money::desk_outcome o = d.book("40");
         if (!o) {
             out << "failed " << o.told.detail() << Qt::endl;
             return 1;
@@ -118,7 +118,7 @@ int ended_workstation(const QString& root, const QString& at)
     nelv n(ss, nelv::owner_info{s("s_eod"), true, s("001"), s("001")});
     desk_station d(ss, n);
     fixtures::end_at_step(at);
-    const engines::desk_outcome o = d.book("25", "-1.5");
+    const engines::money::desk_outcome o = d.book("25", "-1.5");
     return o ? 0 : 1;
 }
 
@@ -149,7 +149,7 @@ private slots:
         journal_row(h, 40);
         db::session& ss = h.session();
         desk_station d(ss, h.config(s("s_eod")));
-        const engines::desk_outcome start = d.book("30");
+        const engines::money::desk_outcome start = d.book("30");
         QVERIFY2(start, qPrintable(start.told.detail()));
         QCOMPARE(stored(ss, s("SELECT anumber, nnumber, nnumber2, user FROM c_number WHERE field = 'pos-001'")),
                  s("2030061001:1:0:ANNA"));
@@ -157,9 +157,9 @@ private slots:
         QCOMPARE(stored(ss, s("SELECT nnumber, nnumber2 FROM c_number WHERE field = 'journalno'")), s("3:41"));
         QCOMPARE(start.numbers.ident(), s("00107          41"));
 
-        const engines::desk_outcome drawer = d.book("40");
+        const engines::money::desk_outcome drawer = d.book("40");
         QVERIFY(drawer);
-        const engines::desk_outcome end = d.book("25", "-3.5");
+        const engines::money::desk_outcome end = d.book("25", "-3.5");
         QVERIFY2(end, qPrintable(end.told.detail()));
         QCOMPARE(end.numbers.z_row, 90000001LL);
 
@@ -212,7 +212,7 @@ private slots:
         db::session& ss = h.session();
         desk_station d(ss, h.config(s("s_eod")));
         shift_events::request r;
-        r.desk = engines::desk_shift::shared_desk();
+        r.desk = engines::money::desk_shift::shared_desk();
         r.transact = s("40");
         r.on_closed = desk_event::closed_desk::as_is;
         QVERIFY(d.events.book(r));
@@ -271,13 +271,13 @@ private slots:
         h.insert(s("c_number"), {{s("field"), s("pos-001")}, {s("anumber"), anumber}, {s("nnumber"), dec("4")}});
         db::session& ss = h.session();
         desk_station d(ss, h.config(s("s_eod")));
-        engines::function_signer device;  // signs everything
+        engines::money::function_signer device;  // signs everything
         d.booking.set_signer(&device);
         shift_events::request r;
         r.desk = s("001");
         r.transact = s("40");
         r.on_closed = desk_event::closed_desk(policy);
-        const engines::desk_outcome o = d.events.book(r);
+        const engines::money::desk_outcome o = d.events.book(r);
         QCOMPARE(bool(o), !heads.isEmpty());
         if (!o)
             QCOMPARE(o.why(), s(desk_shift_open(anumber) ? "msgbox15" : "msgbox29"));
@@ -299,13 +299,13 @@ private slots:
             shift_events::request r;
             r.desk = s(desk);
             r.transact = s("40");
-            const engines::desk_outcome o = d.events.book(r);
+            const engines::money::desk_outcome o = d.events.book(r);
             QVERIFY(!o);
             QCOMPARE(o.why(), s("msgbox1105"));
         }
         QCOMPARE(stored(ss, s("SELECT COUNT(*) FROM c_number WHERE field LIKE 'pos-%' OR field LIKE 'znum-%'")), s("0"));
 
-        const engines::desk_outcome no_journal = d.book("40");
+        const engines::money::desk_outcome no_journal = d.book("40");
         QVERIFY(!no_journal);
         QCOMPARE(no_journal.why(), s("msgbox15"));
         QCOMPARE(no_journal.told.reason(), s("msgbox1513"));
@@ -314,11 +314,11 @@ private slots:
         desk_event e;
         e.desk = s("001");
         e.tables = {&ss.at(s("s_jhead"))};
-        e.write = [&](const engines::desk_numbers&) {
+        e.write = [&](const engines::money::desk_numbers&) {
             ss.at(s("s_jhead")).append();
             return s("msgbox77");
         };
-        const engines::desk_outcome refused = d.booking.book(e);
+        const engines::money::desk_outcome refused = d.booking.book(e);
         QCOMPARE(refused.why(), s("msgbox77"));
         QVERIFY(!ss.at(s("s_jhead")).has_pending());
         QVERIFY(!d.n.c_number().has_pending());
@@ -348,7 +348,7 @@ private slots:
         journal_row(h);
         QVERIFY(d.booking.ensure_desk_row(s("001")));
         h.refuse(s("s_jhead"), s("INSERT"), s("1 = 1"));
-        const engines::desk_outcome o = d.book("40");
+        const engines::money::desk_outcome o = d.book("40");
         QVERIFY(!o);
         QCOMPARE(o.why(), s("msgbox15"));
         QVERIFY(o.failure().store_failed());
@@ -365,17 +365,17 @@ private slots:
         journal_row(h);
         db::session& ss = h.session();
         desk_station d(ss, h.config(s("s_eod")));
-        engines::function_signer device;
+        engines::money::function_signer device;
         QStringList asked, unbooked;
         bool refuse = false;
-        device.on_sign = [&](const engines::desk_signing& w) {
+        device.on_sign = [&](const engines::money::desk_signing& w) {
             // Signed after the numbers: the head in the buffer already carries its receipt.
             asked << w.desk + u'|' + w.process_type + u'|' + w.process_data + u'|' +
                          ss.at(s("s_jhead")).number(s("jinvno")).normalized().to_qstring();
-            return refuse ? engines::desk_signer::result{false, {}, s("TSE nicht erreichbar")}
-                          : engines::desk_signer::result{true, s("V0;K1;") + w.process_type + u';' + w.process_data + u';', {}};
+            return refuse ? engines::money::desk_signer::result{false, {}, s("TSE nicht erreichbar")}
+                          : engines::money::desk_signer::result{true, s("V0;K1;") + w.process_type + u';' + w.process_data + u';', {}};
         };
-        device.on_unbooked = [&](const engines::desk_signing& w, const QString& sig, const QString& why) {
+        device.on_unbooked = [&](const engines::money::desk_signing& w, const QString& sig, const QString& why) {
             unbooked << w.process_data + u'|' + sig + u'|' + (why.isEmpty() ? s("?") : s("why"));
         };
         d.booking.set_signer(&device);
@@ -385,7 +385,7 @@ private slots:
         QCOMPARE(stored(ss, s("SELECT signature FROM s_jhead")), s("V0;K1;SonstigerVorgang;Kasseneroeffnung;"));
 
         refuse = true;
-        const engines::desk_outcome o = d.book("25", "-3.5");
+        const engines::money::desk_outcome o = d.book("25", "-3.5");
         QVERIFY(!o);
         QCOMPARE(o.why(), s("msgbox15"));
         QCOMPARE(o.told.values(), QStringList{s("TSE nicht erreichbar")});
@@ -399,7 +399,7 @@ private slots:
         e.process_data = s("OeffnenSchublade");
         e.tables = {&ss.at(s("s_jhead"))};
         const QString taken = stored(ss, s("SELECT ident FROM s_jhead"));
-        e.write = [&](const engines::desk_numbers&) {
+        e.write = [&](const engines::money::desk_numbers&) {
             db::cursor& hd = ss.at(s("s_jhead"));
             hd.append();
             hd.replace(s("org"), s("001"));
@@ -408,7 +408,7 @@ private slots:
             hd.replace(s("jnumber"), dec("1"));
             return QString();
         };
-        const engines::desk_outcome dup = d.booking.book(e);
+        const engines::money::desk_outcome dup = d.booking.book(e);
         QVERIFY(!dup);
         QCOMPARE(unbooked.size(), 1);
         QVERIFY2(unbooked.first().startsWith(s("OeffnenSchublade|V0;K1;SonstigerVorgang;OeffnenSchublade;")), qPrintable(unbooked.first()));
@@ -449,7 +449,7 @@ private slots:
         db::session& ss = h.session();
         ss.set_lock_timeout(300);
         desk_station d(ss, h.config(s("s_eod")));
-        const engines::desk_outcome o = d.book("25", "1");
+        const engines::money::desk_outcome o = d.book("25", "1");
         QVERIFY(!o);
         QVERIFY(o.locked);
         QCOMPARE(o.why(), s("msgbox15"));
@@ -461,7 +461,7 @@ private slots:
                  s("3:5 0:0 90000000:0"));
 
         held.unlock();
-        const engines::desk_outcome again = d.book("25", "1");
+        const engines::money::desk_outcome again = d.book("25", "1");
         QVERIFY2(again, qPrintable(again.told.detail()));
         QCOMPARE(again.numbers.receipt, 1LL);
         QCOMPARE(again.numbers.posting, 6LL);
@@ -557,7 +557,7 @@ private slots:
         QCOMPARE(stored(ss, s("SELECT jinvnos, jinvno FROM s_eod")), s(stored_all ? "1:2" : "1:0"));
 
         desk_station d(ss, h.config(s("s_eod")));
-        const engines::desk_outcome next = d.book("40");
+        const engines::money::desk_outcome next = d.book("40");
         QVERIFY2(next, qPrintable(next.told.detail()));
         QCOMPARE(next.numbers.receipt, stored_all ? 3LL : 2LL);
         QCOMPARE(next.numbers.posting, stored_all ? 13LL : 12LL);

@@ -23,11 +23,11 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-using engines::desk_booking;
+using engines::money::desk_booking;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::stored;
-namespace day = engines::desk_day;
+namespace day = engines::money::desk_day;
 
 namespace {
 

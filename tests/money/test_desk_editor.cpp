@@ -27,7 +27,7 @@
 #include "platform/devices/card_terminal_tcp.h"
 #include "platform/xbase/convert.h"
 
-using engines::posd_control;
+using engines::common::posd_control;
 using fixtures::house_fixture;
 
 namespace {
@@ -202,7 +202,7 @@ private slots:
     void slots_write_alone()
     {
         int next = 1;
-        for (const engines::control_slot& sl : posd_control::all_slots()) {
+        for (const engines::common::control_slot& sl : posd_control::all_slots()) {
             QCOMPARE(sl.from, next);
             next = sl.to() + 1;
             const QString before = QString(130, u'.');

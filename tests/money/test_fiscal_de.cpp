@@ -1,4 +1,4 @@
-// The German signature device as the desk's bookings use it (engines::fiscal_de), against
+// The German signature device as the desk's bookings use it (engines::money::fiscal_de), against
 // the loopback device: the signature record, the process data passed through unchanged,
 // the refusals and their texts, the excluded desks (whole codes), the outage, failures of
 // the device and the line with their lines in the signature error file, the time, the
@@ -21,7 +21,7 @@
 #include "platform/devices/signature_device.h"
 #include "platform/os/clock.h"
 
-using engines::fiscal_de;
+using engines::money::fiscal_de;
 using fixtures::house_fixture;
 
 namespace {
@@ -390,24 +390,24 @@ private slots:
         server.script({200, QByteArray("<ok/>"), 0});
         const QString xml = QStringLiteral("<printerFiscalReport><printZReport operator=\"1\"/></printerFiscalReport>");
         const QString root = h.fx.root();
-        QCOMPARE(engines::fiscal_z::fiscal_it(xml, server.url(), root, desk),
+        QCOMPARE(engines::money::fiscal_z::fiscal_it(xml, server.url(), root, desk),
                  QStringLiteral("<response success=\"true\"><serial>99MEY000123</serial></response>"));
-        QVERIFY(engines::fiscal_z::fiscal_it(xml, server.url(), root, desk).isEmpty());
+        QVERIFY(engines::money::fiscal_z::fiscal_it(xml, server.url(), root, desk).isEmpty());
         const QString pl = QStringLiteral("<raport typ=\"dobowy\">zażółć</raport>");
-        QCOMPARE(engines::fiscal_z::fiscal_pl(pl, server.url(), root, desk), QStringLiteral("<ok/>"));
+        QCOMPARE(engines::money::fiscal_z::fiscal_pl(pl, server.url(), root, desk), QStringLiteral("<ok/>"));
         const auto requests = server.requests();
         QCOMPARE(requests.size(), size_t(3));
         QVERIFY(requests[0].body.contains("readSerialNumber"));
         QVERIFY(requests[0].body.contains(xml.toUtf8()));
         QCOMPARE(requests[2].body, pl.toUtf8());
-        QVERIFY(engines::fiscal_z::fiscal_pl(pl, QStringLiteral("http://127.0.0.1:1/"), root, desk).isEmpty());
+        QVERIFY(engines::money::fiscal_z::fiscal_pl(pl, QStringLiteral("http://127.0.0.1:1/"), root, desk).isEmpty());
         const QStringList lines = h.error_lines();
         QCOMPARE(lines.size(), 2);
         QVERIFY(lines[0].contains(QStringLiteral("fiscal_it")));
         QVERIFY(lines[0].contains(QStringLiteral("HTTP 500")));
         QVERIFY(lines[1].contains(QStringLiteral("fiscal_pl")));
-        QCOMPARE(engines::fiscal_z::desk_service::parse(QStringLiteral(" http://10.0.0.7/cgi , f ")).mode, QStringLiteral("F"));
-        QCOMPARE(engines::fiscal_z::desk_service::parse(QStringLiteral("http://10.0.0.7/cgi")).address, QStringLiteral("http://10.0.0.7/cgi"));
+        QCOMPARE(engines::money::fiscal_z::desk_service::parse(QStringLiteral(" http://10.0.0.7/cgi , f ")).mode, QStringLiteral("F"));
+        QCOMPARE(engines::money::fiscal_z::desk_service::parse(QStringLiteral("http://10.0.0.7/cgi")).address, QStringLiteral("http://10.0.0.7/cgi"));
     }
 };
 

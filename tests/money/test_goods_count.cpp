@@ -27,10 +27,10 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 
-using engines::desk_booking;
-using engines::goods_row;
-using engines::stock_count;
-using engines::stock_row;
+using engines::money::desk_booking;
+using engines::money::goods_row;
+using engines::money::stock_count;
+using engines::money::stock_row;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;
@@ -149,14 +149,14 @@ struct journal_writer {
     void head(long long posting, const char* shift, const char* transact, const char* desk = "001", const char* journal = "07",
               const char* state = "2")
     {
-        h.insert(s("s_jhead"), {{s("ident"), engines::journal::desk_ident(s(desk), s(journal), posting)}, {s("jnumber"), dec("1")},
+        h.insert(s("s_jhead"), {{s("ident"), engines::money::journal::desk_ident(s(desk), s(journal), posting)}, {s("jnumber"), dec("1")},
                                 {s("journal"), s(journal)}, {s("journalno"), dec("3")}, {s("journalpno"), xbase::decimal(posting)},
                                 {s("jposno"), s(desk)}, {s("jdayno"), s(shift)}, {s("transact"), s(transact)}, {s("jstate"), s(state)}});
     }
     void line(long long posting, const char* shift, const char* jtype, const char* article, int quantity, const char* desk = "001",
               const char* journal = "07", const char* state = "2", const char* firm = "001")
     {
-        h.insert(s("s_journal"), {{s("firm"), s(firm)}, {s("ident"), engines::journal::desk_ident(s(desk), s(journal), posting)},
+        h.insert(s("s_journal"), {{s("firm"), s(firm)}, {s("ident"), engines::money::journal::desk_ident(s(desk), s(journal), posting)},
                                   {s("jnumber"), dec("1")}, {s("journal"), s(journal)}, {s("journalno"), dec("3")},
                                   {s("journalpno"), xbase::decimal(posting)}, {s("jposno"), s(desk)}, {s("jdayno"), s(shift)},
                                   {s("jtype"), s(jtype)}, {s("article"), s(article)}, {s("jquantity"), xbase::decimal(quantity)},
@@ -227,7 +227,7 @@ int booking_workstation(const QString& root, int count, const QString& go)
     out << "ready" << Qt::endl;
     fixtures::workstations::start_signal(go);
     for (int k = 0; k < count; ++k) {
-        const engines::desk_outcome o = st.stock.book_goods_count(s("001"), rows);
+        const engines::money::desk_outcome o = st.stock.book_goods_count(s("001"), rows);
         if (!o) {
             out << "failed " << o.told.detail() << Qt::endl;
             return 1;
@@ -328,7 +328,7 @@ private slots:
         station st(h.session(), h.config(s("s_eod")));
         const std::vector<stock_row> sheet = st.sheet(st.counted({{"A", 8}, {"B", 4}, {"C", 2}, {"D", 3}}));
         QCOMPARE(figures(sheet), s("A:10:5:2:8:5:3:2:5 B:4:0:0:4:0:3:-3:-12 C:0:0:0:2:-2:0:-2:0 D:0:0:0:3:-3:0:-3:-27"));
-        const auto total = engines::desk_count::sum(st.n, framework::g(), {{sheet[0].currency, sheet[0].amount}, {sheet[1].currency, sheet[1].amount},
+        const auto total = engines::money::desk_count::sum(st.n, framework::g(), {{sheet[0].currency, sheet[0].amount}, {sheet[1].currency, sheet[1].amount},
                                                            {sheet[2].currency, sheet[2].amount}, {sheet[3].currency, sheet[3].amount}});
         QCOMPARE(total.amount, dec("-34"));
         QVERIFY(total.diff);
@@ -401,7 +401,7 @@ private slots:
         desk_rows(h, 40);
         db::session& ss = h.session();
         station st(ss, h.config(s("s_eod")));
-        const engines::desk_outcome o = st.stock.book_goods_count(s("001"), st.counted({{"A", 8}, {"B", 4}, {"C", 2}, {"D", 3}}));
+        const engines::money::desk_outcome o = st.stock.book_goods_count(s("001"), st.counted({{"A", 8}, {"B", 4}, {"C", 2}, {"D", 3}}));
         QVERIFY2(o, qPrintable(o.told.detail()));
         QCOMPARE(stored(ss, s("SELECT ident, jnumber, transact, jstate, jposno, jinvno, jdayno, journal, journalno, journalpno, "
                               "jinv_date, currency, ecurrency, amount, eamount, user FROM s_jhead")),
@@ -421,7 +421,7 @@ private slots:
         std::vector<goods_row> elsewhere = st.stock.goods_sheet(ymd(2030, 6, 10));
         QVERIFY(!st.stock.read_back(elsewhere, s("001"), s("06")));  // another journal period: nothing
 
-        const engines::desk_outcome empty = st.stock.book_goods_count(s("001"), st.counted({{"C", 5}}));
+        const engines::money::desk_outcome empty = st.stock.book_goods_count(s("001"), st.counted({{"C", 5}}));
         QVERIFY(empty);
         QCOMPARE(stored(ss, s("SELECT jtype, article, amount, eamount, jbuilder, jben_date FROM s_journal WHERE journalpno = 42")),
                  s("C::0:0:1:20300610"));
@@ -466,7 +466,7 @@ private slots:
         db::session& ss = h.session();
         station st(ss, h.config(s("s_eod")));
         const std::vector<goods_row> counted = st.counted({{"A", 8}, {"B", 4}, {"C", 2}, {"D", 3}});
-        const engines::desk_outcome o = st.stock.book_stock_sale(s("001"), st.sheet(counted));
+        const engines::money::desk_outcome o = st.stock.book_stock_sale(s("001"), st.sheet(counted));
         QVERIFY2(o, qPrintable(o.told.detail()));
         QCOMPARE(stored(ss, s("SELECT transact, jstate, jposno, jinvno, jdayno, journalpno, currency, ecurrency, amount, eamount, "
                               "jptype1, jpamount1, jtax1, jgross1, jtax2, jgross2, jtax3 FROM s_jhead WHERE journalpno = 41")),
@@ -480,10 +480,10 @@ private slots:
 
         const std::vector<stock_row> after = st.sheet(counted);
         QCOMPARE(figures(after), s("A:10:5:2:8:5:5:0:0 B:4:0:0:4:0:0:0:0 C:0:0:0:2:-2:0:-2:0 D:0:0:0:3:-3:-3:0:0"));
-        std::vector<engines::desk_count::currency_amount> amounts;
+        std::vector<engines::money::desk_count::currency_amount> amounts;
         for (const stock_row& r : after)
             amounts.push_back({r.currency, r.amount});
-        QVERIFY(!engines::desk_count::sum(st.n, framework::g(), amounts).diff);
+        QVERIFY(!engines::money::desk_count::sum(st.n, framework::g(), amounts).diff);
     }
 
     // The lines' benefit date: the booking day, unless bookings are dated by shift (the
@@ -521,7 +521,7 @@ private slots:
         std::vector<stock_row> one = sheet;
         one[0].jquantity = dec("1");
         one[0].amount = one[0].pricea;
-        const engines::desk_outcome o = st.stock.book_stock_sale(s("001"), one);
+        const engines::money::desk_outcome o = st.stock.book_stock_sale(s("001"), one);
         QVERIFY2(o, qPrintable(o.told.detail()));
         QCOMPARE(stored(ss, s("SELECT DISTINCT jben_date FROM s_journal WHERE ident = '") + o.numbers.ident() + u'\''), day);
     }
@@ -571,20 +571,20 @@ private slots:
         fixture_shift(h);
         db::session& ss = h.session();
         station st(ss, h.config(s("s_eod")));
-        engines::function_signer device;
+        engines::money::function_signer device;
         QStringList asked;
         bool refuse = false;
-        device.on_sign = [&](const engines::desk_signing& w) {
+        device.on_sign = [&](const engines::money::desk_signing& w) {
             asked << w.process_type + u'|' + w.process_data;
-            return refuse ? engines::desk_signer::result{false, {}, s("TSE nicht erreichbar")}
-                          : engines::desk_signer::result{true, s("V0;K1;") + w.process_data, {}};
+            return refuse ? engines::money::desk_signer::result{false, {}, s("TSE nicht erreichbar")}
+                          : engines::money::desk_signer::result{true, s("V0;K1;") + w.process_data, {}};
         };
         st.booking.set_signer(&device);
         const std::vector<goods_row> counted = st.counted({{"A", 8}, {"B", 4}, {"C", 2}, {"D", 3}});
         QVERIFY(st.stock.book_goods_count(s("001"), counted));
         QVERIFY(st.stock.book_goods_count(s("001"), st.counted({})));
         refuse = true;
-        const engines::desk_outcome no = st.stock.book_stock_sale(s("001"), st.sheet(counted));
+        const engines::money::desk_outcome no = st.stock.book_stock_sale(s("001"), st.sheet(counted));
         QVERIFY(!no);
         QCOMPARE(no.why(), s("msgbox15"));
         QCOMPARE(no.told.values(), QStringList{s("TSE nicht erreichbar")});

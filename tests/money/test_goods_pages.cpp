@@ -49,13 +49,13 @@ long long count(fixtures::house_fixture& h, const QString& sql)
 // The shift form as far as its goods pages see it.
 struct shift_host : money::count_host {
     nelvform form{s("s_eod")};
-    engines::desk_booking desk_booking{form.session(), form.nelv1, framework::g()};
+    engines::money::desk_booking desk_booking{form.session(), form.nelv1, framework::g()};
     QString opening = s(" ");
     nelvform& host_form() override { return form; }
     QString formpos() const override { return s("001"); }
     QString journal() const override { return s("07"); }
     QString mode() const override { return opening; }
-    engines::desk_booking& booking() override { return desk_booking; }
+    engines::money::desk_booking& booking() override { return desk_booking; }
     bool holds_desk_lock() const override { return false; }
     int astock() const override { return 2; }
 };

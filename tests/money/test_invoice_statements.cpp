@@ -17,7 +17,7 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
-using engines::invoice_statements;
+using engines::money::invoice_statements;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;
@@ -141,9 +141,9 @@ private slots:
     {
         house_fixture h;
         make_house(h);
-        const auto june = engines::guest_prices::datesel(s("*M(-1)"), ymd(2030, 7, 20));
+        const auto june = engines::prices::guest_prices::datesel(s("*M(-1)"), ymd(2030, 7, 20));
         QVERIFY(june);
-        const auto all = engines::guest_prices::datesel(s("*A"), ymd(2030, 7, 20));
+        const auto all = engines::prices::guest_prices::datesel(s("*A"), ymd(2030, 7, 20));
         QVERIFY(all);
         invoice_statements::filters f;
         f.arr1 = june->first;
@@ -165,7 +165,7 @@ private slots:
             list = invoice_statements::add(list, l);
         list += s("\r\n") + line("R3", 1);
         QStringList shown;
-        for (const engines::statement_bill& b : invoice_statements::bills(h.session(), h.org(), h.firm(), list))
+        for (const engines::money::statement_bill& b : invoice_statements::bills(h.session(), h.org(), h.firm(), list))
             shown << QStringLiteral("%1 %2 %3").arg(xbase::dtos(b.jinv_date), b.ident.trimmed() + u'/' + QString::number(b.jnumber), b.descript);
         QCOMPARE(shown, (QStringList{s("20300701 R2/1 Second address"), s("20300702 R1/3 Second address"),
                                      s("20300705 R1/1 North Star Travel"), s("20300708 R3/1 Second address")}));

@@ -30,7 +30,7 @@
 #include "platform/report/report_job.h"
 #include "platform/xbase/convert.h"
 
-using engines::journal_browse;
+using engines::money::journal_browse;
 using fixtures::dec;
 using fixtures::form_desk;
 using fixtures::house_fixture;

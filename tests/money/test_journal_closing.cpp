@@ -24,11 +24,11 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-using engines::journal_closing;
+using engines::money::journal_closing;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::stored;
-namespace bal = engines::account_balances;
+namespace bal = engines::money::account_balances;
 
 namespace {
 
@@ -86,7 +86,7 @@ struct station {
         ss.open(s("s_firm")).set_order(s("lkey"));
         ss.at(s("s_firm")).seek(s("001001"));
     }
-    engines::closing_outcome close(long long number = 5) { return closing.close(s("01"), number, s("Journal")); }
+    engines::money::closing_outcome close(long long number = 5) { return closing.close(s("01"), number, s("Journal")); }
 };
 
 // The marker a closed desk's end of shift leaves in the working folder, written as a program
@@ -131,7 +131,7 @@ int closing_workstation(const QString& root, const QString& go)
     QTextStream out(stdout);
     out << "ready" << Qt::endl;
     fixtures::workstations::start_signal(go);
-    const engines::closing_outcome o = st.close();
+    const engines::money::closing_outcome o = st.close();
     out << (o ? s("closed %1").arg(o.posting) : s("refused ") + o.failure.row()) << Qt::endl;
     return 0;
 }
@@ -206,7 +206,7 @@ private slots:
         const QString counters = stored(ss, s(counters_sql));
         const QString lines = stored(ss, s("SELECT account_j, eamount FROM s_journal ORDER BY pkey"));
         station st(ss, h.config(s("a_journal")));
-        const engines::closing_outcome o = st.close(number);
+        const engines::money::closing_outcome o = st.close(number);
         QVERIFY(!o);
         QCOMPARE(o.failure.row(), why);
         QCOMPARE(stored(ss, s(counters_sql)), counters);
@@ -228,7 +228,7 @@ private slots:
         framework::general_settings::write(ss, s("oldmonth"), s("Y"));
         h.code(s("journal"), journal_closing::period_code(s("01"), 4), s("052301"));
         station st(ss, h.config(s("a_journal")));
-        const engines::closing_outcome o = st.close();
+        const engines::money::closing_outcome o = st.close();
         QVERIFY2(o, qPrintable(o.failure.detail()));
         QVERIFY(o.forwarded);
         QCOMPARE(o.current, 6LL);
@@ -250,7 +250,7 @@ private slots:
         QCOMPARE(view, (QStringList{s("A:100:0:100"), s("B:-40:0:-40")}));
 
         // Closed once: the same number again is no longer current.
-        const engines::closing_outcome again = st.close();
+        const engines::money::closing_outcome again = st.close();
         QCOMPARE(again.failure.row(), s("msgbox17"));
         QCOMPARE(stored(ss, s("SELECT count(*) FROM s_jhead")), s("1"));
     }
@@ -285,7 +285,7 @@ private slots:
         // the pause an earlier program's end of shift left in the working folder
         const QString marker = pause_marker(h);
         station st(h.session(), h.config(s("a_journal")));
-        const engines::closing_outcome o = st.close();
+        const engines::money::closing_outcome o = st.close();
         QVERIFY2(o, qPrintable(o.failure.detail()));
         QCOMPARE(o.reopened, before.contains(u'C'));
         // re-opened: the pause goes; an open desk's marker is no business of the forward
@@ -313,7 +313,7 @@ private slots:
         db::session& ss = h.session();
         framework::general_settings::write(ss, s("oldmonth"), oldmonth);
         station st(ss, h.config(s("a_journal")));
-        const engines::closing_outcome o = st.close();
+        const engines::money::closing_outcome o = st.close();
         QVERIFY2(o, qPrintable(o.failure.detail()));
         QVERIFY(!o.forwarded);
         QCOMPARE(stored(ss, s(counters_sql)), s("journalno:01:6:100"));
@@ -332,7 +332,7 @@ private slots:
         framework::general_settings::write(ss, s("oldmonth"), s("Y"));
         h.code(s("journal"), journal_closing::period_code(s("01"), 5), s("013001"));
         station st(ss, h.config(s("a_journal")));
-        const engines::closing_outcome o = st.close();
+        const engines::money::closing_outcome o = st.close();
         QVERIFY2(o, qPrintable(o.failure.detail()));
         QCOMPARE(o.period, QString());
         QCOMPARE(stored(ss, s("SELECT code, control FROM c_code WHERE field = 'journal'")), s("01       5:013001"));
@@ -349,7 +349,7 @@ private slots:
         const QString counters = stored(ss, s(counters_sql));
         h.raw_sql(s("hqfix"), s("DROP TABLE c_genera"));
         station st(ss, h.config(s("a_journal")));
-        const engines::closing_outcome o = st.close();
+        const engines::money::closing_outcome o = st.close();
         QVERIFY(!o);
         QVERIFY(o.failure.store_failed());
         QVERIFY(o.failure.row().isEmpty());  // the database box
@@ -366,7 +366,7 @@ private slots:
         QVERIFY(theirs.held);
         db::session& ss = h.session();
         station st(ss, h.config(s("a_journal")));
-        const engines::closing_outcome o = st.close();
+        const engines::money::closing_outcome o = st.close();
         QCOMPARE(o.failure.row(), s("msgbox19"));
         // the safe desk's row, made on its first use before the locks, stays
         QCOMPARE(stored(ss, s(counters_sql)), s("journalno:01:5:100 pos-009:2030061001:0:0"));
@@ -387,13 +387,13 @@ private slots:
         QVERIFY(theirs.held);
         db::session& ss = h.session();
         station st(ss, h.config(s("a_journal")));
-        const engines::closing_outcome failed = st.close();
+        const engines::money::closing_outcome failed = st.close();
         QVERIFY(!failed);
         QVERIFY(!failed.reopened);
         QVERIFY(QFile::exists(marker));
         QCOMPARE(stored(ss, s("SELECT anumber FROM c_number WHERE field = 'pos-009'")), s("2030060503 C"));
         theirs.release();
-        const engines::closing_outcome o = st.close();
+        const engines::money::closing_outcome o = st.close();
         QVERIFY2(o, qPrintable(o.failure.detail()));
         QVERIFY(o.reopened);
         QVERIFY(!QFile::exists(marker));

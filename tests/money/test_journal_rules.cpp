@@ -10,8 +10,8 @@
 
 using fixtures::dec;
 using fixtures::ymd;
-namespace journal = engines::journal;
-namespace shift = engines::desk_shift;
+namespace journal = engines::money::journal;
+namespace shift = engines::money::desk_shift;
 
 namespace {
 QString s(const char* t) { return QString::fromUtf8(t); }
@@ -249,8 +249,8 @@ private slots:
         QFETCH(QString, difference);
         QFETCH(QString, type);
         QFETCH(QString, data);
-        QCOMPARE(engines::shift_events::process_type(transact), type);
-        QCOMPARE(engines::shift_events::process_data(transact, *xbase::decimal::parse(difference)), data);
+        QCOMPARE(engines::money::shift_events::process_type(transact), type);
+        QCOMPARE(engines::money::shift_events::process_data(transact, *xbase::decimal::parse(difference)), data);
     }
 };
 

@@ -32,9 +32,9 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-using engines::desk_booking;
-using engines::journal_void;
-using engines::void_outcome;
+using engines::money::desk_booking;
+using engines::money::journal_void;
+using engines::money::void_outcome;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;
@@ -531,7 +531,7 @@ private slots:
                          {s("amount"), dec("100")}, {s("eamount"), dec("100")}, {s("eopen"), dec("75")},
                          {s("jben_date"), ymd(2030, 6, 9)}});
         d.head(opener, 1, 1000, 79, {{s("transact"), s("35")}, {s("jblockno"), dec("1000")}, {s("openstatus"), s(" ")}});
-        const QString settle = engines::journal::settlement_line({s("07"), 3, s("14000"), 80, dec("25")});
+        const QString settle = engines::money::journal::settlement_line({s("07"), 3, s("14000"), 80, dec("25")});
         d.head(follow, 1, 1001, 81, {{s("transact"), s("35")}, {s("jblockno"), dec("1000")}, {s("jpamount1"), dec("-25")},
                                      {s("jpamount2"), dec("25")}, {s("jtext"), settle + s("\r\n\r\n*$ignored")}});
         d.line(follow, 1, {{s("jtype"), s("P")}, {s("account_j"), s("14000")}, {s("amount"), dec("-25")}, {s("eamount"), dec("-25")},

@@ -17,7 +17,7 @@
 
 using fixtures::dec;
 using fixtures::house_fixture;
-namespace jw = engines::journal_window;
+namespace jw = engines::money::journal_window;
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 
-using engines::desk_booking;
-using engines::money_count;
+using engines::money::desk_booking;
+using engines::money::money_count;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;
@@ -118,7 +118,7 @@ int counting_workstation(const QString& root, int count, const QString& go)
     fixtures::workstations::start_signal(go);
     for (int k = 0; k < count; ++k) {
         d.type("E010", "jquantity", k + 1);
-        const engines::desk_outcome o = d.count.book(d.booking, s("001"));
+        const engines::money::desk_outcome o = d.count.book(d.booking, s("001"));
         if (!o) {
             out << "failed " << o.told.detail() << Qt::endl;
             return 1;
@@ -282,7 +282,7 @@ private slots:
         counting_desk d(ss, h.config(s("s_count")));
         QVERIFY(d.type("E050", "jquantity", 2));
         QVERIFY(d.type("GBP", "amount", dec("20")));
-        const engines::desk_outcome o = d.count.book(d.booking, s("001"));
+        const engines::money::desk_outcome o = d.count.book(d.booking, s("001"));
         QVERIFY2(o, qPrintable(o.told.detail()));
         QCOMPARE(stored(ss, s("SELECT org, firm, ident, jnumber, transact, jstate, jposno, jinvno, jdayno, journal, journalno, "
                               "journalpno, currency, ecurrency, amount, eamount, signature, user FROM s_jhead")),
@@ -456,15 +456,15 @@ private slots:
         counting_desk d(ss, h.config(s("s_count")));
         if (fifties >= 0)
             QVERIFY(d.type("E050", "jquantity", fifties));
-        engines::function_signer device;
+        engines::money::function_signer device;
         QStringList asked;
-        device.on_sign = [&](const engines::desk_signing& w) {
+        device.on_sign = [&](const engines::money::desk_signing& w) {
             asked << w.desk + u'|' + w.process_type + u'|' + w.process_data;
-            return refuse ? engines::desk_signer::result{false, {}, s("TSE nicht erreichbar")}
-                          : engines::desk_signer::result{true, s("V0;K1;") + w.process_data, {}};
+            return refuse ? engines::money::desk_signer::result{false, {}, s("TSE nicht erreichbar")}
+                          : engines::money::desk_signer::result{true, s("V0;K1;") + w.process_data, {}};
         };
         d.booking.set_signer(&device);
-        const engines::desk_outcome o = d.count.book(d.booking, s("001"));
+        const engines::money::desk_outcome o = d.count.book(d.booking, s("001"));
         QCOMPARE(asked, QStringList{s("001|SonstigerVorgang|") + data});
         QCOMPARE(bool(o), !refuse);
         if (refuse) {
@@ -490,7 +490,7 @@ private slots:
         sheet_rows(h);
         db::session& ss = h.session();
         counting_desk d(ss, h.config(s("s_count")));
-        const engines::desk_outcome o = d.count.book(d.booking, s("001"));
+        const engines::money::desk_outcome o = d.count.book(d.booking, s("001"));
         QVERIFY(!o);
         QCOMPARE(o.why(), s("msgbox15"));
         QCOMPARE(stored(ss, s("SELECT COUNT(*) FROM s_jhead")), s("0"));
@@ -523,7 +523,7 @@ private slots:
         other.set_lock_timeout(200);
         nelv on(other, nelv::owner_info{s("s_count"), true, s("001"), s("001")});
         counting_desk second(other, on);
-        const engines::desk_outcome refused = second.count.book(second.booking, s("001"));
+        const engines::money::desk_outcome refused = second.count.book(second.booking, s("001"));
         QVERIFY(!refused);
         QVERIFY(refused.locked);
         n.c_number().unlock(desk_row);
@@ -599,7 +599,7 @@ private slots:
 
         counting_desk d(ss, h.config(s("s_count")));
         QVERIFY(d.type("E050", "jquantity", 1));
-        const engines::desk_outcome next = d.count.book(d.booking, s("001"));
+        const engines::money::desk_outcome next = d.count.book(d.booking, s("001"));
         QVERIFY2(next, qPrintable(next.told.detail()));
         QCOMPARE(next.numbers.receipt, stored_all ? 2LL : 1LL);
         QCOMPARE(next.numbers.posting, stored_all ? 12LL : 11LL);

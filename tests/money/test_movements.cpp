@@ -28,8 +28,8 @@
 #include "platform/devices/signature_device.h"
 #include "platform/os/clock.h"
 
-using engines::desk_booking;
-using engines::desk_movement;
+using engines::money::desk_booking;
+using engines::money::desk_movement;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::stored;
@@ -324,16 +324,16 @@ private slots:
         desks(h, {{s("sigcreate"), s("6")}});
         db::session& ss = h.session();
         move_station m(ss, h.config(s("s_move")));
-        engines::function_signer device;
+        engines::money::function_signer device;
         QStringList asked, unbooked;
         QString refuse_desk;
-        device.on_sign = [&](const engines::desk_signing& w) {
+        device.on_sign = [&](const engines::money::desk_signing& w) {
             asked << w.desk + u'|' + w.process_type + u'|' + w.process_data;
             if (w.desk == refuse_desk)
-                return engines::desk_signer::result{false, {}, s("TSE nicht erreichbar")};
-            return engines::desk_signer::result{true, s("V0;K1;") + w.desk + u';' + w.process_data, {}};
+                return engines::money::desk_signer::result{false, {}, s("TSE nicht erreichbar")};
+            return engines::money::desk_signer::result{true, s("V0;K1;") + w.desk + u';' + w.process_data, {}};
         };
-        device.on_unbooked = [&](const engines::desk_signing& w, const QString& sig, const QString&) {
+        device.on_unbooked = [&](const engines::money::desk_signing& w, const QString& sig, const QString&) {
             unbooked << w.desk + u'|' + sig;
         };
         m.booking.set_signer(&device);
@@ -492,17 +492,17 @@ private slots:
         QFETCH(QString, ar01);
         QFETCH(QString, disable);
         QFETCH(bool, counted);
-        QCOMPARE(engines::stock_articles::counted(stock, payment, ar01, disable), counted);
+        QCOMPARE(engines::money::stock_articles::counted(stock, payment, ar01, disable), counted);
         house_fixture h;
         h.house();
         h.article(s("77"), {{s("artd1"), s("Cola 0.3")}, {s("stock"), stock}, {s("st_payment"), payment},
                             {s("ar01"), ar01}, {s("disable"), disable}});
-        const std::optional<QString> found = engines::stock_articles::find(h.session(), s("001"), s("001"), s("77"));
+        const std::optional<QString> found = engines::money::stock_articles::find(h.session(), s("001"), s("001"), s("77"));
         QCOMPARE(found.has_value(), counted);
         if (counted)
             QCOMPARE(*found, s("Cola 0.3"));
-        QVERIFY(!engines::stock_articles::find(h.session(), s("001"), s("002"), s("77")));
-        QVERIFY(!engines::stock_articles::find(h.session(), s("001"), s("001"), s("")));
+        QVERIFY(!engines::money::stock_articles::find(h.session(), s("001"), s("002"), s("77")));
+        QVERIFY(!engines::money::stock_articles::find(h.session(), s("001"), s("001"), s("")));
     }
 
     // The shift form holds its desk row for a whole count: a movement of the same session

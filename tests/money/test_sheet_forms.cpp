@@ -125,7 +125,7 @@ class test_sheet_forms : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { framework::set_session_rules(engines::session_rules()); }
+    void initTestCase() { framework::set_session_rules(engines::reservation::session_rules()); }
     void cleanupTestCase() { framework::set_session_rules({}); }
     void init()
     {

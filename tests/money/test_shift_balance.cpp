@@ -26,8 +26,8 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-using engines::shift_balance;
-using engines::shift_figures;
+using engines::money::shift_balance;
+using engines::money::shift_figures;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::stored;
@@ -137,7 +137,7 @@ int closing_workstation(const QString& root, const QString& at)
         ss.open(s(t));
     ss.at(s("s_firm")).set_order(s("lkey"));
     ss.at(s("s_firm")).seek(s("001001"));
-    engines::desk_booking booking(ss, n, framework::g());
+    engines::money::desk_booking booking(ss, n, framework::g());
     fixtures::end_at_step(at);
     shift_balance b(ss, n, framework::g());
     shift_balance::closing c;
@@ -328,7 +328,7 @@ private slots:
         d.head(previous, "20", {{"C", "", dec("100")}});
         db::session& ss = d.h.session();
         f_hq hq(ss, &d.n(), framework::g());
-        engines::desk_booking booking(ss, d.n(), framework::g());
+        engines::money::desk_booking booking(ss, d.n(), framework::g());
         shift_balance b(ss, d.n(), framework::g());
         const QStringList prompts{s("beg"), s("diff"), s("in"), s("out"), s("sales"), s("calc"), s("count"), s("plus"), s("minus")};
 
@@ -338,7 +338,7 @@ private slots:
         QCOMPARE(open.figures.difference(), dec("11.90"));
         open.text = shift_balance::balance_text(prompts, open.figures, s("EUR"), QString(), s("."), s(","));
         open.rates = &hq;
-        const engines::desk_outcome o = b.book(booking, open);
+        const engines::money::desk_outcome o = b.book(booking, open);
         QVERIFY2(o, qPrintable(o.told.detail()));
         QCOMPARE(stored(ss, s("SELECT anumber, nnumber FROM c_number WHERE field = 'pos-001'")), s("2030061002:41"));
         QCOMPARE(stored(ss, s("SELECT transact, amount, eamount, jinvno, journalpno, jblockno FROM s_jhead WHERE transact = '24'")),
@@ -367,7 +367,7 @@ private slots:
         QCOMPARE(end.figures.diffst, dec("11.90"));
         QCOMPARE(end.figures.calc(), dec("141.90"));
         end.text = shift_balance::balance_text(prompts, end.figures, s("EUR"), s("short"), s("."), s(","));
-        const engines::desk_outcome e = b.book(booking, end);
+        const engines::money::desk_outcome e = b.book(booking, end);
         QVERIFY2(e, qPrintable(e.told.detail()));
         QVERIFY2(counters.is_locked(desk_rec), "the count's own lock stays held");
         counters.unlock(desk_rec);
@@ -395,13 +395,13 @@ private slots:
         nelv n2(other, nelv::owner_info{s("s_eod"), true, s("001"), s("001")});
         for (const char* t : {"s_jhead", "s_journal", "s_firm"})
             other.open(s(t));
-        engines::desk_booking booking(other, n2, framework::g());
+        engines::money::desk_booking booking(other, n2, framework::g());
         shift_balance b(other, n2, framework::g());
         shift_balance::closing end;
         end.desk = s("001");
         end.end_of_shift = true;
         end.figures = b.figures(s("07"), s("001"), shift, dec("0"), QString());
-        const engines::desk_outcome o = b.book(booking, end);
+        const engines::money::desk_outcome o = b.book(booking, end);
         QVERIFY(!o);
         QVERIFY(o.locked);
         QCOMPARE(o.why(), s("msgbox15"));

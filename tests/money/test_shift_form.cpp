@@ -158,7 +158,7 @@ class test_shift_form : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { framework::set_session_rules(engines::session_rules()); }
+    void initTestCase() { framework::set_session_rules(engines::reservation::session_rules()); }
     void cleanupTestCase() { framework::set_session_rules({}); }
     void init() { framework::run_log::set_sink([](const QString&, const QString&) {}); }
     void cleanup()
@@ -202,12 +202,12 @@ private slots:
             db::session other(inst);
             other.set_lock_timeout(200);
             nelv n2(other, nelv::owner_info{s("s_eod"), true, s("001"), s("001")});
-            engines::desk_booking b(other, n2, framework::g());
-            engines::desk_event e;
+            engines::money::desk_booking b(other, n2, framework::g());
+            engines::money::desk_event e;
             e.desk = s("001");
             e.transact = s("40");
-            e.on_closed = engines::desk_event::closed_desk::as_is;
-            const engines::desk_outcome o = b.book(e);
+            e.on_closed = engines::money::desk_event::closed_desk::as_is;
+            const engines::money::desk_outcome o = b.book(e);
             QVERIFY(!o);
             QVERIFY(o.locked);
         }

@@ -97,7 +97,7 @@ class test_shift_pages : public QObject {
 private slots:
     void initTestCase()
     {
-        framework::set_session_rules(engines::session_rules());
+        framework::set_session_rules(engines::reservation::session_rules());
         money::add_count_page(s("cash"), [](money::count_host& host, QWidget* parent) -> money::count_page* {
             return last_page = new counted_page(host, parent);
         });

@@ -31,8 +31,8 @@ QString s(const char* t) { return QString::fromUtf8(t); }
 struct german_desk {
     house_fixture fx;
     devices::signature_device_server device{s("0a1b2c3d"), s("4711")};
-    std::unique_ptr<engines::desk_booking> booking;
-    std::unique_ptr<engines::shift_events> events;
+    std::unique_ptr<engines::money::desk_booking> booking;
+    std::unique_ptr<engines::money::shift_events> events;
 
     german_desk()
     {
@@ -54,12 +54,12 @@ struct german_desk {
         ss.at(s("s_firm")).set_order(s("lkey"));
         ss.at(s("s_firm")).seek(s("001001"));
         nelv& n = fx.config(s("s_eod"));
-        booking = std::make_unique<engines::desk_booking>(ss, n, framework::g());
-        events = std::make_unique<engines::shift_events>(ss, n, *booking);
+        booking = std::make_unique<engines::money::desk_booking>(ss, n, framework::g());
+        events = std::make_unique<engines::money::shift_events>(ss, n, *booking);
     }
-    engines::desk_outcome book(const char* transact, const char* difference = "0")
+    engines::money::desk_outcome book(const char* transact, const char* difference = "0")
     {
-        engines::shift_events::request r;
+        engines::money::shift_events::request r;
         r.desk = s("001");
         r.transact = s(transact);
         r.difference = dec(difference);
@@ -83,9 +83,9 @@ private slots:
     void signed_on_the_device()
     {
         german_desk d;
-        const engines::desk_outcome start = d.book("30");
+        const engines::money::desk_outcome start = d.book("30");
         QVERIFY2(start, qPrintable(start.told.detail()));
-        const engines::desk_outcome end = d.book("25", "-3.5");
+        const engines::money::desk_outcome end = d.book("25", "-3.5");
         QVERIFY2(end, qPrintable(end.told.detail()));
         const auto rec = d.device.signed_records();
         QCOMPARE(rec.size(), size_t(2));
@@ -105,7 +105,7 @@ private slots:
         german_desk d;
         QVERIFY(d.book("30"));
         d.device.stop();
-        const engines::desk_outcome o = d.book("40");
+        const engines::money::desk_outcome o = d.book("40");
         QVERIFY(!o);
         QCOMPARE(o.why(), s("msgbox15"));
         QVERIFY(!o.told.reason().isEmpty());
@@ -124,14 +124,14 @@ private slots:
         QVERIFY(d.book("30"));
         db::session& ss = d.fx.session();
         const QString taken = stored(ss, s("SELECT ident FROM s_jhead"));
-        engines::fiscal_de_signer device(d.fx.config(s("s_eod")), framework::g());
+        engines::money::fiscal_de_signer device(d.fx.config(s("s_eod")), framework::g());
         d.booking->set_signer(&device);
-        engines::desk_event e;
+        engines::money::desk_event e;
         e.desk = s("001");
         e.process_type = s("SonstigerVorgang");
         e.process_data = s("OeffnenSchublade");
         e.tables = {&ss.at(s("s_jhead"))};
-        e.write = [&](const engines::desk_numbers& nb) {
+        e.write = [&](const engines::money::desk_numbers& nb) {
             db::cursor& h = ss.at(s("s_jhead"));
             h.append();
             h.replace(s("org"), s("001"));
@@ -141,7 +141,7 @@ private slots:
             h.replace(s("jinvno"), xbase::decimal(nb.receipt));
             return QString();
         };
-        const engines::desk_outcome o = d.booking->book(e);
+        const engines::money::desk_outcome o = d.booking->book(e);
         d.booking->set_signer(nullptr);
         QVERIFY(!o);
         QCOMPARE(d.device.signed_records().size(), size_t(2));

@@ -24,7 +24,7 @@ int main(int argc, char** argv)
     framework::g() = {};
     framework::g().user.g_user = QStringLiteral("ANNA      ");
     framework::g().user.g_aoptim = true;
-    framework::set_session_rules(engines::session_rules());
+    framework::set_session_rules(engines::reservation::session_rules());
     const auto s = [](const char* t) { return QString::fromLatin1(t); };
     house_fixture h;
     h.house({{s("descript"), s("Seaside Hostel")}, {s("showf_r"), xbase::decimal(30)}, {s("bookroom"), s("N")}});

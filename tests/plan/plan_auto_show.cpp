@@ -22,7 +22,7 @@ int main(int argc, char** argv)
     framework::g().user.g_user = QStringLiteral("ANNA      ");
     framework::g().user.g_seclevel = QStringLiteral("20");
     framework::g().user.g_aroom = true;
-    framework::set_session_rules(engines::session_rules());
+    framework::set_session_rules(engines::reservation::session_rules());
     os::clock::set(QDateTime(QDate(2030, 6, 9), QTime(9, 0)));
     house_fixture h;
     h.house({{QStringLiteral("descript"), QStringLiteral("Seaside Hostel")}, {QStringLiteral("showf_r"), xbase::decimal(31)}});

@@ -32,7 +32,7 @@
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;
-using engines::room_matrix;
+using engines::availability::room_matrix;
 using plan::m_optimize;
 using xbase::date;
 using xbase::decimal;
@@ -59,7 +59,7 @@ room_matrix::row bed_row(const QString& picture)
 // rows and its room bookings.
 // The rules the programs give every data session, for the sessions made while it lives.
 struct program_rules {
-    program_rules() { framework::set_session_rules(engines::session_rules()); }
+    program_rules() { framework::set_session_rules(engines::reservation::session_rules()); }
     ~program_rules() { framework::set_session_rules({}); }
 };
 
@@ -266,12 +266,12 @@ private slots:
         head("F", 9, 40, {{s("quota"), s("0")}});
         head("G", 9, 40, {}, ymd(2027, 4, 1));
         h.open_cursors();
-        engines::reser_nights::request r{h.org(), h.firm(), monday, monday.add_days(6), false, rule};
-        const engines::reservation_context logged(h.session(), nullptr, s("s_reser"), framework::g());
-        const auto res = engines::reser_nights::build(h.session(), r, &logged);
+        engines::reservation::reser_nights::request r{h.org(), h.firm(), monday, monday.add_days(6), false, rule};
+        const engines::common::reservation_context logged(h.session(), nullptr, s("s_reser"), framework::g());
+        const auto res = engines::reservation::reser_nights::build(h.session(), r, &logged);
         QTEST(res.order, "order");
         QStringList got;
-        db::cursor& w = h.session().at(engines::reser_nights::alias);
+        db::cursor& w = h.session().at(engines::reservation::reser_nights::alias);
         for (w.go_top(); !w.eof(); w.skip())
             got << xbase::rtrim(w.text(s("ident")));
         QTEST(got.join(u' '), "expected");
@@ -281,7 +281,7 @@ private slots:
         QFETCH(QString, order);
         const bool fell_back = order == u"nights" && !rule.isEmpty() && rule != u"nights";
         QCOMPARE(!res.rule_error.isEmpty(), fell_back);
-        QFile log(QDir(engines::derivation_error::log_folder(h.session().inst())).filePath(s("nelverror.txt")));
+        QFile log(QDir(engines::reservation::derivation_error::log_folder(h.session().inst())).filePath(s("nelverror.txt")));
         QCOMPARE(log.exists() && log.open(QIODevice::ReadOnly) && log.readAll().contains("s_reser_nights"), fell_back);
     }
 

@@ -39,7 +39,7 @@ const xbase::date day1 = ymd(2027, 3, 1);
 
 // The rules the programs give every data session, for the sessions made while it lives.
 struct program_rules {
-    program_rules() { framework::set_session_rules(engines::session_rules()); }
+    program_rules() { framework::set_session_rules(engines::reservation::session_rules()); }
     ~program_rules() { framework::set_session_rules({}); }
 };
 

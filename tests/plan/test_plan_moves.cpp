@@ -155,8 +155,8 @@ struct desk : fixtures::form_desk {
     {
         const auto& bars = gantt().chart().bars();
         for (size_t i = 0; i < bars.size(); ++i)
-            if (bars[i].k == engines::gantt_bar::kind::booking &&
-                engines::gantt_chart::cargo_field(bars[i].cargo, 1).trimmed() == house_fixture::ident(s(tag)).trimmed())
+            if (bars[i].k == engines::availability::gantt_bar::kind::booking &&
+                engines::availability::gantt_chart::cargo_field(bars[i].cargo, 1).trimmed() == house_fixture::ident(s(tag)).trimmed())
                 return int(i);
         return -1;
     }
@@ -308,7 +308,7 @@ class test_plan_moves : public QObject {
 private slots:
     void initTestCase()
     {
-        framework::set_session_rules(engines::session_rules());
+        framework::set_session_rules(engines::reservation::session_rules());
         reservation::register_forms();
         plan::register_forms();
     }
@@ -578,10 +578,10 @@ private slots:
         QStringList seen;
         auto& hooks = a_calendar06::cell_hooks();
         const auto saved = hooks;
-        hooks.free_click = [&](a_calendar06&, const engines::room_matrix::row& r, int day, int days) {
+        hooks.free_click = [&](a_calendar06&, const engines::availability::room_matrix::row& r, int day, int days) {
             seen << QStringLiteral("free %1 %2 %3").arg(r.room.trimmed()).arg(day).arg(days);
         };
-        hooks.booking_click = [&](a_calendar06&, const engines::room_matrix::row& r, int day) {
+        hooks.booking_click = [&](a_calendar06&, const engines::availability::room_matrix::row& r, int day) {
             seen << QStringLiteral("booking %1 %2").arg(r.room.trimmed()).arg(day);
         };
         d.drag(d.day("103", 3), d.day("103", 5));
@@ -752,11 +752,11 @@ private slots:
         QCOMPARE(d.rooms_of("R1"), s("102/*"));
         // sizing at the end edge: the bar and the path keep their days
         const int bar = d.bar_of("R1");
-        const engines::gantt_bar before = d.gantt().chart().bars()[size_t(bar)];
+        const engines::availability::gantt_bar before = d.gantt().chart().bars()[size_t(bar)];
         const QRect box = d.gantt().schedule().bar_rect(bar);
         const QPoint edge(box.right() - 1, box.center().y());
         d.gantt_drag(edge, edge + QPoint(3 * d.gantt().schedule().day_width(), 0));
-        const engines::gantt_bar after = d.gantt().chart().bars()[size_t(d.bar_of("R1"))];
+        const engines::availability::gantt_bar after = d.gantt().chart().bars()[size_t(d.bar_of("R1"))];
         QCOMPARE(after.end_day, before.end_day);
         QCOMPARE(after.start_day, before.start_day);
         QCOMPARE(d.paths_of("R1"), s("1:10-13"));

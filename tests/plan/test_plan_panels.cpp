@@ -185,7 +185,7 @@ private slots:
         plan_desk d(60);
         a_calendar06& g = d.open();
         int clicks = 0;
-        a_calendar06::cell_hooks().free_click = [&](a_calendar06&, const engines::room_matrix::row&, int, int) { ++clicks; };
+        a_calendar06::cell_hooks().free_click = [&](a_calendar06&, const engines::availability::room_matrix::row&, int, int) { ++clicks; };
         g.verticalScrollBar()->setValue(10);
         QWidget* v = g.viewport();
         const QPoint from = g.visualRect(g.model()->index(12, 6)).center();

@@ -447,13 +447,13 @@ private slots:
         QCOMPARE(host.first_day(), ymd(2027, 3, 1));
         QString seen;
         auto& hooks = plan::a_calendar06::cell_hooks();
-        hooks.booking_click = [&](plan::a_calendar06&, const engines::room_matrix::row& r, int day) {
+        hooks.booking_click = [&](plan::a_calendar06&, const engines::availability::room_matrix::row& r, int day) {
             seen += QStringLiteral("booking %1 %2;").arg(r.room.trimmed()).arg(day);
         };
-        hooks.free_click = [&](plan::a_calendar06&, const engines::room_matrix::row& r, int day, int days) {
+        hooks.free_click = [&](plan::a_calendar06&, const engines::availability::room_matrix::row& r, int day, int days) {
             seen += QStringLiteral("free %1 %2 %3;").arg(r.room.trimmed()).arg(day).arg(days);
         };
-        hooks.context_menu = [&](plan::a_calendar06&, const engines::room_matrix::row&, int day) {
+        hooks.context_menu = [&](plan::a_calendar06&, const engines::availability::room_matrix::row&, int day) {
             seen += QStringLiteral("menu %1;").arg(day);
         };
         const auto centre = [&](int day) { return g->visualRect(g->model()->index(0, 4 + day)).center(); };
@@ -507,7 +507,7 @@ private slots:
         auto* g = dynamic_cast<plan::a_calendar06*>(host.active_grid());
         QVERIFY(g);
         QString menus;
-        plan::a_calendar06::cell_hooks().context_menu = [&](plan::a_calendar06&, const engines::room_matrix::row&, int day) {
+        plan::a_calendar06::cell_hooks().context_menu = [&](plan::a_calendar06&, const engines::availability::room_matrix::row&, int day) {
             menus += QStringLiteral("menu %1;").arg(day);
         };
         const auto centre = [&](int day) { return g->visualRect(g->model()->index(0, 4 + day)).center(); };

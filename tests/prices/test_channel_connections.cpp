@@ -11,8 +11,8 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
-using engines::channel_blocks;
-using engines::channel_credentials;
+using engines::prices::channel_blocks;
+using engines::prices::channel_credentials;
 using fixtures::house_fixture;
 
 namespace {

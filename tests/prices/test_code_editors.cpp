@@ -29,7 +29,7 @@
 #include "platform/xbase/convert.h"
 #include "prices/code_editors.h"
 
-using engines::guarantee_control;
+using engines::common::guarantee_control;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::listed;
@@ -459,9 +459,9 @@ private slots:
         const auto before = prices::c_code_b92::choose_colour;
         QList<QColor> answers{QColor(255, 0, 0), QColor(), QColor(1, 2, 3)};
         prices::c_code_b92::choose_colour = [&answers](const QColor&) { return answers.takeFirst(); };
-        f.colour_clicked(engines::guestcode_control::color, true);       // background of the list colours
-        f.colour_clicked(engines::guestcode_control::color, false);      // cancelled
-        f.colour_clicked(engines::guestcode_control::color_plan, false);  // foreground of the calendar's
+        f.colour_clicked(engines::common::guestcode_control::color, true);       // background of the list colours
+        f.colour_clicked(engines::common::guestcode_control::color, false);      // cancelled
+        f.colour_clicked(engines::common::guestcode_control::color_plan, false);  // foreground of the calendar's
         prices::c_code_b92::choose_colour = before;
         f.bar->cmdadd_click();
         QVERIFY(!f.bar->editmode());

@@ -5,11 +5,11 @@
 
 #include "engines/common/code_slots.h"
 
-using engines::control_slot;
-using engines::control_text;
-using engines::guarantee_control;
-using engines::guestcode_control;
-using engines::ratecode_control;
+using engines::common::control_slot;
+using engines::common::control_text;
+using engines::common::guarantee_control;
+using engines::common::guestcode_control;
+using engines::common::ratecode_control;
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-using engines::formula_prices;
+using engines::prices::formula_prices;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;
@@ -414,7 +414,7 @@ private slots:
         price(h, QStringLiteral("BAD"), today.add_days(2), "10", QStringLiteral("PRICE= 1 +"));
         QStringList lines;
         framework::run_log::set_sink([&lines](const QString&, const QString& text) { lines << text; });
-        engines::update_prices(h.session(), h.config(QStringLiteral("m_price")), {QStringLiteral("001001"), QStringLiteral("001009")},
+        engines::prices::update_prices(h.session(), h.config(QStringLiteral("m_price")), {QStringLiteral("001001"), QStringLiteral("001009")},
                                QStringLiteral("*KOVAUTO"));
         QCOMPARE(lines.size(), 3);
         QVERIFY2(lines[0].contains(QStringLiteral("article BAD")) && lines[0].contains(QStringLiteral("20300612")), qPrintable(lines[0]));

@@ -53,7 +53,7 @@ class test_m_price : public QObject {
 private slots:
     void initTestCase()
     {
-        framework::set_session_rules(engines::session_rules());
+        framework::set_session_rules(engines::reservation::session_rules());
         prices::register_forms();
     }
     void cleanupTestCase() { framework::set_session_rules({}); }

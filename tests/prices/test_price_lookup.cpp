@@ -17,8 +17,8 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
-using engines::article_price;
-using engines::dated_values;
+using engines::prices::article_price;
+using engines::common::dated_values;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;

@@ -17,7 +17,7 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
-using engines::price_rules;
+using engines::prices::price_rules;
 using fixtures::dec;
 using fixtures::house_fixture;
 using xbase::date;

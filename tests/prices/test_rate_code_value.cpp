@@ -9,7 +9,7 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
-using engines::rate_code_value;
+using engines::prices::rate_code_value;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;
@@ -111,7 +111,7 @@ private slots:
         };
         rate_code_value rule(h->session(), s("  "), 2);
         for (const day_case& c : cases) {
-            engines::rate_code_day got;
+            engines::prices::rate_code_day got;
             try {
                 got = rule.on(h->org(), h->firm(), s(c.code), s(c.article), c.day);
             } catch (const std::exception& e) {

@@ -107,7 +107,7 @@ class test_s_internet : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { framework::set_session_rules(engines::session_rules()); }
+    void initTestCase() { framework::set_session_rules(engines::reservation::session_rules()); }
     void cleanupTestCase() { framework::set_session_rules({}); }
     void init()
     {
@@ -151,7 +151,7 @@ private slots:
         c.set_order(s("lkey"));
         QVERIFY(c.seek(s("A1"), db::seek_mode::exact));
         QString problem;
-        const auto clear = engines::channel_credentials::open(e.d.h.root(), c, s("in_passwd"), problem);
+        const auto clear = engines::prices::channel_credentials::open(e.d.h.root(), c, s("in_passwd"), problem);
         QVERIFY2(clear, qPrintable(problem));
         QCOMPARE(*clear, QByteArray("pw-Secret-1"));
         e.f->close();
@@ -259,7 +259,7 @@ private slots:
         c.set_order(s("lkey"));
         QVERIFY(c.seek(s("A2"), db::seek_mode::exact));
         QString problem;
-        const auto clear = engines::channel_credentials::open(e.d.h.root(), c, s("in_passwd"), problem);
+        const auto clear = engines::prices::channel_credentials::open(e.d.h.root(), c, s("in_passwd"), problem);
         QVERIFY2(clear, qPrintable(problem));
         QCOMPARE(*clear, QByteArray("pw-Copy"));
         e.f->close();

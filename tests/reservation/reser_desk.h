@@ -142,7 +142,7 @@ struct workstation_forms {
     explicit workstation_forms(const QString& root)
     {
         fixtures::desk_globals();
-        framework::set_session_rules(engines::session_rules());
+        framework::set_session_rules(engines::reservation::session_rules());
         reservation::register_forms();
         nelvform::set_installation(std::make_shared<db::installation>(root, house_fixture::schema()));
         forms::messages::set_responder([](const forms::question&) { return 1; });

@@ -27,7 +27,7 @@ public:
     host_form() : nelvform(QStringLiteral("s_reser"))
     {
         open_table(QStringLiteral("s_reser"), {}, QStringLiteral("lkey"));
-        engines::reservation_context(session(), &nelv1, QStringLiteral("s_reser"), framework::g()).open_tables();
+        engines::common::reservation_context(session(), &nelv1, QStringLiteral("s_reser"), framework::g()).open_tables();
         open_table(QStringLiteral("s_closed"), {}, QStringLiteral("lkey"));
         session().select(QStringLiteral("s_reser"));
         auto* layout = new QVBoxLayout(this);

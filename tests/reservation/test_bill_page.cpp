@@ -422,9 +422,9 @@ private slots:
     {
         house_fixture h;
         make_house(h);
-        engines::cmdcash_control c;
-        c.set(engines::cmdcash_control::article, s("ROOM"));
-        c.set(engines::cmdcash_control::quantity, s("   2"));
+        engines::common::cmdcash_control c;
+        c.set(engines::common::cmdcash_control::article, s("ROOM"));
+        c.set(engines::common::cmdcash_control::quantity, s("   2"));
         h.code(s("cmdcash"), s("61"), c.str(), s("Room x 2"));
         nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
         desk d(s("R1"));
@@ -561,9 +561,9 @@ private slots:
         house_fixture h;
         make_house(h);
         h.article(s("CARD"), {{s("artd1"), s("Card")}, {s("ptype"), s("0")}, {s("st_payment"), s("Y")}, {s("account_j"), s("*reader")}});
-        engines::posd_control posd;
-        posd.set(engines::posd_control::cardpay, s("1"));
-        posd.set(engines::posd_control::password, s("123456"));
+        engines::common::posd_control posd;
+        posd.set(engines::common::posd_control::cardpay, s("1"));
+        posd.set(engines::common::posd_control::password, s("123456"));
         h.code(s("posd"), s("001"), posd.str(), s("Front desk"));
         h.insert(s("c_number"), {{s("field"), s("journalno")}, {s("anumber"), s("07")}, {s("nnumber"), dec("3")}, {s("nnumber2"), dec("40")}});
         h.journal_head(s("R1"), 1, {{s("currency"), s("EUR ")}, {s("amount"), dec("80")}, {s("jptype1"), s("CARD")}, {s("jpamount1"), dec("80")}});

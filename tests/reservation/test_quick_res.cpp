@@ -149,7 +149,7 @@ class test_quick_res : public QObject {
 private slots:
     void initTestCase()
     {
-        framework::set_session_rules(engines::session_rules());
+        framework::set_session_rules(engines::reservation::session_rules());
         reservation::register_forms();
     }
     void cleanupTestCase() { framework::set_session_rules({}); }
@@ -720,7 +720,7 @@ private slots:
         host.set_nights(10);
         auto* g = dynamic_cast<plan::a_calendar06*>(host.active_grid());
         QVERIFY(g);
-        const engines::room_matrix::row* room = nullptr;
+        const engines::availability::room_matrix::row* room = nullptr;
         for (int r = 0; r < g->plan_model().rowCount(); ++r)
             if (!room && g->plan_model().row_at(r)->room.trimmed() == u"101")
                 room = g->plan_model().row_at(r);

@@ -359,7 +359,7 @@ private slots:
     // bookings goes with its seat plans and its sub-room links in both directions.
     void conference_room_master_data()
     {
-        framework::set_session_rules(engines::session_rules());
+        framework::set_session_rules(engines::reservation::session_rules());
         extras_desk d;
         for (const char* room : {"A", "A1"})
             d.h.insert(s("s_croom_p"), {{s("croom"), s(room)}, {s("seatplan"), s("TH")}, {s("seatn"), dec("40")}});

@@ -75,7 +75,7 @@ void line(house_fixture& h, int bill, const char* article, long long q, const ch
 struct host {
     db::session ss;
     nelv n;
-    engines::reservation_context ctx;
+    engines::common::reservation_context ctx;
     bool opened;
     f_hq hq;
     reservation::reser_save save;
@@ -100,7 +100,7 @@ struct host {
         ss.at(s("s_firm")).seek(s("001001"));
         QVERIFY(ss.at(s("s_reser")).seek(s("001001") + house_fixture::ident(s("R1")), db::seek_mode::exact));
     }
-    static bool open_all(engines::reservation_context& c)
+    static bool open_all(engines::common::reservation_context& c)
     {
         c.open_tables();
         reservation::reser_tables::open(c.session());
@@ -156,7 +156,7 @@ class test_reser_pickup : public QObject {
 private slots:
     void initTestCase()
     {
-        framework::set_session_rules(engines::session_rules());
+        framework::set_session_rules(engines::reservation::session_rules());
         reservation::register_forms();
     }
     void cleanupTestCase() { framework::set_session_rules({}); }
@@ -178,8 +178,8 @@ private slots:
         os::clock::reset();
         framework::run_log::set_sink({});
         forms::messages::set_responder(before_);
-        engines::set_cash_program({});
-        engines::set_stay_mirror({});
+        engines::prices::set_cash_program({});
+        engines::guests::set_stay_mirror({});
         qunsetenv("HQ_CASH_SIM_LOG");
         qunsetenv("HQ_CASH_SIM_OVERRUN");
     }
@@ -376,7 +376,7 @@ private slots:
         line(h, 1, "A", 1, "50", "5", {{s("jstate"), booked_only ? s("1") : s(" ")}});
         h.journal_head(s("R1"), 2, {{s("jstate"), s("1")}});
         line(h, 2, "B", 2, "80", "8", {{s("jstate"), s("1")}});
-        std::shared_ptr<db::trigger_set> rules = std::make_shared<db::trigger_set>(*engines::session_rules());
+        std::shared_ptr<db::trigger_set> rules = std::make_shared<db::trigger_set>(*engines::reservation::session_rules());
         rules->add(s("s_reser"), db::trigger_kind::remove, [refused](const db::trigger_event&) { return !refused; });
         framework::set_session_rules(rules);
         {
@@ -384,7 +384,7 @@ private slots:
             f->btns->cmddelete_click();
             QCOMPARE(told_.contains(s("msgbox01")), true);
         }
-        framework::set_session_rules(engines::session_rules());
+        framework::set_session_rules(engines::reservation::session_rules());
         long long heads = 0;
         h.session().read_rows(s("SELECT count(*) FROM s_reser"), {}, [&](const std::vector<value>& r) {
             heads = r[0].number().to_int();
@@ -490,11 +490,11 @@ private slots:
     // inserts, a later save marks the server's rows deleted first and updates.
     void stay_mirror()
     {
-        struct fake : engines::stay_mirror {
+        struct fake : engines::guests::stay_mirror {
             QStringList calls;
             bool open() override { return true; }
             void mark_all_deleted(const QString&, const QString&, const QString& ident) override { calls << s("X ") + ident.trimmed(); }
-            void push(const engines::stay_row& r, QChar mode) override
+            void push(const engines::guests::stay_row& r, QChar mode) override
             {
                 QString ident;
                 for (const auto& [name, v] : r)
@@ -505,7 +505,7 @@ private slots:
             void close() override { calls << s("close"); }
         };
         auto m = std::make_shared<fake>();
-        engines::set_stay_mirror(m);
+        engines::guests::set_stay_mirror(m);
         house_fixture h;
         setup_house(h);
         h.insert(s("s_guest_st"), {{s("guest"), house_fixture::guest_no(1)}, {s("orgc"), s("001")}, {s("firmc"), s("001")},
@@ -532,7 +532,7 @@ private:
     void simulator(house_fixture& h)
     {
         framework::g().inst.g_nelvpos_pa = s("C:\\POS\\");
-        const QString lib = engines::cash_library::file(h.root(), s("vx62"));
+        const QString lib = engines::prices::cash_library::file(h.root(), s("vx62"));
         QDir().mkpath(QFileInfo(lib).path());
         QFile::remove(lib);
         QVERIFY(QFile::copy(QStringLiteral(HQ_CASH_SIM), lib));

@@ -82,7 +82,7 @@ void house_setup(house_fixture& h, int rooms = 4)
 struct host {
     db::session ss;
     nelv n;
-    engines::reservation_context ctx;
+    engines::common::reservation_context ctx;
     bool opened;
     f_hq hq;
     f_roomres rr;
@@ -95,7 +95,7 @@ struct host {
     static db::session_options options(std::shared_ptr<const db::trigger_set> triggers)
     {
         db::session_options o;
-        o.triggers = triggers ? std::move(triggers) : engines::session_rules();
+        o.triggers = triggers ? std::move(triggers) : engines::reservation::session_rules();
         return o;
     }
 
@@ -126,7 +126,7 @@ struct host {
         return h;
     }
 
-    static bool open_all(engines::reservation_context& c)
+    static bool open_all(engines::common::reservation_context& c)
     {
         c.open_tables();
         reservation::reser_tables::open(c.session());
@@ -253,7 +253,7 @@ public:
 std::shared_ptr<db::trigger_set> refusing_history(const std::shared_ptr<bool>& refuse)
 {
     auto rules = std::make_shared<db::trigger_set>();
-    engines::room_booking_check::install(*rules);
+    engines::availability::room_booking_check::install(*rules);
     rules->add(s("s_guest_st"), db::trigger_kind::insert, [refuse](const db::trigger_event&) { return !*refuse; });
     return rules;
 }
@@ -434,7 +434,7 @@ private slots:
         {
             bar_form f;
             f.start();
-            engines::reservation_context ctx(f.session(), &f.nelv1, s("s_reser"), framework::g());
+            engines::common::reservation_context ctx(f.session(), &f.nelv1, s("s_reser"), framework::g());
             ctx.set_button_bar([&f] { return f.bar->editmode(); });
             host::open_all(ctx);
             ctx.s_firm().seek(s("001001"));

@@ -30,7 +30,7 @@
 #include "reservation/rooms/room_grid_headers.h"
 #include "reservation/rooms/s_reser_room.h"
 
-using engines::room_filter;
+using engines::availability::room_filter;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;
@@ -118,7 +118,7 @@ class test_room_grid_commands : public QObject {
 private slots:
     void initTestCase()
     {
-        framework::set_session_rules(engines::session_rules());
+        framework::set_session_rules(engines::reservation::session_rules());
         reservation::register_forms();
     }
     void cleanupTestCase() { framework::set_session_rules({}); }

@@ -103,7 +103,7 @@ class test_room_grid_fill : public QObject {
 private slots:
     void initTestCase()
     {
-        framework::set_session_rules(engines::session_rules());
+        framework::set_session_rules(engines::reservation::session_rules());
         reservation::register_forms();
     }
     void cleanupTestCase() { framework::set_session_rules({}); }

@@ -157,7 +157,7 @@ class test_room_move_tool : public QObject {
 private slots:
     void initTestCase()
     {
-        framework::set_session_rules(engines::session_rules());
+        framework::set_session_rules(engines::reservation::session_rules());
         reservation::register_forms();
         // the preview shows no window here, as in the unattended program
         report::printer_output::set_unattended(true);

@@ -84,7 +84,7 @@ class test_room_page : public QObject {
 private slots:
     void initTestCase()
     {
-        framework::set_session_rules(engines::session_rules());
+        framework::set_session_rules(engines::reservation::session_rules());
         reservation::register_forms();
     }
     void cleanupTestCase() { framework::set_session_rules({}); }

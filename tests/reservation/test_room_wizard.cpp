@@ -34,7 +34,7 @@
 #include "reservation/rooms/m_room.h"
 #include "reservation/rooms/rooms_page.h"
 
-using engines::roompa_store;
+using engines::reservation::roompa_store;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;
@@ -123,7 +123,7 @@ class test_room_wizard : public QObject {
 private slots:
     void initTestCase()
     {
-        framework::set_session_rules(engines::session_rules());
+        framework::set_session_rules(engines::reservation::session_rules());
         reservation::register_forms();
     }
     void cleanupTestCase() { framework::set_session_rules({}); }

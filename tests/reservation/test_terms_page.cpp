@@ -90,7 +90,7 @@ private:
 };
 
 // The cash program's balance query, answering -123.45 in DM while `answer` is 0.
-struct fake_cash : engines::cash_program {
+struct fake_cash : engines::prices::cash_program {
     int answer = 0;
     std::vector<QString> sent;
     bool available(const QString& name) override { return name == QLatin1String("vx58"); }
@@ -222,7 +222,7 @@ private slots:
     {
         reser_test::sign_on();
         devices::install_card_driver(QStringLiteral("card2"), {});
-        engines::set_cash_program({});
+        engines::prices::set_cash_program({});
     }
 
     // A confirmed entry that changed its field locks what the derivations would recompute;
@@ -657,7 +657,7 @@ private slots:
         QCOMPARE(control(*f, QStringLiteral("i_pinad")).display_text(), reservation::terms_page::interface_missing());
 
         auto cash = std::make_shared<fake_cash>();
-        engines::set_cash_program(cash);
+        engines::prices::set_cash_program(cash);
         // without the installation's interface constant the program is not asked
         f->refresh_form();
         QCOMPARE(control(*f, QStringLiteral("i_pinad")).display_text(), reservation::terms_page::interface_missing());
@@ -684,7 +684,7 @@ private slots:
         f->refresh_form();
         QVERIFY(forms::confirm(control(*f, QStringLiteral("i_pinad"))));
         QCOMPARE(head(*f).number(QStringLiteral("pinad")).to_qstring(), QStringLiteral("10.00"));
-        engines::set_cash_program({});
+        engines::prices::set_cash_program({});
     }
 
     // A reservation number beyond five digits is never asked by its last five: the boxes
@@ -694,12 +694,12 @@ private slots:
         desk d({{QStringLiteral("nelvpos_st"), QStringLiteral("1")}, {QStringLiteral("account_p"), QStringLiteral("1800")}},
                {{QStringLiteral("pinad"), dec("10")}, {QStringLiteral("reg"), QStringLiteral("    112345")}});
         auto cash = std::make_shared<fake_cash>();
-        engines::set_cash_program(cash);
+        engines::prices::set_cash_program(cash);
         auto f = d.open();
         f->refresh_form();
         QCOMPARE(control(*f, QStringLiteral("i_pinad")).display_text(), reservation::terms_page::interface_missing());
         QVERIFY(cash->sent.empty());
-        engines::set_cash_program({});
+        engines::prices::set_cash_program({});
     }
 
     // A good card: one card log row of the reservation's house, amount 0 with driver "2",

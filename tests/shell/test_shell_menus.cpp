@@ -248,7 +248,7 @@ void test_shell_menus::grid_menus_offer_what_applies()
 {
     reservation(1);
     db::session s(inst->inst);
-    engines::reservation_context ctx(s, nullptr, QStringLiteral("s_reser"), framework::g());
+    engines::common::reservation_context ctx(s, nullptr, QStringLiteral("s_reser"), framework::g());
     ctx.open_tables();
     QVERIFY(ctx.s_reser().seek(QStringLiteral("001001") + R1));
     QVERIFY(ctx.s_reser_p().seek(QStringLiteral("001001") + R1 + QStringLiteral("  1")));

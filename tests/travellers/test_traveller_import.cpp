@@ -134,8 +134,8 @@ private slots:
 void test_traveller_import::both_writers_give_the_same_rows()
 {
     QTemporaryDir dir;
-    const engines::workbook_sheet a = engines::read_workbook_sheet(written(dir.path()), s("Group"));
-    const engines::workbook_sheet b = engines::read_workbook_sheet(by_hand(dir.path()), s("group"));
+    const engines::common::workbook_sheet a = engines::common::read_workbook_sheet(written(dir.path()), s("Group"));
+    const engines::common::workbook_sheet b = engines::common::read_workbook_sheet(by_hand(dir.path()), s("group"));
     QVERIFY2(a.ok, qPrintable(a.error));
     QVERIFY2(b.ok, qPrintable(b.error));
     QCOMPARE(trimmed(a.rows), trimmed(b.rows));
@@ -149,8 +149,8 @@ void test_traveller_import::the_binary_workbook_reads_the_same()
     const QString xls = s(HQ_TRAVELLER_FIXTURES "/travellers.xls");
     const QString xlsx = written(dir.path());
     for (const char* sheet : {"Group", "Guest"}) {
-        const engines::workbook_sheet a = engines::read_workbook_sheet(xlsx, s(sheet));
-        const engines::workbook_sheet b = engines::read_workbook_sheet(xls, s(sheet).toLower());
+        const engines::common::workbook_sheet a = engines::common::read_workbook_sheet(xlsx, s(sheet));
+        const engines::common::workbook_sheet b = engines::common::read_workbook_sheet(xls, s(sheet).toLower());
         QVERIFY2(a.ok, qPrintable(a.error));
         QVERIFY2(b.ok, qPrintable(b.error));
         if (qstrcmp(sheet, "Group") == 0) {
@@ -170,7 +170,7 @@ void test_traveller_import::the_binary_workbook_reads_the_same()
         QCOMPARE(from_xls.get(s("docexp")).as_date(), xbase::date::from_ymd(2031, 3, 1));   // a date cell of the binary format
     }
     // the further travellers from the binary sheet, as from the zipped one
-    const engines::workbook_sheet p = engines::read_workbook_sheet(xls, s("Group"));
+    const engines::common::workbook_sheet p = engines::common::read_workbook_sheet(xls, s("Group"));
     std::vector<traveller> three = holding(4);
     const imp::outcome o = imp::fill_further(p.rows, three, xbase::settings::defaults());
     QCOMPARE(three[2].text(s("firstname")), s("Cleo"));
@@ -181,7 +181,7 @@ void test_traveller_import::the_binary_workbook_reads_the_same()
 void test_traveller_import::guest_labels_fill_the_main_guest()
 {
     QTemporaryDir dir;
-    const engines::workbook_sheet g = engines::read_workbook_sheet(written(dir.path()), s("Guest"));
+    const engines::common::workbook_sheet g = engines::common::read_workbook_sheet(written(dir.path()), s("Guest"));
     QVERIFY2(g.ok, qPrintable(g.error));
     traveller m;
     m.no = 1;
@@ -201,7 +201,7 @@ void test_traveller_import::guest_labels_fill_the_main_guest()
 void test_traveller_import::group_rows_fill_what_the_form_holds()
 {
     QTemporaryDir dir;
-    const engines::workbook_sheet p = engines::read_workbook_sheet(by_hand(dir.path()), s("Group"));
+    const engines::common::workbook_sheet p = engines::common::read_workbook_sheet(by_hand(dir.path()), s("Group"));
     QVERIFY(p.ok);
     std::vector<traveller> three = holding(4);
     const imp::outcome o = imp::fill_further(p.rows, three, xbase::settings::defaults());
@@ -232,11 +232,11 @@ void test_traveller_import::unreadable_workbooks()
     f.write("not a workbook");
     f.close();
     for (const QString& name : {dir.path() + s("/plain.xls"), dir.path() + s("/missing.xlsx")}) {
-        const engines::workbook_sheet w = engines::read_workbook_sheet(name, s("Guest"));
+        const engines::common::workbook_sheet w = engines::common::read_workbook_sheet(name, s("Guest"));
         QVERIFY(!w.ok);
         QVERIFY(!w.error.isEmpty());
     }
-    const engines::workbook_sheet w = engines::read_workbook_sheet(written(dir.path()), s("Nothing"));
+    const engines::common::workbook_sheet w = engines::common::read_workbook_sheet(written(dir.path()), s("Nothing"));
     QVERIFY(!w.ok);
     QVERIFY(w.error.contains(s("Nothing")));
 }

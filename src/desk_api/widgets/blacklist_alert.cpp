@@ -55,8 +55,8 @@ bool show_blacklist_alert(const QString& text, QWidget* owner)
 
 std::optional<QString> check_blacklist(db::session& s, const QString& key, QWidget* owner)
 {
-    const std::vector<engines::blacklist_hit> hits = engines::blacklist_hits(s, key);
-    std::optional<QString> text = engines::hits_alert_text(hits);
+    const std::vector<engines::guests::blacklist_hit> hits = engines::guests::blacklist_hits(s, key);
+    std::optional<QString> text = engines::guests::hits_alert_text(hits);
     if (!text)
         return text;
     // each hit with its description and identity on labelled lines of their own, as the
@@ -66,7 +66,7 @@ std::optional<QString> check_blacklist(db::session& s, const QString& key, QWidg
         ident_label = form->nelv1.form_text(QStringLiteral("s_black"), QStringLiteral("LA"), QStringLiteral("blackident"));
         descript_label = form->nelv1.form_text(QStringLiteral("s_black"), QStringLiteral("LA"), QStringLiteral("descript"));
     }
-    show_blacklist_alert(engines::blacklist_shown_text(hits, ident_label, descript_label), owner);
+    show_blacklist_alert(engines::guests::blacklist_shown_text(hits, ident_label, descript_label), owner);
     return text;
 }
 

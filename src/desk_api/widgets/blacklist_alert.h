@@ -28,8 +28,8 @@ bool blacklist_alert_open();
 // The blacklist check of every form that takes a guest (guests::f_blacklist, the reservation
 // form, the quick reservation): the hits of `key` over the session's s_blacklist go to the
 // alert, each with its description and identity on labelled lines over its warning
-// (engines::blacklist_shown_text, the labels the blacklist form's). Answers the hits'
-// alert text (engines::blacklist_texts), or nullopt when none was due.
+// (engines::guests::blacklist_shown_text, the labels the blacklist form's). Answers the hits'
+// alert text (engines::guests::blacklist_texts), or nullopt when none was due.
 std::optional<QString> check_blacklist(db::session& s, const QString& key, QWidget* owner = nullptr);
 
 }  // namespace desk_api

@@ -15,12 +15,12 @@ QIcon button_icon(const QString& stored)
         return {};
     const auto& g = framework::g();
     const QString program = g.run.g_appdirectory.isEmpty() ? QDir::currentPath() : g.run.g_appdirectory;
-    const QString file = engines::button_picture::file(program, g.inst.g_iconspos, stored);
+    const QString file = engines::money::button_picture::file(program, g.inst.g_iconspos, stored);
     if (file.isEmpty())
         return {};
     QImageReader reader(file);
     const QSize size = reader.size();
-    const int side = engines::button_picture::max_side;
+    const int side = engines::money::button_picture::max_side;
     if (!size.isValid() || size.width() > side || size.height() > side)
         return {};
     const QImage image = reader.read();

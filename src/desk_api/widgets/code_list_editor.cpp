@@ -32,9 +32,9 @@ const QString k_slots = QStringLiteral("w_slots");
 
 }  // namespace
 
-code_list_editor::code_list_editor(const QString& name, const QString& list, std::span<const engines::control_slot> slot_list,
+code_list_editor::code_list_editor(const QString& name, const QString& list, std::span<const engines::common::control_slot> slot_list,
                                    int code_length, QWidget* parent, list_columns columns,
-                                   std::span<const engines::control_slot> code_parts)
+                                   std::span<const engines::common::control_slot> code_parts)
     : config_editor(name, {QStringLiteral("c_code"), QStringLiteral("c_code1"), QStringLiteral("c_code"), QStringLiteral("field")},
                     parent),
       list_(list),
@@ -90,9 +90,9 @@ code_list_editor::code_list_editor(const QString& name, const QString& list, std
     QString row = QStringLiteral("table w_slots\n");
     // a number slot's box keeps one character more than the slot: a number too long for it
     // is refused (slot_refusal), never cut unseen
-    for (const engines::control_slot& s : slots_)
+    for (const engines::common::control_slot& s : slots_)
         row += QStringLiteral("field %1 C %2\n").arg(QLatin1String(s.name)).arg(s.width + (s.number ? 1 : 0));
-    for (const engines::control_slot& s : code_parts_)
+    for (const engines::common::control_slot& s : code_parts_)
         row += QStringLiteral("field %1 C %2\n").arg(QLatin1String(s.name)).arg(s.width);
     session().create_work(k_slots, db::table_def::parse(row, QStringLiteral("hqfix"))).append();
     session().select(edited_alias());
@@ -116,9 +116,9 @@ code_list_editor::code_list_editor(const QString& name, const QString& list, std
 
 db::cursor& code_list_editor::codes() const { return *cursor(edited_alias()); }
 
-const engines::control_slot* code_list_editor::slot(const QString& name) const
+const engines::common::control_slot* code_list_editor::slot(const QString& name) const
 {
-    for (const engines::control_slot& s : slots_)
+    for (const engines::common::control_slot& s : slots_)
         if (name == QLatin1String(s.name))
             return &s;
     return nullptr;
@@ -218,11 +218,11 @@ namespace {
 
 // A slot's box as wide as the slot's characters (the work row's fields are as wide as the
 // slots, but a box in a column takes the column's room otherwise).
-int box_width(const engines::control_slot& s) { return 12 + 9 * std::max(s.width, 3); }
+int box_width(const engines::common::control_slot& s) { return 12 + 9 * std::max(s.width, 3); }
 
 }  // namespace
 
-forms::page_item code_list_editor::slot_text(const engines::control_slot& s)
+forms::page_item code_list_editor::slot_text(const engines::common::control_slot& s)
 {
     forms::page_item box = forms::text(QString::fromLatin1(s.name)).in(k_slots).width(box_width(s)).valid([this, &s] { write_slot(s); });
     if (s.number)
@@ -233,7 +233,7 @@ forms::page_item code_list_editor::slot_text(const engines::control_slot& s)
     return box;
 }
 
-QString code_list_editor::slot_refusal(const engines::control_slot& s, const QString& typed) const
+QString code_list_editor::slot_refusal(const engines::common::control_slot& s, const QString& typed) const
 {
     if (typed.trimmed().size() <= s.width)
         return {};
@@ -245,7 +245,7 @@ QString code_list_editor::slot_refusal(const engines::control_slot& s, const QSt
     return m.replace(QStringLiteral("#1"), QString::number(s.width));
 }
 
-forms::page_item code_list_editor::slot_picker(const engines::control_slot& s)
+forms::page_item code_list_editor::slot_picker(const engines::common::control_slot& s)
 {
     return forms::picker(QString::fromLatin1(s.name)).in(k_slots).valid([this, &s] {
         write_slot(s);
@@ -255,7 +255,7 @@ forms::page_item code_list_editor::slot_picker(const engines::control_slot& s)
     });
 }
 
-forms::page_item code_list_editor::slot_upper(const engines::control_slot& s)
+forms::page_item code_list_editor::slot_upper(const engines::common::control_slot& s)
 {
     return forms::text(QString::fromLatin1(s.name)).in(k_slots).width(box_width(s)).valid([this, &s] {
         db::cursor& w = *cursor(k_slots);
@@ -267,12 +267,12 @@ forms::page_item code_list_editor::slot_upper(const engines::control_slot& s)
     });
 }
 
-QString code_list_editor::slot_value(const engines::control_slot& s) const
+QString code_list_editor::slot_value(const engines::common::control_slot& s) const
 {
     return cursor(k_slots)->text(QString::fromLatin1(s.name));
 }
 
-void code_list_editor::set_slot(const engines::control_slot& s, const QString& value)
+void code_list_editor::set_slot(const engines::common::control_slot& s, const QString& value)
 {
     cursor(k_slots)->replace(QString::fromLatin1(s.name), xbase::value(value));
     write_slot(s);
@@ -312,7 +312,7 @@ QString code_list_editor::code_refusal() const
     return m.replace(QStringLiteral("#1"), QString::number(code_length_));
 }
 
-forms::page_item code_list_editor::slot_list(const engines::control_slot& s, std::function<QStringList()> fill)
+forms::page_item code_list_editor::slot_list(const engines::common::control_slot& s, std::function<QStringList()> fill)
 {
     using box = forms::hooked<forms::bound_combo>;
     auto made = std::make_shared<box*>(nullptr);
@@ -343,20 +343,20 @@ void code_list_editor::load_slots()
 {
     db::cursor& w = *cursor(k_slots);
     const db::cursor& c = codes();
-    const engines::control_text control(c.eof() || c.bof() ? QString() : c.text(QStringLiteral("control")));
-    for (const engines::control_slot& s : slots_)
+    const engines::common::control_text control(c.eof() || c.bof() ? QString() : c.text(QStringLiteral("control")));
+    for (const engines::common::control_slot& s : slots_)
         w.replace(QString::fromLatin1(s.name), xbase::value(control.text(s)));
-    const engines::control_text code(c.eof() || c.bof() ? QString() : c.text(QStringLiteral("code")));
-    for (const engines::control_slot& s : code_parts_)
+    const engines::common::control_text code(c.eof() || c.bof() ? QString() : c.text(QStringLiteral("code")));
+    for (const engines::common::control_slot& s : code_parts_)
         w.replace(QString::fromLatin1(s.name), xbase::value(code.text(s)));
 }
 
-void code_list_editor::write_slot(const engines::control_slot& s)
+void code_list_editor::write_slot(const engines::common::control_slot& s)
 {
     db::cursor& c = codes();
     if (c.eof() || c.bof() || !bar->editmode())
         return;
-    engines::control_text control(c.text(QStringLiteral("control")));
+    engines::common::control_text control(c.text(QStringLiteral("control")));
     control.set(s, cursor(k_slots)->text(QString::fromLatin1(s.name)));
     c.replace(QStringLiteral("control"), xbase::value(control.str()));
     show_names();  // a name beside a slot follows it
@@ -476,7 +476,7 @@ bool code_list_editor::choose_article_order(const QPoint& where)
     return true;
 }
 
-forms::page_item code_list_editor::article_block(const engines::control_slot& s, bool prices)
+forms::page_item code_list_editor::article_block(const engines::common::control_slot& s, bool prices)
 {
     using namespace forms;
     article_slot_ = &s;
@@ -530,7 +530,7 @@ forms::page_item code_list_editor::article_prices()
     });
 }
 
-forms::page_item code_list_editor::code_part(const engines::control_slot& part, bool picker,
+forms::page_item code_list_editor::code_part(const engines::common::control_slot& part, bool picker,
                                              std::function<QString(const QString&)> shape)
 {
     if (shape)
@@ -542,12 +542,12 @@ forms::page_item code_list_editor::code_part(const engines::control_slot& part, 
     return forms::text(name).in(k_slots).width(box_width(part)).gate(open).valid([this, &part] { write_code_part(part); });
 }
 
-void code_list_editor::write_code_part(const engines::control_slot& part)
+void code_list_editor::write_code_part(const engines::common::control_slot& part)
 {
     db::cursor& c = codes();
     if (c.eof() || c.bof() || !bar->editmode())
         return;
-    engines::control_text code(c.text(QStringLiteral("code")));
+    engines::common::control_text code(c.text(QStringLiteral("code")));
     const QString typed = cursor(k_slots)->text(QString::fromLatin1(part.name));
     const auto shape = part_shapes_.constFind(QString::fromLatin1(part.name));
     code.set(part, shape != part_shapes_.cend() ? (*shape)(typed) : typed);
@@ -563,7 +563,7 @@ void code_list_editor::write_code_part(const engines::control_slot& part)
 
 namespace desk_api {
 
-forms::page_item code_list_editor::converted_slot(const engines::control_slot& s, std::function<QString(const QString&)> shown,
+forms::page_item code_list_editor::converted_slot(const engines::common::control_slot& s, std::function<QString(const QString&)> shown,
                                                   std::function<std::optional<QString>(const QString&)> stored, QString refusal)
 {
     const QString name = QString::fromLatin1(s.name);
@@ -589,7 +589,7 @@ forms::page_item code_list_editor::converted_slot(const engines::control_slot& s
         });
 }
 
-forms::page_item code_list_editor::slot_first(const engines::control_slot& s, int chars, bool trim)
+forms::page_item code_list_editor::slot_first(const engines::common::control_slot& s, int chars, bool trim)
 {
     return forms::text(QString::fromLatin1(s.name)).in(k_slots).width(box_width(s)).valid([this, &s, chars, trim] {
         QString v = slot_value(s);

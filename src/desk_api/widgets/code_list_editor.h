@@ -48,9 +48,9 @@ public:
     // `code_length`: the longest code the list's readers keep (0: the field's width).
     // `code_parts`: inputs that compose the code (slots over the code column, not the control
     // text), open only while a new code's key is.
-    code_list_editor(const QString& name, const QString& list, std::span<const engines::control_slot> slot_list,
+    code_list_editor(const QString& name, const QString& list, std::span<const engines::common::control_slot> slot_list,
                      int code_length = 0, QWidget* parent = nullptr, list_columns columns = {},
-                     std::span<const engines::control_slot> code_parts = {});
+                     std::span<const engines::common::control_slot> code_parts = {});
 
     const QString& list() const { return list_; }
     // The description in the user's language of the list's code in row `row` of the list
@@ -61,7 +61,7 @@ public:
     void refresh_form() override;
     void load() override;
     // The slots of the work row written into the current code's control text.
-    void write_slot(const engines::control_slot& s);
+    void write_slot(const engines::common::control_slot& s);
     // The article block's parts: i_article (the slot), the picker i_article1, the name
     // d_article, the order button and, where the editor keeps prices, the price grid.
     i_article* article_picker = nullptr;
@@ -85,18 +85,18 @@ protected:
     // edited (blank when it has none).
     QString current_description() const;
     // A slot's input on the work row: a text box, or a picker of the list of the slot's name.
-    forms::page_item slot_text(const engines::control_slot& s);
+    forms::page_item slot_text(const engines::common::control_slot& s);
     // Why the text typed into a number slot's box is refused (empty: taken): here, more
     // characters than the slot holds ("msgslotlen"); an editor whose slots have ranges
     // refuses what lies outside them.
-    virtual QString slot_refusal(const engines::control_slot& s, const QString& typed) const;
-    forms::page_item slot_picker(const engines::control_slot& s);
+    virtual QString slot_refusal(const engines::common::control_slot& s, const QString& typed) const;
+    forms::page_item slot_picker(const engines::common::control_slot& s);
     // A slot's text box whose value is kept in upper case.
-    forms::page_item slot_upper(const engines::control_slot& s);
+    forms::page_item slot_upper(const engines::common::control_slot& s);
     // A slot's box whose list `fill` makes each time the box is entered (a combo of the
     // page's own: its rows are the texts `fill` returns, the first shown as empty).
-    forms::page_item slot_list(const engines::control_slot& s, std::function<QStringList()> fill);
-    const engines::control_slot* slot(const QString& name) const;
+    forms::page_item slot_list(const engines::common::control_slot& s, std::function<QStringList()> fill);
+    const engines::common::control_slot* slot(const QString& name) const;
     // The room-allocation templates of the current house (table s_roompa, which the editor
     // opens) a template box offers: an empty entry first (where any remain), then the names
     // in name order, without the system's own ("#SYSTEM#...") and those longer than `longest`.
@@ -128,43 +128,43 @@ protected:
     // order button; with `prices` the dated prices of the article in the current house, a
     // child table of the bar saved with the code (the editor then starts on the default
     // house).
-    forms::page_item article_block(const engines::control_slot& s, bool prices);
+    forms::page_item article_block(const engines::common::control_slot& s, bool prices);
     // The price grid of the article block's article (an editor with prices places it below
     // the block).
     forms::page_item article_prices();
     // A slot shown in another form than it is stored (a number): `shown` makes the box's
     // text of the slot's characters, `stored` the slot's characters of what was typed
     // (nullopt: refused with `refusal`).
-    forms::page_item converted_slot(const engines::control_slot& s, std::function<QString(const QString&)> shown,
+    forms::page_item converted_slot(const engines::common::control_slot& s, std::function<QString(const QString&)> shown,
                                     std::function<std::optional<QString>(const QString&)> stored, QString refusal = {});
     // A slot that takes the first `chars` characters typed (a transaction type's two of its
     // three positions, a flag's first non-blank character with `trim`).
-    forms::page_item slot_first(const engines::control_slot& s, int chars, bool trim = false);
+    forms::page_item slot_first(const engines::common::control_slot& s, int chars, bool trim = false);
     // A code part's input (text box, or with `picker` the list of its name); `shape` makes
     // the part's characters of what was typed (padded or cut to the part when not given).
-    forms::page_item code_part(const engines::control_slot& part, bool picker = false,
+    forms::page_item code_part(const engines::common::control_slot& part, bool picker = false,
                                std::function<QString(const QString&)> shape = {});
     // A part's text after its input took it; the frame writes it into the code.
-    void write_code_part(const engines::control_slot& part);
+    void write_code_part(const engines::common::control_slot& part);
     // A read-only box whose text `text` gives at every refresh of the form (a name beside a
     // code); code_name is the one beside the key, showing the code's description.
     forms::page_item shown_name(const QString& name, std::function<QString()> text);
     forms::page_item code_name(const QString& name);
     void show_names();
     // The slot's text on the work row (what its input shows).
-    QString slot_value(const engines::control_slot& s) const;
+    QString slot_value(const engines::common::control_slot& s) const;
     // Puts `value` in the slot's work field and writes it into the control text.
-    void set_slot(const engines::control_slot& s, const QString& value);
+    void set_slot(const engines::common::control_slot& s, const QString& value);
     db::cursor& codes() const;
 
 private:
     void load_slots();
-    const engines::control_slot* article_slot_ = nullptr;
+    const engines::common::control_slot* article_slot_ = nullptr;
     bool field_shown_ = false, code_hidden_ = false, descriptions_grid_ = true, form_shown_ = true, blank_code_ok_ = false;
     std::vector<forms::page_item> key_parts_;
     QHash<QString, std::function<QString(const QString&)>> part_shapes_;
     QString list_description_in(int row);
-    std::span<const engines::control_slot> code_parts_;
+    std::span<const engines::common::control_slot> code_parts_;
     std::vector<std::pair<QLineEdit*, std::function<QString()>>> shown_names_;
     // Why a typed code is refused: longer than the list's codes may be ("msgcodelen").
     QString code_refusal() const;
@@ -176,7 +176,7 @@ private:
     QString list_;
     QHash<QString, QString> descriptions_;  // by code
     int code_length_ = 0;
-    std::span<const engines::control_slot> slots_;
+    std::span<const engines::common::control_slot> slots_;
 };
 
 }  // namespace desk_api

@@ -41,19 +41,19 @@ bool is_split(const QString& account) { return key8(account) == key8(split_code)
 
 // --- inputs and pages --------------------------------------------------------------------
 
-accounting_inputs accounting_inputs::of_type(const atransact_control& t)
+accounting_inputs accounting_inputs::of_type(const money::atransact_control& t)
 {
     accounting_inputs in;
-    in.jben_date = t.opens(atransact_control::inp1);
-    in.jinvno = t.opens(atransact_control::inp2);
-    in.account1 = t.opens(atransact_control::inp3);
+    in.jben_date = t.opens(money::atransact_control::inp1);
+    in.jinvno = t.opens(money::atransact_control::inp2);
+    in.account1 = t.opens(money::atransact_control::inp3);
     in.amount = t.opens_amount();
-    in.currency = t.opens(atransact_control::inp5);
-    in.account2 = t.opens(atransact_control::inp6);
+    in.currency = t.opens(money::atransact_control::inp5);
+    in.account2 = t.opens(money::atransact_control::inp6);
     in.reg = t.opens_reg();
-    in.jbtext = t.opens(atransact_control::inp9);
-    in.suppli = t.opens(atransact_control::inp10);
-    in.project = t.opens(atransact_control::inp11);
+    in.jbtext = t.opens(money::atransact_control::inp9);
+    in.suppli = t.opens(money::atransact_control::inp10);
+    in.project = t.opens(money::atransact_control::inp11);
     in.article_mode = t.article_mode();
     in.article = in.article_mode != u' ';
     in.vat = t.calculates_vat();
@@ -66,7 +66,7 @@ void accounting_inputs::apply_account2(const account_control& a, bool found)
     duedays = autopay = found && a.opens_payment_terms();
 }
 
-accounting_page choose_page(const QString& account1, const account_control* c1, const atransact_control& type)
+accounting_page choose_page(const QString& account1, const account_control* c1, const money::atransact_control& type)
 {
     if (!c1)
         return type.receivables() ? accounting_page::receivables : accounting_page::plain;
@@ -103,7 +103,7 @@ QString accounting_booking::compact(const QString& bank_field) { return payment_
 struct accounting_booking::found {
     QString org, firm, account_ca, account_c, account_p, sigcreate, orgc, firmc;
     bool own_numbering = false;
-    atransact_control type;
+    money::atransact_control type;
     bool account1 = false, account2 = false;
     account_control c1, c2;
     QString journal;            // the form's journal code
@@ -115,7 +115,7 @@ struct accounting_booking::found {
     accounting_split::result split;
 };
 
-accounting_booking::accounting_booking(db::session& s, nelv& n, desk_booking& booking)
+accounting_booking::accounting_booking(db::session& s, nelv& n, money::desk_booking& booking)
     : s_(s), n_(n), booking_(booking), rates_(std::make_unique<f_hq>(s, &n, booking.state()))
 {
 }
@@ -199,7 +199,7 @@ bool accounting_booking::run_checks(const accounting_entry& e, found& f, account
 
     const QString type = s_.padded(s("s_jhead"), s("atransact"), e.atransact);
     if (!type.trimmed().isEmpty() && n_.code(s("atransact"), value(type)))
-        f.type = atransact_control(n_.control());
+        f.type = money::atransact_control(n_.control());
     if (!e.account1.trimmed().isEmpty() && n_.code(s("account"), value(key8(e.account1)))) {
         f.account1 = true;
         f.c1 = account_control(n_.control());
@@ -208,7 +208,7 @@ bool accounting_booking::run_checks(const accounting_entry& e, found& f, account
         f.account2 = true;
         f.c2 = account_control(n_.control());
     }
-    f.journal = account_balances::current_journal(n_).journal;
+    f.journal = money::account_balances::current_journal(n_).journal;
     const QChar direction = f.type.direction();
     const bool split = is_split(e.account1);
 
@@ -220,7 +220,7 @@ bool accounting_booking::run_checks(const accounting_entry& e, found& f, account
         return m && m->is_text() ? m->text().trimmed() : s(row);
     };
     n_.clear_errors();
-    if (f.sigcreate == u"6" && !fiscal_de(n_, booking_.state()).excluded(e.desk))
+    if (f.sigcreate == u"6" && !money::fiscal_de(n_, booking_.state()).excluded(e.desk))
         n_.errorm = s("Kasse mit TSE kann nicht für Buchhaltung verwendet werden!\r\n");
 
     const auto verdict = [&](const char* key, bool ok) { n_.check(s(key), value(yn(ok))); };
@@ -238,7 +238,7 @@ bool accounting_booking::run_checks(const accounting_entry& e, found& f, account
     if (e.open.jben_date) {
         n_.check(s("jben_date"), value(e.jben_date));                                          // 3
         db::order_guard keep(&n_.c_number());
-        if (n_.number(desk_shift::ledger_row())) {
+        if (n_.number(money::desk_shift::ledger_row())) {
             const QString t = n_.c_number().text(s("anumber")).left(8);
             const xbase::date cutoff = t.trimmed().isEmpty() ? xbase::date() : xbase::date::from_dtos(t);
             if (!cutoff.empty() && e.jben_date <= cutoff)
@@ -421,7 +421,7 @@ struct accounting_booking::settling {
 // Step 1: the heads first, the open items' heads and the receipt to pay, in record order so
 // that two bookings settling the same heads take them alike; then the open amounts the clerk
 // saw, read again under the locks.
-bool accounting_booking::take_heads(const accounting_entry& e, const found& f, record_locks& locks, std::vector<settling>& settle,
+bool accounting_booking::take_heads(const accounting_entry& e, const found& f, common::record_locks& locks, std::vector<settling>& settle,
                                     accounting_outcome& out)
 {
     const bool debit = f.type.direction() == u'D';
@@ -484,7 +484,7 @@ public:
     {
     }
 
-    QString write(const desk_numbers& nb)
+    QString write(const money::desk_numbers& nb)
     {
         now_ = os::clock::now_value();
         today_ = os::clock::today();
@@ -565,7 +565,7 @@ private:
                 return e_.amount;
             return b_.n_.exchangedouble(e_.amount, currency_, house_currency_, reser.padded(s("pinadc"), target));
         };
-        const reservation_move m = reservation_moves(direction_, a1, a2, f_.account_c, f_.account_p);
+        const money::reservation_move m = money::reservation_moves(direction_, a1, a2, f_.account_c, f_.account_p);
         if (m.credit)
             reser.replace(s("creditopen"), reser.number(s("creditopen")) + decimal(m.credit) * to(creditc));
         if (m.prepaid)
@@ -590,7 +590,7 @@ private:
 
     // Step 10: the open items settled, each noted on its head; the settlement lines of the new
     // head.
-    QStringList settle_items(const desk_numbers& nb)
+    QStringList settle_items(const money::desk_numbers& nb)
     {
         QStringList settlement_lines;
         for (const settling& r : settle_) {
@@ -614,7 +614,7 @@ private:
     }
 
     // Step 7: the head.
-    void head(const desk_numbers& nb, const QStringList& settlement_lines)
+    void head(const money::desk_numbers& nb, const QStringList& settlement_lines)
     {
         const decimal jpamount1 = direction_ == u'C' ? e_.amount : -e_.amount;
         const decimal jblockno = f_.type.own_block() ? decimal(nb.receipt) : e_.jinvno;
@@ -706,12 +706,12 @@ private:
         j_.replace(s("eopen"), open_item ? eamount : decimal());
         j_.replace(s("user"), user_);
         j_.replace(s("wdate"), now_);
-        lines.push_back(storno_rows::copy(j_));
+        lines.push_back(money::storno_rows::copy(j_));
     }
 
     // The payment order, in the booking's transaction: never lost without a word. Written
     // by the one writer of payment orders.
-    void payment_order(const desk_numbers& nb)
+    void payment_order(const money::desk_numbers& nb)
     {
         if (e_.autopay != u"Y" || f_.suppli_recno == 0)
             return;
@@ -753,7 +753,7 @@ private:
 
 accounting_outcome accounting_booking::post(const accounting_entry& e, const found& f, accounting_outcome out)
 {
-    record_locks locks;
+    common::record_locks locks;
     std::vector<settling> settle;
     if (!take_heads(e, f, locks, settle, out))
         return out;
@@ -762,20 +762,20 @@ accounting_outcome accounting_booking::post(const accounting_entry& e, const fou
     db::cursor& reser = table("s_reser", "reg");
     db::cursor& dta = table("s_dta", "jinvno");
 
-    desk_event ev;
+    money::desk_event ev;
     ev.desk = e.desk;
     ev.transact = journal::transact::accounting.toString();
     ev.receipt_counter = f.type.receipt_counter();
     ev.own_number = f.own_numbering;
-    ev.on_closed = e.reopen_closed_desk || booking_.state().inst.g_aopenpos == u"Y" ? desk_event::closed_desk::reopen : desk_event::closed_desk::refuse;
+    ev.on_closed = e.reopen_closed_desk || booking_.state().inst.g_aopenpos == u"Y" ? money::desk_event::closed_desk::reopen : money::desk_event::closed_desk::refuse;
     ev.needs_journal = true;
     ev.reservation = f.reser_recno ? &reser : nullptr;
     ev.reservation_recno = f.reser_recno;
     ev.tables = {&h, &j, &reser, &dta};
     posting rows(*this, e, f, settle);
-    ev.write = [&rows](const desk_numbers& nb) { return rows.write(nb); };
+    ev.write = [&rows](const money::desk_numbers& nb) { return rows.write(nb); };
 
-    const desk_outcome booked = booking_.book(ev);
+    const money::desk_outcome booked = booking_.book(ev);
     if (!booked) {
         out.failure = booked.failure(booked.why() == u"msgbox29" ? booked.why() : s("msgbox15"));
         return out;
@@ -819,7 +819,7 @@ void accounting_booking::queue_letter(const found& f, const accounting_outcome& 
         for (const char* alias : {"s_reser", "s_reser_p", "s_spool"})
             if (!s_.find(s(alias)))
                 s_.open(s(alias));
-        correspondence::f_spool spool(s_, n_, f.org, f.firm, booking_.state());
+        engines::correspondence::f_spool spool(s_, n_, f.org, f.firm, booking_.state());
         spool.newspool(out.letter, language, ident, reg, out.letter_guest);
         s_.save({&s_.at(s("s_spool"))}, true);
     } catch (const std::exception& err) {

@@ -6,7 +6,7 @@
 //
 // `book` runs the checks of the check table (the keys in their order, every message
 // collected), the reservation questions, and then the posting. The posting goes through the
-// desk's one booking step (engines::desk_booking), so it takes the locks in the order every
+// desk's one booking step (engines::money::desk_booking), so it takes the locks in the order every
 // journal writer takes them: the heads first (here the heads of the open items to settle and
 // the receipt to pay, taken before the step), then the reservation, the desk row and the
 // journal row; receipt and posting numbers are drawn under those locks, and head, lines,
@@ -38,7 +38,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace engines {
+namespace engines::common {
 class record_locks;
 }
 
@@ -57,14 +57,14 @@ struct accounting_inputs {
     QChar article_mode = u' ';  // 'Y' articles, 'P' packages, 'C' cash payment types
 
     // What a type opens (a type not in its list: the blank control, every input closed).
-    static accounting_inputs of_type(const atransact_control& type);
+    static accounting_inputs of_type(const money::atransact_control& type);
     // Account 2's inputs; `found` false: the account is not in its list (all three close).
-    void apply_account2(const account_control& account, bool found);
+    void apply_account2(const money::account_control& account, bool found);
 };
 
 // The page of the form the header chooses, first match wins.
 enum class accounting_page { plain = 1, split = 2, open_items = 3, receivables = 4 };
-accounting_page choose_page(const QString& account1, const account_control* account1_control, const atransact_control& type);
+accounting_page choose_page(const QString& account1, const money::account_control* account1_control, const money::atransact_control& type);
 
 // What the form's input record and its context hold for one booking.
 struct accounting_entry {
@@ -109,7 +109,7 @@ struct accounting_outcome {
     QString error_page;
     bool cancelled = false;  // a question was answered with the second button
     bool refill = false;     // the open amounts changed: the list is to be filled again
-    desk_numbers numbers;
+    money::desk_numbers numbers;
     long long head_recno = 0;
     std::vector<std::vector<xbase::value>> lines;  // every line written (w_journal)
     bool order_made = false;                       // a payment order was written
@@ -122,7 +122,7 @@ class accounting_booking {
 public:
     // Over the form's session and configuration access (form key "s_acc"); the house is the
     // configuration access's corg/cfirm.
-    accounting_booking(db::session& s, nelv& n, desk_booking& booking);
+    accounting_booking(db::session& s, nelv& n, money::desk_booking& booking);
     ~accounting_booking();
 
     // A question of the reservation checks (text row, text appended to its message); true
@@ -153,7 +153,7 @@ private:
     class posting;
     bool run_checks(const accounting_entry& e, found& f, accounting_outcome& out);
     bool questions(const accounting_entry& e, const found& f, accounting_outcome& out);
-    bool take_heads(const accounting_entry& e, const found& f, record_locks& locks, std::vector<settling>& settle,
+    bool take_heads(const accounting_entry& e, const found& f, common::record_locks& locks, std::vector<settling>& settle,
                     accounting_outcome& out);
     accounting_outcome post(const accounting_entry& e, const found& f, accounting_outcome out);
     // The project's letter for the booked reservation, queued and saved by itself.
@@ -162,7 +162,7 @@ private:
 
     db::session& s_;
     nelv& n_;
-    desk_booking& booking_;
+    money::desk_booking& booking_;
     std::unique_ptr<f_hq> rates_;
 };
 

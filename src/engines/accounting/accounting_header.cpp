@@ -35,7 +35,7 @@ std::optional<accounting_header::receipt> accounting_header::receipt_to_pay(cons
     db::cursor& h = accounting_area(s_, "s_jhead", "jblockno");
     if (!h.seek_fields({journal, desk, number}, db::seek_mode::exact))
         return std::nullopt;
-    if (h.text(s("openstatus")) != u"O" || h.text(s("jstate")) != journal::state::booked)
+    if (h.text(s("openstatus")) != u"O" || h.text(s("jstate")) != money::journal::state::booked)
         return std::nullopt;
     const decimal p1 = h.number(s("jpamount1"));
     if (direction == u'C' && p1 < decimal())
@@ -123,8 +123,8 @@ accounting_header::reservation_balance accounting_header::balance_of(const QStri
         !r.seek_fields({org, firm, reg}, db::seek_mode::exact))
         return out;
     const auto is = [&](const char* field) {
-        const QString a = account_control::key(f.text(s(field)));
-        return !a.trimmed().isEmpty() && (account_control::key(account1) == a || account_control::key(account2) == a);
+        const QString a = money::account_control::key(f.text(s(field)));
+        return !a.trimmed().isEmpty() && (money::account_control::key(account1) == a || money::account_control::key(account2) == a);
     };
     const auto money = [](const decimal& v, const QString& currency) {
         return xbase::transform(xbase::value(v), s("999,999,999,999.99")).trimmed() + u' ' + currency.trimmed();

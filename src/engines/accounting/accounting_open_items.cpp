@@ -170,7 +170,7 @@ accounting_open_items::heads_of(const std::vector<head_of_line>& lines) const
         std::sort(list.begin(), list.end());
         list.erase(std::unique(list.begin(), list.end()), list.end());
         const framework::house_key here = framework::house_key::of_key(house);
-        read_by_keys(s_, s("SELECT ident, jnumber, duedays, suppli FROM s_jhead WHERE org = ? AND firm = ? AND ident IN (%1)"),
+        common::read_by_keys(s_, s("SELECT ident, jnumber, duedays, suppli FROM s_jhead WHERE org = ? AND firm = ? AND ident IN (%1)"),
                      {xbase::value(here.org()), xbase::value(here.firm())}, list, 200, [&](const std::vector<xbase::value>& r) {
                          out[house + r[0].text() + u'|' + QString::number(r[1].number().to_int())] =
                              head_terms{r[2].number().to_int(), s_.padded(s("s_suppli"), s("suppli"), r[3].text())};

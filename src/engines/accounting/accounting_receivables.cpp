@@ -61,7 +61,7 @@ void accounting_receivables::guest_names(const QString& org, const QString& firm
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
     std::map<QString, QString> names;
     const framework::house_key guest_file = framework::house_key::of_key(guests);
-    read_by_keys(s_, s("SELECT guest, name1, name2 FROM s_guest WHERE org = ? AND firm = ? AND guest IN (%1)"),
+    common::read_by_keys(s_, s("SELECT guest, name1, name2 FROM s_guest WHERE org = ? AND firm = ? AND guest IN (%1)"),
                  {xbase::value(guest_file.org()), xbase::value(guest_file.firm())}, numbers, 200, [&](const std::vector<xbase::value>& g) {
                      const QString name1 = g[1].text().trimmed();
                      names[guest_no(g[0].text())] = name1.isEmpty() ? g[2].text().trimmed() : name1;

@@ -28,7 +28,7 @@ namespace {
 
 const QString log_alias = QStringLiteral("au_log"), counter_alias = QStringLiteral("au_number");
 
-QString mid(const QString& control, int from, int to) { return engines::code_control::mid(control, from, to); }
+QString mid(const QString& control, int from, int to) { return engines::common::code_control::mid(control, from, to); }
 
 bool starts(const QString& name, const char* prefix) { return name.startsWith(QLatin1String(prefix), Qt::CaseInsensitive); }
 
@@ -61,7 +61,7 @@ std::vector<aupd_entry> auto_update::entries(const QString& group, QString* mark
     std::vector<aupd_entry> out;
     if (marker)
         *marker = QStringLiteral("..\\nelvoriginal.txt");
-    engines::fb_config cfg(&n_);
+    engines::availability::fb_config cfg(&n_);
     bool first = true;
     for (const auto& row : cfg.code_list(QStringLiteral("aupd"))) {
         const QString code = xbase::rtrim(row.code);

@@ -72,9 +72,9 @@ struct update_hooks {
 };
 
 // The error numbers the run shares with the synchronisation form (code list "in_error").
-constexpr int in_error_no_rsa = engines::line_errors::no_rsa;
-constexpr int in_error_internet_locked = engines::line_errors::internet_locked;
-constexpr int in_error_server_unreachable = engines::line_errors::server_unreachable;
+constexpr int in_error_no_rsa = engines::common::line_errors::no_rsa;
+constexpr int in_error_internet_locked = engines::common::line_errors::internet_locked;
+constexpr int in_error_server_unreachable = engines::common::line_errors::server_unreachable;
 
 class auto_update {
 public:

@@ -233,16 +233,16 @@ merge_report package_merge::updateca(db::session& live, const data_flags& take, 
     r.package = complete();
     if (!r.package)
         return r;
-    const engines::param_package pkg(folder_, live_);
-    engines::param_package::ticks t{};
+    const engines::common::param_package pkg(folder_, live_);
+    engines::common::param_package::ticks t{};
     for (size_t i = 0; i < t.size(); ++i)
         t[i] = take[i];
-    const engines::param_package::counts c = pkg.import_rows(org, firm, t, live);
-    for (int sec = 0; sec < engines::param_package::section_count; ++sec) {
+    const engines::common::param_package::counts c = pkg.import_rows(org, firm, t, live);
+    for (int sec = 0; sec < engines::common::param_package::section_count; ++sec) {
         if (!t[size_t(sec)])
             continue;
         merge_kind_report kr;
-        kr.table = engines::param_package::tables_of(engines::param_package::section(sec)).value(0);
+        kr.table = engines::common::param_package::tables_of(engines::common::param_package::section(sec)).value(0);
         kr.present = true;
         kr.replaced = c.rows[size_t(sec)] - c.marked[size_t(sec)];
         kr.deleted = c.marked[size_t(sec)];

@@ -7,7 +7,7 @@
 //   overwrites or adds it).
 // - `updateca`: articles with their alias rows, dated prices, suppliers and guest-report
 //   definitions into the installation's default house: the parameter package's import
-//   (engines::param_package, by key, rehoused).
+//   (engines::common::param_package, by key, rehoused).
 // The rows are committed in groups of 256: an error keeps every group before it.
 // - `updatecb`: the blacklist (row rule).
 // A counter row is only added where the installation has none: running numbers, receipt

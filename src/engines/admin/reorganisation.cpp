@@ -134,10 +134,10 @@ reorganisation::type_rules reorganisation::rules(const QString& org, const QStri
     if (!n)
         n = std::make_unique<nelv>(s_, nelv::owner_info{QStringLiteral("w_reorg"), true, org, firm});
     type_rules t;
-    engines::fb_config cfg(n.get());
+    engines::availability::fb_config cfg(n.get());
     if (auto control = cfg.control(QStringLiteral("regcode"), regcode)) {
-        t.deletion = engines::code_control::mid(*control, 40, 40).at(0);
-        t.history = engines::code_control::mid(*control, 41, 41).at(0);
+        t.deletion = engines::common::code_control::mid(*control, 40, 40).at(0);
+        t.history = engines::common::code_control::mid(*control, 41, 41).at(0);
     }
     rules_[key] = t;
     return t;
@@ -147,7 +147,7 @@ std::pair<QString, QString> reorganisation::guest_house(const QString& org, cons
 {
     auto it = guest_houses_.find(framework::house_key(org, firm).key());
     if (it == guest_houses_.end()) {
-        QString orgc = engines::house_row::text(s_, org, firm, "orgc"), firmc = engines::house_row::text(s_, org, firm, "firmc");
+        QString orgc = engines::common::house_row::text(s_, org, firm, "orgc"), firmc = engines::common::house_row::text(s_, org, firm, "firmc");
         if (blank(orgc) && blank(firmc))
             orgc = org, firmc = firm;
         it = guest_houses_.emplace(framework::house_key(org, firm).key(), std::make_pair(orgc, firmc)).first;
@@ -290,8 +290,8 @@ std::vector<long long> reorganisation::write_history(db::cursor& head, const typ
     db::cursor& guest = c("rg_guest");
     const std::vector<long long> paths = path.records_under({head.text(f_org), head.text(f_firm), head.text(f_ident)});
     std::vector<long long> locked;
-    for (const engines::stay_role& role :
-         engines::stay_roles(head.text(QStringLiteral("guest_r")), head.text(QStringLiteral("guest_g")), head.text(QStringLiteral("guest_i")))) {
+    for (const engines::reservation::stay_role& role :
+         engines::reservation::stay_roles(head.text(QStringLiteral("guest_r")), head.text(QStringLiteral("guest_g")), head.text(QStringLiteral("guest_i")))) {
         const bool found = guest.seek_fields({orgc, firmc, role.guest}, db::seek_mode::exact);
         if (!found || xbase::rtrim(guest.text(QStringLiteral("user10"))) != u"*nohistory")
             for (long long p : paths)

@@ -215,10 +215,10 @@ void version_fixes::updatef290(db::session& s)
 {
     audit_off off;
     QString problem;
-    const QString phrase = engines::card_phrase(s.inst().root(), problem);
+    const QString phrase = engines::guests::card_phrase(s.inst().root(), problem);
     if (phrase.isEmpty())
         throw std::runtime_error(QStringLiteral("The card numbers cannot be sealed: %1").arg(problem).toStdString());
-    engines::seal_stored_card_numbers(s, phrase);
+    engines::guests::seal_stored_card_numbers(s, phrase);
 }
 
 void version_fixes::updatef260b(db::session& s)

@@ -83,22 +83,22 @@ allotment_store::type_flags allotment_store::flags_of(const QString& control, bo
 
 std::optional<allotment_store::colours> allotment_store::type_colours(const QString& control)
 {
-    const auto pair = guestcode_control(control).colour_pair(control_slot{"regcolor", 16, 18});
+    const auto pair = common::guestcode_control(control).colour_pair(common::control_slot{"regcolor", 16, 18});
     return pair ? std::optional<colours>(colours{pair->back, pair->fore}) : std::nullopt;
 }
 
 std::optional<allotment_store::colours> allotment_store::holder_colours(const QString& guestcode)
 {
-    const auto pair = guestcode_control(guestcode).colour_pair(guestcode_control::color);
+    const auto pair = common::guestcode_control(guestcode).colour_pair(common::guestcode_control::color);
     return pair ? std::optional<colours>(colours{pair->back, pair->fore}) : std::nullopt;
 }
 
 std::optional<allotment_store::colours> allotment_store::code_colours(const QString& control)
 {
-    const control_text c(control);
-    if (c.blank(control_slot{"colors", 1, 15}))
+    const common::control_text c(control);
+    if (c.blank(common::control_slot{"colors", 1, 15}))
         return std::nullopt;
-    auto part = [&](int from) { return std::clamp(c.number(control_slot{"", from, 3, true}), 0LL, 255LL); };
+    auto part = [&](int from) { return std::clamp(c.number(common::control_slot{"", from, 3, true}), 0LL, 255LL); };
     auto rgb = [&](int from) { return part(from) + 256 * part(from + 4) + 65536 * part(from + 8); };
     return colours{rgb(1), rgb(13)};
 }
@@ -256,7 +256,7 @@ void allotment_store::fit_grid()
     const auto d_counts = indexes(d, count_fields());
     const auto d_floats = indexes(d, float_fields());
     // the house's marked days, read once for the fill
-    dated_values::memo marks(s_);
+    common::dated_values::memo marks(s_);
     for (xbase::date n = arrival; !arrival.empty() && n < departure; n = n.add_days(1)) {
         if (shown.count(n.jdn()))
             continue;

@@ -217,8 +217,8 @@ void attract_events::withdraw_codes()
         const QString code = events_.text(QString::fromLatin1(from));
         if (code.trimmed().isEmpty())
             continue;
-        engines::row_fields::put(events_, QString::fromLatin1(to), code);
-        engines::row_fields::put(events_, QString::fromLatin1(from), QString());
+        engines::common::row_fields::put(events_, QString::fromLatin1(to), code);
+        engines::common::row_fields::put(events_, QString::fromLatin1(from), QString());
     }
 }
 
@@ -263,7 +263,7 @@ void attract_events::removepackage(const path_info& path, const QString& pack)
         events_.records_under({path.org, path.firm, QStringLiteral("R"), path.ident, xbase::decimal(path.position), pack});
     for (long long r : rows)
         if (events_.go_record(r))
-            engines::row_fields::remove(events_);
+            engines::common::row_fields::remove(events_);
 }
 
 std::vector<attract_events::offered_package> attract_events::offered(const path_info& path) const
@@ -355,7 +355,7 @@ int last_package_day(db::session& s, const QString& org, const QString& firm, co
 
 std::optional<package_head> package_of(db::session& s, const QString& org, const QString& firm, const QString& pack)
 {
-    const auto r = engines::first_row(s, QStringLiteral("SELECT descript, maxnum FROM s_attrpack WHERE org = ? AND firm = ? AND pack = ?"),
+    const auto r = engines::common::first_row(s, QStringLiteral("SELECT descript, maxnum FROM s_attrpack WHERE org = ? AND firm = ? AND pack = ?"),
                                       {xbase::value(org), xbase::value(firm), xbase::value(pack)});
     if (!r)
         return std::nullopt;
@@ -364,7 +364,7 @@ std::optional<package_head> package_of(db::session& s, const QString& org, const
 
 std::optional<std::pair<int, int>> package_colours(db::session& s, const QString& org, const QString& firm, const QString& pack)
 {
-    const auto r = engines::first_row(s, QStringLiteral("SELECT bcolor, fcolor FROM s_attrpack WHERE org = ? AND firm = ? AND pack = ?"),
+    const auto r = engines::common::first_row(s, QStringLiteral("SELECT bcolor, fcolor FROM s_attrpack WHERE org = ? AND firm = ? AND pack = ?"),
                                       {xbase::value(org), xbase::value(firm), xbase::value(pack)});
     if (!r)
         return std::nullopt;
@@ -374,18 +374,18 @@ std::optional<std::pair<int, int>> package_colours(db::session& s, const QString
 bool reservation_event_stored(db::session& s, const QString& org, const QString& firm, const QString& ident, int position,
                               const QString& pack, int attrpos)
 {
-    return engines::any_row(s, QStringLiteral("SELECT ident FROM s_attrevent WHERE org = ? AND firm = ? AND type = 'R' AND ident = ? "
+    return engines::common::any_row(s, QStringLiteral("SELECT ident FROM s_attrevent WHERE org = ? AND firm = ? AND type = 'R' AND ident = ? "
                                               "AND position = ? AND pack = ? AND attrpos = ?"),
                             {xbase::value(org), xbase::value(firm), xbase::value(ident), xbase::value(xbase::decimal(position)),
                              xbase::value(pack), xbase::value(xbase::decimal(attrpos))}) &&
            reservation::reser_tables::head_stored(s, org, firm, ident) &&
-           engines::any_row(s, QStringLiteral("SELECT ident FROM s_reser_p WHERE org = ? AND firm = ? AND ident = ? AND position = ?"),
+           engines::common::any_row(s, QStringLiteral("SELECT ident FROM s_reser_p WHERE org = ? AND firm = ? AND ident = ? AND position = ?"),
                             {xbase::value(org), xbase::value(firm), xbase::value(ident), xbase::value(xbase::decimal(position))});
 }
 
 QString supplier_of(db::session& s, const QString& org, const QString& firm, const QString& attract)
 {
-    const auto r = engines::first_row(s, QStringLiteral("SELECT suppli FROM s_attract WHERE org = ? AND firm = ? AND attract = ?"),
+    const auto r = engines::common::first_row(s, QStringLiteral("SELECT suppli FROM s_attract WHERE org = ? AND firm = ? AND attract = ?"),
                                       {xbase::value(org), xbase::value(firm), xbase::value(attract)});
     return r ? (*r)[0].text() : QString();
 }

@@ -32,8 +32,8 @@ std::optional<found_voucher> voucher_lookup::find(db::session& s, const QString&
                     found_voucher f;
                     f.org = v[0].text(), f.firm = v[1].text(), f.ident = v[2].text();
                     f.position = v[3].number().to_int();
-                    f.lkey = framework::house_key(f.org, f.firm).key() + u'R' + f.ident + engines::row_fields::str(v[3].number(), 3) + v[4].text() +
-                             engines::row_fields::str(v[5].number(), 3);
+                    f.lkey = framework::house_key(f.org, f.firm).key() + u'R' + f.ident + engines::common::row_fields::str(v[3].number(), 3) + v[4].text() +
+                             engines::common::row_fields::str(v[5].number(), 3);
                     f.attract = v[6].text();
                     f.regdate = v[7].as_date();
                     f.btime = v[8].as_datetime();

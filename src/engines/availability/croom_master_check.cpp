@@ -11,7 +11,7 @@
 #include "platform/db/trigger_set.h"
 #include "platform/xbase/convert.h"
 
-namespace engines {
+namespace engines::availability {
 
 const QString croom_master_check::rule_name = QStringLiteral("conference rooms");
 
@@ -40,4 +40,4 @@ void croom_master_check::verify(const db::commit_event& ev)
     }
 }
 
-}  // namespace engines
+}  // namespace engines::availability

@@ -12,7 +12,7 @@ class trigger_set;
 struct commit_event;
 }  // namespace db
 
-namespace engines {
+namespace engines::availability {
 
 class croom_master_check {
 public:
@@ -25,4 +25,4 @@ public:
     static QString booked_by(db::session& s, const QString& org, const QString& firm, const QString& croom);
 };
 
-}  // namespace engines
+}  // namespace engines::availability

@@ -8,7 +8,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
 
-namespace engines {
+namespace engines::availability {
 
 const QString day_status::alias = QStringLiteral("s_rstatus_day");
 
@@ -135,4 +135,4 @@ std::map<xbase::date, QString> day_status::notes(db::session& s, const QString& 
     return notes;
 }
 
-}  // namespace engines
+}  // namespace engines::availability

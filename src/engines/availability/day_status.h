@@ -17,7 +17,7 @@ namespace db {
 class session;
 }
 
-namespace engines {
+namespace engines::availability {
 
 class day_status {
 public:
@@ -52,4 +52,4 @@ public:
     static const QString alias;
 };
 
-}  // namespace engines
+}  // namespace engines::availability

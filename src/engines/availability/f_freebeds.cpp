@@ -20,6 +20,7 @@
 #include "platform/xbase/convert.h"
 
 using namespace engines;
+using namespace engines::availability;
 
 namespace {
 

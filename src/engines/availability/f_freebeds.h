@@ -27,7 +27,7 @@
 
 class nelv;
 namespace db { class session; }
-namespace engines { class fb_blocks; class fb_house; }
+namespace engines::availability { class fb_blocks; class fb_house; }
 
 class f_freebeds {
 public:
@@ -146,7 +146,7 @@ private:
     kept_answer kept_free_, kept_types_;
     // The per-night totals and holders' nights of the last window counted, for the next
     // count of that window (calculate and calcrtype read the same sets).
-    engines::fb_totals::stored stored_;
+    engines::availability::fb_totals::stored stored_;
 
     enum class list_mode { beds, guests, guests_all };
     // `method` names the caller's method in the errors of a caller mistake.
@@ -156,12 +156,12 @@ private:
     // Pieces of the counts: the walk over the window, the type flags, the capacity per
     // night and type (rooms, or beds for a type counted in beds; `total` adds the
     // house's column; empty past i_showf_rt), and the grids of the per-type results.
-    engines::fb_day_walk::options window_options(const xbase::date& today, int hour, int nights) const;
+    engines::availability::fb_day_walk::options window_options(const xbase::date& today, int hour, int nights) const;
     void reset_type_flags(int types);
-    std::vector<long long> type_capacity(int types, bool total, const engines::fb_house& house, int nights);
+    std::vector<long long> type_capacity(int types, bool total, const engines::availability::fb_house& house, int nights);
     void put_type_results(int nights, int cols, const std::vector<long long>& free, const std::vector<long long>& open);
 
     db::session& s_;
     nelv* nelv1_;
-    engines::fb_blocks* running_blocks_ = nullptr;
+    engines::availability::fb_blocks* running_blocks_ = nullptr;
 };

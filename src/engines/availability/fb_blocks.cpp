@@ -12,7 +12,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-namespace engines {
+namespace engines::availability {
 
 namespace {
 
@@ -419,4 +419,4 @@ void fb_blocks::write_block_data(const std::map<int, std::array<long long, 3>>& 
     w.go_top();
 }
 
-}  // namespace engines
+}  // namespace engines::availability

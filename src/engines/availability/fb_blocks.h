@@ -22,7 +22,7 @@
 
 namespace db { class session; }
 
-namespace engines {
+namespace engines::availability {
 
 class fb_config;
 class fb_house;
@@ -105,4 +105,4 @@ private:
     std::map<QString, QString> members_;  // member -> block
 };
 
-}  // namespace engines
+}  // namespace engines::availability

@@ -5,7 +5,7 @@
 #include "platform/db/error.h"
 #include "platform/xbase/convert.h"
 
-namespace engines {
+namespace engines::availability {
 
 void fb_config::require(const char* method) const
 {
@@ -64,4 +64,4 @@ std::optional<QString> fb_config::control(const QString& field, const QString& c
     return n_->control();
 }
 
-}  // namespace engines
+}  // namespace engines::availability

@@ -13,7 +13,7 @@
 
 class nelv;
 
-namespace engines {
+namespace engines::availability {
 
 class fb_config {
 public:
@@ -45,4 +45,4 @@ private:
     nelv* n_;
 };
 
-}  // namespace engines
+}  // namespace engines::availability

@@ -7,7 +7,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
 
-namespace engines {
+namespace engines::availability {
 
 namespace {
 
@@ -205,4 +205,4 @@ long long fb_day_walk::walk(const options& opt, const std::vector<xbase::value>&
     return visited;
 }
 
-}  // namespace engines
+}  // namespace engines::availability

@@ -18,7 +18,7 @@
 
 namespace db { class cursor; }
 
-namespace engines {
+namespace engines::availability {
 
 class fb_day_walk {
 public:
@@ -96,4 +96,4 @@ private:
     std::array<int, max_types> f_rt_{};
 };
 
-}  // namespace engines
+}  // namespace engines::availability

@@ -6,7 +6,7 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
-namespace engines {
+namespace engines::availability {
 
 namespace {
 
@@ -203,4 +203,4 @@ void fb_guest_list::lower(const QString& key, int night, const xbase::decimal& w
     cal_->replace(fcell, xbase::value(whole_text(left.round(0))));
 }
 
-}  // namespace engines
+}  // namespace engines::availability

@@ -21,7 +21,7 @@
 
 namespace db { class cursor; class session; }
 
-namespace engines {
+namespace engines::availability {
 
 class fb_config;
 
@@ -66,4 +66,4 @@ private:
     QHash<QString, long long> rows_;
 };
 
-}  // namespace engines
+}  // namespace engines::availability

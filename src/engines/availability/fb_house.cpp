@@ -7,7 +7,7 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
-namespace engines {
+namespace engines::availability {
 
 namespace {
 
@@ -175,4 +175,4 @@ std::vector<bool> fb_house::closed_nights(db::session& s, const QString& org, co
     return closed;
 }
 
-}  // namespace engines
+}  // namespace engines::availability

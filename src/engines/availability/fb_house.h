@@ -11,7 +11,7 @@
 
 namespace db { class session; }
 
-namespace engines {
+namespace engines::availability {
 
 class fb_house {
 public:
@@ -58,4 +58,4 @@ private:
     QString orgc_, firmc_;
 };
 
-}  // namespace engines
+}  // namespace engines::availability

@@ -10,7 +10,7 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
-namespace engines {
+namespace engines::availability {
 
 namespace {
 
@@ -161,4 +161,4 @@ void fb_totals::holders(const stored& sets, const fb_day_walk::options& w, const
     }
 }
 
-}  // namespace engines
+}  // namespace engines::availability

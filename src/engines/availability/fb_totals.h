@@ -16,7 +16,7 @@
 
 namespace db { class cursor; class session; }
 
-namespace engines {
+namespace engines::availability {
 
 class fb_totals {
 public:
@@ -86,4 +86,4 @@ public:
                         const std::function<void(int night, long long beds, const long long* rt)>& on_open);
 };
 
-}  // namespace engines
+}  // namespace engines::availability

@@ -14,7 +14,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
 
-namespace engines {
+namespace engines::availability {
 
 namespace {
 
@@ -71,7 +71,7 @@ std::vector<std::vector<xbase::value>> fb_unit::fill(const QString& org_in, cons
 
     const xbase::date first = cfg_.default_date(QStringLiteral("uadate1"));
     const xbase::date last = cfg_.default_date(QStringLiteral("uadate2"));
-    const QStringList rooms = engines::room_list::rooms(unit.text(QStringLiteral("rooms")));
+    const QStringList rooms = engines::availability::room_list::rooms(unit.text(QStringLiteral("rooms")));
     if (rooms.isEmpty())
         return {};
     const int days = (first.empty() || last.empty() || last < first) ? 0 : int(last - first) + 1;
@@ -188,4 +188,4 @@ std::vector<std::vector<xbase::value>> fb_unit::fill(const QString& org_in, cons
     return out;
 }
 
-}  // namespace engines
+}  // namespace engines::availability

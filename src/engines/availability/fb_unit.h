@@ -17,7 +17,7 @@ class session;
 class table_def;
 }
 
-namespace engines {
+namespace engines::availability {
 
 class fb_config;
 
@@ -36,4 +36,4 @@ private:
     fb_config& cfg_;
 };
 
-}  // namespace engines
+}  // namespace engines::availability

@@ -5,7 +5,7 @@
 
 #include "platform/xbase/convert.h"
 
-namespace engines {
+namespace engines::availability {
 
 namespace {
 
@@ -245,4 +245,4 @@ void gantt_chart::draw(const std::vector<room_matrix::row>& rows, const draw_opt
     }
 }
 
-}  // namespace engines
+}  // namespace engines::availability

@@ -17,7 +17,7 @@
 #include "engines/availability/room_matrix.h"
 #include "platform/xbase/date.h"
 
-namespace engines {
+namespace engines::availability {
 
 struct gantt_bar {
     enum class kind { booking, allotment, colour, separator };
@@ -83,4 +83,4 @@ private:
     std::map<QString, int> room_index_;   // w_roomnametoindex: room without blanks, first row
 };
 
-}  // namespace engines
+}  // namespace engines::availability

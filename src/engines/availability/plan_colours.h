@@ -3,7 +3,7 @@
 // grids paint as their own rows, black on white, never black on black.
 #pragma once
 
-namespace engines {
+namespace engines::availability {
 
 struct plan_colours {
     static constexpr long long white = 16777215, black = 0;
@@ -17,4 +17,4 @@ inline plan_colours shown_colours(long long back, long long fore)
     return {back, fore};
 }
 
-}  // namespace engines
+}  // namespace engines::availability

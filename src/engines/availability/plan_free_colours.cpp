@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace engines {
+namespace engines::availability {
 
 void colour_free_by_gender(std::vector<room_matrix::row>& rows, int days, const gender_merge& merge,
                            const std::array<long long, 7>& colours)
@@ -47,4 +47,4 @@ void colour_room_bands(const std::vector<room_matrix::row*>& rows, int days)
     }
 }
 
-}  // namespace engines
+}  // namespace engines::availability

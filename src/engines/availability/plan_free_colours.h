@@ -8,7 +8,7 @@
 
 #include "engines/availability/room_matrix.h"
 
-namespace engines {
+namespace engines::availability {
 
 // The room's day gender (0..6) after a row's gender code (0..8) joined it.
 using gender_merge = std::array<std::array<int, 9>, 7>;
@@ -25,4 +25,4 @@ void colour_free_by_gender(std::vector<room_matrix::row>& rows, int days, const 
 // kept in `band`), and white or band cells take the band colour on +1 and white on -1.
 void colour_room_bands(const std::vector<room_matrix::row*>& rows, int days);
 
-}  // namespace engines
+}  // namespace engines::availability

@@ -11,7 +11,7 @@
 #include "platform/xbase/text_literal.h"
 #include "platform/xbase/value.h"
 
-namespace engines {
+namespace engines::availability {
 
 namespace {
 
@@ -185,7 +185,7 @@ void room_availability::sort(std::vector<room_row>& rows, const QString& order)
 std::vector<QString> room_availability::distinct_values(db::session& s, const QString& org, const QString& firm, const char* field)
 {
     std::vector<QString> values;
-    const QString f = code_field(field);
+    const QString f = common::code_field(field);
     s.read_rows(QStringLiteral("SELECT DISTINCT %1 FROM s_room WHERE org = ? AND firm = ? ORDER BY %1").arg(f),
                 {xbase::value(org), xbase::value(firm)}, [&](const std::vector<xbase::value>& r) {
                     values.push_back(r[0].is_text() ? r[0].text() : QString());
@@ -227,9 +227,9 @@ std::vector<QString> room_availability::room_types(db::session& s, const QString
 
 QString room_availability::note(db::session& s, const QString& org, const QString& firm, const QString& room)
 {
-    const auto r = first_row(s, QStringLiteral("SELECT rotext FROM s_room WHERE org = ? AND firm = ? AND room = ?"),
+    const auto r = common::first_row(s, QStringLiteral("SELECT rotext FROM s_room WHERE org = ? AND firm = ? AND room = ?"),
                              {xbase::value(org), xbase::value(firm), xbase::value(room)});
     return r && (*r)[0].is_text() ? (*r)[0].text() : QString();
 }
 
-}  // namespace engines
+}  // namespace engines::availability

@@ -18,7 +18,7 @@ namespace db {
 class session;
 }
 
-namespace engines {
+namespace engines::availability {
 
 class room_availability {
 public:
@@ -62,4 +62,4 @@ public:
     static std::vector<QString> distinct_values(db::session& s, const QString& org, const QString& firm, const char* field);
 };
 
-}  // namespace engines
+}  // namespace engines::availability

@@ -13,7 +13,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/decimal.h"
 
-namespace engines {
+namespace engines::availability {
 
 namespace {
 
@@ -318,4 +318,4 @@ bool room_booking_check::is_clash(const db::error& e)
     return e.code() == db::errc::conflict && e.table() == u"s_reser_hq" && e.cause().endsWith(QStringLiteral(" is already taken"));
 }
 
-}  // namespace engines
+}  // namespace engines::availability

@@ -27,7 +27,7 @@ class trigger_set;
 struct commit_event;
 }  // namespace db
 
-namespace engines {
+namespace engines::availability {
 
 class room_booking_check {
 public:
@@ -89,4 +89,4 @@ private:
                                            const std::set<xbase::date>& nights, long long capacity, bool noroomcheck);
 };
 
-}  // namespace engines
+}  // namespace engines::availability

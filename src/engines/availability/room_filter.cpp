@@ -2,7 +2,7 @@
 
 #include "platform/xbase/convert.h"
 
-namespace engines {
+namespace engines::availability {
 
 QString room_filter::padded(int group, const QString& value)
 {
@@ -151,4 +151,4 @@ bool room_filter::restricts() const
     return false;
 }
 
-}  // namespace engines
+}  // namespace engines::availability

@@ -17,7 +17,7 @@
 
 #include <QString>
 
-namespace engines {
+namespace engines::availability {
 
 struct room_filter {
     enum class kind { none, automatic, user, room_type };
@@ -50,4 +50,4 @@ struct room_filter {
     static QString padded(int group, const QString& value);
 };
 
-}  // namespace engines
+}  // namespace engines::availability

@@ -2,7 +2,7 @@
 
 #include "platform/xbase/convert.h"
 
-namespace engines {
+namespace engines::availability {
 
 QStringList room_list::rooms(const QString& memo)
 {
@@ -28,4 +28,4 @@ QString room_list::text(const QStringList& rooms)
     return lines.join(QStringLiteral("\r\n"));
 }
 
-}  // namespace engines
+}  // namespace engines::availability

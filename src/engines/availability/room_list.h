@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace engines {
+namespace engines::availability {
 
 struct room_list {
     static constexpr int width = 9;
@@ -19,4 +19,4 @@ struct room_list {
     static QString line(const QString& room);
 };
 
-}  // namespace engines
+}  // namespace engines::availability

@@ -9,7 +9,7 @@
 #include "platform/db/trigger_set.h"
 #include "platform/xbase/convert.h"
 
-namespace engines {
+namespace engines::availability {
 
 QString room_master_check::booked_by(db::session& s, const QString& org, const QString& firm, const QString& room)
 {
@@ -70,4 +70,4 @@ void room_master_check::verify(const db::commit_event& ev)
     }
 }
 
-}  // namespace engines
+}  // namespace engines::availability

@@ -14,7 +14,7 @@ class trigger_set;
 struct commit_event;
 }
 
-namespace engines {
+namespace engines::availability {
 
 class room_master_check {
 public:
@@ -31,4 +31,4 @@ public:
                              const QString& firm, const QString& code);
 };
 
-}  // namespace engines
+}  // namespace engines::availability

@@ -11,7 +11,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
 
-namespace engines {
+namespace engines::availability {
 
 namespace {
 
@@ -421,4 +421,4 @@ void room_matrix::write(db::cursor& w) const
     w.refill(std::move(out));
 }
 
-}  // namespace engines
+}  // namespace engines::availability

@@ -23,7 +23,7 @@
 class nelv;
 namespace db { class cursor; class session; }
 
-namespace engines {
+namespace engines::availability {
 
 class room_matrix {
 public:
@@ -171,4 +171,4 @@ private:
     int statements_ = 0;
 };
 
-}  // namespace engines
+}  // namespace engines::availability

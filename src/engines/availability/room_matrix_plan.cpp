@@ -21,7 +21,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
 
-namespace engines {
+namespace engines::availability {
 
 namespace {
 
@@ -953,7 +953,7 @@ void room_matrix::plan_period::by_ident(const QString& select, const std::functi
     }
     constexpr size_t chunk = 400;
     m.statements_ += int((fresh.size() + chunk - 1) / chunk);
-    read_by_keys(m.s_, select + QStringLiteral(" WHERE org = ? AND firm = ? AND ident IN (%1)"), {org, firm}, fresh, chunk,
+    common::read_by_keys(m.s_, select + QStringLiteral(" WHERE org = ? AND firm = ? AND ident IN (%1)"), {org, firm}, fresh, chunk,
                  [&](const std::vector<value>& r) {
                      take(r);
                      return true;
@@ -1336,4 +1336,4 @@ void room_matrix::keep_rows_in_room_order(plan_run& run)
         }
 }
 
-}  // namespace engines
+}  // namespace engines::availability

@@ -3,7 +3,7 @@
 #include "platform/db/cursor.h"
 #include "platform/xbase/convert.h"
 
-namespace engines {
+namespace engines::availability {
 
 void unit_days::write(db::cursor& rows, const QString& org, const QString& firm, const QString& unitid,
                       const xbase::date& day, bool lock, const QString& info1, const QString& info2,
@@ -32,4 +32,4 @@ void unit_days::write(db::cursor& rows, const QString& org, const QString& firm,
     rows.replace(QStringLiteral("cdate"), xbase::datetime());
 }
 
-}  // namespace engines
+}  // namespace engines::availability

@@ -10,7 +10,7 @@
 
 namespace db { class cursor; }
 
-namespace engines {
+namespace engines::availability {
 
 struct unit_days {
     // The day's lock and notes into `rows` (s_unit_quota, any order; left in lkey),
@@ -20,4 +20,4 @@ struct unit_days {
                       const QString& user, const xbase::datetime& now);
 };
 
-}  // namespace engines
+}  // namespace engines::availability

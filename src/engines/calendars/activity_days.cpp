@@ -49,14 +49,14 @@ std::vector<activity_days::row> activity_days::rows(db::session& s_, nelv* n, co
                  });
     std::vector<row> out;
     std::map<QString, size_t> at;  // article + day
-    dated_values::memo prices(s_);
+    common::dated_values::memo prices(s_);
     for (int i = 0; i <= nights; ++i) {
         const xbase::date d = first.add_days(i);
-        const int w = dated_values::weekday(d);
+        const int w = common::dated_values::weekday(d);
         QString info = xbase::dtoc(d, s_.settings()) + u' ' +
                        (n ? n->code_descript(s("weekday"), xbase::value(QString::number(w))).trimmed() : QString());
         info = info.trimmed();
-        const QString mark = dated_values::marked_day(s_, org, firm, d).trimmed();
+        const QString mark = common::dated_values::marked_day(s_, org, firm, d).trimmed();
         if (!mark.isEmpty())
             info += u' ' + mark;
         for (const article& a : articles) {
@@ -73,7 +73,7 @@ std::vector<activity_days::row> activity_days::rows(db::session& s_, nelv* n, co
             r.internal = a.internal;
             r.actmin = a.actmin;
             r.actmax = r.aavail = a.actmax;
-            const std::optional<dated_values::price> p = prices.price_on(org, firm, xbase::padr(a.code, article_width), d);
+            const std::optional<common::dated_values::price> p = prices.price_on(org, firm, xbase::padr(a.code, article_width), d);
             r.pricea = p ? p->pricea : xbase::decimal();
             at.emplace(xbase::padr(a.code, article_width) + xbase::dtos(d), out.size());
             out.push_back(std::move(r));

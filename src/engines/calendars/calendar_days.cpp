@@ -107,9 +107,9 @@ calendar_row calendar_days::weekday_row(const framework::house_key& house, std::
         r.text = n_->code_descript(s("calendar"), xbase::value(s("01"))).trimmed();
     for (int k = 0; k < nights_; ++k) {
         const xbase::date d = day(k);
-        QString wd = n_ ? n_->code_descript(s("weekday"), xbase::value(QString::number(dated_values::weekday(d)))).trimmed() : QString();
-        const std::optional<dated_values::mark> m =
-            dated_values::mark_of(s_, org, firm, d);
+        QString wd = n_ ? n_->code_descript(s("weekday"), xbase::value(QString::number(common::dated_values::weekday(d)))).trimmed() : QString();
+        const std::optional<common::dated_values::mark> m =
+            common::dated_values::mark_of(s_, org, firm, d);
         if (m && !m->type.trimmed().isEmpty())
             wd = wd.left(3) + m->type.trimmed();
         r.day[size_t(k)] = wd;

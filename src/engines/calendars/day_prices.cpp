@@ -94,8 +94,8 @@ xbase::decimal day_prices::read_price(const QString& text)
 
 QString day_prices::getprice(const QString& org, const QString& firm, const xbase::date& day, const QString& article)
 {
-    const std::optional<dated_values::price> p =
-        dated_values::price_on(s_, org, firm, article, day);
+    const std::optional<common::dated_values::price> p =
+        common::dated_values::price_on(s_, org, firm, article, day);
     return p && !p->pricea.is_zero() ? price_text(p->pricea, state_.inst.g_point) : QString();
 }
 
@@ -128,7 +128,7 @@ std::vector<calendar_row> day_prices::rows(const calendar_days& days, const QStr
     QStringList articles;
     for (const QString& control : n_->code_list_controls(s("priceprod2")))
         articles << xbase::padr(control.left(8), article_width);
-    dated_values::memo prices(s_);
+    common::dated_values::memo prices(s_);
     const int nights = days.nights();
     // the house's articles once: name, and whether it is a payment type
     QHash<QString, std::pair<QString, bool>> house_articles;
@@ -153,7 +153,7 @@ std::vector<calendar_row> day_prices::rows(const calendar_days& days, const QStr
         const auto known = house_articles.constFind(article);
         if (known == house_articles.constEnd() || known->second)
             continue;
-        const std::vector<dated_values::price>& dated = prices.prices_of(o, f, article);
+        const std::vector<common::dated_values::price>& dated = prices.prices_of(o, f, article);
         const QString name = known->first;
         calendar_row r;
         r.text = xbase::alltrim(article) + u'(' + xbase::alltrim(name) + u')';
@@ -168,7 +168,7 @@ std::vector<calendar_row> day_prices::rows(const calendar_days& days, const QStr
         QString shown_text;
         for (int k = 0; k < calendar_row::days; ++k) {
             if (k < nights) {
-                const std::optional<dated_values::price> p = dated_values::memo::in_force(dated, days.day(k));
+                const std::optional<common::dated_values::price> p = common::dated_values::memo::in_force(dated, days.day(k));
                 if (p && !p->pricea.is_zero()) {
                     if (!shown_price || *shown_price != p->pricea) {
                         shown_text = price_text(p->pricea, state_.inst.g_point);
@@ -208,7 +208,7 @@ day_prices::outcome day_prices::set_price(const edit& e, const std::function<boo
     } unlock{s_, hqvar, lock};
 
     // What is in force now, read under the lock: another desk's change since the fill wins.
-    const std::optional<dated_values::price> before = dated_values::price_on(s_, org, firm, article, e.day);
+    const std::optional<common::dated_values::price> before = common::dated_values::price_on(s_, org, firm, article, e.day);
     const xbase::decimal old = before ? before->pricea : xbase::decimal();
     if (old != read_price(e.shown))
         return outcome::changed_meanwhile;

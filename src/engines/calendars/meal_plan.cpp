@@ -65,7 +65,7 @@ std::vector<meal_plan::row> meal_plan::rows(db::session& s_, nelv* n, const QStr
     const auto day_text = [&](const xbase::date& d) -> const QString& {
         auto it = day_texts.find(d.jdn());
         if (it == day_texts.end()) {
-            const QString weekday = desc("weekday", QString::number(dated_values::weekday(d)));
+            const QString weekday = desc("weekday", QString::number(common::dated_values::weekday(d)));
             it = day_texts.emplace(d.jdn(), xbase::dtoc(d, s_.settings()) + u' ' + weekday).first;
         }
         return it->second;
@@ -91,7 +91,7 @@ std::vector<meal_plan::row> meal_plan::rows(db::session& s_, nelv* n, const QStr
         r.type = type;
         r.text1 = day_text(d);
         if (with_mark) {
-            const QString mark = dated_values::marked_day(s_, org, firm, d).trimmed();
+            const QString mark = common::dated_values::marked_day(s_, org, firm, d).trimmed();
             if (!mark.isEmpty())
                 r.text1 += u' ' + mark;
         }

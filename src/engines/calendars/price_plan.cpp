@@ -169,14 +169,14 @@ QString price_plan::getrateprice(const QString& org, const QString& firm, const 
         return standard;
     const auto num = [&](int i) { return row[size_t(i)].is_numeric() ? row[size_t(i)].number() : xbase::decimal(); };
     xbase::decimal value = num(0);
-    if (const xbase::decimal w = num(dated_values::weekday(day)); !w.is_zero())
+    if (const xbase::decimal w = num(common::dated_values::weekday(day)); !w.is_zero())
         value = w;
     bool special = false;
     for (int i = 8; i < 14; ++i)
         special = special || !num(i).is_zero();
     if (special && n_ && n_->code(s("ratecode"), xbase::value(guest.mid(2).trimmed()))) {
         const QString letters = n_->control().mid(100, 6);
-        const QString mark = dated_values::marked_day(s_, org, firm, day).trimmed();
+        const QString mark = common::dated_values::marked_day(s_, org, firm, day).trimmed();
         if (!letters.trimmed().isEmpty() && !mark.isEmpty()) {
             const int at = letters.indexOf(mark.at(0));
             if (at >= 0 && !num(8 + at).is_zero())

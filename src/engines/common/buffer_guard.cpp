@@ -5,7 +5,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 
-namespace engines {
+namespace engines::common {
 
 buffer_guard::buffer_guard(db::session& s) : s_(s)
 {
@@ -41,4 +41,4 @@ void buffer_guard::restore()
     }
 }
 
-}  // namespace engines
+}  // namespace engines::common

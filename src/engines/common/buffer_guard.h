@@ -16,7 +16,7 @@ namespace db {
 class session;
 }  // namespace db
 
-namespace engines {
+namespace engines::common {
 
 class buffer_guard {
 public:
@@ -35,4 +35,4 @@ private:
     std::vector<buffer> buffers_;
 };
 
-}  // namespace engines
+}  // namespace engines::common

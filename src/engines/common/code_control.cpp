@@ -6,7 +6,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
 
-namespace engines {
+namespace engines::common {
 
 QString code_control::mid(const QString& control, int from, int to)
 {
@@ -33,4 +33,4 @@ std::optional<QString> code_control::stored(db::session& s, const QString& pool,
     return out;
 }
 
-}  // namespace engines
+}  // namespace engines::common

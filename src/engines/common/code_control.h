@@ -9,7 +9,7 @@ namespace db {
 class session;
 }
 
-namespace engines {
+namespace engines::common {
 
 class code_control {
 public:
@@ -25,4 +25,4 @@ public:
                                          const QString& code);
 };
 
-}  // namespace engines
+}  // namespace engines::common

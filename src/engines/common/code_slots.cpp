@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace engines {
+namespace engines::common {
 
 QString control_text::text(const control_slot& s) const
 {
@@ -319,4 +319,4 @@ QString rtype_control::room_template(bool private_room, bool mixed) const
     return text(template1);
 }
 
-}  // namespace engines
+}  // namespace engines::common

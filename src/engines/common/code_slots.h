@@ -13,7 +13,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace engines {
+namespace engines::common {
 
 // A slot of a control text: its first position (1-based) and its width.
 struct control_slot {
@@ -305,4 +305,4 @@ public:
     QChar fill_rule() const { return text(fill).at(0); }
 };
 
-}  // namespace engines
+}  // namespace engines::common

@@ -11,7 +11,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
 
-namespace engines {
+namespace engines::common {
 
 namespace {
 
@@ -281,4 +281,4 @@ const dated_values::mark* dated_values::memo::look_up(const QString& org, const 
 
 int dated_values::weekday(const xbase::date& day) { return day.empty() ? 0 : (day.dow() + 5) % 7 + 1; }
 
-}  // namespace engines
+}  // namespace engines::common

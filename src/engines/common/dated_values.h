@@ -27,7 +27,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace engines {
+namespace engines::common {
 
 class dated_values {
 public:
@@ -141,4 +141,4 @@ public:
     };
 };
 
-}  // namespace engines
+}  // namespace engines::common

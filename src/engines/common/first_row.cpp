@@ -5,7 +5,7 @@
 
 #include "platform/db/session.h"
 
-namespace engines {
+namespace engines::common {
 
 std::optional<std::vector<xbase::value>> first_row(db::session& s, const QString& sql, const std::vector<xbase::value>& params)
 {
@@ -38,4 +38,4 @@ QString code_field(const char* field)
     return name;
 }
 
-}  // namespace engines
+}  // namespace engines::common

@@ -14,7 +14,7 @@ namespace db {
 class session;
 }
 
-namespace engines {
+namespace engines::common {
 
 // The values of the first row `sql` gives; nullopt when it gives none.
 std::optional<std::vector<xbase::value>> first_row(db::session& s, const QString& sql, const std::vector<xbase::value>& params);
@@ -25,4 +25,4 @@ bool any_row(db::session& s, const QString& sql, const std::vector<xbase::value>
 // statement.
 QString code_field(const char* field);
 
-}  // namespace engines
+}  // namespace engines::common

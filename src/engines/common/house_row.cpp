@@ -4,7 +4,7 @@
 #include "platform/db/session.h"
 #include "platform/xbase/value.h"
 
-namespace engines::house_row {
+namespace engines::common::house_row {
 
 std::optional<QString> read(db::session& s, const QString& org, const QString& firm, const char* field)
 {
@@ -41,4 +41,4 @@ std::vector<std::pair<QString, QString>> of_guest_file(db::session& s, const QSt
     return houses;
 }
 
-}  // namespace engines::house_row
+}  // namespace engines::common::house_row

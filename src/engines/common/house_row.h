@@ -13,7 +13,7 @@ namespace db {
 class session;
 }
 
-namespace engines::house_row {
+namespace engines::common::house_row {
 
 // The text of `field` (a field name of s_firm, written in the code: letters, digits and
 // "_" only) of house org + firm; nullopt when no such house is stored, an empty text where
@@ -28,4 +28,4 @@ bool stored(db::session& s, const QString& org, const QString& firm);
 // org and firm of the houses whose guest file is orgc + firmc, in key order.
 std::vector<std::pair<QString, QString>> of_guest_file(db::session& s, const QString& orgc, const QString& firmc);
 
-}  // namespace engines::house_row
+}  // namespace engines::common::house_row

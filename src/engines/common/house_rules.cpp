@@ -3,7 +3,7 @@
 #include "engines/common/row_fields.h"
 #include "platform/db/cursor.h"
 
-namespace engines {
+namespace engines::common {
 
 house_rules house_rules::of(const db::cursor& firm)
 {
@@ -26,4 +26,4 @@ house_rules house_rules::of(const db::cursor& firm)
     return r;
 }
 
-}  // namespace engines
+}  // namespace engines::common

@@ -18,7 +18,7 @@ namespace db {
 class cursor;
 }
 
-namespace engines {
+namespace engines::common {
 
 struct house_rules {
     bool prepay_without_child4 = false;
@@ -29,4 +29,4 @@ struct house_rules {
     static house_rules of(const db::cursor& firm);
 };
 
-}  // namespace engines
+}  // namespace engines::common

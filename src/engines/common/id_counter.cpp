@@ -7,7 +7,7 @@
 #include "platform/db/error.h"
 #include "platform/db/session.h"
 
-namespace engines {
+namespace engines::common {
 
 id_counter::drawn id_counter::get(const QString& name)
 {
@@ -55,4 +55,4 @@ id_counter::drawn id_counter::get(const QString& name)
     return {greatest ? *greatest + 1 : 1, {}};
 }
 
-}  // namespace engines
+}  // namespace engines::common

@@ -14,7 +14,7 @@ namespace db {
 class session;
 }
 
-namespace engines {
+namespace engines::common {
 
 class id_counter {
 public:
@@ -40,4 +40,4 @@ private:
     db::session& s_;
 };
 
-}  // namespace engines
+}  // namespace engines::common

@@ -6,7 +6,7 @@
 
 #include "platform/db/session.h"
 
-namespace engines {
+namespace engines::common {
 
 long long read_by_keys(db::session& s, const QString& sql, const std::vector<xbase::value>& leading,
                        std::span<const QString> keys, size_t per_read,
@@ -30,4 +30,4 @@ long long read_by_keys(db::session& s, const QString& sql, const std::vector<xba
     return rows;
 }
 
-}  // namespace engines
+}  // namespace engines::common

@@ -16,7 +16,7 @@ namespace db {
 class session;
 }
 
-namespace engines {
+namespace engines::common {
 
 // `sql` holds "%1" where the marks of the keys stand ("... AND ident IN (%1) ..."); `leading`
 // are bound before the keys. Each result row goes to `row`, which returns false to stop (the
@@ -25,4 +25,4 @@ long long read_by_keys(db::session& s, const QString& sql, const std::vector<xba
                        std::span<const QString> keys, size_t per_read,
                        const std::function<bool(const std::vector<xbase::value>&)>& row);
 
-}  // namespace engines
+}  // namespace engines::common

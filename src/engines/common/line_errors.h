@@ -3,10 +3,10 @@
 // installation words them once.
 #pragma once
 
-namespace engines::line_errors {
+namespace engines::common::line_errors {
 
 constexpr int no_rsa = 701;              // the dial-up line cannot be made; #1 phone-book entry
 constexpr int internet_locked = 703;     // a row the run locks is held by another run; #1 what is held
 constexpr int server_unreachable = 704;  // a server cannot be reached; #1 the host
 
-}  // namespace engines::line_errors
+}  // namespace engines::common::line_errors

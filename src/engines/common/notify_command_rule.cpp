@@ -3,7 +3,7 @@
 #include "framework/globals.h"
 #include "platform/db/trigger_set.h"
 
-namespace engines::notify_command_rule {
+namespace engines::common::notify_command_rule {
 
 namespace {
 
@@ -33,4 +33,4 @@ void install(db::trigger_set& t)
         t.add(QStringLiteral("c_code"), k, may_write);
 }
 
-}  // namespace engines::notify_command_rule
+}  // namespace engines::common::notify_command_rule

@@ -10,11 +10,11 @@ namespace db {
 class trigger_set;
 }
 
-namespace engines::notify_command_rule {
+namespace engines::common::notify_command_rule {
 
 inline QString list() { return QStringLiteral("in_msg"); }
 // Whether the signed-on user (g_seclevel) may change the list.
 bool allowed(const QString& seclevel);
 void install(db::trigger_set& t);
 
-}  // namespace engines::notify_command_rule
+}  // namespace engines::common::notify_command_rule

@@ -21,7 +21,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/plain_text.h"
 
-namespace engines {
+namespace engines::common {
 
 namespace {
 
@@ -638,4 +638,4 @@ param_package::counts param_package::import_rows(const QString& org, const QStri
     return n;
 }
 
-}  // namespace engines
+}  // namespace engines::common

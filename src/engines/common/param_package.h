@@ -28,7 +28,7 @@ class schema;
 class session;
 }  // namespace db
 
-namespace engines {
+namespace engines::common {
 
 class param_package {
 public:
@@ -115,4 +115,4 @@ private:
     std::shared_ptr<const db::schema> schema_;
 };
 
-}  // namespace engines
+}  // namespace engines::common

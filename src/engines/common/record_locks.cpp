@@ -2,7 +2,7 @@
 
 #include "platform/db/cursor.h"
 
-namespace engines {
+namespace engines::common {
 
 bool record_locks::take(db::cursor& c, long long recno)
 {
@@ -21,4 +21,4 @@ void record_locks::release()
     held_.clear();
 }
 
-}  // namespace engines
+}  // namespace engines::common

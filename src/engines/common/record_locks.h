@@ -9,7 +9,7 @@ namespace db {
 class cursor;
 }
 
-namespace engines {
+namespace engines::common {
 
 class record_locks {
 public:
@@ -26,4 +26,4 @@ private:
     std::vector<std::pair<db::cursor*, long long>> held_;
 };
 
-}  // namespace engines
+}  // namespace engines::common

@@ -6,7 +6,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 
-namespace engines {
+namespace engines::common {
 
 reservation_context::reservation_context(db::session& s, nelv* nelv1, QString form_name,
                                          const framework::globals& state)
@@ -78,4 +78,4 @@ void reservation_context::open_tables()
     }
 }
 
-}  // namespace engines
+}  // namespace engines::common

@@ -57,7 +57,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace engines {
+namespace engines::common {
 
 class reservation_context {
 public:
@@ -109,4 +109,4 @@ private:
     std::function<bool()> edit_mode_;
 };
 
-}  // namespace engines
+}  // namespace engines::common

@@ -4,7 +4,7 @@
 #include "platform/db/error.h"
 #include "platform/xbase/convert.h"
 
-namespace engines {
+namespace engines::common {
 
 bool row_fields::put(db::cursor& c, int field, const xbase::value& v)
 {
@@ -59,4 +59,4 @@ field_series::field_series(const char* stem, int last)
         names_.push_back(QString::fromLatin1(stem) + QString::number(n));
 }
 
-}  // namespace engines
+}  // namespace engines::common

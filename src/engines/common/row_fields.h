@@ -16,7 +16,7 @@ namespace db {
 class cursor;
 }
 
-namespace engines {
+namespace engines::common {
 
 class row_fields {
 public:
@@ -45,4 +45,4 @@ private:
     std::vector<QString> names_;
 };
 
-}  // namespace engines
+}  // namespace engines::common

@@ -16,7 +16,7 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
-namespace engines {
+namespace engines::common {
 
 namespace {
 
@@ -490,4 +490,4 @@ workbook_sheet read_workbook_sheet(const QString& file, const QString& sheet, co
     return read_xlsx(file, sheet);
 }
 
-}  // namespace engines
+}  // namespace engines::common

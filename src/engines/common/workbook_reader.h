@@ -15,7 +15,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace engines {
+namespace engines::common {
 
 struct workbook_sheet {
     bool ok = false;
@@ -29,4 +29,4 @@ struct workbook_sheet {
 workbook_sheet read_workbook_sheet(const QString& file, const QString& sheet,
                                    const QString& code_page = QStringLiteral("windows-1252"));
 
-}  // namespace engines
+}  // namespace engines::common

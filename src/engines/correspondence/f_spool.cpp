@@ -117,12 +117,12 @@ f_spool::letter_rule f_spool::rule_of(const QString& letter)
         return r;
     const QString control = config_.control();
     r.found = true;
-    r.rule = code_control::mid(control, 1, 1);
-    const QChar copies = code_control::mid(control, 2, 2).at(0);
+    r.rule = common::code_control::mid(control, 1, 1);
+    const QChar copies = common::code_control::mid(control, 2, 2).at(0);
     r.copies = copies.isDigit() ? copies.digitValue() : 0;
-    r.amount = code_control::mid(control, 3, 3).at(0);
-    r.summed = code_control::mid(control, 4, 4) == u"Y";
-    r.filed = code_control::mid(control, 5, 5) == u"Y";
+    r.amount = common::code_control::mid(control, 3, 3).at(0);
+    r.summed = common::code_control::mid(control, 4, 4) == u"Y";
+    r.filed = common::code_control::mid(control, 5, 5) == u"Y";
     return r;
 }
 
@@ -160,7 +160,7 @@ void f_spool::path_lists(columns& c, const std::vector<value>& reservation)
     QString weekday[8];
     for (int i = 1; i <= 7; ++i)
         weekday[i] = code_text(s("weekday"), QString::number(i), language);
-    const auto dow = [&](const xbase::date& d) { return d.empty() ? QString() : weekday[dated_values::weekday(d)]; };
+    const auto dow = [&](const xbase::date& d) { return d.empty() ? QString() : weekday[common::dated_values::weekday(d)]; };
     p.scan_key(reservation, [&](db::cursor& k) {
         const xbase::datetime a = k.stamp(s("arrival")), d = k.stamp(s("departure"));
         c.add("arrival", date_text(a.to_date()));
@@ -212,13 +212,13 @@ void f_spool::price_lines(columns& c, const std::vector<value>& reservation)
             inp_pr = articles->text(s("inp_pr"));
             if (articles->text(s("inp_de")) == u"N")
                 description = getartd(language);
-            if (!reser_article_price::agreement_applies({inp_pr, articles->text(s("inp_prt")), articles->text(s("inp_de"))}) || (price.is_zero() && blank(currency))) {
+            if (!prices::reser_article_price::agreement_applies({inp_pr, articles->text(s("inp_prt")), articles->text(s("inp_de"))}) || (price.is_zero() && blank(currency))) {
                 // the dated price valid on the row's day (the reservation's arrival without one)
                 xbase::date day = k.day(s("billdate"));
                 if (day.empty())
                     day = head.day(s("arrival"));
-                const auto dated = prices ? dated_values::price_on(*prices, k.text(s("org")), k.text(s("firm")), article, day)
-                                          : dated_values::price_on(s_, k.text(s("org")), k.text(s("firm")), article, day);
+                const auto dated = prices ? common::dated_values::price_on(*prices, k.text(s("org")), k.text(s("firm")), article, day)
+                                          : common::dated_values::price_on(s_, k.text(s("org")), k.text(s("firm")), article, day);
                 price = dated ? dated->pricea : decimal();
                 currency = dated ? dated->pricec : QString();
             }
@@ -446,7 +446,7 @@ int f_spool::newinquiry()
     const QString catcode = inquiry.text(s("catcode"));
     if (!config_.code(s("catcode"), catcode))
         return 0;
-    const QString letter = code_control::mid(config_.control(), 11, 13);
+    const QString letter = common::code_control::mid(config_.control(), 11, 13);
     const letter_rule rule = rule_of(letter);
     if (!rule.found)
         return 0;
@@ -480,7 +480,7 @@ namespace {
 // program is there; nothing otherwise (or when it cannot answer).
 struct cash_answer {
     bool linked = false;
-    std::optional<balance_answer> balance;
+    std::optional<prices::balance_answer> balance;
 };
 
 cash_answer ask_cash(db::session& ss, const framework::globals& g, bool prepayment)
@@ -492,9 +492,9 @@ cash_answer ask_cash(db::session& ss, const framework::globals& g, bool prepayme
     a.linked = true;
     if (g.inst.g_nelvpos_pa.trimmed().isEmpty())
         return a;
-    cash_program& program = cash_program_for(ss.inst().root());
+    prices::cash_program& program = prices::cash_program_for(ss.inst().root());
     const db::cursor& head = ss.at(QStringLiteral("s_reser"));
-    a.balance = ask_balance(program,
+    a.balance = prices::ask_balance(program,
                             {g.user.g_user, g.user.g_seclevel, house->text(QStringLiteral("nelvpos_no")), house->text(QStringLiteral("nelvpos_dr")),
                              house->text(prepayment ? QStringLiteral("account_p") : QStringLiteral("account_c")), prepayment,
                              head.text(QStringLiteral("reg")), ss.inst().root()},
@@ -576,7 +576,7 @@ void f_spool::lastpay()
 QString f_spool::getprice(const QString& org, const QString& firm, const QString& article, const value& day) const
 {
     const xbase::date d = day.is_datetime() ? day.as_datetime().to_date() : day.is_date() ? day.as_date() : xbase::date();
-    const auto dated = dated_values::price_on(s_, org, firm, article, d);
+    const auto dated = common::dated_values::price_on(s_, org, firm, article, d);
     if (!dated)
         return QString();
     return xbase::rtrim(dated->pricec) + u' ' + xbase::transform(value(dated->pricea), s("9999,999.99"), s_.settings()).trimmed();
@@ -585,7 +585,7 @@ QString f_spool::getprice(const QString& org, const QString& firm, const QString
 QString f_spool::getartd(const QString& language) const
 {
     const db::cursor* a = find("s_article");
-    return a ? article_price::name_in(*a, language) : QString();
+    return a ? prices::article_price::name_in(*a, language) : QString();
 }
 
 }  // namespace engines::correspondence

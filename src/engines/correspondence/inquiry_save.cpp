@@ -21,7 +21,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
-namespace correspondence {
+namespace engines::correspondence {
 
 using xbase::value;
 
@@ -70,7 +70,7 @@ QString inquiry_save::stamped(const QString& memo, const QString& stamp, bool ad
 
 bool inquiry_save::stored(const QString& org, const QString& firm, const QString& reg)
 {
-    return engines::any_row(s_, QStringLiteral("SELECT reg FROM s_inquiry WHERE org = ? AND firm = ? AND reg = ?"),
+    return engines::common::any_row(s_, QStringLiteral("SELECT reg FROM s_inquiry WHERE org = ? AND firm = ? AND reg = ?"),
                             {xbase::value(org), xbase::value(firm), xbase::value(reg)});
 }
 
@@ -292,10 +292,10 @@ int inquiry_save::remove_letters()
 
 bool inquiry_save::send_to_mirror(const QString& org, const QString& firm, const QString& reg, QChar mode)
 {
-    engines::stay_mirror* m = engines::active_stay_mirror(state_);
+    engines::guests::stay_mirror* m = engines::guests::active_stay_mirror(state_);
     if (!m)
         return true;
-    engines::stay_row row;
+    engines::guests::stay_row row;
     db::cursor& c = s_.query(s("w_inquiry_st"), s("SELECT * FROM s_guest_st WHERE orgc = ? AND firmc = ? AND ident = ? AND position = 0"),
                              {value(org), value(firm), value(history_ident(s_, reg))});
     if (c.go_top() && !c.eof())
@@ -347,4 +347,4 @@ inquiry_save::justclosed_cleared inquiry_save::clear_justclosed(db::session& ss)
     return out;
 }
 
-}  // namespace correspondence
+}  // namespace engines::correspondence

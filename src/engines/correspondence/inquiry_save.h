@@ -30,7 +30,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace correspondence {
+namespace engines::correspondence {
 
 class inquiry_save {
 public:
@@ -115,4 +115,4 @@ private:
     nelv& config_;
 };
 
-}  // namespace correspondence
+}  // namespace engines::correspondence

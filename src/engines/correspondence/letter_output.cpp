@@ -22,7 +22,7 @@ letter_offer offered_letters(nelv& config, const std::vector<QString>& codes, co
             out.codes.push_back(code);
             continue;
         }
-        const QString rule = code_control::mid(config.control(), 1, 1);
+        const QString rule = common::code_control::mid(config.control(), 1, 1);
         if (rule == u"N")
             continue;
         if (rule == u"C" && has_reservation) {

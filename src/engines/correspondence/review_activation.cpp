@@ -16,7 +16,7 @@
 #include "platform/xbase/text_literal.h"
 #include "platform/xbase/value.h"
 
-namespace correspondence {
+namespace engines::correspondence {
 
 using xbase::value;
 
@@ -186,4 +186,4 @@ void review_activation::decline()
     save_code(s("tripadv"), code, s("*NO"), s("Hostel unique ID"));
 }
 
-}  // namespace correspondence
+}  // namespace engines::correspondence

@@ -24,7 +24,7 @@ namespace db {
 class session;
 }
 
-namespace correspondence {
+namespace engines::correspondence {
 
 class review_activation {
 public:
@@ -71,4 +71,4 @@ private:
     QStringList code_languages_;
 };
 
-}  // namespace correspondence
+}  // namespace engines::correspondence

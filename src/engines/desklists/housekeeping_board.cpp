@@ -133,7 +133,7 @@ housekeeping_board::~housekeeping_board() = default;
 
 void housekeeping_board::read_settings()
 {
-    fb_config cfg(config_);
+    availability::fb_config cfg(config_);
     if (const auto dis = cfg.control(QStringLiteral("housekdis"), QString())) {
         // Once cleared, a permission stays cleared for the life of the board.
         if (dis->size() > 0 && dis->at(0) == u'Y')
@@ -391,12 +391,12 @@ QString housekeeping_board::status_expression()
 {
     if (!dynstatcol_.isEmpty())
         return dynstatcol_;
-    std::vector<fb_config::code_row> rules = fb_config(config_).code_list(QStringLiteral("housekstat"));
+    std::vector<availability::fb_config::code_row> rules = availability::fb_config(config_).code_list(QStringLiteral("housekstat"));
     if (rules.empty())
         return {};
     QString text;
     QString tail;
-    for (const fb_config::code_row& rule : rules) {
+    for (const availability::fb_config::code_row& rule : rules) {
         const QString control = rule.control;
         const auto part = [&](int from) { return control.mid(from, 3).trimmed().toLongLong(); };
         const long long colour = part(0) + 256 * part(3) + 65536 * part(6);

@@ -11,7 +11,7 @@
 #include "platform/expr/program.h"
 #include "platform/expr/syntax_error.h"
 
-namespace desklists {
+namespace engines::desklists {
 
 namespace {
 
@@ -206,4 +206,4 @@ std::array<QString, 2> note_columns::notes(const QString& ident, int position, c
     return out;
 }
 
-}  // namespace desklists
+}  // namespace engines::desklists

@@ -23,7 +23,7 @@ class schema;
 class session;
 }  // namespace db
 
-namespace desklists {
+namespace engines::desklists {
 
 class note_columns {
 public:
@@ -55,4 +55,4 @@ private:
     std::map<std::pair<QString, int>, std::vector<std::pair<QString, row>>> bookings_;  // (ident, position) -> (room, row)
 };
 
-}  // namespace desklists
+}  // namespace engines::desklists

@@ -14,7 +14,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/decimal.h"
 
-namespace desklists {
+namespace engines::desklists {
 
 namespace {
 
@@ -949,4 +949,4 @@ QString stored_check_state(db::session& s, const QString& org, const QString& fi
     return state;
 }
 
-}  // namespace desklists
+}  // namespace engines::desklists

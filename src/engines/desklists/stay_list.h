@@ -30,7 +30,7 @@ class session;
 }
 class nelv;
 
-namespace desklists {
+namespace engines::desklists {
 
 class note_columns;
 
@@ -285,4 +285,4 @@ private:
 QString stored_check_state(db::session& s, const QString& org, const QString& firm, const QString& ident, int position,
                            const QString& room);
 
-}  // namespace desklists
+}  // namespace engines::desklists

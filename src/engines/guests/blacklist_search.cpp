@@ -9,7 +9,7 @@
 
 #include "platform/db/session.h"
 
-namespace engines {
+namespace engines::guests {
 
 namespace {
 
@@ -200,4 +200,4 @@ QString blacklist_shown_text(const std::vector<blacklist_hit>& hits, const QStri
     return blocks.join(QStringLiteral("\r\n\r\n"));
 }
 
-}  // namespace engines
+}  // namespace engines::guests

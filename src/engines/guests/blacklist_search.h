@@ -15,7 +15,7 @@ namespace db {
 class session;
 }
 
-namespace engines {
+namespace engines::guests {
 
 // Whether `term` (its trailing blanks dropped) occurs anywhere in `key`: "?" stands for
 // any one character, "*" for any run of characters, the comparison is case-sensitive and a
@@ -51,4 +51,4 @@ QString blacklist_visible_part(const QString& text);
 // line between the blocks.
 QString blacklist_shown_text(const std::vector<blacklist_hit>& hits, const QString& ident_label, const QString& descript_label);
 
-}  // namespace engines
+}  // namespace engines::guests

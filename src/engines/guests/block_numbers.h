@@ -16,7 +16,7 @@ namespace db {
 class cursor;
 }
 
-namespace engines {
+namespace engines::guests {
 
 struct numbered_table {
     QString counter;  // the c_number row ("guest", "suppli")
@@ -46,4 +46,4 @@ drawn_number draw_free_number(nelv& n, db::cursor& check, const numbered_table& 
 std::optional<QString> next_in_block(nelv& n, db::cursor& check, const numbered_table& t, const QString& org, const QString& firm,
                                      const QString& current);
 
-}  // namespace engines
+}  // namespace engines::guests

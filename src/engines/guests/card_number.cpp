@@ -8,7 +8,7 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
-namespace engines {
+namespace engines::guests {
 
 namespace {
 const QByteArray card_context = QByteArrayLiteral("s_guest.ccnumber");
@@ -84,4 +84,4 @@ sealed_numbers seal_stored_card_numbers(db::session& s, const QString& phrase)
     return n;
 }
 
-}  // namespace engines
+}  // namespace engines::guests

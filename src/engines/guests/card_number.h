@@ -12,7 +12,7 @@ namespace db {
 class session;
 }
 
-namespace engines {
+namespace engines::guests {
 
 // The card number as stored: padded or cut to 20 characters and sealed under the
 // installation's card pass phrase (Base64); empty for an empty number or without the key.
@@ -35,4 +35,4 @@ struct sealed_numbers {
 // changes nothing. Throws std::runtime_error without a phrase.
 sealed_numbers seal_stored_card_numbers(db::session& s, const QString& phrase);
 
-}  // namespace engines
+}  // namespace engines::guests

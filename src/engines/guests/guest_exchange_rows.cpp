@@ -64,14 +64,14 @@ guest_exchange::guest_exchange(const QString& folder_text, std::shared_ptr<const
     : live_(std::move(live)), programs_(std::move(program_folders))
 {
     // the folder as a parameter package names it (absolute, or below the installation)
-    folder_ = engines::param_package(folder_text, live_, programs_).folder();
+    folder_ = engines::common::param_package(folder_text, live_, programs_).folder();
 }
 
 QString guest_exchange::refusal() const
 {
-    using st = engines::param_package::folder_state;
+    using st = engines::common::param_package::folder_state;
     const QString shown = QDir::toNativeSeparators(folder_.trimmed());
-    switch (engines::param_package(folder_, live_, programs_).check()) {
+    switch (engines::common::param_package(folder_, live_, programs_).check()) {
     case st::usable: return {};
     case st::empty_text: return QStringLiteral("Name the exchange directory first.");
     case st::missing: return QStringLiteral("The directory %1 does not exist.").arg(shown);

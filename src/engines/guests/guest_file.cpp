@@ -10,7 +10,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
 
-namespace engines {
+namespace engines::guests {
 
 QString guest_file_of(db::session& s, const QString& org, const QString& firm)
 {
@@ -47,7 +47,7 @@ namespace {
 // The one text field read of guest `guest` (empty when missing or not a text).
 QString guest_text(db::session& s, const QString& sql, const QString& org, const QString& firm, const QString& guest)
 {
-    const auto r = first_row(s, sql, {xbase::value(org), xbase::value(firm), xbase::value(guest)});
+    const auto r = common::first_row(s, sql, {xbase::value(org), xbase::value(firm), xbase::value(guest)});
     return r && (*r)[0].is_text() ? (*r)[0].text() : QString();
 }
 
@@ -65,14 +65,14 @@ QString guest_name2_of(db::session& s, const QString& org, const QString& firm, 
 
 bool guest_stored(db::session& s, const QString& org, const QString& firm, const QString& guest)
 {
-    return any_row(s, QStringLiteral("SELECT guest FROM s_guest WHERE org = ? AND firm = ? AND guest = ?"),
+    return common::any_row(s, QStringLiteral("SELECT guest FROM s_guest WHERE org = ? AND firm = ? AND guest = ?"),
                    {xbase::value(org), xbase::value(firm), xbase::value(guest)});
 }
 
 std::optional<guest_use> guest_in_use(db::session& s, const QString& org, const QString& firm, const QString& guest, bool history)
 {
-    const auto first_reg = [&s](const QString& sql, const std::vector<xbase::value>& params) { return first_row(s, sql, params); };
-    for (const auto& [ho, hf] : house_row::of_guest_file(s, org, firm)) {
+    const auto first_reg = [&s](const QString& sql, const std::vector<xbase::value>& params) { return common::first_row(s, sql, params); };
+    for (const auto& [ho, hf] : common::house_row::of_guest_file(s, org, firm)) {
         const std::vector<xbase::value> key{xbase::value(ho), xbase::value(hf), xbase::value(guest)};
         for (const char* role : {"guest_g", "guest_r", "guest_i"})
             if (const auto r = first_reg(QStringLiteral("SELECT reg FROM s_reser WHERE org = ? AND firm = ? AND %1 = ?").arg(QLatin1String(role)), key))
@@ -114,4 +114,4 @@ QStringList template_descriptions(db::session& s, const QString& org, const QStr
     return out;
 }
 
-}  // namespace engines
+}  // namespace engines::guests

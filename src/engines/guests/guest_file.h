@@ -13,7 +13,7 @@ namespace db {
 class session;
 }
 
-namespace engines {
+namespace engines::guests {
 
 // orgc + firmc of the house (s_firm), padded to six characters; the house itself when those
 // are blank or the house is not there.
@@ -51,4 +51,4 @@ std::vector<std::pair<QString, QString>> guest_contacts(db::session& s, const QS
 // the house's own "#SYSTEM#" rows left out.
 QStringList template_descriptions(db::session& s, const QString& org, const QString& firm);
 
-}  // namespace engines
+}  // namespace engines::guests

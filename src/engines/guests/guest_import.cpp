@@ -467,7 +467,7 @@ guest_import::guest_import(db::session& own, nelv& n, QString corg, QString cfir
 
 QString guest_import::user_limitpath(db::session& s, const QString& user)
 {
-    const auto r = engines::first_row(s, QStringLiteral("SELECT limitpath FROM c_user WHERE usercode = ?"), {xbase::value(s.padded(QStringLiteral("c_user"), QStringLiteral("usercode"), user))});
+    const auto r = engines::common::first_row(s, QStringLiteral("SELECT limitpath FROM c_user WHERE usercode = ?"), {xbase::value(s.padded(QStringLiteral("c_user"), QStringLiteral("usercode"), user))});
     return r ? (*r)[0].text() : QString();
 }
 

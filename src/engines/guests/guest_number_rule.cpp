@@ -2,7 +2,7 @@
 
 #include "platform/db/trigger_set.h"
 
-namespace engines::guest_number_rule {
+namespace engines::guests::guest_number_rule {
 
 namespace {
 
@@ -27,4 +27,4 @@ void install(db::trigger_set& t)
     t.add(QStringLiteral("s_guest_a"), db::trigger_kind::update, has_number);
 }
 
-}  // namespace engines::guest_number_rule
+}  // namespace engines::guests::guest_number_rule

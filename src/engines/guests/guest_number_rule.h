@@ -9,8 +9,8 @@ namespace db {
 class trigger_set;
 }
 
-namespace engines::guest_number_rule {
+namespace engines::guests::guest_number_rule {
 
 void install(db::trigger_set& t);
 
-}  // namespace engines::guest_number_rule
+}  // namespace engines::guests::guest_number_rule

@@ -6,21 +6,21 @@ namespace guests {
 
 namespace {
 
-const engines::numbered_table guests_table{QStringLiteral("guest"), QStringLiteral("guest")};
+const engines::guests::numbered_table guests_table{QStringLiteral("guest"), QStringLiteral("guest")};
 
 }  // namespace
 
-std::optional<long long> guest_increment(nelv& n) { return engines::counter_increment(n, guests_table.counter); }
+std::optional<long long> guest_increment(nelv& n) { return engines::guests::counter_increment(n, guests_table.counter); }
 
 drawn_number draw_guest_number(nelv& n, db::cursor& check, const QString& org, const QString& firm, framework::held_counters* hold)
 {
-    return engines::draw_free_number(n, check, guests_table, org, firm, hold);
+    return engines::guests::draw_free_number(n, check, guests_table, org, firm, hold);
 }
 
 std::optional<QString> next_in_block(nelv& n, db::cursor& check, const QString& org, const QString& firm,
                                      const QString& current)
 {
-    return engines::next_in_block(n, check, guests_table, org, firm, current);
+    return engines::guests::next_in_block(n, check, guests_table, org, firm, current);
 }
 
 }  // namespace guests

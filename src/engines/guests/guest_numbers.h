@@ -22,7 +22,7 @@ namespace guests {
 // counter row, 1 for an increment read as 0.
 std::optional<long long> guest_increment(nelv& n);
 
-using drawn_number = engines::drawn_number;
+using drawn_number = engines::guests::drawn_number;
 // A new number for a guest of org+firm. `check` is an unbuffered view of s_guest in order
 // lkey: a number that another installation or an import stored meanwhile is passed over
 // and the next one drawn, within the same call; with `hold` the raise is held there.

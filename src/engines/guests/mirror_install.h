@@ -17,7 +17,7 @@ struct globals;
 class user_replication;
 }
 
-namespace engines {
+namespace engines::guests {
 
 // `tell` shows the mirror's "Error" messages (the interactive program's message box); the
 // unattended program passes none and only logs. The mirrors read their servers' settings
@@ -26,4 +26,4 @@ namespace engines {
 std::shared_ptr<framework::user_replication> install_mirrors(const db::installation& inst, const framework::globals& state,
                                                              bool unattended, std::function<void(const QString& text)> tell);
 
-}  // namespace engines
+}  // namespace engines::guests

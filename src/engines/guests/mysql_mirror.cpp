@@ -361,7 +361,7 @@ bool mysql_mirror::push_stay(const db::cursor& stay, QChar mode)
     return push_row(true, get, t("org") + t("firm"), mode, t("org") + t("firm") + t("guest") + t("orgc") + t("firmc") + t("ident"));
 }
 
-void mysql_mirror::push(const engines::stay_row& row, QChar mode)
+void mysql_mirror::push(const engines::guests::stay_row& row, QChar mode)
 {
     const getter get = [&](const QString& f) {
         for (const auto& [n, v] : row)

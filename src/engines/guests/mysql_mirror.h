@@ -1,5 +1,5 @@
 // mysql_mirror: the guest file's and the stay history's MySQL mirror (general setting
-// "mysql"): the real guests::guest_mirror and engines::stay_mirror, over one connection per
+// "mysql"): the real guests::guest_mirror and engines::guests::stay_mirror, over one connection per
 // push or pull (mirror::mirror_connection, where the SQL lives).
 //
 // What goes to the mirror: the guest's columns of the mirror table but its payment-card and
@@ -92,7 +92,7 @@ bool push_mirror_row(mirror::mirror_connection& con, const mirror_site& site, co
                      const std::function<QVariant(const mirror::column&)>& value_of, const QString& orgfirm, QChar mode,
                      const QString& what);
 
-class mysql_mirror : public guest_mirror, public engines::stay_mirror {
+class mysql_mirror : public guest_mirror, public engines::guests::stay_mirror {
 public:
     static constexpr int overlap_seconds = 120;
 
@@ -106,7 +106,7 @@ public:
     bool push_stay(const db::cursor& stay, QChar mode) override;
     std::optional<mirror_changes> changes_since(const QString& org, const QString& firm, const QString& since) override;
     void mark_all_deleted(const QString& orgc, const QString& firmc, const QString& ident) override;
-    void push(const engines::stay_row& row, QChar mode) override;
+    void push(const engines::guests::stay_row& row, QChar mode) override;
 
     // Makes the mirror's tables when they are missing (an administrator's step, and the tests').
     bool ensure_tables(QString& problem);

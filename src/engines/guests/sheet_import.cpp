@@ -184,7 +184,7 @@ bool sheet_import::load(const QString& file, int row_start, QString* error)
     clear();
     if (file.trimmed().isEmpty())
         return false;
-    const engines::workbook_sheet sheet = engines::read_workbook_sheet(file, QString(), s_.settings().code_page);
+    const engines::common::workbook_sheet sheet = engines::common::read_workbook_sheet(file, QString(), s_.settings().code_page);
     if (!sheet.ok) {
         if (error)
             *error = sheet.error;

@@ -5,7 +5,7 @@
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
 
-namespace engines {
+namespace engines::guests {
 
 stay_mirror::~stay_mirror() = default;
 
@@ -42,4 +42,4 @@ stay_mirror* active_stay_mirror(const framework::globals& state)
     return slot().get();
 }
 
-}  // namespace engines
+}  // namespace engines::guests

@@ -19,7 +19,7 @@ namespace framework {
 struct globals;
 }
 
-namespace engines {
+namespace engines::guests {
 
 // One stay-history row: its fields by name, key orgc + firmc + ident + position + type.
 using stay_row = std::vector<std::pair<QString, xbase::value>>;
@@ -45,4 +45,4 @@ void set_stay_mirror(std::shared_ptr<stay_mirror> m);
 // The installed mirror; nullptr when none is, or while g_mysql of `state` is empty.
 stay_mirror* active_stay_mirror(const framework::globals& state);
 
-}  // namespace engines
+}  // namespace engines::guests

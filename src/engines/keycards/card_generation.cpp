@@ -275,7 +275,7 @@ card_generation::outcome card_generation::generate(db::cursor& cards, const requ
                              ++out.refused;
                              continue;
                          }
-                         const QString counter = id_counter::as_text(*number);
+                         const QString counter = common::id_counter::as_text(*number);
                          const QString z = zones.zones(gender, seg->second.board, guestcode);
                          cards.append();
                          cards.replace(QStringLiteral("org"), org);

@@ -27,7 +27,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace engines {
+namespace engines::common {
 class id_counter;
 }
 
@@ -70,7 +70,7 @@ public:
         std::vector<long long> made_recnos; // the new cards, stored
     };
 
-    card_generation(db::session& s, id_counter& counter) : s_(s), counter_(counter) {}
+    card_generation(db::session& s, common::id_counter& counter) : s_(s), counter_(counter) {}
 
     // Deletes the key's open cards first unless `only_new_ones`, then makes the cards and
     // saves the view.
@@ -99,7 +99,7 @@ public:
 
 private:
     db::session& s_;
-    id_counter& counter_;
+    common::id_counter& counter_;
 };
 
 }  // namespace engines::keycards

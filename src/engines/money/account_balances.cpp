@@ -12,7 +12,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
-namespace engines::account_balances {
+namespace engines::money::account_balances {
 
 namespace {
 
@@ -173,4 +173,4 @@ journal_number current_journal(nelv& n)
     return out;
 }
 
-}  // namespace engines::account_balances
+}  // namespace engines::money::account_balances

@@ -25,7 +25,7 @@
 
 class nelv;
 
-namespace engines::account_balances {
+namespace engines::money::account_balances {
 
 // The account code every balance forward is balanced on, and the counter account of its
 // balancing line.
@@ -95,4 +95,4 @@ std::vector<balance_row> rows(nelv& n, const framework::globals& state, const QS
                               const std::vector<account_entry>& list);
 std::vector<balance_row> rows(nelv& n, const framework::globals& state, const QString& journal, long long journalno);
 
-}  // namespace engines::account_balances
+}  // namespace engines::money::account_balances

@@ -4,44 +4,44 @@
 
 #include <algorithm>
 
-namespace engines {
+namespace engines::money {
 
-const control_slot& account_control::first_slot(int k)
+const common::control_slot& account_control::first_slot(int k)
 {
-    static const control_slot all[] = {{"acc1", 1, 3},   {"acc2", 4, 3},   {"acc3", 7, 3},  {"acc4", 10, 3},
+    static const common::control_slot all[] = {{"acc1", 1, 3},   {"acc2", 4, 3},   {"acc3", 7, 3},  {"acc4", 10, 3},
                                        {"acc5", 13, 3},  {"acc6", 16, 3},  {"acc7", 19, 3}, {"acc8", 22, 3},
                                        {"acc9", 25, 3},  {"acc10", 28, 3}, {"acc11", 31, 3}};
     return all[std::clamp(k, 1, first_count) - 1];
 }
 
-const control_slot& account_control::counter_slot(int k)
+const common::control_slot& account_control::counter_slot(int k)
 {
-    static const control_slot all[] = {{"accc1", 64, 3}, {"accc2", 67, 3}, {"accc3", 70, 3}, {"accc4", 73, 3}, {"accc5", 76, 3}};
+    static const common::control_slot all[] = {{"accc1", 64, 3}, {"accc2", 67, 3}, {"accc3", 70, 3}, {"accc4", 73, 3}, {"accc5", 76, 3}};
     return all[std::clamp(k, 1, counter_count) - 1];
 }
 
-std::span<const control_slot> account_control::all_slots()
+std::span<const common::control_slot> account_control::all_slots()
 {
-    static const std::vector<control_slot> all = [] {
-        std::vector<control_slot> v;
+    static const std::vector<common::control_slot> all = [] {
+        std::vector<common::control_slot> v;
         for (int k = 1; k <= first_count; ++k)
             v.push_back(first_slot(k));
-        for (const control_slot& s : {acccounter, acctype, account, atransact, accrep, jrefno_st, account_d, acgr, aclist, opentrans})
+        for (const common::control_slot& s : {acccounter, acctype, account, atransact, accrep, jrefno_st, account_d, acgr, aclist, opentrans})
             v.push_back(s);
         for (int k = 1; k <= counter_count; ++k)
             v.push_back(counter_slot(k));
-        for (const control_slot& s : {vat, vatentry, pay, acgr2})
+        for (const common::control_slot& s : {vat, vatentry, pay, acgr2})
             v.push_back(s);
         return v;
     }();
     return all;
 }
 
-void account_control::set_type(const control_slot& s, const QString& type) { set(s, type.left(2).leftJustified(2, u' ')); }
+void account_control::set_type(const common::control_slot& s, const QString& type) { set(s, type.left(2).leftJustified(2, u' ')); }
 
 namespace {
 
-bool among(const account_control& c, const QString& type, int count, const control_slot& (*slot)(int))
+bool among(const account_control& c, const QString& type, int count, const common::control_slot& (*slot)(int))
 {
     const QString t = type.left(2).leftJustified(2, u' ');
     if (t.trimmed().isEmpty())
@@ -61,9 +61,9 @@ bool account_control::counter_with(const QString& t) const
     return text(acccounter) == u"Y" || among(*this, t, counter_count, &counter_slot);
 }
 
-std::span<const control_slot> atransact_control::edited_slots()
+std::span<const common::control_slot> atransact_control::edited_slots()
 {
-    static const control_slot all[] = {inp1,    inp2,     inp3,       inp4,    inp5,    inp6,  inp8,  inp9,  creditdeb,
+    static const common::control_slot all[] = {inp1,    inp2,     inp3,       inp4,    inp5,    inp6,  inp8,  inp9,  creditdeb,
                                        account1, account2, openstatus, blockno, vatcalc, inp10, inp11, inp12, pos};
     return all;
 }
@@ -113,4 +113,4 @@ reservation_move reservation_moves(QChar direction, const QString& account1, con
     return m;
 }
 
-}  // namespace engines
+}  // namespace engines::money

@@ -30,7 +30,7 @@ void stamp(db::cursor& c, const QString& user)
 
 const QString& bill_booking::user() const { return hq_.context().state().user.g_user; }
 
-void bill_booking::stamp_receipt(db::cursor& c, const engines::desk_numbers& r, const xbase::date& day, const QString& state)
+void bill_booking::stamp_receipt(db::cursor& c, const engines::money::desk_numbers& r, const xbase::date& day, const QString& state)
 {
     c.replace(s("jstate"), state);
     c.replace(s("jinvno"), decimal(r.receipt));
@@ -47,12 +47,12 @@ bill_booking::bill_booking(db::session& session, nelv& n, f_hq& hq) : s_(session
 
 QString bill_booking::head_key() const
 {
-    return engines::storno_rows::head_key(s_.at(s("s_jhead")));
+    return engines::money::storno_rows::head_key(s_.at(s("s_jhead")));
 }
 
 std::vector<long long> bill_booking::lines() const
 {
-    return engines::storno_rows::lines_of(s_, s_.at(s("s_jhead")));
+    return engines::money::storno_rows::lines_of(s_, s_.at(s("s_jhead")));
 }
 
 QString bill_booking::rekey(const QString& ident)
@@ -99,7 +99,7 @@ void bill_booking::prepare(const xbase::date& day)
     hq_.invoicetotal(s("s_journal"), true);
 }
 
-void bill_booking::book(const engines::desk_numbers& r, const QString& transact, const xbase::date& day,
+void bill_booking::book(const engines::money::desk_numbers& r, const QString& transact, const xbase::date& day,
                         const xbase::date& paid_on)
 {
     db::cursor& h = s_.at(s("s_jhead"));
@@ -189,11 +189,11 @@ void bill_booking::book_payments_on(const QStringList& types, const QString& acc
     }
 }
 
-void bill_booking::storno(const engines::desk_numbers& r, int jnumber, const xbase::date& day)
+void bill_booking::storno(const engines::money::desk_numbers& r, int jnumber, const xbase::date& day)
 {
-    // The rows of a storno are those of the journal's void (engines::storno_rows): every
+    // The rows of a storno are those of the journal's void (engines::money::storno_rows): every
     // field but the record number copied, the same amounts negated.
-    using engines::storno_rows;
+    using engines::money::storno_rows;
     db::cursor& h = s_.at(s("s_jhead"));
     db::cursor& j = s_.at(s("s_journal"));
     const auto stamp_storno = [&](db::cursor& c) {

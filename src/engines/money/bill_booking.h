@@ -6,7 +6,7 @@
 //              before the guest-ledger cut-off move to the day after it (their date kept in
 //              jreal_date), payments become payment lines of the booking day, the package
 //              lines are split again and the totals recomputed;
-//   book()     inside the desk booking step (engines::desk_booking), which drew the receipt
+//   book()     inside the desk booking step (engines::money::desk_booking), which drew the receipt
 //              number from the desk's counter "pos-<desk>" and the posting number from
 //              "journalno" in its transaction: every line and the head stamped booked;
 //   storno()   inside the same step for a void: a storno head of the next bill number with
@@ -46,12 +46,12 @@ public:
     // Stamps the current head and its lines booked under the numbers the desk booking drew.
     // Payments are dated `payday` (a desk that dates by shift), else `day`; never on or
     // before the cut-off.
-    void book(const engines::desk_numbers& r, const QString& transact, const xbase::date& day,
+    void book(const engines::money::desk_numbers& r, const QString& transact, const xbase::date& day,
               const xbase::date& payday = {});
 
     // The storno of the current (booked) head under the bill number `jnumber` (inside the
     // booking); the storno head is current afterwards.
-    void storno(const engines::desk_numbers& r, int jnumber, const xbase::date& day);
+    void storno(const engines::money::desk_numbers& r, int jnumber, const xbase::date& day);
 
     // Inside the same step, after book(): the current head's payment lines of the payment
     // types `types` book on `account` with the text `text`, each where it is not empty (the
@@ -71,7 +71,7 @@ private:
     // The user the rows are written under: the one of the engine's context.
     const QString& user() const;
     // A head or line stamped with the receipt, desk, shift, posting and state.
-    void stamp_receipt(db::cursor& c, const engines::desk_numbers& r, const xbase::date& day, const QString& state);
+    void stamp_receipt(db::cursor& c, const engines::money::desk_numbers& r, const xbase::date& day, const QString& state);
 
     db::session& s_;
     nelv& n_;

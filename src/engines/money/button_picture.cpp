@@ -5,7 +5,7 @@
 
 #include "platform/os/install_path.h"
 
-namespace engines {
+namespace engines::money {
 
 namespace {
 
@@ -48,4 +48,4 @@ QString button_picture::file(const QString& program_folder, const QString& icons
     return info.canonicalFilePath();
 }
 
-}  // namespace engines
+}  // namespace engines::money

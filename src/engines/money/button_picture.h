@@ -6,7 +6,7 @@
 
 #include <QString>
 
-namespace engines {
+namespace engines::money {
 
 class button_picture {
 public:
@@ -19,4 +19,4 @@ public:
     static QString folder(const QString& program_folder, const QString& iconspos);
 };
 
-}  // namespace engines
+}  // namespace engines::money

@@ -10,7 +10,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
-namespace engines {
+namespace engines::money {
 
 using xbase::decimal;
 
@@ -67,7 +67,7 @@ QString card_reversal::find(const voided_head& head, const QString& desk)
     QString posd;
     if (n_.code(s("posd"), xbase::value(desk)))
         posd = n_.control();
-    const posd_control p(posd);
+    const common::posd_control p(posd);
     const QString port = p.terminal_port();
     if (port.isEmpty() || p.stored_password().isEmpty()) {
         // No terminal at this desk: the house's rule says whether the void may go on.
@@ -164,4 +164,4 @@ bool card_reversal::keep(QString& problem)
     return kept;
 }
 
-}  // namespace engines
+}  // namespace engines::money

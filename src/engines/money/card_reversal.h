@@ -36,7 +36,7 @@ class card_host;
 class card_terminal;
 }  // namespace devices
 
-namespace engines {
+namespace engines::money {
 
 class card_reversal {
 public:
@@ -96,4 +96,4 @@ private:
     bool reversed_ = false;                    // the terminal has executed it (once per void)
 };
 
-}  // namespace engines
+}  // namespace engines::money

@@ -6,7 +6,7 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
-namespace engines::cash_buttons {
+namespace engines::money::cash_buttons {
 
 range range_of(int number)
 {
@@ -54,7 +54,7 @@ kind kind_of(const QString& function)
 code_reader reader_of(nelv& config)
 {
     const QString list = QStringLiteral("cmdcash");
-    return {[&config, list](const QString& code) { return fb_config(&config).control(list, code); },
+    return {[&config, list](const QString& code) { return availability::fb_config(&config).control(list, code); },
             [&config, list](const QString& code) { return config.code_descript(list, xbase::value(code)); },
             [&config](const QString& article) {
                 QString name;
@@ -98,8 +98,8 @@ button configure(int number, bool cash_desk, QChar set, const QString& desk, con
         b.visible = false;
         return b;
     }
-    const cmdcash_control c(*control);
-    using cc = cmdcash_control;
+    const common::cmdcash_control c(*control);
+    using cc = common::cmdcash_control;
     b.has_row = true;
     b.tooltip = b.caption;
     b.picture = c.trimmed(cc::fileimg);
@@ -234,4 +234,4 @@ std::vector<step> click_steps(const button& b, bool cash_desk, const QTime& now)
     return out;
 }
 
-}  // namespace engines::cash_buttons
+}  // namespace engines::money::cash_buttons

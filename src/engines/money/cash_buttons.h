@@ -24,7 +24,7 @@
 
 class nelv;
 
-namespace engines::cash_buttons {
+namespace engines::money::cash_buttons {
 
 enum class range { large, small, billing, none };
 range range_of(int number);
@@ -112,4 +112,4 @@ std::vector<step> click_steps(const button& b, bool cash_desk, const QTime& now)
 // The last non-blank character of a code is "%" or "#" (discount or surcharge article).
 bool rebuilds_split(const QString& code);
 
-}  // namespace engines::cash_buttons
+}  // namespace engines::money::cash_buttons

@@ -10,7 +10,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/text_literal.h"
 
-namespace engines {
+namespace engines::money {
 
 namespace {
 
@@ -88,4 +88,4 @@ cash_condition::~cash_condition() = default;
 
 bool cash_condition::met() const { return program_ && program_->run(*eval_).logical(); }
 
-}  // namespace engines
+}  // namespace engines::money

@@ -28,7 +28,7 @@ class context;
 class program;
 }  // namespace expr
 
-namespace engines {
+namespace engines::money {
 
 class cash_condition {
 public:
@@ -66,4 +66,4 @@ private:
     bool reads_head_ = false;
 };
 
-}  // namespace engines
+}  // namespace engines::money

@@ -7,7 +7,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
-namespace engines::cash_sale {
+namespace engines::money::cash_sale {
 
 namespace {
 
@@ -167,4 +167,4 @@ bool chargeable(const bill_line& line)
     return line.jtype == u" " && line.jbuilder != u"2" && !line.article.trimmed().isEmpty() && !line.zero_quantity;
 }
 
-}  // namespace engines::cash_sale
+}  // namespace engines::money::cash_sale

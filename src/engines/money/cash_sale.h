@@ -27,7 +27,7 @@ class cursor;
 class session;
 }
 
-namespace engines::cash_sale {
+namespace engines::money::cash_sale {
 
 constexpr int last_bill = 9981;
 
@@ -100,4 +100,4 @@ struct bill_line {
 };
 bool chargeable(const bill_line& line);
 
-}  // namespace engines::cash_sale
+}  // namespace engines::money::cash_sale

@@ -3,7 +3,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 
-namespace engines {
+namespace engines::money {
 
 namespace {
 
@@ -56,4 +56,4 @@ std::vector<count_sheet_row> count_sheet::rows(db::session& s, const QString& de
     return out;
 }
 
-}  // namespace engines
+}  // namespace engines::money

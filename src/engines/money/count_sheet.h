@@ -20,7 +20,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace engines {
+namespace engines::money {
 
 struct count_sheet_row {
     QString article;   // 8 characters, as stored
@@ -46,4 +46,4 @@ public:
     static count_sheet_row of(const db::cursor& row);
 };
 
-}  // namespace engines
+}  // namespace engines::money

@@ -15,7 +15,7 @@
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/text_literal.h"
 
-namespace engines {
+namespace engines::money {
 
 using xbase::decimal;
 
@@ -354,7 +354,7 @@ desk_outcome desk_booking::book(const desk_event& e)
     const desk_signing signing2{desk2, e.second_process_type, e.second_process_data};
     const bool signs = signer_ && !e.process_type.isEmpty();
     const bool signs2 = two && signer_ && !e.second_process_type.isEmpty();
-    buffer_guard before(s_);
+    common::buffer_guard before(s_);
     for (int attempt = 1;; ++attempt) {
         QString signature, signature2;
         bool signed_now = false, signed2_now = false;
@@ -482,4 +482,4 @@ desk_outcome desk_booking::book(const desk_event& e)
     return out;
 }
 
-}  // namespace engines
+}  // namespace engines::money

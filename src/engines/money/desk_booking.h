@@ -39,7 +39,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace engines {
+namespace engines::money {
 
 // What a desk event asks the fiscal signature device to sign.
 struct desk_signing {
@@ -228,4 +228,4 @@ private:
     long long late_minutes_ = -1;  // -1: the installation's g_jdayno
 };
 
-}  // namespace engines
+}  // namespace engines::money

@@ -14,7 +14,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
-namespace engines {
+namespace engines::money {
 
 using xbase::decimal;
 using xbase::value;
@@ -143,4 +143,4 @@ desk_outcome desk_count::book(const request& r)
     return booking_.book(e);
 }
 
-}  // namespace engines
+}  // namespace engines::money

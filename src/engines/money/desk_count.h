@@ -18,7 +18,7 @@ namespace db {
 class session;
 }
 
-namespace engines {
+namespace engines::money {
 
 // One counted row as it is booked and read back.
 struct counted_line {
@@ -74,4 +74,4 @@ private:
     desk_booking& booking_;
 };
 
-}  // namespace engines
+}  // namespace engines::money

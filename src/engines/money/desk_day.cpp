@@ -10,7 +10,7 @@
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/text_literal.h"
 
-namespace engines::desk_day {
+namespace engines::money::desk_day {
 
 namespace {
 

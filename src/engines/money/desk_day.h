@@ -26,7 +26,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace engines {
+namespace engines::money {
 
 class desk_booking;
 
@@ -86,4 +86,4 @@ private:
 long long head_for_z(db::cursor& heads, const QString& journal, const QString& desk, const QString& jdayno);
 
 }  // namespace desk_day
-}  // namespace engines
+}  // namespace engines::money

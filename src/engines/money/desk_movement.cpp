@@ -15,7 +15,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
-namespace engines {
+namespace engines::money {
 
 using xbase::decimal;
 namespace tc = journal::transact;
@@ -74,7 +74,7 @@ QString desk_movement::safe_of(nelv& n, const QString& desk)
 {
     if (desk.trimmed().isEmpty() || !n.code(s("posd"), xbase::value(desk.trimmed())))
         return {};
-    const QString safe = posd_control(n.control()).safe_desk();
+    const QString safe = common::posd_control(n.control()).safe_desk();
     return safe.isEmpty() ? desk.trimmed() : safe;
 }
 
@@ -84,10 +84,10 @@ QStringList desk_movement::receiving_desks(nelv& n, const QString& giving, const
     QString control;
     if (!from.isEmpty() && n.code(s("posd"), xbase::value(from)))
         control = n.control();
-    const posd_control posd(control);
+    const common::posd_control posd(control);
     QStringList out;
-    for (int k = 0; k <= posd_control::further_count; ++k) {
-        const QString desk = posd.trimmed(k == 0 ? posd_control::possafe : posd_control::further_slot(k));
+    for (int k = 0; k <= common::posd_control::further_count; ++k) {
+        const QString desk = posd.trimmed(k == 0 ? common::posd_control::possafe : common::posd_control::further_slot(k));
         if (desk.isEmpty() || desk == from || out.contains(desk))
             continue;
         if (n.code(list, xbase::value(desk)))
@@ -252,4 +252,4 @@ void desk_movement::open_booked(db::session& s, const QString& alias, const QStr
                                       xbase::value(decimal(b.receiving.isEmpty() ? b.giving_posting : b.receiving_posting))});
 }
 
-}  // namespace engines
+}  // namespace engines::money

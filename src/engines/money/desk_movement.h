@@ -3,7 +3,7 @@
 // from a safe to a supplier. One journal event per desk involved: the giving desk's head and
 // its movement line take the amount or quantity out, the receiving desk's put it in; each
 // names the other desk and that desk's receipt number. Both desks are booked in one step of
-// the desk booking (engines::desk_booking): their rows locked in desk-code order, receipt and
+// the desk booking (engines::money::desk_booking): their rows locked in desk-code order, receipt and
 // posting numbers drawn in the write transaction, each side signed on a German house's
 // device, all of it or nothing.
 //
@@ -26,7 +26,7 @@ namespace db {
 class session;
 }
 
-namespace engines {
+namespace engines::money {
 
 class desk_movement {
 public:
@@ -94,4 +94,4 @@ private:
     desk_booking& booking_;
 };
 
-}  // namespace engines
+}  // namespace engines::money

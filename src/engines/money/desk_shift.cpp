@@ -7,7 +7,7 @@
 
 #include <QDate>
 
-namespace engines::desk_shift {
+namespace engines::money::desk_shift {
 
 namespace {
 QString ymd(const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd")); }
@@ -94,4 +94,4 @@ bool shift_expired(const QString& jdayno, const QDateTime& now, long long minute
     return now > start.addSecs(24 * 3600 + minutes * 60) || (!cutoff.empty() && !(day > cutoff));
 }
 
-}  // namespace engines::desk_shift
+}  // namespace engines::money::desk_shift

@@ -17,7 +17,7 @@ namespace db {
 class session;
 }
 
-namespace engines::desk_shift {
+namespace engines::money::desk_shift {
 
 // Counter row names: the desk code in lower case.
 QString desk_row(const QString& desk);
@@ -74,4 +74,4 @@ xbase::date benefit_date(long long jdayno_default, const QString& jdayno, const 
 // identifier that is no date.
 bool shift_expired(const QString& jdayno, const QDateTime& now, long long minutes, const xbase::date& cutoff);
 
-}  // namespace engines::desk_shift
+}  // namespace engines::money::desk_shift

@@ -1,6 +1,6 @@
 #include "engines/money/drawer_code.h"
 
-namespace engines {
+namespace engines::money {
 
 namespace {
 
@@ -92,4 +92,4 @@ std::optional<QByteArray> drawer_code::bytes(const QString& code, QString* why)
     }
 }
 
-}  // namespace engines
+}  // namespace engines::money

@@ -9,7 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace engines {
+namespace engines::money {
 
 class drawer_code {
 public:
@@ -20,4 +20,4 @@ public:
     static std::optional<QByteArray> bytes(const QString& code, QString* why = nullptr);
 };
 
-}  // namespace engines
+}  // namespace engines::money

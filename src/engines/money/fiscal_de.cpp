@@ -21,7 +21,7 @@
 #include "platform/xbase/text_literal.h"
 #include "platform/xbase/value.h"
 
-namespace engines {
+namespace engines::money {
 
 namespace {
 
@@ -346,4 +346,4 @@ bool fiscal_de::export_day(QString& message, const form_state& form, const QStri
     return true;
 }
 
-}  // namespace engines
+}  // namespace engines::money

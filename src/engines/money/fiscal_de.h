@@ -32,7 +32,7 @@ namespace db {
 class cursor;
 }
 
-namespace engines {
+namespace engines::money {
 
 class fiscal_de {
 public:
@@ -77,4 +77,4 @@ private:
     const framework::globals& state_;
 };
 
-}  // namespace engines
+}  // namespace engines::money

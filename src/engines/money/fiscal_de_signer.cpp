@@ -7,7 +7,7 @@
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 
-namespace engines {
+namespace engines::money {
 
 fiscal_de_signer::fiscal_de_signer(nelv& n, const framework::globals& state) : n_(n), device_(n, state) {}
 
@@ -110,4 +110,4 @@ device_signing::device_signing(desk_booking& booking, nelv& n, bool signs) : boo
 
 device_signing::~device_signing() { booking_.set_signer(before_); }
 
-}  // namespace engines
+}  // namespace engines::money

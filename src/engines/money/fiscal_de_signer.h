@@ -1,4 +1,4 @@
-// fiscal_de_signer: the German signature device (engines::fiscal_de) as the desk booking step
+// fiscal_de_signer: the German signature device (engines::money::fiscal_de) as the desk booking step
 // signs with it. A signature the device made for a booking that was then not stored goes to
 // the signature error file, where the export and the device's journal are checked against it.
 #pragma once
@@ -12,7 +12,7 @@
 
 class nelv;
 
-namespace engines {
+namespace engines::money {
 
 class fiscal_de_signer : public desk_signer {
 public:
@@ -70,4 +70,4 @@ private:
     std::unique_ptr<fiscal_de_signer> device_;
 };
 
-}  // namespace engines
+}  // namespace engines::money

@@ -3,7 +3,7 @@
 #include "framework/signature_errors.h"
 #include "platform/devices/fiscal_http.h"
 
-namespace engines {
+namespace engines::money {
 
 namespace {
 
@@ -40,4 +40,4 @@ QString fiscal_z::fiscal_pl(const QString& xml, const QString& url, const QStrin
     return post(xml.toUtf8(), url, root, desk, QStringLiteral("fiscal_pl"));
 }
 
-}  // namespace engines
+}  // namespace engines::money

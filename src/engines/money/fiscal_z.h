@@ -10,7 +10,7 @@
 
 #include <QString>
 
-namespace engines {
+namespace engines::money {
 
 class fiscal_z {
 public:
@@ -24,4 +24,4 @@ public:
     static QString fiscal_pl(const QString& xml, const QString& url, const QString& root, const QString& desk = {});
 };
 
-}  // namespace engines
+}  // namespace engines::money

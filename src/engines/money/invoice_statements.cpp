@@ -9,7 +9,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
-namespace engines {
+namespace engines::money {
 
 namespace {
 
@@ -157,4 +157,4 @@ QString invoice_statements::draw_number(nelv& n)
     return xbase::padl(got.value->to_qstring(), 8);
 }
 
-}  // namespace engines
+}  // namespace engines::money

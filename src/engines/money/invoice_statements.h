@@ -13,7 +13,7 @@
 //   the number `statno` from the counter row "statno": nnumber is the next number,
 //              characters 1-7 of anumber the step. A statement without a number is not
 //              saved: a missing or locked counter gives none, and the save is refused.
-//   the filters' dates come from code list "datesel" through engines::guest_prices::datesel.
+//   the filters' dates come from code list "datesel" through engines::prices::guest_prices::datesel.
 #pragma once
 
 #include <vector>
@@ -29,7 +29,7 @@ namespace db {
 class session;
 }
 
-namespace engines {
+namespace engines::money {
 
 struct statement_bill {
     QString ident;
@@ -75,4 +75,4 @@ public:
     static QString draw_number(nelv& n);
 };
 
-}  // namespace engines
+}  // namespace engines::money

@@ -11,7 +11,7 @@
 #include "platform/xbase/text_literal.h"
 #include "platform/xbase/value.h"
 
-namespace engines {
+namespace engines::money {
 
 using xbase::decimal;
 
@@ -212,4 +212,4 @@ QString journal_browse::next_desk(db::session& s, const QString& journal, const 
     return next;
 }
 
-}  // namespace engines
+}  // namespace engines::money

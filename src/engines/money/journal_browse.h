@@ -20,7 +20,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace engines {
+namespace engines::money {
 
 class journal_browse {
 public:
@@ -81,4 +81,4 @@ private:
     long long last_hit_ = 0;
 };
 
-}  // namespace engines
+}  // namespace engines::money

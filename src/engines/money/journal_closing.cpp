@@ -18,7 +18,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
-namespace engines {
+namespace engines::money {
 
 namespace {
 
@@ -145,7 +145,7 @@ closing_outcome journal_closing::close(const QString& journal, long long journal
                     c.unlock(rec);
             }
         } held{c, journal_rec, true};
-        buffer_guard before(s_);
+        common::buffer_guard before(s_);
         try {
             db::transaction_guard tx(s_, s("c_number"));
             c.go_record(journal_rec);
@@ -171,7 +171,7 @@ closing_outcome journal_closing::close(const QString& journal, long long journal
     const QString desk = desk_movement::workstation_desk(n_, state_);
     QString safe;
     if (!desk.isEmpty() && n_.code(s("posd"), value(desk)))
-        safe = posd_control(n_.control()).safe_desk();
+        safe = common::posd_control(n_.control()).safe_desk();
     if (safe.isEmpty())
         return refuse("msgbox44");  // no desk at this workstation, or a desk without safe
     out.safe_desk = safe;
@@ -252,4 +252,4 @@ closing_outcome journal_closing::close(const QString& journal, long long journal
     return out;
 }
 
-}  // namespace engines
+}  // namespace engines::money

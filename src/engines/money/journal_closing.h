@@ -6,7 +6,7 @@
 // into the new number by one balance-forward head "36" on the safe desk of the workstation's
 // desk, balanced to zero on account "99999". Without balance accounts no head is booked.
 //
-// The forward is a desk event booked through engines::desk_booking (receipt, posting number,
+// The forward is a desk event booked through engines::money::desk_booking (receipt, posting number,
 // a closed safe desk re-opened by the shift advance on the calendar date, whatever
 // "aopenpos" says, without start-of-shift head; once that forward is stored, the pause marker
 // the desk's end of shift left goes); the raise and the period name are part of its write. A workstation without a desk, or a desk without safe, closes nothing
@@ -25,7 +25,7 @@ namespace db {
 class session;
 }
 
-namespace engines {
+namespace engines::money {
 
 struct closing_outcome {
     // Refused or failed: "msgbox17" (not the current number), "msgbox18" (no line),
@@ -69,4 +69,4 @@ private:
     const framework::globals& state_;
 };
 
-}  // namespace engines
+}  // namespace engines::money

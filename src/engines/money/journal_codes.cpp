@@ -5,7 +5,7 @@
 #include "engines/money/account_slots.h"
 #include "platform/xbase/convert.h"
 
-namespace engines::journal {
+namespace engines::money::journal {
 
 using xbase::decimal;
 
@@ -88,4 +88,4 @@ std::vector<settlement> settlements(const QString& jtext)
     return out;
 }
 
-}  // namespace engines::journal
+}  // namespace engines::money::journal

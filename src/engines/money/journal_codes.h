@@ -12,7 +12,7 @@
 
 #include "platform/xbase/decimal.h"
 
-namespace engines::journal {
+namespace engines::money::journal {
 
 // Transaction codes (s_jhead.transact); their names come from code list "transact", whose
 // further codes are goods movements between desks.
@@ -105,4 +105,4 @@ std::optional<settlement> parse_settlement(QStringView line);
 // Every settlement line of a jtext (lines separated by CR LF; other lines are skipped).
 std::vector<settlement> settlements(const QString& jtext);
 
-}  // namespace engines::journal
+}  // namespace engines::money::journal

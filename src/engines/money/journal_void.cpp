@@ -26,7 +26,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
-namespace engines {
+namespace engines::money {
 
 using xbase::decimal;
 
@@ -83,7 +83,7 @@ head_house house_of(db::cursor& firm, const QString& key)
 // The heads whose open items an accounting head settled, locked in record order before the
 // booking step's rows, the order every journal writer takes them (heads, reservation, desk,
 // journal); false when one is locked elsewhere.
-bool lock_settled_heads(db::cursor& h, db::cursor& j, const QString& jtext, record_locks& locks)
+bool lock_settled_heads(db::cursor& h, db::cursor& j, const QString& jtext, common::record_locks& locks)
 {
     std::vector<long long> settled_heads;
     db::order_guard keep_h(&h);
@@ -253,7 +253,7 @@ db::cursor& journal_void::table(const char* name, const char* order)
 // storno's number and record are filled in as the booking writes.
 struct journal_void::storno_job {
     db::cursor &h, &j, &reser, &dta;
-    record_locks& locks;
+    common::record_locks& locks;
     const std::vector<long long>& lines;
     QString desk, org, hfirm, ident, journal_code, voided_jposno, voided_user, voided_jmatch, jtext, account_c, account_p,
         installation_currency;
@@ -355,7 +355,7 @@ QString journal_void::void_head(storno_job& k, const desk_numbers& nb, const xba
     db::cursor& j = k.j;
     db::cursor& reser = k.reser;
     db::cursor& dta = k.dta;
-    record_locks& locks = k.locks;
+    common::record_locks& locks = k.locks;
     const std::vector<long long>& lines = k.lines;
     const QString& desk = k.desk;
     const QString& org = k.org;
@@ -677,7 +677,7 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
     if (bill && !sigcreate.isEmpty() && !german)
         return refuse("msgbox41");  // such receipts are voided on the billing page
 
-    record_locks locks;
+    common::record_locks locks;
     if (!locks.take(h, head_recno)) {
         out.told = framework::outcome::refusal(s("msgbox15")).because(s("msgbox1522"));
         return out;
@@ -836,4 +836,4 @@ void_outcome journal_void::run(const QString& desk_in, long long head_recno)
     return out;
 }
 
-}  // namespace engines
+}  // namespace engines::money

@@ -5,7 +5,7 @@
 // credit and advance payments follow; a card payment is reversed at the desk's terminal and
 // the storno is counter-signed on a German desk's signature device. Everything but the card
 // log's reversal row is written in one transaction of the desk booking step
-// (engines::desk_booking): a failure anywhere leaves nothing of the void.
+// (engines::money::desk_booking): a failure anywhere leaves nothing of the void.
 //
 // The fiscal mode, the own numbering and the accounts are those of the head's own house. The
 // terminal's reversal is the last step before the commit; when the commit then fails, the
@@ -14,7 +14,7 @@
 // asking the terminal again.
 //
 // The shared parts with the billing page's void are `storno_rows` (the voided head and lines
-// marked, their negated copies appended) and engines::card_reversal (the terminal's
+// marked, their negated copies appended) and engines::money::card_reversal (the terminal's
 // reversal and its log rows).
 #pragma once
 
@@ -39,7 +39,7 @@ namespace devices {
 class card_host;
 }
 
-namespace engines {
+namespace engines::money {
 
 class card_reversal;
 class fiscal_de;
@@ -94,7 +94,7 @@ public:
     // Where the terminal tells its progress (the form); unset: nobody watches.
     devices::card_host* card_host = nullptr;
     // The signature device's clock set before a reversal (settime_de): true, or false with
-    // the device's text. Unset: the desk's device through engines::fiscal_de.
+    // the device's text. Unset: the desk's device through engines::money::fiscal_de.
     std::function<bool(const QString& config, QString& text)> device_time;
     // The pause between a terminal's sign-on and the second try.
     std::function<void(int ms)> pause;
@@ -142,4 +142,4 @@ private:
     std::vector<storno_rows::values> voided_;
 };
 
-}  // namespace engines
+}  // namespace engines::money

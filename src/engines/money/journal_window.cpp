@@ -14,7 +14,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
-namespace engines::journal_window {
+namespace engines::money::journal_window {
 
 namespace {
 
@@ -121,4 +121,4 @@ QString new_file(const QString& folder, const QString& name)
     return {};
 }
 
-}  // namespace engines::journal_window
+}  // namespace engines::money::journal_window

@@ -22,7 +22,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace engines::journal_window {
+namespace engines::money::journal_window {
 
 struct desk_state {
     QString desk;
@@ -62,4 +62,4 @@ QString layout_pdf_name(const QDateTime& now, long long journalno, const QString
 // cannot hold it.
 QString new_file(const QString& folder, const QString& name);
 
-}  // namespace engines::journal_window
+}  // namespace engines::money::journal_window

@@ -7,7 +7,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
-namespace engines {
+namespace engines::money {
 
 namespace {
 
@@ -95,4 +95,4 @@ std::vector<QString> ledger_cutoff::period(db::session& s_, const QString& org, 
     return out;
 }
 
-}  // namespace engines
+}  // namespace engines::money

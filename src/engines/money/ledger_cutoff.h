@@ -26,7 +26,7 @@ namespace db {
 class session;
 }
 
-namespace engines {
+namespace engines::money {
 
 class ledger_cutoff {
 public:
@@ -62,4 +62,4 @@ private:
     nelv& n_;
 };
 
-}  // namespace engines
+}  // namespace engines::money

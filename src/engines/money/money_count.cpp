@@ -20,7 +20,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
-namespace engines {
+namespace engines::money {
 
 using xbase::decimal;
 namespace tc = journal::transact;
@@ -315,4 +315,4 @@ desk_outcome money_count::book(desk_booking& booking, const QString& desk, desk_
     return out;
 }
 
-}  // namespace engines
+}  // namespace engines::money

@@ -26,7 +26,7 @@ namespace framework {
 struct globals;
 }
 
-namespace engines {
+namespace engines::money {
 
 class money_count {
 public:
@@ -109,4 +109,4 @@ private:
     bool changed_since_stored_ = false;
 };
 
-}  // namespace engines
+}  // namespace engines::money

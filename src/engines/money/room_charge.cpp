@@ -10,7 +10,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
-namespace engines::room_charge {
+namespace engines::money::room_charge {
 
 namespace {
 
@@ -70,7 +70,7 @@ std::vector<listed> list(db::session& ss, const QString& org, const QString& fir
         orgc = o;
         firmc = f;
     }
-    const xbase::date day = desklists::reser_search::reference_day(moment, checkouth, checkoutm);
+    const xbase::date day = engines::desklists::reser_search::reference_day(moment, checkouth, checkoutm);
     const xbase::datetime next_day = xbase::datetime::from_parts(day.add_days(1));
     const QString wanted = text.trimmed().toUpper();
 
@@ -312,4 +312,4 @@ QString failure_text(int number, const result& r)
 
 void set_step_hook(std::function<void(std::string_view)> hook) { step_hook() = std::move(hook); }
 
-}  // namespace engines::room_charge
+}  // namespace engines::money::room_charge

@@ -25,7 +25,7 @@ namespace db {
 class session;
 }
 
-namespace engines::room_charge {
+namespace engines::money::room_charge {
 
 struct listed {
     QString match;   // match code, trailing blanks dropped
@@ -101,4 +101,4 @@ QString failure_text(int number, const result& r);
 // "committed".
 void set_step_hook(std::function<void(std::string_view)> hook);
 
-}  // namespace engines::room_charge
+}  // namespace engines::money::room_charge

@@ -20,7 +20,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
-namespace engines {
+namespace engines::money {
 
 using xbase::decimal;
 namespace tc = journal::transact;
@@ -89,7 +89,7 @@ decimal shift_balance::opening_balance(const QString& journal, const QString& de
     return out.round(2);
 }
 
-QString shift_balance::cash_condition() { return engines::cash_condition::of(n_); }
+QString shift_balance::cash_condition() { return engines::money::cash_condition::of(n_); }
 
 namespace {
 
@@ -110,7 +110,7 @@ void add_cash_line(shift_figures& f, const QString& t, const decimal& amount)
 }  // namespace
 
 bool shift_balance::sums_in_store(shift_figures& f, const QString& journal, const QString& desk, const QString& jdayno,
-                                  const QString& cash_account, const engines::cash_condition& is_cash)
+                                  const QString& cash_account, const engines::money::cash_condition& is_cash)
 {
     // Deleted lines shown: the walk takes them, the store's sums never.
     if (s_.options().show_deleted)
@@ -174,7 +174,7 @@ shift_figures shift_balance::figures(const QString& journal, const QString& desk
     db::cursor& lines = own(s_, "s_journal", "s_journal_balance", "jdayno");
     db::cursor& heads = own(s_, "s_jhead", "s_jhead_balance", "ident");
     heads.clear_scopes();
-    const engines::cash_condition is_cash(s_, cash_condition, lines, heads, state_);
+    const engines::money::cash_condition is_cash(s_, cash_condition, lines, heads, state_);
 
     db::cursor* house = s_.find(s("s_firm"));
     const QString cash_account = house && house->on_row() ? xbase::rtrim(house->text(s("account_ca"))) : QString();
@@ -190,7 +190,7 @@ shift_figures shift_balance::figures(const QString& journal, const QString& desk
 }
 
 void shift_balance::walk_lines(shift_figures& f, const QString& journal, const QString& desk, const QString& jdayno,
-                               const QString& cash_account, const engines::cash_condition& is_cash, db::cursor& lines,
+                               const QString& cash_account, const engines::money::cash_condition& is_cash, db::cursor& lines,
                                db::cursor& heads)
 {
     const QString key = lines.key_of({journal, desk, jdayno});
@@ -360,4 +360,4 @@ desk_outcome shift_balance::book(desk_booking& booking, const closing& c)
     return events.book(r);
 }
 
-}  // namespace engines
+}  // namespace engines::money

@@ -36,7 +36,7 @@ class cursor;
 class session;
 }
 
-namespace engines {
+namespace engines::money {
 
 class cash_condition;
 
@@ -99,14 +99,14 @@ private:
     // The sums of the lines in one grouped read of the store; false (nothing added) where
     // the cash condition has no form in SQL there.
     bool sums_in_store(shift_figures& f, const QString& journal, const QString& desk, const QString& jdayno,
-                       const QString& cash_account, const engines::cash_condition& is_cash);
+                       const QString& cash_account, const engines::money::cash_condition& is_cash);
     // The same sums line by line through the table layer, the condition evaluated on each.
     void walk_lines(shift_figures& f, const QString& journal, const QString& desk, const QString& jdayno,
-                    const QString& cash_account, const engines::cash_condition& is_cash, db::cursor& lines, db::cursor& heads);
+                    const QString& cash_account, const engines::money::cash_condition& is_cash, db::cursor& lines, db::cursor& heads);
 
     db::session& s_;
     nelv& n_;
     const framework::globals& state_;
 };
 
-}  // namespace engines
+}  // namespace engines::money

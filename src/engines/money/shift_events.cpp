@@ -14,7 +14,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
-namespace engines {
+namespace engines::money {
 
 using xbase::decimal;
 namespace tc = journal::transact;
@@ -170,4 +170,4 @@ void shift_events::empty_line()
     h.go_record(head);
 }
 
-}  // namespace engines
+}  // namespace engines::money

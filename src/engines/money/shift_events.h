@@ -19,7 +19,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace engines {
+namespace engines::money {
 
 class shift_events {
 public:
@@ -62,4 +62,4 @@ private:
     desk_booking& booking_;
 };
 
-}  // namespace engines
+}  // namespace engines::money

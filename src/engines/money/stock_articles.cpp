@@ -7,7 +7,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
 
-namespace engines {
+namespace engines::money {
 
 namespace {
 QString field(const db::cursor& c, const char* name) { return c.text(QString::fromLatin1(name)); }
@@ -41,4 +41,4 @@ std::optional<QString> stock_articles::find(db::session& s, const QString& org, 
     return out;
 }
 
-}  // namespace engines
+}  // namespace engines::money

@@ -13,7 +13,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace engines {
+namespace engines::money {
 
 class stock_articles {
 public:
@@ -26,4 +26,4 @@ public:
     static std::optional<QString> find(db::session& s, const QString& org, const QString& firm, const QString& article);
 };
 
-}  // namespace engines
+}  // namespace engines::money

@@ -22,7 +22,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
-namespace engines {
+namespace engines::money {
 
 using xbase::decimal;
 using xbase::value;
@@ -82,10 +82,10 @@ std::vector<goods_row> stock_count::goods_sheet(const xbase::date& day)
                      rows.push_back(std::move(g));
                      return true;
                  });
-    const article_price::exchange convert = article_price::through(&n_, booking_.state());
+    const prices::article_price::exchange convert = prices::article_price::through(&n_, booking_.state());
     for (goods_row& g : rows) {
         g.currency = house_currency;
-        g.pricea = article_price::getprice(s_, org, firm, g.article, day, house_currency, convert);
+        g.pricea = prices::article_price::getprice(s_, org, firm, g.article, day, house_currency, convert);
         g.jtax = hq_.getjtax(day, g.vat);
         g.jsubtype = (g.overnights.is_zero() ? journal::line_subtype::other : journal::line_subtype::overnights).toString();
     }
@@ -252,7 +252,7 @@ std::vector<stock_row> stock_count::stock_sheet(const std::vector<goods_row>& ro
 
 bool stock_count::zero_count_without_question(const QString& desk)
 {
-    return n_.code(s("posd"), value(desk.trimmed())) && posd_control(n_.control()).zero_count_without_question();
+    return n_.code(s("posd"), value(desk.trimmed())) && common::posd_control(n_.control()).zero_count_without_question();
 }
 
 desk_outcome stock_count::book_goods_count(const QString& desk, const std::vector<goods_row>& rows)
@@ -399,4 +399,4 @@ desk_outcome stock_count::book_stock_sale(const QString& desk, const std::vector
     return booking_.book(e);
 }
 
-}  // namespace engines
+}  // namespace engines::money

@@ -36,7 +36,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace engines {
+namespace engines::money {
 
 // An article of the sheets, as the goods count takes it from the article.
 struct stock_article {
@@ -114,4 +114,4 @@ private:
     desk_booking& booking_;
 };
 
-}  // namespace engines
+}  // namespace engines::money

@@ -19,7 +19,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-namespace engines {
+namespace engines::prices {
 
 namespace {
 
@@ -298,4 +298,4 @@ bool article_import::read_prices(article_import_result& r)
     return ok;
 }
 
-}  // namespace engines
+}  // namespace engines::prices

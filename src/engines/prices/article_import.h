@@ -22,7 +22,7 @@ namespace db {
 class session;
 }
 
-namespace engines {
+namespace engines::prices {
 
 class cash_program;
 
@@ -54,4 +54,4 @@ private:
     QString org_, firm_, params_;
 };
 
-}  // namespace engines
+}  // namespace engines::prices

@@ -9,7 +9,7 @@
 
 using xbase::decimal;
 
-namespace engines {
+namespace engines::prices {
 
 namespace {
 
@@ -40,7 +40,7 @@ article_price::exchange article_price::through(nelv* n, const framework::globals
 decimal article_price::getprice(db::session& s, const QString& org, const QString& firm, const QString& article,
                                 const xbase::date& day, const QString& into, const exchange& convert)
 {
-    const auto row = dated_values::price_on(s, org, firm, article, day);
+    const auto row = common::dated_values::price_on(s, org, firm, article, day);
     if (!row)
         return decimal();
     if (!convert || row->pricec.trimmed() == into.trimmed())
@@ -51,7 +51,7 @@ decimal article_price::getprice(db::session& s, const QString& org, const QStrin
 decimal article_price::getprice(db::cursor& prices, const QString& org, const QString& firm, const QString& article,
                                 const xbase::date& day, const QString& into, const exchange& convert)
 {
-    const auto row = dated_values::price_on(prices, org, firm, article, day);
+    const auto row = common::dated_values::price_on(prices, org, firm, article, day);
     if (!row)
         return decimal();
     if (!convert || row->pricec.trimmed() == into.trimmed())
@@ -106,4 +106,4 @@ article_price::breakdown article_price::break_down(db::session& s, const db::cur
     return out;
 }
 
-}  // namespace engines
+}  // namespace engines::prices

@@ -23,7 +23,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace engines {
+namespace engines::prices {
 
 class article_price {
 public:
@@ -72,4 +72,4 @@ public:
                                 const exchange& convert = {});
 };
 
-}  // namespace engines
+}  // namespace engines::prices

@@ -7,7 +7,7 @@
 
 using xbase::decimal;
 
-namespace engines {
+namespace engines::prices {
 
 namespace {
 
@@ -91,4 +91,4 @@ void article_rules::run(const db::cursor& a, const options& o, const lookup& fin
     }
 }
 
-}  // namespace engines
+}  // namespace engines::prices

@@ -17,7 +17,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace engines {
+namespace engines::prices {
 
 class article_rules {
 public:
@@ -51,4 +51,4 @@ public:
                     const std::function<void(const QString& rule, const QString& value)>& check);
 };
 
-}  // namespace engines
+}  // namespace engines::prices

@@ -6,7 +6,7 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
-namespace engines {
+namespace engines::prices {
 
 namespace {
 
@@ -62,4 +62,4 @@ bool article_store::remove(db::session& s, const QString& org, const QString& fi
     return true;
 }
 
-}  // namespace engines
+}  // namespace engines::prices

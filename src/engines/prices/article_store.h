@@ -11,7 +11,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace engines {
+namespace engines::prices {
 
 class article_store {
 public:
@@ -26,4 +26,4 @@ public:
     static bool remove(db::session& s, const QString& org, const QString& firm, const QString& article);
 };
 
-}  // namespace engines
+}  // namespace engines::prices

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 
-namespace engines {
+namespace engines::prices {
 
-std::span<const control_slot> meal_control::all_slots()
+std::span<const common::control_slot> meal_control::all_slots()
 {
-    static const control_slot all[] = {article};
+    static const common::control_slot all[] = {article};
     return all;
 }
 
@@ -16,9 +16,9 @@ namespace {
 // The slots of a board type in text order: the six flags, the 30 components (meal after meal,
 // slot after slot), then the billing slots.
 struct board_layout {
-    std::array<control_slot, 6> flags{};
-    std::array<control_slot, 30> components{};
-    std::array<control_slot, 43> all{};
+    std::array<common::control_slot, 6> flags{};
+    std::array<common::control_slot, 30> components{};
+    std::array<common::control_slot, 43> all{};
     board_layout()
     {
         static const char* flag_names[] = {"boardd1", "boardd2", "boardd3", "boardd4", "boardd5", "boardd6"};
@@ -28,13 +28,13 @@ struct board_layout {
             "type34", "type44", "type54", "type64", "type15", "type25", "type35", "type45", "type55", "type65"};
         size_t at = 0;
         for (int i = 1; i <= 6; ++i)
-            all[at++] = flags[size_t(i - 1)] = control_slot{flag_names[i - 1], i, 1};
+            all[at++] = flags[size_t(i - 1)] = common::control_slot{flag_names[i - 1], i, 1};
         for (int k = 1; k <= 5; ++k)
             for (int i = 1; i <= 6; ++i) {
                 const size_t c = size_t((k - 1) * 6 + (i - 1));
-                all[at++] = components[c] = control_slot{component_names[c], 3 * i + 4 + 18 * (k - 1), 3};
+                all[at++] = components[c] = common::control_slot{component_names[c], 3 * i + 4 + 18 * (k - 1), 3};
             }
-        for (const control_slot& s : {boardtype_control::article, boardtype_control::posboard2, boardtype_control::posboard1,
+        for (const common::control_slot& s : {boardtype_control::article, boardtype_control::posboard2, boardtype_control::posboard1,
                                       boardtype_control::bmove, boardtype_control::article2, boardtype_control::n,
                                       boardtype_control::departext})
             all[at++] = s;
@@ -49,25 +49,25 @@ const board_layout& layout()
 
 }  // namespace
 
-const control_slot& boardtype_control::flag_slot(int i) { return layout().flags[size_t(std::clamp(i, 1, slot_count) - 1)]; }
+const common::control_slot& boardtype_control::flag_slot(int i) { return layout().flags[size_t(std::clamp(i, 1, slot_count) - 1)]; }
 
-const control_slot& boardtype_control::component_slot(int i, int k)
+const common::control_slot& boardtype_control::component_slot(int i, int k)
 {
     return layout().components[size_t((std::clamp(k, 1, meal_count) - 1) * 6 + (std::clamp(i, 1, slot_count) - 1))];
 }
 
-std::span<const control_slot> boardtype_control::all_slots() { return layout().all; }
+std::span<const common::control_slot> boardtype_control::all_slots() { return layout().all; }
 
-int boardtype_control::digit(const control_slot& s) const
+int boardtype_control::digit(const common::control_slot& s) const
 {
     const QChar c = text(s).at(0);
     return c >= u'0' && c <= u'9' ? c.unicode() - u'0' : 0;
 }
 
-std::span<const control_slot> boardpos_control::all_slots()
+std::span<const common::control_slot> boardpos_control::all_slots()
 {
-    static const control_slot all[] = {boardtype};
+    static const common::control_slot all[] = {boardtype};
     return all;
 }
 
-}  // namespace engines
+}  // namespace engines::prices

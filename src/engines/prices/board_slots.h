@@ -11,37 +11,37 @@
 
 #include "engines/common/code_slots.h"
 
-namespace engines {
+namespace engines::prices {
 
 // Lists "type1" .. "type6": a meal component.
-class meal_control : public control_text {
+class meal_control : public common::control_text {
 public:
-    using control_text::control_text;
-    static constexpr control_slot article{"article", 1, 8};
-    static std::span<const control_slot> all_slots();
+    using common::control_text::control_text;
+    static constexpr common::control_slot article{"article", 1, 8};
+    static std::span<const common::control_slot> all_slots();
     QString meal_article() const { return text(article); }
 };
 
 // List "boardtype": 120 positions, every one owned by a slot.
-class boardtype_control : public control_text {
+class boardtype_control : public common::control_text {
 public:
-    using control_text::control_text;
+    using common::control_text::control_text;
     static constexpr int slot_count = 6;  // meal slots of a day
     static constexpr int meal_count = 5;  // main board and the special meals 1 to 4
     // The flag of meal slot i (1..6): "1" all persons, "2" with special meals, "L" only while
     // the stay counts and never on the departure day; anything else: not served.
-    static const control_slot& flag_slot(int i);
+    static const common::control_slot& flag_slot(int i);
     // The component of meal slot i (1..6) for meal k (1 main board, 2..5 special meals 1-4):
     // three positions at 3i + 4 + 18(k - 1).
-    static const control_slot& component_slot(int i, int k);
-    static constexpr control_slot article{"article", 97, 8};
-    static constexpr control_slot posboard2{"posboard2", 105, 1};
-    static constexpr control_slot posboard1{"posboard1", 106, 4};
-    static constexpr control_slot bmove{"bmove", 110, 1};
-    static constexpr control_slot article2{"article2", 111, 8};
-    static constexpr control_slot n{"n", 119, 1};
-    static constexpr control_slot departext{"departext", 120, 1};
-    static std::span<const control_slot> all_slots();
+    static const common::control_slot& component_slot(int i, int k);
+    static constexpr common::control_slot article{"article", 97, 8};
+    static constexpr common::control_slot posboard2{"posboard2", 105, 1};
+    static constexpr common::control_slot posboard1{"posboard1", 106, 4};
+    static constexpr common::control_slot bmove{"bmove", 110, 1};
+    static constexpr common::control_slot article2{"article2", 111, 8};
+    static constexpr common::control_slot n{"n", 119, 1};
+    static constexpr common::control_slot departext{"departext", 120, 1};
+    static std::span<const common::control_slot> all_slots();
 
     QChar flag(int i) const { return text(flag_slot(i)).at(0); }
     QString component(int i, int k) const { return text(component_slot(i, k)); }
@@ -54,17 +54,17 @@ public:
     int last_departure_slot() const { return digit(departext); }
 
 private:
-    int digit(const control_slot& s) const;
+    int digit(const common::control_slot& s) const;
 };
 
 // List "boardpos": the separate cash program's board code (the code) and the board type a
 // walk-in stay with that code gets (blank: the stay keeps its default).
-class boardpos_control : public control_text {
+class boardpos_control : public common::control_text {
 public:
-    using control_text::control_text;
-    static constexpr control_slot boardtype{"boardtype", 1, 2};
-    static std::span<const control_slot> all_slots();
+    using common::control_text::control_text;
+    static constexpr common::control_slot boardtype{"boardtype", 1, 2};
+    static std::span<const common::control_slot> all_slots();
     QString board_type() const { return text(boardtype); }
 };
 
-}  // namespace engines
+}  // namespace engines::prices

@@ -9,7 +9,7 @@
 #include "framework/device_secrets.h"
 #include "framework/run_log.h"
 
-namespace engines {
+namespace engines::prices {
 
 QString cash_constant(const QString& root)
 {
@@ -71,4 +71,4 @@ std::optional<balance_answer> ask_balance(cash_program& program, const balance_q
     return read_balance(buffers[1].toLatin1());
 }
 
-}  // namespace engines
+}  // namespace engines::prices

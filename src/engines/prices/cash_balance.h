@@ -14,7 +14,7 @@
 
 #include "platform/xbase/decimal.h"
 
-namespace engines {
+namespace engines::prices {
 
 class cash_program;
 
@@ -50,4 +50,4 @@ struct balance_query {
 // log under `log_name` with the reason; never the constant).
 std::optional<balance_answer> ask_balance(cash_program& program, const balance_query& q, const QString& log_name);
 
-}  // namespace engines
+}  // namespace engines::prices

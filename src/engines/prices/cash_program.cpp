@@ -14,7 +14,7 @@
 #include "platform/xbase/code_page.h"
 #include "platform/xbase/convert.h"
 
-namespace engines {
+namespace engines::prices {
 
 cash_program::~cash_program() = default;
 
@@ -219,4 +219,4 @@ QString cash_params(const QString& user, const QString& nelvpos_no, const QStrin
     return fit(user, 8) + fit(nelvpos_no, 2) + fit(seclevel, 2) + fit(nelvpos_dr, 1);
 }
 
-}  // namespace engines
+}  // namespace engines::prices

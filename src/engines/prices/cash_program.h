@@ -24,7 +24,7 @@
 
 class QLibrary;
 
-namespace engines {
+namespace engines::prices {
 
 class cash_program {
 public:
@@ -74,4 +74,4 @@ void set_cash_program(std::shared_ptr<cash_program> p);
 // security level (2), first character of the house's drive letter (1).
 QString cash_params(const QString& user, const QString& nelvpos_no, const QString& seclevel, const QString& nelvpos_dr);
 
-}  // namespace engines
+}  // namespace engines::prices

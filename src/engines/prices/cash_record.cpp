@@ -9,7 +9,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/plain_text.h"
 
-namespace engines {
+namespace engines::prices {
 
 namespace {
 
@@ -245,11 +245,11 @@ QStringList send_cash_records(db::session& s, nelv& n, const framework::globals&
     return refused;
 }
 
-}  // namespace engines
+}  // namespace engines::prices
 
 // --- records the cash program delivers ------------------------------------------------------
 
-namespace engines {
+namespace engines::prices {
 
 namespace {
 
@@ -465,4 +465,4 @@ price_read read_price(const QString& r)
     return out;
 }
 
-}  // namespace engines
+}  // namespace engines::prices

@@ -24,7 +24,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace engines {
+namespace engines::prices {
 
 class cash_program;
 
@@ -160,4 +160,4 @@ std::optional<cash_call> reservation_cash_call(db::session& s, nelv& n, const fr
 QStringList send_cash_records(db::session& s, nelv& n, const framework::globals& state, const db::cursor& guest,
                               const db::cursor& firm, cash_program& p);
 
-}  // namespace engines
+}  // namespace engines::prices

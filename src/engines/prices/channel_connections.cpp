@@ -15,7 +15,7 @@
 
 using xbase::value;
 
-namespace engines {
+namespace engines::prices {
 
 namespace {
 
@@ -182,4 +182,4 @@ bool channel_blocks::sends_over_http(const QString& in_stype)
     return t != u"N" && t != u"W";
 }
 
-}  // namespace engines
+}  // namespace engines::prices

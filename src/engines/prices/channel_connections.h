@@ -27,7 +27,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace engines {
+namespace engines::prices {
 
 class channel_credentials {
 public:
@@ -84,4 +84,4 @@ public:
     static bool sends_over_http(const QString& in_stype);
 };
 
-}  // namespace engines
+}  // namespace engines::prices

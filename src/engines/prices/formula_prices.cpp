@@ -28,7 +28,7 @@
 using xbase::decimal;
 using xbase::value;
 
-namespace engines {
+namespace engines::prices {
 
 namespace {
 
@@ -420,4 +420,4 @@ void update_prices(db::session& s, nelv& config, const QStringList& houses, cons
     }
 }
 
-}  // namespace engines
+}  // namespace engines::prices

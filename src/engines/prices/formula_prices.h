@@ -35,7 +35,7 @@ namespace db {
 class session;
 }
 
-namespace engines {
+namespace engines::prices {
 
 class formula_prices {
 public:
@@ -108,4 +108,4 @@ private:
 void update_prices(db::session& s, nelv& config, const QStringList& houses, const QString& user,
                    const QString& exchange_folder = {});
 
-}  // namespace engines
+}  // namespace engines::prices

@@ -15,7 +15,7 @@
 using xbase::date;
 using xbase::decimal;
 
-namespace engines::guest_prices {
+namespace engines::prices::guest_prices {
 
 std::vector<priced_article> priced_articles(db::session& s, const QString& org, const QString& firm)
 {
@@ -31,7 +31,7 @@ std::vector<priced_article> priced_articles(db::session& s, const QString& org, 
 
 bool takes_guest_prices(db::session& s, const QString& org, const QString& firm, const QString& article)
 {
-    return any_row(s, QStringLiteral("SELECT article FROM s_article WHERE org = ? AND firm = ? AND article = ? AND guestp = 'Y'"),
+    return common::any_row(s, QStringLiteral("SELECT article FROM s_article WHERE org = ? AND firm = ? AND article = ? AND guestp = 'Y'"),
                    {xbase::value(org), xbase::value(firm), xbase::value(article)});
 }
 
@@ -139,7 +139,7 @@ bool has_marked_values(const price_row& row)
 decimal value_on(const price_row& row, const date& day, const QString& letters, const QString& marked)
 {
     decimal v = row.jdiscount;
-    const int wd = dated_values::weekday(day);
+    const int wd = common::dated_values::weekday(day);
     if (wd > 0 && !row.jdis[size_t(wd - 1)].is_zero())
         v = row.jdis[size_t(wd - 1)];
     if (has_marked_values(row) && !blank(letters) && !blank(marked)) {
@@ -251,4 +251,4 @@ std::optional<std::pair<date, date>> datesel(const QString& control, const date&
     return std::pair{*first, *last};
 }
 
-}  // namespace engines::guest_prices
+}  // namespace engines::prices::guest_prices

@@ -27,7 +27,7 @@ namespace db {
 class session;
 }
 
-namespace engines::guest_prices {
+namespace engines::prices::guest_prices {
 
 // The article of a rate-code row, as s_guest_p stores it.
 QString rate_article(const db::session& s);
@@ -111,4 +111,4 @@ std::optional<chosen> choose(const db::session& s, const lookup& valid, const QS
 // none (no "#", an expression that gives no date).
 std::optional<std::pair<xbase::date, xbase::date>> datesel(const QString& control, const xbase::date& today);
 
-}  // namespace engines::guest_prices
+}  // namespace engines::prices::guest_prices

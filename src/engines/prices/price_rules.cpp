@@ -15,7 +15,7 @@
 using xbase::date;
 using xbase::decimal;
 
-namespace engines {
+namespace engines::prices {
 
 namespace {
 
@@ -73,7 +73,7 @@ bool price_rules::applies(const rule& r, const date& day, const QString& letter)
         return false;
     const int l = layer(r);
     if (l & 1) {
-        const int dow = dated_values::weekday(day);  // 1 = Monday
+        const int dow = common::dated_values::weekday(day);  // 1 = Monday
         if (dow < 1 || r.weekly.size() < dow || r.weekly.at(dow - 1).toUpper() != u'Y')
             return false;
     }
@@ -273,7 +273,7 @@ price_rules::outcome price_rules::save(db::session& ss, db::cursor& pmeta, db::c
     std::vector<rule> rules = rules_of(pmeta, e.org, e.firm, e.article, deleting ? edited.recno : 0);
     if (deleting)
         pmeta.mark_deleted();
-    dated_values::memo marked(ss);
+    common::dated_values::memo marked(ss);
     const QString org = ss.padded(s("s_days"), s("org"), e.org), firm = ss.padded(s("s_days"), s("firm"), e.firm);
     const outcome out = regenerate(prices, rules, e, [&](const date& d) { return marked.marked_day(org, firm, d); });
     if (out.generated || deleting)
@@ -281,4 +281,4 @@ price_rules::outcome price_rules::save(db::session& ss, db::cursor& pmeta, db::c
     return out;
 }
 
-}  // namespace engines
+}  // namespace engines::prices

@@ -31,7 +31,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace engines {
+namespace engines::prices {
 
 class price_rules {
 public:
@@ -91,4 +91,4 @@ public:
     static edit edit_of(const db::cursor& pmeta);
 };
 
-}  // namespace engines
+}  // namespace engines::prices

@@ -6,7 +6,7 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
-namespace engines {
+namespace engines::prices {
 
 namespace {
 
@@ -63,7 +63,7 @@ rate_code_day rate_code_value::on(const QString& org, const QString& firm, const
 {
     rate_code_day out;
     const reads& r = reads_of(org, firm, code, article);
-    out.standard = dated_values::memo::in_force(*r.prices, day);
+    out.standard = common::dated_values::memo::in_force(*r.prices, day);
     out.price = out.standard ? out.standard->pricea : xbase::decimal();
     const entry& e = *r.code;
     out.listed = e.listed;
@@ -74,7 +74,7 @@ rate_code_day rate_code_value::on(const QString& org, const QString& firm, const
     if (!row)
         return out;
     out.row = true;
-    const ratecode_control rc(control);
+    const common::ratecode_control rc(control);
     const QString marked = guest_prices::has_marked_values(*row) && !rc.blank(rc.sdays)
                                ? dated_.marked_day(org, firm, day)
                                : QString();
@@ -90,4 +90,4 @@ rate_code_day rate_code_value::on(const QString& org, const QString& firm, const
     return out;
 }
 
-}  // namespace engines
+}  // namespace engines::prices

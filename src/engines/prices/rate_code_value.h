@@ -23,14 +23,14 @@ namespace db {
 class session;
 }
 
-namespace engines {
+namespace engines::prices {
 
 struct rate_code_day {
     bool listed = false;   // the code is an entry of list "ratecode" (not deleted)
     bool row = false;      // a row of the code was in force on the day
     xbase::decimal value;  // the day's value: base, weekday or special day
     QChar mode = u' ';     // the row's price mode, else the installation's
-    std::optional<dated_values::price> standard;  // the day's standard price
+    std::optional<common::dated_values::price> standard;  // the day's standard price
     // The day's price: the standard price with the value applied in the row's mode ("P" the
     // value, "V" the standard price less the value, otherwise less the value in percent,
     // rounded to `round_decimals`); the standard price where no row applies. A value of 0
@@ -62,16 +62,16 @@ private:
     // dated prices and the code's rows of the article.
     struct reads {
         const entry* code = nullptr;
-        const std::vector<dated_values::price>* prices = nullptr;
+        const std::vector<common::dated_values::price>* prices = nullptr;
         std::vector<guest_prices::price_row> rows;  // read when the code is listed
     };
     const reads& reads_of(const QString& org, const QString& firm, const QString& code, const QString& article);
     std::map<QString, entry> codes_;
     QHash<QString, reads> reads_;  // by house + code + article
     db::session& s_;
-    dated_values::memo dated_;
+    common::dated_values::memo dated_;
     QString mode_;
     int round_;
 };
 
-}  // namespace engines
+}  // namespace engines::prices

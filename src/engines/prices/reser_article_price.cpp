@@ -1,6 +1,6 @@
 #include "engines/prices/reser_article_price.h"
 
-namespace engines {
+namespace engines::prices {
 
 namespace {
 bool blank(const QString& s) { return s.trimmed().isEmpty(); }
@@ -52,4 +52,4 @@ article_price_result reser_article_price::apply(const article_entry_flags& f, co
     return r;
 }
 
-}  // namespace engines
+}  // namespace engines::prices

@@ -15,7 +15,7 @@
 
 #include "platform/xbase/decimal.h"
 
-namespace engines {
+namespace engines::prices {
 
 struct article_entry_flags {
     QString inp_pr, inp_prt, inp_de;
@@ -59,4 +59,4 @@ public:
                                       bool just_changed);
 };
 
-}  // namespace engines
+}  // namespace engines::prices

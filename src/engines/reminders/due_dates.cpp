@@ -378,7 +378,7 @@ private:
         for (const auto& [key, idents] : by_house) {
             const framework::house_key key_house = framework::house_key::of_key(key);
             const QString org = key_house.org(), firm = key_house.firm();
-            read_by_keys(dd_.s_, s("SELECT org, firm, ident, position, arrival, nights, beds FROM s_reser_p WHERE org = ? AND firm = ? AND ident IN (%1)"),
+            common::read_by_keys(dd_.s_, s("SELECT org, firm, ident, position, arrival, nights, beds FROM s_reser_p WHERE org = ? AND firm = ? AND ident IN (%1)"),
                          {xbase::value(org), xbase::value(firm)}, idents, 64, [&](const std::vector<xbase::value>& v) {
                              first_path p;
                              p.position = xbase::str(v[3].number(), 3, 0);
@@ -532,7 +532,7 @@ private:
         if (!program_asked_) {
             program_asked_ = true;
             if (c_.cash_link && dd_.ask_cash_program) {
-                cash_program& p = cash_program_for(dd_.s_.inst().root());
+                prices::cash_program& p = prices::cash_program_for(dd_.s_.inst().root());
                 if (p.available(s("vx58")))
                     program_ = &p;
             }
@@ -542,7 +542,7 @@ private:
 
     auto balance(bool prepayment)
     {
-        return ask_balance(*program_, {c_.user, c_.seclevel, house_->nelvpos_no, house_->nelvpos_dr,
+        return prices::ask_balance(*program_, {c_.user, c_.seclevel, house_->nelvpos_no, house_->nelvpos_dr,
                                        prepayment ? house_->account_p : house_->account_c, prepayment, head_->reg,
                                        dd_.s_.inst().root()},
                            s("a_dates"));
@@ -674,7 +674,7 @@ private:
     db::cursor &dates_, &firm_, &reser_;
     const QString own_, deflt_;
     const bool has_own_;
-    cash_program* program_ = nullptr;
+    prices::cash_program* program_ = nullptr;
     bool program_asked_ = false;
     std::vector<row> to_close_;
     std::map<QString, QString> type_names_;

@@ -12,7 +12,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
 
-namespace engines {
+namespace engines::reservation {
 
 namespace {
 
@@ -293,4 +293,4 @@ xbase::date activity_day::into_stay(const xbase::date& typed, const xbase::date&
     return typed;
 }
 
-}  // namespace engines
+}  // namespace engines::reservation

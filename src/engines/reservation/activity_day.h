@@ -22,7 +22,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace engines {
+namespace engines::reservation {
 
 constexpr int activity_unlimited = 999;
 
@@ -103,4 +103,4 @@ private:
     unsigned long long articles_stamp_ = 0;
 };
 
-}  // namespace engines
+}  // namespace engines::reservation

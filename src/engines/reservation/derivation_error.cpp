@@ -13,7 +13,7 @@
 
 Q_LOGGING_CATEGORY(lc_engine, "hq.engine")
 
-namespace engines {
+namespace engines::reservation {
 
 derivation_error::derivation_error(QString method, QString message)
     : std::runtime_error((method + QStringLiteral(": ") + message).toStdString()),
@@ -28,7 +28,7 @@ QString derivation_error::log_folder(const db::installation& inst)
     return folder;
 }
 
-void derivation_error::log(const reservation_context& ctx, const QString& method, const QString& message)
+void derivation_error::log(const common::reservation_context& ctx, const QString& method, const QString& message)
 {
     log(ctx.session().inst(), ctx.state(), ctx.unattended, method, message);
 }
@@ -51,4 +51,4 @@ void derivation_error::log(const db::installation& inst, const framework::global
         qCCritical(lc_engine).noquote() << "the error record could not be written to" << log_folder(inst);
 }
 
-}  // namespace engines
+}  // namespace engines::reservation

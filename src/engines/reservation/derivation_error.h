@@ -15,9 +15,11 @@ namespace framework {
 struct globals;
 }
 
-namespace engines {
-
+namespace engines::common {
 class reservation_context;
+}
+
+namespace engines::reservation {
 
 class derivation_error : public std::runtime_error {
 public:
@@ -34,11 +36,11 @@ public:
                     const QString& message);
     // The same for an engine over `ctx`: its session's installation, its state, whether it
     // runs unattended.
-    static void log(const reservation_context& ctx, const QString& method, const QString& message);
+    static void log(const common::reservation_context& ctx, const QString& method, const QString& message);
 
 private:
     QString method_;
     QString message_;
 };
 
-}  // namespace engines
+}  // namespace engines::reservation

@@ -35,6 +35,7 @@
 #include "platform/xbase/convert.h"
 
 using namespace engines;
+using namespace engines::reservation;
 using xbase::decimal;
 
 namespace {
@@ -60,14 +61,14 @@ private:
 
 }  // namespace
 
-f_hq::f_hq(reservation_context& ctx) : ctx_(&ctx), s_(ctx.session()), nelv1_(ctx.config())
+f_hq::f_hq(common::reservation_context& ctx) : ctx_(&ctx), s_(ctx.session()), nelv1_(ctx.config())
 {
     make_jobs();
     register_methods();
 }
 
 f_hq::f_hq(db::session& s, nelv* nelv1, const framework::globals& state)
-    : own_ctx_(std::make_unique<reservation_context>(s, nelv1, QStringLiteral("f_hq"), state)), ctx_(own_ctx_.get()),
+    : own_ctx_(std::make_unique<common::reservation_context>(s, nelv1, QStringLiteral("f_hq"), state)), ctx_(own_ctx_.get()),
       s_(s), nelv1_(nelv1)
 {
     make_jobs();
@@ -118,7 +119,7 @@ void f_hq::invoicesplittax() { split_->invoicesplittax(); }
 
 bool f_hq::guarded(const QString& what, const std::function<void()>& body)
 {
-    buffer_guard guard(s_);
+    common::buffer_guard guard(s_);
     try {
         body();
         last_error_.clear();
@@ -414,7 +415,7 @@ QString f_hq::gc2block(const QString& guestcode)
         layout.add_tag(QStringLiteral("lkey"), QStringLiteral("guestcode"));
         map = &s_.create_work(map_alias, layout);
         map->set_order(QStringLiteral("lkey"));
-        fb_config cfg(nelv1_);
+        availability::fb_config cfg(nelv1_);
         QSet<QString> seen;
         for (const auto& e : cfg.code_list(QStringLiteral("guestcodeb"))) {
             const QString block = xbase::alltrim(e.code);
@@ -432,16 +433,16 @@ QString f_hq::gc2block(const QString& guestcode)
     }
     if (map->seek(xbase::rtrim(guestcode), db::seek_mode::exact))
         return map->get_text(1);
-    return fb_blocks::no_block();
+    return availability::fb_blocks::no_block();
 }
 
 bool f_hq::checkblocks(const QString& guestcode, const xbase::date& arrival, const xbase::date& departure,
                        std::vector<block_night>& result)
 {
     result.clear();
-    fb_config cfg(nelv1_);
+    availability::fb_config cfg(nelv1_);
     const int nights = departure > arrival ? int(departure - arrival) : 0;
-    const QString options = fb_blocks::option_text(cfg);
+    const QString options = availability::fb_blocks::option_text(cfg);
 
     QSet<QString> block_list;
     QStringList controls;
@@ -462,7 +463,7 @@ bool f_hq::checkblocks(const QString& guestcode, const xbase::date& arrival, con
     }
 
     struct tmp_row {
-        fb_blocks::sums avail{}, book{}, opt{};
+        availability::fb_blocks::sums avail{}, book{}, opt{};
     };
     std::map<std::pair<QString, int>, tmp_row> tmp;
     for (int k = 0; k < nights; ++k)
@@ -470,24 +471,24 @@ bool f_hq::checkblocks(const QString& guestcode, const xbase::date& arrival, con
             tmp[{gc2block(code), k}];
     const QString selected = gc2block(guestcode);
 
-    const fb_house house = fb_house::read_flags(s_);
+    const availability::fb_house house = availability::fb_house::read_flags(s_);
     if (nights > 0) {
-        fb_blocks::allotment_days(
+        availability::fb_blocks::allotment_days(
             s_, house.org(), house.firm(), arrival, departure,
             [&](const QString& reg) { return block_list.contains(xbase::rtrim(reg)); },
-            [&](const QString& reg, const xbase::date& day, const fb_blocks::sums& slot_counts) {
+            [&](const QString& reg, const xbase::date& day, const availability::fb_blocks::sums& slot_counts) {
                 tmp_row& t = tmp[{s_.padded(QStringLiteral("s_quota"), QStringLiteral("reg"), reg), int(day - arrival)}];
-                for (int c = 0; c < fb_blocks::columns; ++c)
+                for (int c = 0; c < availability::fb_blocks::columns; ++c)
                     t.avail[size_t(c)] += slot_counts[size_t(c)];
             });
 
         // The day rows as this session sees them, the reservation being saved included.
         db::cursor& days = s_.at(QStringLiteral("s_reser_d"));
         db::order_guard keep_order(&days, days.order());
-        fb_blocks::guest_codes guests(s_, house.orgc(), house.firmc());
-        std::map<std::pair<QString, int>, std::pair<fb_blocks::sums, fb_blocks::sums>> booked;
-        fb_day_walk walk(days);
-        fb_day_walk::options opt;
+        availability::fb_blocks::guest_codes guests(s_, house.orgc(), house.firmc());
+        std::map<std::pair<QString, int>, std::pair<availability::fb_blocks::sums, availability::fb_blocks::sums>> booked;
+        availability::fb_day_walk walk(days);
+        availability::fb_day_walk::options opt;
         opt.org = house.org();
         opt.firm = house.firm();
         opt.first = arrival;
@@ -495,26 +496,26 @@ bool f_hq::checkblocks(const QString& guestcode, const xbase::date& arrival, con
         opt.release = false;
         opt.quota_one_only = true;
         opt.beds = false;
-        opt.types = fb_blocks::columns;
+        opt.types = availability::fb_blocks::columns;
         opt.regcode = true;
-        walk.run(opt, [&](const fb_day_walk::row& r) {
+        walk.run(opt, [&](const availability::fb_day_walk::row& r) {
             const std::optional<QString> code = guests.code_of(r.guest_r);
             if (!code || !guest_codes.contains(xbase::rtrim(*code)))
                 return;
             const QString block = gc2block(*code);
-            if (block == fb_blocks::no_block())
+            if (block == availability::fb_blocks::no_block())
                 return;
             auto& [book, opt_sums] = booked[{block, r.night}];
-            fb_blocks::sums& target = fb_blocks::is_option(options, r.regcode) ? opt_sums : book;
-            for (int c = 0; c < fb_blocks::columns; ++c)
+            availability::fb_blocks::sums& target = availability::fb_blocks::is_option(options, r.regcode) ? opt_sums : book;
+            for (int c = 0; c < availability::fb_blocks::columns; ++c)
                 target[size_t(c)] += r.rt[size_t(c)];
         });
         keep_order.restore();
         for (const auto& [key, v] : booked) {
             tmp_row& t = tmp[key];
-            for (int c = 0; c < fb_blocks::columns; ++c) {
-                t.book[size_t(c)] += fb_blocks::whole(v.first[size_t(c)]);
-                t.opt[size_t(c)] += fb_blocks::whole(v.second[size_t(c)]);
+            for (int c = 0; c < availability::fb_blocks::columns; ++c) {
+                t.book[size_t(c)] += availability::fb_blocks::whole(v.first[size_t(c)]);
+                t.opt[size_t(c)] += availability::fb_blocks::whole(v.second[size_t(c)]);
             }
         }
     }
@@ -525,7 +526,7 @@ bool f_hq::checkblocks(const QString& guestcode, const xbase::date& arrival, con
             continue;
         block_night& n = per_night[key.second];
         n.night = arrival.add_days(key.second);
-        for (int c = 0; c < fb_blocks::columns; ++c) {
+        for (int c = 0; c < availability::fb_blocks::columns; ++c) {
             n.book += t.book[size_t(c)];
             n.avail += t.avail[size_t(c)];
             n.opt += t.opt[size_t(c)];

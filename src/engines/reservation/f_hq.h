@@ -70,7 +70,7 @@ public:
         xbase::decimal book, avail, opt;
     };
 
-    explicit f_hq(engines::reservation_context& ctx);
+    explicit f_hq(engines::common::reservation_context& ctx);
     // An engine with a context of its own: the session's cursors, no button bar, the state
     // the caller runs under (outliving the engine; a form passes the program's own).
     f_hq(db::session& s, nelv* nelv1, const framework::globals& state);
@@ -79,7 +79,7 @@ public:
     f_hq(const f_hq&) = delete;
     f_hq& operator=(const f_hq&) = delete;
 
-    engines::reservation_context& context() { return *ctx_; }
+    engines::common::reservation_context& context() { return *ctx_; }
     // The installation, user and runtime variables the engine and its jobs run under (the
     // context's).
     const framework::globals& state() const { return ctx_->state(); }
@@ -378,8 +378,8 @@ private:
     };
     std::optional<unsigned> held_dates_;
 
-    std::unique_ptr<engines::reservation_context> own_ctx_;
-    engines::reservation_context* ctx_;
+    std::unique_ptr<engines::common::reservation_context> own_ctx_;
+    engines::common::reservation_context* ctx_;
     db::session& s_;
     nelv* nelv1_;
     // the jobs, made once the context is known

@@ -21,10 +21,10 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-using engines::fb_config;
-using engines::derivation_error;
-using engines::blank;
-using engines::row_fields;
+using engines::availability::fb_config;
+using engines::reservation::derivation_error;
+using engines::reservation::blank;
+using engines::common::row_fields;
 using xbase::date;
 using xbase::decimal;
 
@@ -213,9 +213,9 @@ void f_hq::invoiceposition2(const date& day, const QString& article, const decim
         if (w.room.startsWith(u'#')) {
             if (db::cursor* pr = ctx_->find(QStringLiteral("s_reser_pr")); pr && pr->on_row()) {
                 // the one price rule of article rows: the row's own price, else the list price
-                const engines::article_entry_flags flags{articles.text(QStringLiteral("inp_pr")), articles.text(QStringLiteral("inp_prt")),
+                const engines::prices::article_entry_flags flags{articles.text(QStringLiteral("inp_pr")), articles.text(QStringLiteral("inp_prt")),
                                                          articles.text(QStringLiteral("inp_de"))};
-                if (engines::reser_article_price::row_price_counts(flags, pr->text(QStringLiteral("billit")),
+                if (engines::prices::reser_article_price::row_price_counts(flags, pr->text(QStringLiteral("billit")),
                                                                    pr->number(QStringLiteral("pricea")))) {
                     w.pricea2 = pr->number(QStringLiteral("pricea"));
                     w.pricec = pr->text(QStringLiteral("pricec"));
@@ -284,7 +284,7 @@ void f_hq::invoiceposition(const QString& article_in, const date& day_in, const 
             rules = false;
     }
     if (rules) {
-        const QChar counting = engines::house_rules::of(house).child_discount;
+        const QChar counting = engines::common::house_rules::of(house).child_discount;
         for (int g = 0; g < 9; ++g) {
             if (!(children[g] > decimal()))
                 continue;
@@ -340,7 +340,7 @@ bool f_hq::invoicecall()
     db::cursor& reser = ctx_->s_reser();
     QString remembered;
     if (head.on_row() && reservation_key(head) == reservation_key(reser))
-        remembered = engines::bill_key(head);
+        remembered = engines::reservation::bill_key(head);
     const bool ok = invoice();
     if (!remembered.isEmpty() && !head.seek(remembered, db::seek_mode::exact))
         head.seek(reservation_key(reser));
@@ -496,7 +496,7 @@ bool f_hq::invoice()
         // a stay's positions, so that the table is not grown again and again
         run_->by_key.reserve(1024);
         run_->rows.reserve(1024);
-        run_->dated = std::make_unique<engines::dated_values::memo>(s_);
+        run_->dated = std::make_unique<engines::common::dated_values::memo>(s_);
         // The invoice language from the recipient, then the customer for the variant rules.
         db::cursor& guests = ctx_->at(QStringLiteral("s_guest1"));
         const QString guest_house = framework::house_key::of_row(house, "orgc", "firmc").key();
@@ -537,7 +537,7 @@ bool f_hq::invoice()
 
         // What the engine wrote before is subtracted.
         const auto tax_code = control_of(QStringLiteral("tax"), QStringLiteral("1"));
-        const QString tax_article = tax_code ? engines::code_control::mid(*tax_code, 1, 8) : QString(8, u' ');
+        const QString tax_article = tax_code ? engines::common::code_control::mid(*tax_code, 1, 8) : QString(8, u' ');
         // A generating run leaves the lines' quantities, amounts and states as they are while
         // it subtracts, so its walk over them also sums the balancing positions.
         balance_sums balance;
@@ -722,7 +722,7 @@ bool f_hq::invoice_writer::open_head()
         hq_.last_notice_ = QStringLiteral("Reservation %1 has %2 invoices, the most it can have: its new positions are not billed.")
                                .arg(xbase::alltrim(reser_.text(QStringLiteral("reg"))))
                                .arg(counter.to_int());
-        engines::derivation_error::log(*hq_.ctx_, QStringLiteral("invoice"), hq_.last_notice_);
+        engines::reservation::derivation_error::log(*hq_.ctx_, QStringLiteral("invoice"), hq_.last_notice_);
         return false;
     }
     if (std::all_of(hq_.run_->rows.begin(), hq_.run_->rows.end(),

@@ -13,8 +13,8 @@
 #include "platform/db/key_range.h"
 #include "platform/xbase/convert.h"
 
-using engines::code_control;
-using engines::row_fields;
+using engines::common::code_control;
+using engines::common::row_fields;
 using xbase::decimal;
 
 namespace {
@@ -151,7 +151,7 @@ void f_hq_board::boardtype(const QString& code, const decimal& quantity)
         board.w_a.fill(u'1');
         return;
     }
-    const engines::boardtype_control c(*control);
+    const engines::prices::boardtype_control c(*control);
     board.departext = c.last_departure_slot();
     const bool store = head.text(QStringLiteral("store")) == u"Y";
     const QString info = head.text(QStringLiteral("boardinfo"));
@@ -203,7 +203,7 @@ void f_hq_board::boardcreate_run(const QString& mode_text)
             continue;
         const xbase::value v = hq_.evaluate(xbase::rtrim(*control));
         if (!v.is_numeric())
-            throw engines::derivation_error(QStringLiteral("boardcreate"),
+            throw engines::reservation::derivation_error(QStringLiteral("boardcreate"),
                                     QStringLiteral("the special-meal count board%1 of code list children (%2) gives no number")
                                         .arg(k)
                                         .arg(xbase::rtrim(*control)));

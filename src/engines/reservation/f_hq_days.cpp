@@ -11,8 +11,8 @@
 #include "platform/db/cursor.h"
 #include "platform/os/clock.h"
 
-using engines::fb_config;
-using engines::row_fields;
+using engines::availability::fb_config;
+using engines::common::row_fields;
 using xbase::decimal;
 
 namespace {
@@ -21,14 +21,14 @@ namespace {
 decimal max0(const decimal& a, const decimal& b) { return a > b ? a : b; }
 
 // The numbered fields of a path and its day rows, their names made once.
-const engines::field_series& n_names() { static const engines::field_series s("n", 6); return s; }
-const engines::field_series& b_names() { static const engines::field_series s("b", 6); return s; }
-const engines::field_series& r_names() { static const engines::field_series s("r", 6); return s; }
-const engines::field_series& rt_names() { static const engines::field_series s("rt", 15); return s; }
-const engines::field_series& rtr_names() { static const engines::field_series s("rtr", 15); return s; }
-const engines::field_series& rtb_names() { static const engines::field_series s("rtb", 15); return s; }
-const engines::field_series& rtex_names() { static const engines::field_series s("rtex", 15); return s; }
-const engines::field_series& sprt_names() { static const engines::field_series s("sprt", 15); return s; }
+const engines::common::field_series& n_names() { static const engines::common::field_series s("n", 6); return s; }
+const engines::common::field_series& b_names() { static const engines::common::field_series s("b", 6); return s; }
+const engines::common::field_series& r_names() { static const engines::common::field_series s("r", 6); return s; }
+const engines::common::field_series& rt_names() { static const engines::common::field_series s("rt", 15); return s; }
+const engines::common::field_series& rtr_names() { static const engines::common::field_series s("rtr", 15); return s; }
+const engines::common::field_series& rtb_names() { static const engines::common::field_series s("rtb", 15); return s; }
+const engines::common::field_series& rtex_names() { static const engines::common::field_series s("rtex", 15); return s; }
+const engines::common::field_series& sprt_names() { static const engines::common::field_series s("sprt", 15); return s; }
 
 // Field indexes of s_reser_d, resolved once per call.
 struct day_fields {
@@ -195,7 +195,7 @@ void f_hq_days::resdcreate()
             g.n[i] += guests[size_t(i)];
     };
 
-    const QString key = engines::path_key(p);
+    const QString key = engines::reservation::path_key(p);
     std::vector<char> have(size_t(std::max(nights, 0)), 0);
     std::vector<long long> drop;  // rows of this edit to leave the buffer
     if (days.seek(key)) {

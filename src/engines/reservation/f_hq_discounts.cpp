@@ -22,8 +22,8 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-using engines::blank;
-using engines::row_fields;
+using engines::reservation::blank;
+using engines::common::row_fields;
 using xbase::date;
 using xbase::decimal;
 
@@ -100,7 +100,7 @@ void f_hq_split::discount_lines()
             e.condition = expr::program::try_compile(condition, expr::program::mode::expression, &error);
         e.calculation = expr::program::try_compile(calculation, expr::program::mode::expression, &error);
         e.run = std::make_unique<expr::context>(s_.settings());
-        engines::read_only_rows(*e.run, *ctx_, {QStringLiteral("s_journal")}, true);
+        engines::reservation::read_only_rows(*e.run, *ctx_, {QStringLiteral("s_journal")}, true);
         by_key.emplace(k, entries.size());
         entries.push_back(std::move(e));
     }
@@ -167,23 +167,23 @@ void f_hq_split::tourist_tax_lines()
     if (!rule)
         return;
     const auto formula = hq_.control_of(QStringLiteral("tax"), QStringLiteral("2"));
-    const QString tax_article = engines::code_control::mid(*rule, 1, 8);
+    const QString tax_article = engines::common::code_control::mid(*rule, 1, 8);
     if (blank(tax_article))
         return;
-    const QChar mode = engines::code_control::mid(*rule, 11, 11).at(0);
+    const QChar mode = engines::common::code_control::mid(*rule, 11, 11).at(0);
     const bool tariff = mode == u'H' || mode == u'L';
-    const QString second = engines::code_control::mid(*rule, 12, 19);
+    const QString second = engines::common::code_control::mid(*rule, 12, 19);
     const QString condition = rule->mid(20).trimmed();
     const QString calculation = formula ? formula->trimmed() : QString();
     if (condition.isEmpty())
-        throw engines::derivation_error(QStringLiteral("tax"), QStringLiteral("The tourist tax has no condition (code 1 of list tax)."));
+        throw engines::reservation::derivation_error(QStringLiteral("tax"), QStringLiteral("The tourist tax has no condition (code 1 of list tax)."));
     db::cursor& journal = ctx_->at(QStringLiteral("s_journal"));
     const std::vector<long long> lines = head_lines();
 
     expr::context run(s_.settings());
-    engines::read_only_rows(run, *ctx_, {QStringLiteral("s_journal")}, true);
+    engines::reservation::read_only_rows(run, *ctx_, {QStringLiteral("s_journal")}, true);
     auto failed = [](const QString& what, const QString& text, const QString& why) {
-        return engines::derivation_error(QStringLiteral("tax"), QStringLiteral("The tourist tax's %1 \"%2\" cannot be evaluated: %3")
+        return engines::reservation::derivation_error(QStringLiteral("tax"), QStringLiteral("The tourist tax's %1 \"%2\" cannot be evaluated: %3")
                                                                     .arg(what, text, why));
     };
     auto evaluate_as = [&](const expr::program& prog, const QString& what, const QString& text) {
@@ -341,6 +341,6 @@ void f_hq_split::tourist_tax_lines()
     if (changed) {
         hq_.invoice_lines().invoicetotal(QStringLiteral("s_journal"));
         if (!hq_.last_error_.isEmpty())
-            throw engines::derivation_error(QStringLiteral("invoicetotal"), hq_.last_error_);
+            throw engines::reservation::derivation_error(QStringLiteral("invoicetotal"), hq_.last_error_);
     }
 }

@@ -21,8 +21,8 @@
 #include "platform/os/install_path.h"
 #include "platform/xbase/convert.h"
 
-using engines::blank;
-using engines::row_fields;
+using engines::reservation::blank;
+using engines::common::row_fields;
 using xbase::date;
 using xbase::decimal;
 
@@ -42,7 +42,7 @@ private:
 
 }  // namespace
 
-void engines::read_only_rows(expr::context& run, reservation_context& ctx, const QStringList& aliases, bool plain)
+void engines::reservation::read_only_rows(expr::context& run, common::reservation_context& ctx, const QStringList& aliases, bool plain)
 {
     run.add_resolver([&ctx, aliases, plain](const expr::name_ref& n) -> expr::binding_ptr {
         QStringList from;
@@ -77,28 +77,28 @@ const std::vector<f_hq_price_record>& f_hq::price_records()
                         + reser.text(QStringLiteral("ident"));
     if (run_) {
         if (!run_->records)
-            run_->records = engines::price_records_of(*pr, key);
+            run_->records = engines::reservation::price_records_of(*pr, key);
         return *run_->records;
     }
     static thread_local std::vector<f_hq_price_record> fresh;
-    fresh = engines::price_records_of(*pr, key);
+    fresh = engines::reservation::price_records_of(*pr, key);
     return fresh;
 }
 
 std::optional<QString> f_hq::control_of(const QString& list, const QString& code)
 {
     if (!run_)
-        return engines::fb_config(nelv1_).control(list, code);
+        return engines::availability::fb_config(nelv1_).control(list, code);
     const QString key = xbase::padr(list, 10) + code;
     auto it = run_->codes.find(key);
     if (it == run_->codes.end())
-        it = run_->codes.emplace(key, engines::fb_config(nelv1_).control(list, code)).first;
+        it = run_->codes.emplace(key, engines::availability::fb_config(nelv1_).control(list, code)).first;
     return it->second;
 }
 
 decimal f_hq::invoicearticleflexprice(const date& day, const QString& article_in)
 {
-    const f_hq_price_record* r = engines::price_agreement(price_records(), s_.padded(QStringLiteral("s_article"), QStringLiteral("article"), article_in), day);
+    const f_hq_price_record* r = engines::reservation::price_agreement(price_records(), s_.padded(QStringLiteral("s_article"), QStringLiteral("article"), article_in), day);
     return r ? r->pricea : decimal();
 }
 
@@ -127,7 +127,7 @@ QString f_hq::invoicearticleflexformula(const QString& mode, const date& day, co
     run.set_variable(QStringLiteral("p_quantity"), quantity);
     run.set_variable(QStringLiteral("p_rooms"), rooms);
     run.set_variable(QStringLiteral("p_article"), s_.padded(QStringLiteral("s_article"), QStringLiteral("article"), article));
-    engines::read_only_rows(run, *ctx_, {QStringLiteral("s_reser"), QStringLiteral("s_reser_p"), QStringLiteral("s_article")},
+    engines::reservation::read_only_rows(run, *ctx_, {QStringLiteral("s_reser"), QStringLiteral("s_reser_p"), QStringLiteral("s_article")},
                                false);
     const xbase::value result = expr::program::compile_script(text).run(run);
     return result.is_text() ? result.text() : QString();
@@ -152,7 +152,7 @@ void f_hq::invoicewritepr2(const QString& article_in, const date& day, const dec
     if (!stopyield_->empty() && day >= *stopyield_)
         return;
     db::cursor& pr = ctx_->at(QStringLiteral("s_reser_pr"));
-    engines::popup013_2(ctx_->s_reser(), pr, 0);
+    engines::reservation::popup013_2(ctx_->s_reser(), pr, 0);
     if (run_)
         run_->records.reset();
     pr.replace(QStringLiteral("article"), article);

@@ -12,8 +12,8 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-using engines::fb_config;
-using engines::row_fields;
+using engines::availability::fb_config;
+using engines::common::row_fields;
 using xbase::decimal;
 
 f_hq_history::f_hq_history(f_hq& hq) : f_hq_job(hq) {}
@@ -64,7 +64,7 @@ void f_hq_history::write_guest_st()
     if (nelv1_) {
         fb_config cfg(nelv1_);
         if (auto control = cfg.control(QStringLiteral("regcode"), head.text(QStringLiteral("regcode"))))
-            sw = engines::code_control::mid(*control, 41, 41);
+            sw = engines::common::code_control::mid(*control, 41, 41);
     }
     if (!head.text(QStringLiteral("st_reorg")).trimmed().isEmpty())
         return;
@@ -72,13 +72,13 @@ void f_hq_history::write_guest_st()
         delete_guest_st();
         return;
     }
-    const auto rows = engines::stay_roles(head.text(QStringLiteral("guest_r")), head.text(QStringLiteral("guest_g")),
+    const auto rows = engines::reservation::stay_roles(head.text(QStringLiteral("guest_r")), head.text(QStringLiteral("guest_g")),
                                           head.text(QStringLiteral("guest_i")));
-    for (const engines::stay_role& role : rows)
+    for (const engines::reservation::stay_role& role : rows)
         write_guest_st2(sw, role.guest, role.staytype, role.type);
     db::cursor& st = ctx_->at(QStringLiteral("s_guest_st"));
-    for (const QString& type : engines::stay_roles_absent(rows))
-        if (st.seek(engines::path_key(ctx_->s_reser_p()) + type, db::seek_mode::exact))
+    for (const QString& type : engines::reservation::stay_roles_absent(rows))
+        if (st.seek(engines::reservation::path_key(ctx_->s_reser_p()) + type, db::seek_mode::exact))
             row_fields::remove(st);
 }
 
@@ -96,7 +96,7 @@ void f_hq_history::write_guest_st2(const QString& /*sw*/, const QString& guest, 
             return;
     }
     const xbase::datetime now = os::clock::now_value();
-    if (!st.seek(engines::path_key(p) + type, db::seek_mode::exact)) {
+    if (!st.seek(engines::reservation::path_key(p) + type, db::seek_mode::exact)) {
         st.append();
         st.replace(QStringLiteral("ident"), head.text(QStringLiteral("ident")));
         st.replace(QStringLiteral("orgc"), head.text(QStringLiteral("org")));
@@ -137,7 +137,7 @@ void f_hq_history::write_guest_st2(const QString& /*sw*/, const QString& guest, 
 void f_hq_history::delete_guest_st()
 {
     db::cursor& st = ctx_->at(QStringLiteral("s_guest_st"));
-    const QString key = engines::path_key(ctx_->s_reser_p());
+    const QString key = engines::reservation::path_key(ctx_->s_reser_p());
     for (const char* type : {"1", "2", "3"})
         if (st.seek(key + QLatin1String(type), db::seek_mode::exact))
             row_fields::remove(st);

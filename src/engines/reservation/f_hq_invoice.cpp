@@ -25,9 +25,9 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-using engines::fb_config;
-using engines::derivation_error;
-using engines::row_fields;
+using engines::availability::fb_config;
+using engines::reservation::derivation_error;
+using engines::common::row_fields;
 using xbase::decimal;
 
 namespace {
@@ -62,7 +62,7 @@ struct vat_rows {
     }
 };
 
-QString part(const QString& s, int from, int to) { return engines::code_control::mid(s, from, to); }
+QString part(const QString& s, int from, int to) { return engines::common::code_control::mid(s, from, to); }
 
 // The code list "vat" for one code, as getjtax walks it.
 vat_rows read_vat(nelv* n, const QString& vat)
@@ -259,7 +259,7 @@ decimal f_hq_invoice::getjtax(const xbase::date& day, const QString& vat)
 
 QString f_hq_invoice::getartd(const QString& lang, const QString& alias)
 {
-    return engines::article_price::name_in(ctx_->at(alias), lang);
+    return engines::prices::article_price::name_in(ctx_->at(alias), lang);
 }
 
 // --- invoice totals ------------------------------------------------------------------------------
@@ -386,7 +386,7 @@ private:
 
     f_hq_invoice& job_;
     f_hq& hq_;
-    engines::reservation_context& ctx_;
+    engines::common::reservation_context& ctx_;
     const bool work_;
     // one lock and check of each file for the call's reads, not one per statement
     const db::read_transaction reading_;
@@ -440,7 +440,7 @@ f_hq_invoice::invoice_totals::invoice_totals(f_hq_invoice& job, const QString& a
       jf_(&journal_ == &lines_ ? f_ : line_fields(journal_)),
       roundd_(int(ctx_.state().inst.g_roundd.to_int())),
       g_currency_(ctx_.state().inst.g_currency),
-      prefix_(engines::bill_key(head_)),
+      prefix_(engines::reservation::bill_key(head_)),
       head_currency_(head_.text(QStringLiteral("currency"))),
       open_(head_.text(QStringLiteral("jstate")).trimmed().isEmpty()),
       force_(force),
@@ -1030,7 +1030,7 @@ void f_hq_invoice::invoiceptype()
     const QString guarantee = reser.text(QStringLiteral("guarantee"));
     if (!guarantee.trimmed().isEmpty() && head.text(QStringLiteral("jptype1")).trimmed().isEmpty()) {
         if (auto control = cfg.control(QStringLiteral("guarantee"), guarantee)) {
-            const QString t = engines::guarantee_control(*control).text(engines::guarantee_control::jptype);
+            const QString t = engines::common::guarantee_control(*control).text(engines::common::guarantee_control::jptype);
             if (!t.trimmed().isEmpty())
                 row_fields::put(head, QStringLiteral("jptype1"), t);
         }

@@ -22,7 +22,7 @@ protected:
     ~f_hq_job() = default;
 
     f_hq& hq_;
-    engines::reservation_context* ctx_;
+    engines::common::reservation_context* ctx_;
     db::session& s_;
     nelv* nelv1_;
     const framework::globals& state_;  // the engine's (its context's), read when used

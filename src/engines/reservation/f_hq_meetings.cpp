@@ -10,8 +10,8 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
-using engines::blank;
-using engines::row_fields;
+using engines::reservation::blank;
+using engines::common::row_fields;
 using xbase::date;
 using xbase::decimal;
 
@@ -40,7 +40,7 @@ void f_hq::notice(const QString& what, const QString& text)
     if (!last_notice_.isEmpty())
         last_notice_ += u'\n';
     last_notice_ += text;
-    engines::derivation_error::log(*ctx_, what, text);
+    engines::reservation::derivation_error::log(*ctx_, what, text);
 }
 
 void f_hq::invoicecroom()
@@ -111,7 +111,7 @@ void f_hq::invoiceactiv()
             continue;
         // every booking sees all children of the path
         for (int g = 0; g < 9; ++g)
-            children[g] = p.on_row() ? p.number(engines::children_fields()[g + 1]) : decimal();
+            children[g] = p.on_row() ? p.number(engines::reservation::children_fields()[g + 1]) : decimal();
         const decimal number = a.number(QStringLiteral("number"));
         article_chain(a.text(QStringLiteral("article")), QStringLiteral("C"), day, number, decimal(), [&] {
             if (admitted(false))
@@ -147,7 +147,7 @@ void f_hq::invoiceattract()
         if (blank(start))
             continue;
         for (int g = 0; g < 9; ++g)
-            children[g] = p.number(engines::children_fields()[g + 1]);
+            children[g] = p.number(engines::reservation::children_fields()[g + 1]);
         const decimal fixed = attractions->number(QStringLiteral("paygrp"));
         const decimal quantity = fixed.is_zero() ? ev.number(QStringLiteral("numberat")) : fixed;
         const date day = ev.day(QStringLiteral("regdate"));

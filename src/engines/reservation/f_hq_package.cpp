@@ -8,7 +8,7 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
-using engines::row_fields;
+using engines::common::row_fields;
 using xbase::date;
 using xbase::decimal;
 

@@ -15,16 +15,16 @@
 #include "platform/db/key_range.h"
 #include "platform/xbase/convert.h"
 
-using engines::fb_config;
-using engines::blank;
-using engines::row_fields;
+using engines::availability::fb_config;
+using engines::reservation::blank;
+using engines::common::row_fields;
 using xbase::date;
 using xbase::decimal;
 
 namespace {
 
 
-bool channel_night(const db::cursor& p, const date& d) { return engines::channel_night(p, d); }
+bool channel_night(const db::cursor& p, const date& d) { return engines::reservation::channel_night(p, d); }
 
 const decimal half_up = decimal::parse(std::string_view("0.499")).value();
 
@@ -42,12 +42,12 @@ void f_hq::invoicertype()
     if (nights >= decimal(1) && nights <= decimal(999)) {
         std::array<decimal, 9> start;
         for (int g = 0; g < 9; ++g)
-            start[size_t(g)] = p.number(engines::children_fields()[g + 1]);
+            start[size_t(g)] = p.number(engines::reservation::children_fields()[g + 1]);
         night_children_.assign(size_t(nights.to_int()), start);
     }
     const bool beds = ctx_->s_firm().text(QStringLiteral("housetype2")).mid(4, 1) == u"K";
     const int types = state().inst.g_rtex ? 15 : 8;
-    static const engines::field_series nbrt("nbrt", 15), rtr("rtr", 15), rtb("rtb", 15), rtex("rtex", 15);
+    static const engines::common::field_series nbrt("nbrt", 15), rtr("rtr", 15), rtb("rtb", 15), rtex("rtex", 15);
     for (int n = 1; n <= types; ++n) {
         const QString c = QString::number(n, 16).toUpper();
         if (beds) {
@@ -75,7 +75,7 @@ void f_hq::invoicertype2(const decimal& count, const QString& rtype)
     const auto control = control_of(QStringLiteral("rtype"), rtype);
     if (!control)
         return;
-    const QString start = engines::rtype_control(*control).type_article();
+    const QString start = engines::common::rtype_control(*control).type_article();
     if (blank(start))
         return;
     const date arrival = p.day(QStringLiteral("arrival"));
@@ -109,10 +109,10 @@ void f_hq::invoiceboard()
         return;
     db::cursor& bo = *rows;
     const long long place = bo.on_row() ? bo.recno() : 0;
-    const QString path = engines::path_key(p);
+    const QString path = engines::reservation::path_key(p);
     std::array<decimal, 9> path_children;
     for (int g = 0; g < 9; ++g)
-        path_children[size_t(g)] = p.number(engines::children_fields()[g + 1]);
+        path_children[size_t(g)] = p.number(engines::reservation::children_fields()[g + 1]);
     auto reset = [&] {
         for (int g = 0; g < 9; ++g)
             children[g] = path_children[size_t(g)];
@@ -158,7 +158,7 @@ void f_hq::invoiceboard()
         const auto control = control_of(QStringLiteral("boardtype"), bo.text(QStringLiteral("boardtype")));
         if (!control)
             continue;
-        const engines::boardtype_control board(*control);
+        const engines::prices::boardtype_control board(*control);
         const QString start = board.board_article();
         if (blank(start))
             continue;
@@ -188,7 +188,7 @@ void f_hq::invoiceboardtype(bool firsttime)
         for (auto& slot : wa_ch_)
             std::copy(std::begin(children), std::end(children), slot.begin());
     const date day = bo.day(QStringLiteral("regdate"));
-    static const engines::field_series types("type", 6), quantities("quantity", 6);
+    static const engines::common::field_series types("type", 6), quantities("quantity", 6);
     for (int slot = first; slot <= 6; ++slot) {
         std::array<decimal, 9>& set = wa_ch_[size_t(slot - 1)];
         std::copy(set.begin(), set.end(), std::begin(children));
@@ -197,7 +197,7 @@ void f_hq::invoiceboardtype(bool firsttime)
         const decimal quantity = bo.number(quantities[slot]);
         if (!blank(meal)) {
             if (const auto control = control_of(list, meal)) {
-                const QString start = engines::meal_control(*control).meal_article();
+                const QString start = engines::prices::meal_control(*control).meal_article();
                 if (!blank(start))
                     article_chain(start, QStringLiteral("B"), day, quantity, decimal(), [&] {
                         if (!quantity.is_zero() && (by_hand || admitted(true)))

@@ -16,9 +16,9 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-using engines::code_control;
-using engines::house_rules;
-using engines::row_fields;
+using engines::common::code_control;
+using engines::common::house_rules;
+using engines::common::row_fields;
 using xbase::date;
 using xbase::decimal;
 
@@ -133,7 +133,7 @@ void f_hq_prepay::pinad_run::read_switches()
     sw_[2] = pass_.s3;
     guarantee_terms_ = pass_.guarantee.has_value();
     if (guarantee_terms_) {
-        const engines::guarantee_control g(*pass_.guarantee);
+        const engines::common::guarantee_control g(*pass_.guarantee);
         for (int k = 0; k < 3; ++k) {
             guarantee_.days[size_t(k)] = decimal(g.stage_days(k + 1));
             guarantee_.pct[size_t(k)] = decimal(g.stage_percent(k + 1));
@@ -189,7 +189,7 @@ void f_hq_prepay::pinad_run::read_terms()
 {
     // the stage fields' names, made once: read on every path ("tpinad1d" ends after its number)
     static const QString days_field[] = {QStringLiteral("tpinad1d"), QStringLiteral("tpinad2d"), QStringLiteral("tpinad3d")};
-    static const engines::field_series pct_field("termpinad", 3);
+    static const engines::common::field_series pct_field("termpinad", 3);
     for (int k = 0; k < 3; ++k) {
         house_.days[size_t(k)] = firm_.number(days_field[k]);
         house_.pct[size_t(k)] = firm_.number(pct_field[k + 1]);
@@ -250,7 +250,7 @@ std::optional<std::pair<decimal, QString>> f_hq_prepay::pinad_run::price_of(cons
     db::cursor* prices = hq_.ctx_->find(QStringLiteral("s_pricelist"));
     if (!prices || article.trimmed().isEmpty())
         return std::nullopt;
-    const auto row = engines::dated_values::price_on(*prices, htext(QStringLiteral("org")), htext(QStringLiteral("firm")), article, day);
+    const auto row = engines::common::dated_values::price_on(*prices, htext(QStringLiteral("org")), htext(QStringLiteral("firm")), article, day);
     if (!row)
         return std::nullopt;
     return std::make_pair(row->pricea, row->pricec);
@@ -306,7 +306,7 @@ void f_hq_prepay::pinad_run::sum_on_price_road(int k, bool fixed)
         if (first_)
             currency = placeholder;
         if (const auto control = hq_.code_control(QStringLiteral("boardtype"), p_.text(QStringLiteral("boardtype")))) {
-            const engines::boardtype_control board(*control);
+            const engines::prices::boardtype_control board(*control);
             const QString article = fixed ? board.prepayment_article() : board.board_article();
             if (const auto price = price_of(article, path_arrival_.to_date())) {
                 if (xbase::rtrim(currency) == placeholder)

@@ -20,10 +20,10 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
-using engines::fb_config;
-using engines::dated_values;
-using engines::blank;
-using engines::row_fields;
+using engines::availability::fb_config;
+using engines::common::dated_values;
+using engines::reservation::blank;
+using engines::common::row_fields;
 using xbase::date;
 using xbase::decimal;
 
@@ -34,7 +34,7 @@ QString text_of(const xbase::value& v) { return v.is_text() ? v.text() : QString
 
 }  // namespace
 
-namespace engines {
+namespace engines::reservation {
 
 std::vector<f_hq_price_record> price_records_of(db::cursor& pr, const QString& reservation_key)
 {
@@ -89,7 +89,7 @@ const f_hq_price_record* price_agreement(const std::vector<f_hq_price_record>& r
     return nullptr;
 }
 
-}  // namespace engines
+}  // namespace engines::reservation
 
 void f_hq::invoicegetrate()
 {
@@ -103,7 +103,7 @@ void f_hq::invoicegetrate()
     const auto control = control_of(QStringLiteral("guarantee"), guarantee);
     if (!control)
         return;
-    const QString candidate = engines::guarantee_control(*control).text(engines::guarantee_control::ratecode);
+    const QString candidate = engines::common::guarantee_control(*control).text(engines::common::guarantee_control::ratecode);
     if (!blank(candidate) && control_of(QStringLiteral("ratecode"), candidate))
         rateentry = candidate;
 }
@@ -153,7 +153,7 @@ QString f_hq::getptype(const QString& article)
 namespace {
 
 // The discount of a line, and of the journal line a billing-grid row mirrors.
-void put_discount(engines::reservation_context& ctx, db::cursor& line, bool work, const decimal& value)
+void put_discount(engines::common::reservation_context& ctx, db::cursor& line, bool work, const decimal& value)
 {
     row_fields::put(line, QStringLiteral("jdiscount"), value);
     if (!work)
@@ -207,8 +207,8 @@ void f_hq::invoicegetprice(const QString& alias_in)
     };
 
     // The reservation's price agreement for the line's day, else one without a day.
-    const f_hq_price_record* agreement = engines::price_agreement(price_records(), art, own_day);
-    if (agreement && engines::reser_article_price::agreement_applies({flag("inp_pr"), flag("inp_prt"), flag("inp_de")})) {
+    const f_hq_price_record* agreement = engines::reservation::price_agreement(price_records(), art, own_day);
+    if (agreement && engines::prices::reser_article_price::agreement_applies({flag("inp_pr"), flag("inp_prt"), flag("inp_de")})) {
         row_fields::put(line, QStringLiteral("pricea"), convert(agreement->pricea, agreement->pricec));
         return;
     }
@@ -222,7 +222,7 @@ void f_hq::invoicegetprice(const QString& alias_in)
     decimal price = convert(gp_->list->pricea, gp_->list->pricec);
 
     if (flag("guestp") == u"Y" && !ctx_->form_is("s_cash")) {
-        namespace gp = engines::guest_prices;
+        namespace gp = engines::prices::guest_prices;
         // The owner's row for the article valid on the day; within a run the owner's rows
         // of the article are read once.
         const gp::lookup valid = [&](const QString& owner, const QString& article_in) -> std::optional<gp::price_row> {
@@ -258,17 +258,17 @@ decimal f_hq::invoicegetguestdiscount(const date& day, const decimal& price, con
     db::cursor& line = ctx_->at(work ? QStringLiteral("w_journal") : QStringLiteral("s_journal"));
     db::cursor& house = ctx_->s_firm();
     db::cursor& head = ctx_->at(QStringLiteral("s_jhead"));
-    namespace gp = engines::guest_prices;
+    namespace gp = engines::prices::guest_prices;
     const gp::price_row& row = gp_->row;
     QString letters, marked;
     if (gp::has_marked_values(row)) {
         const QString& owner = gp_->owner;
         if (owner.startsWith(QLatin1String("X#X"))) {
             if (auto c = control_of(QStringLiteral("guestcode"), owner.mid(3, 3)))
-                letters = engines::guestcode_control(*c).text(engines::guestcode_control::sdays);
+                letters = engines::common::guestcode_control(*c).text(engines::common::guestcode_control::sdays);
         } else if (owner.startsWith(QLatin1String("X$"))) {
             if (auto c = control_of(QStringLiteral("ratecode"), owner.mid(2, 8)))
-                letters = engines::ratecode_control(*c).special_days();
+                letters = engines::common::ratecode_control(*c).special_days();
         } else {
             s_.read_rows(QStringLiteral("SELECT sdays FROM s_guest WHERE org = ? AND firm = ? AND guest = ?"),
                          {house.text(QStringLiteral("orgc")), house.text(QStringLiteral("firmc")), owner},

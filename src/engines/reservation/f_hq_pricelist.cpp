@@ -14,9 +14,9 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-using engines::code_control;
-using engines::guarantee_control;
-using engines::row_fields;
+using engines::common::code_control;
+using engines::common::guarantee_control;
+using engines::common::row_fields;
 using xbase::date;
 using xbase::decimal;
 
@@ -28,7 +28,7 @@ bool blank(const QString& s) { return s.trimmed().isEmpty(); }
 // same layout), stamped with `user`.
 void fill(db::cursor& pr, const QString& control, const QString& user)
 {
-    using r = engines::regcode_ar_control;
+    using r = engines::common::regcode_ar_control;
     const r c(control);
     row_fields::put(pr, QStringLiteral("article"), c.text(r::article));
     row_fields::put(pr, QStringLiteral("info"), c.text(r::info));
@@ -91,7 +91,7 @@ void f_hq::pricelist()
                 pr.set_order(QStringLiteral("article"));
                 const bool had = pr.seek(key + article);
                 if (!had) {
-                    engines::popup013_2(head, pr, -1);  // order 0: shown first
+                    engines::reservation::popup013_2(head, pr, -1);  // order 0: shown first
                     fill(pr, *control, state().user.g_user);
                     row_fields::put(pr, QStringLiteral("pricea"), (head.number(QStringLiteral("bvalue")) * pct / decimal(100)).round(2));
                     row_fields::put(pr, QStringLiteral("pricec"), state().inst.g_currency);
@@ -117,10 +117,10 @@ void f_hq::pricelist_defaults(const QString& regcode)
     pr.set_order(QStringLiteral("lkey"));
     if (pr.seek(key) || !nelv1_)
         return;
-    for (const auto& row : engines::fb_config(nelv1_).code_list(QStringLiteral("regcode_ar"))) {
+    for (const auto& row : engines::availability::fb_config(nelv1_).code_list(QStringLiteral("regcode_ar"))) {
         if (row.code.left(2) != regcode)
             continue;
-        engines::popup013_2(head, pr, 0);
+        engines::reservation::popup013_2(head, pr, 0);
         fill(pr, row.control, state().user.g_user);
     }
 }

@@ -14,14 +14,14 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-using engines::fb_config;
-using engines::row_fields;
+using engines::availability::fb_config;
+using engines::common::row_fields;
 using xbase::decimal;
 
 namespace {
 
 
-QString mid(const QString& control, int from, int to) { return engines::code_control::mid(control, from, to); }
+QString mid(const QString& control, int from, int to) { return engines::common::code_control::mid(control, from, to); }
 
 long long colour(const QString& nine)
 {
@@ -51,7 +51,7 @@ void f_hq::checkpath()
     auto num = [&](const QString& f) { return p.number(f); };
     decimal children;
     for (int i = 1; i <= 9; ++i)
-        children += num(engines::children_fields()[i]);
+        children += num(engines::reservation::children_fields()[i]);
     const decimal number = num(QStringLiteral("number"));
     if ((!number.is_zero() || !children.is_zero()) && !(number > children))
         nelv1_->check(QStringLiteral("childlogic"), QStringLiteral("N"), form);
@@ -93,8 +93,8 @@ void f_hq::color(const QString& guestcode)
     if (!guestcode.trimmed().isEmpty()
         && ((house.text(QStringLiteral("colg")) == u"Y" && blank) || current == u"98")) {
         if (auto control = cfg.control(QStringLiteral("guestcode"), guestcode)) {
-            const engines::guestcode_control gc(*control);
-            if (const auto c = gc.colour_pair(engines::guestcode_control::color)) {
+            const engines::common::guestcode_control gc(*control);
+            if (const auto c = gc.colour_pair(engines::common::guestcode_control::color)) {
                 row_fields::put(head, QStringLiteral("color"), QStringLiteral("98"));
                 row_fields::put(head, QStringLiteral("bgcolor"), decimal(c->back));
                 row_fields::put(head, QStringLiteral("fgcolor"), decimal(c->fore));
@@ -137,12 +137,12 @@ void f_hq::checkin()
     const int f_checkio = p.index_of(QStringLiteral("checkio"));
     const QString state = p.get_text(f_checkio);
     const bool set_here = p.is_added() ? !state.trimmed().isEmpty() : !(p.get(f_checkio) == p.stored_value(f_checkio));
-    const QString key = engines::path_key(p);
+    const QString key = engines::reservation::path_key(p);
     const int r_checkio = rooms.index_of(QStringLiteral("checkio"));
     QString low, high;
     bool any = false;
     if (rooms.seek(key)) {
-        while (rooms.on_row() && engines::path_key(rooms) == key) {
+        while (rooms.on_row() && engines::reservation::path_key(rooms) == key) {
             if (set_here) {
                 row_fields::put(rooms, r_checkio, state);
             } else {
@@ -171,11 +171,11 @@ void f_hq::sparebeds()
     db::cursor& room = ctx_->at(QStringLiteral("s_room"));
     decimal spare;
     decimal per_type[16];
-    const QString key = engines::path_key(p);
+    const QString key = engines::reservation::path_key(p);
     const QString house = framework::house_key::of_row(p).key();
     const bool rtex = state().inst.g_rtex;
     if (rooms.seek(key)) {
-        while (rooms.on_row() && engines::path_key(rooms) == key) {
+        while (rooms.on_row() && engines::reservation::path_key(rooms) == key) {
             // A booking whose room is gone from the room table has no normal beds to
             // exceed: it adds no spare beds.
             if (room.seek(house + rooms.text(QStringLiteral("room")), db::seek_mode::exact)) {

@@ -48,10 +48,10 @@ struct f_hq_price_record {
 };
 
 struct f_hq::gp_row {
-    std::optional<engines::dated_values::price> list;  // the list-price row of the lookup
+    std::optional<engines::common::dated_values::price> list;  // the list-price row of the lookup
     // The special-price row applied last.
     QString owner;
-    engines::guest_prices::price_row row;
+    engines::prices::guest_prices::price_row row;
 };
 
 struct f_hq::invoice_run {
@@ -167,8 +167,8 @@ struct f_hq::invoice_run {
     std::map<QString, std::optional<QString>> codes;  // control texts by list + code
     std::map<QString, QString> balance;    // balancing flag by article
     // Special-price rows by owner + house + article, in date order.
-    std::map<QString, std::vector<engines::guest_prices::price_row>> guest_rows;
-    std::unique_ptr<engines::dated_values::memo> dated;
+    std::map<QString, std::vector<engines::prices::guest_prices::price_row>> guest_rows;
+    std::unique_ptr<engines::common::dated_values::memo> dated;
 
     // The articles' and rooms' texts of the positions, one shared text for each (a run makes
     // hundreds of positions of a few articles and rooms).
@@ -186,20 +186,23 @@ namespace expr {
 class context;
 }
 
-namespace engines {
+namespace engines::common {
 class reservation_context;
+}
+
+namespace engines::reservation {
 // Read-only views for an expression of the current rows of `aliases` ("alias.field"), and
 // with `plain` of their fields by bare name (the first alias that has the field).
-void read_only_rows(expr::context& run, reservation_context& ctx, const QStringList& aliases, bool plain);
+void read_only_rows(expr::context& run, common::reservation_context& ctx, const QStringList& aliases, bool plain);
 // The nights of a path sold through a channel are int_arr .. int_dep - 1 (none when
 // int_dep is not after int_arr).
 bool channel_period(const db::cursor& path);
 bool channel_night(const db::cursor& path, const xbase::date& night);
 // The names children1 .. children9 of the paths' child counts, which the generators read for
 // every position.
-inline const field_series& children_fields()
+inline const common::field_series& children_fields()
 {
-    static const field_series names("children", 9);
+    static const common::field_series names("children", 9);
     return names;
 }
 // A text of blanks only.
@@ -228,4 +231,4 @@ const f_hq_price_record* price_agreement(const std::vector<f_hq_price_record>& r
 // Price records of the reservation `ident` (org + firm + ident) from the cursor s_reser_pr,
 // buffered ones included, in article order (article, billdate, then as stored).
 std::vector<f_hq_price_record> price_records_of(db::cursor& pr, const QString& reservation_key);
-}  // namespace engines
+}  // namespace engines::reservation

@@ -18,8 +18,8 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-using engines::blank;
-using engines::row_fields;
+using engines::reservation::blank;
+using engines::common::row_fields;
 using xbase::date;
 using xbase::decimal;
 
@@ -59,14 +59,14 @@ struct f_hq_split::split_row {
 // What one rebuild of component lines reads once: dated prices and VAT rates by day.
 struct f_hq_split::split_batch {
     explicit split_batch(db::session& s) : dated(s) {}
-    engines::dated_values::memo dated;
+    engines::common::dated_values::memo dated;
     std::map<std::pair<QString, int64_t>, xbase::decimal> rates;  // by VAT code and day number
     struct component {
         bool exists = false;
         xbase::decimal overnights;
         QString vat, account_j, argr2, st_incl, ar01, text;
         // its dated prices in the house, read once when a line first prices it
-        const std::vector<engines::dated_values::price>* prices = nullptr;
+        const std::vector<engines::common::dated_values::price>* prices = nullptr;
     };
     std::map<QString, component> components;  // by house + article
     // A package row's own fields and its ten component slots, read once per rebuild: a
@@ -89,7 +89,7 @@ f_hq_split::f_hq_split(f_hq& hq) : f_hq_job(hq) {}
 
 f_hq_split::~f_hq_split() = default;
 
-std::optional<engines::dated_values::price> f_hq_split::article_price_on(const QString& pricedate, const QString& code)
+std::optional<engines::common::dated_values::price> f_hq_split::article_price_on(const QString& pricedate, const QString& code)
 {
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
     const QString org = articles.text(QStringLiteral("org")), firm = articles.text(QStringLiteral("firm"));
@@ -99,7 +99,7 @@ std::optional<engines::dated_values::price> f_hq_split::article_price_on(const Q
         return split_batch_->dated.price_on(org, firm, article, day);
     if (hq_.run_ && hq_.run_->dated)
         return hq_.run_->dated->price_on(org, firm, article, day);
-    return engines::dated_values::price_on(s_, org, firm, article, day);
+    return engines::common::dated_values::price_on(s_, org, firm, article, day);
 }
 
 decimal f_hq_split::invoicespliteprice(const QString& pricedate)
@@ -351,13 +351,13 @@ void f_hq_split::invoicesplit(int level, const decimal& quantity, const decimal&
             if (!info->exists)
                 continue;
             decimal overnights = info->overnights;
-            if (engines::article_price::is_remainder(p)) {
+            if (engines::prices::article_price::is_remainder(p)) {
                 if (d == 0)
                     day_eprice = down_to_cent(rest_eprice / q), day_price = down_to_cent(rest_price / q);
-            } else if (engines::article_price::is_share(p)) {
+            } else if (engines::prices::article_price::is_share(p)) {
                 if (d == 0)
-                    day_eprice = engines::article_price::specialprice(p, epricea),
-                    day_price = engines::article_price::specialprice(p, pricea);
+                    day_eprice = engines::prices::article_price::specialprice(p, epricea),
+                    day_price = engines::prices::article_price::specialprice(p, pricea);
             } else if (!p.is_zero()) {
                 day_eprice = nelv1_ ? nelv1_->exchange(p, pricec, g_currency) : p;
                 day_price = nelv1_ ? nelv1_->exchangedouble(p, pricec, g_currency, head_currency) : p;
@@ -380,11 +380,11 @@ void f_hq_split::invoicesplit(int level, const decimal& quantity, const decimal&
             } else {
                 // The component's dated price in the house on the line's day; in a rebuild
                 // its rows are read once.
-                std::optional<engines::dated_values::price> dated;
+                std::optional<engines::common::dated_values::price> dated;
                 if (split_batch_) {
                     if (!info->prices)
                         info->prices = &split_batch_->dated.prices_of(house.text(QStringLiteral("org")), house.text(QStringLiteral("firm")), code);
-                    dated = engines::dated_values::memo::in_force(*info->prices, price_day);
+                    dated = engines::common::dated_values::memo::in_force(*info->prices, price_day);
                 } else {
                     dated = article_price_on(pricedate, code);
                 }
@@ -466,7 +466,7 @@ std::vector<long long> f_hq_split::head_lines()
 {
     db::cursor& head = ctx_->at(QStringLiteral("s_jhead"));
     db::cursor& journal = ctx_->at(QStringLiteral("s_journal"));
-    const QString prefix = engines::bill_key(head);
+    const QString prefix = engines::reservation::bill_key(head);
     // the head's lines: the same house, reservation and bill number
     const QString org = head.text(QStringLiteral("org")), firm = head.text(QStringLiteral("firm")),
                   ident = head.text(QStringLiteral("ident"));
@@ -494,7 +494,7 @@ void f_hq_split::split_lines()
     auto totals = [&] {
         hq_.invoice_lines().invoicetotal(QStringLiteral("s_journal"));
         if (!hq_.last_error_.isEmpty())
-            throw engines::derivation_error(QStringLiteral("invoicetotal"), hq_.last_error_);
+            throw engines::reservation::derivation_error(QStringLiteral("invoicetotal"), hq_.last_error_);
     };
     totals();
     split_batch_ = std::make_unique<split_batch>(s_);
@@ -783,10 +783,10 @@ void f_hq_split::invoicesplittaxr(int level, const decimal& quantity, const QStr
         // The remainder and percentage markers share the package's price as the stored
         // component rows do; any other price is fixed, 0 the component's dated price.
         decimal price;
-        if (engines::article_price::is_remainder(sl.price))
+        if (engines::prices::article_price::is_remainder(sl.price))
             price = sl.q.is_zero() ? decimal() : down_to_cent(rest_price / sl.q);
-        else if (engines::article_price::is_share(sl.price))
-            price = engines::article_price::specialprice(sl.price, pricea);
+        else if (engines::prices::article_price::is_share(sl.price))
+            price = engines::prices::article_price::specialprice(sl.price, pricea);
         else if (!sl.price.is_zero())
             price = nelv1_ ? nelv1_->exchangedouble(sl.price, pricec, g_currency, head_currency) : sl.price;
         else

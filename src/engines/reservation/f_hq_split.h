@@ -57,7 +57,7 @@ private:
     void tourist_tax_lines();
     void add_taxsplit(const QString& vat, const xbase::decimal& rate, const xbase::decimal& amount);
     // The dated price of the current s_article record on a yyyymmdd day.
-    std::optional<engines::dated_values::price> article_price_on(const QString& pricedate, const QString& article = {});
+    std::optional<engines::common::dated_values::price> article_price_on(const QString& pricedate, const QString& article = {});
 
     std::vector<split_row> w_split_;            // the rows of the running split
     std::unique_ptr<split_batch> split_batch_;  // dated prices and VAT rates of one rebuild

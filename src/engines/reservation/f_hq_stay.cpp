@@ -21,30 +21,30 @@
 #include "platform/expr/syntax_error.h"
 #include "platform/xbase/convert.h"
 
-using engines::blank;
-using engines::fb_config;
-using engines::row_fields;
+using engines::reservation::blank;
+using engines::availability::fb_config;
+using engines::common::row_fields;
 using xbase::date;
 using xbase::decimal;
 
 namespace {
 
-bool has_channel_period(const db::cursor& p) { return engines::channel_period(p); }
-bool channel_night(const db::cursor& p, const date& d) { return engines::channel_night(p, d); }
+bool has_channel_period(const db::cursor& p) { return engines::reservation::channel_period(p); }
+bool channel_night(const db::cursor& p, const date& d) { return engines::reservation::channel_night(p, d); }
 
 // A whole number as the marks write it: no blanks, no leading zeros.
 QString whole(const decimal& n) { return QString::number(n.truncate(0).to_int()); }
 
 }  // namespace
 
-bool engines::channel_period(const db::cursor& p)
+bool engines::reservation::channel_period(const db::cursor& p)
 {
     const date from = p.day(QStringLiteral("int_arr"));
     const date to = p.day(QStringLiteral("int_dep"));
     return !from.empty() && !to.empty() && to > from;
 }
 
-bool engines::channel_night(const db::cursor& p, const date& d)
+bool engines::reservation::channel_night(const db::cursor& p, const date& d)
 {
     return channel_period(p) && d >= p.day(QStringLiteral("int_arr")) && d < p.day(QStringLiteral("int_dep"));
 }
@@ -70,7 +70,7 @@ void f_hq::package_positions(const QString& package, const date& first, long lon
     const decimal persons = p.number(QStringLiteral("number"));
     auto position = [&](const QString& article, const date& d, const decimal& q) {
         for (int g = 0; g < 9; ++g)
-            children[g] = p.number(engines::children_fields()[g + 1]);
+            children[g] = p.number(engines::reservation::children_fields()[g + 1]);
         invoiceposition(article, d, q);
     };
     const bool period = has_channel_period(p);
@@ -98,7 +98,7 @@ void f_hq::package_positions(const QString& package, const date& first, long lon
             } else if (length != 0) {
                 const bool fits = (length <= nights - k || k == 0)
                                   && (!period || d.add_days(length - 1) < from || d >= to)
-                                  && (weekday.isEmpty() || weekday == u"0" || weekday == QString::number(engines::dated_values::weekday(d)));
+                                  && (weekday.isEmpty() || weekday == u"0" || weekday == QString::number(engines::common::dated_values::weekday(d)));
                 if (fits) {
                     position(a, d, q);
                     k += length, d = d.add_days(length);
@@ -156,19 +156,19 @@ void f_hq::free_places(const QString& list)
             return;
         try {
             expr::context run(s_.settings());
-            engines::read_only_rows(run, *ctx_, {QStringLiteral("s_reser_p"), QStringLiteral("s_reser")}, true);
+            engines::reservation::read_only_rows(run, *ctx_, {QStringLiteral("s_reser_p"), QStringLiteral("s_reser")}, true);
             const xbase::value v = expr::program::compile_expression(expression).run(run);
             if (v.is_numeric() && v.number() >= decimal() && v.number() < decimal(1000))
                 row_fields::put(p, QString::fromLatin1(field), v.number().round(0));
         } catch (const expr::runtime_error& e) {
-            engines::derivation_error::log(*ctx_, list, QString::fromStdString(e.what()));
+            engines::reservation::derivation_error::log(*ctx_, list, QString::fromStdString(e.what()));
         } catch (const expr::syntax_error& e) {
-            engines::derivation_error::log(*ctx_, list, QString::fromStdString(e.what()));
+            engines::reservation::derivation_error::log(*ctx_, list, QString::fromStdString(e.what()));
         }
     };
     if (!control->trimmed().isEmpty()) {
-        take(engines::code_control::mid(*control, 1, 80), "children8");
-        take(engines::code_control::mid(*control, 81, 160), "children9");
+        take(engines::common::code_control::mid(*control, 1, 80), "children8");
+        take(engines::common::code_control::mid(*control, 81, 160), "children9");
         return;
     }
     if (const auto c8 = control_of(list, xbase::rtrim(regcode) + QStringLiteral(" 1")))
@@ -192,11 +192,11 @@ decimal f_hq::invoicebillitroom()
     if (roomsperpath != decimal(9999))
         return roomsperpath;
     db::cursor& hq = ctx_->s_reser_hq();
-    const QString key = engines::path_key(ctx_->s_reser_p());
+    const QString key = engines::reservation::path_key(ctx_->s_reser_p());
     const long long here = hq.on_row() ? hq.recno() : 0;
     long long n = 0;
     db::order_guard keep(&hq, QStringLiteral("lkey"));
-    for (bool ok = hq.seek(key); ok && hq.on_row() && engines::path_key(hq) == key; ok = hq.skip())
+    for (bool ok = hq.seek(key); ok && hq.on_row() && engines::reservation::path_key(hq) == key; ok = hq.skip())
         ++n;
     keep.restore();
     if (here != 0)
@@ -220,7 +220,7 @@ void f_hq::invoiceroom()
     const decimal persons = p.number(QStringLiteral("number"));
     std::array<decimal, 9> start{};
     for (int g = 0; g < 9; ++g)
-        start[size_t(g)] = p.number(engines::children_fields()[g + 1]);
+        start[size_t(g)] = p.number(engines::reservation::children_fields()[g + 1]);
     const bool counted = nights >= 1 && nights <= 999;
     std::vector<std::array<decimal, 9>> room_sets(counted ? size_t(nights) : 0, start), person_sets = room_sets;
     const bool whole_rooms = ctx_->s_firm().text(QStringLiteral("housetype2")).mid(3, 1) == u"Z";
@@ -249,10 +249,10 @@ void f_hq::invoiceroom()
         }
     };
 
-    const QString key = engines::path_key(p);
+    const QString key = engines::reservation::path_key(p);
     const long long here = hq.on_row() ? hq.recno() : 0;
     db::order_guard keep(&hq, QStringLiteral("lkey"));
-    for (bool ok = hq.seek(key); ok && hq.on_row() && engines::path_key(hq) == key; ok = hq.skip()) {
+    for (bool ok = hq.seek(key); ok && hq.on_row() && engines::reservation::path_key(hq) == key; ok = hq.skip()) {
         const QString room = hq.text(QStringLiteral("room"));
         if (!rooms.seek(house + room, db::seek_mode::exact))
             continue;
@@ -266,7 +266,7 @@ void f_hq::invoiceroom()
         decimal in_room = beds;
         if (whole_rooms && sold != u"*" && sold != own_type) {
             if (const auto c = control_of(QStringLiteral("rtype"), sold)) {
-                const decimal type_beds = decimal(engines::rtype_control(*c).standard_beds());
+                const decimal type_beds = decimal(engines::common::rtype_control(*c).standard_beds());
                 if (!type_beds.is_zero())
                     in_room = type_beds;
             }
@@ -292,7 +292,7 @@ void f_hq::invoiceroom()
             const QString articlert = rooms.text(QStringLiteral("articlert")).trimmed();
             if (!articlert.isEmpty() && articlert != u"N" && articlert != u"F") {
                 if (const auto c = control_of(QStringLiteral("rtype"), sold == u"*" ? own_type : sold)) {
-                    const QString typed = engines::rtype_control(*c).person_article();
+                    const QString typed = engines::common::rtype_control(*c).person_article();
                     if (!blank(typed))
                         a = typed;
                 }
@@ -338,7 +338,7 @@ void f_hq::invoicefirm()
     if (blank(article) || channel_night(p, arrival))
         return;
     for (int g = 0; g < 9; ++g)
-        children[g] = p.number(engines::children_fields()[g + 1]);
+        children[g] = p.number(engines::reservation::children_fields()[g + 1]);
     const decimal persons = p.number(QStringLiteral("number"));
     const date billed = reser.day(QStringLiteral("arrival"));
     article_chain(article, QStringLiteral("I"), arrival, persons, persons, [&] {
@@ -363,14 +363,14 @@ void f_hq::invoicefirmtax()
     const decimal persons = p.number(QStringLiteral("number"));
     decimal adults = persons;
     for (int g = 1; g <= 7; ++g)
-        adults -= p.number(engines::children_fields()[g]);
+        adults -= p.number(engines::reservation::children_fields()[g]);
     struct tax_class {
         QString article;
         decimal persons;
     };
     std::vector<tax_class> classes{{adult, std::max(adults, decimal())}};
     for (int g = 1; g <= 7; ++g)
-        classes.push_back({house.text(QStringLiteral("ltax%1").arg(g)), p.number(engines::children_fields()[g])});
+        classes.push_back({house.text(QStringLiteral("ltax%1").arg(g)), p.number(engines::reservation::children_fields()[g])});
     const date arrival = p.day(QStringLiteral("arrival"));
     const long long nights = p.number(QStringLiteral("nights")).to_int();
     for (const tax_class& c : classes) {
@@ -452,7 +452,7 @@ void f_hq::invoicebillit()
         quantity *= times;
         auto set_children = [&] {
             for (int g = 0; g < 9; ++g)
-                children[g] = child_rule ? p.number(engines::children_fields()[g + 1]) * times : decimal();
+                children[g] = child_rule ? p.number(engines::reservation::children_fields()[g + 1]) * times : decimal();
         };
         // the record is current for the position's price, currency and info
         pr->seek_fields({org, firm, ident, decimal(r.itemid)}, db::seek_mode::exact);

@@ -22,8 +22,8 @@
 
 Q_LOGGING_CATEGORY(lc_terms, "hq.engine")
 
-using engines::code_control;
-using engines::row_fields;
+using engines::common::code_control;
+using engines::common::row_fields;
 using xbase::date;
 using xbase::decimal;
 
@@ -291,7 +291,7 @@ void f_hq::cancel()
         free = inquiry;
     row_fields::put(head, QStringLiteral("canceld"), free);
 
-    static const engines::field_series days_field("canceld", 3), pct_field("cancelp", 3);
+    static const engines::common::field_series days_field("canceld", 3), pct_field("cancelp", 3);
     std::array<date, 3> tier;
     std::array<decimal, 3> pct;
     for (int i = 0; i < 3; ++i) {

@@ -13,10 +13,10 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-using engines::fb_config;
-using engines::dated_values;
-using engines::blank;
-using engines::row_fields;
+using engines::availability::fb_config;
+using engines::common::dated_values;
+using engines::reservation::blank;
+using engines::common::row_fields;
 using xbase::date;
 using xbase::decimal;
 

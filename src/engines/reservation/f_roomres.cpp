@@ -24,7 +24,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-using engines::row_fields;
+using engines::common::row_fields;
 using xbase::date;
 using xbase::decimal;
 using xbase::value;
@@ -122,7 +122,7 @@ bool f_roomres::sex_fits(int room, int s, bool mix)
     }
 }
 
-f_roomres::f_roomres(engines::reservation_context& ctx, f_hq& hq) : ctx_(ctx), hq_(hq)
+f_roomres::f_roomres(engines::common::reservation_context& ctx, f_hq& hq) : ctx_(ctx), hq_(hq)
 {
     w_sex.fill(u'3');
 }
@@ -665,7 +665,7 @@ void f_roomres::night_count::read_day_rows()
 // The paths' room bookings, 500 guest idents to a statement.
 void f_roomres::night_count::read_path_bookings()
 {
-    engines::read_by_keys(r_.s_,
+    engines::common::read_by_keys(r_.s_,
                  QStringLiteral("SELECT ident, position, room, beds, bfill, info, sex, mix FROM s_reser_hq "
                                 "WHERE org = ? AND firm = ? AND ident IN (%1) ORDER BY ident, position, room"),
                  {value(r_.org_), value(r_.hfirm_)}, idents_, 500, [&](const std::vector<value>& row) {

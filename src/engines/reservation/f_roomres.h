@@ -87,7 +87,7 @@ public:
         }
     };
 
-    f_roomres(engines::reservation_context& ctx, f_hq& hq);
+    f_roomres(engines::common::reservation_context& ctx, f_hq& hq);
     ~f_roomres();
     f_roomres(const f_roomres&) = delete;
     f_roomres& operator=(const f_roomres&) = delete;
@@ -348,7 +348,7 @@ private:
     bool bed_counted(const QString& code);
     db::cursor& room_bookings();
 
-    engines::reservation_context& ctx_;
+    engines::common::reservation_context& ctx_;
     f_hq& hq_;
     db::cursor* w_ = nullptr;
     bool all_rooms_ = false;

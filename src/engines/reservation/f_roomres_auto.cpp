@@ -11,7 +11,7 @@
 #include "framework/house_key.h"
 #include "platform/db/cursor.h"
 
-using engines::row_fields;
+using engines::common::row_fields;
 using xbase::decimal;
 
 decimal f_roomres::auto_kept::value(const QString& field) const

@@ -15,7 +15,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-using engines::row_fields;
+using engines::common::row_fields;
 using xbase::decimal;
 using xbase::value;
 
@@ -575,10 +575,10 @@ bool f_roomres::row_write::write_booking()
 void f_roomres::row_write::hand_out_bed_numbers()
 {
     std::vector<bool> taken(100, false);
-    for (int v : engines::room_booking_check::bed_numbers(w_.text(QStringLiteral("infoothers"))))
+    for (int v : engines::availability::room_booking_check::bed_numbers(w_.text(QStringLiteral("infoothers"))))
         taken[size_t(v)] = true;
     std::vector<int> held;
-    for (int v : engines::room_booking_check::bed_numbers(w_.text(QStringLiteral("info"))))
+    for (int v : engines::availability::room_booking_check::bed_numbers(w_.text(QStringLiteral("info"))))
         if (!taken[size_t(v)])
             held.push_back(v);
     const long long total = new_total_.ceiling(0).to_int();

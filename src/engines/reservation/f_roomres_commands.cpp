@@ -10,7 +10,7 @@
 #include "platform/db/cursor.h"
 #include "platform/os/clock.h"
 
-using engines::row_fields;
+using engines::common::row_fields;
 using xbase::decimal;
 
 QStringList f_roomres::line_list(const QString& text)
@@ -97,7 +97,7 @@ void f_roomres::cmd_del(bool also_numbers, bool pairs_if_split)
     const framework::house_key house = framework::house_key::of_row(ctx_.s_firm());
     const QString prefix = hq.key_of({xbase::value(house.org()), xbase::value(house.firm()), ctx_.s_reser().get(QStringLiteral("ident")),
                                       xbase::value(n(QStringLiteral("position")))});
-    auto of_path = [&] { return !hq.eof() && engines::path_key(hq) == prefix; };
+    auto of_path = [&] { return !hq.eof() && engines::reservation::path_key(hq) == prefix; };
     hq.seek(prefix);
     while (of_path()) {
         if (hq.is_added()) {

@@ -14,7 +14,7 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
-using engines::row_fields;
+using engines::common::row_fields;
 using xbase::decimal;
 
 namespace {

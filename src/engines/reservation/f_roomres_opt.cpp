@@ -7,7 +7,7 @@
 #include "platform/db/cursor.h"
 #include "platform/xbase/convert.h"
 
-using engines::row_fields;
+using engines::common::row_fields;
 
 namespace {
 

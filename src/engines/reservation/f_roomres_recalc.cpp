@@ -6,7 +6,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-using engines::row_fields;
+using engines::common::row_fields;
 using xbase::decimal;
 using xbase::value;
 

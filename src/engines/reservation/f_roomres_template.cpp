@@ -13,7 +13,7 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
-using engines::row_fields;
+using engines::common::row_fields;
 using xbase::decimal;
 
 namespace {
@@ -46,7 +46,7 @@ bool f_roomres::template_check(QString& name)
         nelv* n = ctx_.config();
         if (!code.isNull() && n && n->code(QStringLiteral("guestcode"), xbase::value(code))) {
             const bool priv = ctx_.s_reser_p().logical(QStringLiteral("private"));
-            by_code = engines::guestcode_control(n->control()).room_template(priv) + QString(10, u' ');
+            by_code = engines::common::guestcode_control(n->control()).room_template(priv) + QString(10, u' ');
         }
     }
 

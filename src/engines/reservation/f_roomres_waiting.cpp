@@ -78,7 +78,7 @@ struct f_roomres::waiting_reservations::state {
     }
 };
 
-f_roomres::waiting_reservations::waiting_reservations(engines::reservation_context& ctx)
+f_roomres::waiting_reservations::waiting_reservations(engines::common::reservation_context& ctx)
     : ctx_(ctx), st_(std::make_shared<state>())
 {
 }
@@ -174,7 +174,7 @@ void each_of(db::cursor& c, const QString& prefix, const std::function<void(db::
 
 }  // namespace
 
-void f_roomres::waiting_reservations::read_paths(engines::reservation_context& ctx, const QString& prefix, entry& e,
+void f_roomres::waiting_reservations::read_paths(engines::common::reservation_context& ctx, const QString& prefix, entry& e,
                                                  const row_seen& seen)
 {
     each_of(ctx.s_reser_p(), prefix, [&](db::cursor& c) {
@@ -185,7 +185,7 @@ void f_roomres::waiting_reservations::read_paths(engines::reservation_context& c
     });
 }
 
-void f_roomres::waiting_reservations::read_bookings(engines::reservation_context& ctx, const QString& prefix, entry& e,
+void f_roomres::waiting_reservations::read_bookings(engines::common::reservation_context& ctx, const QString& prefix, entry& e,
                                                     const row_seen& seen)
 {
     each_of(ctx.s_reser_hq(), prefix, [&](db::cursor& c) {

@@ -45,7 +45,7 @@ public:
         std::vector<booking> bookings;
     };
 
-    explicit waiting_reservations(engines::reservation_context& ctx);
+    explicit waiting_reservations(engines::common::reservation_context& ctx);
     ~waiting_reservations();
     waiting_reservations(const waiting_reservations&) = delete;
     waiting_reservations& operator=(const waiting_reservations&) = delete;
@@ -60,12 +60,12 @@ public:
     // bookings, read through the cursors; each row's number is handed to `seen` with the
     // cursor it came from (1 paths, 2 bookings).
     using row_seen = std::function<void(int, long long)>;
-    static void read_paths(engines::reservation_context& ctx, const QString& prefix, entry& e, const row_seen& seen = {});
-    static void read_bookings(engines::reservation_context& ctx, const QString& prefix, entry& e,
+    static void read_paths(engines::common::reservation_context& ctx, const QString& prefix, entry& e, const row_seen& seen = {});
+    static void read_bookings(engines::common::reservation_context& ctx, const QString& prefix, entry& e,
                               const row_seen& seen = {});
 
 private:
     struct state;
-    engines::reservation_context& ctx_;
+    engines::common::reservation_context& ctx_;
     std::shared_ptr<state> st_;
 };

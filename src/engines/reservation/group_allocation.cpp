@@ -10,7 +10,7 @@
 
 namespace plan {
 
-group_allocation::outcome group_allocation::run(engines::reservation_context& ctx, f_roomres& rr, const QString& org,
+group_allocation::outcome group_allocation::run(engines::common::reservation_context& ctx, f_roomres& rr, const QString& org,
                                                 const QString& firm, const xbase::date& first,
                                                 const xbase::date& departure)
 {
@@ -18,7 +18,7 @@ group_allocation::outcome group_allocation::run(engines::reservation_context& ct
     db::session& s = ctx.session();
     db::cursor& head = ctx.s_reser();
     db::cursor& path = ctx.s_reser_p();
-    engines::reser_nights::request r;
+    engines::reservation::reser_nights::request r;
     const framework::house_key house(org, firm);
     r.org = house.org();
     r.firm = house.firm();
@@ -26,17 +26,17 @@ group_allocation::outcome group_allocation::run(engines::reservation_context& ct
     r.last = departure;
     r.unallocated_only = true;
     r.rule = QStringLiteral("nights");
-    engines::reser_nights::build(s, r);
+    engines::reservation::reser_nights::build(s, r);
     // The identities first: the candidates' cursor is dropped before anything can fail.
     QStringList idents;
     {
-        db::cursor& n = s.at(engines::reser_nights::alias);
+        db::cursor& n = s.at(engines::reservation::reser_nights::alias);
         n.scan({}, [&](db::cursor& c) {
             idents << c.text(QStringLiteral("ident"));
             return true;
         });
     }
-    engines::reser_nights::drop(s);
+    engines::reservation::reser_nights::drop(s);
 
     for (const QString& ident : idents) {
         const QString key = framework::house_key(r.org, r.firm).key() + ident;

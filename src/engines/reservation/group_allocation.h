@@ -19,7 +19,7 @@ class f_roomres;
 namespace db {
 class cursor;
 }
-namespace engines {
+namespace engines::common {
 class reservation_context;
 }
 
@@ -34,7 +34,7 @@ public:
 
     // The run over the context's cursors (s_firm standing on the house) for the period
     // `first` to `departure` (the day rows of both days included).
-    static outcome run(engines::reservation_context& ctx, f_roomres& rr, const QString& org, const QString& firm,
+    static outcome run(engines::common::reservation_context& ctx, f_roomres& rr, const QString& org, const QString& firm,
                        const xbase::date& first, const xbase::date& departure);
 
     // Runs `fn` (with the path's position) on every path of head `head` that the engine

@@ -7,7 +7,7 @@
 #include "platform/db/cursor.h"
 #include "platform/os/clock.h"
 
-namespace engines {
+namespace engines::reservation {
 
 int popup013_2(db::cursor& reservation, db::cursor& prices, long long order)
 {
@@ -33,4 +33,4 @@ int popup013_2(db::cursor& reservation, db::cursor& prices, long long order)
     return 2;
 }
 
-}  // namespace engines
+}  // namespace engines::reservation

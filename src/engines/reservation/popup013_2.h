@@ -8,8 +8,8 @@ namespace db {
 class cursor;
 }
 
-namespace engines {
+namespace engines::reservation {
 
 int popup013_2(db::cursor& reservation, db::cursor& prices, long long order);
 
-}  // namespace engines
+}  // namespace engines::reservation

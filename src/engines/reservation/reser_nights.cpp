@@ -9,7 +9,7 @@
 #include "platform/expr/expr.h"
 #include "platform/xbase/convert.h"
 
-namespace engines {
+namespace engines::reservation {
 
 const QString reser_nights::alias = QStringLiteral("s_reser_nights");
 
@@ -53,7 +53,7 @@ void reser_nights::drop(db::session& s)
         s.close(alias);
 }
 
-reser_nights::result reser_nights::build(db::session& s, const request& r, const reservation_context* log_to)
+reser_nights::result reser_nights::build(db::session& s, const request& r, const common::reservation_context* log_to)
 {
     result out;
     db::cursor& heads = s.at(QStringLiteral("s_reser"));
@@ -139,4 +139,4 @@ reser_nights::result reser_nights::build(db::session& s, const request& r, const
     return out;
 }
 
-}  // namespace engines
+}  // namespace engines::reservation

@@ -21,9 +21,11 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace engines {
-
+namespace engines::common {
 class reservation_context;
+}
+
+namespace engines::reservation {
 
 class reser_nights {
 public:
@@ -46,8 +48,8 @@ public:
     // of each head's values: it can change nothing; when it fails on any head the order is
     // "nights" and the failure is in rule_error (and, when `log_to` is given, the error log
     // of that engine context: its installation, program and unattended mode).
-    static result build(db::session& s, const request& r, const reservation_context* log_to = nullptr);
+    static result build(db::session& s, const request& r, const common::reservation_context* log_to = nullptr);
     static void drop(db::session& s);
 };
 
-}  // namespace engines
+}  // namespace engines::reservation

@@ -10,7 +10,7 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
-namespace engines {
+namespace engines::reservation {
 
 namespace {
 
@@ -56,7 +56,7 @@ void remove_rows(db::cursor& c, const QString& tag, const QString& prefix)
     in_order o(c, tag);
     for (long long r : rows_from(c, prefix)) {
         c.go_record(r);
-        row_fields::remove(c);
+        common::row_fields::remove(c);
     }
 }
 
@@ -146,12 +146,12 @@ void reser_rows::popup005_renum()
         const long long current = p.on_row() && !p.is_deleted() ? p.recno() : 0;
         for (long long r : rows_from(p, key)) {
             p.go_record(r);
-            row_fields::put(p, QStringLiteral("count"), xbase::decimal(++n));
+            common::row_fields::put(p, QStringLiteral("count"), xbase::decimal(++n));
         }
         if (current != 0)
             p.go_record(current);
     }
-    row_fields::put(head, QStringLiteral("count"), xbase::decimal(n));
+    common::row_fields::put(head, QStringLiteral("count"), xbase::decimal(n));
 }
 
 int reser_rows::popup005_1()
@@ -178,10 +178,10 @@ int reser_rows::popup005_1()
         in_order o(st, QStringLiteral("ident"));
         for (const char* type : {"1", "2", "3"})
             if (st.seek(path + QLatin1String(type), db::seek_mode::exact))
-                row_fields::remove(st);
+                common::row_fields::remove(st);
     }
     p.go_record(path_row);
-    row_fields::remove(p);
+    common::row_fields::remove(p);
     popup005_renum();
     {
         in_order o(p, k_lkey);
@@ -365,7 +365,7 @@ bool reser_rows::may_remove_price() const
     return pr.on_row() && pr.text(QStringLiteral("locked")) != QLatin1String("Y");
 }
 
-int reser_rows::popup013_2(long long order) { return engines::popup013_2(c("s_reser"), c("s_reser_pr"), order); }
+int reser_rows::popup013_2(long long order) { return engines::reservation::popup013_2(c("s_reser"), c("s_reser_pr"), order); }
 
 int reser_rows::popup013_1()
 {
@@ -384,4 +384,4 @@ int reser_rows::popup013_1()
     return 1;
 }
 
-}  // namespace engines
+}  // namespace engines::reservation

@@ -27,7 +27,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace engines {
+namespace engines::reservation {
 
 class reser_rows {
 public:
@@ -98,4 +98,4 @@ private:
     db::session& s_;
 };
 
-}  // namespace engines
+}  // namespace engines::reservation

@@ -20,8 +20,8 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-using engines::code_control;
-using engines::row_fields;
+using engines::common::code_control;
+using engines::common::row_fields;
 using xbase::decimal;
 
 namespace reservation {
@@ -62,7 +62,7 @@ bool changed_text(const db::cursor& c, const QString& field)
 
 }  // namespace
 
-reser_save::reser_save(engines::reservation_context& ctx, f_hq& hq, host h)
+reser_save::reser_save(engines::common::reservation_context& ctx, f_hq& hq, host h)
     : ctx_(ctx), hq_(hq), host_(std::move(h)), tables_(ctx.session())
 {
 }
@@ -242,7 +242,7 @@ bool reser_save::children()
 {
     db::session& s = ctx_.session();
     db::cursor& head = tables_.head();
-    engines::buffer_guard before(s);
+    engines::common::buffer_guard before(s);
     const QString reg_before = head.text(QStringLiteral("reg"));
     bool ok = false;
     lines_.reset();
@@ -268,7 +268,7 @@ bool reser_save::children()
     return ok;
 }
 
-void reser_save::undo_derivation(engines::buffer_guard& before)
+void reser_save::undo_derivation(engines::common::buffer_guard& before)
 {
     // The counters drawn are used: stored alone, as a plain draw stores them, before the
     // buffers go back (which would take their raises with them, or bring back as pending
@@ -576,7 +576,7 @@ void reser_save::booking_value()
             if (open && !price.is_zero() && articles &&
                 articles->seek(framework::house_key::of_row(head).key() + article, db::seek_mode::exact) &&
                 articles->text(QStringLiteral("pflex")) == u"Y" &&
-                engines::reser_article_price::agreement_applies({articles->text(QStringLiteral("inp_pr")), articles->text(QStringLiteral("inp_prt")),
+                engines::prices::reser_article_price::agreement_applies({articles->text(QStringLiteral("inp_pr")), articles->text(QStringLiteral("inp_prt")),
                                                                  articles->text(QStringLiteral("inp_de"))})) {
                 const xbase::date day = lines.day(QStringLiteral("jben_date"));
                 const QString currency = lines.text(QStringLiteral("currency"));

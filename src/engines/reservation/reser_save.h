@@ -20,7 +20,7 @@
 // Nothing is kept of a row between calls but the state below.
 // A failed write rolls everything back: the buffers keep every row children() derived, so
 // the next save derives them again from there; a drawn number stays with the reservation.
-// The no-double-bed rule is the session's own (engines::room_booking_check at the
+// The no-double-bed rule is the session's own (engines::availability::room_booking_check at the
 // outermost commit); this class adds none.
 // The save shows nothing itself: its warnings are kept as values (warnings()) and told to the
 // host's warning hook as they arise; the form shows them.
@@ -46,10 +46,10 @@ namespace db {
 class cursor;
 class session;
 }  // namespace db
-namespace engines {
+namespace engines::common {
 class buffer_guard;
 class reservation_context;
-}  // namespace engines
+}
 
 namespace reservation {
 
@@ -96,14 +96,14 @@ public:
         xbase::decimal invoiced_nights, path_nights;
     };
 
-    reser_save(engines::reservation_context& ctx, f_hq& hq, host h = {});
+    reser_save(engines::common::reservation_context& ctx, f_hq& hq, host h = {});
     ~reser_save();
     reser_save(const reser_save&) = delete;
     reser_save& operator=(const reser_save&) = delete;
 
     state st;
     const reser_tables& tables() const { return tables_; }
-    engines::reservation_context& context() const { return ctx_; }
+    engines::common::reservation_context& context() const { return ctx_; }
     f_hq& engine() const { return hq_; }
 
     // The hooks the save was made with; the form's wiring fills those left empty.
@@ -191,9 +191,9 @@ private:
     // tables.
     bool draw_number(bool held);
     // A derivation undone: the held counters stored alone and the buffers put back.
-    void undo_derivation(engines::buffer_guard& before);
+    void undo_derivation(engines::common::buffer_guard& before);
 
-    engines::reservation_context& ctx_;
+    engines::common::reservation_context& ctx_;
     f_hq& hq_;
     framework::held_counters counters_;
     host host_;

@@ -60,7 +60,7 @@ std::vector<db::cursor*> reser_tables::in_order() const
 
 bool reser_tables::head_stored(db::session& s, const QString& org, const QString& firm, const QString& ident)
 {
-    return engines::any_row(s, QStringLiteral("SELECT ident FROM s_reser WHERE org = ? AND firm = ? AND ident = ?"),
+    return engines::common::any_row(s, QStringLiteral("SELECT ident FROM s_reser WHERE org = ? AND firm = ? AND ident = ?"),
                             {xbase::value(org), xbase::value(firm), xbase::value(ident)});
 }
 
@@ -78,7 +78,7 @@ xbase::date day_of(const xbase::value& v)
 std::optional<reser_tables::head_span> reser_tables::stored_span(db::session& s, const QString& org, const QString& firm,
                                                                  const QString& ident)
 {
-    const auto r = engines::first_row(s, QStringLiteral("SELECT arrival, departure, nights, number FROM s_reser WHERE org = ? AND firm = ? AND ident = ?"),
+    const auto r = engines::common::first_row(s, QStringLiteral("SELECT arrival, departure, nights, number FROM s_reser WHERE org = ? AND firm = ? AND ident = ?"),
                                       {xbase::value(org), xbase::value(firm), xbase::value(ident)});
     if (!r)
         return std::nullopt;
@@ -101,7 +101,7 @@ std::vector<reser_tables::head_span> reser_tables::stored_spans(db::session& s, 
 std::optional<QString> reser_tables::stored_rtypeused(db::session& s, const QString& org, const QString& firm, const QString& ident,
                                                       int position, const QString& room)
 {
-    const auto r = engines::first_row(
+    const auto r = engines::common::first_row(
         s, QStringLiteral("SELECT rtypeused FROM s_reser_hq WHERE org = ? AND firm = ? AND ident = ? AND position = ? AND room = ?"),
         {xbase::value(org), xbase::value(firm), xbase::value(ident), xbase::value(xbase::decimal(position)), xbase::value(room)});
     if (!r)
@@ -112,7 +112,7 @@ std::optional<QString> reser_tables::stored_rtypeused(db::session& s, const QStr
 std::optional<reser_tables::head_look> reser_tables::stored_look(db::session& s, const QString& org, const QString& firm,
                                                                  const QString& ident)
 {
-    const auto r = engines::first_row(s, QStringLiteral("SELECT bgcolor, fgcolor, match1 FROM s_reser WHERE org = ? AND firm = ? AND ident = ?"),
+    const auto r = engines::common::first_row(s, QStringLiteral("SELECT bgcolor, fgcolor, match1 FROM s_reser WHERE org = ? AND firm = ? AND ident = ?"),
                                       {xbase::value(org), xbase::value(firm), xbase::value(ident)});
     if (!r)
         return std::nullopt;
@@ -122,7 +122,7 @@ std::optional<reser_tables::head_look> reser_tables::stored_look(db::session& s,
 std::optional<std::pair<xbase::date, xbase::date>> reser_tables::stored_path_days(db::session& s, const QString& org, const QString& firm,
                                                                                   const QString& ident, const xbase::decimal& position)
 {
-    const auto r = engines::first_row(s, QStringLiteral("SELECT arrival, departure FROM s_reser_p WHERE org = ? AND firm = ? AND ident = ? AND position = ?"),
+    const auto r = engines::common::first_row(s, QStringLiteral("SELECT arrival, departure FROM s_reser_p WHERE org = ? AND firm = ? AND ident = ? AND position = ?"),
                                       {xbase::value(org), xbase::value(firm), xbase::value(ident), xbase::value(position)});
     if (!r)
         return std::nullopt;

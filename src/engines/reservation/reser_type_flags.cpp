@@ -4,7 +4,7 @@
 #include "platform/db/cursor.h"
 #include "platform/xbase/value.h"
 
-namespace engines {
+namespace engines::reservation {
 
 namespace {
 
@@ -43,4 +43,4 @@ void reser_type_flags::put(db::cursor& head) const
         head.replace(QString::fromLatin1(names[i]), xbase::value(flags[i]));
 }
 
-}  // namespace engines
+}  // namespace engines::reservation

@@ -13,7 +13,7 @@ namespace db {
 class cursor;
 }
 
-namespace engines {
+namespace engines::reservation {
 
 struct reser_type_flags {
     bool found = false;
@@ -30,4 +30,4 @@ struct reser_type_flags {
     void put(db::cursor& head) const;
 };
 
-}  // namespace engines
+}  // namespace engines::reservation

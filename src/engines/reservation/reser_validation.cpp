@@ -16,7 +16,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-using engines::code_control;
+using engines::common::code_control;
 using xbase::decimal;
 
 namespace reservation {
@@ -41,9 +41,9 @@ QString yes_no(bool yes)
 
 // The form name rules are looked up under for the duration of a pass, then the form's own.
 struct form_name_for {
-    engines::reservation_context& ctx;
+    engines::common::reservation_context& ctx;
     QString before;
-    form_name_for(engines::reservation_context& c, const QString& name) : ctx(c), before(c.form_name())
+    form_name_for(engines::common::reservation_context& c, const QString& name) : ctx(c), before(c.form_name())
     {
         ctx.set_form_name(name);
     }
@@ -76,7 +76,7 @@ void reser_validation::checkall(bool head_fields)
     if (save_.driven())
         return;
     const nelv::call lookups(save_.context().config());  // every field's rule of every path
-    engines::reservation_context& ctx = save_.context();
+    engines::common::reservation_context& ctx = save_.context();
     nelv* n = ctx.config();
     if (!n)
         return;
@@ -123,7 +123,7 @@ bool reser_validation::guarantee_defaults()
     const QString guarantee = head.text(QStringLiteral("guarantee"));
     if (blank(guarantee) || !n->code(QStringLiteral("guarantee"), guarantee))
         return false;
-    const engines::guarantee_control control(n->control());
+    const engines::common::guarantee_control control(n->control());
     const QString r04 = control.text(control.ruser04), r02 = control.text(control.ruser02);
     if (!blank(r04) && blank(head.text(QStringLiteral("ruser04"))))
         head.replace(QStringLiteral("ruser04"), r04);
@@ -203,7 +203,7 @@ void reser_validation::review_warning()
 
 void reser_validation::guests(bool card_required)
 {
-    engines::reservation_context& ctx = save_.context();
+    engines::common::reservation_context& ctx = save_.context();
     nelv* n = ctx.config();
     db::cursor& head = save_.tables().head();
     db::cursor& p = save_.tables().paths();
@@ -257,7 +257,7 @@ void reser_validation::guests(bool card_required)
 
 void reser_validation::paths()
 {
-    engines::reservation_context& ctx = save_.context();
+    engines::common::reservation_context& ctx = save_.context();
     nelv* n = ctx.config();
     db::cursor& head = save_.tables().head();
     {
@@ -298,7 +298,7 @@ void reser_validation::conference_rooms()
 
 void reser_validation::strict()
 {
-    engines::reservation_context& ctx = save_.context();
+    engines::common::reservation_context& ctx = save_.context();
     nelv* n = ctx.config();
     if (!n->readcheck(QStringLiteral("strict")))
         return;

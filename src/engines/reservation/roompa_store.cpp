@@ -7,7 +7,7 @@
 #include "platform/db/table_def.h"
 #include "platform/xbase/convert.h"
 
-namespace engines {
+namespace engines::reservation {
 
 namespace {
 
@@ -201,4 +201,4 @@ roompa_store::outcome roompa_store::ensure_empty(const std::function<void(db::cu
     return o;
 }
 
-}  // namespace engines
+}  // namespace engines::reservation

@@ -22,7 +22,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace engines {
+namespace engines::reservation {
 
 class roompa_store {
 public:
@@ -75,4 +75,4 @@ private:
     QString org_, firm_;
 };
 
-}  // namespace engines
+}  // namespace engines::reservation

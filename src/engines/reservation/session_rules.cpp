@@ -8,21 +8,21 @@
 #include "engines/guests/guest_number_rule.h"
 #include "platform/db/trigger_set.h"
 
-namespace engines {
+namespace engines::reservation {
 
 std::shared_ptr<const db::trigger_set> session_rules()
 {
     static const std::shared_ptr<const db::trigger_set> rules = [] {
         auto t = std::make_shared<db::trigger_set>();
-        room_booking_check::install(*t);
-        room_master_check::install(*t);
-        croom_master_check::install(*t);
-        guest_number_rule::install(*t);
+        availability::room_booking_check::install(*t);
+        availability::room_master_check::install(*t);
+        availability::croom_master_check::install(*t);
+        guests::guest_number_rule::install(*t);
         calendars::price_plan::install(*t);
-        notify_command_rule::install(*t);
+        common::notify_command_rule::install(*t);
         return t;
     }();
     return rules;
 }
 
-}  // namespace engines
+}  // namespace engines::reservation

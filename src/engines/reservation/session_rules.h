@@ -10,9 +10,9 @@ namespace db {
 class trigger_set;
 }
 
-namespace engines {
+namespace engines::reservation {
 
 // One set for the process, made at the first call.
 std::shared_ptr<const db::trigger_set> session_rules();
 
-}  // namespace engines
+}  // namespace engines::reservation

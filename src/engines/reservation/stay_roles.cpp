@@ -1,6 +1,6 @@
 #include "engines/reservation/stay_roles.h"
 
-namespace engines {
+namespace engines::reservation {
 
 std::vector<stay_role> stay_roles(const QString& r, const QString& g, const QString& i)
 {
@@ -30,4 +30,4 @@ std::vector<QString> stay_roles_absent(const std::vector<stay_role>& rows)
     return out;
 }
 
-}  // namespace engines
+}  // namespace engines::reservation

@@ -9,7 +9,7 @@
 
 #include <QString>
 
-namespace engines {
+namespace engines::reservation {
 
 struct stay_role {
     QString guest;
@@ -22,4 +22,4 @@ std::vector<stay_role> stay_roles(const QString& booker, const QString& customer
 // The roles of "1", "2", "3" that the rows leave out (their earlier rows are removed).
 std::vector<QString> stay_roles_absent(const std::vector<stay_role>& rows);
 
-}  // namespace engines
+}  // namespace engines::reservation

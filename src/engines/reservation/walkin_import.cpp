@@ -22,7 +22,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-namespace engines {
+namespace engines::reservation {
 
 namespace {
 
@@ -49,7 +49,7 @@ long long rgb(const QString& control, int from)
 
 struct walkin_import::impl {
     db::session& s;
-    cash_program& program;
+    prices::cash_program& program;
     walkin_import& owner;
     QString last_key;      // the blacklist key searched last
 
@@ -58,14 +58,14 @@ struct walkin_import::impl {
     QString posno, matchpre, defguest, regcode;
     QString genders = q("33");
     std::unique_ptr<nelv> reser_config, guest_config;
-    std::unique_ptr<reservation_context> ctx;
+    std::unique_ptr<common::reservation_context> ctx;
     std::unique_ptr<f_hq> hq;
     // the guest number drawn for the document being stored
     framework::held_counters counters;
 
     const framework::globals& state;
 
-    impl(db::session& s_, cash_program& p, const framework::globals& st, walkin_import& o)
+    impl(db::session& s_, prices::cash_program& p, const framework::globals& st, walkin_import& o)
         : s(s_), program(p), owner(o), state(st)
     {
     }
@@ -141,11 +141,11 @@ struct walkin_import::impl {
         ready = false;  // the configuration of the house, made with the first document
 
         const auto& u = state.user;
-        const QString params = cash_params(u.g_user, posno, u.g_seclevel, h->second.drive);
+        const QString params = prices::cash_params(u.g_user, posno, u.g_seclevel, h->second.drive);
         std::vector<QString> buffers;
         // the start call; true when it delivered a document
         const auto start = [&](long long after) {
-            buffers = {params, q("S"), q(" "), walkin_start(posno, after)};
+            buffers = {params, q("S"), q(" "), prices::walkin_start(posno, after)};
             const std::optional<int> rc = program.call(lib, buffers);
             return rc && *rc == 0 && buffers[1].left(1) == u"N";
         };
@@ -219,7 +219,7 @@ struct walkin_import::impl {
         reser_config->init();
         guest_config = std::make_unique<nelv>(s, nelv::owner_info{q("s_guest"), true, orgc, firmc});
         guest_config->init();
-        ctx = std::make_unique<reservation_context>(s, reser_config.get(), q("s_reser"), state);
+        ctx = std::make_unique<common::reservation_context>(s, reser_config.get(), q("s_reser"), state);
         ctx->open_tables();
         hq = std::make_unique<f_hq>(*ctx);
         genders = q("33");
@@ -248,7 +248,7 @@ struct walkin_import::impl {
             }
         } hold{counters};
         if (type == u'N' || type == u'R' || type == u'S') {
-            const walkin_read r = read_walkin(type, text);
+            const prices::walkin_read r = prices::read_walkin(type, text);
             if (!r.record)
                 return r.error;
             QString why;
@@ -290,13 +290,13 @@ struct walkin_import::impl {
         return {};
     }
 
-    void search_blacklist(const walkin_record& w)
+    void search_blacklist(const prices::walkin_record& w)
     {
         const QString key = (rtrim(w.name) + rtrim(w.name2) + rtrim(w.city)).toUpper();
         if (key.isEmpty() || key == last_key)
             return;
         last_key = key;
-        const std::optional<QString> text = blacklist_texts(s, key);
+        const std::optional<QString> text = guests::blacklist_texts(s, key);
         if (!text)
             return;
         if (owner.blacklist_alert)
@@ -338,7 +338,7 @@ struct walkin_import::impl {
 
     // --- C: a new walk-in ----------------------------------------------------------------
 
-    QString walkin(const walkin_record& w, bool& taken)
+    QString walkin(const prices::walkin_record& w, bool& taken)
     {
         db::cursor& head = c("s_reser");
         const QString ident = head.padded(q("ident"), w.ident);
@@ -396,7 +396,7 @@ struct walkin_import::impl {
         // 7. colour of the guest code
         db::cursor& house = c("s_firm");
         if (reser_config->code(q("guestcode"), value(w.guestcode))) {
-            const auto colours = guestcode_control(reser_config->control()).colour_pair(guestcode_control::color);
+            const auto colours = common::guestcode_control(reser_config->control()).colour_pair(common::guestcode_control::color);
             const QString color = head.text(q("color"));
             if (house.text(q("colg")) == u"Y" && (color.trimmed().isEmpty() || color == u"98") && colours) {
                 head.replace(q("color"), value(q("98")));
@@ -431,7 +431,7 @@ struct walkin_import::impl {
 
         // 12. board
         if (reser_config->code(q("boardpos"), value(w.board))) {
-            const QString b = engines::boardpos_control(reser_config->control()).board_type();
+            const QString b = engines::prices::boardpos_control(reser_config->control()).board_type();
             if (!b.trimmed().isEmpty())
                 path.replace(q("boardtype"), value(b));
         }
@@ -468,7 +468,7 @@ struct walkin_import::impl {
 
     // I: the room of positions 207-212 booked with `beds` beds; false when it is no room of
     // the house.
-    bool book_room(const walkin_record& w, long long beds)
+    bool book_room(const prices::walkin_record& w, long long beds)
     {
         if (w.room.trimmed().isEmpty())
             return false;
@@ -534,7 +534,7 @@ struct walkin_import::impl {
     }
 
     // G: a guest of its own; the reason when it gets no number.
-    QString new_guest(const walkin_record& w, const QString& code, const xbase::datetime& now, QString& number)
+    QString new_guest(const prices::walkin_record& w, const QString& code, const xbase::datetime& now, QString& number)
     {
         nelv& n = *guest_config;
         // the number first: a walk-in without one is not taken
@@ -610,7 +610,7 @@ struct walkin_import::impl {
 
     // --- E: a check-in -------------------------------------------------------------------
 
-    QString checkin(const walkin_record& w, bool& taken)
+    QString checkin(const prices::walkin_record& w, bool& taken)
     {
         search_blacklist(w);
         db::cursor& byreg = c("w_pos_reg");
@@ -697,7 +697,7 @@ struct walkin_import::impl {
 
     // --- D: a cancellation ---------------------------------------------------------------
 
-    QString cancellation(const walkin_record& w, bool& taken)
+    QString cancellation(const prices::walkin_record& w, bool& taken)
     {
         db::cursor& head = c("s_reser");
         head.refresh();
@@ -773,7 +773,7 @@ struct walkin_import::impl {
     }
 };
 
-walkin_import::walkin_import(db::session& s, cash_program& program, const framework::globals& state)
+walkin_import::walkin_import(db::session& s, prices::cash_program& program, const framework::globals& state)
     : d_(std::make_unique<impl>(s, program, state, *this))
 {
 }
@@ -815,4 +815,4 @@ QString walkin_import::match_code(const QString& name)
     return n.mid(last + 1).toUpper();
 }
 
-}  // namespace engines
+}  // namespace engines::reservation

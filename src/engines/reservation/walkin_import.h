@@ -32,10 +32,12 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace engines {
-
+namespace engines::prices {
 class cash_program;
 struct walkin_record;
+}
+
+namespace engines::reservation {
 
 struct walkin_outcome {
     QString posno;
@@ -49,9 +51,9 @@ struct walkin_outcome {
 
 class walkin_import {
 public:
-    // `s` carries the programs' session rules (engines::session_rules); `state` the
+    // `s` carries the programs' session rules (engines::reservation::session_rules); `state` the
     // installation and the user the import runs under (the rows it writes carry that user).
-    walkin_import(db::session& s, cash_program& program, const framework::globals& state);
+    walkin_import(db::session& s, prices::cash_program& program, const framework::globals& state);
     ~walkin_import();
     walkin_import(const walkin_import&) = delete;
     walkin_import& operator=(const walkin_import&) = delete;
@@ -80,4 +82,4 @@ private:
     std::unique_ptr<impl> d_;
 };
 
-}  // namespace engines
+}  // namespace engines::reservation

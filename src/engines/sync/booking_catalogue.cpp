@@ -2,7 +2,7 @@
 // house, under the rules of the inquiry form in the guest-file house: its guest named by number
 // or made from the booking, its number from the counter "reg" (drawn under the counter's lock
 // and stored at once), the staff of its category, and the category's letter queued. The
-// inquiry's own save (correspondence::inquiry_save) adds what every inquiry save adds; the
+// inquiry's own save (engines::correspondence::inquiry_save) adds what every inquiry save adds; the
 // letter rows, the history row, the inquiry and a new guest are stored in the booking's one
 // save, so a failed save leaves no letter behind.
 #include <QStringList>
@@ -45,7 +45,7 @@ bool booking_import::impl::catalogue(const QString& match)
     if (key.isEmpty() || !find_guest(key))
         owner.create_guest(match);
     const QString guest_no = guest().on_row() ? guest().text(q("guest")) : QString();
-    correspondence::inquiry_save save(s, config, state());
+    engines::correspondence::inquiry_save save(s, config, state());
     if (inquiry.text(q("reg")).trimmed().isEmpty()) {
         const QString reg = save.draw_number();
         if (reg.trimmed().isEmpty()) {

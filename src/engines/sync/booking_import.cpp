@@ -52,7 +52,7 @@ void booking_import::impl::prepare()
     without_rule.clear();
     reser_cfg = std::make_unique<nelv>(s, nelv::owner_info{q("s_reser"), true, org, firm});
     reser_cfg->init();
-    ctx = std::make_unique<engines::reservation_context>(s, reser_cfg.get(), q("s_reser"), state());
+    ctx = std::make_unique<engines::common::reservation_context>(s, reser_cfg.get(), q("s_reser"), state());
     ctx->unattended = run.autorun();
     ctx->open_tables();
     db::cursor& house = ctx->s_firm();
@@ -193,7 +193,7 @@ bool booking_import::create_main(int err, const QString& err_txt)
         const QString key = parts.join(u' ').toUpper();
         if (key != d.last_blacklist) {
             d.last_blacklist = key;
-            if (const std::optional<QString> hits = engines::blacklist_texts(run.session(), key)) {
+            if (const std::optional<QString> hits = engines::guests::blacklist_texts(run.session(), key)) {
                 if (blacklist_alert)
                     blacklist_alert(*hits);
                 else

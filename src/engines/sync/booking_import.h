@@ -31,7 +31,7 @@ class f_hq;
 namespace db {
 class cursor;
 }
-namespace engines {
+namespace engines::common {
 class reservation_context;
 }
 

@@ -30,7 +30,7 @@ struct booking_import::impl {
     run_context& run;
     booking_import& owner;
     std::unique_ptr<nelv> reser_cfg, guest_cfg;
-    std::unique_ptr<engines::reservation_context> ctx;
+    std::unique_ptr<engines::common::reservation_context> ctx;
     std::unique_ptr<f_hq> hq;
     std::unique_ptr<f_roomres> rooms;
     QString org, firm, orgc, firmc;  // the connection's house and its guest file's

@@ -28,7 +28,7 @@ void booking_import::regcodeuser()
 {
     impl& d = *d_;
     db::cursor& h = d.head();
-    const engines::reser_type_flags type = engines::reser_type_flags::of(*d.reser_cfg, h.text(q("regcode")));
+    const engines::reservation::reser_type_flags type = engines::reservation::reser_type_flags::of(*d.reser_cfg, h.text(q("regcode")));
     type.put(h);
     if (!type.found)
         return;

@@ -81,7 +81,7 @@ booking_import::impl::pay_result booking_import::impl::book_payment(const owed_p
         return pay_result::skipped;
     if (run.session().padded(q("s_journal"), q("currency"), p.currency) != run.session().padded(q("s_journal"), q("currency"), g.inst.g_currency))
         return pay_result::other_currency;
-    const engines::atransact_control type(control);
+    const engines::money::atransact_control type(control);
     QString account1 = type.first_account().trimmed(), account2 = type.second_account().trimmed();
     if (account1.isEmpty())
         account1 = q("*ACCOUNT");
@@ -96,7 +96,7 @@ booking_import::impl::pay_result booking_import::impl::book_payment(const owed_p
     acc.init();
     QString desk = p.desk.trimmed();
     if (desk.isEmpty())
-        desk = engines::desk_movement::safe_of(acc, engines::desk_movement::workstation_desk(acc, g));
+        desk = engines::money::desk_movement::safe_of(acc, engines::money::desk_movement::workstation_desk(acc, g));
     if (desk.isEmpty())
         return pay_result::skipped;  // no desk to book on: nothing booked, as the desk's set-up says
 
@@ -107,8 +107,8 @@ booking_import::impl::pay_result booking_import::impl::book_payment(const owed_p
     e.jmatch = jmatch;
     e.account1 = account1;
     e.account2 = account2;
-    if (type.calculates_vat() && acc.code(q("account"), value(engines::account_control::key(account1))))
-        e.vat = engines::account_control(acc.control()).vat_code();
+    if (type.calculates_vat() && acc.code(q("account"), value(engines::money::account_control::key(account1))))
+        e.vat = engines::money::account_control(acc.control()).vat_code();
     e.currency = g.inst.g_currency;
     e.reg = h.text(q("reg"));
     e.jbtext = h.text(q("match1"));
@@ -125,7 +125,7 @@ booking_import::impl::pay_result booking_import::impl::book_payment(const owed_p
             elsewhere = !refusal.isEmpty();
             return refusal;
         };
-    engines::desk_booking booking(s, acc, g);
+    engines::money::desk_booking booking(s, acc, g);
     engines::accounting::accounting_booking posting(s, acc, booking);
     const engines::accounting::accounting_outcome out = posting.book(e);
     if (h.on_row())

@@ -63,13 +63,13 @@ long long stored_count(run_context& run)
 std::optional<QString> connection_password(run_context& run)
 {
     QString problem;
-    std::optional<QByteArray> clear = engines::channel_credentials::open(run.root(), run.connection(), QStringLiteral("in_passwd"), problem);
+    std::optional<QByteArray> clear = engines::prices::channel_credentials::open(run.root(), run.connection(), QStringLiteral("in_passwd"), problem);
     if (!clear) {
         run.error(0, in_error::no_credentials, run.connection().text(QStringLiteral("id")).trimmed(), problem);
         return std::nullopt;
     }
     const QString out = QString::fromUtf8(*clear).trimmed();
-    engines::channel_credentials::wipe(*clear);
+    engines::prices::channel_credentials::wipe(*clear);
     return out;
 }
 

@@ -65,7 +65,7 @@ QString extras_upload_list(run_context& run)
         const bool every_day = dow.trimmed().isEmpty();
         for (int n = 0; n < days; ++n) {
             const xbase::date d = first.add_days(n);
-            const int weekday = engines::dated_values::weekday(d);
+            const int weekday = engines::common::dated_values::weekday(d);
             const bool offered = (from.empty() || from <= d) && (to.empty() || to >= d) &&
                                  (every_day || (weekday <= dow.size() && dow[weekday - 1] != u' '));
             a.free[size_t(n)] = offered ? most : 0;

@@ -28,7 +28,7 @@ xbase::decimal house_prices::getprice(const xbase::date& day, const QString& art
 {
     if (article.trimmed().isEmpty())
         return {};
-    const std::optional<engines::dated_values::price> p = memo_.price_on(org_, firm_, article, day);
+    const std::optional<engines::common::dated_values::price> p = memo_.price_on(org_, firm_, article, day);
     return p ? in_house_currency(p->pricea, p->pricec) : xbase::decimal();
 }
 

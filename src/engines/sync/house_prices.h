@@ -1,5 +1,5 @@
 // house_prices: getprice, the price of an article valid on a day for the current connection's
-// house, in the house currency: the dated price in force (engines::dated_values, the house's
+// house, in the house currency: the dated price in force (engines::common::dated_values, the house's
 // one rule), converted by the conversion entry of its currency; 0 without a price on or before
 // the day. The rows of an article are read once; so are the currencies' rates.
 #pragma once
@@ -30,7 +30,7 @@ public:
 
 private:
     run_context& run_;
-    engines::dated_values::memo memo_;
+    engines::common::dated_values::memo memo_;
     QString org_, firm_, currency_;
     std::map<QString, nelv::exchange_rate> rates_;
 };

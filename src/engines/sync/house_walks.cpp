@@ -50,7 +50,7 @@ void house_walks::update_prices(const QStringList& houses) const
         return;
     db::session s(inst_, db::session_options::interactive());
     nelv config(s, nelv::owner_info{QStringLiteral("m_price"), true});
-    engines::update_prices(s, config, houses, user_, QDir(root_).filePath(QStringLiteral("EXCHANGE")));
+    engines::prices::update_prices(s, config, houses, user_, QDir(root_).filePath(QStringLiteral("EXCHANGE")));
 }
 
 bool house_walks::update_float(const QString& house, QString* message) const

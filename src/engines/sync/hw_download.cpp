@@ -179,16 +179,16 @@ bool credentials(run_context& run, QByteArray& user, QByteArray& password)
     const db::cursor& c = run.connection();
     const QString id = c.text(s("id")).trimmed();
     QString problem;
-    auto pw = engines::channel_credentials::open(run.root(), c, s("in_passwd"), problem);
+    auto pw = engines::prices::channel_credentials::open(run.root(), c, s("in_passwd"), problem);
     if (!pw) {
         run.error(0, in_error_bad_credentials, id, problem);
         return false;
     }
     password = pw->trimmed();
-    engines::channel_credentials::wipe(*pw);
+    engines::prices::channel_credentials::wipe(*pw);
     user = c.text(s("in_user")).trimmed().toLatin1();
     if (!message_safe(user) || !message_safe(password)) {
-        engines::channel_credentials::wipe(password);
+        engines::prices::channel_credentials::wipe(password);
         run.error(0, in_error_bad_credentials, id, s("the user or password holds a TAB or a line break"));
         return false;
     }
@@ -248,7 +248,7 @@ int internet_one_download_hw(run_context& run)
     if (!credentials(run, user, password))
         return -1;
     if (!internet_socket_connect(run)) {
-        engines::channel_credentials::wipe(password);
+        engines::prices::channel_credentials::wipe(password);
         return -1;
     }
     hw_socket& sock = *run.socket();
@@ -256,7 +256,7 @@ int internet_one_download_hw(run_context& run)
         run.connection_warning(s("the password goes to %1 without TLS").arg(sock.host()));
     dialogue d(run);
     const bool in = hw_server_login(d, user, password);
-    engines::channel_credentials::wipe(password);
+    engines::prices::channel_credentials::wipe(password);
     if (!in || !d.expect("+NUMBK"))
         return -1;
     const long long reference = run.stored_connection().number(s("in_count")).to_int() - 1;

@@ -339,14 +339,14 @@ std::optional<QByteArray> token_of(run_context& run)
 {
     const QString stored = ntak::hungary(run.config(), s("auth")).value_or(QString());
     QString problem;
-    auto token = engines::channel_credentials::open_entry(run.root(), s("hungary;auth"), stored, problem);
+    auto token = engines::prices::channel_credentials::open_entry(run.root(), s("hungary;auth"), stored, problem);
     if (!token) {
         run.warning(s("NTAK %1: %2").arg(run.house(), problem));
         return std::nullopt;
     }
     *token = token->trimmed();
     if (token->contains('\r') || token->contains('\n')) {
-        engines::channel_credentials::wipe(*token);
+        engines::prices::channel_credentials::wipe(*token);
         run.warning(s("NTAK %1: the token holds a line break").arg(run.house()));
         return std::nullopt;
     }
@@ -394,7 +394,7 @@ int internet_one_download_ntak(run_context& run)
         run.error(0, ntak_error_refused, QString::number(a.status));
         run.status(s("NTAK ") + d.what + s(" uploaded: error http status: ") + QString::number(a.status));
     }
-    engines::channel_credentials::wipe(*token);
+    engines::prices::channel_credentials::wipe(*token);
     if (!complete)
         return 0;
     db::cursor& stored = run.stored_connection();

@@ -4,7 +4,7 @@
 //
 // Rules of this system:
 // - The token is the control text of code "auth" of list "hungary", sealed under the
-//   installation's channel pass phrase (engines::channel_credentials::seal_entry with entry
+//   installation's channel pass phrase (engines::prices::channel_credentials::seal_entry with entry
 //   "hungary;auth"); it is opened only for the request header and reaches no status line,
 //   error or warning.
 // - A reservation counts as changed by its cdate, or by its wdate while cdate is empty (a

@@ -88,8 +88,8 @@ QString closing_periods(run_context& run)
 // 166 and 215 are left out, so the positions after them move forward.
 QString restrictions(run_context& run)
 {
-    using g = engines::guarantee_control;
-    static const engines::control_slot* sent[] = {&g::ratecode,  &g::minlead,   &g::maxlead,   &g::minstay,  &g::minstayth,
+    using g = engines::common::guarantee_control;
+    static const engines::common::control_slot* sent[] = {&g::ratecode,  &g::minlead,   &g::maxlead,   &g::minstay,  &g::minstayth,
                                                   &g::maxstay,   &g::maxstayth, &g::cta,       &g::ctd,      &g::closedout,
                                                   &g::maxpeople, &g::minpeople, &g::termscxl,  &g::canceld1, &g::cancelp1,
                                                   &g::canceld2,  &g::cancelp2,  &g::canceld3,  &g::cancelp3, &g::canceld4,
@@ -105,7 +105,7 @@ QString restrictions(run_context& run)
         copy.remove(QChar(166)).remove(QChar(215));
         const g control(copy);
         QStringList fields{name};
-        for (const engines::control_slot* slot : sent)
+        for (const engines::common::control_slot* slot : sent)
             fields << control.trimmed(*slot);
         records << fields.join(u';');
     }

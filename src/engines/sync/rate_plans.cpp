@@ -34,7 +34,7 @@ bool any(const xbase::decimal* v, int n)
 
 // The house's marked days: the type of a day, and the last day of the types of a plan.
 struct rate_plans::marks {
-    engines::dated_values::memo memo;
+    engines::common::dated_values::memo memo;
     QString org, firm;
     struct span {
         xbase::date last;
@@ -79,7 +79,7 @@ rate_plans::~rate_plans() = default;
 // less the value in percent; a value of 0 leaves the base price (the plain rule says otherwise).
 xbase::decimal rate_plans::apply(QChar mode, const xbase::decimal& d, const xbase::decimal& base) const
 {
-    return engines::guest_prices::priced(mode.toUpper(), base, d, roundd_);
+    return engines::prices::guest_prices::priced(mode.toUpper(), base, d, roundd_);
 }
 
 xbase::decimal rate_plans::getrateprice1(const entry* in_force, const xbase::decimal& base) const
@@ -96,7 +96,7 @@ xbase::decimal rate_plans::getrateprice2(const entry* in_force, const xbase::dat
 {
     if (!in_force)
         return base;
-    const int weekday = engines::dated_values::weekday(day);
+    const int weekday = engines::common::dated_values::weekday(day);
     return apply(in_force->mode, in_force->weekday[weekday - 1], base);
 }
 
@@ -146,7 +146,7 @@ std::vector<rate_plans::entry> rate_plans::read_entries()
             if (config.code(s("ratecode"), xbase::value(e.plan.trimmed()))) {
                 const db::cursor& code = config.c_code();
                 if (code.text(s("disable")) != u"Y" && code.text(s("delete")) != u"Y" && code.text(s("public")) == u"Y")
-                    letters = engines::ratecode_control(config.control()).special_days();
+                    letters = engines::common::ratecode_control(config.control()).special_days();
             }
             it = published.emplace(e.plan, letters).first;
         }

@@ -69,7 +69,7 @@ private:
     web_service::buffered_store store_;
     db::cursor& cards_;
     db::cursor& paths_;
-    engines::id_counter counter_;
+    engines::common::id_counter counter_;
     framework::outcome failure_;
 };
 
@@ -103,7 +103,7 @@ bool roomkeys::card(const QString& org, const QString& firm, const QString& iden
     if (found) {
         cards_.replace(s("cdate"), now);
     } else {
-        const engines::id_counter::drawn n = counter_.get(s("s_card"));
+        const engines::common::id_counter::drawn n = counter_.get(s("s_card"));
         if (!n) {
             failure_ = n.failure;
             return false;
@@ -111,7 +111,7 @@ bool roomkeys::card(const QString& org, const QString& firm, const QString& iden
         cards_.append({{cards_.index_of(s("org")), value(org)},
                        {cards_.index_of(s("firm")), value(firm)},
                        {cards_.index_of(s("ident")), value(ident)},
-                       {cards_.index_of(s("counter")), value(engines::id_counter::as_text(*n))},
+                       {cards_.index_of(s("counter")), value(engines::common::id_counter::as_text(*n))},
                        {cards_.index_of(s("room")), value(room)},
                        {cards_.index_of(s("bed")), value(k.bed)},
                        {cards_.index_of(s("issued")), k.issued},

@@ -9,10 +9,10 @@
 namespace channels::in_error {
 
 // errors of the run (internet_error_handling)
-constexpr int no_rsa = engines::line_errors::no_rsa;  // #1 phone-book entry
+constexpr int no_rsa = engines::common::line_errors::no_rsa;  // #1 phone-book entry
 constexpr int quota_locked = 702;        // #1 org/firm/reg
-constexpr int internet_locked = engines::line_errors::internet_locked;        // #1 connection id
-constexpr int server_unreachable = engines::line_errors::server_unreachable;  // #1 server
+constexpr int internet_locked = engines::common::line_errors::internet_locked;        // #1 connection id
+constexpr int server_unreachable = engines::common::line_errors::server_unreachable;  // #1 server
 constexpr int query_failed = 705;        // #1 server, #2 path
 constexpr int no_bookings = 706;
 constexpr int bad_answer = 707;

@@ -15,7 +15,7 @@ QByteArray context_of(const QString& code) { return QStringLiteral("c_code;in_gn
 
 std::optional<QString> phrase(const QString& root, bool make, QString& problem)
 {
-    return framework::key_file::pass_phrase(QDir(root).filePath(engines::channel_credentials::key_file_name()), make, problem);
+    return framework::key_file::pass_phrase(QDir(root).filePath(engines::prices::channel_credentials::key_file_name()), make, problem);
 }
 
 std::optional<QString> open_code(const QString& root, nelv& config, const QString& code, QString& problem)

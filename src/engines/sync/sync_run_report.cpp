@@ -196,9 +196,9 @@ QString sync_run::redact(const QString& text)
                 continue;
             found << stored;
             QString problem;
-            if (std::optional<QByteArray> clear = engines::channel_credentials::open(o_.root, *w_internet_, s(field), problem)) {
+            if (std::optional<QByteArray> clear = engines::prices::channel_credentials::open(o_.root, *w_internet_, s(field), problem)) {
                 found << QString::fromUtf8(*clear);
-                engines::channel_credentials::wipe(*clear);
+                engines::prices::channel_credentials::wipe(*clear);
             }
         }
         // a secret of fewer than 4 characters would blot out ordinary words

@@ -20,7 +20,7 @@
 
 namespace takeover::cash {
 
-namespace ds = engines::desk_shift;
+namespace ds = engines::money::desk_shift;
 
 namespace {
 
@@ -165,7 +165,7 @@ void cash_takeover::prepare_reservations(const inputs& in)
             c.replace(l1("jauto"), l1("M"));
             return;
         }
-        const auto guest = engines::first_row(s_, l1("SELECT guestcode FROM s_guest WHERE org = ? AND firm = ? AND guest = ?"),
+        const auto guest = engines::common::first_row(s_, l1("SELECT guestcode FROM s_guest WHERE org = ? AND firm = ? AND guest = ?"),
                                               {c.text(l1("org")), c.text(l1("firm")), c.text(l1("guest_i"))});
         const QString code = guest && (*guest)[0].is_text() ? (*guest)[0].text() : QString();
         const bool manual = c.day(l1("departure")) < limit || (code >= l1("09") && c.day(l1("arrival")) < limit.add_days(-1));
@@ -178,7 +178,7 @@ void cash_takeover::prepare_reservations(const inputs& in)
     each_row(guests, [&](db::cursor& c) {
         if (c.text(l1("nation1")) != l1("D  "))
             return;
-        const auto zip = engines::first_row(s_, l1("SELECT state FROM s_zip WHERE country = ? AND zip = ?"), {l1("D  "), c.text(l1("zip"))});
+        const auto zip = engines::common::first_row(s_, l1("SELECT state FROM s_zip WHERE country = ? AND zip = ?"), {l1("D  "), c.text(l1("zip"))});
         if (zip && (*zip)[0].is_text())
             c.replace(l1("state"), (*zip)[0].text());
     });
@@ -188,7 +188,7 @@ void cash_takeover::prepare_reservations(const inputs& in)
         const QString type = c.text(l1("datetype"));
         if (type != l1("10") && type != l1("15"))
             return;
-        const auto r = engines::first_row(s_, l1("SELECT departure FROM s_reser WHERE org = ? AND firm = ? AND ident = ?"),
+        const auto r = engines::common::first_row(s_, l1("SELECT departure FROM s_reser WHERE org = ? AND firm = ? AND ident = ?"),
                                           {c.text(l1("org")), c.text(l1("firm")), c.text(l1("ident"))});
         const xbase::date dep = r && (*r)[0].is_datetime() ? (*r)[0].as_datetime().to_date() : xbase::date();
         if (!r || !(dep > today))

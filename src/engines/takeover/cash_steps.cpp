@@ -12,7 +12,7 @@
 
 namespace takeover::cash {
 
-namespace ds = engines::desk_shift;
+namespace ds = engines::money::desk_shift;
 
 namespace {
 
@@ -199,7 +199,7 @@ void cash_takeover::readarticles()
 
 fields cash_takeover::house_fields()
 {
-    const auto r = engines::first_row(s_, l1("SELECT account_p, account_c, account_ca, org FROM s_firm WHERE org = ? AND firm = ?"),
+    const auto r = engines::common::first_row(s_, l1("SELECT account_p, account_c, account_ca, org FROM s_firm WHERE org = ? AND firm = ?"),
                                       {org_, firm_});
     fields f;
     const char* names[] = {"account_p", "account_c", "account_ca", "org"};
@@ -247,7 +247,7 @@ bool cash_takeover::readdeposit(QChar mode, const inputs& in)
             p.head.emplace_back(l1("ident"), res.text(l1("ident")));
             p.head.emplace_back(l1("jnumber"), jnumber);
             p.head.emplace_back(l1("guest"), guest);
-            const auto g = engines::first_row(
+            const auto g = engines::common::first_row(
                 s_, l1("SELECT name1, name2, name3, street, zip_city, country FROM s_guest WHERE org = ? AND firm = ? AND guest = ?"),
                 {org_, firm_, guest});
             QStringList block;

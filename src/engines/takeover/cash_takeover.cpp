@@ -20,7 +20,7 @@
 
 namespace takeover::cash {
 
-namespace ds = engines::desk_shift;
+namespace ds = engines::money::desk_shift;
 
 namespace {
 
@@ -108,7 +108,7 @@ cash_takeover::~cash_takeover()
 
 bool cash_takeover::find_house(const QString& org, const QString& firm)
 {
-    if (!engines::any_row(s_, l1("SELECT org FROM s_firm WHERE org = ? AND firm = ?"), {org, firm}))
+    if (!engines::common::any_row(s_, l1("SELECT org FROM s_firm WHERE org = ? AND firm = ?"), {org, firm}))
         return false;
     org_ = org;
     firm_ = firm;
@@ -126,7 +126,7 @@ QString cash_takeover::missing_file_text(const QString& word, const QString& fil
 
 QString cash_takeover::export_folder(QString* why)
 {
-    const auto row = engines::first_row(s_, l1("SELECT nelvpos_dr FROM s_firm WHERE org = ? AND firm = ?"), {org_, firm_});
+    const auto row = engines::common::first_row(s_, l1("SELECT nelvpos_dr FROM s_firm WHERE org = ? AND firm = ?"), {org_, firm_});
     const QString dr = row && (*row)[0].is_text() ? (*row)[0].text() : QString();
     const QChar letter = dr.isEmpty() ? QChar(u' ') : dr.at(0);
     if (letter != u' ' && !(letter >= u'A' && letter <= u'Z')) {
@@ -198,7 +198,7 @@ bool cash_takeover::check_ready(const inputs& in)
             return false;
         }
     }
-    if (!engines::any_row(s_, l1("SELECT pool FROM c_number WHERE pool = ? AND form = ? AND field = ?"),
+    if (!engines::common::any_row(s_, l1("SELECT pool FROM c_number WHERE pool = ? AND form = ? AND field = ?"),
                           {QString(6, u' '), QString(10, u' '), l1("journalno ")})) {
         notices.push_back({l1("Fehler"), l1("Nummernkreise defekt!")});
         return false;

@@ -9,7 +9,7 @@
 
 namespace takeover {
 
-namespace ds = engines::desk_shift;
+namespace ds = engines::money::desk_shift;
 
 void append_row(db::cursor& c, const fields& f)
 {

@@ -147,8 +147,8 @@ void write_reservations(orka_import::impl& d, const orka::segment_set& set)
 {
     // taken over as the other program held them: a room it filled beyond its beds stays so
     // (the capacity test waived, as the update pass saves them); a bed held twice is refused
-    std::optional<engines::room_booking_check::capacity_override> as_held;
-    if (const db::trigger_set* rules = d.s.options().triggers.get(); rules && rules->has_rule(engines::room_booking_check::rule_name))
+    std::optional<engines::availability::room_booking_check::capacity_override> as_held;
+    if (const db::trigger_set* rules = d.s.options().triggers.get(); rules && rules->has_rule(engines::availability::room_booking_check::rule_name))
         as_held.emplace(d.s);
     orka_batch batch(d.s, 100);
     const auto save = [&] { d.s.save(d.written()); };

@@ -80,7 +80,7 @@ void orka_import::impl::make_engine()
     for (const char* a : engine_aliases)
         if (!s.is_open(q(a)))
             opened << q(a);
-    ctx = std::make_unique<engines::reservation_context>(s, reser_rules.get(), q("s_reser"), framework::g());
+    ctx = std::make_unique<engines::common::reservation_context>(s, reser_rules.get(), q("s_reser"), framework::g());
     ctx->unattended = true;
     ctx->open_tables();
     hq = std::make_unique<f_hq>(*ctx);

@@ -64,7 +64,7 @@ struct orka_import::impl {
 
     // --- configuration and engine ------------------------------------------------------------
     std::unique_ptr<nelv> reser_rules;  // under the reservation form's name
-    std::unique_ptr<engines::reservation_context> ctx;
+    std::unique_ptr<engines::common::reservation_context> ctx;
     std::unique_ptr<f_hq> hq;
     QStringList opened;  // aliases the import opened itself
     std::vector<std::pair<int, xbase::value>> reserdefault, reser_pdefault;

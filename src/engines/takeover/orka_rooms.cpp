@@ -134,7 +134,7 @@ void orka_rooms::rooms(orka_context& c)
 {
     static const master rooms_master{QStringLiteral("s_room"), QStringLiteral("orka_room"),
                                      QStringLiteral("Room wird von anderen Programmen/Benutzern verwendet!"),
-                                     &engines::room_master_check::booked_by, "room",
+                                     &engines::availability::room_master_check::booked_by, "room",
                                      QStringLiteral("Zimmer %1 ist gebucht (Reservierung %2): der Zimmerstamm bleibt, wie er war!"),
                                      QStringLiteral("Der Zimmerstamm bleibt, wie er war: %1")};
     master_step(c, rooms_master, false, [&c](db::cursor& r) -> row_step {
@@ -184,7 +184,7 @@ void orka_rooms::crooms(orka_context& c)
 {
     static const master crooms_master{QStringLiteral("s_croom"), QStringLiteral("orka_croom"),
                                       QStringLiteral("MeetingRoom wird von anderen Programmen/Benutzern verwendet!"),
-                                      &engines::croom_master_check::booked_by, "croom",
+                                      &engines::availability::croom_master_check::booked_by, "croom",
                                       QStringLiteral("Tagungsraum %1 ist gebucht (Reservierung %2): der Tagungsraumstamm bleibt, wie er war!"),
                                       QStringLiteral("Der Tagungsraumstamm bleibt, wie er war: %1")};
     master_step(c, crooms_master, true, [&c](db::cursor& r) -> row_step {

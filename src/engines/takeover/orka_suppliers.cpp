@@ -67,7 +67,7 @@ std::optional<long long> orka_suppliers::base_number(const QString& account, boo
 void orka_suppliers::readsuppli(orka_context& c)
 {
     const QString file = QDir(c.export_folder()).filePath(QStringLiteral("o0002.xls"));
-    const engines::workbook_sheet sheet = QFile::exists(file) ? engines::read_workbook_sheet(file, QString()) : engines::workbook_sheet{};
+    const engines::common::workbook_sheet sheet = QFile::exists(file) ? engines::common::read_workbook_sheet(file, QString()) : engines::common::workbook_sheet{};
     if (!sheet.ok) {
         c.fail(QStringLiteral("Die Exportdatei orka\\o0002.xls fehlt oder ist nicht lesbar!"));
         return;

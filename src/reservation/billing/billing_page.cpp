@@ -63,7 +63,7 @@
 
 namespace reservation {
 
-using engines::row_fields;
+using engines::common::row_fields;
 using xbase::decimal;
 
 namespace {
@@ -292,7 +292,7 @@ QString billing_page::desk_shift_row()
 {
     nelv& n = form_.nelv1;
     db::order_guard keep(&n.c_number());
-    return !desk().isEmpty() && n.number(engines::desk_shift::desk_row(desk())) ? n.c_number().text(s("anumber")) : QString();
+    return !desk().isEmpty() && n.number(engines::money::desk_shift::desk_row(desk())) ? n.c_number().text(s("anumber")) : QString();
 }
 
 QString billing_page::reservation_key() const
@@ -612,7 +612,7 @@ std::vector<int> billing_page::cash_numbers()
 {
     std::vector<int> out;
     for (int n = 51; n <= 70; ++n)
-        if (engines::cash_buttons::range_of(n) == engines::cash_buttons::range::billing)
+        if (engines::money::cash_buttons::range_of(n) == engines::money::cash_buttons::range::billing)
             out.push_back(n);
     return out;
 }
@@ -623,10 +623,10 @@ void billing_page::configure_cash_buttons()
     const QString key = desk() + u'|' + form_.form_house().key();
     if (key != cash_key_) {
         cash_key_ = key;
-        const engines::cash_buttons::code_reader read = engines::cash_buttons::reader_of(form_.nelv1);
+        const engines::money::cash_buttons::code_reader read = engines::money::cash_buttons::reader_of(form_.nelv1);
         for (int n : cash_numbers()) {
-            cash_config_[size_t(n)] = engines::cash_buttons::configure(n, cash_mode(), u' ', desk(), read);
-            const engines::cash_buttons::button& b = cash_config_[size_t(n)];
+            cash_config_[size_t(n)] = engines::money::cash_buttons::configure(n, cash_mode(), u' ', desk(), read);
+            const engines::money::cash_buttons::button& b = cash_config_[size_t(n)];
             nelvcmdbutton* w = cash_buttons_[size_t(n)];
             w->setToolTip(b.tooltip);
             w->setIcon(desk_api::button_icon(b.picture));
@@ -640,14 +640,14 @@ void billing_page::configure_cash_buttons()
 
 void billing_page::cash_button_click(int number)
 {
-    const engines::cash_buttons::button& b = cash_config_[size_t(number)];
+    const engines::money::cash_buttons::button& b = cash_config_[size_t(number)];
     // On the cash desk the desk runs it (tables, sets, happy hour, second function).
     if (cash_mode()) {
         host_->bill_cash_button(b);
         return;
     }
-    using step = engines::cash_buttons::step;
-    for (const step& st : engines::cash_buttons::click_steps(b, false, os::clock::now().time())) {
+    using step = engines::money::cash_buttons::step;
+    for (const step& st : engines::money::cash_buttons::click_steps(b, false, os::clock::now().time())) {
         if (st.kind == step::first_bill) {
             if (editmode() && !head_of_reservation() && c_->i_jcmdhadd->isEnabled())
                 jcmdhadd();
@@ -744,8 +744,8 @@ bool billing_page::jcmdhadd()
     if (cash_mode()) {
         // The holder's next bill: past the numbers its open bills (tables) carry, from 1
         // again once none is open.
-        const std::optional<int> free = engines::cash_sale::next_bill(
-            int(number.to_int()), engines::cash_sale::open_bills(h, r.text(s("org")), r.text(s("firm")), r.text(s("ident"))));
+        const std::optional<int> free = engines::money::cash_sale::next_bill(
+            int(number.to_int()), engines::money::cash_sale::open_bills(h, r.text(s("org")), r.text(s("firm")), r.text(s("ident"))));
         if (!free)
             return refused(s("msgbox1101"));
         number = decimal(*free - 1);
@@ -823,8 +823,8 @@ void billing_page::addrecord()
     xbase::date shift_day;
     if (shift_dating_minutes() > 0) {
         const QString row = desk_shift_row();
-        if (!row.isEmpty() && !engines::desk_shift::is_closed(row))
-            shift_day = engines::desk_shift::shift_day(row.left(10));
+        if (!row.isEmpty() && !engines::money::desk_shift::is_closed(row))
+            shift_day = engines::money::desk_shift::shift_day(row.left(10));
     }
     const xbase::datetime now = os::clock::now_value();
     const std::pair<const char*, xbase::value> fields[] = {
@@ -1275,7 +1275,7 @@ bool billing_page::issue(bool quiet)
     go_head();
     // A refusal from here on leaves the form as it was: in edit mode with the user's own
     // changes when the user was editing, else out of it.
-    std::unique_ptr<engines::buffer_guard> before;
+    std::unique_ptr<engines::common::buffer_guard> before;
     const auto give_up = [&](const QString& row, const QString& detail = {}) {
         if (before)
             before->restore();
@@ -1302,7 +1302,7 @@ bool billing_page::issue(bool quiet)
         return give_up({});
     }
     go_head();
-    before = std::make_unique<engines::buffer_guard>(ss);
+    before = std::make_unique<engines::common::buffer_guard>(ss);
     const xbase::date day = os::clock::hotel_day(framework::g().inst.g_hotelday);
     c_->booking->prepare(day);
     go_head();
@@ -1331,8 +1331,8 @@ bool billing_page::issue(bool quiet)
     // and after the guest-ledger cut-off.
     if (const long long minutes = shift_dating_minutes(); minutes > 0) {
         const QString row = desk_shift_row();
-        if (!row.isEmpty() && !engines::desk_shift::is_closed(row) &&
-            engines::desk_shift::shift_expired(row.left(10), os::clock::now(), minutes, c_->booking->cutoff())) {
+        if (!row.isEmpty() && !engines::money::desk_shift::is_closed(row) &&
+            engines::money::desk_shift::shift_expired(row.left(10), os::clock::now(), minutes, c_->booking->cutoff())) {
             n.clear_errors();
             if (!n.check(s("jdayno"), xbase::value(s("N")))) {
                 m_errormsg::show_messages(n.errorm, true, form_.form_name(), &form_);
@@ -1361,18 +1361,18 @@ bool billing_page::issue(bool quiet)
     if (signs_receipt)
         receipt_data = [this] { return receipt_process_data(); };
 
-    const long long receipt = write_bill(head_key, [&](const engines::desk_numbers& r) {
+    const long long receipt = write_bill(head_key, [&](const engines::money::desk_numbers& r) {
         if (!cards.empty())
             framework::card_log::settle(ss, bill_org, bill_firm, bill_ident, bill_number,
                                         {r.journal, xbase::decimal(r.journalno), xbase::decimal(r.posting),
                                          xbase::decimal(r.receipt), r.desk, r.jdayno});
         // payments of a desk that dates by shift carry the shift's day
         c_->booking->book(r, host_->bill_transact(), day,
-                          shift_dating_minutes() > 0 ? engines::desk_shift::shift_day(r.jdayno) : xbase::date());
+                          shift_dating_minutes() > 0 ? engines::money::desk_shift::shift_day(r.jdayno) : xbase::date());
         if (!cards.empty())
             book_card_accounts(approvals, cards);
         // A cash sale leaves the holder: head and lines under desk, journal and posting.
-        return cash_mode() ? c_->booking->rekey(engines::journal::desk_ident(r.desk, r.journal, r.posting)) : head_key;
+        return cash_mode() ? c_->booking->rekey(engines::money::journal::desk_ident(r.desk, r.journal, r.posting)) : head_key;
     }, [&](const QString& why) { return give_up(why); }, receipt_data);
     if (receipt == 0)
         return false;
@@ -1384,9 +1384,9 @@ bool billing_page::issue(bool quiet)
     return true;
 }
 
-long long billing_page::write_bill(const QString& head_key, const std::function<QString(const engines::desk_numbers&)>& step,
+long long billing_page::write_bill(const QString& head_key, const std::function<QString(const engines::money::desk_numbers&)>& step,
                                 const std::function<bool(const QString&)>& refusal, const std::function<QString()>& receipt_data,
-                                const std::function<QString(const engines::desk_numbers&)>& last)
+                                const std::function<QString(const engines::money::desk_numbers&)>& last)
 {
     // The bill goes through the desk booking step: the receipt and posting numbers are drawn
     // inside its transaction under the desk's and the journal's locks, so a write that fails
@@ -1394,21 +1394,21 @@ long long billing_page::write_bill(const QString& head_key, const std::function<
     db::session& ss = form_.session();
     db::cursor& h = c(s("s_jhead"));
     db::cursor& holder = c(s("s_reser"));
-    engines::desk_booking booking(ss, form_.nelv1, framework::g());
-    engines::desk_event e;
+    engines::money::desk_booking booking(ss, form_.nelv1, framework::g());
+    engines::money::desk_event e;
     e.desk = desk();
     e.transact = h.text(s("transact"));
     // an installation without journal row books its reservation bills with blank postings
     e.needs_journal = cash_mode();
-    e.on_closed = framework::g().inst.g_aopenpos == u"Y" ? engines::desk_event::closed_desk::reopen
-                                                         : engines::desk_event::closed_desk::refuse;
+    e.on_closed = framework::g().inst.g_aopenpos == u"Y" ? engines::money::desk_event::closed_desk::reopen
+                                                         : engines::money::desk_event::closed_desk::refuse;
     h.seek(head_key, db::seek_mode::exact);
     e.head = &h;
     e.head_recno = h.recno();
     e.reservation = &holder;
     e.reservation_recno = holder.on_row() ? holder.recno() : 0;
     QString stand_on;
-    e.write = [&](const engines::desk_numbers& nb) {
+    e.write = [&](const engines::money::desk_numbers& nb) {
         h.seek(head_key, db::seek_mode::exact);
         stand_on = step(nb);
         if (const std::optional<QString> state = host_->bill_state())
@@ -1420,26 +1420,26 @@ long long billing_page::write_bill(const QString& head_key, const std::function<
     e.last = last;
     // A receipt of a German house: the desk's device signs the head as the step leaves it,
     // after the locks and numbers, just before the commit.
-    std::unique_ptr<engines::fiscal_de_signer> device;
-    std::unique_ptr<engines::receipt_signer> receipt;
-    engines::function_signer watched;
+    std::unique_ptr<engines::money::fiscal_de_signer> device;
+    std::unique_ptr<engines::money::receipt_signer> receipt;
+    engines::money::function_signer watched;
     bool device_refused = false;
     if (receipt_data) {
-        device = std::make_unique<engines::fiscal_de_signer>(form_.nelv1, framework::g());
-        receipt = std::make_unique<engines::receipt_signer>(*device, receipt_data);
-        watched.on_sign = [&](const engines::desk_signing& w) {
-            engines::desk_signer::result got = receipt->sign(w);
+        device = std::make_unique<engines::money::fiscal_de_signer>(form_.nelv1, framework::g());
+        receipt = std::make_unique<engines::money::receipt_signer>(*device, receipt_data);
+        watched.on_sign = [&](const engines::money::desk_signing& w) {
+            engines::money::desk_signer::result got = receipt->sign(w);
             device_refused = !got.ok;
             return got;
         };
-        watched.on_unbooked = [&](const engines::desk_signing& w, const QString& signature, const QString& why) {
+        watched.on_unbooked = [&](const engines::money::desk_signing& w, const QString& signature, const QString& why) {
             receipt->unbooked(w, signature, why);
         };
         booking.set_signer(&watched);
         e.process_type = s("Kassenbeleg-V1");
         e.process_data = s("Beleg^");
     }
-    const engines::desk_outcome r = booking.book(e);
+    const engines::money::desk_outcome r = booking.book(e);
     if (!r && device_refused) {
         // the device refused: the booking put every buffer back, the sale stays as it was
         refusal({});
@@ -1546,7 +1546,7 @@ QString billing_page::charge_cards(const std::vector<card_payment>& cards)
     // workstation without the driver, leaves the terminal step out.
     QString port, password;
     if (n.code(s("posd"), xbase::value(desk_code))) {
-        const engines::posd_control posd(n.control());
+        const engines::common::posd_control posd(n.control());
         port = posd.terminal_port();
         password = posd.stored_password();
     }
@@ -1641,20 +1641,20 @@ QString billing_page::receipt_process_data() const
     // cash; without that condition no payment is cash.
     db::cursor& h = c(s("s_jhead"));
     db::cursor& j = c(s("s_journal"));
-    engines::receipt_vat rates[4];
+    engines::money::receipt_vat rates[4];
     for (int k = 0; k < 4; ++k)
         rates[k] = {h.number(QStringLiteral("jtax%1").arg(k + 1)), h.number(QStringLiteral("jgross%1").arg(k + 1))};
     xbase::decimal cash, noncash;
     {
         db::order_guard keep(&j);
-        const engines::cash_condition is_cash(form_.session(), engines::cash_condition::of(form_.nelv1), j, h, framework::g());
+        const engines::money::cash_condition is_cash(form_.session(), engines::money::cash_condition::of(form_.nelv1), j, h, framework::g());
         for (const long long rec : c_->booking->lines()) {
             if (!j.go_record(rec) || j.text(s("jtype")) != u"P")
                 continue;
             (is_cash.met() ? cash : noncash) += j.number(s("amount"));
         }
     }
-    return engines::receipt_process_data(rates, engines::receipt_vat_threshold(form_.nelv1), cash, noncash);
+    return engines::money::receipt_process_data(rates, engines::money::receipt_vat_threshold(form_.nelv1), cash, noncash);
 }
 
 QString billing_page::head_key() const
@@ -1695,7 +1695,7 @@ bool billing_page::void_bill(bool quiet)
         return give_up(s("msgbox1101"));
     // A card-paid head is reversed at the terminal of the driver that took it, as the
     // journal's void does: the last step before the commit, logged under the storno.
-    engines::card_reversal card(form_.session(), form_.nelv1, engines::card_reversal::driver_choice::of_row, framework::g());
+    engines::money::card_reversal card(form_.session(), form_.nelv1, engines::money::card_reversal::driver_choice::of_row, framework::g());
     forms::form_card_host card_host(form_);
     card.host = &card_host;
     card.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
@@ -1714,7 +1714,7 @@ bool billing_page::void_bill(bool quiet)
     host_->bill_voiding(true);
     const long long receipt = write_bill(
         key,
-        [&](const engines::desk_numbers& rc) {
+        [&](const engines::money::desk_numbers& rc) {
             r.replace(s("jnumber"), number);
             c_->booking->storno(rc, int(number.to_int()), day);
             return head_key();   // the storno receipt
@@ -1727,7 +1727,7 @@ bool billing_page::void_bill(bool quiet)
             return false;
         },
         {},
-        [&](const engines::desk_numbers& rc) {
+        [&](const engines::money::desk_numbers& rc) {
             QString detail;
             const QString why = card.step(rc, rc.journal, int(number.to_int()), terminal_error, detail);
             if (why == u"msgbox15")

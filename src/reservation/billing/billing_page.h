@@ -196,10 +196,10 @@ private:
     // The bill's own write: receipt drawn, `step` stamps the buffers and names the head to
     // stand on afterwards, the saved set written, the form out of edit mode. The receipt
     // number, or 0 after a refusal (`refusal` told) or a failed write (the form undone).
-    long long write_bill(const QString& head_key, const std::function<QString(const engines::desk_numbers&)>& step,
+    long long write_bill(const QString& head_key, const std::function<QString(const engines::money::desk_numbers&)>& step,
                          const std::function<bool(const QString&)>& refusal,
                          const std::function<QString()>& receipt_data = {},
-                         const std::function<QString(const engines::desk_numbers&)>& last = {});
+                         const std::function<QString(const engines::money::desk_numbers&)>& last = {});
     billing_page(std::unique_ptr<desk_api::bill_host> owned, nelvform& form, QWidget* host);
     bool editmode() const;
     // The page is hosted by the cash desk: bills of the desk's holder, issued as sales.
@@ -246,7 +246,7 @@ private:
     desk_api::bill_host* host_ = nullptr;
     QString issued_key_;   // the sale being printed after its issue
     std::array<nelvcmdbutton*, 100> cash_buttons_{};
-    std::array<engines::cash_buttons::button, 100> cash_config_{};
+    std::array<engines::money::cash_buttons::button, 100> cash_config_{};
     QString cash_key_;     // desk and house the buttons were configured for
     std::unique_ptr<desk_api::bill_host> owned_;   // the reservation form's, made by the page
 };

@@ -32,7 +32,7 @@ QString blank_zero(int n) { return n == 0 ? QString() : QString::number(n); }
 }  // namespace
 
 activities_page::activities_page(nelvform& form, QWidget* host)
-    : forms::form_page(form, host, QString::fromLatin1(page_class)), day_grid_(std::make_unique<engines::activity_day>(form.session()))
+    : forms::form_page(form, host, QString::fromLatin1(page_class)), day_grid_(std::make_unique<engines::reservation::activity_day>(form.session()))
 {
     build();
 }
@@ -150,7 +150,7 @@ bool activities_page::eventFilter(QObject* watched, QEvent* e)
     return forms::form_page::eventFilter(watched, e);
 }
 
-engines::activity_reservation activities_page::reservation() const
+engines::reservation::activity_reservation activities_page::reservation() const
 {
     db::cursor& h = form_.session().at(QStringLiteral("s_reser"));
     if (!h.on_row())
@@ -187,7 +187,7 @@ void activities_page::refresh_page()
     const xbase::date a = arrival(), d = departure();
     if (day_.empty() || day_ < a || day_ > d || rec != recno_) {
         const QString prompt = extras_texts::caption(form_, QStringLiteral("LA"), QStringLiteral("actdate"));
-        day_ = engines::activity_day::start_day(a, d, prompt.trimmed().endsWith(u'.'));
+        day_ = engines::reservation::activity_day::start_day(a, d, prompt.trimmed().endsWith(u'.'));
     }
     recno_ = rec;
     actdate_->setEnabled(editing());
@@ -196,7 +196,7 @@ void activities_page::refresh_page()
 
 void activities_page::choose_day(const xbase::date& typed)
 {
-    day_ = engines::activity_day::into_stay(typed, arrival(), departure());
+    day_ = engines::reservation::activity_day::into_stay(typed, arrival(), departure());
     refill();
 }
 
@@ -204,7 +204,7 @@ void activities_page::press_button(int k)
 {
     if (k < 1 || k > 8)
         return;
-    const engines::activity_day::day_window w = engines::activity_day::window(arrival(), departure(), day_);
+    const engines::reservation::activity_day::day_window w = engines::reservation::activity_day::window(arrival(), departure(), day_);
     const auto& b = w.buttons[size_t(k - 1)];
     if (b.visible && b.day != day_)
         choose_day(b.day);
@@ -222,7 +222,7 @@ QStringList activities_page::buttons() const
 
 void activities_page::lay_out_buttons()
 {
-    const engines::activity_day::day_window w = engines::activity_day::window(arrival(), departure(), day_);
+    const engines::reservation::activity_day::day_window w = engines::reservation::activity_day::window(arrival(), departure(), day_);
     for (int k = 0; k < 8; ++k) {
         const auto& b = w.buttons[size_t(k)];
         QPushButton* button = buttons_[size_t(k)];
@@ -231,7 +231,7 @@ void activities_page::lay_out_buttons()
         QFont f = button->font();
         f.setBold(b.set);
         button->setFont(f);
-        using day_button = engines::activity_day::day_button;
+        using day_button = engines::reservation::activity_day::day_button;
         const QString code = b.caption == day_button::arrival_day ? QStringLiteral("1") : QStringLiteral("2");
         QString caption;
         if (b.caption != day_button::date)
@@ -266,7 +266,7 @@ void activities_page::show_rows()
     const auto& rows = day_grid_->rows();
     i_activgrid->setRowCount(int(rows.size()));
     for (int i = 0; i < int(rows.size()); ++i) {
-        const engines::activity_row& a = rows[size_t(i)];
+        const engines::reservation::activity_row& a = rows[size_t(i)];
         const QColor name = a.own_places() > 0 ? QColor(128, 0, 0) : a.aavail > 0 ? QColor(0, 128, 0) : QColor(0, 0, 128);
         const QStringList cells{a.argr1.trimmed(),
                                 a.artd1,
@@ -300,11 +300,11 @@ bool activities_page::type_count(const QString& article, int number)
     const int i = day_grid_->find(article);
     if (i < 0)
         return false;
-    const engines::activity_row before = day_grid_->rows()[size_t(i)];
+    const engines::reservation::activity_row before = day_grid_->rows()[size_t(i)];
     const auto done = day_grid_->book(i, number, before.info, form_.session().at(QStringLiteral("s_reser_a")), reservation(),
                                       framework::g().user.g_user, os::clock::now_value());
     show_rows();
-    if (done == engines::activity_day::booking::refused) {
+    if (done == engines::reservation::activity_day::booking::refused) {
         forms::question q = forms::messages::notice_texts(form_.nelv1, QStringLiteral("actfull"));
         q.message += QStringLiteral(" %1").arg(before.actmax - before.abooked);
         forms::messages::tell(q.caption, q.message, forms::notice_icon::warning, this, form_.form_name());
@@ -320,7 +320,7 @@ bool activities_page::type_info(const QString& article, const QString& info)
     const int i = day_grid_->find(article);
     if (i < 0)
         return false;
-    const engines::activity_row a = day_grid_->rows()[size_t(i)];
+    const engines::reservation::activity_row a = day_grid_->rows()[size_t(i)];
     day_grid_->book(i, a.number, info, form_.session().at(QStringLiteral("s_reser_a")), reservation(), framework::g().user.g_user,
                     os::clock::now_value());
     show_rows();
@@ -344,7 +344,7 @@ bool activities_page::persons_to_count(const QString& article)
     db::cursor& h = form_.session().at(QStringLiteral("s_reser"));
     if (!editing() || i < 0 || !h.on_row())
         return false;
-    const engines::activity_row& a = day_grid_->rows()[size_t(i)];
+    const engines::reservation::activity_row& a = day_grid_->rows()[size_t(i)];
     const int persons = int(h.number(QStringLiteral("number")).to_int());
     if (a.number != 0 || persons == 0 || (!a.unlimited() && persons > a.aavail))
         return false;

@@ -57,7 +57,7 @@ public:
     // row holds none and that many are free.
     bool persons_to_count(const QString& article);
     const xbase::date& day() const { return day_; }
-    engines::activity_day& grid() { return *day_grid_; }
+    engines::reservation::activity_day& grid() { return *day_grid_; }
     // The buttons as shown: caption, or empty for a hidden one; the set one marked by "*".
     QStringList buttons() const;
 
@@ -72,13 +72,13 @@ private:
     void refill();
     void show_rows();
     void lay_out_buttons();
-    engines::activity_reservation reservation() const;
+    engines::reservation::activity_reservation reservation() const;
     xbase::date arrival() const;
     xbase::date departure() const;
     bool others() const;
 
     std::unique_ptr<page_header> header_;
-    std::unique_ptr<engines::activity_day> day_grid_;
+    std::unique_ptr<engines::reservation::activity_day> day_grid_;
     QDateEdit* actdate_ = nullptr;
     QLabel* weekday_ = nullptr;
     std::array<QPushButton*, 8> buttons_{};

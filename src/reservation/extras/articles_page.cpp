@@ -36,7 +36,7 @@ const QString pr_alias = QStringLiteral("s_reser_pr");
 
 struct article_facts {
     bool known = false;
-    engines::article_entry_flags flags;
+    engines::prices::article_entry_flags flags;
     QString artd1;
 };
 
@@ -221,9 +221,9 @@ void articles_page::fill_list()
                 if (a.known) {
                     if (a.flags.inp_de == u"N")
                         text = a.artd1;
-                    if (!engines::reser_article_price::row_price_counts(a.flags, billit, price)) {
+                    if (!engines::prices::reser_article_price::row_price_counts(a.flags, billit, price)) {
                         const xbase::date billdate = r.day(QStringLiteral("billdate"));
-                        const auto list = engines::dated_values::price_on(form_.session(), org, firm, article,
+                        const auto list = engines::common::dated_values::price_on(form_.session(), org, firm, article,
                                                                           billdate.empty() ? arrival : billdate);
                         price = list ? list->pricea : xbase::decimal();
                         currency = list ? list->pricec : QString();
@@ -355,12 +355,12 @@ void articles_page::apply_rule(bool just_changed)
         if (auto* s = dynamic_cast<stay_host*>(&form_))
             s->hq().allpath({&f_hq::arrdep});
         const xbase::date billdate = r.day(QStringLiteral("billdate"));
-        const auto list = engines::dated_values::price_on(form_.session(), org, firm, article,
+        const auto list = engines::common::dated_values::price_on(form_.session(), org, firm, article,
                                                           billdate.empty() ? h.day(QStringLiteral("arrival")) : billdate);
-        std::optional<engines::article_list_price> lp;
+        std::optional<engines::prices::article_list_price> lp;
         if (list)
-            lp = engines::article_list_price{list->pricea, list->pricec};
-        const engines::article_price_result res = engines::reser_article_price::apply(
+            lp = engines::prices::article_list_price{list->pricea, list->pricec};
+        const engines::prices::article_price_result res = engines::prices::reser_article_price::apply(
             a.flags, {r.text(QStringLiteral("billit")), r.number(QStringLiteral("pricea")), r.text(QStringLiteral("pricec")),
                       r.text(QStringLiteral("artd1")), locked},
             lp, a.artd1, just_changed);

@@ -2,7 +2,7 @@
 // form. The reservation's articles and price agreements (s_reser_pr) as an ordered list
 // i_list, which edit mode renumbers 1..n (Ctrl+Up / Ctrl+Down move the selected row), the
 // row editor of the selected row below it, and the reservation's price guest code. The row's
-// price follows engines::reser_article_price, the rule the automatic invoice bills by; rows
+// price follows engines::prices::reser_article_price, the rule the automatic invoice bills by; rows
 // the cash desk posted (locked) are neither changed nor deleted here. Everything stays in the
 // form's buffer until the reservation is saved.
 #pragma once

@@ -4,7 +4,7 @@
 // button cmdcroom1 switching between the two; billing (article and its dated prices, price
 // type, hide flag, the rooms an item may or may not be attached to). The room and its three
 // child tables are saved in one transaction. A room that bookings name is not deleted (the
-// form says so, and engines::croom_master_check refuses it inside the write); deleting a
+// form says so, and engines::availability::croom_master_check refuses it inside the write); deleting a
 // room takes its seat plans and its sub-room links in both directions with it.
 #pragma once
 

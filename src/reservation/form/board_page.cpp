@@ -422,7 +422,7 @@ void board_page::add_row()
     if (!editing())
         return;
     db::session& s = form_.session();
-    engines::reser_rows rows(s);
+    engines::reservation::reser_rows rows(s);
     if (!rows.may_add_board()) {
         forms::messages::tell(form_.nelv1, QStringLiteral("msgbox902"), forms::notice_icon::warning, &form_);
         return;
@@ -441,7 +441,7 @@ void board_page::delete_row()
     if (!editing())
         return;
     db::session& s = form_.session();
-    engines::reser_rows rows(s);
+    engines::reservation::reser_rows rows(s);
     db::cursor& bo = s.at(QStringLiteral("s_reser_bo"));
     db::cursor& head = s.at(QStringLiteral("s_reser"));
     if (!rows.may_remove_board() || bo.text(QStringLiteral("ident")) != head.text(QStringLiteral("ident")))

@@ -456,8 +456,8 @@ void customer_page::customer_valid()
         const bool colg = firm && firm->on_row() && firm->text(QStringLiteral("colg")) == QStringLiteral("Y");
         if (((colg && code.trimmed().isEmpty()) || code == QStringLiteral("98"))
             && form_.nelv1.code(QStringLiteral("guestcode"), xbase::value(g.guestcode))) {
-            const engines::guestcode_control gc(form_.nelv1.control());
-            if (const auto colours = gc.colour_pair(engines::guestcode_control::color)) {
+            const engines::common::guestcode_control gc(form_.nelv1.control());
+            if (const auto colours = gc.colour_pair(engines::common::guestcode_control::color)) {
                 h.replace(QStringLiteral("color"), xbase::value(QStringLiteral("98")));
                 h.replace(QStringLiteral("bgcolor"), xbase::value(xbase::decimal(colours->back)));
                 h.replace(QStringLiteral("fgcolor"), xbase::value(xbase::decimal(colours->fore)));

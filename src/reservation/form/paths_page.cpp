@@ -233,7 +233,7 @@ void paths_page::after_rows_changed()
 
 bool paths_page::refuse_when_full()
 {
-    engines::reser_rows rows(form_.session());
+    engines::reservation::reser_rows rows(form_.session());
     if (rows.path_room())
         return false;
     forms::messages::tell(form_.nelv1, QStringLiteral("msgbox901"), forms::notice_icon::warning, &form_);
@@ -245,7 +245,7 @@ void paths_page::add_path()
     if (!editing() || refuse_when_full())
         return;
     db::session& s = form_.session();
-    engines::reser_rows rows(s);
+    engines::reservation::reser_rows rows(s);
     setUpdatesEnabled(false);
     if (rows.popup005_2() == 2) {
         db::cursor& p = s.at(QStringLiteral("s_reser_p"));
@@ -254,7 +254,7 @@ void paths_page::add_path()
         const QString code = guest_names(form_).guestcode;
         if (p.text(QStringLiteral("boardtype")).trimmed().isEmpty() && !code.trimmed().isEmpty()
             && form_.nelv1.code(QStringLiteral("guestcode"), xbase::value(code))) {
-            const QString board = engines::guestcode_control(form_.nelv1.control()).text(engines::guestcode_control::boardtype);
+            const QString board = engines::common::guestcode_control(form_.nelv1.control()).text(engines::common::guestcode_control::boardtype);
             if (!board.trimmed().isEmpty())
                 p.replace(QStringLiteral("boardtype"), xbase::value(board));
         }
@@ -267,7 +267,7 @@ void paths_page::copy_path()
     if (!editing() || refuse_when_full())
         return;
     setUpdatesEnabled(false);
-    engines::reser_rows(form_.session()).popup005_3();
+    engines::reservation::reser_rows(form_.session()).popup005_3();
     after_rows_changed();
 }
 
@@ -275,7 +275,7 @@ void paths_page::delete_path()
 {
     if (!editing())
         return;
-    engines::reser_rows rows(form_.session());
+    engines::reservation::reser_rows rows(form_.session());
     if (!rows.path_of_head() || !rows.may_delete_path())
         return;
     setUpdatesEnabled(false);
@@ -301,7 +301,7 @@ void paths_page::checkin_menu(const QPoint& where)
 {
     if (!editing())
         return;
-    engines::reser_rows rows(form_.session());
+    engines::reservation::reser_rows rows(form_.session());
     if (!rows.path_of_head())
         return;
     db::cursor& p = form_.session().at(QStringLiteral("s_reser_p"));
@@ -322,7 +322,7 @@ void paths_page::choose_path(long long rec)
     if (rec == 0 || (p.on_row() && p.recno() == rec))
         return;
     // The path left has its day rows and the head's totals brought up to date first.
-    const bool rebuild = editing() && host_ && engines::reser_rows(form_.session()).path_of_head();
+    const bool rebuild = editing() && host_ && engines::reservation::reser_rows(form_.session()).path_of_head();
     if (rebuild)
         host_->hq().resdcreate();
     p.go_record(rec);

@@ -6,7 +6,7 @@
 // The path current in the grid is the form's current path, so the stay, board and rooms
 // pages work on the path chosen here; leaving a path in edit mode rebuilds its day rows
 // (resdcreate) before the other path becomes current. Adding, copying and deleting are the
-// row steps of engines::reser_rows in the form's buffers: a revert of the reservation
+// row steps of engines::reservation::reser_rows in the form's buffers: a revert of the reservation
 // undoes them. The grid shows a work cursor mirroring the reservation's paths (w_pathres).
 //
 // Callers drive the page by control name (i_cmdAdd, i_cmdcopy, i_cmdDel, i_grid1) or

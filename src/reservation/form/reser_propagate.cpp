@@ -66,7 +66,7 @@ reser_propagate::outgoing reser_propagate::work_out(QChar mode)
         return o;
 
     // 2. the stay-history mirror
-    if (engines::active_stay_mirror(save_.context().state())) {
+    if (engines::guests::active_stay_mirror(save_.context().state())) {
         o.mirror = true;
         o.mirror_mode = mode == u'D' ? u'D' : (host_.adding && host_.adding()) ? u'I' : u'U';
         o.stays = stay_rows(o.org, o.firm, o.ident);
@@ -74,15 +74,15 @@ reser_propagate::outgoing reser_propagate::work_out(QChar mode)
 
     // 3. the cash program's record
     if (nelv* n = save_.context().config())
-        o.cash = engines::reservation_cash_call(s, *n, save_.context().state(), save_.context().s_firm(), o.ident, mode,
-                                                engines::cash_program_for(s.inst().root()), o.cash_missing,
+        o.cash = engines::prices::reservation_cash_call(s, *n, save_.context().state(), save_.context().s_firm(), o.ident, mode,
+                                                engines::prices::cash_program_for(s.inst().root()), o.cash_missing,
                                                 &o.cash_refused);
     return o;
 }
 
-std::vector<engines::stay_row> reser_propagate::stay_rows(const QString& org, const QString& firm, const QString& ident)
+std::vector<engines::guests::stay_row> reser_propagate::stay_rows(const QString& org, const QString& firm, const QString& ident)
 {
-    return engines::stored_stay_rows(save_.context().session(), org, firm, ident);
+    return engines::guests::stored_stay_rows(save_.context().session(), org, firm, ident);
 }
 
 void reser_propagate::send(outgoing& o, bool pickup_only)
@@ -96,14 +96,14 @@ void reser_propagate::send(outgoing& o, bool pickup_only)
 
     // 2.
     if (o.mirror) {
-        if (engines::stay_mirror* m = engines::active_stay_mirror(save_.context().state())) {
+        if (engines::guests::stay_mirror* m = engines::guests::active_stay_mirror(save_.context().state())) {
             if (!m->open()) {
                 framework::run_log::write(QStringLiteral("s_reser"), QStringLiteral("MySQL Connect Failed - Reservation s_reser: ") +
                                                                          framework::house_key(o.org, o.firm).key() + o.reg);
             } else {
                 if (o.mirror_mode == u'U')
                     m->mark_all_deleted(o.org, o.firm, o.ident);
-                for (const engines::stay_row& r : o.stays)
+                for (const engines::guests::stay_row& r : o.stays)
                     m->push(r, o.mirror_mode);
                 m->close();
             }
@@ -127,7 +127,7 @@ void reser_propagate::send(outgoing& o, bool pickup_only)
     if (o.cash) {
         db::session& s = save_.context().session();
         std::vector<QString> buffers = {o.cash->params, o.cash->record};
-        engines::cash_program_for(s.inst().root()).call(QStringLiteral("vx62"), buffers);
+        engines::prices::cash_program_for(s.inst().root()).call(QStringLiteral("vx62"), buffers);
     }
 }
 

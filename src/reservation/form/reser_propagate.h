@@ -49,14 +49,14 @@ private:
         std::vector<pickup_group> groups;
         bool mirror = false;
         QChar mirror_mode = u'U';
-        std::vector<engines::stay_row> stays;
-        std::optional<engines::cash_call> cash;
+        std::vector<engines::guests::stay_row> stays;
+        std::optional<engines::prices::cash_call> cash;
         bool cash_missing = false;
         QString cash_refused;  // the number does not fit the cash program: not sent
     };
     outgoing work_out(QChar mode);
     void send(outgoing& o, bool pickup_only);
-    std::vector<engines::stay_row> stay_rows(const QString& org, const QString& firm, const QString& ident);
+    std::vector<engines::guests::stay_row> stay_rows(const QString& org, const QString& firm, const QString& ident);
 
     reser_save& save_;
     host host_;

@@ -205,7 +205,7 @@ s_reser::s_reser(QWidget* parent) : nelvform(QStringLiteral("s_reser"), parent)
 {
     open_tables();
     // The engines' view of the form's tables (what they need beyond the form's own opens).
-    ctx_ = std::make_unique<engines::reservation_context>(session(), &nelv1, QStringLiteral("s_reser"), framework::g());
+    ctx_ = std::make_unique<engines::common::reservation_context>(session(), &nelv1, QStringLiteral("s_reser"), framework::g());
     ctx_->open_tables();
     reser_tables::open(session());
     hq_ = std::make_unique<f_hq>(*ctx_);

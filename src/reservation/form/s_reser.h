@@ -46,7 +46,7 @@ class rbuttons;
 namespace db {
 class cursor;
 }
-namespace engines {
+namespace engines::common {
 class reservation_context;
 }
 
@@ -268,7 +268,7 @@ private:
 
     bool noroomcheck_ = false;
     QString blacklist_key_;  // the guest key the blacklist was searched for last
-    std::unique_ptr<engines::reservation_context> ctx_;
+    std::unique_ptr<engines::common::reservation_context> ctx_;
     std::unique_ptr<f_hq> hq_;
     std::unique_ptr<f_freebeds> freebeds_;
     std::unique_ptr<reser_save> save_;

@@ -72,7 +72,7 @@ void s_reser::install_hooks()
         // for what it shows and the colour.
         const QString type = r.text(QStringLiteral("regcode"));
         if (!type.trimmed().isEmpty()) {
-            engines::reser_type_flags::of(nelv1, type).put(r);
+            engines::reservation::reser_type_flags::of(nelv1, type).put(r);
             if (stay_page* stay = forms::find_page<stay_page>(*this)) {
                 if (forms::form_control* t = forms::find_control(stay, QStringLiteral("i_regcode")))
                     forms::set(*t, xbase::value(type));
@@ -624,7 +624,7 @@ void s_reser::split(int record, int position, int nights)
         return;
     bool done = nights_by(-nights);
     if (done) {
-        engines::reser_rows rows(session());
+        engines::reservation::reser_rows rows(session());
         done = rows.popup005_3() == 3 && nights_by(nights);
     }
     session().select(QStringLiteral("s_reser"));
@@ -643,7 +643,7 @@ void s_reser::merge(int record, int position, int other, int nights)
 {
     if (!change_guard(record, position, true))
         return;
-    engines::reser_rows rows(session());
+    engines::reservation::reser_rows rows(session());
     bool done = rows.popup005_1() == 1;
     if (done) {
         path(other);

@@ -750,7 +750,7 @@ void stay_page::regcode_user(const QString& mode, bool edit_forced)
     db::cursor& h = head();
     const QString type = c.i_regcode->value().text();
     const bool edit = edit_forced || editing();
-    const engines::reser_type_flags t = engines::reser_type_flags::of(form_.nelv1, type);
+    const engines::reservation::reser_type_flags t = engines::reservation::reser_type_flags::of(form_.nelv1, type);
     bool alt = false, reduce = false;
     if (t.found) {
         const QString& ctl = t.control;
@@ -1104,7 +1104,7 @@ void stay_page::guest_code_terms(const std::optional<QString>& guestcode)
         return;
     db::cursor& h = head();
     db::cursor& p = paths();
-    using gcs = engines::guestcode_control;
+    using gcs = engines::common::guestcode_control;
     const gcs gc(*guestcode);
     if (h.text(QStringLiteral("guarantee")).trimmed().isEmpty() && !gc.blank(gcs::guarantee))
         h.replace(QStringLiteral("guarantee"), xbase::value(gc.text(gcs::guarantee)));
@@ -1135,7 +1135,7 @@ void stay_page::guest_colours(const QString& guestcode)
 {
     db::cursor& h = head();
     const std::optional<QString> cc = code_control(QStringLiteral("guestcode"), guestcode);
-    const auto colours = cc ? engines::guestcode_control(*cc).colour_pair(engines::guestcode_control::color) : std::nullopt;
+    const auto colours = cc ? engines::common::guestcode_control(*cc).colour_pair(engines::common::guestcode_control::color) : std::nullopt;
     const bool by_code = house().text(QStringLiteral("colg")) == u"Y" && h.text(QStringLiteral("color")).trimmed().isEmpty();
     if (!colours || !(by_code || h.text(QStringLiteral("color")) == u"98"))
         return;
@@ -1220,7 +1220,7 @@ void stay_page::fill_packages()
     c.i_inclusive->addItem(QString(), QString());
     c.i_incl->addItem(QString(), QString());
     auto priced = [&](const QString& code, const xbase::date& day) {
-        const auto price = engines::dated_values::price_on(form_.session(), org, firm, code, day);
+        const auto price = engines::common::dated_values::price_on(form_.session(), org, firm, code, day);
         if (!price)
             return QString();
         return QString::number(price->pricea.to_double(), 'f', 2).rightJustified(12, u' ') + u' ' + price->pricec;
@@ -1304,7 +1304,7 @@ void stay_page::after_package_fit()
 bool stay_page::package_price(const QString& code, const xbase::date& day, decimal* price, QString* currency) const
 {
     const db::cursor& h = head();
-    const auto found = engines::dated_values::price_on(form_.session(), h.text(QStringLiteral("org")),
+    const auto found = engines::common::dated_values::price_on(form_.session(), h.text(QStringLiteral("org")),
                                                        h.text(QStringLiteral("firm")), code, day);
     if (price)
         *price = found ? found->pricea : decimal(0);

@@ -7,7 +7,7 @@
 //
 // The page works on the cursors the form has open under their own aliases (s_reser,
 // s_reser_p, s_reser_d, s_reser_hq, s_reser_bo, s_firm, s_room, s_closed, s_guest,
-// s_guest1, s_incl, s_pricelist, s_jhead, s_dates ...; engines::reservation_context lists
+// s_guest1, s_incl, s_pricelist, s_jhead, s_dates ...; engines::common::reservation_context lists
 // the orders). What it needs of the form beyond those it asks through stay_host, which the
 // reservation form implements; a form without it gets engines of the page's own and the
 // defaults below (a host form of a test).

@@ -167,13 +167,13 @@ QString two_digits(long long n) { return QString::number(n).rightJustified(2, u'
 
 bool has_cancellation_terms(const QString& control)
 {
-    return engines::guarantee_control(control).has_cancellation_terms();
+    return engines::common::guarantee_control(control).has_cancellation_terms();
 }
 
 std::array<QString, 4> cancellation_terms(const QString& control, const xbase::date& arrival, const xbase::date& booked,
                                           const xbase::settings& set)
 {
-    const engines::guarantee_control g(control);
+    const engines::common::guarantee_control g(control);
     std::array<QString, 4> out;
     bool done = false;
     for (int t = 3; t >= 0; --t) {
@@ -786,10 +786,10 @@ void terms_page::show_balance(bool prepayment)
         box->show_marker(interface_missing());
         show_currency(*cur, QStringLiteral("    "));
     };
-    engines::cash_program& program = engines::cash_program_for(form_.session().inst().root());
+    engines::prices::cash_program& program = engines::prices::cash_program_for(form_.session().inst().root());
     db::cursor& h = head();
     const auto& g = framework::g();
-    const std::optional<engines::balance_answer> answer = engines::ask_balance(
+    const std::optional<engines::prices::balance_answer> answer = engines::prices::ask_balance(
         program,
         {g.user.g_user, g.user.g_seclevel, firm->text(QStringLiteral("nelvpos_no")), firm->text(QStringLiteral("nelvpos_dr")),
          firm->text(prepayment ? QStringLiteral("account_p") : QStringLiteral("account_c")), prepayment, h.text(QStringLiteral("reg")),
@@ -800,7 +800,7 @@ void terms_page::show_balance(bool prepayment)
         missing();
         return;
     }
-    const engines::balance_answer& a = *answer;
+    const engines::prices::balance_answer& a = *answer;
     box->setText(xbase::str(a.amount, 13, 2).trimmed());
     show_currency(*cur, a.currency);
 }
@@ -968,7 +968,7 @@ void terms_page::date_menu_chosen(int entry)
     db::cursor* d = cursor("s_dates");
     if (!d || !editing())
         return;
-    engines::reser_rows rows(form_.session());
+    engines::reservation::reser_rows rows(form_.session());
     if (entry == 2 && d->text(QStringLiteral("datetype")) == QLatin1String("95")) {
         rows.popup003_1();
     } else if (entry == 1) {
@@ -985,7 +985,7 @@ void terms_page::add_date()
 {
     if (!editing() || !cursor("s_dates"))
         return;
-    engines::reser_rows(form_.session()).popup003_2();
+    engines::reservation::reser_rows(form_.session()).popup003_2();
     c_->i_grid1->refresh_grid();
     c_->i_grid1->setFocus();
 }
@@ -996,7 +996,7 @@ void terms_page::delete_date()
     if (!editing() || !d || !d->on_row() || house_ident(*d) != house_ident(head())
         || d->text(QStringLiteral("datetype")) != QLatin1String("95"))
         return;
-    engines::reser_rows(form_.session()).popup003_1();
+    engines::reservation::reser_rows(form_.session()).popup003_1();
     c_->i_grid1->refresh_grid();
     c_->i_grid1->setFocus();
 }

@@ -159,8 +159,8 @@ std::array<QString, 4> cancellation_terms(const QString& control, const xbase::d
                                           const xbase::settings& set);
 
 // The cash program's balance record and answer (engines::cash_balance).
-using engines::balance_answer;
-using engines::balance_record;
-using engines::read_balance;
+using engines::prices::balance_answer;
+using engines::prices::balance_record;
+using engines::prices::read_balance;
 
 }  // namespace reservation

@@ -770,7 +770,7 @@ void m_quickres::guest_confirmed(bool derive)
         set_code(i_regcode, nelv1.control().left(2));
     const QString guestcode = t("guestcode");
     if (!guestcode.trimmed().isEmpty() && nelv1.code(QStringLiteral("guestcode"), xbase::value(guestcode))) {
-        const engines::guestcode_control control(nelv1.control());
+        const engines::common::guestcode_control control(nelv1.control());
         const QString type = control.text(control.regcode), board = control.text(control.boardtype);
         if (!type.trimmed().isEmpty())
             set_code(i_regcode, type);
@@ -838,7 +838,7 @@ void m_quickres::fill_packages()
                             if (a.text(QStringLiteral("disable")) == u"Y" || code == u"*SPLIT" || quick_off)
                                 return true;
                             QString price;
-                            if (const auto p = engines::dated_values::price_on(session(), corg, cfirm, code, arrival))
+                            if (const auto p = engines::common::dated_values::price_on(session(), corg, cfirm, code, arrival))
                                 price = QLocale(QLocale::English).toString(p->pricea.to_double(), 'f', 2) + u' ' + p->pricec.trimmed();
                             list->addItem(code + QStringLiteral("  ") + hq_->getartd(framework::g().inst.g_language, a.alias()).trimmed()
                                               + QStringLiteral("  ") + price,
@@ -874,7 +874,7 @@ void m_quickres::inclusive_confirmed()
         }
         if (isVisible() && !warnings.isEmpty() && framework::g().inst.g_warning != 0)
             m_warning::show_warning(warnings);
-        if (const auto p = engines::dated_values::price_on(session(), corg, cfirm, code, w.stamp(QStringLiteral("arrival")).to_date())) {
+        if (const auto p = engines::common::dated_values::price_on(session(), corg, cfirm, code, w.stamp(QStringLiteral("arrival")).to_date())) {
             price = p->pricea;
             currency = p->pricec;
         }

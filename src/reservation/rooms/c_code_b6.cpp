@@ -12,7 +12,7 @@
 
 namespace reservation {
 
-using engines::rtype_control;
+using engines::common::rtype_control;
 
 c_code_b6::c_code_b6(QWidget* parent)
     : code_list_editor(QStringLiteral("c_code_b6"), QStringLiteral("rtype"), rtype_control::edited_slots(), 4, parent,
@@ -25,7 +25,7 @@ c_code_b6::c_code_b6(QWidget* parent)
     // the room types the installation has: "1" to "8", with 15 types "9" and "A" to "F" too
     const QString list = codes().padded(QStringLiteral("field"), QStringLiteral("rtype"));
     codes().set_scope(list + u'1', list + (framework::g().inst.g_rtex ? u'F' : u'8'));
-    auto templ = [this](const engines::control_slot& s) {
+    auto templ = [this](const engines::common::control_slot& s) {
         return row(QString::fromLatin1(s.name), {slot_list(s, [this] { return room_templates(); }),
                                                  shown_name(QStringLiteral("d_") + QString::fromLatin1(s.name),
                                                             [this, &s] { return template_mark(s); })});
@@ -35,7 +35,7 @@ c_code_b6::c_code_b6(QWidget* parent)
                          converted_slot(
                              r::bed, [](const QString& raw) { return QString::number(rtype_control(raw).number({"", 1, 2, true})); },
                              [](const QString& typed) -> std::optional<QString> {
-                                 const auto n = engines::control_text::whole_number(typed.trimmed().isEmpty() ? QStringLiteral("0") : typed);
+                                 const auto n = engines::common::control_text::whole_number(typed.trimmed().isEmpty() ? QStringLiteral("0") : typed);
                                  if (!n || *n < 0 || *n > 99)
                                      return std::nullopt;
                                  return rtype_control::beds_text(int(*n));
@@ -73,7 +73,7 @@ void c_code_b6::showEvent(QShowEvent* e)
 
 QStringList c_code_b6::room_templates() { return house_room_templates(rtype_control::template1.width); }
 
-QString c_code_b6::template_mark(const engines::control_slot& s)
+QString c_code_b6::template_mark(const engines::common::control_slot& s)
 {
     const QString name = slot_value(s).trimmed();
     if (name.isEmpty() || room_templates().contains(name))

@@ -1,4 +1,4 @@
-// c_code_b6: the room types, list "rtype" (engines::rtype_control), codes "1" to "8" (to
+// c_code_b6: the room types, list "rtype" (engines::common::rtype_control), codes "1" to "8" (to
 // "F" with 15 room types): the article with its dated prices in the current house, the
 // standard beds, the three allocation templates of the house, the per-person article, the
 // fill rule and the availability flag. The room types are fixed: a type is edited, never
@@ -18,7 +18,7 @@ public:
     // then the names in name order, without the system's own and those over 20 characters.
     QStringList room_templates();
     // "(not in this house)" (the text row "msgnothere") beside a template the house lacks.
-    QString template_mark(const engines::control_slot& s);
+    QString template_mark(const engines::common::control_slot& s);
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -27,8 +27,8 @@
 #include "reservation/rooms/rooms_page.h"
 #include "reservation/rooms/s_reser_room.h"
 
-using engines::roompa_store;
-using engines::row_fields;
+using engines::reservation::roompa_store;
+using engines::common::row_fields;
 using xbase::decimal;
 
 namespace reservation {
@@ -104,7 +104,7 @@ m_room::m_room(QWidget* pasteobject, nelvform& pasteform)
             pasteobject_->setProperty("prop1", QVariant());
     });
     db::session& s = session();
-    ctx_ = std::make_unique<engines::reservation_context>(s, &nelv1, QStringLiteral("m_room"), framework::g());
+    ctx_ = std::make_unique<engines::common::reservation_context>(s, &nelv1, QStringLiteral("m_room"), framework::g());
     ctx_->set_button_bar([this] { return editing(); });
     f_hq_ = std::make_unique<f_hq>(*ctx_);
     f_roomres1_ = std::make_unique<f_roomres>(*ctx_, *f_hq_);

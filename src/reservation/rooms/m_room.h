@@ -2,7 +2,7 @@
 // engine allocate, change or remove the rooms and beds of the form's current path from the
 // persons, couples and settings the user gives (preferred rooms and types per group,
 // places, fill-up and blocking, mode), and keeps those settings as allocation templates
-// (s_roompa, through engines::roompa_store).
+// (s_roompa, through engines::reservation::roompa_store).
 //
 // It works in the reservation form's data session: the head, the path, its room bookings,
 // the house row and the room grid's w_roomres are the form's, and what the wizard changes
@@ -108,7 +108,7 @@ private:
     // The counts the engine is given.
     std::pair<std::array<xbase::decimal, 7>, std::array<xbase::decimal, 3>> counts() const;
     void update_delete_button();
-    void tell_store_failure(const engines::roompa_store::outcome& o);
+    void tell_store_failure(const engines::reservation::roompa_store::outcome& o);
     bool editing() const;
     bool k_house() const;
     s_reser_room* grid() const;
@@ -118,10 +118,10 @@ private:
 
     QPointer<QWidget> pasteobject_;
     QPointer<nelvform> pasteform_;
-    std::unique_ptr<engines::reservation_context> ctx_;
+    std::unique_ptr<engines::common::reservation_context> ctx_;
     std::unique_ptr<f_hq> f_hq_;
     std::unique_ptr<f_roomres> f_roomres1_;
-    std::unique_ptr<engines::roompa_store> store_;
+    std::unique_ptr<engines::reservation::roompa_store> store_;
 
     nelvcheckbox* i_split = nullptr;
     nelvspinner* i_number = nullptr;

@@ -289,7 +289,7 @@ private:
         nelvform* f = grid_.form();
         if (!f)
             return {};
-        return engines::room_availability::note(f->session(), f->corg, f->cfirm, room);
+        return engines::availability::room_availability::note(f->session(), f->corg, f->cfirm, room);
     }
 
     s_reser_room& grid_;
@@ -314,7 +314,7 @@ void choose_room_type(s_reser_room& grid, const QString& code)
     const QString type = chosen == u"*" ? w->text(QStringLiteral("rtype")) : chosen;
     if (type.trimmed().isEmpty() || !f->nelv1.code(QStringLiteral("rtype"), xbase::value(type)))
         return;
-    const QString rule(engines::rtype_control(f->nelv1.c_code().text(QStringLiteral("control"))).fill_rule());
+    const QString rule(engines::common::rtype_control(f->nelv1.c_code().text(QStringLiteral("control"))).fill_rule());
     if (rule != u"Y" && rule != u"N")
         return;
     grid.set_group(10);

@@ -70,7 +70,7 @@ void attach_header_commands(s_reser_room& grid)
         nelvform* f = grid.form();
         if (!f)
             return;
-        desk_api::room_filter_dialog::open(*f, grid.filter(), [&grid](const engines::room_filter& chosen) { grid.set_filter(chosen); });
+        desk_api::room_filter_dialog::open(*f, grid.filter(), [&grid](const engines::availability::room_filter& chosen) { grid.set_filter(chosen); });
     });
 }
 

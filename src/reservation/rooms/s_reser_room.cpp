@@ -325,7 +325,7 @@ bool s_reser_room::fillgrid()
     return on_path && engine_->overbooked;
 }
 
-void s_reser_room::set_filter(const engines::room_filter& f)
+void s_reser_room::set_filter(const engines::availability::room_filter& f)
 {
     filter_ = f;
     fillgrid();
@@ -353,8 +353,8 @@ void s_reser_room::apply_filter()
                         own.push_back(t.trimmed());
             }
         if (!own.empty())
-            filter_ = engines::room_filter::of_types(engines::room_filter::kind::automatic, own);
-        else if (filter_.k == engines::room_filter::kind::automatic)
+            filter_ = engines::availability::room_filter::of_types(engines::availability::room_filter::kind::automatic, own);
+        else if (filter_.k == engines::availability::room_filter::kind::automatic)
             filter_ = {};
         currentrow_ = path;
     }

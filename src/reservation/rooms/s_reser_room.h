@@ -22,7 +22,7 @@
 class f_hq;
 class nelvform;
 
-namespace engines {
+namespace engines::common {
 class reservation_context;
 }
 
@@ -116,8 +116,8 @@ public:
 
     // The rooms the grid lists, kept across refills: the user's filter, or the automatic
     // one of a provisional reservation (its own room types) that another path takes away.
-    const engines::room_filter& filter() const { return filter_; }
-    void set_filter(const engines::room_filter& f);
+    const engines::availability::room_filter& filter() const { return filter_; }
+    void set_filter(const engines::availability::room_filter& f);
     // The room search of the room column (also the room plan's).
     forms::type_ahead& room_search() { return search_; }
 
@@ -160,7 +160,7 @@ private:
     nelvform& form_;
     std::function<bool()> editing_, noroomcheck_;
     std::unique_ptr<f_roomres> engine_;
-    engines::room_filter filter_;
+    engines::availability::room_filter filter_;
     forms::type_ahead search_;
     QString currentrow_ = QStringLiteral("#");  // the path the automatic filter was decided for
     bool second_click_ = false;

@@ -105,7 +105,7 @@ bool s_reser_room::jump_to_bed_and_set(const QString& p_room, const QString& p_i
     db::cursor& w = form_.session().at(k_work);
     // The type used goes on the row first, so that the bookings count the type exchange.
     if (!p_rtype.isEmpty())
-        engines::row_fields::put(w, QStringLiteral("rtypeused"), p_rtype);
+        engines::common::row_fields::put(w, QStringLiteral("rtypeused"), p_rtype);
     groupchange(p_groupchange);
     auto times = [&](long long n, void (s_reser_room::*op)()) {
         for (long long i = 0; i < n; ++i)
@@ -128,7 +128,7 @@ bool s_reser_room::jump_to_bed_and_set(const QString& p_room, const QString& p_i
     // The bed list given goes on the booking once its beds are there: put on the row
     // before, every single bed's writetable would cut it to the beds booked so far.
     if (!p_info.isEmpty() && editing()) {
-        engines::row_fields::put(w, QStringLiteral("info"), p_info);
+        engines::common::row_fields::put(w, QStringLiteral("info"), p_info);
         engine_->writetable();
     }
     return true;
@@ -204,7 +204,7 @@ desk_api::move_outcome s_reser_room::move_room(long long p_recno, const QString&
     // The move tool's override: the lock goes with the booking, so the old row is released
     // in the buffer as an unlocked one.
     if (o.fix)
-        engines::row_fields::put(w, QStringLiteral("fix"), xbase::value(false));
+        engines::common::row_fields::put(w, QStringLiteral("fix"), xbase::value(false));
     for (int k = 6; k >= 1; --k)
         if (!w.number(field_n("b", k)).is_zero()) {
             groupchange(k);
@@ -275,14 +275,14 @@ desk_api::move_outcome s_reser_room::move_room(long long p_recno, const QString&
         else if (key != 0)
             info = bed_list(int(key), int(std::min(bedcount, key + held - 1)));
     }
-    engines::row_fields::put(w, QStringLiteral("info"), info);
-    engines::row_fields::put(w, QStringLiteral("rtypeused"), p_setnewrt ? *p_setnewrt : o.rtypeused);
-    engines::row_fields::put(w, QStringLiteral("checkio"), o.checkio);
-    engines::row_fields::put(w, QStringLiteral("match1r"), o.match1r);
-    engines::row_fields::put(w, QStringLiteral("vip"), o.vip);
-    engines::row_fields::put(w, QStringLiteral("mix"), xbase::value(o.mix));
+    engines::common::row_fields::put(w, QStringLiteral("info"), info);
+    engines::common::row_fields::put(w, QStringLiteral("rtypeused"), p_setnewrt ? *p_setnewrt : o.rtypeused);
+    engines::common::row_fields::put(w, QStringLiteral("checkio"), o.checkio);
+    engines::common::row_fields::put(w, QStringLiteral("match1r"), o.match1r);
+    engines::common::row_fields::put(w, QStringLiteral("vip"), o.vip);
+    engines::common::row_fields::put(w, QStringLiteral("mix"), xbase::value(o.mix));
     if (o.fix)
-        engines::row_fields::put(w, QStringLiteral("fix"), xbase::value(true));
+        engines::common::row_fields::put(w, QStringLiteral("fix"), xbase::value(true));
     engine_->writetable();
     // writetable keeps a booking's check-in state as it was; the moved booking takes the
     // state of the one it replaces.
@@ -293,7 +293,7 @@ desk_api::move_outcome s_reser_room::move_room(long long p_recno, const QString&
         const QString bkey = framework::house_key::of_row(firm).key() + head->text(QStringLiteral("ident"))
                              + xbase::str(p->number(QStringLiteral("position")), 3, 0) + xbase::padr(w.text(QStringLiteral("room")), 9);
         if (hq.seek(bkey, db::seek_mode::exact) && hq.found() && hq.text(QStringLiteral("checkio")) != o.checkio)
-            engines::row_fields::put(hq, QStringLiteral("checkio"), o.checkio);
+            engines::common::row_fields::put(hq, QStringLiteral("checkio"), o.checkio);
     }
 
     s.select(*head);
@@ -306,7 +306,7 @@ desk_api::move_outcome s_reser_room::move_room(long long p_recno, const QString&
     if (over_others) {
         // The fill counted no other booking: the save books an occupied target as the
         // caller asked, but never a bed number another booking holds.
-        engines::room_booking_check::capacity_override waive(s);
+        engines::availability::room_booking_check::capacity_override waive(s);
         bar.cmdadd_click();
     } else {
         bar.cmdadd_click();
@@ -316,7 +316,7 @@ desk_api::move_outcome s_reser_room::move_room(long long p_recno, const QString&
     outcome failed{outcome::result::save_failed, bar.last_findings(), false};
     if (const auto& e = bar.last_error()) {
         failed.reason = e->cause();
-        failed.bed_taken = engines::room_booking_check::is_clash(*e);
+        failed.bed_taken = engines::availability::room_booking_check::is_clash(*e);
     }
     return failed;
 }

@@ -124,8 +124,8 @@ private slots:
         h.article(s("ART1"));
         const QString folder = h.root() + s("/data");
         QDir().mkpath(folder);
-        engines::param_package out(folder, h.installation());
-        engines::param_package::ticks all{};
+        engines::common::param_package out(folder, h.installation());
+        engines::common::param_package::ticks all{};
         all.fill(true);
         out.export_rows(true, s("001"), s("001"), {}, all, h.session());
         const admin::package_merge merge(folder, h.installation());

@@ -116,16 +116,16 @@ private slots:
         house_fixture h;
         db::session& ss = h.session();
         QString problem;
-        const QString phrase = engines::card_phrase(h.root(), problem);
+        const QString phrase = engines::guests::card_phrase(h.root(), problem);
         QVERIFY2(!phrase.isEmpty(), qPrintable(problem));
-        const QString sealed_before = engines::seal_card_number(s("5500000000000004"), phrase);
+        const QString sealed_before = engines::guests::seal_card_number(s("5500000000000004"), phrase);
         h.insert(s("s_guest"), {{s("guest"), t("G1")}, {s("ccnumber"), t("4111111111111111")}});
         h.insert(s("s_guest"), {{s("guest"), t("G2")}, {s("ccnumber"), value(sealed_before)}});
         h.insert(s("s_guest"), {{s("guest"), t("G3")}});
         version_fixes::run(s("updatef290"), ss, {});
         const QString g1 = one(ss, s("SELECT ccnumber FROM s_guest WHERE guest = ?"), {t("G1")});
         QVERIFY(!g1.contains(s("4111")));
-        QCOMPARE(engines::open_card_number(g1, phrase).value_or(s("?")), s("4111111111111111"));
+        QCOMPARE(engines::guests::open_card_number(g1, phrase).value_or(s("?")), s("4111111111111111"));
         QCOMPARE(one(ss, s("SELECT ccnumber FROM s_guest WHERE guest = ?"), {t("G2")}), sealed_before);
         QCOMPARE(one(ss, s("SELECT ccnumber FROM s_guest WHERE guest = ?"), {t("G3")}), s(""));
         // a second run finds every number sealed and leaves it

@@ -567,7 +567,7 @@ private slots:
         run_setup r;
         connection(r.f, s("A1|srv1|h1|A|dx"));
         QString problem;
-        const auto sealed = engines::channel_credentials::seal(r.f.root(), s("A1"), s("in_passwd"), "Geheim-2030", problem);
+        const auto sealed = engines::prices::channel_credentials::seal(r.f.root(), s("A1"), s("in_passwd"), "Geheim-2030", problem);
         QVERIFY2(sealed, qPrintable(problem));
         r.f.session().execute(s("UPDATE s_internet SET in_passwd = ? WHERE id = ?"), {xbase::value::memo(*sealed), s("A1")});
         r.sc.on_download[s("A1")] = [](channels::run_context& run) {
@@ -635,7 +635,7 @@ private slots:
     {
         fixtures::house_fixture f;
         auto rules = std::make_shared<db::trigger_set>();
-        engines::notify_command_rule::install(*rules);
+        engines::common::notify_command_rule::install(*rules);
         db::session_options o;
         o.triggers = rules;
         db::session ses(f.installation(), o);

@@ -303,7 +303,7 @@ private slots:
         setup(h, s("R"), ctl({{2, "PY"}}, 90));
         h.session().execute(s("UPDATE s_firm SET invno_st = ?"), {value(own)});
         h.session().execute(s("UPDATE c_number SET anumber = ?, nnumber2 = 41 WHERE field = 'pos-001'"),
-                            {value(engines::desk_shift::closed(shift))});
+                            {value(engines::money::desk_shift::closed(shift))});
         fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking());
         channels::booking_import imp(run);
@@ -484,9 +484,9 @@ private slots:
         struct stopped {};
         house_fixture h;
         setup(h, s("R"), ctl({{2, "PY"}}, 90));
-        const auto cleanup_hook = qScopeGuard([] { engines::desk_booking::set_step_hook({}); });
+        const auto cleanup_hook = qScopeGuard([] { engines::money::desk_booking::set_step_hook({}); });
         const auto stop_at_save = [] {
-            engines::desk_booking::set_step_hook([](std::string_view at) {
+            engines::money::desk_booking::set_step_hook([](std::string_view at) {
                 if (at == "saved")
                     throw stopped{};
             });
@@ -502,7 +502,7 @@ private slots:
             } catch (const stopped&) {
                 thrown = true;
             }
-            engines::desk_booking::set_step_hook({});
+            engines::money::desk_booking::set_step_hook({});
             return thrown;
         };
         QVERIFY(stopped_import({{"payproviderid", "PSP"}, {"merchantid", "M-77"}, {"transactionid", "T-123"}}));
@@ -517,12 +517,12 @@ private slots:
         fixtures::recording_run second(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
         channels::booking_import a(first), b(second);
         int by_second = -1;
-        engines::desk_booking::set_step_hook([&](std::string_view at) {
+        engines::money::desk_booking::set_step_hook([&](std::string_view at) {
             if (at == "locked" && by_second < 0)
                 by_second = b.pending_payments();
         });
         QCOMPARE(a.pending_payments(), 1);
-        engines::desk_booking::set_step_hook({});
+        engines::money::desk_booking::set_step_hook({});
         QCOMPARE(by_second, 0);
         QCOMPARE(b.pending_payments(), 0);
         QVERIFY2(first.warnings.empty() && second.warnings.empty(),
@@ -536,12 +536,12 @@ private slots:
         QVERIFY(stopped_import({{"regnr", "42"}, {"f_regnr", "BK-2"}}));
         fixtures::recording_run third(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
         channels::booking_import c(third);
-        engines::desk_booking::set_step_hook([&](std::string_view at) {
+        engines::money::desk_booking::set_step_hook([&](std::string_view at) {
             if (at == "locked")
                 h.session().execute(s("UPDATE s_reser SET webpay = '', webpayst = ' ' WHERE match2 = 'BK-2'"));
         });
         QCOMPARE(c.pending_payments(), 0);
-        engines::desk_booking::set_step_hook({});
+        engines::money::desk_booking::set_step_hook({});
         QVERIFY2(third.warnings.empty(), qPrintable(third.warning_lines().join(u'|')));
         QCOMPARE(one(h, s("SELECT COUNT(*) FROM s_jhead WHERE transact = '35'")), s("1"));
         QCOMPARE(rows(h, s("SELECT field, nnumber, nnumber2 FROM c_number WHERE field IN ('journalno', 'pos-001') ORDER BY field")),

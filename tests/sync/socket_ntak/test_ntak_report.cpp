@@ -54,7 +54,7 @@ struct ntak_house {
         fx.code(s("building"), s("A"), {}, s("Main house"));
         fx.code(s("rtype"), s("1"), {}, s("Twin"));
         QString problem;
-        const auto sealed = engines::channel_credentials::seal_entry(fx.root(), s("hungary;auth"), "tok-123", problem);
+        const auto sealed = engines::prices::channel_credentials::seal_entry(fx.root(), s("hungary;auth"), "tok-123", problem);
         QVERIFY(sealed);
         for (const auto& [code, control] : std::vector<std::pair<const char*, QString>>{
                  {"unit", s("U77,HX01 main")},

@@ -120,7 +120,7 @@ struct socket_house {
     {
         fx.house();
         QString problem;
-        const auto sealed = engines::channel_credentials::seal(fx.root(), s("HW1"), s("in_passwd"), password, problem);
+        const auto sealed = engines::prices::channel_credentials::seal(fx.root(), s("HW1"), s("in_passwd"), password, problem);
         fx.insert(s("s_internet"), {{s("id"), s("HW1")},
                                     {s("is_enabled"), true},
                                     {s("in_stype"), s("W")},

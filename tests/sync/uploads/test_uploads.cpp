@@ -628,7 +628,7 @@ void test_uploads::repeated_download_in_the_cycle()
     net::endpoint_map::set(s("booking.test"), 80, {f.port(), {}});
     QString problem;
     const std::optional<QString> sealed =
-        engines::channel_credentials::seal(h.root(), s("WEB1"), s("in_passwd"), QByteArray("pa\xc3\xa9ss"), problem);
+        engines::prices::channel_credentials::seal(h.root(), s("WEB1"), s("in_passwd"), QByteArray("pa\xc3\xa9ss"), problem);
     QVERIFY(sealed);
     h.insert(s("s_internet"), {{s("id"), v("WEB1")},          {s("is_enabled"), true},      {s("in_server"), v("booking.test")},
                                {s("in_house"), v("H1")},      {s("in_stype"), v("A")},      {s("in_user"), v("hostel")},

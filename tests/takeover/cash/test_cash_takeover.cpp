@@ -485,8 +485,8 @@ private slots:
         price("NOART", fixtures::ymd(2026, 1, 1), "EURO");
         const QString folder = c.program.path() + s("/customvu1");
         QDir().mkpath(folder);
-        engines::param_package package(folder, c.h.installation());
-        engines::param_package::ticks all{};
+        engines::common::param_package package(folder, c.h.installation());
+        engines::common::param_package::ticks all{};
         all.fill(true);
         package.export_rows(true, s("580"), s("011"), {}, all, c.h.session());
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

@@ -113,7 +113,7 @@ private slots:
     void initTestCase()
     {
         app::register_every_form();
-        framework::set_session_rules(engines::session_rules());  // as the desk runs
+        framework::set_session_rules(engines::reservation::session_rules());  // as the desk runs
     }
     void cleanupTestCase() { framework::set_session_rules({}); }
 

@@ -196,7 +196,7 @@ class test_orka_import : public QObject {
     Q_OBJECT
 private slots:
     // the program's rules of every session, as the desk runs them
-    void initTestCase() { framework::set_session_rules(engines::session_rules()); }
+    void initTestCase() { framework::set_session_rules(engines::reservation::session_rules()); }
     void cleanupTestCase() { framework::set_session_rules({}); }
     void init() { os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(9, 0))); }
     void cleanup() { os::clock::reset(); }

@@ -86,7 +86,7 @@ class test_orka_steps : public QObject {
     Q_OBJECT
 private slots:
     // the program's rules of every session, as the desk runs them
-    void initTestCase() { framework::set_session_rules(engines::session_rules()); }
+    void initTestCase() { framework::set_session_rules(engines::reservation::session_rules()); }
     void cleanupTestCase() { framework::set_session_rules({}); }
 
     void rooms_replaced_for_the_house()
