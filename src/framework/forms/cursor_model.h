@@ -144,6 +144,11 @@ signals:
 
 private:
     int place_far(const db::bookmark& here);
+    bool guess_count(long long least);
+    void count_exactly() const;
+    void count_now();
+    void settle_count(int by) const;
+    void tell_later() const;
     void let_go();
     void settle(int by) const;
     void settle_exactly() const;
@@ -200,6 +205,10 @@ private:
     void paint_highlight();
     static constexpr int first_page = 256;
     mutable long long count_ = -1;    // every row of the order, -1 until counted
+    // count_ is an estimate: the rows known stand at their exact distance from the bottom
+    mutable bool count_guessed_ = false;
+    mutable int grown_by_ = 0;        // a change of the count not told to the views yet
+    mutable bool tell_due_ = false;   // a move or a change of the count waits to be told
     mutable int top_rows_ = 0;        // rows known from the top meanwhile
     mutable std::map<int, db::row_view> rows_;
     std::map<int, db::row_view> letting_go_;  // rows let go of, freed after the event loop's turn
