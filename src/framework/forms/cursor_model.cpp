@@ -112,12 +112,17 @@ void cursor_model::tell_later() const
 }
 
 // The count was an estimate, the rows known stood at their distance from the bottom: the
-// true count puts them `by` rows further down, and as many rows come in (or go) at the top.
-void cursor_model::settle_count(int by) const
+// true count puts them `by` rows further down. The views hear of as many rows come in (or
+// gone) at the top, where they look at rows read from the bottom; where they read the top
+// (row `top_read`, else -1), at the end, and their indexes nearer the bottom than that row
+// move with the rows known.
+void cursor_model::settle_count(int by, int top_read) const
 {
     count_guessed_ = false;
     if (by == 0)
         return;
+    grown_at_end_ = top_read >= 0;
+    grown_from_ = int((top_read + count_) / 2);
     count_ += by;
     std::map<int, db::row_view> moved;
     for (auto& [row, r] : rows_)
@@ -130,10 +135,10 @@ void cursor_model::settle_count(int by) const
 
 // The count is needed exactly (the top is to be read, a row placed by its number): one count
 // of the order's range.
-void cursor_model::count_exactly() const
+void cursor_model::count_exactly(int top_read) const
 {
     if (count_guessed_)
-        settle_count(int(cursor_->visible_count() - count_));
+        settle_count(int(cursor_->visible_count() - count_), top_read);
 }
 
 // The same asked outside a view's reads (a row placed for the caller): the views hear of it
@@ -147,26 +152,67 @@ void cursor_model::count_now()
         tell_moved();
 }
 
+// The views' indexes on rows from `from` down move `by` rows.
+void cursor_model::move_indexes(int from, int by)
+{
+    emit layoutAboutToBeChanged();
+    const QModelIndexList was = persistentIndexList();
+    QModelIndexList now;
+    const int last = rowCount() - 1;
+    for (const QModelIndex& i : was)
+        now.push_back(i.row() < from ? i : index(std::clamp(i.row() + by, 0, last), i.column()));
+    changePersistentIndexList(was, now);
+    emit layoutChanged();
+}
+
+// Rows come in or gone under a count estimated before, told while the views know the count
+// of before.
+void cursor_model::tell_grown()
+{
+    const int grown = grown_by_;
+    if (grown == 0 || views_behind()) {
+        grown_by_ = 0;
+        return;
+    }
+    changing_rows_ = true;
+    const int told = rowCount();
+    if (!grown_at_end_) {
+        // above the rows they show: they scroll as far
+        if (grown > 0)
+            beginInsertRows({}, 0, grown - 1);
+        else
+            beginRemoveRows({}, 0, -grown - 1);
+        grown_by_ = 0;
+        if (grown > 0)
+            endInsertRows();
+        else
+            endRemoveRows();
+        changing_rows_ = false;
+        emit rows_moved(grown);
+        return;
+    }
+    // at the end: the rows read from the bottom keep their indexes (moved before rows go,
+    // after rows came)
+    if (grown < 0)
+        move_indexes(grown_from_, grown);
+    if (grown > 0)
+        beginInsertRows({}, told, told + grown - 1);
+    else
+        beginRemoveRows({}, told + grown, told - 1);
+    grown_by_ = 0;
+    if (grown > 0) {
+        endInsertRows();
+        move_indexes(grown_from_, grown);
+    } else {
+        endRemoveRows();
+    }
+    changing_rows_ = false;
+}
+
 void cursor_model::tell_moved()
 {
     tell_due_ = false;
-    if (const int grown = grown_by_; grown != 0 && !views_behind()) {
-        // The views hear of rows come in or gone above those they show (the row count they
-        // know until then), and scroll as far.
-        changing_rows_ = true;
-        if (grown > 0) {
-            beginInsertRows({}, 0, grown - 1);
-            grown_by_ = 0;
-            endInsertRows();
-        } else {
-            beginRemoveRows({}, 0, -grown - 1);
-            grown_by_ = 0;
-            endRemoveRows();
-        }
-        changing_rows_ = false;
-        emit rows_moved(grown);
-    }
-    grown_by_ = 0;
+    tell_grown();
     const int by = std::exchange(moved_by_, 0);
     if (by == 0)
         return;
@@ -629,7 +675,7 @@ void cursor_model::read_around(int known_row, const db::bookmark& from, int targ
                 settle_exactly();
         } else if (count_guessed_) {
             if (m < n)
-                settle_count(m - 1 - last);
+                settle_count(m - 1 - last, -1);
             else if (last - m + 1 <= 0)
                 count_exactly();
         }
@@ -678,7 +724,7 @@ const db::row_view* cursor_model::fetch(int row) const
     // The top nearer than the rows placed from the bottom of an estimated count: the count
     // first, which moves them to their true place (the top is then row 0).
     if (count_guessed_ && mark.empty() && from == 0) {
-        count_exactly();
+        count_exactly(row);
         return fetch(row);
     }
     read_around(from, mark, row);
