@@ -966,6 +966,8 @@ int cursor_model::row_of_current()
         if (auto it = known.find(before[i].mark.recno); it != known.end())
             return it->second + int(before.size() - i);
     if (int(before.size()) < reach) {
+        // Near the top of rows placed from the bottom of an estimated count: counted, so that
+        // a far row sought next is placed without a count of its own.
         count_now();
         settle_exactly();
         const int row = int(before.size());
