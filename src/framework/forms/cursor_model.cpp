@@ -1062,13 +1062,14 @@ int cursor_model::place_far(const db::bookmark& here)
 
 // The rows known are let go of for rows read elsewhere: they are freed after the event
 // loop's turn (each holds its bookmark's key and its fields' values, and a few hundred of
-// them cost a share of the keystroke that seeks far), or with the model. One lot waits at
-// most: a second one frees the first at once.
+// them cost a share of the keystroke that seeks far), or with the model. Every lot let go of
+// before the turn waits for it: a list opened on its last rows lets go of the rows read from
+// the top, and the seek that follows lets go of those read at the bottom.
 void cursor_model::let_go()
 {
     if (rows_.empty())
         return;
-    letting_go_ = std::move(rows_);
+    letting_go_.push_back(std::move(rows_));
     rows_.clear();
     if (std::exchange(free_due_, true))
         return;

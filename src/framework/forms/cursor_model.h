@@ -219,7 +219,7 @@ private:
     mutable bool tell_due_ = false;   // a move or a change of the count waits to be told
     mutable int top_rows_ = 0;        // rows known from the top meanwhile
     mutable std::map<int, db::row_view> rows_;
-    std::map<int, db::row_view> letting_go_;  // rows let go of, freed after the event loop's turn
+    std::vector<std::map<int, db::row_view>> letting_go_;  // rows let go of, freed after the event loop's turn
     bool free_due_ = false;
     bool exact_rows_ = false;
     // Up to here a count of the rows before a far row costs a few milliseconds.
