@@ -82,9 +82,11 @@ void cursor_model::forget()
     pending_seen_ = cursor_ && cursor_->has_pending();
     rows_.clear();
     count_ = -1;
+    count_guessed_ = false;
     top_rows_ = 0;
     guessed_ = false;
     moved_by_ = 0;
+    grown_by_ = 0;
 }
 
 // The rows known were placed by an estimate and a read has met an end of the table: they
@@ -99,15 +101,119 @@ void cursor_model::settle(int by) const
     for (auto& [row, r] : rows_)
         moved.emplace(row + by, std::move(r));
     rows_ = std::move(moved);
-    if (moved_by_ == 0)
-        QMetaObject::invokeMethod(const_cast<cursor_model*>(this), &cursor_model::tell_moved, Qt::QueuedConnection);
     moved_by_ += by;
+    tell_later();
+}
+
+void cursor_model::tell_later() const
+{
+    if (!std::exchange(tell_due_, true))
+        QMetaObject::invokeMethod(const_cast<cursor_model*>(this), &cursor_model::tell_moved, Qt::QueuedConnection);
+}
+
+// The count was an estimate, the rows known stood at their distance from the bottom: the
+// true count puts them `by` rows further down. The views hear of as many rows come in (or
+// gone) at the top, where they look at rows read from the bottom; where they read the top
+// (row `top_read`, else -1), at the end, and their indexes nearer the bottom than that row
+// move with the rows known.
+void cursor_model::settle_count(int by, int top_read) const
+{
+    count_guessed_ = false;
+    if (by == 0)
+        return;
+    grown_at_end_ = top_read >= 0;
+    grown_from_ = int((top_read + count_) / 2);
+    count_ += by;
+    std::map<int, db::row_view> moved;
+    for (auto& [row, r] : rows_)
+        if (row + by >= 0 && row + by < count_)
+            moved.emplace(row + by, std::move(r));
+    rows_ = std::move(moved);
+    grown_by_ += by;
+    tell_later();
+}
+
+// The count is needed exactly (the top is to be read, a row placed by its number): one count
+// of the order's range.
+void cursor_model::count_exactly(int top_read) const
+{
+    if (count_guessed_)
+        settle_count(int(cursor_->visible_count() - count_), top_read);
+}
+
+// The same asked outside a view's reads (a row placed for the caller): the views hear of it
+// at once, so that the row given is one they know.
+void cursor_model::count_now()
+{
+    if (!cursor_ || !count_guessed_)
+        return;
+    count_exactly();
+    if (tell_due_)
+        tell_moved();
+}
+
+// The views' indexes on rows from `from` down move `by` rows.
+void cursor_model::move_indexes(int from, int by)
+{
+    emit layoutAboutToBeChanged();
+    const QModelIndexList was = persistentIndexList();
+    QModelIndexList now;
+    const int last = rowCount() - 1;
+    for (const QModelIndex& i : was)
+        now.push_back(i.row() < from ? i : index(std::clamp(i.row() + by, 0, last), i.column()));
+    changePersistentIndexList(was, now);
+    emit layoutChanged();
+}
+
+// Rows come in or gone under a count estimated before, told while the views know the count
+// of before.
+void cursor_model::tell_grown()
+{
+    const int grown = grown_by_;
+    if (grown == 0 || views_behind()) {
+        grown_by_ = 0;
+        return;
+    }
+    changing_rows_ = true;
+    const int told = rowCount();
+    if (!grown_at_end_) {
+        // above the rows they show: they scroll as far
+        if (grown > 0)
+            beginInsertRows({}, 0, grown - 1);
+        else
+            beginRemoveRows({}, 0, -grown - 1);
+        grown_by_ = 0;
+        if (grown > 0)
+            endInsertRows();
+        else
+            endRemoveRows();
+        changing_rows_ = false;
+        emit rows_moved(grown);
+        return;
+    }
+    // at the end: the rows read from the bottom keep their indexes (moved before rows go,
+    // after rows came)
+    if (grown < 0)
+        move_indexes(grown_from_, grown);
+    if (grown > 0)
+        beginInsertRows({}, told, told + grown - 1);
+    else
+        beginRemoveRows({}, told + grown, told - 1);
+    grown_by_ = 0;
+    if (grown > 0) {
+        endInsertRows();
+        move_indexes(grown_from_, grown);
+    } else {
+        endRemoveRows();
+    }
+    changing_rows_ = false;
 }
 
 void cursor_model::tell_moved()
 {
-    const int by = moved_by_;
-    moved_by_ = 0;
+    tell_due_ = false;
+    tell_grown();
+    const int by = std::exchange(moved_by_, 0);
     if (by == 0)
         return;
     emit layoutAboutToBeChanged();
@@ -502,21 +608,24 @@ void cursor_model::fetchMore(const QModelIndex& parent)
 
 void cursor_model::know_count()
 {
+    count_now();
     if (!cursor_ || count_ >= 0)
         return;
     const long long before = shown_rows();
     if (count_ >= 0)
         return;
-    count_rows();
-    if (count_ > before && !views_behind()) {
-        beginInsertRows({}, int(before), int(count_ - 1));
+    const long long n = cursor_->visible_count();
+    const bool tell = n > before && !views_behind();
+    if (tell)
+        beginInsertRows({}, int(before), int(n - 1));
+    count_ = n;
+    if (tell)
         endInsertRows();
-    }
 }
 
 int cursor_model::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(shown_rows());
+    return parent.isValid() ? 0 : int(shown_rows() - grown_by_);
 }
 
 int cursor_model::columnCount(const QModelIndex& parent) const
@@ -564,6 +673,11 @@ void cursor_model::read_around(int known_row, const db::bookmark& from, int targ
                 settle(m - 1 - last);
             else if (last - m + 1 <= 0)
                 settle_exactly();
+        } else if (count_guessed_) {
+            if (m < n)
+                settle_count(m - 1 - last, -1);
+            else if (last - m + 1 <= 0)
+                count_exactly();
         }
     }
 }
@@ -607,6 +721,12 @@ const db::row_view* cursor_model::fetch(int row) const
     // An end nearer than the rows placed by an estimate: they move to their true place first.
     if (guessed_ && mark.empty())
         settle_exactly();
+    // The top nearer than the rows placed from the bottom of an estimated count: the count
+    // first, which moves them to their true place (the top is then row 0).
+    if (count_guessed_ && mark.empty() && from == 0) {
+        count_exactly(row);
+        return fetch(row);
+    }
     read_around(from, mark, row);
     trim_cache(row);
     auto it = rows_.find(row);
@@ -846,6 +966,9 @@ int cursor_model::row_of_current()
         if (auto it = known.find(before[i].mark.recno); it != known.end())
             return it->second + int(before.size() - i);
     if (int(before.size()) < reach) {
+        // Near the top of rows placed from the bottom of an estimated count: counted, so that
+        // a far row sought next is placed without a count of its own.
+        count_now();
         settle_exactly();
         const int row = int(before.size());
         while (row >= shown_rows() && canFetchMore({}))
@@ -856,11 +979,16 @@ int cursor_model::row_of_current()
     for (size_t i = 0; i < after.size(); ++i)
         if (auto it = known.find(after[i].mark.recno); it != known.end())
             return it->second - int(i + 1);
-    know_count();
     if (int(after.size()) < reach) {
+        // Near the bottom: its rows are placed from the bottom, under a count estimated, where
+        // the order is large enough for its count to cost more than its last page.
+        if (count_ < 0 && guess_count(reach + int(after.size()) + 1))
+            return int(count_) - 1 - int(after.size());
+        know_count();
         settle_exactly();
         return int(count_rows()) - 1 - int(after.size());
     }
+    know_count();
     const int row = place_far(here);
     // Known from now on, with half a page either way: the rows around it are read from
     // here, not from the top, and a view that shows it at its top or its bottom finds the
@@ -881,12 +1009,40 @@ int cursor_model::row_of_current()
     return row;
 }
 
+// An estimated count in place of a count, at least `least` rows: false where the order is small
+// (a count costs little), a sample says too little, or the rows are to stand at their exact
+// numbers. The rows known from the top are let go of: every row known stands at its distance
+// from the bottom.
+bool cursor_model::guess_count(long long least)
+{
+    if (exact_rows_ || count_ >= 0)
+        return false;
+    const long long n = db::estimated_count(*cursor_);
+    if (n < estimate_from_)
+        return false;
+    const long long told = top_rows_;  // the rows the views know (none unless they asked)
+    const long long guess = std::max(n, least);
+    const bool tell = guess > told && !views_behind();
+    // Meanwhile the row count is those the views know, not a first page read from the top.
+    count_ = told;
+    if (tell)
+        beginInsertRows({}, int(told), int(guess - 1));
+    let_go();
+    top_rows_ = 0;
+    count_ = guess;
+    count_guessed_ = true;
+    if (tell)
+        endInsertRows();
+    return true;
+}
+
 // A row far from every row known, at least a reach of rows from either end: in a large table
 // where a sample places its key (the rows known before are let go of, so that every row known
 // stands in the same place), else at its rank, one count over the order's index range.
 int cursor_model::place_far(const db::bookmark& here)
 {
     db::cursor& c = *cursor_;
+    count_now();
     const long long n = count_rows();
     if (!exact_rows_ && n >= estimate_from_) {
         const double share = db::estimated_place(c, here);
@@ -906,13 +1062,14 @@ int cursor_model::place_far(const db::bookmark& here)
 
 // The rows known are let go of for rows read elsewhere: they are freed after the event
 // loop's turn (each holds its bookmark's key and its fields' values, and a few hundred of
-// them cost a share of the keystroke that seeks far), or with the model. One lot waits at
-// most: a second one frees the first at once.
+// them cost a share of the keystroke that seeks far), or with the model. Every lot let go of
+// before the turn waits for it: a list opened on its last rows lets go of the rows read from
+// the top, and the seek that follows lets go of those read at the bottom.
 void cursor_model::let_go()
 {
     if (rows_.empty())
         return;
-    letting_go_ = std::move(rows_);
+    letting_go_.push_back(std::move(rows_));
     rows_.clear();
     if (std::exchange(free_due_, true))
         return;

@@ -7,7 +7,10 @@
 // kept until the cursor tells of a change (its events). The model never walks the whole
 // table to open, to size its rows or to place the scroll bar: rows become known from the
 // top as the view scrolls there, and the whole count is taken only when the bottom or a
-// far row is asked for.
+// far row is asked for. Near the bottom of a large order the count is estimated
+// (db::estimated_count) and the rows are read from the bottom; the count is taken when the
+// top is read or met, and the rows known then move to their places (rows come in or go at
+// the top, rows_moved tells by how much).
 //
 // A far row (a seek half-way down a large table) is placed where a sample of the table puts
 // its key (db::estimated_place), not counted: the rows read around it keep that
@@ -66,7 +69,7 @@ public:
     void set_estimate_from(long long rows) { estimate_from_ = rows; }
 
     // Rows are made known from the top a page at a time, as the view scrolls; the whole
-    // count only when the bottom or a far row is asked for.
+    // count only when the bottom (of a small order) or a far row is asked for.
     int rowCount(const QModelIndex& parent = {}) const override;
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
@@ -137,13 +140,21 @@ public:
     void follow_current();
 
 signals:
-    // The rows read around an estimated place stand `by` rows further down than shown: the
-    // views' current and persistent indexes have moved with them; a view keeps the same
-    // rows in sight by scrolling as far.
+    // The rows read around an estimated place stand `by` rows further down than shown, or
+    // `by` rows came in at the top (went, when negative) under a count estimated before: the
+    // views' current and persistent indexes have moved with them; a view keeps the same rows
+    // in sight by scrolling as far.
     void rows_moved(int by);
 
 private:
     int place_far(const db::bookmark& here);
+    bool guess_count(long long least);
+    void count_exactly(int top_read = -1) const;
+    void count_now();
+    void settle_count(int by, int top_read) const;
+    void tell_grown();
+    void move_indexes(int from, int by);
+    void tell_later() const;
     void let_go();
     void settle(int by) const;
     void settle_exactly() const;
@@ -200,9 +211,15 @@ private:
     void paint_highlight();
     static constexpr int first_page = 256;
     mutable long long count_ = -1;    // every row of the order, -1 until counted
+    // count_ is an estimate: the rows known stand at their exact distance from the bottom
+    mutable bool count_guessed_ = false;
+    mutable int grown_by_ = 0;        // a change of the count not told to the views yet
+    mutable bool grown_at_end_ = false;  // told at the end (the top was read), else at the top
+    mutable int grown_from_ = 0;      // views' indexes from here down move with the rows known
+    mutable bool tell_due_ = false;   // a move or a change of the count waits to be told
     mutable int top_rows_ = 0;        // rows known from the top meanwhile
     mutable std::map<int, db::row_view> rows_;
-    std::map<int, db::row_view> letting_go_;  // rows let go of, freed after the event loop's turn
+    std::vector<std::map<int, db::row_view>> letting_go_;  // rows let go of, freed after the event loop's turn
     bool free_due_ = false;
     bool exact_rows_ = false;
     // Up to here a count of the rows before a far row costs a few milliseconds.

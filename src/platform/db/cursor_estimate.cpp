@@ -1,6 +1,7 @@
 #include "platform/db/cursor_estimate.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/db/internal/connection.h"
 #include "platform/db/internal/cursor_impl.h"
@@ -85,6 +86,45 @@ double estimated_place(cursor& c, const bookmark& at)
     if (hits < least_hits)
         return -1;
     return double(before) / double(hits);
+}
+
+long long estimated_count(cursor& c)
+{
+    impl& d = access::of(c);
+    if (d.plan >= 0 && d.layout->plans()[size_t(d.plan)].never())
+        return -1;
+    statement span(d.st(), cached(d, 20, 0, [&] {
+                       return "SELECT (SELECT min(_recno) FROM " + d.qualified + "), (SELECT max(_recno) FROM " + d.qualified + ")";
+                   }),
+                   d.alias);
+    if (!span.step() || span.column_type(0) == column_kind::null)
+        return -1;
+    const long long lo = span.column_int(0), hi = span.column_int(1);
+    span.reset();
+    const long long stride = std::max(1LL, (hi - lo + 1) / sample_rows);
+    const long long taken = (hi - lo) / stride + 1;
+    // As the place's sample: the visible rows told apart in the select list.
+    statement st(d.st(), cached(d, 30, 0, [&] {
+                     return "WITH RECURSIVE _hq_sample(_hq_at) AS (SELECT CAST(? AS BIGINT) UNION ALL SELECT _hq_at + CAST(? AS BIGINT)"
+                            " FROM _hq_sample WHERE _hq_at + CAST(? AS BIGINT) <= CAST(? AS BIGINT))"
+                            " SELECT coalesce(sum(_hq_w), 0) FROM (SELECT CASE WHEN (" + where_clause(d) + ")" + scope_terms(d, true, true)
+                            + " THEN 1 ELSE 0 END AS _hq_w FROM _hq_sample CROSS JOIN " + d.qualified + " WHERE _recno = _hq_at) AS _hq_s";
+                 }),
+                 d.alias);
+    int idx = 1;
+    st.bind(idx++, lo);
+    st.bind(idx++, stride);
+    st.bind(idx++, stride);
+    st.bind(idx++, hi);
+    bind_condition(d, st, idx);
+    bind_scope(d, st, idx, true, true);
+    if (!st.step())
+        return -1;
+    const long long hits = st.column_int(0);
+    if (hits < least_hits && hits < taken)
+        return -1;
+    // every row sampled stands for a stride of numbers
+    return std::llround(double(hits) * double(hi - lo + 1) / double(taken));
 }
 
 }  // namespace db

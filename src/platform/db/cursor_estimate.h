@@ -14,4 +14,10 @@ namespace db {
 // every row (1). Neither moves the cursor nor fires anything.
 double estimated_place(cursor& c, const bookmark& at);
 
+// The number of the cursor's visible rows (within its scope, if any) from the same kind of
+// sample, for a list that opens on its last rows and sizes its scroll bar: stored rows only.
+// Negative when the sample says too little (a scope that is a small part of its table):
+// visible_count is the answer then. Neither moves the cursor nor fires anything.
+long long estimated_count(cursor& c);
+
 }  // namespace db

@@ -2,11 +2,14 @@
 // knows their neighbours, a work cursor's save, and rows another desk writes.
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
+#include "framework/forms/grid_view.h"
 #include "grid_fixture.h"
 
 using grid_fixture::rooms;
@@ -42,6 +45,31 @@ void add_room(db::cursor& c, const QString& room, const QString& descript = {})
     if (!descript.isEmpty())
         c.replace("descript", descript);
 }
+
+// Rooms 1000, 1001 ... of house 001/001 and a few of the houses 001/000 and 001/002 on either
+// side of it, written in an order the seed shuffles (so that a sample of the table puts the
+// house's count short of it or beyond it).
+void shuffled_houses(rooms& h, int in_house, unsigned seed)
+{
+    std::vector<std::pair<QString, int>> rows;
+    for (int k = 0; k < in_house; ++k)
+        rows.emplace_back(QStringLiteral("001"), 1000 + k);
+    for (int k = 0; k < in_house / 10; ++k) {
+        rows.emplace_back(QStringLiteral("000"), 1000 + k);
+        rows.emplace_back(QStringLiteral("002"), 1000 + k);
+    }
+    std::shuffle(rows.begin(), rows.end(), std::mt19937(seed));
+    db::cursor& w = h.s->open("t_room", "shuffled");
+    for (const auto& [firm, room] : rows) {
+        w.append();
+        w.replace("org", "001");
+        w.replace("firm", firm);
+        w.replace("room", QString::number(room));
+    }
+    w.save();
+}
+
+QString room_at(const forms::cursor_model& m, int row) { return m.data(m.index(row, 0)).toString(); }
 
 }  // namespace
 
@@ -216,6 +244,177 @@ private slots:
         QCOMPARE(m.rowCount(), 301);
         QCOMPARE(shown_rooms(m), fresh_rooms(c));
         QVERIFY(shown_rooms(m).contains("3905"));
+    }
+
+    // A house of many rooms opened on its last one: the last rows show from the bottom under
+    // an estimated count; a walk up reaches the first room, the rows known move to their true
+    // places as it meets the top (the views told, their indexes with them), and the count
+    // is then exact. Home from the bottom counts first; another desk's room shows after a
+    // refresh; a small house, or exact rows, are counted as before.
+    void house_opened_at_its_last_room()
+    {
+        constexpr int n = 1500;
+        // Seeds whose sample puts the count beyond the house, short of it, and on it.
+        bool above = false, below = false;
+        for (const unsigned seed : {1u, 2u, 3u}) {
+            rooms h(0);
+            shuffled_houses(h, n, seed);
+            db::cursor& c = h.s->open("t_room", "t_room");
+            c.set_order("lkey");
+            c.set_scope("001001");
+            c.go_bottom();
+            const auto opened = [&](forms::cursor_model& m) {
+                m.set_page_size(16);
+                m.set_estimate_from(1000);
+                m.set_fields({"room"});
+                m.set_cursor(&c);
+                return m.row_of_current();
+            };
+            {
+                forms::cursor_model m;
+                const int row = opened(m);
+                QCOMPARE(m.record_at(row), c.recno());
+                QCOMPARE(m.rowCount(), row + 1);
+                above = above || row > n - 1;
+                below = below || row < n - 1;
+                for (int k = 0; k < 20; ++k)
+                    QCOMPARE(room_at(m, row - k), QString::number(1000 + n - 1 - k));
+                QSignalSpy moved(&m, &forms::cursor_model::rows_moved);
+                QPersistentModelIndex here(m.index(row, 0));
+                for (int r = row; r > 0; r -= 8)
+                    m.data(m.index(r, 0));
+                m.data(m.index(0, 0));
+                QCoreApplication::processEvents();
+                // told as rows come in at the top (the views scroll as far), or at the end
+                // where the last step read from the top
+                QVERIFY(moved.count() <= (row == n - 1 ? 0 : 1));
+                if (!moved.isEmpty())
+                    QCOMPARE(moved.at(0).at(0).toInt(), n - 1 - row);
+                QCOMPARE(m.rowCount(), n);
+                QCOMPARE(here.row(), n - 1);
+                for (int r : {0, 1, 700, n - 2, n - 1})
+                    QCOMPARE(room_at(m, r), QString::number(1000 + r));
+                m.know_count();
+                QCOMPARE(m.rowCount(), n);
+                QCOMPARE(m.row_of_current(), n - 1);
+            }
+            {
+                // Home at once: the count first. The views hear of every row that comes or
+                // goes, each while the count they know is the one before it.
+                forms::cursor_model m;
+                long long told = 0;
+                bool in_step = true;
+                const auto about = [&](int delta) {
+                    return [&, delta](const QModelIndex&, int first, int last) {
+                        in_step = in_step && m.rowCount() == told;
+                        told += delta * (last - first + 1);
+                    };
+                };
+                connect(&m, &QAbstractItemModel::rowsAboutToBeInserted, this, about(1));
+                connect(&m, &QAbstractItemModel::rowsAboutToBeRemoved, this, about(-1));
+                connect(&m, &QAbstractItemModel::modelReset, this, [&] { told = m.rowCount(); });
+                const int row = opened(m);
+                QCOMPARE(told, m.rowCount());
+                QPersistentModelIndex here(m.index(row, 0));
+                QCOMPARE(room_at(m, 0), QStringLiteral("1000"));
+                QCoreApplication::processEvents();
+                QCOMPARE(m.rowCount(), n);
+                QCOMPARE(told, n);
+                QVERIFY(in_step);
+                QCOMPARE(here.row(), n - 1);
+                QCOMPARE(room_at(m, n - 1), QString::number(1000 + n - 1));
+            }
+            {
+                // The cursor gone to the top meanwhile: its row is counted for at once.
+                forms::cursor_model m;
+                opened(m);
+                c.go_top();
+                QCOMPARE(m.row_of_current(), 0);
+                QCOMPARE(m.rowCount(), n);
+                QCOMPARE(room_at(m, 0), QStringLiteral("1000"));
+                QCOMPARE(room_at(m, n - 1), QString::number(1000 + n - 1));
+                c.go_bottom();
+            }
+            {
+                // Another desk's room at the end, then the list read again on its last row.
+                forms::cursor_model m;
+                opened(m);
+                db::session other(h.inst);
+                db::cursor& o = other.open("t_room", "t_room");
+                add_room(o, "9999");
+                o.save();
+                c.refresh();
+                c.go_bottom();
+                m.reload();
+                const int row = m.row_of_current();
+                QCOMPARE(room_at(m, row), QStringLiteral("9999"));
+                QCOMPARE(room_at(m, row - 1), QString::number(1000 + n - 1));
+                m.know_count();
+                QCOMPARE(m.rowCount(), n + 1);
+                QCOMPARE(m.row_of_current(), n);
+                go_room(o, "9999");
+                o.mark_deleted();
+                o.save();
+                c.refresh();
+            }
+            for (const bool exact : {false, true}) {
+                // Counted: exact rows, or a house smaller than the estimate's threshold.
+                forms::cursor_model m;
+                m.set_exact_rows(exact);
+                m.set_page_size(16);
+                m.set_estimate_from(exact ? 1000 : 100 * n);
+                m.set_fields({"room"});
+                m.set_cursor(&c);
+                c.go_bottom();
+                QCOMPARE(m.row_of_current(), n - 1);
+                QCOMPARE(m.rowCount(), n);
+            }
+        }
+        QVERIFY(above && below);
+    }
+
+    // The same in a grid, whichever side of the house the estimate fell: it opens on the last
+    // room, a page up shows the rooms before it, Ctrl+Home the first room on the first row
+    // and Ctrl+End the last room on the last row, the record following each move.
+    void grid_on_a_house_opened_at_its_last_room()
+    {
+        constexpr int n = 1500;
+        for (const unsigned seed : {1u, 2u}) {
+            rooms h(0);
+            shuffled_houses(h, n, seed);
+            db::cursor& c = h.s->open("t_room", "t_room");
+            c.set_order("lkey");
+            c.set_scope("001001");
+            c.go_bottom();
+            forms::grid_view v("i_rooms", {}, nullptr);
+            forms::cursor_model& m = v.model_();
+            m.set_page_size(16);
+            m.set_estimate_from(1000);
+            m.set_fields({"room"});
+            m.set_cursor(&c);
+            v.resize(300, 400);
+            v.show();
+            v.show_current();
+            QCoreApplication::processEvents();
+            const auto current_room = [&] { return room_at(m, v.currentIndex().row()); };
+            QCOMPARE(current_room(), QString::number(1000 + n - 1));
+            QTest::keyClick(&v, Qt::Key_PageUp);
+            QCoreApplication::processEvents();
+            QVERIFY(current_room().toInt() < 1000 + n - 5);
+            QCOMPARE(c.text("room").trimmed(), current_room());
+            QTest::keyClick(&v, Qt::Key_Home, Qt::ControlModifier);
+            QCoreApplication::processEvents();
+            QCOMPARE(m.rowCount(), n);
+            QCOMPARE(v.currentIndex().row(), 0);
+            QCOMPARE(current_room(), QStringLiteral("1000"));
+            QCOMPARE(v.rowAt(0), 0);
+            QCOMPARE(c.text("room").trimmed(), QStringLiteral("1000"));
+            QTest::keyClick(&v, Qt::Key_End, Qt::ControlModifier);
+            QCoreApplication::processEvents();
+            QCOMPARE(v.currentIndex().row(), n - 1);
+            QCOMPARE(current_room(), QString::number(1000 + n - 1));
+            QCOMPARE(c.text("room").trimmed(), current_room());
+        }
     }
 };
 
