@@ -33,7 +33,7 @@ namespace {
 
 using xbase::s;
 QString yn(bool v) { return v ? s("Y") : s("N"); }
-QString key8(const QString& account) { return account_control::key(account); }
+QString key8(const QString& account) { return money::account_control::key(account); }
 const QString split_code = s("*SPLIT");
 bool is_split(const QString& account) { return key8(account) == key8(split_code); }
 
@@ -60,13 +60,13 @@ accounting_inputs accounting_inputs::of_type(const money::atransact_control& t)
     return in;
 }
 
-void accounting_inputs::apply_account2(const account_control& a, bool found)
+void accounting_inputs::apply_account2(const money::account_control& a, bool found)
 {
     jrefno = found && a.opens_payment_reference();
     duedays = autopay = found && a.opens_payment_terms();
 }
 
-accounting_page choose_page(const QString& account1, const account_control* c1, const money::atransact_control& type)
+accounting_page choose_page(const QString& account1, const money::account_control* c1, const money::atransact_control& type)
 {
     if (!c1)
         return type.receivables() ? accounting_page::receivables : accounting_page::plain;
@@ -105,7 +105,7 @@ struct accounting_booking::found {
     bool own_numbering = false;
     money::atransact_control type;
     bool account1 = false, account2 = false;
-    account_control c1, c2;
+    money::account_control c1, c2;
     QString journal;            // the form's journal code
     long long reser_recno = 0;
     long long suppli_recno = 0;
@@ -202,11 +202,11 @@ bool accounting_booking::run_checks(const accounting_entry& e, found& f, account
         f.type = money::atransact_control(n_.control());
     if (!e.account1.trimmed().isEmpty() && n_.code(s("account"), value(key8(e.account1)))) {
         f.account1 = true;
-        f.c1 = account_control(n_.control());
+        f.c1 = money::account_control(n_.control());
     }
     if (!e.account2.trimmed().isEmpty() && n_.code(s("account"), value(key8(e.account2)))) {
         f.account2 = true;
-        f.c2 = account_control(n_.control());
+        f.c2 = money::account_control(n_.control());
     }
     f.journal = money::account_balances::current_journal(n_).journal;
     const QChar direction = f.type.direction();
@@ -252,7 +252,7 @@ bool accounting_booking::run_checks(const accounting_entry& e, found& f, account
             bool payable = false;
             if (h.seek_fields({f.journal, e.desk, e.jinvno}, db::seek_mode::exact)) {
                 const decimal p1 = h.number(s("jpamount1"));
-                payable = h.text(s("openstatus")) == u"O" && h.text(s("jstate")) == journal::state::booked &&
+                payable = h.text(s("openstatus")) == u"O" && h.text(s("jstate")) == money::journal::state::booked &&
                           !(direction == u'C' && p1 > decimal()) && !(direction == u'D' && p1 < decimal());
                 if (payable)
                     f.paid_recno = h.recno();
@@ -261,14 +261,14 @@ bool accounting_booking::run_checks(const accounting_entry& e, found& f, account
                 refused("jinvno2");                                                            // 6
         }
     }
-    n_.check(s("account1"), value(xbase::padr(e.account1, account_control::width)));                                // 7
+    n_.check(s("account1"), value(xbase::padr(e.account1, money::account_control::width)));                                // 7
     if (e.open.account1)
         verdict_told("account1v", f.account1 && f.c1.first_with(type), "account1", "msgbox60");  // 8
     n_.check(s("amount"), value(e.amount));                                                    // 9
     n_.check(s("currency"), value(s_.padded(s("s_jhead"), s("currency"), e.currency)));                                // 10
     if (e.open.vat && !split)
         n_.check(s("vat"), value(s_.padded(s("s_journal"), s("vat"), e.vat)));                                      // 11
-    n_.check(s("account2"), value(xbase::padr(e.account2, account_control::width)));                                // 12
+    n_.check(s("account2"), value(xbase::padr(e.account2, money::account_control::width)));                                // 12
     if (e.open.account2)
         verdict_told("account2v", f.account2 && f.c2.counter_with(type), "account2", "msgbox60");  // 13
     if (e.open.jrefno)
@@ -349,9 +349,9 @@ bool accounting_booking::run_checks(const accounting_entry& e, found& f, account
             const QString account = e.split_account[size_t(k)];
             const decimal total = f.split.total[size_t(k)];
             if (!account.trimmed().isEmpty()) {
-                n_.check(s("account1") + n, value(xbase::padr(account, account_control::width)));                  // 25
+                n_.check(s("account1") + n, value(xbase::padr(account, money::account_control::width)));                  // 25
                 const bool listed = n_.code(s("account"), value(key8(account))) &&
-                                    account_control(n_.control()).first_with(type);
+                                    money::account_control(n_.control()).first_with(type);
                 n_.check(s("account1") + n + u'v', value(yn(listed)));                         // 26
                 n_.check(s("amount") + n, value(total));                                       // 27
             } else {
@@ -533,7 +533,7 @@ private:
         if (e_.on_reservation && !(refusal_ = e_.on_reservation(reser)).isEmpty())
             return false;
         jnumber_ = reser.number(s("jnumber")) + decimal(1);
-        if (jnumber_ > decimal(journal::jnumber_max))
+        if (jnumber_ > decimal(money::journal::jnumber_max))
             return false;
         reser.replace(s("jnumber"), jnumber_);
         ident_ = reser.text(s("ident"));
@@ -582,7 +582,7 @@ private:
         if (!f_.paid_recno || !h_.go_record(f_.paid_recno))
             return;
         h_.refresh_row();
-        if (h_.text(s("openstatus")) == u"O" && h_.text(s("jstate")) == journal::state::booked) {
+        if (h_.text(s("openstatus")) == u"O" && h_.text(s("jstate")) == money::journal::state::booked) {
             h_.replace(s("openstatus"), s(" "));
             h_.replace(s("cdate"), now_);
         }
@@ -597,7 +597,7 @@ private:
             const decimal S = direction_ == u'D' ? -r.amount : r.amount;
             j_.go_record(r.line);
             const decimal eopen = j_.number(s("eopen")) - S;
-            settlement_lines << journal::settlement_line({j_.text(s("journal")), j_.number(s("journalno")).to_int(),
+            settlement_lines << money::journal::settlement_line({j_.text(s("journal")), j_.number(s("journalno")).to_int(),
                                                           key8(j_.text(s("account_j"))), j_.number(s("journalpno")).to_int(),
                                                           S.round(2)});
             j_.replace(s("eopen"), eopen);
@@ -634,9 +634,9 @@ private:
         hs("jaddress2", e_.jbtext);
         hs("currency", currency_);
         hs("ecurrency", house_currency_);
-        hs("jstate", journal::state::booked.toString());
+        hs("jstate", money::journal::state::booked.toString());
         hs("jinv_date", today_);
-        hs("transact", journal::transact::accounting.toString());
+        hs("transact", money::journal::transact::accounting.toString());
         hs("atransact", e_.atransact);
         hs("jmatch", e_.jmatch);
         hs("jptype1", jptype1_);
@@ -662,7 +662,7 @@ private:
     {
         nelv& n = b_.n_;
         const bool listed = n.code(s("account"), value(key8(account)));
-        const account_control c = listed ? account_control(n.control()) : account_control();
+        const money::account_control c = listed ? money::account_control(n.control()) : money::account_control();
         const QString descript = listed ? n.code_descript(s("account"), value(key8(account))) : QString();
         const int sign = first ? first_side_sign(direction_, c.payment_account()) : second_side_sign(direction_, c.payment_account());
         const decimal amount = base * decimal(sign);
@@ -689,7 +689,7 @@ private:
         for (const char* field : {"org", "firm", "ident", "jnumber", "jinvno", "jposno", "jdayno", "currency", "jinv_date", "journal",
                                   "journalno", "journalpno", "jstate", "reg"})
             j_.replace(s(field), h_.get(s(field)));
-        j_.replace(s("jtype"), c.payment_account() ? journal::line_type::payment.toString() : s(" "));
+        j_.replace(s("jtype"), c.payment_account() ? money::journal::line_type::payment.toString() : s(" "));
         j_.replace(s("account_j"), key8(account));
         j_.replace(s("account_c"), key8(counter));
         j_.replace(s("artd1"), descript.trimmed());
@@ -697,7 +697,7 @@ private:
         j_.replace(s("eamount"), eamount);
         j_.replace(s("ecurrency"), house_currency_);
         j_.replace(s("jben_date"), e_.jben_date);
-        j_.replace(s("jbuilder"), journal::origin::generated.toString());
+        j_.replace(s("jbuilder"), money::journal::origin::generated.toString());
         j_.replace(s("jbtext"), e_.jbtext);
         j_.replace(s("jrefno"), jrefno);
         j_.replace(s("vat"), vat_code);
@@ -764,7 +764,7 @@ accounting_outcome accounting_booking::post(const accounting_entry& e, const fou
 
     money::desk_event ev;
     ev.desk = e.desk;
-    ev.transact = journal::transact::accounting.toString();
+    ev.transact = money::journal::transact::accounting.toString();
     ev.receipt_counter = f.type.receipt_counter();
     ev.own_number = f.own_numbering;
     ev.on_closed = e.reopen_closed_desk || booking_.state().inst.g_aopenpos == u"Y" ? money::desk_event::closed_desk::reopen : money::desk_event::closed_desk::refuse;
