@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/db/internal/connection.h"
 #include "platform/db/internal/cursor_impl.h"
@@ -18,6 +19,23 @@ namespace {
 constexpr long long sample_rows = 256;
 // Fewer visible rows in the sample than this: the share says too little.
 constexpr long long least_hits = 64;
+
+// The record numbers the sample walks: the table's first and last and the step between them.
+struct sample_span {
+    long long lo, hi, stride;
+};
+
+std::optional<sample_span> span_of(impl& d)
+{
+    statement span(d.st(), cached(d, 20, 0, [&] {
+                       return "SELECT (SELECT min(_recno) FROM " + d.qualified + "), (SELECT max(_recno) FROM " + d.qualified + ")";
+                   }),
+                   d.alias);
+    if (!span.step() || span.column_type(0) == column_kind::null)
+        return std::nullopt;
+    const long long lo = span.column_int(0), hi = span.column_int(1);
+    return sample_span{lo, hi, std::max(1LL, (hi - lo + 1) / sample_rows)};
+}
 }  // namespace
 
 double estimated_place(cursor& c, const bookmark& at)
@@ -30,15 +48,10 @@ double estimated_place(cursor& c, const bookmark& at)
         return 1.0;
     if (d.plan >= 0 && d.layout->plans()[size_t(d.plan)].never())
         return -1;
-    statement span(d.st(), cached(d, 20, 0, [&] {
-                       return "SELECT (SELECT min(_recno) FROM " + d.qualified + "), (SELECT max(_recno) FROM " + d.qualified + ")";
-                   }),
-                   d.alias);
-    if (!span.step() || span.column_type(0) == column_kind::null)
+    const std::optional<sample_span> span = span_of(d);
+    if (!span)
         return -1;
-    const long long lo = span.column_int(0), hi = span.column_int(1);
-    span.reset();
-    const long long stride = std::max(1LL, (hi - lo + 1) / sample_rows);
+    const auto [lo, hi, stride] = *span;
     const std::vector<sql_value>& key = b.key->key;
     const size_t n = d.plan < 0 ? 0 : key.size();
     statement st(d.st(), cached(d, 21, n, [&] {
@@ -93,15 +106,10 @@ long long estimated_count(cursor& c)
     impl& d = access::of(c);
     if (d.plan >= 0 && d.layout->plans()[size_t(d.plan)].never())
         return -1;
-    statement span(d.st(), cached(d, 20, 0, [&] {
-                       return "SELECT (SELECT min(_recno) FROM " + d.qualified + "), (SELECT max(_recno) FROM " + d.qualified + ")";
-                   }),
-                   d.alias);
-    if (!span.step() || span.column_type(0) == column_kind::null)
+    const std::optional<sample_span> span = span_of(d);
+    if (!span)
         return -1;
-    const long long lo = span.column_int(0), hi = span.column_int(1);
-    span.reset();
-    const long long stride = std::max(1LL, (hi - lo + 1) / sample_rows);
+    const auto [lo, hi, stride] = *span;
     const long long taken = (hi - lo) / stride + 1;
     // As the place's sample: the visible rows told apart in the select list.
     statement st(d.st(), cached(d, 30, 0, [&] {
