@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
 
 #include "platform/db/internal/connection.h"
 #include "platform/db/internal/cursor_impl.h"
@@ -36,6 +37,23 @@ std::optional<sample_span> span_of(impl& d)
     const long long lo = span.column_int(0), hi = span.column_int(1);
     return sample_span{lo, hi, std::max(1LL, (hi - lo + 1) / sample_rows)};
 }
+
+// The sample's record numbers as a recursive table `_hq_sample(_hq_at)`, bound by bind_sample.
+const std::string sample_walk = "WITH RECURSIVE _hq_sample(_hq_at) AS (SELECT CAST(? AS BIGINT) UNION ALL SELECT _hq_at + CAST(? AS "
+                                "BIGINT) FROM _hq_sample WHERE _hq_at + CAST(? AS BIGINT) <= CAST(? AS BIGINT))";
+
+// Binds the walk's numbers, then the cursor's condition and scope; the next place to bind.
+int bind_sample(impl& d, statement& st, const sample_span& span)
+{
+    int idx = 1;
+    st.bind(idx++, span.lo);
+    st.bind(idx++, span.stride);
+    st.bind(idx++, span.stride);
+    st.bind(idx++, span.hi);
+    bind_condition(d, st, idx);
+    bind_scope(d, st, idx, true, true);
+    return idx;
+}
 }  // namespace
 
 double estimated_place(cursor& c, const bookmark& at)
@@ -51,7 +69,6 @@ double estimated_place(cursor& c, const bookmark& at)
     const std::optional<sample_span> span = span_of(d);
     if (!span)
         return -1;
-    const auto [lo, hi, stride] = *span;
     const std::vector<sql_value>& key = b.key->key;
     const size_t n = d.plan < 0 ? 0 : key.size();
     statement st(d.st(), cached(d, 21, n, [&] {
@@ -70,21 +87,13 @@ double estimated_place(cursor& c, const bookmark& at)
                      // WHERE clause: a condition of the table alone there lets SQLite's
                      // planner, once the table has statistics, put a Bloom filter before
                      // the lookups by number, which reads every row of the table to build.
-                     return "WITH RECURSIVE _hq_sample(_hq_at) AS (SELECT CAST(? AS BIGINT) UNION ALL SELECT _hq_at + CAST(? AS BIGINT)"
-                            " FROM _hq_sample WHERE _hq_at + CAST(? AS BIGINT) <= CAST(? AS BIGINT))"
-                            " SELECT coalesce(sum(_hq_w), 0), coalesce(sum(_hq_w * _hq_b), 0) FROM (SELECT CASE WHEN ("
+                     return sample_walk + " SELECT coalesce(sum(_hq_w), 0), coalesce(sum(_hq_w * _hq_b), 0) FROM (SELECT CASE WHEN ("
                             + where_clause(d) + ")" + scope_terms(d, true, true) + " THEN 1 ELSE 0 END AS _hq_w, CASE WHEN " + before
                             + " THEN 1 ELSE 0 END AS _hq_b FROM _hq_sample CROSS JOIN " + d.qualified
                             + " WHERE _recno = _hq_at) AS _hq_s";
                  }),
                  d.alias);
-    int idx = 1;
-    st.bind(idx++, lo);
-    st.bind(idx++, stride);
-    st.bind(idx++, stride);
-    st.bind(idx++, hi);
-    bind_condition(d, st, idx);
-    bind_scope(d, st, idx, true, true);
+    int idx = bind_sample(d, st, *span);
     for (size_t i = 0; i <= n; ++i) {
         for (size_t j = 0; j < i; ++j)
             st.bind(idx++, key[j]);
@@ -113,19 +122,11 @@ long long estimated_count(cursor& c)
     const long long taken = (hi - lo) / stride + 1;
     // As the place's sample: the visible rows told apart in the select list.
     statement st(d.st(), cached(d, 30, 0, [&] {
-                     return "WITH RECURSIVE _hq_sample(_hq_at) AS (SELECT CAST(? AS BIGINT) UNION ALL SELECT _hq_at + CAST(? AS BIGINT)"
-                            " FROM _hq_sample WHERE _hq_at + CAST(? AS BIGINT) <= CAST(? AS BIGINT))"
-                            " SELECT coalesce(sum(_hq_w), 0) FROM (SELECT CASE WHEN (" + where_clause(d) + ")" + scope_terms(d, true, true)
+                     return sample_walk + " SELECT coalesce(sum(_hq_w), 0) FROM (SELECT CASE WHEN (" + where_clause(d) + ")" + scope_terms(d, true, true)
                             + " THEN 1 ELSE 0 END AS _hq_w FROM _hq_sample CROSS JOIN " + d.qualified + " WHERE _recno = _hq_at) AS _hq_s";
                  }),
                  d.alias);
-    int idx = 1;
-    st.bind(idx++, lo);
-    st.bind(idx++, stride);
-    st.bind(idx++, stride);
-    st.bind(idx++, hi);
-    bind_condition(d, st, idx);
-    bind_scope(d, st, idx, true, true);
+    bind_sample(d, st, *span);
     if (!st.step())
         return -1;
     const long long hits = st.column_int(0);
