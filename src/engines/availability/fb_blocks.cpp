@@ -23,15 +23,6 @@ bool is_sub_block(const QString& control)
     return control.left(4).compare(QStringLiteral("*SUB"), Qt::CaseInsensitive) == 0;
 }
 
-xbase::date as_date(const xbase::value& v)
-{
-    if (v.is_date())
-        return v.as_date();
-    if (v.is_datetime())
-        return v.as_datetime().to_date();
-    return {};
-}
-
 long long as_units(const xbase::value& v)
 {
     return v.is_numeric() ? fb_day_walk::units(v.number()) : 0;
@@ -145,7 +136,7 @@ void fb_blocks::allotment_days(db::session& s, const QString& org, const QString
                 xbase::value v = q.get(k + 1);
                 slot_counts[size_t(k)] = v.is_numeric() ? v.number().round(0).to_int() : 0;
             }
-            add(reg, as_date(q.get(0)), slot_counts);
+            add(reg, q.get(0).day(), slot_counts);
         }
         s.close(days);
     }
@@ -320,7 +311,7 @@ void fb_blocks::add_guest_days(block_days& tmp, const day_features& features, co
         const QString block = gc2block(*code, QStringLiteral("#") + xbase::ltrim(guest_r));
         if (block == no_block())
             continue;
-        const xbase::date night = as_date(q.get(0));
+        const xbase::date night = q.get(0).day();
         const int k = int(night - arrival);
         const bool option = is_option(features.options, as_text(q.get(4)));
         bool released = false;

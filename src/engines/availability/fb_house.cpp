@@ -56,15 +56,6 @@ long long whole(const xbase::value& v)
     return v.is_numeric() ? v.number().round(0).to_int() : 0;
 }
 
-xbase::date as_date(const xbase::value& v)
-{
-    if (v.is_date())
-        return v.as_date();
-    if (v.is_datetime())
-        return v.as_datetime().to_date();
-    return {};
-}
-
 }  // namespace
 
 fb_house fb_house::read_flags(db::session& s)
@@ -116,8 +107,8 @@ std::vector<fb_house::room_group> fb_house::room_groups(db::session& s, const QS
     for (const auto& v : rows) {
         room_group g;
         g.rt = int(whole(v[0]));
-        g.dfrom = as_date(v[1]);
-        g.dto = as_date(v[2]);
+        g.dfrom = v[1].day();
+        g.dto = v[2].day();
         g.rooms = whole(v[3]);
         g.beds = whole(v[4]);
         out.push_back(g);
@@ -159,7 +150,7 @@ std::vector<bool> fb_house::closed_nights(db::session& s, const QString& org, co
         const auto& rows = s.kept_rows(QStringLiteral("SELECT dfrom, dto FROM s_closed WHERE org = ? AND firm = ?"),
                                        {xbase::value(o), xbase::value(f)});
         for (const auto& v : rows)
-            close(as_date(v[0]), as_date(v[1]));
+            close(v[0].day(), v[1].day());
         return closed;
     }
     // Closings being edited in this session count as they stand in its buffer.

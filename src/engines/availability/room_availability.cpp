@@ -18,15 +18,6 @@ namespace {
 using xbase::s;
 QString text(const xbase::value& v) { return v.is_text() ? v.text() : QString(); }
 int whole(const xbase::value& v) { return v.is_numeric() ? int(v.number().round(0).to_int()) : 0; }
-xbase::date day(const xbase::value& v)
-{
-    if (v.is_date())
-        return v.as_date();
-    if (v.is_datetime())
-        return v.as_datetime().to_date();
-    return {};
-}
-
 }  // namespace
 
 int room_availability::merge_sex(int state, int sex, bool mix, int beds)
@@ -62,7 +53,7 @@ std::vector<room_availability::room_row> room_availability::rooms(db::session& s
 
     bool closed = false;
     s_.read_rows(s("SELECT dfrom, dto FROM s_closed WHERE org = ? AND firm = ?"), house, [&](const std::vector<xbase::value>& v) {
-        const xbase::date from = day(v[0]), to = day(v[1]);
+        const xbase::date from = v[0].day(), to = v[1].day();
         if ((to.empty() || !(to < first)) && !(last < from.add_days(1)))
             closed = true;
         return !closed;
@@ -93,8 +84,8 @@ std::vector<room_availability::room_row> room_availability::rooms(db::session& s
                      r.supply = text(v[7]);
                      r.sanitary = text(v[8]);
                      r.descript = text(v[9]);
-                     st.dfrom = day(v[10]);
-                     st.dto = day(v[11]);
+                     st.dfrom = v[10].day();
+                     st.dto = v[11].day();
                      r.bgcolorr = v[12].is_numeric() ? v[12].number().round(0).to_int() : 0;
                      r.des_rtype = descript("rtype", r.rtype);
                      r.des_supply = descript("supply", r.supply);

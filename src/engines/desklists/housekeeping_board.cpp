@@ -33,15 +33,6 @@ bool is_area(const xbase::date& from, const xbase::date& to)
     return from == mark && to == mark;
 }
 
-xbase::date date_of(const value& v)
-{
-    if (v.is_date())
-        return v.as_date();
-    if (v.is_datetime())
-        return v.as_datetime().to_date();
-    return {};
-}
-
 int whole(const value& v)
 {
     return v.is_numeric() ? int(v.number().round(0).to_int()) : 0;
@@ -170,7 +161,7 @@ QHash<QString, problem_entry> newest_problems(db::session& s, int& statements, c
     s.read_rows(QStringLiteral("SELECT room, MAX(regdate) FROM s_rstatus WHERE org = ? AND firm = ? AND rstype = 'R' "
                                "AND regdate <= ? GROUP BY room"),
                 {org, firm, value(d)}, [&](const std::vector<value>& v) {
-                    const xbase::date day = date_of(v[1]);
+                    const xbase::date day = v[1].day();
                     newest.insert(key_of(text_of(v[0])), day);
                     if (!seen.contains(day.jdn())) {
                         seen.insert(day.jdn());
@@ -191,9 +182,9 @@ QHash<QString, problem_entry> newest_problems(db::session& s, int& statements, c
                                "WHERE org = ? AND firm = ? AND rstype = 'R' AND regdate IN (%1)").arg(marks),
                 params, [&](const std::vector<value>& v) {
                     const QString key = key_of(text_of(v[0]));
-                    const xbase::date day = date_of(v[1]);
+                    const xbase::date day = v[1].day();
                     if (const auto it = newest.constFind(key); it != newest.constEnd() && *it == day)
-                        problems[key] = {day, date_of(v[4]), text_of(v[2]), text_of(v[3])};
+                        problems[key] = {day, v[4].day(), text_of(v[2]), text_of(v[3])};
                     return true;
                 });
     return problems;
@@ -234,7 +225,7 @@ void housekeeping_board::fill(const board_request& r)
         s_.read_rows(QStringLiteral("SELECT room, building, floor, corridor, bed, descript, dfrom, dto FROM s_room "
                                     "WHERE org = ? AND firm = ? ORDER BY room"),
                      {org, firm}, [&](const std::vector<value>& v) {
-                         const xbase::date from = date_of(v[6]), to = date_of(v[7]);
+                         const xbase::date from = v[6].day(), to = v[7].day();
                          const bool area = is_area(from, to);
                          if (!area && ((!from.empty() && from > d) || (!to.empty() && to < d)))
                              return true;
@@ -248,7 +239,7 @@ void housekeeping_board::fill(const board_request& r)
         s_.read_rows(QStringLiteral("SELECT hq.room, MIN(p.arrival)") + joins +
                          QStringLiteral(" AND p.arrival >= ? AND p.arrival < ? GROUP BY hq.room"),
                      {org, firm, day_start, day_start, value(midnight(d.add_days(10)))}, [&](const std::vector<value>& v) {
-                         fig[key_of(text_of(v[0]))].next_arrival = date_of(v[1]);
+                         fig[key_of(text_of(v[0]))].next_arrival = v[1].day();
                          return true;
                      });
         ++statements_;
@@ -291,7 +282,7 @@ void housekeeping_board::fill(const board_request& r)
         s_.read_rows(QStringLiteral("SELECT hq.room, MAX(p.departure)") + joins +
                          QStringLiteral(" AND p.departure >= ? AND p.departure < ? GROUP BY hq.room"),
                      {org, firm, value(midnight(d.add_days(-n))), value(midnight(d.add_days(-n))), day_end}, [&](const std::vector<value>& v) {
-                         fig[key_of(text_of(v[0]))].last_departure = date_of(v[1]);
+                         fig[key_of(text_of(v[0]))].last_departure = v[1].day();
                          return true;
                      });
         const auto latest = [&](const char* kind, int days, xbase::date figures::*into) {
@@ -300,7 +291,7 @@ void housekeeping_board::fill(const board_request& r)
                                         "AND rstype = ? AND regdate >= ? AND regdate <= ? GROUP BY room"),
                          {org, firm, value(QString::fromLatin1(kind)), value(d.add_days(-days)), value(d)},
                          [&](const std::vector<value>& v) {
-                             fig[key_of(text_of(v[0]))].*into = date_of(v[1]);
+                             fig[key_of(text_of(v[0]))].*into = v[1].day();
                              return true;
                          });
         };

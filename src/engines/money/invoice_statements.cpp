@@ -22,15 +22,6 @@ bool issued(const QString& jstate, const QString& transact)
     return !jstate.trimmed().isEmpty() && (t == u"05" || t == u"10");
 }
 
-xbase::date day_of(const xbase::value& v)
-{
-    if (v.is_date())
-        return v.as_date();
-    if (v.is_datetime())
-        return v.as_datetime().to_date();
-    return {};
-}
-
 bool within(const xbase::date& d, const xbase::date& from, const xbase::date& to)
 {
     return (from.empty() || (!d.empty() && d >= from)) && (to.empty() || (!d.empty() && d <= to));
@@ -105,8 +96,8 @@ QStringList invoice_statements::bills_of_recipient(db::session& ss, const QStrin
                    "ORDER BY h.ident, h.jnumber"),
                  {xbase::value(org), xbase::value(firm), xbase::value(ss.right_aligned(s("s_reser"), s("guest_i"), guest_i))},
                  [&](const std::vector<xbase::value>& r) {
-                     if (issued(r[2].text(), r[3].text()) && within(day_of(r[4]), f.arr1, f.arr2) &&
-                         within(day_of(r[5]), f.dep1, f.dep2))
+                     if (issued(r[2].text(), r[3].text()) && within(r[4].day(), f.arr1, f.arr2) &&
+                         within(r[5].day(), f.dep1, f.dep2))
                          out << line_of(r[0].text(), int(r[1].number().to_int()));
                      return true;
                  });
@@ -134,7 +125,7 @@ std::vector<statement_bill> invoice_statements::bills(db::session& ss, const QSt
                          b.descript = first_line(r[2].text());
                          if (b.descript.isEmpty())
                              b.descript = first_line(r[3].text());
-                         b.jinv_date = day_of(r[4]);
+                         b.jinv_date = r[4].day();
                          b.reg = r[5].text();
                          b.amount = r[6].number();
                          b.currency = r[7].text();

@@ -22,12 +22,6 @@ QString yymmdd(const xbase::date& d)
     return QStringLiteral("%1%2%3").arg(d.year() % 100, 2, 10, QChar(u'0')).arg(d.month(), 2, 10, QChar(u'0')).arg(d.day(), 2, 10, QChar(u'0'));
 }
 QString right(long long n, int w) { return QString::number(n).rightJustified(w, u' ').right(w); }
-xbase::date day_of(const xbase::value& v)
-{
-    if (v.is_datetime())
-        return v.as_datetime().to_date();
-    return v.is_date() ? v.as_date() : xbase::date();
-}
 long long whole(const xbase::value& v) { return v.is_numeric() ? v.number().to_int() : 0LL; }
 
 }  // namespace
@@ -97,8 +91,8 @@ std::vector<cash_reservation> cash_reservations(db::session& s, const QString& o
                     r.reg = v[1].text();
                     r.regcode = v[2].text();
                     r.guest_i = v[3].text();
-                    r.arrival = day_of(v[4]);
-                    r.departure = day_of(v[5]);
+                    r.arrival = v[4].day();
+                    r.departure = v[5].day();
                     r.split = v[6].is_logical() && v[6].logical();
                     r.number = whole(v[7]);
                     for (int i = 0; i < 6; ++i)

@@ -888,12 +888,7 @@ xbase::date cursor::day(const QString& field) const
     if (d_->def().field(i).type == kind::date)
         if (const cell* x = plain_cell(*d_, i); x && x->len == -1)
             return xbase::date::from_jdn(x->i);
-    const value v = get(i);
-    if (v.is_date())
-        return v.as_date();
-    if (v.is_datetime())
-        return v.as_datetime().to_date();
-    return {};
+    return get(i).day();
 }
 
 xbase::datetime cursor::stamp(const QString& field) const

@@ -46,6 +46,15 @@ const datetime& value::as_datetime() const
     return std::get<datetime>(v_);
 }
 
+date value::day() const
+{
+    if (is_date())
+        return std::get<date>(v_);
+    if (is_datetime())
+        return std::get<datetime>(v_).to_date();
+    return {};
+}
+
 namespace detail {
 object_slot::object_slot(object_ptr o) : p(std::move(o)) {}
 object_slot::object_slot(const object_slot& o) = default;

@@ -88,6 +88,8 @@ public:
     const date& as_date() const;
     const datetime& as_datetime() const;
     const object_ptr& as_object() const;
+    // The day of a date or of a date-time; an empty date for any other value.
+    date day() const;
 
     // EMPTY(): blank text, zero, .F., empty date; null and objects are not empty.
     bool empty() const;

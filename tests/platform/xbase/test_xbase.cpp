@@ -1286,6 +1286,13 @@ void test_xbase::value_kinds()
     QVERIFY_THROWS_EXCEPTION(type_error, value(true).as_date());
     QVERIFY_THROWS_EXCEPTION(type_error, value(date()).as_datetime());
 
+    // the day of a stored date or date-time column; anything else has none
+    QCOMPARE(value(ymd(2024, 3, 5)).day(), ymd(2024, 3, 5));
+    QCOMPARE(value(datetime::from_parts(ymd(2024, 3, 5), 23, 59, 30)).day(), ymd(2024, 3, 5));
+    QVERIFY(value().day().empty());
+    QVERIFY(value("2024-03-05").day().empty());
+    QVERIFY(value(20240305).day().empty());
+
     QVERIFY(value(dec("1.0")) == value(dec("1.00")));
     QVERIFY(!(value(1) == value(dec("1"))));  // integer and number are different kinds
     QVERIFY(!(value("a") == value::memo(QStringLiteral("a"))));
