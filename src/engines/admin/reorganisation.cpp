@@ -42,6 +42,22 @@ bool blank(const QString& s) { return QStringView(s).trimmed().isEmpty(); }
 
 QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QChar(u'0')); }
 
+// Runs `write` over the cursors it changes and saves; when anything fails every row of them
+// is put back before the failure travels on. Their locks go either way.
+template <class Write>
+void written_or_put_back(const std::vector<db::cursor*>& written, Write&& write)
+{
+    try {
+        write();
+    } catch (...) {
+        for (db::cursor* w : written)
+            w->revert_all(), w->unlock_all();
+        throw;
+    }
+    for (db::cursor* w : written)
+        w->unlock_all();
+}
+
 }  // namespace
 
 struct reorganisation::candidate {
@@ -202,7 +218,7 @@ void reorganisation::reservation(const candidate& cand, const reorg_dates& d, re
     const std::vector<db::cursor*> written{&head, &jhead, &journal, &spool, &st, &guest};
     std::unique_ptr<db::table_hold> queue;
     fresh_rows_.clear(), changed_rows_.clear(), changed_guests_.clear();
-    try {
+    written_or_put_back(written, [&] {
         // Decided again on the row as it stands under the lock.
         if (head.go_record(cand.recno) && !head.is_deleted()) {
             head.refresh_row();
@@ -232,13 +248,7 @@ void reorganisation::reservation(const candidate& cand, const reorg_dates& d, re
             reser_removal::children(s_, head.text(f_org), head.text(f_firm), head.text(f_ident));
         s_.save(written, true);
         tx.commit();
-    } catch (...) {
-        for (db::cursor* w : written)
-            w->revert_all(), w->unlock_all();
-        throw;
-    }
-    for (db::cursor* w : written)
-        w->unlock_all();
+    });
     queue.reset();
     push_after_commit();
 }
@@ -312,16 +322,7 @@ bool reorganisation::write_path_row(db::cursor& head, db::cursor& path, const QS
     const QString org = head.text(f_org), firm = head.text(f_firm), ident = head.text(f_ident);
     const xbase::decimal position = path.number(QStringLiteral("position"));
     std::vector<xbase::value> key{org, firm, ident, position, type};
-    const bool added = !st.seek_fields(key, db::seek_mode::exact);
-    if (added) {
-        st.append();
-        st.replace(QStringLiteral("orgc"), org);
-        st.replace(QStringLiteral("firmc"), firm);
-        st.replace(f_ident, ident);
-        st.replace(QStringLiteral("position"), position);
-        st.replace(QStringLiteral("type"), type);
-        st.replace(QStringLiteral("wdate"), now_);
-    }
+    const bool added = history_row(key);
     const xbase::date arrival = path.day(QStringLiteral("arrival"));
     const xbase::decimal number = path.number(QStringLiteral("number"));
     QString room;
@@ -346,9 +347,7 @@ bool reorganisation::write_path_row(db::cursor& head, db::cursor& path, const QS
     st.replace(QStringLiteral("bdate"), head.day(QStringLiteral("bdate")));
     st.replace(QStringLiteral("cancelled"), head.day(QStringLiteral("cancelled")));
     st.replace(QStringLiteral("bvalue"), head.number(QStringLiteral("bvalue")));
-    st.replace(QStringLiteral("user"), g_.user.g_user);
-    st.replace(QStringLiteral("cdate"), now_);
-    (added ? fresh_rows_ : changed_rows_).push_back(std::move(key));
+    history_written(std::move(key), added);
     return added;
 }
 
@@ -419,7 +418,7 @@ void reorganisation::fold_inquiry(long long rec, reorg_result& r)
         return;
     const std::vector<db::cursor*> written{&g, &st, &q};
     fresh_rows_.clear(), changed_rows_.clear(), changed_guests_.clear();
-    try {
+    written_or_put_back(written, [&] {
         if (q.go_record(rec) && !q.is_deleted()) {
             q.refresh_row();
             const QString org = q.text(f_org), firm = q.text(f_firm), guest = q.text(QStringLiteral("guest"));
@@ -443,14 +442,31 @@ void reorganisation::fold_inquiry(long long rec, reorg_result& r)
             ++r.inquiries;
         }
         s_.save(written, true);
-    } catch (...) {
-        for (db::cursor* w : written)
-            w->revert_all(), w->unlock_all();
-        throw;
-    }
-    for (db::cursor* w : written)
-        w->unlock_all();
+    });
     push_after_commit();
+}
+
+bool reorganisation::history_row(const std::vector<xbase::value>& key)
+{
+    db::cursor& st = c("rg_st");
+    if (st.seek_fields(key, db::seek_mode::exact))
+        return false;
+    st.append();
+    st.replace(QStringLiteral("orgc"), key[0]);
+    st.replace(QStringLiteral("firmc"), key[1]);
+    st.replace(f_ident, key[2]);
+    st.replace(QStringLiteral("position"), key[3]);
+    st.replace(QStringLiteral("type"), key[4]);
+    st.replace(QStringLiteral("wdate"), now_);
+    return true;
+}
+
+void reorganisation::history_written(std::vector<xbase::value> key, bool added)
+{
+    db::cursor& st = c("rg_st");
+    st.replace(QStringLiteral("user"), g_.user.g_user);
+    st.replace(QStringLiteral("cdate"), now_);
+    (added ? fresh_rows_ : changed_rows_).push_back(std::move(key));
 }
 
 void reorganisation::write_inquiry_row(const db::cursor& q)
@@ -460,16 +476,7 @@ void reorganisation::write_inquiry_row(const db::cursor& q)
     // "IQ", the inquiry number in its width, blanks to the history ident's width
     const QString ident = st.padded(QStringLiteral("ident"), QStringLiteral("IQ") + q.text(QStringLiteral("reg")));
     std::vector<xbase::value> key{org, firm, ident, xbase::decimal(0), QStringLiteral(" ")};
-    const bool added = !st.seek_fields(key, db::seek_mode::exact);
-    if (added) {
-        st.append();
-        st.replace(QStringLiteral("orgc"), org);
-        st.replace(QStringLiteral("firmc"), firm);
-        st.replace(f_ident, ident);
-        st.replace(QStringLiteral("position"), xbase::decimal(0));
-        st.replace(QStringLiteral("type"), QStringLiteral(" "));
-        st.replace(QStringLiteral("wdate"), now_);
-    }
+    const bool added = history_row(key);
     const xbase::date asked = q.day(QStringLiteral("inquiry"));
     st.replace(QStringLiteral("org"), org);
     st.replace(QStringLiteral("firm"), firm);
@@ -483,9 +490,7 @@ void reorganisation::write_inquiry_row(const db::cursor& q)
                                                          + xbase::alltrim(q.text(QStringLiteral("catplan"))) + QStringLiteral("\r\n\r\n")
                                                          + q.text(QStringLiteral("memo"))));
     st.replace(QStringLiteral("ruser05h"), q.text(QStringLiteral("catclass")));
-    st.replace(QStringLiteral("user"), g_.user.g_user);
-    st.replace(QStringLiteral("cdate"), now_);
-    (added ? fresh_rows_ : changed_rows_).push_back(std::move(key));
+    history_written(std::move(key), added);
 }
 
 void reorganisation::cards(const reorg_dates& d, reorg_result& r)

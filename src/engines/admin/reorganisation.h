@@ -115,6 +115,11 @@ private:
     void remove(db::cursor& head);
     void fold_inquiry(long long recno, reorg_result& r);
     void write_inquiry_row(const db::cursor& q);
+    // The history row of `key` (org, firm, ident, position, type) current in rg_st: found, or
+    // appended with those fields and its write date; true when appended. Once filled it is
+    // stamped by history_written(), which keeps its key for the mirror.
+    bool history_row(const std::vector<xbase::value>& key);
+    void history_written(std::vector<xbase::value> key, bool added);
     void push_after_commit();
     std::pair<QString, QString> guest_house(const QString& org, const QString& firm);
     db::cursor& c(const char* alias);
