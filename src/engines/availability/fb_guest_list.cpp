@@ -63,34 +63,30 @@ const fb_guest_list::holder& fb_guest_list::find(const QString& ident)
         return *it;
     holder h;
     const QString key = framework::house_key(org_, firm_).key() + ident;
+    // what a reservation's head and an allotment's have alike
+    const auto common = [&](const db::cursor& c, holder::kind k) {
+        h.k = k;
+        h.ident = text_of(c, QStringLiteral("ident"));
+        h.guest_r = text_of(c, QStringLiteral("guest_r"));
+        h.reg = text_of(c, QStringLiteral("reg"));
+        h.regcode = text_of(c, QStringLiteral("regcode"));
+        h.regcode_o = text_of(c, QStringLiteral("regcode_o"));
+        h.match1 = text_of(c, QStringLiteral("match1"));
+        h.bgcolor = value_of(c, QStringLiteral("bgcolor"));
+        h.fgcolor = value_of(c, QStringLiteral("fgcolor"));
+    };
     if (reser_ && seek_lkey(*reser_, key)) {
-        h.k = holder::reservation;
-        h.ident = text_of(*reser_, QStringLiteral("ident"));
-        h.guest_r = text_of(*reser_, QStringLiteral("guest_r"));
-        h.reg = text_of(*reser_, QStringLiteral("reg"));
-        h.regcode = text_of(*reser_, QStringLiteral("regcode"));
-        h.regcode_o = text_of(*reser_, QStringLiteral("regcode_o"));
+        common(*reser_, holder::reservation);
         h.st_conf = text_of(*reser_, QStringLiteral("st_conf"));
-        h.match1 = text_of(*reser_, QStringLiteral("match1"));
-        h.bgcolor = value_of(*reser_, QStringLiteral("bgcolor"));
-        h.fgcolor = value_of(*reser_, QStringLiteral("fgcolor"));
         if (guest_) {
             h.guestcode = text_of(*guest_, QStringLiteral("guestcode"));
             h.city = text_of(*guest_, QStringLiteral("city"));
             h.name2 = text_of(*guest_, QStringLiteral("name2"));
         }
     } else if (quota_ && seek_lkey(*quota_, key)) {
-        h.k = holder::allotment;
-        h.ident = text_of(*quota_, QStringLiteral("ident"));
-        h.guest_r = text_of(*quota_, QStringLiteral("guest_r"));
-        h.reg = text_of(*quota_, QStringLiteral("reg"));
-        h.regcode = text_of(*quota_, QStringLiteral("regcode"));
-        h.regcode_o = text_of(*quota_, QStringLiteral("regcode_o"));
-        h.match1 = text_of(*quota_, QStringLiteral("match1"));
+        common(*quota_, holder::allotment);
         h.descript = text_of(*quota_, QStringLiteral("descript"));
         h.guestcode = text_of(*quota_, QStringLiteral("guestcode"));
-        h.bgcolor = value_of(*quota_, QStringLiteral("bgcolor"));
-        h.fgcolor = value_of(*quota_, QStringLiteral("fgcolor"));
     }
     if (h.k != holder::none)
         h.abbr = cfg_.regcode_abbr(h.regcode);

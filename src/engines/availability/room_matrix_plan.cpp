@@ -584,6 +584,20 @@ struct room_matrix::plan_run {
         const cell& c = r.days[size_t(n)];
         return blank(c.ident) && blank(c.day) && c.bgcolor != grey && (r.room_row() || !r.spare());
     }
+    // A hotel room of several rows takes an allotment whole or not at all: when no row of it
+    // is taken on the night, each free row gets the allotment's cell.
+    bool take_whole_room(group& g, int n, const draw& dr)
+    {
+        if (!std::all_of(g.rows.begin(), g.rows.end(), [&](const row& r) {
+                const cell& c = r.days[size_t(n)];
+                return blank(c.ident) && blank(c.day) && c.bgcolor != grey;
+            }))
+            return false;
+        for (row& r : g.rows)
+            if (free_cell(r, n))
+                put_allotment(r.days[size_t(n)], dr);
+        return true;
+    }
     int counter_of(const QString& rtype) const
     {
         if (rtype.size() != 1)
@@ -654,15 +668,9 @@ struct room_matrix::plan_run {
                     split(*g);
                 }
                 if (house == kind::hotel) {
-                    if (std::all_of(g->rows.begin(), g->rows.end(), [&](const row& r) {
-                            const cell& c = r.days[size_t(n)];
-                            return blank(c.ident) && blank(c.day) && c.bgcolor != grey;
-                        })) {
+                    if (take_whole_room(*g, n, dr)) {
                         qk -= unit;
                         a.t -= unit;
-                        for (row& r : g->rows)
-                            if (free_cell(r, n))
-                                put_allotment(r.days[size_t(n)], dr);
                     }
                     continue;
                 }
@@ -698,15 +706,8 @@ struct room_matrix::plan_run {
                     split(*g);
                 }
                 if (house == kind::hotel) {
-                    if (std::all_of(g->rows.begin(), g->rows.end(), [&](const row& r) {
-                            const cell& c = r.days[size_t(n)];
-                            return blank(c.ident) && blank(c.day) && c.bgcolor != grey;
-                        })) {
+                    if (take_whole_room(*g, n, dr))
                         a.t -= unit;
-                        for (row& r : g->rows)
-                            if (free_cell(r, n))
-                                put_allotment(r.days[size_t(n)], dr);
-                    }
                     continue;
                 }
                 for (row& r : g->rows) {
