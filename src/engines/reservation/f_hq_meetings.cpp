@@ -11,16 +11,12 @@
 #include "platform/xbase/convert.h"
 
 using engines::reservation::blank;
+using engines::reservation::reservation_key;
 using engines::common::row_fields;
 using xbase::date;
 using xbase::decimal;
 
 namespace {
-
-QString reservation_key(const db::cursor& c)
-{
-    return framework::house_key::of_row(c).key() + c.text(QStringLiteral("ident"));
-}
 
 // The longest stretch of days one conference-room booking bills.
 constexpr int croom_days = 91;

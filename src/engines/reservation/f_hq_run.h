@@ -207,6 +207,11 @@ inline const common::field_series& children_fields()
 }
 // A text of blanks only.
 inline bool blank(const QString& s) { return QStringView(s).trimmed().isEmpty(); }
+// The reservation a row of its tables belongs to: org + firm + ident.
+inline QString reservation_key(const db::cursor& r)
+{
+    return framework::house_key::of_row(r).key() + r.text(QStringLiteral("ident"));
+}
 // The key of a path (or the path's part of a row keyed under one) in order lkey: org + firm
 // + ident + position.
 inline QString path_key(const db::cursor& p)

@@ -11,6 +11,7 @@
 #include "engines/common/code_control.h"
 #include "engines/common/row_fields.h"
 #include "engines/reservation/f_hq.h"
+#include "engines/reservation/f_hq_run.h"
 #include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/key_range.h"
@@ -23,17 +24,12 @@
 Q_LOGGING_CATEGORY(lc_terms, "hq.engine")
 
 using engines::common::code_control;
+using engines::reservation::reservation_key;
 using engines::common::row_fields;
 using xbase::date;
 using xbase::decimal;
 
 namespace {
-
-
-QString head_key(const db::cursor& r)
-{
-    return framework::house_key::of_row(r).key() + r.text(QStringLiteral("ident"));
-}
 
 // A day `n` days from `d`; an empty date stays empty.
 date plus(const date& d, long long n) { return d.empty() ? date() : d.add_days(n); }
@@ -109,7 +105,7 @@ void f_hq::keep_dates(unsigned types)
         return;
     db::cursor& head = ctx_->s_reser();
     db::cursor& rows = ctx_->at(QStringLiteral("s_dates"));
-    const QString key = head_key(head);
+    const QString key = reservation_key(head);
     const QString st_conf = head.text(QStringLiteral("st_conf"));
     const bool confirmed = st_conf == u"Y" || st_conf == u"Z";
 
@@ -121,11 +117,11 @@ void f_hq::keep_dates(unsigned types)
         const int i = std::countr_zero(types);
         const QString type = QString::fromLatin1(auto_types[i]);
         if (rows.seek(key + type))
-            for (; rows.on_row() && rows.text_equals(datetype, type) && head_key(rows) == key; rows.skip())
+            for (; rows.on_row() && rows.text_equals(datetype, type) && reservation_key(rows) == key; rows.skip())
                 same[size_t(i)].push_back(rows.recno());
     } else if (types != 0) {
         if (db::seek_range(rows, key))
-            for (; rows.on_row() && head_key(rows) == key; rows.skip())
+            for (; rows.on_row() && reservation_key(rows) == key; rows.skip())
                 if (const int i = auto_type_index(rows.get_text(datetype)); i >= 0 && (types >> i & 1u))
                     same[size_t(i)].push_back(rows.recno());
     }
