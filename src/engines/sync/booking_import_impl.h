@@ -101,6 +101,12 @@ struct booking_import::impl {
     void board_per_night();
     void reservation_type();
     void allocate();
+    // The connection's template for a path no room type or name gave one: "template2" for a
+    // private stay, "template3" for a mixed one (each when configured), else "template1".
+    QString configured_template();
+    // The path's rooms made again by the room template `tpl` (the booking's "rtypeused" when
+    // it names the room types): true when allocated; else the path row is as it was before.
+    bool allocate_by_template(const QString& tpl);
     void genius();
     void package();
     // the allotment, activity and meeting-room lines (booking_lines.cpp)

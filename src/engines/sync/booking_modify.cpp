@@ -139,9 +139,7 @@ void booking_import::impl::reallocate(QString& changes)
     if (!named.isEmpty())
         tpl = run.session().padded(q("s_roompa"), q("descript"), named).trimmed();  // a room template by its name
     if (tpl.isEmpty())
-        tpl = (p.logical(q("private")) && !conn_text("template2").trimmed().isEmpty()) ? conn_text("template2")
-              : (p.logical(q("mix")) && !conn_text("template3").trimmed().isEmpty()) ? conn_text("template3")
-                                                                                       : conn_text("template1");
+        tpl = configured_template();
     const auto no_allocation = [&](const char* line) {
         changes += q(line) + q("\r\n");
         run.add_reser_error(import_error::no_allocation, false);
@@ -151,28 +149,8 @@ void booking_import::impl::reallocate(QString& changes)
         no_allocation("NO AUTOMATIC ROOM ALLOCATION TEMPLATE FOUND");
         return;
     }
-    std::vector<value> kept;
-    for (int i = 0; i < p.field_count(); ++i)
-        kept.push_back(p.get(i));
-    std::array<decimal, 7> persons{};
-    for (int i = 0; i < 6; ++i)
-        persons[size_t(i)] = p.number(q("n") + QString::number(i + 1));
-    persons[6] = p.number(q("number"));
-    const std::array<decimal, 3> pairs{p.number(q("d12")), p.number(q("d34")), p.number(q("d56"))};
-    rooms->cmd_del(true);
-    const QString used = text("rtypeused");
-    if (rooms->cmd_new(persons, pairs, run.session().padded(q("s_roompa"), q("descript"), tpl), false, {}, std::nullopt,
-                       used.isEmpty() ? std::nullopt : std::optional<QString>(used))) {
-        p.replace(q("d12"), value(pairs[0]));
-        p.replace(q("d34"), value(pairs[1]));
-        p.replace(q("d56"), value(pairs[2]));
-        return;
-    }
-    rooms->cmd_del(false);
-    for (int i = 0; i < p.field_count(); ++i)
-        if (p.def().field(i).name != u"pkey")
-            p.replace(i, kept[size_t(i)]);
-    no_allocation("FAILED AUTOMATIC ROOM ALLOCATION");
+    if (!allocate_by_template(tpl))
+        no_allocation("FAILED AUTOMATIC ROOM ALLOCATION");
 }
 
 }  // namespace channels

@@ -411,9 +411,7 @@ void booking_import::impl::allocate()
     if (!named.isEmpty() && p.text(q("rt_name")).trimmed().isEmpty())
         tpl = run.session().padded(q("s_roompa"), q("descript"), named).trimmed();  // a room template by its name
     if (tpl.isEmpty())
-        tpl = (p.logical(q("private")) && !conn_text("template2").trimmed().isEmpty()) ? conn_text("template2")
-              : (p.logical(q("mix")) && !conn_text("template3").trimmed().isEmpty()) ? conn_text("template3")
-                                                                                       : conn_text("template1");
+        tpl = configured_template();
     const std::optional<QString> kind = control(q("is_reser"), conn_text("is_reser"));
     const bool switches = kind && kind->mid(15, 1) == u"Y";
     const auto switch_to = [&](const QString& type) {
@@ -431,6 +429,25 @@ void booking_import::impl::allocate()
         fail();
         return;
     }
+    if (allocate_by_template(tpl))
+        switch_to(conn_text("regcode"));
+    else
+        fail();
+}
+
+QString booking_import::impl::configured_template()
+{
+    const db::cursor& p = path();
+    if (p.logical(q("private")) && !conn_text("template2").trimmed().isEmpty())
+        return conn_text("template2");
+    if (p.logical(q("mix")) && !conn_text("template3").trimmed().isEmpty())
+        return conn_text("template3");
+    return conn_text("template1");
+}
+
+bool booking_import::impl::allocate_by_template(const QString& tpl)
+{
+    db::cursor& p = path();
     std::vector<value> kept;  // the path row as it was, put back when no allocation is found
     for (int i = 0; i < p.field_count(); ++i)
         kept.push_back(p.get(i));
@@ -446,14 +463,13 @@ void booking_import::impl::allocate()
         p.replace(q("d12"), value(pairs[0]));
         p.replace(q("d34"), value(pairs[1]));
         p.replace(q("d56"), value(pairs[2]));
-        switch_to(conn_text("regcode"));
-        return;
+        return true;
     }
     rooms->cmd_del(false);
     for (int i = 0; i < p.field_count(); ++i)
         if (p.def().field(i).name != u"pkey")
             p.replace(i, kept[size_t(i)]);
-    fail();
+    return false;
 }
 
 // Channel "BOO": the configured text for a booking whose message names the genius status.
