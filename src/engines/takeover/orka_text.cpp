@@ -50,6 +50,33 @@ QString digits(long long n, int width) { return QString::number(n).rightJustifie
 
 QString time_of(int hour) { return QStringLiteral("%1:00:00").arg(hour, 2, 10, QLatin1Char('0')); }
 
+// The digits at the start of a number text, leading blanks and a sign skipped, thousands
+// points passed over where `points`: nothing past `most` digits.
+struct leading_digits {
+    long long value = 0;
+    bool minus = false;
+    qsizetype end = 0;  // the place after the digits
+};
+std::optional<leading_digits> leading_number(QStringView text, int most, bool points)
+{
+    leading_digits n;
+    qsizetype i = 0;
+    while (i < text.size() && text[i].isSpace())
+        ++i;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        n.minus = text[i++] == u'-';
+    int count = 0;
+    for (; i < text.size() && ((text[i] >= u'0' && text[i] <= u'9') || (points && text[i] == u'.')); ++i) {
+        if (text[i] == u'.')
+            continue;  // a thousands point
+        if (++count > most)
+            return std::nullopt;
+        n.value = n.value * 10 + (text[i].unicode() - u'0');
+    }
+    n.end = i;
+    return n;
+}
+
 }  // namespace
 
 std::vector<QStringList> read_tra(QByteArrayView bytes)
@@ -162,39 +189,18 @@ xbase::date getdate(QStringView text)
 
 std::optional<long long> whole_number(QStringView text)
 {
-    qsizetype i = 0;
-    while (i < text.size() && text[i].isSpace())
-        ++i;
-    bool minus = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
-        minus = text[i++] == u'-';
-    long long n = 0;
-    int count = 0;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        if (++count > 15)
-            return std::nullopt;
-        n = n * 10 + (text[i].unicode() - u'0');
-    }
-    return minus ? -n : n;
+    const std::optional<leading_digits> n = leading_number(text, 15, false);
+    if (!n)
+        return std::nullopt;
+    return n->minus ? -n->value : n->value;
 }
 
 std::optional<long long> amount_cents(QStringView text)
 {
-    qsizetype i = 0;
-    while (i < text.size() && text[i].isSpace())
-        ++i;
-    bool minus = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
-        minus = text[i++] == u'-';
-    long long whole = 0;
-    int count = 0;
-    for (; i < text.size() && ((text[i] >= u'0' && text[i] <= u'9') || text[i] == u'.'); ++i) {
-        if (text[i] == u'.')
-            continue;  // a thousands point
-        if (++count > 13)
-            return std::nullopt;
-        whole = whole * 10 + (text[i].unicode() - u'0');
-    }
+    const std::optional<leading_digits> whole = leading_number(text, 13, true);
+    if (!whole)
+        return std::nullopt;
+    qsizetype i = whole->end;
     int frac[3] = {0, 0, 0};
     if (i < text.size() && text[i] == u',') {
         int k = 0;
@@ -202,8 +208,8 @@ std::optional<long long> amount_cents(QStringView text)
             if (text[i] != u'.' && k < 3)
                 frac[k++] = text[i].unicode() - u'0';
     }
-    long long cents = whole * 100 + frac[0] * 10 + frac[1] + (frac[2] >= 5 ? 1 : 0);
-    return minus ? -cents : cents;
+    long long cents = whole->value * 100 + frac[0] * 10 + frac[1] + (frac[2] >= 5 ? 1 : 0);
+    return whole->minus ? -cents : cents;
 }
 
 std::optional<QString> room_number(QStringView text, int width, bool trim_both)
