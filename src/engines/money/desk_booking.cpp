@@ -69,6 +69,23 @@ private:
 
 }  // namespace
 
+QString house_field(db::session& s, const char* field)
+{
+    db::cursor* house = s.find(xbase::s("s_firm"));
+    return house && house->on_row() ? house->text(xbase::s(field)) : QString();
+}
+
+desk_event house_event(db::session& s, const QString& desk, const QString& transact, desk_event::closed_desk on_closed)
+{
+    desk_event e;
+    e.desk = desk;
+    e.transact = transact;
+    e.own_number = house_field(s, "invno_st").trimmed() == u"Y";
+    e.on_closed = on_closed;
+    e.needs_journal = true;
+    return e;
+}
+
 QString desk_numbers::ident() const { return journal::desk_ident(desk, journal, posting); }
 
 void append_desk_head(db::cursor& h, const desk_numbers& nb, const QString& org, const QString& firm, const QString& transact,

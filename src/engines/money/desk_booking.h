@@ -170,6 +170,13 @@ struct desk_event {
     std::vector<db::cursor*> tables;
 };
 
+// A field of the session's current house row (s_firm) as stored; empty when none is open.
+// The desk events read the house's numbering, signing and cash account here.
+QString house_field(db::session& s, const char* field);
+// An event on `desk` booking `transact` that needs its journal row, its receipt from the own
+// numbers when the house's "invno_st" is "Y".
+desk_event house_event(db::session& s, const QString& desk, const QString& transact, desk_event::closed_desk on_closed);
+
 struct desk_outcome {
     bool ok = false;
     desk_numbers numbers;

@@ -85,16 +85,9 @@ desk_outcome desk_count::book(const request& r)
 {
     db::cursor& h = s_.at(s("s_jhead"));
     db::cursor& j = s_.at(s("s_journal"));
-    db::cursor* house = s_.find(s("s_firm"));
-    const auto house_field = [&](const char* f) { return house && house->on_row() ? house->text(s(f)).trimmed() : QString(); };
 
-    desk_event e;
-    e.desk = r.desk;
-    e.transact = r.transact;
-    e.own_number = house_field("invno_st") == u"Y";
-    e.on_closed = r.on_closed;
-    e.needs_journal = true;
-    const bool signs = house_field("sigcreate") == u"6";
+    desk_event e = house_event(s_, r.desk, r.transact, r.on_closed);
+    const bool signs = house_field(s_, "sigcreate").trimmed() == u"6";
     if (signs) {
         e.process_type = s("SonstigerVorgang");
         e.process_data = r.process_data + fiscal_de::amount(r.total);

@@ -96,12 +96,6 @@ QStringList desk_movement::receiving_desks(nelv& n, const QString& giving, const
     return out;
 }
 
-QString desk_movement::house_field(const char* field) const
-{
-    db::cursor* house = s_.find(s("s_firm"));
-    return house && house->on_row() ? house->text(s(field)) : QString();
-}
-
 desk_movement::booked desk_movement::book(const request& r)
 {
     booked out;
@@ -132,16 +126,12 @@ desk_movement::booked desk_movement::book(const request& r)
     const QString currency = money ? r.currency : house_currency;
     const decimal amount = money ? r.amount : decimal();
     const decimal eamount = money ? n_.exchange(amount, currency, house_currency) : decimal();
-    const QString cash_account = eamount.is_zero() ? QString() : house_field("account_ca");
-    const bool german = house_field("sigcreate").trimmed() == u"6";
+    const QString cash_account = eamount.is_zero() ? QString() : house_field(s_, "account_ca");
+    const bool german = house_field(s_, "sigcreate").trimmed() == u"6";
 
-    desk_event e;
-    e.desk = gives ? out.giving : out.receiving;
+    desk_event e = house_event(s_, gives ? out.giving : out.receiving, code,
+                               g.inst.g_aopenpos == u"Y" ? desk_event::closed_desk::reopen : desk_event::closed_desk::refuse);
     e.second_desk = gives && receives ? out.receiving : QString();
-    e.transact = code;
-    e.own_number = house_field("invno_st") == u"Y";
-    e.on_closed = g.inst.g_aopenpos == u"Y" ? desk_event::closed_desk::reopen : desk_event::closed_desk::refuse;
-    e.needs_journal = true;
     const bool signs = german;
     if (signs) {
         e.process_type = process_type(code);

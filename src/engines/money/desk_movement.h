@@ -87,8 +87,6 @@ public:
     static void open_booked(db::session& s, const QString& alias, const QString& org, const QString& firm, const booked& b);
 
 private:
-    QString house_field(const char* field) const;
-
     db::session& s_;
     nelv& n_;
     desk_booking& booking_;

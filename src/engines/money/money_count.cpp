@@ -279,12 +279,6 @@ bool money_count::booked_as_is() const
 
 QString money_count::process_data(const decimal& total) { return s("Geldzaehlung^") + fiscal_de::amount(total); }
 
-QString money_count::house_field(const char* field) const
-{
-    db::cursor* house = s_.find(s("s_firm"));
-    return house && house->on_row() ? house->text(s(field)) : QString();
-}
-
 desk_outcome money_count::book(desk_booking& booking, const QString& desk, desk_event::closed_desk on_closed)
 {
     opened(s_, "s_jhead");

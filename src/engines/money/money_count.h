@@ -97,7 +97,6 @@ private:
     db::cursor& make_sheet();
     bool built_ = false;
     void fill_row(db::cursor& w);
-    QString house_field(const char* field) const;
     static long long seconds_now();
 
     db::session& s_;

@@ -46,12 +46,6 @@ QString shift_events::process_data(const QString& transact, const decimal& diffe
     return data;
 }
 
-QString shift_events::house_field(const char* field) const
-{
-    db::cursor* house = s_.find(s("s_firm"));
-    return house && house->on_row() ? house->text(s(field)) : QString();
-}
-
 void shift_events::opening_data(db::cursor& eod, const desk_numbers& nb)
 {
     // The client id of the desk's signature device: its germany1 entry up to the first comma.
@@ -100,15 +94,10 @@ desk_outcome shift_events::book(const request& r)
     db::cursor& j = s_.at(s("s_journal"));
     const bool start = r.transact == tc::shift_start, end = r.transact == tc::closing_difference;
 
-    desk_event e;
-    e.desk = r.desk;
-    e.transact = r.transact;
-    e.own_number = house_field("invno_st") == u"Y";
-    e.on_closed = r.on_closed;
-    e.needs_journal = true;
+    desk_event e = house_event(s_, r.desk, r.transact, r.on_closed);
     e.draw_z = end;
     e.shift_record = start || end;
-    const bool signs = house_field("sigcreate").trimmed() == u"6";
+    const bool signs = house_field(s_, "sigcreate").trimmed() == u"6";
     if (signs) {
         e.process_type = process_type(r.transact);
         e.process_data = process_data(r.transact, r.difference);

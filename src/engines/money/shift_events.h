@@ -52,7 +52,6 @@ public:
     void empty_line();
 
 private:
-    QString house_field(const char* field) const;
     void opening_data(db::cursor& eod, const desk_numbers& nb);
     // The first receipt of the shift of `nb` among its stored heads; the event's own without one.
     long long first_receipt(const desk_numbers& nb);

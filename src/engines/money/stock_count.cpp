@@ -297,8 +297,6 @@ desk_outcome stock_count::book_stock_sale(const QString& desk, const std::vector
 {
     db::cursor& h = s_.at(s("s_jhead"));
     db::cursor& j = s_.at(s("s_journal"));
-    db::cursor* house = s_.find(s("s_firm"));
-    const auto house_field = [&](const char* f) { return house && house->on_row() ? house->text(s(f)) : QString(); };
     const QString currency = booking_.state().inst.g_currency;
     const QString user = booking_.state().user.g_user;
 
@@ -309,25 +307,20 @@ desk_outcome stock_count::book_stock_sale(const QString& desk, const std::vector
     // The payment article of stock sales: the description of code "*STOCK" of the payment
     // types' list.
     const QString payment = s_.padded(s("s_jhead"), s("jptype1"), n_.code_descript(s("jptype1"), value(s("*STOCK"))).trimmed());
-    const QString cash_account = house_field("account_ca");
+    const QString cash_account = house_field(s_, "account_ca");
     // Read before the step: the cut-off moves only by its own form, and the counter cursor
     // must stay where the step leaves it.
     const long long by_shift = dated_by_shift();
     const xbase::date cutoff = by_shift > 0 ? ledger_cutoff() : xbase::date();
     const decimal threshold = vat_threshold();
 
-    desk_event e;
-    e.desk = desk;
-    e.transact = journal::transact::stock_sale.toString();
-    e.own_number = house_field("invno_st").trimmed() == u"Y";
-    e.on_closed = desk_event::closed_desk::as_is;
-    e.needs_journal = true;
+    desk_event e = house_event(s_, desk, journal::transact::stock_sale.toString(), desk_event::closed_desk::as_is);
     e.tables = {&h, &j};
 
     signer_back back{booking_, booking_.signer()};
     std::unique_ptr<fiscal_de_signer> device;
     std::unique_ptr<receipt_signer> receipt;
-    if (house_field("sigcreate").trimmed() == u"6") {
+    if (house_field(s_, "sigcreate").trimmed() == u"6") {
         desk_signer* inner = booking_.signer();
         if (!inner) {
             device = std::make_unique<fiscal_de_signer>(n_, booking_.state());
