@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include "framework/device_secrets.h"
+#include "framework/key_file.h"
 #include "framework/sealed_text.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -35,29 +36,6 @@ std::optional<card_keys> parse(const QByteArray& text)
     if (k.card.isEmpty() || k.transaction.isEmpty())
         return std::nullopt;
     return k;
-}
-
-// A new key file, made readable by its owner only before anything is written into it. Two
-// workstations making it at once: the second finds it made and reads it.
-bool make_file(const QString& path, QString& problem)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        if (QFileInfo::exists(path))
-            return true;
-        problem = QStringLiteral("the file %1 cannot be made").arg(path);
-        return false;
-    }
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QByteArray text = (sealed_text::random_pass_phrase() + u'\n' + sealed_text::random_pass_phrase() + u'\n').toUtf8();
-    const bool ok = f.write(text) == text.size() && f.flush();
-    sealed_text::wipe(text);
-    f.close();
-    if (!ok) {
-        f.remove();
-        problem = QStringLiteral("the file %1 cannot be written").arg(path);
-    }
-    return ok;
 }
 
 QByteArray joined_details(const devices::card_terminal& t)
@@ -142,7 +120,7 @@ std::optional<card_keys> card_keys::read(const QString& root, bool make, QString
             problem = QStringLiteral("the file %1 is not there").arg(path);
             return std::nullopt;
         }
-        if (!make_file(path, problem))
+        if (!key_file::make(path, 2, problem))
             return std::nullopt;
     }
     auto text = os::secret_file::contents(path, problem);

@@ -8,6 +8,29 @@
 
 namespace framework {
 
+bool key_file::make(const QString& path, int phrases, QString& problem)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (QFileInfo::exists(path))
+            return true;
+        problem = QStringLiteral("the file %1 cannot be made").arg(path);
+        return false;
+    }
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QByteArray text;
+    for (int i = 0; i < phrases; ++i)
+        text += (sealed_text::random_pass_phrase() + u'\n').toUtf8();
+    const bool ok = f.write(text) == text.size() && f.flush();
+    sealed_text::wipe(text);
+    f.close();
+    if (!ok) {
+        f.remove();
+        problem = QStringLiteral("the file %1 cannot be written").arg(path);
+    }
+    return ok;
+}
+
 std::optional<QString> key_file::pass_phrase(const QString& path, bool make, QString& problem)
 {
     if (!QFileInfo(path).isFile()) {
@@ -15,22 +38,8 @@ std::optional<QString> key_file::pass_phrase(const QString& path, bool make, QSt
             problem = QStringLiteral("the file %1 is not there").arg(path);
             return std::nullopt;
         }
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            QByteArray text = (sealed_text::random_pass_phrase() + u'\n').toUtf8();
-            const bool ok = f.write(text) == text.size() && f.flush();
-            sealed_text::wipe(text);
-            f.close();
-            if (!ok) {
-                f.remove();
-                problem = QStringLiteral("the file %1 cannot be written").arg(path);
-                return std::nullopt;
-            }
-        } else if (!QFileInfo::exists(path)) {
-            problem = QStringLiteral("the file %1 cannot be made").arg(path);
+        if (!key_file::make(path, 1, problem))
             return std::nullopt;
-        }
     }
     auto line = os::secret_file::first_line(path, problem);
     if (!line || line->trimmed().isEmpty()) {
