@@ -32,6 +32,40 @@ std::optional<QString> pass_phrase(const QString& root, bool make, QString& prob
 
 QString text_of(const db::cursor& c, const QString& field) { return c.text(field); }
 
+// `clear` sealed under the channel pass phrase for `context`, as Base64 (made with the key
+// file when there is none yet); empty for an empty text.
+std::optional<QString> sealed(const QString& root, const QByteArray& clear, const QByteArray& context, const QString& what,
+                              QString& problem)
+{
+    if (clear.isEmpty())
+        return QString();
+    const auto phrase = pass_phrase(root, true, problem);
+    if (!phrase)
+        return std::nullopt;
+    const QByteArray sealed = framework::sealed_text::seal(clear, *phrase, context);
+    if (sealed.isEmpty()) {
+        problem = QStringLiteral("the %1 cannot be sealed").arg(what);
+        return std::nullopt;
+    }
+    return QString::fromLatin1(sealed.toBase64());
+}
+
+// The clear text of a stored sealed text for `context`; empty when nothing is stored, nothing
+// when the key file is missing or the text does not open (then `problem` is `fails`).
+std::optional<QByteArray> opened(const QString& root, const QString& stored, const QByteArray& context, const QString& fails,
+                                 QString& problem)
+{
+    if (stored.trimmed().isEmpty())
+        return QByteArray();
+    const auto phrase = pass_phrase(root, false, problem);
+    if (!phrase)
+        return std::nullopt;
+    auto clear = framework::sealed_text::open(QByteArray::fromBase64(stored.trimmed().toLatin1()), *phrase, context);
+    if (!clear)
+        problem = fails;
+    return clear;
+}
+
 }  // namespace
 
 QString channel_credentials::shown(const QString& stored) { return stored.trimmed().isEmpty() ? QString() : QStringLiteral("***"); }
@@ -41,62 +75,27 @@ void channel_credentials::wipe(QByteArray& clear) { framework::sealed_text::wipe
 std::optional<QString> channel_credentials::seal(const QString& root, const QString& id, const QString& field, const QByteArray& clear,
                                                  QString& problem)
 {
-    if (clear.isEmpty())
-        return QString();
-    const auto phrase = pass_phrase(root, true, problem);
-    if (!phrase)
-        return std::nullopt;
-    const QByteArray sealed = framework::sealed_text::seal(clear, *phrase, context_of(id, field));
-    if (sealed.isEmpty()) {
-        problem = QStringLiteral("the credential cannot be sealed");
-        return std::nullopt;
-    }
-    return QString::fromLatin1(sealed.toBase64());
+    return sealed(root, clear, context_of(id, field), QStringLiteral("credential"), problem);
 }
 
 std::optional<QByteArray> channel_credentials::open(const QString& root, const db::cursor& row, const QString& field, QString& problem)
 {
-    const QString stored = text_of(row, field).trimmed();
-    if (stored.isEmpty())
-        return QByteArray();
-    const auto phrase = pass_phrase(root, false, problem);
-    if (!phrase)
-        return std::nullopt;
-    auto clear = framework::sealed_text::open(QByteArray::fromBase64(stored.toLatin1()), *phrase, context_of(row.text(QStringLiteral("id")), field));
-    if (!clear)
-        problem = QStringLiteral("the stored %1 of connection %2 does not open").arg(field, row.text(QStringLiteral("id")).trimmed());
-    return clear;
+    const QString id = row.text(QStringLiteral("id"));
+    return opened(root, text_of(row, field), context_of(id, field),
+                  QStringLiteral("the stored %1 of connection %2 does not open").arg(field, id.trimmed()), problem);
 }
 
 std::optional<QString> channel_credentials::seal_entry(const QString& root, const QString& entry, const QByteArray& clear,
                                                        QString& problem)
 {
-    if (clear.isEmpty())
-        return QString();
-    const auto phrase = pass_phrase(root, true, problem);
-    if (!phrase)
-        return std::nullopt;
-    const QByteArray sealed = framework::sealed_text::seal(clear, *phrase, (QStringLiteral("c_code;") + entry).toUtf8());
-    if (sealed.isEmpty()) {
-        problem = QStringLiteral("the secret cannot be sealed");
-        return std::nullopt;
-    }
-    return QString::fromLatin1(sealed.toBase64());
+    return sealed(root, clear, (QStringLiteral("c_code;") + entry).toUtf8(), QStringLiteral("secret"), problem);
 }
 
 std::optional<QByteArray> channel_credentials::open_entry(const QString& root, const QString& entry, const QString& stored,
                                                           QString& problem)
 {
-    if (stored.trimmed().isEmpty())
-        return QByteArray();
-    const auto phrase = pass_phrase(root, false, problem);
-    if (!phrase)
-        return std::nullopt;
-    auto clear = framework::sealed_text::open(QByteArray::fromBase64(stored.trimmed().toLatin1()), *phrase,
-                                              (QStringLiteral("c_code;") + entry).toUtf8());
-    if (!clear)
-        problem = QStringLiteral("the stored secret of %1 does not open").arg(entry);
-    return clear;
+    return opened(root, stored, (QStringLiteral("c_code;") + entry).toUtf8(),
+                  QStringLiteral("the stored secret of %1 does not open").arg(entry), problem);
 }
 
 std::optional<QString> channel_credentials::reseal(const QString& root, const QString& stored, const QString& from_id, const QString& to_id,
@@ -104,14 +103,10 @@ std::optional<QString> channel_credentials::reseal(const QString& root, const QS
 {
     if (stored.trimmed().isEmpty() || xbase::text_exact_equal(from_id, to_id))
         return stored;
-    const auto phrase = pass_phrase(root, false, problem);
-    if (!phrase)
+    auto clear = opened(root, stored, context_of(from_id, field),
+                        QStringLiteral("the %1 copied from connection %2 does not open").arg(field, from_id.trimmed()), problem);
+    if (!clear)
         return std::nullopt;
-    auto clear = framework::sealed_text::open(QByteArray::fromBase64(stored.trimmed().toLatin1()), *phrase, context_of(from_id, field));
-    if (!clear) {
-        problem = QStringLiteral("the %1 copied from connection %2 does not open").arg(field, from_id.trimmed());
-        return std::nullopt;
-    }
     auto out = seal(root, to_id, field, *clear, problem);
     wipe(*clear);
     return out;
