@@ -12,12 +12,13 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/decimal.h"
+#include "platform/xbase/text_literal.h"
 
 namespace engines::correspondence::cloud {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 QString& program_override()
 {

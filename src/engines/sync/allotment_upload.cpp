@@ -8,6 +8,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 #include "platform/xbase/value.h"
 #include "engines/sync/channel_request.h"
 #include "engines/sync/house_prices.h"
@@ -19,7 +20,7 @@ namespace channels {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 // The head of the connection's allotment (org + firm + reg), s_quota left on it.
 bool seek_head(run_context& run, db::cursor& q)

@@ -6,6 +6,7 @@
 #include "platform/db/cursor.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 #include "engines/sync/channel_request.h"
 #include "engines/sync/run_context.h"
 #include "engines/sync/run_errors.h"
@@ -19,7 +20,7 @@ namespace {
 using web_service::element;
 using xbase::value;
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 bool downloaded(const QString& ident) { return xbase::rtrim(ident).size() == 13; }
 

@@ -12,6 +12,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 #include "engines/sync/channel_request.h"
 #include "engines/sync/run_context.h"
 #include "engines/sync/run_errors.h"
@@ -21,7 +22,7 @@ namespace channels {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 xbase::date configured_end(run_context& run)
 {

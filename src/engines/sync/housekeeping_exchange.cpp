@@ -14,6 +14,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 #include "engines/sync/channel_request.h"
 #include "engines/sync/run_context.h"
 #include "engines/sync/run_errors.h"
@@ -27,7 +28,7 @@ namespace {
 using web_service::element;
 using xbase::value;
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 const QString user_hk = QStringLiteral("*WEBHK");
 

@@ -8,6 +8,7 @@
 #include "engines/prices/channel_connections.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
+#include "platform/xbase/text_literal.h"
 #include "engines/sync/booking_record.h"
 #include "engines/sync/channel_values.h"
 #include "engines/sync/hw_socket.h"
@@ -17,7 +18,7 @@ namespace channels {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 bool loopback(const QString& host)
 {

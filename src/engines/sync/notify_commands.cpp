@@ -8,12 +8,13 @@
 #include "platform/expr/program.h"
 #include "platform/expr/runtime_error.h"
 #include "platform/expr/syntax_error.h"
+#include "platform/xbase/text_literal.h"
 
 namespace channels {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 QString text_arg(expr::args a, std::size_t i)
 {

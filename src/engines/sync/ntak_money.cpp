@@ -7,13 +7,14 @@
 
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 #include "engines/sync/ntak_parts.h"
 
 namespace channels::ntak {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 // The line fields the report reads, in the order of the reads below.
 const char* const line_columns[] = {"ident", "jnumber", "jtype", "jbuilder", "article", "artd1", "room", "position",

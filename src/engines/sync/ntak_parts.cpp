@@ -7,11 +7,12 @@
 #include "engines/sync/ntak_report.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 
 namespace channels::ntak {
 
 namespace {
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 const xbase::value null_value;
 }  // namespace
 

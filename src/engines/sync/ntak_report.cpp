@@ -9,6 +9,7 @@
 #include "platform/net/http_post.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 #include "engines/sync/ntak_parts.h"
 #include "engines/sync/run_context.h"
 
@@ -18,7 +19,7 @@ namespace ntak {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 // The fields of a stay row, as the status and channel expressions see them.
 const char* const stay_columns[] = {
@@ -332,7 +333,7 @@ std::vector<document> build(db::session& ss, nelv& n, const QString& org, const 
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 // The house's bearer token, opened from its sealed form; nothing after a warning.
 std::optional<QByteArray> token_of(run_context& run)

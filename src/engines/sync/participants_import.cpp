@@ -22,6 +22,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/install_path.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 #include "engines/sync/booking_import.h"
 #include "engines/sync/run_context.h"
 #include "engines/sync/run_errors.h"
@@ -35,7 +36,7 @@ using web_service::element;
 using xbase::decimal;
 using xbase::value;
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 const QString user_part = QStringLiteral("*WEBPART");
 

@@ -10,6 +10,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 #include "engines/sync/channel_request.h"
 #include "engines/sync/house_prices.h"
 #include "engines/sync/rate_plans.h"
@@ -21,7 +22,7 @@ namespace channels {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 // Article codes travel with "*" for "+" and "_" for "-".
 QString sent_code(const QString& article) { return upload_fields::cleaned(xbase::rtrim(article), u"+-", u"*_", u'%'); }

@@ -14,6 +14,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 #include "engines/sync/house_prices.h"
 #include "engines/sync/run_context.h"
 
@@ -21,7 +22,7 @@ namespace channels {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 const QString bar = QStringLiteral("BAR_01");
 

@@ -15,6 +15,7 @@
 #include "platform/net/http_post.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 #include "engines/sync/channel_request.h"
 #include "engines/sync/ntak_parts.h"
 #include "engines/sync/run_context.h"
@@ -23,7 +24,7 @@ namespace channels {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 constexpr qint64 answer_cap = qint64(1) << 20;
 

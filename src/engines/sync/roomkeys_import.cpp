@@ -8,6 +8,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 #include "engines/sync/run_context.h"
 #include "engines/sync/run_errors.h"
 #include "engines/sync/web_service_answer.h"
@@ -20,7 +21,7 @@ using web_service::element;
 using xbase::decimal;
 using xbase::value;
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 struct key {
     int position = 0;

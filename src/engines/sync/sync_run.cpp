@@ -15,6 +15,7 @@
 #include "engines/sync/channel_table.h"
 #include "engines/sync/configured_selection.h"
 #include "platform/os/dial_line.h"
+#include "platform/xbase/text_literal.h"
 #include "engines/sync/house_walks.h"
 #include "engines/sync/hw_socket.h"
 #include "engines/sync/run_errors.h"
@@ -23,7 +24,7 @@ namespace channels {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 QString right_trimmed(QString t)
 {

@@ -13,13 +13,14 @@
 #include "framework/run_log.h"
 #include "platform/db/cursor.h"
 #include "platform/os/clock.h"
+#include "platform/xbase/text_literal.h"
 #include "engines/sync/notify_commands.h"
 
 namespace channels {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 const QString crlf = QStringLiteral("\r\n");
 

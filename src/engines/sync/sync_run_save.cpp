@@ -13,13 +13,14 @@
 #include "platform/db/error.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
+#include "platform/xbase/text_literal.h"
 #include "engines/sync/next_count.h"
 
 namespace channels {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 const QString crlf = QStringLiteral("\r\n");
 

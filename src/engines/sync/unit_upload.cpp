@@ -8,6 +8,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 #include "engines/sync/channel_request.h"
 #include "engines/sync/run_context.h"
 #include "engines/sync/run_errors.h"
@@ -17,7 +18,7 @@ namespace channels {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 // A name or description: "!" as ".", ";" as ",", "&" as "X".
 QString item_text(const QString& text) { return upload_fields::cleaned(text.trimmed(), u"!;&", u".,X"); }

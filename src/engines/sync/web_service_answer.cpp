@@ -13,12 +13,13 @@
 #include "engines/sync/run_context.h"
 #include "engines/sync/run_errors.h"
 #include "platform/net/http_client.h"
+#include "platform/xbase/text_literal.h"
 
 namespace channels::web_service {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 const element* find_in(const element& e, const QString& name)
 {

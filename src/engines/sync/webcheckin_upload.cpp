@@ -23,6 +23,7 @@
 #include "platform/net/http_client.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "platform/xbase/text_literal.h"
 #include "engines/sync/channel_request.h"
 #include "engines/sync/run_context.h"
 #include "engines/sync/run_errors.h"
@@ -31,7 +32,7 @@ namespace channels {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
+using xbase::s;
 
 // The columns of the tables a condition reads, one SELECT's worth: "table.field" and the bare
 // field (the first table that has it) to the column's position.
