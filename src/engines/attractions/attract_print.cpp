@@ -30,22 +30,23 @@ std::vector<print_element> calendar_elements(const printed_calendar& c, int left
         e.pen = c.vertical_lines;
         out.push_back(e);
     };
-    auto text = [&](double x, double y, double w, double h, const QString& s, int color, int fill, int align) {
+    // a text or a rectangle over the box, in its pen and fill colours
+    auto boxed = [&](print_element::kind_t kind, double x, double y, double w, double h, int pen, int fill) {
         print_element e;
-        e.kind = print_element::text;
+        e.kind = kind;
         e.x = px(x), e.y = px(y), e.width = px(w), e.height = px(h);
-        e.caption = s;
-        e.pen_color = color;
+        e.pen_color = pen;
         e.fill_color = fill;
+        return e;
+    };
+    auto text = [&](double x, double y, double w, double h, const QString& s, int color, int fill, int align) {
+        print_element e = boxed(print_element::text, x, y, w, h, color, fill);
+        e.caption = s;
         e.align = align;
         out.push_back(e);
     };
     auto rect = [&](double x, double y, double w, double h, int pen, int fill, int rounding) {
-        print_element e;
-        e.kind = print_element::rectangle;
-        e.x = px(x), e.y = px(y), e.width = px(w), e.height = px(h);
-        e.pen_color = pen;
-        e.fill_color = fill;
+        print_element e = boxed(print_element::rectangle, x, y, w, h, pen, fill);
         e.rounding = rounding;
         out.push_back(e);
     };
