@@ -165,13 +165,18 @@ void gantt_chart::draw(const std::vector<room_matrix::row>& rows, const draw_opt
 
         QString running;
         int open = -1;
+        // a bar of the row over the one day `day`
+        const auto day_bar = [&](gantt_bar::kind k, int day) {
+            gantt_bar b;
+            b.k = k;
+            b.row = index;
+            b.start_day = day;
+            b.end_day = day + 1;
+            return b;
+        };
         // a read-only bar of a day's colour
         const auto colour_bar = [&](int day, long long back) {
-            gantt_bar cb;
-            cb.k = gantt_bar::kind::colour;
-            cb.row = index;
-            cb.start_day = day;
-            cb.end_day = day + 1;
+            gantt_bar cb = day_bar(gantt_bar::kind::colour, day);
             cb.back = back;
             cb.read_only = true;
             add(cb);
@@ -200,11 +205,7 @@ void gantt_chart::draw(const std::vector<room_matrix::row>& rows, const draw_opt
                 continue;
             }
             if (has_key) {
-                gantt_bar b;
-                b.k = gantt_bar::kind::booking;
-                b.row = index;
-                b.start_day = day;
-                b.end_day = day + 1;
+                gantt_bar b = day_bar(gantt_bar::kind::booking, day);
                 b.cargo = key;
                 b.text = text + u' ' + (c.status.size() > 1 ? c.status.at(1) : QChar(u' '));
                 b.font_slot = state == u'1' ? 3 : state == u'8' ? 4 : 0;
@@ -227,11 +228,7 @@ void gantt_chart::draw(const std::vector<room_matrix::row>& rows, const draw_opt
             }
             // an allotment day: a bar of its own over a colour bar
             colour_bar(day, c.bgcolor);
-            gantt_bar a;
-            a.k = gantt_bar::kind::allotment;
-            a.row = index;
-            a.start_day = day;
-            a.end_day = day + 1;
+            gantt_bar a = day_bar(gantt_bar::kind::allotment, day);
             a.text = text;
             a.cargo = QStringLiteral("KONTINGENT");
             a.font_slot = 1;
