@@ -2,6 +2,7 @@
 // add), the import by key with delete marks into another house, the change window, the
 // folders a package may not lie in, one transaction per section, and two desks importing
 // at once. Every case runs on the files and on the server.
+#include <map>
 #include <QtTest>
 
 #include <QDir>
@@ -426,6 +427,18 @@ private slots:
             QCOMPARE(p.refusal().isEmpty(), c.state == st::usable);
             if (c.state == st::usable)
                 continue;
+            // each refusal is its own state's sentence, naming the folder where there is one
+            static const std::map<st, QString> says{
+                {st::empty_text, QStringLiteral("Name the folder of the parameter package first.")},
+                {st::missing, QStringLiteral("does not exist. Create the folder")},
+                {st::program_folder, QStringLiteral("is the program folder of the installation.")},
+                {st::template_folder, QStringLiteral("is the template folder of the installation")},
+                {st::data_folder, QStringLiteral("holds data of an installation")},
+                {st::linked_file, QStringLiteral("The package file hqpar.db in the folder ")},
+            };
+            QVERIFY2(p.refusal().contains(says.at(c.state)), qPrintable(c.text + u' ' + p.refusal()));
+            if (c.state != st::empty_text && p.folder() != QStringLiteral("\n"))
+                QVERIFY2(p.refusal().contains(QDir::toNativeSeparators(p.folder())), qPrintable(p.refusal()));
             // no action writes there (told by the folders this test owns: others, such as the
             // machine's temporary folder, change under other programs meanwhile)
             const QString folder = QDir(p.folder()).absolutePath();

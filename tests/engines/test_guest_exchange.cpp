@@ -2,6 +2,7 @@
 // package directory, on the files and on the server: the window of an export, entries
 // switched off, entries of three blank terms, card and bank fields, the round trip made
 // twice, an export added to a package and a new one, and the directories refused.
+#include <QDir>
 #include <QFile>
 #include <QtTest>
 
@@ -136,6 +137,18 @@ private slots:
         QTemporaryDir linked;
         QVERIFY(QFile::link(h.root() + QStringLiteral("/DATA_VAR/hqvar.db"), linked.filePath(QStringLiteral("hqpar.db"))));
         QVERIFY(refused(linked.path()));
+        // each in the exchange's own words, with the directory named
+        const auto why = [&](const QString& folder) {
+            return guests::guest_exchange(folder, h.installation(), {program.path()}).refusal();
+        };
+        const auto shown = [](const QString& folder) { return QDir::toNativeSeparators(QDir::cleanPath(folder)); };
+        QCOMPARE(why(QString()), QStringLiteral("Name the exchange directory first."));
+        QCOMPARE(why(dir.path() + QStringLiteral("/missing")),
+                 QStringLiteral("The directory %1 does not exist.").arg(shown(dir.path() + QStringLiteral("/missing"))));
+        QCOMPARE(why(program.path()),
+                 QStringLiteral("The directory %1 is the program folder of the installation and never an exchange directory.")
+                     .arg(shown(program.path())));
+        QVERIFY(why(linked.path()).startsWith(QStringLiteral("The exchange file in the directory %1 is a link").arg(shown(linked.path()))));
         const guests::guest_exchange x(h.root(), h.installation());
         QVERIFY_THROWS_EXCEPTION(db::error, x.export_rows(true, june, true, true, h.session()));
         // an import needs level 30 and a package

@@ -245,6 +245,16 @@ void check_house(const QString& org, const QString& firm)
 
 }  // namespace
 
+void param_package::counts::count(int section, const QString& table, bool is_marked)
+{
+    if (table == u"s_article_p")
+        ++aliases;
+    else
+        ++rows[size_t(section)];
+    if (is_marked)
+        ++marked[size_t(section)];
+}
+
 long long param_package::counts::total() const
 {
     long long n = aliases;
@@ -357,32 +367,30 @@ std::shared_ptr<db::installation> param_package::editor_store(const std::shared_
 
 QString param_package::refusal() const
 {
+    static const refusal_texts texts = {
+        "Name the folder of the parameter package first.",
+        "The folder %1 does not exist. Create the folder for the parameter package first, or choose another one.",
+        "The folder %1 is the program folder of the installation. Choose a folder of its own for the parameter package.",
+        "The folder %1 is the template folder of the installation and is never used as a parameter package. Choose a "
+        "folder of its own for the package.",
+        "The folder %1 holds data of an installation (or lies in or above its data folders). Choose a folder of its own "
+        "for the parameter package.",
+        "The package file %2 in the folder %1 is a link or no plain file, so the package would be written elsewhere. "
+        "Remove it or choose another folder for the parameter package.",
+    };
+    return refusal(texts);
+}
+
+QString param_package::refusal(const refusal_texts& texts) const
+{
+    const folder_state state = check();
+    if (state == folder_state::usable)
+        return {};
+    const QString text = QString::fromUtf8(texts[size_t(state) - 1]);
+    if (!text.contains(u"%1"))
+        return text;
     const QString shown = folder_ == QStringLiteral("\n") ? QString() : QDir::toNativeSeparators(folder_);
-    switch (check()) {
-    case folder_state::usable: return {};
-    case folder_state::empty_text: return QStringLiteral("Name the folder of the parameter package first.");
-    case folder_state::missing:
-        return QStringLiteral("The folder %1 does not exist. Create the folder for the parameter package first, "
-                              "or choose another one.")
-            .arg(shown);
-    case folder_state::program_folder:
-        return QStringLiteral("The folder %1 is the program folder of the installation. Choose a folder of its own "
-                              "for the parameter package.")
-            .arg(shown);
-    case folder_state::template_folder:
-        return QStringLiteral("The folder %1 is the template folder of the installation and is never used as a "
-                              "parameter package. Choose a folder of its own for the package.")
-            .arg(shown);
-    case folder_state::data_folder:
-        return QStringLiteral("The folder %1 holds data of an installation (or lies in or above its data folders). "
-                              "Choose a folder of its own for the parameter package.")
-            .arg(shown);
-    case folder_state::linked_file:
-        return QStringLiteral("The package file %1 in the folder %2 is a link or no plain file, so the package would be "
-                              "written elsewhere. Remove it or choose another folder for the parameter package.")
-            .arg(package_file_name(), shown);
-    }
-    return {};
+    return text.contains(u"%2") ? text.arg(shown, package_file_name()) : text.arg(shown);
 }
 
 void param_package::require_usable() const
@@ -435,12 +443,7 @@ param_package::counts param_package::selection(const QString& org, const QString
         if (!t[k])
             continue;
         walk_selection(live, section(k), org, firm, w, [&](const QString& table, db::cursor& c) {
-            if (table == u"s_article_p")
-                ++n.aliases;
-            else
-                ++n.rows[k];
-            if (marked(c))
-                ++n.marked[k];
+            n.count(k, table, marked(c));
         });
     }
     return n;
@@ -477,12 +480,7 @@ param_package::counts param_package::export_rows(bool renew, const QString& org,
                 if (sec != reports)
                     set_house(dst, QStringLiteral("   "), QStringLiteral("   "));
                 dst.save_row(true);
-                if (table == u"s_article_p")
-                    ++n.aliases;
-                else
-                    ++n.rows[k];
-                if (marked(src))
-                    ++n.marked[k];
+                n.count(k, table, marked(src));
             });
         });
     }
@@ -506,12 +504,7 @@ param_package::counts param_package::contents(const ticks& t) const
         for (const QString& table : tables_of(section(k))) {
             db::cursor& c = open_ordered(s, table, QStringLiteral("pk_") + table);
             for (bool on = c.go_top(); on; on = c.skip()) {
-                if (table == u"s_article_p")
-                    ++n.aliases;
-                else
-                    ++n.rows[k];
-                if (marked(c))
-                    ++n.marked[k];
+                n.count(k, table, marked(c));
             }
             s.close(c.alias());
         }

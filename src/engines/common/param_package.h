@@ -61,6 +61,8 @@ public:
         std::array<long long, section_count> marked{};  // rows whose delete is "Y"
         long long aliases = 0;
         long long total() const;
+        // One more row of `table` in `section` (an alias row of the articles counts as one).
+        void count(int section, const QString& table, bool is_marked);
     };
 
     // `folder_text` absolute, or relative to the installation's folder. `program_folders`
@@ -78,6 +80,12 @@ public:
     folder_state check() const;
     // A sentence saying why the folder is refused (empty for a usable one).
     QString refusal() const;
+    // The sentences of a refusal, one for each folder_state after `usable` in its order: %1
+    // the folder as shown, %2 (where a sentence has it) the package file's name.
+    using refusal_texts = std::array<const char*, 6>;
+    // Why the folder is refused in the words of `texts` (empty for a usable one): for a folder
+    // that serves as a package of another kind (the guest exchange).
+    QString refusal(const refusal_texts& texts) const;
     // The package file is there and not empty.
     bool complete() const;
 

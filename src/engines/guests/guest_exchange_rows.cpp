@@ -69,30 +69,17 @@ guest_exchange::guest_exchange(const QString& folder_text, std::shared_ptr<const
 
 QString guest_exchange::refusal() const
 {
-    using st = engines::common::param_package::folder_state;
-    const QString shown = QDir::toNativeSeparators(folder_.trimmed());
-    switch (engines::common::param_package(folder_, live_, programs_).check()) {
-    case st::usable: return {};
-    case st::empty_text: return QStringLiteral("Name the exchange directory first.");
-    case st::missing: return QStringLiteral("The directory %1 does not exist.").arg(shown);
-    case st::program_folder:
-        return QStringLiteral("The directory %1 is the program folder of the installation and never an exchange "
-                              "directory.")
-            .arg(shown);
-    case st::template_folder:
-        return QStringLiteral("The directory %1 is the template folder of the installation and never an exchange "
-                              "directory.")
-            .arg(shown);
-    case st::data_folder:
-        return QStringLiteral("The directory %1 holds data of an installation (or lies in or above its data "
-                              "folders) and is never an exchange directory.")
-            .arg(shown);
-    case st::linked_file:
-        return QStringLiteral("The exchange file in the directory %1 is a link or no plain file, so the exchange "
-                              "would be written elsewhere. Remove it or choose another exchange directory.")
-            .arg(shown);
-    }
-    return {};
+    static const engines::common::param_package::refusal_texts texts = {
+        "Name the exchange directory first.",
+        "The directory %1 does not exist.",
+        "The directory %1 is the program folder of the installation and never an exchange directory.",
+        "The directory %1 is the template folder of the installation and never an exchange directory.",
+        "The directory %1 holds data of an installation (or lies in or above its data folders) and is never an "
+        "exchange directory.",
+        "The exchange file in the directory %1 is a link or no plain file, so the exchange would be written elsewhere. "
+        "Remove it or choose another exchange directory.",
+    };
+    return engines::common::param_package(folder_, live_, programs_).refusal(texts);
 }
 
 QString guest_exchange::file() const { return folder_ + QStringLiteral("/hqpar.db"); }
