@@ -129,6 +129,7 @@ private slots:
     void user_filter();
     void cash_program_balances();
     void row_edits();
+    void store_refusals();
     void marked_days();
 };
 
@@ -404,6 +405,60 @@ void test_due_dates::row_edits()
     // a row removed since the fill
     d.h.raw_sql(s("hqvar"), s("DELETE FROM s_dates WHERE datetype = '95'"));
     QCOMPARE(e.set_terminfo(manual, s("gone")), due_dates::outcome::missing);
+}
+
+// A write the store refuses: the edit answers the store's error and shows the stored value
+// again; a reminder whose reservation date the store refuses leaves its due row as stored
+// too; once the store takes them both are written.
+void test_due_dates::store_refusals()
+{
+    desk d;
+    d.reservation("E1", "6001", 0);
+    d.due("E1", "95", at(-1), {{s("terminfo"), value(s("call back"))}});
+    d.due("E1", "10", at(-1));
+    due_dates e(d.h.session(), d.h.config(s("a_dates")));
+    auto r = e.fill(d.ctx());
+    QCOMPARE(r.rows.size(), size_t(1));
+    due_dates::row manual = r.rows[0];
+    due_dates::row prepay = manual;  // the prepayment row of the same reservation
+    prepay.datetype = s("10");
+    const auto stored_value = [&](const char* sql) {
+        value out;
+        d.h.session().read_rows(s(sql), {value(ident("E1"))}, [&](const std::vector<value>& v) {
+            out = v[0];
+            return false;
+        });
+        return out;
+    };
+    const auto stored = [&](const char* sql) { return stored_value(sql).is_text() ? stored_value(sql).text().trimmed() : QString(); };
+    const auto reservation_day = [&] { return stored_value("SELECT pinad1d FROM s_reser WHERE ident = ?").day(); };
+
+    d.h.refuse(s("s_dates"), s("UPDATE"), s("1 = 1"));
+    const due_dates::write_result edit = e.set_terminfo(manual, s("lost"));
+    QCOMPARE(edit, due_dates::outcome::store_failed);
+    QVERIFY(edit.failure.store_failed());
+    QCOMPARE(manual.terminfo.trimmed(), s("call back"));
+    QCOMPARE(stored("SELECT terminfo FROM s_dates WHERE ident = ? AND datetype = '95'"), s("call back"));
+    d.h.lift_refusal(s("s_dates"));
+
+    const datetime moved = datetime::from_parts(today.add_days(7), 10);
+    const auto level = [](const QString&) { return s("1"); };
+    const date before = reservation_day();
+    d.h.refuse(s("s_reser"), s("UPDATE"), s("1 = 1"));
+    const due_dates::write_result refused = e.remind(prepay, today, moved, level, s("clerk"), now);
+    QCOMPARE(refused, due_dates::outcome::store_failed);
+    QVERIFY(refused.failure.store_failed());
+    QVERIFY(prepay.remindl.trimmed().isEmpty());
+    QCOMPARE(stored("SELECT remindl FROM s_dates WHERE ident = ? AND datetype = '10'"), QString());
+    QCOMPARE(reservation_day(), before);
+    d.h.lift_refusal(s("s_reser"));
+
+    QCOMPARE(e.remind(prepay, today, moved, level, s("clerk"), now), due_dates::outcome::written);
+    QCOMPARE(prepay.remindl, s("1"));
+    QCOMPARE(stored("SELECT remindl FROM s_dates WHERE ident = ? AND datetype = '10'"), s("1"));
+    QCOMPARE(reservation_day(), today.add_days(7));
+    QCOMPARE(e.set_terminfo(manual, s("called")), due_dates::outcome::written);
+    QCOMPARE(stored("SELECT terminfo FROM s_dates WHERE ident = ? AND datetype = '95'"), s("called"));
 }
 
 // The marked day of a date: the period that starts on it, else the latest that started before

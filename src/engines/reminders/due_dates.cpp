@@ -725,47 +725,50 @@ due_dates::write_result store_failed(const db::error& e)
 due_dates::write_result due_dates::write(row& r, const std::function<bool(db::cursor&)>& change)
 {
     db::cursor& w = s_.at(write_alias);
+    const write_result result = locked_write(r, "a due date", false, [&](db::cursor& c, db::cursor*) {
+        if (!change(c))
+            return written_as(outcome::not_allowed);
+        c.save_row(true);  // at once, over whatever this row held
+        return written_as(outcome::written);
+    });
+    if (result.what == outcome::missing)
+        return result;
+    if (result.what != outcome::written)
+        w.refresh_row();
+    r.closed = w.logical(s("closed"));
+    r.autoctrl = w.logical(s("autoctrl"));
+    r.terminfo = w.text(s("terminfo"));
+    return result;
+}
+
+due_dates::write_result due_dates::locked_write(const row& r, const char* what, bool head_too,
+                                                const std::function<write_result(db::cursor& w, db::cursor* head)>& change)
+{
+    db::cursor& w = s_.at(write_alias);
     w.set_order(s("lkey"));
     if (!w.seek_fields(lkey_of(r), db::seek_mode::exact))
         return written_as(outcome::missing);
     db::cursor& reser = *d_->reser;
     const bool head = !r.ident.trimmed().isEmpty() && reser.seek_fields({r.org, r.firm, r.ident}, db::seek_mode::exact);
-    auto stored = [&] {
-        w.refresh_row();
-        r.closed = w.logical(s("closed"));
-        r.autoctrl = w.logical(s("autoctrl"));
-        r.terminfo = w.text(s("terminfo"));
-    };
-    if (head && !reser.lock()) {
-        stored();
+    if (head && !reser.lock())
         return written_as(outcome::refused);
-    }
     write_result result = written_as(outcome::refused);
     if (w.lock()) {
         try {
             w.refresh_row();
-            if (change(w)) {
-                w.save_row(true);  // at once, over whatever this row held
-                result = written_as(outcome::written);
-            } else {
-                result = written_as(outcome::not_allowed);
-            }
+            result = change(w, head ? &reser : nullptr);
         } catch (const db::error& e) {
             w.revert_row();
+            if (head && head_too)
+                reser.revert_row();
             result = store_failed(e);
-            framework::run_log::write(s("a_dates"), QStringLiteral("a due date could not be written: %1").arg(QString::fromStdString(e.what())));
+            framework::run_log::write(s("a_dates"), QStringLiteral("%1 could not be written: %2")
+                                                         .arg(QString::fromLatin1(what), QString::fromStdString(e.what())));
         }
         w.unlock();
     }
     if (head)
         reser.unlock();
-    if (result.what != outcome::written)
-        stored();
-    else {
-        r.closed = w.logical(s("closed"));
-        r.autoctrl = w.logical(s("autoctrl"));
-        r.terminfo = w.text(s("terminfo"));
-    }
     return result;
 }
 
@@ -829,46 +832,25 @@ due_dates::write_result due_dates::remind(row& r, const xbase::date& day, const 
                                      const std::function<QString(const QString&)>& level_of, const QString& user,
                                      const xbase::datetime& now)
 {
-    db::cursor& w = s_.at(write_alias);
-    w.set_order(s("lkey"));
-    if (!w.seek_fields(lkey_of(r), db::seek_mode::exact))
-        return written_as(outcome::missing);
-    db::cursor& reser = *d_->reser;
-    const bool head = !r.ident.trimmed().isEmpty() && reser.seek_fields({r.org, r.firm, r.ident}, db::seek_mode::exact);
-    if (head && !reser.lock())
-        return written_as(outcome::refused);
-    write_result result = written_as(outcome::refused);
     QString level;
-    if (w.lock()) {
-        try {
-            db::transaction_guard guard(s_, s("s_dates"));
-            w.refresh_row();
-            level = level_of(w.text(s("remindl")));
-            w.replace(s("remindd"), xbase::value(day));
-            w.replace(s("remindl"), xbase::value(level));
-            w.replace(s("termdate"), xbase::value(newdate));
-            w.replace(s("user"), xbase::value(user));
-            w.replace(s("cdate"), xbase::value(now));
-            w.save_row(true);
-            const QString field = reservation_field(r.datetype);
-            if (head && !field.isEmpty()) {
-                reser.refresh_row();
-                reser.replace(field, xbase::value(newdate.to_date()));
-                reser.save_row(true);
-            }
-            guard.commit();
-            result = written_as(outcome::written);
-        } catch (const db::error& e) {
-            w.revert_row();
-            if (head)
-                reser.revert_row();
-            result = store_failed(e);
-            framework::run_log::write(s("a_dates"), QStringLiteral("a reminder could not be written: %1").arg(QString::fromStdString(e.what())));
+    const write_result result = locked_write(r, "a reminder", true, [&](db::cursor& w, db::cursor* head) {
+        db::transaction_guard guard(s_, s("s_dates"));
+        level = level_of(w.text(s("remindl")));
+        w.replace(s("remindd"), xbase::value(day));
+        w.replace(s("remindl"), xbase::value(level));
+        w.replace(s("termdate"), xbase::value(newdate));
+        w.replace(s("user"), xbase::value(user));
+        w.replace(s("cdate"), xbase::value(now));
+        w.save_row(true);
+        const QString field = reservation_field(r.datetype);
+        if (head && !field.isEmpty()) {
+            head->refresh_row();
+            head->replace(field, xbase::value(newdate.to_date()));
+            head->save_row(true);
         }
-        w.unlock();
-    }
-    if (head)
-        reser.unlock();
+        guard.commit();
+        return written_as(outcome::written);
+    });
     if (result == outcome::written) {
         r.remindd = day;
         r.remindl = level;

@@ -179,6 +179,12 @@ private:
     struct state;
     class walk;
     write_result write(row& r, const std::function<bool(db::cursor&)>& change);
+    // Writes the due date `r` under its row's lock and, when it belongs to a reservation, the
+    // head's: `change` gets the row refreshed and the head (null without one) and says how it
+    // went. A lock another desk holds is "refused"; a store error puts the row back (and the
+    // head, where `head_too`), goes to the run log as `what` and is answered.
+    write_result locked_write(const row& r, const char* what, bool head_too,
+                              const std::function<write_result(db::cursor& w, db::cursor* head)>& change);
     db::session& s_;
     nelv& config_;
     std::unique_ptr<state> d_;
