@@ -462,6 +462,14 @@ void f_freebeds::calcrtypeex() { count_types(15, "calcrtypeex"); }
 void f_freebeds::calcdetail() { count_detail(8, "calcdetail"); }
 void f_freebeds::calcdetailex() { count_detail(15, "calcdetailex"); }
 
+void f_freebeds::no_nights(int cols, bool totals)
+{
+    o_rtypefree = grid(1, cols);
+    o_rtypequota = grid(1, cols);
+    if (totals)
+        o_rtypetotal = grid(1, cols);
+}
+
 void f_freebeds::count_types(int types, const char* method)
 {
     // One read transaction for the call's reads; the walks leave s_reser_d in lkey, however
@@ -477,8 +485,7 @@ void f_freebeds::count_types(int types, const char* method)
     reset_type_flags(types);
     const int nights = i_nights;
     if (!in_range(nights)) {
-        o_rtypefree = grid(1, types);
-        o_rtypequota = grid(1, types);
+        no_nights(types, false);
         return;
     }
     const fb_house house = fb_house::of_request(s_, i_org, i_firm, method);
@@ -486,8 +493,7 @@ void f_freebeds::count_types(int types, const char* method)
     const bool qst = house.quota_st();
     std::vector<long long> free = type_capacity(types, false, house, nights);
     if (free.empty()) {
-        o_rtypefree = grid(1, types);
-        o_rtypequota = grid(1, types);
+        no_nights(types, false);
         return;
     }
     std::vector<long long> open(free.size(), 0);
@@ -586,9 +592,7 @@ void f_freebeds::count_detail(int types, const char* method)
     const int nights = i_nights;
     const int cols = types + 1;
     if (!in_range(nights)) {
-        o_rtypefree = grid(1, cols);
-        o_rtypequota = grid(1, cols);
-        o_rtypetotal = grid(1, cols);
+        no_nights(cols, true);
         return;
     }
     const fb_house house = fb_house::of_request(s_, i_org, i_firm, method);
@@ -598,9 +602,7 @@ void f_freebeds::count_detail(int types, const char* method)
     const QString left_out = guest_key(s_, i_guest_r);
     std::vector<long long> free = type_capacity(types, true, house, nights);
     if (free.empty()) {
-        o_rtypefree = grid(1, cols);
-        o_rtypequota = grid(1, cols);
-        o_rtypetotal = grid(1, cols);
+        no_nights(cols, true);
         return;
     }
     std::vector<long long> open(free.size(), 0);

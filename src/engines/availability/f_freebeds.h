@@ -160,6 +160,9 @@ private:
     void reset_type_flags(int types);
     std::vector<long long> type_capacity(int types, bool total, const engines::availability::fb_house& house, int nights);
     void put_type_results(int nights, int cols, const std::vector<long long>& free, const std::vector<long long>& open);
+    // The answer without nights to count: one empty row of the free and allotment grids (and of
+    // the totals' where `totals`).
+    void no_nights(int cols, bool totals);
 
     db::session& s_;
     nelv* nelv1_;
