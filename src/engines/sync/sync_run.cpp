@@ -1,9 +1,11 @@
 #include "engines/sync/sync_run.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "framework/error_handler.h"
 #include "framework/globals.h"
@@ -33,31 +35,25 @@ QString right_trimmed(QString t)
     return t;
 }
 
+// The text `key` stands for in `cases`; `otherwise` when it is none of them.
+QString case_of(const QString& key, std::initializer_list<std::pair<const char*, const char*>> cases, const QString& otherwise)
+{
+    for (const auto& [from, to] : cases)
+        if (key == QLatin1StringView(from))
+            return s(to);
+    return otherwise;
+}
+
 // Aliases of the form that are views of another table.
 QString table_of(const QString& alias)
 {
-    if (alias == u"s_guest1")
-        return s("s_guest");
-    if (alias == u"s_ptype")
-        return s("s_article");
-    if (alias == u"s_pricelist1")
-        return s("s_pricelist");
-    return alias;
+    return case_of(alias, {{"s_guest1", "s_guest"}, {"s_ptype", "s_article"}, {"s_pricelist1", "s_pricelist"}}, alias);
 }
 
 // The channel type's name by in_stype.
 QString type_name(const QString& stype)
 {
-    const QString t = stype.trimmed();
-    if (t == u"N")
-        return s("ntak");
-    if (t == u"H")
-        return s("howo");
-    if (t == u"E")
-        return s("hoe");
-    if (t == u"W")
-        return s("hw");
-    return s("nelv");
+    return case_of(stype.trimmed(), {{"N", "ntak"}, {"H", "howo"}, {"E", "hoe"}, {"W", "hw"}}, s("nelv"));
 }
 
 }  // namespace
