@@ -225,6 +225,11 @@ void sync_run::release_all()
 {
     close_rows();
     s_.unlock_all();
+    hang_up();
+}
+
+void sync_run::hang_up()
+{
     if (o_.close_connections)
         o_.close_connections();
     if (o_.close_socket)
@@ -265,12 +270,7 @@ bool sync_run::go_row(std::size_t i) { return w_internet_->go_record(rows_[i].re
 
 void sync_run::end_pass()
 {
-    if (o_.close_connections)
-        o_.close_connections();
-    if (o_.close_socket)
-        o_.close_socket();
-    if (socket_)
-        socket_->disconnect();
+    hang_up();
     close_rows();
 }
 

@@ -162,6 +162,7 @@ private:
     void close_rows();
     void end_pass();
     void release_all();
+    void hang_up();  // the channels' connections and the socket closed
     bool visit(const row& r, bool skip_first_download, pass_state& p);
     bool lock_house(const QString& org, const QString& firm);
     bool lock_connection(const QString& id);
