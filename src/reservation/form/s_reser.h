@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -236,6 +237,14 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
+    // The reservation's bill heads on the billing page (made for them when it was not): the
+    // reservation's row, the heads' cursor and the key of its bills; nullopt without either.
+    struct reservation_bills {
+        db::cursor& reservation;
+        db::cursor& heads;
+        QString key;
+    };
+    std::optional<reservation_bills> bills_of_reservation();
     void open_tables();
     void build_list(QWidget* page);
     void build_search_bar(QWidget* host);

@@ -725,14 +725,24 @@ void s_reser::billing_page()
     }
 }
 
-void s_reser::jumpopenbill()
+std::optional<s_reser::reservation_bills> s_reser::bills_of_reservation()
 {
     billing_page();
     db::cursor& r = c(QStringLiteral("s_reser"));
     db::cursor* j = session().find(QStringLiteral("s_jhead"));
     if (!j || r.eof())
+        return std::nullopt;
+    return reservation_bills{r, *j, house_of(r) + r.text(QStringLiteral("ident"))};
+}
+
+void s_reser::jumpopenbill()
+{
+    const auto b = bills_of_reservation();
+    if (!b)
         return;
-    const QString key = house_of(r) + r.text(QStringLiteral("ident"));
+    db::cursor& r = b->reservation;
+    db::cursor* j = &b->heads;
+    const QString& key = b->key;
     j->set_order(QStringLiteral("isopen"));
     const bool open = j->seek(key) && j->found();
     const long long rec = open ? j->recno() : 0;
@@ -746,12 +756,12 @@ void s_reser::jumpopenbill()
 
 bool s_reser::getopenbills()
 {
-    billing_page();
-    db::cursor& r = c(QStringLiteral("s_reser"));
-    db::cursor* j = session().find(QStringLiteral("s_jhead"));
-    if (!j || r.eof())
+    const auto b = bills_of_reservation();
+    if (!b)
         return false;
-    const QString key = house_of(r) + r.text(QStringLiteral("ident"));
+    db::cursor& r = b->reservation;
+    db::cursor* j = &b->heads;
+    const QString& key = b->key;
     std::vector<int> found;
     j->set_order(QStringLiteral("ident"));
     if (j->seek(key))
@@ -770,12 +780,12 @@ bool s_reser::getopenbills()
 
 bool s_reser::jumpbill(int jnumber)
 {
-    billing_page();
-    db::cursor& r = c(QStringLiteral("s_reser"));
-    db::cursor* j = session().find(QStringLiteral("s_jhead"));
-    if (!j || r.eof())
+    const auto b = bills_of_reservation();
+    if (!b)
         return false;
-    const QString key = house_of(r) + r.text(QStringLiteral("ident"));
+    db::cursor& r = b->reservation;
+    db::cursor* j = &b->heads;
+    const QString& key = b->key;
     j->set_order(QStringLiteral("ident"));
     const bool ok = j->seek(key + xbase::str(xbase::decimal(jnumber), 4, 0), db::seek_mode::exact) && j->found();
     if (!ok)
