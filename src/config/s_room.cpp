@@ -224,14 +224,7 @@ void s_room::check_room()
     }
 }
 
-QString s_room::booking_reg() const
-{
-    db::cursor& c = row();
-    if (c.eof() || c.bof() || c.recno() < 0)
-        return {};
-    return engines::availability::room_master_check::booked_by(session(), c.text(QStringLiteral("org")), c.text(QStringLiteral("firm")),
-                                                 c.text(QStringLiteral("room")));
-}
+QString s_room::booking_reg() const { return engines::availability::room_master_check::booked_by(session(), row()); }
 
 void s_room::tell_booked(const QString& reg)
 {

@@ -168,14 +168,7 @@ void s_croom::show_list(int which)
 
 int s_croom::shown_list() const { return lists_->currentIndex() + 1; }
 
-QString s_croom::booking_reg() const
-{
-    db::cursor& c = row();
-    if (c.eof() || c.bof() || c.recno() < 0)
-        return {};
-    return engines::availability::croom_master_check::booked_by(session(), c.text(QStringLiteral("org")), c.text(QStringLiteral("firm")),
-                                                  c.text(QStringLiteral("croom")));
-}
+QString s_croom::booking_reg() const { return engines::availability::croom_master_check::booked_by(session(), row()); }
 
 // The room's seat plans, its sub-room rows and the rows of other rooms that name it go in
 // the delete's transaction: no link is left to a room that is gone.
