@@ -21,12 +21,12 @@
 
 #include <QPointer>
 
+#include "desk_api/package_editor.h"
 #include "framework/forms/bound_combo.h"
 #include "framework/forms/code_paste.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/hooked.h"
 #include "framework/forms/nelvcombobox.h"
-#include "framework/forms/nelvform.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/forms/post_code_steps.h"
 #include "framework/forms/zip.h"
@@ -35,16 +35,13 @@ class nelvbtns;
 class nelvgrid;
 class nelvpageframe;
 
-namespace db {
-class installation;
-}
 namespace forms {
 class form_control;
 }
 
 namespace accounting {
 
-class s_suppli : public nelvform {
+class s_suppli : public desk_api::package_editor {
     Q_OBJECT
 
 public:
@@ -53,9 +50,6 @@ public:
     explicit s_suppli(QWidget* parent = nullptr);
     explicit s_suppli(options o, QWidget* parent = nullptr);
     ~s_suppli() override;
-
-    bool package_mode() const { return form_name() == u"s_suppli_c"; }
-    const QString& package_refused() const { return package_refused_; }
 
     nelvpageframe* pages = nullptr;
     nelvgrid* grid = nullptr;   // NelvGrid1
@@ -124,8 +118,6 @@ private:
     bool editing() const;
 
     options opts_;
-    std::shared_ptr<db::installation> package_;
-    QString package_refused_;
     bool bank_right_ = true;
     QString iban_read_;               // the IBAN of the supplier as its edit began
     QString nation1_shown_;

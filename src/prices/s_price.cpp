@@ -3,7 +3,6 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "desk_api/package_editor.h"
 #include "desk_api/reser_pool.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/messages.h"
@@ -36,13 +35,12 @@ QString name_for_mode() { return framework::g().run.g_custom.trimmed().isEmpty()
 }  // namespace
 
 s_price::s_price(QWidget* parent)
-    : nelvform(name_for_mode(), parent), build(*this, *(pages = new nelvpageframe(this)), k_prices)
+    : package_editor(name_for_mode(), s("s_price"), parent), build(*this, *(pages = new nelvpageframe(this)), k_prices)
 {
     db::session& ss = session();
-    package_ = desk_api::open_package_house(*this, package_mode(), package_refused_);
-    desk_api::open_package_tables(*this, package_, {{k_prices, k_prices, s("lkey"), db::buffering::table},
-                                                    {k_keycheck, k_prices, s("lkey"), db::buffering::none},
-                                                    {k_articles, k_articles, s("lkey"), db::buffering::none}});
+    open_package({{k_prices, k_prices, s("lkey"), db::buffering::table},
+                  {k_keycheck, k_prices, s("lkey"), db::buffering::none},
+                  {k_articles, k_articles, s("lkey"), db::buffering::none}});
     ss.select(k_prices);
     KeyCheck = k_keycheck;
 
@@ -89,19 +87,14 @@ void s_price::load()
     // reservation forms kept hidden for the menus give way while prices are edited
     desk_api::reser_pool::as_reser().release_reser_hide();
     nelvform::load();
-    if (package_)
-        desk_api::stand_on_package_house(*this);   // the package's rows carry a blank house
+    stand_on_package_house();   // the package's rows carry a blank house
 }
 
 void s_price::init()
 {
     nelvform::init();
-    if (!package_refused_.isEmpty()) {
-        // the live tables are never edited in the package's place
-        forms::messages::tell(QStringLiteral("Nelv - Data Environment"), package_refused_, forms::notice_icon::warning, this);
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    if (refuse_package())
         return;
-    }
     if (package_mode() && bar->cmdFirm)
         bar->cmdFirm->setEnabled(false);
 }
