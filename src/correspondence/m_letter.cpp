@@ -1,9 +1,8 @@
 #include "correspondence/m_letter.h"
 
 #include "correspondence/letter_copy.h"
+#include "correspondence/letter_rows.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -14,7 +13,6 @@
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcombobox.h"
-#include "framework/forms/output_menu.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -30,16 +28,6 @@ namespace {
 using xbase::s;
 bool blank(const QString& t) { return t.trimmed().isEmpty(); }
 const QString work = QStringLiteral("w_spool");
-
-QLineEdit* shown_box(const QString& name, QWidget* parent, bool editable = false)
-{
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
-    box->setReadOnly(!editable);
-    if (!editable)
-        box->setFocusPolicy(Qt::NoFocus);
-    return box;
-}
 
 }  // namespace
 
@@ -71,33 +59,18 @@ m_letter::m_letter(arguments a, QWidget* parent) : nelvform(s("m_letter"), paren
     const auto pick = [](const char* name, nelvcombobox*& out) {
         return make<nelvcombobox>(s(name)).into(out).min_width(90).then<nelvcombobox>([](nelvcombobox* b) { b->alias = s("-"); });
     };
-    const auto shown = [](const char* name, QLineEdit*& out, bool editable = false) {
-        return widget([name, &out, editable](QWidget* p) -> QWidget* { return out = shown_box(s(name), p, editable); }).stretch(1);
-    };
+    const addressee_rows addressee{i_fax, i_email, i_subject, cmdclipf, cmdclipe, cmdclips};
+    std::vector<page_item> rows{row(s("letter"), {pick("i_letter", i_letter), letter_box(s("d_letter"), d_letter)}),
+                                row(s("language"), {pick("i_language", i_language), letter_box(s("d_language"), d_language)})};
+    for (page_item& r : addressee.rows())
+        rows.push_back(std::move(r));
     form_builder(*this, nullptr, QString())
-        .place(*this, stack({column({row(s("letter"), {pick("i_letter", i_letter), shown("d_letter", d_letter)}),
-                                     row(s("language"), {pick("i_language", i_language), shown("d_language", d_language)}),
-                                     row(s("fax"), {shown("i_fax", i_fax), button("cmdclipf", cmdclipf)}),
-                                     row(s("email"), {shown("i_email", i_email), button("cmdclipe", cmdclipe)}),
-                                     row(s("subject"), {shown("i_subject", i_subject, true), button("cmdclips", cmdclips)})}),
+        .place(*this, stack({column(std::move(rows)),
                              buttons({button("cmdPreview", cmdPreview), button("cmdPrint", cmdPrint), button("cmdNew", cmdNew),
                                       button("cmdMail", cmdMail), stretch(), button("cmdClose", cmdClose)})}));
-    const auto clip = [](const QString& text) { QApplication::clipboard()->setText(text); };
-    connect(cmdclipf, &QPushButton::clicked, this, [this, clip] { clip(i_fax->text().trimmed()); });
-    connect(cmdclipe, &QPushButton::clicked, this, [this, clip] { clip(i_email->text().trimmed()); });
-    connect(cmdclips, &QPushButton::clicked, this,
-            [this, clip] { clip(i_email->text().trimmed() + u' ' + i_subject->text().trimmed()); });
+    addressee.wire(*this);
     connect(cmdPreview, &QPushButton::clicked, this, [this] { preview(); });
-    connect(cmdPrint, &QPushButton::clicked, this, [this] {
-        const QString mode = output_menu::click_mode();
-        output(mode == u"Y" || mode == u"A" ? s("Y") : s("N"), mode == u"E" || mode == u"A" ? s("Y") : s("N"));
-    });
-    cmdPrint->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(cmdPrint, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        const int answer = output_menu::popup004_export(nelv1, cmdPrint->mapToGlobal(at));
-        if (answer == 1 || answer == 2 || answer == 5 || answer == 6)
-            output(answer == 2 || answer == 6 ? s("Y") : s("N"), answer >= 5 ? s("Y") : s("N"));
-    });
+    wire_print_button(*this, *cmdPrint, [this](const QString& printer, const QString& exported) { output(printer, exported); });
     connect(cmdNew, &QPushButton::clicked, this, [this] { queue(); });
     connect(cmdMail, &QPushButton::clicked, this, [this] {
         framework::g().user.g_mail = true;

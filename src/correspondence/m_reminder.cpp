@@ -1,11 +1,10 @@
 #include "correspondence/m_reminder.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 
 #include "correspondence/letter_copy.h"
+#include "correspondence/letter_rows.h"
 #include "engines/correspondence/f_spool.h"
 #include "engines/correspondence/letter_output.h"
 #include "framework/forms/dialog_keys.h"
@@ -13,7 +12,6 @@
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcombobox.h"
-#include "framework/forms/output_menu.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -81,47 +79,27 @@ m_reminder::m_reminder(std::span<const xbase::value> v, QWidget* parent, const Q
 
     using namespace forms;
     const auto button = [](const char* name, nelvcmdbutton*& out) { return make<nelvcmdbutton>(s(name)).into(out); };
-    const auto box = [](const char* name, QLineEdit*& out, bool editable = false) {
-        return widget([name, &out, editable](QWidget* p) -> QWidget* {
-                   out = new QLineEdit(p);
-                   out->setObjectName(s(name));
-                   out->setReadOnly(!editable);
-                   if (!editable)
-                       out->setFocusPolicy(Qt::NoFocus);
-                   return out;
-               }).stretch(1);
-    };
+    const auto box = [](const char* name, QLineEdit*& out, bool editable = false) { return letter_box(s(name), out, editable); };
+    const addressee_rows addressee{i_fax, i_email, i_subject, cmdclipf, cmdclipe, cmdclips};
+    std::vector<page_item> rows{row(s("reg"), {box("d_reg", d_reg), box("d_match1", d_match1)}),
+                                row(s("datetype"), {box("d_datetype", d_datetype)}),
+                                row(s("arrival"), {box("i_arrival", i_arrival), box("i_departure", i_departure)}),
+                                row(s("number"), {box("i_nights", i_nights), box("i_number", i_number)}),
+                                row(s("termdate"), {box("d_termdate", d_termdate)}),
+                                row(s("newdate"), {box("i_newdate", i_newdate, true)}),
+                                row(s("letter"), {make<nelvcombobox>(s("i_letter")).into(i_letter).min_width(90).then<nelvcombobox>(
+                                                      [](nelvcombobox* b) { b->alias = s("-"); }),
+                                                  box("d_letter", d_letter)})};
+    for (page_item& r : addressee.rows())
+        rows.push_back(std::move(r));
     form_builder(*this, nullptr, QString())
-        .place(*this, stack({column({row(s("reg"), {box("d_reg", d_reg), box("d_match1", d_match1)}),
-                                     row(s("datetype"), {box("d_datetype", d_datetype)}),
-                                     row(s("arrival"), {box("i_arrival", i_arrival), box("i_departure", i_departure)}),
-                                     row(s("number"), {box("i_nights", i_nights), box("i_number", i_number)}),
-                                     row(s("termdate"), {box("d_termdate", d_termdate)}),
-                                     row(s("newdate"), {box("i_newdate", i_newdate, true)}),
-                                     row(s("letter"), {make<nelvcombobox>(s("i_letter")).into(i_letter).min_width(90).then<nelvcombobox>(
-                                                           [](nelvcombobox* b) { b->alias = s("-"); }),
-                                                       box("d_letter", d_letter)}),
-                                     row(s("fax"), {box("i_fax", i_fax), button("cmdclipf", cmdclipf)}),
-                                     row(s("email"), {box("i_email", i_email), button("cmdclipe", cmdclipe)}),
-                                     row(s("subject"), {box("i_subject", i_subject, true), button("cmdclips", cmdclips)})}),
+        .place(*this, stack({column(std::move(rows)),
                              buttons({button("cmdnew", cmdnew), button("cmdprint", cmdprint), button("cmdpreview", cmdpreview), stretch(),
                                       button("cmdclose", cmdclose)})}));
-    const auto clip = [](const QString& text) { QApplication::clipboard()->setText(text); };
-    connect(cmdclipf, &QPushButton::clicked, this, [this, clip] { clip(i_fax->text().trimmed()); });
-    connect(cmdclipe, &QPushButton::clicked, this, [this, clip] { clip(i_email->text().trimmed()); });
-    connect(cmdclips, &QPushButton::clicked, this, [this, clip] { clip(i_email->text().trimmed() + u' ' + i_subject->text().trimmed()); });
+    addressee.wire(*this);
     connect(cmdnew, &QPushButton::clicked, this, [this] { create(); });
     connect(cmdpreview, &QPushButton::clicked, this, [this] { preview(); });
-    connect(cmdprint, &QPushButton::clicked, this, [this] {
-        const QString mode = output_menu::click_mode();
-        print(mode == u"Y" || mode == u"A" ? s("Y") : s("N"), mode == u"E" || mode == u"A" ? s("Y") : s("N"));
-    });
-    cmdprint->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(cmdprint, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        const int answer = output_menu::popup004_export(nelv1, cmdprint->mapToGlobal(at));
-        if (answer == 1 || answer == 2 || answer == 5 || answer == 6)
-            print(answer == 2 || answer == 6 ? s("Y") : s("N"), answer >= 5 ? s("Y") : s("N"));
-    });
+    wire_print_button(*this, *cmdprint, [this](const QString& printer, const QString& exported) { print(printer, exported); });
     connect(cmdclose, &QPushButton::clicked, this, &QWidget::close);
     connect(i_letter, &QComboBox::currentIndexChanged, this, [this] { letter_changed(); });
     on_start([this] {
