@@ -1,7 +1,6 @@
 #include "correspondence/m_letter.h"
 
 #include "correspondence/letter_copy.h"
-#include "correspondence/letter_rows.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -31,11 +30,8 @@ const QString work = QStringLiteral("w_spool");
 
 }  // namespace
 
-m_letter::m_letter(arguments a, QWidget* parent) : nelvform(s("m_letter"), parent)
+m_letter::m_letter(arguments a, QWidget* parent) : letter_dialog(s("m_letter"), parent)
 {
-    modal = true;
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setAttribute(Qt::WA_DeleteOnClose);
     corg = org_ = session().padded(s("s_spool"), s("org"), a.org);
     cfirm = firm_ = session().padded(s("s_spool"), s("firm"), a.firm);
     w_ident = session().padded(s("s_spool"), s("ident"), a.ident);
@@ -59,18 +55,16 @@ m_letter::m_letter(arguments a, QWidget* parent) : nelvform(s("m_letter"), paren
     const auto pick = [](const char* name, nelvcombobox*& out) {
         return make<nelvcombobox>(s(name)).into(out).min_width(90).then<nelvcombobox>([](nelvcombobox* b) { b->alias = s("-"); });
     };
-    const addressee_rows addressee{i_fax, i_email, i_subject, cmdclipf, cmdclipe, cmdclips};
-    std::vector<page_item> rows{row(s("letter"), {pick("i_letter", i_letter), letter_box(s("d_letter"), d_letter)}),
-                                row(s("language"), {pick("i_language", i_language), letter_box(s("d_language"), d_language)})};
-    for (page_item& r : addressee.rows())
+    std::vector<page_item> rows{letter_row(), row(s("language"), {pick("i_language", i_language), letter_box(s("d_language"), d_language)})};
+    for (page_item& r : addressee_rows())
         rows.push_back(std::move(r));
     form_builder(*this, nullptr, QString())
         .place(*this, stack({column(std::move(rows)),
                              buttons({button("cmdPreview", cmdPreview), button("cmdPrint", cmdPrint), button("cmdNew", cmdNew),
                                       button("cmdMail", cmdMail), stretch(), button("cmdClose", cmdClose)})}));
-    addressee.wire(*this);
+    wire_addressee();
     connect(cmdPreview, &QPushButton::clicked, this, [this] { preview(); });
-    wire_print_button(*this, *cmdPrint, [this](const QString& printer, const QString& exported) { output(printer, exported); });
+    wire_print_button(*cmdPrint, [this](const QString& printer, const QString& exported) { output(printer, exported); });
     connect(cmdNew, &QPushButton::clicked, this, [this] { queue(); });
     connect(cmdMail, &QPushButton::clicked, this, [this] {
         framework::g().user.g_mail = true;
@@ -97,7 +91,6 @@ m_letter::render_fn& m_letter::renderer()
     return f;
 }
 
-QString m_letter::letter() const { return session().padded(s("s_spool"), s("letter"), i_letter->currentText()); }
 QString m_letter::language() const { return session().padded(s("s_spool"), s("language"), i_language->currentText()); }
 
 void m_letter::open_letter()
@@ -110,7 +103,7 @@ void m_letter::open_letter()
     house.seek_fields({corg, cfirm}, db::seek_mode::exact);
     db::cursor& reser = ss.at(s("s_reser"));
     const bool reservation = !blank(w_ident) && reser.seek_fields({corg, cfirm, w_ident}, db::seek_mode::exact);
-    spool_ = std::make_unique<engines::correspondence::f_spool>(ss, nelv1, corg, cfirm, framework::g());
+    make_spool();
     // the addressee, then a contact person's own language, fax and e-mail over them
     const bool own_file = house.on_row() && house.found();
     const QString guest_org = own_file ? house.text(s("orgc")) : corg, guest_firm = own_file ? house.text(s("firmc")) : cfirm;
