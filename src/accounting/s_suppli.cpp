@@ -51,7 +51,7 @@ QString name_for_mode(const s_suppli::options& o)
 s_suppli::s_suppli(QWidget* parent) : s_suppli(options{}, parent) {}
 
 s_suppli::s_suppli(options o, QWidget* parent)
-    : package_editor(name_for_mode(o), k_supp, parent), build(*this, *(pages = new nelvpageframe(this)), k_supp), Zip1(session()),
+    : package_editor(name_for_mode(o), k_supp, k_supp, parent), Zip1(session()),
       opts_(std::move(o))
 {
     open_tables();
@@ -59,11 +59,10 @@ s_suppli::s_suppli(options o, QWidget* parent)
     pastemode = opts_.target != nullptr;
     bank_right_ = supplier_store::bank_right(nelv1, framework::g().user.g_user);
 
-    bar = new nelvbtns(*this);
-    bar->alias = k_supp;
+    make_bar();
     build_list();
     build_pages();
-    build.place(*this, forms::stack({forms::fill(pages), forms::widget(bar)}));
+    place_pages();
     install_hooks();
     set_designed_size(860, 600);
 }
@@ -81,10 +80,7 @@ void s_suppli::open_tables()
 void s_suppli::build_list()
 {
     using namespace forms;
-    build.page(s("Page1"), stack({widget([this](QWidget* list) -> QWidget* {
-                   return grid = new nelvgrid(s("NelvGrid1"), k_supp, list);
-               })}));
-    build.set_grid(grid);
+    make_list_page();
     forms::add_select_column(*this, *grid);
     build.add_column(s("suppli"), s("lkey")).setProperty("tag", desk_api::supplier_drag_tag());
     for (const char* f : {"match1", "match2", "nation1"})

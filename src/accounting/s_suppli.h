@@ -31,10 +31,6 @@
 #include "framework/forms/post_code_steps.h"
 #include "framework/forms/zip.h"
 
-class nelvbtns;
-class nelvgrid;
-class nelvpageframe;
-
 namespace forms {
 class form_control;
 }
@@ -50,11 +46,6 @@ public:
     explicit s_suppli(QWidget* parent = nullptr);
     explicit s_suppli(options o, QWidget* parent = nullptr);
     ~s_suppli() override;
-
-    nelvpageframe* pages = nullptr;
-    nelvgrid* grid = nullptr;   // NelvGrid1
-    nelvbtns* bar = nullptr;    // Nelvbtns1
-    forms::form_builder build;
 
     // --- properties ---------------------------------------------------------------
     bool No_Zip_City_Computation = false;  // a post-code lookup runs

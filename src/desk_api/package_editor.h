@@ -1,5 +1,6 @@
-// package_editor: the base of a form that can be the editor of a parameter package (its name
-// says so: the live form's name followed by "_c"). The folder that g_custom names is taken and
+// package_editor: the base of a list-and-edit form over one table that can be the editor of a
+// parameter package (its name says so: the live form's name followed by "_c"): the list page
+// with its grid, the detail pages the form declares, the record button bar below them. The folder that g_custom names is taken and
 // cleared while the form opens, so that later forms work on live data; the package's rows
 // carry a blank house, which no installation keeps: its row lies in memory only, so the form
 // stands on it like on any house. On live data the form opens the houses (s_firm) as usual.
@@ -10,9 +11,13 @@
 
 #include <QString>
 
+#include "framework/forms/form_builder.h"
 #include "framework/forms/nelvform.h"
 #include "platform/db/cursor.h"
 
+class nelvbtns;
+class nelvgrid;
+class nelvpageframe;
 namespace db {
 class installation;
 }
@@ -30,15 +35,26 @@ public:
         db::buffering b;
     };
 
-    // `name` is the form's own, `live_name` the live form's.
-    package_editor(const QString& name, const QString& live_name, QWidget* parent);
+    // `name` is the form's own, `live_name` the live form's; `alias` the edited table's.
+    package_editor(const QString& name, const QString& live_name, const QString& alias, QWidget* parent);
     ~package_editor() override;
+
+    nelvpageframe* pages = nullptr;
+    nelvgrid* grid = nullptr;   // NelvGrid1 on the list page
+    nelvbtns* bar = nullptr;    // Nelvbtns1
+    forms::form_builder build;  // bound to the edited table
 
     bool package_mode() const { return form_name() == live_name_ + QStringLiteral("_c"); }
     // Why the package cannot be edited (the form then closes); empty when it can.
     const QString& package_refused() const { return refused_; }
 
 protected:
+    // The list page (Page1) with its grid over the edited table.
+    void make_list_page();
+    // The record button bar of the edited table.
+    void make_bar();
+    // The pages, the bar below them.
+    void place_pages();
     // The house table and `tables`: the package's store in package mode (nothing of it when
     // the package cannot open, the reason kept), else live.
     void open_package(std::initializer_list<package_table> tables);
@@ -50,6 +66,7 @@ protected:
 
 private:
     QString live_name_;
+    QString alias_;
     std::shared_ptr<db::installation> package_;
     QString refused_;
 };

@@ -35,7 +35,7 @@ QString name_for_mode() { return framework::g().run.g_custom.trimmed().isEmpty()
 }  // namespace
 
 s_price::s_price(QWidget* parent)
-    : package_editor(name_for_mode(), s("s_price"), parent), build(*this, *(pages = new nelvpageframe(this)), k_prices)
+    : package_editor(name_for_mode(), s("s_price"), k_prices, parent)
 {
     db::session& ss = session();
     open_package({{k_prices, k_prices, s("lkey"), db::buffering::table},
@@ -45,12 +45,8 @@ s_price::s_price(QWidget* parent)
     KeyCheck = k_keycheck;
 
     using namespace forms;
-    build.page(s("Page1"), stack({widget([this](QWidget* list) -> QWidget* {
-                   return grid = new nelvgrid(s("NelvGrid1"), k_prices, list);
-               })}));
-    build.set_grid(grid);
-    bar = new nelvbtns(*this);
-    bar->alias = k_prices;
+    make_list_page();
+    make_bar();
     article = new article_key(*this, bar, k_prices, k_articles);
     // a click on the article's or the date's header orders the list from its first row
     build.add_column(s("article"), s("lkey")).lTopOnOrder = true;
@@ -64,7 +60,7 @@ s_price::s_price(QWidget* parent)
     build.page(s("Page2"), column({keys({s("org"), s("firm")}), article->row(), forms::text(s("pricedate")).width(150),
                                    forms::text(s("pricea")).width(150).blank_zero(true), picker(s("pricec")), picker(s("delete")),
                                    memo(s("pfunction")).height(90), stamps()}));
-    build.place(*this, stack({fill(pages), widget(bar)}));
+    place_pages();
 
     // rows added on a screen are priced in the installation currency
     bar->hooks.filldefault = [this] {

@@ -10,14 +10,7 @@
 // the package's articles and prices under the blank house, and its house button is off.
 #pragma once
 
-#include <memory>
-
 #include "desk_api/package_editor.h"
-#include "framework/forms/form_builder.h"
-
-class nelvbtns;
-class nelvgrid;
-class nelvpageframe;
 
 namespace prices {
 
@@ -29,11 +22,7 @@ class s_price : public desk_api::package_editor {
 public:
     explicit s_price(QWidget* parent = nullptr);
 
-    nelvpageframe* pages = nullptr;
-    nelvgrid* grid = nullptr;     // NelvGrid1 on the list page
-    nelvbtns* bar = nullptr;      // Nelvbtns1
     article_key* article = nullptr;
-    forms::form_builder build;
 
     void load() override;
     void init() override;
