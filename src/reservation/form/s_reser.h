@@ -14,7 +14,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -237,14 +236,10 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
-    // The reservation's bill heads on the billing page (made for them when it was not): the
-    // reservation's row, the heads' cursor and the key of its bills; nullopt without either.
-    struct reservation_bills {
-        db::cursor& reservation;
-        db::cursor& heads;
-        QString key;
-    };
-    std::optional<reservation_bills> bills_of_reservation();
+    // Runs `step` on the reservation's bill heads (the billing page made for them when it was
+    // not) with the key of its bills, the reservation selected again after it; false (nothing
+    // run) without heads or a reservation.
+    bool on_reservation_bills(const std::function<void(db::cursor& heads, const QString& key)>& step);
     void open_tables();
     void build_list(QWidget* page);
     void build_search_bar(QWidget* host);
