@@ -4,7 +4,6 @@
 #include <QPushButton>
 
 #include "desk_api/widgets/supplier_button.h"
-#include "desk_api/package_editor.h"
 #include "engines/accounting/supplier_store.h"
 #include "engines/prices/guest_prices.h"
 #include "framework/error_handler.h"
@@ -52,7 +51,7 @@ QString name_for_mode(const s_suppli::options& o)
 s_suppli::s_suppli(QWidget* parent) : s_suppli(options{}, parent) {}
 
 s_suppli::s_suppli(options o, QWidget* parent)
-    : nelvform(name_for_mode(o), parent), build(*this, *(pages = new nelvpageframe(this)), k_supp), Zip1(session()),
+    : package_editor(name_for_mode(o), k_supp, k_supp, parent), Zip1(session()),
       opts_(std::move(o))
 {
     open_tables();
@@ -60,11 +59,10 @@ s_suppli::s_suppli(options o, QWidget* parent)
     pastemode = opts_.target != nullptr;
     bank_right_ = supplier_store::bank_right(nelv1, framework::g().user.g_user);
 
-    bar = new nelvbtns(*this);
-    bar->alias = k_supp;
+    make_bar();
     build_list();
     build_pages();
-    build.place(*this, forms::stack({forms::fill(pages), forms::widget(bar)}));
+    place_pages();
     install_hooks();
     set_designed_size(860, 600);
 }
@@ -73,11 +71,8 @@ s_suppli::~s_suppli() = default;
 
 void s_suppli::open_tables()
 {
-    db::session& ss = session();
-    package_ = desk_api::open_package_house(*this, package_mode(), package_refused_);
-    desk_api::open_package_tables(*this, package_, {{k_supp, k_supp, s("lkey"), db::buffering::table},
-                                                    {k_check, k_supp, s("lkey"), db::buffering::none}});
-    ss.select(k_supp);
+    open_package({{k_supp, k_supp, s("lkey"), db::buffering::table}, {k_check, k_supp, s("lkey"), db::buffering::none}});
+    session().select(k_supp);
 }
 
 // --- pages ------------------------------------------------------------------------------
@@ -85,10 +80,7 @@ void s_suppli::open_tables()
 void s_suppli::build_list()
 {
     using namespace forms;
-    build.page(s("Page1"), stack({widget([this](QWidget* list) -> QWidget* {
-                   return grid = new nelvgrid(s("NelvGrid1"), k_supp, list);
-               })}));
-    build.set_grid(grid);
+    make_list_page();
     forms::add_select_column(*this, *grid);
     build.add_column(s("suppli"), s("lkey")).setProperty("tag", desk_api::supplier_drag_tag());
     for (const char* f : {"match1", "match2", "nation1"})
@@ -294,10 +286,8 @@ void s_suppli::mask_bank_data()
 void s_suppli::load()
 {
     nelvform::load();
-    if (package_) {
-        desk_api::stand_on_package_house(*this);
+    if (stand_on_package_house())
         return;
-    }
     // the guest-file house of the installation, then the user's own
     const auto& g = framework::g();
     if (!g.run.g_orgc.trimmed().isEmpty() && !g.run.g_firmc.trimmed().isEmpty()) {
@@ -330,12 +320,8 @@ void s_suppli::init()
     }
     position_on_target();
     nelvform::init();
-    if (!package_refused_.isEmpty()) {
-        // the live suppliers are never edited in the package's place
-        forms::messages::tell(QStringLiteral("Nelv - Data Environment"), package_refused_, forms::notice_icon::warning, this);
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    if (refuse_package())
         return;
-    }
     if ((package_mode() || opts_.target) && bar->cmdFirm)
         bar->cmdFirm->setEnabled(false);
     if (opts_.caller && !opts_.caller->isWindow() && !(opts_.caller->windowFlags() & Qt::WindowMinimizeButtonHint))

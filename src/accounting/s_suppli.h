@@ -21,30 +21,23 @@
 
 #include <QPointer>
 
+#include "desk_api/package_editor.h"
 #include "framework/forms/bound_combo.h"
 #include "framework/forms/code_paste.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/hooked.h"
 #include "framework/forms/nelvcombobox.h"
-#include "framework/forms/nelvform.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/forms/post_code_steps.h"
 #include "framework/forms/zip.h"
 
-class nelvbtns;
-class nelvgrid;
-class nelvpageframe;
-
-namespace db {
-class installation;
-}
 namespace forms {
 class form_control;
 }
 
 namespace accounting {
 
-class s_suppli : public nelvform {
+class s_suppli : public desk_api::package_editor {
     Q_OBJECT
 
 public:
@@ -53,14 +46,6 @@ public:
     explicit s_suppli(QWidget* parent = nullptr);
     explicit s_suppli(options o, QWidget* parent = nullptr);
     ~s_suppli() override;
-
-    bool package_mode() const { return form_name() == u"s_suppli_c"; }
-    const QString& package_refused() const { return package_refused_; }
-
-    nelvpageframe* pages = nullptr;
-    nelvgrid* grid = nullptr;   // NelvGrid1
-    nelvbtns* bar = nullptr;    // Nelvbtns1
-    forms::form_builder build;
 
     // --- properties ---------------------------------------------------------------
     bool No_Zip_City_Computation = false;  // a post-code lookup runs
@@ -124,8 +109,6 @@ private:
     bool editing() const;
 
     options opts_;
-    std::shared_ptr<db::installation> package_;
-    QString package_refused_;
     bool bank_right_ = true;
     QString iban_read_;               // the IBAN of the supplier as its edit began
     QString nation1_shown_;

@@ -9,6 +9,7 @@
 #include "desk_api/widgets/article_inputs.h"
 #include "engines/availability/room_master_check.h"
 #include "engines/common/dated_values.h"
+#include "framework/forms/booked_delete.h"
 #include "framework/forms/flag_box.h"
 #include "framework/forms/i_article.h"
 #include "framework/forms/messages.h"
@@ -141,15 +142,7 @@ s_room::s_room(QWidget* parent)
         c.replace(QStringLiteral("rt"), xbase::decimal(type_number(c.text(QStringLiteral("rtype")), framework::g().inst.g_rtex)));
         c.replace(QStringLiteral("cdate"), os::clock::now_value().add_seconds(5));
     };
-    bar->hooks.allowed = [this](const QString& action) {
-        if (action != QLatin1String("D"))
-            return true;
-        const QString reg = booking_reg();
-        if (reg.isEmpty())
-            return true;
-        tell_booked(reg);
-        return false;
-    };
+    bar->hooks.allowed = forms::refuse_booked_delete([this] { return booking_reg(); }, [this](const QString& reg) { tell_booked(reg); });
     bar->hooks.buttonrefresh = [this] { articles_->enable(bar->editmode()); };
     set_designed_size(860, 560);
 }
@@ -224,14 +217,7 @@ void s_room::check_room()
     }
 }
 
-QString s_room::booking_reg() const
-{
-    db::cursor& c = row();
-    if (c.eof() || c.bof() || c.recno() < 0)
-        return {};
-    return engines::availability::room_master_check::booked_by(session(), c.text(QStringLiteral("org")), c.text(QStringLiteral("firm")),
-                                                 c.text(QStringLiteral("room")));
-}
+QString s_room::booking_reg() const { return engines::availability::room_master_check::booked_by(session(), row()); }
 
 void s_room::tell_booked(const QString& reg)
 {

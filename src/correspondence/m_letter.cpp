@@ -2,8 +2,6 @@
 
 #include "correspondence/letter_copy.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -14,7 +12,6 @@
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcombobox.h"
-#include "framework/forms/output_menu.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -31,23 +28,10 @@ using xbase::s;
 bool blank(const QString& t) { return t.trimmed().isEmpty(); }
 const QString work = QStringLiteral("w_spool");
 
-QLineEdit* shown_box(const QString& name, QWidget* parent, bool editable = false)
-{
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
-    box->setReadOnly(!editable);
-    if (!editable)
-        box->setFocusPolicy(Qt::NoFocus);
-    return box;
-}
-
 }  // namespace
 
-m_letter::m_letter(arguments a, QWidget* parent) : nelvform(s("m_letter"), parent)
+m_letter::m_letter(arguments a, QWidget* parent) : letter_dialog(s("m_letter"), parent)
 {
-    modal = true;
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setAttribute(Qt::WA_DeleteOnClose);
     corg = org_ = session().padded(s("s_spool"), s("org"), a.org);
     cfirm = firm_ = session().padded(s("s_spool"), s("firm"), a.firm);
     w_ident = session().padded(s("s_spool"), s("ident"), a.ident);
@@ -71,33 +55,16 @@ m_letter::m_letter(arguments a, QWidget* parent) : nelvform(s("m_letter"), paren
     const auto pick = [](const char* name, nelvcombobox*& out) {
         return make<nelvcombobox>(s(name)).into(out).min_width(90).then<nelvcombobox>([](nelvcombobox* b) { b->alias = s("-"); });
     };
-    const auto shown = [](const char* name, QLineEdit*& out, bool editable = false) {
-        return widget([name, &out, editable](QWidget* p) -> QWidget* { return out = shown_box(s(name), p, editable); }).stretch(1);
-    };
+    std::vector<page_item> rows{letter_row(), row(s("language"), {pick("i_language", i_language), letter_box(s("d_language"), d_language)})};
+    for (page_item& r : addressee_rows())
+        rows.push_back(std::move(r));
     form_builder(*this, nullptr, QString())
-        .place(*this, stack({column({row(s("letter"), {pick("i_letter", i_letter), shown("d_letter", d_letter)}),
-                                     row(s("language"), {pick("i_language", i_language), shown("d_language", d_language)}),
-                                     row(s("fax"), {shown("i_fax", i_fax), button("cmdclipf", cmdclipf)}),
-                                     row(s("email"), {shown("i_email", i_email), button("cmdclipe", cmdclipe)}),
-                                     row(s("subject"), {shown("i_subject", i_subject, true), button("cmdclips", cmdclips)})}),
+        .place(*this, stack({column(std::move(rows)),
                              buttons({button("cmdPreview", cmdPreview), button("cmdPrint", cmdPrint), button("cmdNew", cmdNew),
                                       button("cmdMail", cmdMail), stretch(), button("cmdClose", cmdClose)})}));
-    const auto clip = [](const QString& text) { QApplication::clipboard()->setText(text); };
-    connect(cmdclipf, &QPushButton::clicked, this, [this, clip] { clip(i_fax->text().trimmed()); });
-    connect(cmdclipe, &QPushButton::clicked, this, [this, clip] { clip(i_email->text().trimmed()); });
-    connect(cmdclips, &QPushButton::clicked, this,
-            [this, clip] { clip(i_email->text().trimmed() + u' ' + i_subject->text().trimmed()); });
+    wire_addressee();
     connect(cmdPreview, &QPushButton::clicked, this, [this] { preview(); });
-    connect(cmdPrint, &QPushButton::clicked, this, [this] {
-        const QString mode = output_menu::click_mode();
-        output(mode == u"Y" || mode == u"A" ? s("Y") : s("N"), mode == u"E" || mode == u"A" ? s("Y") : s("N"));
-    });
-    cmdPrint->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(cmdPrint, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        const int answer = output_menu::popup004_export(nelv1, cmdPrint->mapToGlobal(at));
-        if (answer == 1 || answer == 2 || answer == 5 || answer == 6)
-            output(answer == 2 || answer == 6 ? s("Y") : s("N"), answer >= 5 ? s("Y") : s("N"));
-    });
+    wire_print_button(*cmdPrint, [this](const QString& printer, const QString& exported) { output(printer, exported); });
     connect(cmdNew, &QPushButton::clicked, this, [this] { queue(); });
     connect(cmdMail, &QPushButton::clicked, this, [this] {
         framework::g().user.g_mail = true;
@@ -124,7 +91,6 @@ m_letter::render_fn& m_letter::renderer()
     return f;
 }
 
-QString m_letter::letter() const { return session().padded(s("s_spool"), s("letter"), i_letter->currentText()); }
 QString m_letter::language() const { return session().padded(s("s_spool"), s("language"), i_language->currentText()); }
 
 void m_letter::open_letter()
@@ -137,7 +103,7 @@ void m_letter::open_letter()
     house.seek_fields({corg, cfirm}, db::seek_mode::exact);
     db::cursor& reser = ss.at(s("s_reser"));
     const bool reservation = !blank(w_ident) && reser.seek_fields({corg, cfirm, w_ident}, db::seek_mode::exact);
-    spool_ = std::make_unique<engines::correspondence::f_spool>(ss, nelv1, corg, cfirm, framework::g());
+    make_spool();
     // the addressee, then a contact person's own language, fax and e-mail over them
     const bool own_file = house.on_row() && house.found();
     const QString guest_org = own_file ? house.text(s("orgc")) : corg, guest_firm = own_file ? house.text(s("firmc")) : cfirm;

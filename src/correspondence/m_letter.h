@@ -12,18 +12,11 @@
 #include <functional>
 #include <memory>
 
-#include "framework/forms/nelvform.h"
-
-class QLineEdit;
-class nelvcmdbutton;
-class nelvcombobox;
-namespace engines::correspondence {
-class f_spool;
-}
+#include "correspondence/letter_dialog.h"
 
 namespace correspondence {
 
-class m_letter : public nelvform {
+class m_letter : public letter_dialog {
     Q_OBJECT
 public:
     struct arguments {
@@ -37,30 +30,19 @@ public:
 
     QString w_ident, w_reg, w_guest, w_guest_co, w_letter, w_language, w_letterconf;
 
-    nelvcombobox* i_letter = nullptr;
     nelvcombobox* i_language = nullptr;
-    QLineEdit* d_letter = nullptr;
     QLineEdit* d_language = nullptr;
-    QLineEdit* i_fax = nullptr;
-    QLineEdit* i_email = nullptr;
-    QLineEdit* i_subject = nullptr;
-    nelvcmdbutton* cmdclipf = nullptr;
-    nelvcmdbutton* cmdclipe = nullptr;
-    nelvcmdbutton* cmdclips = nullptr;
     nelvcmdbutton* cmdPreview = nullptr;
     nelvcmdbutton* cmdPrint = nullptr;
     nelvcmdbutton* cmdNew = nullptr;
     nelvcmdbutton* cmdMail = nullptr;
     nelvcmdbutton* cmdClose = nullptr;
 
-    QString letter() const;     // the chosen code, 3 characters
     QString language() const;   // the chosen language, 2 characters
     // Output: printer "N"/"Y", export "N"/"Y" (the print button, the output menu, mail).
     void output(const QString& printer, const QString& exported);
     void preview();
     void queue();
-    // The filed copy of the last output (empty when none was filed).
-    QString filed_file;
 
     // Runs a layout in mode "V", "N", "Y", "E" or "A" over w_spool; tests put their own in.
     using render_fn = std::function<bool(m_letter&, const QString& layout, const QString& mode)>;
@@ -76,7 +58,6 @@ private:
     void file_copy(const QString& layout);
     bool render(const QString& layout, const QString& mode, const QString& w_printer, const QString& w_export);
     void letter_changed();
-    std::unique_ptr<engines::correspondence::f_spool> spool_;
     QString org_, firm_;   // the reservation's house, which the start must not replace
 };
 

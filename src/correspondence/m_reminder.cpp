@@ -1,7 +1,5 @@
 #include "correspondence/m_reminder.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -13,7 +11,6 @@
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcombobox.h"
-#include "framework/forms/output_menu.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -45,11 +42,8 @@ std::vector<xbase::value> m_reminder::from_house_list(std::span<const xbase::val
     return out;
 }
 
-m_reminder::m_reminder(std::span<const xbase::value> v, QWidget* parent, const QString& name) : nelvform(name, parent)
+m_reminder::m_reminder(std::span<const xbase::value> v, QWidget* parent, const QString& name) : letter_dialog(name, parent)
 {
-    modal = true;
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setAttribute(Qt::WA_DeleteOnClose);
     const QString dates = s("s_dates");
     row_.org = session().padded(dates, s("org"), text_at(v, 0));
     row_.firm = session().padded(dates, s("firm"), text_at(v, 1));
@@ -81,47 +75,24 @@ m_reminder::m_reminder(std::span<const xbase::value> v, QWidget* parent, const Q
 
     using namespace forms;
     const auto button = [](const char* name, nelvcmdbutton*& out) { return make<nelvcmdbutton>(s(name)).into(out); };
-    const auto box = [](const char* name, QLineEdit*& out, bool editable = false) {
-        return widget([name, &out, editable](QWidget* p) -> QWidget* {
-                   out = new QLineEdit(p);
-                   out->setObjectName(s(name));
-                   out->setReadOnly(!editable);
-                   if (!editable)
-                       out->setFocusPolicy(Qt::NoFocus);
-                   return out;
-               }).stretch(1);
-    };
+    const auto box = [](const char* name, QLineEdit*& out, bool editable = false) { return letter_box(s(name), out, editable); };
+    std::vector<page_item> rows{row(s("reg"), {box("d_reg", d_reg), box("d_match1", d_match1)}),
+                                row(s("datetype"), {box("d_datetype", d_datetype)}),
+                                row(s("arrival"), {box("i_arrival", i_arrival), box("i_departure", i_departure)}),
+                                row(s("number"), {box("i_nights", i_nights), box("i_number", i_number)}),
+                                row(s("termdate"), {box("d_termdate", d_termdate)}),
+                                row(s("newdate"), {box("i_newdate", i_newdate, true)}),
+                                letter_row()};
+    for (page_item& r : addressee_rows())
+        rows.push_back(std::move(r));
     form_builder(*this, nullptr, QString())
-        .place(*this, stack({column({row(s("reg"), {box("d_reg", d_reg), box("d_match1", d_match1)}),
-                                     row(s("datetype"), {box("d_datetype", d_datetype)}),
-                                     row(s("arrival"), {box("i_arrival", i_arrival), box("i_departure", i_departure)}),
-                                     row(s("number"), {box("i_nights", i_nights), box("i_number", i_number)}),
-                                     row(s("termdate"), {box("d_termdate", d_termdate)}),
-                                     row(s("newdate"), {box("i_newdate", i_newdate, true)}),
-                                     row(s("letter"), {make<nelvcombobox>(s("i_letter")).into(i_letter).min_width(90).then<nelvcombobox>(
-                                                           [](nelvcombobox* b) { b->alias = s("-"); }),
-                                                       box("d_letter", d_letter)}),
-                                     row(s("fax"), {box("i_fax", i_fax), button("cmdclipf", cmdclipf)}),
-                                     row(s("email"), {box("i_email", i_email), button("cmdclipe", cmdclipe)}),
-                                     row(s("subject"), {box("i_subject", i_subject, true), button("cmdclips", cmdclips)})}),
+        .place(*this, stack({column(std::move(rows)),
                              buttons({button("cmdnew", cmdnew), button("cmdprint", cmdprint), button("cmdpreview", cmdpreview), stretch(),
                                       button("cmdclose", cmdclose)})}));
-    const auto clip = [](const QString& text) { QApplication::clipboard()->setText(text); };
-    connect(cmdclipf, &QPushButton::clicked, this, [this, clip] { clip(i_fax->text().trimmed()); });
-    connect(cmdclipe, &QPushButton::clicked, this, [this, clip] { clip(i_email->text().trimmed()); });
-    connect(cmdclips, &QPushButton::clicked, this, [this, clip] { clip(i_email->text().trimmed() + u' ' + i_subject->text().trimmed()); });
+    wire_addressee();
     connect(cmdnew, &QPushButton::clicked, this, [this] { create(); });
     connect(cmdpreview, &QPushButton::clicked, this, [this] { preview(); });
-    connect(cmdprint, &QPushButton::clicked, this, [this] {
-        const QString mode = output_menu::click_mode();
-        print(mode == u"Y" || mode == u"A" ? s("Y") : s("N"), mode == u"E" || mode == u"A" ? s("Y") : s("N"));
-    });
-    cmdprint->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(cmdprint, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        const int answer = output_menu::popup004_export(nelv1, cmdprint->mapToGlobal(at));
-        if (answer == 1 || answer == 2 || answer == 5 || answer == 6)
-            print(answer == 2 || answer == 6 ? s("Y") : s("N"), answer >= 5 ? s("Y") : s("N"));
-    });
+    wire_print_button(*cmdprint, [this](const QString& printer, const QString& exported) { print(printer, exported); });
     connect(cmdclose, &QPushButton::clicked, this, &QWidget::close);
     connect(i_letter, &QComboBox::currentIndexChanged, this, [this] { letter_changed(); });
     on_start([this] {
@@ -135,7 +106,6 @@ m_reminder::m_reminder(std::span<const xbase::value> v, QWidget* parent, const Q
 
 m_reminder::~m_reminder() = default;
 
-QString m_reminder::letter() const { return session().padded(s("s_spool"), s("letter"), i_letter->currentText()); }
 
 void m_reminder::open_reminder()
 {
@@ -148,7 +118,7 @@ void m_reminder::open_reminder()
     house.seek_fields({corg, cfirm}, db::seek_mode::exact);
     db::cursor& reser = ss.at(s("s_reser"));
     const bool found = reser.seek_fields({corg, cfirm, row_.ident}, db::seek_mode::exact);
-    spool_ = std::make_unique<engines::correspondence::f_spool>(ss, nelv1, corg, cfirm, framework::g());
+    make_spool();
     dates_ = std::make_unique<engines::reminders::due_dates>(ss, nelv1);
     const xbase::settings& set = ss.settings();
     d_reg->setText(found ? reser.text(s("reg")).trimmed() : QString());

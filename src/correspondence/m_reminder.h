@@ -14,20 +14,13 @@
 #include <memory>
 #include <span>
 
+#include "correspondence/letter_dialog.h"
 #include "engines/reminders/due_dates.h"
-#include "framework/forms/nelvform.h"
 #include "platform/xbase/value.h"
-
-class QLineEdit;
-class nelvcmdbutton;
-class nelvcombobox;
-namespace engines::correspondence {
-class f_spool;
-}
 
 namespace correspondence {
 
-class m_reminder : public nelvform {
+class m_reminder : public letter_dialog {
     Q_OBJECT
 public:
     // values: org, firm, ident, datetype, datetyped, termdate, remindl, remindd, openamount,
@@ -40,19 +33,14 @@ public:
     ~m_reminder() override;
 
     QLineEdit *d_reg = nullptr, *d_match1 = nullptr, *d_datetype = nullptr, *i_arrival = nullptr, *i_departure = nullptr,
-              *i_nights = nullptr, *i_number = nullptr, *d_termdate = nullptr, *i_newdate = nullptr, *d_letter = nullptr,
-              *i_fax = nullptr, *i_email = nullptr, *i_subject = nullptr;
-    nelvcombobox* i_letter = nullptr;
-    nelvcmdbutton *cmdnew = nullptr, *cmdprint = nullptr, *cmdpreview = nullptr, *cmdclipf = nullptr, *cmdclipe = nullptr,
-                  *cmdclips = nullptr, *cmdclose = nullptr;
+              *i_nights = nullptr, *i_number = nullptr, *d_termdate = nullptr, *i_newdate = nullptr;
+    nelvcmdbutton *cmdnew = nullptr, *cmdprint = nullptr, *cmdpreview = nullptr, *cmdclose = nullptr;
 
-    QString letter() const;
     const engines::reminders::due_dates::row& due() const { return row_; }
     // New: gives what the due-date engine answered.
     engines::reminders::due_dates::write_result create();
     void print(const QString& printer, const QString& exported);
     void preview();
-    QString filed_file;
 
     void init() override;
     void refresh_form() override;
@@ -75,7 +63,6 @@ protected:
     bool untitled_ = false;    // ... on a stay not found whole: no caption of its own
     xbase::date cnewdate_;     // the new date proposed
     xbase::value handle_;
-    std::unique_ptr<engines::correspondence::f_spool> spool_;
     std::unique_ptr<engines::reminders::due_dates> dates_;
 };
 

@@ -1,52 +1,84 @@
 #include "desk_api/package_editor.h"
 
 #include "engines/common/param_package.h"
-#include "framework/forms/nelvform.h"
+#include "framework/forms/messages.h"
+#include "framework/forms/nelvbtns.h"
+#include "framework/forms/nelvgrid.h"
+#include "framework/forms/nelvpageframe.h"
 #include "framework/globals.h"
-#include "platform/db/cursor.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 
 namespace desk_api {
 
-std::shared_ptr<db::installation> open_package_house(nelvform& form, bool package_mode, QString& refused)
+package_editor::package_editor(const QString& name, const QString& live_name, const QString& alias, QWidget* parent)
+    : nelvform(name, parent), build(*this, *(pages = new nelvpageframe(this)), alias), live_name_(live_name), alias_(alias)
 {
-    std::shared_ptr<db::installation> package;
-    if (package_mode) {
+}
+
+void package_editor::make_list_page()
+{
+    build.page(QStringLiteral("Page1"), forms::stack({forms::widget([this](QWidget* list) -> QWidget* {
+                   return grid = new nelvgrid(QStringLiteral("NelvGrid1"), alias_, list);
+               })}));
+    build.set_grid(grid);
+}
+
+void package_editor::make_bar()
+{
+    bar = new nelvbtns(*this);
+    bar->alias = alias_;
+}
+
+void package_editor::place_pages() { build.place(*this, forms::stack({forms::fill(pages), forms::widget(bar)})); }
+
+package_editor::~package_editor() = default;
+
+void package_editor::open_package(std::initializer_list<package_table> tables)
+{
+    db::session& ss = session();
+    if (package_mode()) {
         auto& custom = framework::g().run.g_custom;
         const QString folder = custom.trimmed();
         custom.clear();
-        package = engines::common::param_package::editor_store(form.installation(), folder, refused);
+        package_ = engines::common::param_package::editor_store(installation(), folder, refused_);
     }
-    if (!package) {
-        form.open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
-        return package;
+    if (!package_) {
+        open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
+    } else {
+        db::cursor& house = ss.create_work(QStringLiteral("s_firm"), QStringLiteral("s_firm"));
+        house.set_order(QStringLiteral("lkey"));
+        house.append();
+        house.replace(QStringLiteral("org"), xbase::value(QStringLiteral("   ")));
+        house.replace(QStringLiteral("firm"), xbase::value(QStringLiteral("   ")));
     }
-    db::cursor& house = form.session().create_work(QStringLiteral("s_firm"), QStringLiteral("s_firm"));
-    house.set_order(QStringLiteral("lkey"));
-    house.append();
-    house.replace(QStringLiteral("org"), xbase::value(QStringLiteral("   ")));
-    house.replace(QStringLiteral("firm"), xbase::value(QStringLiteral("   ")));
-    return package;
-}
-
-void open_package_tables(nelvform& form, const std::shared_ptr<db::installation>& package, std::initializer_list<package_table> tables)
-{
-    db::session& ss = form.session();
     for (const package_table& t : tables) {
-        db::cursor& c = package ? ss.open(t.table, t.alias, package) : ss.open(t.table, t.alias, t.b);
+        db::cursor& c = package_ ? ss.open(t.table, t.alias, package_) : ss.open(t.table, t.alias, t.b);
         c.set_order(t.order);
         if (c.eof())
             c.go_top();
     }
 }
 
-void stand_on_package_house(nelvform& form)
+bool package_editor::stand_on_package_house()
 {
-    form.corg = QStringLiteral("   ");
-    form.cfirm = QStringLiteral("   ");
-    form.nelv1.set_house(form.corg, form.cfirm);
-    form.position_house_row();
+    if (!package_)
+        return false;
+    corg = QStringLiteral("   ");
+    cfirm = QStringLiteral("   ");
+    nelv1.set_house(corg, cfirm);
+    position_house_row();
+    return true;
+}
+
+bool package_editor::refuse_package()
+{
+    if (refused_.isEmpty())
+        return false;
+    // the live tables are never edited in the package's place
+    forms::messages::tell(QStringLiteral("Nelv - Data Environment"), refused_, forms::notice_icon::warning, this);
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    return true;
 }
 
 }  // namespace desk_api

@@ -20,13 +20,8 @@ void register_forms()
     });
 
     // --- the stay lists: pages of the room-plan hosts, made by class name ---------------
-    const std::pair<const char*, engines::desklists::list_kind> lists[] = {
-        {"a_calendar08", engines::desklists::list_kind::arrivals},
-        {"a_calendar09", engines::desklists::list_kind::departures},
-        {"a_calendar21", engines::desklists::list_kind::in_house},
-    };
-    for (const auto& [cls, kind] : lists)
-        desk_api::page_host::add_grid_class(QString::fromLatin1(cls), [kind = kind](desk_api::page_host& host, QWidget* page) {
+    for (const stay_list_kind& list : stay_list_kinds)
+        desk_api::page_host::add_grid_class(QString::fromLatin1(list.page_class), [kind = list.kind](desk_api::page_host& host, QWidget* page) {
             return static_cast<desk_api::host_grid*>(new stay_list_page(host, kind, page));
         });
 

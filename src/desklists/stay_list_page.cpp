@@ -308,11 +308,9 @@ void stay_list_page::prepare_colours()
 
 QString stay_list_page::class_name() const
 {
-    switch (list_->kind()) {
-    case engines::desklists::list_kind::arrivals: return QStringLiteral("a_calendar08");
-    case engines::desklists::list_kind::departures: return QStringLiteral("a_calendar09");
-    case engines::desklists::list_kind::in_house: return QStringLiteral("a_calendar21");
-    }
+    for (const stay_list_kind& k : stay_list_kinds)
+        if (k.kind == list_->kind())
+            return QString::fromLatin1(k.page_class);
     return {};
 }
 
@@ -427,11 +425,9 @@ void stay_list_page::currentChanged(const QModelIndex& current, const QModelInde
 
 QString stay_list_page::print_alias() const
 {
-    switch (list_->kind()) {
-    case engines::desklists::list_kind::arrivals: return QStringLiteral("w_arrive");
-    case engines::desklists::list_kind::departures: return QStringLiteral("w_depart");
-    case engines::desklists::list_kind::in_house: return QStringLiteral("w_inhouse");
-    }
+    for (const stay_list_kind& k : stay_list_kinds)
+        if (k.kind == list_->kind())
+            return QString::fromLatin1(k.print_alias);
     return {};
 }
 

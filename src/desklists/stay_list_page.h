@@ -36,6 +36,19 @@ class stay_list_page;
 // The shown columns of one list kind, by their caption keys.
 std::vector<QString> columns_of(engines::desklists::list_kind kind);
 
+// The three lists as pages of the room plan's hosts: each kind's page class and the alias
+// of the rows its layouts print.
+struct stay_list_kind {
+    engines::desklists::list_kind kind;
+    const char* page_class;
+    const char* print_alias;
+};
+inline constexpr stay_list_kind stay_list_kinds[] = {
+    {engines::desklists::list_kind::arrivals, "a_calendar08", "w_arrive"},
+    {engines::desklists::list_kind::departures, "a_calendar09", "w_depart"},
+    {engines::desklists::list_kind::in_house, "a_calendar21", "w_inhouse"},
+};
+
 class stay_model : public QAbstractTableModel {
 public:
     stay_model(stay_list_page& page, QObject* parent) : QAbstractTableModel(parent), page_(page) {}

@@ -101,10 +101,33 @@ void w_black::missing_files() { forms::messages::tell(nelv1, QStringLiteral("msg
 bool w_black::usable(const guest_exchange& x)
 {
     if (const QString why = x.refusal(); !why.isEmpty()) {
-        forms::messages::tell(windowTitle(), why, forms::notice_icon::critical, this, form_name());
+        tell_failure(why);
         return false;
     }
     return true;
+}
+
+void w_black::tell_failure(const QString& text)
+{
+    forms::messages::tell(windowTitle(), text, forms::notice_icon::critical, this, form_name());
+}
+
+bool w_black::guarded(const std::function<bool()>& step)
+{
+    try {
+        return step();
+    } catch (const db::error& e) {
+        tell_failure(e.message());
+        return false;
+    }
+}
+
+bool w_black::ask_counts(const QString& box, const guest_exchange::counts& held)
+{
+    forms::question q = forms::messages::msgbox_texts(nelv1, box);
+    q.source = form_name();
+    q.message.replace(QStringLiteral("%s1%"), QString::number(held.entries)).replace(QStringLiteral("%s2%"), QString::number(held.guests));
+    return forms::messages::ask(q, this);
 }
 
 bool w_black::export_click(bool renew)
@@ -117,59 +140,37 @@ bool w_black::export_click(bool renew)
         missing_files();
         return false;
     }
-    if (renew && x.has_package()) {
-        // New empties the package's rows of the ticked kinds: asked first when it holds any
-        try {
+    // New empties the package's rows of the ticked kinds: asked first when it holds any
+    if (renew && x.has_package() && !guarded([&] {
             const guest_exchange::counts held = x.summary(i_cub->isChecked(), i_cug->isChecked());
-            if (held.entries + held.guests > 0) {
-                forms::question q = forms::messages::msgbox_texts(nelv1, QStringLiteral("msgbox08"));
-                q.source = form_name();
-                q.message.replace(QStringLiteral("%s1%"), QString::number(held.entries))
-                    .replace(QStringLiteral("%s2%"), QString::number(held.guests));
-                if (!forms::messages::ask(q, this))
-                    return false;
-            }
-        } catch (const db::error& e) {
-            forms::messages::tell(windowTitle(), e.message(), forms::notice_icon::critical, this, form_name());
-            return false;
-        }
-    }
+            return held.entries + held.guests == 0 || ask_counts(QStringLiteral("msgbox08"), held);
+        }))
+        return false;
     const auto day = [](const nelvtextbox* d) {
         const xbase::value v = d->value();
         return v.is_null() ? xbase::date() : v.as_date();
     };
-    try {
+    return guarded([&] {
         const guest_exchange::counts n =
             x.export_rows(renew, {day(i_cdate), day(i_cdate_t)}, i_cub->isChecked(), i_cug->isChecked(), session());
         d_result->setText(QStringLiteral("Written to %3: blacklist entries %1, guests %2.")
                               .arg(n.entries)
                               .arg(n.guests)
                               .arg(QDir::toNativeSeparators(x.file())));
-    } catch (const db::error& e) {
-        forms::messages::tell(windowTitle(), e.message(), forms::notice_icon::critical, this, form_name());
-        return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 bool w_black::import_click()
 {
     d_result->clear();
     const guest_exchange x = exchange();
-    if (!usable(x))
+    if (!viewable(x))
         return false;
-    if (!x.has_package()) {
-        missing_files();
-        return false;
-    }
-    try {
+    return guarded([&] {
         // the import overwrites entries and guests of the same identity: what it will read
         // is asked first
-        const guest_exchange::counts what = x.summary(i_cub->isChecked(), i_cug->isChecked());
-        forms::question q = forms::messages::msgbox_texts(nelv1, QStringLiteral("msgbox07"));
-        q.source = form_name();
-        q.message.replace(QStringLiteral("%s1%"), QString::number(what.entries)).replace(QStringLiteral("%s2%"), QString::number(what.guests));
-        if (!forms::messages::ask(q, this))
+        if (!ask_counts(QStringLiteral("msgbox07"), x.summary(i_cub->isChecked(), i_cug->isChecked())))
             return false;
         const guest_exchange::counts n = x.import_rows(i_cub->isChecked(), i_cug->isChecked(), session(), framework::g().user.g_seclevel);
         d_result->setText(QStringLiteral("Read from %4: blacklist entries %1 (%2 of them removing an entry), guests %3.")
@@ -177,11 +178,8 @@ bool w_black::import_click()
                               .arg(n.entries_off)
                               .arg(n.guests)
                               .arg(QDir::toNativeSeparators(x.file())));
-    } catch (const db::error& e) {
-        forms::messages::tell(windowTitle(), e.message(), forms::notice_icon::critical, this, form_name());
-        return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 // A view of the package: the directory usable and holding a package (beside an
@@ -217,7 +215,7 @@ nelvform* w_black::view_blacklist()
         f = forms::form_registry::make(QStringLiteral("s_black"), {});
     } catch (const db::error& e) {
         framework::g().run.g_custom.clear();
-        forms::messages::tell(windowTitle(), e.message(), forms::notice_icon::critical, this, form_name());
+        tell_failure(e.message());
         return nullptr;
     }
     framework::g().run.g_custom.clear();

@@ -5,6 +5,9 @@
 // and the two view buttons open the blacklist form or the guest form on the package.
 #pragma once
 
+#include <functional>
+
+#include "engines/guests/guest_exchange.h"
 #include "framework/forms/nelvform.h"
 
 class QCheckBox;
@@ -14,8 +17,6 @@ class nelvcombobox;
 class nelvtextbox;
 
 namespace guests {
-
-class guest_exchange;
 
 class w_black : public nelvform {
     Q_OBJECT
@@ -54,6 +55,11 @@ private:
     bool usable(const guest_exchange& x);
     bool viewable(const guest_exchange& x);
     void missing_files();
+    void tell_failure(const QString& text);
+    // Runs a step; a store error is told and ends it as not done.
+    bool guarded(const std::function<bool()>& step);
+    // Asks box `box` with the package's counts of entries and guests in its %s1% and %s2%.
+    bool ask_counts(const QString& box, const guest_exchange::counts& held);
 };
 
 }  // namespace guests

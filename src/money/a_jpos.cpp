@@ -12,6 +12,7 @@
 #include "engines/money/fiscal_de.h"
 #include "framework/card_log.h"
 #include "framework/error_handler.h"
+#include "framework/forms/combo_box.h"
 #include "framework/forms/d_pos.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/house_pickers.h"
@@ -58,14 +59,7 @@ a_jpos* a_jpos::make(std::span<const xbase::value> args)
 a_jpos::a_jpos(QWidget* parent) : journal_report_form(QStringLiteral("a_jpos"), QStringLiteral("jreportp"), parent)
 {
     using forms::label;
-    const auto desk_box = [this] {
-        return forms::widget([](QWidget* parent) -> QWidget* {
-                   auto* b = new QComboBox(parent);
-                   b->setObjectName(QStringLiteral("x_posd"));
-                   return b;
-               })
-            .into(x_posd);
-    };
+    const auto desk_box = [this] { return forms::combo_box(QStringLiteral("x_posd")).into(x_posd); };
     forms::form_builder(*this, nullptr, work)
         .place(*this,
                forms::stack({forms::grid(forms::house_pickers::rows(i_org, i_firm, d_org, d_firm, {{label(s("posd")), desk_box(), forms::row(QString(), {description("d_posd", d_posd), description("posd_stat", posd_stat, 30)})},

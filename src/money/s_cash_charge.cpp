@@ -140,18 +140,19 @@ bool s_cash::charge_to_room(bool dialog)
 
     // the bill's lines as saved, tested by the form's check rules (a rule not configured
     // lets its finding pass; "#1" of a message is the line's article)
-    engines::money::room_charge::request probe;
-    probe.org = corg;
-    probe.firm = cfirm;
-    probe.holder = holder;
-    probe.jnumber = jnumber;
+    // the bill's request: the same for the check and for the charge, which adds the rest
+    engines::money::room_charge::request req;
+    req.org = corg;
+    req.firm = cfirm;
+    req.holder = holder;
+    req.jnumber = jnumber;
     QString account_p;
     if (db::cursor* house = cursor(s("s_firm")); house && house->on_row())
         account_p = house->text(s("account_p"));
     nelv1.clear_errors();
     nelv1.check(s("currency"), head.get(s("currency")));
     for (const engines::money::room_charge::finding& f :
-         engines::money::room_charge::findings(session(), probe, account_p, framework::g().user.g_access == u"Y")) {
+         engines::money::room_charge::findings(session(), req, account_p, framework::g().user.g_access == u"Y")) {
         const qsizetype from = nelv1.errorm.size();
         nelv1.check(f.rule, xbase::value(f.value));
         nelv1.errorm = nelv1.errorm.left(from) + nelv1.errorm.mid(from).replace(s("#1"), f.article);
@@ -205,11 +206,6 @@ bool s_cash::charge_to_room(bool dialog)
         back_to_sale();
         return false;
     }
-    engines::money::room_charge::request req;
-    req.org = corg;
-    req.firm = cfirm;
-    req.holder = holder;
-    req.jnumber = jnumber;
     req.reservation = ident;
     req.shift = engines::money::desk_shift::jdayno(anumber).trimmed();
     req.user = framework::g().user.g_user;

@@ -10,6 +10,7 @@
 #include "engines/common/code_slots.h"
 #include "engines/money/desk_shift.h"
 #include "engines/money/shift_events.h"
+#include "framework/forms/combo_box.h"
 #include "framework/forms/d_pos.h"
 #include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
@@ -56,15 +57,7 @@ s_count::s_count(QWidget* parent) : nelvform(s("s_count"), parent), booking_(ses
     session().select(s("s_jhead"));
 
     using namespace forms;
-    const auto box = [](const char* name, QComboBox*& out) {
-        return forms::widget([name](QWidget* parent) -> QWidget* {
-                   auto* b = new QComboBox(parent);
-                   b->setObjectName(QString::fromLatin1(name));
-                   return b;
-               })
-            .min_width(90)
-            .into(out);
-    };
+    const auto box = [](const char* name, QComboBox*& out) { return combo_box(QString::fromLatin1(name)).min_width(90).into(out); };
     const auto display = [](const char* name, nelvdescript*& out, int width) {
         return make<shown>(QString::fromLatin1(name)).min_width(width).into(out);
     };

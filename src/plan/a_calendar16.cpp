@@ -393,28 +393,32 @@ void a_calendar16::bar_drawn(int row, int start_day, int, int end_day, int end_m
     quick_on_row(row, start_day, std::max(nights, 1));
 }
 
-void a_calendar16::bar_double_click(int bar)
+std::optional<roombedchild::booking_ref> a_calendar16::booking_of(int bar) const
 {
     if (bar < 0 || bar >= int(chart_.bars().size()) || chart_.bars()[size_t(bar)].k != gantt_bar::kind::booking)
-        return;
-    const QString cargo = chart_.bars()[size_t(bar)].cargo;
-    roombedchild::booking_ref r;
-    r.ident = gantt_chart::cargo_field(cargo, 1);
-    r.position = gantt_chart::cargo_field(cargo, 2).trimmed().toInt();
-    r.room = gantt_chart::cargo_field(cargo, 4);
-    roombedchild::default_action(host_, r);
-}
-
-void a_calendar16::bar_right_click(int bar, const QPoint&, int day)
-{
-    if (bar < 0 || bar >= int(chart_.bars().size()) || chart_.bars()[size_t(bar)].k != gantt_bar::kind::booking)
-        return;
+        return std::nullopt;
+    // a booking's bar carries its reservation, position, check-in state and room
     const QString cargo = chart_.bars()[size_t(bar)].cargo;
     roombedchild::booking_ref r;
     r.ident = gantt_chart::cargo_field(cargo, 1);
     r.position = gantt_chart::cargo_field(cargo, 2).trimmed().toInt();
     r.checkin = gantt_chart::cargo_field(cargo, 3);
     r.room = gantt_chart::cargo_field(cargo, 4);
+    return r;
+}
+
+void a_calendar16::bar_double_click(int bar)
+{
+    if (const auto r = booking_of(bar))
+        roombedchild::default_action(host_, *r);
+}
+
+void a_calendar16::bar_right_click(int bar, const QPoint&, int day)
+{
+    auto found = booking_of(bar);
+    if (!found)
+        return;
+    roombedchild::booking_ref& r = *found;
     r.date = gantt_chart::date_of(day);
     roombedchild::menu_style style;
     style.leave = [this] { Schedule->setFocus(); };

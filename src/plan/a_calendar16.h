@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QWidget>
@@ -18,6 +19,7 @@
 #include "engines/availability/room_filter.h"
 #include "engines/availability/room_matrix.h"
 #include "plan/plan_forms.h"
+#include "plan/roombedchild.h"
 
 class QPushButton;
 namespace db {
@@ -78,6 +80,8 @@ public:
 
     // --- what the scheduler's events do (also for tests) ------------------------------
     void bar_click(int bar);
+    // The booking a bar of the chart shows; nullopt for another bar or none.
+    std::optional<roombedchild::booking_ref> booking_of(int bar) const;
     void bar_double_click(int bar);
     void bar_right_click(int bar, const QPoint& global, int day);
     void bar_drawn(int row, int start_day, int start_mark, int end_day, int end_mark);

@@ -3,7 +3,6 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "desk_api/package_editor.h"
 #include "desk_api/reser_pool.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/messages.h"
@@ -36,23 +35,18 @@ QString name_for_mode() { return framework::g().run.g_custom.trimmed().isEmpty()
 }  // namespace
 
 s_price::s_price(QWidget* parent)
-    : nelvform(name_for_mode(), parent), build(*this, *(pages = new nelvpageframe(this)), k_prices)
+    : package_editor(name_for_mode(), s("s_price"), k_prices, parent)
 {
     db::session& ss = session();
-    package_ = desk_api::open_package_house(*this, package_mode(), package_refused_);
-    desk_api::open_package_tables(*this, package_, {{k_prices, k_prices, s("lkey"), db::buffering::table},
-                                                    {k_keycheck, k_prices, s("lkey"), db::buffering::none},
-                                                    {k_articles, k_articles, s("lkey"), db::buffering::none}});
+    open_package({{k_prices, k_prices, s("lkey"), db::buffering::table},
+                  {k_keycheck, k_prices, s("lkey"), db::buffering::none},
+                  {k_articles, k_articles, s("lkey"), db::buffering::none}});
     ss.select(k_prices);
     KeyCheck = k_keycheck;
 
     using namespace forms;
-    build.page(s("Page1"), stack({widget([this](QWidget* list) -> QWidget* {
-                   return grid = new nelvgrid(s("NelvGrid1"), k_prices, list);
-               })}));
-    build.set_grid(grid);
-    bar = new nelvbtns(*this);
-    bar->alias = k_prices;
+    make_list_page();
+    make_bar();
     article = new article_key(*this, bar, k_prices, k_articles);
     // a click on the article's or the date's header orders the list from its first row
     build.add_column(s("article"), s("lkey")).lTopOnOrder = true;
@@ -66,7 +60,7 @@ s_price::s_price(QWidget* parent)
     build.page(s("Page2"), column({keys({s("org"), s("firm")}), article->row(), forms::text(s("pricedate")).width(150),
                                    forms::text(s("pricea")).width(150).blank_zero(true), picker(s("pricec")), picker(s("delete")),
                                    memo(s("pfunction")).height(90), stamps()}));
-    build.place(*this, stack({fill(pages), widget(bar)}));
+    place_pages();
 
     // rows added on a screen are priced in the installation currency
     bar->hooks.filldefault = [this] {
@@ -89,19 +83,14 @@ void s_price::load()
     // reservation forms kept hidden for the menus give way while prices are edited
     desk_api::reser_pool::as_reser().release_reser_hide();
     nelvform::load();
-    if (package_)
-        desk_api::stand_on_package_house(*this);   // the package's rows carry a blank house
+    stand_on_package_house();   // the package's rows carry a blank house
 }
 
 void s_price::init()
 {
     nelvform::init();
-    if (!package_refused_.isEmpty()) {
-        // the live tables are never edited in the package's place
-        forms::messages::tell(QStringLiteral("Nelv - Data Environment"), package_refused_, forms::notice_icon::warning, this);
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    if (refuse_package())
         return;
-    }
     if (package_mode() && bar->cmdFirm)
         bar->cmdFirm->setEnabled(false);
 }

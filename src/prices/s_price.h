@@ -10,48 +10,25 @@
 // the package's articles and prices under the blank house, and its house button is off.
 #pragma once
 
-#include <memory>
-
-#include "framework/forms/form_builder.h"
-#include "framework/forms/nelvform.h"
-
-class nelvbtns;
-class nelvgrid;
-class nelvpageframe;
-
-namespace db {
-class installation;
-}
+#include "desk_api/package_editor.h"
 
 namespace prices {
 
 class article_key;
 
-class s_price : public nelvform {
+class s_price : public desk_api::package_editor {
     Q_OBJECT
 
 public:
     explicit s_price(QWidget* parent = nullptr);
 
-    bool package_mode() const { return form_name() == u"s_price_c"; }
-    // Why the package cannot be edited (the form then closes); empty when it can.
-    const QString& package_refused() const { return package_refused_; }
-
-    nelvpageframe* pages = nullptr;
-    nelvgrid* grid = nullptr;     // NelvGrid1 on the list page
-    nelvbtns* bar = nullptr;      // Nelvbtns1
     article_key* article = nullptr;
-    forms::form_builder build;
 
     void load() override;
     void init() override;
     void refresh_form() override;
     // Button 1: the formula prices of the house, run at once.
     void run_formulas();
-
-private:
-    std::shared_ptr<db::installation> package_;
-    QString package_refused_;
 };
 
 }  // namespace prices

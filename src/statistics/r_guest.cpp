@@ -510,25 +510,41 @@ QString r_guest::default_file_name() const
                                           os::clock::now());
 }
 
-void r_guest::cmd2_user(const QString& printer, const QString& export_flag)
+std::optional<r_guest::queried_report> r_guest::queried_layout()
 {
     if (!query())
+        return std::nullopt;
+    queried_report out;
+    out.file = layout_file();
+    if (out.file.isEmpty())
+        return std::nullopt;
+    out.self = std::make_shared<report::exposed_object>(form_name());
+    out.self->property(s("caption"), [this] { return value(caption()); });
+    return out;
+}
+
+report::render_request r_guest::query_rendering(const std::shared_ptr<report::exposed_object>& self)
+{
+    report::render_request req;
+    req.session = &session();
+    req.cursor = s("w_query");
+    req.expose(s("p_this"), self);
+    req.folder = framework::program_folder();
+    return req;
+}
+
+void r_guest::cmd2_user(const QString& printer, const QString& export_flag)
+{
+    const auto ready = queried_layout();
+    if (!ready)
         return;
-    const QString file = layout_file();
-    if (file.isEmpty())
-        return;
-    auto self = std::make_shared<report::exposed_object>(form_name());
-    self->property(s("caption"), [this] { return value(caption()); });
+    const QString& file = ready->file;
+    const auto& self = ready->self;
     self->property(s("repident"), [this] { return value(def_text("repident")); });
     auto button = std::make_shared<report::exposed_object>(s("cmd2"));
     session().select(s("w_query"));
     if (export_flag == u"N") {
-        report::render_request req;
-        req.session = &session();
-        req.cursor = s("w_query");
-        req.expose(s("p_this"), self);
-        req.folder = framework::program_folder();
-        report::report_job job(req, {file});
+        report::report_job job(query_rendering(self), {file});
         report::converter::print(job, printer == u"N" ? report::printer_output::mode::default_printer : report::printer_output::mode::dialog, caption());
         framework::fpreset();
     } else {
@@ -548,19 +564,11 @@ void r_guest::cmd2_user(const QString& printer, const QString& export_flag)
 
 void r_guest::cmd3_user()
 {
-    if (!query())
+    const auto ready = queried_layout();
+    if (!ready)
         return;
-    const QString file = layout_file();
-    if (file.isEmpty())
-        return;
-    auto self = std::make_shared<report::exposed_object>(form_name());
-    self->property(s("caption"), [this] { return value(caption()); });
-    report::render_request req;
-    req.session = &session();
-    req.cursor = s("w_query");
-    req.expose(s("p_this"), self);
-    req.folder = framework::program_folder();
-    report::converter::preview(std::make_unique<report::report_job>(req, QStringList{file}), caption(), this);
+    report::converter::preview(std::make_unique<report::report_job>(query_rendering(ready->self), QStringList{ready->file}), caption(),
+                               this);
     framework::fpreset();
     session().select(alias);
 }

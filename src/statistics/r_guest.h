@@ -6,10 +6,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include <QPointer>
 
 #include "framework/forms/nelvform.h"
+#include "platform/report/render_request.h"
 
 namespace forms {
 class house_code_picker;
@@ -67,6 +70,15 @@ private:
     void checkall();
     void run_guarded(const QString& method, const std::function<void()>& step);
     void export_file(const QString& type);
+    // The layout of a confirmed query and the form as the layout's p_this (its caption); nullopt
+    // when the count was not confirmed or no layout fits.
+    struct queried_report {
+        QString file;
+        std::shared_ptr<report::exposed_object> self;
+    };
+    std::optional<queried_report> queried_layout();
+    // The rendering of w_query by a layout, the form exposed as p_this.
+    report::render_request query_rendering(const std::shared_ptr<report::exposed_object>& self);
     QString def_text(const char* field) const;
     void put(const QString& field, const xbase::value& v);  // the definition's field, its control refreshed
 };

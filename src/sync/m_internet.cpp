@@ -8,9 +8,9 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QStyle>
-#include <QTimer>
 
 #include "framework/error_handler.h"
+#include "framework/forms/drawn_run.h"
 #include "framework/forms/m_warnings.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcmdbutton.h"
@@ -147,11 +147,8 @@ void m_internet::showEvent(QShowEvent* e)
         (in_cmdok->isEnabled() ? static_cast<QWidget*>(in_cmdok) : in_cmdcancel)->setFocus();
         return;
     }
-    if (started_)
-        return;
-    started_ = true;
-    // after the window is drawn: one run, then the form is released whatever its result
-    QTimer::singleShot(0, this, [this] {
+    // one run, then the form is released whatever its result
+    forms::run_when_drawn(*this, started_, [this] {
         run();
         close();
         deleteLater();

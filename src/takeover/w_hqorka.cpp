@@ -11,6 +11,7 @@
 #include "desk_api/reser_operations.h"
 #include "desk_api/reser_pool.h"
 #include "framework/error_handler.h"
+#include "framework/forms/combo_box.h"
 #include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/house_pickers.h"
@@ -49,16 +50,7 @@ forms::page_item fixed_label(const QString& text)
     return forms::widget([text](QWidget* parent) -> QWidget* { return new QLabel(text, parent); });
 }
 
-forms::page_item box(const char* name, QComboBox*& out)
-{
-    return forms::widget([name](QWidget* parent) -> QWidget* {
-               auto* b = new QComboBox(parent);
-               b->setObjectName(QString::fromLatin1(name));
-               return b;
-           })
-        .min_width(90)
-        .into(out);
-}
+forms::page_item box(const char* name, QComboBox*& out) { return forms::combo_box(QString::fromLatin1(name)).min_width(90).into(out); }
 
 forms::page_item tick(const char* name, nelvcheckbox*& out, const QString& caption = {})
 {

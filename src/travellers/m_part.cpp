@@ -35,7 +35,6 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
-#include "travellers/caller_house.h"
 #include "travellers/m_scandoc.h"
 
 namespace travellers {
@@ -72,16 +71,9 @@ xbase::value blank_of(const db::cursor& c, const QString& field) { return c.def(
 
 }  // namespace
 
-m_part::m_part(const QString& org, const QString& firm, const QString& ident, const QString& reg, const QString& guest,
-               QWidget* parent)
-    : nelvform(s("m_part"), parent), cident(ident), creg(reg), cguest(guest)
+m_part::m_part(const guest_of_reservation& g, QWidget* parent) : guest_form(s("m_part"), g, parent)
 {
-    corg = house_org_ = org;
-    cfirm = house_firm_ = firm;
-    open_table(s("s_firm"), {}, s("lkey"));
-    open_table(s("s_reser"), {}, s("lkey"));
     open_table(s("s_reser_p"), {}, s("lkey"));
-    open_table(s("s_guest"), {}, s("lkey"));
     session().create_work(w_guest, db::table_def::parse(work_layout(w_guest, rules::main_fields()), s("hqvar")));
     session().create_work(w_part, db::table_def::parse(work_layout(w_part, rules::further_fields()), s("hqvar")));
     session().at(w_guest).append();
@@ -195,7 +187,7 @@ bool m_part::msgbox(const QString& name, const QString& v1, const QString& v2)
 
 bool m_part::opening()
 {
-    db::cursor* found = take_caller_house(*this, house_org_, house_firm_);
+    db::cursor* found = take_caller_house();
     if (!found)
         return false;
     db::cursor& house = *found;
@@ -519,7 +511,7 @@ void m_part::scan()
         present = w.text(s("docnum")).trimmed();
     if (!present.isEmpty() && !msgbox(s("msgbox12"), QString::number(scancntr)))
         return;
-    const QString answer = m_scandoc::run(corg, cfirm, cident, creg, cguest);
+    const QString answer = m_scandoc::run({corg, cfirm, cident, creg, cguest});
     if (!answer.isEmpty())
         take_scan(answer);
 }

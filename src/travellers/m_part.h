@@ -16,7 +16,7 @@
 
 #include "engines/travellers/registration_web.h"
 #include "engines/travellers/traveller_rules.h"
-#include "framework/forms/nelvform.h"
+#include "travellers/guest_form.h"
 
 class nelvcmdbutton;
 class nelvgridbase;
@@ -25,12 +25,11 @@ class QDoubleSpinBox;
 
 namespace travellers {
 
-class m_part : public nelvform {
+class m_part : public guest_form {
     Q_OBJECT
 
 public:
-    m_part(const QString& org, const QString& firm, const QString& ident, const QString& reg, const QString& guest,
-           QWidget* parent = nullptr);
+    explicit m_part(const guest_of_reservation& g, QWidget* parent = nullptr);
     ~m_part() override;
 
     // The opening steps after start(); false when the form does not open.
@@ -62,7 +61,6 @@ public:
     // The service's answer taken into the working copies (what importweb does with a body).
     bool take_import(const QByteArray& body, int mode);
 
-    QString cident, creg, cguest;
     int scancntr = 1;
     int chldval = 0;
     bool match2 = false;
@@ -88,7 +86,6 @@ private:
     engines::travellers::registration_web::reservation web_reservation();
     std::optional<engines::travellers::registration_web::service> web_row(const char* code);
     bool open_after_save_ = false;
-    QString house_org_, house_firm_;
     bool msgbox(const QString& name, const QString& v1 = {}, const QString& v2 = {});
     engines::travellers::traveller main_guest() const;
     std::vector<engines::travellers::traveller> further() const;

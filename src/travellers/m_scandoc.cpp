@@ -28,7 +28,6 @@
 #include "platform/os/install_path.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
-#include "travellers/caller_house.h"
 
 namespace travellers {
 
@@ -44,16 +43,9 @@ QString program_folder()
 
 }  // namespace
 
-m_scandoc::m_scandoc(const QString& org, const QString& firm, const QString& ident, const QString& reg, const QString& guest,
-                     QWidget* parent)
-    : nelvform(s("m_scandoc"), parent), cident(ident), creg(reg), cguest(guest)
+m_scandoc::m_scandoc(const guest_of_reservation& g, QWidget* parent) : guest_form(s("m_scandoc"), g, parent)
 {
-    corg = house_org_ = org;
-    cfirm = house_firm_ = firm;
     modal = true;
-    open_table(s("s_firm"), {}, s("lkey"));
-    open_table(s("s_reser"), {}, s("lkey"));
-    open_table(s("s_guest"), {}, s("lkey"));
     using namespace forms;
     form_builder().place(*this, stack({widget([this](QWidget* p) -> QWidget* {
                                            msg = new QLabel(p);
@@ -96,7 +88,7 @@ void m_scandoc::outmsg(const QString& code, const QString& text, const QString& 
 
 bool m_scandoc::opening()
 {
-    db::cursor* found = take_caller_house(*this, house_org_, house_firm_);
+    db::cursor* found = take_caller_house();
     if (!found)
         return false;
     db::cursor& house = *found;
@@ -365,9 +357,9 @@ void m_scandoc::closeEvent(QCloseEvent* e)
     nelvform::closeEvent(e);
 }
 
-QString m_scandoc::run(const QString& org, const QString& firm, const QString& ident, const QString& reg, const QString& guest)
+QString m_scandoc::run(const guest_of_reservation& g)
 {
-    m_scandoc dialog(org, firm, ident, reg, guest);
+    m_scandoc dialog(g);
     dialog.start();
     if (!dialog.opening())
         return {};

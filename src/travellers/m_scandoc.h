@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "engines/travellers/scan_fill.h"
-#include "framework/forms/nelvform.h"
+#include "travellers/guest_form.h"
 
 class QLabel;
 class nelvcmdbutton;
@@ -21,16 +21,15 @@ struct scan_result;
 
 namespace travellers {
 
-class m_scandoc : public nelvform {
+class m_scandoc : public guest_form {
     Q_OBJECT
 
 public:
-    m_scandoc(const QString& org, const QString& firm, const QString& ident, const QString& reg, const QString& guest,
-              QWidget* parent = nullptr);
+    explicit m_scandoc(const guest_of_reservation& g, QWidget* parent = nullptr);
     ~m_scandoc() override;
 
     // Opens the dialogue, waits for it and gives the answer; empty when it did not open.
-    static QString run(const QString& org, const QString& firm, const QString& ident, const QString& reg, const QString& guest);
+    static QString run(const guest_of_reservation& g);
 
     // The opening steps; false when the dialogue is not to open (no house, OFF).
     bool opening();
@@ -40,7 +39,6 @@ public:
     bool done() const { return done_; }
     engines::travellers::scan_dialogue* dialogue() const { return dialogue_.get(); }
 
-    QString cident, creg, cguest;
     QLabel* msg = nullptr;
     nelvcmdbutton *cmd_ok = nullptr, *cmdcancel = nullptr;
 
@@ -49,7 +47,6 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    QString house_org_, house_firm_;
     void outmsg(const QString& code, const QString& text, const QString& v1, const QString& v2);
     bool locktables();
     bool process(const QString& answer);

@@ -4,6 +4,8 @@
 // the queue, and filed copies with their document rows; the file name's parts.
 #include <QtTest>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -107,6 +109,7 @@ private slots:
     void initTestCase() { correspondence::register_forms(); }
     void offered_letters();
     void addresses();
+    void clipboard_and_print_buttons();
     void outputs_and_queue();
     void filed_copies();
     void filed_copy_folder_made_or_told();
@@ -149,6 +152,35 @@ void test_letter_dialog::addresses()
     framework::g().inst.g_language = second;
     std::unique_ptr<m_letter> blank(d.open("R2", "      1002", "A01", 0, 3));
     QCOMPARE(blank->language(), second);
+}
+
+// The addressee's buttons copy the fax number, the e-mail address and the address with the
+// subject, trimmed; a click on print prints as the output settings say.
+void test_letter_dialog::clipboard_and_print_buttons()
+{
+    desk d;
+    std::unique_ptr<m_letter> f(d.open("R1", "      1001", "A01"));
+    f->i_fax->setText(s(" 0711 1 "));
+    f->i_email->setText(s("anna@example.org "));
+    f->i_subject->setText(s(" Welcome 1001"));
+    const struct {
+        nelvcmdbutton* button;
+        const char* copied;
+    } clips[] = {{f->cmdclipf, "0711 1"}, {f->cmdclipe, "anna@example.org"}, {f->cmdclips, "anna@example.org Welcome 1001"}};
+    for (const auto& c : clips) {
+        QApplication::clipboard()->clear();
+        c.button->click();
+        QCOMPARE(QApplication::clipboard()->text(), s(c.copied));
+    }
+    const struct {
+        const char *printer, *exported, *mode;
+    } settings[] = {{"N", "N", "N:"}, {"Y", "N", "Y:"}, {"N", "Y", "E:"}, {"Y", "Y", "A:"}};
+    for (const auto& t : settings) {
+        framework::g().inst.g_printer = s(t.printer);
+        framework::g().inst.g_export = s(t.exported);
+        f->cmdPrint->click();
+        QVERIFY2(!d.renders.isEmpty() && d.renders.last().startsWith(s(t.mode)), qPrintable(d.renders.join(u' ')));
+    }
 }
 
 // Preview and print build the letter's rows for the layout in the dialog's own copy and then

@@ -3,6 +3,7 @@
 // room was read; a closing period does not end before it starts.
 #include <QtTest>
 
+#include "engines/availability/room_master_check.h"
 #include "engines/reservation/session_rules.h"
 #include "fixtures/house_fixture.h"
 #include "framework/general_procedures.h"
@@ -70,6 +71,41 @@ private slots:
         QVERIFY(rooms.seek(QStringLiteral("001001") + xbase::padr(QStringLiteral("102"), 9), db::seek_mode::exact));
         rooms.mark_deleted();
         QCOMPARE(saved(office.s, rooms), QString());
+    }
+
+    // The master forms ask who books the row they stand on: the booking's reservation for a
+    // booked room, nothing for a free room, a row not stored yet or no row at all.
+    void booking_of_the_row_a_form_stands_on()
+    {
+        house_fixture h;
+        h.house();
+        h.room(QStringLiteral("101"), 4, 1);
+        h.room(QStringLiteral("102"), 4, 1);
+        h.reservation(QStringLiteral("R1"), QStringLiteral("7"), house_fixture::guest_no(1));
+        h.path(QStringLiteral("R1"), 1, ymd(2030, 6, 10), 2, 2);
+        h.booking(QStringLiteral("R1"), 1, QStringLiteral("101"), {{QStringLiteral("beds"), dec("2")}});
+        reservation_desk office(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
+        db::cursor& rooms = office.s.at(QStringLiteral("s_room"));
+        rooms.set_order(QStringLiteral("lkey"));
+        using engines::availability::room_master_check;
+
+        QVERIFY(rooms.seek_fields({QStringLiteral("001"), QStringLiteral("001"), QStringLiteral("101")}, db::seek_mode::exact));
+        QCOMPARE(room_master_check::booked_by(office.s, rooms).trimmed(), QStringLiteral("7"));
+        QVERIFY(rooms.seek_fields({QStringLiteral("001"), QStringLiteral("001"), QStringLiteral("102")}, db::seek_mode::exact));
+        QCOMPARE(room_master_check::booked_by(office.s, rooms), QString());
+
+        // a new row that names the booked room is not the booked row
+        rooms.append();
+        rooms.replace(QStringLiteral("org"), QStringLiteral("001"));
+        rooms.replace(QStringLiteral("firm"), QStringLiteral("001"));
+        rooms.replace(QStringLiteral("room"), QStringLiteral("101"));
+        QCOMPARE(room_master_check::booked_by(office.s, rooms), QString());
+        rooms.revert_all();
+
+        rooms.go_bottom();
+        rooms.skip(1);
+        QVERIFY(rooms.eof());
+        QCOMPARE(room_master_check::booked_by(office.s, rooms), QString());
     }
 
     void closing_period_in_order()

@@ -186,6 +186,30 @@ private slots:
         clock.reset();
     }
 
+    // The reservation's open bills (no state) are listed and a bill is jumped to by its
+    // number; another reservation's bills are not its own, a number it has not leaves the
+    // heads on its first bill, and the reservation stays the selected table.
+    void open_bills_and_jumps()
+    {
+        house_fixture h;
+        make_house(h, {}, 2);
+        for (int n : {1, 2, 3})
+            h.journal_head(s("R1"), n, {{s("currency"), s("EUR ")}, {s("jstate"), n == 2 ? s("X") : QString()}});
+        h.journal_head(s("R2"), 1, {{s("currency"), s("EUR ")}});
+        nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
+        desk d(s("R1"));
+        QVERIFY(d.form->getopenbills());
+        QCOMPARE(d.form->openbills, (std::vector<int>{1, 3}));
+        QCOMPARE(d.form->selected()->alias(), s("s_reser"));
+        QVERIFY(d.form->jumpbill(2));
+        QCOMPARE(d.head("jnumber"), s("2"));
+        QCOMPARE(d.head("ident"), house_fixture::ident(s("R1")).trimmed());
+        QVERIFY(!d.form->jumpbill(7));
+        QCOMPARE(d.head("jnumber"), s("1"));
+        QCOMPARE(d.head("ident"), house_fixture::ident(s("R1")).trimmed());
+        QCOMPARE(d.form->selected()->alias(), s("s_reser"));
+    }
+
     // A new bill, a line typed with its article and quantity, the issue: the lines and the
     // head booked under the desk's first receipt number, the line dated before the cut-off
     // moved past it, the cash payment a payment line; afterwards the bill takes no change.

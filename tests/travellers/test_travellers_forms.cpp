@@ -509,7 +509,7 @@ void test_travellers_forms::scanner_dialogue_files_and_maps()
     d.ready();
     framework::g().run.g_appdirectory = program.path() + u'/';
     {
-        travellers::m_scandoc dlg(d.h.org(), d.h.firm(), id, s("       100"), house_fixture::guest_no(1));
+        travellers::m_scandoc dlg({d.h.org(), d.h.firm(), id, s("       100"), house_fixture::guest_no(1)});
         dlg.start();
         QVERIFY(dlg.opening());
         QTRY_VERIFY2_WITH_TIMEOUT(dlg.done(), qPrintable(dlg.msg->text() + u' ' + d.told.join(u'|')), 8000);

@@ -20,6 +20,11 @@ QString croom_master_check::booked_by(db::session& s, const QString& org, const 
     return room_master_check::booked_by(s, QStringLiteral("s_reser_cr"), QStringLiteral("croom"), org, firm, croom);
 }
 
+QString croom_master_check::booked_by(db::session& s, const db::cursor& croom_row)
+{
+    return room_master_check::booked_by(s, QStringLiteral("s_reser_cr"), QStringLiteral("croom"), croom_row);
+}
+
 void croom_master_check::install(db::trigger_set& rules)
 {
     rules.add_before_commit(rule_name, {QStringLiteral("s_croom")}, &verify);

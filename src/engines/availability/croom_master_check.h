@@ -7,6 +7,7 @@
 #include <QString>
 
 namespace db {
+class cursor;
 class session;
 class trigger_set;
 struct commit_event;
@@ -23,6 +24,8 @@ public:
     // The number of a reservation that books `croom` (as stored), "?" for a booking without
     // its head; empty when no booking names the room.
     static QString booked_by(db::session& s, const QString& org, const QString& firm, const QString& croom);
+    // The same for the row a cursor of s_croom stands on; empty off a stored row.
+    static QString booked_by(db::session& s, const db::cursor& croom_row);
 };
 
 }  // namespace engines::availability

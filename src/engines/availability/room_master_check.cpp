@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "framework/house_key.h"
+#include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
 #include "platform/db/trigger_set.h"
@@ -14,6 +15,18 @@ namespace engines::availability {
 QString room_master_check::booked_by(db::session& s, const QString& org, const QString& firm, const QString& room)
 {
     return booked_by(s, QStringLiteral("s_reser_hq"), QStringLiteral("room"), org, firm, room);
+}
+
+QString room_master_check::booked_by(db::session& s, const db::cursor& room_row)
+{
+    return booked_by(s, QStringLiteral("s_reser_hq"), QStringLiteral("room"), room_row);
+}
+
+QString room_master_check::booked_by(db::session& s, const QString& bookings, const QString& field, const db::cursor& master)
+{
+    if (master.eof() || master.bof() || master.recno() < 0)
+        return {};
+    return booked_by(s, bookings, field, master.text(QStringLiteral("org")), master.text(QStringLiteral("firm")), master.text(field));
 }
 
 // `bookings` and `field` are names of the code, never typed input.

@@ -8,6 +8,7 @@
 #include <QString>
 
 namespace db {
+class cursor;
 class row_image;
 class session;
 class trigger_set;
@@ -29,6 +30,10 @@ public:
     // (room bookings by room, conference-room bookings by conference room).
     static QString booked_by(db::session& s, const QString& bookings, const QString& field, const QString& org,
                              const QString& firm, const QString& code);
+    // The same for the room row a cursor of s_room stands on; empty off a stored row.
+    static QString booked_by(db::session& s, const db::cursor& room_row);
+    // The same for the master row a cursor stands on, by its house and its `field`.
+    static QString booked_by(db::session& s, const QString& bookings, const QString& field, const db::cursor& master);
 };
 
 }  // namespace engines::availability

@@ -2,8 +2,8 @@
 
 #include <QCloseEvent>
 #include <QShowEvent>
-#include <QTimer>
 
+#include "framework/forms/drawn_run.h"
 #include "framework/forms/nelvprogressbar.h"
 #include "framework/forms/nelvtextbox.h"
 #include "platform/xbase/convert.h"
@@ -47,11 +47,8 @@ void house_run::load()
 void house_run::showEvent(QShowEvent* e)
 {
     nelvform::showEvent(e);
-    if (started_)
-        return;
-    started_ = true;
-    // after the window is drawn, so the bar shows while the run goes
-    QTimer::singleShot(0, this, [this] {
+    // the bar shows while the run goes
+    run_when_drawn(*this, started_, [this] {
         run();
         close();
     });

@@ -9,6 +9,7 @@
 #include "desk_api/popup_values.h"
 #include "engines/attractions/croom_grid.h"
 #include "engines/availability/croom_master_check.h"
+#include "framework/forms/booked_delete.h"
 #include "framework/forms/child_rows_grid.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"
@@ -135,17 +136,11 @@ s_croom::s_croom(QWidget* parent)
         picker_->set_article(xbase::padr(text(QStringLiteral("article")), 8).left(8));
     });
     bar->hooks.buttonrefresh = [this] { picker_->setEnabled(bar->editmode()); };
-    bar->hooks.allowed = [this](const QString& action) {
-        if (action != QLatin1String("D"))
-            return true;
-        const QString reg = booking_reg();
-        if (reg.isEmpty())
-            return true;
+    bar->hooks.allowed = forms::refuse_booked_delete([this] { return booking_reg(); }, [this](const QString& reg) {
         forms::question q = forms::messages::notice_texts(nelv1, QStringLiteral("msgbox05"));
         q.message += reg == u"?" ? QString() : u' ' + reg.trimmed();
         forms::messages::tell(q.caption, q.message, forms::notice_icon::warning, this, form_name());
-        return false;
-    };
+    });
     bar->hooks.delete_rows = [this] { delete_children(); };
     show_list(1);
     set_designed_size(860, 520);
@@ -168,14 +163,7 @@ void s_croom::show_list(int which)
 
 int s_croom::shown_list() const { return lists_->currentIndex() + 1; }
 
-QString s_croom::booking_reg() const
-{
-    db::cursor& c = row();
-    if (c.eof() || c.bof() || c.recno() < 0)
-        return {};
-    return engines::availability::croom_master_check::booked_by(session(), c.text(QStringLiteral("org")), c.text(QStringLiteral("firm")),
-                                                  c.text(QStringLiteral("croom")));
-}
+QString s_croom::booking_reg() const { return engines::availability::croom_master_check::booked_by(session(), row()); }
 
 // The room's seat plans, its sub-room rows and the rows of other rooms that name it go in
 // the delete's transaction: no link is left to a room that is gone.

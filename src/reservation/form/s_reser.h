@@ -236,6 +236,10 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
+    // Runs `step` on the reservation's bill heads (the billing page made for them when it was
+    // not) with the key of its bills, the reservation selected again after it; false (nothing
+    // run) without heads or a reservation.
+    bool on_reservation_bills(const std::function<void(db::cursor& heads, const QString& key)>& step);
     void open_tables();
     void build_list(QWidget* page);
     void build_search_bar(QWidget* host);

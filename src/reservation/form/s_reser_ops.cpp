@@ -725,43 +725,45 @@ void s_reser::billing_page()
     }
 }
 
-void s_reser::jumpopenbill()
-{
-    billing_page();
-    db::cursor& r = c(QStringLiteral("s_reser"));
-    db::cursor* j = session().find(QStringLiteral("s_jhead"));
-    if (!j || r.eof())
-        return;
-    const QString key = house_of(r) + r.text(QStringLiteral("ident"));
-    j->set_order(QStringLiteral("isopen"));
-    const bool open = j->seek(key) && j->found();
-    const long long rec = open ? j->recno() : 0;
-    j->set_order(QStringLiteral("ident"));
-    if (open)
-        j->go_record(rec);
-    else
-        j->seek(key, db::seek_mode::exact);
-    session().select(r);
-}
-
-bool s_reser::getopenbills()
+bool s_reser::on_reservation_bills(const std::function<void(db::cursor& heads, const QString& key)>& step)
 {
     billing_page();
     db::cursor& r = c(QStringLiteral("s_reser"));
     db::cursor* j = session().find(QStringLiteral("s_jhead"));
     if (!j || r.eof())
         return false;
-    const QString key = house_of(r) + r.text(QStringLiteral("ident"));
-    std::vector<int> found;
-    j->set_order(QStringLiteral("ident"));
-    if (j->seek(key))
-        while (!j->eof() && house_of(*j) + j->text(QStringLiteral("ident")) == key) {
-            if (j->text(QStringLiteral("jstate")).trimmed().isEmpty())
-                found.push_back(int(j->number(QStringLiteral("jnumber")).to_int()));
-            j->skip(1);
-        }
-    j->seek(key, db::seek_mode::exact);
+    step(*j, house_of(r) + r.text(QStringLiteral("ident")));
     session().select(r);
+    return true;
+}
+
+void s_reser::jumpopenbill()
+{
+    on_reservation_bills([](db::cursor& j, const QString& key) {
+        j.set_order(QStringLiteral("isopen"));
+        const bool open = j.seek(key) && j.found();
+        const long long rec = open ? j.recno() : 0;
+        j.set_order(QStringLiteral("ident"));
+        if (open)
+            j.go_record(rec);
+        else
+            j.seek(key, db::seek_mode::exact);
+    });
+}
+
+bool s_reser::getopenbills()
+{
+    std::vector<int> found;
+    on_reservation_bills([&found](db::cursor& j, const QString& key) {
+        j.set_order(QStringLiteral("ident"));
+        if (j.seek(key))
+            while (!j.eof() && house_of(j) + j.text(QStringLiteral("ident")) == key) {
+                if (j.text(QStringLiteral("jstate")).trimmed().isEmpty())
+                    found.push_back(int(j.number(QStringLiteral("jnumber")).to_int()));
+                j.skip(1);
+            }
+        j.seek(key, db::seek_mode::exact);
+    });
     if (found.empty())
         return false;
     openbills = found;
@@ -770,17 +772,13 @@ bool s_reser::getopenbills()
 
 bool s_reser::jumpbill(int jnumber)
 {
-    billing_page();
-    db::cursor& r = c(QStringLiteral("s_reser"));
-    db::cursor* j = session().find(QStringLiteral("s_jhead"));
-    if (!j || r.eof())
-        return false;
-    const QString key = house_of(r) + r.text(QStringLiteral("ident"));
-    j->set_order(QStringLiteral("ident"));
-    const bool ok = j->seek(key + xbase::str(xbase::decimal(jnumber), 4, 0), db::seek_mode::exact) && j->found();
-    if (!ok)
-        j->seek(key, db::seek_mode::exact);
-    session().select(r);
+    bool ok = false;
+    on_reservation_bills([&ok, jnumber](db::cursor& j, const QString& key) {
+        j.set_order(QStringLiteral("ident"));
+        ok = j.seek(key + xbase::str(xbase::decimal(jnumber), 4, 0), db::seek_mode::exact) && j.found();
+        if (!ok)
+            j.seek(key, db::seek_mode::exact);
+    });
     return ok;
 }
 
