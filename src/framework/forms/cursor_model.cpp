@@ -659,7 +659,9 @@ void cursor_model::read_around(int known_row, const db::bookmark& from, int targ
         }
     } else {
         const bool from_bottom = from.empty();
-        const int n = known_row - target + page_;
+        // From the bottom the rows up to the target are those a view opened there shows (it
+        // asks for its top row first); the page beyond is read when it scrolls up to it.
+        const int n = known_row - target + (from_bottom ? 1 : page_);
         std::vector<db::row_view> page = read(from, n, true, from_bottom);
         const int m = int(page.size());
         // The rows come in the order's order and end right before the known row (at it from
