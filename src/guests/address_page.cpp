@@ -568,7 +568,10 @@ void address_page::search_duplicates()
         QString search = rtrim(text("match1")).isEmpty() ? rtrim(last) : rtrim(text("match1"));
         search = search.toUpper();
         const bool sound = !exact || search.isEmpty();
-        db::order_guard keep(look);
+        // The lookup alias goes back to its order but stays where the walk left it (past
+        // the range, mostly): its every reader seeks first, and a way back to the record it
+        // stood on would cost a read of that row at each of the three steps back.
+        db::order_guard keep(look, look->order());
         look->set_order(sound ? QStringLiteral("sound") : QStringLiteral("matchdup"));
         // A first name of three or more characters is part of the sought key (its Soundex
         // code follows the last name's in the tag), a shorter one narrows the range in code.

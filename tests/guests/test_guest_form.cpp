@@ -508,6 +508,11 @@ void test_guest_form::duplicates_by_sound_and_match_code()
     c.replace(QStringLiteral("match1"), xbase::value(QStringLiteral("M")));
     p.search_duplicates();
     QCOMPARE(listed().size(), 3);
+    // the lookup alias is back in its order, without a range, for the checks that seek in it
+    db::cursor& look = *f->cursor(QStringLiteral("s_guest1"));
+    QCOMPARE(look.order(), QStringLiteral("lkey"));
+    QVERIFY(look.seek_fields({QStringLiteral("001"), QStringLiteral("001"), no(6)}, db::seek_mode::exact));
+    QCOMPARE(look.text(QStringLiteral("lastname")).trimmed(), QStringLiteral("Smith"));
     // a click takes the guest
     p.choose_duplicate(0, false);
     QCOMPARE(c.text(QStringLiteral("guest")), no(3));

@@ -659,7 +659,9 @@ void cursor_model::read_around(int known_row, const db::bookmark& from, int targ
         }
     } else {
         const bool from_bottom = from.empty();
-        const int n = known_row - target + page_;
+        // From the bottom the rows up to the target are those a view opened there shows (it
+        // asks for its top row first); the page beyond is read when it scrolls up to it.
+        const int n = known_row - target + (from_bottom ? 1 : page_);
         std::vector<db::row_view> page = read(from, n, true, from_bottom);
         const int m = int(page.size());
         // The rows come in the order's order and end right before the known row (at it from
@@ -961,6 +963,15 @@ int cursor_model::row_of_current()
     // than a view shows.
     const db::bookmark here = c.mark();
     const int reach = page_;
+    // Knowing no row, a model near the bottom of an order large enough for an estimated count
+    // is placed from the bottom under it (a list opened on its last rows): the bookmarks above
+    // the row, read to find a row known there or the top, would tell nothing.
+    std::optional<std::vector<db::row_view>> below;
+    if (known.empty() && count_ < 0 && !exact_rows_) {
+        below = db::read_page_of(c, here, reach, false, false, {});
+        if (int(below->size()) < reach && guess_count(reach + int(below->size()) + 1))
+            return int(count_) - 1 - int(below->size());
+    }
     std::vector<db::row_view> before = db::read_page_of(c, here, reach, true, false, {});
     for (size_t i = before.size(); i-- > 0;)
         if (auto it = known.find(before[i].mark.recno); it != known.end())
@@ -975,7 +986,7 @@ int cursor_model::row_of_current()
             fetchMore({});
         return row;
     }
-    std::vector<db::row_view> after = db::read_page_of(c, here, reach, false, false, {});
+    std::vector<db::row_view> after = below ? std::move(*below) : db::read_page_of(c, here, reach, false, false, {});
     for (size_t i = 0; i < after.size(); ++i)
         if (auto it = known.find(after[i].mark.recno); it != known.end())
             return it->second - int(i + 1);

@@ -1,9 +1,36 @@
 #include "framework/forms/nelv_calendar_container.h"
 
+#include <QIcon>
 #include <QStyle>
 
 #include "framework/forms/nelv_callback_button.h"
 #include "framework/forms/nelvtextbox.h"
+
+namespace {
+
+// The strip's three pictures, made once for each style and kept with it (they go when it
+// goes): a style renders its standard icons anew at every call, and a page of date boxes
+// builds a strip for each box as it is first shown.
+class strip_icons : public QObject {
+public:
+    explicit strip_icons(QStyle* style) : QObject(style)
+    {
+        setObjectName(QStringLiteral("hq_strip_icons"));
+        next = style->standardIcon(QStyle::SP_ArrowUp);
+        prev = style->standardIcon(QStyle::SP_ArrowDown);
+        calendar = style->standardIcon(QStyle::SP_FileDialogContentsView);
+    }
+    static const strip_icons& of(QStyle* style)
+    {
+        // the one child of that name is this class's
+        if (QObject* kept = style->findChild<QObject*>(QStringLiteral("hq_strip_icons"), Qt::FindDirectChildrenOnly))
+            return *static_cast<const strip_icons*>(kept);
+        return *new strip_icons(style);
+    }
+    QIcon next, prev, calendar;
+};
+
+}  // namespace
 
 nelv_calendar_container::nelv_calendar_container(nelvtextbox* box) : QWidget(box), box_(box)
 {
@@ -12,9 +39,10 @@ nelv_calendar_container::nelv_calendar_container(nelvtextbox* box) : QWidget(box
     date_next = new nelv_callback_button(QStringLiteral("date_next"), 1, this);
     date_prev = new nelv_callback_button(QStringLiteral("date_prev"), -1, this);
     calendar = new nelv_callback_button(QStringLiteral("calendar"), 0, this);
-    date_next->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
-    date_prev->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
-    calendar->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    const strip_icons& icons = strip_icons::of(style());
+    date_next->setIcon(icons.next);
+    date_prev->setIcon(icons.prev);
+    calendar->setIcon(icons.calendar);
     for (nelv_callback_button* b : {date_next, date_prev, calendar}) {
         nelv_callback_button* button = b;
         connect(b, &QPushButton::clicked, this, [this, button] { callback_button_pressed(button->callback_value); });

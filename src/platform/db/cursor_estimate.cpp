@@ -20,13 +20,19 @@ namespace {
 constexpr long long sample_rows = 256;
 // Fewer visible rows in the sample than this: the share says too little.
 constexpr long long least_hits = 64;
+// The count's first, smaller sample: where nearly all of its rows are visible (a scope that
+// is most of its table, as a list opened on its last rows mostly is), the count stands on it,
+// within a few percent (the spread of a share p from n rows is sqrt(p(1-p)/n): under 4 % of
+// the count for 7 in 8 of 64); else the full sample is read.
+constexpr long long first_rows = 64;
+constexpr double first_share = 7.0 / 8.0;
 
 // The record numbers the sample walks: the table's first and last and the step between them.
 struct sample_span {
     long long lo, hi, stride;
 };
 
-std::optional<sample_span> span_of(impl& d)
+std::optional<sample_span> span_of(impl& d, long long rows = sample_rows)
 {
     statement span(d.st(), cached(d, 20, 0, [&] {
                        return "SELECT (SELECT min(_recno) FROM " + d.qualified + "), (SELECT max(_recno) FROM " + d.qualified + ")";
@@ -35,7 +41,7 @@ std::optional<sample_span> span_of(impl& d)
     if (!span.step() || span.column_type(0) == column_kind::null)
         return std::nullopt;
     const long long lo = span.column_int(0), hi = span.column_int(1);
-    return sample_span{lo, hi, std::max(1LL, (hi - lo + 1) / sample_rows)};
+    return sample_span{lo, hi, std::max(1LL, (hi - lo + 1) / rows)};
 }
 
 // The sample's record numbers as a recursive table `_hq_sample(_hq_at)`, bound by bind_sample.
@@ -115,25 +121,37 @@ long long estimated_count(cursor& c)
     impl& d = access::of(c);
     if (d.plan >= 0 && d.layout->plans()[size_t(d.plan)].never())
         return -1;
-    const std::optional<sample_span> span = span_of(d);
-    if (!span)
+    const std::optional<sample_span> first = span_of(d, first_rows);
+    if (!first)
         return -1;
-    const auto [lo, hi, stride] = *span;
-    const long long taken = (hi - lo) / stride + 1;
     // As the place's sample: the visible rows told apart in the select list.
     statement st(d.st(), cached(d, 30, 0, [&] {
                      return sample_walk + " SELECT coalesce(sum(_hq_w), 0) FROM (SELECT CASE WHEN (" + where_clause(d) + ")" + scope_terms(d, true, true)
                             + " THEN 1 ELSE 0 END AS _hq_w FROM _hq_sample CROSS JOIN " + d.qualified + " WHERE _recno = _hq_at) AS _hq_s";
                  }),
                  d.alias);
-    bind_sample(d, st, *span);
-    if (!st.step())
+    // the visible rows among those sampled, and how many were sampled (-1: none read)
+    const auto sampled = [&](const sample_span& span, long long& taken) -> long long {
+        st.reset();
+        bind_sample(d, st, span);
+        taken = (span.hi - span.lo) / span.stride + 1;
+        return st.step() ? st.column_int(0) : -1;
+    };
+    long long taken = 0;
+    long long hits = sampled(*first, taken);
+    if (hits < 0)
         return -1;
-    const long long hits = st.column_int(0);
-    if (hits < least_hits && hits < taken)
+    // A table of no more rows than the first sample's was read whole by it.
+    if (first->stride > 1 && double(hits) < first_share * double(taken)) {
+        const sample_span full{first->lo, first->hi, std::max(1LL, (first->hi - first->lo + 1) / sample_rows)};
+        hits = sampled(full, taken);
+        if (hits < 0)
+            return -1;
+    }
+    if (hits < least_hits && hits < taken && double(hits) < first_share * double(taken))
         return -1;
     // every row sampled stands for a stride of numbers
-    return std::llround(double(hits) * double(hi - lo + 1) / double(taken));
+    return std::llround(double(hits) * double(first->hi - first->lo + 1) / double(taken));
 }
 
 }  // namespace db

@@ -299,6 +299,17 @@ private slots:
                 QCOMPARE(m.row_of_current(), n - 1);
             }
             {
+                // A view of 20 rows opened there asks for its top row first, then the rows
+                // below it; scrolled up a page and a half it asks for the rows above.
+                forms::cursor_model m;
+                const int row = opened(m);
+                for (int k = 19; k >= 0; --k)
+                    QCOMPARE(room_at(m, row - k), QString::number(1000 + n - 1 - k));
+                for (int k = 20; k < 44; ++k)
+                    QCOMPARE(room_at(m, row - k), QString::number(1000 + n - 1 - k));
+                QCOMPARE(m.record_at(row), c.recno());
+            }
+            {
                 // Home at once: the count first. The views hear of every row that comes or
                 // goes, each while the count they know is the one before it.
                 forms::cursor_model m;

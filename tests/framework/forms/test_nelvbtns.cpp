@@ -207,9 +207,10 @@ private slots:
         QCOMPARE(room(f), QStringLiteral("103"));
         b.cmdprev_click();
         QCOMPARE(room(f), QStringLiteral("102"));
+        QVERIFY(enabled(f, "cmdPrev") && enabled(f, "cmdNext") && enabled(f, "cmdTop") && enabled(f, "cmdEnd"));
         b.cmdtop_click();
         QCOMPARE(room(f), QStringLiteral("101"));
-        QVERIFY(!enabled(f, "cmdPrev"));
+        QVERIFY(!enabled(f, "cmdPrev") && !enabled(f, "cmdTop") && enabled(f, "cmdNext"));
     }
 
     void rights_are_checked_where_the_action_runs_data()

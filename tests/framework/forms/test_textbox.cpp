@@ -1,5 +1,6 @@
 // The text input box: date hot keys by the hotel day and the user's language, the width
 // guard, right alignment, the error colour, and the date strip's one-day buttons.
+#include <QStyle>
 #include <QtTest>
 
 #include "forms_fixture.h"
@@ -308,6 +309,15 @@ private slots:
         stamp.set_value(xbase::datetime::from_parts(xbase::date::from_ymd(2026, 12, 31), 23, 59, 59));
         stamp.calendar_button->callback_button_pressed(1);
         QCOMPARE(stamp.value().as_datetime(), xbase::datetime::from_parts(xbase::date::from_ymd(2027, 1, 1), 23, 59));
+        // every strip shows the style's pictures, the second as the first
+        for (nelv_calendar_container* strip : {r.arrival->calendar_button, stamp.calendar_button}) {
+            const auto same = [&](const QIcon& shown, QStyle::StandardPixmap pix) {
+                return !shown.isNull() && shown.pixmap(16, 16).toImage() == strip->style()->standardIcon(pix).pixmap(16, 16).toImage();
+            };
+            QVERIFY(same(strip->date_next->icon(), QStyle::SP_ArrowUp));
+            QVERIFY(same(strip->date_prev->icon(), QStyle::SP_ArrowDown));
+            QVERIFY(same(strip->calendar->icon(), QStyle::SP_FileDialogContentsView));
+        }
 
         r.arrival->setEnabled(false);
         QVERIFY(!r.arrival->calendar_button->date_next->isEnabled());

@@ -412,7 +412,9 @@ void test_db_forms::estimated_place_is_near_the_rank()
     // within a few hundredths of its rank, within a key-range scope of the scope's rows;
     // codes written in reverse key order are placed to within two sample steps. A table of
     // a few rows, and a filter that leaves few of the sample's rows, say too little; the end
-    // stands after every row.
+    // stands after every row. The estimated count likewise: of the whole table (most of its
+    // sample visible) and of a scope of half of it within a few percent, of a filter that
+    // leaves few rows none, of a table of a few rows its rows.
     fixture fx;
     auto s = fx.open();
     constexpr int n = 3000;
@@ -473,6 +475,20 @@ void test_db_forms::estimated_place_is_near_the_rank()
     few.set_order(QStringLiteral("lkey"));
     QVERIFY(few.go_top());
     QVERIFY(estimated_place(few, few.mark()) < 0);
+    const auto near_count = [](cursor& c, double within) {
+        const long long count = c.visible_count(), guess = estimated_count(c);
+        QVERIFY2(guess >= 0 && std::abs(double(guess - count)) <= within * double(count),
+                 qPrintable(QStringLiteral("%1 of %2 rows estimated").arg(guess).arg(count)));
+    };
+    g.set_order(QStringLiteral("lkey"));
+    near_count(g, 0.05);
+    near_count(k, 0.01);
+    g.set_scope(QStringLiteral("001001G01000"), QStringLiteral("001001G02499"), QStringLiteral("lkey"));
+    near_count(g, 0.08);
+    g.clear_scopes();
+    g.set_order(QStringLiteral("regular"));
+    QVERIFY(estimated_count(g) < 0);
+    QCOMPARE(estimated_count(few), 30ll);
 }
 
 void test_db_forms::rank_is_the_row_a_walk_meets()
