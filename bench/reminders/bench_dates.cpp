@@ -212,8 +212,7 @@ int main(int argc, char** argv)
     os::clock::set(now);
     engines::reminders::due_dates::context c;
     c.user = s("clerk     ");
-    c.org = s("001");
-    c.firm = s("001");
+    c.house = framework::house_key(s("001"), s("001"));
     c.now = xbase::datetime::from_qdatetime(now);
     c.today = xbase::date::from_qdate(now.date());
     c.euroround = dec("0");

@@ -79,8 +79,7 @@ struct desk {
         due_dates::context c;
         c.user = s("clerk     ");
         c.seclevel = s("10");
-        c.org = s("001");
-        c.firm = s("001");
+        c.house = framework::house_key(s("001"), s("001"));
         c.now = now;
         c.today = today;
         return c;
@@ -253,7 +252,7 @@ void test_due_dates::reach_and_mode()
         {"everything", [](due_dates::context&) {}, {s("A:95"), s("B:95"), s("D:95")}},
         {"automatic mode", [](due_dates::context& c) { c.automode = true; }, {s("A:95"), s("D:95")}},
         {"house list", [](due_dates::context& c) { c.limitfirm = s("001003,001002"); }, {s("D:95")}},
-        {"own house only", [](due_dates::context& c) { c.r_firm = true; c.userorg = s("001"); c.userfirm = s("003"); }, {s("D:95")}},
+        {"own house only", [](due_dates::context& c) { c.r_firm = true; c.user_house = framework::house_key(s("001"), s("003")); }, {s("D:95")}},
         {"default house", [](due_dates::context& c) { c.r_firm = true; }, {s("A:95"), s("B:95")}},
     };
     for (const reach& r : cases) {
