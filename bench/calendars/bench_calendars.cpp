@@ -346,9 +346,9 @@ int main(int argc, char** argv)
             QStringList listed;
             for (int a = 0; a < articles_per_house; ++a)
                 listed << xbase::padr(QStringLiteral("A%1").arg(a, 3, 10, QChar(u'0')), 8);
-            m.read_ahead(h.org(), t("001"), listed);
+            m.read_ahead(framework::house_key(h.org(), t("001")), listed);
             for (const QString& a : listed) {
-                const auto& rows = m.prices_of(h.org(), t("001"), a);
+                const auto& rows = m.prices_of(framework::house_key(h.org(), t("001")), a);
                 for (int k = 0; k < 31; ++k)
                     sink += engines::common::dated_values::memo::in_force(rows, window_first.add_days(k)).has_value();
             }

@@ -690,7 +690,7 @@ void s_guest7::fill_houses(const QString& org, const QString& firm)
     forms::house_pickers::fill_organisations(form().nelv1, *i_org, pad(org, 3));
     d_org->setText(form().nelv1.code_descript(s("org"), xbase::value(pad(org, 3))).trimmed());
     forms::house_pickers::fill_houses(*i_firm, pad(org, 3), pad(firm, 3));
-    d_firm->setText(xbase::rtrim(engines::common::house_row::text(session(), pad(org, 3), pad(firm, 3), "descript")));
+    d_firm->setText(xbase::rtrim(engines::common::house_row::text(session(), framework::house_key(org, firm), "descript")));
     showing_ = was;
 }
 

@@ -186,8 +186,9 @@ void a_calendar16::read_marked_days(int days)
     markeddays.assign(size_t(std::max(days, 0)), QString());
     // the one rule of marked days, the house's periods read once
     engines::common::dated_values::memo marks(host_.session());
+    const framework::house_key house(host_.corg, host_.cfirm);
     for (int i = 0; i < days; ++i) {
-        const auto* m = marks.mark_at(host_.corg, host_.cfirm, host_.first_day().add_days(i));
+        const auto* m = marks.mark_at(house, host_.first_day().add_days(i));
         if (!m)
             continue;
         // a period of several days shows its letter alone
@@ -216,7 +217,7 @@ void a_calendar16::colorize()
 {
     bool gender = false;
     if (split != u"R")
-        gender = engines::common::house_row::flag(host_.session(), host_.corg, host_.cfirm, "showgender");
+        gender = engines::common::house_row::flag(host_.session(), framework::house_key(host_.corg, host_.cfirm), "showgender");
     const int days = matrix_->days();
     if (gender) {
         // the rows come in room order from the fill

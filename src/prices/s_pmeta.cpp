@@ -186,7 +186,7 @@ void s_pmeta::regenerate(bool deleting)
     e.user = framework::g().user.g_user;
     const auto all = price_rules::rules_of(rules, e.org, e.firm, e.article, deleting ? rules.recno() : 0);
     engines::common::dated_values::memo marked(session());
-    price_rules::regenerate(prices, all, e, [&](const xbase::date& d) { return marked.marked_day(e.org, e.firm, d); });
+    price_rules::regenerate(prices, all, e, [&](const xbase::date& d) { return marked.marked_day(framework::house_key(e.org, e.firm), d); });
     session().select(rules);
 }
 

@@ -56,7 +56,7 @@ std::vector<activity_days::row> activity_days::rows(db::session& s_, nelv* n, co
         QString info = xbase::dtoc(d, s_.settings()) + u' ' +
                        (n ? n->code_descript(s("weekday"), xbase::value(QString::number(w))).trimmed() : QString());
         info = info.trimmed();
-        const QString mark = common::dated_values::marked_day(s_, org, firm, d).trimmed();
+        const QString mark = common::dated_values::marked_day(s_, framework::house_key(org, firm), d).trimmed();
         if (!mark.isEmpty())
             info += u' ' + mark;
         for (const article& a : articles) {
@@ -73,7 +73,7 @@ std::vector<activity_days::row> activity_days::rows(db::session& s_, nelv* n, co
             r.internal = a.internal;
             r.actmin = a.actmin;
             r.actmax = r.aavail = a.actmax;
-            const std::optional<common::dated_values::price> p = prices.price_on(org, firm, xbase::padr(a.code, article_width), d);
+            const std::optional<common::dated_values::price> p = prices.price_on(framework::house_key(org, firm), xbase::padr(a.code, article_width), d);
             r.pricea = p ? p->pricea : xbase::decimal();
             at.emplace(xbase::padr(a.code, article_width) + xbase::dtos(d), out.size());
             out.push_back(std::move(r));

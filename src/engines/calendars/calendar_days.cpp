@@ -109,7 +109,7 @@ calendar_row calendar_days::weekday_row(const framework::house_key& house, std::
         const xbase::date d = day(k);
         QString wd = n_ ? n_->code_descript(s("weekday"), xbase::value(QString::number(common::dated_values::weekday(d)))).trimmed() : QString();
         const std::optional<common::dated_values::mark> m =
-            common::dated_values::mark_of(s_, org, firm, d);
+            common::dated_values::mark_of(s_, framework::house_key(org, firm), d);
         if (m && !m->type.trimmed().isEmpty())
             wd = wd.left(3) + m->type.trimmed();
         r.day[size_t(k)] = wd;

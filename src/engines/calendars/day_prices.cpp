@@ -95,7 +95,7 @@ xbase::decimal day_prices::read_price(const QString& text)
 QString day_prices::getprice(const QString& org, const QString& firm, const xbase::date& day, const QString& article)
 {
     const std::optional<common::dated_values::price> p =
-        common::dated_values::price_on(s_, org, firm, article, day);
+        common::dated_values::price_on(s_, framework::house_key(org, firm), article, day);
     return p && !p->pricea.is_zero() ? price_text(p->pricea, state_.inst.g_point) : QString();
 }
 
@@ -147,13 +147,13 @@ std::vector<calendar_row> day_prices::rows(const calendar_days& days, const QStr
             if (known != house_articles.constEnd() && !known->second)
                 priced << article;
         }
-        prices.read_ahead(o, f, priced);
+        prices.read_ahead(framework::house_key(o, f), priced);
     }
     for (const QString& article : articles) {
         const auto known = house_articles.constFind(article);
         if (known == house_articles.constEnd() || known->second)
             continue;
-        const std::vector<common::dated_values::price>& dated = prices.prices_of(o, f, article);
+        const std::vector<common::dated_values::price>& dated = prices.prices_of(framework::house_key(o, f), article);
         const QString name = known->first;
         calendar_row r;
         r.text = xbase::alltrim(article) + u'(' + xbase::alltrim(name) + u')';
@@ -208,7 +208,7 @@ day_prices::outcome day_prices::set_price(const edit& e, const std::function<boo
     } unlock{s_, hqvar, lock};
 
     // What is in force now, read under the lock: another desk's change since the fill wins.
-    const std::optional<common::dated_values::price> before = common::dated_values::price_on(s_, org, firm, article, e.day);
+    const std::optional<common::dated_values::price> before = common::dated_values::price_on(s_, framework::house_key(org, firm), article, e.day);
     const xbase::decimal old = before ? before->pricea : xbase::decimal();
     if (old != read_price(e.shown))
         return outcome::changed_meanwhile;

@@ -91,7 +91,7 @@ std::vector<meal_plan::row> meal_plan::rows(db::session& s_, nelv* n, const QStr
         r.type = type;
         r.text1 = day_text(d);
         if (with_mark) {
-            const QString mark = common::dated_values::marked_day(s_, org, firm, d).trimmed();
+            const QString mark = common::dated_values::marked_day(s_, framework::house_key(org, firm), d).trimmed();
             if (!mark.isEmpty())
                 r.text1 += u' ' + mark;
         }

@@ -176,7 +176,7 @@ QString price_plan::getrateprice(const QString& org, const QString& firm, const 
         special = special || !num(i).is_zero();
     if (special && n_ && n_->code(s("ratecode"), xbase::value(guest.mid(2).trimmed()))) {
         const QString letters = n_->control().mid(100, 6);
-        const QString mark = common::dated_values::marked_day(s_, org, firm, day).trimmed();
+        const QString mark = common::dated_values::marked_day(s_, framework::house_key(org, firm), day).trimmed();
         if (!letters.trimmed().isEmpty() && !mark.isEmpty()) {
             const int at = letters.indexOf(mark.at(0));
             if (at >= 0 && !num(8 + at).is_zero())

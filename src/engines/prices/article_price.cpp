@@ -40,7 +40,7 @@ article_price::exchange article_price::through(nelv* n, const framework::globals
 decimal article_price::getprice(db::session& s, const QString& org, const QString& firm, const QString& article,
                                 const xbase::date& day, const QString& into, const exchange& convert)
 {
-    const auto row = common::dated_values::price_on(s, org, firm, article, day);
+    const auto row = common::dated_values::price_on(s, framework::house_key(org, firm), article, day);
     if (!row)
         return decimal();
     if (!convert || row->pricec.trimmed() == into.trimmed())
@@ -51,7 +51,7 @@ decimal article_price::getprice(db::session& s, const QString& org, const QStrin
 decimal article_price::getprice(db::cursor& prices, const QString& org, const QString& firm, const QString& article,
                                 const xbase::date& day, const QString& into, const exchange& convert)
 {
-    const auto row = common::dated_values::price_on(prices, org, firm, article, day);
+    const auto row = common::dated_values::price_on(prices, framework::house_key(org, firm), article, day);
     if (!row)
         return decimal();
     if (!convert || row->pricec.trimmed() == into.trimmed())

@@ -275,7 +275,7 @@ price_rules::outcome price_rules::save(db::session& ss, db::cursor& pmeta, db::c
         pmeta.mark_deleted();
     common::dated_values::memo marked(ss);
     const QString org = ss.padded(s("s_days"), s("org"), e.org), firm = ss.padded(s("s_days"), s("firm"), e.firm);
-    const outcome out = regenerate(prices, rules, e, [&](const date& d) { return marked.marked_day(org, firm, d); });
+    const outcome out = regenerate(prices, rules, e, [&](const date& d) { return marked.marked_day(framework::house_key(org, firm), d); });
     if (out.generated || deleting)
         ss.save({&pmeta, &prices});
     return out;

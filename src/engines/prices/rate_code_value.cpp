@@ -52,7 +52,7 @@ const rate_code_value::reads& rate_code_value::reads_of(const QString& org, cons
         return *it;
     reads r;
     r.code = &code_entry(code);
-    r.prices = &dated_.prices_of(org, firm, article);
+    r.prices = &dated_.prices_of(framework::house_key(org, firm), article);
     if (r.code->listed)
         r.rows = guest_prices::rows_of(s_, owner(code), org, firm, article);
     return *reads_.emplace(key, std::move(r));
@@ -76,7 +76,7 @@ rate_code_day rate_code_value::on(const QString& org, const QString& firm, const
     out.row = true;
     const common::ratecode_control rc(control);
     const QString marked = guest_prices::has_marked_values(*row) && !rc.blank(rc.sdays)
-                               ? dated_.marked_day(org, firm, day)
+                               ? dated_.marked_day(framework::house_key(org, firm), day)
                                : QString();
     out.value = guest_prices::value_on(*row, day, rc.special_days(), marked);
     const QString m = row->guestpr.trimmed().isEmpty() ? mode_ : row->guestpr;

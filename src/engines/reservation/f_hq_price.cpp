@@ -214,7 +214,7 @@ void f_hq::invoicegetprice(const QString& alias_in)
     }
 
     // The dated price.
-    gp_->list = run_ ? run_->dated->price_on(org, firm, art, day) : dated_values::price_on(s_, org, firm, art, day);
+    gp_->list = run_ ? run_->dated->price_on(framework::house_key(org, firm), art, day) : dated_values::price_on(s_, framework::house_key(org, firm), art, day);
     if (!gp_->list) {
         row_fields::put(line, QStringLiteral("pricea"), decimal());
         return;
@@ -278,8 +278,8 @@ decimal f_hq::invoicegetguestdiscount(const date& day, const decimal& price, con
                          });
         }
         if (!blank(letters))
-            marked = run_ ? run_->dated->marked_day(house.text(QStringLiteral("org")), house.text(QStringLiteral("firm")), day)
-                          : dated_values::marked_day(s_, house.text(QStringLiteral("org")), house.text(QStringLiteral("firm")), day);
+            marked = run_ ? run_->dated->marked_day(framework::house_key(house.text(QStringLiteral("org")), house.text(QStringLiteral("firm"))), day)
+                          : dated_values::marked_day(s_, framework::house_key(house.text(QStringLiteral("org")), house.text(QStringLiteral("firm"))), day);
     }
     const decimal v = gp::value_on(row, day, letters, marked);
     const QChar mode = gp::mode_of(row.guestpr, state().inst.g_guestpr).kind;
