@@ -140,7 +140,7 @@ void a_calendar05::fillgrid()
     const framework::house_key here = framework::house_key::of_key(house);
     const QString housetype1 = engines::common::house_row::text(host_.session(), here, "housetype1");
     grid->setColumnHidden(8, housetype1.left(1) == u"Y");
-    auto rows = engines::availability::room_availability::rooms(host_.session(), &n, here.org(), here.firm(), host_.first_day(),
+    auto rows = engines::availability::room_availability::rooms(host_.session(), &n, here, host_.first_day(),
                                                   host_.nights(), host_.guest_r(), os::clock::today(), os::clock::now().time().hour());
     engines::availability::room_availability::sort(rows, order);
     model_.reset([&] { rows_ = std::move(rows); });

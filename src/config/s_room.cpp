@@ -229,7 +229,7 @@ QString s_room::booking_reg() const
     db::cursor& c = row();
     if (c.eof() || c.bof() || c.recno() < 0)
         return {};
-    return engines::availability::room_master_check::booked_by(session(), c.text(QStringLiteral("org")), c.text(QStringLiteral("firm")),
+    return engines::availability::room_master_check::booked_by(session(), framework::house_key::of_row(c),
                                                  c.text(QStringLiteral("room")));
 }
 

@@ -550,7 +550,7 @@ void a_calendar06::fillgrid()
         hq_ = std::make_unique<f_hq>(host_.session(), &host_.nelv1, framework::g());
     o.slot_start = [this](const QString& t) { return hq_->getslotstart(t); };
     o.slot_end = [this](const QString& t) { return hq_->getslotend(t); };
-    matrix_->build_plan(host_.corg, host_.cfirm, host_.first_day(), o);
+    matrix_->build_plan(framework::house_key(host_.corg, host_.cfirm), host_.first_day(), o);
 
     cursor_stale_ = true;
 
@@ -671,7 +671,7 @@ void a_calendar06::colorize()
         // The rooms' gender entries set the gender of days that no booking gives one.
         const xbase::date first = host_.first_day();
         const std::map<QString, std::vector<std::pair<int, int>>> entries =
-            engines::availability::day_status::genders(host_.session(), host_.corg, host_.cfirm, first, first.add_days(std::max(days - 1, 7)));
+            engines::availability::day_status::genders(host_.session(), framework::house_key(host_.corg, host_.cfirm), first, first.add_days(std::max(days - 1, 7)));
         for (auto& r : rows)
             if (const auto e = entries.find(xbase::rtrim(r.room)); e != entries.end())
                 for (const auto& [n, sx] : e->second)
@@ -732,7 +732,7 @@ void a_calendar06::day_headers()
     engines::common::dated_values::memo marks(host_.session());
     // The house's day notes of the period, and the header article's prices when shown.
     const std::map<xbase::date, QString> notes =
-        engines::availability::day_status::notes(host_.session(), host_.corg, host_.cfirm, first, first.add_days(std::max(days, 1) - 1));
+        engines::availability::day_status::notes(host_.session(), framework::house_key(host_.corg, host_.cfirm), first, first.add_days(std::max(days, 1) - 1));
     const xbase::value ha = host_.nelv1.default_value(QStringLiteral("harticle"), QString());
     harticle = ha.is_text() ? xbase::rtrim(ha.text()) : QString();
     const bool header_prices = !harticle.trimmed().isEmpty() && host_.showprices();

@@ -296,7 +296,7 @@ void a_calendar16::fillgrid()
     o.overbooked_complete = false;
     o.unlisted_grey = false;
     o.headless_incomplete = true;
-    matrix_->build_plan(host_.corg, host_.cfirm, host_.first_day(), o);
+    matrix_->build_plan(framework::house_key(host_.corg, host_.cfirm), host_.first_day(), o);
     rows_ = matrix_->take_rows();
     // the plans' one row filter: the rows it passes, the bands and genders over them
     if (const engines::availability::room_filter& f = host_.rows_filter; f.restricts())

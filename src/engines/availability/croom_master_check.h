@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include "framework/house_key.h"
+
 namespace db {
 class session;
 class trigger_set;
@@ -22,7 +24,7 @@ public:
     static void verify(const db::commit_event& ev);
     // The number of a reservation that books `croom` (as stored), "?" for a booking without
     // its head; empty when no booking names the room.
-    static QString booked_by(db::session& s, const QString& org, const QString& firm, const QString& croom);
+    static QString booked_by(db::session& s, const framework::house_key& house, const QString& croom);
 };
 
 }  // namespace engines::availability

@@ -11,21 +11,20 @@
 
 namespace engines::availability {
 
-QString room_master_check::booked_by(db::session& s, const QString& org, const QString& firm, const QString& room)
+QString room_master_check::booked_by(db::session& s, const framework::house_key& house, const QString& room)
 {
-    return booked_by(s, QStringLiteral("s_reser_hq"), QStringLiteral("room"), org, firm, room);
+    return booked_by(s, QStringLiteral("s_reser_hq"), QStringLiteral("room"), house, room);
 }
 
 // `bookings` and `field` are names of the code, never typed input.
-QString room_master_check::booked_by(db::session& s, const QString& bookings, const QString& field, const QString& org,
-                                     const QString& firm, const QString& code)
+QString room_master_check::booked_by(db::session& s, const QString& bookings, const QString& field, const framework::house_key& house, const QString& code)
 {
     QString reg;
     bool any = false;
     s.read_rows(QStringLiteral("SELECT r.reg FROM %1 h LEFT JOIN s_reser r ON r.org = h.org AND r.firm = h.firm "
                                "AND r.ident = h.ident WHERE h.org = ? AND h.firm = ? AND h.%2 = ?")
                     .arg(bookings, field),
-                {org, firm, code}, [&](const std::vector<xbase::value>& r) {
+                {house.org(), house.firm(), code}, [&](const std::vector<xbase::value>& r) {
                     any = true;
                     reg = r[0].is_text() ? r[0].text() : QString();
                     return false;
@@ -56,15 +55,16 @@ void room_master_check::verify(const db::commit_event& ev)
             const xbase::date from = w.new_row->get(QStringLiteral("dfrom")).as_date();
             const xbase::date to = w.new_row->get(QStringLiteral("dto")).as_date();
             if (!to.empty() && to < from)
-                throw db::error(db::errc::refused, QStringLiteral("s_closed"), w.new_row->text("org") + w.new_row->text("firm"),
+                throw db::error(db::errc::refused, QStringLiteral("s_closed"), framework::house_key(w.new_row->text("org"), w.new_row->text("firm")).key(),
                                 QStringLiteral("the closing period ends on %1, before it starts on %2")
                                     .arg(xbase::dtoc(to), xbase::dtoc(from)));
         }
     }
     for (const auto& [org, firm, room] : guarded) {
-        const QString reg = booked_by(ev.s, org, firm, room);
+        const framework::house_key house(org, firm);
+        const QString reg = booked_by(ev.s, house, room);
         if (!reg.isEmpty())
-            throw db::error(db::errc::refused, QStringLiteral("s_room"), framework::house_key(org, firm).key() + room,
+            throw db::error(db::errc::refused, QStringLiteral("s_room"), house.key() + room,
                             QStringLiteral("room %1 is booked (reservation %2): its type stays and it is not deleted")
                                 .arg(xbase::rtrim(room), reg.trimmed()));
     }

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include "framework/house_key.h"
+
 namespace db {
 class row_image;
 class session;
@@ -24,11 +26,10 @@ public:
     static void verify(const db::commit_event& ev);
     // The number of a reservation that books `room` (as stored, right-aligned), "?" for a
     // booking without its head; empty when no booking names the room.
-    static QString booked_by(db::session& s, const QString& org, const QString& firm, const QString& room);
+    static QString booked_by(db::session& s, const framework::house_key& house, const QString& room);
     // The same for any booking table that names a master row of the house by `field`
     // (room bookings by room, conference-room bookings by conference room).
-    static QString booked_by(db::session& s, const QString& bookings, const QString& field, const QString& org,
-                             const QString& firm, const QString& code);
+    static QString booked_by(db::session& s, const QString& bookings, const QString& field, const framework::house_key& house, const QString& code);
 };
 
 }  // namespace engines::availability

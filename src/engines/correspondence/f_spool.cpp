@@ -217,8 +217,8 @@ void f_spool::price_lines(columns& c, const std::vector<value>& reservation)
                 xbase::date day = k.day(s("billdate"));
                 if (day.empty())
                     day = head.day(s("arrival"));
-                const auto dated = prices ? common::dated_values::price_on(*prices, framework::house_key(k.text(s("org")), k.text(s("firm"))), article, day)
-                                          : common::dated_values::price_on(s_, framework::house_key(k.text(s("org")), k.text(s("firm"))), article, day);
+                const auto dated = prices ? common::dated_values::price_on(*prices, framework::house_key::of_row(k), article, day)
+                                          : common::dated_values::price_on(s_, framework::house_key::of_row(k), article, day);
                 price = dated ? dated->pricea : decimal();
                 currency = dated ? dated->pricec : QString();
             }

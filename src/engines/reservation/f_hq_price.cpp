@@ -278,8 +278,8 @@ decimal f_hq::invoicegetguestdiscount(const date& day, const decimal& price, con
                          });
         }
         if (!blank(letters))
-            marked = run_ ? run_->dated->marked_day(framework::house_key(house.text(QStringLiteral("org")), house.text(QStringLiteral("firm"))), day)
-                          : dated_values::marked_day(s_, framework::house_key(house.text(QStringLiteral("org")), house.text(QStringLiteral("firm"))), day);
+            marked = run_ ? run_->dated->marked_day(framework::house_key::of_row(house), day)
+                          : dated_values::marked_day(s_, framework::house_key::of_row(house), day);
     }
     const decimal v = gp::value_on(row, day, letters, marked);
     const QChar mode = gp::mode_of(row.guestpr, state().inst.g_guestpr).kind;

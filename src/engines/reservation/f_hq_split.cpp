@@ -383,7 +383,7 @@ void f_hq_split::invoicesplit(int level, const decimal& quantity, const decimal&
                 std::optional<engines::common::dated_values::price> dated;
                 if (split_batch_) {
                     if (!info->prices)
-                        info->prices = &split_batch_->dated.prices_of(framework::house_key(house.text(QStringLiteral("org")), house.text(QStringLiteral("firm"))), code);
+                        info->prices = &split_batch_->dated.prices_of(framework::house_key::of_row(house), code);
                     dated = engines::common::dated_values::memo::in_force(*info->prices, price_day);
                 } else {
                     dated = article_price_on(pricedate, code);

@@ -173,7 +173,7 @@ QString s_croom::booking_reg() const
     db::cursor& c = row();
     if (c.eof() || c.bof() || c.recno() < 0)
         return {};
-    return engines::availability::croom_master_check::booked_by(session(), c.text(QStringLiteral("org")), c.text(QStringLiteral("firm")),
+    return engines::availability::croom_master_check::booked_by(session(), framework::house_key::of_row(c),
                                                   c.text(QStringLiteral("croom")));
 }
 

@@ -1304,7 +1304,7 @@ void stay_page::after_package_fit()
 bool stay_page::package_price(const QString& code, const xbase::date& day, decimal* price, QString* currency) const
 {
     const db::cursor& h = head();
-    const auto found = engines::common::dated_values::price_on(form_.session(), framework::house_key(h.text(QStringLiteral("org")), h.text(QStringLiteral("firm"))), code, day);
+    const auto found = engines::common::dated_values::price_on(form_.session(), framework::house_key::of_row(h), code, day);
     if (price)
         *price = found ? found->pricea : decimal(0);
     if (currency)
