@@ -124,7 +124,7 @@ bool w_article::import()
     if (!messages::ask(q, this))
         return false;
     engines::prices::cash_program& p = engines::prices::cash_program_for(session().inst().root());
-    const engines::prices::article_import_result r = engines::prices::article_import(session(), p, framework::g()).run(org, firm, articles, prices);
+    const engines::prices::article_import_result r = engines::prices::article_import(session(), p, framework::g()).run(framework::house_key(org, firm), articles, prices);
     for (const QString& m : r.messages)
         messages::tell(QStringLiteral("Fehler"), m, notice_icon::warning, this, form_name());
     if (r.failed) {

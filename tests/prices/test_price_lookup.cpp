@@ -129,8 +129,8 @@ void test_price_lookup::every_reader_finds_the_same_price()
     QCOMPARE(shown(dated_values::price_on(prices, framework::house_key(org, firm), article, day)), expected);
     QCOMPARE(prices.recno(), before);  // the form's row stays current
 
-    QCOMPARE(article_price::getprice(h.session(), org, firm, article, day, EUR, half_dollar()), xbase::val(in_euro));
-    QCOMPARE(article_price::getprice(prices, org, firm, article, day, EUR, half_dollar()), xbase::val(in_euro));
+    QCOMPARE(article_price::getprice(h.session(), framework::house_key(org, firm), article, day, EUR, half_dollar()), xbase::val(in_euro));
+    QCOMPARE(article_price::getprice(prices, framework::house_key(org, firm), article, day, EUR, half_dollar()), xbase::val(in_euro));
 }
 
 void test_price_lookup::a_day_is_stored_once()
