@@ -600,7 +600,7 @@ bool a_calendar::cmd_auto()
         // A run over many groups takes a while; the pointer says so.
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        o = group_allocation::run(allocation_context(), allocator(), corg, cfirm, first_, last_);
+        o = group_allocation::run(allocation_context(), allocator(), framework::house_key(corg, cfirm), first_, last_);
     }
     refreshdata();
     decision_->hold(o.heads, plan_decision::origin::automatic);
