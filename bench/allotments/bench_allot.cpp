@@ -334,7 +334,7 @@ void float_case(house_fixture& h, const QString& file)
         for (const char* t : {"s_room", "s_closed"})
             ss.open(s(t)).set_order(s("lkey"));
         before = ss.counts();
-        engines::allotments::allotment_float run(ss, &h.config(), h.org(), h.firm(), framework::g());
+        engines::allotments::allotment_float run(ss, &h.config(), h.key(), framework::g());
         const auto r = run.run();
         if (!r.ok)
             qFatal("float run: %s", qPrintable(r.message));
@@ -422,7 +422,7 @@ void unit_case(house_fixture& h, const QString& file)
     };
     db::session& ss = h.session();
     f_freebeds fb(ss, &h.config());
-    const auto code = [&] { fb.calcunit(h.org(), h.firm(), s("U1")); };
+    const auto code = [&] { fb.calcunit(h.key(), s("U1")); };
     const auto before = ss.counts();
     code();
     counts("unit 365 days", ss, before);

@@ -110,7 +110,7 @@ void case_getprice(house_fixture& h, bench::raw_db& raw)
     auto engine = [&] {
         sum_engine = decimal();
         for (const lookup& l : seq)
-            sum_engine += engines::prices::article_price::getprice(s, org, firm, l.article, l.day, eur);
+            sum_engine += engines::prices::article_price::getprice(s, framework::house_key(org, firm), l.article, l.day, eur);
     };
     // The floor's seeks inside one read transaction, as the engine's
     auto floor = [&] { raw.in_read_transaction([&] {
@@ -154,7 +154,7 @@ int main(int argc, char** argv)
             // The prices came in over earlier days, whose desks' sessions closed behind them:
             // the layer's upkeep at a session's end has given the planner its statistics.
             db::session earlier(h.installation());
-            engines::prices::article_price::getprice(earlier, h.org(), h.firm(), code_of(0), ymd(2030, 6, 1), t("EUR "));
+            engines::prices::article_price::getprice(earlier, h.key(), code_of(0), ymd(2030, 6, 1), t("EUR "));
         }
         bench::raw_db raw(h.installation()->database_file(t("hqvar")));
         case_getprice(h, raw);

@@ -256,7 +256,7 @@ void article_master(int rounds)
         install_sim(h.root(), script);
         db::session ss(h.installation());
         engines::prices::cash_library lib(h.root());
-        return bench::ms([&] { engines::prices::article_import(ss, lib, framework::g()).run(s("001"), s("001"), true, true); });
+        return bench::ms([&] { engines::prices::article_import(ss, lib, framework::g()).run(framework::house_key(s("001"), s("001")), true, true); });
     };
     // the rows an import stores, from one import outside the rounds: the floor's pattern
     house_fixture learnt;

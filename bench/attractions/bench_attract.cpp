@@ -185,8 +185,7 @@ int main(int argc, char** argv)
     const int plan_rounds = qEnvironmentVariableIntValue("HQ_ATTRACT_ROUNDS") > 0 ? qEnvironmentVariableIntValue("HQ_ATTRACT_ROUNDS") : 9;
     for (int nights : {0, 31}) {
         attractions::croom_request q;
-        q.org = s("001");
-        q.firm = s("001");
+        q.house = framework::house_key(s("001"), s("001"));
         q.first = first;
         q.nights = nights;
         size_t n = 0;

@@ -257,7 +257,7 @@ int main(int argc, char** argv)
         for (int f = 0; f < count; ++f) {
             engines::calendars::calendar_days d(s, &n, window_first, 31, QString());
             engines::calendars::day_prices p(s, &n, framework::g());
-            for (const auto& r : p.rows(d, h.org(), firm_of(f), t("House")))
+            for (const auto& r : p.rows(d, framework::house_key(h.org(), firm_of(f)), t("House")))
                 sink += r.day[30].size();
         }
     };
@@ -302,7 +302,7 @@ int main(int argc, char** argv)
         bench::answer by_code, by_floor;
         engines::calendars::calendar_days d(s, &n, window_first, 31, QString());
         engines::calendars::day_prices p(s, &n, framework::g());
-        for (const auto& r : p.rows(d, h.org(), firm_of(f), t("House"))) {
+        for (const auto& r : p.rows(d, framework::house_key(h.org(), firm_of(f)), t("House"))) {
             QByteArray line;
             for (int k = 0; k < 31; ++k)
                 line += r.day[size_t(k)].toUtf8() + '|';
@@ -346,9 +346,9 @@ int main(int argc, char** argv)
             QStringList listed;
             for (int a = 0; a < articles_per_house; ++a)
                 listed << xbase::padr(QStringLiteral("A%1").arg(a, 3, 10, QChar(u'0')), 8);
-            m.read_ahead(h.org(), t("001"), listed);
+            m.read_ahead(framework::house_key(h.org(), t("001")), listed);
             for (const QString& a : listed) {
-                const auto& rows = m.prices_of(h.org(), t("001"), a);
+                const auto& rows = m.prices_of(framework::house_key(h.org(), t("001")), a);
                 for (int k = 0; k < 31; ++k)
                     sink += engines::common::dated_values::memo::in_force(rows, window_first.add_days(k)).has_value();
             }
@@ -365,7 +365,7 @@ int main(int argc, char** argv)
 
     // --- meal plan ----------------------------------------------------------------------
     const auto meal_fill = [&] {
-        const auto rows = engines::calendars::meal_plan::rows(s, &n, h.org(), t("001"), window_first, 31, engines::calendars::meal_plan::options{});
+        const auto rows = engines::calendars::meal_plan::rows(s, &n, framework::house_key(h.org(), t("001")), window_first, 31, engines::calendars::meal_plan::options{});
         sink += rows.size();
     };
     bench::raw_db boards(h.installation()->database_file(t("hqvar")));
@@ -435,7 +435,7 @@ int main(int argc, char** argv)
     // the plan's reservation rows summed against the floor's totals, slot by slot
     {
         std::array<long long, 6> by_code{};
-        for (const auto& r : engines::calendars::meal_plan::rows(s, &n, h.org(), t("001"), window_first, 31, engines::calendars::meal_plan::options{}))
+        for (const auto& r : engines::calendars::meal_plan::rows(s, &n, framework::house_key(h.org(), t("001")), window_first, 31, engines::calendars::meal_plan::options{}))
             if (r.reservation())
                 for (size_t k = 0; k < 6; ++k)
                     by_code[k] += r.quantity[k];
@@ -517,8 +517,8 @@ int main(int argc, char** argv)
     bench::price_edit_floor raw(hqvar, "001", "001", "BENCH     ", framework::g().inst.g_currency.toUtf8(), os::clock::now_value().seconds());
     int round = 0;
     const auto code_edit_on = [&](const date& d, int price) {
-        const QString shown = edit.getprice(h.org(), t("001"), d, t("A000"));
-        if (edit.set_price({h.org(), t("001"), t("A000"), d, shown, QString::number(price), t("BENCH")}) != engines::calendars::day_prices::outcome::written)
+        const QString shown = edit.getprice(framework::house_key(h.org(), t("001")), d, t("A000"));
+        if (edit.set_price({framework::house_key(h.org(), t("001")), t("A000"), d, shown, QString::number(price), t("BENCH")}) != engines::calendars::day_prices::outcome::written)
             qFatal("price edit: not saved");
     };
     const auto code_edit = [&] { code_edit_on(window_first.add_days(2 * (round % 120)), 100 + round); };

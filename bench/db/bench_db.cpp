@@ -476,7 +476,7 @@ void save_with_booking_rule()
     // layer's upkeep at a session's end has given the planner its statistics by now.
     for (const auto& in : {with_inst, without_inst}) {
         session earlier(in);
-        engines::availability::room_booking_check::check(earlier, QStringLiteral("001"), QStringLiteral("002"), room_of(0),
+        engines::availability::room_booking_check::check(earlier, framework::house_key(QStringLiteral("001"), QStringLiteral("002")), room_of(0),
                                            xbase::padr(QStringLiteral("E0"), 17), 1, false);
     }
     // Each stay in a room of its own until the rooms come round again, on nights apart from

@@ -126,7 +126,7 @@ int main(int argc, char** argv)
     };
     engines::croom_grid grid(s, {start_slot, end_slot});
     const engines::croom_reservation me{h.org(), h.firm(), house_fixture::ident(t("ME")), t("ME"), t("1"), dec("2"), t("TH")};
-    const engines::reservation::activity_reservation mine{h.org(), h.firm(), house_fixture::ident(t("ME"))};
+    const engines::reservation::activity_reservation mine{h.key(), house_fixture::ident(t("ME"))};
     engines::reservation::activity_day days(s);
 
     const QByteArray o = h.org().toUtf8(), f = h.firm().toUtf8(), me_ident = me.ident.toUtf8();

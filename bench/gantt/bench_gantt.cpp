@@ -116,7 +116,7 @@ engines::availability::room_matrix::plan_options gantt_options(const QString& sp
 size_t fill(house_fixture& h, engines::availability::room_matrix& m, engines::availability::gantt_chart& c, const QString& split, int days,
             std::set<QByteArray>* met = nullptr)
 {
-    m.build_plan(h.org(), h.firm(), window, gantt_options(split, days));
+    m.build_plan(h.key(), window, gantt_options(split, days));
     std::vector<engines::availability::room_matrix::row> rows = m.take_rows();
     if (met)
         for (const auto& r : rows)
@@ -311,7 +311,7 @@ int main(int argc, char** argv)
             engines::availability::room_matrix m(h.session());
             std::vector<double> t;
             for (int k = 0; k < 5 * rounds; ++k)
-                t.push_back(bench::ms([&] { m.build_plan(h.org(), h.firm(), window, gantt_options(QStringLiteral("A"), 1)); }));
+                t.push_back(bench::ms([&] { m.build_plan(h.key(), window, gantt_options(QStringLiteral("A"), 1)); }));
             return bench::median(t);
         };
         house_fixture empty;

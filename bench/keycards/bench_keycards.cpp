@@ -93,8 +93,7 @@ int main(int argc, char** argv)
         engines::common::id_counter counter(se);
         card_generation gen(se, counter);
         card_generation::request r;
-        r.org = h.org();
-        r.firm = h.firm();
+        r.house = framework::house_key(h.org(), h.firm());
         r.ident = ident();
         r.user = s("BENCH");
         const auto file = [&](const char* name) { return h.installation()->database_file(s(name)); };
@@ -131,7 +130,7 @@ int main(int argc, char** argv)
         st.encoder_address = s("01");
         quiet_host host;
         engines::keycards::card_issue issue(h.config(), host, framework::g());
-        issue.set_key(h.org(), h.firm(), ident(), {});
+        issue.set_key(framework::house_key(h.org(), h.firm()), ident(), {});
         auto lock = devices::make_lock_system(st);
         if (auto* a = dynamic_cast<devices::assaabloy_lock*>(lock.get()))
             a->pause_ms = 2;

@@ -105,13 +105,13 @@ void bind(sqlite3_stmt* st, int i, const QByteArray& b) { sqlite3_bind_text(st, 
 void case_rate_code_value(house_fixture& h)
 {
     const auto seq = lookups();
-    const QString org = h.org(), firm = h.firm();
+    const framework::house_key house = h.key();
     double engine_sum = 0;
     auto engine = [&] {
         engine_sum = 0;
         engines::prices::rate_code_value rule(h.session(), t("  "), 2);
         for (const lookup& l : seq)
-            engine_sum += rule.on(org, firm, l.code, l.article, l.day).price.to_double();
+            engine_sum += rule.on(house, l.code, l.article, l.day).price.to_double();
     };
 
     bench::raw_db fix(h.installation()->database_file(t("hqfix")));
@@ -127,7 +127,7 @@ void case_rate_code_value(house_fixture& h)
         "guestpr FROM s_guest_p WHERE _del = 0 AND guest = ?1 AND orgc = ?2 AND firmc = ?3 AND article = ?4 ORDER BY pricedate");
     sqlite3_stmt* marked = var.prepare(
         "SELECT dday, ddayto, daytype FROM s_days WHERE _del = 0 AND org = ?1 AND firm = ?2 ORDER BY dday");
-    const QByteArray o = org.toLatin1(), f = firm.toLatin1(), pool(6, ' '), form(10, ' '),
+    const QByteArray o = house.org().toLatin1(), f = house.firm().toLatin1(), pool(6, ' '), form(10, ' '),
                      field = xbase::padr(t("ratecode"), 10).toLatin1();
     std::vector<QByteArray> codes, owners, articles;
     for (const lookup& l : seq) {

@@ -87,7 +87,7 @@ int main(int argc, char** argv)
     bench::formula_floor floor(h.installation()->database_file(QStringLiteral("hqvar")), h.org().toUtf8(), h.firm().toUtf8(),
                                os::clock::now());
     const auto code = [&] {
-        const auto o = run.run(h.org(), h.firm(), today);
+        const auto o = run.run(h.key(), today);
         if (o.changed != formula_articles * formula_days)
             std::fprintf(stderr, "run: %d changed, %zu failed\n", o.changed, o.failures.size());
     };

@@ -128,7 +128,7 @@ int main(int argc, char** argv)
         // The rows came in over earlier days, whose desks' sessions closed behind them: the
         // layer's upkeep at a session's end has given the planner its statistics by now.
         db::session earlier(h.installation());
-        engines::common::dated_values::price_on(earlier, h.org(), house_of(0), xbase::padr(code_of(0), 8), ymd(2030, 6, 1));
+        engines::common::dated_values::price_on(earlier, framework::house_key(h.org(), house_of(0)), xbase::padr(code_of(0), 8), ymd(2030, 6, 1));
     }
     bench::raw_db raw(h.installation()->database_file(t("hqvar")));
     const std::vector<lookup> seq = lookups();
@@ -143,7 +143,7 @@ int main(int argc, char** argv)
     auto code = [&] {
         sum_lookup = decimal();
         for (const lookup& l : seq)
-            if (const auto p = engines::common::dated_values::price_on(s, org, l.firm, l.article, l.day))
+            if (const auto p = engines::common::dated_values::price_on(s, framework::house_key(org, l.firm), l.article, l.day))
                 sum_lookup += p->pricea;
     };
     // The floor's seeks inside one read transaction, as the lookup's

@@ -212,8 +212,7 @@ int main(int argc, char** argv)
     os::clock::set(now);
     engines::reminders::due_dates::context c;
     c.user = s("clerk     ");
-    c.org = s("001");
-    c.firm = s("001");
+    c.house = framework::house_key(s("001"), s("001"));
     c.now = xbase::datetime::from_qdatetime(now);
     c.today = xbase::date::from_qdate(now.date());
     c.euroround = dec("0");
@@ -257,13 +256,16 @@ int main(int argc, char** argv)
         QStringList firms;
         for (int k = 1; k <= 20; ++k)
             firms << QStringLiteral("%1").arg(k, 3, 10, QChar(u'0'));
+        std::vector<framework::house_key> houses;
+        for (const QString& firm : firms)
+            houses.emplace_back(org, firm);
         const auto marks = [&] {
             engines::common::dated_values::memo memo(h.session());
             // counted in a local, as the floor counts
             long long n = 0;
-            for (const QString& firm : firms)
+            for (const framework::house_key& house : houses)
                 for (int day = 0; day < 366; ++day)
-                    n += memo.mark_at(org, firm, jan1.add_days(day)) != nullptr;
+                    n += memo.mark_at(house, jan1.add_days(day)) != nullptr;
             marked = n;
         };
         bench::comparison d = bench::interleave(mark_rounds, marks, [&] { floor_marked = floor.marked("001", jan1.jdn(), 366); });

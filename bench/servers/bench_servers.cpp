@@ -286,7 +286,7 @@ int main(int argc, char** argv)
     matrix.cell_texts = false;
     const auto builds = [&](int days) {
         for (int done = 0; done < days; done += 31)
-            matrix.build(h.org(), h.firm(), os::clock::today().add_days(done), std::min(31, days - done));
+            matrix.build(h.key(), os::clock::today().add_days(done), std::min(31, days - done));
     };
 
     struct bench_case {

@@ -262,13 +262,13 @@ int main(int argc, char** argv)
     {
         long long overnights = 0;
         double revenue = 0;
-        for (const statistics::price_day& d : statistics::price_data::days(h.session(), h.org(), h.firm(), h.org(), h.firm(), year, set))
+        for (const statistics::price_day& d : statistics::price_data::days(h.session(), h.key(), h.key(), year, set))
             overnights += d.overn, revenue += d.revenue.to_double();
         bench::expect_same("price data, the overnights and the revenue", bench::answer().line(QByteArray::number(overnights) + '|' + QByteArray::number(std::llround(revenue * 100))),
                            bench::answer().line(floor.price_data(first, last, "4000")));
     }
     const bench::comparison c = bench::interleave(
-        rounds, [&] { made = statistics::price_data::days(h.session(), h.org(), h.firm(), h.org(), h.firm(), year, set).size(); },
+        rounds, [&] { made = statistics::price_data::days(h.session(), h.key(), h.key(), year, set).size(); },
         [&] { floor.price_data(first, last, "4000"); });
     std::printf("price data: code %.2f ms, raw %.2f ms, ratio %.2f, rows %zu\n", c.code, c.floor, c.ratio, made);
     return 0;

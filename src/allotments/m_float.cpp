@@ -14,7 +14,7 @@ m_float::m_float(const QString& org, const QString& firm, QWidget* parent)
 
 void m_float::work()
 {
-    engines::allotments::allotment_float run(session(), &nelv1, corg, cfirm, framework::g());
+    engines::allotments::allotment_float run(session(), &nelv1, framework::house_key(corg, cfirm), framework::g());
     result_ = run.run([this](int percent) { bar->update(percent); });
     bar->update(100);
     if (!result_.ok) {

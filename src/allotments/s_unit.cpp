@@ -148,7 +148,7 @@ void s_unit::fill_templates()
     if (!box)
         return;
     const QString shown = box->currentText();
-    QStringList names = engines::reservation::roompa_store(session(), corg, cfirm).names();
+    QStringList names = engines::reservation::roompa_store(session(), framework::house_key(corg, cfirm)).names();
     if (!names.isEmpty())
         names.prepend(QString());
     box->clear_list();

@@ -61,7 +61,7 @@ void s_unit_quota::refresh_days()
     i_grid->setRowCount(0);
     if (unit.on_row()) {
         f_freebeds fb(form_.session(), &form_.nelv1);
-        fb.calcunit(form_.corg, form_.cfirm, unit.get(s("unitid")).text());
+        fb.calcunit(framework::house_key(form_.corg, form_.cfirm), unit.get(s("unitid")).text());
         db::cursor& w = form_.session().at(s("w_unit_quota"));
         int row = 0;
         for (bool on = w.go_top(); on && !w.eof(); on = w.skip(), ++row) {
@@ -104,7 +104,7 @@ void s_unit_quota::cell_changed(int row, int column)
     const bool lock = i_grid->item(row, c_lock)->checkState() == Qt::Checked;
     const QString info1 = i_grid->item(row, c_info1)->text().left(50);
     const QString info2 = i_grid->item(row, c_info2)->text().left(50);
-    engines::availability::unit_days::write(*form_.cursor(s("s_unit_quota")), form_.corg, form_.cfirm, unit.get(s("unitid")).text(), day,
+    engines::availability::unit_days::write(*form_.cursor(s("s_unit_quota")), framework::house_key(form_.corg, form_.cfirm), unit.get(s("unitid")).text(), day,
                               lock, info1, info2, framework::g().user.g_user, os::clock::now_value());
 }
 

@@ -425,7 +425,7 @@ void s_article::install_hooks()
     bar->hooks.delete_rows = [this] {
         db::session& ss = session();
         db::cursor& a = ss.at(k_articles);
-        engines::prices::article_store::mark_children(ss.at(k_prices), ss.at(k_aliases), a.text(s("org")), a.text(s("firm")),
+        engines::prices::article_store::mark_children(ss.at(k_prices), ss.at(k_aliases), framework::house_key::of_row(a),
                                               a.text(s("article")));
     };
     bar->hooks.added = [this] { pages->set_active_page(forms::record_page); };
@@ -484,8 +484,7 @@ decimal s_article::getprice(const QString& article, const xbase::date& day)
 {
     db::cursor& a = *cursor(k_articles);
     const QString into = a.on_row() ? a.text(s("pricec")) : QString();
-    return engines::prices::article_price::getprice(*cursor(k_price_lookup), a.on_row() ? a.text(s("org")) : corg,
-                                            a.on_row() ? a.text(s("firm")) : cfirm, article, day, into,
+    return engines::prices::article_price::getprice(*cursor(k_price_lookup), a.on_row() ? framework::house_key::of_row(a) : framework::house_key(corg, cfirm), article, day, into,
                                             engines::prices::article_price::through(&nelv1, framework::g()));
 }
 

@@ -103,10 +103,10 @@ bool w_article::import()
     db::cursor& w = *cursor(alias);
     const QString org = w.text(QStringLiteral("org")), firm = w.text(QStringLiteral("firm"));
     const bool articles = w.logical(QStringLiteral("articles")), prices = w.logical(QStringLiteral("prices"));
-    QString house = xbase::alltrim(engines::common::house_row::text(session(), org, firm, "descript"));
+    QString house = xbase::alltrim(engines::common::house_row::text(session(), framework::house_key(org, firm), "descript"));
     if (house.isEmpty() && !firm_picker->house_name(org, firm).isEmpty())
         house = firm_picker->house_name(org, firm);
-    if (!engines::common::house_row::stored(session(), org, firm)) {
+    if (!engines::common::house_row::stored(session(), framework::house_key(org, firm))) {
         messages::tell(QStringLiteral("Fehler"), QStringLiteral("Das Haus muß in den Stammdaten angelegt sein!"), notice_icon::warning, this,
                        form_name());
         return false;
@@ -124,7 +124,7 @@ bool w_article::import()
     if (!messages::ask(q, this))
         return false;
     engines::prices::cash_program& p = engines::prices::cash_program_for(session().inst().root());
-    const engines::prices::article_import_result r = engines::prices::article_import(session(), p, framework::g()).run(org, firm, articles, prices);
+    const engines::prices::article_import_result r = engines::prices::article_import(session(), p, framework::g()).run(framework::house_key(org, firm), articles, prices);
     for (const QString& m : r.messages)
         messages::tell(QStringLiteral("Fehler"), m, notice_icon::warning, this, form_name());
     if (r.failed) {

@@ -229,7 +229,7 @@ void w_items::export_package(bool renew)
         return;
     }
     try {
-        const param_package::counts n = p.selection(corg, cfirm, change_window(), ticked(), session());
+        const param_package::counts n = p.selection(framework::house_key(corg, cfirm), change_window(), ticked(), session());
         const forms::question q = forms::messages::msgbox_texts(nelv1, renew ? QStringLiteral("msgbox10") : QStringLiteral("msgbox11"));
         const QString message = q.message.arg(n.rows[param_package::articles])
                                     .arg(n.aliases)
@@ -239,7 +239,7 @@ void w_items::export_package(bool renew)
                                     .arg(corg.trimmed() + u'/' + cfirm.trimmed(), QDir::toNativeSeparators(p.folder()));
         if (!confirm(renew ? QStringLiteral("msgbox10") : QStringLiteral("msgbox11"), message))
             return;
-        last = p.export_rows(renew, corg, cfirm, change_window(), ticked(), session());
+        last = p.export_rows(renew, framework::house_key(corg, cfirm), change_window(), ticked(), session());
         written = true;
     } catch (const db::error& e) {
         fail(e.message());
@@ -280,7 +280,7 @@ void w_items::cmdimport_click()
                                     .arg(corg.trimmed() + u'/' + cfirm.trimmed());
         if (!confirm(QStringLiteral("msgbox12"), message))
             return;
-        last = p.import_rows(corg, cfirm, ticked(), session());
+        last = p.import_rows(framework::house_key(corg, cfirm), ticked(), session());
         written = true;
     } catch (const db::error& e) {
         fail(e.message());

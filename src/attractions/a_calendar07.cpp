@@ -99,8 +99,7 @@ void a_calendar07::fillgrid()
     if (const QModelIndex i = currentIndex(); i.isValid() && size_t(i.row()) < model.rows.size())
         key = model.rows[size_t(i.row())].croomorder + model.rows[size_t(i.row())].croom + xbase::dtos(model.rows[size_t(i.row())].regdate);
     croom_request r;
-    r.org = host_.corg;
-    r.firm = host_.cfirm;
+    r.house = framework::house_key(host_.corg, host_.cfirm);
     r.first = host_.first_day();
     r.nights = std::clamp(host_.nights(), 0, 31);
     r.cols = model.cols;

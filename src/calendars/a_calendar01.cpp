@@ -91,7 +91,7 @@ bool a_calendar01::enter_day(int day, int month)
     if (d.empty() || d.month() != month)
         return false;
     const std::optional<engines::common::dated_values::mark> m =
-        engines::common::dated_values::mark_of(host_.session(), host_.form_house().org(), host_.form_house().firm(), d);
+        engines::common::dated_values::mark_of(host_.session(), host_.form_house(), d);
     tip = m ? m->text.trimmed() : QString();
     grid->setToolTip(tip.toHtmlEscaped());
     if (d != host_.first_day())

@@ -138,9 +138,9 @@ void a_calendar05::fillgrid()
         w_des_sex << (k == 4 ? QString() : n.code_descript(s("sex"), xbase::value(QString::number(k))).trimmed());
     // The gender column only where rooms have a gender.
     const framework::house_key here = framework::house_key::of_key(house);
-    const QString housetype1 = engines::common::house_row::text(host_.session(), here.org(), here.firm(), "housetype1");
+    const QString housetype1 = engines::common::house_row::text(host_.session(), here, "housetype1");
     grid->setColumnHidden(8, housetype1.left(1) == u"Y");
-    auto rows = engines::availability::room_availability::rooms(host_.session(), &n, here.org(), here.firm(), host_.first_day(),
+    auto rows = engines::availability::room_availability::rooms(host_.session(), &n, here, host_.first_day(),
                                                   host_.nights(), host_.guest_r(), os::clock::today(), os::clock::now().time().hour());
     engines::availability::room_availability::sort(rows, order);
     model_.reset([&] { rows_ = std::move(rows); });

@@ -146,7 +146,7 @@ void a_calendar10::fillgrid()
     o.by_category = guesttype_st == u"A";
     for (int k = 0; k < 6; ++k)
         o.shown[size_t(k)] = grid->isColumnHidden(3 + k) ? false : grid->columnWidth(3 + k) != 1;
-    auto rows = engines::calendars::meal_plan::rows(host_.session(), &n, host_.corg, host_.cfirm, host_.first_day(), host_.nights(), o);
+    auto rows = engines::calendars::meal_plan::rows(host_.session(), &n, framework::house_key(host_.corg, host_.cfirm), host_.first_day(), host_.nights(), o);
     model_.reset([&] {
         rows_ = std::move(rows);
         shown_ = engines::calendars::meal_plan::ordered(rows_, order);

@@ -147,7 +147,7 @@ void a_calendar11::fillgrid()
         key = was >= 0 ? rows_[size_t(was)].key().left(30) : s("N");
     }
     const framework::house_key here = framework::house_key::of_key(house);
-    auto rows = engines::calendars::activity_days::rows(host_.session(), &host_.nelv1, here.org(), here.firm(), host_.first_day(),
+    auto rows = engines::calendars::activity_days::rows(host_.session(), &host_.nelv1, here, host_.first_day(),
                                              host_.nights());
     model_.reset([&] { rows_ = std::move(rows); });
     int row = 0;

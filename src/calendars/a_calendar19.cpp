@@ -66,7 +66,7 @@ void a_calendar19::fillfirm(engines::calendars::calendar_days& days, const QStri
                             std::vector<engines::calendars::calendar_row>& rows)
 {
     engines::calendars::day_prices prices(host_.session(), &host_.nelv1, framework::g());
-    for (engines::calendars::calendar_row& r : prices.rows(days, org, firm, descript))
+    for (engines::calendars::calendar_row& r : prices.rows(days, framework::house_key(org, firm), descript))
         rows.push_back(std::move(r));
 }
 
@@ -85,8 +85,7 @@ void a_calendar19::cell_left(int row, int column, const QString& text)
     const int k = column - 1;
     engines::calendars::day_prices prices(host_.session(), &host_.nelv1, framework::g());
     engines::calendars::day_prices::edit e;
-    e.org = r.org;
-    e.firm = r.firm;
+    e.house = framework::house_key(r.org, r.firm);
     e.article = r.article;
     e.day = host_.first_day().add_days(k);
     e.shown = r.day[size_t(k)];
@@ -111,7 +110,7 @@ void a_calendar19::cell_left(int row, int column, const QString& text)
         break;
     }
     // The cell shows what is stored; total and average follow at the next fill.
-    r.day[size_t(k)] = prices.getprice(r.org, r.firm, e.day, r.article);
+    r.day[size_t(k)] = prices.getprice(framework::house_key(r.org, r.firm), e.day, r.article);
     model_.changed(row, column);
 }
 

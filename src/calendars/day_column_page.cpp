@@ -265,7 +265,7 @@ void day_column_page::fillgrid()
     filled_houses.clear();
     const auto descript_of = [this](const QString& h) {
         const framework::house_key at = framework::house_key::of_key(h);
-        return engines::common::house_row::text(host_.session(), at.org(), at.firm(), "descript");
+        return engines::common::house_row::text(host_.session(), at, "descript");
     };
     if (design_.house_loop) {
         const xbase::value m = host_.nelv1.default_value(s("typertype"), xbase::value(QString()));

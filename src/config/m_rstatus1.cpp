@@ -36,7 +36,7 @@ m_rstatus1::m_rstatus1(const xbase::date& day, const QString& orgfirm, QWidget* 
 void m_rstatus1::init()
 {
     day_status_dialog::init();
-    i_text->setPlainText(engines::availability::day_status::note(session(), corg, cfirm, first_day()));
+    i_text->setPlainText(engines::availability::day_status::note(session(), framework::house_key(corg, cfirm), first_day()));
     i_append->setChecked(false);
     refreshappend();
     i_text->setFocus();
@@ -56,7 +56,7 @@ void m_rstatus1::refreshappend()
 
 void m_rstatus1::write(const xbase::date& first, const xbase::date& last)
 {
-    engines::availability::day_status::write_note(session(), corg, cfirm, first, last, i_text->toPlainText(),
+    engines::availability::day_status::write_note(session(), framework::house_key(corg, cfirm), first, last, i_text->toPlainText(),
                                     !i_append->isHidden() && i_append->isEnabled() && i_append->isChecked(),
                                     framework::g().user.g_user);
 }

@@ -39,7 +39,7 @@ m_rstatus2::m_rstatus2(const xbase::date& day, const QString& room_code, const Q
 void m_rstatus2::init()
 {
     day_status_dialog::init();
-    const int stored = engines::availability::day_status::gender(session(), corg, cfirm, room, first_day());
+    const int stored = engines::availability::day_status::gender(session(), framework::house_key(corg, cfirm), room, first_day());
     i_sex->set_value(xbase::value(stored != 0 && stored != 4 ? QString::number(stored) : QString()));
     d_sex->set_value(xbase::value(i_sex->description()));
     i_date2->setFocus();
@@ -54,7 +54,7 @@ int m_rstatus2::chosen() const
 
 void m_rstatus2::write(const xbase::date& first, const xbase::date& last)
 {
-    engines::availability::day_status::write_gender(session(), corg, cfirm, room, first, last, chosen(), framework::g().user.g_user);
+    engines::availability::day_status::write_gender(session(), framework::house_key(corg, cfirm), room, first, last, chosen(), framework::g().user.g_user);
 }
 
 }  // namespace config

@@ -192,7 +192,7 @@ decimal s_guest_discount::priceondate(const date& day, const QString& article, c
                                       const QString& vat, bool net)
 {
     // the list price as it stands: no currency is converted
-    decimal price = engines::prices::article_price::getprice(page_.session(), org, firm, article, day, QString());
+    decimal price = engines::prices::article_price::getprice(page_.session(), framework::house_key(org, firm), article, day, QString());
     if (net)
         price = gp::net_of(price, page_.f_hq1().getjtax(day, vat));
     return price.rescale(2);
@@ -302,7 +302,7 @@ bool s_guest_discount::fillgrid()
         // an entry that assigns a rate code has no article rows
         rows.push_back(layout_row(gp::rate_article(page_.session()), QString(), decimal(), QString(), nullptr));
     } else {
-        const std::vector<gp::priced_article> articles = gp::priced_articles(page_.session(), org, firm);
+        const std::vector<gp::priced_article> articles = gp::priced_articles(page_.session(), framework::house_key(org, firm));
         const QString entry_mode = page_.entry_mode();
         for (const gp::priced_article& a : articles) {
             const auto it = stored.find(a.article);
@@ -690,7 +690,7 @@ void s_guest7::fill_houses(const QString& org, const QString& firm)
     forms::house_pickers::fill_organisations(form().nelv1, *i_org, pad(org, 3));
     d_org->setText(form().nelv1.code_descript(s("org"), xbase::value(pad(org, 3))).trimmed());
     forms::house_pickers::fill_houses(*i_firm, pad(org, 3), pad(firm, 3));
-    d_firm->setText(xbase::rtrim(engines::common::house_row::text(session(), pad(org, 3), pad(firm, 3), "descript")));
+    d_firm->setText(xbase::rtrim(engines::common::house_row::text(session(), framework::house_key(org, firm), "descript")));
     showing_ = was;
 }
 
@@ -852,7 +852,7 @@ void s_guest7::show_mode_group()
 
 bool s_guest7::articles_with_prices(const QString& org, const QString& firm, const QString& article) const
 {
-    return gp::takes_guest_prices(session(), org, firm, pad(article, 8));
+    return gp::takes_guest_prices(session(), framework::house_key(org, firm), pad(article, 8));
 }
 
 bool s_guest7::new_date()

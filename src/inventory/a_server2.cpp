@@ -39,7 +39,7 @@ void a_server2::getrooms(const xbase::date& p_arrival, int p_days)
     w->set_order(QStringLiteral("room"));
     room_matrix& m = service_->matrix();
     const auto& i = framework::g().inst;
-    m.build(i.g_org, i.g_firm, p_arrival, p_days);
+    m.build(framework::house_key(i.g_org, i.g_firm), p_arrival, p_days);
     m.write(*w);
     firstcall = false;
 }

@@ -166,7 +166,7 @@ private:
         room_matrix& m = svc_.counts_;
         m.defquota = svc_.matrix_.defquota;
         const int n = std::min(room_matrix::max_days, days_ - done_);
-        m.build(svc_.org_, svc_.firm_, first_.add_days(done_), n);
+        m.build(framework::house_key(svc_.org_, svc_.firm_), first_.add_days(done_), n);
         const QString definitive = QStringLiteral("#*") + m.defquota;
         // The rooms' groups (type code, beds) in their order, found once per chunk.
         std::map<std::pair<QString, int>, int> groups;

@@ -241,7 +241,7 @@ void s_card::init()
 
 void s_card::open_for_issuing()
 {
-    issue_->set_key(org_, firm_, ident, zone_names());
+    issue_->set_key(framework::house_key(org_, firm_), ident, zone_names());
     // One desk at a time makes the key's cards: the second waits here, then finds them locked.
     const QString generation = s("s_card.") + framework::house_key(org_, firm_).key() + ident.trimmed();
     const bool serialised = session().lock_name(s("hqvar"), generation);
@@ -331,8 +331,7 @@ void s_card::generate_cards(bool only_new_ones)
         return;
     engines::keycards::card_generation gen(session(), *counter_);
     engines::keycards::card_generation::request r;
-    r.org = org_;
-    r.firm = firm_;
+    r.house = framework::house_key(org_, firm_);
     r.ident = ident;
     r.user = framework::g().user.g_user;
     r.hotelday_seconds = framework::g().inst.g_hotelday;

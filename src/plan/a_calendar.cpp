@@ -386,7 +386,7 @@ void a_calendar::read_holder()
 {
     // The house's internet-allotment holder; a house missing from the table gives none.
     guest_r_.clear();
-    guest_r_ = engines::common::house_row::text(session(), corg, cfirm, "quota_no");
+    guest_r_ = engines::common::house_row::text(session(), framework::house_key(corg, cfirm), "quota_no");
     i_guest_r_->setText(guest_r_);
 }
 
@@ -532,7 +532,7 @@ void a_calendar::refresh_switches()
         buttons_[QString::fromLatin1(n)]->setVisible((bed || menu) && !buttons_[QString::fromLatin1(n)]->invisible);
     }
     // The holder's label gives way to the deferred save where that can be shown.
-    const QString housetype2 = engines::common::house_row::text(session(), corg, cfirm, "housetype2");
+    const QString housetype2 = engines::common::house_row::text(session(), framework::house_key(corg, cfirm), "housetype2");
     const auto& u = framework::g().user;
     const bool plan = g->class_name() == u"a_calendar06" || g->class_name() == u"a_calendar16";
     const bool beds = housetype2.mid(3, 1) != u"Z";
@@ -600,7 +600,7 @@ bool a_calendar::cmd_auto()
         // A run over many groups takes a while; the pointer says so.
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        o = group_allocation::run(allocation_context(), allocator(), corg, cfirm, first_, last_);
+        o = group_allocation::run(allocation_context(), allocator(), framework::house_key(corg, cfirm), first_, last_);
     }
     refreshdata();
     decision_->hold(o.heads, plan_decision::origin::automatic);
@@ -698,7 +698,7 @@ bool a_calendar::new_reservation()
         return false;
     // The holder chosen on the plan books for itself; the house's own holder leaves the
     // form's default guest.
-    const QString quota_no = engines::common::house_row::text(session(), corg, cfirm, "quota_no");
+    const QString quota_no = engines::common::house_row::text(session(), framework::house_key(corg, cfirm), "quota_no");
     desk_api::stay_entry entry;
     if (xbase::rtrim(guest_r_) != xbase::rtrim(quota_no))
         entry.holder = guest_r_;
@@ -926,7 +926,7 @@ void a_calendar::reactivated()
         activated2 = true;
         return;
     }
-    if (!engines::common::house_row::flag(session(), corg, cfirm, "autorefr"))
+    if (!engines::common::house_row::flag(session(), framework::house_key(corg, cfirm), "autorefr"))
         return;
     if (auto* g = dynamic_cast<a_calendar06*>(active_grid()))
         g->reactivation = true;

@@ -550,7 +550,7 @@ void a_calendar06::fillgrid()
         hq_ = std::make_unique<f_hq>(host_.session(), &host_.nelv1, framework::g());
     o.slot_start = [this](const QString& t) { return hq_->getslotstart(t); };
     o.slot_end = [this](const QString& t) { return hq_->getslotend(t); };
-    matrix_->build_plan(host_.corg, host_.cfirm, host_.first_day(), o);
+    matrix_->build_plan(framework::house_key(host_.corg, host_.cfirm), host_.first_day(), o);
 
     cursor_stale_ = true;
 
@@ -653,7 +653,7 @@ void a_calendar06::colorize()
     const int days = model_.days();
     bool gender = false;
     if (split != u"R") {
-        gender = engines::common::house_row::flag(host_.session(), host_.corg, host_.cfirm, "showgender");
+        gender = engines::common::house_row::flag(host_.session(), framework::house_key(host_.corg, host_.cfirm), "showgender");
     }
     if (gender) {
         // Free beds take the gender of their room that day; a strict gender wins over the same
@@ -671,7 +671,7 @@ void a_calendar06::colorize()
         // The rooms' gender entries set the gender of days that no booking gives one.
         const xbase::date first = host_.first_day();
         const std::map<QString, std::vector<std::pair<int, int>>> entries =
-            engines::availability::day_status::genders(host_.session(), host_.corg, host_.cfirm, first, first.add_days(std::max(days - 1, 7)));
+            engines::availability::day_status::genders(host_.session(), framework::house_key(host_.corg, host_.cfirm), first, first.add_days(std::max(days - 1, 7)));
         for (auto& r : rows)
             if (const auto e = entries.find(xbase::rtrim(r.room)); e != entries.end())
                 for (const auto& [n, sx] : e->second)
@@ -708,6 +708,7 @@ void a_calendar06::show_prices()
     const xbase::date first = host_.first_day();
     const int days = room_matrix::max_days;
     engines::common::dated_values::memo prices(host_.session());
+    const framework::house_key house(host_.corg, host_.cfirm);
     for (auto& r : rows) {
         const QString article = host_.session().padded(QStringLiteral("s_article"), QStringLiteral("article"), r.articler);
         if (article.trimmed().isEmpty())
@@ -716,7 +717,7 @@ void a_calendar06::show_prices()
             auto& c = r.days[size_t(n)];
             if (!xbase::alltrim(c.ident).isEmpty())
                 continue;
-            if (const auto p = prices.price_on(host_.corg, host_.cfirm, article, first.add_days(n)))
+            if (const auto p = prices.price_on(house, article, first.add_days(n)))
                 c.day = price_text(p->pricea);
         }
     }
@@ -731,12 +732,13 @@ void a_calendar06::day_headers()
     engines::common::dated_values::memo marks(host_.session());
     // The house's day notes of the period, and the header article's prices when shown.
     const std::map<xbase::date, QString> notes =
-        engines::availability::day_status::notes(host_.session(), host_.corg, host_.cfirm, first, first.add_days(std::max(days, 1) - 1));
+        engines::availability::day_status::notes(host_.session(), framework::house_key(host_.corg, host_.cfirm), first, first.add_days(std::max(days, 1) - 1));
     const xbase::value ha = host_.nelv1.default_value(QStringLiteral("harticle"), QString());
     harticle = ha.is_text() ? xbase::rtrim(ha.text()) : QString();
     const bool header_prices = !harticle.trimmed().isEmpty() && host_.showprices();
     engines::common::dated_values::memo prices(host_.session());
     std::vector<QString> captions;
+    const framework::house_key house(host_.corg, host_.cfirm);
     std::vector<long long> colours;
     for (int n = 0; n < room_matrix::max_days; ++n) {
         if (n >= days) {
@@ -746,11 +748,11 @@ void a_calendar06::day_headers()
         }
         const xbase::date d = first.add_days(n);
         QString mark;
-        if (const auto* m = marks.mark_at(host_.corg, host_.cfirm, d))
+        if (const auto* m = marks.mark_at(house, d))
             mark = u' ' + xbase::padr(m->type, 1) + u' ' + m->text;
         QString caption = xbase::dtoc(d) + u' ' + host_.weekday(d) + mark;
         if (header_prices)
-            if (const auto p = prices.price_on(host_.corg, host_.cfirm, host_.session().padded(QStringLiteral("s_article"), QStringLiteral("article"), harticle), d))
+            if (const auto p = prices.price_on(house, host_.session().padded(QStringLiteral("s_article"), QStringLiteral("article"), harticle), d))
                 caption += QStringLiteral("\r\n") + price_text(p->pricea);
         if (const auto note = notes.find(d); note != notes.end())
             caption += QStringLiteral("\r\n") + note->second;

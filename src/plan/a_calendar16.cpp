@@ -186,8 +186,9 @@ void a_calendar16::read_marked_days(int days)
     markeddays.assign(size_t(std::max(days, 0)), QString());
     // the one rule of marked days, the house's periods read once
     engines::common::dated_values::memo marks(host_.session());
+    const framework::house_key house(host_.corg, host_.cfirm);
     for (int i = 0; i < days; ++i) {
-        const auto* m = marks.mark_at(host_.corg, host_.cfirm, host_.first_day().add_days(i));
+        const auto* m = marks.mark_at(house, host_.first_day().add_days(i));
         if (!m)
             continue;
         // a period of several days shows its letter alone
@@ -216,7 +217,7 @@ void a_calendar16::colorize()
 {
     bool gender = false;
     if (split != u"R")
-        gender = engines::common::house_row::flag(host_.session(), host_.corg, host_.cfirm, "showgender");
+        gender = engines::common::house_row::flag(host_.session(), framework::house_key(host_.corg, host_.cfirm), "showgender");
     const int days = matrix_->days();
     if (gender) {
         // the rows come in room order from the fill
@@ -238,7 +239,7 @@ void a_calendar16::draw()
     const xbase::date first = host_.first_day();
     const int days = std::max(matrix_->days(), 1);
     std::map<QString, std::pair<xbase::date, xbase::date>> stays;
-    for (const auto& h : reservation::reser_tables::stored_spans(host_.session(), host_.corg, host_.cfirm, xbase::datetime::from_parts(first, 0),
+    for (const auto& h : reservation::reser_tables::stored_spans(host_.session(), framework::house_key(host_.corg, host_.cfirm), xbase::datetime::from_parts(first, 0),
                                                                  xbase::datetime::from_parts(first.add_days(days), 23)))
         stays[h.ident] = {h.arrival, h.departure};
     gantt_chart::draw_options o;
@@ -295,7 +296,7 @@ void a_calendar16::fillgrid()
     o.overbooked_complete = false;
     o.unlisted_grey = false;
     o.headless_incomplete = true;
-    matrix_->build_plan(host_.corg, host_.cfirm, host_.first_day(), o);
+    matrix_->build_plan(framework::house_key(host_.corg, host_.cfirm), host_.first_day(), o);
     rows_ = matrix_->take_rows();
     // the plans' one row filter: the rows it passes, the bands and genders over them
     if (const engines::availability::room_filter& f = host_.rows_filter; f.restricts())

@@ -40,7 +40,7 @@ m_bfc::m_bfc(nelvform& host, const engines::availability::room_filter& current, 
         nf_caption = n.label();
     // The values of the house's rooms, whatever their validity.
     for (int g = 0; g < 3; ++g) {
-        for (QString& v : engines::availability::room_availability::distinct_values(host.session(), host.corg, host.cfirm, prompts[g]))
+        for (QString& v : engines::availability::room_availability::distinct_values(host.session(), framework::house_key(host.corg, host.cfirm), prompts[g]))
             values_[size_t(g)].push_back(std::move(v));
     }
     const int types = framework::room_type_count(framework::g().inst.g_rtex);

@@ -370,8 +370,7 @@ long long m_optimize::create_worktable(const xbase::date& arrival, const xbase::
 {
     const db::cursor& house = ctx_->s_firm();
     engines::reservation::reser_nights::request r;
-    r.org = house.text(QStringLiteral("org"));
-    r.firm = house.text(QStringLiteral("firm"));
+    r.house = framework::house_key::of_row(house);
     r.first = arrival;
     r.last = departure;
     r.rule = rule_text();

@@ -22,7 +22,7 @@ void m_price::load()
     engines::prices::formula_prices work(session(), nelv1);
     QString why;
     const bool may = work.may_start(corg, framework::g().user.g_user, os::clock::now(), why);
-    wanted_ = may && !work.work_list(corg, cfirm, os::clock::today()).empty();
+    wanted_ = may && !work.work_list(framework::house_key(corg, cfirm), os::clock::today()).empty();
     if (!wanted_)
         outcome_.skipped = may ? QStringLiteral("no formula prices from today on") : why;
 }
@@ -36,7 +36,7 @@ void m_price::work()
             return true;
         });
         try {
-            outcome_ = work.run(corg, cfirm, os::clock::today());
+            outcome_ = work.run(framework::house_key(corg, cfirm), os::clock::today());
         } catch (const std::exception& e) {
             outcome_.ran = true;
             outcome_.stopped = true;
@@ -49,7 +49,7 @@ void m_price::work()
     if (outcome_.stopped)
         forms::messages::tell(QStringLiteral("Nelv"), store_text(), forms::notice_icon::critical, this);
     if (outcome_.ran)
-        framework::run_log::write(QStringLiteral("m_price"), outcome_.summary(corg, cfirm));
+        framework::run_log::write(QStringLiteral("m_price"), outcome_.summary(framework::house_key(corg, cfirm)));
 }
 
 QString m_price::failures_text() const

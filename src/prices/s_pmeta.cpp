@@ -93,7 +93,7 @@ s_pmeta::s_pmeta(QWidget* parent) : nelvform(s("s_pmeta"), parent), build(*this,
             return false;
         // the last rule of an article takes every dated price of it, also those typed by hand
         db::cursor& c = *cursor(k_rules);
-        if (price_rules::rules_of(c, c.text(s("org")), c.text(s("firm")), c.text(s("article")), c.recno()).empty())
+        if (price_rules::rules_of(c, framework::house_key::of_row(c), c.text(s("article")), c.recno()).empty())
             return forms::messages::ask(nelv1, s("msgbox25"), this);
         return true;
     };
@@ -184,9 +184,9 @@ void s_pmeta::regenerate(bool deleting)
     e.overwrite = e.editing && priceow && priceow->isVisible() && priceow->isChecked();
     e.mode = mode;
     e.user = framework::g().user.g_user;
-    const auto all = price_rules::rules_of(rules, e.org, e.firm, e.article, deleting ? rules.recno() : 0);
+    const auto all = price_rules::rules_of(rules, e.house, e.article, deleting ? rules.recno() : 0);
     engines::common::dated_values::memo marked(session());
-    price_rules::regenerate(prices, all, e, [&](const xbase::date& d) { return marked.marked_day(e.org, e.firm, d); });
+    price_rules::regenerate(prices, all, e, [&](const xbase::date& d) { return marked.marked_day(e.house, d); });
     session().select(rules);
 }
 

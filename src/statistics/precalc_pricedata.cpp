@@ -28,7 +28,7 @@ precalc_pricedata::precalc_pricedata(QWidget* parent) : nelvform(QStringLiteral(
         const QString orgc = g.run.g_orgc.trimmed().isEmpty() ? g.inst.g_org : g.run.g_orgc;
         const QString firmc = g.run.g_firmc.trimmed().isEmpty() ? g.inst.g_firm : g.run.g_firmc;
         try {
-            written = price_data::run(session(), framework::program_folder(), g.inst.g_org, g.inst.g_firm, orgc, firmc,
+            written = price_data::run(session(), framework::program_folder(), framework::house_key(g.inst.g_org, g.inst.g_firm), framework::house_key(orgc, firmc),
                                       os::clock::today().year());
         } catch (const std::exception& e) {
             failed = QString::fromUtf8(e.what());

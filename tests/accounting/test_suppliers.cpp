@@ -310,7 +310,7 @@ private slots:
         d.ready();
         QTemporaryDir folder;
         engines::common::param_package(folder.path(), d.h.installation(), {})
-            .export_rows(true, s("001"), s("001"), {{}, xbase::date::from_dtos(s("21000101"))}, {false, false, true, false},
+            .export_rows(true, framework::house_key(s("001"), s("001")), {{}, xbase::date::from_dtos(s("21000101"))}, {false, false, true, false},
                          d.h.session());
         framework::g().run.g_custom = folder.path();
         accounting::s_suppli f;
@@ -516,7 +516,7 @@ private slots:
         d.ready();
         QTemporaryDir folder;
         engines::common::param_package(folder.path(), d.h.installation(), {})
-            .export_rows(true, s("001"), s("001"), {{}, xbase::date::from_dtos(s("21000101"))}, {false, false, true, false},
+            .export_rows(true, framework::house_key(s("001"), s("001")), {{}, xbase::date::from_dtos(s("21000101"))}, {false, false, true, false},
                          d.h.session());
         // a row of the installation under the blank house, which the package's list must not show
         d.h.insert(s("s_suppli"), {{s("org"), s("   ")}, {s("firm"), s("   ")}, {s("suppli"), s("     777")}, {s("name1"), s("Live only")}});

@@ -45,7 +45,7 @@ engines::prices::article_import_result import(house_fixture& h, bool articles = 
 {
     db::session ss(h.installation());
     engines::prices::cash_library lib(h.root());
-    return engines::prices::article_import(ss, lib, framework::g()).run(s("001"), s("001"), articles, prices);
+    return engines::prices::article_import(ss, lib, framework::g()).run(framework::house_key(s("001"), s("001")), articles, prices);
 }
 
 // Articles as "number|artd1|disable|vat", prices as "number date price currency".
@@ -226,7 +226,7 @@ int importing_desk(const QString& root, const QString& go)
     QTextStream out(stdout);
     out << "ready" << Qt::endl;
     fixtures::workstations::start_signal(go);
-    const engines::prices::article_import_result r = engines::prices::article_import(ss, lib, framework::g()).run(QStringLiteral("001"), QStringLiteral("001"), true, true);
+    const engines::prices::article_import_result r = engines::prices::article_import(ss, lib, framework::g()).run(framework::house_key(QStringLiteral("001"), QStringLiteral("001")), true, true);
     out << (r.failed ? r.messages.join(u'|') : QStringLiteral("ok")) << Qt::endl;
     return 0;
 }

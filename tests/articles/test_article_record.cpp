@@ -132,14 +132,14 @@ void test_article_record::price_on_a_day()
                                 {s("pricedate"), ymd(2029, 1, 1)}, {s("pricea"), dec("1.00")}, {s("pricec"), EUR}});
     price(h, "ROOMX", ymd(2029, 1, 1), "2.00");
 
-    auto at = [&](xbase::date d) { return article_price::getprice(h.session(), h.org(), h.firm(), s("ROOM"), d, EUR, half_dollar()); };
+    auto at = [&](xbase::date d) { return article_price::getprice(h.session(), h.key(), s("ROOM"), d, EUR, half_dollar()); };
     QCOMPARE(at(ymd(2029, 12, 31)), decimal());        // before the first row
     QCOMPARE(at(ymd(2030, 1, 1)), dec("80.00"));        // on its day
     QCOMPARE(at(ymd(2030, 5, 31)), dec("80.00"));       // between two rows: the earlier
     QCOMPARE(at(ymd(2030, 6, 1)), dec("80.00"));        // a row marked deleted prices nothing
     QCOMPARE(at(ymd(2031, 1, 1)), dec("60.00"));        // 120 USD in EUR
     // without a conversion the amount stays in its own currency
-    QCOMPARE(article_price::getprice(h.session(), h.org(), h.firm(), s("ROOM"), ymd(2031, 1, 1), EUR), dec("120.00"));
+    QCOMPARE(article_price::getprice(h.session(), h.key(), s("ROOM"), ymd(2031, 1, 1), EUR), dec("120.00"));
 
     // a price waiting in a buffer is not seen
     db::cursor& pending = h.session().open(s("s_pricelist"), s("t_pending"), db::buffering::table);
@@ -188,11 +188,11 @@ void test_article_record::breakdown_of_a_package()
     // the form's own lookup through a cursor gives the same prices
     db::cursor& prices = h.session().open(s("s_pricelist"), s("t_prices"));
     for (const xbase::date& d : {ymd(2028, 1, 1), ymd(2029, 1, 1), ymd(2029, 6, 1), ymd(2030, 1, 1), ymd(2040, 1, 1)})
-        QCOMPARE(article_price::getprice(prices, h.org(), h.firm(), s("ROOM"), d, EUR, half_dollar()),
-                 article_price::getprice(h.session(), h.org(), h.firm(), s("ROOM"), d, EUR, half_dollar()));
-    QCOMPARE(article_price::getprice(prices, h.org(), h.firm(), s("SPA"), ymd(2040, 1, 1), EUR, half_dollar()), dec("5.00"));
+        QCOMPARE(article_price::getprice(prices, h.key(), s("ROOM"), d, EUR, half_dollar()),
+                 article_price::getprice(h.session(), h.key(), s("ROOM"), d, EUR, half_dollar()));
+    QCOMPARE(article_price::getprice(prices, h.key(), s("SPA"), ymd(2040, 1, 1), EUR, half_dollar()), dec("5.00"));
     // the last article's price seen from past every key of the table
-    QCOMPARE(article_price::getprice(prices, h.org(), h.firm(), s("SPA"), ymd(2029, 1, 1), EUR, half_dollar()), decimal());
+    QCOMPARE(article_price::getprice(prices, h.key(), s("SPA"), ymd(2029, 1, 1), EUR, half_dollar()), decimal());
 }
 
 void test_article_record::save_rules_data()
@@ -268,7 +268,7 @@ void test_article_record::save_rules()
     o.account_marked = [](const QString& a) { return a == u"8000"; };
     o.artdc = artdc;
     QStringList got;
-    article_rules::run(article_row(h, s("PACK")), o, article_rules::saved_in(h.session(), h.org(), h.firm()),
+    article_rules::run(article_row(h, s("PACK")), o, article_rules::saved_in(h.session(), h.key()),
                        [&](const QString& rule, const QString& value) { got << rule + u'=' + value; });
     QCOMPARE(got, expected);
 }
@@ -286,7 +286,7 @@ void test_article_record::removal_takes_prices_and_aliases()
     h.insert(s("s_article_p"), {{s("article"), s("ROOM")}, {s("newcode"), s("07")}, {s("code"), s("")}, {s("article_n"), s("ROOM2")}});
     h.insert(s("s_article_p"), {{s("article"), s("ROOM2")}, {s("newcode"), s("02")}, {s("code"), s("6")}, {s("article_n"), s("ROOM")}});
 
-    QVERIFY(article_store::remove(h.session(), h.org(), h.firm(), s("ROOM")));
+    QVERIFY(article_store::remove(h.session(), h.key(), s("ROOM")));
     QCOMPARE(count(h, "SELECT COUNT(*) FROM s_article WHERE article = 'ROOM    '"), 0LL);
     QCOMPARE(count(h, "SELECT COUNT(*) FROM s_pricelist WHERE article = 'ROOM    '"), 0LL);
     QCOMPARE(count(h, "SELECT COUNT(*) FROM s_article_p WHERE article = 'ROOM    '"), 0LL);
@@ -294,7 +294,7 @@ void test_article_record::removal_takes_prices_and_aliases()
     QCOMPARE(count(h, "SELECT COUNT(*) FROM s_pricelist WHERE article = 'ROOM2   '"), 1LL);
     QCOMPARE(count(h, "SELECT COUNT(*) FROM s_article_p WHERE article = 'ROOM2   '"), 1LL);
     // a second removal finds nothing to remove
-    QVERIFY(!article_store::remove(h.session(), h.org(), h.firm(), s("ROOM")));
+    QVERIFY(!article_store::remove(h.session(), h.key(), s("ROOM")));
 
     // an article whose save fails keeps its rows: a price changed at another desk after
     // this desk read it stops the removal as a whole
@@ -307,7 +307,7 @@ void test_article_record::removal_takes_prices_and_aliases()
     art.set_order(s("lkey"));
     QVERIFY(art.seek(h.org() + h.firm() + s("ROOM3   "), db::seek_mode::exact));
     art.mark_deleted();
-    QCOMPARE(article_store::mark_children(prices, aliases, h.org(), h.firm(), s("ROOM3")), 1LL);
+    QCOMPARE(article_store::mark_children(prices, aliases, h.key(), s("ROOM3")), 1LL);
     db::session other(h.installation());
     QCOMPARE(other.execute(s("UPDATE s_pricelist SET pricea = 55 WHERE article = 'ROOM3   '")), 1LL);
     QVERIFY_THROWS_EXCEPTION(db::error, mine.save({&art, &prices, &aliases}));
@@ -331,10 +331,10 @@ void test_article_record::two_desks_remove_one_article()
     art.set_order(s("lkey"));
     QVERIFY(art.seek(h.org() + h.firm() + s("ROOM    "), db::seek_mode::exact));
     art.mark_deleted();
-    article_store::mark_children(prices, aliases, h.org(), h.firm(), s("ROOM"));
+    article_store::mark_children(prices, aliases, h.key(), s("ROOM"));
 
     db::session a(h.installation());
-    QVERIFY(article_store::remove(a, h.org(), h.firm(), s("ROOM")));
+    QVERIFY(article_store::remove(a, h.key(), s("ROOM")));
     // B's save either finds the rows gone or is refused; it never leaves rows behind
     try {
         b.save({&art, &prices, &aliases});

@@ -135,7 +135,7 @@ struct source_house {
     param_package package() const { return param_package(pack.path(), h.installation(), {}); }
     param_package::counts export_june(bool renew, param_package::ticks t = all_sections)
     {
-        return package().export_rows(renew, QStringLiteral("001"), QStringLiteral("001"), {ymd(2030, 6, 1), ymd(2030, 6, 30)}, t,
+        return package().export_rows(renew, framework::house_key(QStringLiteral("001"), QStringLiteral("001")), {ymd(2030, 6, 1), ymd(2030, 6, 30)}, t,
                                      h.session());
     }
 };
@@ -152,7 +152,7 @@ private slots:
     void export_new_takes_the_house_window()
     {
         source_house src;
-        const param_package::counts planned = src.package().selection(QStringLiteral("001"), QStringLiteral("001"),
+        const param_package::counts planned = src.package().selection(framework::house_key(QStringLiteral("001"), QStringLiteral("001")),
                                                                       {ymd(2030, 6, 1), ymd(2030, 6, 30)}, all_sections, src.h.session());
         const param_package::counts done = src.export_june(true);
         QCOMPARE(done.rows, planned.rows);
@@ -195,7 +195,7 @@ private slots:
         src.h.insert(QStringLiteral("s_article"), r({{"article", "NOSTAMP"}}));
         for (const window_case& c : cases) {
             const param_package::ticks only_articles{true, false, false, false};
-            src.package().export_rows(true, QStringLiteral("001"), QStringLiteral("001"), {c.from, c.to}, only_articles, src.h.session());
+            src.package().export_rows(true, framework::house_key(QStringLiteral("001"), QStringLiteral("001")), {c.from, c.to}, only_articles, src.h.session());
             package_reader p(src.pack.path());
             QVERIFY2(p.rows(QStringLiteral("SELECT article FROM s_article")) == c.articles,
                      qPrintable(QString::fromLatin1(c.name) + u':' + p.rows(QStringLiteral("SELECT article FROM s_article")).join(u',')));
@@ -288,7 +288,7 @@ private slots:
         const param_package::counts in = pkg.contents(all_sections);
         QCOMPARE(in.rows, (std::array<long long, 4>{4, 1, 2, 2}));
         QCOMPARE(in.marked, (std::array<long long, 4>{2, 0, 1, 0}));
-        const param_package::counts done = pkg.import_rows(QStringLiteral("002"), QStringLiteral("007"), all_sections, dst.session());
+        const param_package::counts done = pkg.import_rows(framework::house_key(QStringLiteral("002"), QStringLiteral("007")), all_sections, dst.session());
         QCOMPARE(done.rows, (std::array<long long, 4>{2, 1, 1, 2}));
 
         db::session& s = dst.session();
@@ -308,7 +308,7 @@ private slots:
         QVERIFY(rows_of(*package_reader(src.pack.path()).s, QStringLiteral("SELECT cdate FROM s_pricelist")).first().isEmpty());
 
         // a second import of the same package changes nothing more
-        pkg.import_rows(QStringLiteral("002"), QStringLiteral("007"), all_sections, s);
+        pkg.import_rows(framework::house_key(QStringLiteral("002"), QStringLiteral("007")), all_sections, s);
         QCOMPARE(rows_of(s, QStringLiteral("SELECT COUNT(*) FROM s_article")), QStringList{"3"});
         QCOMPARE(rows_of(s, QStringLiteral("SELECT COUNT(*) FROM s_article_p")), QStringList{"1"});
     }
@@ -336,7 +336,7 @@ private slots:
         house_fixture dst(QStringLiteral("002"), QStringLiteral("007"));
         dst.house();
         const param_package pkg(src.pack.path(), dst.installation(), {});
-        pkg.import_rows(QStringLiteral("002"), QStringLiteral("007"), all_sections, dst.session());
+        pkg.import_rows(framework::house_key(QStringLiteral("002"), QStringLiteral("007")), all_sections, dst.session());
         QCOMPARE(rows_of(dst.session(), QStringLiteral("SELECT artd1 FROM s_article WHERE article = 'ROOM'")), QStringList{"Room[0mnight"});
         QCOMPARE(rows_of(dst.session(), QStringLiteral("SELECT memo FROM s_suppli")), QStringList{"Delivers\r\nat six"});
     }
@@ -358,7 +358,7 @@ private slots:
         o.triggers = rules;
         db::session live(dst.installation(), o);
         const param_package pkg(src.pack.path(), dst.installation(), {});
-        QVERIFY_THROWS_EXCEPTION(db::error, pkg.import_rows(QStringLiteral("002"), QStringLiteral("007"), all_sections, live));
+        QVERIFY_THROWS_EXCEPTION(db::error, pkg.import_rows(framework::house_key(QStringLiteral("002"), QStringLiteral("007")), all_sections, live));
         QCOMPARE(rows_of(live, QStringLiteral("SELECT COUNT(*) FROM s_article")), QStringList{"2"});
         QCOMPARE(rows_of(live, QStringLiteral("SELECT COUNT(*) FROM s_pricelist")), QStringList{"1"});
         QCOMPARE(rows_of(live, QStringLiteral("SELECT COUNT(*) FROM s_suppli")), QStringList{"0"});  // not "1": Bakery went back too
@@ -444,8 +444,8 @@ private slots:
             const QString folder = QDir(p.folder()).absolutePath();
             const bool owned = folder.startsWith(QDir(root).absolutePath()) || folder.startsWith(QDir(other.path()).absolutePath());
             const QStringList before = QDir(p.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-            QVERIFY_THROWS_EXCEPTION(db::error, p.export_rows(true, QStringLiteral("001"), QStringLiteral("001"), {}, all_sections, h.session()));
-            QVERIFY_THROWS_EXCEPTION(db::error, p.import_rows(QStringLiteral("001"), QStringLiteral("001"), all_sections, h.session()));
+            QVERIFY_THROWS_EXCEPTION(db::error, p.export_rows(true, framework::house_key(QStringLiteral("001"), QStringLiteral("001")), {}, all_sections, h.session()));
+            QVERIFY_THROWS_EXCEPTION(db::error, p.import_rows(framework::house_key(QStringLiteral("001"), QStringLiteral("001")), all_sections, h.session()));
             if (owned)
                 QCOMPARE(QDir(p.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
         }
@@ -557,7 +557,7 @@ int importing_desk(const QString& root, const QString& folder, const QString& go
     out << "ready" << Qt::endl;
     fixtures::workstations::start_signal(go);
     try {
-        pkg.import_rows(QStringLiteral("002"), QStringLiteral("007"), all_sections, s);
+        pkg.import_rows(framework::house_key(QStringLiteral("002"), QStringLiteral("007")), all_sections, s);
     } catch (const db::error& e) {
         out << "error " << e.message() << Qt::endl;
         return 1;

@@ -996,7 +996,7 @@ private slots:
         h.insert(s("s_pricelist"), {{s("article"), s("BED")}, {s("pricedate"), today}, {s("pricea"), dec("45")},
                                     {s("pfunction"), xbase::value::memo(s("*f 45"))}});
         day_prices p(h.session(), &h.config(), framework::g());
-        const day_prices::edit e{h.org(), h.firm(), s("BED"), today, s("45.00"), s("60"), s("BOB")};
+        const day_prices::edit e{h.key(), s("BED"), today, s("45.00"), s("60"), s("BOB")};
         int asked = 0;
         QCOMPARE(p.set_price(e, [&] { return ++asked, true; }), day_prices::outcome::formula_kept);
         QCOMPARE(asked, 1);
@@ -1012,7 +1012,7 @@ private slots:
         QCOMPARE(formula.trimmed(), QString());
         // the day after has no row of its own: a day priced from the formula row before
         // it is written without a question
-        const day_prices::edit later{h.org(), h.firm(), s("BED"), today.add_days(2), s("45.00"), s("40"), s("BOB")};
+        const day_prices::edit later{h.key(), s("BED"), today.add_days(2), s("45.00"), s("40"), s("BOB")};
         QCOMPARE(p.set_price(later, [&] { return ++asked, true; }), day_prices::outcome::written);
         QCOMPARE(asked, 2);
     }
@@ -1027,15 +1027,15 @@ private slots:
         h.insert(s("s_pricelist"), {{s("article"), s("BED")}, {s("pricedate"), ymd(2030, 1, 1)}, {s("pricea"), dec("45")}});
         db::session desk2(h.installation());
         day_prices one(h.session(), nullptr, framework::g()), two(desk2, nullptr, framework::g());
-        const day_prices::edit first{h.org(), h.firm(), s("BED"), today, s("45.00"), s("50"), s("BOB")};
-        const day_prices::edit second{h.org(), h.firm(), s("BED"), today, s("45.00"), s("55"), s("EVE")};
+        const day_prices::edit first{h.key(), s("BED"), today, s("45.00"), s("50"), s("BOB")};
+        const day_prices::edit second{h.key(), s("BED"), today, s("45.00"), s("55"), s("EVE")};
         QCOMPARE(one.set_price(first), day_prices::outcome::written);
         QCOMPARE(two.set_price(second), day_prices::outcome::changed_meanwhile);
         QCOMPARE(stored_prices(h, s("BED")), s("20300101=45.00/ 20300610=50.00/ 20300611=45.00/"));
 
         desk2.set_lock_timeout(200);
         QVERIFY(h.session().lock_name(s("hqvar"), s("s_pricelist ") + h.org() + h.firm() + s("BED     ")));
-        const day_prices::edit third{h.org(), h.firm(), s("BED"), today, s("50.00"), s("52"), s("EVE")};
+        const day_prices::edit third{h.key(), s("BED"), today, s("50.00"), s("52"), s("EVE")};
         QCOMPARE(two.set_price(third), day_prices::outcome::locked);
         h.session().unlock_name(s("hqvar"), s("s_pricelist ") + h.org() + h.firm() + s("BED     "));
         QCOMPARE(two.set_price(third), day_prices::outcome::written);

@@ -113,8 +113,7 @@ void test_all_house_dates::every_house_of_every_installation()
 
     due_dates::context c;
     c.user = s("clerk     ");
-    c.org = s("001");
-    c.firm = s("001");
+    c.house = framework::house_key(s("001"), s("001"));
     c.now = xbase::datetime::from_qdatetime(now);
     c.today = xbase::date::from_qdate(now.date());
     all_house_dates list(own.session(), own.config(s("a_dates_m")), framework::g());

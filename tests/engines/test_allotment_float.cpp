@@ -60,7 +60,7 @@ struct house {
     allotment_float::result run()
     {
         db::session desk(h.installation());
-        allotment_float f(desk, &h.config(), h.org(), h.firm(), framework::g());
+        allotment_float f(desk, &h.config(), framework::house_key(h.org(), h.firm()), framework::g());
         return f.run();
     }
     // One field of the allotment's rows of `table`, night by night.

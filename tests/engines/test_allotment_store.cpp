@@ -456,7 +456,7 @@ void test_allotment_store::readers_see_save_and_delete()
         o.split = s("R");
         o.nights = 1;
         o.minnights = 1;
-        m.build_plan(d.h.org(), d.h.firm(), night, o);
+        m.build_plan(d.h.key(), night, o);
         int cells = 0;
         for (const auto& r : m.rows())
             if (!r.days[0].day.isEmpty())

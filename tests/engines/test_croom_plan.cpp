@@ -57,8 +57,7 @@ struct plan_desk {
     std::vector<croom_row> fill(int nights)
     {
         croom_request r;
-        r.org = h.org();
-        r.firm = h.firm();
+        r.house = h.key();
         r.first = first;
         r.nights = nights;
         r.cols = 3;
@@ -182,8 +181,7 @@ void test_croom_plan::related_rooms_blocked()
     booking("R2", "HALL", " B");
     booking("R1", "HALLS", " B");
     croom_request r;
-    r.org = h.org();
-    r.firm = h.firm();
+    r.house = h.key();
     r.first = first;
     r.cols = 3;
     r.seatplan = s("TH");

@@ -79,8 +79,7 @@ struct desk {
         due_dates::context c;
         c.user = s("clerk     ");
         c.seclevel = s("10");
-        c.org = s("001");
-        c.firm = s("001");
+        c.house = framework::house_key(s("001"), s("001"));
         c.now = now;
         c.today = today;
         return c;
@@ -254,7 +253,7 @@ void test_due_dates::reach_and_mode()
         {"everything", [](due_dates::context&) {}, {s("A:95"), s("B:95"), s("D:95")}},
         {"automatic mode", [](due_dates::context& c) { c.automode = true; }, {s("A:95"), s("D:95")}},
         {"house list", [](due_dates::context& c) { c.limitfirm = s("001003,001002"); }, {s("D:95")}},
-        {"own house only", [](due_dates::context& c) { c.r_firm = true; c.userorg = s("001"); c.userfirm = s("003"); }, {s("D:95")}},
+        {"own house only", [](due_dates::context& c) { c.r_firm = true; c.user_house = framework::house_key(s("001"), s("003")); }, {s("D:95")}},
         {"default house", [](due_dates::context& c) { c.r_firm = true; }, {s("A:95"), s("B:95")}},
     };
     for (const reach& r : cases) {
@@ -494,20 +493,20 @@ void test_due_dates::marked_days()
     engines::common::dated_values::memo memo(d.h.session());
     for (const day_case& c : cases) {
         const QString day = xbase::dtos(c.day);
-        QCOMPARE(engines::common::dated_values::marked_day(d.h.session(), d.h.org(), d.h.firm(), c.day) + u'@' + day, s(c.type) + u'@' + day);
-        QCOMPARE(memo.marked_day(d.h.org(), d.h.firm(), c.day) + u'@' + day, s(c.type) + u'@' + day);
-        const auto m = memo.mark_of(d.h.org(), d.h.firm(), c.day);
+        QCOMPARE(engines::common::dated_values::marked_day(d.h.session(), framework::house_key(d.h.org(), d.h.firm()), c.day) + u'@' + day, s(c.type) + u'@' + day);
+        QCOMPARE(memo.marked_day(framework::house_key(d.h.org(), d.h.firm()), c.day) + u'@' + day, s(c.type) + u'@' + day);
+        const auto m = memo.mark_of(framework::house_key(d.h.org(), d.h.firm()), c.day);
         QCOMPARE(m ? m->text : QString(), s(c.text));
     }
-    QCOMPARE(engines::common::dated_values::marked_day(d.h.session(), s("001"), s("004"), ymd(2031, 1, 15)), s("X"));
+    QCOMPARE(engines::common::dated_values::marked_day(d.h.session(), framework::house_key(s("001"), s("004")), ymd(2031, 1, 15)), s("X"));
     // the memo's own rows asked backwards and out of turn, another house between: the same marks
     engines::common::dated_values::memo held(d.h.session());
     for (const std::vector<size_t>& turn : {std::vector<size_t>{10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}, std::vector<size_t>{5, 0, 8, 3, 3, 9, 1, 6, 2, 7, 4}}) {
         for (size_t i : turn) {
             const day_case& c = cases[i];
-            const auto* m = held.mark_at(d.h.org(), d.h.firm(), c.day);
+            const auto* m = held.mark_at(framework::house_key(d.h.org(), d.h.firm()), c.day);
             QCOMPARE((m ? m->type + u'/' + m->text : QString(u'/')) + u'@' + xbase::dtos(c.day), s(c.type) + u'/' + s(c.text) + u'@' + xbase::dtos(c.day));
-            const auto* other = held.mark_at(s("001"), s("004"), ymd(2031, 1, 15));
+            const auto* other = held.mark_at(framework::house_key(s("001"), s("004")), ymd(2031, 1, 15));
             QVERIFY(other && other->type == s("X"));
         }
     }
@@ -516,15 +515,15 @@ void test_due_dates::marked_days()
     d.h.insert(s("s_days"), {{s("org"), value(s("002"))}, {s("firm"), value(d.h.firm())}, {s("dday"), value(ymd(2031, 1, 13))},
                              {s("ddayto"), value(ymd(2031, 1, 20))}, {s("daytype"), value(s("Y"))}});
     engines::common::dated_values::memo batch(d.h.session());
-    QVERIFY(batch.mark_at(s("001"), s("004"), ymd(2031, 1, 15)));
+    QVERIFY(batch.mark_at(framework::house_key(s("001"), s("004")), ymd(2031, 1, 15)));
     for (const day_case& c : cases) {
-        const auto* m = batch.mark_at(d.h.org(), d.h.firm(), c.day);
+        const auto* m = batch.mark_at(framework::house_key(d.h.org(), d.h.firm()), c.day);
         QCOMPARE((m ? m->type + u'/' + m->text : QString(u'/')) + u'@' + xbase::dtos(c.day), s(c.type) + u'/' + s(c.text) + u'@' + xbase::dtos(c.day));
-        QVERIFY(!batch.mark_at(s("001"), s("009"), c.day));
-        QVERIFY(!batch.mark_at(s("001"), s("004"), c.day) == (c.day != ymd(2031, 1, 15)));
+        QVERIFY(!batch.mark_at(framework::house_key(s("001"), s("009")), c.day));
+        QVERIFY(!batch.mark_at(framework::house_key(s("001"), s("004")), c.day) == (c.day != ymd(2031, 1, 15)));
     }
-    QCOMPARE(batch.marked_day(s("002"), d.h.firm(), ymd(2031, 1, 14)), s("Y"));
-    QCOMPARE(batch.marked_day(d.h.org(), d.h.firm(), ymd(2031, 1, 14)), QString());
+    QCOMPARE(batch.marked_day(framework::house_key(s("002"), d.h.firm()), ymd(2031, 1, 14)), s("Y"));
+    QCOMPARE(batch.marked_day(framework::house_key(d.h.org(), d.h.firm()), ymd(2031, 1, 14)), QString());
     // a batch walking day after day across every start and end, forwards and back, with the
     // strings of one house kept and made anew: each day as the rule answers it alone
     engines::common::dated_values::memo walk(d.h.session());
@@ -534,8 +533,8 @@ void test_due_dates::marked_days()
         for (date day = step > 0 ? ymd(2030, 12, 28) : ymd(2031, 2, 9); day >= ymd(2030, 12, 28) && day <= ymd(2031, 2, 9);
              day = day.add_days(step))
             for (const auto& [o, f] : {std::pair{org, firm}, std::pair{QString(org.constData(), org.size()), QString(firm.constData(), firm.size())}, std::pair{org, s("004")}}) {
-                const auto* m = walk.mark_at(o, f, day);
-                const auto alone = engines::common::dated_values::mark_of(d.h.session(), o, f, day);
+                const auto* m = walk.mark_at(framework::house_key(o, f), day);
+                const auto alone = engines::common::dated_values::mark_of(d.h.session(), framework::house_key(o, f), day);
                 if (bool(m) != bool(alone) || (m && (m->type != alone->type || m->text != alone->text || m->from != alone->from)))
                     wrong << f + u'@' + xbase::dtos(day);
             }

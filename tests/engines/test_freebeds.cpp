@@ -958,7 +958,7 @@ void test_freebeds::unit()
     ses.select(QStringLiteral("s_room"));
 
     for (int pass = 0; pass < 2; ++pass) {  // the second call empties the same cursor
-        e.fb.calcunit(e.h.org(), e.h.firm(), setup == u"unknown" ? QStringLiteral("U9") : QStringLiteral("U1"));
+        e.fb.calcunit(e.h.key(), setup == u"unknown" ? QStringLiteral("U9") : QStringLiteral("U1"));
         db::cursor& w = ses.at(QStringLiteral("w_unit_quota"));
         QString got;
         for (bool on = w.go_top(); on; on = w.skip()) {

@@ -321,7 +321,7 @@ void test_freebeds_totals::caller_mistakes()
     QVERIFY(refused([&] { bare.calcdetailex(); }));
     bare.i_guestlist = true;
     QVERIFY(refused([&] { bare.calculate(); }));
-    QVERIFY(refused([&] { bare.calcunit(h.org(), h.firm(), QStringLiteral("U1")); }));
+    QVERIFY(refused([&] { bare.calcunit(h.key(), QStringLiteral("U1")); }));
     QVERIFY(refused([&] { bare.getblocks({}, {}, first_night, first_night.add_days(2)); }));
 }
 

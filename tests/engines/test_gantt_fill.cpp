@@ -93,7 +93,7 @@ struct desk {
     QString fill(const room_matrix::plan_options& o)
     {
         room_matrix m(h.session(), &h.config());
-        m.build_plan(h.org(), h.firm(), first, o);
+        m.build_plan(h.key(), first, o);
         warnings = m.warnings().lists;
         return table(m);
     }
@@ -185,7 +185,7 @@ private slots:
         QVERIFY2(d.warnings[2].contains(QStringLiteral("R099")), qPrintable(d.warnings[2]));
         // the bed plan passes the head-less day row over
         room_matrix m(d.h.session(), &d.h.config());
-        m.build_plan(d.h.org(), d.h.firm(), first, bed_plan(QStringLiteral("A"), 1));
+        m.build_plan(d.h.key(), first, bed_plan(QStringLiteral("A"), 1));
         QVERIFY2(!m.warnings().lists[2].contains(QStringLiteral("R099")), qPrintable(m.warnings().lists[2]));
     }
 };

@@ -1152,13 +1152,13 @@ void test_invoice::dated_values()
     db::session& ss = d.h.session();
     using engines::common::dated_values;
     auto price = [&](date day) {
-        const auto p = dated_values::price_on(ss, d.h.org(), d.h.firm(), s("ROOM    "), day);
+        const auto p = dated_values::price_on(ss, framework::house_key(d.h.org(), d.h.firm()), s("ROOM    "), day);
         return p ? p->pricea.rescale(2).to_qstring() : s("none");
     };
     QCOMPARE(price(ymd(2029, 12, 31)), s("none"));
     QCOMPARE(price(ymd(2030, 6, 10)), s("80.00"));
     QCOMPARE(price(ymd(2030, 6, 11)), s("80.00"));  // a row marked "delete" prices nothing
-    auto marked = [&](date day) { return dated_values::marked_day(ss, d.h.org(), d.h.firm(), day); };
+    auto marked = [&](date day) { return dated_values::marked_day(ss, framework::house_key(d.h.org(), d.h.firm()), day); };
     QCOMPARE(marked(ymd(2030, 6, 10)), s("F"));
     QCOMPARE(marked(ymd(2030, 6, 11)), s("M"));  // the day's own marked day
     // the latest start before the 12th is the 11th, which ended: the 10th's is not tried

@@ -105,8 +105,7 @@ struct desk {
     card_generation::request request()
     {
         card_generation::request r;
-        r.org = h.org();
-        r.firm = h.firm();
+        r.house = framework::house_key(h.org(), h.firm());
         r.ident = ident("R1");
         r.user = s("ANNA");
         return r;
@@ -365,7 +364,7 @@ void test_key_cards::issuing_on_the_simulator()
     card_generation(d.h.session(), counter).generate(cards, d.request());
     host h;
     card_issue issue(d.h.config(), h, framework::g());
-    issue.set_key(d.h.org(), d.h.firm(), ident("R1"), {});
+    issue.set_key(framework::house_key(d.h.org(), d.h.firm()), ident("R1"), {});
     devices::locks::settings st;
     st.system = s("nelv");
     st.room_or_beds = s("B");
@@ -403,7 +402,7 @@ void test_key_cards::issuing_batch_failures_and_escape()
     st.user_timeout_s = 1;
     host h;
     card_issue issue(d.h.config(), h, framework::g());
-    issue.set_key(d.h.org(), d.h.firm(), ident("R1"), {});
+    issue.set_key(framework::house_key(d.h.org(), d.h.firm()), ident("R1"), {});
     QVERIFY(issue.start(st));
     // the second of three fails: the first is written, the rest stay open and marked
     sim.script({{QByteArray("72       10101") + "0", 0}});
@@ -449,7 +448,7 @@ void test_key_cards::error_texts()
     {
         os::fixed_clock clock(QDateTime(QDate(2030, 6, 9), QTime(9, 0)));
         card_generation(d.h.session(), counter).generate(cards, d.request());
-        issue.set_key(d.h.org(), d.h.firm(), ident("R1"), {});
+        issue.set_key(framework::house_key(d.h.org(), d.h.firm()), ident("R1"), {});
         QVERIFY(issue.start(std::move(sim)));
         QCOMPARE(issue.issue_cards(std::nullopt), 0);
         QCOMPARE(h.errors().last(), s("ERROR: CARD ENCODING FAILED Not before arrival (#0)"));
@@ -480,7 +479,7 @@ void test_key_cards::reading_a_card()
     st.encoder_address = s("01");
     host h;
     card_issue issue(d.h.config(), h, framework::g());
-    issue.set_key(d.h.org(), d.h.firm(), ident("R1"), QStringList{s("Pool")});
+    issue.set_key(framework::house_key(d.h.org(), d.h.firm()), ident("R1"), QStringList{s("Pool")});
     auto lock = std::make_unique<devices::assaabloy_lock>(st);
     lock->pause_ms = 20;
     QVERIFY(issue.start(std::move(lock)));
@@ -530,7 +529,7 @@ void test_key_cards::card_opens_at_the_arrival_or_now()
         QCOMPARE(arrival, s("06/10/2030 14:00:00"));
         host h;
         card_issue issue(d.h.config(), h, framework::g());
-        issue.set_key(d.h.org(), d.h.firm(), ident("R1"), {});
+        issue.set_key(framework::house_key(d.h.org(), d.h.firm()), ident("R1"), {});
         devices::locks::settings st;
         st.system = s("nelv");
         auto sim = std::make_unique<devices::nelv_lock>(st);
@@ -562,7 +561,7 @@ void test_key_cards::late_answer_is_not_the_next_cards()
     st.user_timeout_s = 1;
     host h;
     card_issue issue(d.h.config(), h, framework::g());
-    issue.set_key(d.h.org(), d.h.firm(), ident("R1"), {});
+    issue.set_key(framework::house_key(d.h.org(), d.h.firm()), ident("R1"), {});
     QVERIFY(issue.start(st));
     watchdog dog(20000);
     sim.script({{QByteArray("72       10101") + "0", 1500}});
@@ -597,7 +596,7 @@ void test_key_cards::encoder_busy_for_ever_lets_the_desk_go()
     st.user_timeout_s = 1;
     host h;
     card_issue issue(d.h.config(), h, framework::g());
-    issue.set_key(d.h.org(), d.h.firm(), ident("R1"), {});
+    issue.set_key(framework::house_key(d.h.org(), d.h.firm()), ident("R1"), {});
     auto lock = std::make_unique<devices::assaabloy_lock>(st);
     lock->pause_ms = 20;
     QVERIFY(issue.start(std::move(lock)));
@@ -651,7 +650,7 @@ void test_key_cards::card_written_but_not_recorded()
     host h;
     // the key-card form's texts (the seed's)
     card_issue issue(d.h.config(s("s_card")), h, framework::g());
-    issue.set_key(d.h.org(), d.h.firm(), ident("R1"), {});
+    issue.set_key(framework::house_key(d.h.org(), d.h.firm()), ident("R1"), {});
     devices::locks::settings st;
     st.system = s("nelv");
     auto sim = std::make_unique<devices::nelv_lock>(st);

@@ -116,7 +116,7 @@ struct desk {
         o.split = split;
         o.nights = nights;
         o.minnights = 4;
-        m.build_plan(h.org(), h.firm(), first, o);
+        m.build_plan(h.key(), first, o);
         last_warnings = m.warnings().joined();
         return table(m);
     }
@@ -218,7 +218,7 @@ private slots:
         o.split = QStringLiteral("F");
         o.nights = 1;
         o.minnights = 4;
-        m.build_plan(d.h.org(), d.h.firm(), first, o);
+        m.build_plan(d.h.key(), first, o);
         const auto& lists = m.warnings().lists;
         QVERIFY2(lists[0].contains(QStringLiteral("399")) && lists[0].contains(QStringLiteral("299")), qPrintable(lists[0]));
         QVERIFY2(!lists[1].contains(QStringLiteral("399")), qPrintable(lists[1]));
@@ -235,7 +235,7 @@ private slots:
         room_matrix::plan_options o;
         o.split = QStringLiteral("B");
         o.nights = 1;
-        m.build_plan(d.h.org(), d.h.firm(), first, o);
+        m.build_plan(d.h.key(), first, o);
         QStringList taken;
         for (const auto& r : m.rows())
             if (!r.days[0].day.isEmpty())
@@ -260,14 +260,14 @@ private slots:
         room_matrix::plan_options o;
         o.nights = 2;
         o.own_holder = own;
-        m.build_plan(d.h.org(), d.h.firm(), first, o);
+        m.build_plan(d.h.key(), first, o);
         QCOMPARE(m.rows()[0].days[0].day, QStringLiteral("1000/Web"));
         QCOMPARE(m.rows()[0].days[0].bgcolor, 128LL);
         QCOMPARE(m.rows()[0].days[0].fgcolor, 65535LL);
         QVERIFY(m.rows()[0].days[0].ident.trimmed().isEmpty());
         QCOMPARE(m.rows()[1].days[0].bgcolor, 8388608LL);
         o.quotaedit = true;
-        m.build_plan(d.h.org(), d.h.firm(), first, o);
+        m.build_plan(d.h.key(), first, o);
         QCOMPARE(m.rows()[0].days[0].day, QStringLiteral("#1000/Web"));
         QCOMPARE(m.rows()[0].days[0].ident.trimmed(), QStringLiteral("A001"));
     }
@@ -330,7 +330,7 @@ private slots:
         o.split = split;
         o.nights = 1;
         o.minnights = 1;
-        m.build_plan(d.h.org(), d.h.firm(), first, o);
+        m.build_plan(d.h.key(), first, o);
         QCOMPARE(table(m), expected);
         QCOMPARE(!m.warnings().lists[3].isEmpty(), reported);
     }
@@ -346,7 +346,7 @@ private slots:
                    {beds(QStringLiteral("601"), 1)});
         room_matrix m(d.h.session());
         room_matrix::plan_options o;
-        m.build_plan(d.h.org(), d.h.firm(), first, o);
+        m.build_plan(d.h.key(), first, o);
         QCOMPARE(m.statements(), 9);
     }
 
@@ -363,7 +363,7 @@ private slots:
         const QString stored = QStringLiteral("101|++|X: Smith/001 Smith/001 . .\n"
                                               "102|++|X: . Jones/002 Jones/002 .\n"
                                               "103|++| : . . . .");
-        m.build_plan(d.h.org(), d.h.firm(), first, o);
+        m.build_plan(d.h.key(), first, o);
         QCOMPARE(table(m), stored);
 
         db::session& s = d.h.session();
@@ -385,19 +385,19 @@ private slots:
         p.set_order(QStringLiteral("lkey"));
         QVERIFY(p.seek(d.h.org() + d.h.firm() + xbase::padr(QStringLiteral("R002"), 17)));
         p.replace(QStringLiteral("checkio"), QStringLiteral("1"));
-        m.build_plan(d.h.org(), d.h.firm(), first, o);
+        m.build_plan(d.h.key(), first, o);
         QCOMPARE(table(m), QStringLiteral("101|++| : . . . .\n"
                                           "102|++|X: . Jones/002 Jones/002 .\n"
                                           "103|++|X: Smith/001 Smith/001 . ."));
         QCOMPARE(m.rows()[1].days[1].status.left(1), QStringLiteral("1"));
         // The path marked deleted: its check-in goes with it.
         p.mark_deleted();
-        m.build_plan(d.h.org(), d.h.firm(), first, o);
+        m.build_plan(d.h.key(), first, o);
         QCOMPARE(m.rows()[1].days[1].status.left(1), QStringLiteral(" "));
 
         hq.revert_all();
         p.revert_all();
-        m.build_plan(d.h.org(), d.h.firm(), first, o);
+        m.build_plan(d.h.key(), first, o);
         QCOMPARE(table(m), stored);
     }
 
@@ -411,7 +411,7 @@ private slots:
         d.stay(QStringLiteral("R003"), QStringLiteral("Brown"), first.add_days(5), 1, {beds(QStringLiteral("101"), 2)});
         room_matrix m(d.h.session());
         const room_matrix::plan_options o = rooms_for_4_nights();
-        m.build_plan(d.h.org(), d.h.firm(), first, o);
+        m.build_plan(d.h.key(), first, o);
         QCOMPARE(table(m), QStringLiteral("101|++|X: Smith/001 Smith/001 . .\n"
                                           "102|++|X: . Jones/002 Jones/002 .\n"
                                           "103|++| : . . . ."));
@@ -422,7 +422,7 @@ private slots:
         other.execute(QStringLiteral("UPDATE s_reser_hq SET room = ? WHERE ident = ?"), {QStringLiteral("103"), ident("R002")});
         other.execute(QStringLiteral("UPDATE s_reser_p SET checkio = ? WHERE ident = ?"), {QStringLiteral("1"), ident("R001")});
         other.execute(QStringLiteral("UPDATE s_reser SET bgcolor = ? WHERE ident = ?"), {decimal(2000), ident("R001")});
-        m.build_plan(d.h.org(), d.h.firm(), first, o);
+        m.build_plan(d.h.key(), first, o);
         QCOMPARE(table(m), QStringLiteral("101|++|X: Smith/001 Smith/001 . .\n"
                                           "102|++| : . . . .\n"
                                           "103|++|X: . Jones/002 Jones/002 ."));
@@ -430,12 +430,12 @@ private slots:
         QCOMPARE(m.rows()[0].days[0].status.left(1), QStringLiteral("1"));
 
         // Two days on, nothing written: R002 is drawn from the kept rows, R003 read alone.
-        m.build_plan(d.h.org(), d.h.firm(), first.add_days(2), o);
+        m.build_plan(d.h.key(), first.add_days(2), o);
         QCOMPARE(table(m), QStringLiteral("101|++|X: . . . Brown/003\n"
                                           "102|++| : . . . .\n"
                                           "103|++|X: Jones/002 . . ."));
         other.execute(QStringLiteral("UPDATE s_reser_hq SET room = ? WHERE ident = ?"), {QStringLiteral("102"), ident("R003")});
-        m.build_plan(d.h.org(), d.h.firm(), first.add_days(2), o);
+        m.build_plan(d.h.key(), first.add_days(2), o);
         QCOMPARE(table(m), QStringLiteral("101|++| : . . . .\n"
                                           "102|++|X: . . . Brown/003\n"
                                           "103|++|X: Jones/002 . . ."));
@@ -469,7 +469,7 @@ private slots:
         o.cols = 6;
         o.slot_start = [](const QString&) { return 3; };
         o.slot_end = [](const QString&) { return 2; };
-        m.build_plan(d.h.org(), d.h.firm(), first, o);
+        m.build_plan(d.h.key(), first, o);
         QCOMPARE(m.rows().size(), size_t(2));
         const room_matrix::row& r = m.rows()[1];
         QCOMPARE(r.room, QStringLiteral("|M  1"));
@@ -481,7 +481,7 @@ private slots:
         QCOMPARE(r.days[4].bgcolor, room_matrix::grey);
         QCOMPARE(m.rows()[0].days[3].bgcolor, room_matrix::grey);
         o.croom = false;
-        m.build_plan(d.h.org(), d.h.firm(), first, o);
+        m.build_plan(d.h.key(), first, o);
         QCOMPARE(m.rows().size(), size_t(1));
     }
 };

@@ -48,25 +48,26 @@ void test_stored_rows::house_fields()
     h.house_of(s("002"), s("001"), {{s("orgc"), value(s("001"))}, {s("firmc"), value(s("001"))}});
     h.house_of(s("003"), s("001"));
     db::session& ss = h.session();
+    const auto house = [](const char* org, const char* firm) { return framework::house_key(s(org), s(firm)); };
 
-    QCOMPARE(hr::text(ss, s("001"), s("001"), "descript").trimmed(), s("Own house"));
-    QVERIFY(hr::flag(ss, s("001"), s("001"), "showgender"));
-    QVERIFY(!hr::flag(ss, s("002"), s("001"), "showgender"));
-    QVERIFY(hr::stored(ss, s("003"), s("001")));
+    QCOMPARE(hr::text(ss, house("001", "001"), "descript").trimmed(), s("Own house"));
+    QVERIFY(hr::flag(ss, house("001", "001"), "showgender"));
+    QVERIFY(!hr::flag(ss, house("002", "001"), "showgender"));
+    QVERIFY(hr::stored(ss, house("003", "001")));
     // a house not stored: no value at all, where a stored house's empty field is an empty text
-    QVERIFY(!hr::read(ss, s("009"), s("001"), "descript").has_value());
-    QVERIFY(!hr::stored(ss, s("009"), s("001")));
-    QCOMPARE(hr::text(ss, s("009"), s("001"), "descript"), QString());
-    QVERIFY(hr::read(ss, s("002"), s("001"), "autorefr").has_value());
+    QVERIFY(!hr::read(ss, house("009", "001"), "descript").has_value());
+    QVERIFY(!hr::stored(ss, house("009", "001")));
+    QCOMPARE(hr::text(ss, house("009", "001"), "descript"), QString());
+    QVERIFY(hr::read(ss, house("002", "001"), "autorefr").has_value());
 
-    const std::vector<std::pair<QString, QString>> file = hr::of_guest_file(ss, s("001"), s("001"));
+    const std::vector<framework::house_key> file = hr::of_guest_file(ss, house("001", "001"));
     QCOMPARE(file.size(), size_t(2));
-    QCOMPARE(file[0], std::make_pair(s("001"), s("001")));
-    QCOMPARE(file[1], std::make_pair(s("002"), s("001")));
+    QVERIFY(file[0] == house("001", "001"));
+    QVERIFY(file[1] == house("002", "001"));
 
     // a field name is one written in the code: anything else never reaches the statement
     for (const char* bad : {"descript FROM s_firm --", "descript,orgc", "", "Descript"})
-        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, hr::text(ss, s("001"), s("001"), bad));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, hr::text(ss, house("001", "001"), bad));
 }
 
 void test_stored_rows::guest_in_use_order()
@@ -116,20 +117,20 @@ void test_stored_rows::reservation_heads()
     h.reservation(ident("R2"), s("2"), guest(1), {{s("arrival"), at(ymd(2030, 6, 20), 14)}, {s("departure"), at(ymd(2030, 6, 21), 10)}});
     db::session& ss = h.session();
 
-    QVERIFY(reser_tables::head_stored(ss, s("001"), s("001"), ident("R1")));
-    QVERIFY(!reser_tables::head_stored(ss, s("001"), s("001"), ident("R9")));
-    const auto span = reser_tables::stored_span(ss, s("001"), s("001"), ident("R1"));
+    QVERIFY(reser_tables::head_stored(ss, framework::house_key(s("001"), s("001")), ident("R1")));
+    QVERIFY(!reser_tables::head_stored(ss, framework::house_key(s("001"), s("001")), ident("R9")));
+    const auto span = reser_tables::stored_span(ss, framework::house_key(s("001"), s("001")), ident("R1"));
     QVERIFY(span.has_value());
     QCOMPARE(span->arrival, ymd(2030, 6, 10));
     QCOMPARE(span->departure, ymd(2030, 6, 12));
     QCOMPARE(span->nights.to_int(), 2LL);
     QCOMPARE(span->number.to_int(), 3LL);
-    QVERIFY(!reser_tables::stored_span(ss, s("001"), s("001"), ident("R9")).has_value());
+    QVERIFY(!reser_tables::stored_span(ss, framework::house_key(s("001"), s("001")), ident("R9")).has_value());
 
     // a period touching the first stay's departure day only, and one reaching both
     const auto idents = [&](xbase::date from, xbase::date to) {
         QStringList out;
-        for (const auto& r : reser_tables::stored_spans(ss, s("001"), s("001"), xbase::datetime::from_parts(from, 0),
+        for (const auto& r : reser_tables::stored_spans(ss, framework::house_key(s("001"), s("001")), xbase::datetime::from_parts(from, 0),
                                                         xbase::datetime::from_parts(to, 23)))
             out << r.ident.trimmed();
         out.sort();

@@ -242,9 +242,9 @@ void test_guest_prices::valid_row_and_choice()
     }
     const xbase::date d = on(day);
     // the one query and the rows read once give the same row
-    const gp::lookup one = [&](const QString& o, const QString& art) { return gp::valid_row(h.session(), o, h.org(), h.firm(), art, d); };
+    const gp::lookup one = [&](const QString& o, const QString& art) { return gp::valid_row(h.session(), o, h.key(), art, d); };
     const gp::lookup walked = [&](const QString& o, const QString& art) -> std::optional<gp::price_row> {
-        const auto all = gp::rows_of(h.session(), o, h.org(), h.firm(), art);
+        const auto all = gp::rows_of(h.session(), o, h.key(), art);
         if (const gp::price_row* r = gp::valid_in(all, d))
             return *r;
         return std::nullopt;

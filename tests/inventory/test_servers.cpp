@@ -350,7 +350,7 @@ private slots:
         room_booking(h, QStringLiteral("R3"), QStringLiteral("101"));
 
         room_matrix m(h.session(), &h.config());
-        m.build(h.org(), h.firm(), first, 31);
+        m.build(h.key(), first, 31);
         QCOMPARE(int(m.rows().size()), 4);
         for (size_t n : {size_t(7), size_t(8)})
             for (size_t r : {size_t(0), size_t(1)}) {
@@ -394,17 +394,17 @@ private slots:
         h.insert(QStringLiteral("s_reser_p"), {{QStringLiteral("ident"), xbase::padr(QStringLiteral("R7"), 17)},
                                                {QStringLiteral("position"), xbase::decimal(1)},
                                                {QStringLiteral("checkio"), QStringLiteral("1")}});
-        m.build(h.org(), h.firm(), first, 31);
+        m.build(h.key(), first, 31);
         QCOMPARE(m.rows()[1].days[19].bgcolor, room_matrix::red);
 
         // A second period leaves only its own cells; no day is filled for 0 days.
-        m.build(h.org(), h.firm(), ymd(2027, 1, 1), 0);
+        m.build(h.key(), ymd(2027, 1, 1), 0);
         QCOMPARE(int(m.rows().size()), 3);
         for (const auto& r : m.rows())
             QCOMPARE(r.days[0].bgcolor, room_matrix::white);
 
         // The matrix in its work cursor, in room order.
-        m.build(h.org(), h.firm(), first, 31);
+        m.build(h.key(), first, 31);
         db::cursor& w = h.session().create_work(QStringLiteral("w_roombedres"), QStringLiteral("w_roombed"), {},
                                                 {{QStringLiteral("room"), QStringLiteral("room+bedkey")}});
         w.set_order(QStringLiteral("room"));
@@ -421,7 +421,7 @@ private slots:
         // Without the texts (the server's counts) every cell is taken or free as shown.
         room_matrix counts(h.session(), &h.config());
         counts.cell_texts = false;
-        counts.build(h.org(), h.firm(), first, 31);
+        counts.build(h.key(), first, 31);
         QCOMPARE(counts.rows().size(), m.rows().size());
         for (size_t r = 0; r < m.rows().size(); ++r) {
             QCOMPARE(counts.rows()[r].room, m.rows()[r].room);
@@ -436,7 +436,7 @@ private slots:
         }
         // The rooms are read again once something was written.
         h.room(QStringLiteral("103"), 2, 1);
-        counts.build(h.org(), h.firm(), first, 31);
+        counts.build(h.key(), first, 31);
         QCOMPARE(int(counts.rows().size()), 5);
         QCOMPARE(counts.rows()[2].room.trimmed(), QStringLiteral("103"));
     }
@@ -485,7 +485,7 @@ private slots:
                      .qdays = qdays, .qhours = qhours});
         room_booking(h, QStringLiteral("Q1"), QStringLiteral("101"));
         room_matrix m(h.session());
-        m.build(h.org(), h.firm(), ymd(2026, 12, 20), 1);
+        m.build(h.key(), ymd(2026, 12, 20), 1);
         QCOMPARE(m.rows()[0].days[0].bgcolor == room_matrix::navy, held);
     }
 

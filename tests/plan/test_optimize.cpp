@@ -266,7 +266,7 @@ private slots:
         head("F", 9, 40, {{s("quota"), s("0")}});
         head("G", 9, 40, {}, ymd(2027, 4, 1));
         h.open_cursors();
-        engines::reservation::reser_nights::request r{h.org(), h.firm(), monday, monday.add_days(6), false, rule};
+        engines::reservation::reser_nights::request r{h.key(), monday, monday.add_days(6), false, rule};
         const engines::common::reservation_context logged(h.session(), nullptr, s("s_reser"), framework::g());
         const auto res = engines::reservation::reser_nights::build(h.session(), r, &logged);
         QTEST(res.order, "order");

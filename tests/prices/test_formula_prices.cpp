@@ -171,7 +171,7 @@ private slots:
         price(h, QStringLiteral("BASE"), today.add_days(1), "30");
         price(h, QStringLiteral("ROOM"), today.add_days(day), "50", formula);
         formula_prices run(h.session(), h.config(QStringLiteral("m_price")));
-        const formula_prices::outcome o = run.run(h.org(), h.firm(), today);
+        const formula_prices::outcome o = run.run(h.key(), today);
         QVERIFY(o.ran);
         QCOMPARE(o.rows, 1);
         QVERIFY2(o.failures.empty(), o.failures.empty() ? "" : qPrintable(o.failures.front().message));
@@ -207,7 +207,7 @@ private slots:
         price(h, QStringLiteral("BAD"), today.add_days(1), "40", formula);
         price(h, QStringLiteral("ZZZ"), today, "13", QStringLiteral("PRICE= 14"));
         formula_prices run(h.session(), h.config(QStringLiteral("m_price")));
-        const formula_prices::outcome o = run.run(h.org(), h.firm(), today);
+        const formula_prices::outcome o = run.run(h.key(), today);
         QVERIFY(o.ran);
         QVERIFY(!o.stopped);
         QCOMPARE(int(o.failures.size()), 1);
@@ -239,9 +239,9 @@ private slots:
         price(h, QStringLiteral("ROOM"), today, "10", QStringLiteral("PRICE= 77"), QStringLiteral("001"), QStringLiteral("002"));
         const xbase::datetime before = read(h, QStringLiteral("SAME"), today).cdate;
         formula_prices run(h.session(), h.config(QStringLiteral("m_price")));
-        const std::vector<formula_prices::work_row> work = run.work_list(h.org(), h.firm(), today);
+        const std::vector<formula_prices::work_row> work = run.work_list(h.key(), today);
         QCOMPARE(int(work.size()), 3);
-        const formula_prices::outcome o = run.run(h.org(), h.firm(), today);
+        const formula_prices::outcome o = run.run(h.key(), today);
         QCOMPARE(o.rows, 3);
         QCOMPARE(o.changed, 2);
         QCOMPARE(num(read(h, QStringLiteral("ROOM"), today.add_days(-1)).pricea), QStringLiteral("10"));
@@ -252,7 +252,7 @@ private slots:
         QCOMPARE(num(read(h, QStringLiteral("ROOM"), today, QStringLiteral("001"), QStringLiteral("002")).pricea), QStringLiteral("10"));
 
         // a house without formula prices from today on: nothing runs
-        const formula_prices::outcome none = run.run(QStringLiteral("001"), QStringLiteral("003"), today);
+        const formula_prices::outcome none = run.run(framework::house_key(QStringLiteral("001"), QStringLiteral("003")), today);
         QVERIFY(!none.ran);
     }
 
@@ -265,14 +265,14 @@ private slots:
         price(h, QStringLiteral("IN"), today.add_days(29), "1", QStringLiteral("PRICE= a_all(n, 9)"));
         price(h, QStringLiteral("OUT"), today.add_days(40), "1", QStringLiteral("PRICE= a_all(n, 9)"));
         formula_prices run(h.session(), h.config(QStringLiteral("m_price")));
-        formula_prices::outcome o = run.run(h.org(), h.firm(), today);
+        formula_prices::outcome o = run.run(h.key(), today);
         QCOMPARE(num(read(h, QStringLiteral("IN"), today.add_days(29)).pricea), QStringLiteral("6"));
         QCOMPARE(int(o.failures.size()), 1);
         QCOMPARE(o.failures.front().article, art(QStringLiteral("OUT")));
 
         h.code(QStringLiteral("pricefile"), QString(), QString(49, u' ') + u'N');
         formula_prices again(h.session(), h.config(QStringLiteral("m_price2")));
-        o = again.run(h.org(), h.firm(), today);
+        o = again.run(h.key(), today);
         QCOMPARE(int(o.failures.size()), 2);
     }
 
@@ -320,7 +320,7 @@ private slots:
         h.code(QStringLiteral("pricefile"), QString(), xbase::padr(stated, 49) + u'Y');
         price(h, QStringLiteral("ROOM"), today, "10", QStringLiteral("PRICE= 20"));
         formula_prices run(h.session(), h.config(QStringLiteral("m_price")));
-        const formula_prices::outcome o = run.run(h.org(), h.firm(), today);
+        const formula_prices::outcome o = run.run(h.key(), today);
         QCOMPARE(o.ran, runs);
         QCOMPARE(num(read(h, QStringLiteral("ROOM"), today).pricea), runs ? QStringLiteral("20") : QStringLiteral("10"));
         if (made == u"file")
@@ -347,7 +347,7 @@ private slots:
         touch(QDir(folder).filePath(QStringLiteral("revcalendar.csv")));
         QVERIFY(run.may_start(QStringLiteral("OXB"), QStringLiteral("SUPERVISOR"), now, why));
         price(h, QStringLiteral("ROOM"), today, "10", QStringLiteral("PRICE= 20"), QStringLiteral("OXB"), QStringLiteral("001"));
-        formula_prices::outcome o = run.run(QStringLiteral("OXB"), QStringLiteral("001"), today);
+        formula_prices::outcome o = run.run(framework::house_key(QStringLiteral("OXB"), QStringLiteral("001")), today);
         QVERIFY(o.ran);
         QVERIFY(!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("revcalendar.csv"))));
         QCOMPARE(o.deleted, QStringList{QStringLiteral("revcalendar.csv")});
@@ -355,7 +355,7 @@ private slots:
         touch(QDir(folder).filePath(QStringLiteral("pricetable.csv")));
         h.house_of(QStringLiteral("WOJ"), QStringLiteral("001"));
         price(h, QStringLiteral("ROOM"), today, "10", QStringLiteral("PRICE= 20"), QStringLiteral("WOJ"), QStringLiteral("001"));
-        o = run.run(QStringLiteral("WOJ"), QStringLiteral("001"), today);
+        o = run.run(framework::house_key(QStringLiteral("WOJ"), QStringLiteral("001")), today);
         QVERIFY(o.ran);
         QVERIFY(!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("pricetable.csv"))));
 
@@ -393,7 +393,7 @@ private slots:
             }
             return true;
         });
-        const formula_prices::outcome o = run.run(h.org(), h.firm(), today);
+        const formula_prices::outcome o = run.run(h.key(), today);
         QVERIFY(o.stopped);
         QVERIFY(!o.store_error.isEmpty());
         QCOMPARE(o.changed, 1);

@@ -243,7 +243,7 @@ void test_price_forms::package_prices_under_the_blank_house()
     h->insert(s("s_pricelist"), {{s("article"), s("BREAKF")}, {s("pricedate"), ymd(2030, 1, 1)}, {s("pricea"), dec("5.00")},
                                  {s("pricec"), s("EUR ")}});
     engines::common::param_package(folder.path(), h->installation(), {})
-        .export_rows(true, h->org(), h->firm(), {{}, ymd(2100, 1, 1)}, {true, true, false, false}, h->session());
+        .export_rows(true, framework::house_key(h->org(), h->firm()), {{}, ymd(2100, 1, 1)}, {true, true, false, false}, h->session());
     // as the parameter package form opens it: by name, while g_custom names the folder
     framework::g().run.g_custom = folder.path();
     std::unique_ptr<nelvform> made(forms::form_registry::make(s("s_price"), {}));
@@ -261,8 +261,8 @@ void test_price_forms::package_prices_under_the_blank_house()
     db::cursor& rows = *f->cursor(s("s_pricelist"));
     QVERIFY(rows.go_top());
     QCOMPARE(rows.text(s("org")) + rows.text(s("firm")), s("      "));
-    QCOMPARE(engines::common::dated_values::price_on(rows, s("   "), s("   "), s("BREAKF"), ymd(2030, 2, 1))->pricea, dec("5.00"));
-    QVERIFY(!engines::common::dated_values::price_on(rows, h->org(), h->firm(), s("BREAKF"), ymd(2030, 2, 1)));
+    QCOMPARE(engines::common::dated_values::price_on(rows, framework::house_key(s("   "), s("   ")), s("BREAKF"), ymd(2030, 2, 1))->pricea, dec("5.00"));
+    QVERIFY(!engines::common::dated_values::price_on(rows, framework::house_key(h->org(), h->firm()), s("BREAKF"), ymd(2030, 2, 1)));
     // a row added here lies in the package, not in the house
     f->bar->cmdadd_click();
     QVERIFY(forms::input(control(*f, "i_article"), xbase::value(s("BREAKF"))));
@@ -270,7 +270,7 @@ void test_price_forms::package_prices_under_the_blank_house()
     QVERIFY(forms::input(control(*f, "i_pricea"), xbase::value(dec("6.00"))));
     f->bar->cmdadd_click();
     QVERIFY2(!f->bar->editmode(), qPrintable(f->bar->last_findings()));
-    QVERIFY(engines::common::dated_values::price_on(rows, s("   "), s("   "), s("BREAKF"), ymd(2030, 6, 1)));
+    QVERIFY(engines::common::dated_values::price_on(rows, framework::house_key(s("   "), s("   ")), s("BREAKF"), ymd(2030, 6, 1)));
     QCOMPARE(count(h->session(), s("SELECT COUNT(*) FROM s_pricelist")), 1LL);
 }
 

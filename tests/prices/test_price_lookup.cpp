@@ -119,18 +119,18 @@ void test_price_lookup::every_reader_finds_the_same_price()
     fill(h);
     const QString org = firm.trimmed().isEmpty() ? s("   ") : h.org();
 
-    QCOMPARE(shown(dated_values::price_on(h.session(), org, firm, article, day)), expected);
+    QCOMPARE(shown(dated_values::price_on(h.session(), framework::house_key(org, firm), article, day)), expected);
     dated_values::memo memo(h.session());
-    QCOMPARE(shown(memo.price_on(org, firm, xbase::padr(article, 8), day)), expected);
+    QCOMPARE(shown(memo.price_on(framework::house_key(org, firm), xbase::padr(article, 8), day)), expected);
     db::cursor& prices = h.session().open(s("s_pricelist"), s("t_form"), db::buffering::table);
     prices.set_order(s("lkey"));
     prices.go_top();
     const long long before = prices.recno();
-    QCOMPARE(shown(dated_values::price_on(prices, org, firm, article, day)), expected);
+    QCOMPARE(shown(dated_values::price_on(prices, framework::house_key(org, firm), article, day)), expected);
     QCOMPARE(prices.recno(), before);  // the form's row stays current
 
-    QCOMPARE(article_price::getprice(h.session(), org, firm, article, day, EUR, half_dollar()), xbase::val(in_euro));
-    QCOMPARE(article_price::getprice(prices, org, firm, article, day, EUR, half_dollar()), xbase::val(in_euro));
+    QCOMPARE(article_price::getprice(h.session(), framework::house_key(org, firm), article, day, EUR, half_dollar()), xbase::val(in_euro));
+    QCOMPARE(article_price::getprice(prices, framework::house_key(org, firm), article, day, EUR, half_dollar()), xbase::val(in_euro));
 }
 
 void test_price_lookup::a_day_is_stored_once()
@@ -159,11 +159,11 @@ void test_price_lookup::a_day_is_stored_once()
     add("SPA", ymd(2030, 2, 1), "61.00");
     QVERIFY_THROWS_EXCEPTION(db::error, h.session().save({&c}));
     c.revert_all();
-    QVERIFY(!dated_values::price_on(h.session(), h.org(), h.firm(), s("SPA"), ymd(2030, 2, 1)));
+    QVERIFY(!dated_values::price_on(h.session(), framework::house_key(h.org(), h.firm()), s("SPA"), ymd(2030, 2, 1)));
     // the same day of another article or house is another key
     price(h, h.org(), h.firm(), "ROOMX", ymd(2030, 1, 1), "1.00");
     price(h, h.org(), s("000"), "ROOM", ymd(2030, 1, 1), "2.00");
-    QCOMPARE(shown(dated_values::price_on(h.session(), h.org(), h.firm(), s("ROOM"), ymd(2030, 1, 1))), s("80.00 EUR"));
+    QCOMPARE(shown(dated_values::price_on(h.session(), framework::house_key(h.org(), h.firm()), s("ROOM"), ymd(2030, 1, 1))), s("80.00 EUR"));
 }
 
 void test_price_lookup::a_forms_cursor_sees_its_own_buffer()
@@ -179,13 +179,13 @@ void test_price_lookup::a_forms_cursor_sees_its_own_buffer()
              {"org", h.org()}, {"firm", h.firm()}, {"article", s("ROOM")}, {"pricedate", ymd(2030, 7, 1)},
              {"pricea", dec("70.00")}, {"pricec", EUR}})
         prices.replace(s(f), v);
-    QCOMPARE(shown(dated_values::price_on(prices, h.org(), h.firm(), s("ROOM"), ymd(2030, 7, 15))), s("70.00 EUR"));
-    QCOMPARE(shown(dated_values::price_on(h.session(), h.org(), h.firm(), s("ROOM"), ymd(2030, 7, 15))), s("90.00 EUR"));
+    QCOMPARE(shown(dated_values::price_on(prices, framework::house_key(h.org(), h.firm()), s("ROOM"), ymd(2030, 7, 15))), s("70.00 EUR"));
+    QCOMPARE(shown(dated_values::price_on(h.session(), framework::house_key(h.org(), h.firm()), s("ROOM"), ymd(2030, 7, 15))), s("90.00 EUR"));
     // a stored row deleted in the buffer is gone for the form, still there for the others
     QVERIFY(prices.seek(h.org() + h.firm() + s("ROOM    ") + s("20300601"), db::seek_mode::exact));
     prices.mark_deleted();
-    QCOMPARE(shown(dated_values::price_on(prices, h.org(), h.firm(), s("ROOM"), ymd(2030, 6, 15))), s("80.00 EUR"));
-    QCOMPARE(shown(dated_values::price_on(h.session(), h.org(), h.firm(), s("ROOM"), ymd(2030, 6, 15))), s("90.00 EUR"));
+    QCOMPARE(shown(dated_values::price_on(prices, framework::house_key(h.org(), h.firm()), s("ROOM"), ymd(2030, 6, 15))), s("80.00 EUR"));
+    QCOMPARE(shown(dated_values::price_on(h.session(), framework::house_key(h.org(), h.firm()), s("ROOM"), ymd(2030, 6, 15))), s("90.00 EUR"));
 }
 
 QTEST_GUILESS_MAIN(test_price_lookup)

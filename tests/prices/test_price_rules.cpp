@@ -304,7 +304,7 @@ void test_price_rules::another_desks_price_refuses_the_whole_save()
     pmeta.replace(s("firm"), xbase::value(h.firm()));
     fill_rule(pmeta, {"0101", "0110", "40"});
     const price_rules::outcome made = price_rules::regenerate(
-        prices, price_rules::rules_of(pmeta, h.org(), h.firm(), s("ROOM")), price_rules::edit_of(pmeta), {});
+        prices, price_rules::rules_of(pmeta, h.key(), s("ROOM")), price_rules::edit_of(pmeta), {});
     QCOMPARE(made.appended, 1);
 
     db::session b(h.installation());

@@ -113,7 +113,7 @@ private slots:
         for (const day_case& c : cases) {
             engines::prices::rate_code_day got;
             try {
-                got = rule.on(h->org(), h->firm(), s(c.code), s(c.article), c.day);
+                got = rule.on(h->key(), s(c.code), s(c.article), c.day);
             } catch (const std::exception& e) {
                 QFAIL(e.what());
             }
@@ -129,10 +129,10 @@ private slots:
     {
         row("FIX", "BED", ymd(2030, 3, 1), "33.333");
         rate_code_value as_price(h->session(), s("P "), 2);
-        QCOMPARE(as_price.on(h->org(), h->firm(), s("FIX"), s("BED"), ymd(2030, 3, 6)).price, dec("33.33"));
+        QCOMPARE(as_price.on(h->key(), s("FIX"), s("BED"), ymd(2030, 3, 6)).price, dec("33.33"));
         rate_code_value percent(h->session(), s("  "), 0);
         // 100 less 33.33 %: 66.67, rounded to whole units
-        QCOMPARE(percent.on(h->org(), h->firm(), s("FIX"), s("BED"), ymd(2030, 3, 6)).price, dec("67"));
+        QCOMPARE(percent.on(h->key(), s("FIX"), s("BED"), ymd(2030, 3, 6)).price, dec("67"));
         QCOMPARE(rate_code_value::owner(s("ABCDEFGH")), s("X$ABCDEFGH"));
         QCOMPARE(rate_code_value::owner(s(" ABC ")), s("X$ABC     "));
     }

@@ -260,7 +260,7 @@ void test_reminders_forms::marked_days_duplicate_check()
     const std::pair<xbase::date, const char*> days[] = {{ymd(2031, 1, 5), "H"}, {ymd(2031, 1, 11), "F"}, {ymd(2031, 1, 15), ""},
                                                         {ymd(2031, 2, 5), "M"},  {ymd(2031, 2, 6), ""}};
     for (const auto& [day, type] : days)
-        QCOMPARE(engines::common::dated_values::marked_day(d.h.session(), s("001"), s("001"), day), s(type));
+        QCOMPARE(engines::common::dated_values::marked_day(d.h.session(), framework::house_key(s("001"), s("001")), day), s(type));
 }
 
 // The list of every house as it shows: subtotal rows red on light grey, the others blue on

@@ -155,7 +155,7 @@ private slots:
         house_fixture h;
         h.house();
         db::session& s = h.session();
-        roompa_store st(s, h.org(), h.firm());
+        roompa_store st(s, h.key());
         db::cursor& w = settings_row(s, QStringLiteral("101"));
         QVERIFY(st.store(w, QStringLiteral("Family big"), QStringLiteral("ANNA"), os::clock::now_value()));
         QVERIFY(st.store(w, QStringLiteral("#SYSTEM#_mine"), QStringLiteral("ANNA"), os::clock::now_value()));
@@ -185,7 +185,7 @@ private slots:
         h.house();
         db::session other(h.installation(), framework::session_options());
         other.set_lock_timeout(300);
-        roompa_store a(h.session(), h.org(), h.firm()), b(other, h.org(), h.firm());
+        roompa_store a(h.session(), h.key()), b(other, h.key());
         db::cursor& wa = settings_row(h.session(), QStringLiteral("101"));
         db::cursor& wb = settings_row(other, QStringLiteral("103"));
         QVERIFY(a.store(wa, QStringLiteral("Group"), QStringLiteral("ANNA"), os::clock::now_value()));
@@ -267,7 +267,7 @@ private slots:
         w->cmdchg_click();
         QCOMPARE(d.stored(d.own_name()), 1LL);
         QCOMPARE(xbase::rtrim(w->work().text(QStringLiteral("descript"))), d.own_name());
-        roompa_store st(d.h.session(), d.h.org(), d.h.firm());
+        roompa_store st(d.h.session(), d.h.key());
         QVERIFY(st.find(QStringLiteral("Couple")));
         QVERIFY(st.table().text(QStringLiteral("building")).trimmed().isEmpty());
         // a name typed but not saved gives way to the path's own name
@@ -372,7 +372,7 @@ private slots:
         w->cmdnew_click();
         QCOMPARE(desk::value(*f, "bedsbooked"), QStringLiteral("2"));
         db::session other(d.h.installation(), framework::session_options());
-        roompa_store held(other, d.h.org(), d.h.firm());
+        roompa_store held(other, d.h.key());
         QVERIFY(held.find(d.own_name()));
         QVERIFY(held.table().lock());
         f->session().set_lock_timeout(200);
@@ -411,7 +411,7 @@ private slots:
         d.answer = 2;
         w->cmdpaadd_click();
         QCOMPARE(d.told, QStringList{QStringLiteral("msgbox54")});
-        roompa_store st(d.h.session(), d.h.org(), d.h.firm());
+        roompa_store st(d.h.session(), d.h.key());
         QVERIFY(st.find(QStringLiteral("Dorm")));
         QCOMPARE(xbase::rtrim(st.table().text(QStringLiteral("prefroom"))), QStringLiteral("103"));
         d.answer = 1;
@@ -444,7 +444,7 @@ private slots:
     {
         desk d;
         {
-            roompa_store st(d.h.session(), d.h.org(), d.h.firm());
+            roompa_store st(d.h.session(), d.h.key());
             db::cursor& row = settings_row(d.h.session(), QStringLiteral("103"));
             QVERIFY(st.store(row, QStringLiteral("Family"), QStringLiteral("ANNA"), os::clock::now_value()));
         }

@@ -158,7 +158,7 @@ void test_price_data::the_file_byte_for_byte()
     old.write("an older file, replaced without asking");
     old.close();
 
-    const QString written = price_data::run(h.session(), dir.path(), h.org(), h.firm(), h.org(), h.firm(), 2030);
+    const QString written = price_data::run(h.session(), dir.path(), h.key(), h.key(), 2030);
     QCOMPARE(written, dir.filePath(s("out.csv")));
     QFile f(written);
     QVERIFY(f.open(QIODevice::ReadOnly));

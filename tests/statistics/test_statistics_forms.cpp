@@ -609,7 +609,7 @@ void test_statistics_forms::r_guest_on_a_package()
     d.definition("LIVE", "15", "12");
     QTemporaryDir pack;
     engines::common::param_package p(pack.path(), d.h.installation(), {});
-    p.export_rows(true, s("001"), s("001"), {}, {false, false, false, true}, d.h.session());
+    p.export_rows(true, framework::house_key(s("001"), s("001")), {}, {false, false, false, true}, d.h.session());
     d.definition("LATER", "15", "12");  // after the export: live only
     framework::g().run.g_custom = pack.path();
     statistics::r_guest f;

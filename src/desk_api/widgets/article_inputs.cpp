@@ -92,7 +92,7 @@ void article_inputs::refresh()
                                                                    db::seek_mode::exact)) {
             name = xbase::rtrim(art->text(QStringLiteral("artd1")));
             if (a.price)
-                if (const auto p = engines::common::dated_values::price_on(form_.session(), form_.corg, form_.cfirm, article, today))
+                if (const auto p = engines::common::dated_values::price_on(form_.session(), framework::house_key(form_.corg, form_.cfirm), article, today))
                     price = xbase::str(p->pricea, 12, 2).trimmed();
         }
         a.name->set_value(xbase::value(name));

@@ -237,7 +237,7 @@ merge_report package_merge::updateca(db::session& live, const data_flags& take, 
     engines::common::param_package::ticks t{};
     for (size_t i = 0; i < t.size(); ++i)
         t[i] = take[i];
-    const engines::common::param_package::counts c = pkg.import_rows(org, firm, t, live);
+    const engines::common::param_package::counts c = pkg.import_rows(framework::house_key(org, firm), t, live);
     for (int sec = 0; sec < engines::common::param_package::section_count; ++sec) {
         if (!t[size_t(sec)])
             continue;

@@ -163,7 +163,7 @@ std::pair<QString, QString> reorganisation::guest_house(const QString& org, cons
 {
     auto it = guest_houses_.find(framework::house_key(org, firm).key());
     if (it == guest_houses_.end()) {
-        QString orgc = engines::common::house_row::text(s_, org, firm, "orgc"), firmc = engines::common::house_row::text(s_, org, firm, "firmc");
+        QString orgc = engines::common::house_row::text(s_, framework::house_key(org, firm), "orgc"), firmc = engines::common::house_row::text(s_, framework::house_key(org, firm), "firmc");
         if (blank(orgc) && blank(firmc))
             orgc = org, firmc = firm;
         it = guest_houses_.emplace(framework::house_key(org, firm).key(), std::make_pair(orgc, firmc)).first;

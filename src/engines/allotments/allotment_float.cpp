@@ -65,8 +65,8 @@ decimal hundred() { return decimal(100); }
 
 }  // namespace
 
-allotment_float::allotment_float(db::session& s, nelv* nelv1, QString org, QString firm, const framework::globals& state)
-    : s_(s), nelv_(nelv1), state_(state), org_(framework::house_key(org, firm).org()), firm_(framework::house_key(org, firm).firm())
+allotment_float::allotment_float(db::session& s, nelv* nelv1, const framework::house_key& house, const framework::globals& state)
+    : s_(s), nelv_(nelv1), state_(state), house_(house)
 {
 }
 
@@ -91,9 +91,9 @@ db::cursor& table_cursor(db::session& ss, const QString& table)
 // step see what an earlier one held.
 class float_pass {
 public:
-    float_pass(db::session& session, nelv* n, const framework::globals& state, const QString& org, const QString& firm,
+    float_pass(db::session& session, nelv* n, const framework::globals& state, const framework::house_key& house,
                long long& free_requests)
-        : s_(session), org_(org), firm_(firm), rtex_(state.inst.g_rtex), used_(state.inst.g_rtexweb ? 18 : 12),
+        : s_(session), house_(house), rtex_(state.inst.g_rtex), used_(state.inst.g_rtexweb ? 18 : 12),
           types_(framework::room_type_count(rtex_)), beds_(size_t(types_)), heads_(table_cursor(session, s("s_quota"))),
           days_(table_cursor(session, s("s_quota_d"))), holds_(table_cursor(session, s("s_reser_d"))), conv_(session, state),
           fb_(session, n),
@@ -115,7 +115,7 @@ public:
                                     "q.firm = d.firm AND q.ident = d.ident WHERE d.org = ? AND d.firm = ? AND d.regdate >= ? "
                                     "AND d.regdate >= q.arrival AND d.regdate < q.departure AND (%1) ORDER BY d.regdate, d.ident")
                          .arg(any_float.join(s(" OR "))),
-                     {org_, firm_, today_}, [&](const std::vector<xbase::value>& r) {
+                     {house_.org(), house_.firm(), today_}, [&](const std::vector<xbase::value>& r) {
                          out.push_back({r[0].as_date(), r[1].text()});
                          return true;
                      });
@@ -157,7 +157,7 @@ private:
         if (at != heads_read_.end())
             return at->second;
         head_t h;
-        if (heads_.seek_fields({org_, firm_, ident}, db::seek_mode::exact)) {
+        if (heads_.seek_fields({house_.org(), house_.firm(), ident}, db::seek_mode::exact)) {
             h.found = true;
             h.recno = heads_.recno();
             h.freebeds = heads_.logical(s("freebeds"));
@@ -187,7 +187,7 @@ private:
         for (size_t i = from; i < to; ++i) {
             row_t r;
             r.ident = picked[i].ident;
-            if (!days_.seek_fields({org_, firm_, r.ident, night_}, db::seek_mode::exact))
+            if (!days_.seek_fields({house_.org(), house_.firm(), r.ident, night_}, db::seek_mode::exact))
                 continue;
             const head_t& h = head_of(r.ident);
             if (!h.found)
@@ -195,7 +195,7 @@ private:
             r.day = days_.recno();
             r.head = h.recno;
             holds_.set_order(s("lkey"));
-            if (holds_.seek_fields({org_, firm_, r.ident, decimal(1), night_}, db::seek_mode::exact))  // the allotment's own position
+            if (holds_.seek_fields({house_.org(), house_.firm(), r.ident, decimal(1), night_}, db::seek_mode::exact))  // the allotment's own position
                 r.hold = holds_.recno();
             r.freebeds = h.freebeds;
             r.guest_r = h.guest_r;
@@ -296,8 +296,8 @@ private:
 
     std::vector<decimal> free_counts(const QString& holder)
     {
-        fb_.i_org = org_;
-        fb_.i_firm = firm_;
+        fb_.i_org = house_.org();
+        fb_.i_firm = house_.firm();
         fb_.i_arrival = night_;
         fb_.i_nights = 1;
         fb_.i_ident = QString(17, u' ');
@@ -574,7 +574,7 @@ private:
     }
 
     db::session& s_;
-    const QString org_, firm_;
+    const framework::house_key house_;
     const bool rtex_;
     const int used_, types_;
     const size_t beds_;
@@ -602,11 +602,11 @@ allotment_float::result allotment_float::run(const std::function<void(int)>& pro
     free_requests_ = 0;
     result out;
     db::cursor& firm = table_cursor(s_, s("s_firm"));
-    if (firm.eof() || firm.get(s("org")).text() != org_ || firm.get(s("firm")).text() != firm_)
-        firm.seek(framework::house_key(org_, firm_).key(), db::seek_mode::exact);
+    if (firm.eof() || !house_.holds(firm))
+        firm.seek(house_.key(), db::seek_mode::exact);
     if (!s_.find(s("s_closed")))
         table_cursor(s_, s("s_closed"));
-    float_pass pass(s_, nelv_, state_, org_, firm_, free_requests_);
+    float_pass pass(s_, nelv_, state_, house_, free_requests_);
     const std::vector<pick> picks = pass.picks();
     size_t at = 0;
     while (at < picks.size()) {

@@ -20,6 +20,7 @@
 #include <QString>
 
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/xbase/date.h"
 
 class nelv;
@@ -30,7 +31,7 @@ namespace engines::allotments {
 class allotment_float {
 public:
     // `state`: the installation the run counts for (its room types).
-    allotment_float(db::session& s, nelv* nelv1, QString org, QString firm, const framework::globals& state);
+    allotment_float(db::session& s, nelv* nelv1, const framework::house_key& house, const framework::globals& state);
 
     struct result {
         bool ok = true;
@@ -48,7 +49,7 @@ private:
     db::session& s_;
     nelv* nelv_;
     const framework::globals& state_;
-    QString org_, firm_;
+    framework::house_key house_;
     long long free_requests_ = 0;
 };
 

@@ -257,11 +257,12 @@ void allotment_store::fit_grid()
     const auto d_floats = indexes(d, float_fields());
     // the house's marked days, read once for the fill
     common::dated_values::memo marks(s_);
+    const framework::house_key house(org, firm);
     for (xbase::date n = arrival; !arrival.empty() && n < departure; n = n.add_days(1)) {
         if (shown.count(n.jdn()))
             continue;
         g.append();
-        if (const auto* m = marks.mark_at(org, firm, n))
+        if (const auto* m = marks.mark_at(house, n))
             g.replace(s("daytype"), m->type.left(1));
         g.replace(s("org"), org);
         g.replace(s("firm"), firm);

@@ -15,9 +15,9 @@ namespace engines::availability {
 
 const QString croom_master_check::rule_name = QStringLiteral("conference rooms");
 
-QString croom_master_check::booked_by(db::session& s, const QString& org, const QString& firm, const QString& croom)
+QString croom_master_check::booked_by(db::session& s, const framework::house_key& house, const QString& croom)
 {
-    return room_master_check::booked_by(s, QStringLiteral("s_reser_cr"), QStringLiteral("croom"), org, firm, croom);
+    return room_master_check::booked_by(s, QStringLiteral("s_reser_cr"), QStringLiteral("croom"), house, croom);
 }
 
 QString croom_master_check::booked_by(db::session& s, const db::cursor& croom_row)
@@ -37,9 +37,10 @@ void croom_master_check::verify(const db::commit_event& ev)
         if (w.table == u"s_croom" && w.old_row && (!w.new_row || w.new_row->text("croom") != w.old_row->text("croom")))
             guarded.emplace(w.old_row->text("org"), w.old_row->text("firm"), w.old_row->text("croom"));
     for (const auto& [org, firm, croom] : guarded) {
-        const QString reg = booked_by(ev.s, org, firm, croom);
+        const framework::house_key house(org, firm);
+        const QString reg = booked_by(ev.s, house, croom);
         if (!reg.isEmpty())
-            throw db::error(db::errc::refused, QStringLiteral("s_croom"), framework::house_key(org, firm).key() + croom,
+            throw db::error(db::errc::refused, QStringLiteral("s_croom"), house.key() + croom,
                             QStringLiteral("conference room %1 is booked (reservation %2): it is not deleted")
                                 .arg(xbase::rtrim(croom), reg.trimmed()));
     }

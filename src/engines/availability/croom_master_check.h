@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include "framework/house_key.h"
+
 namespace db {
 class cursor;
 class session;
@@ -23,7 +25,7 @@ public:
     static void verify(const db::commit_event& ev);
     // The number of a reservation that books `croom` (as stored), "?" for a booking without
     // its head; empty when no booking names the room.
-    static QString booked_by(db::session& s, const QString& org, const QString& firm, const QString& croom);
+    static QString booked_by(db::session& s, const framework::house_key& house, const QString& croom);
     // The same for the row a cursor of s_croom stands on; empty off a stored row.
     static QString booked_by(db::session& s, const db::cursor& croom_row);
 };

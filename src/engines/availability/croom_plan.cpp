@@ -93,11 +93,11 @@ namespace {
 // The shown days on which the house is closed for meeting rooms: a closing that begins on
 // the last shown day greys it too; one that keeps meeting rooms open begins a day later for
 // them.
-std::vector<bool> closed_days(db::session& s, const QString& org, const QString& firm, date first, int n)
+std::vector<bool> closed_days(db::session& s, const framework::house_key& house, date first, int n)
 {
     const date last = first.add_days(n);
     std::vector<bool> closed(size_t(n + 1), false);
-    s.read_rows(QStringLiteral("SELECT dfrom, dto, opencroom FROM s_closed WHERE org = ? AND firm = ?"), {xbase::value(org), xbase::value(firm)},
+    s.read_rows(QStringLiteral("SELECT dfrom, dto, opencroom FROM s_closed WHERE org = ? AND firm = ?"), {xbase::value(house.org()), xbase::value(house.firm())},
                 [&](const std::vector<xbase::value>& v) {
                     const date from = v[0].as_date(), to = v[1].as_date();
                     const int d = v[2].is_logical() && v[2].logical() ? 1 : 0;
@@ -118,7 +118,7 @@ std::map<QString, long long> seats_in(db::session& s, const croom_request& r)
 {
     std::map<QString, long long> seats;
     s.read_rows(QStringLiteral("SELECT croom, seatn FROM s_croom_p WHERE org = ? AND firm = ? AND seatplan = ?"),
-                {xbase::value(r.org), xbase::value(r.firm), xbase::value(s.padded(QStringLiteral("s_croom_p"), QStringLiteral("seatplan"), r.seatplan))}, [&](const std::vector<xbase::value>& v) {
+                {xbase::value(r.house.org()), xbase::value(r.house.firm()), xbase::value(s.padded(QStringLiteral("s_croom_p"), QStringLiteral("seatplan"), r.seatplan))}, [&](const std::vector<xbase::value>& v) {
                     seats[v[0].text()] = v[1].number().to_int();
                     return true;
                 });
@@ -220,7 +220,7 @@ std::vector<shown_room> shown_rooms_of(db::session& s, const croom_request& r, d
     std::vector<shown_room> shown_rooms;
     if (rooms)
         s.read_rows(QStringLiteral("SELECT %1 FROM s_croom WHERE org = ? AND firm = ? ORDER BY croom").arg(picked.join(QStringLiteral(", "))),
-                    {xbase::value(r.org), xbase::value(r.firm)}, [&](const std::vector<xbase::value>& v) {
+                    {xbase::value(r.house.org()), xbase::value(r.house.firm())}, [&](const std::vector<xbase::value>& v) {
                         const auto text = [&v](size_t i) { return v[i].is_text() ? v[i].text() : QString(); };
                         const auto day = [&v](size_t i) { return v[i].is_date() ? v[i].as_date() : date(); };
                         if (text(4) == u"Y")
@@ -251,7 +251,7 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
     const int cols = std::clamp(r.cols, 1, 24);
     const date first = r.first, last = first.add_days(n);
 
-    const std::vector<bool> closed = closed_days(s, r.org, r.firm, first, n);
+    const std::vector<bool> closed = closed_days(s, r.house, first, n);
 
     // Rooms, in croom order, valid on a shown day and not hidden. day_rows[room * days + day]
     // holds the rows of a room on a day, the main row first.
@@ -291,7 +291,7 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
     // Room links: a master's sub-rooms and a sub-room's masters.
     std::multimap<QString, QString> subs_of, masters_of;
     if (optional_table(s, QStringLiteral("s_croom_s"), QStringLiteral("cp_croom_s")))
-        s.read_rows(QStringLiteral("SELECT croom, croomsub FROM s_croom_s WHERE org = ? AND firm = ?"), {xbase::value(r.org), xbase::value(r.firm)},
+        s.read_rows(QStringLiteral("SELECT croom, croomsub FROM s_croom_s WHERE org = ? AND firm = ?"), {xbase::value(r.house.org()), xbase::value(r.house.firm())},
                     [&](const std::vector<xbase::value>& v) {
                         subs_of.emplace(v[0].text(), v[1].text());
                         masters_of.emplace(v[1].text(), v[0].text());
@@ -330,7 +330,7 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
     // window (found among the long bookings of tag longcr). Each with its reservation's colours,
     // match code and number, read with it.
     const date back = first.add_days(-30);
-    const std::vector<xbase::value> house_params{xbase::value(r.org), xbase::value(r.firm)};
+    const std::vector<xbase::value> house_params{xbase::value(r.house.org()), xbase::value(r.house.firm())};
     auto with = [&](std::initializer_list<xbase::value> more) {
         std::vector<xbase::value> p = house_params;
         p.insert(p.end(), more);
@@ -419,12 +419,12 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
     return shown;
 }
 
-std::vector<std::pair<QString, QString>> croom_plan::seat_plans(db::session& s, const QString& org, const QString& firm,
+std::vector<std::pair<QString, QString>> croom_plan::seat_plans(db::session& s, const framework::house_key& house,
                                                                 const QString& croom)
 {
     std::vector<std::pair<QString, QString>> out;
     s.read_rows(QStringLiteral("SELECT seatplan, seatn FROM s_croom_p WHERE org = ? AND firm = ? AND croom = ? ORDER BY seatplan"),
-                {xbase::value(org), xbase::value(firm), xbase::value(croom)}, [&](const std::vector<xbase::value>& r) {
+                {xbase::value(house.org()), xbase::value(house.firm()), xbase::value(croom)}, [&](const std::vector<xbase::value>& r) {
                     out.emplace_back(r[0].is_text() ? r[0].text().trimmed() : QString(),
                                      r[1].is_numeric() ? r[1].number().normalized().to_qstring() : QString());
                     return true;

@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include "framework/house_key.h"
 #include "platform/xbase/date.h"
 
 namespace db {
@@ -33,7 +34,7 @@ struct croom_row {
 };
 
 struct croom_request {
-    QString org, firm;
+    framework::house_key house;
     xbase::date first;
     int nights = 0;          // 0 .. 31: the days first .. first + nights
     QString seatplan;
@@ -54,9 +55,9 @@ public:
     // The rows in display order: croomorder + croom + day, each overbooking row after the
     // main row of its room and day.
     static std::vector<croom_row> fill(db::session& s, const croom_request& r);
-    // The seat plans of conference room `croom` of house org + firm in code order: the code
+    // The seat plans of conference room `croom` of `house` in code order: the code
     // (trimmed) and the seats (empty when none are stored).
-    static std::vector<std::pair<QString, QString>> seat_plans(db::session& s, const QString& org, const QString& firm,
+    static std::vector<std::pair<QString, QString>> seat_plans(db::session& s, const framework::house_key& house,
                                                                const QString& croom);
 };
 

@@ -214,7 +214,7 @@ void f_freebeds::count(std::optional<list_mode> list, const char* method)
         o_quota_array.assign(1, xbase::value(QString()));
         return;
     }
-    const fb_house house = fb_house::of_request(s_, i_org, i_firm, method);
+    const fb_house house = fb_house::of_request(s_, request_house(), method);
     const bool qst = house.quota_st();
     fb_config cfg(nelv1_);
     if (list)
@@ -225,7 +225,7 @@ void f_freebeds::count(std::optional<list_mode> list, const char* method)
     long long total = 0;
     if (!qst) {
         std::vector<long long> delta(size_t(nights) + 1, 0);
-        for (const auto& g : fb_house::room_groups(s_, i_org, i_firm)) {
+        for (const auto& g : fb_house::room_groups(s_, request_house())) {
             int from, to;
             if (!fb_house::valid_range(g, i_arrival, nights, from, to))
                 continue;
@@ -241,7 +241,7 @@ void f_freebeds::count(std::optional<list_mode> list, const char* method)
         }
     }
     o_total = fb_day_walk::to_decimal(total);
-    const std::vector<bool> closed = fb_house::closed_nights(s_, i_org, i_firm, i_arrival, nights);
+    const std::vector<bool> closed = fb_house::closed_nights(s_, request_house(), i_arrival, nights);
     for (int k = 0; k < nights; ++k)
         if (closed[size_t(k)])
             free[size_t(k)] = 0;
@@ -258,7 +258,7 @@ void f_freebeds::count(std::optional<list_mode> list, const char* method)
         auto mode = *list == list_mode::beds ? fb_guest_list::values::beds
                     : *list == list_mode::guests ? fb_guest_list::values::guests
                                                  : fb_guest_list::values::guests_all;
-        guests.emplace(s_, cfg, mode, i_org, i_firm);
+        guests.emplace(s_, cfg, mode, request_house());
     }
 
     group cur(1);
@@ -386,8 +386,7 @@ void f_freebeds::keep_answer(kept_answer& kept, const QString& key, bool types)
 fb_day_walk::options f_freebeds::window_options(const xbase::date& today, int hour, int nights) const
 {
     fb_day_walk::options opt;
-    opt.org = i_org;
-    opt.firm = i_firm;
+    opt.house = request_house();
     opt.first = i_arrival;
     opt.last = i_arrival.add_days(nights - 1);
     opt.today = today;
@@ -410,7 +409,7 @@ std::vector<long long> f_freebeds::type_capacity(int types, bool total, const fb
     fb_config cfg(nelv1_);
     std::vector<std::vector<long long>> delta(size_t(cols), std::vector<long long>(size_t(nights) + 1, 0));
     std::vector<int> in_beds(size_t(types), -1);
-    for (const auto& g : fb_house::room_groups(s_, i_org, i_firm)) {
+    for (const auto& g : fb_house::room_groups(s_, request_house())) {
         const bool typed = g.rt >= 1 && g.rt <= types;
         if (typed) {
             const size_t t = size_t(g.rt - 1);
@@ -433,7 +432,7 @@ std::vector<long long> f_freebeds::type_capacity(int types, bool total, const fb
     }
     if (nights > i_showf_rt)
         return {};
-    const std::vector<bool> closed = fb_house::closed_nights(s_, i_org, i_firm, i_arrival, nights);
+    const std::vector<bool> closed = fb_house::closed_nights(s_, request_house(), i_arrival, nights);
     std::vector<long long> free(size_t(nights) * size_t(cols), 0);
     for (int c = 0; c < cols; ++c) {
         long long run = 0;
@@ -488,7 +487,7 @@ void f_freebeds::count_types(int types, const char* method)
         no_nights(types, false);
         return;
     }
-    const fb_house house = fb_house::of_request(s_, i_org, i_firm, method);
+    const fb_house house = fb_house::of_request(s_, request_house(), method);
     fb_config(nelv1_).require(method);  // which room types count in beds
     const bool qst = house.quota_st();
     std::vector<long long> free = type_capacity(types, false, house, nights);
@@ -595,7 +594,7 @@ void f_freebeds::count_detail(int types, const char* method)
         no_nights(cols, true);
         return;
     }
-    const fb_house house = fb_house::of_request(s_, i_org, i_firm, method);
+    const fb_house house = fb_house::of_request(s_, request_house(), method);
     fb_config(nelv1_).require(method);  // which room types count in beds
     const bool qst = house.quota_st();
     const bool leave_guest = i_quota == QStringLiteral("I");
@@ -690,7 +689,7 @@ void f_freebeds::calcquota()
         return;
     }
     const clock_now now = clock_now::read();
-    const fb_house house = fb_house::of_request(s_, i_org, i_firm, "calcquota");
+    const fb_house house = fb_house::of_request(s_, request_house(), "calcquota");
     const bool qst = house.quota_st();
     const bool req_allot = i_quota == QStringLiteral("0");
     const bool req_extra = first_char(i_reduce_q) == u'N';
@@ -699,8 +698,7 @@ void f_freebeds::calcquota()
     db::cursor& days = s_.at(QStringLiteral("s_reser_d"));
     fb_day_walk walk(days);
     fb_day_walk::options opt;
-    opt.org = i_org;
-    opt.firm = i_firm;
+    opt.house = request_house();
     opt.today = now.today;
     opt.hour = now.hour;
     opt.skip_ident = s_.padded(QStringLiteral("s_reser_d"), QStringLiteral("ident"), i_ident);
@@ -731,11 +729,11 @@ void f_freebeds::calcquota()
     }
 }
 
-void f_freebeds::calcunit(const QString& org, const QString& firm, const QString& unitid)
+void f_freebeds::calcunit(const framework::house_key& house, const QString& unitid)
 {
     fb_config cfg(nelv1_);
     cfg.require("calcunit");  // the period comes from the rule defaults
-    fb_unit(s_, cfg).calculate(org, firm, unitid);
+    fb_unit(s_, cfg).calculate(house, unitid);
 }
 
 bool f_freebeds::getblocks(const QString& rtype, const QString& block, const xbase::date& arrival,

@@ -21,6 +21,7 @@
 
 #include "engines/availability/fb_day_walk.h"
 #include "engines/availability/fb_totals.h"
+#include "framework/house_key.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/value.h"
@@ -107,7 +108,7 @@ public:
 
     // Bookable days of a unit into w_unit_quota (period from the rule defaults of
     // "uadate1" and "uadate2"); reads none of the request properties.
-    void calcunit(const QString& org, const QString& firm, const QString& unitid);
+    void calcunit(const framework::house_key& house, const QString& unitid);
 
     // Guest-code blocks: allotment, bookings and options per day into w_blockdata.
     // rtype: empty or "1".."9", "A".."F"; block: a code of "guestcodeb" or empty for all.
@@ -123,6 +124,8 @@ public:
     static xbase::decimal figure(const xbase::value& v);
 
 private:
+    // The house of the request.
+    framework::house_key request_house() const { return {i_org, i_firm}; }
     // The last answer of calculate and of the per-type counts, with the request and the state
     // of what they read (kept_key): a page refreshed several times on one record asks the same
     // counts again. Nothing is kept while a table they read holds unsaved rows, with the

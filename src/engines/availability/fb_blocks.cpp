@@ -84,8 +84,8 @@ bool fb_blocks::is_option(const QString& options, const QString& regcode)
     return !xbase::alltrim(regcode).isEmpty() && options.contains(regcode);
 }
 
-fb_blocks::guest_codes::guest_codes(db::session& s, const QString& orgc, const QString& firmc)
-    : s_(s), orgc_(s.padded(QStringLiteral("s_guest"), QStringLiteral("org"), orgc)), firmc_(s.padded(QStringLiteral("s_guest"), QStringLiteral("firm"), firmc))
+fb_blocks::guest_codes::guest_codes(db::session& s, const framework::house_key& guest_file)
+    : s_(s), guest_file_(guest_file)
 {
 }
 
@@ -96,7 +96,7 @@ std::optional<QString> fb_blocks::guest_codes::code_of(const QString& guest)
         return *it;
     static const QString alias = QStringLiteral("fb_guest_q");
     db::cursor& q = s_.query(alias, QStringLiteral("SELECT guestcode FROM s_guest WHERE org = ? AND firm = ? AND guest = ?"),
-                             {xbase::value(orgc_), xbase::value(firmc_), xbase::value(s_.padded(QStringLiteral("s_guest"), QStringLiteral("guest"), guest))});
+                             {xbase::value(guest_file_.org()), xbase::value(guest_file_.firm()), xbase::value(s_.padded(QStringLiteral("s_guest"), QStringLiteral("guest"), guest))});
     std::optional<QString> code;
     if (q.go_top())
         code = as_text(q.get(0));
@@ -105,14 +105,14 @@ std::optional<QString> fb_blocks::guest_codes::code_of(const QString& guest)
     return code;
 }
 
-void fb_blocks::allotment_days(db::session& s, const QString& org, const QString& firm,
+void fb_blocks::allotment_days(db::session& s, const framework::house_key& house,
                                const xbase::date& arrival, const xbase::date& departure,
                                const std::function<bool(const QString&)>& takes,
                                const std::function<void(const QString&, const xbase::date&, const sums&)>& add)
 {
     if (departure <= arrival)
         return;
-    const xbase::value o(s.padded(QStringLiteral("s_quota"), QStringLiteral("org"), org)), f(s.padded(QStringLiteral("s_quota"), QStringLiteral("firm"), firm));
+    const xbase::value o(house.org()), f(house.firm());
     static const QString heads = QStringLiteral("fb_quota_q");
     std::vector<std::pair<QString, QString>> taken;  // ident, reg
     {
@@ -230,8 +230,7 @@ bool fb_blocks::getblocks(const QString& rtype, const QString& chosen, const xba
     const int column = room_type_column(rtype);
 
     const fb_house house = fb_house::read_flags(s_);
-    const QString org = s_.padded(QStringLiteral("s_reser_d"), QStringLiteral("org"), house.org()),
-                  firm = s_.padded(QStringLiteral("s_reser_d"), QStringLiteral("firm"), house.firm());
+    const framework::house_key at(house.org(), house.firm());
     const block_lists lists = lists_of(entries, chosen);
 
     // Every member's block has a row for every day, counted or not.
@@ -244,23 +243,23 @@ bool fb_blocks::getblocks(const QString& rtype, const QString& chosen, const xba
     const day_features features{feature(cfg_, QStringLiteral("fill"), QStringLiteral("B")) == QStringLiteral("B"),
                                 feature(cfg_, QStringLiteral("quota"), QStringLiteral("1")).startsWith(u'1'),
                                 feature(cfg_, QStringLiteral("regcode"), QStringLiteral("21"))};
-    add_block_allotments(tmp, lists.blocks, org, firm, arrival, departure);
+    add_block_allotments(tmp, lists.blocks, at, arrival, departure);
     if (days > 0)
-        add_guest_days(tmp, features, house, org, firm, arrival, departure);
-    write_block_data(per_day_totals(tmp, chosen.isEmpty() ? QString() : block_code(chosen), column, days), org, firm, arrival);
+        add_guest_days(tmp, features, house, at, arrival, departure);
+    write_block_data(per_day_totals(tmp, chosen.isEmpty() ? QString() : block_code(chosen), column, days), at, arrival);
     members_.clear();
     return true;
 }
 
 // Allotments of the blocks.
-void fb_blocks::add_block_allotments(block_days& tmp, const QStringList& blocks, const QString& org, const QString& firm,
+void fb_blocks::add_block_allotments(block_days& tmp, const QStringList& blocks, const framework::house_key& house,
                                      const xbase::date& arrival, const xbase::date& departure)
 {
     QSet<QString> upper_blocks;
     for (const QString& b : blocks)
         upper_blocks.insert(b.toUpper());
     allotment_days(
-        s_, org, firm, arrival, departure,
+        s_, house, arrival, departure,
         [&](const QString& reg) { return upper_blocks.contains(xbase::rtrim(reg).toUpper()); },
         [&](const QString& reg, const xbase::date& day, const sums& slot_counts) {
             day_sums& t = tmp[{block_code(reg), int(day - arrival)}];
@@ -271,13 +270,13 @@ void fb_blocks::add_block_allotments(block_days& tmp, const QStringList& blocks,
 
 // Bookings and options of the blocks' guests. In bookings mode they add up; in allotment
 // mode a guest's allotment and its bookings set each other off (the larger counts).
-void fb_blocks::add_guest_days(block_days& tmp, const day_features& features, const fb_house& house, const QString& org,
-                               const QString& firm, const xbase::date& arrival, const xbase::date& departure)
+void fb_blocks::add_guest_days(block_days& tmp, const day_features& features, const fb_house& house, const framework::house_key& at,
+                               const xbase::date& arrival, const xbase::date& departure)
 {
     const QDateTime now = os::clock::now();
     const xbase::date today = xbase::date::from_qdate(now.date());
     const int hour = now.time().hour();
-    guest_codes guests(s_, house.orgc(), house.firmc());
+    guest_codes guests(s_, framework::house_key(house.orgc(), house.firmc()));
     const QString quota_no = s_.padded(QStringLiteral("s_reser_d"), QStringLiteral("guest_r"), house.quota_no());
 
     struct setoff {
@@ -289,7 +288,7 @@ void fb_blocks::add_guest_days(block_days& tmp, const day_features& features, co
     QString sql = QStringLiteral("SELECT regdate, guest_r, quota, reduce_q, regcode, qdays, qhours, number, %1 "
                                  "FROM s_reser_d WHERE org = ? AND firm = ? AND regdate >= ? AND regdate < ?")
                       .arg(column_list("rt", 1, columns));
-    std::vector<xbase::value> params{xbase::value(org), xbase::value(firm), xbase::value(arrival),
+    std::vector<xbase::value> params{xbase::value(at.org()), xbase::value(at.firm()), xbase::value(arrival),
                                      xbase::value(departure)};
     if (features.bookings_mode) {
         sql += QStringLiteral(" AND quota = ?");
@@ -388,8 +387,8 @@ std::map<int, std::array<long long, 3>> fb_blocks::per_day_totals(const block_da
 }
 
 // The result into the work cursor w_blockdata, made anew.
-void fb_blocks::write_block_data(const std::map<int, std::array<long long, 3>>& per_day, const QString& org,
-                                 const QString& firm, const xbase::date& arrival)
+void fb_blocks::write_block_data(const std::map<int, std::array<long long, 3>>& per_day, const framework::house_key& house,
+                                 const xbase::date& arrival)
 {
     static const QString result = QStringLiteral("w_blockdata");
     db::cursor& w = s_.remake_work(result, result);
@@ -399,8 +398,8 @@ void fb_blocks::write_block_data(const std::map<int, std::array<long long, 3>>& 
     const int f_avail = w.field_index(QStringLiteral("avail")), f_opt = w.field_index(QStringLiteral("opt"));
     for (const auto& [k, d] : per_day) {
         w.append();
-        w.replace(f_org, xbase::value(org));
-        w.replace(f_firm, xbase::value(firm));
+        w.replace(f_org, xbase::value(house.org()));
+        w.replace(f_firm, xbase::value(house.firm()));
         w.replace(f_rdate, xbase::value(arrival.add_days(k)));
         w.replace(f_book, xbase::value(xbase::decimal(d[0])));
         w.replace(f_avail, xbase::value(xbase::decimal(d[1])));

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/house_key.h"
 #include "platform/xbase/date.h"
 
 namespace db { class session; }
@@ -52,7 +53,7 @@ public:
 
     // Allotment slot_counts 0..14 per day of the house's allotments whose number passes
     // `takes`, for the days from `arrival` to the day before `departure` (stored rows).
-    static void allotment_days(db::session& s, const QString& org, const QString& firm,
+    static void allotment_days(db::session& s, const framework::house_key& house,
                                const xbase::date& arrival, const xbase::date& departure,
                                const std::function<bool(const QString& reg)>& takes,
                                const std::function<void(const QString& reg, const xbase::date& day, const sums& slot_counts)>& add);
@@ -61,12 +62,12 @@ public:
     // guest does not exist. Looked up once per guest and call.
     class guest_codes {
     public:
-        guest_codes(db::session& s, const QString& orgc, const QString& firmc);
+        guest_codes(db::session& s, const framework::house_key& guest_file);
         std::optional<QString> code_of(const QString& guest);
 
     private:
         db::session& s_;
-        QString orgc_, firmc_;
+        framework::house_key guest_file_;
         QHash<QString, std::optional<QString>> cache_;
     };
 
@@ -85,17 +86,17 @@ private:
         bool bookings_mode;   // bookings only, no allotments set off
         QString options;      // the regcodes that make an option
     };
-    void add_block_allotments(block_days& tmp, const QStringList& blocks, const QString& org, const QString& firm,
+    void add_block_allotments(block_days& tmp, const QStringList& blocks, const framework::house_key& house,
                               const xbase::date& arrival, const xbase::date& departure);
-    void add_guest_days(block_days& tmp, const day_features& features, const fb_house& house, const QString& org,
-                        const QString& firm, const xbase::date& arrival, const xbase::date& departure);
+    void add_guest_days(block_days& tmp, const day_features& features, const fb_house& house, const framework::house_key& at,
+                        const xbase::date& arrival, const xbase::date& departure);
     // `chosen` as block_code makes it, empty for all blocks
     static std::map<int, std::array<long long, 3>> per_day_totals(const block_days& tmp, const QString& chosen, int column,
                                                                   int days);
     // A block code as the member map and the allotments' sums key it: as wide as an
     // allotment's number (s_quota.reg).
     QString block_code(const QString& code) const;
-    void write_block_data(const std::map<int, std::array<long long, 3>>& per_day, const QString& org, const QString& firm,
+    void write_block_data(const std::map<int, std::array<long long, 3>>& per_day, const framework::house_key& house,
                           const xbase::date& arrival);
 
     db::session& s_;

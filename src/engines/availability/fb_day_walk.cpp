@@ -79,7 +79,7 @@ bool fb_day_walk::image_row(const options& opt, const std::vector<xbase::value>&
 {
     auto text = [&](int f) { return v[size_t(f)].is_text() ? v[size_t(f)].text() : QString(); };
     auto number = [&](int f) { return v[size_t(f)].is_numeric() ? v[size_t(f)].number() : xbase::decimal(); };
-    if (text(f_org_) != c_.padded(QStringLiteral("org"), opt.org) || text(f_firm_) != c_.padded(QStringLiteral("firm"), opt.firm))
+    if (text(f_org_) != opt.house.org() || text(f_firm_) != opt.house.firm())
         return false;
     const xbase::date night = v[size_t(f_regdate_)].is_date() ? v[size_t(f_regdate_)].as_date() : xbase::date();
     if (night.empty() || night < opt.first || night > opt.last)
@@ -98,14 +98,14 @@ bool fb_day_walk::image_row(const options& opt, const std::vector<xbase::value>&
 
 long long fb_day_walk::run(const options& opt, const std::function<void(const row&)>& on_row)
 {
-    return walk(opt, {opt.org, opt.firm, opt.first}, nullptr, on_row);
+    return walk(opt, {opt.house.org(), opt.house.firm(), opt.first}, nullptr, on_row);
 }
 
 long long fb_day_walk::run_guest(const options& opt, const QString& guest_r,
                                  const std::function<void(const row&)>& on_row)
 {
     const QString guest = c_.padded(QStringLiteral("guest_r"), guest_r);
-    return walk(opt, {opt.org, opt.firm, opt.first, guest}, &guest, on_row);
+    return walk(opt, {opt.house.org(), opt.house.firm(), opt.first, guest}, &guest, on_row);
 }
 
 long long fb_day_walk::walk(const options& opt, const std::vector<xbase::value>& key, const QString* guest,
@@ -116,8 +116,7 @@ long long fb_day_walk::walk(const options& opt, const std::vector<xbase::value>&
     if (c_.order().compare(QStringLiteral("regdate"), Qt::CaseInsensitive) != 0)
         c_.set_order(QStringLiteral("regdate"));
 
-    const QString org = c_.padded(QStringLiteral("org"), opt.org);
-    const QString firm = c_.padded(QStringLiteral("firm"), opt.firm);
+    const QString &org = opt.house.org(), &firm = opt.house.firm();
     const int types = std::min(opt.types, max_types);
     for (int t = 0; t < types; ++t)
         if (f_rt_[size_t(t)] < 0)

@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include "framework/house_key.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/value.h"
@@ -29,7 +30,7 @@ public:
     static constexpr long long unit = 1000;
 
     struct options {
-        QString org, firm;              // the house (padded to its fields by the walk)
+        framework::house_key house;
         xbase::date first, last;        // first and last night, both included
         // Released allotment rows are left out when set: release date = night - qdays,
         // before `today`, or `today` with qhours not above `hour`.

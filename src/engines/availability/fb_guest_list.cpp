@@ -40,10 +40,8 @@ QString whole_text(const xbase::decimal& d)
 
 }  // namespace
 
-fb_guest_list::fb_guest_list(db::session& s, fb_config& cfg, values mode, const QString& org,
-                             const QString& firm)
-    : s_(s), cfg_(cfg), mode_(mode), org_(s.padded(QStringLiteral("s_reser"), QStringLiteral("org"), org)),
-      firm_(s.padded(QStringLiteral("s_reser"), QStringLiteral("firm"), firm)),
+fb_guest_list::fb_guest_list(db::session& s, fb_config& cfg, values mode, const framework::house_key& house)
+    : s_(s), cfg_(cfg), mode_(mode), house_(house),
       guest_width_(s.width_of(QStringLiteral("s_reser"), QStringLiteral("guest_r")))
 {
     cal_ = s_.find(QStringLiteral("w_calendar"));
@@ -62,7 +60,7 @@ const fb_guest_list::holder& fb_guest_list::find(const QString& ident)
     if (it != holders_.end())
         return *it;
     holder h;
-    const QString key = framework::house_key(org_, firm_).key() + ident;
+    const QString key = house_.key() + ident;
     // what a reservation's head and an allotment's have alike
     const auto common = [&](const db::cursor& c, holder::kind k) {
         h.k = k;

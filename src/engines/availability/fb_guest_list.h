@@ -16,6 +16,7 @@
 #include <QString>
 
 #include "engines/availability/fb_day_walk.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/xbase/value.h"
 
@@ -30,7 +31,7 @@ public:
     enum class values { beds, guests, guests_all };  // calculate, calcguest(), calcguest(true)
 
     // Gives s_reser and s_quota back their order of before the count when it ends.
-    fb_guest_list(db::session& s, fb_config& cfg, values mode, const QString& org, const QString& firm);
+    fb_guest_list(db::session& s, fb_config& cfg, values mode, const framework::house_key& house);
     fb_guest_list(const fb_guest_list&) = delete;
     fb_guest_list& operator=(const fb_guest_list&) = delete;
     bool active() const { return cal_ != nullptr; }
@@ -54,7 +55,7 @@ private:
     db::session& s_;
     fb_config& cfg_;
     values mode_;
-    QString org_, firm_;
+    framework::house_key house_;
     int guest_width_ = 0;  // of a guest number in the guest-number rows' ident
     db::cursor* cal_ = nullptr;
     db::cursor* reser_ = nullptr;

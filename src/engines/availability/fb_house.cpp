@@ -74,9 +74,9 @@ fb_house fb_house::read_flags(db::session& s)
     return h;
 }
 
-fb_house fb_house::of_request(db::session& s, const QString& org, const QString& firm, const char* method)
+fb_house fb_house::of_request(db::session& s, const framework::house_key& house, const char* method)
 {
-    const QString wanted = framework::house_key(org, firm).key();
+    const QString wanted = house.key();
     auto refuse = [&](const QString& why) {
         throw db::error(db::errc::usage, QStringLiteral("s_firm"), wanted,
                         QStringLiteral("f_freebeds::%1: %2").arg(QString::fromLatin1(method), why));
@@ -93,15 +93,13 @@ fb_house fb_house::of_request(db::session& s, const QString& org, const QString&
     return h;
 }
 
-std::vector<fb_house::room_group> fb_house::room_groups(db::session& s, const QString& org,
-                                                       const QString& firm)
+std::vector<fb_house::room_group> fb_house::room_groups(db::session& s, const framework::house_key& house)
 {
     // The rooms change seldom: the session keeps the groups until a database changes.
     const auto& rows = s.kept_rows(QStringLiteral("SELECT rt, dfrom, dto, COUNT(*) AS rooms, SUM(bed) AS beds "
                                                   "FROM s_room WHERE org = ? AND firm = ? "
                                                   "GROUP BY rt, dfrom, dto"),
-                                   {xbase::value(s.padded(QStringLiteral("s_room"), QStringLiteral("org"), org)),
-                                    xbase::value(s.padded(QStringLiteral("s_room"), QStringLiteral("firm"), firm))});
+                                   {xbase::value(house.org()), xbase::value(house.firm())});
     std::vector<room_group> out;
     out.reserve(rows.size());
     for (const auto& v : rows) {
@@ -127,14 +125,14 @@ bool fb_house::valid_range(const room_group& g, const xbase::date& first, int ni
     return from <= to;
 }
 
-std::vector<bool> fb_house::closed_nights(db::session& s, const QString& org, const QString& firm,
+std::vector<bool> fb_house::closed_nights(db::session& s, const framework::house_key& house,
                                           const xbase::date& first, int nights)
 {
     std::vector<bool> closed(size_t(nights), false);
     db::cursor* c = s.find(QStringLiteral("s_closed"));
     if (!c)
         return closed;
-    const QString o = c->padded(QStringLiteral("org"), org), f = c->padded(QStringLiteral("firm"), firm);
+    const QString &o = house.org(), &f = house.firm();
     auto close = [&](const xbase::date& dfrom, const xbase::date& dto) {
         int from = 0, to = nights - 1;
         if (!dfrom.empty())

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include "framework/house_key.h"
 #include "platform/xbase/date.h"
 
 namespace db { class session; }
@@ -27,7 +28,7 @@ public:
     // The flags of the request's house: the session's s_firm must stand on the row of
     // `org` + `firm`, or the counts would take another house's flags (errc::usage,
     // naming `method`).
-    static fb_house of_request(db::session& s, const QString& org, const QString& firm, const char* method);
+    static fb_house of_request(db::session& s, const framework::house_key& house, const char* method);
 
     const QString& org() const { return org_; }
     const QString& firm() const { return firm_; }
@@ -38,7 +39,7 @@ public:
     const QString& firmc() const { return firmc_; }
 
     // One grouped query over the stored rooms of the house that are not marked deleted.
-    static std::vector<room_group> room_groups(db::session& s, const QString& org, const QString& firm);
+    static std::vector<room_group> room_groups(db::session& s, const framework::house_key& house);
 
     // Nights (0-based, within `nights` from `first`) on which the group's rooms are valid,
     // as [from, to]; false when none.
@@ -47,7 +48,7 @@ public:
     // Closed nights of the window, from the caller's s_closed (order lkey, one seek). A
     // closing period covers dfrom to dto, both included; an empty dto leaves it open-ended:
     // the one rule of the counts, the room occupancy matrix and the units' availability.
-    static std::vector<bool> closed_nights(db::session& s, const QString& org, const QString& firm,
+    static std::vector<bool> closed_nights(db::session& s, const framework::house_key& house,
                                            const xbase::date& first, int nights);
 
 private:

@@ -57,7 +57,7 @@ void fb_totals::pending(const db::cursor& days, const fb_day_walk& walk, const f
 bool fb_totals::stored::load(db::session& s, unsigned long long stamp, const fb_day_walk::options& w, int types)
 {
     const int wanted = types;
-    const QString key = QStringList{w.org, w.firm, QString::number(w.first.jdn()), QString::number(w.last.jdn()),
+    const QString key = QStringList{w.house.org(), w.house.firm(), QString::number(w.first.jdn()), QString::number(w.last.jdn()),
                                     QString::number(w.today.jdn()), QString::number(w.hour), QString::number(stamp)}
                             .join(u'\x1f');
     if (key == key_ && wanted <= types_)
@@ -65,10 +65,10 @@ bool fb_totals::stored::load(db::session& s, unsigned long long stamp, const fb_
     key_.clear();
     nights_.clear();
     holders_.clear();
-    kept_ = db::night_totals::read(s, w.org, w.firm, w.first, w.last, wanted,
+    kept_ = db::night_totals::read(s, w.house.org(), w.house.firm(), w.first, w.last, wanted,
                                    [&](const db::night_totals::night& n) { nights_.push_back(n); });
     if (kept_)
-        db::night_totals::holders(s, w.org, w.firm, w.first, w.last, w.today, w.hour, wanted,
+        db::night_totals::holders(s, w.house.org(), w.house.firm(), w.first, w.last, w.today, w.hour, wanted,
                                   [&](const db::night_totals::holder& h) { holders_.push_back(h); });
     key_ = key;
     types_ = wanted;
@@ -96,13 +96,12 @@ std::vector<fb_totals::group_key> fb_totals::groups(db::session& s, const fb_day
 {
     std::vector<group_key> out;
     if (!p.own.isEmpty())
-        for (const xbase::date& d : db::night_totals::nights_of(s, w.org, w.firm, w.first, w.last, p.own))
+        for (const xbase::date& d : db::night_totals::nights_of(s, w.house.org(), w.house.firm(), w.first, w.last, p.own))
             out.push_back({int(d - w.first), p.own});
     if (p.skip_position == 0 && p.skip_regcode.isEmpty())
         return out;
     const QString days = QStringLiteral("s_reser_d");
-    const std::vector<xbase::value> house{xbase::value(s.padded(days, QStringLiteral("org"), w.org)),
-                                          xbase::value(s.padded(days, QStringLiteral("firm"), w.firm))};
+    const std::vector<xbase::value> house{xbase::value(w.house.org()), xbase::value(w.house.firm())};
     const int guest_width = s.width_of(days, QStringLiteral("guest_r"));
     auto take = [&](const QString& sql, std::vector<xbase::value> params) {
         s.read_rows(sql, params, [&](const std::vector<xbase::value>& r) {

@@ -28,7 +28,7 @@ void order_lkey(db::cursor& c)
 
 }  // namespace
 
-void fb_unit::calculate(const QString& org, const QString& firm, const QString& unitid)
+void fb_unit::calculate(const framework::house_key& house, const QString& unitid)
 {
     db::cursor* selected = s_.selected();
     const QString selected_alias = selected ? selected->alias() : QString();
@@ -42,7 +42,7 @@ void fb_unit::calculate(const QString& org, const QString& firm, const QString& 
     {
         // The fill seeks in s_reser_d, which is left in lkey however it ends.
         const db::order_guard leave_lkey(s_.find(QStringLiteral("s_reser_d")), QStringLiteral("lkey"));
-        rows = fill(org, firm, unitid, w->def());
+        rows = fill(house, unitid, w->def());
     }
     // the days written in one statement, the rows before gone: a grid bound to the cursor
     // stays bound
@@ -52,16 +52,16 @@ void fb_unit::calculate(const QString& org, const QString& firm, const QString& 
         s_.select(selected_alias);
 }
 
-std::vector<std::vector<xbase::value>> fb_unit::fill(const QString& org_in, const QString& firm_in, const QString& unitid_in,
+std::vector<std::vector<xbase::value>> fb_unit::fill(const framework::house_key& house, const QString& unitid_in,
                                                      const db::table_def& layout)
 {
     db::cursor& unit = s_.at(QStringLiteral("s_unit"));
-    const QString org = unit.padded(QStringLiteral("org"), org_in), firm = unit.padded(QStringLiteral("firm"), firm_in);
+    const QString &org = house.org(), &firm = house.firm();
     const int f_unitid = unit.field_index(QStringLiteral("unitid"));
     const QString unitid = unit.padded(QStringLiteral("unitid"), unitid_in);
 
     auto on_unit = [&] {
-        return unit.on_row() && framework::house_key(org, firm).holds(unit) && unit.get_text(f_unitid) == unitid;
+        return unit.on_row() && house.holds(unit) && unit.get_text(f_unitid) == unitid;
     };
     if (!on_unit()) {
         order_lkey(unit);

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include "framework/house_key.h"
 #include "platform/xbase/value.h"
 
 namespace db {
@@ -24,12 +25,12 @@ class fb_config;
 class fb_unit {
 public:
     fb_unit(db::session& s, fb_config& cfg) : s_(s), cfg_(cfg) {}
-    void calculate(const QString& org, const QString& firm, const QString& unitid);
+    void calculate(const framework::house_key& house, const QString& unitid);
 
 private:
     // The unit's days as rows of the work cursor's layout; none without the unit, its rooms
     // or a period.
-    std::vector<std::vector<xbase::value>> fill(const QString& org, const QString& firm, const QString& unitid,
+    std::vector<std::vector<xbase::value>> fill(const framework::house_key& house, const QString& unitid,
                                                 const db::table_def& layout);
 
     db::session& s_;

@@ -38,12 +38,11 @@ int room_availability::merge_sex(int state, int sex, bool mix, int beds)
     return beds == 0 ? 4 : out;
 }
 
-std::vector<room_availability::room_row> room_availability::rooms(db::session& s_, nelv* n, const QString& org_in,
-                                                                 const QString& firm_in, const xbase::date& first,
-                                                                 int nights, const QString& guest_r,
+std::vector<room_availability::room_row> room_availability::rooms(db::session& s_, nelv* n, const framework::house_key& at,
+                                                                 const xbase::date& first, int nights, const QString& guest_r,
                                                                  const xbase::date& today, int hour)
 {
-    const QString org = s_.padded(s("s_room"), s("org"), org_in), firm = s_.padded(s("s_room"), s("firm"), firm_in);
+    const QString &org = at.org(), &firm = at.firm();
     // the rooms of the house and of the days meet by the room as s_room stores it
     const int room_width = s_.width_of(s("s_room"), s("room"));
     const QString own_guest = s_.padded(s("s_reser_d"), s("guest_r"), guest_r);
@@ -173,26 +172,26 @@ void room_availability::sort(std::vector<room_row>& rows, const QString& order)
                      [&](const room_row& a, const room_row& b) { return order_key(a, order) < order_key(b, order); });
 }
 
-std::vector<QString> room_availability::distinct_values(db::session& s, const QString& org, const QString& firm, const char* field)
+std::vector<QString> room_availability::distinct_values(db::session& s, const framework::house_key& house, const char* field)
 {
     std::vector<QString> values;
     const QString f = common::code_field(field);
     s.read_rows(QStringLiteral("SELECT DISTINCT %1 FROM s_room WHERE org = ? AND firm = ? ORDER BY %1").arg(f),
-                {xbase::value(org), xbase::value(firm)}, [&](const std::vector<xbase::value>& r) {
+                {xbase::value(house.org()), xbase::value(house.firm())}, [&](const std::vector<xbase::value>& r) {
                     values.push_back(r[0].is_text() ? r[0].text() : QString());
                     return true;
                 });
     return values;
 }
 
-std::vector<room_availability::room_entry> room_availability::room_entries(db::session& s, const QString& org, const QString& firm)
+std::vector<room_availability::room_entry> room_availability::room_entries(db::session& s, const framework::house_key& house)
 {
     std::vector<room_entry> out;
     const QString alias = QStringLiteral("w_rooms");
     db::cursor& w = s.query(alias,
                             QStringLiteral("SELECT room, rtype, building, floor, corridor, descript FROM s_room "
                                            "WHERE org = ? AND firm = ? ORDER BY room"),
-                            {xbase::value(org), xbase::value(firm)});
+                            {xbase::value(house.org()), xbase::value(house.firm())});
     w.scan({}, [&](db::cursor& c) {
         out.push_back({c.text(QStringLiteral("room")), c.text(QStringLiteral("rtype")), c.text(QStringLiteral("building")),
                        c.text(QStringLiteral("floor")), c.text(QStringLiteral("corridor")), c.text(QStringLiteral("descript"))});
@@ -202,12 +201,12 @@ std::vector<room_availability::room_entry> room_availability::room_entries(db::s
     return out;
 }
 
-std::vector<QString> room_availability::room_types(db::session& s, const QString& org, const QString& firm)
+std::vector<QString> room_availability::room_types(db::session& s, const framework::house_key& house)
 {
     std::vector<QString> out;
     const QString alias = QStringLiteral("w_rtypes");
     db::cursor& w = s.query(alias, QStringLiteral("SELECT DISTINCT rtype FROM s_room WHERE org = ? AND firm = ? ORDER BY rtype"),
-                            {xbase::value(org), xbase::value(firm)});
+                            {xbase::value(house.org()), xbase::value(house.firm())});
     w.scan({}, [&](db::cursor& c) {
         out.push_back(c.text(QStringLiteral("rtype")));
         return true;
@@ -216,10 +215,10 @@ std::vector<QString> room_availability::room_types(db::session& s, const QString
     return out;
 }
 
-QString room_availability::note(db::session& s, const QString& org, const QString& firm, const QString& room)
+QString room_availability::note(db::session& s, const framework::house_key& house, const QString& room)
 {
     const auto r = common::first_row(s, QStringLiteral("SELECT rotext FROM s_room WHERE org = ? AND firm = ? AND room = ?"),
-                             {xbase::value(org), xbase::value(firm), xbase::value(room)});
+                             {xbase::value(house.org()), xbase::value(house.firm()), xbase::value(room)});
     return r && (*r)[0].is_text() ? (*r)[0].text() : QString();
 }
 

@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include "framework/house_key.h"
 #include "platform/xbase/date.h"
 
 class nelv;
@@ -34,7 +35,7 @@ public:
     };
 
     // `now` is the workstation's calendar date-time (release of allotment days).
-    static std::vector<room_row> rooms(db::session& s, nelv* n, const QString& org, const QString& firm,
+    static std::vector<room_row> rooms(db::session& s, nelv* n, const framework::house_key& house,
                                        const xbase::date& first, int nights, const QString& guest_r,
                                        const xbase::date& today, int hour);
 
@@ -46,20 +47,20 @@ public:
     static void sort(std::vector<room_row>& rows, const QString& order);
     static QString order_key(const room_row& r, const QString& order);
 
-    // The rooms of house org + firm by number, with their type and place, as a cursor shows
+    // The rooms of `house` by number, with their type and place, as a cursor shows
     // their fields; and the room types they have, each once, in order.
     struct room_entry {
         QString room, rtype, building, floor, corridor, descript;
     };
-    static std::vector<room_entry> room_entries(db::session& s, const QString& org, const QString& firm);
-    static std::vector<QString> room_types(db::session& s, const QString& org, const QString& firm);
+    static std::vector<room_entry> room_entries(db::session& s, const framework::house_key& house);
+    static std::vector<QString> room_types(db::session& s, const framework::house_key& house);
 
-    // The note the room master holds for `room` of house org + firm (rotext; empty when the
+    // The note the room master holds for `room` of `house` (rotext; empty when the
     // room is not stored).
-    static QString note(db::session& s, const QString& org, const QString& firm, const QString& room);
+    static QString note(db::session& s, const framework::house_key& house, const QString& room);
     // The values `field` (a field name of s_room written in the code) takes among the rooms of
-    // house org + firm, whatever their validity, in order (an empty text for none).
-    static std::vector<QString> distinct_values(db::session& s, const QString& org, const QString& firm, const char* field);
+    // `house`, whatever their validity, in order (an empty text for none).
+    static std::vector<QString> distinct_values(db::session& s, const framework::house_key& house, const char* field);
 };
 
 }  // namespace engines::availability

@@ -55,12 +55,12 @@ QString room_booking_check::clash::text() const
 namespace {
 
 // The counted nights of the stay segment `ident`/`position`.
-std::set<xbase::date> stay_nights(db::session& s, const QString& org, const QString& firm, const QString& ident, long long position)
+std::set<xbase::date> stay_nights(db::session& s, const framework::house_key& house, const QString& ident, long long position)
 {
     std::set<xbase::date> nights;
     s.read_rows(QStringLiteral("SELECT regdate FROM s_reser_d WHERE org = ? AND firm = ? AND ident = ? AND position = ? "
                                "AND quota <> '0' AND reduce_q <> 'U'"),
-                {org, firm, ident, xbase::decimal(position)}, [&](const std::vector<xbase::value>& r) {
+                {house.org(), house.firm(), ident, xbase::decimal(position)}, [&](const std::vector<xbase::value>& r) {
                     nights.insert(r[0].as_date());
                     return true;
                 });
@@ -69,11 +69,11 @@ std::set<xbase::date> stay_nights(db::session& s, const QString& org, const QStr
 
 // The room's beds: its beds and its spare beds, as the room grid counts it (none when the room
 // is not in the room table); whether the house counts the spare beds booked is another matter.
-long long room_capacity(db::session& s, const QString& org, const QString& firm, const QString& room)
+long long room_capacity(db::session& s, const framework::house_key& house, const QString& room)
 {
     long long capacity = -1;
     s.read_rows(QStringLiteral("SELECT room, bed, sparebed FROM s_room WHERE org = ? AND firm = ? AND room = ?"),
-                {org, firm, room}, [&](const std::vector<xbase::value>& r) {
+                {house.org(), house.firm(), room}, [&](const std::vector<xbase::value>& r) {
                     if (!txt(r[0]).trimmed().isEmpty())
                         capacity = r[1].number().to_int() + r[2].number().to_int();
                     return true;
@@ -83,17 +83,17 @@ long long room_capacity(db::session& s, const QString& org, const QString& firm,
 
 }  // namespace
 
-std::vector<room_booking_check::clash> room_booking_check::check(db::session& s, const QString& org, const QString& firm,
+std::vector<room_booking_check::clash> room_booking_check::check(db::session& s, const framework::house_key& house,
                                                                  const QString& room, const QString& ident,
                                                                  long long position, bool noroomcheck)
 {
-    const std::set<xbase::date> nights = stay_nights(s, org, firm, ident, position);
+    const std::set<xbase::date> nights = stay_nights(s, house, ident, position);
     if (nights.empty())
         return {};
-    return check_nights(s, org, firm, room, nights, room_capacity(s, org, firm, room), noroomcheck);
+    return check_nights(s, house, room, nights, room_capacity(s, house, room), noroomcheck);
 }
 
-std::vector<room_booking_check::clash> room_booking_check::check_nights(db::session& s, const QString& org, const QString& firm,
+std::vector<room_booking_check::clash> room_booking_check::check_nights(db::session& s, const framework::house_key& house,
                                                                         const QString& room, const std::set<xbase::date>& nights,
                                                                         long long capacity, bool noroomcheck)
 {
@@ -123,7 +123,7 @@ std::vector<room_booking_check::clash> room_booking_check::check_nights(db::sess
                                "ON d.org = h.org AND d.firm = h.firm AND d.ident = h.ident AND d.position = h.position "
                                "AND d.regdate >= ? AND d.regdate <= ? AND d.quota <> '0' AND d.reduce_q <> 'U' "
                                "WHERE h.org = ? AND h.firm = ? AND h.room = ?"),
-                {*nights.begin(), *nights.rbegin(), org, firm, room}, [&](const std::vector<xbase::value>& r) {
+                {*nights.begin(), *nights.rbegin(), house.org(), house.firm(), room}, [&](const std::vector<xbase::value>& r) {
                     return count(r) && rows < few_bookings;
                 });
     if (rows >= few_bookings) {
@@ -132,7 +132,7 @@ std::vector<room_booking_check::clash> room_booking_check::check_nights(db::sess
                                    "ON d.org = h.org AND d.firm = h.firm AND d.ident = h.ident AND d.position = h.position "
                                    "WHERE h.org = ? AND h.firm = ? AND h.room = ? AND d.regdate >= ? AND d.regdate <= ? "
                                    "AND d.quota <> '0' AND d.reduce_q <> 'U'"),
-                    {org, firm, room, *nights.begin(), *nights.rbegin()}, count);
+                    {house.org(), house.firm(), room, *nights.begin(), *nights.rbegin()}, count);
     }
     for (const auto& [night, u] : use) {
         if (!noroomcheck && capacity >= 0 && u.held > xbase::decimal(capacity)) {
@@ -272,12 +272,13 @@ void room_booking_check::verify(const db::commit_event& ev)
     // The nights of a stay read once for all its rooms.
     std::map<path_key, std::set<xbase::date>> nights_of;
     for (const auto& [org, firm, room, ident, position] : touched) {
+        const framework::house_key house(org, firm);
         auto [at, added] = nights_of.try_emplace({org, firm, ident, position});
         if (added)
-            at->second = stay_nights(ev.s, org, firm, ident, position);
+            at->second = stay_nights(ev.s, house, ident, position);
         if (at->second.empty())
             continue;
-        const std::vector<clash> c = check_nights(ev.s, org, firm, room, at->second, room_capacity(ev.s, org, firm, room),
+        const std::vector<clash> c = check_nights(ev.s, house, room, at->second, room_capacity(ev.s, house, room),
                                                   noroomcheck || overbooking_allowed(org, firm, ident));
         if (!c.empty())
             throw db::error(db::errc::conflict, QStringLiteral("s_reser_hq"), framework::house_key(org, firm).key() + room, c.front().text());

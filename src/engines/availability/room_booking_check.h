@@ -17,6 +17,7 @@
 
 #include <QString>
 
+#include "framework/house_key.h"
 #include "platform/xbase/date.h"
 
 namespace db {
@@ -79,13 +80,13 @@ public:
 
     // The first clash of the stored room bookings of `room` on the nights of the stay
     // segment `ident`/`position` (all of them when the first is found), or none.
-    static std::vector<clash> check(db::session& s, const QString& org, const QString& firm, const QString& room,
+    static std::vector<clash> check(db::session& s, const framework::house_key& house, const QString& room,
                                     const QString& ident, long long position, bool noroomcheck);
 
 private:
     // The same on the segment's counted nights `nights` (not empty) in a room of `capacity`
     // beds (-1: not in the room table).
-    static std::vector<clash> check_nights(db::session& s, const QString& org, const QString& firm, const QString& room,
+    static std::vector<clash> check_nights(db::session& s, const framework::house_key& house, const QString& room,
                                            const std::set<xbase::date>& nights, long long capacity, bool noroomcheck);
 };
 

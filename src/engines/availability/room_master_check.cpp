@@ -12,9 +12,9 @@
 
 namespace engines::availability {
 
-QString room_master_check::booked_by(db::session& s, const QString& org, const QString& firm, const QString& room)
+QString room_master_check::booked_by(db::session& s, const framework::house_key& house, const QString& room)
 {
-    return booked_by(s, QStringLiteral("s_reser_hq"), QStringLiteral("room"), org, firm, room);
+    return booked_by(s, QStringLiteral("s_reser_hq"), QStringLiteral("room"), house, room);
 }
 
 QString room_master_check::booked_by(db::session& s, const db::cursor& room_row)
@@ -26,19 +26,18 @@ QString room_master_check::booked_by(db::session& s, const QString& bookings, co
 {
     if (master.eof() || master.bof() || master.recno() < 0)
         return {};
-    return booked_by(s, bookings, field, master.text(QStringLiteral("org")), master.text(QStringLiteral("firm")), master.text(field));
+    return booked_by(s, bookings, field, framework::house_key::of_row(master), master.text(field));
 }
 
 // `bookings` and `field` are names of the code, never typed input.
-QString room_master_check::booked_by(db::session& s, const QString& bookings, const QString& field, const QString& org,
-                                     const QString& firm, const QString& code)
+QString room_master_check::booked_by(db::session& s, const QString& bookings, const QString& field, const framework::house_key& house, const QString& code)
 {
     QString reg;
     bool any = false;
     s.read_rows(QStringLiteral("SELECT r.reg FROM %1 h LEFT JOIN s_reser r ON r.org = h.org AND r.firm = h.firm "
                                "AND r.ident = h.ident WHERE h.org = ? AND h.firm = ? AND h.%2 = ?")
                     .arg(bookings, field),
-                {org, firm, code}, [&](const std::vector<xbase::value>& r) {
+                {house.org(), house.firm(), code}, [&](const std::vector<xbase::value>& r) {
                     any = true;
                     reg = r[0].is_text() ? r[0].text() : QString();
                     return false;
@@ -69,15 +68,16 @@ void room_master_check::verify(const db::commit_event& ev)
             const xbase::date from = w.new_row->get(QStringLiteral("dfrom")).as_date();
             const xbase::date to = w.new_row->get(QStringLiteral("dto")).as_date();
             if (!to.empty() && to < from)
-                throw db::error(db::errc::refused, QStringLiteral("s_closed"), w.new_row->text("org") + w.new_row->text("firm"),
+                throw db::error(db::errc::refused, QStringLiteral("s_closed"), framework::house_key(w.new_row->text("org"), w.new_row->text("firm")).key(),
                                 QStringLiteral("the closing period ends on %1, before it starts on %2")
                                     .arg(xbase::dtoc(to), xbase::dtoc(from)));
         }
     }
     for (const auto& [org, firm, room] : guarded) {
-        const QString reg = booked_by(ev.s, org, firm, room);
+        const framework::house_key house(org, firm);
+        const QString reg = booked_by(ev.s, house, room);
         if (!reg.isEmpty())
-            throw db::error(db::errc::refused, QStringLiteral("s_room"), framework::house_key(org, firm).key() + room,
+            throw db::error(db::errc::refused, QStringLiteral("s_room"), house.key() + room,
                             QStringLiteral("room %1 is booked (reservation %2): its type stays and it is not deleted")
                                 .arg(xbase::rtrim(room), reg.trimmed()));
     }

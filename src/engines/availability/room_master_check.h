@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include "framework/house_key.h"
+
 namespace db {
 class cursor;
 class row_image;
@@ -25,11 +27,10 @@ public:
     static void verify(const db::commit_event& ev);
     // The number of a reservation that books `room` (as stored, right-aligned), "?" for a
     // booking without its head; empty when no booking names the room.
-    static QString booked_by(db::session& s, const QString& org, const QString& firm, const QString& room);
+    static QString booked_by(db::session& s, const framework::house_key& house, const QString& room);
     // The same for any booking table that names a master row of the house by `field`
     // (room bookings by room, conference-room bookings by conference room).
-    static QString booked_by(db::session& s, const QString& bookings, const QString& field, const QString& org,
-                             const QString& firm, const QString& code);
+    static QString booked_by(db::session& s, const QString& bookings, const QString& field, const framework::house_key& house, const QString& code);
     // The same for the room row a cursor of s_room stands on; empty off a stored row.
     static QString booked_by(db::session& s, const db::cursor& room_row);
     // The same for the master row a cursor stands on, by its house and its `field`.

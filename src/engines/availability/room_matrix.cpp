@@ -57,7 +57,7 @@ int room_matrix::merge_sex(int before, int sex)
 // One room-level build: the house's closings and rooms laid out for the period, then the
 // occupancy of the period's day rows.
 struct room_matrix::room_run {
-    room_run(room_matrix& m, const QString& org, const QString& firm, const date& arrival, int days);
+    room_run(room_matrix& m, const framework::house_key& house_in, const date& arrival, int days);
     void read_closings();
     void read_rooms();
     void lay_out_rooms();
@@ -88,15 +88,15 @@ private:
     int c_match1 = 9, c_reg = 10, c_room = 9, c_sex = 12;
 };
 
-room_matrix::room_run::room_run(room_matrix& mm, const QString& org_in, const QString& firm_in, const date& arrival_in,
+room_matrix::room_run::room_run(room_matrix& mm, const framework::house_key& house_in, const date& arrival_in,
                                 int days_in)
     : m(mm),
-      org(org_in),
-      firm(firm_in),
+      org(house_in.org()),
+      firm(house_in.firm()),
       arrival(arrival_in),
       last(arrival_in.add_days(std::max(days_in, 1) - 1)),
       days(days_in),
-      house{org_in, firm_in}
+      house{house_in.org(), house_in.firm()}
 {
     // The clock is read once: every night of the build tests the release against it.
     const QDateTime now = os::clock::now();
@@ -301,14 +301,14 @@ void room_matrix::room_run::take_day_row(const std::vector<value>& r)
         c.sex = merge_sex(c.sex, text_of(r[size_t(c_sex)]).trimmed().toInt());
 }
 
-void room_matrix::build(const QString& org, const QString& firm, const date& arrival, int days)
+void room_matrix::build(const framework::house_key& house, const date& arrival, int days)
 {
     days = std::clamp(days, 0, max_days);
     arrival_ = arrival;
     days_ = days;
     rows_.clear();
     by_room_.clear();
-    room_run run(*this, org, firm, arrival, days);
+    room_run run(*this, house, arrival, days);
     run.read_closings();
     run.read_rooms();
     run.lay_out_rooms();

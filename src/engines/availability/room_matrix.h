@@ -18,6 +18,7 @@
 
 #include <QString>
 
+#include "framework/house_key.h"
 #include "platform/xbase/date.h"
 
 class nelv;
@@ -99,7 +100,7 @@ public:
     // in day order, and the heads, paths, room bookings and allotments they name with one
     // statement each. Pending changes of the session's open cursors s_reser, s_reser_p and
     // s_reser_hq (a decision not yet written) are read over the stored rows.
-    void build_plan(const QString& org, const QString& firm, const xbase::date& arrival, const plan_options& o);
+    void build_plan(const framework::house_key& house, const xbase::date& arrival, const plan_options& o);
     const plan_warnings& warnings() const { return warnings_; }
     // Statements the last build ran.
     int statements() const { return statements_; }
@@ -118,7 +119,7 @@ public:
 
     // Builds the matrix of `days` (0..31) days from `arrival` for the house; the previous
     // matrix is gone. "Today" and the hour of the allotment release come from the clock.
-    void build(const QString& org, const QString& firm, const xbase::date& arrival, int days);
+    void build(const framework::house_key& house, const xbase::date& arrival, int days);
 
     int days() const { return days_; }
     const xbase::date& arrival() const { return arrival_; }
@@ -149,7 +150,7 @@ private:
     void index_rows_by_room(bool sort);
     // The steps of build_plan around the period's reservations.
     void start_plan(plan_run& run, const xbase::date& arrival, const plan_options& o);
-    void read_house(plan_run& run, const QString& org, const QString& firm);
+    void read_house(plan_run& run, const framework::house_key& house);
     void keep_rows_in_room_order(plan_run& run);
 
     db::session& s_;

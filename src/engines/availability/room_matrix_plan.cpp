@@ -281,9 +281,9 @@ struct room_matrix::plan_run {
     }
 
     // --- frame ----------------------------------------------------------------------
-    void frame(const QString& org, const QString& firm)
+    void frame(const framework::house_key& house_in)
     {
-        const std::vector<value> house{org, firm};
+        const std::vector<value> house{house_in.org(), house_in.firm()};
         const date last = first.add_days(std::max(days, 1) - 1);
         const date departure = first.add_days(nights);
         bool closed_window = false, closed_stay = false;
@@ -363,9 +363,9 @@ struct room_matrix::plan_run {
     }
 
     // Meeting rooms: a row each after the rooms, its day cells the hour slots booked ("X").
-    void meeting_rooms(const QString& org, const QString& firm, const std::array<bool, max_days>& closed_croom)
+    void meeting_rooms(const framework::house_key& house_in, const std::array<bool, max_days>& closed_croom)
     {
-        const std::vector<value> house{org, firm};
+        const std::vector<value> house{house_in.org(), house_in.firm()};
         std::map<QString, size_t> rows;
         int number = 0;
         ++m.statements_;
@@ -398,7 +398,7 @@ struct room_matrix::plan_run {
         m.s_.read_rows(QStringLiteral("SELECT period1, period2, croom, cancelcr, slotstart, slotend") + own_fields +
                            QStringLiteral(" FROM s_reser_cr WHERE org = ? AND firm = ? AND period1 BETWEEN ? AND ? "
                                           "ORDER BY period1"),
-                       {org, firm, first.add_days(-30), first.add_days(days)}, [&](const std::vector<value>& r) {
+                       {house_in.org(), house_in.firm(), first.add_days(-30), first.add_days(days)}, [&](const std::vector<value>& r) {
                            const date p1 = date_of(r[0]), p2 = date_of(r[1]);
                            if (p2 < first || text_of(r[3]) == u"Y")
                                return true;
@@ -777,7 +777,7 @@ booking_t booking_of(const QString& room, const value& beds, const value& bfill,
 // its cell text is made then, again only where a path's night has other texts than the
 // night before; the row keeps no texts, so the reader reuses its buffers.
 struct room_matrix::plan_period {
-    plan_period(plan_run& run, const QString& org, const QString& firm, const date& arrival, const date& today, int hour);
+    plan_period(plan_run& run, const framework::house_key& house_in, const date& arrival, const date& today, int hour);
     void read_day_rows();
     void read_reservations();
     void lay_over_pending();
@@ -830,13 +830,13 @@ private:
     QString status;  // a handful of states, shared between the cells
 };
 
-room_matrix::plan_period::plan_period(plan_run& r, const QString& org_in, const QString& firm_in, const date& arrival_in,
+room_matrix::plan_period::plan_period(plan_run& r, const framework::house_key& house_in, const date& arrival_in,
                                       const date& today_in, int hour_in)
     : m(r.m),
       run(r),
       o(r.o),
-      org(org_in),
-      firm(firm_in),
+      org(house_in.org()),
+      firm(house_in.firm()),
       arrival(arrival_in),
       last(arrival_in.add_days(r.days - 1)),
       today(today_in),
@@ -1253,7 +1253,7 @@ void room_matrix::plan_period::draw_row(const day_t& r)
     }
 }
 
-void room_matrix::build_plan(const QString& org, const QString& firm, const date& arrival, const plan_options& o)
+void room_matrix::build_plan(const framework::house_key& house, const date& arrival, const plan_options& o)
 {
     const QDateTime now = os::clock::now();
     const date today = date::from_qdate(now.date());
@@ -1263,10 +1263,10 @@ void room_matrix::build_plan(const QString& org, const QString& firm, const date
     const db::read_transaction reading(s_);
     plan_run run(*this, o);
     start_plan(run, arrival, o);
-    read_house(run, org, firm);
-    run.frame(org, firm);
+    read_house(run, house);
+    run.frame(house);
     if (run.days > 0) {
-        plan_period period(run, org, firm, arrival, today, hour);
+        plan_period period(run, house, arrival, today, hour);
         period.read_day_rows();
         period.read_reservations();
         period.lay_over_pending();
@@ -1274,7 +1274,7 @@ void room_matrix::build_plan(const QString& org, const QString& firm, const date
         period.read_quotas();
         period.draw_rows();
         if (o.croom)
-            run.meeting_rooms(org, firm, run.closed_croom);
+            run.meeting_rooms(house, run.closed_croom);
         if (blank(run.heading[2]))
             warnings_.lists[2].clear();
     }
@@ -1295,11 +1295,11 @@ void room_matrix::start_plan(plan_run& run, const date& arrival, const plan_opti
 
 // The house: bed positions and the kind that gives the allotment counters their units;
 // the warnings' headings.
-void room_matrix::read_house(plan_run& run, const QString& org, const QString& firm)
+void room_matrix::read_house(plan_run& run, const framework::house_key& house)
 {
     QString housetype2;
     ++statements_;
-    s_.read_rows(QStringLiteral("SELECT hqinfo, housetype2 FROM s_firm WHERE org = ? AND firm = ?"), {org, firm},
+    s_.read_rows(QStringLiteral("SELECT hqinfo, housetype2 FROM s_firm WHERE org = ? AND firm = ?"), {house.org(), house.firm()},
                  [&](const std::vector<value>& r) {
                      run.hqinfo = text_of(r[0]) == u"Y";
                      housetype2 = text_of(r[1]);

@@ -5,13 +5,13 @@
 
 namespace engines::availability {
 
-void unit_days::write(db::cursor& rows, const QString& org, const QString& firm, const QString& unitid,
+void unit_days::write(db::cursor& rows, const framework::house_key& house, const QString& unitid,
                       const xbase::date& day, bool lock, const QString& info1, const QString& info2,
                       const QString& user, const xbase::datetime& now)
 {
     rows.set_order(QStringLiteral("lkey"));
     const bool keep = lock || !xbase::alltrim(info1).isEmpty() || !xbase::alltrim(info2).isEmpty();
-    const bool found = rows.seek_fields({org, firm, unitid, day}, db::seek_mode::exact);
+    const bool found = rows.seek_fields({house.org(), house.firm(), unitid, day}, db::seek_mode::exact);
     if (!keep) {
         if (found)
             rows.mark_deleted();
@@ -19,8 +19,8 @@ void unit_days::write(db::cursor& rows, const QString& org, const QString& firm,
     }
     if (!found) {
         rows.append();
-        rows.replace(QStringLiteral("org"), org);
-        rows.replace(QStringLiteral("firm"), firm);
+        rows.replace(QStringLiteral("org"), house.org());
+        rows.replace(QStringLiteral("firm"), house.firm());
         rows.replace(QStringLiteral("unitid"), unitid);
         rows.replace(QStringLiteral("date"), day);
     }

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include "framework/house_key.h"
 #include "platform/xbase/date.h"
 
 namespace db { class cursor; }
@@ -15,7 +16,7 @@ namespace engines::availability {
 struct unit_days {
     // The day's lock and notes into `rows` (s_unit_quota, any order; left in lkey),
     // stamped with `user` and `now`, cdate empty.
-    static void write(db::cursor& rows, const QString& org, const QString& firm, const QString& unitid,
+    static void write(db::cursor& rows, const framework::house_key& house, const QString& unitid,
                       const xbase::date& day, bool lock, const QString& info1, const QString& info2,
                       const QString& user, const xbase::datetime& now);
 };

@@ -26,10 +26,10 @@ QString activity_days::row::key() const
     return xbase::padr(argr1, 10) + xbase::padr(artd1, 20).left(20).toUpper() + xbase::dtos(regdate);
 }
 
-std::vector<activity_days::row> activity_days::rows(db::session& s_, nelv* n, const QString& org_in, const QString& firm_in,
+std::vector<activity_days::row> activity_days::rows(db::session& s_, nelv* n, const framework::house_key& house,
                                                     const xbase::date& first, int nights)
 {
-    const QString org = s_.padded(s("s_article"), s("org"), org_in), firm = s_.padded(s("s_article"), s("firm"), firm_in);
+    const QString &org = house.org(), &firm = house.firm();
     // the articles of the house and of the bookings meet by the article as s_article stores it
     const int article_width = s_.width_of(s("s_article"), s("article"));
     nights = std::clamp(nights, 0, 31);
@@ -56,7 +56,7 @@ std::vector<activity_days::row> activity_days::rows(db::session& s_, nelv* n, co
         QString info = xbase::dtoc(d, s_.settings()) + u' ' +
                        (n ? n->code_descript(s("weekday"), xbase::value(QString::number(w))).trimmed() : QString());
         info = info.trimmed();
-        const QString mark = common::dated_values::marked_day(s_, org, firm, d).trimmed();
+        const QString mark = common::dated_values::marked_day(s_, house, d).trimmed();
         if (!mark.isEmpty())
             info += u' ' + mark;
         for (const article& a : articles) {
@@ -73,7 +73,7 @@ std::vector<activity_days::row> activity_days::rows(db::session& s_, nelv* n, co
             r.internal = a.internal;
             r.actmin = a.actmin;
             r.actmax = r.aavail = a.actmax;
-            const std::optional<common::dated_values::price> p = prices.price_on(org, firm, xbase::padr(a.code, article_width), d);
+            const std::optional<common::dated_values::price> p = prices.price_on(house, xbase::padr(a.code, article_width), d);
             r.pricea = p ? p->pricea : xbase::decimal();
             at.emplace(xbase::padr(a.code, article_width) + xbase::dtos(d), out.size());
             out.push_back(std::move(r));

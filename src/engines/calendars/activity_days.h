@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include "framework/house_key.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
@@ -30,7 +31,7 @@ public:
         QString key() const;  // group + name (upper case, 20) + day: the shown order
     };
     // The listed rows, in the shown order.
-    static std::vector<row> rows(db::session& s, nelv* n, const QString& org, const QString& firm, const xbase::date& first,
+    static std::vector<row> rows(db::session& s, nelv* n, const framework::house_key& house, const xbase::date& first,
                                  int nights);
 };
 

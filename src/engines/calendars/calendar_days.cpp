@@ -67,7 +67,7 @@ calendar_days::calendar_days(db::session& s, nelv* n, const xbase::date& first, 
 {
 }
 
-bool calendar_days::position_house(const QString& org, const QString& firm)
+bool calendar_days::position_house(const framework::house_key& house)
 {
     for (const char* t : {"s_reser_d", "s_room", "s_closed"})
         if (!s_.find(s(t)))
@@ -79,13 +79,13 @@ bool calendar_days::position_house(const QString& org, const QString& firm)
     }
     if (f->order().compare(s("lkey"), Qt::CaseInsensitive) != 0)
         f->set_order(s("lkey"));
-    return f->seek_fields({org, firm}, db::seek_mode::exact);
+    return f->seek_fields({house.org(), house.firm()}, db::seek_mode::exact);
 }
 
-void calendar_days::request(f_freebeds& fb, const QString& org, const QString& firm) const
+void calendar_days::request(f_freebeds& fb, const framework::house_key& house) const
 {
-    fb.i_org = s_.padded(s("s_reser"), s("org"), org);
-    fb.i_firm = s_.padded(s("s_reser"), s("firm"), firm);
+    fb.i_org = house.org();
+    fb.i_firm = house.firm();
     fb.i_arrival = first_;
     fb.i_nights = nights_;
     fb.i_beds = xbase::decimal();
@@ -101,7 +101,6 @@ void calendar_days::request(f_freebeds& fb, const QString& org, const QString& f
 
 calendar_row calendar_days::weekday_row(const framework::house_key& house, std::array<QString, days>* tips)
 {
-    const QString &org = house.org(), &firm = house.firm();
     calendar_row r;
     if (n_)
         r.text = n_->code_descript(s("calendar"), xbase::value(s("01"))).trimmed();
@@ -109,7 +108,7 @@ calendar_row calendar_days::weekday_row(const framework::house_key& house, std::
         const xbase::date d = day(k);
         QString wd = n_ ? n_->code_descript(s("weekday"), xbase::value(QString::number(common::dated_values::weekday(d)))).trimmed() : QString();
         const std::optional<common::dated_values::mark> m =
-            common::dated_values::mark_of(s_, org, firm, d);
+            common::dated_values::mark_of(s_, house, d);
         if (m && !m->type.trimmed().isEmpty())
             wd = wd.left(3) + m->type.trimmed();
         r.day[size_t(k)] = wd;
@@ -121,13 +120,12 @@ calendar_row calendar_days::weekday_row(const framework::house_key& house, std::
 
 std::array<QString, calendar_days::days> calendar_days::house_free(const framework::house_key& house)
 {
-    const QString &org = house.org(), &firm = house.firm();
     std::array<QString, days> out;
     db::order_guard keep(s_.find(s("s_firm")));
-    if (!position_house(org, firm) || nights_ == 0)
+    if (!position_house(house) || nights_ == 0)
         return out;
     f_freebeds fb(s_, n_);
-    request(fb, org, firm);
+    request(fb, house);
     fb.calculate();
     for (int k = 0; k < nights_ && k < int(fb.o_free_array.size()); ++k)
         out[size_t(k)] = whole(f_freebeds::figure(fb.o_free_array[size_t(k)]));
@@ -143,9 +141,9 @@ calendar_days::year_figures calendar_days::year(const framework::house_key& hous
     const xbase::date jan1 = xbase::date::from_ymd(year, 1, 1), dec31 = xbase::date::from_ymd(year, 12, 31);
     db::order_guard keep(s_.find(s("s_firm")));
     std::vector<xbase::decimal> free;
-    if (position_house(org, firm)) {
+    if (position_house(house)) {
         f_freebeds fb(s_, n_);
-        request(fb, org, firm);
+        request(fb, house);
         fb.i_arrival = jan1;
         fb.i_nights = 367;
         fb.calculate();
@@ -190,10 +188,9 @@ calendar_days::year_figures calendar_days::year(const framework::house_key& hous
 std::vector<calendar_days::block_day> calendar_days::blocks(const framework::house_key& house, const QString& rtype,
                                                            const QString& block)
 {
-    const QString &org = house.org(), &firm = house.firm();
     std::vector<block_day> out;
     db::order_guard keep(s_.find(s("s_firm")));
-    if (!position_house(org, firm))
+    if (!position_house(house))
         return out;
     const int days_shown = std::max(nights_, 7);
     f_freebeds fb(s_, n_);
@@ -235,12 +232,12 @@ std::vector<calendar_row> calendar_days::free_beds(const framework::house_key& h
     house.firm = s_.padded(s("s_firm"), s("firm"), firm);
     house.fgcolor = 0xFF0000;  // RGB(0,0,255)
     house.bgcolor = green ? green : green_default;
-    if (!position_house(org, firm)) {
+    if (!position_house(here)) {
         rows.push_back(house);
         return rows;
     }
     f_freebeds fb(s_, n_);
-    request(fb, org, firm);
+    request(fb, here);
     // the per-type count follows on the same window: the house's count reads the totals
     // with the types' columns once for both
     const int types = framework::room_type_count();
@@ -287,7 +284,7 @@ std::vector<calendar_row> calendar_days::guest_list(const framework::house_key& 
     if (nights_ == 0)
         return rows;
     db::order_guard keep(s_.find(s("s_firm")));
-    if (!position_house(org, firm))
+    if (!position_house(here))
         return rows;
     db::cursor& house = s_.at(s("s_firm"));
     const QString orgc = house.padded(s("orgc"), text_of(house, s("orgc"))), firmc = house.padded(s("firmc"), text_of(house, s("firmc")));
@@ -315,7 +312,7 @@ std::vector<calendar_row> calendar_days::guest_list(const framework::house_key& 
     cal.set_order(s("ident"));
     try {
         f_freebeds fb(s_, n_);
-        request(fb, org, firm);
+        request(fb, here);
         fb.i_guestlist = true;
         if (mode == u"B")
             fb.calcguest();

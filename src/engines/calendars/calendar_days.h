@@ -113,8 +113,8 @@ public:
     static double numeric(const QString& text);
 
 private:
-    void request(f_freebeds& fb, const QString& org, const QString& firm) const;
-    bool position_house(const QString& org, const QString& firm);
+    void request(f_freebeds& fb, const framework::house_key& house) const;
+    bool position_house(const framework::house_key& house);
 
     db::session& s_;
     nelv* n_;

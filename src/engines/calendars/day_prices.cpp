@@ -92,19 +92,19 @@ xbase::decimal day_prices::read_price(const QString& text)
     return d ? d->round(2) : xbase::decimal();
 }
 
-QString day_prices::getprice(const QString& org, const QString& firm, const xbase::date& day, const QString& article)
+QString day_prices::getprice(const framework::house_key& house, const xbase::date& day, const QString& article)
 {
     const std::optional<common::dated_values::price> p =
-        common::dated_values::price_on(s_, org, firm, article, day);
+        common::dated_values::price_on(s_, house, article, day);
     return p && !p->pricea.is_zero() ? price_text(p->pricea, state_.inst.g_point) : QString();
 }
 
-std::vector<calendar_row> day_prices::rows(const calendar_days& days, const QString& org, const QString& firm,
+std::vector<calendar_row> day_prices::rows(const calendar_days& days, const framework::house_key& here,
                                            const QString& descript)
 {
     std::vector<calendar_row> out;
     const QString prices_table = s("s_pricelist");
-    const QString o = s_.padded(prices_table, s("org"), org), f = s_.padded(prices_table, s("firm"), firm);
+    const QString &o = here.org(), &f = here.firm();
     // the articles of the code list, of the house and of the prices meet as the prices store them
     const int article_width = s_.width_of(prices_table, s("article"));
     const auto colour = [this](const char* field, long long fallback) {
@@ -147,13 +147,13 @@ std::vector<calendar_row> day_prices::rows(const calendar_days& days, const QStr
             if (known != house_articles.constEnd() && !known->second)
                 priced << article;
         }
-        prices.read_ahead(o, f, priced);
+        prices.read_ahead(here, priced);
     }
     for (const QString& article : articles) {
         const auto known = house_articles.constFind(article);
         if (known == house_articles.constEnd() || known->second)
             continue;
-        const std::vector<common::dated_values::price>& dated = prices.prices_of(o, f, article);
+        const std::vector<common::dated_values::price>& dated = prices.prices_of(here, article);
         const QString name = known->first;
         calendar_row r;
         r.text = xbase::alltrim(article) + u'(' + xbase::alltrim(name) + u')';
@@ -195,10 +195,11 @@ day_prices::outcome day_prices::set_price(const edit& e, const std::function<boo
     if (number == read_price(e.shown))
         return outcome::unchanged;
     const QString prices_table = s("s_pricelist");
-    const QString org = s_.padded(prices_table, s("org"), e.org), firm = s_.padded(prices_table, s("firm"), e.firm),
-                  article = s_.padded(prices_table, s("article"), e.article);
+    const framework::house_key& house = e.house;
+    const QString &org = house.org(), &firm = house.firm();
+    const QString article = s_.padded(prices_table, s("article"), e.article);
     const QString hqvar = s("hqvar");
-    const QString lock = s("s_pricelist ") + framework::house_key(org, firm).key() + article;
+    const QString lock = s("s_pricelist ") + house.key() + article;
     if (!s_.lock_name(hqvar, lock))
         return outcome::locked;
     struct release {
@@ -208,7 +209,7 @@ day_prices::outcome day_prices::set_price(const edit& e, const std::function<boo
     } unlock{s_, hqvar, lock};
 
     // What is in force now, read under the lock: another desk's change since the fill wins.
-    const std::optional<common::dated_values::price> before = common::dated_values::price_on(s_, org, firm, article, e.day);
+    const std::optional<common::dated_values::price> before = common::dated_values::price_on(s_, house, article, e.day);
     const xbase::decimal old = before ? before->pricea : xbase::decimal();
     if (old != read_price(e.shown))
         return outcome::changed_meanwhile;

@@ -20,6 +20,7 @@
 
 #include "engines/calendars/calendar_days.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
@@ -44,11 +45,11 @@ public:
     static QString prepareuserlist(QString list);
 
     // The house row and the article rows of a house, for the window of `days`.
-    std::vector<calendar_row> rows(const calendar_days& days, const QString& org, const QString& firm,
+    std::vector<calendar_row> rows(const calendar_days& days, const framework::house_key& house,
                                    const QString& descript);
 
     // The cell text of the price of the article valid on `day`; empty when none or 0.
-    QString getprice(const QString& org, const QString& firm, const xbase::date& day, const QString& article);
+    QString getprice(const framework::house_key& house, const xbase::date& day, const QString& article);
     // A price as a cell shows it: two decimals with the installation's decimal point (g_point).
     static QString price_text(const xbase::decimal& price, const QString& point);
     // A typed cell text as a price: "," or "." as decimal sign, reading stops at the first
@@ -64,7 +65,8 @@ public:
         failed              // the store refused the write: nothing stored
     };
     struct edit {
-        QString org, firm, article;
+        framework::house_key house;
+        QString article;
         xbase::date day;
         QString shown;  // the cell's text before the edit
         QString typed;  // the cell's text now

@@ -45,11 +45,11 @@ std::vector<meal_plan::row> meal_plan::ordered(const std::vector<row>& rows, con
     return out;
 }
 
-std::vector<meal_plan::row> meal_plan::rows(db::session& s_, nelv* n, const QString& org_in, const QString& firm_in,
+std::vector<meal_plan::row> meal_plan::rows(db::session& s_, nelv* n, const framework::house_key& house,
                                             const xbase::date& first, int nights, const options& o)
 {
     const QString boards = s("s_reser_bo");
-    const QString org = s_.padded(boards, s("org"), org_in), firm = s_.padded(boards, s("firm"), firm_in);
+    const QString &org = house.org(), &firm = house.firm();
     // a board type and a reservation or category in the widths the board rows store them
     const int type_width = s_.width_of(boards, s("type1")), ident_width = s_.width_of(boards, s("ident"));
     nights = std::clamp(nights, 0, 31);
@@ -91,7 +91,7 @@ std::vector<meal_plan::row> meal_plan::rows(db::session& s_, nelv* n, const QStr
         r.type = type;
         r.text1 = day_text(d);
         if (with_mark) {
-            const QString mark = common::dated_values::marked_day(s_, org, firm, d).trimmed();
+            const QString mark = common::dated_values::marked_day(s_, house, d).trimmed();
             if (!mark.isEmpty())
                 r.text1 += u' ' + mark;
         }

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include "framework/house_key.h"
 #include "platform/xbase/date.h"
 
 class nelv;
@@ -33,7 +34,7 @@ public:
         bool by_category = true;    // guesttype_st "A": flagged categories summed
         std::array<bool, 6> shown{true, true, true, true, true, true};
     };
-    static std::vector<row> rows(db::session& s, nelv* n, const QString& org, const QString& firm, const xbase::date& first,
+    static std::vector<row> rows(db::session& s, nelv* n, const framework::house_key& house, const xbase::date& first,
                                  int nights, const options& o);
 
     // The rows in an order ("lkey", "board1", "board2" day sums and totals, "board3" totals).

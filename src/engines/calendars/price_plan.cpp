@@ -133,16 +133,16 @@ void price_plan::verify(const db::commit_event& ev)
     }
 }
 
-QString price_plan::getprice(const QString& org, const QString& firm, const xbase::date& day, const QString& article)
+QString price_plan::getprice(const framework::house_key& house, const xbase::date& day, const QString& article)
 {
-    return day_prices(s_, n_, state_).getprice(org, firm, day, article);
+    return day_prices(s_, n_, state_).getprice(house, day, article);
 }
 
-bool price_plan::has_article(const QString& org, const QString& firm, const QString& article, QString* name)
+bool price_plan::has_article(const framework::house_key& house, const QString& article, QString* name)
 {
     bool found = false;
     s_.read_rows(s("SELECT artd1 FROM s_article WHERE org = ? AND firm = ? AND article = ?"),
-                 {xbase::value(org), xbase::value(firm), xbase::value(s_.padded(s("s_article"), s("article"), article))},
+                 {xbase::value(house.org()), xbase::value(house.firm()), xbase::value(s_.padded(s("s_article"), s("article"), article))},
                  [&](const std::vector<xbase::value>& v) {
                      found = true;
                      if (name)
@@ -152,14 +152,14 @@ bool price_plan::has_article(const QString& org, const QString& firm, const QStr
     return found;
 }
 
-QString price_plan::getrateprice(const QString& org, const QString& firm, const QString& guest, const QString& article,
+QString price_plan::getrateprice(const framework::house_key& house, const QString& guest, const QString& article,
                                  const xbase::date& day, const QString& standard)
 {
     std::vector<xbase::value> row;
     s_.read_rows(s("SELECT jdiscount, jdis1, jdis2, jdis3, jdis4, jdis5, jdis6, jdis7, jdisa, jdisb, jdisc, jdisd, jdise, jdisf, "
                    "guestpr FROM s_guest_p WHERE org = ? AND firm = ? AND orgc = ? AND firmc = ? AND guest = ? AND article = ? "
                    "AND pricedate <= ? ORDER BY pricedate DESC LIMIT 1"),
-                 {xbase::value(org), xbase::value(firm), xbase::value(org), xbase::value(firm), xbase::value(s_.padded(s("s_guest_p"), s("guest"), guest)),
+                 {xbase::value(house.org()), xbase::value(house.firm()), xbase::value(house.org()), xbase::value(house.firm()), xbase::value(s_.padded(s("s_guest_p"), s("guest"), guest)),
                   xbase::value(s_.padded(s("s_guest_p"), s("article"), article)), xbase::value(day)},
                  [&](const std::vector<xbase::value>& v) {
                      row = v;
@@ -176,7 +176,7 @@ QString price_plan::getrateprice(const QString& org, const QString& firm, const 
         special = special || !num(i).is_zero();
     if (special && n_ && n_->code(s("ratecode"), xbase::value(guest.mid(2).trimmed()))) {
         const QString letters = n_->control().mid(100, 6);
-        const QString mark = common::dated_values::marked_day(s_, org, firm, day).trimmed();
+        const QString mark = common::dated_values::marked_day(s_, house, day).trimmed();
         if (!letters.trimmed().isEmpty() && !mark.isEmpty()) {
             const int at = letters.indexOf(mark.at(0));
             if (at >= 0 && !num(8 + at).is_zero())
@@ -197,7 +197,7 @@ QString price_plan::getrateprice(const QString& org, const QString& firm, const 
     return result.is_zero() ? QString() : day_prices::price_text(result.round(2), state_.inst.g_point);
 }
 
-std::vector<QString> price_plan::board_sums(const QString& org, const QString& firm, const calendar_days& days,
+std::vector<QString> price_plan::board_sums(const framework::house_key& house, const calendar_days& days,
                                            const QString& stored)
 {
     const int nights = days.nights();
@@ -246,7 +246,7 @@ std::vector<QString> price_plan::board_sums(const QString& org, const QString& f
     std::vector<long long> sums(size_t(nights), 0);
     try {
         s_.read_rows(s("SELECT ") + fields + s(" FROM s_reser_bo WHERE org = ? AND firm = ? AND regdate >= ? AND regdate < ?"),
-                     {xbase::value(org), xbase::value(firm), xbase::value(days.day(0)), xbase::value(days.day(nights))},
+                     {xbase::value(house.org()), xbase::value(house.firm()), xbase::value(days.day(0)), xbase::value(days.day(nights))},
                      [&](const std::vector<xbase::value>& v) {
                          current = &v;
                          const int k = int(day_of(v[size_t(column[f_regdate])]) - days.day(0));
@@ -270,7 +270,7 @@ std::vector<QString> price_plan::board_sums(const QString& org, const QString& f
     return out;
 }
 
-std::vector<QString> price_plan::expression_days(const calendar_days& days, const QString& org, const QString& firm,
+std::vector<QString> price_plan::expression_days(const calendar_days& days, const framework::house_key& at,
                                                  const QString& stored, const QString& kind)
 {
     const int nights = days.nights();
@@ -285,7 +285,7 @@ std::vector<QString> price_plan::expression_days(const calendar_days& days, cons
     QString web;
     std::map<QString, xbase::value> house;
     s_.read_rows(s("SELECT quota_no, descript, org, firm FROM s_firm WHERE org = ? AND firm = ?"),
-                 {xbase::value(org), xbase::value(firm)}, [&](const std::vector<xbase::value>& v) {
+                 {xbase::value(at.org()), xbase::value(at.firm())}, [&](const std::vector<xbase::value>& v) {
                      web = text_of_value(v[0]);
                      house[s("quota_no")] = v[0];
                      house[s("descript")] = v[1];
@@ -303,11 +303,11 @@ std::vector<QString> price_plan::expression_days(const calendar_days& days, cons
         }
         db::order_guard keep(f);
         f->set_order(s("lkey"));
-        if (!f->seek(framework::house_key(org, firm).key(), db::seek_mode::exact))
+        if (!f->seek(at.key(), db::seek_mode::exact))
             return;
         f_freebeds fb(s_, n_);
-        fb.i_org = org;
-        fb.i_firm = firm;
+        fb.i_org = at.org();
+        fb.i_firm = at.firm();
         fb.i_arrival = from;
         fb.i_nights = nights;
         fb.i_ident = s("      #*         ");
@@ -357,18 +357,17 @@ std::vector<calendar_row> price_plan::rows(const calendar_days& days, const fram
         return out;
     // the rows' price lookups, a day and an article at a time, see the files once
     const db::read_transaction reading(s_);
-    const QString &org = house.org(), &firm = house.firm();
     const xbase::value y = n_->default_value(s("yellow"), xbase::value(xbase::decimal(0)));
     const long long yellow = y.is_numeric() && !y.number().is_zero() ? y.number().round(0).to_int() : calendar_days::yellow_default;
 
-    price_rows(out, days, org, firm, heading, yellow);
-    guarantee_rows(out, days, org, firm, today, yellow);
+    price_rows(out, days, house, heading, yellow);
+    guarantee_rows(out, days, house, today, yellow);
     return out;
 }
 
 // The rows of the price products (list "priceprod"): articles' prices, the day counts and the
 // evaluated rows, after the heading.
-void price_plan::price_rows(std::vector<calendar_row>& out, const calendar_days& days, const QString& org, const QString& firm,
+void price_plan::price_rows(std::vector<calendar_row>& out, const calendar_days& days, const framework::house_key& house,
                             const QString& heading, long long yellow)
 {
     const int nights = days.nights();
@@ -396,7 +395,7 @@ void price_plan::price_rows(std::vector<calendar_row>& out, const calendar_days&
                        "FROM s_reser_d d LEFT JOIN s_reser_p p ON p.org = d.org AND p.firm = d.firm AND p.ident = d.ident "
                        "AND p.position = d.position LEFT JOIN s_reser r ON r.org = d.org AND r.firm = d.firm AND r.ident = d.ident "
                        "WHERE d.org = ? AND d.firm = ? AND d.regdate >= ? AND d.regdate < ?"),
-                     {xbase::value(org), xbase::value(firm), xbase::value(days.day(-1)), xbase::value(days.day(nights))},
+                     {xbase::value(house.org()), xbase::value(house.firm()), xbase::value(days.day(-1)), xbase::value(days.day(nights))},
                      [&](const std::vector<xbase::value>& v) {
                          const xbase::date d = day_of(v[0]);
                          const int k = int(d - days.day(0));
@@ -427,12 +426,12 @@ void price_plan::price_rows(std::vector<calendar_row>& out, const calendar_days&
             r.text = e.title;
         } else {
             QString name;
-            if (!has_article(org, firm, code, &name))
+            if (!has_article(house, code, &name))
                 continue;
             r.text = e.control.mid(9, 1) == u"Y" ? e.title : xbase::alltrim(code) + u'(' + name + u')';
         }
-        r.org = org;
-        r.firm = firm;
+        r.org = house.org();
+        r.firm = house.firm();
         r.article = special ? QString() : s_.padded(s("s_article"), s("article"), code);
         const bool plain = mycolor.trimmed().isEmpty();
         r.fgcolor = plain ? blue : 0;
@@ -446,9 +445,9 @@ void price_plan::price_rows(std::vector<calendar_row>& out, const calendar_days&
             count_days();
         std::vector<QString> evaluated(static_cast<size_t>(nights));
         if (kind == u"*BR")
-            evaluated = board_sums(org, firm, days, e.control.mid(15));
+            evaluated = board_sums(house, days, e.control.mid(15));
         else if (code.startsWith(u"*O"))
-            evaluated = expression_days(days, org, firm, e.control.mid(15), kind);
+            evaluated = expression_days(days, house, e.control.mid(15), kind);
         xbase::decimal total;
         for (int k = 0; k < nights; ++k) {
             QString v;
@@ -458,7 +457,7 @@ void price_plan::price_rows(std::vector<calendar_row>& out, const calendar_days&
             } else if (kind == u"*BR" || code.startsWith(u"*O")) {
                 v = evaluated[size_t(k)];
             } else {
-                v = getprice(org, firm, days.day(k), code);
+                v = getprice(house, days.day(k), code);
                 total += day_prices::read_price(v);
             }
             r.day[size_t(k)] = v.trimmed();
@@ -478,7 +477,7 @@ void price_plan::price_rows(std::vector<calendar_row>& out, const calendar_days&
 
 // Per public guarantee code: its heading, its restriction rows and the rate plan of its rate
 // code within the restrictions.
-void price_plan::guarantee_rows(std::vector<calendar_row>& out, const calendar_days& days, const QString& org, const QString& firm,
+void price_plan::guarantee_rows(std::vector<calendar_row>& out, const calendar_days& days, const framework::house_key& house,
                                 const xbase::date& today, long long yellow)
 {
     const int nights = days.nights();
@@ -541,10 +540,10 @@ void price_plan::guarantee_rows(std::vector<calendar_row>& out, const calendar_d
                 set = !constant.trimmed().isEmpty();
                 for (int k = 0; k < nights; ++k)
                     r.day[size_t(k)] = constant;
-            } else if (has_article(org, firm, v)) {
+            } else if (has_article(house, v)) {
                 set = true;
                 for (int k = 0; k < nights; ++k)
-                    r.day[size_t(k)] = getprice(org, firm, days.day(k), v).remove(s(".00")).remove(s(",00"));
+                    r.day[size_t(k)] = getprice(house, days.day(k), v).remove(s(".00")).remove(s(",00"));
             }
             out.push_back(r);
             if (set) {
@@ -566,18 +565,18 @@ void price_plan::guarantee_rows(std::vector<calendar_row>& out, const calendar_d
         s_.read_rows(s("SELECT DISTINCT article FROM s_guest_p WHERE org = ? AND firm = ? AND guest = ? AND (jdiscount <> 0 OR "
                        "jdis1 <> 0 OR jdis2 <> 0 OR jdis3 <> 0 OR jdis4 <> 0 OR jdis5 <> 0 OR jdis6 <> 0 OR jdis7 <> 0 OR "
                        "jdisa <> 0 OR jdisb <> 0 OR jdisc <> 0 OR jdisd <> 0 OR jdise <> 0 OR jdisf <> 0) ORDER BY article"),
-                     {xbase::value(org), xbase::value(firm), xbase::value(guest)}, [&](const std::vector<xbase::value>& v) {
+                     {xbase::value(house.org()), xbase::value(house.firm()), xbase::value(guest)}, [&](const std::vector<xbase::value>& v) {
                          articles << text(v[0]);
                          return true;
                      });
         for (const QString& article : articles) {
             QString name;
-            if (!has_article(org, firm, article, &name))
+            if (!has_article(house, article, &name))
                 continue;
             calendar_row r;
             r.text = xbase::alltrim(article) + u'(' + name + u')';
-            r.org = org;
-            r.firm = firm;
+            r.org = house.org();
+            r.firm = house.firm();
             r.fgcolor = blue;
             r.bgcolor = yellow;
             xbase::decimal total;
@@ -592,7 +591,7 @@ void price_plan::guarantee_rows(std::vector<calendar_row>& out, const calendar_d
                 if (lead < minlead || lead > maxlead || nights < cell(minstay, k, 0) || nights > cell(maxstay, k, 999999) ||
                     cell(closedout, k, 0) != 0)
                     continue;
-                const QString price = getrateprice(org, firm, guest, article, d, getprice(org, firm, d, article));
+                const QString price = getrateprice(house, guest, article, d, getprice(house, d, article));
                 total += day_prices::read_price(price);
                 ++count;
                 r.day[size_t(k)] = price;

@@ -18,6 +18,7 @@
 
 #include "engines/calendars/calendar_days.h"
 #include "framework/globals.h"
+#include "framework/house_key.h"
 
 class nelv;
 namespace db {
@@ -39,7 +40,7 @@ public:
 
     // The price of a rate code's article on a day, from the standard price `standard` (a
     // cell text): the rate row in force, its weekday or special-day value, by its mode.
-    QString getrateprice(const QString& org, const QString& firm, const QString& guest, const QString& article,
+    QString getrateprice(const framework::house_key& house, const QString& guest, const QString& article,
                          const xbase::date& day, const QString& standard);
     // The value colour of a cell: the first pair (limit, colour) of `pairs` whose limit is at
     // least the value; 0 when none or the list is odd.
@@ -55,15 +56,15 @@ public:
     static void verify(const db::commit_event& ev);
 
 private:
-    void price_rows(std::vector<calendar_row>& out, const calendar_days& days, const QString& org, const QString& firm,
+    void price_rows(std::vector<calendar_row>& out, const calendar_days& days, const framework::house_key& house,
                     const QString& heading, long long yellow);
-    void guarantee_rows(std::vector<calendar_row>& out, const calendar_days& days, const QString& org, const QString& firm,
+    void guarantee_rows(std::vector<calendar_row>& out, const calendar_days& days, const framework::house_key& house,
                         const xbase::date& today, long long yellow);
-    std::vector<QString> board_sums(const QString& org, const QString& firm, const calendar_days& days, const QString& stored);
-    std::vector<QString> expression_days(const calendar_days& days, const QString& org, const QString& firm,
+    std::vector<QString> board_sums(const framework::house_key& house, const calendar_days& days, const QString& stored);
+    std::vector<QString> expression_days(const calendar_days& days, const framework::house_key& house,
                                          const QString& stored, const QString& kind);
-    QString getprice(const QString& org, const QString& firm, const xbase::date& day, const QString& article);
-    bool has_article(const QString& org, const QString& firm, const QString& article, QString* name = nullptr);
+    QString getprice(const framework::house_key& house, const xbase::date& day, const QString& article);
+    bool has_article(const framework::house_key& house, const QString& article, QString* name = nullptr);
 
     db::session& s_;
     nelv* n_;

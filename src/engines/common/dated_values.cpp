@@ -39,14 +39,14 @@ QString one_character(const QString& t)
 
 }  // namespace
 
-std::optional<dated_values::price> dated_values::price_on(db::session& s, const QString& org, const QString& firm,
+std::optional<dated_values::price> dated_values::price_on(db::session& s, const framework::house_key& house,
                                                    const QString& article, const xbase::date& day)
 {
     std::optional<price> out;
     const QString prices = QStringLiteral("s_pricelist");
     s.read_rows(QStringLiteral("SELECT pricea, pricec, pricedate FROM s_pricelist WHERE org = ? AND firm = ? AND article = ? "
                                "AND pricedate <= ? AND delete <> 'Y' ORDER BY pricedate DESC LIMIT 1"),
-                {xbase::value(s.padded(prices, QStringLiteral("org"), org)), xbase::value(s.padded(prices, QStringLiteral("firm"), firm)),
+                {xbase::value(house.org()), xbase::value(house.firm()),
                  xbase::value(s.padded(prices, QStringLiteral("article"), article)), xbase::value(day)},
                 [&](const std::vector<xbase::value>& r) {
                     out = price{number_of(r[0]), text_of(r[1]), day_of(r[2])};
@@ -55,7 +55,7 @@ std::optional<dated_values::price> dated_values::price_on(db::session& s, const 
     return out;
 }
 
-std::optional<dated_values::price> dated_values::price_on(db::cursor& prices, const QString& org, const QString& firm,
+std::optional<dated_values::price> dated_values::price_on(db::cursor& prices, const framework::house_key& house,
                                                           const QString& article, const xbase::date& day)
 {
     if (day.empty())
@@ -63,9 +63,9 @@ std::optional<dated_values::price> dated_values::price_on(db::cursor& prices, co
     db::order_guard keep(prices);
     if (prices.order() != u"lkey")
         prices.set_order(QStringLiteral("lkey"));
-    const QString house_article = prices.key_of({org, firm, article});
+    const QString house_article = prices.key_of({house.org(), house.firm(), article});
     std::optional<price> out;
-    const bool exact = prices.seek_fields({org, firm, article, day}, db::seek_mode::exact);
+    const bool exact = prices.seek_fields({house.org(), house.firm(), article, day}, db::seek_mode::exact);
     if (!exact) {
         if (prices.eof())
             prices.go_bottom();  // ran past the last row: the last row is the one before
@@ -86,13 +86,13 @@ std::optional<dated_values::price> dated_values::price_on(db::cursor& prices, co
     return out;
 }
 
-QString dated_values::marked_day(db::session& s, const QString& org, const QString& firm, const xbase::date& day)
+QString dated_values::marked_day(db::session& s, const framework::house_key& house, const xbase::date& day)
 {
-    const auto m = mark_of(s, org, firm, day);
+    const auto m = mark_of(s, house, day);
     return m ? m->type : QString();
 }
 
-std::optional<dated_values::mark> dated_values::mark_of(db::session& s, const QString& org, const QString& firm, const xbase::date& day)
+std::optional<dated_values::mark> dated_values::mark_of(db::session& s, const framework::house_key& house, const xbase::date& day)
 {
     std::optional<mark> out;
     if (day.empty())
@@ -100,8 +100,7 @@ std::optional<dated_values::mark> dated_values::mark_of(db::session& s, const QS
     // the row with the latest first day not after the day (of two on one day, the first stored)
     s.read_rows(QStringLiteral("SELECT dday, ddayto, daytype, daytext FROM s_days WHERE org = ? AND firm = ? AND dday <= ? "
                                "ORDER BY dday DESC, _recno LIMIT 1"),
-                {xbase::value(s.padded(QStringLiteral("s_days"), QStringLiteral("org"), org)),
-                 xbase::value(s.padded(QStringLiteral("s_days"), QStringLiteral("firm"), firm)), xbase::value(day)},
+                {xbase::value(house.org()), xbase::value(house.firm()), xbase::value(day)},
                 [&](const std::vector<xbase::value>& r) {
                     if (day_of(r[0]) == day || day_of(r[1]) >= day)
                         out = mark{day_of(r[0]), day_of(r[1]), text_of(r[2]).left(1).trimmed(), text_of(r[3]).trimmed()};
@@ -110,21 +109,21 @@ std::optional<dated_values::mark> dated_values::mark_of(db::session& s, const QS
     return out;
 }
 
-std::optional<dated_values::price> dated_values::memo::price_on(const QString& org, const QString& firm, const QString& article,
+std::optional<dated_values::price> dated_values::memo::price_on(const framework::house_key& house, const QString& article,
                                                          const xbase::date& day)
 {
-    return in_force(prices_of(org, firm, article), day);
+    return in_force(prices_of(house, article), day);
 }
 
-const std::vector<dated_values::price>& dated_values::memo::prices_of(const QString& org, const QString& firm, const QString& article)
+const std::vector<dated_values::price>& dated_values::memo::prices_of(const framework::house_key& house, const QString& article)
 {
-    const QString key = framework::house_key(org, firm).key() + article;
+    const QString key = house.key() + article;
     auto it = prices_.find(key);
     if (it == prices_.end()) {
         std::vector<price> rows;
         s_.read_rows(QStringLiteral("SELECT pricea, pricec, pricedate FROM s_pricelist WHERE org = ? AND firm = ? AND article = ? "
                                     "AND delete <> 'Y' ORDER BY pricedate"),
-                     {xbase::value(org), xbase::value(firm), xbase::value(article)}, [&](const std::vector<xbase::value>& r) {
+                     {xbase::value(house.org()), xbase::value(house.firm()), xbase::value(article)}, [&](const std::vector<xbase::value>& r) {
                          rows.push_back(price{number_of(r[0]), text_of(r[1]), day_of(r[2])});
                          return true;
                      });
@@ -133,25 +132,25 @@ const std::vector<dated_values::price>& dated_values::memo::prices_of(const QStr
     return it->second;
 }
 
-void dated_values::memo::read_ahead(const QString& org, const QString& firm, const QStringList& articles)
+void dated_values::memo::read_ahead(const framework::house_key& house, const QStringList& articles)
 {
-    const QString house = framework::house_key(org, firm).key();
+    const QString key = house.key();
     std::vector<QString> wanted;
     for (const QString& a : articles)
-        if (!prices_.count(house + a) && std::find(wanted.begin(), wanted.end(), a) == wanted.end())
+        if (!prices_.count(key + a) && std::find(wanted.begin(), wanted.end(), a) == wanted.end())
             wanted.push_back(a);
     for (const QString& a : wanted)
-        prices_[house + a];
+        prices_[key + a];
     std::vector<price>* rows = nullptr;
     QString current;
     read_by_keys(s_,
                  QStringLiteral("SELECT article, pricea, pricec, pricedate FROM s_pricelist WHERE org = ? AND firm = ? "
                                 "AND article IN (%1) AND delete <> 'Y' ORDER BY article, pricedate"),
-                 {xbase::value(org), xbase::value(firm)}, wanted, 64, [&](const std::vector<xbase::value>& r) {
+                 {xbase::value(house.org()), xbase::value(house.firm())}, wanted, 64, [&](const std::vector<xbase::value>& r) {
                      const QString a = text_of(r[0]);
                      if (!rows || a != current) {
                          current = a;
-                         rows = &prices_[house + a];
+                         rows = &prices_[key + a];
                      }
                      rows->push_back(price{number_of(r[1]), text_of(r[2]), day_of(r[3])});
                      return true;
@@ -167,14 +166,15 @@ std::optional<dated_values::price> dated_values::memo::in_force(const std::vecto
     return *(after - 1);
 }
 
-QString dated_values::memo::marked_day(const QString& org, const QString& firm, const xbase::date& day)
+QString dated_values::memo::marked_day(const framework::house_key& house, const xbase::date& day)
 {
-    const mark* m = mark_at(org, firm, day);
+    const mark* m = mark_at(house, day);
     return m ? m->type : QString();
 }
 
-const std::vector<dated_values::mark>& dated_values::memo::marks_of(const QString& org, const QString& firm)
+const std::vector<dated_values::mark>& dated_values::memo::marks_of(const framework::house_key& house)
 {
+    const QString &org = house.org(), &firm = house.firm();
     // keyed by the house's code without its trailing blanks (as the rows of an org give it
     // or as a caller spells it)
     const QString key = org + xbase::rtrim(firm);
@@ -236,20 +236,20 @@ void dated_values::memo::read_marks(const QString& sql, const std::vector<xbase:
     });
 }
 
-std::optional<dated_values::mark> dated_values::memo::mark_of(const QString& org, const QString& firm, const xbase::date& day)
+std::optional<dated_values::mark> dated_values::memo::mark_of(const framework::house_key& house, const xbase::date& day)
 {
-    const mark* m = mark_at(org, firm, day);
+    const mark* m = mark_at(house, day);
     return m ? std::optional<mark>(*m) : std::nullopt;
 }
 
-const dated_values::mark* dated_values::memo::look_up(const QString& org, const QString& firm, const xbase::date& day)
+const dated_values::mark* dated_values::memo::look_up(const framework::house_key& house, const xbase::date& day)
 {
     if (day.empty())
         return nullptr;
-    if (!(last_.rows && same(org, last_.org) && same(firm, last_.firm))) {
-        last_.rows = &marks_of(org, firm);
-        last_.org = org;
-        last_.firm = firm;
+    if (!(last_.rows && same(house.org(), last_.org) && same(house.firm(), last_.firm))) {
+        last_.rows = &marks_of(house);
+        last_.org = house.org();
+        last_.firm = house.firm();
         last_.after = 0;
     }
     const auto& rows = *last_.rows;

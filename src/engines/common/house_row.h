@@ -4,10 +4,11 @@
 #pragma once
 
 #include <optional>
-#include <utility>
 #include <vector>
 
 #include <QString>
+
+#include "framework/house_key.h"
 
 namespace db {
 class session;
@@ -16,16 +17,16 @@ class session;
 namespace engines::common::house_row {
 
 // The text of `field` (a field name of s_firm, written in the code: letters, digits and
-// "_" only) of house org + firm; nullopt when no such house is stored, an empty text where
-// the field holds none.
-std::optional<QString> read(db::session& s, const QString& org, const QString& firm, const char* field);
+// "_" only) of `house`; nullopt when no such house is stored, an empty text where the field
+// holds none.
+std::optional<QString> read(db::session& s, const framework::house_key& house, const char* field);
 // read(), empty when the house is not stored.
-QString text(db::session& s, const QString& org, const QString& firm, const char* field);
+QString text(db::session& s, const framework::house_key& house, const char* field);
 // The field holds "Y".
-bool flag(db::session& s, const QString& org, const QString& firm, const char* field);
-// House org + firm is stored.
-bool stored(db::session& s, const QString& org, const QString& firm);
-// org and firm of the houses whose guest file is orgc + firmc, in key order.
-std::vector<std::pair<QString, QString>> of_guest_file(db::session& s, const QString& orgc, const QString& firmc);
+bool flag(db::session& s, const framework::house_key& house, const char* field);
+// `house` is stored.
+bool stored(db::session& s, const framework::house_key& house);
+// The houses whose guest file is `guest_file` (their orgc and firmc), in key order.
+std::vector<framework::house_key> of_guest_file(db::session& s, const framework::house_key& guest_file);
 
 }  // namespace engines::common::house_row

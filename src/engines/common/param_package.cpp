@@ -82,10 +82,10 @@ void copy_row(const db::cursor& from, db::cursor& to)
     }
 }
 
-void set_house(db::cursor& c, const QString& org, const QString& firm)
+void set_house(db::cursor& c, const framework::house_key& house)
 {
-    c.replace(QStringLiteral("org"), xbase::value(org));
-    c.replace(QStringLiteral("firm"), xbase::value(firm));
+    c.replace(QStringLiteral("org"), xbase::value(house.org()));
+    c.replace(QStringLiteral("firm"), xbase::value(house.firm()));
 }
 
 // Finds the row of `key` (exact) or appends a blank one; true when it was there.
@@ -181,15 +181,15 @@ bool in_window(const db::cursor& c, const param_package::window& w)
 }
 
 // A report definition's house range takes in the house (a blank upper end: the lower one).
-bool covers(const db::cursor& c, const QString& org, const QString& firm)
+bool covers(const db::cursor& c, const framework::house_key& house)
 {
     const auto within = [](const QString& v, QString lo, QString hi) {
         if (xbase::alltrim(hi).isEmpty())
             hi = lo;
         return v >= lo && v <= hi;
     };
-    return within(org, text_of(c, QStringLiteral("org")), text_of(c, QStringLiteral("org2")))
-           && within(firm, text_of(c, QStringLiteral("firm")), text_of(c, QStringLiteral("firm2")));
+    return within(house.org(), text_of(c, QStringLiteral("org")), text_of(c, QStringLiteral("org2")))
+           && within(house.firm(), text_of(c, QStringLiteral("firm")), text_of(c, QStringLiteral("firm2")));
 }
 
 db::cursor& open_ordered(db::session& s, const QString& table, const QString& alias)
@@ -201,10 +201,9 @@ db::cursor& open_ordered(db::session& s, const QString& table, const QString& al
 
 // The live rows an export takes, table by table: `row` gets the table and the live cursor
 // standing on each chosen row, in the order they are written.
-void walk_selection(db::session& live, param_package::section sec, const QString& org, const QString& firm,
+void walk_selection(db::session& live, param_package::section sec, const framework::house_key& house,
                     const param_package::window& w, const std::function<void(const QString&, db::cursor&)>& row)
 {
-    const QString house = framework::house_key(org, firm).key();
     db::close_guard close(live);
     if (sec == param_package::articles) {
         db::cursor& a = open_ordered(live, QStringLiteral("s_article"), QStringLiteral("px_s_article"));
@@ -212,7 +211,7 @@ void walk_selection(db::session& live, param_package::section sec, const QString
         db::cursor& p = open_ordered(live, QStringLiteral("s_article_p"), QStringLiteral("px_s_article_p"));
         close.add(p.alias());
         QStringList chosen;
-        a.set_scope(house);
+        a.set_scope(house.key());
         for (bool on = a.go_top(); on; on = a.skip())
             if (in_window(a, w)) {
                 chosen << text_of(a, QStringLiteral("article"));
@@ -220,7 +219,7 @@ void walk_selection(db::session& live, param_package::section sec, const QString
             }
         // the alias rows go with their article, whatever their own stamps say
         for (const QString& article : chosen) {
-            p.set_scope(house + article);
+            p.set_scope(house.key() + article);
             for (bool on = p.go_top(); on; on = p.skip())
                 row(p.table(), p);
         }
@@ -230,16 +229,15 @@ void walk_selection(db::session& live, param_package::section sec, const QString
     db::cursor& c = open_ordered(live, table, QStringLiteral("px_") + table);
     close.add(c.alias());
     if (sec != param_package::reports)
-        c.set_scope(house);
+        c.set_scope(house.key());
     for (bool on = c.go_top(); on; on = c.skip())
-        if (in_window(c, w) && (sec != param_package::reports || covers(c, org, firm)))
+        if (in_window(c, w) && (sec != param_package::reports || covers(c, house)))
             row(table, c);
 }
 
-void check_house(const QString& org, const QString& firm)
+void check_house(const framework::house_key& house)
 {
-    if (org.size() != framework::house_key::org_width() || firm.size() != framework::house_key::firm_width() ||
-        framework::house_key(org, firm).blank())
+    if (house.blank())
         throw db::error(db::errc::usage, {}, {}, QStringLiteral("A house (organisation and house code) must be chosen."));
 }
 
@@ -434,25 +432,25 @@ std::shared_ptr<db::installation> param_package::open_store(bool renew) const
     return store;
 }
 
-param_package::counts param_package::selection(const QString& org, const QString& firm, const window& w,
+param_package::counts param_package::selection(const framework::house_key& house, const window& w,
                                                const ticks& t, db::session& live) const
 {
-    check_house(org, firm);
+    check_house(house);
     counts n;
     for (int k = 0; k < section_count; ++k) {
         if (!t[k])
             continue;
-        walk_selection(live, section(k), org, firm, w, [&](const QString& table, db::cursor& c) {
+        walk_selection(live, section(k), house, w, [&](const QString& table, db::cursor& c) {
             n.count(k, table, marked(c));
         });
     }
     return n;
 }
 
-param_package::counts param_package::export_rows(bool renew, const QString& org, const QString& firm, const window& w,
+param_package::counts param_package::export_rows(bool renew, const framework::house_key& house, const window& w,
                                                  const ticks& t, db::session& live) const
 {
-    check_house(org, firm);
+    check_house(house);
     package_session ps(open_store(renew), live);
     db::session& s = *ps.s;
     counts n;
@@ -472,13 +470,13 @@ param_package::counts param_package::export_rows(bool renew, const QString& org,
                     s.execute(QStringLiteral("DELETE FROM ") + table);  // the package session knows no live table
             for (auto& [table, c] : pkg)
                 c->refresh();
-            walk_selection(live, sec, org, firm, w, [&](const QString& table, db::cursor& src) {
+            walk_selection(live, sec, house, w, [&](const QString& table, db::cursor& src) {
                 db::cursor& dst = *pkg.at(table);
                 const QString key = src.key_value().text();
                 seek_or_append(dst, sec == reports ? key : blank_house() + key.mid(framework::house_key::width()));
                 copy_row(src, dst);
                 if (sec != reports)
-                    set_house(dst, QStringLiteral("   "), QStringLiteral("   "));
+                    set_house(dst, framework::house_key());
                 dst.save_row(true);
                 n.count(k, table, marked(src));
             });
@@ -512,15 +510,15 @@ param_package::counts param_package::contents(const ticks& t) const
     return n;
 }
 
-param_package::counts param_package::import_rows(const QString& org, const QString& firm, const ticks& t,
+param_package::counts param_package::import_rows(const framework::house_key& house, const ticks& t,
                                                  db::session& live) const
 {
-    check_house(org, firm);
+    check_house(house);
     package_session ps(open_store(false), live);
     db::session& s = *ps.s;
-    const QString house = framework::house_key(org, firm).key();
+    const QString house_text = house.key();
     counts n;
-    const auto live_key = [&](const db::cursor& pkg) { return house + pkg.key_value().text().mid(framework::house_key::width()); };
+    const auto live_key = [&](const db::cursor& pkg) { return house_text + pkg.key_value().text().mid(framework::house_key::width()); };
     for (int k = 0; k < section_count; ++k) {
         if (!t[k])
             continue;
@@ -570,7 +568,7 @@ param_package::counts param_package::import_rows(const QString& org, const QStri
                 std::set<QString> gone;
                 for (bool on = pa.go_top(); on; on = pa.skip()) {
                     const QString article = text_of(pa, QStringLiteral("article"));
-                    delete_rows(lp, house + article);
+                    delete_rows(lp, house_text + article);
                     if (marked(pa))
                         gone.insert(article);
                 }
@@ -580,16 +578,16 @@ param_package::counts param_package::import_rows(const QString& org, const QStri
                         continue;
                     seek_or_append(lp, live_key(pp));
                     copy_row(pp, lp);
-                    set_house(lp, org, firm);
+                    set_house(lp, house);
                     lp.save_row(true);
                     ++n.aliases;
                 }
                 for (bool on = pa.go_top(); on; on = pa.skip()) {
                     const QString article = text_of(pa, QStringLiteral("article"));
                     const bool there = la.seek(live_key(pa), db::seek_mode::exact);
-                    take(pa, la, live_key(pa), [&](db::cursor& c) { set_house(c, org, firm); });
+                    take(pa, la, live_key(pa), [&](db::cursor& c) { set_house(c, house); });
                     if (there && marked(pa))
-                        delete_rows(lpr, house + article);  // a deleted article's dated prices go with it
+                        delete_rows(lpr, house_text + article);  // a deleted article's dated prices go with it
                 }
                 break;
             }
@@ -598,7 +596,7 @@ param_package::counts param_package::import_rows(const QString& org, const QStri
                 db::cursor& to = dst(QStringLiteral("s_pricelist"));
                 for (bool on = from.go_top(); on; on = from.skip())
                     take(from, to, live_key(from), [&](db::cursor& c) {
-                        set_house(c, org, firm);
+                        set_house(c, house);
                         c.replace(QStringLiteral("cdate"), xbase::value(os::clock::now_value()));
                     });
                 break;
@@ -607,7 +605,7 @@ param_package::counts param_package::import_rows(const QString& org, const QStri
                 db::cursor& from = pkg(QStringLiteral("s_suppli"));
                 db::cursor& to = dst(QStringLiteral("s_suppli"));
                 for (bool on = from.go_top(); on; on = from.skip())
-                    take(from, to, live_key(from), [&](db::cursor& c) { set_house(c, org, firm); });
+                    take(from, to, live_key(from), [&](db::cursor& c) { set_house(c, house); });
                 break;
             }
             case reports: {
@@ -618,9 +616,9 @@ param_package::counts param_package::import_rows(const QString& org, const QStri
                         // a definition of one house becomes one of the receiving house; a range stays
                         if (text_of(c, QStringLiteral("org")) == text_of(c, QStringLiteral("org2"))
                             && text_of(c, QStringLiteral("firm")) == text_of(c, QStringLiteral("firm2"))) {
-                            set_house(c, org, firm);
-                            c.replace(QStringLiteral("org2"), xbase::value(org));
-                            c.replace(QStringLiteral("firm2"), xbase::value(firm));
+                            set_house(c, house);
+                            c.replace(QStringLiteral("org2"), xbase::value(house.org()));
+                            c.replace(QStringLiteral("firm2"), xbase::value(house.firm()));
                         }
                     });
                 break;

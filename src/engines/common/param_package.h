@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/house_key.h"
 #include "platform/xbase/date.h"
 
 namespace db {
@@ -89,18 +90,18 @@ public:
     // The package file is there and not empty.
     bool complete() const;
 
-    // Export of the house org/firm into the package: `renew` (a new package) makes the
+    // Export of `house` into the package: `renew` (a new package) makes the
     // package file anew when it is missing or not a package, and empties every ticked
     // section before it is written; otherwise (add) rows of the same key are overwritten
     // and others added. Throws db::error for a refused folder and any failure.
-    counts export_rows(bool renew, const QString& org, const QString& firm, const window& w, const ticks& t,
+    counts export_rows(bool renew, const framework::house_key& house, const window& w, const ticks& t,
                        db::session& live) const;
     // What an export would write, without writing.
-    counts selection(const QString& org, const QString& firm, const window& w, const ticks& t,
+    counts selection(const framework::house_key& house, const window& w, const ticks& t,
                      db::session& live) const;
-    // Import of the package into the house org/firm by key: a package row marked "Y"
+    // Import of the package into `house` by key: a package row marked "Y"
     // deletes the live row, every other overwrites or adds it.
-    counts import_rows(const QString& org, const QString& firm, const ticks& t, db::session& live) const;
+    counts import_rows(const framework::house_key& house, const ticks& t, db::session& live) const;
     // The package's rows of the ticked sections.
     counts contents(const ticks& t) const;
     // The package's tables for an editor that works on them (the price list of a package):

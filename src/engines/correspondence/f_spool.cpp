@@ -217,8 +217,8 @@ void f_spool::price_lines(columns& c, const std::vector<value>& reservation)
                 xbase::date day = k.day(s("billdate"));
                 if (day.empty())
                     day = head.day(s("arrival"));
-                const auto dated = prices ? common::dated_values::price_on(*prices, k.text(s("org")), k.text(s("firm")), article, day)
-                                          : common::dated_values::price_on(s_, k.text(s("org")), k.text(s("firm")), article, day);
+                const auto dated = prices ? common::dated_values::price_on(*prices, framework::house_key::of_row(k), article, day)
+                                          : common::dated_values::price_on(s_, framework::house_key::of_row(k), article, day);
                 price = dated ? dated->pricea : decimal();
                 currency = dated ? dated->pricec : QString();
             }
@@ -576,7 +576,7 @@ void f_spool::lastpay()
 QString f_spool::getprice(const QString& org, const QString& firm, const QString& article, const value& day) const
 {
     const xbase::date d = day.is_datetime() ? day.as_datetime().to_date() : day.is_date() ? day.as_date() : xbase::date();
-    const auto dated = common::dated_values::price_on(s_, org, firm, article, d);
+    const auto dated = common::dated_values::price_on(s_, framework::house_key(org, firm), article, d);
     if (!dated)
         return QString();
     return xbase::rtrim(dated->pricec) + u' ' + xbase::transform(value(dated->pricea), s("9999,999.99"), s_.settings()).trimmed();

@@ -72,7 +72,8 @@ bool guest_stored(db::session& s, const QString& org, const QString& firm, const
 std::optional<guest_use> guest_in_use(db::session& s, const QString& org, const QString& firm, const QString& guest, bool history)
 {
     const auto first_reg = [&s](const QString& sql, const std::vector<xbase::value>& params) { return common::first_row(s, sql, params); };
-    for (const auto& [ho, hf] : common::house_row::of_guest_file(s, org, firm)) {
+    for (const framework::house_key& h : common::house_row::of_guest_file(s, framework::house_key(org, firm))) {
+        const QString &ho = h.org(), &hf = h.firm();
         const std::vector<xbase::value> key{xbase::value(ho), xbase::value(hf), xbase::value(guest)};
         for (const char* role : {"guest_g", "guest_r", "guest_i"})
             if (const auto r = first_reg(QStringLiteral("SELECT reg FROM s_reser WHERE org = ? AND firm = ? AND %1 = ?").arg(QLatin1String(role)), key))

@@ -163,13 +163,13 @@ card_generation::outcome card_generation::generate(db::cursor& cards, const requ
     outcome out;
     const QString ident = cards.padded(QStringLiteral("ident"), r.ident);
     if (!r.only_new_ones)
-        delete_open(cards, framework::house_key(r.org, r.firm), ident);
+        delete_open(cards, r.house, ident);
 
-    const xbase::value org(r.org), firm(r.firm), id(ident);
+    const xbase::value org(r.house.org()), firm(r.house.firm()), id(ident);
     // the house
     bool hqinfo = false;
     int checkout_h = 0, checkout_m = 0, checkin_h = 0, checkin_m = 0;
-    QString orgc = r.org, firmc = r.firm;
+    QString orgc = r.house.org(), firmc = r.house.firm();
     s_.read_rows(QStringLiteral("SELECT hqinfo, checkouth, checkoutm, orgc, firmc, checkinh, checkinm FROM s_firm WHERE org = ? AND firm = ?"),
                  {org, firm}, [&](const values& v) {
                      hqinfo = v[0].text().trimmed() == u"Y";

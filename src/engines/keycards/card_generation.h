@@ -56,7 +56,8 @@ public:
         xbase::datetime departure;
     };
     struct request {
-        QString org, firm, ident;    // ident 17 characters ("ID" padded: no reservation)
+        framework::house_key house;
+        QString ident;               // ident 17 characters ("ID" padded: no reservation)
         QString user;
         int hotelday_seconds = 18000;   // g_hotelday
         bool only_new_ones = false;

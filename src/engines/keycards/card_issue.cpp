@@ -59,10 +59,9 @@ locks::settings card_issue::read_settings(nelv& n)
     return s;
 }
 
-void card_issue::set_key(const QString& org, const QString& firm, const QString& ident, const QStringList& zone_names)
+void card_issue::set_key(const framework::house_key& house, const QString& ident, const QStringList& zone_names)
 {
-    org_ = org;
-    firm_ = firm;
+    house_ = house;
     ident_ = n_.session().padded(QStringLiteral("s_card"), QStringLiteral("ident"), ident);
     context_ = {};
     context_.zone_names = zone_names;
@@ -70,7 +69,7 @@ void card_issue::set_key(const QString& org, const QString& firm, const QString&
     db::session& s = n_.session();
     QString guest;
     s.read_rows(QStringLiteral("SELECT match1, arrival, guest_g FROM s_reser WHERE org = ? AND firm = ? AND ident = ?"),
-                {xbase::value(org_), xbase::value(firm_), xbase::value(ident_)}, [&](const values& v) {
+                {xbase::value(house_.org()), xbase::value(house_.firm()), xbase::value(ident_)}, [&](const values& v) {
                     context_.reservation = true;
                     context_.match1 = v[0].text();
                     context_.reservation_arrival = v[1].is_datetime() ? qt(v[1].as_datetime()) : QDateTime();
@@ -79,15 +78,15 @@ void card_issue::set_key(const QString& org, const QString& firm, const QString&
                 });
     // a guest already in gets cards that open from now
     s.read_rows(QStringLiteral("SELECT checkio FROM s_reser_p WHERE org = ? AND firm = ? AND ident = ?"),
-                {xbase::value(org_), xbase::value(firm_), xbase::value(ident_)}, [&](const values& v) {
+                {xbase::value(house_.org()), xbase::value(house_.firm()), xbase::value(ident_)}, [&](const values& v) {
                     context_.checked_in = v[0].is_text() && v[0].text().trimmed() == u"1";
                     return !context_.checked_in;
                 });
     context_.guest_number = guest.isEmpty() ? QString(10, u' ') : guest;
     if (!context_.reservation || guest.trimmed().isEmpty())
         return;
-    QString orgc = org_, firmc = firm_;
-    s.read_rows(QStringLiteral("SELECT orgc, firmc FROM s_firm WHERE org = ? AND firm = ?"), {xbase::value(org_), xbase::value(firm_)},
+    QString orgc = house_.org(), firmc = house_.firm();
+    s.read_rows(QStringLiteral("SELECT orgc, firmc FROM s_firm WHERE org = ? AND firm = ?"), {xbase::value(house_.org()), xbase::value(house_.firm())},
                 [&](const values& v) {
                     if (!v[0].text().trimmed().isEmpty()) {
                         orgc = v[0].text();
@@ -268,7 +267,7 @@ QString card_issue::lock_room(const QString& room, int bed) const
 {
     QString lock;
     n_.session().read_rows(QStringLiteral("SELECT card_room FROM s_room WHERE org = ? AND firm = ? AND room = ?"),
-                           {xbase::value(org_), xbase::value(firm_), xbase::value(n_.session().padded(QStringLiteral("s_room"), QStringLiteral("room"), room))},
+                           {xbase::value(house_.org()), xbase::value(house_.firm()), xbase::value(n_.session().padded(QStringLiteral("s_room"), QStringLiteral("room"), room))},
                            [&](const values& v) {
                                lock = v[0].text().trimmed();
                                return false;
@@ -288,7 +287,7 @@ int card_issue::room_beds(const QString& room_number) const
     text = text.trimmed();
     int beds = -1;
     n_.session().read_rows(QStringLiteral("SELECT room, bed FROM s_room WHERE org = ? AND firm = ? ORDER BY room"),
-                           {xbase::value(org_), xbase::value(firm_)}, [&](const values& v) {
+                           {xbase::value(house_.org()), xbase::value(house_.firm())}, [&](const values& v) {
                                if (!v[0].text().startsWith(text))
                                    return true;
                                beds = int(v[1].number().to_int());
@@ -339,7 +338,7 @@ int card_issue::issue_card(const card_row& c)
     // a card that is no longer open in the store (written meanwhile) is not written again
     bool open = false;
     s.read_rows(QStringLiteral("SELECT issued FROM s_card WHERE org = ? AND firm = ? AND ident = ? AND counter = ?"),
-                {xbase::value(org_), xbase::value(firm_), xbase::value(ident_), xbase::value(c.counter)}, [&](const values& v) {
+                {xbase::value(house_.org()), xbase::value(house_.firm()), xbase::value(ident_), xbase::value(c.counter)}, [&](const values& v) {
                     open = v[0].empty();
                     return false;
                 });
@@ -380,8 +379,8 @@ int card_issue::issue_card(const card_row& c)
             const long long rows =
                 s.execute(QStringLiteral("UPDATE s_card SET selected = ?, issued = ?, user = ?, cdate = ? "
                                          "WHERE org = ? AND firm = ? AND ident = ? AND counter = ?"),
-                          {xbase::value(false), now, xbase::value(state_.user.g_user), now, xbase::value(org_),
-                           xbase::value(firm_), xbase::value(ident_), xbase::value(c.counter)});
+                          {xbase::value(false), now, xbase::value(state_.user.g_user), now, xbase::value(house_.org()),
+                           xbase::value(house_.firm()), xbase::value(ident_), xbase::value(c.counter)});
             if (rows < 1) {
                 // the row went meanwhile (another desk deleted it): the card is written all the same
                 show_not_recorded(c, QStringLiteral("the card's row is gone"));
@@ -432,7 +431,7 @@ int card_issue::issue_cards(const std::optional<card_row>& current)
         columns << QStringLiteral("zone%1").arg(i);
     n_.session().read_rows(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
                                QStringLiteral(" FROM s_card WHERE org = ? AND firm = ? AND ident = ? ORDER BY counter"),
-                           {xbase::value(org_), xbase::value(firm_), xbase::value(ident_)}, [&](const values& v) {
+                           {xbase::value(house_.org()), xbase::value(house_.firm()), xbase::value(ident_)}, [&](const values& v) {
                                card_row r;
                                r.counter = v[0].text();
                                r.room = v[1].text();

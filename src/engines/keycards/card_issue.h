@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/devices/lock_system.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/date.h"
@@ -65,7 +66,7 @@ public:
     static devices::locks::settings read_settings(nelv& n);
     // The house, the key and what the requests carry of the reservation (its head, the
     // customer's names); `zone_names` the prompts of zone 1 .. 40.
-    void set_key(const QString& org, const QString& firm, const QString& ident, const QStringList& zone_names);
+    void set_key(const framework::house_key& house, const QString& ident, const QStringList& zone_names);
 
     // Starts the lock system (init_) and waits for it; false after the error was shown.
     // Without a system of that name, or timelox without an encoder object, false as well.
@@ -128,7 +129,8 @@ private:
     card_issue_host& host_;
     std::unique_ptr<devices::lock_system> system_;
     devices::locks::settings s_;
-    QString org_, firm_, ident_;
+    framework::house_key house_;
+    QString ident_;
     devices::locks::card context_;   // what every request carries of the reservation
     long long polls_ = 0;
     QEventLoop* loop_ = nullptr;   // the wait that runs

@@ -85,7 +85,7 @@ std::vector<goods_row> stock_count::goods_sheet(const xbase::date& day)
     const prices::article_price::exchange convert = prices::article_price::through(&n_, booking_.state());
     for (goods_row& g : rows) {
         g.currency = house_currency;
-        g.pricea = prices::article_price::getprice(s_, org, firm, g.article, day, house_currency, convert);
+        g.pricea = prices::article_price::getprice(s_, framework::house_key(org, firm), g.article, day, house_currency, convert);
         g.jtax = hq_.getjtax(day, g.vat);
         g.jsubtype = (g.overnights.is_zero() ? journal::line_subtype::other : journal::line_subtype::overnights).toString();
     }

@@ -159,14 +159,13 @@ article_import::article_import(db::session& s, cash_program& program, const fram
 {
 }
 
-article_import_result article_import::run(const QString& org, const QString& firm, bool articles, bool prices)
+article_import_result article_import::run(const framework::house_key& at, bool articles, bool prices)
 {
     article_import_result r;
-    org_ = s_.padded(q("s_article"), q("org"), org);
-    firm_ = s_.padded(q("s_article"), q("firm"), firm);
+    house_ = at;
     QString nelvpos_no, nelvpos_dr;
     bool house = false;
-    s_.read_rows(q("SELECT nelvpos_no, nelvpos_dr FROM s_firm WHERE org = ? AND firm = ?"), {value(org_), value(firm_)},
+    s_.read_rows(q("SELECT nelvpos_no, nelvpos_dr FROM s_firm WHERE org = ? AND firm = ?"), {value(house_.org()), value(house_.firm())},
                  [&](const std::vector<value>& v) {
                      nelvpos_no = v[0].text();
                      nelvpos_dr = v[1].text();
@@ -191,13 +190,13 @@ bool article_import::read_articles(article_import_result& r)
 {
     const QString lib = q("qp_article");
     import_section section(s_, state_.inst.g_nelvpos_pa);
-    if (!section.open(program_, lib, QStringLiteral("Interface Artikelstamm fehlt!"), q("article import ") + framework::house_key(org_, firm_).key(),
+    if (!section.open(program_, lib, QStringLiteral("Interface Artikelstamm fehlt!"), q("article import ") + house_.key(),
                       QStringLiteral("Artikelstamm wird von anderen Programmen/Benutzern verwendet!"), q("s_article"),
                       q("w_import_article"), r.messages))
         return false;
     db::cursor& c = section.cursor();
     std::unordered_map<QString, long long> rows =
-        stored_rows<QString>(c, framework::house_key(org_, firm_).key(), [](const db::cursor& x) { return x.text(q("article")); });
+        stored_rows<QString>(c, house_.key(), [](const db::cursor& x) { return x.text(q("article")); });
     const QString user = state_.user.g_user;
     const value now(xbase::datetime::from_qdatetime(os::clock::now()));
     const value blank_stamp{xbase::datetime()};
@@ -219,8 +218,8 @@ bool article_import::read_articles(article_import_result& r)
         const auto [at, unknown] = rows.try_emplace(number, 0);
         if (unknown || !c.go_record(at->second)) {
             c.append();
-            c.replace(q("org"), value(org_));
-            c.replace(q("firm"), value(firm_));
+            c.replace(q("org"), value(house_.org()));
+            c.replace(q("firm"), value(house_.firm()));
             c.replace(q("article"), value(number));
             at->second = c.recno();
             ++r.new_articles;
@@ -252,13 +251,13 @@ bool article_import::read_prices(article_import_result& r)
 {
     const QString lib = q("qp_pricelist");
     import_section section(s_, state_.inst.g_nelvpos_pa);
-    if (!section.open(program_, lib, QStringLiteral("Interface Preisstamm fehlt!"), q("price import ") + framework::house_key(org_, firm_).key(),
+    if (!section.open(program_, lib, QStringLiteral("Interface Preisstamm fehlt!"), q("price import ") + house_.key(),
                       QStringLiteral("Preisstamm wird von anderen Programmen/Benutzern verwendet!"), q("s_pricelist"),
                       q("w_import_price"), r.messages))
         return false;
     db::cursor& c = section.cursor();
     std::unordered_map<price_key, long long, price_key_hash> rows = stored_rows<price_key, price_key_hash>(
-        c, framework::house_key(org_, firm_).key(), [](const db::cursor& x) { return price_key{x.text(q("article")), x.day(q("pricedate")).jdn()}; });
+        c, house_.key(), [](const db::cursor& x) { return price_key{x.text(q("article")), x.day(q("pricedate")).jdn()}; });
     const QString user = state_.user.g_user;
     const value now(xbase::datetime::from_qdatetime(os::clock::now()));
     const value blank_stamp{xbase::datetime()};
@@ -275,8 +274,8 @@ bool article_import::read_prices(article_import_result& r)
         const auto [at, unknown] = rows.try_emplace(price_key{p.record->article, p.record->pricedate.jdn()}, 0);
         if (unknown || !c.go_record(at->second)) {
             c.append();
-            c.replace(q("org"), value(org_));
-            c.replace(q("firm"), value(firm_));
+            c.replace(q("org"), value(house_.org()));
+            c.replace(q("firm"), value(house_.firm()));
             c.replace(f_article, value(p.record->article));
             c.replace(f_date, value(p.record->pricedate));
             at->second = c.recno();

@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include "framework/globals.h"
+#include "framework/house_key.h"
 
 namespace db {
 class session;
@@ -42,7 +43,7 @@ public:
 
     // The import into the house org/firm (its row in s_firm gives the cash number and the
     // drive letter of the calls).
-    article_import_result run(const QString& org, const QString& firm, bool articles, bool prices);
+    article_import_result run(const framework::house_key& house, bool articles, bool prices);
 
 private:
     bool read_articles(article_import_result& r);
@@ -51,7 +52,8 @@ private:
     db::session& s_;
     const framework::globals& state_;
     cash_program& program_;
-    QString org_, firm_, params_;
+    framework::house_key house_;
+    QString params_;
 };
 
 }  // namespace engines::prices

@@ -37,10 +37,10 @@ article_price::exchange article_price::through(nelv* n, const framework::globals
     };
 }
 
-decimal article_price::getprice(db::session& s, const QString& org, const QString& firm, const QString& article,
+decimal article_price::getprice(db::session& s, const framework::house_key& house, const QString& article,
                                 const xbase::date& day, const QString& into, const exchange& convert)
 {
-    const auto row = common::dated_values::price_on(s, org, firm, article, day);
+    const auto row = common::dated_values::price_on(s, house, article, day);
     if (!row)
         return decimal();
     if (!convert || row->pricec.trimmed() == into.trimmed())
@@ -48,10 +48,10 @@ decimal article_price::getprice(db::session& s, const QString& org, const QStrin
     return convert(row->pricea, row->pricec, into);
 }
 
-decimal article_price::getprice(db::cursor& prices, const QString& org, const QString& firm, const QString& article,
+decimal article_price::getprice(db::cursor& prices, const framework::house_key& house, const QString& article,
                                 const xbase::date& day, const QString& into, const exchange& convert)
 {
-    const auto row = common::dated_values::price_on(prices, org, firm, article, day);
+    const auto row = common::dated_values::price_on(prices, house, article, day);
     if (!row)
         return decimal();
     if (!convert || row->pricec.trimmed() == into.trimmed())
@@ -88,17 +88,16 @@ article_price::breakdown article_price::break_down(db::session& s, const db::cur
                                                    const exchange& convert)
 {
     breakdown out;
-    const QString org = article.text(QStringLiteral("org"));
-    const QString firm = article.text(QStringLiteral("firm"));
+    const framework::house_key house = framework::house_key::of_row(article);
     const QString currency = article.text(QStringLiteral("pricec"));
-    out.package = getprice(s, org, firm, article.text(QStringLiteral("article")), day, currency, convert);
+    out.package = getprice(s, house, article.text(QStringLiteral("article")), day, currency, convert);
     out.remainder = out.package;
     for (int n = 1; n <= 10; ++n) {
         const QString component = article.text(QStringLiteral("ar") + two(n));
         if (component.trimmed().isEmpty())
             continue;
         const decimal price = article.number(QStringLiteral("pr") + two(n));
-        const decimal unit = price.is_zero() ? getprice(s, org, firm, component, day, currency, convert)
+        const decimal unit = price.is_zero() ? getprice(s, house, component, day, currency, convert)
                                              : specialprice(price, out.package);
         out.rows[size_t(n - 1)] = unit * article.number(QStringLiteral("q") + two(n));
         out.remainder -= out.rows[size_t(n - 1)];

@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include "framework/house_key.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
@@ -34,15 +35,15 @@ public:
     // outlives the function); none (amounts unchanged) without a nelv.
     static exchange through(nelv* n, const framework::globals& state);
 
-    // The price of `article` in house org+firm valid on `day`, converted into `into`; 0 when
+    // The price of `article` in `house` valid on `day`, converted into `into`; 0 when
     // no saved row is valid then. Blank currencies convert nothing.
-    static xbase::decimal getprice(db::session& s, const QString& org, const QString& firm, const QString& article,
+    static xbase::decimal getprice(db::session& s, const framework::house_key& house, const QString& article,
                                    const xbase::date& day, const QString& into, const exchange& convert = {});
 
     // The same price read through `prices`, a cursor over s_pricelist (the article form's
     // own lookup cursor, which may lie in a parameter package): dated_values::price_on of the
     // cursor. The cursor's order and position are kept.
-    static xbase::decimal getprice(db::cursor& prices, const QString& org, const QString& firm, const QString& article,
+    static xbase::decimal getprice(db::cursor& prices, const framework::house_key& house, const QString& article,
                                    const xbase::date& day, const QString& into, const exchange& convert = {});
 
     // The name of the article row `article` stands on in `language` (artd2..artd4 by their

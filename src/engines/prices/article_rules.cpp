@@ -16,10 +16,10 @@ QString trimmed(const db::cursor& c, const char* field) { return c.text(QString:
 
 }  // namespace
 
-article_rules::lookup article_rules::saved_in(db::session& s, const QString& org, const QString& firm)
+article_rules::lookup article_rules::saved_in(db::session& s, const framework::house_key& house)
 {
     const QString articles = QStringLiteral("s_article");
-    const QString o = s.padded(articles, QStringLiteral("org"), org), f = s.padded(articles, QStringLiteral("firm"), firm);
+    const QString o = s.padded(articles, QStringLiteral("org"), house.org()), f = s.padded(articles, QStringLiteral("firm"), house.firm());
     const int article_width = s.width_of(articles, QStringLiteral("article"));
     return [&s, o, f, article_width](const QString& article) -> std::optional<component> {
         std::optional<component> out;

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include "framework/house_key.h"
 #include "platform/xbase/decimal.h"
 
 namespace db {
@@ -28,8 +29,8 @@ public:
         QString disable;
     };
     using lookup = std::function<std::optional<component>(const QString& article)>;
-    // The saved articles of house org+firm (what another workstation saved included).
-    static lookup saved_in(db::session& s, const QString& org, const QString& firm);
+    // The saved articles of `house` (what another workstation saved included).
+    static lookup saved_in(db::session& s, const framework::house_key& house);
 
     struct house_accounts {
         QString account_s, account_d, account_c, account_ca;

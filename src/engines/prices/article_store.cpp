@@ -10,13 +10,13 @@ namespace engines::prices {
 
 namespace {
 
-long long mark_rows(db::cursor& c, const QString& org, const QString& firm, const QString& article)
+long long mark_rows(db::cursor& c, const framework::house_key& house, const QString& article)
 {
     long long marked = 0;
     const long long here = c.on_row() ? c.recno() : 0;
     db::order_guard keep(c);
     c.set_order(QStringLiteral("lkey"));
-    const QString key = c.key_of({org, firm, article});
+    const QString key = c.key_of({house.org(), house.firm(), article});
     c.seek(key);
     const int cdate = c.field_index(QStringLiteral("cdate"));
     const xbase::value now(os::clock::now_value());
@@ -36,13 +36,13 @@ long long mark_rows(db::cursor& c, const QString& org, const QString& firm, cons
 
 }  // namespace
 
-long long article_store::mark_children(db::cursor& prices, db::cursor& aliases, const QString& org, const QString& firm,
+long long article_store::mark_children(db::cursor& prices, db::cursor& aliases, const framework::house_key& house,
                                        const QString& article)
 {
-    return mark_rows(prices, org, firm, article) + mark_rows(aliases, org, firm, article);
+    return mark_rows(prices, house, article) + mark_rows(aliases, house, article);
 }
 
-bool article_store::remove(db::session& s, const QString& org, const QString& firm, const QString& article)
+bool article_store::remove(db::session& s, const framework::house_key& house, const QString& article)
 {
     static int seq = 0;
     const QString tag = QString::number(++seq);
@@ -54,10 +54,10 @@ bool article_store::remove(db::session& s, const QString& org, const QString& fi
     if (before)
         s.select(*before);
     art.set_order(QStringLiteral("lkey"));
-    if (!art.seek_fields({org, firm, article}, db::seek_mode::exact))
+    if (!art.seek_fields({house.org(), house.firm(), article}, db::seek_mode::exact))
         return false;
     art.mark_deleted();
-    mark_children(prices, aliases, org, firm, article);
+    mark_children(prices, aliases, house, article);
     s.save({&art, &prices, &aliases});
     return true;
 }

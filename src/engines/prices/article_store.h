@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include "framework/house_key.h"
+
 namespace db {
 class cursor;
 class session;
@@ -15,15 +17,15 @@ namespace engines::prices {
 
 class article_store {
 public:
-    // Marks every row of article org+firm+article deleted in `prices` and `aliases`
+    // Marks every row of `article` of `house` deleted in `prices` and `aliases`
     // (cursors over s_pricelist and s_article_p, pending rows of the article included);
     // the cursors keep their order and record. Returns the rows marked.
-    static long long mark_children(db::cursor& prices, db::cursor& aliases, const QString& org, const QString& firm,
+    static long long mark_children(db::cursor& prices, db::cursor& aliases, const framework::house_key& house,
                                    const QString& article);
     // Deletes the stored article with its prices and aliases in one transaction of `s`;
     // false when the house has no such article. Throws db::error (the article changed or
     // in use at another workstation), and then nothing is deleted.
-    static bool remove(db::session& s, const QString& org, const QString& firm, const QString& article);
+    static bool remove(db::session& s, const framework::house_key& house, const QString& article);
 };
 
 }  // namespace engines::prices

@@ -75,7 +75,7 @@ QString cash_record_text(const cash_record_input& in)
     return r;
 }
 
-std::vector<cash_reservation> cash_reservations(db::session& s, const QString& org, const QString& firm,
+std::vector<cash_reservation> cash_reservations(db::session& s, const framework::house_key& house,
                                                 const QString& column, const QString& value)
 {
     std::vector<cash_reservation> list;
@@ -83,10 +83,10 @@ std::vector<cash_reservation> cash_reservations(db::session& s, const QString& o
     s.read_rows(QStringLiteral("SELECT ident, reg, regcode, guest_i, arrival, departure, split, number, n1, n2, n3, n4, n5, n6 "
                                "FROM s_reser WHERE org = ? AND firm = ? AND %1 = ? ORDER BY ident")
                     .arg(column == u"guest_i" ? QStringLiteral("guest_i") : QStringLiteral("ident")),
-                {xbase::value(org), xbase::value(firm), xbase::value(value)}, [&](const std::vector<xbase::value>& v) {
+                {xbase::value(house.org()), xbase::value(house.firm()), xbase::value(value)}, [&](const std::vector<xbase::value>& v) {
                     cash_reservation r;
-                    r.org = org;
-                    r.firm = firm;
+                    r.org = house.org();
+                    r.firm = house.firm();
                     r.ident = v[0].text();
                     r.reg = v[1].text();
                     r.regcode = v[2].text();
@@ -161,7 +161,7 @@ std::optional<cash_call> reservation_cash_call(db::session& s, nelv& n, const fr
     if (st != u"1" && st != u"2")
         return std::nullopt;
     const QString org = firm.text(QStringLiteral("org")), house = firm.text(QStringLiteral("firm"));
-    const std::vector<cash_reservation> found = cash_reservations(s, org, house, QStringLiteral("ident"), ident);
+    const std::vector<cash_reservation> found = cash_reservations(s, framework::house_key(org, house), QStringLiteral("ident"), ident);
     if (found.empty() || !cash_sendable(found.front().reg))
         return std::nullopt;
     const cash_reservation& r = found.front();
@@ -220,7 +220,7 @@ QStringList send_cash_records(db::session& s, nelv& n, const framework::globals&
     QStringList refused;
     const QString org = guest.text(QStringLiteral("org")), house = guest.text(QStringLiteral("firm"));
     const auto& u = state.user;
-    for (const cash_reservation& r : cash_reservations(s, org, house, QStringLiteral("guest_i"), guest.text(QStringLiteral("guest")))) {
+    for (const cash_reservation& r : cash_reservations(s, framework::house_key(org, house), QStringLiteral("guest_i"), guest.text(QStringLiteral("guest")))) {
         if (!cash_sendable(r.reg))
             continue;  // made by the cash program, or not numbered yet
         cash_record_input in = cash_input(s, n, r, firm);

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/value.h"
@@ -123,7 +124,7 @@ struct cash_reservation {
     bool split = false;
     long long number = 0, n[6] = {0, 0, 0, 0, 0, 0};
 };
-std::vector<cash_reservation> cash_reservations(db::session& s, const QString& org, const QString& firm,
+std::vector<cash_reservation> cash_reservations(db::session& s, const framework::house_key& house,
                                                 const QString& column, const QString& value);
 
 // A record made by the cash program itself (reg begins with its cash number), or one not

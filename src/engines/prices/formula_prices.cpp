@@ -66,12 +66,12 @@ expr::program compile_formula(const QString& stored)
 
 }  // namespace
 
-QString formula_prices::outcome::summary(const QString& org, const QString& firm) const
+QString formula_prices::outcome::summary(const framework::house_key& house) const
 {
     if (!ran)
-        return QStringLiteral("Price update %1/%2: not run (%3)").arg(org, firm, skipped);
+        return QStringLiteral("Price update %1/%2: not run (%3)").arg(house.org(), house.firm(), skipped);
     QString line = QStringLiteral("Price update %1/%2: %3 formula prices, %4 changed, %5 failed")
-                       .arg(org, firm)
+                       .arg(house.org(), house.firm())
                        .arg(rows)
                        .arg(changed)
                        .arg(failures.size());
@@ -122,13 +122,13 @@ bool formula_prices::may_start(const QString& org, const QString& user, const QD
     return true;
 }
 
-std::vector<formula_prices::work_row> formula_prices::work_list(const QString& org, const QString& firm, const xbase::date& today)
+std::vector<formula_prices::work_row> formula_prices::work_list(const framework::house_key& house, const xbase::date& today)
 {
     std::vector<work_row> rows;
     s_.read_rows(QStringLiteral("SELECT article, pricedate, pfunction FROM s_pricelist WHERE org = ? AND firm = ? AND pricedate >= ? "
                                 "ORDER BY article, pricedate"),
-                 {value(s_.padded(QStringLiteral("s_pricelist"), QStringLiteral("org"), org)),
-                  value(s_.padded(QStringLiteral("s_pricelist"), QStringLiteral("firm"), firm)), value(today)},
+                 {value(s_.padded(QStringLiteral("s_pricelist"), QStringLiteral("org"), house.org())),
+                  value(s_.padded(QStringLiteral("s_pricelist"), QStringLiteral("firm"), house.firm())), value(today)},
                  [&](const std::vector<value>& r) {
                      if (r[2].is_text() && !r[2].text().trimmed().isEmpty())
                          rows.push_back({r[0].is_text() ? r[0].text() : QString(), r[1].is_date() ? r[1].as_date() : xbase::date()});
@@ -141,8 +141,8 @@ namespace {
 
 // The availability arrays the formulas read (a_free, a_all, a_freea): the house's free,
 // total and quota beds by room type from today.
-void fill_availability(db::session& s, nelv& config, expr::context& ctx, const db::cursor& house, const QString& org,
-                       const QString& firm, const xbase::date& today)
+void fill_availability(db::session& s, nelv& config, expr::context& ctx, const db::cursor& house, const framework::house_key& at,
+                       const xbase::date& today)
 {
     for (const char* t : {"s_room", "s_closed", "s_reser_d"})
         if (!s.find(QString::fromLatin1(t)))
@@ -151,8 +151,8 @@ void fill_availability(db::session& s, nelv& config, expr::context& ctx, const d
     const int types = framework::room_type_count();
     const value nights = config.default_value(QStringLiteral("nights"), value(decimal()));
     const QString web = house.found() ? house.text(QStringLiteral("quota_no")) : QString(10, u' ');
-    engine.i_org = org;
-    engine.i_firm = firm;
+    engine.i_org = at.org();
+    engine.i_firm = at.firm();
     engine.i_arrival = today;
     engine.i_nights = nights.is_numeric() ? int(nights.number().round(0).to_int()) : 0;
     engine.i_beds = decimal();
@@ -194,11 +194,10 @@ void remove_trigger_files(formula_prices::outcome& out, const QString& folder, c
 
 }  // namespace
 
-formula_prices::outcome formula_prices::run(const QString& org_in, const QString& firm_in, const xbase::date& today)
+formula_prices::outcome formula_prices::run(const framework::house_key& at, const xbase::date& today)
 {
     outcome out;
-    const QString org = s_.padded(QStringLiteral("s_pricelist"), QStringLiteral("org"), org_in),
-                  firm = s_.padded(QStringLiteral("s_pricelist"), QStringLiteral("firm"), firm_in);
+    const QString &org = at.org(), &firm = at.firm();
     const QString folder = exchange_.isEmpty() ? QDir(s_.inst().root()).filePath(QStringLiteral("EXCHANGE")) : exchange_;
 
     // The code list "pricefile" (entry with an empty code): the trigger file and whether the
@@ -221,7 +220,7 @@ formula_prices::outcome formula_prices::run(const QString& org_in, const QString
         }
     }
 
-    const std::vector<work_row> work = work_list(org, firm, today);
+    const std::vector<work_row> work = work_list(at, today);
     out.rows = int(work.size());
     if (work.empty()) {
         out.skipped = QStringLiteral("no formula prices from today on");
@@ -234,14 +233,14 @@ formula_prices::outcome formula_prices::run(const QString& org_in, const QString
         s_.open(QStringLiteral("s_firm")).set_order(QStringLiteral("lkey"));
     db::cursor& house = s_.at(QStringLiteral("s_firm"));
     house.set_order(QStringLiteral("lkey"));
-    house.seek(framework::house_key(org, firm).key(), db::seek_mode::exact);
+    house.seek(at.key(), db::seek_mode::exact);
 
     expr::context ctx(s_.settings());
     ctx.set_step_limit(formula_step_budget);
     ctx.set_clock([] { return os::clock::now(); });
 
     if (arrays)
-        fill_availability(s_, config_, ctx, house, org, firm, today);
+        fill_availability(s_, config_, ctx, house, at, today);
 
     // The dated price being recalculated, as the formula reads it.
     struct current_row {
@@ -276,7 +275,7 @@ formula_prices::outcome formula_prices::run(const QString& org_in, const QString
                 {
                     if (args.size() != 2 || !args[0].is_date() || !args[1].is_text())
                         throw expr::runtime_error(QStringLiteral("getprice(date, article) takes a date and an article"));
-                    return value(article_price::getprice(*s_, org_, firm_, args[1].text(), args[0].as_date(), QString()));
+                    return value(article_price::getprice(*s_, framework::house_key(org_, firm_), args[1].text(), args[0].as_date(), QString()));
                 }
 
             private:
@@ -406,7 +405,7 @@ void update_prices(db::session& s, nelv& config, const QStringList& houses, cons
         }
         formula_prices::outcome o;
         try {
-            o = run.run(org, firm, os::clock::today());
+            o = run.run(here, os::clock::today());
         } catch (const std::exception& e) {
             framework::run_log::write(QStringLiteral("update_prices"),
                                       QStringLiteral("Price update %1/%2: failed: %3").arg(org, firm, QString::fromUtf8(e.what())));
@@ -416,7 +415,7 @@ void update_prices(db::session& s, nelv& config, const QStringList& houses, cons
             framework::run_log::write(QStringLiteral("update_prices"),
                                       QStringLiteral("Price formula failed: article %1, date %2: %3")
                                           .arg(xbase::alltrim(f.article), xbase::dtos(f.pricedate), f.message));
-        framework::run_log::write(QStringLiteral("update_prices"), o.summary(org, firm));
+        framework::run_log::write(QStringLiteral("update_prices"), o.summary(here));
     }
 }
 

@@ -27,6 +27,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/house_key.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
@@ -60,7 +61,7 @@ public:
         QStringList deleted;         // trigger files removed after the run
         QStringList refused;         // trigger names left alone (outside the folder, link, folder)
         // One line for a log or a notice: house, rows, changes, failures, trigger files.
-        QString summary(const QString& org, const QString& firm) const;
+        QString summary(const framework::house_key& house) const;
     };
 
     // `s`: a data session of the caller's over the installation (the engine opens its own
@@ -86,10 +87,10 @@ public:
         QString article;
         xbase::date pricedate;
     };
-    std::vector<work_row> work_list(const QString& org, const QString& firm, const xbase::date& today);
+    std::vector<work_row> work_list(const framework::house_key& house, const xbase::date& today);
 
     // update_all_prices for one house; `today` is the calendar date (not the hotel day).
-    outcome run(const QString& org, const QString& firm, const xbase::date& today);
+    outcome run(const framework::house_key& house, const xbase::date& today);
 
     // The file named by `name` inside `folder` when it is a regular file there (no link, no
     // folder, no name leaving it); empty otherwise.

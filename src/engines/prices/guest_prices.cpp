@@ -17,22 +17,22 @@ using xbase::decimal;
 
 namespace engines::prices::guest_prices {
 
-std::vector<priced_article> priced_articles(db::session& s, const QString& org, const QString& firm)
+std::vector<priced_article> priced_articles(db::session& s, const framework::house_key& house)
 {
     std::vector<priced_article> articles;
     s.read_rows(QStringLiteral("SELECT article, artd1, vat FROM s_article WHERE org = ? AND firm = ? AND guestp = 'Y' "
                                "AND st_payment <> 'Y' AND delete <> 'Y' AND disable <> 'Y' ORDER BY article"),
-                {xbase::value(org), xbase::value(firm)}, [&](const std::vector<xbase::value>& r) {
+                {xbase::value(house.org()), xbase::value(house.firm())}, [&](const std::vector<xbase::value>& r) {
                     articles.push_back({r[0].text(), xbase::rtrim(r[1].text()), r[2].text()});
                     return true;
                 });
     return articles;
 }
 
-bool takes_guest_prices(db::session& s, const QString& org, const QString& firm, const QString& article)
+bool takes_guest_prices(db::session& s, const framework::house_key& house, const QString& article)
 {
     return common::any_row(s, QStringLiteral("SELECT article FROM s_article WHERE org = ? AND firm = ? AND article = ? AND guestp = 'Y'"),
-                   {xbase::value(org), xbase::value(firm), xbase::value(article)});
+                   {xbase::value(house.org()), xbase::value(house.firm()), xbase::value(article)});
 }
 
 namespace {
@@ -95,12 +95,12 @@ QString rate_owner(const db::session& s, const QString& code)
     return s.padded(guest_price_table, QStringLiteral("guest"), QStringLiteral("X$") + code.trimmed());
 }
 
-std::vector<price_row> rows_of(db::session& s, const QString& owner, const QString& orgc, const QString& firmc,
+std::vector<price_row> rows_of(db::session& s, const QString& owner, const framework::house_key& guest_file,
                                const QString& article)
 {
     std::vector<price_row> rows;
     s.read_rows(columns + QStringLiteral("ORDER BY pricedate"),
-                {s.padded(guest_price_table, QStringLiteral("guest"), owner), orgc, firmc,
+                {s.padded(guest_price_table, QStringLiteral("guest"), owner), guest_file.org(), guest_file.firm(),
                  s.padded(guest_price_table, QStringLiteral("article"), article)},
                 [&](const std::vector<xbase::value>& r) {
                     rows.push_back(read_row(r));
@@ -117,12 +117,12 @@ const price_row* valid_in(const std::vector<price_row>& rows, const date& day)
     return past == rows.begin() ? nullptr : &*(past - 1);
 }
 
-std::optional<price_row> valid_row(db::session& s, const QString& owner, const QString& orgc, const QString& firmc,
+std::optional<price_row> valid_row(db::session& s, const QString& owner, const framework::house_key& guest_file,
                                    const QString& article, const date& day)
 {
     std::optional<price_row> found;
     s.read_rows(columns + QStringLiteral("AND pricedate <= ? ORDER BY pricedate DESC LIMIT 1"),
-                {s.padded(guest_price_table, QStringLiteral("guest"), owner), orgc, firmc,
+                {s.padded(guest_price_table, QStringLiteral("guest"), owner), guest_file.org(), guest_file.firm(),
                  s.padded(guest_price_table, QStringLiteral("article"), article), day},
                 [&](const std::vector<xbase::value>& r) {
                     found = read_row(r);

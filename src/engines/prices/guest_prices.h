@@ -20,6 +20,7 @@
 
 #include <QString>
 
+#include "framework/house_key.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
@@ -43,24 +44,24 @@ struct price_row {
     QString guestpr, ratecode;
 };
 
-// The rows of owner + price house + article, oldest valid-from date first (deleted rows
+// The rows of owner + price house (`guest_file`) + article, oldest valid-from date first (deleted rows
 // left out).
-std::vector<price_row> rows_of(db::session& s, const QString& owner, const QString& orgc, const QString& firmc,
+std::vector<price_row> rows_of(db::session& s, const QString& owner, const framework::house_key& guest_file,
                                const QString& article);
-// The articles of house org + firm that take guest prices (guestp "Y"), neither payments nor
+// The articles of `house` that take guest prices (guestp "Y"), neither payments nor
 // deleted nor disabled, in article order: the number, the first description (right-trimmed)
 // and the VAT code.
 struct priced_article {
     QString article, name, vat;
 };
-std::vector<priced_article> priced_articles(db::session& s, const QString& org, const QString& firm);
-// Article `article` (8 characters) of house org + firm takes guest prices.
-bool takes_guest_prices(db::session& s, const QString& org, const QString& firm, const QString& article);
+std::vector<priced_article> priced_articles(db::session& s, const framework::house_key& house);
+// Article `article` (8 characters) of `house` takes guest prices.
+bool takes_guest_prices(db::session& s, const framework::house_key& house, const QString& article);
 
 // The row of `rows` (oldest first) valid on `day`, nullptr when none.
 const price_row* valid_in(const std::vector<price_row>& rows, const xbase::date& day);
 // The row valid on `day`, read with one query.
-std::optional<price_row> valid_row(db::session& s, const QString& owner, const QString& orgc, const QString& firmc,
+std::optional<price_row> valid_row(db::session& s, const QString& owner, const framework::house_key& guest_file,
                                    const QString& article, const xbase::date& day);
 
 // What a row gives on `day`: the base value, replaced by a non-zero weekday value, that by

@@ -150,8 +150,8 @@ int price_data::window(long long lead)
     return -1;
 }
 
-std::vector<price_day> price_data::days(db::session& s, const QString& org, const QString& firm, const QString& orgc,
-                                        const QString& firmc, int year, const price_data_settings& set)
+std::vector<price_day> price_data::days(db::session& s, const framework::house_key& house, const framework::house_key& guest_file, int year,
+                                       const price_data_settings& set)
 {
     const xbase::date from = first_day(year), to = last_day(year);
     std::vector<price_day> out;
@@ -171,8 +171,8 @@ std::vector<price_day> price_data::days(db::session& s, const QString& org, cons
     const QString types = QStringLiteral(" AND (h.regcode = '22' OR h.regcode = '24')");
     // named: the lead expression stands three times in each statement
     const std::map<QString, value> named{{QStringLiteral("t0"), value(xbase::datetime())}, {QStringLiteral("d0"), value(xbase::date())},
-                                         {QStringLiteral("orgc"), value(orgc)}, {QStringLiteral("firmc"), value(firmc)},
-                                         {QStringLiteral("org"), value(org)}, {QStringLiteral("firm"), value(firm)},
+                                         {QStringLiteral("orgc"), value(guest_file.org())}, {QStringLiteral("firmc"), value(guest_file.firm())},
+                                         {QStringLiteral("org"), value(house.org())}, {QStringLiteral("firm"), value(house.firm())},
                                          {QStringLiteral("from"), value(from)}, {QStringLiteral("to"), value(to)}};
     memo_list code_ok{set.guestcodes, {}}, account_ok{set.revaccounts, {}};
     const auto [nights_sql, nights_params] = bound(
@@ -226,12 +226,12 @@ QByteArray price_data::csv(const std::vector<price_day>& days)
     return t.toUtf8();
 }
 
-QString price_data::run(db::session& s, const QString& folder, const QString& org, const QString& firm,
-                        const QString& orgc, const QString& firmc, int this_year)
+QString price_data::run(db::session& s, const QString& folder, const framework::house_key& house,
+                        const framework::house_key& guest_file, int this_year)
 {
     const QDir dir(folder);
     const price_data_settings set = price_data_settings::read(properties(dir.filePath(QStringLiteral("pricedata_settings.prop"))));
-    const QByteArray text = csv(days(s, org, firm, orgc, firmc, this_year + set.yearoffset, set));
+    const QByteArray text = csv(days(s, house, guest_file, this_year + set.yearoffset, set));
     const QString path = dir.filePath(set.expfilename);
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit())

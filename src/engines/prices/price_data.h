@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/house_key.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
@@ -62,19 +63,19 @@ public:
     static xbase::date first_day(int year) { return xbase::date::from_ymd(year, 1, 1).add_days(-5); }
     static xbase::date last_day(int year) { return xbase::date::from_ymd(year, 12, 31).add_days(5); }
 
-    // The day rows of `year` for house org/firm whose guest file is orgc/firmc: reservations
+    // The day rows of `year` for `house` whose guest file is `guest_file`: reservations
     // of type "22" or "24" whose customer is in that guest file. Two grouped reads, one of
     // the day rows and one of the journal lines.
-    static std::vector<price_day> days(db::session& s, const QString& org, const QString& firm, const QString& orgc,
-                                       const QString& firmc, int year, const price_data_settings& set);
+    static std::vector<price_day> days(db::session& s, const framework::house_key& house, const framework::house_key& guest_file, int year,
+                                       const price_data_settings& set);
     // The CSV text: a line of column names, then a line per day; the day in double quotes,
     // numbers with a point, amounts with two decimals; lines end in CR LF.
     static QByteArray csv(const std::vector<price_day>& days);
     // The whole run in `folder`: settings file pricedata_settings.prop, the year from
     // `this_year` and the offset, the file written whole (replacing one there). Returns the
     // path written; throws std::runtime_error on a refused name or a file not written.
-    static QString run(db::session& s, const QString& folder, const QString& org, const QString& firm,
-                       const QString& orgc, const QString& firmc, int this_year);
+    static QString run(db::session& s, const QString& folder, const framework::house_key& house,
+                       const framework::house_key& guest_file, int this_year);
 };
 
 }  // namespace statistics

@@ -99,7 +99,7 @@ price_rules::rule price_rules::of_row(const db::cursor& pmeta)
     return r;
 }
 
-std::vector<price_rules::rule> price_rules::rules_of(db::cursor& pmeta, const QString& org, const QString& firm,
+std::vector<price_rules::rule> price_rules::rules_of(db::cursor& pmeta, const framework::house_key& house,
                                                      const QString& article, long long leave_out)
 {
     std::vector<rule> out;
@@ -107,7 +107,7 @@ std::vector<price_rules::rule> price_rules::rules_of(db::cursor& pmeta, const QS
     if (pmeta.order() != u"lkey")
         pmeta.set_order(s("lkey"));
     // the buffered rows too, by the key their fields hold now
-    const QString key = pmeta.key_of({org, firm, article});
+    const QString key = pmeta.key_of({house.org(), house.firm(), article});
     for (bool on = pmeta.seek(key); on && pmeta.on_row(); on = pmeta.skip()) {
         if (framework::house_key::of_row(pmeta).key() + pmeta.text(s("article")) != key)
             break;
@@ -128,7 +128,7 @@ price_rules::outcome price_rules::regenerate(db::cursor& prices, const std::vect
     db::order_guard keep(prices);
     if (prices.order() != u"lkey")
         prices.set_order(s("lkey"));
-    const QString key = prices.key_of({e.org, e.firm, e.article});
+    const QString key = prices.key_of({e.house.org(), e.house.firm(), e.article});
 
     // The article's rows as they stand, by day.
     std::map<date, long long> rows;
@@ -252,8 +252,7 @@ price_rules::outcome price_rules::regenerate(db::cursor& prices, const std::vect
 price_rules::edit price_rules::edit_of(const db::cursor& pmeta)
 {
     edit e;
-    e.org = pmeta.text(s("org"));
-    e.firm = pmeta.text(s("firm"));
+    e.house = framework::house_key::of_row(pmeta);
     e.article = pmeta.text(s("article"));
     e.from = pmeta.day(s("from"));
     e.to = pmeta.day(s("to"));
@@ -264,18 +263,16 @@ price_rules::outcome price_rules::save(db::session& ss, db::cursor& pmeta, db::c
 {
     const rule edited = of_row(pmeta);
     const edit of_rule = edit_of(pmeta);
-    e.org = of_rule.org;
-    e.firm = of_rule.firm;
+    e.house = of_rule.house;
     e.article = of_rule.article;
     e.from = edited.from;
     e.to = edited.to;
     e.editing = e.editing && !deleting && !pmeta.is_added();
-    std::vector<rule> rules = rules_of(pmeta, e.org, e.firm, e.article, deleting ? edited.recno : 0);
+    std::vector<rule> rules = rules_of(pmeta, e.house, e.article, deleting ? edited.recno : 0);
     if (deleting)
         pmeta.mark_deleted();
     common::dated_values::memo marked(ss);
-    const QString org = ss.padded(s("s_days"), s("org"), e.org), firm = ss.padded(s("s_days"), s("firm"), e.firm);
-    const outcome out = regenerate(prices, rules, e, [&](const date& d) { return marked.marked_day(org, firm, d); });
+    const outcome out = regenerate(prices, rules, e, [&](const date& d) { return marked.marked_day(e.house, d); });
     if (out.generated || deleting)
         ss.save({&pmeta, &prices});
     return out;

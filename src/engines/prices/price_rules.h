@@ -23,6 +23,7 @@
 
 #include <QString>
 
+#include "framework/house_key.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
@@ -48,7 +49,8 @@ public:
     enum class superseded { remove = 1, mark = 2 };
     // The edit that runs the regeneration: the rule saved (with its new values) or deleted.
     struct edit {
-        QString org, firm, article;
+        framework::house_key house;
+        QString article;
         xbase::date from, to;             // the edited rule's period: the edited range
         bool editing = false;             // an existing rule edited (not added, not deleted)
         bool overwrite = false;           // with editing: formula days take the rule's price too
@@ -73,7 +75,7 @@ public:
     static rule of_row(const db::cursor& pmeta);
     // The rules of the house and article in `pmeta` (its pending rows as they stand),
     // leaving out the row `leave_out` (a record number; 0 none). Order and row are kept.
-    static std::vector<rule> rules_of(db::cursor& pmeta, const QString& org, const QString& firm, const QString& article,
+    static std::vector<rule> rules_of(db::cursor& pmeta, const framework::house_key& house, const QString& article,
                                       long long leave_out = 0);
 
     // The marked-day letter of a house's day.

@@ -42,27 +42,27 @@ const rate_code_value::entry& rate_code_value::code_entry(const QString& code)
     return codes_.emplace(key, std::move(e)).first->second;
 }
 
-const rate_code_value::reads& rate_code_value::reads_of(const QString& org, const QString& firm, const QString& code,
+const rate_code_value::reads& rate_code_value::reads_of(const framework::house_key& house, const QString& code,
                                                         const QString& article)
 {
     // one key and one look-up per value; the code and article as the caller gives them
-    const QString key = framework::house_key(org, firm).key() + code + QChar(u'\x1f') + article;
+    const QString key = house.key() + code + QChar(u'\x1f') + article;
     auto it = reads_.constFind(key);
     if (it != reads_.cend())
         return *it;
     reads r;
     r.code = &code_entry(code);
-    r.prices = &dated_.prices_of(org, firm, article);
+    r.prices = &dated_.prices_of(house, article);
     if (r.code->listed)
-        r.rows = guest_prices::rows_of(s_, owner(code), org, firm, article);
+        r.rows = guest_prices::rows_of(s_, owner(code), house, article);
     return *reads_.emplace(key, std::move(r));
 }
 
-rate_code_day rate_code_value::on(const QString& org, const QString& firm, const QString& code, const QString& article,
+rate_code_day rate_code_value::on(const framework::house_key& house, const QString& code, const QString& article,
                                   const xbase::date& day)
 {
     rate_code_day out;
-    const reads& r = reads_of(org, firm, code, article);
+    const reads& r = reads_of(house, code, article);
     out.standard = common::dated_values::memo::in_force(*r.prices, day);
     out.price = out.standard ? out.standard->pricea : xbase::decimal();
     const entry& e = *r.code;
@@ -76,7 +76,7 @@ rate_code_day rate_code_value::on(const QString& org, const QString& firm, const
     out.row = true;
     const common::ratecode_control rc(control);
     const QString marked = guest_prices::has_marked_values(*row) && !rc.blank(rc.sdays)
-                               ? dated_.marked_day(org, firm, day)
+                               ? dated_.marked_day(house, day)
                                : QString();
     out.value = guest_prices::value_on(*row, day, rc.special_days(), marked);
     const QString m = row->guestpr.trimmed().isEmpty() ? mode_ : row->guestpr;

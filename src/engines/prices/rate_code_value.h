@@ -16,6 +16,7 @@
 
 #include "engines/common/dated_values.h"
 #include "engines/prices/guest_prices.h"
+#include "framework/house_key.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
@@ -46,7 +47,7 @@ public:
     // and picks each day's in memory; what is stored afterwards is seen by a new one.
     rate_code_value(db::session& s, QString installation_mode, int round_decimals);
 
-    rate_code_day on(const QString& org, const QString& firm, const QString& code, const QString& article,
+    rate_code_day on(const framework::house_key& house, const QString& code, const QString& article,
                      const xbase::date& day);
 
     // The pseudo guest of a rate code: "X$" and the trimmed code, padded to 10.
@@ -65,7 +66,7 @@ private:
         const std::vector<common::dated_values::price>* prices = nullptr;
         std::vector<guest_prices::price_row> rows;  // read when the code is listed
     };
-    const reads& reads_of(const QString& org, const QString& firm, const QString& code, const QString& article);
+    const reads& reads_of(const framework::house_key& house, const QString& code, const QString& article);
     std::map<QString, entry> codes_;
     QHash<QString, reads> reads_;  // by house + code + article
     db::session& s_;

@@ -97,7 +97,8 @@ all_house_dates::fill_result all_house_dates::fill(const due_dates::context& c)
     // one list per installation, its aliases open while its houses fill
     std::map<db::session*, std::unique_ptr<due_dates>> lists;
     for (const house& h : houses) {
-        const QString key = own_.padded(QStringLiteral("s_firm"), QStringLiteral("org"), h.org) + own_.padded(QStringLiteral("s_firm"), QStringLiteral("firm"), h.firm);
+        const framework::house_key here(h.org, h.firm);
+        const QString key = here.key();
         const QString root = h.fuser12.trimmed().isEmpty() ? own_.inst().root()
                                                            : framework::house_access::installation_folder(h.fuser12, own_.inst().root());
         db::session* hs = session_for(root);
@@ -114,7 +115,7 @@ all_house_dates::fill_result all_house_dates::fill(const due_dates::context& c)
                 list->ask_cash_program = false;
                 list->read_heads = true;
             }
-            due_dates::fill_result r = list->fill(c, key);
+            due_dates::fill_result r = list->fill(c, here);
             out.read += r.read;
             out.closed += r.closed;
             rows = std::move(r.rows);

@@ -60,10 +60,8 @@ due_dates::context due_dates::context::signed_on(const framework::globals& g, bo
     c.user = g.user.g_user;
     c.seclevel = g.user.g_seclevel;
     c.limitfirm = g.user.g_limitfirm;
-    c.userorg = g.user.g_userorg;
-    c.userfirm = g.user.g_userfirm;
-    c.org = g.inst.g_org;
-    c.firm = g.inst.g_firm;
+    c.user_house = framework::house_key(g.user.g_userorg, g.user.g_userfirm);
+    c.house = framework::house_key(g.inst.g_org, g.inst.g_firm);
     c.r_firm = g.user.g_r_firm;
     c.cash_link = !g.inst.g_nelvpos_pa.trimmed().isEmpty();
     c.now = os::clock::now_value();
@@ -233,12 +231,11 @@ class due_dates::walk {
 public:
     walk(due_dates& dd, const context& c, fill_result& out)
         : dd_(dd), c_(c), out_(out), d_(*dd.d_), dates_(*d_.dates), firm_(*d_.firm), reser_(*d_.reser),
-          own_(framework::house_key(c.userorg, c.userfirm).key()), deflt_(framework::house_key(c.org, c.firm).key()),
-          has_own_(!framework::house_key(c.userorg, c.userfirm).blank())
+          own_(c.user_house.key()), deflt_(c.house.key()), has_own_(!c.user_house.blank())
     {
     }
 
-    // The rows due of one house (org + firm) or of every house; the settled old ones after
+    // The rows due of one house (its key) or of every house (an empty text); the settled old ones after
     // the walk, each under its reservation's and its own lock (a lock refused leaves it open).
     void run(const QString& house)
     {
@@ -691,10 +688,10 @@ private:
     bool dates_on_ = false, reser_on_ = false;   // the filter's cursors put on it
 };
 
-due_dates::fill_result due_dates::fill(const context& c, const QString& house)
+due_dates::fill_result due_dates::fill(const context& c, const std::optional<framework::house_key>& house)
 {
     fill_result out;
-    walk(*this, c, out).run(house);
+    walk(*this, c, out).run(house ? house->key() : QString());
     return out;
 }
 

@@ -34,6 +34,7 @@
 #include <QString>
 
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "framework/outcome.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
@@ -76,7 +77,9 @@ public:
     struct context {
         bool automode = false;
         xbase::decimal euroround;
-        QString user, seclevel, limitfirm, userorg, userfirm, org, firm;   // org/firm: the default house
+        QString user, seclevel, limitfirm;
+        framework::house_key user_house;   // the user's own house (blank: none)
+        framework::house_key house;        // the default house
         bool r_firm = false;        // the user may not switch houses
         bool cash_link = false;     // the installation names a cash program folder
         xbase::datetime now;
@@ -131,8 +134,8 @@ public:
     // with it, for the multi-house list.
     bool read_heads = false;
 
-    // The rows due now. `house` (org + firm), when given, restricts the walk to that house.
-    fill_result fill(const context& c, const QString& house = {});
+    // The rows due now. `house`, when given, restricts the walk to that house.
+    fill_result fill(const context& c, const std::optional<framework::house_key>& house = std::nullopt);
 
     // --- writes to one stored row --------------------------------------------------------
     enum class outcome {

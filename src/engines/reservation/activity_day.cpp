@@ -19,7 +19,7 @@ namespace {
 QString text_of(const xbase::value& v) { return v.is_text() ? v.text() : QString(); }
 xbase::date date_of(const xbase::value& v) { return v.is_date() || v.is_datetime() ? v.as_date() : xbase::date(); }
 int int_of(const xbase::value& v) { return v.is_numeric() ? int(v.number().to_int()) : 0; }
-QString house_of(const activity_reservation& r) { return framework::house_key(r.org, r.firm).key(); }
+QString house_of(const activity_reservation& r) { return r.house.key(); }
 
 // 1 = Monday .. 7 = Sunday
 int weekday(const xbase::date& d) { return d.dow() == 1 ? 7 : d.dow() - 1; }
@@ -77,7 +77,7 @@ bool activity_day::fill(const activity_reservation& r, const xbase::date& day, d
         articles_stamp_ = stamp;
         s_.read_rows(QStringLiteral("SELECT article, argr1, artd1, internal, actmin, actmax, actdow, dfrom, dto FROM s_article "
                                     "WHERE org = ? AND firm = ? AND activity = 'Y'"),
-                     {xbase::value(r.org), xbase::value(r.firm)}, [&](const std::vector<xbase::value>& v) {
+                     {xbase::value(r.house.org()), xbase::value(r.house.firm())}, [&](const std::vector<xbase::value>& v) {
                          articles_.push_back(v);
                          return true;
                      });
@@ -126,11 +126,11 @@ bool activity_day::fill(const activity_reservation& r, const xbase::date& day, d
         if (agreements) {
             db::order_guard keep(*agreements);
         (*agreements).set_order(QStringLiteral("article"));
-            if (agreements->seek_fields({r.org, r.firm, r.ident, a.article})) {
+            if (agreements->seek_fields({r.house.org(), r.house.firm(), r.ident, a.article})) {
                 const xbase::decimal p = agreements->number(QStringLiteral("pricea"));
                 QString inp_pr;
                 s_.read_rows(QStringLiteral("SELECT inp_pr FROM s_article WHERE org = ? AND firm = ? AND article = ?"),
-                             {xbase::value(r.org), xbase::value(r.firm), xbase::value(a.article)}, [&](const std::vector<xbase::value>& v) {
+                             {xbase::value(r.house.org()), xbase::value(r.house.firm()), xbase::value(a.article)}, [&](const std::vector<xbase::value>& v) {
                                  inp_pr = text_of(v[0]);
                                  return false;
                              });
@@ -145,7 +145,7 @@ bool activity_day::fill(const activity_reservation& r, const xbase::date& day, d
     s_.read_rows(QStringLiteral("SELECT p.article, p.pricea FROM s_pricelist p WHERE p.org = ? AND p.firm = ? AND p.pricedate <= ? "
                                 "AND p.delete <> 'Y' AND p.article IN (SELECT article FROM s_article WHERE org = ? AND firm = ? "
                                 "AND activity = 'Y') ORDER BY p.article, p.pricedate"),
-                 {xbase::value(r.org), xbase::value(r.firm), xbase::value(day), xbase::value(r.org), xbase::value(r.firm)},
+                 {xbase::value(r.house.org()), xbase::value(r.house.firm()), xbase::value(day), xbase::value(r.house.org()), xbase::value(r.house.firm())},
                  [&](const std::vector<xbase::value>& v) {
                      listed[xbase::rtrim(text_of(v[0]))] = v[1].is_numeric() ? v[1].number() : xbase::decimal();
                      return true;
@@ -157,7 +157,7 @@ bool activity_day::fill(const activity_reservation& r, const xbase::date& day, d
 
     if (others)
         s_.read_rows(QStringLiteral("SELECT article, number, packnum FROM s_reser_a WHERE org = ? AND firm = ? AND regdate = ? AND ident <> ?"),
-                     {xbase::value(r.org), xbase::value(r.firm), xbase::value(day), xbase::value(r.ident)},
+                     {xbase::value(r.house.org()), xbase::value(r.house.firm()), xbase::value(day), xbase::value(r.ident)},
                      [&](const std::vector<xbase::value>& v) {
                          const auto it = at.find(xbase::rtrim(text_of(v[0])));
                          if (it == at.end())
@@ -174,7 +174,7 @@ bool activity_day::fill(const activity_reservation& r, const xbase::date& day, d
     {
         db::order_guard keep(own);
         (own).set_order(QStringLiteral("lkey"));
-        const QString key = own.key_of({r.org, r.firm, r.ident, day});
+        const QString key = own.key_of({r.house.org(), r.house.firm(), r.ident, day});
         if (own.seek(key))
             for (; !own.eof() && own.key_value().text().startsWith(key); own.skip()) {
                 const QString article = own.text(QStringLiteral("article"));
@@ -212,7 +212,7 @@ activity_day::booking activity_day::book(int i, int number, const QString& info,
     }
     db::order_guard keep(own);
         (own).set_order(QStringLiteral("lkey"));
-    const bool stored = own.seek_fields({r.org, r.firm, r.ident, day_, a.article}, db::seek_mode::exact) && own.found();
+    const bool stored = own.seek_fields({r.house.org(), r.house.firm(), r.ident, day_, a.article}, db::seek_mode::exact) && own.found();
     booking done = booking::nothing;
     if (stored && number == 0) {
         if (own.is_added())
@@ -228,8 +228,8 @@ activity_day::booking activity_day::book(int i, int number, const QString& info,
         done = booking::written;
     } else if (number != 0) {
         own.append();
-        own.replace(QStringLiteral("org"), r.org);
-        own.replace(QStringLiteral("firm"), r.firm);
+        own.replace(QStringLiteral("org"), r.house.org());
+        own.replace(QStringLiteral("firm"), r.house.firm());
         own.replace(QStringLiteral("ident"), r.ident);
         own.replace(QStringLiteral("regdate"), day_);
         own.replace(QStringLiteral("article"), a.article);

@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include "framework/house_key.h"
 #include "platform/xbase/value.h"
 
 #include "platform/xbase/date.h"
@@ -40,7 +41,8 @@ struct activity_row {
 };
 
 struct activity_reservation {
-    QString org, firm, ident;
+    framework::house_key house;
+    QString ident;
 };
 
 class activity_day {

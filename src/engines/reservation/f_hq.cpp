@@ -474,7 +474,7 @@ bool f_hq::checkblocks(const QString& guestcode, const xbase::date& arrival, con
     const availability::fb_house house = availability::fb_house::read_flags(s_);
     if (nights > 0) {
         availability::fb_blocks::allotment_days(
-            s_, house.org(), house.firm(), arrival, departure,
+            s_, framework::house_key(house.org(), house.firm()), arrival, departure,
             [&](const QString& reg) { return block_list.contains(xbase::rtrim(reg)); },
             [&](const QString& reg, const xbase::date& day, const availability::fb_blocks::sums& slot_counts) {
                 tmp_row& t = tmp[{s_.padded(QStringLiteral("s_quota"), QStringLiteral("reg"), reg), int(day - arrival)}];
@@ -485,12 +485,11 @@ bool f_hq::checkblocks(const QString& guestcode, const xbase::date& arrival, con
         // The day rows as this session sees them, the reservation being saved included.
         db::cursor& days = s_.at(QStringLiteral("s_reser_d"));
         db::order_guard keep_order(&days, days.order());
-        availability::fb_blocks::guest_codes guests(s_, house.orgc(), house.firmc());
+        availability::fb_blocks::guest_codes guests(s_, framework::house_key(house.orgc(), house.firmc()));
         std::map<std::pair<QString, int>, std::pair<availability::fb_blocks::sums, availability::fb_blocks::sums>> booked;
         availability::fb_day_walk walk(days);
         availability::fb_day_walk::options opt;
-        opt.org = house.org();
-        opt.firm = house.firm();
+        opt.house = framework::house_key(house.org(), house.firm());
         opt.first = arrival;
         opt.last = departure.add_days(-1);
         opt.release = false;

@@ -250,7 +250,7 @@ std::optional<std::pair<decimal, QString>> f_hq_prepay::pinad_run::price_of(cons
     db::cursor* prices = hq_.ctx_->find(QStringLiteral("s_pricelist"));
     if (!prices || article.trimmed().isEmpty())
         return std::nullopt;
-    const auto row = engines::common::dated_values::price_on(*prices, htext(QStringLiteral("org")), htext(QStringLiteral("firm")), article, day);
+    const auto row = engines::common::dated_values::price_on(*prices, framework::house_key(htext(QStringLiteral("org")), htext(QStringLiteral("firm"))), article, day);
     if (!row)
         return std::nullopt;
     return std::make_pair(row->pricea, row->pricec);

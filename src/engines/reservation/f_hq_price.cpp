@@ -190,11 +190,11 @@ void f_hq::invoicegetprice(const QString& alias_in)
     const db::read_transaction reading(s_);
 
     invoicegetrate();
-    const QString org = reser.text(QStringLiteral("org"));
-    const QString firm = reser.text(QStringLiteral("firm"));
+    const framework::house_key house = framework::house_key::of_row(reser);
+    const QString &org = house.org(), &firm = house.firm();
     const QString art = line.text(QStringLiteral("article"));
     if (!articles.on_row() || articles.text(QStringLiteral("article")) != art
-        || framework::house_key::of_row(articles) != framework::house_key(org, firm))
+        || framework::house_key::of_row(articles) != house)
         articles.seek_fields({org, firm, art}, db::seek_mode::exact);
     const bool have_article = articles.on_row() && articles.found();
     auto flag = [&](const char* f) { return have_article ? articles.text(QString::fromLatin1(f)) : QString(); };
@@ -214,7 +214,7 @@ void f_hq::invoicegetprice(const QString& alias_in)
     }
 
     // The dated price.
-    gp_->list = run_ ? run_->dated->price_on(org, firm, art, day) : dated_values::price_on(s_, org, firm, art, day);
+    gp_->list = run_ ? run_->dated->price_on(house, art, day) : dated_values::price_on(s_, house, art, day);
     if (!gp_->list) {
         row_fields::put(line, QStringLiteral("pricea"), decimal());
         return;
@@ -228,11 +228,11 @@ void f_hq::invoicegetprice(const QString& alias_in)
         const gp::lookup valid = [&](const QString& owner, const QString& article_in) -> std::optional<gp::price_row> {
             const QString article = s_.padded(QStringLiteral("s_article"), QStringLiteral("article"), article_in);
             if (!run_)
-                return gp::valid_row(s_, owner, org, firm, article, day);
-            const QString key = owner + framework::house_key(org, firm).key() + article;
+                return gp::valid_row(s_, owner, house, article, day);
+            const QString key = owner + house.key() + article;
             auto it = run_->guest_rows.find(key);
             if (it == run_->guest_rows.end())
-                it = run_->guest_rows.emplace(key, gp::rows_of(s_, owner, org, firm, article)).first;
+                it = run_->guest_rows.emplace(key, gp::rows_of(s_, owner, house, article)).first;
             if (const gp::price_row* r = gp::valid_in(it->second, day))
                 return *r;
             return std::nullopt;
@@ -278,8 +278,8 @@ decimal f_hq::invoicegetguestdiscount(const date& day, const decimal& price, con
                          });
         }
         if (!blank(letters))
-            marked = run_ ? run_->dated->marked_day(house.text(QStringLiteral("org")), house.text(QStringLiteral("firm")), day)
-                          : dated_values::marked_day(s_, house.text(QStringLiteral("org")), house.text(QStringLiteral("firm")), day);
+            marked = run_ ? run_->dated->marked_day(framework::house_key::of_row(house), day)
+                          : dated_values::marked_day(s_, framework::house_key::of_row(house), day);
     }
     const decimal v = gp::value_on(row, day, letters, marked);
     const QChar mode = gp::mode_of(row.guestpr, state().inst.g_guestpr).kind;

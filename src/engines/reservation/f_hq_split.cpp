@@ -96,10 +96,10 @@ std::optional<engines::common::dated_values::price> f_hq_split::article_price_on
     const QString article = code.isEmpty() ? articles.text(QStringLiteral("article")) : code;
     const date day = from_yyyymmdd(pricedate);
     if (split_batch_)
-        return split_batch_->dated.price_on(org, firm, article, day);
+        return split_batch_->dated.price_on(framework::house_key(org, firm), article, day);
     if (hq_.run_ && hq_.run_->dated)
-        return hq_.run_->dated->price_on(org, firm, article, day);
-    return engines::common::dated_values::price_on(s_, org, firm, article, day);
+        return hq_.run_->dated->price_on(framework::house_key(org, firm), article, day);
+    return engines::common::dated_values::price_on(s_, framework::house_key(org, firm), article, day);
 }
 
 decimal f_hq_split::invoicespliteprice(const QString& pricedate)
@@ -383,7 +383,7 @@ void f_hq_split::invoicesplit(int level, const decimal& quantity, const decimal&
                 std::optional<engines::common::dated_values::price> dated;
                 if (split_batch_) {
                     if (!info->prices)
-                        info->prices = &split_batch_->dated.prices_of(house.text(QStringLiteral("org")), house.text(QStringLiteral("firm")), code);
+                        info->prices = &split_batch_->dated.prices_of(framework::house_key::of_row(house), code);
                     dated = engines::common::dated_values::memo::in_force(*info->prices, price_day);
                 } else {
                     dated = article_price_on(pricedate, code);

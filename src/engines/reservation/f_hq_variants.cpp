@@ -260,10 +260,8 @@ QString f_hq::invoicearticle(const QString& mode_in, const date& day, const deci
             if (auto k = digits(night_no(), 2))
                 result = exact(weekday + *n + *k);
     } else if (code == u"03") {
-        const QString type = run_ ? run_->dated->marked_day(reser.text(QStringLiteral("org")),
-                                                            reser.text(QStringLiteral("firm")), day)
-                                  : dated_values::marked_day(s_, reser.text(QStringLiteral("org")),
-                                                         reser.text(QStringLiteral("firm")), day);
+        const QString type = run_ ? run_->dated->marked_day(framework::house_key::of_row(reser), day)
+                                  : dated_values::marked_day(s_, framework::house_key::of_row(reser), day);
         if (!type.isEmpty())
             result = exact(type);
         if (!result)

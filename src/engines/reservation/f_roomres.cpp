@@ -597,7 +597,7 @@ void f_roomres::night_count::add_pending_reservations()
     waiting_reservations& kept = r_.e_.waiting();
     kept.begin_fill();
     for (const QString& rid : others_) {
-        const waiting_reservations::entry& e = kept.of(r_.org_, r_.hfirm_, rid);
+        const waiting_reservations::entry& e = kept.of(framework::house_key(r_.org_, r_.hfirm_), rid);
         if (e.counted)
             add_paths(e, 0, e.who, false);
     }

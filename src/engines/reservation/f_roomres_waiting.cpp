@@ -123,22 +123,22 @@ void f_roomres::waiting_reservations::begin_fill()
     }
 }
 
-const f_roomres::waiting_reservations::entry& f_roomres::waiting_reservations::of(const QString& org, const QString& firm,
+const f_roomres::waiting_reservations::entry& f_roomres::waiting_reservations::of(const framework::house_key& house,
                                                                                    const QString& rid)
 {
     state& st = *st_;
-    const QString house = framework::house_key(org, firm).key();
-    if (auto it = st.entries.constFind(rid); it != st.entries.cend() && it->house == house)
+    const QString key = house.key();
+    if (auto it = st.entries.constFind(rid); it != st.entries.cend() && it->house == key)
         return *it;
     entry e;
-    e.house = house;
+    e.house = key;
     e.who = u' ' + xbase::rtrim(rid);
     bool allotment = false, reduced = false;
     {
         db::cursor& head = ctx_.s_reser();
         db::order_guard keep(head);
         head.set_order(QStringLiteral("lkey"));
-        if (head.seek(house + rid, db::seek_mode::exact)) {
+        if (head.seek(key + rid, db::seek_mode::exact)) {
             st.owners[heads][head.recno()] = rid;
             e.who = u' ' + xbase::rtrim(head.text(QStringLiteral("match1"))) + u'/' + head.text(QStringLiteral("reg")).remove(u' ');
             allotment = head.text(QStringLiteral("quota")) == u"0";
@@ -148,8 +148,8 @@ const f_roomres::waiting_reservations::entry& f_roomres::waiting_reservations::o
     e.counted = !reduced && !allotment;
     if (e.counted) {
         const auto seen = [&](int k, long long recno) { st.owners[k][recno] = rid; };
-        read_paths(ctx_, house + rid, e, seen);
-        read_bookings(ctx_, house + rid, e, seen);
+        read_paths(ctx_, key + rid, e, seen);
+        read_bookings(ctx_, key + rid, e, seen);
     }
     return *st.entries.insert(rid, std::move(e));
 }

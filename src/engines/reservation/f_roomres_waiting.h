@@ -18,6 +18,7 @@
 #include <QString>
 
 #include "engines/reservation/f_roomres.h"
+#include "framework/house_key.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
@@ -53,8 +54,8 @@ public:
     // At the start of a fill, inside its read transaction: what the files' state or other
     // cursors no longer support is dropped.
     void begin_fill();
-    // Reservation `rid` (the ident as stored) of the house org + firm.
-    const entry& of(const QString& org, const QString& firm, const QString& rid);
+    // Reservation `rid` (the ident as stored) of `house`.
+    const entry& of(const framework::house_key& house, const QString& rid);
 
     // The paths of the reservation with key `prefix` (org + firm + ident), then its room
     // bookings, read through the cursors; each row's number is handed to `seen` with the

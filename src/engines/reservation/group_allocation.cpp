@@ -10,8 +10,8 @@
 
 namespace plan {
 
-group_allocation::outcome group_allocation::run(engines::common::reservation_context& ctx, f_roomres& rr, const QString& org,
-                                                const QString& firm, const xbase::date& first,
+group_allocation::outcome group_allocation::run(engines::common::reservation_context& ctx, f_roomres& rr, const framework::house_key& house,
+                                                const xbase::date& first,
                                                 const xbase::date& departure)
 {
     outcome o;
@@ -19,9 +19,7 @@ group_allocation::outcome group_allocation::run(engines::common::reservation_con
     db::cursor& head = ctx.s_reser();
     db::cursor& path = ctx.s_reser_p();
     engines::reservation::reser_nights::request r;
-    const framework::house_key house(org, firm);
-    r.org = house.org();
-    r.firm = house.firm();
+    r.house = house;
     r.first = first;
     r.last = departure;
     r.unallocated_only = true;
@@ -39,7 +37,7 @@ group_allocation::outcome group_allocation::run(engines::common::reservation_con
     engines::reservation::reser_nights::drop(s);
 
     for (const QString& ident : idents) {
-        const QString key = framework::house_key(r.org, r.firm).key() + ident;
+        const QString key = house.key() + ident;
         if (!head.seek(key, db::seek_mode::exact))
             continue;
         const long long recno = head.recno();

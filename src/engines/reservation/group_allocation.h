@@ -13,6 +13,7 @@
 
 #include <QString>
 
+#include "framework/house_key.h"
 #include "platform/xbase/date.h"
 
 class f_roomres;
@@ -34,7 +35,7 @@ public:
 
     // The run over the context's cursors (s_firm standing on the house) for the period
     // `first` to `departure` (the day rows of both days included).
-    static outcome run(engines::common::reservation_context& ctx, f_roomres& rr, const QString& org, const QString& firm,
+    static outcome run(engines::common::reservation_context& ctx, f_roomres& rr, const framework::house_key& house,
                        const xbase::date& first, const xbase::date& departure);
 
     // Runs `fn` (with the path's position) on every path of head `head` that the engine

@@ -64,7 +64,7 @@ reser_nights::result reser_nights::build(db::session& s, const request& r, const
     // session's cursor, so that what it holds and has not written counts.
     std::set<QString> idents;
     s.read_rows(QStringLiteral("SELECT DISTINCT ident FROM s_reser_d WHERE org = ? AND firm = ? AND regdate BETWEEN ? AND ?"),
-                {value(r.org), value(r.firm), value(r.first), value(r.last)}, [&](const std::vector<value>& row) {
+                {value(r.house.org()), value(r.house.firm()), value(r.first), value(r.last)}, [&](const std::vector<value>& row) {
                     idents.insert(row[0].is_text() ? row[0].text() : QString());
                     return true;
                 });
@@ -74,7 +74,7 @@ reser_nights::result reser_nights::build(db::session& s, const request& r, const
         db::order_guard keep(heads);
         heads.set_order(QStringLiteral("lkey"));
         for (const QString& ident : idents) {
-            if (!heads.seek_fields({r.org, r.firm, ident}, db::seek_mode::exact))
+            if (!heads.seek_fields({r.house.org(), r.house.firm(), ident}, db::seek_mode::exact))
                 continue;
             if (!heads.text(QStringLiteral("regcode")).startsWith(u'2') || heads.text(QStringLiteral("store")) != u"Y" ||
                 heads.text(QStringLiteral("quota")) != u"1")

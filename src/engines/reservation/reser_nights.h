@@ -14,6 +14,7 @@
 
 #include <QString>
 
+#include "framework/house_key.h"
 #include "platform/xbase/date.h"
 
 namespace db {
@@ -32,7 +33,7 @@ public:
     static const QString alias;  // "s_reser_nights"
 
     struct request {
-        QString org, firm;           // the house, as stored (padded)
+        framework::house_key house;
         xbase::date first, last;     // day rows dated first..last, both included
         bool unallocated_only = false;  // leave out heads whose st_hqbed and st_hqrtype are "2"
         QString rule;                // "nights", "total", an expression or empty (= "nights")

@@ -132,7 +132,7 @@ db::cursor& reser_pickup::log() const
     return s_.open(alias, alias, db::buffering::table);
 }
 
-std::vector<pickup_group> reser_pickup::groups(const QString& org, const QString& firm, const QString& ident, bool kept_only) const
+std::vector<pickup_group> reser_pickup::groups(const framework::house_key& house, const QString& ident, bool kept_only) const
 {
     // Grouped by both dates; lines whose service dates agree meet again in merge().
     const QString sql = QStringLiteral(
@@ -141,7 +141,7 @@ std::vector<pickup_group> reser_pickup::groups(const QString& org, const QString
         "FROM s_journal WHERE org = ? AND firm = ? AND ident = ?%1 "
         "GROUP BY jtype, jreal_date, jben_date, article, epricea, jtax, vat, jbuilder, account_j, jsubtype, ecurrency")
                             .arg(kept_only ? QStringLiteral(" AND jstate <> ?") : QString());
-    std::vector<xbase::value> params = {xbase::value(org), xbase::value(firm), xbase::value(ident)};
+    std::vector<xbase::value> params = {xbase::value(house.org()), xbase::value(house.firm()), xbase::value(ident)};
     if (kept_only)
         params.emplace_back(QStringLiteral(" "));
     group_set m;
@@ -170,9 +170,9 @@ std::vector<pickup_group> reser_pickup::groups(const QString& org, const QString
     return m.values();
 }
 
-std::vector<pickup_group> reser_pickup::before(const QString& org, const QString& firm, const QString& ident) const
+std::vector<pickup_group> reser_pickup::before(const framework::house_key& house, const QString& ident) const
 {
-    std::vector<pickup_group> out = groups(org, firm, ident, false);
+    std::vector<pickup_group> out = groups(house, ident, false);
     for (pickup_group& g : out) {
         g.jquantity = -g.jquantity;
         g.eamount = -g.eamount;
@@ -233,8 +233,8 @@ int reser_pickup::add(const change& c, const std::vector<pickup_group>& groups)
     for (const pickup_group& g : groups) {
         p.append();
         const auto put = [&](const char* f, const xbase::value& v) { p.replace(QString::fromLatin1(f), v); };
-        put("org", c.org);
-        put("firm", c.firm);
+        put("org", c.house.org());
+        put("firm", c.house.firm());
         put("ident", c.ident);
         put("reg", c.reg);
         put("regdate", today);

@@ -13,6 +13,7 @@
 
 #include <QString>
 
+#include "framework/house_key.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
@@ -40,17 +41,18 @@ public:
 
     // The groups of the reservation's stored lines, sums as they stand: all lines, or with
     // `kept_only` those of booked, storno and void bills (what a deletion keeps).
-    std::vector<pickup_group> groups(const QString& org, const QString& firm, const QString& ident, bool kept_only) const;
+    std::vector<pickup_group> groups(const framework::house_key& house, const QString& ident, bool kept_only) const;
     // The same groups with their sums negated: the state a change begins from, which the
     // state after it is added to.
-    std::vector<pickup_group> before(const QString& org, const QString& firm, const QString& ident) const;
+    std::vector<pickup_group> before(const framework::house_key& house, const QString& ident) const;
     // After plus (negated) before, per group: those that moved (quantity, amount, overnights
     // or arrivals not 0, or tax by more than 0.10), payments left out.
     static std::vector<pickup_group> changes(const std::vector<pickup_group>& before, const std::vector<pickup_group>& after);
 
     // The reservation a change belongs to.
     struct change {
-        QString org, firm, ident, reg;
+        framework::house_key house;
+        QString ident, reg;
         QString regcode;     // "*D" for a deletion
         QString regcodeold;
         QString regnew;      // " ", "Y" or "D"

@@ -78,7 +78,7 @@ void reser_save::snapshot()
                   ident = head.text(QStringLiteral("ident"));
     // The invoice as it stood, negated, so that the pick-up log adds the state after the
     // save and keeps the differences.
-    pickup_ = reser_pickup(ctx_.session()).before(org, firm, ident);
+    pickup_ = reser_pickup(ctx_.session()).before(framework::house_key(org, firm), ident);
     st.regnew = pickup_.empty() ? QStringLiteral("Y") : QStringLiteral(" ");
     st.regcodeold = head.text(QStringLiteral("regcode"));
 }
@@ -176,7 +176,7 @@ bool reser_save::draw_number(bool held)
         if (!r)
             return false;
         const QString reg = head.right_aligned(QStringLiteral("reg"), whole(*r.value));
-        if (!number_taken(org, firm, ident, reg)) {
+        if (!number_taken(framework::house_key(org, firm), ident, reg)) {
             head.replace(QStringLiteral("reg"), reg);
             return true;
         }
@@ -186,11 +186,11 @@ bool reser_save::draw_number(bool held)
     return false;
 }
 
-bool reser_save::number_taken(const QString& org, const QString& firm, const QString& ident, const QString& reg)
+bool reser_save::number_taken(const framework::house_key& house, const QString& ident, const QString& reg)
 {
     bool taken = false;
     ctx_.session().read_rows(QStringLiteral("SELECT ident FROM s_reser WHERE org = ? AND firm = ? AND reg = ? AND ident <> ?"),
-                             {org, firm, reg, ident}, [&](const std::vector<xbase::value>&) {
+                             {house.org(), house.firm(), reg, ident}, [&](const std::vector<xbase::value>&) {
                                  taken = true;
                                  return false;
                              });

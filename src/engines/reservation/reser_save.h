@@ -37,6 +37,7 @@
 #include "engines/reservation/reser_pickup.h"
 #include "engines/reservation/reser_tables.h"
 #include "framework/held_counter.h"
+#include "framework/house_key.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
@@ -183,7 +184,7 @@ private:
     QString guest_field(const QString& guest, const QString& field);
     bool seek_guest(const QString& guest);
     // Another stored reservation of the house than `ident` has the number `reg`.
-    bool number_taken(const QString& org, const QString& firm, const QString& ident, const QString& reg);
+    bool number_taken(const framework::house_key& house, const QString& ident, const QString& reg);
     // Draws in one save before it gives up on passing over numbers the house has.
     static constexpr int max_number_draws = 1000;
 

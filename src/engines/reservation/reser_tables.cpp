@@ -58,10 +58,10 @@ std::vector<db::cursor*> reser_tables::in_order() const
     return {c.begin(), c.end()};
 }
 
-bool reser_tables::head_stored(db::session& s, const QString& org, const QString& firm, const QString& ident)
+bool reser_tables::head_stored(db::session& s, const framework::house_key& house, const QString& ident)
 {
     return engines::common::any_row(s, QStringLiteral("SELECT ident FROM s_reser WHERE org = ? AND firm = ? AND ident = ?"),
-                            {xbase::value(org), xbase::value(firm), xbase::value(ident)});
+                            {xbase::value(house.org()), xbase::value(house.firm()), xbase::value(ident)});
 }
 
 namespace {
@@ -75,22 +75,22 @@ xbase::date day_of(const xbase::value& v)
 
 }  // namespace
 
-std::optional<reser_tables::head_span> reser_tables::stored_span(db::session& s, const QString& org, const QString& firm,
+std::optional<reser_tables::head_span> reser_tables::stored_span(db::session& s, const framework::house_key& house,
                                                                  const QString& ident)
 {
     const auto r = engines::common::first_row(s, QStringLiteral("SELECT arrival, departure, nights, number FROM s_reser WHERE org = ? AND firm = ? AND ident = ?"),
-                                      {xbase::value(org), xbase::value(firm), xbase::value(ident)});
+                                      {xbase::value(house.org()), xbase::value(house.firm()), xbase::value(ident)});
     if (!r)
         return std::nullopt;
     return head_span{ident, day_of((*r)[0]), day_of((*r)[1]), (*r)[2].number(), (*r)[3].number()};
 }
 
-std::vector<reser_tables::head_span> reser_tables::stored_spans(db::session& s, const QString& org, const QString& firm,
+std::vector<reser_tables::head_span> reser_tables::stored_spans(db::session& s, const framework::house_key& house,
                                                                 const xbase::datetime& from, const xbase::datetime& to)
 {
     std::vector<head_span> out;
     s.read_rows(QStringLiteral("SELECT ident, arrival, departure FROM s_reser WHERE org = ? AND firm = ? AND departure >= ? AND arrival <= ?"),
-                {xbase::value(org), xbase::value(firm), xbase::value(from), xbase::value(to)}, [&](const std::vector<xbase::value>& r) {
+                {xbase::value(house.org()), xbase::value(house.firm()), xbase::value(from), xbase::value(to)}, [&](const std::vector<xbase::value>& r) {
                     if (r[0].is_text())
                         out.push_back({r[0].text(), day_of(r[1]), day_of(r[2]), {}, {}});
                     return true;
@@ -98,32 +98,32 @@ std::vector<reser_tables::head_span> reser_tables::stored_spans(db::session& s, 
     return out;
 }
 
-std::optional<QString> reser_tables::stored_rtypeused(db::session& s, const QString& org, const QString& firm, const QString& ident,
+std::optional<QString> reser_tables::stored_rtypeused(db::session& s, const framework::house_key& house, const QString& ident,
                                                       int position, const QString& room)
 {
     const auto r = engines::common::first_row(
         s, QStringLiteral("SELECT rtypeused FROM s_reser_hq WHERE org = ? AND firm = ? AND ident = ? AND position = ? AND room = ?"),
-        {xbase::value(org), xbase::value(firm), xbase::value(ident), xbase::value(xbase::decimal(position)), xbase::value(room)});
+        {xbase::value(house.org()), xbase::value(house.firm()), xbase::value(ident), xbase::value(xbase::decimal(position)), xbase::value(room)});
     if (!r)
         return std::nullopt;
     return (*r)[0].is_text() ? (*r)[0].text() : QString();
 }
 
-std::optional<reser_tables::head_look> reser_tables::stored_look(db::session& s, const QString& org, const QString& firm,
+std::optional<reser_tables::head_look> reser_tables::stored_look(db::session& s, const framework::house_key& house,
                                                                  const QString& ident)
 {
     const auto r = engines::common::first_row(s, QStringLiteral("SELECT bgcolor, fgcolor, match1 FROM s_reser WHERE org = ? AND firm = ? AND ident = ?"),
-                                      {xbase::value(org), xbase::value(firm), xbase::value(ident)});
+                                      {xbase::value(house.org()), xbase::value(house.firm()), xbase::value(ident)});
     if (!r)
         return std::nullopt;
     return head_look{(*r)[0].number().to_int(), (*r)[1].number().to_int(), (*r)[2].text()};
 }
 
-std::optional<std::pair<xbase::date, xbase::date>> reser_tables::stored_path_days(db::session& s, const QString& org, const QString& firm,
+std::optional<std::pair<xbase::date, xbase::date>> reser_tables::stored_path_days(db::session& s, const framework::house_key& house,
                                                                                   const QString& ident, const xbase::decimal& position)
 {
     const auto r = engines::common::first_row(s, QStringLiteral("SELECT arrival, departure FROM s_reser_p WHERE org = ? AND firm = ? AND ident = ? AND position = ?"),
-                                      {xbase::value(org), xbase::value(firm), xbase::value(ident), xbase::value(position)});
+                                      {xbase::value(house.org()), xbase::value(house.firm()), xbase::value(ident), xbase::value(position)});
     if (!r)
         return std::nullopt;
     const auto day = [](const xbase::value& v) { return v.is_datetime() ? v.as_datetime().to_date() : v.as_date(); };

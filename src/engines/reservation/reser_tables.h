@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include "framework/house_key.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
@@ -46,9 +47,9 @@ struct reser_tables {
     // In write order, for nelvbtns::hooks::saved_tables and session::save.
     std::vector<db::cursor*> in_order() const;
 
-    // The reservation head org + firm + ident is stored (what the session's buffers hold
+    // The reservation head `ident` of `house` is stored (what the session's buffers hold
     // aside).
-    static bool head_stored(db::session& s, const QString& org, const QString& firm, const QString& ident);
+    static bool head_stored(db::session& s, const framework::house_key& house, const QString& ident);
     // The stored head's days (a date-time field read as its date), nights and persons.
     struct head_span {
         QString ident;
@@ -57,22 +58,22 @@ struct reser_tables {
     };
     // The stored room-type use of the room booking of path `position` in `room` (9
     // characters); nullopt when the booking is not stored, an empty text where it holds none.
-    static std::optional<QString> stored_rtypeused(db::session& s, const QString& org, const QString& firm, const QString& ident,
+    static std::optional<QString> stored_rtypeused(db::session& s, const framework::house_key& house, const QString& ident,
                                                    int position, const QString& room);
     // The stored head's colours and match code; nullopt when it is not stored.
     struct head_look {
         long long bgcolor = 0, fgcolor = 0;
         QString match1;
     };
-    static std::optional<head_look> stored_look(db::session& s, const QString& org, const QString& firm, const QString& ident);
+    static std::optional<head_look> stored_look(db::session& s, const framework::house_key& house, const QString& ident);
     // The stored path's arrival and departure days; nullopt when it is not stored.
-    static std::optional<std::pair<xbase::date, xbase::date>> stored_path_days(db::session& s, const QString& org, const QString& firm,
+    static std::optional<std::pair<xbase::date, xbase::date>> stored_path_days(db::session& s, const framework::house_key& house,
                                                                                const QString& ident, const xbase::decimal& position);
-    // The head org + firm + ident as stored; nullopt when it is not.
-    static std::optional<head_span> stored_span(db::session& s, const QString& org, const QString& firm, const QString& ident);
-    // The stored heads of house org + firm whose stay touches [from, to] (departure not
+    // The head `ident` of `house` as stored; nullopt when it is not.
+    static std::optional<head_span> stored_span(db::session& s, const framework::house_key& house, const QString& ident);
+    // The stored heads of `house` whose stay touches [from, to] (departure not
     // before `from`, arrival not after `to`), in no particular order.
-    static std::vector<head_span> stored_spans(db::session& s, const QString& org, const QString& firm, const xbase::datetime& from,
+    static std::vector<head_span> stored_spans(db::session& s, const framework::house_key& house, const xbase::datetime& from,
                                                const xbase::datetime& to);
 };
 

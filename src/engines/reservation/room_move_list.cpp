@@ -7,7 +7,7 @@
 
 namespace reservation {
 
-std::vector<move_candidate> move_candidates(db::session& s, const QString& org, const QString& firm, const QString& room,
+std::vector<move_candidate> move_candidates(db::session& s, const framework::house_key& house, const QString& room,
                                             const xbase::date& from, const xbase::date& to, bool omit_fix)
 {
     std::vector<move_candidate> rows;
@@ -17,7 +17,7 @@ std::vector<move_candidate> move_candidates(db::session& s, const QString& org, 
                                "JOIN s_reser_p p ON p.org = h.org AND p.firm = h.firm AND p.ident = h.ident AND p.position = h.position "
                                "JOIN s_reser r ON r.org = h.org AND r.firm = h.firm AND r.ident = h.ident "
                                "WHERE h.org = ? AND h.firm = ? AND h.room = ?"),
-                {xbase::value(org), xbase::value(firm), xbase::value(room)}, [&](const std::vector<xbase::value>& v) {
+                {xbase::value(house.org()), xbase::value(house.firm()), xbase::value(room)}, [&](const std::vector<xbase::value>& v) {
                     move_candidate r;
                     r.ident = v[0].text();
                     r.position = v[1].number().to_int();

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include "framework/house_key.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
@@ -24,9 +25,9 @@ struct move_candidate {
     bool fix = false;
 };
 
-// The bookings of `room` of house org + firm whose stay overlaps `from` .. `to` (a stay
+// The bookings of `room` of `house` whose stay overlaps `from` .. `to` (a stay
 // without a departure from its arrival on); with `omit_fix` the fixed bookings left out.
-std::vector<move_candidate> move_candidates(db::session& s, const QString& org, const QString& firm, const QString& room,
+std::vector<move_candidate> move_candidates(db::session& s, const framework::house_key& house, const QString& room,
                                             const xbase::date& from, const xbase::date& to, bool omit_fix);
 
 }  // namespace reservation

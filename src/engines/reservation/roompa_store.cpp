@@ -55,8 +55,8 @@ const QStringList& roompa_store::setting_fields()
     return f;
 }
 
-roompa_store::roompa_store(db::session& s, QString org, QString firm)
-    : s_(s), org_(framework::house_key(org, firm).org()), firm_(framework::house_key(org, firm).firm())
+roompa_store::roompa_store(db::session& s, const framework::house_key& house)
+    : s_(s), house_(house)
 {
 }
 
@@ -74,7 +74,7 @@ bool roompa_store::find(const QString& name)
 {
     db::cursor& pa = table();
     pa.set_order(QStringLiteral("lkey"));
-    return pa.seek_fields({org_, firm_, key_name(name)}, db::seek_mode::exact);
+    return pa.seek_fields({house_.org(), house_.firm(), key_name(name)}, db::seek_mode::exact);
 }
 
 QStringList roompa_store::names()
@@ -84,7 +84,7 @@ QStringList roompa_store::names()
     db::order_guard keep(pa);
     pa.set_order(QStringLiteral("nosys"));
     QStringList out;
-    const QString house = framework::house_key(org_, firm_).key();
+    const QString house = house_.key();
     pa.seek(house);
     pa.scan_while([&](const db::cursor& c) { return framework::house_key::of_row(c).key() == house; },
                   [&](db::cursor& c) {
@@ -120,8 +120,8 @@ void roompa_store::load_into(db::cursor& work) const
         if (work.field_index(f) >= 0)
             work.replace(f, pa.get(i));
     }
-    work.replace(QStringLiteral("org"), xbase::value(org_));
-    work.replace(QStringLiteral("firm"), xbase::value(firm_));
+    work.replace(QStringLiteral("org"), xbase::value(house_.org()));
+    work.replace(QStringLiteral("firm"), xbase::value(house_.firm()));
 }
 
 roompa_store::outcome roompa_store::commit(db::cursor& pa)
@@ -157,8 +157,8 @@ roompa_store::outcome roompa_store::store(const db::cursor& work, const QString&
         if (!own_field(f) && work.field_index(f) >= 0)
             pa.replace(i, work.get(f));
     }
-    pa.replace(QStringLiteral("org"), xbase::value(org_));
-    pa.replace(QStringLiteral("firm"), xbase::value(firm_));
+    pa.replace(QStringLiteral("org"), xbase::value(house_.org()));
+    pa.replace(QStringLiteral("firm"), xbase::value(house_.firm()));
     pa.replace(QStringLiteral("descript"), xbase::value(key_name(name)));
     pa.replace(QStringLiteral("user"), xbase::value(user));
     pa.replace(QStringLiteral("wdate"), xbase::value(now));
@@ -186,8 +186,8 @@ roompa_store::outcome roompa_store::ensure_empty(const std::function<void(db::cu
     if (find(empty_name()))
         return {};
     pa.append();
-    pa.replace(QStringLiteral("org"), xbase::value(org_));
-    pa.replace(QStringLiteral("firm"), xbase::value(firm_));
+    pa.replace(QStringLiteral("org"), xbase::value(house_.org()));
+    pa.replace(QStringLiteral("firm"), xbase::value(house_.firm()));
     pa.replace(QStringLiteral("descript"), xbase::value(empty_name()));
     if (defaults)
         defaults(pa);

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/house_key.h"
 #include "platform/xbase/date.h"
 
 namespace db {
@@ -46,7 +47,7 @@ public:
         explicit operator bool() const { return what == result::done; }
     };
 
-    roompa_store(db::session& s, QString org, QString firm);
+    roompa_store(db::session& s, const framework::house_key& house);
 
     // The template table, opened in the session under its own name (order lkey) when it
     // is not open yet.
@@ -72,7 +73,7 @@ public:
 private:
     outcome commit(db::cursor& pa);
     db::session& s_;
-    QString org_, firm_;
+    framework::house_key house_;
 };
 
 }  // namespace engines::reservation

@@ -115,7 +115,7 @@ struct walkin_import::impl {
     struct house_row {
         QString mode, drive, orgc, firmc;
     };
-    std::map<QString, house_row> houses;  // by org + firm, read once per run
+    std::map<QString, house_row> houses;  // by house key, read once per run
 
     walkin_outcome read_link(const link_row& l)
     {
@@ -154,7 +154,7 @@ struct walkin_import::impl {
             return out;
         // the link record and the house row current, as the engine and the save want them
         db::cursor& link = c("w_pos");
-        if (!link.seek_fields({posno}, db::seek_mode::exact) || !c("s_firm").seek(org + firm, db::seek_mode::exact))
+        if (!link.seek_fields({posno}, db::seek_mode::exact) || !c("s_firm").seek(framework::house_key(org, firm).key(), db::seek_mode::exact))
             return out;
         if (!link.lock())
             return out;  // another workstation reads this cash point

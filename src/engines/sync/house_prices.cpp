@@ -14,7 +14,7 @@ house_prices::house_prices(run_context& run)
 {
 }
 
-void house_prices::read_ahead(const QStringList& articles) { memo_.read_ahead(org_, firm_, articles); }
+void house_prices::read_ahead(const QStringList& articles) { memo_.read_ahead(framework::house_key(org_, firm_), articles); }
 
 xbase::decimal house_prices::in_house_currency(const xbase::decimal& amount, const QString& currency)
 {
@@ -28,7 +28,7 @@ xbase::decimal house_prices::getprice(const xbase::date& day, const QString& art
 {
     if (article.trimmed().isEmpty())
         return {};
-    const std::optional<engines::common::dated_values::price> p = memo_.price_on(org_, firm_, article, day);
+    const std::optional<engines::common::dated_values::price> p = memo_.price_on(framework::house_key(org_, firm_), article, day);
     return p ? in_house_currency(p->pricea, p->pricec) : xbase::decimal();
 }
 

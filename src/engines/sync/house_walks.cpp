@@ -59,7 +59,7 @@ bool house_walks::update_float(const QString& house, QString* message) const
     nelv config(s, nelv::owner_info{QStringLiteral("m_float"), true});
     // takes no lock: the run holds the house's allotments
     const framework::house_key here = framework::house_key::of_key(house);
-    engines::allotments::allotment_float run(s, &config, here.org(), here.firm(), framework::g());
+    engines::allotments::allotment_float run(s, &config, here, framework::g());
     const engines::allotments::allotment_float::result r = run.run();
     if (r.ok)
         return true;

@@ -62,7 +62,7 @@ std::map<QString, room_extra> extras(run_context& run, const QString& org, const
 {
     db::session& ses = run.session();
     std::map<QString, room_extra> out;
-    const auto house_int = [&](const char* f) { return engines::common::house_row::text(ses, org, firm, f).trimmed().toInt(); };
+    const auto house_int = [&](const char* f) { return engines::common::house_row::text(ses, framework::house_key(org, firm), f).trimmed().toInt(); };
     const QString default_in = hhmm(house_int("checkinh"), house_int("checkinm"));
     const QString default_out = hhmm(house_int("checkouth"), house_int("checkoutm"));
     const value from(xbase::datetime::from_parts(today)), to(xbase::datetime::from_parts(today.add_days(1)));

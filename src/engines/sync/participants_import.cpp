@@ -248,8 +248,8 @@ void participants::main_guest(traveller& t)
 void participants::customer_email(const QString& email)
 {
     db::session& ses = run_.session();
-    const QString orgc = engines::common::house_row::text(ses, head_.text(s("org")), head_.text(s("firm")), "orgc");
-    const QString firmc = engines::common::house_row::text(ses, head_.text(s("org")), head_.text(s("firm")), "firmc");
+    const QString orgc = engines::common::house_row::text(ses, framework::house_key::of_row(head_), "orgc");
+    const QString firmc = engines::common::house_row::text(ses, framework::house_key::of_row(head_), "firmc");
     if (!ses.is_open(s("wpa_guest")))
         ses.open(s("s_guest"), s("wpa_guest"), db::buffering::row).set_order(s("lkey"));
     db::cursor& g = ses.at(s("wpa_guest"));
@@ -305,8 +305,8 @@ void participants::file_pdf(const traveller& t)
     }
     db::session& ses = run_.session();
     const QString horg = head_.text(s("org")), hfirm = head_.text(s("firm"));
-    const QString orgc = engines::common::house_row::text(ses, horg, hfirm, "orgc");
-    const QString firmc = engines::common::house_row::text(ses, horg, hfirm, "firmc");
+    const QString orgc = engines::common::house_row::text(ses, framework::house_key(horg, hfirm), "orgc");
+    const QString firmc = engines::common::house_row::text(ses, framework::house_key(horg, hfirm), "firmc");
     const QString title = t.no == 1 ? title_ : title_ + u' ' + QString::number(t.no);
     // the document of a file name comes once: the same form again updates its row
     long long highest = 0;

@@ -106,7 +106,7 @@ xbase::decimal rate_plans::getrateprice3(const entry& processed, const entry* in
 {
     if (!in_force || processed.letters.trimmed().isEmpty())
         return base;
-    const QString type = marks_->memo.marked_day(marks_->org, marks_->firm, day).trimmed();
+    const QString type = marks_->memo.marked_day(framework::house_key(marks_->org, marks_->firm), day).trimmed();
     if (type.isEmpty())
         return base;
     const qsizetype at = processed.letters.indexOf(type[0]);

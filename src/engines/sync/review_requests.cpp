@@ -151,8 +151,8 @@ std::vector<review_guest> departed(run_context& run, const QString& org, const Q
             return std::nullopt;
         return v->text().trimmed();
     };
-    const QString orgc = engines::common::house_row::text(run.session(), org, firm, "orgc"),
-                  firmc = engines::common::house_row::text(run.session(), org, firm, "firmc");
+    const QString orgc = engines::common::house_row::text(run.session(), framework::house_key(org, firm), "orgc"),
+                  firmc = engines::common::house_row::text(run.session(), framework::house_key(org, firm), "firmc");
     countries country(n);
     std::vector<review_guest> out;
     ntak::named_row row{names, {}};

@@ -69,7 +69,7 @@ int internet_one_upload_units(run_context& run)
         f_freebeds fb(run.session(), &run.config());
         for (const unit& u : units) {
             records << u.record;
-            fb.calcunit(org, firm, u.unitid);
+            fb.calcunit(framework::house_key(org, firm), u.unitid);
             if (const QString q = unit_quota(run.session(), u.unitid); !q.isEmpty())
                 quotas << q;
         }

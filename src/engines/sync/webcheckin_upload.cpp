@@ -293,8 +293,8 @@ void read_children(db::session& ses, const QString& org, const QString& firm, st
         p.insert(p.begin(), house.begin(), house.end());
         return p;
     };
-    const QString prepaid = xbase::rtrim(engines::common::house_row::text(ses, org, firm, "account_p")),
-                  credit = xbase::rtrim(engines::common::house_row::text(ses, org, firm, "account_c"));
+    const QString prepaid = xbase::rtrim(engines::common::house_row::text(ses, framework::house_key(org, firm), "account_p")),
+                  credit = xbase::rtrim(engines::common::house_row::text(ses, framework::house_key(org, firm), "account_c"));
     const auto find = [&](const QString& ident) -> selected* {
         const auto it = at.find(ident);
         return it == at.end() ? nullptr : &out[it->second];
@@ -509,7 +509,7 @@ webcheckin_document webcheckin_reservations(run_context& run, const QString& con
     db::session& ses = run.session();
     db::cursor& conn = run.connection();
     const QString org = conn.text(s("org")), firm = conn.text(s("firm"));
-    const QString orgc = engines::common::house_row::text(ses, org, firm, "orgc"), firmc = engines::common::house_row::text(ses, org, firm, "firmc");
+    const QString orgc = engines::common::house_row::text(ses, framework::house_key(org, firm), "orgc"), firmc = engines::common::house_row::text(ses, framework::house_key(org, firm), "firmc");
     // only the fields the document writes and those the conditions may read
     std::set<QString> wanted = head_fields();
     wanted.insert(guest_fields().begin(), guest_fields().end());
@@ -574,8 +574,8 @@ webcheckin_document webcheckin_guests(run_context& run, const QString& condition
     row_condition select(condition, cols, ses.settings());
     std::vector<values> chosen;
     ses.read_cells(s("SELECT ") + cols.select() + s(" FROM s_guest g WHERE g.org = ? AND g.firm = ? ORDER BY g.guest"),
-                   {xbase::value(engines::common::house_row::text(ses, org, firm, "orgc")),
-                    xbase::value(engines::common::house_row::text(ses, org, firm, "firmc"))},
+                   {xbase::value(engines::common::house_row::text(ses, framework::house_key(org, firm), "orgc")),
+                    xbase::value(engines::common::house_row::text(ses, framework::house_key(org, firm), "firmc"))},
                    [&](const db::session::cells& c) {
                        if (select.met(c))
                            chosen.push_back(copy_of(cols, s("s_guest"), c));

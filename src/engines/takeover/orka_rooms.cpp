@@ -69,7 +69,7 @@ using row_step = std::function<bool(const QStringList& row)>;
 // it, and the message when the house's rows are kept (%1 the cause).
 struct master {
     QString table, alias, refused;
-    QString (*booked_by)(db::session&, const QString& org, const QString& firm, const QString& code);
+    QString (*booked_by)(db::session&, const framework::house_key& house, const QString& code);
     const char* field;
     QString booked;  // %1 the row, %2 the reservation
     QString kept;    // %1 the cause
@@ -87,7 +87,7 @@ QString first_booked(orka_context& c, const master& m)
                      return true;
                  });
     for (const QString& code : codes)
-        if (const QString reg = m.booked_by(s, c.org, c.firm, code); !reg.isEmpty())
+        if (const QString reg = m.booked_by(s, framework::house_key(c.org, c.firm), code); !reg.isEmpty())
             return m.booked.arg(code.trimmed(), reg.trimmed());
     return {};
 }

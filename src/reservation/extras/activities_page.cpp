@@ -155,7 +155,7 @@ engines::reservation::activity_reservation activities_page::reservation() const
     db::cursor& h = form_.session().at(QStringLiteral("s_reser"));
     if (!h.on_row())
         return {};
-    return {h.text(QStringLiteral("org")), h.text(QStringLiteral("firm")), h.text(QStringLiteral("ident"))};
+    return {framework::house_key::of_row(h), h.text(QStringLiteral("ident"))};
 }
 
 xbase::date activities_page::arrival() const

@@ -223,7 +223,7 @@ void articles_page::fill_list()
                         text = a.artd1;
                     if (!engines::prices::reser_article_price::row_price_counts(a.flags, billit, price)) {
                         const xbase::date billdate = r.day(QStringLiteral("billdate"));
-                        const auto list = engines::common::dated_values::price_on(form_.session(), org, firm, article,
+                        const auto list = engines::common::dated_values::price_on(form_.session(), framework::house_key(org, firm), article,
                                                                           billdate.empty() ? arrival : billdate);
                         price = list ? list->pricea : xbase::decimal();
                         currency = list ? list->pricec : QString();
@@ -355,7 +355,7 @@ void articles_page::apply_rule(bool just_changed)
         if (auto* s = dynamic_cast<stay_host*>(&form_))
             s->hq().allpath({&f_hq::arrdep});
         const xbase::date billdate = r.day(QStringLiteral("billdate"));
-        const auto list = engines::common::dated_values::price_on(form_.session(), org, firm, article,
+        const auto list = engines::common::dated_values::price_on(form_.session(), framework::house_key(org, firm), article,
                                                           billdate.empty() ? h.day(QStringLiteral("arrival")) : billdate);
         std::optional<engines::prices::article_list_price> lp;
         if (list)

@@ -35,7 +35,7 @@ void reser_propagate::settle()
         return;
     outgoing o = std::move(*deletion_);
     deletion_.reset();
-    if (!reser_tables::head_stored(save_.context().session(), o.org, o.firm, o.ident))
+    if (!reser_tables::head_stored(save_.context().session(), framework::house_key(o.org, o.firm), o.ident))
         send(o, false);
 }
 
@@ -48,13 +48,14 @@ reser_propagate::outgoing reser_propagate::work_out(QChar mode)
     o.firm = head.text(QStringLiteral("firm"));
     o.ident = head.text(QStringLiteral("ident"));
     o.reg = head.text(QStringLiteral("reg"));
+    const framework::house_key house(o.org, o.firm);
 
     // 1. the pick-up rows: after less before
     if (mode == u'D')
         save_.snapshot();  // the invoice as it stands, before the deletion
     const std::vector<pickup_group>& before = save_.pickup();
-    const std::vector<pickup_group> after = pickup_.groups(o.org, o.firm, o.ident, mode == u'D');
-    o.change = {o.org, o.firm, o.ident, o.reg, head.text(QStringLiteral("regcode")), save_.st.regcodeold, save_.st.regnew, {}};
+    const std::vector<pickup_group> after = pickup_.groups(house, o.ident, mode == u'D');
+    o.change = {house, o.ident, o.reg, head.text(QStringLiteral("regcode")), save_.st.regcodeold, save_.st.regnew, {}};
     if (mode == u'D') {
         o.change.regcode = QStringLiteral("*D");
         o.change.regnew = QStringLiteral("D");

@@ -1220,7 +1220,7 @@ void stay_page::fill_packages()
     c.i_inclusive->addItem(QString(), QString());
     c.i_incl->addItem(QString(), QString());
     auto priced = [&](const QString& code, const xbase::date& day) {
-        const auto price = engines::common::dated_values::price_on(form_.session(), org, firm, code, day);
+        const auto price = engines::common::dated_values::price_on(form_.session(), framework::house_key(org, firm), code, day);
         if (!price)
             return QString();
         return QString::number(price->pricea.to_double(), 'f', 2).rightJustified(12, u' ') + u' ' + price->pricec;
@@ -1304,8 +1304,7 @@ void stay_page::after_package_fit()
 bool stay_page::package_price(const QString& code, const xbase::date& day, decimal* price, QString* currency) const
 {
     const db::cursor& h = head();
-    const auto found = engines::common::dated_values::price_on(form_.session(), h.text(QStringLiteral("org")),
-                                                       h.text(QStringLiteral("firm")), code, day);
+    const auto found = engines::common::dated_values::price_on(form_.session(), framework::house_key::of_row(h), code, day);
     if (price)
         *price = found ? found->pricea : decimal(0);
     if (currency)

@@ -838,7 +838,7 @@ void m_quickres::fill_packages()
                             if (a.text(QStringLiteral("disable")) == u"Y" || code == u"*SPLIT" || quick_off)
                                 return true;
                             QString price;
-                            if (const auto p = engines::common::dated_values::price_on(session(), corg, cfirm, code, arrival))
+                            if (const auto p = engines::common::dated_values::price_on(session(), framework::house_key(corg, cfirm), code, arrival))
                                 price = QLocale(QLocale::English).toString(p->pricea.to_double(), 'f', 2) + u' ' + p->pricec.trimmed();
                             list->addItem(code + QStringLiteral("  ") + hq_->getartd(framework::g().inst.g_language, a.alias()).trimmed()
                                               + QStringLiteral("  ") + price,
@@ -874,7 +874,7 @@ void m_quickres::inclusive_confirmed()
         }
         if (isVisible() && !warnings.isEmpty() && framework::g().inst.g_warning != 0)
             m_warning::show_warning(warnings);
-        if (const auto p = engines::common::dated_values::price_on(session(), corg, cfirm, code, w.stamp(QStringLiteral("arrival")).to_date())) {
+        if (const auto p = engines::common::dated_values::price_on(session(), framework::house_key(corg, cfirm), code, w.stamp(QStringLiteral("arrival")).to_date())) {
             price = p->pricea;
             currency = p->pricec;
         }

@@ -117,12 +117,12 @@ m_addroom::m_addroom(nelvform& pasteform, const std::array<QPlainTextEdit*, 7>& 
         for (int c = 0; c < 7; ++c)
             if (nelv1.readlabel(QStringLiteral("LA"), QString::fromLatin1(heads[c])))
                 list_->headerItem()->setText(c, nelv1.label());
-        for (const auto& r : engines::availability::room_availability::room_entries(s, this->corg, this->cfirm))
+        for (const auto& r : engines::availability::room_availability::room_entries(s, framework::house_key(this->corg, this->cfirm)))
             list_->add_row({r.room.left(6), r.rtype, nelv1.code_descript(QStringLiteral("rtype"), xbase::value(r.rtype)).trimmed(),
                             r.building, r.floor, r.corridor, r.descript.trimmed()});
         list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     } else {
-        for (const QString& type : engines::availability::room_availability::room_types(s, this->corg, this->cfirm))
+        for (const QString& type : engines::availability::room_availability::room_types(s, framework::house_key(this->corg, this->cfirm)))
             if (!type.trimmed().isEmpty())
                 list_->add_row({type + QString(20, u' ') + u'(' +
                                 nelv1.code_descript(QStringLiteral("rtype"), xbase::value(type)).trimmed() + u')'});

@@ -110,7 +110,7 @@ m_room::m_room(QWidget* pasteobject, nelvform& pasteform)
     f_roomres1_ = std::make_unique<f_roomres>(*ctx_, *f_hq_);
 
     // The template table and the work record come before the controls that show them.
-    store_ = std::make_unique<roompa_store>(s, pasteform.corg, pasteform.cfirm);
+    store_ = std::make_unique<roompa_store>(s, framework::house_key(pasteform.corg, pasteform.cfirm));
     const roompa_store::outcome made = store_->ensure_empty([this](db::cursor& row) { set_defaults(row); });
     open_work();
     build();

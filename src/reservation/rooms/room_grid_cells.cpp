@@ -289,7 +289,7 @@ private:
         nelvform* f = grid_.form();
         if (!f)
             return {};
-        return engines::availability::room_availability::note(f->session(), f->corg, f->cfirm, room);
+        return engines::availability::room_availability::note(f->session(), framework::house_key(f->corg, f->cfirm), room);
     }
 
     s_reser_room& grid_;

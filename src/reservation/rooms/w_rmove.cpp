@@ -305,7 +305,7 @@ int w_rmove::build_list(const QString& alias)
     const bool omit_fix = set.logical(QStringLiteral("omit_fix"));
     // The paths holding the source room, with their stay and reservation.
     const std::vector<move_candidate> rows =
-        move_candidates(s, corg, cfirm, set.text(QStringLiteral("room_s")), from, to, omit_fix);
+        move_candidates(s, framework::house_key(corg, cfirm), set.text(QStringLiteral("room_s")), from, to, omit_fix);
     if (!s.find(alias))
         s.create_work(alias, db::table_def::parse(QStringLiteral("table c_rmove\nfield org C 3\nfield firm C 3\nfield ident C 17\n"
                                                                   "field position N 3\nfield reg C 10\nfield match1 C 40\n"

@@ -127,7 +127,7 @@ private slots:
         engines::common::param_package out(folder, h.installation());
         engines::common::param_package::ticks all{};
         all.fill(true);
-        out.export_rows(true, s("001"), s("001"), {}, all, h.session());
+        out.export_rows(true, framework::house_key(s("001"), s("001")), {}, all, h.session());
         const admin::package_merge merge(folder, h.installation());
         admin::package_merge::data_flags take{};
         take[0] = true;

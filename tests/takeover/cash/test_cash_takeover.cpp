@@ -488,7 +488,7 @@ private slots:
         engines::common::param_package package(folder, c.h.installation());
         engines::common::param_package::ticks all{};
         all.fill(true);
-        package.export_rows(true, s("580"), s("011"), {}, all, c.h.session());
+        package.export_rows(true, framework::house_key(s("580"), s("011")), {}, all, c.h.session());
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         c.h.insert(s("s_article"), {{s("org"), s("221")}, {s("firm"), s("999")}, {s("article"), s("OTHER")}});
 
