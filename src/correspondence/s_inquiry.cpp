@@ -333,7 +333,7 @@ QString s_inquiry::guest_name2(const QString& number)
     const QString key = form_house().key() + guest;
     if (const auto it = names2_.find(key); it != names2_.end())
         return it->second;
-    const QString name = engines::guests::guest_name2_of(session(), corg, cfirm, guest).trimmed();
+    const QString name = engines::guests::guest_name2_of(session(), framework::house_key(corg, cfirm), guest).trimmed();
     names2_.emplace(key, name);
     return name;
 }

@@ -26,13 +26,13 @@ std::optional<long long> supplier_store::increment(nelv& n) { return guests::cou
 
 supplier_store::drawn supplier_store::draw_number(nelv& n, db::cursor& check, const QString& org, const QString& firm)
 {
-    return guests::draw_free_number(n, check, suppliers_table, org, firm);
+    return guests::draw_free_number(n, check, suppliers_table, framework::house_key(org, firm));
 }
 
 std::optional<QString> supplier_store::copy_number(nelv& n, db::cursor& check, const QString& org, const QString& firm,
                                                    const QString& current)
 {
-    return guests::next_in_block(n, check, suppliers_table, org, firm, current);
+    return guests::next_in_block(n, check, suppliers_table, framework::house_key(org, firm), current);
 }
 
 // --- address entry --------------------------------------------------------------------
