@@ -48,23 +48,23 @@ bool invoiced(const QString& jauto, const QString& st_invoice)
     return (a == u"A" || a == u"C") && (m == u"Y" || m == u"B" || m == u"S");
 }
 
-std::vector<listed> list(db::session& ss, const QString& org, const QString& firm, const xbase::datetime& moment,
+std::vector<listed> list(db::session& ss, const framework::house_key& house, const xbase::datetime& moment,
                          const QString& text)
 {
-    const QString o = ss.padded(s("s_firm"), s("org"), org), f = ss.padded(s("s_firm"), s("firm"), firm);
+    const QString &o = house.org(), &f = house.firm();
     int checkouth = 0, checkoutm = 0;
     QString orgc, firmc;
-    bool house = false;
+    bool found = false;
     ss.read_rows(s("SELECT checkouth, checkoutm, orgc, firmc FROM s_firm WHERE org = ? AND firm = ?"), {o, f},
                  [&](const std::vector<xbase::value>& row) {
-                     house = true;
+                     found = true;
                      checkouth = row[0].is_numeric() ? int(row[0].number().to_int()) : 0;
                      checkoutm = row[1].is_numeric() ? int(row[1].number().to_int()) : 0;
                      orgc = text_of(row[2]);
                      firmc = text_of(row[3]);
                      return false;
                  });
-    if (!house)
+    if (!found)
         return {};
     if (orgc.trimmed().isEmpty() && firmc.trimmed().isEmpty()) {
         orgc = o;
