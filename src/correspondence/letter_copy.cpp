@@ -75,10 +75,10 @@ bool run_letter(nelvform& form, const letter_copy& c, engines::correspondence::f
     for (const auto& [name, value] : values)
         self->property_value(name, value);
     engines::correspondence::f_spool* prices = &spool;
-    const QString org = c.org, firm = c.firm;
-    self->add_method(QStringLiteral("getprice"), [prices, org, firm](std::span<const xbase::value> args) {
+    const framework::house_key house(c.org, c.firm);
+    self->add_method(QStringLiteral("getprice"), [prices, house](std::span<const xbase::value> args) {
         const QString article = !args.empty() && args[0].is_text() ? args[0].text() : QString();
-        return xbase::value(prices->getprice(org, firm, article, args.size() > 1 ? args[1] : xbase::value()));
+        return xbase::value(prices->getprice(house, article, args.size() > 1 ? args[1] : xbase::value()));
     });
     out.request.expose(QStringLiteral("p_this"), self);
     out.layouts = {layout};

@@ -137,7 +137,7 @@ void m_letter::open_letter()
     house.seek_fields({corg, cfirm}, db::seek_mode::exact);
     db::cursor& reser = ss.at(s("s_reser"));
     const bool reservation = !blank(w_ident) && reser.seek_fields({corg, cfirm, w_ident}, db::seek_mode::exact);
-    spool_ = std::make_unique<engines::correspondence::f_spool>(ss, nelv1, corg, cfirm, framework::g());
+    spool_ = std::make_unique<engines::correspondence::f_spool>(ss, nelv1, form_house(), framework::g());
     // the addressee, then a contact person's own language, fax and e-mail over them
     const bool own_file = house.on_row() && house.found();
     const QString guest_org = own_file ? house.text(s("orgc")) : corg, guest_firm = own_file ? house.text(s("firmc")) : cfirm;

@@ -148,7 +148,7 @@ void m_reminder::open_reminder()
     house.seek_fields({corg, cfirm}, db::seek_mode::exact);
     db::cursor& reser = ss.at(s("s_reser"));
     const bool found = reser.seek_fields({corg, cfirm, row_.ident}, db::seek_mode::exact);
-    spool_ = std::make_unique<engines::correspondence::f_spool>(ss, nelv1, corg, cfirm, framework::g());
+    spool_ = std::make_unique<engines::correspondence::f_spool>(ss, nelv1, form_house(), framework::g());
     dates_ = std::make_unique<engines::reminders::due_dates>(ss, nelv1);
     const xbase::settings& set = ss.settings();
     d_reg->setText(found ? reser.text(s("reg")).trimmed() : QString());

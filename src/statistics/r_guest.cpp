@@ -438,7 +438,7 @@ void r_guest::cmd1_click()
                            const QString& reg, const QString& guest) {
                 corg = o;
                 cfirm = f;
-                engines::correspondence::f_spool queue(session(), nelv1, o, f, framework::g());
+                engines::correspondence::f_spool queue(session(), nelv1, framework::house_key(o, f), framework::g());
                 queue.newspool(letter, language, ident, reg, guest);
                 session().save({&session().at(s("s_spool"))}, true);
             };
