@@ -77,7 +77,7 @@ int main(int argc, char** argv)
             r.main.set(s("number"), 60);
             for (int no = 2; no <= 60; ++no)
                 r.further.push_back(person(no));
-            r.read_stamp = store.stamp(r.org, r.firm, r.ident);
+            r.read_stamp = store.stamp(framework::house_key(r.org, r.firm), r.ident);
             if (store.save(r).what != engines::travellers::traveller_store::outcome::saved)
                 qFatal("save failed");
         };

@@ -259,7 +259,7 @@ void m_part::loaddata()
     const int persons = int(r.number(s("number")).to_int());
     loading_ = true;
     engines::travellers::traveller_store store(session());
-    const engines::travellers::traveller_store::loaded l = store.load(corg, cfirm, cident);
+    const engines::travellers::traveller_store::loaded l = store.load(form_house(), cident);
     stamp_ = l.stamp;
     db::cursor& g = session().at(w_guest);
     rows_.clear();
@@ -467,7 +467,7 @@ bool m_part::savedata()
         msgbox(s("msgbox03"));
         return false;
     }
-    stamp_ = store.stamp(corg, cfirm, cident);
+    stamp_ = store.stamp(form_house(), cident);
     return true;
 }
 
@@ -636,7 +636,7 @@ void m_part::saveweb()
     const engines::travellers::registration_web::reservation r = web_reservation();
     outlog(s("SaveWeb for %1/%2/%3/%4 (org/firm/ident/reg)").arg(corg, cfirm, cident, creg.trimmed()));
     engines::travellers::traveller_store store(session());
-    const engines::travellers::traveller_store::loaded l = store.load(corg, cfirm, cident);
+    const engines::travellers::traveller_store::loaded l = store.load(form_house(), cident);
     net::http_request q{QUrl(row->url), row->login, row->password};
     q.body = engines::travellers::registration_web::send_message(r, l.main.value_or(traveller{}), l.further);
     q.read_ms = rastimeout * 1000;

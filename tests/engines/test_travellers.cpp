@@ -204,7 +204,7 @@ void test_travellers::save_writes_exactly_one_to_n()
              s("P123"));
 
     // fewer persons: travellers 1 and 2 stay, 3 to 5 go
-    engines::travellers::traveller_store::loaded l = store.load(h.org(), h.firm(), id);
+    engines::travellers::traveller_store::loaded l = store.load(framework::house_key(h.org(), h.firm()), id);
     QVERIFY(l.main);
     QCOMPARE(l.main->text(s("docnum")), s("P123"));
     QCOMPARE(l.further.size(), size_t(4));
@@ -251,7 +251,7 @@ void test_travellers::web_import_meanwhile_is_not_overwritten()
     const QString id = house_fixture::ident(s("R3"));
     h.reservation(id, s("102"), house_fixture::guest_no(3), {{s("number"), dec("2")}});
     engines::travellers::traveller_store desk(h.session());
-    const engines::travellers::traveller_store::loaded before = desk.load(h.org(), h.firm(), id);
+    const engines::travellers::traveller_store::loaded before = desk.load(framework::house_key(h.org(), h.firm()), id);
     QVERIFY(!before.main);
 
     // the web check-in import stores the travellers while the form is open
@@ -547,7 +547,7 @@ void test_travellers::document_add_copy_remove()
     engines::travellers::document_store::document g = d;
     g.ident1.clear();
     g.reg.clear();
-    QCOMPARE(store.next_position(g.org, g.firm, g.kind, g.ident1), 3LL);
+    QCOMPARE(store.next_position(framework::house_key(g.org, g.firm), g.kind, g.ident1), 3LL);
 
     // remove: the row goes first, the file after it
     long long recno = 0;
