@@ -163,7 +163,7 @@ private:
     void end_pass();
     void release_all();
     bool visit(const row& r, bool skip_first_download, pass_state& p);
-    bool lock_house(const QString& org, const QString& firm);
+    bool lock_house(const framework::house_key& house);
     bool lock_connection(const QString& id);
     void set_connection_context();
     int upload_sequence(bool first);
