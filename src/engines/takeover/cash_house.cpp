@@ -236,7 +236,7 @@ void cash_takeover::prepare_articles()
         if (!folder.isEmpty() && trusted_folder(folder)) {
             admin::package_merge merge(folder, s_.inst_ptr());
             if (merge.complete())
-                merge.updateca(s_, {true, true, false, false}, org_, firm_);
+                merge.updateca(s_, {true, true, false, false}, framework::house_key(org_, firm_));
         }
         s_.execute(l1("DELETE FROM s_pricelist WHERE org = ? AND firm = ? AND (pricec = ? OR NOT article IN "
                       "(SELECT article FROM s_article WHERE org = ? AND firm = ?))"),

@@ -106,8 +106,9 @@ cash_takeover::~cash_takeover()
     holds_.clear();
 }
 
-bool cash_takeover::find_house(const QString& org, const QString& firm)
+bool cash_takeover::find_house(const framework::house_key& house)
 {
+    const QString &org = house.org(), &firm = house.firm();
     if (!engines::common::any_row(s_, l1("SELECT org FROM s_firm WHERE org = ? AND firm = ?"), {org, firm}))
         return false;
     org_ = org;
