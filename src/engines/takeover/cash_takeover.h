@@ -125,7 +125,7 @@ private:
     nelv& n_;
     variant v_;
     places where_;
-    QString org_, firm_;
+    framework::house_key house_;
     error_file* errors_ = nullptr;
     std::unique_ptr<posting_writer> writer_;
     std::vector<std::unique_ptr<db::table_hold>> holds_;       // the journal tables, while the form lives
