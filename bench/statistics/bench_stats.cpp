@@ -155,8 +155,7 @@ int main(int argc, char** argv)
 
     for (bool by_month : {false, true}) {
         statistics::pickup_request r;
-        r.org = h.org();
-        r.firm = h.firm();
+        r.house = framework::house_key(h.org(), h.firm());
         r.a1 = data_first.add_days(700);
         r.a2 = r.a1.add_days(30);
         r.d2 = ymd(9999, 12, 31);
