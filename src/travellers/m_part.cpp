@@ -446,13 +446,13 @@ bool m_part::checkdata(const QString& alias, const QString& heading)
 bool m_part::savedata()
 {
     engines::travellers::traveller_store store(session());
-    engines::travellers::traveller_store::request r{corg, cfirm, cident, framework::g().user.g_user};
+    engines::travellers::traveller_store::request r{form_house(), cident, framework::g().user.g_user};
     r.main = main_guest();
     r.further = further();
     r.read_stamp = stamp_;
     db::cursor& house = session().at(s("s_firm"));
     if (match2)
-        r.copy_to = engines::travellers::traveller_store::customer{house.text(s("orgc")), house.text(s("firmc")), cguest, r.main.text(s("docnum"))};
+        r.copy_to = engines::travellers::traveller_store::customer{framework::house_key::of_row(house, "orgc", "firmc"), cguest, r.main.text(s("docnum"))};
     engines::travellers::traveller_store::result res = store.save(r);
     if (res.what == engines::travellers::traveller_store::outcome::changed_meanwhile) {
         // another writer stored travellers since they were read: the clerk decides

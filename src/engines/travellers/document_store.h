@@ -52,7 +52,8 @@ public:
     long long next_position(const framework::house_key& house, const QString& kind, const QString& ident1);
 
     struct document {
-        QString org, firm, kind = QStringLiteral("RG"), ident1, ident2, reg;
+        framework::house_key house;
+        QString kind = QStringLiteral("RG"), ident1, ident2, reg;
         xbase::date oledate;
         QString title, type, user;
     };

@@ -37,11 +37,13 @@ public:
     QString stamp(const framework::house_key& house, const QString& ident);
 
     struct customer {
-        QString org, firm, guest;   // the guest-file house and the customer's number
+        framework::house_key house;  // the guest-file house
+        QString guest;               // the customer's number
         QString match2;             // the main guest's document number
     };
     struct request {
-        QString org, firm, ident, user;
+        framework::house_key house;
+        QString ident, user;
         traveller main;
         std::vector<traveller> further;
         std::optional<customer> copy_to;   // the customer's match2, when the form copies it
