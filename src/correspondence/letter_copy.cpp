@@ -124,7 +124,7 @@ QString file_letter_copy(db::session& s, const letter_copy& c, const std::functi
     }
     const qsizetype cut = std::max(relative.lastIndexOf(u'\\'), relative.lastIndexOf(u'/'));
     const engines::correspondence::filed_letter filed =
-        engines::correspondence::file_letter_document(s, {c.org, c.firm, c.ident, c.guest_r, c.reg, relative.mid(cut + 1), relative.left(cut + 1),
+        engines::correspondence::file_letter_document(s, {framework::house_key(c.org, c.firm), c.ident, c.guest_r, c.reg, relative.mid(cut + 1), relative.left(cut + 1),
                                           c.title, framework::g().user.g_user, os::clock::today(), os::clock::now_value()});
     if (failed)
         *failed = filed.failure;
