@@ -141,8 +141,7 @@ bool s_cash::charge_to_room(bool dialog)
     // the bill's lines as saved, tested by the form's check rules (a rule not configured
     // lets its finding pass; "#1" of a message is the line's article)
     engines::money::room_charge::request probe;
-    probe.org = corg;
-    probe.firm = cfirm;
+    probe.house = form_house();
     probe.holder = holder;
     probe.jnumber = jnumber;
     QString account_p;
@@ -206,8 +205,7 @@ bool s_cash::charge_to_room(bool dialog)
         return false;
     }
     engines::money::room_charge::request req;
-    req.org = corg;
-    req.firm = cfirm;
+    req.house = form_house();
     req.holder = holder;
     req.jnumber = jnumber;
     req.reservation = ident;

@@ -142,8 +142,7 @@ std::unique_ptr<money::s_cash> open_desk()
 rc::request charge_of(const char* reservation)
 {
     rc::request r;
-    r.org = s("001");
-    r.firm = s("001");
+    r.house = framework::house_key(s("001"), s("001"));
     r.holder = holder;
     r.jnumber = 1;
     r.reservation = house_fixture::ident(s(reservation));

@@ -38,7 +38,7 @@ db::cursor& own(db::session& ss, const char* table, const char* alias, const cha
 }
 
 // The bill's key fields, in the order of the heads' and lines' tag ident.
-std::vector<xbase::value> bill_of(const request& r) { return {r.org, r.firm, r.holder, xbase::decimal(r.jnumber)}; }
+std::vector<xbase::value> bill_of(const request& r) { return {r.house.org(), r.house.firm(), r.holder, xbase::decimal(r.jnumber)}; }
 
 }  // namespace
 
@@ -143,7 +143,7 @@ QString info(const QString& desk, const QString& user, const QString& shift)
 result charge(db::session& ss, const request& r)
 {
     result out;
-    const QString o = ss.padded(s("s_journal"), s("org"), r.org), f = ss.padded(s("s_journal"), s("firm"), r.firm);
+    const QString &o = r.house.org(), &f = r.house.firm();
     db::cursor& heads = own(ss, "s_jhead", "rc_jhead", "ident");
     db::cursor& lines = own(ss, "s_journal", "rc_journal", "ident");
     db::cursor& resers = own(ss, "s_reser", "rc_reser", "lkey");
@@ -267,7 +267,7 @@ result charge(db::session& ss, const request& r)
 std::vector<finding> findings(db::session& ss, const request& r, const QString& account_p, bool access)
 {
     std::vector<finding> out;
-    const QString o = ss.padded(s("s_journal"), s("org"), r.org), f = ss.padded(s("s_journal"), s("firm"), r.firm);
+    const QString &o = r.house.org(), &f = r.house.firm();
     db::cursor& lines = own(ss, "s_journal", "rc_journal", "ident");
     db::cursor& articles = own(ss, "s_article", "rc_article", "lkey");
     std::vector<long long> recs;

@@ -56,7 +56,7 @@ QString description(const listed& row);
 QString info(const QString& desk, const QString& user, const QString& shift);
 
 struct request {
-    QString org, firm;
+    framework::house_key house;
     QString holder;          // identity of the bill holder (its first 3 characters: the desk)
     int jnumber = 0;         // the open bill of the holder
     QString reservation;     // identity of the reservation charged
