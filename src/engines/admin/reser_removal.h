@@ -19,7 +19,7 @@ namespace admin {
 
 class reser_removal {
 public:
-    // Marks every stored child row of org + firm + ident deleted. Runs inside the caller's
+    // Marks every stored child row of reservation `ident` of the house deleted. Runs inside the caller's
     // transaction (it opens one of its own when there is none). Returns the rows marked.
     static long long children(db::session& s, const framework::house_key& house, const QString& ident);
 };

@@ -32,7 +32,7 @@ guest_names names_of_guest(db::session& s, const QString& house, const QString& 
 // firm holds no such guest or the field none.
 QString guest_code_of(db::session& s, const framework::house_key& house, const QString& guest);
 QString guest_name2_of(db::session& s, const framework::house_key& house, const QString& guest);
-// The guest file org + firm holds guest number `guest`.
+// The guest file `house` holds guest number `guest`.
 bool guest_stored(db::session& s, const framework::house_key& house, const QString& guest);
 // Where a guest is still used, which keeps it from being deleted: the first reservation (as
 // customer, reservation guest or invoice recipient, in that order) or inquiry of each house
