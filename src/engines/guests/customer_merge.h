@@ -45,8 +45,8 @@ struct merge_house {
 };
 
 // The houses a run visits, in the key order of the house table of `s`: without the mirror
-// every house whose guest file is that of the selected house (org, firm); with it every
-// house of organisation `org` whose row names an installation folder.
+// every house whose guest file is that of the selected house `house`; with it every
+// house of the organisation of `house` whose row names an installation folder.
 std::vector<merge_house> merge_houses(db::session& s, const framework::house_key& house, bool mirror);
 
 // Merge needs security level "30".
