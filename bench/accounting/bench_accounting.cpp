@@ -367,7 +367,7 @@ int main(int argc, char** argv)
         });
     };
     const auto by_code = [&] {
-        receivables.fill(engines::accounting::accounting_receivables::mode::credit, s("001"), s("001"));
+        receivables.fill(engines::accounting::accounting_receivables::mode::credit, framework::house_key(s("001"), s("001")));
         long long with_name = 0;
         for (const auto& r : receivables.rows())
             with_name += !r.name1.isEmpty();
@@ -377,7 +377,7 @@ int main(int argc, char** argv)
     floor_receivables();
     bench::expect_same("(c) receivables fill, the credits and their names", code_answer, bench::answer().row(credits, named));
     bench::compare("(c) receivables fill, 4000 open credits",
-                   [&] { receivables.fill(engines::accounting::accounting_receivables::mode::credit, s("001"), s("001")); }, floor_receivables, 9);
+                   [&] { receivables.fill(engines::accounting::accounting_receivables::mode::credit, framework::house_key(s("001"), s("001"))); }, floor_receivables, 9);
     std::printf("(c) %zu open items, %zu open credits listed\n", items.rows().size(), receivables.rows().size());
 
     // (d), then (b) on the journal they leave

@@ -209,7 +209,7 @@ int main(int argc, char** argv)
     };
     for (const char* letter : {"D01", "S01"}) {
         const bool summed = letter[0] == 'S';
-        engines::correspondence::f_spool f(ss, config, s("001"), s("001"), framework::g());
+        engines::correspondence::f_spool f(ss, config, framework::house_key(s("001"), s("001")), framework::g());
         f.target = s("w_spool");
         const auto code_a = [&] { f.newspool(s(letter), s("E "), ident, s("      1001"), house_fixture::guest_no(1)); };
         const auto run_floor_a = [&] { floor_a.run("001", "001", key, summed); };

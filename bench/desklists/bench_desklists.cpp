@@ -438,8 +438,7 @@ int main(int argc, char** argv)
                 list = std::make_unique<engines::desklists::in_house_list>();
             list->type_st = QStringLiteral("A");
             list->style = c.per_room ? QStringLiteral("Y") : QString();
-            in.org = org;
-            in.firm = c.firm;
+            in.house = framework::house_key(org, c.firm);
             in.first = first;
             in.end = first.add_days(c.nights);
             in.today = first;
@@ -447,7 +446,7 @@ int main(int argc, char** argv)
             in.checkin_per_room = c.per_room;
             if (c.kind != list_kind::departures && c.colours) {
                 list->housekeep = QStringLiteral("Page5");
-                list->housekeeping_prepare = [this] { board.fill({in.org, in.firm, in.first, in.checkin_per_room}); };
+                list->housekeeping_prepare = [this] { board.fill({in.house, in.first, in.checkin_per_room}); };
                 list->housekeeping_colour = [this](const QString& room) { return board.colour_of(room); };
             }
         }

@@ -122,13 +122,13 @@ void run_case(const char* name, house_fixture& h, const date& day, double goal_m
         db::session earlier(h.installation());
         nelv n(earlier, nelv::owner_info{QStringLiteral("test"), true, h.org(), h.firm()});
         engines::desklists::housekeeping_board b(earlier, &n);
-        b.fill({h.org(), h.firm(), day, false});
+        b.fill({framework::house_key(h.org(), h.firm()), day, false});
     }
     bench::board_floor floor(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")), h.org(), h.firm());
     engines::desklists::housekeeping_board board(h.session(), &h.config());
     long long colours = 0;
     const auto fill = [&] {
-        board.fill({h.org(), h.firm(), day, false});
+        board.fill({framework::house_key(h.org(), h.firm()), day, false});
         for (const engines::desklists::board_row& r : board.rows())
             colours += board.colour(r);
     };

@@ -212,8 +212,7 @@ long long build(fixtures::form_desk& d, int days, int per_day)
 engines::desklists::fill_input departures_of_the_day()
 {
     engines::desklists::fill_input in;
-    in.org = s("001");
-    in.firm = s("001");
+    in.house = framework::house_key(s("001"), s("001"));
     in.first = departure_day;
     in.end = departure_day.add_days(1);
     in.today = departure_day;

@@ -167,7 +167,7 @@ int main(int argc, char** argv)
         const kind kinds[] = {kind{"room", "01", "12", false}, kind{"name", "05", "GUEST12", false}, kind{"text", "03", "BERL", false},
                               kind{"empty", "05", "", false}, kind{"more days", "05", "", true}};
         const auto request = [&](const kind& k) {
-            return engines::desklists::reser_search::request{h.org(), h.firm(), moment, QString::fromLatin1(k.stype), QString::fromLatin1(k.text),
+            return engines::desklists::reser_search::request{framework::house_key(h.org(), h.firm()), moment, QString::fromLatin1(k.stype), QString::fromLatin1(k.text),
                                                   k.moredays};
         };
         {

@@ -163,7 +163,7 @@ int main(int argc, char** argv)
         "replace(replace(rtrim(phone), ' ', ''), '-', '') = ?1 ORDER BY org, firm, guest");
     bench::compare(
         "caller lookup",
-        [&] { guests::find_callers(h.session(), expression, QStringLiteral("phone"), number, h.org(), h.firm(), false); },
+        [&] { guests::find_callers(h.session(), expression, QStringLiteral("phone"), number, framework::house_key(h.org(), h.firm()), false); },
         [&] {
             writable_db::bind(phone, 1, number);
             writable_db::bind(phone, 2, h.org());
@@ -218,7 +218,7 @@ int main(int argc, char** argv)
         "SELECT org, firm, guest FROM s_guest INDEXED BY s_guest__phone WHERE _del = 0 AND _k_phone_1 = ?1 "
         "AND org = ?2 AND firm = ?3 ORDER BY _k_phone_1, org, firm, _recno");
     const QString key20 = number.leftJustified(20);
-    if (guests::find_callers(h.session(), expression, QStringLiteral("phone"), number, h.org(), h.firm(), false).size() != 1)
+    if (guests::find_callers(h.session(), expression, QStringLiteral("phone"), number, framework::house_key(h.org(), h.firm()), false).size() != 1)
         qFatal("the lookup through the tag found other guests");
     const auto raw_tag_read = [&] {
         writable_db::bind(tagged, 1, key20);
@@ -229,7 +229,7 @@ int main(int argc, char** argv)
     };
     bench::compare(
         "caller lookup tag",
-        [&] { guests::find_callers(h.session(), expression, QStringLiteral("phone"), number, h.org(), h.firm(), false); },
+        [&] { guests::find_callers(h.session(), expression, QStringLiteral("phone"), number, framework::house_key(h.org(), h.firm()), false); },
         raw_tag_read, rounds);
     // The lookup also notices a tag another program built or removed since its last call:
     // after its read it asks the file's data version (which every commit to the file moves)
@@ -237,7 +237,7 @@ int main(int argc, char** argv)
     unsigned floor_version = 0;
     bench::compare(
         "caller lookup tag, tags checked",
-        [&] { guests::find_callers(h.session(), expression, QStringLiteral("phone"), number, h.org(), h.firm(), false); },
+        [&] { guests::find_callers(h.session(), expression, QStringLiteral("phone"), number, framework::house_key(h.org(), h.firm()), false); },
         [&] {
             raw_tag_read();
             unsigned v = 0;
@@ -278,7 +278,7 @@ int main(int argc, char** argv)
         h.session().close(QStringLiteral("b_guest"));
         guests::merge_log log;
         guests::customer_merge m(h.session(), log);
-        m.process(r, guests::merge_houses(h.session(), h.org(), h.firm(), false));
+        m.process(r, guests::merge_houses(h.session(), framework::house_key(h.org(), h.firm()), false));
         at_a = !at_a;
     };
     // every statement names the leading `_del` of the layer's indexes, so that each is an

@@ -116,7 +116,7 @@ int main(int argc, char* argv[])
     bench::compare(
         "(a) pull",
         [&] {
-            auto c = m.changes_since(QStringLiteral("001"), QStringLiteral("001"), since);
+            auto c = m.changes_since(framework::house_key(QStringLiteral("001"), QStringLiteral("001")), since);
             pulled = c ? c->rows.size() : 0;
         },
         [&] {

@@ -83,7 +83,7 @@ int main(int argc, char* argv[])
     const QString hqvar = inst->database_file(QStringLiteral("hqvar")), hqshared = inst->database_file(QStringLiteral("hqshared"));
     bench::sheet_import_floor floor(file, hqvar, hqshared, inst->database_file(QStringLiteral("hqfix")), framework::g().inst.g_home.toUtf8());
     const auto code = [&] {
-        imp.import(guests::sheet_import::kind::individuals, {}, mapping, QStringLiteral("001"), QStringLiteral("001"), QStringLiteral("01"));
+        imp.import(guests::sheet_import::kind::individuals, {}, mapping, framework::house_key(QStringLiteral("001"), QStringLiteral("001")), QStringLiteral("01"));
     };
     {
         bench::written_rows files({{"hqvar", hqvar}, {"hqshared", hqshared}});

@@ -74,7 +74,7 @@ int main(int argc, char** argv)
         // Statements were shown in earlier sessions: their upkeep has left the planner its
         // statistics by now.
         db::session earlier(h.installation());
-        (void)engines::money::invoice_statements::bills(earlier, h.org(), h.firm(), list);
+        (void)engines::money::invoice_statements::bills(earlier, framework::house_key(h.org(), h.firm()), list);
     }
 
     db::session& ss = h.session();
@@ -89,7 +89,7 @@ int main(int argc, char** argv)
     const QByteArray org = h.org().toUtf8(), firm = h.firm().toUtf8();
     long long found = 0, sum = 0;
     size_t shown = 0;
-    const auto layer = [&] { shown = engines::money::invoice_statements::bills(ss, h.org(), h.firm(), list).size(); };
+    const auto layer = [&] { shown = engines::money::invoice_statements::bills(ss, framework::house_key(h.org(), h.firm()), list).size(); };
     const auto direct = [&] {
         found = 0;
         for (size_t i = 0; i < keys.size(); ++i) {

@@ -55,7 +55,7 @@ int main(int argc, char** argv)
     const QByteArray org = h.org().toUtf8(), firm = h.firm().toUtf8();
     long long found = 0, sum = 0;
     size_t selected = 0;
-    const auto layer = [&] { selected = engines::money::ledger_cutoff::period(h.session(), h.org(), h.firm(), after, upto).size(); };
+    const auto layer = [&] { selected = engines::money::ledger_cutoff::period(h.session(), framework::house_key(h.org(), h.firm()), after, upto).size(); };
     const auto direct = [&] {
         sqlite3_reset(floor);
         sqlite3_bind_text(floor, 1, org.constData(), int(org.size()), SQLITE_STATIC);

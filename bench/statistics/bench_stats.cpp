@@ -128,7 +128,7 @@ int main(int argc, char** argv)
     std::printf("built in %.1f s\n", bench::ms_since(t0) / 1000);
     {
         db::session earlier(h.installation());  // the planner's statistics, as after earlier days
-        statistics::stat_occupancy::read01(earlier, h.org(), h.firm(), data_first, data_first.add_days(30), {});
+        statistics::stat_occupancy::read01(earlier, framework::house_key(h.org(), h.firm()), data_first, data_first.add_days(30), {});
     }
     const QByteArray org = h.org().toUtf8(), firm = h.firm().toUtf8();
     bench_stats::stats_floor floor(h.root(), org, firm);
@@ -138,7 +138,7 @@ int main(int argc, char** argv)
         const date from = data_first.add_days(400), to = from.add_days(span - 1);
         long long taken = 0;
         {
-            const std::optional<statistics::occupancy_sums> sums = statistics::stat_occupancy::read01(h.session(), h.org(), h.firm(), from, to, {});
+            const std::optional<statistics::occupancy_sums> sums = statistics::stat_occupancy::read01(h.session(), framework::house_key(h.org(), h.firm()), from, to, {});
             const QByteArray code = sums ? QByteArray::number(sums->rows) + '|' + QByteArray::number(sums->persons.to_int()) + '|' +
                                                QByteArray::number(std::llround(sums->beds.to_double() * 1000)) + '|' + QByteArray::number(sums->numberbook.to_int()) +
                                                '|' + QByteArray::number(sums->guests, 'f', 4)
@@ -147,7 +147,7 @@ int main(int argc, char** argv)
                                bench::answer().line(floor.occupancy(from.jdn(), to.jdn())));
         }
         const bench::comparison c = bench::interleave(
-            rounds, [&] { taken = statistics::stat_occupancy::read01(h.session(), h.org(), h.firm(), from, to, {})->rows; },
+            rounds, [&] { taken = statistics::stat_occupancy::read01(h.session(), framework::house_key(h.org(), h.firm()), from, to, {})->rows; },
             [&] { floor.occupancy(from.jdn(), to.jdn()); });
         std::printf("read01 %d: code %.2f ms, raw %.2f ms, ratio %.2f, rows %lld\n", span, c.code, c.floor, c.ratio, taken);
         std::fflush(stdout);
@@ -155,8 +155,7 @@ int main(int argc, char** argv)
 
     for (bool by_month : {false, true}) {
         statistics::pickup_request r;
-        r.org = h.org();
-        r.firm = h.firm();
+        r.house = framework::house_key(h.org(), h.firm());
         r.a1 = data_first.add_days(700);
         r.a2 = r.a1.add_days(30);
         r.d2 = ymd(9999, 12, 31);

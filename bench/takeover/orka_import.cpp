@@ -26,7 +26,7 @@ void run()
     takeover::orka_asker asker{[](const QString&, const QString& text, bool) { std::printf("  told: %s\n", qPrintable(text)); },
                                [](const QString&, const QString&) { return true; }};
     takeover::orka_run::end e{};
-    const double ms = bench::ms([&] { e = takeover::orka_run::run(h.session(), h.root(), h.org(), h.firm(), {}, asker); });
+    const double ms = bench::ms([&] { e = takeover::orka_run::run(h.session(), h.root(), framework::house_key(h.org(), h.firm()), {}, asker); });
     std::printf("orka import: %.1f s (goal 600 s), %s\n", ms / 1000, e == takeover::orka_run::end::converted ? "converted" : "with errors");
 }
 

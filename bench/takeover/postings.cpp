@@ -44,7 +44,7 @@ void run()
     takeover::error_file errors(h.root(), s("errors.txt"));
     QString why;
     errors.open(&why);
-    takeover::posting_writer writer(ss, h.config(s("w_hqnelv")), errors, s("580"), s("011"));
+    takeover::posting_writer writer(ss, h.config(s("w_hqnelv")), errors, framework::house_key(s("580"), s("011")));
     const std::string file = h.installation()->database_file(s("hqvar")).toStdString();
 
     const auto reset = [&] {

@@ -72,12 +72,12 @@ int main(int argc, char** argv)
         const auto ident = [](const char* prefix, int n) { return xbase::padr(s(prefix) + QString::number(n), 17).toUtf8(); };
         int n = 0;
         const auto code = [&] {
-            engines::travellers::traveller_store::request r{h.org(), h.firm(), s("G%1").arg(++n), s("BENCH")};
+            engines::travellers::traveller_store::request r{framework::house_key(h.org(), h.firm()), s("G%1").arg(++n), s("BENCH")};
             r.main = person(1);
             r.main.set(s("number"), 60);
             for (int no = 2; no <= 60; ++no)
                 r.further.push_back(person(no));
-            r.read_stamp = store.stamp(r.org, r.firm, r.ident);
+            r.read_stamp = store.stamp(r.house, r.ident);
             if (store.save(r).what != engines::travellers::traveller_store::outcome::saved)
                 qFatal("save failed");
         };

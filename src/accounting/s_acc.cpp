@@ -503,7 +503,7 @@ void s_acc::receipt_left()
 void s_acc::reservation_left()
 {
     const QString input = i_reg->value().is_text() ? i_reg->value().text() : QString();
-    const engines::accounting::accounting_header::reservation r = header_->find_reservation(corg, cfirm, input);
+    const engines::accounting::accounting_header::reservation r = header_->find_reservation(form_house(), input);
     if (r.found) {
         i_reg->set_value(xbase::value(r.reg));
         i_jbtext->set_value(xbase::value(r.text));
@@ -518,7 +518,7 @@ void s_acc::supplier_left()
     const QString typed = text_of(i_suppli);
     const bool changed = typed != supplier_before_;
     supplier_before_ = typed;
-    const engines::accounting::accounting_header::supplier sup = header_->find_supplier(corg, cfirm, typed);
+    const engines::accounting::accounting_header::supplier sup = header_->find_supplier(form_house(), typed);
     if (sup.found) {
         i_suppli->set_value(xbase::value(sup.number));
         supplier_before_ = sup.number.trimmed();

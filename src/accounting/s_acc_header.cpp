@@ -193,7 +193,7 @@ void s_acc::article_changed(bool from_picker)
         i_article->set_value(xbase::value(number.trimmed()));
     else
         i_article1->set_article(number);
-    d_article->setText(header_ ? header_->article_name(corg, cfirm, number) : QString());
+    d_article->setText(header_ ? header_->article_name(form_house(), number) : QString());
 }
 
 void s_acc::amount_left()
@@ -214,7 +214,7 @@ void s_acc::show_reservation_balance(const QString& reg, const QString& account1
 {
     engines::accounting::accounting_header::reservation_balance b;
     if (header_ && i_reg->isEnabled())
-        b = header_->balance_of(corg, cfirm, reg, account1, account2);
+        b = header_->balance_of(form_house(), reg, account1, account2);
     d_pinad1->setText(b.requested);
     d_reg_a->setText(b.shown);
     show_prompt(*this, "pinad1", b.prepaid);

@@ -86,7 +86,7 @@ void s_acc::fill_patterns()
     model->clear();
     model->setColumnCount(2);
     const std::vector<engines::accounting::accounting_patterns::listed> list =
-        patterns_ ? patterns_->list(corg, cfirm) : std::vector<engines::accounting::accounting_patterns::listed>{};
+        patterns_ ? patterns_->list(form_house()) : std::vector<engines::accounting::accounting_patterns::listed>{};
     const auto add = [model](const QString& name, const QString& amount) {
         auto* n = new QStandardItem(name);
         n->setData(name, Qt::UserRole);
@@ -109,7 +109,7 @@ void s_acc::pattern_buttons()
 {
     // Delete only for a pattern the box names whole
     const QString name = i_pattern->currentText();
-    cmdpadel->setEnabled(!name.trimmed().isEmpty() && patterns_ && patterns_->exists(corg, cfirm, name));
+    cmdpadel->setEnabled(!name.trimmed().isEmpty() && patterns_ && patterns_->exists(form_house(), name));
 }
 
 void s_acc::pattern_chosen()
@@ -121,7 +121,7 @@ void s_acc::pattern_chosen()
     pattern_buttons();
     if (name.trimmed().isEmpty() || !patterns_)
         return;
-    if (const std::optional<engines::accounting::accounting_pattern> p = patterns_->find(corg, cfirm, name))
+    if (const std::optional<engines::accounting::accounting_pattern> p = patterns_->find(form_house(), name))
         load_pattern(*p);
 }
 
@@ -217,9 +217,9 @@ void s_acc::save_pattern()
         forms::messages::tell(nelv1, s("msgbox53"), forms::notice_icon::information, this);
         return;
     }
-    if (patterns_->exists(corg, cfirm, p.entry.jbtext) && !forms::messages::ask(nelv1, s("msgbox54"), this))
+    if (patterns_->exists(form_house(), p.entry.jbtext) && !forms::messages::ask(nelv1, s("msgbox54"), this))
         return;
-    const framework::outcome saved = patterns_->save(corg, cfirm, p);
+    const framework::outcome saved = patterns_->save(form_house(), p);
     fill_patterns();
     if (saved) {
         i_pattern->setCurrentIndex(i_pattern->findData(p.entry.jbtext.trimmed()));
@@ -234,9 +234,9 @@ void s_acc::delete_pattern()
     if (!patterns_)
         return;
     const QString name = i_pattern->currentText();
-    if (name.trimmed().isEmpty() || !patterns_->exists(corg, cfirm, name) || !forms::messages::ask(nelv1, s("msgbox01"), this))
+    if (name.trimmed().isEmpty() || !patterns_->exists(form_house(), name) || !forms::messages::ask(nelv1, s("msgbox01"), this))
         return;
-    const framework::outcome removed = patterns_->remove(corg, cfirm, name);
+    const framework::outcome removed = patterns_->remove(form_house(), name);
     if (removed)
         fill_patterns();
     // another workstation holds the pattern: said, not left silent

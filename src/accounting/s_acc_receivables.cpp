@@ -132,7 +132,7 @@ void s_acc::fill_receivables()
 {
     if (!receivables_)
         return;
-    receivables_->fill(showpage4 == u"D" ? accounting_receivables::mode::deposit : accounting_receivables::mode::credit, corg, cfirm);
+    receivables_->fill(showpage4 == u"D" ? accounting_receivables::mode::deposit : accounting_receivables::mode::credit, form_house());
     showpage4change = showpage4;
     show_receivables();
 }
@@ -141,7 +141,7 @@ void s_acc::search_deposits()
 {
     if (!receivables_)
         return;
-    receivables_->search_deposits(corg, cfirm, os::clock::today(), nelv1, framework::g().inst.g_currency);
+    receivables_->search_deposits(form_house(), os::clock::today(), nelv1, framework::g().inst.g_currency);
     showpage4change = showpage4;
     show_receivables();
 }

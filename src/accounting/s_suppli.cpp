@@ -214,7 +214,7 @@ void s_suppli::uniquekey()
         return;  // a typed number stays
     db::cursor& check = *cursor(k_check);
     const framework::house_key here = framework::house_key::of_key(house_key());
-    const supplier_store::drawn d = supplier_store::draw_number(nelv1, check, here.org(), here.firm());
+    const supplier_store::drawn d = supplier_store::draw_number(nelv1, check, here);
     if (!d) {
         // no supplier without its number
         const forms::question q = forms::messages::notice_texts(nelv1, s("msgbox10"));
@@ -231,7 +231,7 @@ void s_suppli::copy_numbering()
     db::cursor& check = *cursor(k_check);
     const framework::house_key here = framework::house_key::of_key(house_key());
     const std::optional<QString> n =
-        supplier_store::copy_number(nelv1, check, here.org(), here.firm(), text("suppli"));
+        supplier_store::copy_number(nelv1, check, here, text("suppli"));
     if (!n)
         return;  // no counter: the copy keeps the number until the user types another
     db::cursor& c = *cursor(k_supp);
@@ -262,7 +262,7 @@ void s_suppli::after_save(const QString& what)
     if (bar->addmode() || !supplier_store::iban_changed(iban_read_, now))
         return;
     // a changed bank account is noted and shown: it decides where money goes
-    const QString note = supplier_store::iban_note(corg, cfirm, text("suppli"), iban_read_, now, framework::g().user.g_user);
+    const QString note = supplier_store::iban_note(form_house(), text("suppli"), iban_read_, now, framework::g().user.g_user);
     framework::append_error_record(framework::interactive_log_file(), {0, note, QString(), s("s_suppli"), 0});
     iban_read_ = now;
     if (nelv1.readlabel(s("FC"), s("msgbox20")))

@@ -121,7 +121,7 @@ bool w_update::updatereser()
         return false;
     db::cursor& w = *cursor(alias);
     const QString org = w.text(QStringLiteral("org")), firm = w.text(QStringLiteral("firm"));
-    const std::vector<resave_entry> todo = resave_selection(session(), org, firm, w.logical(QStringLiteral("pastfuture")), os::clock::today());
+    const std::vector<resave_entry> todo = resave_selection(session(), framework::house_key(org, firm), w.logical(QStringLiteral("pastfuture")), os::clock::today());
     if (todo.empty())
         return true;
     const bool roomcalc = w.logical(QStringLiteral("roomcalc"));

@@ -74,7 +74,7 @@ s_pos::s_pos(QWidget* parent) : forms::config_editor(QStringLiteral("s_pos"), {a
 
 QString s_pos::guest_file_of(const QString& org, const QString& firm) const
 {
-    return engines::guests::guest_file_of(const_cast<s_pos*>(this)->session(), org, firm);
+    return engines::guests::guest_file_of(const_cast<s_pos*>(this)->session(), framework::house_key(org, firm));
 }
 
 QString s_pos::guest_house() const

@@ -43,7 +43,7 @@ a_calendar20::a_calendar20(desk_api::page_host& host, QWidget* page) : QWidget(p
     A_attract_calendar1->filter = [this](const db::cursor& e) {
         if (supplier_.trimmed().isEmpty())
             return true;
-        const QString supplier = attractions::supplier_of(host_.session(), e.text(QStringLiteral("org")), e.text(QStringLiteral("firm")),
+        const QString supplier = attractions::supplier_of(host_.session(), framework::house_key::of_row(e),
                                                           e.text(QStringLiteral("attract")));
         return supplier == supplier_;
     };
@@ -77,7 +77,7 @@ void a_calendar20::refill_suppliers()
     i_suppli->clear();
     host_.nelv1.readlabel(QStringLiteral("LA"), QStringLiteral("showall"));
     i_suppli->addItem(host_.nelv1.label(), QString());
-    for (const auto& [suppli, match1] : engines::accounting::supplier_store::match_codes(host_.session(), host_.corg, host_.cfirm))
+    for (const auto& [suppli, match1] : engines::accounting::supplier_store::match_codes(host_.session(), framework::house_key(host_.corg, host_.cfirm)))
         i_suppli->addItem(suppli.trimmed() + QStringLiteral("  ") + match1.trimmed(), suppli);
     supplier_.clear();
     d_suppli->clear();
@@ -86,7 +86,7 @@ void a_calendar20::refill_suppliers()
 void a_calendar20::choose_supplier(const QString& code)
 {
     supplier_ = code;
-    const QString name = code.trimmed().isEmpty() ? QString() : engines::accounting::supplier_store::match_of(host_.session(), host_.corg, host_.cfirm, code);
+    const QString name = code.trimmed().isEmpty() ? QString() : engines::accounting::supplier_store::match_of(host_.session(), framework::house_key(host_.corg, host_.cfirm), code);
     d_suppli->setText(name);
     if (code.trimmed().isEmpty())
         A_attract_calendar1->reportheader.clear();

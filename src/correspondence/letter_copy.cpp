@@ -75,10 +75,10 @@ bool run_letter(nelvform& form, const letter_copy& c, engines::correspondence::f
     for (const auto& [name, value] : values)
         self->property_value(name, value);
     engines::correspondence::f_spool* prices = &spool;
-    const QString org = c.org, firm = c.firm;
-    self->add_method(QStringLiteral("getprice"), [prices, org, firm](std::span<const xbase::value> args) {
+    const framework::house_key house(c.org, c.firm);
+    self->add_method(QStringLiteral("getprice"), [prices, house](std::span<const xbase::value> args) {
         const QString article = !args.empty() && args[0].is_text() ? args[0].text() : QString();
-        return xbase::value(prices->getprice(org, firm, article, args.size() > 1 ? args[1] : xbase::value()));
+        return xbase::value(prices->getprice(house, article, args.size() > 1 ? args[1] : xbase::value()));
     });
     out.request.expose(QStringLiteral("p_this"), self);
     out.layouts = {layout};
@@ -124,7 +124,7 @@ QString file_letter_copy(db::session& s, const letter_copy& c, const std::functi
     }
     const qsizetype cut = std::max(relative.lastIndexOf(u'\\'), relative.lastIndexOf(u'/'));
     const engines::correspondence::filed_letter filed =
-        engines::correspondence::file_letter_document(s, {c.org, c.firm, c.ident, c.guest_r, c.reg, relative.mid(cut + 1), relative.left(cut + 1),
+        engines::correspondence::file_letter_document(s, {framework::house_key(c.org, c.firm), c.ident, c.guest_r, c.reg, relative.mid(cut + 1), relative.left(cut + 1),
                                           c.title, framework::g().user.g_user, os::clock::today(), os::clock::now_value()});
     if (failed)
         *failed = filed.failure;

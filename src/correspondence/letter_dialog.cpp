@@ -85,7 +85,7 @@ void letter_dialog::wire_print_button(nelvcmdbutton& button, std::function<void(
 
 void letter_dialog::make_spool()
 {
-    spool_ = std::make_unique<engines::correspondence::f_spool>(session(), nelv1, corg, cfirm, framework::g());
+    spool_ = std::make_unique<engines::correspondence::f_spool>(session(), nelv1, form_house(), framework::g());
 }
 
 }  // namespace correspondence

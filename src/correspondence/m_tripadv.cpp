@@ -90,7 +90,7 @@ QString m_tripadv::info_address() { return s("https://www.tripadvisor.com/Review
 void m_tripadv::init()
 {
     nelvform::init();
-    rows_ = std::make_unique<engines::correspondence::review_activation>(session(), nelv1, corg, cfirm, framework::g());
+    rows_ = std::make_unique<engines::correspondence::review_activation>(session(), nelv1, form_house(), framework::g());
     const bool de = german();
     const QString tel = framework::general_settings::text(session(), s("supporttel")).trimmed();
     const QString mail = framework::general_settings::text(session(), s("supportmail")).trimmed();

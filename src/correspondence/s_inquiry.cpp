@@ -234,7 +234,7 @@ void s_inquiry::install_hooks()
     bar->hooks.afterupdaterows = [this](const QString& mode) {
         const db::cursor& q = session().at(alias);
         if (mode == u"U")
-            save_->send_to_mirror(q.text(s("org")), q.text(s("firm")), q.text(s("reg")), was_adding_ ? u'I' : u'U');
+            save_->send_to_mirror(framework::house_key::of_row(q), q.text(s("reg")), was_adding_ ? u'I' : u'U');
         else if (mode == u"D")
             deleted_ = framework::house_key::of_row(q).key() + q.text(s("reg"));
     };
@@ -333,7 +333,7 @@ QString s_inquiry::guest_name2(const QString& number)
     const QString key = form_house().key() + guest;
     if (const auto it = names2_.find(key); it != names2_.end())
         return it->second;
-    const QString name = engines::guests::guest_name2_of(session(), corg, cfirm, guest).trimmed();
+    const QString name = engines::guests::guest_name2_of(session(), framework::house_key(corg, cfirm), guest).trimmed();
     names2_.emplace(key, name);
     return name;
 }
@@ -369,8 +369,8 @@ void s_inquiry::send_deletion()
     deleted_.clear();
     // the mirror's copy is marked deleted once the inquiry is gone here
     const framework::house_key key_house = framework::house_key::of_key(key);
-    if (!save_->stored(key_house.org(), key_house.firm(), key.mid(framework::house_key::width())))
-        save_->send_to_mirror(key_house.org(), key_house.firm(), key.mid(framework::house_key::width()), u'D');
+    if (!save_->stored(key_house, key.mid(framework::house_key::width())))
+        save_->send_to_mirror(key_house, key.mid(framework::house_key::width()), u'D');
 }
 
 bool s_inquiry::letters_due() const

@@ -149,10 +149,7 @@ void s_spool::refresh_list(bool apply)
     f.grouped = grouped();
     f.user = i_user->text();
     f.all_houses = !g.user.g_r_firm;
-    f.org = g.user.g_userorg.trimmed().isEmpty() ? g.inst.g_org : g.user.g_userorg;
-    f.firm = g.user.g_userorg.trimmed().isEmpty() ? g.inst.g_firm : g.user.g_userfirm;
-    f.org = session().padded(s("s_spool"), s("org"), f.org);
-    f.firm = session().padded(s("s_spool"), s("firm"), f.firm);
+    f.house = g.user.g_userorg.trimmed().isEmpty() ? framework::house_key::program() : framework::house_key::user();
     entries_ = engines::correspondence::letter_queue(session()).list(f);
     recarray.assign(entries_.size(), i_check->isChecked());
     delarray.assign(entries_.size(), false);
@@ -270,7 +267,7 @@ void s_spool::preview()
 void s_spool::print_click()
 {
     if (grouped()) {
-        engines::correspondence::f_spool rules(session(), nelv1, corg, cfirm, framework::g());
+        engines::correspondence::f_spool rules(session(), nelv1, form_house(), framework::g());
         for (size_t i = 0; i < entries_.size(); ++i)
             if (recarray[i] && rules.rule_of(entries_[i].letter).filed) {
                 forms::messages::tell(nelv1, s("msgbox60"), forms::notice_icon::information, this);
@@ -284,7 +281,7 @@ void s_spool::print_click()
 void s_spool::output(const QString& printer, const QString& exported, bool filed)
 {
     const QString mode = exported == u"Y" ? (printer == u"N" ? s("E") : s("A")) : (printer == u"N" ? s("N") : s("Y"));
-    engines::correspondence::f_spool rules(session(), nelv1, corg, cfirm, framework::g());
+    engines::correspondence::f_spool rules(session(), nelv1, form_house(), framework::g());
     for (size_t i = 0; i < entries_.size(); ++i) {
         if (!recarray[i])
             continue;

@@ -429,7 +429,7 @@ bool reser_menu::set_checkin(const caller& c, const QString& ident, int position
     }
     // One short edit of head and path on a session of its own; a refusal is told.
     nelv& n = forms::shortcut_menu::config_or(from.nelv1);
-    switch (engines::desklists::write_checkin_state(from.session(), from.corg, from.cfirm, ident, position, state, framework::g().user.g_user)) {
+    switch (engines::desklists::write_checkin_state(from.session(), framework::house_key(from.corg, from.cfirm), ident, position, state, framework::g().user.g_user)) {
     case engines::desklists::checkin_write::stored:
         return true;
     case engines::desklists::checkin_write::not_stored:

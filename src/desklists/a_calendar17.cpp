@@ -228,7 +228,7 @@ void a_calendar17::fillgrid()
     if (const QModelIndex i = roomgrid->currentIndex(); i.isValid() && i.row() < model.rowCount())
         current = key_of(model.row(i.row()));
     setUpdatesEnabled(false);
-    engines::desklists::board_request r{host_.corg, host_.cfirm, host_.first_day(),
+    engines::desklists::board_request r{framework::house_key(host_.corg, host_.cfirm), host_.first_day(),
                              framework::g().inst.g_checkinext.startsWith(u'Y')};
     try {
         board_->fill(r);

@@ -279,8 +279,7 @@ engines::desklists::reser_search::request m_searchtool::request() const
 {
     db::cursor& row = session().at(bar_alias);
     engines::desklists::reser_search::request r;
-    r.org = corg;
-    r.firm = cfirm;
+    r.house = form_house();
     const xbase::value moment = row.get(QStringLiteral("date"));
     r.moment = moment.is_datetime() ? moment.as_datetime() : xbase::datetime{};
     r.stype = row.text(QStringLiteral("stype"));

@@ -71,7 +71,7 @@ batch_outcome batch_checkout(const engines::desklists::stay_list& list, const QS
         const bool pending = ops->reser_editmode();
         if (pending && bar)
             bar->cmdedit_click(true);   // undo: the form lets go of the reservation
-        const bool done = !pending && engines::desklists::stored_check_state(form->session(), org, firm, r.ident, r.position, refusal.room) == u"8";
+        const bool done = !pending && engines::desklists::stored_check_state(form->session(), framework::house_key(org, firm), r.ident, r.position, refusal.room) == u"8";
         if (bar && !ops->reser_editmode())
             bar->cmdexit_click();
         if (done) {

@@ -295,8 +295,7 @@ void stay_list_page::prepare_colours()
     if (!board_)
         board_ = std::make_unique<engines::desklists::housekeeping_board>(host_.session(), &host_.nelv1);
     engines::desklists::board_request r;
-    r.org = host_.corg;
-    r.firm = host_.cfirm;
+    r.house = framework::house_key(host_.corg, host_.cfirm);
     r.day = host_.first_day();
     r.checkin_per_room = framework::g().inst.g_checkinext == u"Y";
     try {
@@ -357,8 +356,7 @@ const engines::desklists::stay_row* stay_list_page::row_at(int line) const
 engines::desklists::fill_input stay_list_page::input() const
 {
     engines::desklists::fill_input in;
-    in.org = host_.corg;
-    in.firm = host_.cfirm;
+    in.house = framework::house_key(host_.corg, host_.cfirm);
     in.first = host_.first_day();
     in.end = host_.last_day();
     const QDateTime now = os::clock::now();

@@ -328,7 +328,7 @@ bool move_link(db::session& s, const db::cursor& guest, const QString& suborg, c
         return false;
     // only to a guest of the same guest file that exists
     const QString org = guest.text(QStringLiteral("org")), firm = guest.text(QStringLiteral("firm"));
-    if (!engines::guests::guest_stored(s, org, firm, to))
+    if (!engines::guests::guest_stored(s, framework::house_key(org, firm), to))
         return false;
     db::cursor& a = links_of(s);
     db::order_guard keep(a);

@@ -457,8 +457,7 @@ void s_guest::uniquekey()
     db::cursor& c = *cursor(guests_alias);
     if (!c.text(QStringLiteral("guest")).trimmed().isEmpty())
         return;
-    const drawn_number n = draw_guest_number(nelv1, *cursor(QStringLiteral("s_guest1")), c.text(QStringLiteral("org")),
-                                             c.text(QStringLiteral("firm")));
+    const drawn_number n = draw_guest_number(nelv1, *cursor(QStringLiteral("s_guest1")), framework::house_key::of_row(c));
     if (!n) {
         // no guest is stored without a number: the save stops, the user may try again
         const QString row = n.why == nelv::draw_result::failure::missing ? QStringLiteral("msgnocounter") : QStringLiteral("msgcounterlock");
@@ -605,7 +604,7 @@ bool s_guest::deletion_allowed()
     // With the mirror or a guest file shared by several installations the stay history
     // may be another installation's only trace of the guest.
     const bool history = !framework::g().inst.g_mysql.trimmed().isEmpty() || framework::g().run.g_shared;
-    if (const auto use = engines::guests::guest_in_use(session(), org, firm, guest, history))
+    if (const auto use = engines::guests::guest_in_use(session(), framework::house_key(org, firm), guest, history))
         return refuse(use->label, use->reg, use->org, use->firm);
     return true;
 }
@@ -685,7 +684,7 @@ void s_guest::buttons()
         // the mirror hears of a deletion only once it is stored
         const QString key = std::exchange(pending_delete_, QString());
         const framework::house_key key_house = framework::house_key::of_key(key);
-        const bool stored = engines::guests::guest_stored(session(), key_house.org(), key_house.firm(), key.mid(framework::house_key::width()));
+        const bool stored = engines::guests::guest_stored(session(), key_house, key.mid(framework::house_key::width()));
         if (!stored && !exchange_mode() && !framework::g().inst.g_mysql.trimmed().isEmpty())
             if (guest_mirror* m = mirror()) {
                 db::cursor& look = *cursor(QStringLiteral("s_guest1"));
@@ -743,8 +742,7 @@ void s_guest::guestma(const QString& master, const QString& guestcode, const QSt
 void s_guest::copyguestnumber()
 {
     db::cursor& c = *cursor(guests_alias);
-    const auto next = next_in_block(nelv1, *cursor(QStringLiteral("s_guest1")), c.text(QStringLiteral("org")),
-                                    c.text(QStringLiteral("firm")), c.text(QStringLiteral("guest")));
+    const auto next = next_in_block(nelv1, *cursor(QStringLiteral("s_guest1")), framework::house_key::of_row(c), c.text(QStringLiteral("guest")));
     if (next)
         c.replace(QStringLiteral("guest"), xbase::value(next->isEmpty() ? QString(10, u' ') : *next));
     if (page2_)

@@ -273,8 +273,8 @@ bool w_gimport::import_click()
         return false;
     save_click();
     try {
-        const auto out = engine_->import(sheet_import::kind(kind()), i_rule->text(), mapping(), i_org->text().trimmed(),
-                                         i_firm->text().trimmed(), i_zip_city_c->currentText().trimmed());
+        const auto out = engine_->import(sheet_import::kind(kind()), i_rule->text(), mapping(),
+                                         framework::house_key(i_org->text().trimmed(), i_firm->text().trimmed()), i_zip_city_c->currentText().trimmed());
         d_result->setText(out.messages.join(u'\n'));
     } catch (const db::error& e) {
         d_result->setText(e.message());

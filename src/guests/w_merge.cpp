@@ -292,9 +292,9 @@ void w_merge::refresh_buttons()
 
 void w_merge::rebuild_dups()
 {
-    dups_ = cfirm.trimmed().isEmpty() ? std::vector<bulk_row>{} : bulk_work(session(), corg, cfirm);
+    dups_ = cfirm.trimmed().isEmpty() ? std::vector<bulk_row>{} : bulk_work(session(), framework::house_key(corg, cfirm));
     // the links of the groups, contacts included, as the limit counts them
-    const int links = cfirm.trimmed().isEmpty() ? 0 : group_links(session(), corg, cfirm);
+    const int links = cfirm.trimmed().isEmpty() ? 0 : group_links(session(), framework::house_key(corg, cfirm));
     forms::control_of(i_bulkcount)->set_value(xbase::value(links));
 }
 
@@ -384,7 +384,7 @@ bool w_merge::run_pair(bool ask)
     setEnabled(false);
     merge_result res;
     try {
-        res = run.process(request(), merge_houses(session(), corg, cfirm, !framework::g().inst.g_mysql.trimmed().isEmpty()));
+        res = run.process(request(), merge_houses(session(), framework::house_key(corg, cfirm), !framework::g().inst.g_mysql.trimmed().isEmpty()));
     } catch (const std::exception& e) {
         log.line(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
         out.close();
@@ -442,7 +442,7 @@ int w_merge::bulk_run()
     try {
         merged = guests::bulk_run(run, guests(), dups_, base, forms::control_of(i_bulkguestd)->value().text(),
                                   int(forms::control_of(i_bulkcount)->value().number().to_int()),
-                                  merge_houses(session(), corg, cfirm, base.mirror), progress);
+                                  merge_houses(session(), framework::house_key(corg, cfirm), base.mirror), progress);
     } catch (const std::exception& e) {
         log.line(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
         failed = true;

@@ -153,8 +153,7 @@ void x_callerid::start_listening(bool first)
             *l, set_,
             [this, house, every_house](const QString& field, const QString& number) {
                 const QString expression = field == u"phone" ? set_.idxphone : set_.idxphone2;
-                const framework::house_key here = framework::house_key::of_key(house);
-                return find_callers(session(), expression, field, number, here.org(), here.firm(), every_house);
+                return find_callers(session(), expression, field, number, framework::house_key::of_key(house), every_house);
             },
             *this);
         if (first && l->active())

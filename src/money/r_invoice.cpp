@@ -129,7 +129,7 @@ void r_invoice::fillgrid()
     db::cursor& r = session().at(alias);
     std::vector<std::vector<xbase::value>> rows;
     if (r.on_row())
-        for (const engines::money::statement_bill& b : invoice_statements::bills(session(), r.text(s("org")), r.text(s("firm")), r.text(s("statlist"))))
+        for (const engines::money::statement_bill& b : invoice_statements::bills(session(), framework::house_key::of_row(r), r.text(s("statlist"))))
             rows.push_back({xbase::value(r.text(s("org"))), xbase::value(r.text(s("firm"))), xbase::value(b.ident),
                             xbase::value(xbase::decimal(b.jnumber)), xbase::value(b.jposno), xbase::value(xbase::decimal(b.jinvno)),
                             xbase::value(b.descript.left(40)), xbase::value(b.jinv_date), xbase::value(b.reg), xbase::value(b.amount),
@@ -149,7 +149,7 @@ void r_invoice::cmdadd2_click()
         return;
     const QString reg = session().right_aligned(s("s_reser"), s("reg"), typed);
     QString list = r.text(s("statlist"));
-    for (const QString& line : invoice_statements::bills_of_reservation(session(), r.text(s("org")), r.text(s("firm")), reg))
+    for (const QString& line : invoice_statements::bills_of_reservation(session(), framework::house_key::of_row(r), reg))
         list = invoice_statements::add(list, line);
     set_list(list);
     i_reg->set_value(xbase::value(QString()));
@@ -162,7 +162,7 @@ void r_invoice::cmdadd1_click()
         return;
     const invoice_statements::filters f{r.day(s("arr1")), r.day(s("arr2")), r.day(s("dep1")), r.day(s("dep2"))};
     QString list = r.text(s("statlist"));
-    for (const QString& line : invoice_statements::bills_of_recipient(session(), r.text(s("org")), r.text(s("firm")), r.text(s("guest_i")), f))
+    for (const QString& line : invoice_statements::bills_of_recipient(session(), framework::house_key::of_row(r), r.text(s("guest_i")), f))
         list = invoice_statements::add(list, line);
     set_list(list);
 }

@@ -254,7 +254,7 @@ void s_cash::fill_holder_defaults()
 void s_cash::open_holder()
 {
     db::cursor& holders = session().at(holder_alias);
-    forms::messages::tell(nelv1, cs::find_or_make(holders, corg, cfirm, cs::shared_holder(pos), [this] { fill_holder_defaults(); }),
+    forms::messages::tell(nelv1, cs::find_or_make(holders, form_house(), cs::shared_holder(pos), [this] { fill_holder_defaults(); }),
                           this, form_name());
     go_lowest_bill();
 }
@@ -281,7 +281,7 @@ void s_cash::go_lowest_bill()
     db::cursor& head = session().at(s("s_jhead"));
     if (!h.on_row())
         return;
-    const std::set<int> open = cs::open_bills(head, h.text(s("org")), h.text(s("firm")), h.text(s("ident")));
+    const std::set<int> open = cs::open_bills(head, framework::house_key::of_row(h), h.text(s("ident")));
     head.set_order(s("ident"));
     if (!open.empty())
         head.seek_fields({h.get(s("org")), h.get(s("firm")), h.get(s("ident")), xbase::value(xbase::decimal(*open.begin()))},
@@ -315,7 +315,7 @@ bool s_cash::edit_holder()
             go_lowest_bill();
         return true;
     };
-    if (const framework::outcome found = cs::find_or_make(holders, corg, cfirm, shared, [this] { fill_holder_defaults(); });
+    if (const framework::outcome found = cs::find_or_make(holders, form_house(), shared, [this] { fill_holder_defaults(); });
         !found) {
         forms::messages::tell(nelv1, found, this, form_name());
         return false;
@@ -325,7 +325,7 @@ bool s_cash::edit_holder()
     if (forms::messages::ask(nelv1, s("msgbox021"), this)) {
         const QString user = framework::g().user.g_user;
         for (const QString& ident : cs::further_holders(pos, user)) {
-            if (const framework::outcome found = cs::find_or_make(holders, corg, cfirm, ident, [this] { fill_holder_defaults(); });
+            if (const framework::outcome found = cs::find_or_make(holders, form_house(), ident, [this] { fill_holder_defaults(); });
                 !found) {
                 forms::messages::tell(nelv1, found, this, form_name());
                 return false;
@@ -333,7 +333,7 @@ bool s_cash::edit_holder()
             if (lock_now(holders))
                 return moved();
         }
-        cs::find_or_make(holders, corg, cfirm, shared, {});
+        cs::find_or_make(holders, form_house(), shared, {});
     }
     // the bar's own edit then waits on the shared holder with its retry question
     return moved();
@@ -417,7 +417,7 @@ void s_cash::children()
     db::cursor& j = session().at(s("s_journal"));
     if (!h.on_row())
         return;
-    const std::set<int> open = cs::open_bills(head, h.text(s("org")), h.text(s("firm")), h.text(s("ident")));
+    const std::set<int> open = cs::open_bills(head, framework::house_key::of_row(h), h.text(s("ident")));
     const QString keep = remembered_;
     for (const int number : open) {
         const QString key = j.key_of({h.get(s("org")), h.get(s("firm")), h.get(s("ident")), xbase::value(xbase::decimal(number))},
@@ -540,7 +540,7 @@ void s_cash::barprocess(const QString& code)
         return;
     if (cs::is_bill_code(barbill_, code) && bill->issue_enabled())
         bill->issue_bill(s("N"));
-    const QString article = cs::article_of_code(session(), corg, cfirm, code);
+    const QString article = cs::article_of_code(session(), form_house(), code);
     if (article.isEmpty() || !editing() || !bill->bill_open())
         return;
     bill->add_article(article, xbase::decimal(1));

@@ -76,7 +76,7 @@ void s_cash::fillreser()
     i_reserf->clear();
     // a session of its own: the form's "s_reser" is the bill holder
     db::session lookup(session().inst_ptr());
-    const auto rows = engines::money::room_charge::list(lookup, corg, cfirm, xbase::datetime::from_qdatetime(os::clock::now()), resers_typed_.trimmed().toUpper());
+    const auto rows = engines::money::room_charge::list(lookup, form_house(), xbase::datetime::from_qdatetime(os::clock::now()), resers_typed_.trimmed().toUpper());
     for (const engines::money::room_charge::listed& r : rows) {
         const QString shown = r.match.leftJustified(16, u' ', true) + u' ' + r.reg.leftJustified(10, u' ', true) + u' '
                               + r.room.leftJustified(6, u' ') + u' ' + r.name;
@@ -142,8 +142,7 @@ bool s_cash::charge_to_room(bool dialog)
     // lets its finding pass; "#1" of a message is the line's article)
     // the bill's request: the same for the check and for the charge, which adds the rest
     engines::money::room_charge::request req;
-    req.org = corg;
-    req.firm = cfirm;
+    req.house = form_house();
     req.holder = holder;
     req.jnumber = jnumber;
     QString account_p;

@@ -269,7 +269,7 @@ bool s_gledger::date_refused()
 
 void s_gledger::select_period()
 {
-    selected_ = engines::money::ledger_cutoff::period(session(), corg, cfirm, old_date(), new_date());
+    selected_ = engines::money::ledger_cutoff::period(session(), form_house(), old_date(), new_date());
     tally = int(selected_.size());
 }
 

@@ -268,7 +268,7 @@ s_journal::s_journal(QWidget* parent)
         csearch->init_texts(nelv1);
         cvoid->init_texts(nelv1);
         // the form's house is settled now (the user's, or the opener's)
-        browse_->set_house(session().padded(s("s_firm"), s("org"), corg), session().padded(s("s_firm"), s("firm"), cfirm));
+        browse_->set_house(form_house());
         read_scope();
         bar->cmdend_click();
         refresh_state();
@@ -288,7 +288,7 @@ void s_journal::house_scope()
 {
     workstation_scope();
     browse_->set_scope(journal, formpos);
-    browse_->set_house(session().padded(s("s_firm"), s("org"), corg), session().padded(s("s_firm"), s("firm"), cfirm));
+    browse_->set_house(form_house());
     read_scope();
     again_ = false;
     csearch->show_face(1);

@@ -395,7 +395,7 @@ void s_move::article_typed()
     const QString number = session().padded(s("s_article"), s("article"), text_of("article"));
     row().replace(s("article"), number);
     i_article1->set_article(number);
-    const std::optional<QString> found = engines::money::stock_articles::find(session(), corg, cfirm, number);
+    const std::optional<QString> found = engines::money::stock_articles::find(session(), form_house(), number);
     d_article->set_value(xbase::value(found.value_or(QString())));
 }
 
@@ -438,7 +438,7 @@ bool s_move::check()
     } else {
         nelv1.check(s("jquantity"), w.get(s("jquantity")));
         nelv1.check(s("article"), w.get(s("article")));
-        const std::optional<QString> found = engines::money::stock_articles::find(session(), corg, cfirm, text_of("article"));
+        const std::optional<QString> found = engines::money::stock_articles::find(session(), form_house(), text_of("article"));
         artd1 = found.value_or(QString());
         nelv1.check(s("article1"), xbase::value(found ? s("Y") : s("N")));
         w.replace(s("amount"), decimal());
@@ -468,7 +468,7 @@ bool s_move::check()
     }
 
     // the movement just booked, for the sheet
-    desk_movement::open_booked(session(), s("w_journal"), corg, cfirm, b);
+    desk_movement::open_booked(session(), s("w_journal"), form_house(), b);
     session().select(k_row);
     printed_giving_ = b.giving;
     booked_ = true;

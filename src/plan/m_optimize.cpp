@@ -383,7 +383,7 @@ long long m_optimize::create_worktable(const xbase::date& arrival, const xbase::
 QString m_optimize::guest_code_of_head()
 {
     const db::cursor& house = ctx_->s_firm();
-    return engines::guests::guest_code_of(session(), house.text(QStringLiteral("orgc")), house.text(QStringLiteral("firmc")),
+    return engines::guests::guest_code_of(session(), framework::house_key::of_row(house, "orgc", "firmc"),
                                   ctx_->s_reser().text(QStringLiteral("guest_g")))
         .trimmed();
 }

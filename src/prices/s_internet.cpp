@@ -228,7 +228,7 @@ QString s_internet::guest_house() const
     db::cursor& c = conn();
     if (c.eof() || c.bof())
         return QStringLiteral("      ");
-    return engines::guests::guest_file_of(const_cast<s_internet*>(this)->session(), c.text(QStringLiteral("org")), c.text(QStringLiteral("firm")));
+    return engines::guests::guest_file_of(const_cast<s_internet*>(this)->session(), framework::house_key::of_row(c));
 }
 
 void s_internet::load()
@@ -292,8 +292,7 @@ QStringList s_internet::template_entries() const
     db::cursor& c = conn();
     if (c.eof() || c.bof())
         return out;
-    out = engines::guests::template_descriptions(const_cast<s_internet*>(this)->session(), c.text(QStringLiteral("org")),
-                                         c.text(QStringLiteral("firm")));
+    out = engines::guests::template_descriptions(const_cast<s_internet*>(this)->session(), framework::house_key::of_row(c));
     if (!out.isEmpty())
         out.prepend(QString());
     return out;

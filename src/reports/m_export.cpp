@@ -472,7 +472,7 @@ bool m_export::add_s_auto(const QString& file_name, const QString& folder)
     if (title.isEmpty())
         title = code_text(QStringLiteral("letter"), p_letter->is_text() ? p_letter->text() : QString()).trimmed();
     const engines::correspondence::filed_letter filed =
-        engines::correspondence::file_letter_document(s, {org, firm, ident, text_of(reser, "guest_r"), text_of(reser, "reg"), file_name, folder,
+        engines::correspondence::file_letter_document(s, {framework::house_key(org, firm), ident, text_of(reser, "guest_r"), text_of(reser, "reg"), file_name, folder,
                                           title, framework::g().user.g_user, os::clock::today(), os::clock::now_value()});
     forms::messages::tell(nelv1, filed.failure, this, form_name());   // the file is written, its row refused by the store
     return true;

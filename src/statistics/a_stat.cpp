@@ -179,7 +179,7 @@ void a_stat::read01()
     r.guestcode2 = text_of(field(s("guestcode2")));
     const QString org = session().padded(QStringLiteral("s_firm"), QStringLiteral("org"), forms::house_pickers::code_of(*i_org));
     const QString firm = session().padded(QStringLiteral("s_firm"), QStringLiteral("firm"), forms::house_pickers::code_of(*i_firm));
-    const auto sums = stat_occupancy::read01(session(), org, firm, date_of(field(s("stat_f"))), date_of(field(s("stat_t"))), r);
+    const auto sums = stat_occupancy::read01(session(), framework::house_key(org, firm), date_of(field(s("stat_f"))), date_of(field(s("stat_t"))), r);
     const auto shown = stat_occupancy::figures(sums, days(), session().settings());
     for (size_t i = 0; i < shown.size(); ++i) {
         set_field(QLatin1String(figure_fields[i]), value(shown[i]));

@@ -434,11 +434,11 @@ void r_guest::cmd1_click()
         // the letter queue's merge rows, in the row's house, saved at once
         newspool_fn spool = letter_queue();
         if (!spool)
-            spool = [this](const QString& o, const QString& f, const QString& letter, const QString& language, const QString& ident,
+            spool = [this](const framework::house_key& house, const QString& letter, const QString& language, const QString& ident,
                            const QString& reg, const QString& guest) {
-                corg = o;
-                cfirm = f;
-                engines::correspondence::f_spool queue(session(), nelv1, o, f, framework::g());
+                corg = house.org();
+                cfirm = house.firm();
+                engines::correspondence::f_spool queue(session(), nelv1, house, framework::g());
                 queue.newspool(letter, language, ident, reg, guest);
                 session().save({&session().at(s("s_spool"))}, true);
             };

@@ -20,10 +20,10 @@ namespace {
 
 // The hidden form of the house standing on reservation `ident` with its billing page shown,
 // and its button bar; nullptr when there is no form or no such reservation.
-desk_api::reser_operations* hidden_on(const QString& org, const QString& firm, const QString& ident, nelvbtns*& bar)
+desk_api::reser_operations* hidden_on(const framework::house_key& house, const QString& ident, nelvbtns*& bar)
 {
     desk_api::reser_pool& pool = desk_api::reser_pool::as_reser();
-    desk_api::reser_operations* ops = pool.ops(pool.use_reser_hide(org, firm));
+    desk_api::reser_operations* ops = pool.ops(pool.use_reser_hide(house.org(), house.firm()));
     if (!ops)
         return nullptr;
     const int record = ops->ident(ops->reser_form()->session().padded(QStringLiteral("s_reser"), QStringLiteral("ident"), ident));
@@ -58,10 +58,10 @@ void save_by_code(desk_api::reser_operations& ops, nelvbtns& bar)
 
 // The bill after the import; the package variant applies the stay's package again and
 // moves what remains to pay into the first payment before the save.
-void bill(const QString& org, const QString& firm, const QString& ident, bool package)
+void bill(const framework::house_key& house, const QString& ident, bool package)
 {
     nelvbtns* bar = nullptr;
-    desk_api::reser_operations* ops = hidden_on(org, firm, ident, bar);
+    desk_api::reser_operations* ops = hidden_on(house, ident, bar);
     if (!ops)
         return;
     bar->cmdedit_click(true);
@@ -77,10 +77,10 @@ void bill(const QString& org, const QString& firm, const QString& ident, bool pa
 }
 
 // A web-shop order's reservation saved once more with its prepayments in the open bill.
-void prepay(const QString& org, const QString& firm, const QString& ident)
+void prepay(const framework::house_key& house, const QString& ident)
 {
     nelvbtns* bar = nullptr;
-    desk_api::reser_operations* ops = hidden_on(org, firm, ident, bar);
+    desk_api::reser_operations* ops = hidden_on(house, ident, bar);
     if (!ops)
         return;
     ops->set_noroomcheck(true);
@@ -95,10 +95,10 @@ void prepay(const QString& org, const QString& firm, const QString& ident)
     ops->set_noroomcheck(false);
 }
 
-void issue(const QString& org, const QString& firm, const QString& ident, QChar flag, const QString& desk)
+void issue(const framework::house_key& house, const QString& ident, QChar flag, const QString& desk)
 {
     nelvbtns* bar = nullptr;
-    desk_api::reser_operations* ops = hidden_on(org, firm, ident, bar);
+    desk_api::reser_operations* ops = hidden_on(house, ident, bar);
     if (!ops)
         return;
     desk_api::bill_page* page = billing_page_of(*ops);

@@ -216,7 +216,7 @@ bool w_hqnelv::convert()
     if (!run_)
         run_ = std::make_unique<cash::cash_takeover>(session(), nelv1, variant_, cash::places{framework::program_folder()});
     run_->notices.clear();
-    if (!run_->find_house(g.inst.g_org, g.inst.g_firm)) {
+    if (!run_->find_house(framework::house_key(g.inst.g_org, g.inst.g_firm))) {
         errors.close();
         return fail(s("Das Haus muß in den Stammdaten bereits angelegt sein!"));
     }

@@ -212,8 +212,8 @@ orka_run::end w_hqorka::cmdrefresh_click()
             status->showMessage(line);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
-    asker.update_pass = [this, asker](const QString& org, const QString& firm, const std::vector<QString>& idents) {
-        return updatereser(org, firm, idents, asker);
+    asker.update_pass = [this, asker](const framework::house_key& house, const std::vector<QString>& idents) {
+        return updatereser(house.org(), house.firm(), idents, asker);
     };
     const QString folder = session().inst().root();
     // a hidden reservation form an earlier run's update pass left would hold the reservations
@@ -221,7 +221,8 @@ orka_run::end w_hqorka::cmdrefresh_click()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     orka_run::end e = orka_run::end::failed;
     try {
-        e = orka_run::run(session(), folder, org.trimmed().isEmpty() ? inst.g_org : org, firm.trimmed().isEmpty() ? inst.g_firm : firm,
+        e = orka_run::run(session(), folder,
+                          framework::house_key(org.trimmed().isEmpty() ? inst.g_org : org, firm.trimmed().isEmpty() ? inst.g_firm : firm),
                           options(), asker);
     } catch (const std::exception& ex) {
         // what the steps do not expect goes to the program's error handler, as any action's

@@ -390,7 +390,7 @@ bool m_auto::cmdsave_click()
     m_errormsg::release_window();
     QString name = w.text(s("olename")).trimmed().replace(u'\\', u'_');
     engines::travellers::document_store store(session(), program_folder(), folders());
-    engines::travellers::document_store::document d{corg, cfirm, w_identtype, w_ident1, i_guest->currentData().toString(),
+    engines::travellers::document_store::document d{form_house(), w_identtype, w_ident1, i_guest->currentData().toString(),
                                         w_ident1.trimmed().isEmpty() ? QString(10, u' ') : reg};
     d.oledate = w.day(s("oledate"));
     d.title = w.text(s("oletitle")).trimmed();

@@ -251,7 +251,7 @@ void m_part::loaddata()
     const int persons = int(r.number(s("number")).to_int());
     loading_ = true;
     engines::travellers::traveller_store store(session());
-    const engines::travellers::traveller_store::loaded l = store.load(corg, cfirm, cident);
+    const engines::travellers::traveller_store::loaded l = store.load(form_house(), cident);
     stamp_ = l.stamp;
     db::cursor& g = session().at(w_guest);
     rows_.clear();
@@ -438,13 +438,13 @@ bool m_part::checkdata(const QString& alias, const QString& heading)
 bool m_part::savedata()
 {
     engines::travellers::traveller_store store(session());
-    engines::travellers::traveller_store::request r{corg, cfirm, cident, framework::g().user.g_user};
+    engines::travellers::traveller_store::request r{form_house(), cident, framework::g().user.g_user};
     r.main = main_guest();
     r.further = further();
     r.read_stamp = stamp_;
     db::cursor& house = session().at(s("s_firm"));
     if (match2)
-        r.copy_to = engines::travellers::traveller_store::customer{house.text(s("orgc")), house.text(s("firmc")), cguest, r.main.text(s("docnum"))};
+        r.copy_to = engines::travellers::traveller_store::customer{framework::house_key::of_row(house, "orgc", "firmc"), cguest, r.main.text(s("docnum"))};
     engines::travellers::traveller_store::result res = store.save(r);
     if (res.what == engines::travellers::traveller_store::outcome::changed_meanwhile) {
         // another writer stored travellers since they were read: the clerk decides
@@ -459,7 +459,7 @@ bool m_part::savedata()
         msgbox(s("msgbox03"));
         return false;
     }
-    stamp_ = store.stamp(corg, cfirm, cident);
+    stamp_ = store.stamp(form_house(), cident);
     return true;
 }
 
@@ -628,7 +628,7 @@ void m_part::saveweb()
     const engines::travellers::registration_web::reservation r = web_reservation();
     outlog(s("SaveWeb for %1/%2/%3/%4 (org/firm/ident/reg)").arg(corg, cfirm, cident, creg.trimmed()));
     engines::travellers::traveller_store store(session());
-    const engines::travellers::traveller_store::loaded l = store.load(corg, cfirm, cident);
+    const engines::travellers::traveller_store::loaded l = store.load(form_house(), cident);
     net::http_request q{QUrl(row->url), row->login, row->password};
     q.body = engines::travellers::registration_web::send_message(r, l.main.value_or(traveller{}), l.further);
     q.read_ms = rastimeout * 1000;

@@ -207,7 +207,7 @@ private slots:
         d.ready();
         nelv& n = d.h.config(s("s_acc"));
         engines::accounting::accounting_header header(d.h.session(), n);
-        const engines::accounting::accounting_header::reservation r = header.find_reservation(org, s("001"), typed);
+        const engines::accounting::accounting_header::reservation r = header.find_reservation(framework::house_key(org, s("001")), typed);
         QCOMPARE(r.reg.trimmed(), reg);
         QCOMPARE(r.found, !text.isEmpty());
         QCOMPARE(r.text, text);
@@ -401,8 +401,8 @@ private slots:
         d.ready();
         {
             engines::accounting::accounting_patterns p(d.h.session(), framework::g());
-            QVERIFY(p.save(s("001"), s("001"), {sale, s("C")}));
-            QVERIFY(p.save(s("001"), s("001"), {split, s("C")}));
+            QVERIFY(p.save(framework::house_key(s("001"), s("001")), {sale, s("C")}));
+            QVERIFY(p.save(framework::house_key(s("001"), s("001")), {split, s("C")}));
         }
         accounting::s_acc f;
         f.start();
@@ -445,11 +445,11 @@ private slots:
         e.amount = dec("10");
         db::session other(d.h.installation());
         engines::accounting::accounting_patterns there(other, framework::g());
-        QVERIFY(there.save(s("001"), s("001"), {e, s("C")}));
+        QVERIFY(there.save(framework::house_key(s("001"), s("001")), {e, s("C")}));
         e.amount = dec("11");
         {
             engines::accounting::accounting_patterns here(d.h.session(), framework::g());
-            QVERIFY(here.save(s("001"), s("001"), {e, s("C")}));
+            QVERIFY(here.save(framework::house_key(s("001"), s("001")), {e, s("C")}));
         }
         QCOMPARE(stored(d.h, s("SELECT jbtext, amount FROM s_accpa")), s("Rent:11"));
 
@@ -486,12 +486,12 @@ private slots:
         e.jbtext = s("Rent");
         e.amount = dec("10");
         engines::accounting::accounting_patterns p(d.h.session(), framework::g());
-        QVERIFY(p.list(s("001"), s("001")).empty());
+        QVERIFY(p.list(framework::house_key(s("001"), s("001"))).empty());
         d.h.raw_sql(s("hqvar"), s("DROP TABLE s_accpa"));
-        const framework::outcome saved = p.save(s("001"), s("001"), {e, s("C")});
+        const framework::outcome saved = p.save(framework::house_key(s("001"), s("001")), {e, s("C")});
         QVERIFY(saved.store_failed());
         QVERIFY(saved.row().isEmpty());
-        QCOMPARE(p.save(s("001"), s("001"), {engines::accounting::accounting_entry{}, s("C")}).row(), s("msgbox53"));
+        QCOMPARE(p.save(framework::house_key(s("001"), s("001")), {engines::accounting::accounting_entry{}, s("C")}).row(), s("msgbox53"));
     }
 
     // Booking the marked open credits moves every marked reservation's credit, not the
@@ -599,7 +599,7 @@ private slots:
                 e.atransact = s("50");
                 e.jbtext = s(name);
                 e.amount = dec("10");
-                QVERIFY(p.save(s("001"), s("001"), {e, s("C")}));
+                QVERIFY(p.save(framework::house_key(s("001"), s("001")), {e, s("C")}));
             }
         }
         accounting::s_acc f;

@@ -224,7 +224,7 @@ private slots:
         db::session ss(std::make_shared<db::installation>(d.h.root(), house_fixture::schema()));
         nelv n(ss, nelv::owner_info{s("s_suppli"), true, s("001"), s("001")});
         db::cursor& check = ss.open(s("s_suppli"), s("s_suppli1"));
-        const std::optional<QString> got = supplier_store::copy_number(n, check, s("001"), s("001"), copied.rightJustified(8, u' '));
+        const std::optional<QString> got = supplier_store::copy_number(n, check, framework::house_key(s("001"), s("001")), copied.rightJustified(8, u' '));
         if (increment.isEmpty())
             QVERIFY(!got);
         else
@@ -748,7 +748,7 @@ int drawing_workstation(const QString& root, int count, const QString& go)
     out << "ready" << Qt::endl;
     fixtures::workstations::start_signal(go);
     for (int k = 0; k < count; ++k) {
-        const supplier_store::drawn d = supplier_store::draw_number(n, check, s("001"), s("001"));
+        const supplier_store::drawn d = supplier_store::draw_number(n, check, framework::house_key(s("001"), s("001")));
         if (!d) {
             out << "failed " << d.message << Qt::endl;
             return 1;

@@ -42,7 +42,7 @@ const QString crlf = QStringLiteral("\r\n");
 struct recording_mirror : engines::guests::stay_mirror {
     QStringList calls;
     bool open() override { return true; }
-    void mark_all_deleted(const QString&, const QString&, const QString& ident) override { calls << s("X ") + ident.trimmed(); }
+    void mark_all_deleted(const framework::house_key&, const QString& ident) override { calls << s("X ") + ident.trimmed(); }
     void push(const engines::guests::stay_row& r, QChar mode) override
     {
         QString ident;
@@ -193,10 +193,10 @@ void test_inquiries::status_over_the_guest_file()
     h.insert(s("s_reser"), {{s("org"), s("001")}, {s("firm"), s("001")}, {s("ident"), s("R3")}, {s("guest_r"), g3}});
     nelv& n = h.config(s("s_inquiry"));
     inquiry_save save(h.session(), n, framework::g());
-    QVERIFY(save.has_reservation(s("001"), s("001"), g1));   // invoice recipient in a house of the file
-    QVERIFY(!save.has_reservation(s("001"), s("001"), g2));  // a house with its own guest file
-    QVERIFY(save.has_reservation(s("001"), s("001"), g3));   // reservation guest in the file's own house
-    QVERIFY(!save.has_reservation(s("001"), s("001"), QString(10, u' ')));
+    QVERIFY(save.has_reservation(framework::house_key(s("001"), s("001")), g1));   // invoice recipient in a house of the file
+    QVERIFY(!save.has_reservation(framework::house_key(s("001"), s("001")), g2));  // a house with its own guest file
+    QVERIFY(save.has_reservation(framework::house_key(s("001"), s("001")), g3));   // reservation guest in the file's own house
+    QVERIFY(!save.has_reservation(framework::house_key(s("001"), s("001")), QString(10, u' ')));
 
     db::cursor& q = h.session().open(s("s_inquiry"), s("s_inquiry"), db::buffering::table);
     const auto inquiry = [&](const QString& guest, const char* status) {
@@ -242,8 +242,8 @@ void test_inquiries::status_from_another_installation()
     // the own installation's rows of that house do not count: its data lie over there
     h.insert(s("s_reser"), {{s("org"), s("003")}, {s("firm"), s("001")}, {s("ident"), s("R5")}, {s("guest_g"), g5}});
     inquiry_save save(h.session(), h.config(s("s_inquiry")), framework::g());
-    QVERIFY(save.has_reservation(s("001"), s("001"), g4));
-    QVERIFY(!save.has_reservation(s("001"), s("001"), g5));
+    QVERIFY(save.has_reservation(framework::house_key(s("001"), s("001")), g4));
+    QVERIFY(!save.has_reservation(framework::house_key(s("001"), s("001")), g5));
     // the other installation was only read
     QCOMPARE(count_of(far.session(), s("SELECT COUNT(*) FROM s_reser")), s("1"));
 }
@@ -259,7 +259,7 @@ void test_inquiries::status_kept_when_stays_unreadable()
     far.raw_sql(s("hqvar"), s("DROP TABLE s_reser"));
     const QString g4 = house_fixture::guest_no(4);
     inquiry_save save(h.session(), h.config(s("s_inquiry")), framework::g());
-    const inquiry_save::reservation_check r = save.has_reservation(s("001"), s("001"), g4);
+    const inquiry_save::reservation_check r = save.has_reservation(framework::house_key(s("001"), s("001")), g4);
     QVERIFY(!r);
     QVERIFY(r.failure.store_failed());
     db::cursor& q = h.session().open(s("s_inquiry"), s("s_inquiry"), db::buffering::table);

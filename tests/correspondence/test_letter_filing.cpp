@@ -19,7 +19,7 @@ QString s(const char* t) { return QString::fromLatin1(t); }
 
 engines::correspondence::letter_document copy(const QString& folder, int n)
 {
-    return {s("001"), s("001"), s("R1"), s("         1"), s("         1"), QStringLiteral("1-A01-%1.pdf").arg(n), folder,
+    return {framework::house_key(s("001"), s("001")), s("R1"), s("         1"), s("         1"), QStringLiteral("1-A01-%1.pdf").arg(n), folder,
             s("Confirmation"), s("ANNA      "), ymd(2031, 1, 9), xbase::datetime::from_parts(ymd(2031, 1, 9), 9)};
 }
 

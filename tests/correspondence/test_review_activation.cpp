@@ -91,7 +91,7 @@ void test_review_activation::refusals()
     QFETCH(QString, refused);
     house_fixture h;
     h.house();
-    review_activation a(h.session(), h.config(s("m_tripadv")), s("001"), s("001"), framework::g());
+    review_activation a(h.session(), h.config(s("m_tripadv")), framework::house_key(s("001"), s("001")), framework::g());
     QCOMPARE(a.refusal({locationid, agrfield, s("21")}), refused);
     if (!refused.isEmpty()) {
         QVERIFY(!a.activate({locationid, agrfield, s("21")}));
@@ -110,7 +110,7 @@ void test_review_activation::activation_rows()
     framework::g().user.g_seclevel = s("20");
     QStringList logged;
     framework::run_log::set_sink([&](const QString&, const QString& text) { logged << text; });
-    review_activation a(h.session(), h.config(s("m_tripadv")), s("001"), s("001"), framework::g());
+    review_activation a(h.session(), h.config(s("m_tripadv")), framework::house_key(s("001"), s("001")), framework::g());
     QVERIFY(a.offered());
     QVERIFY(a.activate({s("9876"), s("ruser07"), s("20,21")}));
     db::session& ss = h.session();
@@ -143,10 +143,10 @@ void test_review_activation::second_house_and_decline()
     languages(h);
     framework::g().user.g_seclevel = s("20");
     db::session& ss = h.session();
-    review_activation first(ss, h.config(s("m_tripadv")), s("001"), s("001"), framework::g());
+    review_activation first(ss, h.config(s("m_tripadv")), framework::house_key(s("001"), s("001")), framework::g());
     QVERIFY(first.activate({s("1111"), s("ruser07"), s("20,21")}));
     ss.execute(s("UPDATE c_label SET label = 'Own text' WHERE field = 'msgbox89' AND TRIM(form) = ''"));
-    review_activation second(ss, h.config(s("m_tripadv")), s("001"), s("002"), framework::g());
+    review_activation second(ss, h.config(s("m_tripadv")), framework::house_key(s("001"), s("002")), framework::g());
     QString omit;
     QVERIFY(second.stored_omit(omit));
     QCOMPARE(omit, s("20,21"));
@@ -161,7 +161,7 @@ void test_review_activation::second_house_and_decline()
 
     house_fixture other;
     languages(other);
-    review_activation no(other.session(), other.config(s("m_tripadv")), s("001"), s("001"), framework::g());
+    review_activation no(other.session(), other.config(s("m_tripadv")), framework::house_key(s("001"), s("001")), framework::g());
     no.decline();
     QCOMPARE(control_of(other.session(), "tripadv", "001001"), s("*NO"));
     QCOMPARE(rows(other.session(), s("SELECT count(*) FROM c_code WHERE field = 'tripadv'")), QStringList{s("1")});

@@ -50,7 +50,7 @@ void entry(house_fixture& h, const QString& type, const QString& room, date day,
 
 engines::desklists::board_request on(const house_fixture& h, date day, bool per_room = false)
 {
-    return {h.org(), h.firm(), day, per_room};
+    return {framework::house_key(h.org(), h.firm()), day, per_room};
 }
 
 const board_row& row_of(const housekeeping_board& b, const char* room)

@@ -57,7 +57,7 @@ struct search_house {
     QStringList find(int hour, const QString& stype, const QString& text, bool moredays = false, int minute = 0)
     {
         reser_search search(h.session());
-        reser_search::request r{h.org(), h.firm(), xbase::datetime::from_parts(ymd(2030, 6, 10), hour, minute), stype, text,
+        reser_search::request r{framework::house_key(h.org(), h.firm()), xbase::datetime::from_parts(ymd(2030, 6, 10), hour, minute), stype, text,
                                 moredays};
         db::cursor& c = search.run(r);
         QStringList out;
@@ -154,7 +154,7 @@ private slots:
     {
         search_house house;
         reser_search search(house.h.session());
-        db::cursor& c = search.run({house.h.org(), house.h.firm(), xbase::datetime::from_parts(ymd(2030, 6, 10), 9), s("05"),
+        db::cursor& c = search.run({framework::house_key(house.h.org(), house.h.firm()), xbase::datetime::from_parts(ymd(2030, 6, 10), 9), s("05"),
                                     s("SMITH"), false});
         QCOMPARE(search.last_reference(), ymd(2030, 6, 9));
         QCOMPARE(search.statements(), 2);  // the house's check-out time and the search itself
@@ -173,12 +173,12 @@ private slots:
         // a customer without a first name line is named by the second
         QCOMPARE(c.text(s("pathinfo")).trimmed(), s("Hamburg, Smith & Co"));
         // a search that finds nothing empties the result in place
-        db::cursor& again = search.run({house.h.org(), house.h.firm(), xbase::datetime::from_parts(ymd(2030, 6, 10), 9), s("05"),
+        db::cursor& again = search.run({framework::house_key(house.h.org(), house.h.firm()), xbase::datetime::from_parts(ymd(2030, 6, 10), 9), s("05"),
                                         s("NOBODY"), false});
         QCOMPARE(&again, &c);
         QVERIFY(c.go_top() == false || c.eof());
         // a house that is not there finds nothing
-        reser_search::request none{s("999"), s("999"), xbase::datetime::from_parts(ymd(2030, 6, 10), 9), s("05"), {}, false};
+        reser_search::request none{framework::house_key(s("999"), s("999")), xbase::datetime::from_parts(ymd(2030, 6, 10), 9), s("05"), {}, false};
         db::cursor& empty = search.run(none);
         QVERIFY(!empty.go_top() || empty.eof());
     }

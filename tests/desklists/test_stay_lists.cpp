@@ -67,8 +67,7 @@ void stay(house_fixture& h, const QString& tag, const QString& name, xbase::date
 engines::desklists::fill_input period(xbase::date first, int nights, int now_hhmm = 900)
 {
     engines::desklists::fill_input in;
-    in.org = s("001");
-    in.firm = s("001");
+    in.house = framework::house_key(s("001"), s("001"));
     in.first = first;
     in.end = first.add_days(nights);
     in.today = june10;

@@ -579,14 +579,14 @@ private slots:
         d.fx.insert(s("s_reser"), {{s("ident"), house_fixture::ident(s("R2"))}, {s("reg"), s("      2002")}, {s("match1"), s("Miller")},
                                    {s("match2"), s("MIL77")}, {s("guest_i"), house_fixture::guest_no(9)}});
         engines::accounting::accounting_header head(d.ss, d.n);
-        const auto r = head.find_reservation(s("001"), s("001"), s("#MIL"));
+        const auto r = head.find_reservation(framework::house_key(s("001"), s("001")), s("#MIL"));
         QVERIFY(r.found);
         QCOMPARE(r.reg, s("      2002"));
         QCOMPARE(r.text, s("Miller #MIL"));
         QCOMPARE(r.guest, house_fixture::guest_no(9));
-        QVERIFY(head.find_reservation(s("001"), s("001"), s("      2001")).found);
-        QVERIFY(!head.find_reservation(s("001"), s("001"), s("#XYZ")).found);
-        const auto sup = head.find_supplier(s("001"), s("001"), s("901"));
+        QVERIFY(head.find_reservation(framework::house_key(s("001"), s("001")), s("      2001")).found);
+        QVERIFY(!head.find_reservation(framework::house_key(s("001"), s("001")), s("#XYZ")).found);
+        const auto sup = head.find_supplier(framework::house_key(s("001"), s("001")), s("901"));
         QVERIFY(sup.found);
         QCOMPARE(sup.number, s("     901"));
         QCOMPARE(sup.name1, s("Bakery Ltd"));

@@ -149,7 +149,7 @@ void test_attract_events::count_reads_the_buffer_and_every_house()
     QVERIFY(d.on(QStringLiteral("R1"), 1));
     QCOMPARE(d.store().countconcurrencies(), 7LL);
     QCOMPARE(d.store().attraction_of_current()->maxnum, 8LL);
-    QCOMPARE(d.store().next_attrpos(QStringLiteral("001"), QStringLiteral("001"), QStringLiteral("R"),
+    QCOMPARE(d.store().next_attrpos(framework::house_key(QStringLiteral("001"), QStringLiteral("001")), QStringLiteral("R"),
                                     house_fixture::ident(QStringLiteral("R1")), 1, QString(8, u' ')),
              2);
 }

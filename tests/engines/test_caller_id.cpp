@@ -94,17 +94,17 @@ private slots:
                 n << g.org + g.guest.trimmed();
             return n;
         };
-        const QString o = h.org(), f = h.firm();
-        QCOMPARE(names(guests::find_callers(h.session(), strip, QStringLiteral("phone"), QStringLiteral("03012345"), o, f,
+        const framework::house_key here(h.org(), h.firm());
+        QCOMPARE(names(guests::find_callers(h.session(), strip, QStringLiteral("phone"), QStringLiteral("03012345"), here,
                                             false)),
                  (QStringList{QStringLiteral("0011"), QStringLiteral("0012")}));
-        QCOMPARE(names(guests::find_callers(h.session(), strip, QStringLiteral("phone"), QStringLiteral("03012345"), o, f,
+        QCOMPARE(names(guests::find_callers(h.session(), strip, QStringLiteral("phone"), QStringLiteral("03012345"), here,
                                             true)),
                  (QStringList{QStringLiteral("0011"), QStringLiteral("0012"), QStringLiteral("0025")}));
         QCOMPARE(names(guests::find_callers(h.session(), QString(strip).replace(QStringLiteral("phone"), QStringLiteral("phone2")),
-                                            QStringLiteral("phone2"), QStringLiteral("03012345"), o, f, false)),
+                                            QStringLiteral("phone2"), QStringLiteral("03012345"), here, false)),
                  QStringList{QStringLiteral("0014")});
-        QVERIFY(guests::find_callers(h.session(), strip, QStringLiteral("phone"), QStringLiteral("1' OR '1"), o, f, true)
+        QVERIFY(guests::find_callers(h.session(), strip, QStringLiteral("phone"), QStringLiteral("1' OR '1"), here, true)
                     .empty());
     }
 
@@ -116,7 +116,7 @@ private slots:
         house_fixture h;
         h.guest(house_fixture::guest_no(1), {}, {{QStringLiteral("phone"), QStringLiteral("030 123-45")}});
         h.guest(house_fixture::guest_no(2), {}, {{QStringLiteral("phone"), QStringLiteral("030 999")}});
-        const QString o = h.org(), f = h.firm();
+        const framework::house_key here(h.org(), h.firm());
         db::session& a = h.session();
         // another program on the same installation
         const auto other_inst = std::make_shared<db::installation>(h.installation()->root(), h.installation()->schema_ptr(),
@@ -144,13 +144,13 @@ private slots:
         {
             db::cursor& g = b.open(QStringLiteral("s_guest"), QStringLiteral("g"));
             g.append();
-            g.replace(QStringLiteral("org"), xbase::value(o));
-            g.replace(QStringLiteral("firm"), xbase::value(f));
+            g.replace(QStringLiteral("org"), xbase::value(here.org()));
+            g.replace(QStringLiteral("firm"), xbase::value(here.firm()));
             g.replace(QStringLiteral("guest"), xbase::value(house_fixture::guest_no(4)));
             g.replace(QStringLiteral("phone"), xbase::value(QStringLiteral("030-12345")));
             g.save();
             g.set_order(QStringLiteral("lkey"));
-            QVERIFY(g.seek(o + f + house_fixture::guest_no(2)));
+            QVERIFY(g.seek_fields({here.org(), here.firm(), house_fixture::guest_no(2)}));
             g.replace(QStringLiteral("phone"), xbase::value(QStringLiteral("030/12345")));
             g.save();
             b.close(QStringLiteral("g"));
@@ -168,23 +168,23 @@ private slots:
         db::session c(other_inst);
         for (const QString& number : {QStringLiteral("03012345"), QStringLiteral("030999"), QStringLiteral("0301")})
             for (const bool every : {false, true}) {
-                const QStringList through = names(guests::find_callers(c, wide, phone, number, o, f, every));
-                QCOMPARE(through, names(guests::find_callers(c, walked, phone, number, o, f, every)));
+                const QStringList through = names(guests::find_callers(c, wide, phone, number, here, every));
+                QCOMPARE(through, names(guests::find_callers(c, walked, phone, number, here, every)));
             }
-        QCOMPARE(names(guests::find_callers(c, wide, phone, QStringLiteral("03012345"), o, f, false)),
+        QCOMPARE(names(guests::find_callers(c, wide, phone, QStringLiteral("03012345"), here, false)),
                  (QStringList{QStringLiteral("0011"), QStringLiteral("0012"), QStringLiteral("0013"), QStringLiteral("0014")}));
         // a row changed beside the layer is not in the tag: the lookup read the tag
         h.raw_sql(QStringLiteral("hqshared"), QStringLiteral("UPDATE s_guest SET phone = '0307' WHERE guest = '%1'")
                                                   .arg(house_fixture::guest_no(1)));
-        QCOMPARE(names(guests::find_callers(c, wide, phone, QStringLiteral("0307"), o, f, false)), QStringList());
-        QCOMPARE(names(guests::find_callers(c, walked, phone, QStringLiteral("0307"), o, f, false)),
+        QCOMPARE(names(guests::find_callers(c, wide, phone, QStringLiteral("0307"), here, false)), QStringList());
+        QCOMPARE(names(guests::find_callers(c, walked, phone, QStringLiteral("0307"), here, false)),
                  QStringList{QStringLiteral("0011")});
         // ... nor found by its old key, which leads the run of that key: the rows after it
         // are found all the same, in this house and in every house, as the walk finds them
         for (const bool every : {false, true}) {
-            QCOMPARE(names(guests::find_callers(c, wide, phone, QStringLiteral("03012345"), o, f, every)),
+            QCOMPARE(names(guests::find_callers(c, wide, phone, QStringLiteral("03012345"), here, every)),
                      (QStringList{QStringLiteral("0012"), QStringLiteral("0013"), QStringLiteral("0014")}));
-            QCOMPARE(names(guests::find_callers(c, walked, phone, QStringLiteral("03012345"), o, f, every)),
+            QCOMPARE(names(guests::find_callers(c, walked, phone, QStringLiteral("03012345"), here, every)),
                      (QStringList{QStringLiteral("0012"), QStringLiteral("0013"), QStringLiteral("0014")}));
         }
 
@@ -193,7 +193,7 @@ private slots:
         QVERIFY(guests::phone_tag(b, phone).isEmpty());
         // writers that knew the tag write on without it
         h.guest(house_fixture::guest_no(5), {}, {{QStringLiteral("phone"), QStringLiteral("0307")}});
-        QCOMPARE(names(guests::find_callers(c, wide, phone, QStringLiteral("0307"), o, f, false)),
+        QCOMPARE(names(guests::find_callers(c, wide, phone, QStringLiteral("0307"), here, false)),
                  (QStringList{QStringLiteral("0011"), QStringLiteral("0015")}));
     }
 
@@ -205,13 +205,14 @@ private slots:
         house_fixture h;
         h.guest(house_fixture::guest_no(1), {}, {{QStringLiteral("phone"), QStringLiteral("030 123-45")}});
         h.guest(house_fixture::guest_no(2), {}, {{QStringLiteral("phone"), QStringLiteral("030 999")}});
-        const QString o = h.org(), f = h.firm(), phone = QStringLiteral("phone");
+        const framework::house_key here(h.org(), h.firm());
+        const QString phone = QStringLiteral("phone");
         const auto other_inst = std::make_shared<db::installation>(h.installation()->root(), h.installation()->schema_ptr(),
                                                                    h.installation()->shared_folder());
         db::session desk(other_inst), builder(other_inst);
         const auto found = [&](const QString& number) {
             QStringList n;
-            for (const auto& g : guests::find_callers(desk, strip, phone, number, o, f, false))
+            for (const auto& g : guests::find_callers(desk, strip, phone, number, here, false))
                 n << g.guest.trimmed();
             return n.join(u',');
         };

@@ -110,7 +110,7 @@ struct two_installations {
         guests::customer_merge m(a.session(), log);
         m.lock_timeout_ms = 200;
         m.fault = std::move(fault);
-        return m.process(r, guests::merge_houses(a.session(), QStringLiteral("001"), QStringLiteral("001"), false));
+        return m.process(r, guests::merge_houses(a.session(), framework::house_key(QStringLiteral("001"), QStringLiteral("001")), false));
     }
     QString roles(house_fixture& h, const char* ident)
     {
@@ -319,7 +319,7 @@ private slots:
     {
         two_installations t;
         const guests::merge_request r = t.request(guests::merge_mode::replace, 1);
-        const auto houses = guests::merge_houses(t.a.session(), QStringLiteral("001"), QStringLiteral("001"), false);
+        const auto houses = guests::merge_houses(t.a.session(), framework::house_key(QStringLiteral("001"), QStringLiteral("001")), false);
         std::atomic<bool> go{false};
         guests::merge_result results[2];
         QString errors[2];
@@ -366,8 +366,8 @@ private slots:
         link(8, 2);  // one link only: no group
         t.a.raw_sql(QStringLiteral("hqshared"),
                     QStringLiteral("UPDATE s_guest SET note = ':-) keep' WHERE guest = '%1'").arg(no(2)));
-        const std::vector<guests::bulk_row> w = guests::bulk_work(t.a.session(), QStringLiteral("001"),
-                                                                  QStringLiteral("001"));
+        const std::vector<guests::bulk_row> w = guests::bulk_work(t.a.session(), framework::house_key(QStringLiteral("001"),
+                                                                  QStringLiteral("001")));
         QCOMPARE(w.size(), size_t(2));
         QCOMPARE(w[0].subguest, no(2));  // the note ":-)" ranks first: the target
         QCOMPARE(w[1].subguest, no(1));
@@ -381,7 +381,7 @@ private slots:
         guests::merge_request base = t.request(guests::merge_mode::none, 1);
         guests::customer_merge m(t.a.session(), t.log);
         m.lock_timeout_ms = 200;
-        const auto houses = guests::merge_houses(t.a.session(), QStringLiteral("001"), QStringLiteral("001"), false);
+        const auto houses = guests::merge_houses(t.a.session(), framework::house_key(QStringLiteral("001"), QStringLiteral("001")), false);
         db::cursor& g = t.a.session().open(QStringLiteral("s_guest"), QStringLiteral("bulk_guest"));
         QCOMPARE(guests::bulk_run(m, g, w, base, QStringLiteral("STD VIP"), 0, houses), 0);
         QCOMPARE(links(), QStringLiteral("4"));

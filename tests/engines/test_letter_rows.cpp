@@ -68,7 +68,7 @@ struct desk {
         os::clock::reset();
         framework::g() = {};
     }
-    f_spool spool() { return f_spool(h.session(), h.config(s("m_letter")), h.org(), h.firm(), framework::g()); }
+    f_spool spool() { return f_spool(h.session(), h.config(s("m_letter")), framework::house_key(h.org(), h.firm()), framework::g()); }
     // Fields of the reservation head, stored.
     void head(std::initializer_list<std::pair<const char*, value>> fields)
     {
@@ -382,9 +382,9 @@ void test_letter_rows::layout_price()
     d.h.insert(s("s_pricelist"), {{s("article"), value(s("ROOM"))}, {s("pricedate"), value(ymd(2030, 1, 1))},
                                   {s("pricea"), value(dec("1250.5"))}, {s("pricec"), value(s("EUR"))}});
     const f_spool f = d.spool();
-    QCOMPARE(f.getprice(d.h.org(), d.h.firm(), s("ROOM"), value(ymd(2030, 2, 1))), s("EUR 1,250.50"));
-    QCOMPARE(f.getprice(d.h.org(), d.h.firm(), s("ROOM"), value(xbase::datetime::from_parts(ymd(2030, 2, 1), 9))), s("EUR 1,250.50"));
-    QCOMPARE(f.getprice(d.h.org(), d.h.firm(), s("ROOM"), value(ymd(2029, 2, 1))), QString());
+    QCOMPARE(f.getprice(framework::house_key(d.h.org(), d.h.firm()), s("ROOM"), value(ymd(2030, 2, 1))), s("EUR 1,250.50"));
+    QCOMPARE(f.getprice(framework::house_key(d.h.org(), d.h.firm()), s("ROOM"), value(xbase::datetime::from_parts(ymd(2030, 2, 1), 9))), s("EUR 1,250.50"));
+    QCOMPARE(f.getprice(framework::house_key(d.h.org(), d.h.firm()), s("ROOM"), value(ymd(2029, 2, 1))), QString());
 }
 
 QTEST_GUILESS_MAIN(test_letter_rows)

@@ -24,7 +24,7 @@ struct fake_mirror : guests::guest_mirror {
     guests::mirror_changes changes;
     bool push_guest(const db::cursor&, QChar) override { return true; }
     bool push_stay(const db::cursor&, QChar) override { return true; }
-    std::optional<guests::mirror_changes> changes_since(const QString&, const QString&, const QString& since) override
+    std::optional<guests::mirror_changes> changes_since(const framework::house_key&, const QString& since) override
     {
         asked.push_back(since);
         // the mirror holds nothing after a time far ahead

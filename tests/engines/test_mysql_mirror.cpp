@@ -136,7 +136,7 @@ struct desk {
 
 const mirror_changes pulled(desk& d, const QString& since)
 {
-    auto c = d.m->changes_since(d.h.org(), d.h.firm(), since);
+    auto c = d.m->changes_since(framework::house_key(d.h.org(), d.h.firm()), since);
     return c ? *c : mirror_changes{QStringLiteral("<failed>"), {}};
 }
 
@@ -341,7 +341,7 @@ void test_mysql_mirror::stays_are_marked_and_sent_again()
     d.m->push(stay(1, "1"), u'I');
     d.m->push(stay(2, "2"), u'I');
     // the reservation lost its second path: everything marked, the first sent again
-    d.m->mark_all_deleted(QStringLiteral("001"), QStringLiteral("001"), QStringLiteral("R1"));
+    d.m->mark_all_deleted(framework::house_key(QStringLiteral("001"), QStringLiteral("001")), QStringLiteral("R1"));
     d.m->push(stay(1, "1"), u'U');
     QCOMPARE(srv.one(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(position, type, sy_deleted, ':', org, bvalue) ORDER BY position) FROM s_guest_st")).toString(),
              QStringLiteral("11 :M0199.50,22X:M0199.50"));
@@ -438,10 +438,10 @@ void test_mysql_mirror::pulled_deletion_keeps_a_booked_guest()
     h.insert(QStringLiteral("s_guest_a"), {{QStringLiteral("guest"), no(2)}, {QStringLiteral("suborg"), QStringLiteral("009")},
                                            {QStringLiteral("subfirm"), QStringLiteral("009")}, {QStringLiteral("subguest"), no(5)}});
     h.insert(QStringLiteral("s_jhead"), {{QStringLiteral("ident"), QStringLiteral("J1")}, {QStringLiteral("guest"), no(3)}});
-    QCOMPARE(guests::pulled_deletion_refused(h.session(), h.org(), h.firm(), no(1)), QStringLiteral("reservation"));
-    QCOMPARE(guests::pulled_deletion_refused(h.session(), h.org(), h.firm(), no(2)), QStringLiteral("reference link"));
-    QCOMPARE(guests::pulled_deletion_refused(h.session(), h.org(), h.firm(), no(3)), QStringLiteral("journal"));
-    QCOMPARE(guests::pulled_deletion_refused(h.session(), h.org(), h.firm(), no(4)), QString());
+    QCOMPARE(guests::pulled_deletion_refused(h.session(), framework::house_key(h.org(), h.firm()), no(1)), QStringLiteral("reservation"));
+    QCOMPARE(guests::pulled_deletion_refused(h.session(), framework::house_key(h.org(), h.firm()), no(2)), QStringLiteral("reference link"));
+    QCOMPARE(guests::pulled_deletion_refused(h.session(), framework::house_key(h.org(), h.firm()), no(3)), QStringLiteral("journal"));
+    QCOMPARE(guests::pulled_deletion_refused(h.session(), framework::house_key(h.org(), h.firm()), no(4)), QString());
 }
 
 namespace {

@@ -143,7 +143,7 @@ void test_sheet_import::kinds_names_and_master_keys()
     QCOMPARE(imp.example(QStringLiteral("(2) +"), 0), QStringLiteral("Error evaluating expression: (_col2) +"));
     QCOMPARE(imp.example(QStringLiteral("LEN((2)) * 1.6"), 0), QStringLiteral("8"));
     const QString start = one(h.session(), QStringLiteral("SELECT nnumber FROM c_number WHERE field = 'guest'"));
-    const auto out = imp.import(sheet_import::kind::mixed, QStringLiteral("(7) = 'O'"), m, h.org(), h.firm(), QStringLiteral("01"));
+    const auto out = imp.import(sheet_import::kind::mixed, QStringLiteral("(7) = 'O'"), m, framework::house_key(h.org(), h.firm()), QStringLiteral("01"));
     QCOMPARE(out.added, 3);
     QVERIFY(out.messages.isEmpty());
     const QStringList n = imp.numbers();
@@ -168,7 +168,7 @@ void test_sheet_import::kinds_names_and_master_keys()
     auto mi = ind.targets(sheet_import::kind::individuals);
     set(mi, QStringLiteral("ind_first"), QStringLiteral("(1)"));
     set(mi, QStringLiteral("ind_last"), QStringLiteral("(2)"));
-    QCOMPARE(ind.import(sheet_import::kind::individuals, {}, mi, h.org(), h.firm(), QStringLiteral("01")).added, 1);
+    QCOMPARE(ind.import(sheet_import::kind::individuals, {}, mi, framework::house_key(h.org(), h.firm()), QStringLiteral("01")).added, 1);
     QCOMPARE(one(h.session(), QStringLiteral("SELECT name2 FROM s_guest WHERE guest = ?"), {xbase::value(ind.numbers()[0])}).size(), 4);
 }
 
@@ -198,7 +198,7 @@ void test_sheet_import::cells_are_values_not_text()
     set(m, QStringLiteral("ind_last"), QStringLiteral("(2)"));
     set(m, QStringLiteral("birth"), QStringLiteral("(5)"));
     set(m, QStringLiteral("stays"), QStringLiteral("(6)"));  // no number: blanked
-    QCOMPARE(imp.import(sheet_import::kind::individuals, {}, m, h.org(), h.firm(), QStringLiteral("99")).added, 1);
+    QCOMPARE(imp.import(sheet_import::kind::individuals, {}, m, framework::house_key(h.org(), h.firm()), QStringLiteral("99")).added, 1);
     const auto v = [&](const char* f) {
         return one(h.session(), QStringLiteral("SELECT %1 FROM s_guest WHERE guest = ?").arg(QString::fromLatin1(f)), {xbase::value(imp.numbers()[0])});
     };
@@ -224,10 +224,10 @@ void test_sheet_import::counter_refusal_and_undo()
     QVERIFY(imp.load(file, 1));
     // two imports, then undo: only the second's guests go and the counter goes back to
     // its value before the second
-    QCOMPARE(imp.import(sheet_import::kind::individuals, {}, mapping(imp), h.org(), h.firm(), QStringLiteral("01")).added, 2);
+    QCOMPARE(imp.import(sheet_import::kind::individuals, {}, mapping(imp), framework::house_key(h.org(), h.firm()), QStringLiteral("01")).added, 2);
     const QStringList first = imp.numbers();
     const long long between = counter(h.session());
-    QCOMPARE(imp.import(sheet_import::kind::individuals, {}, mapping(imp), h.org(), h.firm(), QStringLiteral("01")).added, 2);
+    QCOMPARE(imp.import(sheet_import::kind::individuals, {}, mapping(imp), framework::house_key(h.org(), h.firm()), QStringLiteral("01")).added, 2);
     QVERIFY(imp.can_undo());
     bool back = false;
     QVERIFY(imp.undo(&back));
@@ -239,7 +239,7 @@ void test_sheet_import::counter_refusal_and_undo()
              QStringLiteral("2"));
     QVERIFY(!imp.can_undo());
     // a second desk draws a number after the import: its guests go, the counter stays
-    QCOMPARE(imp.import(sheet_import::kind::individuals, {}, mapping(imp), h.org(), h.firm(), QStringLiteral("01")).added, 2);
+    QCOMPARE(imp.import(sheet_import::kind::individuals, {}, mapping(imp), framework::house_key(h.org(), h.firm()), QStringLiteral("01")).added, 2);
     h.session().execute(QStringLiteral("UPDATE c_number SET nnumber = nnumber + 1 WHERE field = 'guest'"));
     const long long drawn = counter(h.session());
     QVERIFY(imp.undo(&back));
@@ -248,7 +248,7 @@ void test_sheet_import::counter_refusal_and_undo()
     QCOMPARE(one(h.session(), QStringLiteral("SELECT COUNT(*) FROM s_guest")), QStringLiteral("2"));
     // without a counter row no row is stored, each one named
     h.session().execute(QStringLiteral("DELETE FROM c_number WHERE field = 'guest'"));
-    const auto out = imp.import(sheet_import::kind::individuals, {}, mapping(imp), h.org(), h.firm(), QStringLiteral("01"));
+    const auto out = imp.import(sheet_import::kind::individuals, {}, mapping(imp), framework::house_key(h.org(), h.firm()), QStringLiteral("01"));
     QCOMPARE(out.added, 0);
     QCOMPARE(out.messages.size(), 2);
     QVERIFY(out.messages[0].startsWith(QStringLiteral("Row 1: Invalid key generated!")));
@@ -292,7 +292,7 @@ void test_sheet_import::text_files_by_their_encoding()
     set(m, QStringLiteral("ind_first"), QStringLiteral("(1)"));
     set(m, QStringLiteral("ind_last"), QStringLiteral("(2)"));
     set(m, QStringLiteral("city"), QStringLiteral("(3)"));
-    const auto out = imp.import(sheet_import::kind::individuals, {}, m, h.org(), h.firm(), QStringLiteral("01"));
+    const auto out = imp.import(sheet_import::kind::individuals, {}, m, framework::house_key(h.org(), h.firm()), QStringLiteral("01"));
     QStringList stored;
     h.session().read_rows(QStringLiteral("SELECT firstname, lastname, city FROM s_guest ORDER BY guest"), {},
                           [&](const std::vector<xbase::value>& r) {
@@ -319,7 +319,7 @@ void test_sheet_import::names_lose_control_characters()
     set(m, QStringLiteral("ind_first"), QStringLiteral("(1)"));
     set(m, QStringLiteral("ind_last"), QStringLiteral("(2)"));
     set(m, QStringLiteral("memo"), QStringLiteral("(2)"));   // a memo keeps its line breaks and tabs
-    const auto out = imp.import(sheet_import::kind::individuals, {}, m, h.org(), h.firm(), QStringLiteral("01"));
+    const auto out = imp.import(sheet_import::kind::individuals, {}, m, framework::house_key(h.org(), h.firm()), QStringLiteral("01"));
     QCOMPARE(out.added, 1);
     const auto v = [&](const char* f) {
         return one(h.session(), QStringLiteral("SELECT %1 FROM s_guest WHERE guest = ?").arg(QString::fromLatin1(f)), {xbase::value(imp.numbers()[0])});

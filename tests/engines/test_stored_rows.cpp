@@ -79,7 +79,7 @@ void test_stored_rows::guest_in_use_order()
         h.guest(guest(g), s("A"));
     db::session& ss = h.session();
     const auto use = [&](int g, bool history = false) {
-        return shown(engines::guests::guest_in_use(ss, s("001"), s("001"), guest(g), history));
+        return shown(engines::guests::guest_in_use(ss, framework::house_key(s("001"), s("001")), guest(g), history));
     };
 
     QCOMPARE(use(1), s("-"));
@@ -101,8 +101,8 @@ void test_stored_rows::guest_in_use_order()
                                {s("reg"), value(s("44"))}});
     QCOMPARE(use(3), s("-"));
     QCOMPARE(use(3, true), s("msgbox05 44 004/002"));
-    QVERIFY(engines::guests::guest_stored(ss, s("001"), s("001"), guest(3)));
-    QVERIFY(!engines::guests::guest_stored(ss, s("002"), s("001"), guest(3)));
+    QVERIFY(engines::guests::guest_stored(ss, framework::house_key(s("001"), s("001")), guest(3)));
+    QVERIFY(!engines::guests::guest_stored(ss, framework::house_key(framework::house_key(s("002"), s("001"))), guest(3)));
 }
 
 void test_stored_rows::reservation_heads()

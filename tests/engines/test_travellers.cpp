@@ -190,13 +190,13 @@ void test_travellers::save_writes_exactly_one_to_n()
     h.reservation(id, s("100"), house_fixture::guest_no(1), {{s("number"), dec("6")}});
     h.guest(house_fixture::guest_no(1), s("ST"), {{s("match2"), s("OLD")}});
     engines::travellers::traveller_store store(h.session());
-    engines::travellers::traveller_store::request r{h.org(), h.firm(), id, s("ANNA")};
+    engines::travellers::traveller_store::request r{framework::house_key(h.org(), h.firm()), id, s("ANNA")};
     r.main = named(1, s("Berger"), s("P123"));
     r.main.set(s("number"), 6);
     r.main.set(s("children"), 1);
     for (int no = 2; no <= 5; ++no)
         r.further.push_back(named(no, s("Traveller %1").arg(no)));
-    r.copy_to = engines::travellers::traveller_store::customer{h.org(), h.firm(), house_fixture::guest_no(1), s("P123")};
+    r.copy_to = engines::travellers::traveller_store::customer{framework::house_key(h.org(), h.firm()), house_fixture::guest_no(1), s("P123")};
     QCOMPARE(store.save(r).what, engines::travellers::traveller_store::outcome::saved);
     const std::vector<xbase::value> key{xbase::value(id)};
     QCOMPARE(count_rows(h.session(), s("SELECT COUNT(*) FROM s_reser_pa WHERE ident = ?"), key), 5LL);
@@ -204,7 +204,7 @@ void test_travellers::save_writes_exactly_one_to_n()
              s("P123"));
 
     // fewer persons: travellers 1 and 2 stay, 3 to 5 go
-    engines::travellers::traveller_store::loaded l = store.load(h.org(), h.firm(), id);
+    engines::travellers::traveller_store::loaded l = store.load(framework::house_key(h.org(), h.firm()), id);
     QVERIFY(l.main);
     QCOMPARE(l.main->text(s("docnum")), s("P123"));
     QCOMPARE(l.further.size(), size_t(4));
@@ -228,10 +228,10 @@ void test_travellers::failed_save_keeps_customer_number()
     h.guest(house_fixture::guest_no(2), s("ST"), {{s("match2"), s("OLD")}});
     h.refuse(s("s_reser_pa"), s("INSERT"), s("NEW.no = 2"));
     engines::travellers::traveller_store store(h.session());
-    engines::travellers::traveller_store::request r{h.org(), h.firm(), id, s("ANNA")};
+    engines::travellers::traveller_store::request r{framework::house_key(h.org(), h.firm()), id, s("ANNA")};
     r.main = named(1, s("Berger"), s("NEW1"));
     r.further.push_back(named(2, s("Second")));
-    r.copy_to = engines::travellers::traveller_store::customer{h.org(), h.firm(), house_fixture::guest_no(2), s("NEW1")};
+    r.copy_to = engines::travellers::traveller_store::customer{framework::house_key(h.org(), h.firm()), house_fixture::guest_no(2), s("NEW1")};
     const engines::travellers::traveller_store::result res = store.save(r);
     QCOMPARE(res.what, engines::travellers::traveller_store::outcome::failed);
     QVERIFY(res.failure.store_failed());
@@ -251,17 +251,17 @@ void test_travellers::web_import_meanwhile_is_not_overwritten()
     const QString id = house_fixture::ident(s("R3"));
     h.reservation(id, s("102"), house_fixture::guest_no(3), {{s("number"), dec("2")}});
     engines::travellers::traveller_store desk(h.session());
-    const engines::travellers::traveller_store::loaded before = desk.load(h.org(), h.firm(), id);
+    const engines::travellers::traveller_store::loaded before = desk.load(framework::house_key(h.org(), h.firm()), id);
     QVERIFY(!before.main);
 
     // the web check-in import stores the travellers while the form is open
     db::session other(h.installation());
     engines::travellers::traveller_store web(other);
-    engines::travellers::traveller_store::request w{h.org(), h.firm(), id, s("*WEBPART")};
+    engines::travellers::traveller_store::request w{framework::house_key(h.org(), h.firm()), id, s("*WEBPART")};
     w.main = named(1, s("FromWeb"), s("W1"));
     QCOMPARE(web.save(w).what, engines::travellers::traveller_store::outcome::saved);
 
-    engines::travellers::traveller_store::request r{h.org(), h.firm(), id, s("ANNA")};
+    engines::travellers::traveller_store::request r{framework::house_key(h.org(), h.firm()), id, s("ANNA")};
     r.main = named(1, s("Typed"));
     r.read_stamp = before.stamp.isEmpty() ? s("none") : before.stamp;
     const engines::travellers::traveller_store::result res = desk.save(r);
@@ -456,7 +456,7 @@ void test_travellers::result_files_only_on_acceptance()
     engines::travellers::document_store store(h.session(), program.path(), {s("scans")});
     devices::scanner_sim sim;
     const QString prefix = program.path() + s("/scans/0010014711_1_00000001");
-    engines::travellers::document_store::document d{h.org(), h.firm(), s("RG"), house_fixture::ident(s("R9")), house_fixture::guest_no(1),
+    engines::travellers::document_store::document d{framework::house_key(h.org(), h.firm()), s("RG"), house_fixture::ident(s("R9")), house_fixture::guest_no(1),
                                         s("      4711")};
     const engines::travellers::scan_fill::file_switches all{true, true, true};
     const engines::travellers::scan_result wrong = engines::travellers::scan_result::parse(QString::fromUtf8(sim.scan_answer(s("4711"))), s("4712"));
@@ -524,7 +524,7 @@ void test_travellers::document_add_copy_remove()
     f.write("scan");
     f.close();
     const QString id = house_fixture::ident(s("R5"));
-    engines::travellers::document_store::document d{h.org(), h.firm(), s("RG"), id, house_fixture::guest_no(1), s("       200")};
+    engines::travellers::document_store::document d{framework::house_key(h.org(), h.firm()), s("RG"), id, house_fixture::guest_no(1), s("       200")};
     d.title = s("Passport");
     using out = engines::travellers::document_store::outcome;
     const engines::travellers::document_store::result a = store.add(d, source, s("docs\\"), s("passport.pdf"));
@@ -547,7 +547,7 @@ void test_travellers::document_add_copy_remove()
     engines::travellers::document_store::document g = d;
     g.ident1.clear();
     g.reg.clear();
-    QCOMPARE(store.next_position(g.org, g.firm, g.kind, g.ident1), 3LL);
+    QCOMPARE(store.next_position(g.house, g.kind, g.ident1), 3LL);
 
     // remove: the row goes first, the file after it
     long long recno = 0;
@@ -576,7 +576,7 @@ void test_travellers::two_desks_file_at_once()
     engines::travellers::document_store first(h.session(), program.path(), {s("docs")});
     engines::travellers::document_store second(other, program.path(), {s("docs")});
     const QString id = house_fixture::ident(s("R6"));
-    engines::travellers::document_store::document d{h.org(), h.firm(), s("RG"), id, house_fixture::guest_no(1), s("       300")};
+    engines::travellers::document_store::document d{framework::house_key(h.org(), h.firm()), s("RG"), id, house_fixture::guest_no(1), s("       300")};
     // while the first desk draws its position the second waits for it
     const QString lock = s("s_auto ") + xbase::padr(h.org(), 3) + xbase::padr(h.firm(), 3) + s("RG") + id;
     QVERIFY(h.session().lock_name(s("hqvar"), lock));

@@ -124,9 +124,9 @@ struct fake_mirror : guests::guest_mirror {
         pushed << c.text(QStringLiteral("guest")).trimmed() + u' ' + c.text(QStringLiteral("ident")).trimmed() + u' ' + mode;
         return !refuse;
     }
-    std::optional<guests::mirror_changes> changes_since(const QString& org, const QString& firm, const QString& since) override
+    std::optional<guests::mirror_changes> changes_since(const framework::house_key& house, const QString& since) override
     {
-        asked << org + firm + u'|' + since;
+        asked << house.key() + u'|' + since;
         if (since >= QStringLiteral("2099"))
             return guests::mirror_changes{};
         return answer;

@@ -324,11 +324,11 @@ private slots:
         h.article(s("COLA"), {{s("ean"), s("4006381333931")}});
         h.article(s("NOEAN"), {});
         h.insert(s("s_article"), {{s("org"), s("002")}, {s("firm"), s("001")}, {s("article"), s("OTHER")}, {s("ean"), s("77")}});
-        QCOMPARE(cs::article_of_code(h.session(), s("001"), s("001"), s("4006381333931")), s("COLA"));
-        QCOMPARE(cs::article_of_code(h.session(), s("001"), s("001"), s("400638133393")), QString());
-        QCOMPARE(cs::article_of_code(h.session(), s("001"), s("001"), s("77")), QString());
-        QCOMPARE(cs::article_of_code(h.session(), s("001"), s("001"), s("")), QString());
-        QCOMPARE(cs::article_of_code(h.session(), s("002"), s("001"), s("77")), s("OTHER"));
+        QCOMPARE(cs::article_of_code(h.session(), framework::house_key(s("001"), s("001")), s("4006381333931")), s("COLA"));
+        QCOMPARE(cs::article_of_code(h.session(), framework::house_key(s("001"), s("001")), s("400638133393")), QString());
+        QCOMPARE(cs::article_of_code(h.session(), framework::house_key(s("001"), s("001")), s("77")), QString());
+        QCOMPARE(cs::article_of_code(h.session(), framework::house_key(s("001"), s("001")), s("")), QString());
+        QCOMPARE(cs::article_of_code(h.session(), framework::house_key(s("002"), s("001")), s("77")), s("OTHER"));
     }
 
     // What a charge to a room takes of the bill: article lines with quantity, never a
@@ -366,7 +366,7 @@ private slots:
         db::session& ss = h.session();
         db::cursor& holders = ss.open(s("s_cash"));
         h.raw_sql(s("hqvar"), s("DROP TABLE s_cash"));
-        const framework::outcome o = cs::find_or_make(holders, s("001"), s("001"), s("001"), {});
+        const framework::outcome o = cs::find_or_make(holders, framework::house_key(s("001"), s("001")), s("001"), {});
         QVERIFY(!o);
         QVERIFY(o.store_failed());
         QVERIFY(o.row().isEmpty());
@@ -384,8 +384,8 @@ private slots:
             ++filled;
             holders.replace(s("jauto"), xbase::value(s("A")));
         };
-        QVERIFY(cs::find_or_make(holders, s("001"), s("001"), s("001"), fill));
-        QVERIFY(cs::find_or_make(holders, s("001"), s("001"), s("001"), fill));
+        QVERIFY(cs::find_or_make(holders, framework::house_key(s("001"), s("001")), s("001"), fill));
+        QVERIFY(cs::find_or_make(holders, framework::house_key(s("001"), s("001")), s("001"), fill));
         QCOMPARE(filled, 1);
         QCOMPARE(holders.text(s("jauto")), s("A"));
         long long stored = 0;
@@ -402,13 +402,13 @@ private slots:
         h.journal_head(holder, 2, {{s("jstate"), s("2")}});
         h.journal_head(xbase::padr(s("001ANNA"), 17), 4);
         db::cursor& heads = ss.open(s("s_jhead"));
-        QCOMPARE(cs::open_bills(heads, s("001"), s("001"), s("001")), numbers(s("1,3")));
+        QCOMPARE(cs::open_bills(heads, framework::house_key(s("001"), s("001")), s("001")), numbers(s("1,3")));
         // a bill only buffered counts too
         heads.append();
         for (const auto& [f, v] : fixtures::row{{s("org"), s("001")}, {s("firm"), s("001")}, {s("ident"), holder},
                                                 {s("jnumber"), dec("5")}, {s("jstate"), s(" ")}})
             heads.replace(f, v);
-        QCOMPARE(cs::open_bills(heads, s("001"), s("001"), s("001")), numbers(s("1,3,5")));
+        QCOMPARE(cs::open_bills(heads, framework::house_key(s("001"), s("001")), s("001")), numbers(s("1,3,5")));
     }
 
     // --- the form -------------------------------------------------------------------------

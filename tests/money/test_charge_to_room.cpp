@@ -142,8 +142,7 @@ std::unique_ptr<money::s_cash> open_desk()
 rc::request charge_of(const char* reservation)
 {
     rc::request r;
-    r.org = s("001");
-    r.firm = s("001");
+    r.house = framework::house_key(s("001"), s("001"));
     r.holder = holder;
     r.jnumber = 1;
     r.reservation = house_fixture::ident(s(reservation));
@@ -213,7 +212,7 @@ private slots:
         house_fixture h;
         make_house(h);
         QStringList got;
-        for (const rc::listed& r : rc::list(h.session(), h.org(), h.firm(), xbase::datetime::from_parts(today, hour), text))
+        for (const rc::listed& r : rc::list(h.session(), framework::house_key(h.org(), h.firm()), xbase::datetime::from_parts(today, hour), text))
             got << r.match;
         QCOMPARE(got.join(u' '), listed);
     }
@@ -224,7 +223,7 @@ private slots:
     {
         house_fixture h;
         make_house(h);
-        const std::vector<rc::listed> rows = rc::list(h.session(), h.org(), h.firm(), xbase::datetime::from_parts(today, 11), s("MUELLER"));
+        const std::vector<rc::listed> rows = rc::list(h.session(), framework::house_key(h.org(), h.firm()), xbase::datetime::from_parts(today, 11), s("MUELLER"));
         QCOMPARE(int(rows.size()), 1);
         QCOMPARE(rows[0].room, s("101"));
         QCOMPARE(rows[0].reg, s("101"));

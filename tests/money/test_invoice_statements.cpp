@@ -96,7 +96,7 @@ private slots:
         make_house(h);
         QString list;
         for (int round = 0; round < 2; ++round)
-            for (const QString& l : invoice_statements::bills_of_reservation(h.session(), h.org(), h.firm(),
+            for (const QString& l : invoice_statements::bills_of_reservation(h.session(), framework::house_key(h.org(), h.firm()),
                                                                               reg.isEmpty() ? reg : xbase::padl(reg, 10)))
                 list = invoice_statements::add(list, l);
         QCOMPARE(invoice_statements::lines(list), bills);
@@ -133,7 +133,7 @@ private slots:
         make_house(h);
         const auto d = [](const QDate& q) { return xbase::date::from_qdate(q); };
         const invoice_statements::filters f{d(arr1), d(arr2), d(dep1), d(dep2)};
-        QCOMPARE(invoice_statements::bills_of_recipient(h.session(), h.org(), h.firm(), guest, f), bills);
+        QCOMPARE(invoice_statements::bills_of_recipient(h.session(), framework::house_key(h.org(), h.firm()), guest, f), bills);
     }
 
     // The filters as the date selections set them: arrivals of last month seen in July.
@@ -150,7 +150,7 @@ private slots:
         f.arr2 = june->second;
         f.dep1 = all->first;
         f.dep2 = all->second;
-        QCOMPARE(invoice_statements::bills_of_recipient(h.session(), h.org(), h.firm(), g(1), f),
+        QCOMPARE(invoice_statements::bills_of_recipient(h.session(), framework::house_key(h.org(), h.firm()), g(1), f),
                  (QStringList{line("R1", 1), line("R1", 3), line("R1", 4)}));
     }
 
@@ -165,7 +165,7 @@ private slots:
             list = invoice_statements::add(list, l);
         list += s("\r\n") + line("R3", 1);
         QStringList shown;
-        for (const engines::money::statement_bill& b : invoice_statements::bills(h.session(), h.org(), h.firm(), list))
+        for (const engines::money::statement_bill& b : invoice_statements::bills(h.session(), framework::house_key(h.org(), h.firm()), list))
             shown << QStringLiteral("%1 %2 %3").arg(xbase::dtos(b.jinv_date), b.ident.trimmed() + u'/' + QString::number(b.jnumber), b.descript);
         QCOMPARE(shown, (QStringList{s("20300701 R2/1 Second address"), s("20300702 R1/3 Second address"),
                                      s("20300705 R1/1 North Star Travel"), s("20300708 R3/1 Second address")}));

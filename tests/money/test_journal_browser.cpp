@@ -162,7 +162,7 @@ private slots:
         db::cursor& c = h.session().open(s("s_jhead"));
         journal_browse b(h.session(), c);
         b.set_scope(s("07"), s("001"));
-        b.set_house(s("001"), s("001"));
+        b.set_house(framework::house_key(s("001"), s("001")));
         QVERIFY(go_posting(c, from));
         journal_browse::search q;
         q.type = journal_browse::search_type(type);

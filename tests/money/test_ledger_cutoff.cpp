@@ -222,7 +222,7 @@ private slots:
         house_fixture& h = house.h;
         const auto day = [](const QDate& d) { return xbase::date::from_qdate(d); };
         QStringList got;
-        for (const QString& i : engines::money::ledger_cutoff::period(h.session(), h.org(), h.firm(), day(after), day(upto)))
+        for (const QString& i : engines::money::ledger_cutoff::period(h.session(), framework::house_key(h.org(), h.firm()), day(after), day(upto)))
             got << i.trimmed();
         QCOMPARE(got.join(u' '), idents);
     }

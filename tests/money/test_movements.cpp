@@ -497,12 +497,12 @@ private slots:
         h.house();
         h.article(s("77"), {{s("artd1"), s("Cola 0.3")}, {s("stock"), stock}, {s("st_payment"), payment},
                             {s("ar01"), ar01}, {s("disable"), disable}});
-        const std::optional<QString> found = engines::money::stock_articles::find(h.session(), s("001"), s("001"), s("77"));
+        const std::optional<QString> found = engines::money::stock_articles::find(h.session(), framework::house_key(s("001"), s("001")), s("77"));
         QCOMPARE(found.has_value(), counted);
         if (counted)
             QCOMPARE(*found, s("Cola 0.3"));
-        QVERIFY(!engines::money::stock_articles::find(h.session(), s("001"), s("002"), s("77")));
-        QVERIFY(!engines::money::stock_articles::find(h.session(), s("001"), s("001"), s("")));
+        QVERIFY(!engines::money::stock_articles::find(h.session(), framework::house_key(s("001"), s("002")), s("77")));
+        QVERIFY(!engines::money::stock_articles::find(h.session(), framework::house_key(s("001"), s("001")), s("")));
     }
 
     // The shift form holds its desk row for a whole count: a movement of the same session

@@ -378,7 +378,7 @@ private slots:
         f.show_list(2);
         QCOMPARE(f.sub_rooms->rows(), 1);
         // a sub-room is chosen from the house's rooms as saved; a code of none is not taken
-        QCOMPARE(engines::croom_grid::house_rooms(d.h.session(), s("001"), s("001")).join(u'|'), s("A A|A1 A1|B B"));
+        QCOMPARE(engines::croom_grid::house_rooms(d.h.session(), framework::house_key(s("001"), s("001"))).join(u'|'), s("A A|A1 A1|B B"));
         f.bar->cmdedit_click();
         QVERIFY(f.bar->editmode());
         QTableWidgetItem* sub = f.sub_rooms->grid->item(0, 0);

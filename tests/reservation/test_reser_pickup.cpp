@@ -493,7 +493,7 @@ private slots:
         struct fake : engines::guests::stay_mirror {
             QStringList calls;
             bool open() override { return true; }
-            void mark_all_deleted(const QString&, const QString&, const QString& ident) override { calls << s("X ") + ident.trimmed(); }
+            void mark_all_deleted(const framework::house_key&, const QString& ident) override { calls << s("X ") + ident.trimmed(); }
             void push(const engines::guests::stay_row& r, QChar mode) override
             {
                 QString ident;

@@ -60,8 +60,7 @@ struct pickups : house_fixture {
     statistics::pickup_request request(bool by_month) const
     {
         statistics::pickup_request r;
-        r.org = org();
-        r.firm = firm();
+        r.house = framework::house_key(org(), firm());
         r.a1 = ymd(2030, 6, 15);
         r.a2 = ymd(2030, 6, 16);
         r.d2 = ymd(9999, 12, 31);

@@ -40,7 +40,7 @@ void stay(house_fixture& h, const char* tag, xbase::date from, int nights, int p
 
 QStringList shown(house_fixture& h, xbase::date from, xbase::date to, const occupancy_ranges& r = {})
 {
-    const auto sums = stat_occupancy::read01(h.session(), h.org(), h.firm(), from, to, r);
+    const auto sums = stat_occupancy::read01(h.session(), framework::house_key(h.org(), h.firm()), from, to, r);
     QStringList out;
     for (const QString& f : stat_occupancy::figures(sums, stat_occupancy::days(from, to), xbase::settings::defaults()))
         out << f.trimmed();
@@ -76,7 +76,7 @@ void test_stat_occupancy::figures_of_whole_and_cut_stays()
     QCOMPARE(stat_occupancy::days(ymd(2030, 6, 10), ymd(2030, 6, 1)), 0);
     QCOMPARE(shown(h, ymd(2030, 6, 10), ymd(2030, 6, 1)), QStringList(8, QString()));
     // no house chosen
-    QVERIFY(!stat_occupancy::read01(h.session(), h.org(), s("   "), ymd(2030, 6, 1), ymd(2030, 6, 10), {}));
+    QVERIFY(!stat_occupancy::read01(h.session(), framework::house_key(h.org(), s("   ")), ymd(2030, 6, 1), ymd(2030, 6, 10), {}));
 }
 
 void test_stat_occupancy::ranges_by_the_bounds_length()

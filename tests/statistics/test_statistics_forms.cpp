@@ -496,9 +496,9 @@ void test_statistics_forms::r_guest_letters_and_history()
     guests::set_guest_mirror(mirror);
     framework::g().inst.g_mysql = s("dsn,001,001,u,p");
     QStringList spooled;
-    statistics::set_letter_queue([&](const QString& o, const QString& fm, const QString& letter, const QString& lang, const QString& ident,
+    statistics::set_letter_queue([&](const framework::house_key& house, const QString& letter, const QString& lang, const QString& ident,
                                      const QString& reg, const QString& guest) {
-        spooled << o + fm + u' ' + letter + u' ' + lang + u' ' + ident.trimmed() + u' ' + reg.trimmed() + u' ' + guest.trimmed();
+        spooled << house.key() + u' ' + letter + u' ' + lang + u' ' + ident.trimmed() + u' ' + reg.trimmed() + u' ' + guest.trimmed();
     });
     statistics::r_guest f;
     f.exchange = d.h.root();

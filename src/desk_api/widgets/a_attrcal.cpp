@@ -230,7 +230,7 @@ box_look a_attrcal::look_of(const display_row& r)
         k.caption = c.text(QStringLiteral("attract")).trimmed();
     const QString pack = c.text(QStringLiteral("pack"));
     if (infosource == u"s_attrpack" && !pack.trimmed().isEmpty())
-        if (const auto colours = package_colours(form_.session(), org, firm, pack)) {
+        if (const auto colours = package_colours(form_.session(), framework::house_key(org, firm), pack)) {
             k.bcolor = colours->first;
             k.fcolor = colours->second;
         }

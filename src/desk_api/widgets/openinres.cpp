@@ -15,7 +15,7 @@ bool openinres(nelvform& caller, const QString& key)
     const QString org = key.mid(0, 3), firm = key.mid(3, 3), ident = key.mid(7, 17);
     const int position = key.mid(24, 3).trimmed().toInt();
     const bool ok = key.size() >= 38 && key.at(6) == u'R' &&
-                    reservation_event_stored(caller.session(), org, firm, ident, position, key.mid(27, 8), key.mid(35, 3).trimmed().toInt());
+                    reservation_event_stored(caller.session(), framework::house_key(org, firm), ident, position, key.mid(27, 8), key.mid(35, 3).trimmed().toInt());
     if (!ok || !desk_api::reser_pool::available()) {
         caller.activateWindow();
         return false;

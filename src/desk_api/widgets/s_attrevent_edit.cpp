@@ -129,7 +129,7 @@ QStringList s_attrevent_edit::offered_codes() const
 {
     QStringList codes;
     for (const attractions::offered_attraction& a :
-         attractions::offered_attractions(form_.session(), aorg.isEmpty() ? form_.corg : aorg, afirm.isEmpty() ? form_.cfirm : afirm))
+         attractions::offered_attractions(form_.session(), framework::house_key(aorg.isEmpty() ? form_.corg : aorg, afirm.isEmpty() ? form_.cfirm : afirm)))
         codes << a.code;
     return codes;
 }
@@ -143,7 +143,7 @@ void s_attrevent_edit::fill_attractions()
     const QString shown = i_attract->currentText();
     i_attract->clear_list();
     const framework::house_key here = framework::house_key::of_key(house);
-    for (const attractions::offered_attraction& a : attractions::offered_attractions(form_.session(), here.org(), here.firm()))
+    for (const attractions::offered_attraction& a : attractions::offered_attractions(form_.session(), here))
         i_attract->addItem(a.code + QStringLiteral("  ") + a.name, QStringList{a.code, a.name});
     i_attract->set_value(xbase::value(shown));
 }
@@ -243,8 +243,7 @@ void s_attrevent_edit::refresh()
         QString pack;
         if (on && !e.text(QStringLiteral("pack")).trimmed().isEmpty()) {
             pack = e.text(QStringLiteral("pack")).trimmed();
-            if (const auto d = attractions::package_description(form_.session(), e.text(QStringLiteral("org")),
-                                                                e.text(QStringLiteral("firm")), e.text(QStringLiteral("pack"))))
+            if (const auto d = attractions::package_description(form_.session(), framework::house_key::of_row(e), e.text(QStringLiteral("pack"))))
                 pack += u' ' + *d;
         }
         d_pack->setText(pack);
@@ -278,7 +277,7 @@ bool s_attrevent_edit::choose_attraction(const QString& code)
     const QString attract = a->text(QStringLiteral("attract"));
     if (!e.on_row()) {
         db::cursor& at = *a;
-        const int attrpos = attract_events(form_.session(), e, at).next_attrpos(aorg, afirm, atype, aident, aposition, apack);
+        const int attrpos = attract_events(form_.session(), e, at).next_attrpos(framework::house_key(aorg, afirm), atype, aident, aposition, apack);
         e.append();
         e.replace(QStringLiteral("org"), aorg);
         e.replace(QStringLiteral("firm"), afirm);
@@ -414,7 +413,7 @@ void s_attrevent_edit::copy_event()
     for (int f = 0; f < e.field_count(); ++f)
         fields.emplace_back(f, e.get(f));
     const int attrpos = attract_events(form_.session(), e, *form_.session().find(QStringLiteral("s_attract")))
-                            .next_attrpos(e.text(QStringLiteral("org")), e.text(QStringLiteral("firm")), e.text(QStringLiteral("type")),
+                            .next_attrpos(framework::house_key::of_row(e), e.text(QStringLiteral("type")),
                                           e.text(QStringLiteral("ident")), e.number(QStringLiteral("position")).to_int(),
                                           e.text(QStringLiteral("pack")));
     e.append(fields);

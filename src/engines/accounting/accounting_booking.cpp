@@ -819,7 +819,7 @@ void accounting_booking::queue_letter(const found& f, const accounting_outcome& 
         for (const char* alias : {"s_reser", "s_reser_p", "s_spool"})
             if (!s_.find(s(alias)))
                 s_.open(s(alias));
-        engines::correspondence::f_spool spool(s_, n_, f.org, f.firm, booking_.state());
+        engines::correspondence::f_spool spool(s_, n_, framework::house_key(f.org, f.firm), booking_.state());
         spool.newspool(out.letter, language, ident, reg, out.letter_guest);
         s_.save({&s_.at(s("s_spool"))}, true);
     } catch (const std::exception& err) {

@@ -45,8 +45,9 @@ std::optional<accounting_header::receipt> accounting_header::receipt_to_pay(cons
     return std::nullopt;
 }
 
-accounting_header::reservation accounting_header::find_reservation(const QString& org, const QString& firm, const QString& input)
+accounting_header::reservation accounting_header::find_reservation(const framework::house_key& house, const QString& input)
 {
+    const QString &org = house.org(), &firm = house.firm();
     reservation out;
     QString reg = input, typed;
     const QString trimmed = input.trimmed();
@@ -55,7 +56,7 @@ accounting_header::reservation accounting_header::find_reservation(const QString
     QString prefix;
     if (org == u"580") {
         db::cursor& f = accounting_area(s_, "s_firm", "lkey");
-        if (f.seek(framework::house_key(org, firm).key(), db::seek_mode::exact))
+        if (f.seek(house.key(), db::seek_mode::exact))
             prefix = f.text(s("fuser06")).trimmed();
     }
     const auto by_code = [&](const QString& typed_code) {
@@ -63,7 +64,7 @@ accounting_header::reservation accounting_header::find_reservation(const QString
             return false;
         const QString code = prefix + typed_code;
         // the first reservation whose second search code begins with the text (a prefix seek)
-        if (!r.seek(framework::house_key(org, firm).key() + code, db::seek_mode::prefix) || r.eof() || framework::house_key::of_row(r) != framework::house_key(org, firm) ||
+        if (!r.seek(house.key() + code, db::seek_mode::prefix) || r.eof() || framework::house_key::of_row(r) != house ||
             !r.text(s("match2")).startsWith(code))
             return false;
         typed = u' ' + trimmed;
@@ -95,8 +96,9 @@ accounting_header::reservation accounting_header::find_reservation(const QString
     return out;
 }
 
-accounting_header::supplier accounting_header::find_supplier(const QString& org, const QString& firm, const QString& number)
+accounting_header::supplier accounting_header::find_supplier(const framework::house_key& house, const QString& number)
 {
+    const QString &org = house.org(), &firm = house.firm();
     supplier out;
     db::cursor& sup = accounting_area(s_, "s_suppli", "lkey");
     if (number.trimmed().isEmpty())
@@ -113,13 +115,14 @@ accounting_header::supplier accounting_header::find_supplier(const QString& org,
     return out;
 }
 
-accounting_header::reservation_balance accounting_header::balance_of(const QString& org, const QString& firm, const QString& reg,
+accounting_header::reservation_balance accounting_header::balance_of(const framework::house_key& house, const QString& reg,
                                                                      const QString& account1, const QString& account2)
 {
+    const QString &org = house.org(), &firm = house.firm();
     reservation_balance out;
     db::cursor& f = accounting_area(s_, "s_firm", "lkey");
     db::cursor& r = accounting_area(s_, "s_reser", "reg");
-    if (reg.trimmed().isEmpty() || !f.seek(framework::house_key(org, firm).key(), db::seek_mode::exact) ||
+    if (reg.trimmed().isEmpty() || !f.seek(house.key(), db::seek_mode::exact) ||
         !r.seek_fields({org, firm, reg}, db::seek_mode::exact))
         return out;
     const auto is = [&](const char* field) {
@@ -140,8 +143,9 @@ accounting_header::reservation_balance accounting_header::balance_of(const QStri
     return out;
 }
 
-QString accounting_header::article_name(const QString& org, const QString& firm, const QString& article)
+QString accounting_header::article_name(const framework::house_key& house, const QString& article)
 {
+    const QString &org = house.org(), &firm = house.firm();
     db::cursor& a = accounting_area(s_, "s_article", "lkey");
     if (article.trimmed().isEmpty() || !a.seek_fields({org, firm, article}, db::seek_mode::exact))
         return {};

@@ -5,6 +5,8 @@
 // gives the booking text its name and its payment defaults.
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <optional>
 
 #include <QString>
@@ -40,7 +42,7 @@ public:
         bool found = false;
         QString reg, text, guest;
     };
-    reservation find_reservation(const QString& org, const QString& firm, const QString& input);
+    reservation find_reservation(const framework::house_key& house, const QString& input);
 
     // The supplier of the house a number names: as typed (padded to eight), else a number
     // typed without its leading blanks right-aligned as the counter writes them.
@@ -50,7 +52,7 @@ public:
         QString name1, jbtext1, autopay;
         long long duedays = 0;
     };
-    supplier find_supplier(const QString& org, const QString& firm, const QString& number);
+    supplier find_supplier(const framework::house_key& house, const QString& number);
 
     // The reservation balance display: with account 1 or 2 the house's prepayment account the
     // received prepayments (and in `requested` the instalments asked for), else with one of
@@ -60,11 +62,11 @@ public:
         bool prepaid = false, credit = false;
         QString shown, requested;
     };
-    reservation_balance balance_of(const QString& org, const QString& firm, const QString& reg, const QString& account1,
+    reservation_balance balance_of(const framework::house_key& house, const QString& reg, const QString& account1,
                                    const QString& account2);
 
     // The name (artd1, trimmed) of the house's article; empty when there is none.
-    QString article_name(const QString& org, const QString& firm, const QString& article);
+    QString article_name(const framework::house_key& house, const QString& article);
 
 private:
     db::session& s_;

@@ -52,9 +52,10 @@ accounting_pattern read(const db::cursor& c)
     return p;
 }
 
-std::vector<std::pair<QString, value>> fields_of(const QString& org, const QString& firm, const accounting_pattern& p,
+std::vector<std::pair<QString, value>> fields_of(const framework::house_key& house, const accounting_pattern& p,
                                                  const QString& user)
 {
+    const QString &org = house.org(), &firm = house.firm();
     const accounting_entry& e = p.entry;
     std::vector<std::pair<QString, value>> f{
         {s("org"), value(org)}, {s("firm"), value(firm)}, {s("atransact"), value(e.atransact)},
@@ -77,37 +78,37 @@ std::vector<std::pair<QString, value>> fields_of(const QString& org, const QStri
 
 accounting_patterns::accounting_patterns(db::session& s, const framework::globals& state) : s_(s), state_(state) {}
 
-std::vector<accounting_patterns::listed> accounting_patterns::list(const QString& org, const QString& firm)
+std::vector<accounting_patterns::listed> accounting_patterns::list(const framework::house_key& house)
 {
     std::vector<listed> out;
     db::cursor& c = patterns(s_);
-    const QString house = framework::house_key(org, firm).key();
-    if (c.seek(house, db::seek_mode::prefix))
-        for (; !c.eof() && framework::house_key::of_row(c).key() == house; c.skip())
+    if (c.seek(house.key(), db::seek_mode::prefix))
+        for (; !c.eof() && house.holds(c); c.skip())
             out.push_back({c.text(s("jbtext")).trimmed(), c.number(s("amount"))});
     return out;
 }
 
-std::optional<accounting_pattern> accounting_patterns::find(const QString& org, const QString& firm, const QString& typed)
+std::optional<accounting_pattern> accounting_patterns::find(const framework::house_key& house, const QString& typed)
 {
     const QString t = xbase::rtrim(typed);
     if (t.trimmed().isEmpty())
         return std::nullopt;
     db::cursor& c = patterns(s_);
-    const QString house = framework::house_key(org, firm).key();
-    if (!c.seek(house + t, db::seek_mode::prefix) || c.eof() || framework::house_key::of_row(c).key() != house ||
+    if (!c.seek(house.key() + t, db::seek_mode::prefix) || c.eof() || !house.holds(c) ||
         !c.text(s("jbtext")).startsWith(t))
         return std::nullopt;
     return read(c);
 }
 
-bool accounting_patterns::exists(const QString& org, const QString& firm, const QString& name)
+bool accounting_patterns::exists(const framework::house_key& house, const QString& name)
 {
+    const QString &org = house.org(), &firm = house.firm();
     return !xbase::rtrim(name).isEmpty() && patterns(s_).seek_fields({org, firm, xbase::rtrim(name)}, db::seek_mode::exact);
 }
 
-framework::outcome accounting_patterns::save(const QString& org, const QString& firm, const accounting_pattern& p)
+framework::outcome accounting_patterns::save(const framework::house_key& house, const accounting_pattern& p)
 {
+    const QString &org = house.org(), &firm = house.firm();
     const QString name = xbase::rtrim(p.entry.jbtext);
     if (name.trimmed().isEmpty())
         return framework::outcome::refusal(s("msgbox53"));
@@ -125,7 +126,7 @@ framework::outcome accounting_patterns::save(const QString& org, const QString& 
         s_.execute(s("DELETE FROM s_accpa WHERE org = ? AND firm = ? AND jbtext = ?"),
                    {value(org), value(firm), value(c.padded(s("jbtext"), name))});
         c.append();
-        for (const auto& [field, v] : fields_of(org, firm, p, state_.user.g_user))
+        for (const auto& [field, v] : fields_of(house, p, state_.user.g_user))
             c.replace(field, v);
         c.save(true);
         t.commit();
@@ -136,8 +137,9 @@ framework::outcome accounting_patterns::save(const QString& org, const QString& 
     return {};
 }
 
-framework::outcome accounting_patterns::remove(const QString& org, const QString& firm, const QString& name)
+framework::outcome accounting_patterns::remove(const framework::house_key& house, const QString& name)
 {
+    const QString &org = house.org(), &firm = house.firm();
     db::cursor& c = patterns(s_);
     if (xbase::rtrim(name).isEmpty() || !c.seek_fields({org, firm, xbase::rtrim(name)}, db::seek_mode::exact))
         return {};  // gone already

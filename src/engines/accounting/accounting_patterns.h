@@ -8,6 +8,8 @@
 // first and says so when another workstation holds it.
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <optional>
 #include <vector>
 
@@ -43,19 +45,19 @@ public:
         xbase::decimal amount;
     };
     // The patterns of the house in name order.
-    std::vector<listed> list(const QString& org, const QString& firm);
+    std::vector<listed> list(const framework::house_key& house);
     // The first pattern of the house, in name order, whose name begins with `typed`
     // (trailing blanks aside); nothing for a blank text.
-    std::optional<accounting_pattern> find(const QString& org, const QString& firm, const QString& typed);
+    std::optional<accounting_pattern> find(const framework::house_key& house, const QString& typed);
     // A pattern of exactly this name (trailing blanks ignored).
-    bool exists(const QString& org, const QString& firm, const QString& name);
+    bool exists(const framework::house_key& house, const QString& name);
 
     // The input as pattern `p.entry.jbtext`, replacing one of that name: "msgbox53" without
     // a name, "msgbox61" while another workstation saves that name, or the store's failure.
-    framework::outcome save(const QString& org, const QString& firm, const accounting_pattern& p);
+    framework::outcome save(const framework::house_key& house, const accounting_pattern& p);
     // The pattern of exactly this name (done when it is gone already): "msgbox57" while
     // another workstation holds it, or the store's failure.
-    framework::outcome remove(const QString& org, const QString& firm, const QString& name);
+    framework::outcome remove(const framework::house_key& house, const QString& name);
 
 private:
     db::session& s_;

@@ -42,15 +42,14 @@ std::vector<accounting_receivables::owed_part> accounting_receivables::owed(cons
     return out;
 }
 
-void accounting_receivables::guest_names(const QString& org, const QString& firm)
+void accounting_receivables::guest_names(const framework::house_key& house)
 {
     // the guest file of the house: its guests read in blocks of bound numbers, one indexed
     // read for each block
     db::cursor& f = accounting_area(s_, "s_firm", "lkey");
-    QString guests = f.seek(framework::house_key(org, firm).key(), db::seek_mode::exact) ? framework::house_key::of_row(f, "orgc", "firmc").key()
-                                                             : framework::house_key(org, firm).key();
-    if (guests.trimmed().isEmpty())
-        guests = framework::house_key(org, firm).key();
+    framework::house_key guest_file = f.seek(house.key(), db::seek_mode::exact) ? framework::house_key::of_row(f, "orgc", "firmc") : house;
+    if (guest_file.blank())
+        guest_file = house;
     // a guest number as the guest file stores it
     const auto guest_no = [this](const QString& g) { return s_.padded(s("s_guest"), s("guest"), g); };
     std::vector<QString> numbers;
@@ -60,7 +59,6 @@ void accounting_receivables::guest_names(const QString& org, const QString& firm
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
     std::map<QString, QString> names;
-    const framework::house_key guest_file = framework::house_key::of_key(guests);
     common::read_by_keys(s_, s("SELECT guest, name1, name2 FROM s_guest WHERE org = ? AND firm = ? AND guest IN (%1)"),
                  {xbase::value(guest_file.org()), xbase::value(guest_file.firm())}, numbers, 200, [&](const std::vector<xbase::value>& g) {
                      const QString name1 = g[1].text().trimmed();
@@ -72,7 +70,7 @@ void accounting_receivables::guest_names(const QString& org, const QString& firm
             r.name1 = it->second;
 }
 
-void accounting_receivables::fill(mode m, const QString& org, const QString& firm)
+void accounting_receivables::fill(mode m, const framework::house_key& house)
 {
     rows_.clear();
     if (filled_ && m != last_mode_)
@@ -83,13 +81,12 @@ void accounting_receivables::fill(mode m, const QString& org, const QString& fir
         // the partial order holds only the reservations whose open credit is not 0; the
         // test is made again for each
         db::cursor& r = accounting_area(s_, "s_reser", "creditopen");
-        const QString house = framework::house_key(org, firm).key();
         // the fields found once for the walk, not by name at every row
         const int f_org = r.index_of(s("org")), f_firm = r.index_of(s("firm")), f_open = r.index_of(s("creditopen"));
         const int f_reg = r.index_of(s("reg")), f_guest = r.index_of(s("guest_i")), f_due = r.index_of(s("creditdue"));
         const int f_departure = r.index_of(s("departure")), f_match1 = r.index_of(s("match1")), f_match2 = r.index_of(s("match2"));
-        if (r.seek(house, db::seek_mode::prefix))
-            for (; !r.eof() && framework::house_key(r.get_text(f_org), r.get_text(f_firm)).key() == house; r.skip()) {
+        if (r.seek(house.key(), db::seek_mode::prefix))
+            for (; !r.eof() && framework::house_key(r.get_text(f_org), r.get_text(f_firm)) == house; r.skip()) {
                 const decimal open = r.get_number(f_open);
                 if (open.is_zero())
                     continue;
@@ -104,12 +101,12 @@ void accounting_receivables::fill(mode m, const QString& org, const QString& fir
                 w.match2 = r.get_text(f_match2).trimmed();
                 rows_.push_back(std::move(w));
             }
-        guest_names(org, firm);
+        guest_names(house);
     }
     arrange();
 }
 
-void accounting_receivables::search_deposits(const QString& org, const QString& firm, const xbase::date& today, nelv& rates,
+void accounting_receivables::search_deposits(const framework::house_key& house, const xbase::date& today, nelv& rates,
                                              const QString& house_currency)
 {
     const QString house4 = xbase::padr(house_currency, 4);
@@ -119,10 +116,9 @@ void accounting_receivables::search_deposits(const QString& org, const QString& 
         const QString b = to.trimmed().isEmpty() ? house4 : xbase::padr(to, 4);
         return a == b ? v : rates.exchangedouble(v, a, house4, b);
     };
-    fill(mode::deposit, org, firm);
+    fill(mode::deposit, house);
     db::cursor& r = accounting_area(s_, "s_reser", "arrival");
-    const QString house = framework::house_key(org, firm).key();
-    r.set_scope(house + ymd(today.add_days(-5)), house + s("99999999999999"));
+    r.set_scope(house.key() + ymd(today.add_days(-5)), house.key() + s("99999999999999"));
     for (r.go_top(); !r.eof(); r.skip()) {
         if (!r.text(s("regcode")).startsWith(u'2'))
             continue;
@@ -148,7 +144,7 @@ void accounting_receivables::search_deposits(const QString& org, const QString& 
         }
     }
     r.clear_scopes();
-    guest_names(org, firm);
+    guest_names(house);
     arrange();
 }
 

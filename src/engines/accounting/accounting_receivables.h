@@ -8,6 +8,8 @@
 // total is summed over the rows shown.
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <vector>
 
 #include <QString>
@@ -42,12 +44,12 @@ public:
 
     // The list emptied for `m`; credit mode lists the open credits of the house. A change of
     // mode since the last fill drops the guest filter; the order stays.
-    void fill(mode m, const QString& org, const QString& firm);
+    void fill(mode m, const framework::house_key& house);
     // Deposit mode's search: the instalments still owed by reservations of type "2..."
     // arriving on or after `today` minus 5 days. The prepayment received is taken into the
     // instalments' currency, and what they owe into the house currency, through `rates`
     // (over the house currency).
-    void search_deposits(const QString& org, const QString& firm, const xbase::date& today, nelv& rates,
+    void search_deposits(const framework::house_key& house, const xbase::date& today, nelv& rates,
                          const QString& house_currency);
 
     // What each instalment still owes when `received` was paid: {1..3, owed} for those that
@@ -78,7 +80,7 @@ public:
 
 private:
     // The names of the rows' guests from the house's guest file.
-    void guest_names(const QString& org, const QString& firm);
+    void guest_names(const framework::house_key& house);
     void arrange();
 
     db::session& s_;

@@ -24,15 +24,15 @@ QString supplier_store::number_text(long long n) { return QString::number(n).rig
 
 std::optional<long long> supplier_store::increment(nelv& n) { return guests::counter_increment(n, suppliers_table.counter); }
 
-supplier_store::drawn supplier_store::draw_number(nelv& n, db::cursor& check, const QString& org, const QString& firm)
+supplier_store::drawn supplier_store::draw_number(nelv& n, db::cursor& check, const framework::house_key& house)
 {
-    return guests::draw_free_number(n, check, suppliers_table, org, firm);
+    return guests::draw_free_number(n, check, suppliers_table, house);
 }
 
-std::optional<QString> supplier_store::copy_number(nelv& n, db::cursor& check, const QString& org, const QString& firm,
+std::optional<QString> supplier_store::copy_number(nelv& n, db::cursor& check, const framework::house_key& house,
                                                    const QString& current)
 {
-    return guests::next_in_block(n, check, suppliers_table, org, firm, current);
+    return guests::next_in_block(n, check, suppliers_table, house, current);
 }
 
 // --- address entry --------------------------------------------------------------------
@@ -107,15 +107,17 @@ QString supplier_store::masked(const QString& bank_field)
     return QString(t.size() - 4, u'*') + t.right(4);
 }
 
-QString supplier_store::iban_note(const QString& org, const QString& firm, const QString& suppli, const QString& before,
+QString supplier_store::iban_note(const framework::house_key& house, const QString& suppli, const QString& before,
                                   const QString& after, const QString& user)
 {
+    const QString &org = house.org(), &firm = house.firm();
     return s("IBAN of supplier %1/%2 %3 changed by %4: %5 -> %6")
         .arg(org.trimmed(), firm.trimmed(), suppli.trimmed(), user.trimmed(), masked(before), masked(after));
 }
 
-std::vector<std::pair<QString, QString>> supplier_store::match_codes(db::session& s, const QString& org, const QString& firm)
+std::vector<std::pair<QString, QString>> supplier_store::match_codes(db::session& s, const framework::house_key& house)
 {
+    const QString &org = house.org(), &firm = house.firm();
     std::vector<std::pair<QString, QString>> out;
     s.read_rows(QStringLiteral("SELECT suppli, match1 FROM s_suppli WHERE org = ? AND firm = ? ORDER BY suppli"),
                 {xbase::value(org), xbase::value(firm)}, [&](const std::vector<xbase::value>& v) {
@@ -125,8 +127,9 @@ std::vector<std::pair<QString, QString>> supplier_store::match_codes(db::session
     return out;
 }
 
-QString supplier_store::match_of(db::session& s, const QString& org, const QString& firm, const QString& suppli)
+QString supplier_store::match_of(db::session& s, const framework::house_key& house, const QString& suppli)
 {
+    const QString &org = house.org(), &firm = house.firm();
     const auto r = common::first_row(s, QStringLiteral("SELECT match1 FROM s_suppli WHERE org = ? AND firm = ? AND suppli = ?"),
                              {xbase::value(org), xbase::value(firm), xbase::value(suppli)});
     return r ? (*r)[0].text().trimmed() : QString();

@@ -12,6 +12,8 @@
 // change log and shown to the clerk, and what is shown without the right is masked.
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <optional>
 #include <utility>
 #include <vector>
@@ -40,15 +42,15 @@ public:
     static std::optional<long long> increment(nelv& n);
 
     using drawn = guests::drawn_number;  // 8 characters, right-aligned
-    // A new number for a supplier of org+firm. `check` is an unbuffered view of s_suppli:
+    // A new number for a supplier of the house. `check` is an unbuffered view of s_suppli:
     // a number another desk typed and stored meanwhile is passed over within the call.
-    static drawn draw_number(nelv& n, db::cursor& check, const QString& org, const QString& firm);
+    static drawn draw_number(nelv& n, db::cursor& check, const framework::house_key& house);
 
     // The number of a copy of supplier `current`: nullopt without a counter row (the copy
     // keeps the number), an empty text when the save is to draw one (increment below 10,
     // the block full, or the last number of the block not this supplier's own run), else the
     // number after the last saved supplier of the block.
-    static std::optional<QString> copy_number(nelv& n, db::cursor& check, const QString& org, const QString& firm,
+    static std::optional<QString> copy_number(nelv& n, db::cursor& check, const framework::house_key& house,
                                               const QString& current);
 
     // --- address entry ----------------------------------------------------------------
@@ -61,11 +63,11 @@ public:
     // not all blank; all upper case.
     static QStringList match_candidates(const QString& name1, const QString& name2, const QString& city);
 
-    // The suppliers of house org + firm in number order: number and match code as stored.
-    static std::vector<std::pair<QString, QString>> match_codes(db::session& s, const QString& org, const QString& firm);
-    // The match code of supplier `suppli` of house org + firm, trimmed; empty when it is not
+    // The suppliers of the house in number order: number and match code as stored.
+    static std::vector<std::pair<QString, QString>> match_codes(db::session& s, const framework::house_key& house);
+    // The match code of supplier `suppli` of the house, trimmed; empty when it is not
     // stored.
-    static QString match_of(db::session& s, const QString& org, const QString& firm, const QString& suppli);
+    static QString match_of(db::session& s, const framework::house_key& house, const QString& suppli);
     // A salutation code's description with the last word of name2 inserted, when its
     // abbreviation is not empty and does not begin with "F": before the last comma, else
     // after a blank.
@@ -89,7 +91,7 @@ public:
     // A bank number as shown without the right: all but its last four characters as "*".
     static QString masked(const QString& bank_field);
     // The change-log line of a changed IBAN (masked numbers).
-    static QString iban_note(const QString& org, const QString& firm, const QString& suppli, const QString& before,
+    static QString iban_note(const framework::house_key& house, const QString& suppli, const QString& before,
                              const QString& after, const QString& user);
 };
 

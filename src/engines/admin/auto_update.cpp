@@ -267,7 +267,7 @@ void auto_update::merge(int part, const QString& folder)
     } else if (part == 2) {
         package_merge::data_flags all;
         all.fill(true);
-        package.updateca(s_, all, s_.padded(QStringLiteral("s_firm"), QStringLiteral("org"), g_.inst.g_org), s_.padded(QStringLiteral("s_firm"), QStringLiteral("firm"), g_.inst.g_firm));
+        package.updateca(s_, all, framework::house_key(g_.inst.g_org, g_.inst.g_firm));
     } else if (part == 3) {
         package.updatecb(s_, true);
     }

@@ -82,8 +82,9 @@ QString invalid_repair::list_splits()
 
 // --- listings -----------------------------------------------------------------------------------------
 
-QString invalid_repair::room_lines(const QString& org, const QString& firm, const QString& ident, const QString& position)
+QString invalid_repair::room_lines(const framework::house_key& house, const QString& ident, const QString& position)
 {
+    const QString &org = house.org(), &firm = house.firm();
     QString out = QStringLiteral(" Rooms: ") + crlf;
     s_.read_cells(QStringLiteral("SELECT room, rtypeused, beds, bfill, b1, b2, b3, b4, b5, b6, info FROM s_reser_hq "
                                  "WHERE org = ? AND firm = ? AND ident = ? AND position = ? ORDER BY room"),
@@ -134,7 +135,7 @@ QString invalid_repair::list_paths()
         out += QStringLiteral(" Room Booking: -") + t("st_hqrtype") + QStringLiteral("- -") + t("st_hqbed") + QStringLiteral("-") + crlf;
         for (int i = 1; i <= 4; ++i)
             out += QStringLiteral(" Children %1: ").arg(i) + num(p.number(QStringLiteral("children%1").arg(i))) + crlf;
-        out += room_lines(o.org, o.firm, o.ident, n("position"));
+        out += room_lines(framework::house_key(o.org, o.firm), o.ident, n("position"));
     }
     s_.close(QStringLiteral("iv_path"));
     return out;
@@ -160,7 +161,7 @@ QString invalid_repair::list_days()
         out += QStringLiteral(" Number of Guests: ") + n("number") + crlf + QStringLiteral(" Beds/Rooms: ") + n("beds") + crlf;
         for (int i = 1; i <= 6; ++i)
             out += QStringLiteral(" Split %1 (male/female): ").arg(i) + num(d.number(QStringLiteral("n%1").arg(i))) + crlf;
-        out += room_lines(o.org, o.firm, o.ident, n("position"));
+        out += room_lines(framework::house_key(o.org, o.firm), o.ident, n("position"));
     }
     s_.close(QStringLiteral("iv_day"));
     return out;
@@ -193,7 +194,7 @@ void invalid_repair::clear_one(const orphan& o)
                 }
         }
         db::transaction_guard tx(s_, QStringLiteral("s_reser"));
-        reser_removal::children(s_, o.org, o.firm, o.ident);
+        reser_removal::children(s_, framework::house_key(o.org, o.firm), o.ident);
         s_.execute(QStringLiteral("DELETE FROM s_spool WHERE org = ? AND firm = ? AND ident = ?"), key);
         s_.save({&jhead, &journal}, true);
         tx.commit();

@@ -12,6 +12,8 @@
 // stores a NUL in a text.
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <vector>
 
 #include <QString>
@@ -54,7 +56,7 @@ private:
     std::vector<orphan> read(const QString& sql);
     long long clear(const std::vector<orphan>& rows);
     void clear_one(const orphan& o);
-    QString room_lines(const QString& org, const QString& firm, const QString& ident, const QString& position);
+    QString room_lines(const framework::house_key& house, const QString& ident, const QString& position);
 
     db::session& s_;
 };

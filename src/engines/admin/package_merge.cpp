@@ -227,8 +227,9 @@ merge_report package_merge::updatecb(db::session& live, bool take) const
     return r;
 }
 
-merge_report package_merge::updateca(db::session& live, const data_flags& take, const QString& org, const QString& firm) const
+merge_report package_merge::updateca(db::session& live, const data_flags& take, const framework::house_key& house) const
 {
+    const QString &org = house.org(), &firm = house.firm();
     merge_report r;
     r.package = complete();
     if (!r.package)

@@ -15,6 +15,8 @@
 // `pkey` never comes from a package: a new row gets the live table's next key.
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <array>
 #include <memory>
 #include <vector>
@@ -55,7 +57,7 @@ public:
     merge_report updatecb(db::session& live, bool take) const;
     using data_flags = std::array<bool, 4>;  // articles, prices, suppliers, report definitions
     // Into the house org/firm (g_org, g_firm); per section the rows of the package merged.
-    merge_report updateca(db::session& live, const data_flags& take, const QString& org, const QString& firm) const;
+    merge_report updateca(db::session& live, const data_flags& take, const framework::house_key& house) const;
 
 private:
     // One store of the package file for every merge of this object: on the server the file's

@@ -141,8 +141,9 @@ reorg_result reorganisation::run(const reorg_dates& d)
 
 // --- type rules and houses ---------------------------------------------------------------------
 
-reorganisation::type_rules reorganisation::rules(const QString& org, const QString& firm, const QString& regcode)
+reorganisation::type_rules reorganisation::rules(const framework::house_key& house, const QString& regcode)
 {
+    const QString &org = house.org(), &firm = house.firm();
     const QString key = framework::house_key(org, firm).key() + regcode;
     if (auto it = rules_.find(key); it != rules_.end())
         return it->second;
@@ -159,8 +160,9 @@ reorganisation::type_rules reorganisation::rules(const QString& org, const QStri
     return t;
 }
 
-std::pair<QString, QString> reorganisation::guest_house(const QString& org, const QString& firm)
+std::pair<QString, QString> reorganisation::guest_house(const framework::house_key& house)
 {
+    const QString &org = house.org(), &firm = house.firm();
     auto it = guest_houses_.find(framework::house_key(org, firm).key());
     if (it == guest_houses_.end()) {
         QString orgc = engines::common::house_row::text(s_, framework::house_key(org, firm), "orgc"), firmc = engines::common::house_row::text(s_, framework::house_key(org, firm), "firmc");
@@ -191,7 +193,7 @@ void reorganisation::reservations(const reorg_dates& d, reorg_result& r)
     // The types' rules are read once the heads are (no read inside another).
     std::vector<candidate> todo;
     for (candidate& cand : departed) {
-        const type_rules t = rules(cand.org, cand.firm, cand.regcode);
+        const type_rules t = rules(framework::house_key(cand.org, cand.firm), cand.regcode);
         const bool history = !cand.historised && t.history_wanted();
         const bool old = (t.deletion == u'1' && !d.date1.empty() && cand.departure < d.date1)
                          || (t.deletion == u'2' && !d.date2.empty() && cand.departure < d.date2);
@@ -224,7 +226,7 @@ void reorganisation::reservation(const candidate& cand, const reorg_dates& d, re
             head.refresh_row();
             const xbase::datetime departure = head.stamp(QStringLiteral("departure"));
             if (!head.is_deleted() && !departure.empty() && departure < now_) {
-                const type_rules t = rules(head.text(f_org), head.text(f_firm), head.text(QStringLiteral("regcode")));
+                const type_rules t = rules(framework::house_key(head.text(f_org), head.text(f_firm)), head.text(QStringLiteral("regcode")));
                 if (blank(head.text(QStringLiteral("st_reorg"))) && t.history_wanted()) {
                     guests = write_history(head, t, r);
                     head.replace(QStringLiteral("st_reorg"), QStringLiteral("1"));
@@ -245,7 +247,7 @@ void reorganisation::reservation(const candidate& cand, const reorg_dates& d, re
         const bool gone = head.has_pending() && head.is_deleted();
         db::transaction_guard tx(s_, QStringLiteral("s_reser"));
         if (gone)
-            reser_removal::children(s_, head.text(f_org), head.text(f_firm), head.text(f_ident));
+            reser_removal::children(s_, framework::house_key(head.text(f_org), head.text(f_firm)), head.text(f_ident));
         s_.save(written, true);
         tx.commit();
     });
@@ -295,7 +297,7 @@ void reorganisation::remove(db::cursor& head)
 
 std::vector<long long> reorganisation::write_history(db::cursor& head, const type_rules& t, reorg_result& r)
 {
-    const auto [orgc, firmc] = guest_house(head.text(f_org), head.text(f_firm));
+    const auto [orgc, firmc] = guest_house(framework::house_key(head.text(f_org), head.text(f_firm)));
     db::cursor& path = c("rg_path");
     db::cursor& guest = c("rg_guest");
     const std::vector<long long> paths = path.records_under({head.text(f_org), head.text(f_firm), head.text(f_ident)});
@@ -305,18 +307,19 @@ std::vector<long long> reorganisation::write_history(db::cursor& head, const typ
         const bool found = guest.seek_fields({orgc, firmc, role.guest}, db::seek_mode::exact);
         if (!found || xbase::rtrim(guest.text(QStringLiteral("user10"))) != u"*nohistory")
             for (long long p : paths)
-                if (path.go_record(p) && write_path_row(head, path, orgc, firmc, role.guest, role.staytype, role.type))
+                if (path.go_record(p) && write_path_row(head, path, framework::house_key(orgc, firmc), role.guest, role.staytype, role.type))
                     ++r.history_rows;
         if (t.history == u'2')
-            count_stay(head, orgc, firmc, role.guest, locked, r);
+            count_stay(head, framework::house_key(orgc, firmc), role.guest, locked, r);
     }
     return locked;
 }
 
 // One row per path and role; true when it was added. A row that exists is brought up to date.
-bool reorganisation::write_path_row(db::cursor& head, db::cursor& path, const QString& orgc, const QString& firmc,
+bool reorganisation::write_path_row(db::cursor& head, db::cursor& path, const framework::house_key& guest_house,
                                     const QString& guest, const QString& staytype, const QString& type)
 {
+    const QString &orgc = guest_house.org(), &firmc = guest_house.firm();
     db::cursor& st = c("rg_st");
     db::cursor& hq = c("rg_hq");
     const QString org = head.text(f_org), firm = head.text(f_firm), ident = head.text(f_ident);
@@ -352,9 +355,10 @@ bool reorganisation::write_path_row(db::cursor& head, db::cursor& path, const QS
 }
 
 // Once per role call, also for a guest without history; a guest locked elsewhere is not counted.
-void reorganisation::count_stay(db::cursor& head, const QString& orgc, const QString& firmc, const QString& guest,
+void reorganisation::count_stay(db::cursor& head, const framework::house_key& guest_house, const QString& guest,
                                 std::vector<long long>& locked, reorg_result& r)
 {
+    const QString &orgc = guest_house.org(), &firmc = guest_house.firm();
     db::cursor& g = c("rg_guest");
     if (!g.seek_fields({orgc, firmc, guest}, db::seek_mode::exact))
         return;

@@ -22,6 +22,8 @@
 // says so.
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -100,7 +102,7 @@ public:
         QChar deletion = u' ', history = u' ';
         bool history_wanted() const { return history != u' ' && history != u'N'; }
     };
-    type_rules rules(const QString& org, const QString& firm, const QString& regcode);
+    type_rules rules(const framework::house_key& house, const QString& regcode);
 
 private:
     struct candidate;
@@ -108,9 +110,9 @@ private:
     bool deletable(const db::cursor& head, const type_rules& t, const reorg_dates& d);
     bool settled(const db::cursor& head);
     std::vector<long long> write_history(db::cursor& head, const type_rules& t, reorg_result& r);
-    bool write_path_row(db::cursor& head, db::cursor& path, const QString& orgc, const QString& firmc, const QString& guest,
+    bool write_path_row(db::cursor& head, db::cursor& path, const framework::house_key& guest_house, const QString& guest,
                         const QString& staytype, const QString& type);
-    void count_stay(db::cursor& head, const QString& orgc, const QString& firmc, const QString& guest,
+    void count_stay(db::cursor& head, const framework::house_key& guest_house, const QString& guest,
                     std::vector<long long>& guests, reorg_result& r);
     void remove(db::cursor& head);
     void fold_inquiry(long long recno, reorg_result& r);
@@ -121,7 +123,7 @@ private:
     bool history_row(const std::vector<xbase::value>& key);
     void history_written(std::vector<xbase::value> key, bool added);
     void push_after_commit();
-    std::pair<QString, QString> guest_house(const QString& org, const QString& firm);
+    std::pair<QString, QString> guest_house(const framework::house_key& house);
     db::cursor& c(const char* alias);
 
     db::session& s_;

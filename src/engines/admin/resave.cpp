@@ -4,9 +4,10 @@
 
 namespace admin {
 
-std::vector<resave_entry> resave_selection(db::session& s, const QString& org, const QString& firm, bool past_too,
+std::vector<resave_entry> resave_selection(db::session& s, const framework::house_key& house, bool past_too,
                                            const xbase::date& today)
 {
+    const QString &org = house.org(), &firm = house.firm();
     std::vector<resave_entry> out;
     if (QStringView(org).trimmed().isEmpty() || QStringView(firm).trimmed().isEmpty())
         return out;

@@ -2,6 +2,8 @@
 // reservation form, in reservation-number order: all of them, or those arriving today or later.
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <vector>
 
 #include <QString>
@@ -19,7 +21,7 @@ struct resave_entry {
 };
 
 // Deleted reservations are not seen; an empty house finds none.
-std::vector<resave_entry> resave_selection(db::session& s, const QString& org, const QString& firm, bool past_too,
+std::vector<resave_entry> resave_selection(db::session& s, const framework::house_key& house, bool past_too,
                                            const xbase::date& today);
 
 }  // namespace admin

@@ -4,8 +4,9 @@
 
 namespace admin {
 
-long long reser_removal::children(db::session& s, const QString& org, const QString& firm, const QString& ident)
+long long reser_removal::children(db::session& s, const framework::house_key& house, const QString& ident)
 {
+    const QString &org = house.org(), &firm = house.firm();
     static const char* const tables[] = {"s_reser_p",  "s_reser_d",  "s_reser_bo", "s_dates", "s_reser_hq",
                                          "s_reser_pr", "s_reser_cr", "s_reser_a",  "s_reser_pa"};
     db::transaction_guard tx(s);

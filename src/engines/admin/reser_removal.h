@@ -7,6 +7,8 @@
 // The guest file's stay history stays: it is the guests' record of the stay.
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <QString>
 
 namespace db {
@@ -17,9 +19,9 @@ namespace admin {
 
 class reser_removal {
 public:
-    // Marks every stored child row of org + firm + ident deleted. Runs inside the caller's
+    // Marks every stored child row of reservation `ident` of the house deleted. Runs inside the caller's
     // transaction (it opens one of its own when there is none). Returns the rows marked.
-    static long long children(db::session& s, const QString& org, const QString& firm, const QString& ident);
+    static long long children(db::session& s, const framework::house_key& house, const QString& ident);
 };
 
 }  // namespace admin

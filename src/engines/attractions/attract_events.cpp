@@ -222,9 +222,10 @@ void attract_events::withdraw_codes()
     }
 }
 
-int attract_events::next_attrpos(const QString& org, const QString& firm, const QString& type, const QString& ident, int position,
+int attract_events::next_attrpos(const framework::house_key& house, const QString& type, const QString& ident, int position,
                                  const QString& pack) const
 {
+    const QString &org = house.org(), &firm = house.firm();
     db::order_guard keep(events_);
     events_.set_order(QStringLiteral("lkey"));
     long long top = 0;
@@ -317,10 +318,9 @@ dropped_times snap_drop(int begin, int end, int shift, int unit)
     return {b, e};
 }
 
-std::vector<offered_attraction> offered_attractions(db::session& s, const QString& org, const QString& firm)
+std::vector<offered_attraction> offered_attractions(db::session& s, const framework::house_key& house)
 {
     std::vector<offered_attraction> out;
-    const framework::house_key house(org, firm);
     s.read_rows(QStringLiteral("SELECT attract, attrd FROM s_attract WHERE org = ? AND firm = ? AND disable <> 'Y' AND boardslot = ' ' "
                                "ORDER BY attract"),
                 {xbase::value(house.org()), xbase::value(house.firm())}, [&](const std::vector<xbase::value>& v) {
@@ -330,8 +330,9 @@ std::vector<offered_attraction> offered_attractions(db::session& s, const QStrin
     return out;
 }
 
-std::optional<QString> package_description(db::session& s, const QString& org, const QString& firm, const QString& pack)
+std::optional<QString> package_description(db::session& s, const framework::house_key& house, const QString& pack)
 {
+    const QString &org = house.org(), &firm = house.firm();
     std::optional<QString> d;
     s.read_rows(QStringLiteral("SELECT descript FROM s_attrpack WHERE org = ? AND firm = ? AND pack = ?"),
                 {xbase::value(org), xbase::value(firm), xbase::value(pack)}, [&](const std::vector<xbase::value>& v) {
@@ -341,8 +342,9 @@ std::optional<QString> package_description(db::session& s, const QString& org, c
     return d;
 }
 
-int last_package_day(db::session& s, const QString& org, const QString& firm, const QString& pack)
+int last_package_day(db::session& s, const framework::house_key& house, const QString& pack)
 {
+    const QString &org = house.org(), &firm = house.firm();
     int last = -1;
     s.read_rows(QStringLiteral("SELECT MAX(day) FROM s_attrevent WHERE org = ? AND firm = ? AND type = 'P' AND pack = ?"),
                 {xbase::value(org), xbase::value(firm), xbase::value(pack)}, [&](const std::vector<xbase::value>& v) {
@@ -353,8 +355,9 @@ int last_package_day(db::session& s, const QString& org, const QString& firm, co
     return last;
 }
 
-std::optional<package_head> package_of(db::session& s, const QString& org, const QString& firm, const QString& pack)
+std::optional<package_head> package_of(db::session& s, const framework::house_key& house, const QString& pack)
 {
+    const QString &org = house.org(), &firm = house.firm();
     const auto r = engines::common::first_row(s, QStringLiteral("SELECT descript, maxnum FROM s_attrpack WHERE org = ? AND firm = ? AND pack = ?"),
                                       {xbase::value(org), xbase::value(firm), xbase::value(pack)});
     if (!r)
@@ -362,8 +365,9 @@ std::optional<package_head> package_of(db::session& s, const QString& org, const
     return package_head{xbase::rtrim((*r)[0].text()), (*r)[1].number().to_int()};
 }
 
-std::optional<std::pair<int, int>> package_colours(db::session& s, const QString& org, const QString& firm, const QString& pack)
+std::optional<std::pair<int, int>> package_colours(db::session& s, const framework::house_key& house, const QString& pack)
 {
+    const QString &org = house.org(), &firm = house.firm();
     const auto r = engines::common::first_row(s, QStringLiteral("SELECT bcolor, fcolor FROM s_attrpack WHERE org = ? AND firm = ? AND pack = ?"),
                                       {xbase::value(org), xbase::value(firm), xbase::value(pack)});
     if (!r)
@@ -371,9 +375,10 @@ std::optional<std::pair<int, int>> package_colours(db::session& s, const QString
     return std::make_pair(int((*r)[0].number().to_int()), int((*r)[1].number().to_int()));
 }
 
-bool reservation_event_stored(db::session& s, const QString& org, const QString& firm, const QString& ident, int position,
+bool reservation_event_stored(db::session& s, const framework::house_key& house, const QString& ident, int position,
                               const QString& pack, int attrpos)
 {
+    const QString &org = house.org(), &firm = house.firm();
     return engines::common::any_row(s, QStringLiteral("SELECT ident FROM s_attrevent WHERE org = ? AND firm = ? AND type = 'R' AND ident = ? "
                                               "AND position = ? AND pack = ? AND attrpos = ?"),
                             {xbase::value(org), xbase::value(firm), xbase::value(ident), xbase::value(xbase::decimal(position)),
@@ -383,8 +388,9 @@ bool reservation_event_stored(db::session& s, const QString& org, const QString&
                             {xbase::value(org), xbase::value(firm), xbase::value(ident), xbase::value(xbase::decimal(position))});
 }
 
-QString supplier_of(db::session& s, const QString& org, const QString& firm, const QString& attract)
+QString supplier_of(db::session& s, const framework::house_key& house, const QString& attract)
 {
+    const QString &org = house.org(), &firm = house.firm();
     const auto r = engines::common::first_row(s, QStringLiteral("SELECT suppli FROM s_attract WHERE org = ? AND firm = ? AND attract = ?"),
                                       {xbase::value(org), xbase::value(firm), xbase::value(attract)});
     return r ? (*r)[0].text() : QString();

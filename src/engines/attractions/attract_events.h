@@ -5,6 +5,8 @@
 // begins and ends), stored rows of every house and the form's unsaved rows laid over them.
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <functional>
 #include <map>
 #include <optional>
@@ -70,9 +72,9 @@ public:
     // Moves a set voucher and order number of the current row into oldvid / oldoid.
     void withdraw_codes();
 
-    // The highest attrpos under the current row's org + firm + type + ident + position + pack
+    // The highest attrpos under the house's type + ident + position + pack
     // (unsaved rows included) plus 1.
-    int next_attrpos(const QString& org, const QString& firm, const QString& type, const QString& ident, int position,
+    int next_attrpos(const framework::house_key& house, const QString& type, const QString& ident, int position,
                      const QString& pack) const;
 
     // The path that receives a package's events.
@@ -121,30 +123,30 @@ void past_last(db::cursor& c);
 struct offered_attraction {
     QString code, name;
 };
-std::vector<offered_attraction> offered_attractions(db::session& s, const QString& org, const QString& firm);
+std::vector<offered_attraction> offered_attractions(db::session& s, const framework::house_key& house);
 // The description of the house's attraction package `pack`, trimmed; nothing when the house
 // has no such package.
-std::optional<QString> package_description(db::session& s, const QString& org, const QString& firm, const QString& pack);
+std::optional<QString> package_description(db::session& s, const framework::house_key& house, const QString& pack);
 
 // The voucher alphabet.
 inline constexpr const char* locator_alphabet = "123456789ABCDEFGHJKLMNPQRSTUVWXYZ";
 
-// The stored package's day of house org + firm furthest on among its events (type "P"), -1
+// The stored package's day of the house furthest on among its events (type "P"), -1
 // when it has none.
-int last_package_day(db::session& s, const QString& org, const QString& firm, const QString& pack);
+int last_package_day(db::session& s, const framework::house_key& house, const QString& pack);
 // A package's description and most participants (s_attrpack); nullopt when it is not stored.
 struct package_head {
     QString descript;
     long long maxnum = 0;
 };
-std::optional<package_head> package_of(db::session& s, const QString& org, const QString& firm, const QString& pack);
+std::optional<package_head> package_of(db::session& s, const framework::house_key& house, const QString& pack);
 // A package's colours (background, text); nullopt when it is not stored.
-std::optional<std::pair<int, int>> package_colours(db::session& s, const QString& org, const QString& firm, const QString& pack);
+std::optional<std::pair<int, int>> package_colours(db::session& s, const framework::house_key& house, const QString& pack);
 // The reservation's event (type "R") of path `position`, package `pack` and position
 // `attrpos` is stored, and so are the reservation and its path.
-bool reservation_event_stored(db::session& s, const QString& org, const QString& firm, const QString& ident, int position,
+bool reservation_event_stored(db::session& s, const framework::house_key& house, const QString& ident, int position,
                               const QString& pack, int attrpos);
-// The supplier of attraction `attract` of house org + firm (empty when it is not stored).
-QString supplier_of(db::session& s, const QString& org, const QString& firm, const QString& attract);
+// The supplier of attraction `attract` of the house (empty when it is not stored).
+QString supplier_of(db::session& s, const framework::house_key& house, const QString& attract);
 
 }  // namespace attractions

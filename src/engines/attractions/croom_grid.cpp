@@ -76,8 +76,9 @@ void croom_grid::reindex() const
         index_.emplace(xbase::rtrim(rows_[i].croom), int(i));
 }
 
-QStringList croom_grid::house_rooms(db::session& s, const QString& org, const QString& firm)
+QStringList croom_grid::house_rooms(db::session& s, const framework::house_key& house)
 {
+    const QString &org = house.org(), &firm = house.firm();
     QStringList rooms;
     s.read_rows(QStringLiteral("SELECT croom, descript FROM s_croom WHERE org = ? AND firm = ? ORDER BY croom"), {org, firm},
                 [&rooms](const std::vector<xbase::value>& r) {

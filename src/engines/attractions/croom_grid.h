@@ -11,6 +11,8 @@
 // are read through the period index, from 30 days before the period on.
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -133,7 +135,7 @@ public:
     // The codes of the house's conference rooms as saved (every hierarchy; deleted rooms
     // left out), in code order, each followed by a blank and its description: what a
     // sub-room link may name.
-    static QStringList house_rooms(db::session& s, const QString& org, const QString& firm);
+    static QStringList house_rooms(db::session& s, const framework::house_key& house);
 
     // Whether an additional item with these lists may be attached to `room`.
     static bool allowed(const QString& allow, const QString& deny, const QString& room);

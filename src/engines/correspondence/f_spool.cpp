@@ -103,8 +103,8 @@ struct f_spool::columns {
     bool in_st_disc = false;
 };
 
-f_spool::f_spool(db::session& ss, nelv& config, QString org, QString firm, const framework::globals& state)
-    : corg(std::move(org)), cfirm(std::move(firm)), s_(ss), state_(state), config_(config)
+f_spool::f_spool(db::session& ss, nelv& config, const framework::house_key& house, const framework::globals& state)
+    : corg(house.org()), cfirm(house.firm()), s_(ss), state_(state), config_(config)
 {
 }
 
@@ -416,7 +416,7 @@ void f_spool::queue(db::session& ss, nelv& config, const framework::globals& sta
                     const QString& language, const QString& ident, const QString& reg, const QString& guest)
 {
     const db::cursor& head = ss.at(s("s_reser"));
-    f_spool spool(ss, config, head.text(s("org")), head.text(s("firm")), state);
+    f_spool spool(ss, config, framework::house_key::of_row(head), state);
     spool.newspool(letter, language, ident, reg, guest);
 }
 
@@ -573,8 +573,9 @@ void f_spool::lastpay()
     }
 }
 
-QString f_spool::getprice(const QString& org, const QString& firm, const QString& article, const value& day) const
+QString f_spool::getprice(const framework::house_key& house, const QString& article, const value& day) const
 {
+    const QString &org = house.org(), &firm = house.firm();
     const xbase::date d = day.is_datetime() ? day.as_datetime().to_date() : day.is_date() ? day.as_date() : xbase::date();
     const auto dated = common::dated_values::price_on(s_, framework::house_key(org, firm), article, d);
     if (!dated)

@@ -18,6 +18,8 @@
 // with the cash program the balance it gives, and nothing (amount 0) when it cannot answer.
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <optional>
 #include <vector>
 
@@ -39,8 +41,8 @@ namespace engines::correspondence {
 class f_spool {
 public:
     // `config`: the owner's configuration access (code lists letter, weekday, boardtype,
-    // boardstart, catcode, exchange); `org`/`firm` the owner's current house.
-    f_spool(db::session& s, nelv& config, QString org, QString firm, const framework::globals& state);
+    // boardstart, catcode, exchange); `house` the owner's current house.
+    f_spool(db::session& s, nelv& config, const framework::house_key& house, const framework::globals& state);
 
     QString corg, cfirm;
     // The cursor the rows go into.
@@ -86,9 +88,9 @@ public:
     void credit();
     void lastpay();
 
-    // A letter layout's price lookup: "currency price" of the article's dated price in house
-    // org+firm on the day, or empty text.
-    QString getprice(const QString& org, const QString& firm, const QString& article, const xbase::value& day) const;
+    // A letter layout's price lookup: "currency price" of the article's dated price in the house
+    // on the day, or empty text.
+    QString getprice(const framework::house_key& house, const QString& article, const xbase::value& day) const;
     // The name of the current s_article row in `language`.
     QString getartd(const QString& language) const;
 

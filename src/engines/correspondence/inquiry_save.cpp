@@ -68,14 +68,16 @@ QString inquiry_save::stamped(const QString& memo, const QString& stamp, bool ad
     return stamp + crlf + crlf + memo;
 }
 
-bool inquiry_save::stored(const QString& org, const QString& firm, const QString& reg)
+bool inquiry_save::stored(const framework::house_key& house, const QString& reg)
 {
+    const QString &org = house.org(), &firm = house.firm();
     return engines::common::any_row(s_, QStringLiteral("SELECT reg FROM s_inquiry WHERE org = ? AND firm = ? AND reg = ?"),
                             {xbase::value(org), xbase::value(firm), xbase::value(reg)});
 }
 
-inquiry_save::reservation_check inquiry_save::has_reservation(const QString& org, const QString& firm, const QString& guest)
+inquiry_save::reservation_check inquiry_save::has_reservation(const framework::house_key& here, const QString& guest)
 {
+    const QString &org = here.org(), &firm = here.firm();
     reservation_check out;
     if (blank(guest))
         return out;
@@ -152,7 +154,7 @@ inquiry_save::face inquiry_save::refresh_status(bool editing, bool adding)
     const bool look = !(config_.default_st && off.is_text() && off.text().trimmed() == u"N");
     face shown = face::none;
     if (look) {
-        const reservation_check stays = has_reservation(q.text(s("org")), q.text(s("firm")), q.text(s("guest")));
+        const reservation_check stays = has_reservation(framework::house_key::of_row(q), q.text(s("guest")));
         if (stays) {
             shown = face::smile;
             if (writing)
@@ -183,8 +185,9 @@ void inquiry_save::stamp_memo(db::cursor& q, bool adding)
         q.replace(s("memo"), value(next));
 }
 
-bool inquiry_save::guest_row(const QString& org, const QString& firm, const QString& guest)
+bool inquiry_save::guest_row(const framework::house_key& house, const QString& guest)
 {
+    const QString &org = house.org(), &firm = house.firm();
     db::cursor* g = s_.find(s("s_guest"));
     if (!g)
         g = &s_.open(s("s_guest"), s("s_guest"));
@@ -198,7 +201,7 @@ bool inquiry_save::check_guest()
     db::cursor& q = inquiry();
     if (!q.on_row() || blank(q.text(s("guest"))))
         return true;
-    const bool exists = guest_row(q.text(s("org")), q.text(s("firm")), q.text(s("guest")));
+    const bool exists = guest_row(framework::house_key::of_row(q), q.text(s("guest")));
     bool passed = config_.check(s("guest1"), value(exists ? s("Y") : s("N")));
     if (exists)
         passed = config_.check(s("guest2"), value(s_.at(s("s_guest")).text(s("adr_lock")))) && passed;
@@ -271,8 +274,8 @@ void inquiry_save::children(bool letters, bool followup_order)
     stamp_memo(q, false);
     if (letters) {
         buffered("s_spool", "reg");
-        guest_row(q.text(s("org")), q.text(s("firm")), q.text(s("guest")));
-        engines::correspondence::f_spool spool(s_, config_, q.text(s("org")), q.text(s("firm")), state_);
+        guest_row(framework::house_key::of_row(q), q.text(s("guest")));
+        engines::correspondence::f_spool spool(s_, config_, framework::house_key::of_row(q), state_);
         spool.newinquiry();
     }
     if (followup_order && closed_status(q.text(s("catstat"))))
@@ -286,12 +289,13 @@ int inquiry_save::remove_letters()
     if (!q.on_row() || blank(q.text(s("reg"))))
         return 0;
     buffered("s_spool", "reg");
-    engines::correspondence::f_spool spool(s_, config_, q.text(s("org")), q.text(s("firm")), state_);
+    engines::correspondence::f_spool spool(s_, config_, framework::house_key::of_row(q), state_);
     return spool.delinquiry();
 }
 
-bool inquiry_save::send_to_mirror(const QString& org, const QString& firm, const QString& reg, QChar mode)
+bool inquiry_save::send_to_mirror(const framework::house_key& house, const QString& reg, QChar mode)
 {
+    const QString &org = house.org(), &firm = house.firm();
     engines::guests::stay_mirror* m = engines::guests::active_stay_mirror(state_);
     if (!m)
         return true;
@@ -305,7 +309,7 @@ bool inquiry_save::send_to_mirror(const QString& org, const QString& firm, const
     if (row.empty())
         return true;
     if (!m->open()) {
-        framework::run_log::write(s("s_inquiry"), s("MySQL Connect Failed - Inquiry s_inquiry: ") + framework::house_key(org, firm).key() + reg);
+        framework::run_log::write(s("s_inquiry"), s("MySQL Connect Failed - Inquiry s_inquiry: ") + house.key() + reg);
         return false;
     }
     m->push(row, mode);

@@ -17,6 +17,8 @@
 // and s_guest_st (opened buffered here when missing), s_guest (opened here).
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <QChar>
 #include <QString>
 
@@ -49,7 +51,7 @@ public:
 
     // --- the status ------------------------------------------------------------------
     // Whether `guest` is customer, reservation guest or invoice recipient of a reservation
-    // of any house whose guest-file house is org+firm. A house whose reservations cannot be
+    // of any house whose guest-file house is `house`. A house whose reservations cannot be
     // read gives the store's failure (and a line in the run log) unless another house shows
     // one: not knowing is no "none".
     struct reservation_check {
@@ -57,9 +59,9 @@ public:
         framework::outcome failure;
         explicit operator bool() const { return found; }
     };
-    reservation_check has_reservation(const QString& org, const QString& firm, const QString& guest);
-    // The inquiry org + firm + reg is stored (what the session's buffers hold aside).
-    bool stored(const QString& org, const QString& firm, const QString& reg);
+    reservation_check has_reservation(const framework::house_key& house, const QString& guest);
+    // The inquiry `reg` of the house is stored (what the session's buffers hold aside).
+    bool stored(const framework::house_key& house, const QString& reg);
     enum class face { none, smile, unhappy };
     // The status refresh of the current inquiry: in edit or add mode it sets "7" (or takes
     // a "7" back to "0" and the default follow-up date) and stamps the memo; it gives the
@@ -80,10 +82,10 @@ public:
     void children(bool letters, bool followup_order);
     // The queued letter rows of the current inquiry removed (its delete).
     int remove_letters();
-    // The history row of the inquiry org+firm+reg as stored, sent to the installed mirror
+    // The history row of the inquiry `reg` of the house as stored, sent to the installed mirror
     // ("I", "U" or "D"); nothing without a mirror or a row. False when the mirror could not
     // be reached.
-    bool send_to_mirror(const QString& org, const QString& firm, const QString& reg, QChar mode);
+    bool send_to_mirror(const framework::house_key& house, const QString& reg, QChar mode);
     // The closing of an inquiries form: every inquiry flagged justclosed loses the flag,
     // unless another desk holds it. Gives the rows cleared, and the store's first error when
     // it refused a row (the others are cleared all the same).
@@ -106,7 +108,7 @@ public:
 private:
     db::cursor& inquiry();
     db::cursor& buffered(const char* alias, const char* order);
-    bool guest_row(const QString& org, const QString& firm, const QString& guest);
+    bool guest_row(const framework::house_key& house, const QString& guest);
     void history_row();
     void stamp_memo(db::cursor& q, bool adding);
 

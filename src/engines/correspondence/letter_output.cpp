@@ -97,8 +97,7 @@ filed_letter file_letter_document(db::session& s, const letter_document& d)
     travellers::document_store store(s, framework::program_folder(), {d.folder});
     travellers::document_store::document doc;
     const QString documents = QStringLiteral("s_auto");
-    doc.org = s.padded(documents, QStringLiteral("org"), d.org);
-    doc.firm = s.padded(documents, QStringLiteral("firm"), d.firm);
+    doc.house = d.house;
     doc.ident1 = s.padded(documents, QStringLiteral("ident1"), d.ident);
     doc.ident2 = d.guest;
     doc.reg = d.reg;

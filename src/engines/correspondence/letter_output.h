@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include "framework/house_key.h"
 #include "framework/outcome.h"
 #include "platform/xbase/date.h"
 
@@ -52,13 +53,14 @@ xbase::date reminder_day(const xbase::date& today, const xbase::date& arrival, i
 // code keeps its three places.
 QString letter_file_name(const QString& reg, const QString& letter, const QDateTime& now, int digit);
 
-// A letter filed with its reservation: an s_auto row of kind "RG" under house org+firm with
+// A letter filed with its reservation: an s_auto row of kind "RG" under the house with
 // the next position of that house and identity, drawn and stored by document_store::attach
 // under its name lock (two desks filing at once get two positions). `folder` is the one the
 // file lies in; a name outside it is refused. Gives the position, 0 when nothing was filed,
 // and the store's error when the store refused the row.
 struct letter_document {
-    QString org, firm, ident, guest, reg;
+    framework::house_key house;
+    QString ident, guest, reg;
     QString file_name, folder, title, user;
     xbase::date day;
     xbase::datetime now;

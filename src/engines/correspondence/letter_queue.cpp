@@ -48,7 +48,7 @@ std::vector<letter_queue::entry> letter_queue::list(const filter& f) const
         const QString& writer = k.get_text(user);
         if (!who.isEmpty() && writer.trimmed() != who)
             return true;
-        if (!f.all_houses && (k.get_text(org) != f.org || k.get_text(firm) != f.firm))
+        if (!f.all_houses && (k.get_text(org) != f.house.org() || k.get_text(firm) != f.house.firm()))
             return true;
         const key at{k.get_text(letter), k.get_text(language), k.get_text(org), k.get_text(firm), f.grouped ? QString() : k.get_text(ident)};
         auto [it, fresh] = entries.try_emplace(at);

@@ -14,6 +14,7 @@
 
 #include <QString>
 
+#include "framework/house_key.h"
 #include "platform/xbase/date.h"
 
 namespace db {
@@ -29,7 +30,7 @@ public:
         bool grouped = true;
         QString user;        // blank: every user's letters
         bool all_houses = true;
-        QString org, firm;   // the one house otherwise
+        framework::house_key house;  // the one house otherwise
     };
     struct entry {
         QString org, firm, letter, language, ident, reg, guest, user;

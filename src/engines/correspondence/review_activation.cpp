@@ -39,14 +39,14 @@ bool expert(const framework::session_variables& u) { return u.g_seclevel >= QLat
 
 }  // namespace
 
-review_activation::review_activation(db::session& ss, nelv& config, QString org, QString firm, const framework::globals& state)
-    : s_(ss), state_(state), config_(config), org_(ss.padded(s("s_firm"), s("org"), org)), firm_(ss.padded(s("s_firm"), s("firm"), firm))
+review_activation::review_activation(db::session& ss, nelv& config, const framework::house_key& house, const framework::globals& state)
+    : s_(ss), state_(state), config_(config), house_(house)
 {
 }
 
 bool review_activation::code_exists(const QString& field, const QString& code) { return config_.code(field, value(code)); }
 
-bool review_activation::offered() { return !code_exists(s("tripadv"), framework::house_key(org_, firm_).key()); }
+bool review_activation::offered() { return !code_exists(s("tripadv"), house_.key()); }
 
 bool review_activation::stored_omit(QString& list)
 {
@@ -83,7 +83,7 @@ QString review_activation::refusal(const request& r) const
 
 void review_activation::audit(const QString& what)
 {
-    framework::run_log::write(s("m_tripadv"), what + s(" by ") + state_.user.g_user.trimmed() + s(" for house ") + org_ + u'/' + firm_);
+    framework::run_log::write(s("m_tripadv"), what + s(" by ") + state_.user.g_user.trimmed() + s(" for house ") + house_.org() + u'/' + house_.firm());
 }
 
 bool review_activation::save_code(const QString& field, const QString& code, const QString& control, const QString& description)
@@ -153,7 +153,7 @@ bool review_activation::activate(const request& r)
         return false;
     const QString field = r.agrfield.trimmed().toLower();
     const QString t = s("tripadv");
-    save_code(t, framework::house_key(org_, firm_).key(), r.locationid, s("Hostel unique ID"));
+    save_code(t, house_.key(), r.locationid, s("Hostel unique ID"));
     save_code(t, s("active"), s("Y"), s("Interface active"));
     save_code(t, s("agreement"), s("s_reser.") + field, s("Field for guest's agreement"));
     // the key itself stays in the installation's secrets file
@@ -180,7 +180,7 @@ bool review_activation::activate(const request& r)
 
 void review_activation::decline()
 {
-    const QString code = framework::house_key(org_, firm_).key();
+    const QString code = house_.key();
     if (code_exists(s("tripadv"), code))
         return;
     save_code(s("tripadv"), code, s("*NO"), s("Hostel unique ID"));

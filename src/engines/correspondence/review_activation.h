@@ -18,6 +18,7 @@
 #include <QStringList>
 
 #include "framework/globals.h"
+#include "framework/house_key.h"
 
 class nelv;
 namespace db {
@@ -30,7 +31,7 @@ class review_activation {
 public:
     static QString secret_mark() { return QStringLiteral("*hqdevices"); }
 
-    review_activation(db::session& s, nelv& config, QString org, QString firm, const framework::globals& state);
+    review_activation(db::session& s, nelv& config, const framework::house_key& house, const framework::globals& state);
 
     // The dialog is offered: the house has no code of list tripadv.
     bool offered();
@@ -67,7 +68,7 @@ private:
     db::session& s_;
     const framework::globals& state_;
     nelv& config_;
-    QString org_, firm_;
+    framework::house_key house_;
     QStringList code_languages_;
 };
 

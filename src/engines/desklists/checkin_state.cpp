@@ -9,9 +9,10 @@
 
 namespace engines::desklists {
 
-checkin_write write_checkin_state(db::session& from, const QString& org, const QString& firm, const QString& ident, int position,
+checkin_write write_checkin_state(db::session& from, const framework::house_key& house, const QString& ident, int position,
                                   const QString& state, const QString& user)
 {
+    const QString &org = house.org(), &firm = house.firm();
     db::session s(from.inst_ptr());
     s.set_lock_timeout(from.lock_timeout());
     db::cursor& head = s.open(QStringLiteral("s_reser"), QStringLiteral("s_reser"), db::buffering::table);

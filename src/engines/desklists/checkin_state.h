@@ -2,6 +2,8 @@
 // for the desk lists' state menu where no reservation form is open on the reservation.
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <QString>
 
 namespace db {
@@ -18,11 +20,11 @@ enum class checkin_write {
 };
 
 // Sets the state (`checkio`, one character, a blank for none) of path `position` of the
-// reservation org + firm + ident, with the head's change day and `user`, on a session of
+// reservation `ident` of the house, with the head's change day and `user`, on a session of
 // its own beside `from` (its installation and lock wait): head and path locked, the head
 // first, read again under the locks so that what another workstation saved before counts,
 // both written in one save, unlocked in reverse.
-checkin_write write_checkin_state(db::session& from, const QString& org, const QString& firm, const QString& ident, int position,
+checkin_write write_checkin_state(db::session& from, const framework::house_key& house, const QString& ident, int position,
                                   const QString& state, const QString& user);
 
 }  // namespace engines::desklists

@@ -199,7 +199,7 @@ void housekeeping_board::fill(const board_request& r)
     const xbase::date d = r.day;
     const int n = lookback_;
     const int look = std::max(lookback_, lookback_areas_);
-    const framework::house_key house(r.org, r.firm);
+    const framework::house_key& house = r.house;
     const value org(house.org()), firm(house.firm());
     const value day_start(midnight(d)), day_end(midnight(d.add_days(1)));
     const QString ck = r.checkin_per_room ? QStringLiteral("hq") : QStringLiteral("p");
@@ -460,7 +460,7 @@ int housekeeping_board::mark(const mark_request& r)
     db::cursor& c = s_.is_open(status_alias) ? s_.at(status_alias) : s_.open(status_table, status_alias);
     if (c.order().compare(QLatin1String("lkey"), Qt::CaseInsensitive) != 0)
         c.set_order(QStringLiteral("lkey"));
-    const QString org = c.padded(QStringLiteral("org"), request_.org), firm = c.padded(QStringLiteral("firm"), request_.firm);
+    const QString &org = request_.house.org(), &firm = request_.house.firm();
     const xbase::datetime now = os::clock::now_value();
     int changes = 0;
 

@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/house_key.h"
 #include "platform/xbase/date.h"
 
 class nelv;
@@ -55,7 +56,7 @@ struct board_row {
 
 // What a fill reads besides the tables: the house, the day, and the switches.
 struct board_request {
-    QString org, firm;
+    framework::house_key house;
     xbase::date day;              // the host's first day
     bool checkin_per_room = false;   // g_checkinext "Y": a room booking's own state counts
 };

@@ -122,9 +122,10 @@ bool note_columns::prepare(nelv* config, const db::schema& tables)
     return rules_[0] || rules_[1];
 }
 
-int note_columns::read(db::session& s, const QString& org, const QString& firm, const QString& idents,
+int note_columns::read(db::session& s, const framework::house_key& house, const QString& idents,
                        const std::vector<xbase::value>& params)
 {
+    const QString &org = house.org(), &firm = house.firm();
     int statements = 0;
     std::vector<xbase::value> v = {xbase::value(org), xbase::value(firm)};
     v.insert(v.end(), params.begin(), params.end());

@@ -7,6 +7,8 @@
 // anything else or fails.
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <array>
 #include <map>
 #include <memory>
@@ -36,7 +38,7 @@ public:
     bool prepare(nelv* config, const db::schema& tables);
     // The fields the rules name, for the paths of a fill: `idents` a subquery giving their
     // reservations, its values after org and firm in `params`. Returns the statements run.
-    int read(db::session& s, const QString& org, const QString& firm, const QString& idents,
+    int read(db::session& s, const framework::house_key& house, const QString& idents,
              const std::vector<xbase::value>& params);
     // The notes of a row (its path, and the room booking of `room`, else the path's first).
     std::array<QString, 2> notes(const QString& ident, int position, const QString& room);

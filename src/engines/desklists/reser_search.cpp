@@ -43,9 +43,11 @@ QString reser_search::search_text(const QString& stype, const QString& text)
     return stype.mid(1, 1) == QLatin1String("1") ? xbase::rtrim(text) : xbase::alltrim(text);
 }
 
-reser_search::statement reser_search::make_statement(const request& r, const xbase::date& reference, const QString& org,
-                                                     const QString& firm, const QString& orgc, const QString& firmc)
+reser_search::statement reser_search::make_statement(const request& r, const xbase::date& reference, const framework::house_key& house,
+                                                     const framework::house_key& guest_house)
 {
+    const QString &org = house.org(), &firm = house.firm();
+    const QString &orgc = guest_house.org(), &firmc = guest_house.firm();
     statement st;
     auto& p = st.params;
     QString sql = QStringLiteral(
@@ -132,26 +134,24 @@ db::cursor& reser_search::run(const request& r)
 {
     create_result(s_);
     db::cursor& out = s_.at(result);
-    const framework::house_key here(r.org, r.firm);
-    const QString &org = here.org(), &firm = here.firm();
+    const QString &org = r.house.org(), &firm = r.house.firm();
     int checkouth = 0, checkoutm = 0;
-    QString orgc, firmc;
-    bool house = false;
+    framework::house_key guest_house;
+    bool found = false;
     statements_ = 0;
     s_.read_rows(QStringLiteral("SELECT checkouth, checkoutm, orgc, firmc FROM s_firm WHERE org = ? AND firm = ?"), {org, firm},
                  [&](const std::vector<xbase::value>& row) {
                      checkouth = int(int_of(row[0]));
                      checkoutm = int(int_of(row[1]));
-                     orgc = s_.padded(QStringLiteral("s_guest"), QStringLiteral("org"), text_of(row[2]));
-                     firmc = s_.padded(QStringLiteral("s_guest"), QStringLiteral("firm"), text_of(row[3]));
-                     house = true;
+                     guest_house = framework::house_key(text_of(row[2]), text_of(row[3]));
+                     found = true;
                      return false;
                  });
     ++statements_;
     reference_ = reference_day(r.moment, checkouth, checkoutm);
     std::vector<std::vector<xbase::value>> rows;
-    if (house && !reference_.empty()) {
-        const statement st = make_statement(r, reference_, org, firm, orgc, firmc);
+    if (found && !reference_.empty()) {
+        const statement st = make_statement(r, reference_, r.house, guest_house);
         s_.read_rows(st.sql, st.params, [&](const std::vector<xbase::value>& v) {
             const QString name1 = xbase::alltrim(text_of(v[15]));
             rows.push_back({

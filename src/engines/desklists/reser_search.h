@@ -13,6 +13,8 @@
 // text reaches the query only as bound values ("%" and "_" keep their pattern meaning).
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <vector>
 
 #include <QString>
@@ -30,7 +32,7 @@ namespace engines::desklists {
 class reser_search {
 public:
     struct request {
-        QString org, firm;
+        framework::house_key house;
         xbase::datetime moment;
         QString stype;      // search type code
         QString text;       // the search text as typed
@@ -53,8 +55,8 @@ public:
 
     // The statement for `r` on `reference` in the house org/firm with its guest file
     // orgc/firmc, each as the tables store it.
-    static statement make_statement(const request& r, const xbase::date& reference, const QString& org, const QString& firm,
-                                    const QString& orgc, const QString& firmc);
+    static statement make_statement(const request& r, const xbase::date& reference, const framework::house_key& house,
+                                    const framework::house_key& guest_house);
     // Runs the search: the result cursor w_arrive of the session, replaced as a whole,
     // standing on its first row. An unknown house finds nothing.
     db::cursor& run(const request& r);

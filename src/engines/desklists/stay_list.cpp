@@ -469,7 +469,7 @@ void stay_list::build_rows(db::session& s, const fill_input& in, nelv* config)
     fill_reads f;
     values cparams;
     f.cond = path_condition(in, cparams);
-    f.params = {in.org, in.firm};
+    f.params = {in.house.org(), in.house.firm()};
     f.params.insert(f.params.end(), cparams.begin(), cparams.end());
     static const QRegularExpression user_field(QStringLiteral("^ruser[0-9]{2}$"));
     f.with_ruser = user_field.match(ruser.trimmed()).hasMatch();
@@ -481,7 +481,7 @@ void stay_list::build_rows(db::session& s, const fill_input& in, nelv* config)
     // the same paths for the statements that follow (the head's test is left to the rows
     // read: a subquery takes one table)
     f.idents = QStringLiteral("(SELECT p.ident FROM s_reser_p p WHERE p.org = ? AND p.firm = ? AND ") + f.cond + u')';
-    f.idents_params = {in.org, in.firm};
+    f.idents_params = {in.house.org(), in.house.firm()};
     f.idents_params.insert(f.idents_params.end(), f.params.begin(), f.params.end());
     read_bookings(s, f);
     read_other_paths(s, f);
@@ -494,7 +494,7 @@ void stay_list::read_house(db::session& s, const fill_input& in)
     house_ = {};
     s.read_rows(QStringLiteral("SELECT checkinh, checkinm, checkouth, checkoutm, account_p, account_c FROM s_firm "
                                "WHERE org = ? AND firm = ?"),
-                {in.org, in.firm}, [&](const values& r) {
+                {in.house.org(), in.house.firm()}, [&](const values& r) {
                     house_.checkin_hhmm = whole(r[0]) * 100 + whole(r[1]);
                     house_.checkout_hhmm = whole(r[2]) * 100 + whole(r[3]);
                     house_.account_p = text(r[4]);
@@ -643,7 +643,7 @@ void stay_list::read_additional(db::session& s, const fill_input& in, nelv* conf
         ++statements_;
     }
     if (notes_->prepare(config, s.inst().tables()))
-        statements_ += notes_->read(s, in.org, in.firm, f.idents, f.params);
+        statements_ += notes_->read(s, in.house, f.idents, f.params);
 }
 
 // The rows: one per path, or one per room booking (style set).
@@ -893,7 +893,7 @@ int in_house_list::prefetch(db::session& s, const fill_input& in)
     staying_.clear();
     s.read_rows(QStringLiteral("SELECT ident, position FROM s_reser_d WHERE org = ? AND firm = ? AND regdate >= ? "
                                "AND regdate <= ?"),
-                {in.org, in.firm, in.first.add_days(-1), in.end.add_days(-1)}, [&](const values& r) {
+                {in.house.org(), in.house.firm(), in.first.add_days(-1), in.end.add_days(-1)}, [&](const values& r) {
                     staying_.insert({text(r[0]), whole(r[1])});
                     return true;
                 });
@@ -902,8 +902,8 @@ int in_house_list::prefetch(db::session& s, const fill_input& in)
 
 QString in_house_list::path_condition(const fill_input& in, std::vector<xbase::value>& params) const
 {
-    params.push_back(in.org);
-    params.push_back(in.firm);
+    params.push_back(in.house.org());
+    params.push_back(in.house.firm());
     params.push_back(in.first.add_days(-1));
     params.push_back(in.end.add_days(-1));
     return QStringLiteral("p.ident IN (SELECT n.ident FROM s_reser_d n WHERE n.org = ? AND n.firm = ? "
@@ -929,9 +929,10 @@ QString in_house_list::shown_state(const path_data& p, const fill_input& in) con
     return stored.isEmpty() ? QStringLiteral(" ") : stored;
 }
 
-QString stored_check_state(db::session& s, const QString& org, const QString& firm, const QString& ident, int position,
+QString stored_check_state(db::session& s, const framework::house_key& house, const QString& ident, int position,
                            const QString& room)
 {
+    const QString &org = house.org(), &firm = house.firm();
     QString state;
     const auto take = [&](const std::vector<xbase::value>& r) {
         state = r[0].is_text() ? r[0].text().trimmed() : QString();

@@ -14,6 +14,8 @@
 // which line its current row stands on (`record_line`).
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -68,7 +70,7 @@ enum class list_kind { arrivals, departures, in_house };
 
 // What the host window gives the list for one fill.
 struct fill_input {
-    QString org, firm;
+    framework::house_key house;
     xbase::date first;     // F, the first day
     xbase::date end;       // E = F + nights
     xbase::date today;     // the workstation's calendar date
@@ -282,7 +284,7 @@ private:
 
 // The stored check-in state of the path (blank room) or of its booking of `room`, read past
 // the form's buffers (trimmed; empty when the row is not stored).
-QString stored_check_state(db::session& s, const QString& org, const QString& firm, const QString& ident, int position,
+QString stored_check_state(db::session& s, const framework::house_key& house, const QString& ident, int position,
                            const QString& room);
 
 }  // namespace engines::desklists

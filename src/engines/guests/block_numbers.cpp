@@ -29,9 +29,10 @@ std::optional<long long> counter_increment(nelv& n, const QString& counter)
     return step <= 0 ? 1 : step;
 }
 
-drawn_number draw_free_number(nelv& n, db::cursor& check, const numbered_table& t, const QString& org, const QString& firm,
+drawn_number draw_free_number(nelv& n, db::cursor& check, const numbered_table& t, const framework::house_key& house,
                               framework::held_counters* hold)
 {
+    const QString &org = house.org(), &firm = house.firm();
     nelv::draw_request r;
     r.step_chars = 7;
     db::order_guard keep(check);
@@ -50,9 +51,10 @@ drawn_number draw_free_number(nelv& n, db::cursor& check, const numbered_table& 
     return {QString(), nelv::draw_result::failure::error, QStringLiteral("no free number of counter ") + t.counter};
 }
 
-std::optional<QString> next_in_block(nelv& n, db::cursor& check, const numbered_table& t, const QString& org, const QString& firm,
+std::optional<QString> next_in_block(nelv& n, db::cursor& check, const numbered_table& t, const framework::house_key& house,
                                      const QString& current)
 {
+    const QString &org = house.org(), &firm = house.firm();
     const std::optional<long long> step = counter_increment(n, t.counter);
     if (!step)
         return std::nullopt;

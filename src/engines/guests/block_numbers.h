@@ -5,6 +5,8 @@
 // suppliers number this way; each names its counter, its number field and its width.
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <optional>
 
 #include <QString>
@@ -33,17 +35,17 @@ struct drawn_number {
 // The counter's increment (1 for a value read as 0); nullopt without a counter row.
 std::optional<long long> counter_increment(nelv& n, const QString& counter);
 
-// A new number for a record of org+firm. `check` is an unbuffered view of the table in
+// A new number for a record of the house. `check` is an unbuffered view of the table in
 // order lkey (house + number): a number another desk or an import stored meanwhile is
 // passed over and the next one drawn, within the same call. With `hold` the raise is held
 // there (framework::held_counters) for a commit that stores it with other counters.
-drawn_number draw_free_number(nelv& n, db::cursor& check, const numbered_table& t, const QString& org, const QString& firm,
+drawn_number draw_free_number(nelv& n, db::cursor& check, const numbered_table& t, const framework::house_key& house,
                               framework::held_counters* hold = nullptr);
 
 // The number of a copy of `current` (or a new contact of it): nullopt without a counter row
 // (the number stays), an empty text when the block gives none (the save draws one), else the
 // number after the highest one saved in the block, when that is the block's own run.
-std::optional<QString> next_in_block(nelv& n, db::cursor& check, const numbered_table& t, const QString& org, const QString& firm,
+std::optional<QString> next_in_block(nelv& n, db::cursor& check, const numbered_table& t, const framework::house_key& house,
                                      const QString& current);
 
 }  // namespace engines::guests

@@ -192,8 +192,9 @@ QString remove_phone_tag(db::session& s, const QString& name, const QString& sec
 }
 
 std::vector<found_guest> find_callers(db::session& s, const QString& expression, const QString& field,
-                                      const QString& number, const QString& org, const QString& firm, bool all_houses)
+                                      const QString& number, const framework::house_key& house, bool all_houses)
 {
+    const QString &org = house.org(), &firm = house.firm();
     std::vector<found_guest> out;
     if (!valid_caller_number(number) || expression.trimmed().isEmpty())
         return out;
@@ -270,7 +271,7 @@ std::vector<found_guest> find_callers(db::session& s, const QString& expression,
     if (!opened && s.added_tags_moved_after_read(guest_table)) {
         // another program built or changed a tag meanwhile: once more on a cursor that knows it
         s.close(lookup_alias);
-        return find_callers(s, expression, field, number, org, firm, all_houses);
+        return find_callers(s, expression, field, number, house, all_houses);
     }
     return out;
 }
@@ -280,7 +281,7 @@ std::vector<stay_row> stays_of(db::session& s, const found_guest& g)
     std::vector<stay_row> rows;
     s.read_rows(QStringLiteral("SELECT orgc, firmc, ident, position, arrival FROM s_guest_st WHERE org = ? AND firm = ? AND guest = ?"),
                 {xbase::value(g.org), xbase::value(g.firm), xbase::value(g.guest)}, [&](const std::vector<xbase::value>& r) {
-                    rows.push_back({r[0].text() + r[1].text(), r[2].text(), int(r[3].number().to_int()),
+                    rows.push_back({framework::house_key(r[0].text(), r[1].text()).key(), r[2].text(), int(r[3].number().to_int()),
                                     r[4].is_date() ? r[4].as_date() : r[4].is_null() ? xbase::date() : r[4].as_datetime().to_date()});
                     return true;
                 });

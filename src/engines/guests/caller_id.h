@@ -8,6 +8,8 @@
 // text; numbers other than 1 to 32 digits, "+", "*" and "#" are ignored.
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <functional>
 #include <optional>
 #include <vector>
@@ -62,12 +64,12 @@ QString remove_phone_tag(db::session& s, const QString& name, const QString& sec
 struct found_guest {
     QString org, firm, guest;
 };
-// Guests of the guest file org+firm (of every guest file with `all_houses`) whose field, in
+// Guests of the guest file `house` (of every guest file with `all_houses`) whose field, in
 // the expression's form, is the number's key, in the order of org, firm and guest. Sought in
 // the field's tag when the installation has it on this expression, else every guest with the
 // field filled is read.
 std::vector<found_guest> find_callers(db::session& s, const QString& expression, const QString& field,
-                                      const QString& number, const QString& org, const QString& firm, bool all_houses);
+                                      const QString& number, const framework::house_key& house, bool all_houses);
 
 // A stay-history row as the choice of the stay reads it.
 struct stay_row {

@@ -109,8 +109,9 @@ void merge_log::line(const QString& text)
         out_->write((text + QStringLiteral("\r\n")).toUtf8());
 }
 
-std::vector<merge_house> merge_houses(db::session& s, const QString& org, const QString& firm, bool mirror)
+std::vector<merge_house> merge_houses(db::session& s, const framework::house_key& house, bool mirror)
 {
+    const QString &org = house.org(), &firm = house.firm();
     std::vector<merge_house> out;
     const auto add = [&](const std::vector<xbase::value>& r) {
         out.push_back({r[0].text(), r[1].text(), r[2].text().trimmed(), r[3].text().trimmed(), r[3].text()});
@@ -524,8 +525,9 @@ void customer_merge::mergecust(const merge_request& r)
     tx.commit();
 }
 
-int group_links(db::session& s, const QString& org, const QString& firm)
+int group_links(db::session& s, const framework::house_key& house)
 {
+    const QString &org = house.org(), &firm = house.firm();
     QStringList groups;
     s.read_rows(QStringLiteral("SELECT guest FROM s_guest_a WHERE org = ? AND firm = ? GROUP BY guest HAVING COUNT(*) > 1"),
                 {xbase::value(org), xbase::value(firm)}, [&](const std::vector<xbase::value>& r) {
@@ -541,8 +543,9 @@ int group_links(db::session& s, const QString& org, const QString& firm)
     return links;
 }
 
-std::vector<bulk_row> bulk_work(db::session& s, const QString& org, const QString& firm)
+std::vector<bulk_row> bulk_work(db::session& s, const framework::house_key& house)
 {
+    const QString &org = house.org(), &firm = house.firm();
     // the local guests of the house with more than one link
     std::vector<QString> groups;
     s.read_rows(QStringLiteral("SELECT guest, COUNT(*) FROM s_guest_a WHERE org = ? AND firm = ? GROUP BY guest "

@@ -11,6 +11,8 @@
 // is left. Every step goes to the log MergeCustomersLog.txt.
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <functional>
 #include <map>
 #include <optional>
@@ -43,9 +45,9 @@ struct merge_house {
 };
 
 // The houses a run visits, in the key order of the house table of `s`: without the mirror
-// every house whose guest file is that of the selected house (org, firm); with it every
-// house of organisation `org` whose row names an installation folder.
-std::vector<merge_house> merge_houses(db::session& s, const QString& org, const QString& firm, bool mirror);
+// every house whose guest file is that of the selected house `house`; with it every
+// house of the organisation of `house` whose row names an installation folder.
+std::vector<merge_house> merge_houses(db::session& s, const framework::house_key& house, bool mirror);
 
 // Merge needs security level "30".
 bool may_merge(const QString& seclevel);
@@ -108,17 +110,17 @@ private:
     merge_log& log_;
 };
 
-// A bulk run's work list: the duplicate groups of the reference links of house org+firm
+// A bulk run's work list: the duplicate groups of the reference links of the house
 // (local guests with more than one link), each link with the guest it names, contacts
 // left out, ordered by local guest, rank (a note beginning ":-)" first) and newest change.
 struct bulk_row {
     long long link_pkey = 0;
     QString guest, subguest, guestcode;
 };
-std::vector<bulk_row> bulk_work(db::session& s, const QString& org, const QString& firm);
-// The links of the duplicate groups of house org+firm (local guests with more than one
+std::vector<bulk_row> bulk_work(db::session& s, const framework::house_key& house);
+// The links of the duplicate groups of the house (local guests with more than one
 // link), contacts included, as a bulk run's limit counts them.
-int group_links(db::session& s, const QString& org, const QString& firm);
+int group_links(db::session& s, const framework::house_key& house);
 // A bulk run over the work list: the first row of each local guest is the target, each
 // further row of it merged into it (replacing when the target's code is one of
 // `bulkguestd`, else as a contact), the rows counted from 1 and a group started only while

@@ -12,17 +12,15 @@
 
 namespace engines::guests {
 
-QString guest_file_of(db::session& s, const QString& org, const QString& firm)
+QString guest_file_of(db::session& s, const framework::house_key& house)
 {
-    const QString o = s.padded(QStringLiteral("s_firm"), QStringLiteral("org"), org), f = s.padded(QStringLiteral("s_firm"), QStringLiteral("firm"), firm);
-    QString house;
-    s.read_rows(QStringLiteral("SELECT orgc, firmc FROM s_firm WHERE org = ? AND firm = ?"), {xbase::value(o), xbase::value(f)},
+    QString file;
+    s.read_rows(QStringLiteral("SELECT orgc, firmc FROM s_firm WHERE org = ? AND firm = ?"), {xbase::value(house.org()), xbase::value(house.firm())},
                 [&](const std::vector<xbase::value>& r) {
-                    house = s.padded(QStringLiteral("s_firm"), QStringLiteral("orgc"), r[0].text()) +
-                            s.padded(QStringLiteral("s_firm"), QStringLiteral("firmc"), r[1].text());
+                    file = framework::house_key(r[0].text(), r[1].text()).key();
                     return false;
                 });
-    return house.trimmed().isEmpty() ? o + f : house;
+    return file.trimmed().isEmpty() ? house.key() : file;
 }
 
 guest_names names_of_guest(db::session& s, const QString& house, const QString& guest)
@@ -45,32 +43,34 @@ guest_names names_of_guest(db::session& s, const QString& house, const QString& 
 namespace {
 
 // The one text field read of guest `guest` (empty when missing or not a text).
-QString guest_text(db::session& s, const QString& sql, const QString& org, const QString& firm, const QString& guest)
+QString guest_text(db::session& s, const QString& sql, const framework::house_key& house, const QString& guest)
 {
-    const auto r = common::first_row(s, sql, {xbase::value(org), xbase::value(firm), xbase::value(guest)});
+    const auto r = common::first_row(s, sql, {xbase::value(house.org()), xbase::value(house.firm()), xbase::value(guest)});
     return r && (*r)[0].is_text() ? (*r)[0].text() : QString();
 }
 
 }  // namespace
 
-QString guest_code_of(db::session& s, const QString& org, const QString& firm, const QString& guest)
+QString guest_code_of(db::session& s, const framework::house_key& house, const QString& guest)
 {
-    return guest_text(s, QStringLiteral("SELECT guestcode FROM s_guest WHERE org = ? AND firm = ? AND guest = ?"), org, firm, guest);
+    return guest_text(s, QStringLiteral("SELECT guestcode FROM s_guest WHERE org = ? AND firm = ? AND guest = ?"), house, guest);
 }
 
-QString guest_name2_of(db::session& s, const QString& org, const QString& firm, const QString& guest)
+QString guest_name2_of(db::session& s, const framework::house_key& house, const QString& guest)
 {
-    return guest_text(s, QStringLiteral("SELECT name2 FROM s_guest WHERE org = ? AND firm = ? AND guest = ?"), org, firm, guest);
+    return guest_text(s, QStringLiteral("SELECT name2 FROM s_guest WHERE org = ? AND firm = ? AND guest = ?"), house, guest);
 }
 
-bool guest_stored(db::session& s, const QString& org, const QString& firm, const QString& guest)
+bool guest_stored(db::session& s, const framework::house_key& house, const QString& guest)
 {
+    const QString &org = house.org(), &firm = house.firm();
     return common::any_row(s, QStringLiteral("SELECT guest FROM s_guest WHERE org = ? AND firm = ? AND guest = ?"),
                    {xbase::value(org), xbase::value(firm), xbase::value(guest)});
 }
 
-std::optional<guest_use> guest_in_use(db::session& s, const QString& org, const QString& firm, const QString& guest, bool history)
+std::optional<guest_use> guest_in_use(db::session& s, const framework::house_key& house, const QString& guest, bool history)
 {
+    const QString &org = house.org(), &firm = house.firm();
     const auto first_reg = [&s](const QString& sql, const std::vector<xbase::value>& params) { return common::first_row(s, sql, params); };
     for (const framework::house_key& h : common::house_row::of_guest_file(s, framework::house_key(org, firm))) {
         const QString &ho = h.org(), &hf = h.firm();
@@ -88,8 +88,9 @@ std::optional<guest_use> guest_in_use(db::session& s, const QString& org, const 
     return std::nullopt;
 }
 
-std::vector<std::pair<QString, QString>> guest_contacts(db::session& s, const QString& org, const QString& firm, const QString& master)
+std::vector<std::pair<QString, QString>> guest_contacts(db::session& s, const framework::house_key& house, const QString& master)
 {
+    const QString &org = house.org(), &firm = house.firm();
     std::vector<std::pair<QString, QString>> entries;
     s.read_rows(QStringLiteral("SELECT name2, guest FROM s_guest WHERE org = ? AND firm = ? AND guestma = ?"),
                 {xbase::value(org), xbase::value(firm), xbase::value(master)},
@@ -100,12 +101,11 @@ std::vector<std::pair<QString, QString>> guest_contacts(db::session& s, const QS
     return entries;
 }
 
-QStringList template_descriptions(db::session& s, const QString& org, const QString& firm)
+QStringList template_descriptions(db::session& s, const framework::house_key& house)
 {
     QStringList out;
     s.read_rows(QStringLiteral("SELECT descript FROM s_roompa WHERE org = ? AND firm = ? ORDER BY descript"),
-                {xbase::value(s.padded(QStringLiteral("s_roompa"), QStringLiteral("org"), org)),
-                 xbase::value(s.padded(QStringLiteral("s_roompa"), QStringLiteral("firm"), firm))},
+                {xbase::value(house.org()), xbase::value(house.firm())},
                 [&](const std::vector<xbase::value>& r) {
                     const QString d = xbase::rtrim(r[0].text());
                     if (!d.startsWith(QLatin1String("#SYSTEM#")))

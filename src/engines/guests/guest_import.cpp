@@ -461,7 +461,7 @@ std::vector<import_row> full_rows(db::session& s_, const std::vector<import_row>
 
 guest_import::guest_import(db::session& own, nelv& n, QString corg, QString cfirm, std::function<bool(const QString&)> allowed,
                            const framework::globals& state)
-    : s_(own), n_(n), state_(state), corg_(own.padded(QStringLiteral("s_guest"), QStringLiteral("org"), corg)), cfirm_(own.padded(QStringLiteral("s_guest"), QStringLiteral("firm"), cfirm)), allowed_(std::move(allowed))
+    : s_(own), n_(n), state_(state), here_(corg, cfirm), allowed_(std::move(allowed))
 {
 }
 
@@ -532,8 +532,9 @@ std::optional<QString> guest_import::condition(const QString& code)
     return out;
 }
 
-bool guest_import::linked(const QString& org, const QString& firm, const QString& guest)
+bool guest_import::linked(const framework::house_key& house, const QString& guest)
 {
+    const QString &org = house.org(), &firm = house.firm();
     bool any = false;
     s_.read_rows(QStringLiteral("SELECT guest FROM s_guest_a WHERE suborg = ? AND subfirm = ? AND subguest = ?"),
                  {xbase::value(org), xbase::value(firm), xbase::value(guest)}, [&](const std::vector<xbase::value>&) {
@@ -543,8 +544,9 @@ bool guest_import::linked(const QString& org, const QString& firm, const QString
     return any;
 }
 
-void guest_import::append_link(const QString& org, const QString& firm, const QString& guest, const import_row& src, bool cut_stays)
+void guest_import::append_link(const framework::house_key& house, const QString& guest, const import_row& src, bool cut_stays)
 {
+    const QString &org = house.org(), &firm = house.firm();
     db::cursor* a = s_.find(QStringLiteral("imp_link"));
     if (!a)
         a = &s_.open(QStringLiteral("s_guest_a"), QStringLiteral("imp_link"));
@@ -647,7 +649,7 @@ QString guest_import::take_into(const import_row& c, const import_row& src, cons
         g->replace(QStringLiteral("user"), xbase::value(state_.user.g_user));
         g->replace(QStringLiteral("cdate"), xbase::value(os::clock::now_value()));
     }
-    append_link(org, firm, guest, src, !edited);
+    append_link(framework::house_key(org, firm), guest, src, !edited);
     if (!store(*g))
         return {};
     return framework::house_key(org, firm).key() + guest;
@@ -662,7 +664,7 @@ bool guest_import::claim(const import_row& src)
         problem_ = QStringLiteral("The source guest %1 is being imported at another workstation").arg(guest.trimmed());
         return false;
     }
-    if (linked(org, firm, guest)) {
+    if (linked(framework::house_key(org, firm), guest)) {
         release(src);
         problem_ = QStringLiteral("The source guest %1 was imported at another workstation meanwhile").arg(guest.trimmed());
         return false;
@@ -691,7 +693,7 @@ QString guest_import::insert_row(const import_row& src, const import_row& link_s
     db::cursor& check = s_.find(QStringLiteral("imp_check")) ? *s_.find(QStringLiteral("imp_check"))
                                                                : s_.open(QStringLiteral("s_guest"), QStringLiteral("imp_check"));
     check.set_order(QStringLiteral("lkey"));
-    const drawn_number number = draw_guest_number(n_, check, corg_, cfirm_);
+    const drawn_number number = draw_guest_number(n_, check, here_);
     if (!number) {
         problem_ = QStringLiteral("Invalid key generated!");
         return {};
@@ -703,15 +705,15 @@ QString guest_import::insert_row(const import_row& src, const import_row& link_s
     for (const auto& [f, v] : src)
         if (!blank.contains(f) && g->field_index(f) >= 0)
             g->replace(f, v);
-    g->replace(QStringLiteral("org"), xbase::value(corg_));
-    g->replace(QStringLiteral("firm"), xbase::value(cfirm_));
+    g->replace(QStringLiteral("org"), xbase::value(here_.org()));
+    g->replace(QStringLiteral("firm"), xbase::value(here_.firm()));
     g->replace(QStringLiteral("guest"), xbase::value(number.number));
     g->replace(QStringLiteral("user"), xbase::value(state_.user.g_user));
     g->replace(QStringLiteral("wdate"), xbase::value(os::clock::now_value()));
-    append_link(corg_, cfirm_, number.number, link_source, cut_stays);
+    append_link(here_, number.number, link_source, cut_stays);
     if (!store(*g))
         return {};
-    return framework::house_key(corg_, cfirm_).key() + number.number;
+    return here_.key() + number.number;
 }
 
 QString guest_import::link(const import_row& c, const import_row& src) { return take_into(c, src, nullptr); }
@@ -778,8 +780,8 @@ int guest_import::guest_pass(const import_source& src, const import_options& o, 
     for (const import_row& g : source_guests) {
         if (progress)
             progress(src.descript, QStringLiteral("s_guest"), QStringLiteral("%1/%2").arg(count + 1).arg(total));
-        if (!linked(text(g, QStringLiteral("org")), text(g, QStringLiteral("firm")), text(g, QStringLiteral("guest")))) {
-            const candidates cs = find_candidates(s_, framework::house_key(corg_, cfirm_).key(), g, *rest, used, read);
+        if (!linked(framework::house_key(text(g, QStringLiteral("org")), text(g, QStringLiteral("firm"))), text(g, QStringLiteral("guest")))) {
+            const candidates cs = find_candidates(s_, here_.key(), g, *rest, used, read);
             std::optional<QString> result = QString();
             if (o.show_every) {
                 if (o.silent)
@@ -870,7 +872,7 @@ void guest_import::calc_stays()
     db::transaction_guard t(s_, QStringLiteral("s_guest"));
     std::vector<std::pair<QString, std::pair<long long, xbase::value>>> sums;
     s_.read_rows(QStringLiteral("SELECT guest, SUM(substays), MAX(sublaststay) FROM s_guest_a WHERE org = ? AND firm = ? GROUP BY guest"),
-                 {xbase::value(corg_), xbase::value(cfirm_)}, [&](const std::vector<xbase::value>& r) {
+                 {xbase::value(here_.org()), xbase::value(here_.firm())}, [&](const std::vector<xbase::value>& r) {
                      sums.push_back({r[0].text(), {r[1].is_numeric() ? r[1].number().to_int() : 0, r[2]}});
                      return true;
                  });
@@ -881,8 +883,8 @@ void guest_import::calc_stays()
             progress({}, QStringLiteral("s_guest.stays"), QStringLiteral("%1 / %2").arg(done).arg(total));
         ++done;
         s_.execute(QStringLiteral("UPDATE s_guest SET stays = ?, last_stay = ? WHERE org = ? AND firm = ? AND guest = ?"),
-                   {xbase::value(v.first), v.second.is_date() ? v.second : xbase::value(xbase::date()), xbase::value(corg_),
-                    xbase::value(cfirm_), xbase::value(guest)});
+                   {xbase::value(v.first), v.second.is_date() ? v.second : xbase::value(xbase::date()), xbase::value(here_.org()),
+                    xbase::value(here_.firm()), xbase::value(guest)});
     }
     t.commit();
 }

@@ -18,6 +18,8 @@
 // guest's fields, its values bound, never placed into a query.
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <functional>
 #include <optional>
 #include <vector>
@@ -115,20 +117,20 @@ public:
     static QString user_limitpath(db::session& s, const QString& user);
 
 private:
-    bool linked(const QString& org, const QString& firm, const QString& guest);
+    bool linked(const framework::house_key& house, const QString& guest);
     bool claim(const import_row& source);
     void release(const import_row& source);
     bool store(db::cursor& guest);
     void write_guest_st(const import_row& head, const std::vector<import_row>& paths, const QString& room, const QString& mode,
                         const QString& guest, const QString& staytype, const QString& type);
-    void append_link(const QString& org, const QString& firm, const QString& guest, const import_row& source, bool cut_stays = true);
+    void append_link(const framework::house_key& house, const QString& guest, const import_row& source, bool cut_stays = true);
     QString insert_row(const import_row& fields, const import_row& link_source, bool cut_stays);
     QString take_into(const import_row& candidate, const import_row& source, const import_row* edited);
 
     db::session& s_;
     nelv& n_;
     const framework::globals& state_;
-    QString corg_, cfirm_;
+    framework::house_key here_;
     std::function<bool(const QString&)> allowed_;
     std::vector<import_match::test> tests_;
     std::vector<match_row::field> matched_;  // the fields the tests read

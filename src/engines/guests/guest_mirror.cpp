@@ -4,7 +4,7 @@ namespace guests {
 
 guest_mirror::~guest_mirror() = default;
 
-std::optional<mirror_changes> guest_mirror::changes_since(const QString&, const QString&, const QString&)
+std::optional<mirror_changes> guest_mirror::changes_since(const framework::house_key&, const QString&)
 {
     return std::nullopt;
 }

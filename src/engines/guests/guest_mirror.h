@@ -3,6 +3,8 @@
 // The guest form, the customer merge and the mirror's push queue reach it here.
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <memory>
 #include <optional>
 #include <utility>
@@ -42,9 +44,9 @@ public:
     virtual bool push_guest(const db::cursor& guest, QChar mode) = 0;
     // A stay-history row (s_guest_st, the cursor on it), mode "U" or "D"; false likewise.
     virtual bool push_stay(const db::cursor& stay, QChar mode) = 0;
-    // The guests and stay-history rows written by houses other than org+firm after `since`
+    // The guests and stay-history rows written by houses other than `house` after `since`
     // (year-month-day hours:minutes:seconds); nullopt when the mirror cannot be reached.
-    virtual std::optional<mirror_changes> changes_since(const QString& org, const QString& firm, const QString& since);
+    virtual std::optional<mirror_changes> changes_since(const framework::house_key& house, const QString& since);
 };
 
 void set_guest_mirror(std::shared_ptr<guest_mirror> m);

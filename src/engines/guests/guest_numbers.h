@@ -5,6 +5,8 @@
 // numbers them here.
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <optional>
 
 #include <QString>
@@ -23,16 +25,16 @@ namespace guests {
 std::optional<long long> guest_increment(nelv& n);
 
 using drawn_number = engines::guests::drawn_number;
-// A new number for a guest of org+firm. `check` is an unbuffered view of s_guest in order
+// A new number for a guest of the house. `check` is an unbuffered view of s_guest in order
 // lkey: a number that another installation or an import stored meanwhile is passed over
 // and the next one drawn, within the same call; with `hold` the raise is held there.
-drawn_number draw_guest_number(nelv& n, db::cursor& check, const QString& org, const QString& firm,
+drawn_number draw_guest_number(nelv& n, db::cursor& check, const framework::house_key& house,
                                framework::held_counters* hold = nullptr);
 
 // The next number in the block of `current` (a copy, a new contact): nullopt when there is
 // no counter row (the number stays as it is), an empty text when the block gives none (the
 // save draws one), else the number after the highest one taken in the block.
-std::optional<QString> next_in_block(nelv& n, db::cursor& check, const QString& org, const QString& firm,
+std::optional<QString> next_in_block(nelv& n, db::cursor& check, const framework::house_key& house,
                                      const QString& current);
 
 }  // namespace guests

@@ -49,8 +49,9 @@ bool mirror_pull(db::session& s, nelv& n, const framework::globals& state, guest
                  const QString& cfirm, db::cursor& g, db::cursor& st,
                  const QString& source, const std::function<bool()>& store)
 {
-    const QString org = g.padded(QStringLiteral("org"), corg), firm = g.padded(QStringLiteral("firm"), cfirm);
-    const QString name = (QStringLiteral("my") + framework::house_key(org, firm).key()).toLower();
+    const framework::house_key house(corg, cfirm);
+    const QString &org = house.org(), &firm = house.firm();
+    const QString name = (QStringLiteral("my") + house.key()).toLower();
     db::cursor& counter = n.c_number();
     // the counter row is written at once, outside any save; a failure goes to the run log
     const auto write_counter = [&] {
@@ -83,7 +84,7 @@ bool mirror_pull(db::session& s, nelv& n, const framework::globals& state, guest
         ~unlock() { c.unlock(r); }
     } held{counter, counter_row};
     counter.refresh_row();
-    const std::optional<mirror_changes> changes = m.changes_since(org, firm, counter.text(QStringLiteral("anumber")).trimmed());
+    const std::optional<mirror_changes> changes = m.changes_since(house, counter.text(QStringLiteral("anumber")).trimmed());
     if (!changes || changes->until.trimmed().isEmpty())
         return false;
 
@@ -105,7 +106,7 @@ bool mirror_pull(db::session& s, nelv& n, const framework::globals& state, guest
         if (r.deleted) {
             if (found && !r.stay) {
                 // a guest this installation still books or bills stays; the refusal is logged
-                const QString why = pulled_deletion_refused(s, org, firm, g.padded(QStringLiteral("guest"), text_of(r, "guest")));
+                const QString why = pulled_deletion_refused(s, house, g.padded(QStringLiteral("guest"), text_of(r, "guest")));
                 if (!why.isEmpty()) {
                     framework::run_log::write(source, QStringLiteral("MySQL deletion of guest %1 kept: %2").arg(c.key_of(key), why));
                     continue;

@@ -162,8 +162,9 @@ std::unique_ptr<mirror::mirror_connection> mycon(const mirror_site& site, const 
     return nullptr;
 }
 
-QString pulled_deletion_refused(db::session& s, const QString& org, const QString& firm, const QString& guest)
+QString pulled_deletion_refused(db::session& s, const framework::house_key& house, const QString& guest)
 {
+    const QString &org = house.org(), &firm = house.firm();
     const auto any = [&](const QString& sql, const std::vector<xbase::value>& params) {
         bool found = false;
         s.read_rows(sql, params, [&](const std::vector<xbase::value>&) {
@@ -376,8 +377,9 @@ void mysql_mirror::push(const engines::guests::stay_row& row, QChar mode)
     push_row(true, get, t("org") + t("firm"), mode, t("org") + t("firm") + t("guest") + t("orgc") + t("firmc") + t("ident"));
 }
 
-void mysql_mirror::mark_all_deleted(const QString& orgc, const QString& firmc, const QString& ident)
+void mysql_mirror::mark_all_deleted(const framework::house_key& guest_house, const QString& ident)
 {
+    const QString &orgc = guest_house.org(), &firmc = guest_house.firm();
     if (!con_)
         return;
     QString problem;
@@ -392,7 +394,7 @@ void mysql_mirror::mark_all_deleted(const QString& orgc, const QString& firmc, c
     con_->commit();
 }
 
-std::optional<mirror_changes> mysql_mirror::changes_since(const QString& org, const QString& firm, const QString& since)
+std::optional<mirror_changes> mysql_mirror::changes_since(const framework::house_key& here, const QString& since)
 {
     const bool own = con_ != nullptr;
     if (!own && !open())
@@ -416,7 +418,7 @@ std::optional<mirror_changes> mysql_mirror::changes_since(const QString& org, co
     if (!mark.isValid() || mark > until)
         return out;  // a new watermark (2099) pulls nothing
     const QDateTime from = mark.addSecs(-overlap_seconds);
-    const QString house = framework::house_key(org, firm).key();
+    const QString house = here.key();
     const auto gcols = guest_columns(u'Y');
     const auto scols = stay_columns(u'Y');
     // each row turned into the local values as it is read, the server's values kept nowhere

@@ -17,6 +17,8 @@
 // logged or kept in the clear beyond the connection's opening.
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -62,10 +64,10 @@ void mylog(const mirror_site& site, const QString& text);
 // log entry.
 std::unique_ptr<mirror::mirror_connection> mycon(const mirror_site& site, const QString& setting_name, const QString& setting);
 
-// Why a deletion pulled from the mirror must not delete the local guest org+firm+guest: a
+// Why a deletion pulled from the mirror must not delete the local guest of the house: a
 // reservation, inquiry or bill of a house of this guest file, or a reference link, names it
 // (the guest is then kept and the refusal logged); empty when it may go.
-QString pulled_deletion_refused(db::session& s, const QString& org, const QString& firm, const QString& guest);
+QString pulled_deletion_refused(db::session& s, const framework::house_key& house, const QString& guest);
 
 // One mirror table as a push writes it: its key and field columns, the suffix its failure
 // texts carry (" (s_guest_st)!" / " s_guest_st: " for stays, "!" / ": " otherwise).
@@ -104,8 +106,8 @@ public:
     void close() override;
     bool push_guest(const db::cursor& guest, QChar mode) override;
     bool push_stay(const db::cursor& stay, QChar mode) override;
-    std::optional<mirror_changes> changes_since(const QString& org, const QString& firm, const QString& since) override;
-    void mark_all_deleted(const QString& orgc, const QString& firmc, const QString& ident) override;
+    std::optional<mirror_changes> changes_since(const framework::house_key& here, const QString& since) override;
+    void mark_all_deleted(const framework::house_key& guest_house, const QString& ident) override;
     void push(const engines::guests::stay_row& row, QChar mode) override;
 
     // Makes the mirror's tables when they are missing (an administrator's step, and the tests').

@@ -374,7 +374,7 @@ bool sheet_import::store_guest(int row, kind k, const QString& rule, const std::
     db::cursor& g = alias(s_, "gim_guest", "s_guest");
     db::cursor& check = alias(s_, "gim_check", "s_guest");
     check.set_order(QStringLiteral("lkey"));
-    const drawn_number number = draw_guest_number(n, check, org_, firm_);
+    const drawn_number number = draw_guest_number(n, check, house_);
     if (!number) {
         out.messages << QStringLiteral("Row %1: Invalid key generated! %2").arg(row + 1).arg(number.message).trimmed();
         return false;
@@ -405,8 +405,8 @@ bool sheet_import::store_guest(int row, kind k, const QString& rule, const std::
     }
     for (const auto& [i, v] : *defaults_)
         g.replace(i, v);
-    g.replace(QStringLiteral("org"), xbase::value(org_));
-    g.replace(QStringLiteral("firm"), xbase::value(firm_));
+    g.replace(QStringLiteral("org"), xbase::value(house_.org()));
+    g.replace(QStringLiteral("firm"), xbase::value(house_.firm()));
     g.replace(QStringLiteral("guest"), xbase::value(number.number));
     master_keys_.insert(xbase::rtrim(text("masterkey")).left(30), number.number);
     bool organisation = k == kind::organisations;
@@ -469,21 +469,20 @@ bool sheet_import::store_guest(int row, kind k, const QString& rule, const std::
     return true;
 }
 
-sheet_import::outcome sheet_import::import(kind k, const QString& rule, const std::vector<target>& mapping, const QString& org,
-                                           const QString& firm, const QString& zip_city_c)
+sheet_import::outcome sheet_import::import(kind k, const QString& rule, const std::vector<target>& mapping,
+                                           const framework::house_key& house, const QString& zip_city_c)
 {
     outcome out;
     if (!loaded_)
         return out;
-    org_ = s_.padded(QStringLiteral("s_guest"), QStringLiteral("org"), org);
-    firm_ = s_.padded(QStringLiteral("s_guest"), QStringLiteral("firm"), firm);
+    house_ = house;
     // characters 5 to 14 of yyyymmddhhmmss: month, day, hours, minutes and seconds
     stamp_ = xbase::ttoc1(os::clock::now_value()).mid(4, 10);
     numbers_.clear();
     left_.reset();
     chain_ = true;
     // the guest form's rules, defaults and counter of the chosen house
-    nelv n(s_, {QStringLiteral("s_guest"), true, org_, firm_});
+    nelv n(s_, {QStringLiteral("s_guest"), true, house_.org(), house_.firm()});
     n.init();
     noted_ = counter_value(n);
     defaults_.reset();
@@ -520,7 +519,7 @@ bool sheet_import::undo(bool* counter_back)
         db::transaction_guard t(s_, QStringLiteral("s_guest"));
         for (const QString& number : numbers_)
             // only a guest that still carries the import's stamp is the import's
-            if (g.seek_fields({org_, firm_, number}, db::seek_mode::exact) && g.text(QStringLiteral("user")).trimmed() == stamp_) {
+            if (g.seek_fields({house_.org(), house_.firm(), number}, db::seek_mode::exact) && g.text(QStringLiteral("user")).trimmed() == stamp_) {
                 g.mark_deleted();
                 gone << number;
             }
@@ -532,12 +531,12 @@ bool sheet_import::undo(bool* counter_back)
         look.set_order(QStringLiteral("lkey"));
         look.set_show_deleted(true);
         for (const QString& number : gone)
-            if (look.seek_fields({org_, firm_, number}, db::seek_mode::exact))
+            if (look.seek_fields({house_.org(), house_.firm(), number}, db::seek_mode::exact))
                 mirror_push(s_, *mirror()).push(look, alias(s_, "gim_stays", "s_guest_st"), u'D', false);
         look.set_show_deleted(false);
     }
     stamp_.clear();
-    nelv n(s_, {QStringLiteral("s_guest"), true, org_, firm_});
+    nelv n(s_, {QStringLiteral("s_guest"), true, house_.org(), house_.firm()});
     n.init();
     if (!n.number(QStringLiteral("guest"))) {
         noted_.reset();

@@ -14,6 +14,8 @@
 // numbers another desk drew meanwhile are never handed out twice.
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <memory>
 #include <optional>
 #include <vector>
@@ -80,9 +82,9 @@ public:
         QStringList messages;  // rows not stored, with the reason; the control characters dropped
         long long controls_dropped = 0;
     };
-    // Every row becomes a guest of org+firm (`rule`: the mixed kind's test, true for an
+    // Every row becomes a guest of the house (`rule`: the mixed kind's test, true for an
     // organisation).
-    outcome import(kind k, const QString& rule, const std::vector<target>& mapping, const QString& org, const QString& firm,
+    outcome import(kind k, const QString& rule, const std::vector<target>& mapping, const framework::house_key& house,
                    const QString& zip_city_c);
     // The stamp of the last import (empty when there is none or it was undone).
     const QString& stamp() const { return stamp_; }
@@ -118,7 +120,7 @@ private:
     QHash<QString, QString> master_keys_;  // while an import runs
     bool importing_ = false;
     QHash<QString, std::vector<std::pair<QString, QString>>> descriptions_;  // field -> (code, description)
-    QString org_, firm_;
+    framework::house_key house_;
     std::optional<std::vector<std::pair<int, xbase::value>>> defaults_;  // of the import's house
     QString stamp_;
     std::optional<long long> noted_;  // the counter before the import's first number

@@ -17,8 +17,9 @@ std::shared_ptr<stay_mirror>& slot()
 }
 }  // namespace
 
-std::vector<stay_row> stored_stay_rows(db::session& s, const QString& orgc, const QString& firmc, const QString& ident)
+std::vector<stay_row> stored_stay_rows(db::session& s, const framework::house_key& guest_house, const QString& ident)
 {
+    const QString &orgc = guest_house.org(), &firmc = guest_house.firm();
     std::vector<stay_row> rows;
     const QString alias = QStringLiteral("w_stay_mirror");
     db::cursor& c = s.query(alias, QStringLiteral("SELECT * FROM s_guest_st WHERE orgc = ? AND firmc = ? AND ident = ? ORDER BY position, type"),

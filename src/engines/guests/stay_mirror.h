@@ -4,6 +4,8 @@
 // exchange installs the real one, tests a fake.
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <memory>
 #include <utility>
 #include <vector>
@@ -30,16 +32,16 @@ public:
     // One connection for one propagation; false when the server cannot be reached.
     virtual bool open() = 0;
     // Marks every mirror row of the reservation deleted.
-    virtual void mark_all_deleted(const QString& orgc, const QString& firmc, const QString& ident) = 0;
+    virtual void mark_all_deleted(const framework::house_key& guest_house, const QString& ident) = 0;
     // "I" insert or replace, "U" update and clear the deleted mark (insert when missing),
     // "D" mark deleted.
     virtual void push(const stay_row& row, QChar mode) = 0;
     virtual void close() = 0;
 };
 
-// The stored stay-history rows of reservation `ident` of the guest file orgc + firmc, by
+// The stored stay-history rows of reservation `ident` of the guest file `guest_house`, by
 // position and type: what a push sends.
-std::vector<stay_row> stored_stay_rows(db::session& s, const QString& orgc, const QString& firmc, const QString& ident);
+std::vector<stay_row> stored_stay_rows(db::session& s, const framework::house_key& guest_house, const QString& ident);
 
 void set_stay_mirror(std::shared_ptr<stay_mirror> m);
 // The installed mirror; nullptr when none is, or while g_mysql of `state` is empty.

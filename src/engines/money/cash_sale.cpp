@@ -34,9 +34,10 @@ std::vector<QString> further_holders(const QString& desk, const QString& user)
     return out;
 }
 
-framework::outcome find_or_make(db::cursor& holders, const QString& org, const QString& firm, const QString& ident,
+framework::outcome find_or_make(db::cursor& holders, const framework::house_key& house, const QString& ident,
                                 const std::function<void()>& fill)
 {
+    const QString &org = house.org(), &firm = house.firm();
     holders.set_order(s("lkey"));
     const QString key = holders.key_of({org, firm, ident});
     try {
@@ -70,8 +71,9 @@ framework::outcome find_or_make(db::cursor& holders, const QString& org, const Q
     }
 }
 
-std::set<int> open_bills(db::cursor& heads, const QString& org, const QString& firm, const QString& ident)
+std::set<int> open_bills(db::cursor& heads, const framework::house_key& house, const QString& ident)
 {
+    const QString &org = house.org(), &firm = house.firm();
     std::set<int> out;
     db::order_guard keep(&heads);
     heads.set_order(s("ident"));
@@ -146,8 +148,9 @@ bool is_bill_code(const QString& barbill, const QString& code)
     return !bill.isEmpty() && bill == code;
 }
 
-QString article_of_code(db::session& s, const QString& org, const QString& firm, const QString& code)
+QString article_of_code(db::session& s, const framework::house_key& house, const QString& code)
 {
+    const QString &org = house.org(), &firm = house.firm();
     const QString c = code.trimmed();
     if (c.isEmpty())
         return {};

@@ -13,6 +13,8 @@
 // number an open bill of the holder carries (tables, a bill kept for later), at most 9981.
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <functional>
 #include <optional>
 #include <set>
@@ -43,12 +45,12 @@ std::vector<QString> further_holders(const QString& desk, const QString& user);
 // stored at once when missing, `fill` giving the new row its defaults first. The cursor
 // stands on it. A holder another workstation stored first is taken; any other failure of the
 // store is returned as it is.
-framework::outcome find_or_make(db::cursor& holders, const QString& org, const QString& firm, const QString& ident,
+framework::outcome find_or_make(db::cursor& holders, const framework::house_key& house, const QString& ident,
                   const std::function<void()>& fill);
 
 // --- bill numbers ----------------------------------------------------------------------
 // The open bill numbers of a holder, from the heads cursor (s_jhead, buffers included).
-std::set<int> open_bills(db::cursor& heads, const QString& org, const QString& firm, const QString& ident);
+std::set<int> open_bills(db::cursor& heads, const framework::house_key& house, const QString& ident);
 // The number of the holder's next bill (nullopt: none free up to 9981).
 std::optional<int> next_bill(int counter, const std::set<int>& open);
 
@@ -85,7 +87,7 @@ bool is_bill_code(const QString& barbill, const QString& code);
 
 // The article of the house carrying the scanned code as its EAN (the article table, tag
 // "ean": house + code padded to 13); empty when none.
-QString article_of_code(db::session& s, const QString& org, const QString& firm, const QString& code);
+QString article_of_code(db::session& s, const framework::house_key& house, const QString& code);
 
 // --- the charge to a room --------------------------------------------------------------
 // A line of the bill that a charge to a reservation turns into a price agreement: an article

@@ -88,9 +88,10 @@ desk_event house_event(db::session& s, const QString& desk, const QString& trans
 
 QString desk_numbers::ident() const { return journal::desk_ident(desk, journal, posting); }
 
-void append_desk_head(db::cursor& h, const desk_numbers& nb, const QString& org, const QString& firm, const QString& transact,
+void append_desk_head(db::cursor& h, const desk_numbers& nb, const framework::house_key& house, const QString& transact,
                       const QString& currency, const QString& user)
 {
+    const QString &org = house.org(), &firm = house.firm();
     h.append();
     h.replace(s("org"), org);
     h.replace(s("firm"), firm);

@@ -20,6 +20,8 @@
 // number; a program killed anywhere in it leaves all of it or none, as the transaction does.
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -108,7 +110,7 @@ struct desk_numbers {
 // closing open it: appended on the house `org` + `firm` with the event's identity and receipt
 // numbers, booked on the day of the booking time, in the house currency `currency` (also its
 // ecurrency), by `user`, written at the booking time.
-void append_desk_head(db::cursor& h, const desk_numbers& nb, const QString& org, const QString& firm, const QString& transact,
+void append_desk_head(db::cursor& h, const desk_numbers& nb, const framework::house_key& house, const QString& transact,
                       const QString& currency, const QString& user);
 // Appends a line of the current head `h` with the fields every desk event's line takes from
 // its head (house, identity, numbers, state, desk, booking day, user and time), and `more`.

@@ -99,7 +99,7 @@ desk_outcome desk_count::book(const request& r)
         const value day = value(xbase::date::from_qdate(nb.at.date()));
         const QString currency = booking_.state().inst.g_currency;
         const QString user = booking_.state().user.g_user;
-        append_desk_head(h, nb, n_.owner().corg, n_.owner().cfirm, r.transact, currency, user);
+        append_desk_head(h, nb, n_.owner().house(), r.transact, currency, user);
         h.replace(s("amount"), r.total);
         h.replace(s("eamount"), r.total);
         const long long head = h.recno();

@@ -231,8 +231,9 @@ desk_movement::booked desk_movement::book(const request& r)
     return out;
 }
 
-void desk_movement::open_booked(db::session& s, const QString& alias, const QString& org, const QString& firm, const booked& b)
+void desk_movement::open_booked(db::session& s, const QString& alias, const framework::house_key& house, const booked& b)
 {
+    const QString &org = house.org(), &firm = house.firm();
     using xbase::decimal;
     s.query(alias,
             QStringLiteral("SELECT * FROM s_journal WHERE org = ? AND firm = ? AND journal = ? AND journalno = ? AND journalpno IN (?, ?) "

@@ -14,6 +14,8 @@
 //   other goods moved              -quantity                +quantity
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -82,9 +84,9 @@ public:
     // Books one movement. Refused before anything is locked: the two desks alike, a desk
     // missing for a side the code has ("msgbox1105"), goods without an article.
     booked book(const request& r);
-    // Opens under `alias` (a query cursor of `s`) the journal lines of house org + firm that
+    // Opens under `alias` (a query cursor of `s`) the journal lines of the house that
     // movement `b` booked, in posting order.
-    static void open_booked(db::session& s, const QString& alias, const QString& org, const QString& firm, const booked& b);
+    static void open_booked(db::session& s, const QString& alias, const framework::house_key& house, const booked& b);
 
 private:
     db::session& s_;

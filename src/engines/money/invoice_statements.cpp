@@ -70,8 +70,9 @@ QString invoice_statements::remove(const QString& list, const QString& line)
     return kept.join(crlf);
 }
 
-QStringList invoice_statements::bills_of_reservation(db::session& ss, const QString& org, const QString& firm, const QString& reg)
+QStringList invoice_statements::bills_of_reservation(db::session& ss, const framework::house_key& house, const QString& reg)
 {
+    const QString &org = house.org(), &firm = house.firm();
     QStringList out;
     if (reg.trimmed().isEmpty())
         return out;
@@ -85,9 +86,10 @@ QStringList invoice_statements::bills_of_reservation(db::session& ss, const QStr
     return out;
 }
 
-QStringList invoice_statements::bills_of_recipient(db::session& ss, const QString& org, const QString& firm, const QString& guest_i,
+QStringList invoice_statements::bills_of_recipient(db::session& ss, const framework::house_key& house, const QString& guest_i,
                                                    const filters& f)
 {
+    const QString &org = house.org(), &firm = house.firm();
     QStringList out;
     if (guest_i.trimmed().isEmpty())
         return out;
@@ -104,8 +106,9 @@ QStringList invoice_statements::bills_of_recipient(db::session& ss, const QStrin
     return out;
 }
 
-std::vector<statement_bill> invoice_statements::bills(db::session& ss, const QString& org, const QString& firm, const QString& list)
+std::vector<statement_bill> invoice_statements::bills(db::session& ss, const framework::house_key& house, const QString& list)
 {
+    const QString &org = house.org(), &firm = house.firm();
     std::vector<statement_bill> out;
     std::set<QString> seen;
     for (const QString& line : lines(list)) {

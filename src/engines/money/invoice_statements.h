@@ -16,6 +16,8 @@
 //   the filters' dates come from code list "datesel" through engines::prices::guest_prices::datesel.
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <vector>
 
 #include <QString>
@@ -57,7 +59,7 @@ public:
 
     // The lines of the bills of reservation number `reg` of the house (as stored: 10 characters,
     // a shorter text padded with blanks on the right).
-    static QStringList bills_of_reservation(db::session& s, const QString& org, const QString& firm, const QString& reg);
+    static QStringList bills_of_reservation(db::session& s, const framework::house_key& house, const QString& reg);
     // Bounds of the filters; an empty one is not applied.
     struct filters {
         xbase::date arr1, arr2, dep1, dep2;
@@ -65,10 +67,10 @@ public:
     // The lines of the bills of every reservation of the house whose invoice recipient is
     // `guest_i` (10 characters) and whose arrival and departure days meet the filters;
     // nothing for an empty recipient.
-    static QStringList bills_of_recipient(db::session& s, const QString& org, const QString& firm, const QString& guest_i,
+    static QStringList bills_of_recipient(db::session& s, const framework::house_key& house, const QString& guest_i,
                                           const filters& f);
     // The grid of a list: one look-up per distinct line, by invoice date.
-    static std::vector<statement_bill> bills(db::session& s, const QString& org, const QString& firm, const QString& list);
+    static std::vector<statement_bill> bills(db::session& s, const framework::house_key& house, const QString& list);
 
     // The next statement number from the counter row "statno", right-aligned in 8; empty
     // when the row is missing or stays locked (the statement is then not saved).

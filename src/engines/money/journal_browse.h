@@ -47,7 +47,7 @@ public:
     void set_scope(const QString& journal, const QString& desk);
     // The browser's house: a search whose first hit is a head of another house finds
     // nothing (the head stays). Empty: any house.
-    void set_house(const QString& org, const QString& firm) { house_ = framework::house_key(org, firm).key(); }
+    void set_house(const framework::house_key& house) { house_ = house.key(); }
     const QString& journal() const { return journal_; }
     const QString& desk() const { return desk_; }
     // The scope's first and last heads; false when it holds none.

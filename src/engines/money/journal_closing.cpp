@@ -202,7 +202,7 @@ closing_outcome journal_closing::close(const QString& journal, long long journal
         const QString currency = state_.inst.g_currency;
         const QString user = state_.user.g_user;
         const value day = value(xbase::date::from_qdate(nb.at.date()));
-        append_desk_head(h, nb, n_.owner().corg, n_.owner().cfirm, e.transact, currency, user);
+        append_desk_head(h, nb, n_.owner().house(), e.transact, currency, user);
         h.replace(s("journalno"), decimal(journalno + 1));   // the forward opens the next number
         h.replace(s("jaddress2"), caption);
         h.replace(s("amount"), decimal());

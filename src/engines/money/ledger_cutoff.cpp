@@ -75,9 +75,10 @@ QString ledger_cutoff::refusal(const xbase::date& day)
     return n_.errorm;
 }
 
-std::vector<QString> ledger_cutoff::period(db::session& s_, const QString& org, const QString& firm, const xbase::date& after,
+std::vector<QString> ledger_cutoff::period(db::session& s_, const framework::house_key& house, const xbase::date& after,
                                            const xbase::date& upto)
 {
+    const QString &org = house.org(), &firm = house.firm();
     std::vector<QString> out;
     if (upto.empty() || (!after.empty() && upto <= after))
         return out;

@@ -15,6 +15,8 @@
 //   the guest-ledger article; field "cutoffnew" proposes the new date and validates it.
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <vector>
 
 #include <QString>
@@ -51,8 +53,8 @@ public:
     QString refusal(const xbase::date& day);
 
     // The identities of the reservations with nights after `after` (empty: from the first)
-    // up to `upto` in house org + firm.
-    static std::vector<QString> period(db::session& s, const QString& org, const QString& firm, const xbase::date& after,
+    // up to `upto` in the house.
+    static std::vector<QString> period(db::session& s, const framework::house_key& house, const xbase::date& after,
                                        const xbase::date& upto);
 
     // "done/total" as the progress shows it.

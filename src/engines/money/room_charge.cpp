@@ -38,7 +38,7 @@ db::cursor& own(db::session& ss, const char* table, const char* alias, const cha
 }
 
 // The bill's key fields, in the order of the heads' and lines' tag ident.
-std::vector<xbase::value> bill_of(const request& r) { return {r.org, r.firm, r.holder, xbase::decimal(r.jnumber)}; }
+std::vector<xbase::value> bill_of(const request& r) { return {r.house.org(), r.house.firm(), r.holder, xbase::decimal(r.jnumber)}; }
 
 }  // namespace
 
@@ -48,23 +48,23 @@ bool invoiced(const QString& jauto, const QString& st_invoice)
     return (a == u"A" || a == u"C") && (m == u"Y" || m == u"B" || m == u"S");
 }
 
-std::vector<listed> list(db::session& ss, const QString& org, const QString& firm, const xbase::datetime& moment,
+std::vector<listed> list(db::session& ss, const framework::house_key& house, const xbase::datetime& moment,
                          const QString& text)
 {
-    const QString o = ss.padded(s("s_firm"), s("org"), org), f = ss.padded(s("s_firm"), s("firm"), firm);
+    const QString &o = house.org(), &f = house.firm();
     int checkouth = 0, checkoutm = 0;
     QString orgc, firmc;
-    bool house = false;
+    bool found = false;
     ss.read_rows(s("SELECT checkouth, checkoutm, orgc, firmc FROM s_firm WHERE org = ? AND firm = ?"), {o, f},
                  [&](const std::vector<xbase::value>& row) {
-                     house = true;
+                     found = true;
                      checkouth = row[0].is_numeric() ? int(row[0].number().to_int()) : 0;
                      checkoutm = row[1].is_numeric() ? int(row[1].number().to_int()) : 0;
                      orgc = text_of(row[2]);
                      firmc = text_of(row[3]);
                      return false;
                  });
-    if (!house)
+    if (!found)
         return {};
     if (orgc.trimmed().isEmpty() && firmc.trimmed().isEmpty()) {
         orgc = o;
@@ -143,7 +143,7 @@ QString info(const QString& desk, const QString& user, const QString& shift)
 result charge(db::session& ss, const request& r)
 {
     result out;
-    const QString o = ss.padded(s("s_journal"), s("org"), r.org), f = ss.padded(s("s_journal"), s("firm"), r.firm);
+    const QString &o = r.house.org(), &f = r.house.firm();
     db::cursor& heads = own(ss, "s_jhead", "rc_jhead", "ident");
     db::cursor& lines = own(ss, "s_journal", "rc_journal", "ident");
     db::cursor& resers = own(ss, "s_reser", "rc_reser", "lkey");
@@ -267,7 +267,7 @@ result charge(db::session& ss, const request& r)
 std::vector<finding> findings(db::session& ss, const request& r, const QString& account_p, bool access)
 {
     std::vector<finding> out;
-    const QString o = ss.padded(s("s_journal"), s("org"), r.org), f = ss.padded(s("s_journal"), s("firm"), r.firm);
+    const QString &o = r.house.org(), &f = r.house.firm();
     db::cursor& lines = own(ss, "s_journal", "rc_journal", "ident");
     db::cursor& articles = own(ss, "s_article", "rc_article", "lkey");
     std::vector<long long> recs;

@@ -13,6 +13,8 @@
 // reservation, its room the lowest of the segments' room bookings, sorted by match code.
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -43,7 +45,7 @@ bool invoiced(const QString& jauto, const QString& st_invoice);
 // The reservations of house org/firm a desk may charge at `moment`; `text` (taken in upper
 // case, trimmed) narrows them to a match code containing it, the reservation number
 // without blanks equal to it, a name line 1..3 containing it, or a room beginning with it.
-std::vector<listed> list(db::session& s, const QString& org, const QString& firm, const xbase::datetime& moment,
+std::vector<listed> list(db::session& s, const framework::house_key& house, const xbase::datetime& moment,
                          const QString& text);
 
 // The charge's description: "room/" when the row has a room, then the match code.
@@ -54,7 +56,7 @@ QString description(const listed& row);
 QString info(const QString& desk, const QString& user, const QString& shift);
 
 struct request {
-    QString org, firm;
+    framework::house_key house;
     QString holder;          // identity of the bill holder (its first 3 characters: the desk)
     int jnumber = 0;         // the open bill of the holder
     QString reservation;     // identity of the reservation charged

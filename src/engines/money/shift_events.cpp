@@ -107,7 +107,7 @@ desk_outcome shift_events::book(const request& r)
     e.tables.insert(e.tables.end(), r.tables.begin(), r.tables.end());
     e.write = [&](const desk_numbers& nb) {
         const xbase::datetime now = xbase::datetime::from_qdatetime(nb.at);
-        append_desk_head(h, nb, n_.owner().corg, n_.owner().cfirm, r.transact, booking_.state().inst.g_currency,
+        append_desk_head(h, nb, n_.owner().house(), r.transact, booking_.state().inst.g_currency,
                          booking_.state().user.g_user);
         h.replace(s("jblockno"), decimal(end ? nb.z_row : 0));
         if (r.empty_line)

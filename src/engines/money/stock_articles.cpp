@@ -24,8 +24,9 @@ bool stock_articles::counted(const db::cursor& a)
     return counted(field(a, "stock"), field(a, "st_payment"), field(a, "ar01"), field(a, "disable"));
 }
 
-std::optional<QString> stock_articles::find(db::session& s, const QString& org, const QString& firm, const QString& article)
+std::optional<QString> stock_articles::find(db::session& s, const framework::house_key& house, const QString& article)
 {
+    const QString &org = house.org(), &firm = house.firm();
     const QString number = s.padded(QStringLiteral("s_article"), QStringLiteral("article"), article);
     if (number.trimmed().isEmpty())
         return std::nullopt;

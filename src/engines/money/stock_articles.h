@@ -4,6 +4,8 @@
 // goods pages, the stock sale, the movements and the article picker's stock mode all ask here.
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <optional>
 
 #include <QString>
@@ -23,7 +25,7 @@ public:
     static bool counted(const QString& stock, const QString& st_payment, const QString& ar01, const QString& disable);
     // The house's article (number padded to 8 characters) when it is a counted stock
     // article: its description (artd1, trimmed); nothing otherwise.
-    static std::optional<QString> find(db::session& s, const QString& org, const QString& firm, const QString& article);
+    static std::optional<QString> find(db::session& s, const framework::house_key& house, const QString& article);
 };
 
 }  // namespace engines::money

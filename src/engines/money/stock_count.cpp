@@ -339,7 +339,7 @@ desk_outcome stock_count::book_stock_sale(const QString& desk, const std::vector
 
     e.write = [&](const desk_numbers& nb) {
         const value benefit = value(desk_shift::benefit_date(by_shift, nb.jdayno, cutoff, nb.at));
-        append_desk_head(h, nb, n_.owner().corg, n_.owner().cfirm, e.transact, currency, user);
+        append_desk_head(h, nb, n_.owner().house(), e.transact, currency, user);
         h.replace(s("amount"), total);
         h.replace(s("eamount"), total);
         h.replace(s("jpamount1"), total);

@@ -141,7 +141,7 @@ int guest_report_output::queue_letters(db::session& s, db::cursor& result, const
                         language = r[0].text();
                         return false;
                     });
-        newspool(o, f, s.padded(QStringLiteral("s_spool"), QStringLiteral("letter"), letter), language, id, reg, guest);
+        newspool(framework::house_key(o, f), s.padded(QStringLiteral("s_spool"), QStringLiteral("letter"), letter), language, id, reg, guest);
         ++queued;
     }
     result.go_top();

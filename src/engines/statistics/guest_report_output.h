@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include "engines/statistics/guest_selection.h"
+#include "framework/house_key.h"
 #include "platform/xbase/date.h"
 
 namespace db {
@@ -26,7 +27,7 @@ namespace statistics {
 
 // newspool(letter, language, ident, reg, guest) of the letter queue in the row's house; when
 // none is installed the guest report queues through engines::correspondence::f_spool itself.
-using newspool_fn = std::function<void(const QString& org, const QString& firm, const QString& letter, const QString& language,
+using newspool_fn = std::function<void(const framework::house_key& house, const QString& letter, const QString& language,
                                        const QString& ident, const QString& reg, const QString& guest)>;
 void set_letter_queue(newspool_fn f);
 const newspool_fn& letter_queue();

@@ -522,8 +522,7 @@ long long run_pickup(db::session& s, const selection_request& r, const QString& 
         }
     }
     pickup_request p;
-    p.org = text(d, "org");
-    p.firm = text(d, "firm");
+    p.house = framework::house_key(text(d, "org"), text(d, "firm"));
     p.a1 = a1;
     p.a2 = a2;
     p.d1 = d1;

@@ -60,7 +60,7 @@ void pickup_stats::default_range(xbase::date& a1, xbase::date& a2, const xbase::
 std::vector<pickup_row> pickup_stats::rows(db::session& s, const pickup_request& r)
 {
     std::map<std::pair<long long, QString>, pickup_row> out;
-    const QString o = s.padded(QStringLiteral("s_pickup"), QStringLiteral("org"), r.org), f = s.padded(QStringLiteral("s_pickup"), QStringLiteral("firm"), r.firm);
+    const QString &o = r.house.org(), &f = r.house.firm();
     const auto pass = [&](const xbase::date& a1, const xbase::date& a2, const xbase::date& d1, const xbase::date& d2,
                           bool previous, long long shift) {
         // One grouped read per class: the distinct reservations of a group count once.

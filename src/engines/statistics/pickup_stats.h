@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "engines/statistics/guest_filter.h"
+#include "framework/house_key.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
@@ -20,7 +21,7 @@ class session;
 namespace statistics {
 
 struct pickup_request {
-    QString org, firm;
+    framework::house_key house;
     xbase::date a1, a2;      // booking days
     xbase::date d1, d2;      // service days
     QString regcode1, regcode2;

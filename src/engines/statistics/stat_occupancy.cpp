@@ -36,10 +36,11 @@ int stat_occupancy::days(const xbase::date& from, const xbase::date& to)
     return d < 0 ? 0 : static_cast<int>(d);
 }
 
-std::optional<occupancy_sums> stat_occupancy::read01(db::session& s, const QString& org, const QString& firm,
+std::optional<occupancy_sums> stat_occupancy::read01(db::session& s, const framework::house_key& house,
                                                      const xbase::date& from, const xbase::date& to,
                                                      const occupancy_ranges& ranges)
 {
+    const QString &org = house.org(), &firm = house.firm();
     const QString o = s.padded(QStringLiteral("s_firm"), QStringLiteral("org"), org), f = s.padded(QStringLiteral("s_firm"), QStringLiteral("firm"), firm);
     if (o.trimmed().isEmpty() || f.trimmed().isEmpty() || days(from, to) == 0)
         return std::nullopt;

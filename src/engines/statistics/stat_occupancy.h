@@ -4,6 +4,8 @@
 // nights and customers missing from the guest file never count.
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <array>
 #include <optional>
 
@@ -42,7 +44,7 @@ public:
     // Number of days from `from` to `to` inclusive, never below 0.
     static int days(const xbase::date& from, const xbase::date& to);
     // The sums; empty when no row is taken (or the house or the range is empty).
-    static std::optional<occupancy_sums> read01(db::session& s, const QString& org, const QString& firm,
+    static std::optional<occupancy_sums> read01(db::session& s, const framework::house_key& house,
                                                 const xbase::date& from, const xbase::date& to,
                                                 const occupancy_ranges& ranges);
     // The eight figures as shown, in the order i_stat_10, 20, 15, 25, 30, 40, 35, 45;

@@ -82,7 +82,7 @@ bool booking_import::impl::catalogue(const QString& match)
     {
         db::order_guard keep(s.at(q("s_spool")));
         s.at(q("s_spool")).set_order(q("reg"));
-        engines::correspondence::f_spool spool(s, config, orgc, firmc, state());
+        engines::correspondence::f_spool spool(s, config, framework::house_key(orgc, firmc), state());
         spool.newinquiry();
     }
     // what every inquiry save adds (its history row in the guest file, the memo's stamp)

@@ -16,6 +16,8 @@
 // evaluated, and never part of SQL (the lookups pass it as a parameter or a key).
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -66,9 +68,9 @@ constexpr int order_locked = 185;           // #1 connection, #2 reservation num
 // installs at its registration (hq_engines_sync has no widgets): the bill of a stored reservation
 // through the hidden reservation form, and the blacklist's alert of an interactive run.
 struct form_billing {
-    std::function<void(const QString& org, const QString& firm, const QString& ident, bool package)> bill;
-    std::function<void(const QString& org, const QString& firm, const QString& ident, QChar flag, const QString& desk)> issue;
-    std::function<void(const QString& org, const QString& firm, const QString& ident)> prepay;
+    std::function<void(const framework::house_key& house, const QString& ident, bool package)> bill;
+    std::function<void(const framework::house_key& house, const QString& ident, QChar flag, const QString& desk)> issue;
+    std::function<void(const framework::house_key& house, const QString& ident)> prepay;
     std::function<void(const QString& text)> blacklist_alert;
     static form_billing& installed();
 };
@@ -97,12 +99,12 @@ public:
     // moved into the first payment), and the issue of its open bill on `desk` without
     // questions (flag "Y" only when the prepayments cover it, "A" always). Without them
     // nothing is billed.
-    std::function<void(const QString& org, const QString& firm, const QString& ident, bool package)> bill_through_form;
-    std::function<void(const QString& org, const QString& firm, const QString& ident, QChar flag, const QString& desk)>
+    std::function<void(const framework::house_key& house, const QString& ident, bool package)> bill_through_form;
+    std::function<void(const framework::house_key& house, const QString& ident, QChar flag, const QString& desk)>
         issue_through_form;
     // The save of a web-shop order's reservation that takes its prepayments into the open
     // bill (the billing page's second payment refreshed in the form's edit).
-    std::function<void(const QString& org, const QString& firm, const QString& ident)> prepay_through_form;
+    std::function<void(const framework::house_key& house, const QString& ident)> prepay_through_form;
 
     // --- the steps, for the handlers of the other kinds and the tests
     // The match code of a last and a first name.

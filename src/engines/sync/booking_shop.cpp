@@ -30,7 +30,7 @@ void booking_import::impl::bill_after(bool reservation, bool cancelled)
     if ((mode != u'Y' && mode != u'P') || run.hand_over_members().recno.isEmpty() || !(reservation || cancelled))
         return;
     if (owner.bill_through_form)
-        owner.bill_through_form(org, firm, head().text(q("ident")), mode == u'P');
+        owner.bill_through_form(framework::house_key(org, firm), head().text(q("ident")), mode == u'P');
 }
 
 // The meal plan of the order's day: the main board row of the reservation's first path on the
@@ -225,7 +225,7 @@ int booking_import::shop_order()
     const QString ident = h.text(q("ident"));
     // "Y" and "P" alike: the prepayments taken into the open bill by the form's own save
     if ((e[11] == u'Y' || e[11] == u'P') && prepay_through_form)
-        prepay_through_form(d.org, d.firm, ident);
+        prepay_through_form(framework::house_key(d.org, d.firm), ident);
     h.refresh_row();
     jh.refresh();
     const decimal main = d.main_bill_amount();
@@ -290,7 +290,7 @@ bool booking_import::auto_bill_exec(const QString& ident, const QString& flag, c
     });
     if (open == 0)
         return false;
-    issue_through_form(d.org, d.firm, ident, flag[0], desk);
+    issue_through_form(framework::house_key(d.org, d.firm), ident, flag[0], desk);
     // booked only when the bill's state says so (a form that did not edit, or undid a
     // failed booking, leaves it open)
     jh.refresh();

@@ -144,8 +144,7 @@ QString hk_room_list(run_context& run, const xbase::date& today)
     const QString org = c.text(s("org")), firm = c.text(s("firm"));
     engines::desklists::housekeeping_board board(run.session(), &run.config());
     engines::desklists::board_request r;
-    r.org = org;
-    r.firm = firm;
+    r.house = framework::house_key(org, firm);
     r.day = today;
     r.checkin_per_room = framework::g().inst.g_checkinext == u"Y";
     board.fill(r);

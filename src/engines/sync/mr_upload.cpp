@@ -65,12 +65,13 @@ std::vector<bool> closed_days(db::session& ses, const std::vector<xbase::value>&
 
 }  // namespace
 
-QString meeting_room_list(db::session& ses, const QString& org, const QString& firm, const xbase::date& first,
+QString meeting_room_list(db::session& ses, const framework::house_key& here, const xbase::date& first,
                           const xbase::date& last)
 {
     if (last < first)
         return {};
     const int days = int(last - first) + 1;
+    const QString &org = here.org(), &firm = here.firm();
     const std::vector<xbase::value> house{xbase::value(org), xbase::value(firm)};
     const std::vector<bool> closed = closed_days(ses, house, first, days);
 
@@ -170,7 +171,7 @@ int internet_one_upload_mr(run_context& run)
                             : configured.is_datetime() ? configured.as_datetime().to_date()
                                                        : xbase::date();
     const QString list =
-        meeting_room_list(run.session(), c.text(s("org")), c.text(s("firm")), first, extras_period_end(first.add_days(1), end));
+        meeting_room_list(run.session(), framework::house_key::of_row(c), first, extras_period_end(first.add_days(1), end));
     if (list.isEmpty())
         return 1;
     run.status(c.text(s("id")).trimmed() + s(": Send Meeting Rooms ..."));

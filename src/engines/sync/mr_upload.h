@@ -7,6 +7,8 @@
 // lastmdate becomes the time the upload began once the server accepted.
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <QString>
 
 #include "platform/xbase/date.h"
@@ -23,7 +25,7 @@ class run_context;
 // order joined by ";", each code "!" first day "!" 24 letters, then "," and the next day's.
 // Bookings are read by their end: one that began long before the first day and still runs
 // holds its slots.
-QString meeting_room_list(db::session& ses, const QString& org, const QString& firm, const xbase::date& first,
+QString meeting_room_list(db::session& ses, const framework::house_key& house, const xbase::date& first,
                           const xbase::date& last);
 
 int internet_one_upload_mr(run_context& run);

@@ -212,9 +212,10 @@ void reservation_money::assign_own(const QString& ident, int position, const QSt
         }
 }
 
-reservation_money read_reservation_money(db::session& ss, const QString& org, const QString& firm,
+reservation_money read_reservation_money(db::session& ss, const framework::house_key& house,
                                          const std::vector<QString>& idents, settings& cfg, const xbase::settings& set)
 {
+    const QString &org = house.org(), &firm = house.firm();
     reservation_money out;
     const std::set<QString> wanted(idents.begin(), idents.end());
     std::set<std::pair<QString, int>> bills;   // booked, storno or voided bills: jstate not blank
@@ -263,10 +264,11 @@ std::vector<std::pair<QByteArray, int>> reservation_documents(reservation_money&
     return {document_of("credits", m.payments, pay, false), document_of("debits", m.revenue, income, false)};
 }
 
-std::vector<std::pair<QByteArray, int>> cash_documents(db::session& ss, const QString& org, const QString& firm,
+std::vector<std::pair<QByteArray, int>> cash_documents(db::session& ss, const framework::house_key& house,
                                                           const xbase::datetime& lastpdate, settings& cfg,
                                                           const xbase::settings& set)
 {
+    const QString &org = house.org(), &firm = house.firm();
     configured_expression ha(cfg.exclha, set);
     using key = std::tuple<QString, xbase::decimal, QString, QString, QString, xbase::decimal, QString>;
     std::map<key, named_row> groups;

@@ -62,7 +62,7 @@ std::optional<QString> hungary(nelv& n, const QString& code)
     return n.control().trimmed();
 }
 
-settings settings::read(nelv& n, const QString& org, const QString& firm)
+settings settings::read(nelv& n, const framework::house_key& house)
 {
     settings c;
     const QString unit = hungary(n, s("unit")).value_or(QString());
@@ -70,7 +70,7 @@ settings settings::read(nelv& n, const QString& org, const QString& firm)
         c.unit_id = unit.section(u',', 0, 0).trimmed();
         c.unit_code = unit.section(u',', 1).trimmed().section(u' ', 0, 0);
     } else {
-        c.unit_id = c.unit_code = framework::house_key(org, firm).key();
+        c.unit_id = c.unit_code = house.key();
     }
     const auto joined = [&](std::initializer_list<const char*> codes) {
         QString t;

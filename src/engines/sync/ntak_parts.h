@@ -3,6 +3,8 @@
 // writer with its CDATA flag, and the payment and revenue rows.
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -48,7 +50,7 @@ struct settings {
     QString exclres, exclinc, exclpay, exclha, status, income, incomeha, pay, channel;
     bool has_channel = false;
     QHash<QString, QString> rt_category;   // room type -> NTAK category, filled as asked
-    static settings read(nelv& n, const QString& org, const QString& firm);
+    static settings read(nelv& n, const framework::house_key& house);
 };
 
 // The control text of code `code` of list "hungary", trimmed; nothing when the row is missing.
@@ -100,13 +102,13 @@ struct reservation_money {
     void assign_rest(const QString& ident, int position, const QString& room, const QString& beds);
     void assign_own(const QString& ident, int position, const QString& room, const QString& beds);
 };
-reservation_money read_reservation_money(db::session& s, const QString& org, const QString& firm,
+reservation_money read_reservation_money(db::session& s, const framework::house_key& house,
                                          const std::vector<QString>& idents, settings& cfg, const xbase::settings& set);
 // The reservation credits and debits documents (in that order).
 std::vector<std::pair<QByteArray, int>> reservation_documents(reservation_money& m, settings& cfg,
                                                                  const xbase::settings& set);
 // The house-account credits and debits (cash-desk sales from the day of `lastpdate` on).
-std::vector<std::pair<QByteArray, int>> cash_documents(db::session& s, const QString& org, const QString& firm,
+std::vector<std::pair<QByteArray, int>> cash_documents(db::session& s, const framework::house_key& house,
                                                           const xbase::datetime& lastpdate, settings& cfg,
                                                           const xbase::settings& set);
 

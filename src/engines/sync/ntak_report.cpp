@@ -285,7 +285,7 @@ void stays_and_money(db::session& ss, nelv& n, settings& cfg, const QString& org
     for (const named_row& r : rows)
         if (ident_set.insert(text_of(r.values[k_ident])).second)
             idents.push_back(xbase::rtrim(text_of(r.values[k_ident])));
-    reservation_money money = read_reservation_money(ss, org, firm, idents, cfg, set);
+    reservation_money money = read_reservation_money(ss, framework::house_key(org, firm), idents, cfg, set);
     const auto travellers = travellers_of(ss, org, firm, ident_set);
     stay_writer w{n, cfg, configured_expression(cfg.status, set), configured_expression(cfg.channel, set), {}};
     const named_row* previous = nullptr;
@@ -313,15 +313,16 @@ void stays_and_money(db::session& ss, nelv& n, settings& cfg, const QString& org
 
 }  // namespace
 
-std::vector<document> build(db::session& ss, nelv& n, const QString& org, const QString& firm,
+std::vector<document> build(db::session& ss, nelv& n, const framework::house_key& house,
                             const xbase::datetime& lastpdate, const xbase::date& today)
 {
+    const QString &org = house.org(), &firm = house.firm();
     std::vector<document> out;
-    settings cfg = settings::read(n, org, firm);
+    settings cfg = settings::read(n, house);
     out.emplace_back();
     rooms_document(ss, n, cfg, org, firm, lastpdate, today, out.back());
     stays_and_money(ss, n, cfg, org, firm, lastpdate, out);
-    auto cash = cash_documents(ss, org, firm, lastpdate, cfg, ss.settings());
+    auto cash = cash_documents(ss, house, lastpdate, cfg, ss.settings());
     out.push_back({s("house account credits"), s("Credits House Account resId=0"), s("/credits"), std::move(cash[0].first),
                    cash[0].second});
     out.push_back({s("house account debits"), s("Debits House Account resId=0"), s("/debits"), std::move(cash[1].first),
@@ -366,7 +367,7 @@ int internet_one_download_ntak(run_context& run)
     if (!token)
         return 0;
     const std::vector<ntak::document> docs =
-        ntak::build(run.session(), run.config(), org, firm, run.stored_connection().stamp(s("lastpdate")), os::clock::today());
+        ntak::build(run.session(), run.config(), framework::house_key(org, firm), run.stored_connection().stamp(s("lastpdate")), os::clock::today());
     bool complete = true;
     for (const ntak::document& d : docs) {
         if (d.elements == 0)

@@ -17,6 +17,8 @@
 // - A report moves lastpdate only when every request was answered with status 200.
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <vector>
 
 #include <QByteArray>
@@ -52,7 +54,7 @@ struct document {
 
 // What the report of house org/firm sends, read from the stored rows and the configuration
 // `config` (list "hungary"); `lastpdate` empty for the first report, `today` the calendar date.
-std::vector<document> build(db::session& s, nelv& config, const QString& org, const QString& firm,
+std::vector<document> build(db::session& s, nelv& config, const framework::house_key& house,
                             const xbase::datetime& lastpdate, const xbase::date& today);
 
 // The upper-case hexadecimal MD5 digest of `text` in UTF-8.

@@ -339,8 +339,8 @@ bool sync_run::visit(const row& r, bool skip_first_download, pass_state& p)
         p.repeats = 0;
     }
     db::cursor& w = *w_internet_;
-    const QString org = w.text(s("org")), firm = w.text(s("firm"));  // as the connection stores its house
-    if (!lock_house(org, firm) || !lock_connection(r.id))
+    const framework::house_key house = framework::house_key::of_row(w);  // as the connection stores it
+    if (!lock_house(house) || !lock_connection(r.id))
         return false;
     ++p.steps;
     set_connection_context();
@@ -354,7 +354,7 @@ bool sync_run::visit(const row& r, bool skip_first_download, pass_state& p)
     if (skip_first_download && !p.did_one_upload) {
         bookings = 0;
     } else if (!w.text(s("in_path")).trimmed().isEmpty()) {
-        map_.add(framework::house_key(org, firm).key());
+        map_.add(house.key());
         if (server_type_ != u"ntak")
             channel_table::call(s("internet_pending_payments"), *this);
         bookings = internet_one_download();
@@ -366,13 +366,13 @@ bool sync_run::visit(const row& r, bool skip_first_download, pass_state& p)
     return true;
 }
 
-bool sync_run::lock_house(const QString& org, const QString& firm)
+bool sync_run::lock_house(const framework::house_key& house)
 {
     db::cursor& q = table(s("s_quota"));
     q.set_order(s("lkey"));
     QString refused;
     bool failed = false;
-    q.scan_key({xbase::value(org), xbase::value(firm)}, [&](db::cursor& c) {
+    q.scan_key({xbase::value(house.org()), xbase::value(house.firm())}, [&](db::cursor& c) {
         if (c.lock())
             return true;
         failed = true;

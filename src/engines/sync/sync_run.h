@@ -164,7 +164,7 @@ private:
     void release_all();
     void hang_up();  // the channels' connections and the socket closed
     bool visit(const row& r, bool skip_first_download, pass_state& p);
-    bool lock_house(const QString& org, const QString& firm);
+    bool lock_house(const framework::house_key& house);
     bool lock_connection(const QString& id);
     void set_connection_context();
     int upload_sequence(bool first);

@@ -95,7 +95,7 @@ void cash_takeover::deljournal(const inputs& in)
         fileerror = true;
         return;
     }
-    num.replace(l1("anumber"), firm_.mid(1, 2));
+    num.replace(l1("anumber"), house_.firm().mid(1, 2));
     num.replace(l1("nnumber"), 1);
     num.replace(l1("nnumber2"), 0);
     num.save(true);
@@ -127,7 +127,7 @@ void cash_takeover::prepare_house(const inputs& in)
 {
     const bool third = v_ == variant::three;
     db::cursor& firm = work(s_, "s_firm", "cash_firm");
-    if (firm.seek_fields({org_, firm_}, db::seek_mode::exact)) {
+    if (firm.seek_fields({house_.org(), house_.firm()}, db::seek_mode::exact)) {
         const fields f = {
             {l1("childc1"), l1("0-2:")},
             {l1("childc2"), third ? l1("3-12:") : l1("3-5:")},
@@ -150,7 +150,7 @@ void cash_takeover::prepare_house(const inputs& in)
         writer_->set_own_numbers(firm.text(l1("invno_st")) == l1("Y"));
     }
     each_row(firm, [&](db::cursor& c) {
-        if (!framework::house_key(org_, firm_).holds(c))
+        if (!house_.holds(c))
             c.mark_deleted();
     });
     s_.execute(l1("UPDATE c_genera SET code = ? WHERE field LIKE ?"), {l1("N"), l1("gridtip%")});
@@ -160,7 +160,7 @@ void cash_takeover::prepare_reservations(const inputs& in)
 {
     const xbase::date limit = xbase::date::from_qdate(in.departure);
     db::cursor& res = work(s_, "s_reser", "cash_reser");
-    each_under(res, {org_, firm_}, [&](db::cursor& c) {
+    each_under(res, {house_.org(), house_.firm()}, [&](db::cursor& c) {
         if (c.text(l1("reg")) >= l1("0100000000")) {
             c.replace(l1("jauto"), l1("M"));
             return;
@@ -236,18 +236,18 @@ void cash_takeover::prepare_articles()
         if (!folder.isEmpty() && trusted_folder(folder)) {
             admin::package_merge merge(folder, s_.inst_ptr());
             if (merge.complete())
-                merge.updateca(s_, {true, true, false, false}, org_, firm_);
+                merge.updateca(s_, {true, true, false, false}, house_);
         }
         s_.execute(l1("DELETE FROM s_pricelist WHERE org = ? AND firm = ? AND (pricec = ? OR NOT article IN "
                       "(SELECT article FROM s_article WHERE org = ? AND firm = ?))"),
-                   {org_, firm_, l1("DM  "), org_, firm_});
+                   {house_.org(), house_.firm(), l1("DM  "), house_.org(), house_.firm()});
         break;
     }
     case variant::two:
     case variant::three: {
         const QString org = v_ == variant::two ? l1("221") : l1("QIV");
         for (const char* t : {"s_article", "s_article_p", "s_pricelist"})
-            s_.execute(l1("UPDATE ") + l1(t) + l1(" SET firm = ? WHERE org = ?"), {firm_, org});
+            s_.execute(l1("UPDATE ") + l1(t) + l1(" SET firm = ? WHERE org = ?"), {house_.firm(), org});
         if (v_ == variant::three)
             s_.execute(l1("DELETE FROM s_pricelist WHERE pricedate < ?"), {day(2005, 1, 1)});
         break;

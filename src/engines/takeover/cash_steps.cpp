@@ -45,7 +45,7 @@ void cash_takeover::readsuppli()
     if (!read_file(l1("exhq.txt"), l1("Lieferantenstamm"), &bytes, true))
         return;
     const auto file = read_suppliers(bytes);
-    s_.execute(l1("DELETE FROM s_suppli WHERE org = ? AND firm = ?"), {org_, firm_});
+    s_.execute(l1("DELETE FROM s_suppli WHERE org = ? AND firm = ?"), {house_.org(), house_.firm()});
     db::cursor& sup = s_.is_open(l1("cash_suppli")) ? s_.at(l1("cash_suppli"))
                                                     : s_.open(l1("s_suppli"), l1("cash_suppli"), db::buffering::table);
     sup.refresh();
@@ -54,11 +54,11 @@ void cash_takeover::readsuppli()
         errors_->line(e);
     for (const supplier_line& l : file.rows) {
         // A number met twice keeps its first supplier: the key holds one.
-        if (sup.seek_fields({org_, firm_, l.suppli}, db::seek_mode::exact)) {
+        if (sup.seek_fields({house_.org(), house_.firm(), l.suppli}, db::seek_mode::exact)) {
             errors_->line(l1("Info: Lieferant doppelt, nicht übernommen: ") + l.suppli);
             continue;
         }
-        append_row(sup, {{l1("org"), org_},           {l1("firm"), firm_},         {l1("suppli"), l.suppli},
+        append_row(sup, {{l1("org"), house_.org()},           {l1("firm"), house_.firm()},         {l1("suppli"), l.suppli},
                          {l1("name1"), l.name1},      {l1("name2"), l.name2},      {l1("street"), l.street},
                          {l1("nation1"), l.nation1},  {l1("zip"), l.zip},          {l1("city"), l.city},
                          {l1("zip_city_c"), l1("01")}, {l1("zip_city"), l.zip_city}, {l1("accountn"), l.accountn},
@@ -200,7 +200,7 @@ void cash_takeover::readarticles()
 fields cash_takeover::house_fields()
 {
     const auto r = engines::common::first_row(s_, l1("SELECT account_p, account_c, account_ca, org FROM s_firm WHERE org = ? AND firm = ?"),
-                                      {org_, firm_});
+                                      {house_.org(), house_.firm()});
     fields f;
     const char* names[] = {"account_p", "account_c", "account_ca", "org"};
     for (int i = 0; i < 4; ++i)
@@ -237,7 +237,7 @@ bool cash_takeover::readdeposit(QChar mode, const inputs& in)
                   {l1("reg"), d.reg}};
         for (const char* t : {"jtax1", "jtax2", "jtax3", "jtax4"})
             p.head.emplace_back(l1(t), xbase::decimal::from_raw(9999, 2));
-        const bool found = res.seek_fields({org_, firm_, d.reg}, db::seek_mode::exact);
+        const bool found = res.seek_fields({house_.org(), house_.firm(), d.reg}, db::seek_mode::exact);
         long long jnumber = 0;
         if (!found) {
             errors_->line(l1("Info: Reservierung für VZLG/Ford. nicht gefunden: ") + d.reg + u' ' + mode);
@@ -249,7 +249,7 @@ bool cash_takeover::readdeposit(QChar mode, const inputs& in)
             p.head.emplace_back(l1("guest"), guest);
             const auto g = engines::common::first_row(
                 s_, l1("SELECT name1, name2, name3, street, zip_city, country FROM s_guest WHERE org = ? AND firm = ? AND guest = ?"),
-                {org_, firm_, guest});
+                {house_.org(), house_.firm(), guest});
             QStringList block;
             if (g)
                 for (const xbase::value& v : *g)
@@ -270,7 +270,7 @@ bool cash_takeover::readdeposit(QChar mode, const inputs& in)
         if (found) {
             // The posting is filed as the reservation's next bill; its amount replaces what
             // the reservation held.
-            res.seek_fields({org_, firm_, d.reg}, db::seek_mode::exact);
+            res.seek_fields({house_.org(), house_.firm(), d.reg}, db::seek_mode::exact);
             res.replace(l1("jnumber"), jnumber);
             if (prepay) {
                 res.replace(l1("pinad"), -amount);

@@ -106,12 +106,12 @@ cash_takeover::~cash_takeover()
     holds_.clear();
 }
 
-bool cash_takeover::find_house(const QString& org, const QString& firm)
+bool cash_takeover::find_house(const framework::house_key& house)
 {
+    const QString &org = house.org(), &firm = house.firm();
     if (!engines::common::any_row(s_, l1("SELECT org FROM s_firm WHERE org = ? AND firm = ?"), {org, firm}))
         return false;
-    org_ = org;
-    firm_ = firm;
+    house_ = house;
     // The counters are the house's: a pool of the house finds its own rows first.
     n_.set_house_scoped(true);
     n_.set_house(org, firm);
@@ -126,7 +126,7 @@ QString cash_takeover::missing_file_text(const QString& word, const QString& fil
 
 QString cash_takeover::export_folder(QString* why)
 {
-    const auto row = engines::common::first_row(s_, l1("SELECT nelvpos_dr FROM s_firm WHERE org = ? AND firm = ?"), {org_, firm_});
+    const auto row = engines::common::first_row(s_, l1("SELECT nelvpos_dr FROM s_firm WHERE org = ? AND firm = ?"), {house_.org(), house_.firm()});
     const QString dr = row && (*row)[0].is_text() ? (*row)[0].text() : QString();
     const QChar letter = dr.isEmpty() ? QChar(u' ') : dr.at(0);
     if (letter != u' ' && !(letter >= u'A' && letter <= u'Z')) {
@@ -238,7 +238,7 @@ void cash_takeover::start(error_file& errors)
 {
     errors_ = &errors;
     fileerror = false;
-    writer_ = std::make_unique<posting_writer>(s_, n_, errors, org_, firm_);
+    writer_ = std::make_unique<posting_writer>(s_, n_, errors, house_);
 }
 
 void cash_takeover::run_steps(const inputs& in, error_file& errors)

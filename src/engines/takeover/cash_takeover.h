@@ -14,6 +14,8 @@
 // go to the run's error file.
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <array>
 #include <memory>
 #include <vector>
@@ -81,7 +83,7 @@ public:
 
     // The house of the run (must exist in s_firm); false when it does not. The configuration
     // lookups then work on the house and its pool.
-    bool find_house(const QString& org, const QString& firm);
+    bool find_house(const framework::house_key& house);
     // Before anything changes: the export folder from the house's nelvpos_dr, every file the
     // ticked steps read, the journal counter, the journal tables to itself and the tables the
     // run rewrites away from every other program (suppliers, articles, prices) for the run.
@@ -123,7 +125,7 @@ private:
     nelv& n_;
     variant v_;
     places where_;
-    QString org_, firm_;
+    framework::house_key house_;
     error_file* errors_ = nullptr;
     std::unique_ptr<posting_writer> writer_;
     std::vector<std::unique_ptr<db::table_hold>> holds_;       // the journal tables, while the form lives

@@ -50,8 +50,8 @@ QString ymd(const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd")); }
 
 }  // namespace
 
-posting_writer::posting_writer(db::session& s, nelv& n, error_file& errors, QString org, QString firm, journal_tables j)
-    : s_(s), n_(n), errors_(errors), org_(std::move(org)), firm_(std::move(firm)), journal_(std::move(j))
+posting_writer::posting_writer(db::session& s, nelv& n, error_file& errors, const framework::house_key& house, journal_tables j)
+    : s_(s), n_(n), errors_(errors), house_(house), journal_(std::move(j))
 {
 }
 
@@ -169,8 +169,8 @@ bool posting_writer::write(const posting& p)
     const xbase::datetime stamp = xbase::datetime::from_qdatetime(now);
     const xbase::date today = xbase::date::from_qdate(now.date());
     fields head = merged(
-        {{QStringLiteral("org"), org_},
-         {QStringLiteral("firm"), firm_},
+        {{QStringLiteral("org"), house_.org()},
+         {QStringLiteral("firm"), house_.firm()},
          {QStringLiteral("ident"), identity(p.desk, journal, pno)},
          {QStringLiteral("jnumber"), 1},
          {QStringLiteral("journal"), journal},

@@ -19,6 +19,7 @@
 
 #include <QString>
 
+#include "framework/house_key.h"
 #include "platform/xbase/value.h"
 
 class nelv;
@@ -75,7 +76,7 @@ public:
 
     // Over the session's cursor c_number (through `n`) and the journal's cursors, which the
     // caller opened; the house and its numbering (`own_numbers`: invno_st is "Y").
-    posting_writer(db::session& s, nelv& n, error_file& errors, QString org, QString firm, journal_tables j = {});
+    posting_writer(db::session& s, nelv& n, error_file& errors, const framework::house_key& house, journal_tables j = {});
 
     void set_own_numbers(bool on) { own_numbers_ = on; }
     void set_currency(const QString& c) { currency_ = c; }
@@ -113,7 +114,7 @@ private:
     db::session& s_;
     nelv& n_;
     error_file& errors_;
-    QString org_, firm_;
+    framework::house_key house_;
     journal_tables journal_;
     QString currency_ = QStringLiteral("EURO");
     bool own_numbers_ = false;

@@ -129,8 +129,9 @@ void orka_import::impl::index_rows()
             catalogue.insert(a, &r);
 }
 
-std::vector<QString> orka_import::house_idents(db::session& s, const QString& org, const QString& firm)
+std::vector<QString> orka_import::house_idents(db::session& s, const framework::house_key& house)
 {
+    const QString &org = house.org(), &firm = house.firm();
     std::vector<QString> out;
     s.read_cells(q("SELECT ident FROM s_reser WHERE org = ? AND firm = ? ORDER BY ident"), {value(org), value(firm)},
                  [&](const db::session::cells& r) {

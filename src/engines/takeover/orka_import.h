@@ -12,6 +12,8 @@
 // records, the Orka bill head, price agreements, package, extra meals).
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <memory>
 #include <vector>
 
@@ -56,7 +58,7 @@ public:
     static void reser(orka_context& c);
     // The house's reservations in the reservation form's record order (lkey), for the
     // update pass.
-    static std::vector<QString> house_idents(db::session& s, const QString& org, const QString& firm);
+    static std::vector<QString> house_idents(db::session& s, const framework::house_key& house);
 };
 
 }  // namespace takeover

@@ -39,7 +39,7 @@ orka_postings::orka_postings(orka_context& c) : c_(c), d_(new impl(c))
     s.open(QStringLiteral("s_jhead"), QStringLiteral("orka_jhead"));
     s.open(QStringLiteral("s_journal"), QStringLiteral("orka_journal"));
     d_->writer = std::make_unique<posting_writer>(
-        s, d_->rules, c.errors, c.org, c.firm,
+        s, d_->rules, c.errors, framework::house_key(c.org, c.firm),
         journal_tables{QStringLiteral("orka_jhead"), QStringLiteral("orka_journal"), journal_tables::at_once});
     d_->writer->set_currency(framework::g().inst.g_currency);
     s.read_cells(QStringLiteral("SELECT invno_st, account_p, account_c FROM s_firm WHERE org = ? AND firm = ?"),

@@ -93,24 +93,25 @@ QString orka_run::privacy_notice()
 
 bool orka_run::allowed(const QString& seclevel) { return xbase::padr(seclevel, 2).left(2) >= QLatin1String("30"); }
 
-orka_run::end orka_run::run(db::session& s, const QString& work_folder, const QString& org, const QString& firm,
+orka_run::end orka_run::run(db::session& s, const QString& work_folder, const framework::house_key& house,
                             const orka_options& options, const orka_asker& asker)
 {
+    const QString &org = house.org(), &firm = house.firm();
     orka_context c(s, work_folder, options, asker);
     QString why;
     if (!c.errors.open(&why) || !c.extras.open(&why)) {
         c.fail(QStringLiteral("Die Fehlerdatei kann nicht angelegt werden: ") + why);
         return end::failed;
     }
-    bool house = false;
+    bool found = false;
     s.read_cells(QStringLiteral("SELECT orgc, firmc FROM s_firm WHERE org = ? AND firm = ?"), {xbase::value(org), xbase::value(firm)},
                  [&](const db::session::cells& row) {
-                     house = true;
+                     found = true;
                      c.orgc = row.text(0);
                      c.firmc = row.text(1);
                      return false;
                  });
-    if (!house) {
+    if (!found) {
         if (asker.tell)
             asker.tell(QStringLiteral("Fehler"), QStringLiteral("Das Haus muß in den Stammdaten bereits angelegt sein!"), true);
         return end::no_house;
@@ -138,7 +139,7 @@ orka_run::end orka_run::run(db::session& s, const QString& work_folder, const QS
         orka_guests::contacts(c);
     if (options.reser)
         orka_import::reser(c, std::move(reservations));
-    if (options.update && asker.update_pass && !asker.update_pass(org, firm, orka_import::house_idents(s, org, firm)))
+    if (options.update && asker.update_pass && !asker.update_pass(house, orka_import::house_idents(s, house)))
         c.errors.set_failed();
     // the supplier step only after a clean run so far
     if (options.suppliers && !c.failed())

@@ -4,6 +4,8 @@
 // options and answers the questions; tests drive it the same way.
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <functional>
 #include <optional>
 #include <vector>
@@ -39,10 +41,10 @@ struct orka_asker {
     std::function<bool(const QString& caption, const QString& text)> ask;
     // A progress line on the main window ("Ready: old data deleted!"); none: not shown.
     std::function<void(const QString& text)> progress;
-    // The update pass: every reservation of the house (org, firm) saved once more through a
+    // The update pass: every reservation of the house saved once more through a
     // hidden reservation form, the reservations in their record order; false after the
     // message of the first one it could not edit or save. None: the box does nothing.
-    std::function<bool(const QString& org, const QString& firm, const std::vector<QString>& idents)> update_pass;
+    std::function<bool(const framework::house_key& house, const std::vector<QString>& idents)> update_pass;
 };
 
 // What the steps share while a run works.
@@ -100,7 +102,7 @@ public:
     // The migration of house `org`/`firm` from the export folder orka of `work_folder`,
     // errors.txt and extras-orka.txt written there. The user must hold level 30 (the form
     // checks it before).
-    static end run(db::session& s, const QString& work_folder, const QString& org, const QString& firm,
+    static end run(db::session& s, const QString& work_folder, const framework::house_key& house,
                    const orka_options& options, const orka_asker& asker);
     // The end message's second paragraph: the export files hold the guests' personal data.
     static QString privacy_notice();

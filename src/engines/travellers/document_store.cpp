@@ -121,8 +121,9 @@ QString document_store::openable(const QString& folder, const QString& name, con
     return {};
 }
 
-long long document_store::next_position(const QString& org, const QString& firm, const QString& kind, const QString& ident1)
+long long document_store::next_position(const framework::house_key& house, const QString& kind, const QString& ident1)
 {
+    const QString &org = house.org(), &firm = house.firm();
     long long last = 0;
     QString sql = QStringLiteral("SELECT MAX(position) FROM s_auto WHERE org = ? AND firm = ? AND identtype = ?");
     const auto as_stored = [&](const QString& field, const QString& text) { return xbase::value(s_.padded(table, field, text)); };
@@ -145,16 +146,16 @@ document_store::result document_store::write_row(const document& d, const QStrin
 {
     result out;
     db::cursor& c = store_cursor(s_);
-    const QString lock = QStringLiteral("s_auto ") + c.key_of({d.org, d.firm, d.kind, d.ident1}, QStringLiteral("ident1"));
+    const QString lock = QStringLiteral("s_auto ") + c.key_of({d.house.org(), d.house.firm(), d.kind, d.ident1}, QStringLiteral("ident1"));
     if (!position && !s_.lock_name(hqvar, lock)) {
         out.what = outcome::locked;
         return out;
     }
     try {
-        out.position = position ? *position : next_position(d.org, d.firm, d.kind, d.ident1);
+        out.position = position ? *position : next_position(d.house, d.kind, d.ident1);
         c.append();
         const std::vector<std::pair<QString, xbase::value>> f = {
-            {QStringLiteral("org"), xbase::value(d.org)},          {QStringLiteral("firm"), xbase::value(d.firm)},
+            {QStringLiteral("org"), xbase::value(d.house.org())},          {QStringLiteral("firm"), xbase::value(d.house.firm())},
             {QStringLiteral("identtype"), xbase::value(d.kind)},   {QStringLiteral("ident1"), xbase::value(d.ident1)},
             {QStringLiteral("ident2"), xbase::value(d.ident2)},    {QStringLiteral("reg"), xbase::value(d.reg)},
             {QStringLiteral("position"), xbase::value(out.position)},

@@ -13,6 +13,8 @@
 // filing at once get two positions.
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <optional>
 
 #include <QString>
@@ -47,10 +49,11 @@ public:
 
     // 1 + the highest position of the non-deleted rows of the house, kind and reservation
     // (all rows of the kind when `ident1` is blank).
-    long long next_position(const QString& org, const QString& firm, const QString& kind, const QString& ident1);
+    long long next_position(const framework::house_key& house, const QString& kind, const QString& ident1);
 
     struct document {
-        QString org, firm, kind = QStringLiteral("RG"), ident1, ident2, reg;
+        framework::house_key house;
+        QString kind = QStringLiteral("RG"), ident1, ident2, reg;
         xbase::date oledate;
         QString title, type, user;
     };

@@ -16,10 +16,9 @@ const QString table = QStringLiteral("s_reser_pa");
 const QString alias = QStringLiteral("pa_store");
 const QString guests = QStringLiteral("pa_guest");
 
-std::vector<xbase::value> params(const db::session& s, const QString& org, const QString& firm, const QString& ident)
+std::vector<xbase::value> params(const db::session& s, const framework::house_key& house, const QString& ident)
 {
-    const auto as_stored = [&](const QString& field, const QString& text) { return xbase::value(s.padded(table, field, text)); };
-    return {as_stored(QStringLiteral("org"), org), as_stored(QStringLiteral("firm"), firm), as_stored(QStringLiteral("ident"), ident)};
+    return {xbase::value(house.org()), xbase::value(house.firm()), xbase::value(s.padded(table, QStringLiteral("ident"), ident))};
 }
 
 xbase::value as_stamp(const xbase::value& v)
@@ -41,11 +40,12 @@ static db::cursor& open_store(db::session& s, const QString& name, const QString
     return c;
 }
 
-QString traveller_store::stamp(const QString& org, const QString& firm, const QString& ident)
+QString traveller_store::stamp(const framework::house_key& house, const QString& ident)
 {
+    const QString &org = house.org(), &firm = house.firm();
     QString out;
     s_.read_rows(QStringLiteral("SELECT no, user, wdate, cdate FROM s_reser_pa WHERE org = ? AND firm = ? AND ident = ? ORDER BY no"),
-                 params(s_, org, firm, ident), [&out](const std::vector<xbase::value>& row) {
+                 params(s_, house, ident), [&out](const std::vector<xbase::value>& row) {
                      for (const xbase::value& v : row)
                          out += (v.is_null() ? QString() : xbase::to_text(v)) + u'|';
                      out += u';';
@@ -54,10 +54,11 @@ QString traveller_store::stamp(const QString& org, const QString& firm, const QS
     return out;
 }
 
-traveller_store::loaded traveller_store::load(const QString& org, const QString& firm, const QString& ident)
+traveller_store::loaded traveller_store::load(const framework::house_key& house, const QString& ident)
 {
+    const QString &org = house.org(), &firm = house.firm();
     loaded out;
-    out.stamp = stamp(org, firm, ident);
+    out.stamp = stamp(framework::house_key(org, firm), ident);
     db::cursor& c = open_store(s_, table, alias, QStringLiteral("lkey"));
     c.set_scope(c.key_of({org, firm, ident}));
     for (c.go_top(); !c.eof(); c.skip()) {
@@ -89,11 +90,11 @@ traveller_store::result traveller_store::save(const request& r)
         // the files of the persons (and the guest) locked alone: no super-journal at the commit
         db::transaction_guard tx(s_, g ? std::vector<db::cursor*>{&c, g} : std::vector<db::cursor*>{&c}, table);
         if (!r.read_stamp.isEmpty() && !r.overwrite) {
-            const QString present = stamp(r.org, r.firm, r.ident);
+            const QString present = stamp(r.house, r.ident);
             if (present != r.read_stamp) {
                 out.what = outcome::changed_meanwhile;
                 s_.read_rows(QStringLiteral("SELECT user FROM s_reser_pa WHERE org = ? AND firm = ? AND ident = ?"),
-                             params(s_, r.org, r.firm, r.ident), [&out](const std::vector<xbase::value>& row) {
+                             params(s_, r.house, r.ident), [&out](const std::vector<xbase::value>& row) {
                                  const QString u = row[0].is_text() ? xbase::rtrim(row[0].text()) : QString();
                                  if (!u.isEmpty() && !out.others.contains(u))
                                      out.others << u;
@@ -103,13 +104,13 @@ traveller_store::result traveller_store::save(const request& r)
             }
         }
         const auto write = [&](const traveller& t, const QStringList& names) {
-            if (c.seek_fields({r.org, r.firm, r.ident, xbase::decimal(t.no)}, db::seek_mode::exact)) {
+            if (c.seek_fields({r.house.org(), r.house.firm(), r.ident, xbase::decimal(t.no)}, db::seek_mode::exact)) {
                 c.replace(QStringLiteral("user"), xbase::value(r.user));
                 c.replace(QStringLiteral("cdate"), now);
             } else {
                 c.append();
-                c.replace(QStringLiteral("org"), xbase::value(r.org));
-                c.replace(QStringLiteral("firm"), xbase::value(r.firm));
+                c.replace(QStringLiteral("org"), xbase::value(r.house.org()));
+                c.replace(QStringLiteral("firm"), xbase::value(r.house.firm()));
                 c.replace(QStringLiteral("ident"), xbase::value(r.ident));
                 c.replace(QStringLiteral("no"), xbase::value(t.no));
                 c.replace(QStringLiteral("user"), xbase::value(r.user));
@@ -131,7 +132,7 @@ traveller_store::result traveller_store::save(const request& r)
         }
         // exactly 1..n afterwards
         std::vector<long long> above;
-        c.set_scope(c.key_of({r.org, r.firm, r.ident}));
+        c.set_scope(c.key_of({r.house.org(), r.house.firm(), r.ident}));
         for (c.go_top(); !c.eof(); c.skip())
             if (c.get_integer(c.field_index(QStringLiteral("no"))) > highest && !c.is_added())
                 above.push_back(c.recno());
@@ -140,7 +141,7 @@ traveller_store::result traveller_store::save(const request& r)
             if (c.go_record(recno))
                 c.mark_deleted();
         if (g) {
-            if (g->seek_fields({r.copy_to->org, r.copy_to->firm, r.copy_to->guest}, db::seek_mode::exact)) {
+            if (g->seek_fields({r.copy_to->house.org(), r.copy_to->house.firm(), r.copy_to->guest}, db::seek_mode::exact)) {
                 g->replace(QStringLiteral("match2"), xbase::value(r.copy_to->match2));
                 g->replace(QStringLiteral("user"), xbase::value(r.user));
                 g->replace(QStringLiteral("cdate"), now);

@@ -7,6 +7,8 @@
 // writes nothing unless the caller asks it to overwrite.
 #pragma once
 
+#include "framework/house_key.h"
+
 #include <optional>
 #include <vector>
 
@@ -30,16 +32,18 @@ public:
         std::vector<traveller> further;   // 2.. in number order
         QString stamp;                    // what the rows were when read (see changed_since)
     };
-    loaded load(const QString& org, const QString& firm, const QString& ident);
+    loaded load(const framework::house_key& house, const QString& ident);
     // The rows' numbers and record stamps as one text: another writer's row changes it.
-    QString stamp(const QString& org, const QString& firm, const QString& ident);
+    QString stamp(const framework::house_key& house, const QString& ident);
 
     struct customer {
-        QString org, firm, guest;   // the guest-file house and the customer's number
+        framework::house_key house;  // the guest-file house
+        QString guest;               // the customer's number
         QString match2;             // the main guest's document number
     };
     struct request {
-        QString org, firm, ident, user;
+        framework::house_key house;
+        QString ident, user;
         traveller main;
         std::vector<traveller> further;
         std::optional<customer> copy_to;   // the customer's match2, when the form copies it

@@ -745,7 +745,7 @@ bool billing_page::jcmdhadd()
         // The holder's next bill: past the numbers its open bills (tables) carry, from 1
         // again once none is open.
         const std::optional<int> free = engines::money::cash_sale::next_bill(
-            int(number.to_int()), engines::money::cash_sale::open_bills(h, r.text(s("org")), r.text(s("firm")), r.text(s("ident"))));
+            int(number.to_int()), engines::money::cash_sale::open_bills(h, framework::house_key::of_row(r), r.text(s("ident"))));
         if (!free)
             return refused(s("msgbox1101"));
         number = decimal(*free - 1);

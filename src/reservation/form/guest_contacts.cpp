@@ -43,7 +43,7 @@ entry_list read_contacts(db::session& s, const QString& org, const QString& firm
 {
     // One statement of the guest file: walking a cursor of the form in the contacts' order
     // would set its order and record back each time.
-    entry_list entries = engines::guests::guest_contacts(s, org, firm, master);
+    entry_list entries = engines::guests::guest_contacts(s, framework::house_key(org, firm), master);
     std::sort(entries.begin(), entries.end());
     return entries;
 }

@@ -83,7 +83,7 @@ reser_propagate::outgoing reser_propagate::work_out(QChar mode)
 
 std::vector<engines::guests::stay_row> reser_propagate::stay_rows(const QString& org, const QString& firm, const QString& ident)
 {
-    return engines::guests::stored_stay_rows(save_.context().session(), org, firm, ident);
+    return engines::guests::stored_stay_rows(save_.context().session(), framework::house_key(org, firm), ident);
 }
 
 void reser_propagate::send(outgoing& o, bool pickup_only)
@@ -103,7 +103,7 @@ void reser_propagate::send(outgoing& o, bool pickup_only)
                                                                          framework::house_key(o.org, o.firm).key() + o.reg);
             } else {
                 if (o.mirror_mode == u'U')
-                    m->mark_all_deleted(o.org, o.firm, o.ident);
+                    m->mark_all_deleted(framework::house_key(o.org, o.firm), o.ident);
                 for (const engines::guests::stay_row& r : o.stays)
                     m->push(r, o.mirror_mode);
                 m->close();

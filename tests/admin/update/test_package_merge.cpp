@@ -131,7 +131,7 @@ private slots:
         const admin::package_merge merge(folder, h.installation());
         admin::package_merge::data_flags take{};
         take[0] = true;
-        const admin::merge_report r = merge.updateca(h.session(), take, s("001"), s("002"));
+        const admin::merge_report r = merge.updateca(h.session(), take, framework::house_key(s("001"), s("002")));
         QCOMPARE(r.kinds.size(), size_t(1));
         QCOMPARE(live(h.session(), s("s_article"), s("firm = ? AND article = ?"), {t("002"), t("ART1")}, "article"), s("ART1"));
     }

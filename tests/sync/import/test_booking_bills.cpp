@@ -349,7 +349,7 @@ private slots:
         fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
         channels::booking_import imp(run);
         QStringList issued;
-        imp.issue_through_form = [&](const QString&, const QString&, const QString& id, QChar flag, const QString& desk) {
+        imp.issue_through_form = [&](const framework::house_key&, const QString& id, QChar flag, const QString& desk) {
             issued << id.trimmed() + u' ' + flag + u' ' + desk;
             h.session().execute(s("UPDATE s_jhead SET jstate = '2' WHERE jnumber = 2"));
         };

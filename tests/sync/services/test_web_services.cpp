@@ -194,7 +194,7 @@ void test_web_services::participants_bill_and_check_in()
     h.journal_head(s("R1"), 1, {{s("amount"), dec("0")}, {s("jpamount1"), dec("50")}, {s("jpamount2"), dec("-50")},
                                 {s("jpamount4"), dec("100")}});
     QStringList issued;
-    channels::form_billing::installed().issue = [&](const QString&, const QString&, const QString& ident, QChar flag, const QString& desk) {
+    channels::form_billing::installed().issue = [&](const framework::house_key&, const QString& ident, QChar flag, const QString& desk) {
         issued << ident.trimmed() + u' ' + flag + u' ' + desk;
         h.session().execute(s("UPDATE s_jhead SET jstate = '2'"));
     };

@@ -330,7 +330,7 @@ void test_ntak_report::money_and_texts()
     bill(2, "V", {{" ", "50"}});
     bill(3, "S", {{" ", "-50"}});
     bill(4, "B", {{"P", "20"}});
-    const auto docs = channels::ntak::build(fx.session(), fx.config(s("m_internet")), fx.org(), fx.firm(), {}, ymd(2027, 5, 20));
+    const auto docs = channels::ntak::build(fx.session(), fx.config(s("m_internet")), framework::house_key(fx.org(), fx.firm()), {}, ymd(2027, 5, 20));
     QCOMPARE(docs.size(), size_t(6));
     QCOMPARE(docs[1].elements, 1);   // R9 left out
     QVERIFY(!docs[1].xml.contains("R9-"));

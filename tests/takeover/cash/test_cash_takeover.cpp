@@ -62,7 +62,7 @@ private slots:
         c.file("extrans.txt", text_amount("Bank 1", 10000, '-'));
         c.file("exsaldo.txt", "1100    0000000090000 \r\n1101    0000000000050-\r\n");
         cash_takeover run(c.h.session(), c.h.config(s("w_hqnelv")), variant::two, {c.program.path()});
-        QVERIFY(run.find_house(s("580"), s("011")));
+        QVERIFY(run.find_house(framework::house_key(s("580"), s("011"))));
         const inputs in = plain();
         QVERIFY(run.check_ready(in));
         run.run_steps(in, c.errors);
@@ -121,7 +121,7 @@ private slots:
         QFile::remove(c.folder + s("/exsaldo.txt"));
         {
             cash_takeover run(c.h.session(), c.h.config(s("w_hqnelv")), variant::two, {c.program.path()});
-            QVERIFY(run.find_house(s("580"), s("011")));
+            QVERIFY(run.find_house(framework::house_key(s("580"), s("011"))));
             QVERIFY(!run.check_ready(plain()));
             QCOMPARE(run.notices.size(), size_t(1));
             QCOMPARE(run.notices[0].caption, s("Fehler"));
@@ -134,7 +134,7 @@ private slots:
             inputs in = plain();
             in.supplier_postings = true;
             cash_takeover run(c.h.session(), c.h.config(s("w_hqnelv")), variant::two, {c.program.path()});
-            QVERIFY(run.find_house(s("580"), s("011")));
+            QVERIFY(run.find_house(framework::house_key(s("580"), s("011"))));
             QVERIFY(!run.check_ready(in));
             QVERIFY(run.notices[0].text.startsWith(s("Datei Lieferantenbuchungen ")));
         }
@@ -142,7 +142,7 @@ private slots:
         for (const char* letter : {"E", "1"}) {
             c.h.session().execute(s("UPDATE s_firm SET nelvpos_dr = ? WHERE firm = ?"), {s(letter), s("011")});
             cash_takeover run(c.h.session(), c.h.config(s("w_hqnelv")), variant::two, {c.program.path()});
-            QVERIFY(run.find_house(s("580"), s("011")));
+            QVERIFY(run.find_house(framework::house_key(s("580"), s("011"))));
             QVERIFY(!run.check_ready(plain()));
             QVERIFY(run.path.isEmpty());
         }
@@ -150,7 +150,7 @@ private slots:
         QCOMPARE(c.rows("SELECT count(*) FROM s_firm"), houses);
         // no house: the run does not begin
         cash_takeover run(c.h.session(), c.h.config(s("w_hqnelv")), variant::two, {c.program.path()});
-        QVERIFY(!run.find_house(s("580"), s("099")));
+        QVERIFY(!run.find_house(framework::house_key(s("580"), s("099"))));
     }
 
     void a_journal_table_another_workstation_holds()
@@ -173,7 +173,7 @@ private slots:
             QVERIFY(desk.readLine().startsWith("ready"));
             {
                 cash_takeover run(c.h.session(), c.h.config(s("w_hqnelv")), variant::two, {c.program.path()});
-                QVERIFY(run.find_house(s("580"), s("011")));
+                QVERIFY(run.find_house(framework::house_key(s("580"), s("011"))));
                 inputs in = plain();
                 in.suppliers = true;
                 QVERIFY(!run.check_ready(in));
@@ -187,7 +187,7 @@ private slots:
         QCOMPARE(c.rows("SELECT count(*) FROM s_jhead"), s("1"));
         // the tables free again: the run takes them, and another workstation is refused them
         cash_takeover run(c.h.session(), c.h.config(s("w_hqnelv")), variant::two, {c.program.path()});
-        QVERIFY(run.find_house(s("580"), s("011")));
+        QVERIFY(run.find_house(framework::house_key(s("580"), s("011"))));
         QVERIFY(run.check_ready(plain()));
         QProcess desk;
         desk.start(QCoreApplication::applicationFilePath(), {s("helper"), c.h.root(), s("s_jhead"), c.program.path() + s("/never")});
@@ -209,7 +209,7 @@ private slots:
         file += "15000000000 \r\n";
         c.file("exgeld.txt", file);
         cash_takeover run(c.h.session(), c.h.config(s("w_hqnelv")), variant::two, {c.program.path()});
-        QVERIFY(run.find_house(s("580"), s("011")));
+        QVERIFY(run.find_house(framework::house_key(s("580"), s("011"))));
         QVERIFY(run.check_ready(plain()));
         run.start(c.errors);
         run.deljournal(plain());
@@ -238,7 +238,7 @@ private slots:
         c.file("exgeld.txt", "01000000100 \r\n01000000200 \r\n");
         c.file("extrans.txt", text_amount("In", 100));
         cash_takeover run(c.h.session(), c.h.config(s("w_hqnelv")), variant::two, {c.program.path()});
-        QVERIFY(run.find_house(s("580"), s("011")));
+        QVERIFY(run.find_house(framework::house_key(s("580"), s("011"))));
         QVERIFY(run.check_ready(plain()));
         run.start(c.errors);
         run.deljournal(plain());
@@ -277,7 +277,7 @@ private slots:
         c.file("exart.txt", "0970100001\r\n");
         c.file("exvzlg.txt", deposit(1, 100));
         cash_takeover run(c.h.session(), c.h.config(s("w_hqnelv")), variant::two, {c.program.path()});
-        QVERIFY(run.find_house(s("580"), s("011")));
+        QVERIFY(run.find_house(framework::house_key(s("580"), s("011"))));
         QVERIFY(run.check_ready(plain()));
         run.start(c.errors);
         run.deljournal(plain());
@@ -357,7 +357,7 @@ private slots:
         c.h.insert(s("c_genera"), {{s("field"), s("gridtip01")}, {s("code"), s("Y")}});
 
         cash_takeover run(c.h.session(), c.h.config(s("w_hqnelv")), variant::two, {c.program.path()});
-        QVERIFY(run.find_house(s("580"), s("011")));
+        QVERIFY(run.find_house(framework::house_key(s("580"), s("011"))));
         inputs in = plain();
         in.departure = QDate(2026, 3, 10);
         in.account_p = s("P-ACC");
@@ -420,7 +420,7 @@ private slots:
         c.h.insert(s("s_zip"), {{s("country"), s("D  ")}, {s("zip"), s("80331")}, {s("state"), s("BY")}});
 
         cash_takeover run(c.h.session(), c.h.config(s("w_hqnelv")), variant(set), {c.program.path()});
-        QVERIFY(run.find_house(s("580"), s("011")));
+        QVERIFY(run.find_house(framework::house_key(s("580"), s("011"))));
         QVERIFY(run.check_ready(plain(variant(set))));
         run.start(c.errors);
         run.deljournal(plain(variant(set)));
@@ -460,7 +460,7 @@ private slots:
                                               (foreign ? QFileDevice::WriteOther | QFileDevice::ReadOther | QFileDevice::ExeOther
                                                        : QFileDevice::Permissions()));
             cash_takeover run(c.h.session(), c.h.config(s("w_hqnelv")), variant::two, {c.program.path()});
-            QVERIFY(run.find_house(s("580"), s("011")));
+            QVERIFY(run.find_house(framework::house_key(s("580"), s("011"))));
             QVERIFY(run.check_ready(plain()));
             run.start(c.errors);
             run.deljournal(plain());
@@ -493,7 +493,7 @@ private slots:
         c.h.insert(s("s_article"), {{s("org"), s("221")}, {s("firm"), s("999")}, {s("article"), s("OTHER")}});
 
         cash_takeover run(c.h.session(), c.h.config(s("w_hqnelv")), variant::one, {c.program.path()});
-        QVERIFY(run.find_house(s("580"), s("011")));
+        QVERIFY(run.find_house(framework::house_key(s("580"), s("011"))));
         QVERIFY(run.check_ready(plain(variant::one)));
         run.start(c.errors);
         run.deljournal(plain(variant::one));
@@ -512,7 +512,7 @@ private slots:
         c.file("extrans.txt", text_amount("In", 100));
         nelv& n = c.h.config(s("w_hqnelv"));
         cash_takeover run(c.h.session(), n, variant::two, {c.program.path()});
-        QVERIFY(run.find_house(s("580"), s("011")));
+        QVERIFY(run.find_house(framework::house_key(s("580"), s("011"))));
         QVERIFY(run.check_ready(plain()));
         run.start(c.errors);
         run.deljournal(plain());
@@ -530,7 +530,7 @@ private slots:
         c.account(s("12005"), s("9200"));  // found by the prefix rule only
         c.file("exsaldo.txt", "1723    0000000001000 \r\n17231   0000000000500 \r\n        0000000000700 \r\n");
         cash_takeover run(c.h.session(), c.h.config(s("w_hqnelv")), variant::two, {c.program.path()});
-        QVERIFY(run.find_house(s("580"), s("011")));
+        QVERIFY(run.find_house(framework::house_key(s("580"), s("011"))));
         inputs in = plain();
         in.bank = s("1200");
         in.karte[0] = s("1723");
@@ -575,7 +575,7 @@ private slots:
         c.file("exhq.txt", line("5", "Stadtwerke Nord") + line("12", "KD 17 Brauerei Stein") + line("7", "Backdienst Lenz"));
         c.file("exlief.txt", text_amount("Rechnung 1", 15000, ' ', "00012"));
         cash_takeover run(c.h.session(), c.h.config(s("w_hqnelv")), variant::two, {c.program.path()});
-        QVERIFY(run.find_house(s("580"), s("011")));
+        QVERIFY(run.find_house(framework::house_key(s("580"), s("011"))));
         inputs in = plain();
         in.account_l = s("3300");
         QVERIFY(run.check_ready(in));

@@ -479,11 +479,11 @@ private slots:
                    x.rows(s("SELECT ident, croom FROM s_reser_cr WHERE org = ? AND firm = ? ORDER BY ident, croom"), 2,
                           {value(org), value(firm)});
         };
-        QCOMPARE(takeover::orka_run::run(x.h.session(), x.root(), org, firm, o, x.user.asker()), takeover::orka_run::end::converted);
+        QCOMPARE(takeover::orka_run::run(x.h.session(), x.root(), framework::house_key(org, firm), o, x.user.asker()), takeover::orka_run::end::converted);
         const QStringList first = bookings();
         QVERIFY2(first.contains(s("4711|101")) && first.contains(s("4713|007")), qPrintable(first.join(u'\n')));
         x.user.lines.clear();
-        QCOMPARE(takeover::orka_run::run(x.h.session(), x.root(), org, firm, o, x.user.asker()), takeover::orka_run::end::converted);
+        QCOMPARE(takeover::orka_run::run(x.h.session(), x.root(), framework::house_key(org, firm), o, x.user.asker()), takeover::orka_run::end::converted);
         QCOMPARE(bookings(), first);
         QCOMPARE(x.rows(s("SELECT room, bed, user FROM s_room WHERE org = ? AND firm = ? ORDER BY room"), 3, {value(org), value(firm)}),
                  (QStringList{s("101|2|*CON"), s("102|4|*CON")}));
@@ -498,7 +498,7 @@ private slots:
         for (const auto& step : alone) {
             takeover::orka_options only{.rooms = step.rooms, .crooms = !step.rooms, .guests = false, .contacts = false, .reser = false};
             x.user.lines.clear();
-            QCOMPARE(takeover::orka_run::run(x.h.session(), x.root(), org, firm, only, x.user.asker()), takeover::orka_run::end::failed);
+            QCOMPARE(takeover::orka_run::run(x.h.session(), x.root(), framework::house_key(org, firm), only, x.user.asker()), takeover::orka_run::end::failed);
             QVERIFY2(x.user.lines.size() == 3 && x.user.lines[1].startsWith(s(step.told)), qPrintable(x.user.lines.join(u'\n')));
         }
         QCOMPARE(x.rows(s("SELECT room, bed FROM s_room WHERE org = ? AND firm = ? ORDER BY room"), 2, {value(org), value(firm)}),

@@ -580,24 +580,24 @@ private slots:
         house x;
         const QString org = x.h.org(), firm = x.h.firm();
         takeover::orka_options none{.rooms = false, .crooms = false, .guests = false, .contacts = false, .reser = false};
-        QCOMPARE(takeover::orka_run::run(x.h.session(), x.root(), s("009"), s("009"), none, x.user.asker()), takeover::orka_run::end::no_house);
+        QCOMPARE(takeover::orka_run::run(x.h.session(), x.root(), framework::house_key(s("009"), s("009")), none, x.user.asker()), takeover::orka_run::end::no_house);
         QCOMPARE(x.user.lines, QStringList{s("Fehler: Das Haus muß in den Stammdaten bereits angelegt sein!")});
         QVERIFY(QFile::exists(QDir(x.root()).filePath(s("errors.txt"))));
         QVERIFY(QFile::exists(QDir(x.root()).filePath(s("extras-orka.txt"))));
         x.user.lines.clear();
         x.user.answer = false;
         orka_fixture::write_tra(x.root(), s("0101.tra"), room_file());
-        QCOMPARE(takeover::orka_run::run(x.h.session(), x.root(), org, firm, {}, x.user.asker()), takeover::orka_run::end::cancelled);
+        QCOMPARE(takeover::orka_run::run(x.h.session(), x.root(), framework::house_key(org, firm), {}, x.user.asker()), takeover::orka_run::end::cancelled);
         QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_room WHERE org = ? AND firm = ? AND room = ?"), {value(org), value(firm), value(s("101"))}), 1LL);
         x.user.answer = true;
         x.user.lines.clear();
-        QCOMPARE(takeover::orka_run::run(x.h.session(), x.root(), org, firm, none, x.user.asker()), takeover::orka_run::end::converted);
+        QCOMPARE(takeover::orka_run::run(x.h.session(), x.root(), framework::house_key(org, firm), none, x.user.asker()), takeover::orka_run::end::converted);
         QCOMPARE(x.user.lines, (QStringList{s("Achtung? Wollen Sie die ausgewählten Daten überschreiben?"),
                                             s("Beendet: Die gewünschten Daten wurden konvertiert.") + takeover::orka_run::privacy_notice()}));
         // the guest step fails (no file): the others still run, the end says so
         x.user.lines.clear();
         takeover::orka_options guests_fail{.rooms = true, .crooms = true, .guests = true, .contacts = false, .reser = false};
-        QCOMPARE(takeover::orka_run::run(x.h.session(), x.root(), org, firm, guests_fail, x.user.asker()), takeover::orka_run::end::failed);
+        QCOMPARE(takeover::orka_run::run(x.h.session(), x.root(), framework::house_key(org, firm), guests_fail, x.user.asker()), takeover::orka_run::end::failed);
         QCOMPARE(x.user.lines.last(), s("Beendet: Es sind Fehler aufgetreten.") + takeover::orka_run::privacy_notice());
         QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_croom WHERE org = ? AND firm = ?"), {value(org), value(firm)}), 2LL);
         QVERIFY(!takeover::orka_run::allowed(s("20")));
