@@ -62,6 +62,16 @@ std::shared_ptr<const db::schema> schema_loader::load(const QString& dir)
     return slot;
 }
 
+int schema_loader::declared_width(const QString& table, const QString& field)
+{
+    static const std::shared_ptr<const db::schema> program = load(program_data_dir());
+    const db::table_def& def = program->at(table);
+    const int i = def.field_index(field);
+    if (i < 0)
+        throw db::error(db::errc::not_found, table, {}, QStringLiteral("no field %1").arg(field));
+    return def.field(i).width;
+}
+
 // A table's seed rows: <table>.tsv, then every .tsv of the folder <table>/ in name order. Each
 // area of the program keeps its rows (texts above all) in a file of its own there, each file with
 // its own header line.
