@@ -355,7 +355,7 @@ void r_guest::buttonrefresh()
     face(b3, layout ? "cmdpreview" : "cmd3", layout && may_print);
     if (QPushButton* e = bar->button(s("cmdEdit")))
         e->setEnabled(e->isEnabled() && not_below(g.user.g_seclevel, def_text("seclevel2")));
-    const QString reports = xbase::padr(g.inst.g_reports.left(2), 2);
+    const QString reports = framework::security_level::stored(g.inst.g_reports);
     for (const char* b : {"cmdAdd", "cmdCopy", "cmdDelete"})
         if (QPushButton* w = bar->button(s(b)))
             w->setEnabled(w->isEnabled() && not_below(g.user.g_seclevel, reports));
