@@ -147,7 +147,7 @@ void s_suppli::install_hooks()
     bar->hooks.filldefault = [this] {
         db::cursor& c = *cursor(k_supp);
         if (c.text(s("nation1")).trimmed().isEmpty())
-            c.replace(s("nation1"), xbase::value(xbase::padr(framework::g().inst.g_home, 3)));
+            c.replace(s("nation1"), xbase::value(framework::g().inst.g_home));
     };
     bar->hooks.added = [this] {
         pages->set_active_page(forms::record_page);

@@ -11,6 +11,7 @@
 #include "framework/forms/post_code_steps.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
+#include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
@@ -152,7 +153,7 @@ void s_suppli::keep_country()
 {
     // a foreign nation with a name gives the country; a typed one stays only otherwise
     const QString nation = text("nation1");
-    if (!editing() || nation.trimmed().isEmpty() || nation.left(3) == xbase::padr(framework::g().inst.g_home, 3).left(3))
+    if (!editing() || nation.trimmed().isEmpty() || session().padded(s("s_suppli"), s("nation1"), nation) == session().padded(s("s_suppli"), s("nation1"), framework::g().inst.g_home))
         return;
     const QString d = nelv1.code_descript(s("nation1"), xbase::value(nation)).trimmed();
     if (d.isEmpty())

@@ -7,9 +7,12 @@
 #include "desk_api/page_host.h"
 #include "desk_api/page_report.h"
 #include "desk_api/reser_menu.h"
+#include "framework/forms/messages.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
+#include "framework/outcome.h"
 #include "platform/db/cursor.h"
+#include "platform/db/error.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
 #include "platform/xbase/convert.h"
@@ -106,8 +109,16 @@ void a_calendar07::fillgrid()
     r.seatplan = host_.seatplan();
     r.slotstart = [this](const QString& t) { return slot_start(slots_, t); };
     r.slotend = [this](const QString& t) { return slot_end(slots_, t); };
+    std::vector<croom_row> rows;
+    try {
+        rows = croom_plan::fill(host_.session(), r);
+    } catch (const db::error& e) {
+        // the store failed: said so, the plan as it was
+        forms::messages::tell(host_.nelv1, framework::outcome::store_failure(e), this, host_.form_name());
+        return;
+    }
     setUpdatesEnabled(false);
-    model.reset(croom_plan::fill(host_.session(), r));
+    model.reset(std::move(rows));
     for (size_t i = 0; i < model.rows.size() && !key.isEmpty(); ++i)
         if (model.rows[i].croomorder + model.rows[i].croom + xbase::dtos(model.rows[i].regdate) >= key) {
             setCurrentIndex(model.index(int(i), 0));

@@ -127,10 +127,15 @@ void a_calendar05::fillgrid()
         if (v.is_text() && !v.text().trimmed().isEmpty())
             order = v.text().trimmed().toLower();
         key = s("N");
-    } else if (key != u"X#X") {
+    }
+    // the current room, to stand on the first room not before it after the fill
+    std::optional<engines::availability::room_availability::room_row> back;
+    if (!firstcall && key != u"X#X") {
         const int was = current_row();
-        key = was >= 0 ? engines::availability::room_availability::order_key(rows_[size_t(was)], order) : s("N");
-    } else {
+        if (was >= 0)
+            back = rows_[size_t(was)];
+        key = back ? s("R") : s("N");
+    } else if (!firstcall) {
         key = s("N");
     }
     w_des_sex.clear();
@@ -148,7 +153,7 @@ void a_calendar05::fillgrid()
     if (key != u"N") {
         row = int(rows_.size()) - 1;
         for (int i = 0; i < int(rows_.size()); ++i)
-            if (engines::availability::room_availability::order_key(rows_[size_t(i)], order) >= key) {
+            if (!engines::availability::room_availability::less(rows_[size_t(i)], *back, order)) {
                 row = i;
                 break;
             }

@@ -135,10 +135,15 @@ void a_calendar10::fillgrid()
         take("type_st", type_st);
         take("guest_st", guesttype_st);
         key = s("N");
-    } else if (key != u"X#X") {
+    }
+    // the current row, to stand on the first row not before it after the fill
+    std::optional<engines::calendars::meal_plan::row> back;
+    if (!firstcall && key != u"X#X") {
         const QModelIndex i = grid->currentIndex();
-        key = i.isValid() ? engines::calendars::meal_plan::key_of(shown_[size_t(i.row())], order) : s("N");
-    } else {
+        if (i.isValid())
+            back = shown_[size_t(i.row())];
+        key = back ? s("R") : s("N");
+    } else if (!firstcall) {
         key = s("N");
     }
     engines::calendars::meal_plan::options o;
@@ -155,7 +160,7 @@ void a_calendar10::fillgrid()
     if (key != u"N") {
         row = int(shown_.size()) - 1;
         for (int i = 0; i < int(shown_.size()); ++i)
-            if (engines::calendars::meal_plan::key_of(shown_[size_t(i)], order) >= key) {
+            if (!engines::calendars::meal_plan::less(shown_[size_t(i)], *back, order)) {
                 row = i;
                 break;
             }

@@ -11,6 +11,7 @@
 #include "framework/forms/nelvprompt.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/globals.h"
+#include "framework/security_level.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -74,7 +75,7 @@ c_code::c_code(QWidget* parent)
         const QString field = c && c->on_row() ? c->text(QStringLiteral("field")).trimmed() : QString();
         return field == u"card_conf" || field == u"card_enabl";
     };
-    const auto below_30 = [] { return xbase::padr(framework::g().user.g_seclevel, 2).left(2) < QLatin1String("30"); };
+    const auto below_30 = [] { return !framework::security_level::at_least(framework::g().user.g_seclevel, u"30"); };
     bar->hooks.allowed = [key_card_list, below_30](const QString&) { return !(key_card_list() && below_30()); };
     bar->hooks.checkall = [this, key_card_list, below_30] {
         if (key_card_list() && below_30())

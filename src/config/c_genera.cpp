@@ -23,6 +23,7 @@
 #include "framework/general_settings.h"
 #include "framework/globals.h"
 #include "framework/house_key.h"
+#include "framework/security_level.h"
 #include "framework/startup.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -368,7 +369,7 @@ bool c_genera::cmdok_click()
             }
         }
     // the level is checked here as well as in the menu: the dialog may be opened otherwise
-    if (xbase::padr(framework::g().user.g_seclevel, 2).left(2) < threshold()) {
+    if (!framework::security_level::at_least(framework::g().user.g_seclevel, threshold())) {
         refuse(QStringLiteral("msgseclevel"), QStringLiteral("Your security level does not allow you to change the general settings."));
         return false;
     }

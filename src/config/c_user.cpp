@@ -10,6 +10,7 @@
 #include "framework/forms/nelvprompt.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/globals.h"
+#include "framework/security_level.h"
 #include "framework/user_password.h"
 #include "framework/user_replication.h"
 #include "platform/db/cursor.h"
@@ -20,7 +21,7 @@ namespace config {
 
 namespace {
 
-QString level2(const QString& level) { return xbase::padr(level, 2).left(2); }
+QString level2(const QString& level) { return framework::security_level::stored(level); }
 
 }  // namespace
 
@@ -167,7 +168,7 @@ void c_user::save_checks()
     if (!is_new && stored.seek(text("usercode"), db::seek_mode::exact))
         level_changed = level2(stored.text(QStringLiteral("seclevel"))) != level2(text("seclevel"));
     if (is_new || level_changed)
-        nelv1.check(QStringLiteral("passwd"), xbase::padr(typed, 10));
+        nelv1.check(QStringLiteral("passwd"), framework::user_password::typed_form(typed));
     // the level rule, whatever the menu let through
     if (may_store(admin_, threshold_, text("usercode"), text("seclevel"), text("unit"))) {
         nelv1.check(QStringLiteral("seclevel1"), QStringLiteral("Y"));

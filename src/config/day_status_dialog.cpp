@@ -18,7 +18,7 @@
 namespace config {
 
 day_status_dialog::day_status_dialog(const QString& name, const xbase::date& day, const QString& orgfirm, QWidget* parent)
-    : nelvform(name, parent), day_(day.empty() ? os::clock::today() : day), house_(orgfirm.trimmed().isEmpty() ? QString() : xbase::padr(orgfirm, 6))
+    : nelvform(name, parent), day_(day.empty() ? os::clock::today() : day), house_(orgfirm.trimmed().isEmpty() ? QString() : framework::house_key::of_key(orgfirm).key())
 {
     modal = true;
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

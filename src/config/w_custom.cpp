@@ -202,7 +202,14 @@ forms::config_editor* w_custom::cmd_cu_click(int group)
     if (refuse_below_level() || !editable_group(group))
         return nullptr;
     const custom_package p = package();
-    if (xbase::alltrim(i_dir->currentText()).isEmpty() || !p.group_present(group)) {
+    bool present = false;
+    try {
+        present = !xbase::alltrim(i_dir->currentText()).isEmpty() && p.group_present(group);
+    } catch (const db::error& e) {
+        refuse(e);
+        return nullptr;
+    }
+    if (!present) {
         missing_files();
         return nullptr;
     }

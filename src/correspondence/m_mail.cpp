@@ -171,7 +171,7 @@ QString m_mail::reply(bool with_quote)
 QString m_mail::mail_script()
 {
     // the first script of type "91", command "2"
-    return forms::ole::find_script(session(), s("912"));
+    return forms::ole::find_script(session(), {s("91"), s("2")});
 }
 
 void m_mail::keyPressEvent(QKeyEvent* e)

@@ -62,6 +62,16 @@ std::shared_ptr<const db::schema> schema_loader::load(const QString& dir)
     return slot;
 }
 
+int schema_loader::declared_width(const QString& table, const QString& field)
+{
+    static const std::shared_ptr<const db::schema> program = load(program_data_dir());
+    const db::table_def& def = program->at(table);
+    const int i = def.field_index(field);
+    if (i < 0)
+        throw db::error(db::errc::not_found, table, {}, QStringLiteral("no field %1").arg(field));
+    return def.field(i).width;
+}
+
 // A table's seed rows: <table>.tsv, then every .tsv of the folder <table>/ in name order. Each
 // area of the program keeps its rows (texts above all) in a file of its own there, each file with
 // its own header line.
@@ -105,14 +115,16 @@ void rename_fields(db::installation& inst)
             continue;  // an installation of other tables (a part of the schema)
         if (!s)
             s = std::make_unique<db::session>(std::shared_ptr<const db::installation>(&inst, [](const db::installation*) {}));
-        const QString form = xbase::padr(c.value(1), 10), from = xbase::padr(c.value(2), 10), to = xbase::padr(c.value(3), 10);
+        const QString form = s->padded(table, QStringLiteral("form"), c.value(1)), from = s->padded(table, QStringLiteral("field"), c.value(2)),
+                      to = s->padded(table, QStringLiteral("field"), c.value(3));
+        const int field_w = s->width_of(table, QStringLiteral("field"));
         const QString key = table + u'|' + form;
         auto known = held.find(key);
         if (known == held.end()) {
             QSet<QString> fields;
             s->read_rows(QStringLiteral("SELECT field FROM %1 WHERE form = ?").arg(table), {xbase::value(form)},
-                         [&fields](const std::vector<xbase::value>& r) {
-                             fields.insert(xbase::padr(r[0].text(), 10));
+                         [&fields, field_w](const std::vector<xbase::value>& r) {
+                             fields.insert(xbase::padr(r[0].text(), field_w));
                              return true;
                          });
             known = held.emplace(key, std::move(fields)).first;
@@ -161,8 +173,8 @@ void replace_settings(const std::shared_ptr<db::installation>& inst, const QStri
     db::cursor& c = s.open(QStringLiteral("c_genera"), QStringLiteral("seed_c_genera"));
     c.set_order(QStringLiteral("lkey"));
     for (const QString& line : lines) {
-        const QString key = xbase::padr(line.section(u'\t', 0, 0), 10), code = line.section(u'\t', 1);
-        if (!c.seek(key, db::seek_mode::exact))
+        const QString key = c.padded(QStringLiteral("field"), line.section(u'\t', 0, 0)), code = line.section(u'\t', 1);
+        if (!c.seek_fields({key}, db::seek_mode::exact))
             c.append();
         c.replace(QStringLiteral("field"), key);
         c.replace(QStringLiteral("code"), code);

@@ -22,6 +22,10 @@ public:
     // completed by every table of the program's own declarations that it lacks (a newer
     // program's tables on an installation made before them). Throws db::error.
     static std::shared_ptr<const db::schema> load(const QString& dir = data_dir());
+    // The width the program's declarations give `table.field`, where no session is at hand
+    // (a value composed of stored fields by a helper without one). An unknown table or field
+    // throws db::error (errc::not_found).
+    static int declared_width(const QString& table, const QString& field);
     // Creates the installation's files or brings them up to date; tables created now get
     // the seed rows of data/seed/<database>/<table>.tsv (of the program's own data for a
     // table that `dir` does not declare). Throws db::error (errc::damaged for a damaged

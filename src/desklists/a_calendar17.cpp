@@ -405,7 +405,7 @@ void a_calendar17::double_clicked(int shown_row)
     if (markingAvail()) {
         mark(3, {r.room});
     } else if (r.problem) {
-        m_input::ask(xbase::padr(r.probtype, 2) + r.descript, true);
+        m_input::ask(m_input::problem_text(r.probtype, r.descript), true);
     }
 }
 

@@ -261,7 +261,7 @@ void m_searchtool::build_regcodes()
             const QString code = defaults.c_code().text(QStringLiteral("code")).left(2);
             const QString text = defaults.code_descript(QStringLiteral("regcode"), code);
             codes.emplace_back(code, text.trimmed().isEmpty() ? QString() : text);
-            regcodes_[xbase::padr(code, 2)] = xbase::rtrim(text.trimmed().isEmpty() ? QString() : text);
+            regcodes_[session().padded(QStringLiteral("s_reser"), QStringLiteral("regcode"), code)] = xbase::rtrim(text.trimmed().isEmpty() ? QString() : text);
         } while (defaults.code_list(QStringLiteral("NR"), QStringLiteral("regcode")));
     }
     defaults.set_house(corg, cfirm);
@@ -271,8 +271,9 @@ void m_searchtool::build_regcodes()
 
 QString m_searchtool::regcode_text(const QString& code) const
 {
-    const auto it = regcodes_.find(xbase::padr(code, 2));
-    return xbase::padr(code, 2) + u' ' + (it == regcodes_.end() ? QString() : it->second);
+    const QString stored = session().padded(QStringLiteral("s_reser"), QStringLiteral("regcode"), code);
+    const auto it = regcodes_.find(stored);
+    return stored + u' ' + (it == regcodes_.end() ? QString() : it->second);
 }
 
 engines::desklists::reser_search::request m_searchtool::request() const

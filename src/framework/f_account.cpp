@@ -24,7 +24,10 @@ xbase::decimal f_account::readaccount(const QString& journal, long long journaln
     db::cursor& lines = s.is_open(alias) ? s.at(alias) : s.open(QStringLiteral("s_journal"), alias);
     lines.set_order(QStringLiteral("account"));
 
-    const QString key = xbase::padr(journal, 2) + xbase::padl(QString::number(journalno), 8) + xbase::padr(account, 8);
+    // the journal number's lines of the account; an account is known by its first letters, as
+    // the code list's accounts are, so the walk takes every line whose account begins so
+    constexpr int account_letters = 8;
+    const QString key = lines.key_of({journal, xbase::decimal(journalno)}) + xbase::padr(account, account_letters);
     currency = framework::g().inst.g_currency;
     xbase::decimal sum = 0;
     if (lines.seek(key)) {

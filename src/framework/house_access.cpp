@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
@@ -17,13 +18,14 @@ namespace framework {
 bool house_access::allowed(const QString& limitfirm, const QString& orgfirm)
 {
     static const QRegularExpression separators(QStringLiteral("[,;\\r\\n]"));
-    const QString wanted = xbase::padr(orgfirm, 6).left(6).toUpper();
+    const QString wanted = house_key::of_key(orgfirm).key().toUpper();
+    const int width = house_key::width();
     bool any = false;
     for (QString e : limitfirm.split(separators, Qt::SkipEmptyParts)) {
         // a piece without separators may hold several houses one after the other
         e = xbase::rtrim(e);
-        for (int i = 0; i < e.size(); i += 6) {
-            const QString house = xbase::padr(e.mid(i, 6), 6);
+        for (int i = 0; i < e.size(); i += width) {
+            const QString house = xbase::padr(e.mid(i, width), width);
             if (house.trimmed().isEmpty())
                 continue;
             any = true;
@@ -117,7 +119,7 @@ QString house_access::folder_of_house(db::session& s, const QString& orgfirm)
     } after{s, alias, was_open};
     db::order_guard order(f);
     f.set_order(QStringLiteral("lkey"));
-    if (!f.seek(xbase::padr(orgfirm, 6).left(6), db::seek_mode::exact))
+    if (!f.seek(house_key::of_key(orgfirm).key(), db::seek_mode::exact))
         return {};
     return installation_folder(f.text(QStringLiteral("fuser12")), s.inst_ptr()->root());
 }

@@ -17,8 +17,8 @@ struct widths {
 const widths& declared()
 {
     static const widths w = [] {
-        const db::table_def& t = data::schema_loader::load(data::schema_loader::program_data_dir())->at(QStringLiteral("s_firm"));
-        return widths{t.field(t.field_index(QStringLiteral("org"))).width, t.field(t.field_index(QStringLiteral("firm"))).width};
+        return widths{data::schema_loader::declared_width(QStringLiteral("s_firm"), QStringLiteral("org")),
+                      data::schema_loader::declared_width(QStringLiteral("s_firm"), QStringLiteral("firm"))};
     }();
     return w;
 }

@@ -18,6 +18,11 @@ namespace {
 
 constexpr long long per_day = 10000000000LL;  // milliseconds (8 digits) and two digits
 
+// An identity: the day, the milliseconds of the day and two digits that tell apart the ones
+// drawn in one millisecond.
+constexpr int day_digits = 7, ms_digits = 8, tail_digits = 2;
+static_assert(day_digits + ms_digits + tail_digits == identity::width);
+
 struct parts {
     long long day = 0;
     long long rest = 0;  // milliseconds * 100 + digits
@@ -30,9 +35,9 @@ std::optional<parts> read(const QString& ident)
         return std::nullopt;
     bool ok_day = false, ok_ms = false, ok_digits = false;
     parts p;
-    p.day = ident.left(7).trimmed().toLongLong(&ok_day);
-    const long long ms = ident.mid(7, 8).trimmed().toLongLong(&ok_ms);
-    const long long digits = ident.right(2).toLongLong(&ok_digits);
+    p.day = ident.left(day_digits).trimmed().toLongLong(&ok_day);
+    const long long ms = ident.mid(day_digits, ms_digits).trimmed().toLongLong(&ok_ms);
+    const long long digits = ident.right(tail_digits).toLongLong(&ok_digits);
     if (!ok_day || !ok_ms || !ok_digits || p.day <= 0 || ms < 0 || digits < 0)
         return std::nullopt;
     p.rest = ms * 100 + digits;
@@ -41,8 +46,8 @@ std::optional<parts> read(const QString& ident)
 
 QString text(const parts& p)
 {
-    return xbase::padl(QString::number(p.day), 7) + xbase::padl(QString::number(p.rest / 100), 8)
-           + xbase::padl(QString::number(p.rest % 100), 2, u'0');
+    return xbase::padl(QString::number(p.day), day_digits) + xbase::padl(QString::number(p.rest / 100), ms_digits)
+           + xbase::padl(QString::number(p.rest % 100), tail_digits, u'0');
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "data/schema_loader.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -80,7 +81,10 @@ std::optional<printer_rule::printers> printer_rule::for_session(db::session& s, 
 QString printer_rule::key(const QString& pmachine, const QString& pterminal, const QString& pwinuser,
                           const QString& usercode)
 {
-    return xbase::padr(pmachine, 20) + xbase::padr(pterminal, 20) + xbase::padr(pwinuser, 20) + xbase::padr(usercode, 10);
+    // the rules' key (c_printer's lkey) at its fields' declared widths
+    static const auto width = [](const char* field) { return data::schema_loader::declared_width(QStringLiteral("c_printer"), QLatin1String(field)); };
+    static const int machine_w = width("pmachine"), terminal_w = width("pterminal"), winuser_w = width("pwinuser"), user_w = width("usercode");
+    return xbase::padr(pmachine, machine_w) + xbase::padr(pterminal, terminal_w) + xbase::padr(pwinuser, winuser_w) + xbase::padr(usercode, user_w);
 }
 
 }  // namespace framework

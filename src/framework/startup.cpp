@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "data/schema_loader.h"
 #include "framework/device_secrets.h"
 #include "framework/error_handler.h"
 #include "framework/general_settings.h"
@@ -57,7 +58,8 @@ const std::vector<setting>& settings_table()
     static const std::vector<setting> t{
         {"ar_order", [](iv& v, const QString& c) { v.g_ar_order = chars(c, 1); }},
         {"natsort", [](iv& v, const QString& c) { v.g_natsort = chars(c, 1); }},
-        {"currency", [](iv& v, const QString& c) { v.g_currency = padr(rtrim(c), 4); }},
+        {"currency",
+         [](iv& v, const QString& c) { v.g_currency = padr(rtrim(c), data::schema_loader::declared_width(QStringLiteral("s_journal"), QStringLiteral("currency"))); }},
         {"version", [](iv& v, const QString& c) { v.g_version = rtrim(c); }},
         {"warning", [](iv& v, const QString& c) { v.g_warning = int(whole(chars(c, 1))); }},
         {"iconspos", [](iv& v, const QString& c) { v.g_iconspos = rtrim(c); }},
@@ -210,17 +212,19 @@ void read_house_settings(db::session& s, bool unattended)
 QString find_pos(db::session& s, const startup_options& o)
 {
     using scope = os::registry::scope;
-    QString pos(3, u' ');
+    // the workstation's desk, as the journal's lines store it
+    const int pos_w = data::schema_loader::declared_width(QStringLiteral("s_journal"), QStringLiteral("jposno"));
+    QString pos(pos_w, u' ');
     std::optional<QString> value = o.registry.read_text(scope::user, QStringLiteral("Nelv"), QStringLiteral("POS"));
     if (!value)
         value = o.registry.read_text(scope::machine, QStringLiteral("Nelv"), QStringLiteral("POS"));
     if (!value)
         value = o.registry.read_text(scope::machine, QStringLiteral("SOFTWARE\\Nelv"), QStringLiteral("POS"));
     if (value)
-        pos = padr(value->left(3), 3);
+        pos = padr(*value, pos_w);
     if (alltrim(pos).isEmpty() && !o.unattended && !o.terminal.client_name.isEmpty()) {
         scoped_table code(s, QStringLiteral("c_code"), QStringLiteral("startup_c_code"));
-        const QString k = QString(16, u' ') + padr(QStringLiteral("client"), 10) + padr(o.terminal.client_name.toUpper(), 15);
+        const QString k = code->key_of({QString(), QString(), QStringLiteral("client"), o.terminal.client_name.toUpper()});
         const int del = code->field_index(QStringLiteral("delete"));
         const int control = code->field_index(QStringLiteral("control"));
         if (code->seek(k, db::seek_mode::exact)) {

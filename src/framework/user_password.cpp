@@ -1,5 +1,6 @@
 #include "framework/user_password.h"
 
+#include "framework/security_level.h"
 #include "platform/db/cursor.h"
 #include "platform/xbase/convert.h"
 
@@ -16,9 +17,9 @@ QByteArray hash_input(const QString& password, const QString& level)
 {
     // padded, never cut: a longer password keeps all its characters in the hash
     QString p = password;
-    if (p.size() < 10)
-        p = xbase::padr(p, 10);
-    return (p + xbase::padr(level, 2)).toUtf8();
+    if (p.size() < user_password::password_width)
+        p = xbase::padr(p, user_password::password_width);
+    return (p + security_level::stored(level)).toUtf8();
 }
 
 bool sodium_ready()
@@ -29,11 +30,13 @@ bool sodium_ready()
 
 }  // namespace
 
+QString user_password::typed_form(const QString& typed) { return xbase::padr(typed, password_width); }
+
 user_password::codes user_password::codes_of(const QString& password, const QString& level)
 {
     const xbase::code_page& cp = xbase::code_page::by_name(xbase::settings::defaults().code_page);
-    const QByteArray pw = cp.encode(xbase::padr(password, 10));
-    const QByteArray lv = cp.encode(xbase::padr(level, 2));
+    const QByteArray pw = cp.encode(xbase::padr(password, password_width));
+    const QByteArray lv = cp.encode(security_level::stored(level));
     auto digit = [](const QByteArray& b, int position) {  // 1-based
         return std::min<long long>(static_cast<unsigned char>(b.at(position - 1)), 116);
     };
@@ -75,7 +78,6 @@ bool user_password::matches(const QString& typed, const QString& level, const QS
 
 namespace {
 
-QString ten(const QString& typed) { return xbase::padr(typed, 10).left(10); }
 
 }  // namespace
 
@@ -83,7 +85,7 @@ std::function<bool()> user_password::row_check(const db::cursor& u, const QStrin
 {
     const codes stored{u.get_integer(u.index_of(QStringLiteral("code1"))), u.get_integer(u.index_of(QStringLiteral("code2"))),
                        u.get_integer(u.index_of(QStringLiteral("code3")))};
-    return [typed = ten(typed), level = u.text(QStringLiteral("seclevel")), pwhash = xbase::rtrim(u.text(QStringLiteral("pwhash"))),
+    return [typed = typed_form(typed), level = u.text(QStringLiteral("seclevel")), pwhash = xbase::rtrim(u.text(QStringLiteral("pwhash"))),
             stored] { return matches(typed, level, pwhash, stored); };
 }
 
@@ -99,7 +101,7 @@ bool user_password::row_has_codes_only(const db::cursor& u)
 
 bool user_password::store(db::cursor& u, const QString& password)
 {
-    const QString h = hash(ten(password), u.text(QStringLiteral("seclevel")));
+    const QString h = hash(typed_form(password), u.text(QStringLiteral("seclevel")));
     if (h.isEmpty())
         return false;
     u.replace(QStringLiteral("pwhash"), h);

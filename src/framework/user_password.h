@@ -25,6 +25,10 @@ public:
     // character's code in the stored code page, 116 for every code above); only the first
     // ten characters of the password count.
     static codes codes_of(const QString& password, const QString& level);
+    // The width both forms pad a password to, and a typed password in that form (padded with
+    // blanks, cut to the width) as sign-on and the password change compare it.
+    static constexpr int password_width = 10;
+    static QString typed_form(const QString& typed);
     // A new hash with a fresh random salt, in the encoded form that holds the function, its
     // parameters, the salt and the hash; empty when hashing failed.
     static QString hash(const QString& password, const QString& level);

@@ -34,6 +34,9 @@ namespace guests {
 
 namespace {
 
+// The guest's ccname holds the street's building, floor and door one after the other.
+constexpr int street_building = 10, street_floor = 4, street_door = 4;
+
 enum box_kind { k_name1, k_lastname, k_firstname, k_city };
 
 constexpr int max_duplicates = 500;
@@ -132,9 +135,9 @@ forms::page_item address_page::address()
          })},
         // number, building, floor and door: the building, floor and door are parts of ccname
         {space(0), row(QString(), {t("ccexpire").named(QStringLiteral("i_streetnum")).into(i_streetnum),
-                                   t("streetbld").unbound().into(i_streetbld).valid([this] { slice_left(i_streetbld, 0, 10); }),
-                                   t("streetfl").unbound().into(i_streetfl).valid([this] { slice_left(i_streetfl, 10, 4); }),
-                                   t("streetdo").unbound().into(i_streetdo).valid([this] { slice_left(i_streetdo, 14, 4); })})},
+                                   t("streetbld").unbound().into(i_streetbld).valid([this] { slice_left(i_streetbld, 0, street_building); }),
+                                   t("streetfl").unbound().into(i_streetfl).valid([this] { slice_left(i_streetfl, street_building, street_floor); }),
+                                   t("streetdo").unbound().into(i_streetdo).valid([this] { slice_left(i_streetdo, street_building + street_floor, street_door); })})},
         {label(QStringLiteral("nation2")), line(p("nation2").into(i_nation2).valid([this] { nation2_left(); }),
                                                 p("nation1").into(i_nation1).valid([this] { nation1_left(text("nation1") != nation1_shown_); }))},
         {label(QStringLiteral("country")), t("country").into(i_country).valid([this] {
@@ -332,7 +335,7 @@ void address_page::match2_left()
 
 void address_page::slice_left(nelvtextbox* box, int from, int width)
 {
-    QString cc = xbase::padr(text("ccname"), 18);
+    QString cc = xbase::padr(text("ccname"), street_building + street_floor + street_door);
     const QString part = xbase::padr(box->value().text().trimmed().left(width), width);
     cc.replace(from, width, part);
     put("ccname", cc);

@@ -26,7 +26,9 @@ xbase::settings free_bed_service::record_settings(xbase::settings set)
 
 QString free_bed_service::date_text(const xbase::date& d, const xbase::settings& set)
 {
-    return xbase::padr(xbase::dtoc(d, set), 8);
+    // a reply's date field: DTOC without century, in its eight places
+    constexpr int reply_date_width = 8;
+    return xbase::padr(xbase::dtoc(d, set), reply_date_width);
 }
 
 QByteArray free_bed_service::reply(const QByteArray& request)

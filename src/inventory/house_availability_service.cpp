@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 
+#include "data/schema_loader.h"
 #include "inventory/server_common.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -169,9 +170,11 @@ private:
         m.build(framework::house_key(svc_.org_, svc_.firm_), first_.add_days(done_), n);
         const QString definitive = QStringLiteral("#*") + m.defquota;
         // The rooms' groups (type code, beds) in their order, found once per chunk.
+        // the type as the rooms store it
+        static const int rtype_w = data::schema_loader::declared_width(QStringLiteral("s_room"), QStringLiteral("rtype"));
         std::map<std::pair<QString, int>, int> groups;
         for (const room_matrix::row& r : m.rows())
-            groups.try_emplace({xbase::padr(r.rtype, 1), r.bed}, 0);
+            groups.try_emplace({xbase::padr(r.rtype, rtype_w), r.bed}, 0);
         std::vector<const std::pair<const std::pair<QString, int>, int>*> keys;
         int k = 0;
         for (auto& g : groups) {
@@ -181,7 +184,7 @@ private:
         std::vector<int> group_of;
         group_of.reserve(m.rows().size());
         for (const room_matrix::row& r : m.rows())
-            group_of.push_back(groups.at({xbase::padr(r.rtype, 1), r.bed}));
+            group_of.push_back(groups.at({xbase::padr(r.rtype, rtype_w), r.bed}));
         std::vector<int> free(keys.size());
         for (int d = 0; d < n; ++d) {
             std::fill(free.begin(), free.end(), 0);

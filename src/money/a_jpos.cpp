@@ -167,7 +167,7 @@ void a_jpos::read_shift()
     set.save();
     if (forms::form_control* c = forms::find_control(this, s("i_jdayno")))
         c->refresh();
-    posd_stat->setText(xbase::padr(counter_text, 12).mid(11, 1).trimmed());
+    posd_stat->setText(engines::money::desk_shift::shift_state(counter_text).trimmed());
 }
 
 void a_jpos::closing_button()

@@ -177,7 +177,7 @@ QString journal_report_form::reportselitems() const
         codes << i_selitems::nothing_chosen();
     QStringList quoted;
     for (const QString& c : codes)
-        quoted << u'\'' + xbase::padr(c.left(8), 8) + u'\'';
+        quoted << u'\'' + xbase::padr(c, i_selitems::code_width) + u'\'';
     return quoted.join(u',');
 }
 

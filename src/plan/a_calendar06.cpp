@@ -15,6 +15,7 @@
 #include <QFontMetrics>
 #include <QLoggingCategory>
 
+#include "data/schema_loader.h"
 #include "desk_api/page_report.h"
 #include "engines/availability/day_status.h"
 #include "engines/availability/plan_free_colours.h"
@@ -187,14 +188,18 @@ QString bed_plan_model::key_of(const room_matrix::row& r, const QString& order)
 {
     if (order == u"room")
         return r.room + r.bedkey;
+    // the room's fields at s_room's widths; of the first day's text, its first letters
+    static const auto width = [](const char* field) { return data::schema_loader::declared_width(QStringLiteral("s_room"), QLatin1String(field)); };
+    static const int building_w = width("building"), floor_w = width("floor"), corridor_w = width("corridor"), rtype_w = width("rtype");
+    constexpr int day_letters = 40;
     if (order == u"building")
-        return xbase::padr(r.building, 10) + xbase::padr(r.floor, 10) + xbase::padr(r.corridor, 10) + r.room + r.bedkey;
+        return xbase::padr(r.building, building_w) + xbase::padr(r.floor, floor_w) + xbase::padr(r.corridor, corridor_w) + r.room + r.bedkey;
     if (order == u"bed")
-        return QStringLiteral("%1").arg(r.bed, 2, 10, QChar(u' ')) + xbase::padr(r.rtype, 1) + r.room + r.bedkey;
+        return QStringLiteral("%1").arg(r.bed, 2, 10, QChar(u' ')) + xbase::padr(r.rtype, rtype_w) + r.room + r.bedkey;
     if (order == u"free")
         return r.free + r.room + r.bedkey;
     if (order == u"day1")
-        return xbase::padr(r.days[0].day, 40) + r.room + r.bedkey;
+        return xbase::padr(r.days[0].day, day_letters) + r.room + r.bedkey;
     return QStringLiteral("N");
 }
 

@@ -249,7 +249,7 @@ void m_export::open_request()
     deffname = request_.file_name;
     // the letter comes with the request; a proposed name is read only where it is missing
     const xbase::value* p_letter = callid == QLatin1String("m_letter") ? param(QStringLiteral("p_letter")) : nullptr;
-    letter = p_letter && p_letter->is_text() ? xbase::padr(p_letter->text(), 3) : export_rules::letter_code(callid, deffname);
+    letter = p_letter && p_letter->is_text() ? export_rules::letter_of(p_letter->text()) : export_rules::letter_code(callid, deffname);
     const bool letters = callid == QLatin1String("m_letter");
     i_doc_add->setVisible(letters);
     i_doc_desc->setVisible(letters);
@@ -406,7 +406,7 @@ void m_export::mail_file(const QString& letter)
     // argument; without one the desktop's mail program gets a new message with the file.
     QString script;
     try {
-        script = forms::ole::find_script(session(), QStringLiteral("902  "));
+        script = forms::ole::find_script(session(), {QStringLiteral("90"), QStringLiteral("2"), QString()});
     } catch (const db::error& e) {
         framework::error_handler::report(QStringLiteral("Error"), e.message());
     }

@@ -18,6 +18,7 @@
 #include "framework/error_handler.h"
 #include "framework/globals.h"
 #include "framework/house_access.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
@@ -124,18 +125,18 @@ void report_dialog::refresh_pickers()
 
 void report_dialog::organisation_changed(const QString& org)
 {
-    corg = xbase::padr(org.left(3), 3);
+    corg = framework::house_key(org, {}).org();
     d_org->setText(nelv1.code_descript(QStringLiteral("org"), xbase::value(org)).trimmed());
     fill_houses(false);
     i_firm->setCurrentIndex(-1);
     d_firm->clear();
-    cfirm = QString(3, u' ');
+    cfirm = framework::house_key().firm();
     house_operation(QString(), false);
 }
 
 void report_dialog::house_operation(const QString& value, bool start)
 {
-    cfirm = xbase::padr(value.left(3), 3);
+    cfirm = framework::house_key({}, value).firm();
     db::cursor* f = cursor(QStringLiteral("s_firm"));
     if (f)
         f->seek(form_house().key(), db::seek_mode::exact);

@@ -76,7 +76,7 @@ void installation_setup::counters_past_rows(db::session& s)
             continue;
         db::cursor& c = s.open(QStringLiteral("c_number"), QStringLiteral("setup_c_number"));
         c.set_order(QStringLiteral("lkey"));
-        const QString key = QString(6 + 10, u' ') + xbase::padr(QString::fromLatin1(name), 10);
+        const QString key = c.key_of({QString(), QString(), QString::fromLatin1(name)});
         if (!c.seek(key, db::seek_mode::exact)) {
             c.append();
             c.replace(QStringLiteral("field"), QString::fromLatin1(name));

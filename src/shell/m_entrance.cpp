@@ -27,7 +27,7 @@ std::vector<entrance_page> entrance_pages(db::session& s, const QString& languag
     db::cursor& c = s.is_open(QStringLiteral("s_entrance")) ? s.at(QStringLiteral("s_entrance"))
                                                            : s.open(QStringLiteral("s_entrance"));
     c.set_order(QStringLiteral("lkey"));
-    const QString lang = xbase::padr(language, 2);
+    const QString lang = c.padded(QStringLiteral("language"), language);
     if (!c.seek(lang))
         return out;
     while (!c.eof() && c.get(QStringLiteral("language")).text() == lang) {

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QPointer>
 
+#include "data/schema_loader.h"
 #include "framework/forms/form_registry.h"
 #include "framework/error_handler.h"
 #include "framework/forms/form_object.h"
@@ -132,7 +133,7 @@ bool macro_mode::run(const QString& program_folder, const QString& name)
     framework::error_handler::install(&framework::errhandauto);
     auto& g = framework::g();
     g.run.g_autostart = true;  // forms a macro opens ask nobody
-    g.user.g_user = xbase::padr(QStringLiteral("*MACRO"), 10);
+    g.user.g_user = xbase::padr(QStringLiteral("*MACRO"), data::schema_loader::declared_width(QStringLiteral("c_user"), QStringLiteral("usercode")));
     g.user.g_seclevel = QStringLiteral("30");
     expr::context ctx;
     for (const QString& n : framework::globals::names())

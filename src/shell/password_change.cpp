@@ -38,8 +38,8 @@ password_change_result password_change::confirm(const QString& user, const QStri
     password_change_result r;
     nelv& n = *nelv1_;
     n.clear_errors();
-    const QString U = xbase::padr(user, 10);
-    const QString P = ten(current);
+    const QString U = s_.padded(QStringLiteral("c_user"), QStringLiteral("usercode"), user);
+    const QString P = framework::user_password::typed_form(current);
 
     db::cursor& u = s_.is_open(QStringLiteral("pw_c_user")) ? s_.at(QStringLiteral("pw_c_user"))
                                                             : s_.open(QStringLiteral("c_user"), QStringLiteral("pw_c_user"));

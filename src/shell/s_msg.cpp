@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QScrollBar>
 
+#include "data/schema_loader.h"
 #include "engines/common/user_messages.h"
 #include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
@@ -43,7 +44,13 @@ void message_button(bool on)
             b->setEnabled(on);
 }
 
-QString me() { return xbase::padr(framework::g().user.g_user, 10); }
+// The signed-on user as the users' rows key them; everyone's patterns have a blank owner.
+QString me()
+{
+    static const int width = data::schema_loader::declared_width(QStringLiteral("c_user"), QStringLiteral("usercode"));
+    return xbase::padr(framework::g().user.g_user, width);
+}
+QString everyone() { return QString(me().size(), u' '); }
 
 bool numeric_default_on(nelv& n, const char* field)
 {
@@ -276,8 +283,7 @@ void s_msg::cmdsend_click()
 QString s_msg::pattern_key(bool own) const
 {
     const db::cursor& p = const_cast<s_msg*>(this)->patterns();
-    const int width = p.def().field(p.index_of(QStringLiteral("descript"))).width;
-    return (own ? me() : QString(10, u' ')) + xbase::padr(i_pattern->currentText().trimmed(), width);
+    return p.key_of({own ? me() : everyone(), i_pattern->currentText().trimmed()});
 }
 
 void s_msg::fill_patterns(const QString& shown)
@@ -286,7 +292,7 @@ void s_msg::fill_patterns(const QString& shown)
     i_pattern->clear();
     db::cursor& p = patterns();
     p.refresh();
-    for (const QString& owner : {me(), QString(10, u' ')})
+    for (const QString& owner : {me(), everyone()})
         if (p.seek(owner))
             for (; !p.eof() && p.text(QStringLiteral("usercode")) == owner; p.skip())
                 i_pattern->addItem(xbase::rtrim(p.text(QStringLiteral("descript"))),

@@ -28,17 +28,11 @@ namespace shell {
 
 namespace {
 
-using xbase::padr;
 using xbase::rtrim;
 
 const QString refused = QStringLiteral("Error User/Password!");
 
 }  // namespace
-
-QString ten(const QString& typed)
-{
-    return padr(typed, 10).left(10);
-}
 
 signon::signon(db::session& s, QString current_folder, signon_throttle& throttle, workstation ws)
     : s_(s), folder_(std::move(current_folder)), throttle_(throttle), ws_(std::move(ws)),
@@ -156,8 +150,8 @@ signon_result signon::sign_on(const QString& user, const QString& password, cons
     signon_result r;
     nelv& n = *nelv1_;
     n.clear_errors();
-    const QString U = ten(user);
-    const QString P = ten(password);
+    const QString U = s_.padded(QStringLiteral("c_user"), QStringLiteral("usercode"), user);
+    const QString P = framework::user_password::typed_form(password);
     if (const int wait = throttle_.wait_seconds(s_, U); wait > 0) {
         r.wait_seconds = wait;
         r.messages = QStringLiteral("Too many failed sign-ons. Please wait %1 seconds and try again.").arg(wait);

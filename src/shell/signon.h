@@ -80,7 +80,4 @@ private:
     std::unique_ptr<nelv> nelv1_;
 };
 
-// The typed text as the record compares it: padded with blanks to 10 and cut to 10.
-QString ten(const QString& typed);
-
 }  // namespace shell

@@ -223,7 +223,7 @@ QStringList a_reports::chosen_items() const
             code = code.mid(1, code.size() - 2);
         if (code == i_selitems::nothing_chosen())
             continue;
-        out << xbase::padr(code, 8);
+        out << xbase::padr(code, i_selitems::code_width);
     }
     return out;
 }

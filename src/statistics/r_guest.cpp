@@ -30,6 +30,7 @@
 #include "framework/general_settings.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
+#include "framework/security_level.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
@@ -55,7 +56,10 @@ using xbase::value;
 
 const QString alias = QStringLiteral("r_guest");
 
-bool not_below(const QString& level, const QString& needed) { return xbase::text_compare(xbase::padr(level, 2), xbase::padr(needed, 2)) >= 0; }
+bool not_below(const QString& level, const QString& needed)
+{
+    return xbase::text_compare(framework::security_level::stored(level), framework::security_level::stored(needed)) >= 0;
+}
 
 }  // namespace
 
@@ -210,7 +214,7 @@ r_guest::r_guest(QWidget* parent) : nelvform(name_for_mode(), parent)
         if (action == u"E")
             return not_below(g.user.g_seclevel, def_text("seclevel2"));
         if (action == u"A" || action == u"C" || action == u"D")
-            return not_below(g.user.g_seclevel, xbase::padr(g.inst.g_reports.left(2), 2));
+            return not_below(g.user.g_seclevel, framework::security_level::stored(g.inst.g_reports));
         return true;
     };
     build.place(*this, stack({fill(pages), widget(bar)}));
@@ -351,7 +355,7 @@ void r_guest::buttonrefresh()
     face(b3, layout ? "cmdpreview" : "cmd3", layout && may_print);
     if (QPushButton* e = bar->button(s("cmdEdit")))
         e->setEnabled(e->isEnabled() && not_below(g.user.g_seclevel, def_text("seclevel2")));
-    const QString reports = xbase::padr(g.inst.g_reports.left(2), 2);
+    const QString reports = framework::security_level::stored(g.inst.g_reports);
     for (const char* b : {"cmdAdd", "cmdCopy", "cmdDelete"})
         if (QPushButton* w = bar->button(s(b)))
             w->setEnabled(w->isEnabled() && not_below(g.user.g_seclevel, reports));

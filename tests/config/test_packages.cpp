@@ -9,6 +9,8 @@
 
 #include <QCheckBox>
 
+#include <sqlite3.h>
+
 #include "../framework/config_fixture.h"
 #include "config/c_check.h"
 #include "config/c_check_grid.h"
@@ -336,6 +338,44 @@ private slots:
         config::c_label next;
         QCOMPARE(next.form_name(), QStringLiteral("c_label"));
         QVERIFY(!next.package());
+    }
+
+    // A package made without a group's table lacks that group; a package whose file lost a
+    // table it records is damaged, the store's failure and never a group the package lacks:
+    // the check throws the store's error and the editor's button tells it instead of "the
+    // files are missing".
+    void damaged_package_is_no_missing_group()
+    {
+        source a;
+        QTemporaryDir pkg;
+        config::custom_package p(pkg.path(), a.inst);
+        p.make_empty();
+        const auto run = [&](std::initializer_list<const char*> sql) {
+            sqlite3* file = nullptr;
+            QCOMPARE(sqlite3_open(p.file().toUtf8().constData(), &file), SQLITE_OK);
+            for (const char* q : sql)
+                sqlite3_exec(file, q, nullptr, nullptr, nullptr);
+            sqlite3_close(file);
+        };
+        // as a package of a program that had no such table: neither the table nor its entry
+        run({"DROP TABLE c_pool", "DELETE FROM _hq_tables WHERE name = 'c_pool'", "DELETE FROM _hq_tags WHERE tbl = 'c_pool'"});
+        QVERIFY(!p.group_present(6));
+        QVERIFY(p.group_present(2));
+
+        run({"DROP TABLE c_label"});
+        bool thrown = false;
+        try {
+            p.group_present(2);
+        } catch (const db::error& e) {
+            thrown = true;
+            QCOMPARE(e.code(), db::errc::damaged);
+        }
+        QVERIFY(thrown);
+        shown_messages m;
+        auto f = open_form(a.inst, pkg.path());
+        QVERIFY(!f->cmd_cu_click(2));
+        QCOMPARE(m.rows.size(), 1);
+        QVERIFY2(m.rows[0] != QStringLiteral("msgbox06") && m.rows[0].contains(QStringLiteral("c_label")), qPrintable(m.rows[0]));
     }
 
     // The field rules of a package: the rule editor opens on the package, and a rule added

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "engines/money/desk_shift.h"
+#include "engines/money/journal_closing.h"
 #include "engines/money/journal_codes.h"
 #include "engines/money/shift_events.h"
 #include "fixtures/house_fixture.h"
@@ -109,6 +110,9 @@ private slots:
         QCOMPARE(journal::desk_ident(s("001"), s("01"), 42), s("00101          42"));
         QCOMPARE(journal::desk_ident(s("7"), s("1"), 123456789012LL), s("7  1 123456789012"));
         QCOMPARE(journal::desk_ident(s("001"), s("01"), 1).size(), 17);
+        // A closed period's code in list "journal": the journal and its number as the lines store them.
+        QCOMPARE(engines::money::journal_closing::period_code(s("01"), 4), s("01       4"));
+        QCOMPARE(engines::money::journal_closing::period_code(s("7"), 12345678), s("7 12345678"));
         for (const char* code : {"05", "10", "17", "18", "35"})
             QVERIFY2(journal::voidable(s(code)), code);
         for (const char* code : {"12", "15", "20", "21", "24", "25", "30", "36", "40", "  ", "99"})

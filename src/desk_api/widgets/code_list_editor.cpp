@@ -48,7 +48,7 @@ code_list_editor::code_list_editor(const QString& name, const QString& list, std
     open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
     session().select(edited_alias());
     // the list's codes only, in code order
-    codes().set_scope(xbase::padr(list_, 10));
+    codes().set_scope(codes().padded(QStringLiteral("field"), list_));
     // the headers of pool and form order the list by key (tag lkey) and by form, within
     // the list's codes (the search cells take the orders within the scope), from its first row
     build.add_column(QStringLiteral("pool"), QStringLiteral("lkey"));
@@ -207,8 +207,9 @@ QString code_list_editor::current_description() const
     db::cursor* d = cursor(QStringLiteral("c_code_d1"));
     if (c.eof() || c.bof() || !d)
         return {};
-    const QString key = c.text(QStringLiteral("pool")) + c.text(QStringLiteral("form")) + c.text(QStringLiteral("field")) +
-                        c.text(QStringLiteral("code")) + u'X' + xbase::padr(framework::g().inst.g_language, 2);
+    const QString key = d->key_of({c.text(QStringLiteral("pool")), c.text(QStringLiteral("form")), c.text(QStringLiteral("field")),
+                                   c.text(QStringLiteral("code")), framework::g().inst.g_language},
+                                  QStringLiteral("xkey"));
     db::order_guard keep(*d);
     d->set_order(QStringLiteral("xkey"));
     return d->seek(key, db::seek_mode::exact) ? xbase::rtrim(d->text(QStringLiteral("descript"))) : QString();

@@ -59,7 +59,7 @@ bool take_by_name(db::cursor& guests, const QString& house, db::cursor& row, con
     }
     if (matches != 1)
         found.clear();
-    row.replace(field, xbase::value(xbase::padl(found.trimmed(), 10)));
+    row.replace(field, xbase::value(row.right_aligned(field, found)));
     box.set_value(xbase::value(found.trimmed()));
     if (found.isEmpty()) {
         const QString target = box.name();

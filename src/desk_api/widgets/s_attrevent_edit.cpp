@@ -171,7 +171,8 @@ nelvform* s_attrevent_edit::open_picker()
 {
     if (!editable() || !i_attract->isEnabled())
         return nullptr;
-    const QString org = xbase::padr(aorg.isEmpty() ? form_.corg : aorg, 3), firm = xbase::padr(afirm.isEmpty() ? form_.cfirm : afirm, 3);
+    const framework::house_key house(aorg.isEmpty() ? form_.corg : aorg, afirm.isEmpty() ? form_.cfirm : afirm);
+    const QString &org = house.org(), &firm = house.firm();
     const auto args = forms::kept_picker::args_for(org, firm, i_attract->objectName(), form_);
     return forms::kept_picker::open(*i_attradd, form_, QStringLiteral("s_attract"), args);
 }

@@ -39,16 +39,16 @@ void accounting_open_items::fill(const QString& journal, long long journalno, co
     const std::vector<xbase::value> key{journal, account, decimal(journalno)};
     // whether a line's currency is the house's, asked once for each currency met (the lines of
     // an account mostly share one)
-    const QString house4 = xbase::padr(house, 4);
+    const QString house4 = j.padded(s("ecurrency"), house);
     QString last_currency;
     bool have_last = false, last_is_house = false;
     const auto house_amount = [&](const decimal& v, const QString& currency) {
         if (!have_last || currency != last_currency) {
             have_last = true;
             last_currency = currency;
-            last_is_house = xbase::padr(currency, 4) == house4 || currency.trimmed().isEmpty();
+            last_is_house = j.padded(s("ecurrency"), currency) == house4 || currency.trimmed().isEmpty();
         }
-        const decimal c = last_is_house ? v : n_.exchange(v, xbase::padr(currency, 4), house);
+        const decimal c = last_is_house ? v : n_.exchange(v, j.padded(s("ecurrency"), currency), house);
         return direction == u'D' ? -c : c;
     };
     std::vector<head_of_line> wanted;  // the lines' heads, where the terms come afterwards

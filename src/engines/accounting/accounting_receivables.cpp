@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 #include "engines/accounting/accounting_booking.h"
 #include "engines/common/keyed_reads.h"
@@ -9,6 +10,7 @@
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
+#include "platform/xbase/blank_padded.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
@@ -109,11 +111,12 @@ void accounting_receivables::fill(mode m, const framework::house_key& house)
 void accounting_receivables::search_deposits(const framework::house_key& house, const xbase::date& today, nelv& rates,
                                              const QString& house_currency)
 {
-    const QString house4 = xbase::padr(house_currency, 4);
-    // blank currencies are the house's
+    // currencies as the reservation stores them; blank ones are the house's
+    const auto currency = [&](const QString& c) { return s_.padded(s("s_reser"), s("pinadc"), c); };
+    const QString house4 = currency(house_currency);
     const auto convert = [&](const decimal& v, const QString& from, const QString& to) {
-        const QString a = from.trimmed().isEmpty() ? house4 : xbase::padr(from, 4);
-        const QString b = to.trimmed().isEmpty() ? house4 : xbase::padr(to, 4);
+        const QString a = from.trimmed().isEmpty() ? house4 : currency(from);
+        const QString b = to.trimmed().isEmpty() ? house4 : currency(to);
         return a == b ? v : rates.exchangedouble(v, a, house4, b);
     };
     fill(mode::deposit, house);
@@ -168,23 +171,24 @@ void accounting_receivables::arrange()
     for (size_t i = 0; i < rows_.size(); ++i)
         if (guest_filter_.isEmpty() || xbase::padr(rows_[i].guest, guest_w) == guest_filter_)
             shown_.push_back(i);
-    const auto key = [this](const row& r) -> QString {
+    // The rows compare by their fields in the order's sequence, texts as their stored widths
+    // pad them.
+    using xbase::blank_padded;
+    const auto less = [this](const row& a, const row& b) {
+        const auto by = [&](auto k) { return k(a) < k(b); };
         switch (order_) {
-        case order::jben_date: return ymd(r.jben_date) + xbase::padr(r.guest, 10);
-        case order::guest: return xbase::padr(r.guest, 10) + ymd(r.jben_date);
-        case order::name1: return xbase::padr(r.name1, 40) + ymd(r.jben_date);
-        case order::match1: return xbase::padr(r.match1, 60) + ymd(r.jben_date);
-        case order::match2: return xbase::padr(r.match2, 30) + ymd(r.jben_date);
-        case order::reg: return xbase::padr(r.reg, 10);
-        case order::departure: return ymd(r.jinv_date) + xbase::padr(r.reg, 10);
-        case order::eamount: return {};
+        case order::jben_date: return by([](const row& r) { return std::tuple(ymd(r.jben_date), blank_padded(r.guest)); });
+        case order::guest: return by([](const row& r) { return std::tuple(blank_padded(r.guest), ymd(r.jben_date)); });
+        case order::name1: return by([](const row& r) { return std::tuple(blank_padded(r.name1), ymd(r.jben_date)); });
+        case order::match1: return by([](const row& r) { return std::tuple(blank_padded(r.match1), ymd(r.jben_date)); });
+        case order::match2: return by([](const row& r) { return std::tuple(blank_padded(r.match2), ymd(r.jben_date)); });
+        case order::reg: return blank_padded(a.reg) < blank_padded(b.reg);
+        case order::departure: return by([](const row& r) { return std::tuple(ymd(r.jinv_date), blank_padded(r.reg)); });
+        case order::eamount: return a.eamount < b.eamount;
         }
-        return {};
+        return false;
     };
-    if (order_ == order::eamount)
-        std::stable_sort(shown_.begin(), shown_.end(), [this](size_t a, size_t b) { return rows_[a].eamount < rows_[b].eamount; });
-    else
-        std::stable_sort(shown_.begin(), shown_.end(), [&](size_t a, size_t b) { return key(rows_[a]) < key(rows_[b]); });
+    std::stable_sort(shown_.begin(), shown_.end(), [&](size_t a, size_t b) { return less(rows_[a], rows_[b]); });
 }
 
 void accounting_receivables::click(size_t i)

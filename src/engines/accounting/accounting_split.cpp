@@ -1,5 +1,6 @@
 #include "engines/accounting/accounting_split.h"
 
+#include "data/schema_loader.h"
 #include "framework/nelv.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
@@ -33,7 +34,9 @@ accounting_split::result accounting_split::compute(const input& in)
 
 decimal accounting_split::page_rate(nelv& n, const QString& vat)
 {
-    if (vat.trimmed().isEmpty() || !n.code(QStringLiteral("vat"), xbase::value(xbase::padr(vat, 2))))
+    // the VAT code at the articles' width (list "vat" goes on with dated rows)
+    static const int vat_w = data::schema_loader::declared_width(QStringLiteral("s_article"), QStringLiteral("vat"));
+    if (vat.trimmed().isEmpty() || !n.code(QStringLiteral("vat"), xbase::value(xbase::padr(vat, vat_w))))
         return decimal();
     return xbase::val(n.control().left(4));
 }

@@ -1,5 +1,6 @@
 #include "engines/accounting/payment_orders.h"
 
+#include "data/schema_loader.h"
 #include "platform/db/cursor.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
@@ -63,7 +64,10 @@ std::optional<payment_orders::order> payment_orders::of_booking(const booking& b
     o.firm = b.firm;
     o.jben_date = b.benefit.add_days(b.duedays);
     o.journal = b.journal;
-    o.jposno = xbase::padr(b.jposno, 3);
+    // the desk and the supplier as the journal's lines and the suppliers store them
+    static const int desk_w = data::schema_loader::declared_width(s("s_journal"), s("jposno"));
+    static const int supplier_w = data::schema_loader::declared_width(s("s_suppli"), s("suppli"));
+    o.jposno = xbase::padr(b.jposno, desk_w);
     o.jinvno = b.jinvno;
     o.amount = b.amount;
     o.currency = b.currency;
@@ -71,7 +75,7 @@ std::optional<payment_orders::order> payment_orders::of_booking(const booking& b
     const QString cut = cut_text(b.jbtext);
     o.jbtext1 = fixed.isEmpty() ? cut : fixed;
     o.jbtext2 = fixed.isEmpty() ? QString() : cut;
-    o.suppli = xbase::padr(b.suppli, 8);
+    o.suppli = xbase::padr(b.suppli, supplier_w);
     o.accountn = holder(*sup);
     o.bankcode = compact(sup->bankcode);
     o.account = compact(sup->account);

@@ -1,5 +1,6 @@
 #include "engines/accounting/supplier_store.h"
 
+#include "data/schema_loader.h"
 #include "engines/accounting/payment_orders.h"
 #include "engines/calendars/day_prices.h"
 #include "engines/common/first_row.h"
@@ -60,7 +61,9 @@ QString supplier_store::salutation(const QString& descript, const QString& abbr,
 
 QString supplier_store::country_of(const QString& nation, const QString& home, const QString& descript)
 {
-    if (xbase::padr(nation, 3).left(3) == xbase::padr(home, 3).left(3))
+    // nations compare as the supplier's nation1 stores them
+    static const int nation_w = data::schema_loader::declared_width(s("s_suppli"), s("nation1"));
+    if (xbase::padr(nation, nation_w) == xbase::padr(home, nation_w))
         return {};
     return descript.trimmed().toUpper();
 }

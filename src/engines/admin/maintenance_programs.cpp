@@ -4,6 +4,7 @@
 #include <set>
 
 #include "framework/globals.h"
+#include "framework/security_level.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
@@ -15,7 +16,7 @@ namespace {
 
 using xbase::value;
 
-bool allowed() { return xbase::padr(framework::g().user.g_seclevel, 2).left(2) >= QLatin1String("30"); }
+bool allowed() { return framework::security_level::at_least(framework::g().user.g_seclevel, u"30"); }
 
 bool declared(db::session& s, const QString& table) { return s.inst().tables().find(table) != nullptr; }
 

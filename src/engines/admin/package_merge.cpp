@@ -76,7 +76,8 @@ std::shared_ptr<db::installation> package_store(const QString& file, const db::s
     return db::installation::single_file(file, s);
 }
 
-// Whether the package holds `tables` (each opens as declared).
+// Whether the package holds `tables` (each opens as declared). A package the store cannot
+// read throws its db::error: that is no kind the package lacks.
 bool present(db::session& live, const std::shared_ptr<db::installation>& pkg, const QStringList& tables)
 {
     for (const QString& t : tables) {
@@ -86,9 +87,11 @@ bool present(db::session& live, const std::shared_ptr<db::installation>& pkg, co
             db::cursor& c = live.open(t, QStringLiteral("pm_probe"), pkg);
             (void)c;
             live.close(QStringLiteral("pm_probe"));
-        } catch (const db::error&) {
+        } catch (const db::error& e) {
             if (live.is_open(QStringLiteral("pm_probe")))
                 live.close(QStringLiteral("pm_probe"));
+            if (e.code() != db::errc::schema && e.code() != db::errc::not_found)
+                throw;
             return false;
         }
     }

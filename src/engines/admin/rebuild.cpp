@@ -1,6 +1,7 @@
 #include "engines/admin/rebuild.h"
 
 #include "data/schema_loader.h"
+#include "framework/security_level.h"
 #include "platform/db/database_repair.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
@@ -11,7 +12,7 @@
 
 namespace admin {
 
-bool rebuild::allowed(const QString& seclevel) { return xbase::padr(seclevel, 2).left(2) >= QLatin1String("30"); }
+bool rebuild::allowed(const QString& seclevel) { return framework::security_level::at_least(seclevel, u"30"); }
 
 QString rebuild::run(action a, const QString& database, const std::shared_ptr<db::installation>& inst, db::session& s)
 {

@@ -9,6 +9,7 @@
 #include "engines/admin/audit_format.h"
 #include "framework/globals.h"
 #include "framework/run_log.h"
+#include "framework/security_level.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
@@ -56,7 +57,7 @@ std::unique_ptr<varnak> varnak::init(db::session& s, const QString& log_name, co
 
 QString varnak::LogLocation() const { return QStringLiteral("DATA_FIX\\") + log_ + QStringLiteral(".DBF"); }
 
-bool varnak::allowed() { return xbase::padr(framework::g().user.g_seclevel, 2).left(2) >= QLatin1String("30"); }
+bool varnak::allowed() { return framework::security_level::at_least(framework::g().user.g_seclevel, u"30"); }
 
 QString varnak::error_file()
 {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
+#include "platform/xbase/blank_padded.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
 
@@ -30,10 +32,13 @@ bool croom_row::booked() const
     return std::any_of(own.begin(), own.end(), [](QChar c) { return set(c); });
 }
 
-QString croom_row::order_key() const
+bool croom_row::ordered_before(const croom_row& o) const
 {
-    return xbase::padr(attorder, 3) + xbase::padr(attcroom, croom_code_width) + xbase::padr(croomorder, 3)
-           + xbase::padr(croom, croom_code_width);
+    using xbase::blank_padded;
+    const auto k = [](const croom_row& r) {
+        return std::tuple(blank_padded(r.attorder), blank_padded(r.attcroom), blank_padded(r.croomorder), blank_padded(r.croom));
+    };
+    return k(*this) < k(o);
 }
 
 bool croom_period::valid() const
@@ -324,7 +329,7 @@ void croom_grid::fill(db::cursor& bookings, const croom_reservation& r, const cr
     recount_blocks();
 
     mark_others(others, r, p);
-    std::stable_sort(rows_.begin(), rows_.end(), [](const croom_row& a, const croom_row& b) { return a.order_key() < b.order_key(); });
+    std::stable_sort(rows_.begin(), rows_.end(), [](const croom_row& a, const croom_row& b) { return a.ordered_before(b); });
     reindex();
     recount_blocks();
 }

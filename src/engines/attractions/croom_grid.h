@@ -59,7 +59,9 @@ struct croom_row {
     std::array<bool, croom_slots> subo{};
     bool item() const { return hierarchy == u"9"; }
     bool booked() const;  // any own slot set
-    QString order_key() const;
+    // The grid's order: the related room's place and code, then the room's own, texts as
+    // their stored widths pad them.
+    bool ordered_before(const croom_row& o) const;
 };
 
 // The reservation the grid books for.

@@ -19,7 +19,7 @@ namespace attractions {
 namespace {
 
 // A table of the house that an older installation may lack (the seat plans and the room
-// links): nullptr then.
+// links): nullptr then. Any other failure of the store is thrown as its db::error.
 db::cursor* optional_table(db::session& s, const QString& table, const QString& alias)
 {
     if (db::cursor* c = s.find(alias))
@@ -28,7 +28,9 @@ db::cursor* optional_table(db::session& s, const QString& table, const QString& 
         db::cursor& c = s.open(table, alias);
         c.set_order(QStringLiteral("lkey"));
         return &c;
-    } catch (const db::error&) {
+    } catch (const db::error& e) {
+        if (e.code() != db::errc::schema && e.code() != db::errc::not_found)
+            throw;
         return nullptr;
     }
 }

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 #include "engines/common/first_row.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
+#include "platform/xbase/blank_padded.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 #include "platform/xbase/value.h"
@@ -155,21 +157,26 @@ std::vector<room_availability::room_row> room_availability::rooms(db::session& s
     return rows;
 }
 
-QString room_availability::order_key(const room_row& r, const QString& order)
+bool room_availability::less(const room_row& a, const room_row& b, const QString& order)
 {
+    // The rooms compare by their fields in the order's sequence, texts as their stored widths
+    // pad them.
+    using xbase::blank_padded;
+    const auto by = [&](auto k) { return k(a) < k(b); };
     if (order == u"room")
-        return xbase::padr(r.room, 9);
+        return blank_padded(a.room) < blank_padded(b.room);
     if (order == u"bed")
-        return QStringLiteral("%1").arg(r.bed, 2, 10, QChar(u'0')) + xbase::padr(r.rtype, 1) + xbase::padr(r.room, 9);
+        return by([](const room_row& r) { return std::tuple(r.bed, blank_padded(r.rtype), blank_padded(r.room)); });
     if (order == u"free")
-        return (r.free > 0 ? s("   0") : s("  -1")) + xbase::padr(r.room, 9);
-    return xbase::padr(r.building, 10) + xbase::padr(r.floor, 10) + xbase::padr(r.corridor, 10) + xbase::padr(r.room, 9);
+        return by([](const room_row& r) { return std::tuple(r.free <= 0, blank_padded(r.room)); });
+    return by([](const room_row& r) {
+        return std::tuple(blank_padded(r.building), blank_padded(r.floor), blank_padded(r.corridor), blank_padded(r.room));
+    });
 }
 
 void room_availability::sort(std::vector<room_row>& rows, const QString& order)
 {
-    std::stable_sort(rows.begin(), rows.end(),
-                     [&](const room_row& a, const room_row& b) { return order_key(a, order) < order_key(b, order); });
+    std::stable_sort(rows.begin(), rows.end(), [&](const room_row& a, const room_row& b) { return less(a, b, order); });
 }
 
 std::vector<QString> room_availability::distinct_values(db::session& s, const framework::house_key& house, const char* field)

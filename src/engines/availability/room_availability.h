@@ -45,7 +45,8 @@ public:
 
     // The orders of the list: "building", "room", "bed", "free".
     static void sort(std::vector<room_row>& rows, const QString& order);
-    static QString order_key(const room_row& r, const QString& order);
+    // Whether room `a` comes before `b` in the order.
+    static bool less(const room_row& a, const room_row& b, const QString& order);
 
     // The rooms of `house` by number, with their type and place, as a cursor shows
     // their fields; and the room types they have, each once, in order.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "data/schema_loader.h"
 #include "engines/common/dated_values.h"
 #include "framework/nelv.h"
 #include "platform/db/session.h"
@@ -23,7 +24,10 @@ xbase::date day_of(const xbase::value& v) { return v.is_date() ? v.as_date() : x
 
 QString activity_days::row::key() const
 {
-    return xbase::padr(argr1, 10) + xbase::padr(artd1, 20).left(20).toUpper() + xbase::dtos(regdate);
+    // the article group at its stored width, the name by its first letters in capitals, the day
+    constexpr int name_letters = 20;
+    static const int group_w = data::schema_loader::declared_width(QStringLiteral("s_article"), QStringLiteral("argr1"));
+    return xbase::padr(argr1, group_w) + xbase::padr(artd1, name_letters).toUpper() + xbase::dtos(regdate);
 }
 
 std::vector<activity_days::row> activity_days::rows(db::session& s_, nelv* n, const framework::house_key& house,

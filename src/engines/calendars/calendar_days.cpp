@@ -4,7 +4,9 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <tuple>
 
+#include "data/schema_loader.h"
 #include "engines/availability/f_freebeds.h"
 #include "engines/common/dated_values.h"
 #include "framework/globals.h"
@@ -12,6 +14,7 @@
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
+#include "platform/xbase/blank_padded.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 #include "platform/xbase/value.h"
@@ -370,8 +373,12 @@ std::vector<calendar_row> calendar_days::guest_list(const framework::house_key& 
 
 QString calendar_days::guest_order(const calendar_row& r)
 {
-    return xbase::padr(r.regcode_o, 2) + xbase::padr(r.text, 10).left(10).toUpper() + xbase::padr(r.reg, 11) +
-           xbase::padr(r.ident, 18);
+    // the calendar's own row fields at their widths; of the name, its first letters alone
+    constexpr int name_letters = 10;
+    static const auto width = [](const char* field) { return data::schema_loader::declared_width(s("w_calen"), QLatin1String(field)); };
+    static const int order_w = width("regcode_o"), reg_w = width("reg"), ident_w = width("ident");
+    return xbase::padr(r.regcode_o, order_w) + xbase::padr(r.text, name_letters).toUpper() + xbase::padr(r.reg, reg_w) +
+           xbase::padr(r.ident, ident_w);
 }
 
 std::vector<calendar_row> calendar_days::categories(const framework::house_key& house)
@@ -448,7 +455,7 @@ std::vector<calendar_row> calendar_days::categories(const framework::house_key& 
         groups.push_back(std::move(r));
     }
     std::stable_sort(groups.begin(), groups.end(), [](const calendar_row& a, const calendar_row& b) {
-        return xbase::padr(a.regcode_o, 2) + a.reg < xbase::padr(b.regcode_o, 2) + b.reg;
+        return std::tuple(xbase::blank_padded(a.regcode_o), a.reg) < std::tuple(xbase::blank_padded(b.regcode_o), b.reg);
     });
     return groups;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 #include <vector>
 
 #include <QHash>
@@ -9,6 +10,7 @@
 #include "engines/common/dated_values.h"
 #include "framework/nelv.h"
 #include "platform/db/session.h"
+#include "platform/xbase/blank_padded.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 #include "platform/xbase/value.h"
@@ -22,17 +24,26 @@ QString text(const xbase::value& v) { return v.is_text() ? v.text() : QString();
 
 }  // namespace
 
-QString meal_plan::key_of(const row& r, const QString& order)
+bool meal_plan::less(const row& a, const row& b, const QString& order)
 {
-    const QString day = r.regdate.empty() ? QString(8, u' ') : xbase::dtos(r.regdate);
+    // The rows compare by their fields in the order's sequence, texts as blank-padded ones do;
+    // a caption by its first letters alone.
+    constexpr int caption_letters = 60;
+    using xbase::blank_padded;
+    const auto by = [&](auto k) { return k(a) < k(b); };
+    const auto day = [](const row& r) { return r.regdate.empty() ? QString(8, u' ') : xbase::dtos(r.regdate); };
     if (order == u"lkey")
-        return r.group1 + day + r.group2 + xbase::padr(r.detail, 1) + xbase::padr(r.ident, 17) + xbase::padr(r.type, 6);
+        return by([&](const row& r) {
+            return std::tuple(r.group1, day(r), r.group2, blank_padded(r.detail), blank_padded(r.ident), blank_padded(r.type));
+        });
     if (order == u"board2")
-        return r.group1 + day + xbase::padr(r.type, 6);
+        return by([&](const row& r) { return std::tuple(r.group1, day(r), blank_padded(r.type)); });
     if (order == u"board3")
-        return r.group1 + xbase::padr(r.type, 6);
-    return r.group1 + day + r.group2 + xbase::padr(r.detail, 1) + xbase::padr(r.text2, 60) + xbase::padr(r.type, 6) +
-           xbase::padr(r.ident, 17);
+        return by([&](const row& r) { return std::tuple(r.group1, blank_padded(r.type)); });
+    return by([&](const row& r) {
+        return std::tuple(r.group1, day(r), r.group2, blank_padded(r.detail), blank_padded(QStringView(r.text2).left(caption_letters)),
+                          blank_padded(r.type), blank_padded(r.ident));
+    });
 }
 
 std::vector<meal_plan::row> meal_plan::ordered(const std::vector<row>& rows, const QString& order)
@@ -41,7 +52,7 @@ std::vector<meal_plan::row> meal_plan::ordered(const std::vector<row>& rows, con
     for (const row& r : rows)
         if ((order != u"board2" || r.group2 == u"1") && (order != u"board3" || r.group1 == u"1"))
             out.push_back(r);
-    std::stable_sort(out.begin(), out.end(), [&](const row& a, const row& b) { return key_of(a, order) < key_of(b, order); });
+    std::stable_sort(out.begin(), out.end(), [&](const row& a, const row& b) { return less(a, b, order); });
     return out;
 }
 
@@ -72,7 +83,14 @@ std::vector<meal_plan::row> meal_plan::rows(db::session& s_, nelv* n, const fram
     };
     std::vector<row> out;
     QHash<QString, size_t> at;  // by lkey
-    // the row of key `k` (key_of "lkey"), made by `make` when it is new
+    // A row's key in order lkey: the day and group marks, its detail letter, its reservation or
+    // category and its type at the boards' widths.
+    const auto lkey_of = [&](const row& r) {
+        const QString day = r.regdate.empty() ? QString(8, u' ') : xbase::dtos(r.regdate);
+        return r.group1 + day + r.group2 + (r.detail.isEmpty() ? QChar(u' ') : r.detail.at(0)) + xbase::padr(r.ident, ident_width) +
+               xbase::padr(r.type, type_width);
+    };
+    // the row of key `k` (lkey_of), made by `make` when it is new
     const auto find_or_add = [&](const QString& k, auto&& make) -> row& {
         auto it = at.constFind(k);
         if (it == at.constEnd()) {
@@ -81,7 +99,7 @@ std::vector<meal_plan::row> meal_plan::rows(db::session& s_, nelv* n, const fram
         }
         return out[*it];
     };
-    const auto add_row = [&](row r) -> row& { return find_or_add(key_of(r, s("lkey")), [&] { return std::move(r); }); };
+    const auto add_row = [&](row r) -> row& { return find_or_add(lkey_of(r), [&] { return std::move(r); }); };
     const QString day_caption = desc("calendar", s("10"));
     const auto sum_row = [&](const xbase::date& d, const QString& type, bool with_mark) {
         row r;

@@ -39,7 +39,8 @@ public:
 
     // The rows in an order ("lkey", "board1", "board2" day sums and totals, "board3" totals).
     static std::vector<row> ordered(const std::vector<row>& rows, const QString& order);
-    static QString key_of(const row& r, const QString& order);
+    // Whether `a` comes before `b` in the order.
+    static bool less(const row& a, const row& b, const QString& order);
 };
 
 }  // namespace engines::calendars

@@ -134,7 +134,11 @@ bool custom_package::group_present(int group) const
             open_package(s, t);
             s.close(QStringLiteral("pk_") + t);
         }
-    } catch (const db::error&) {
+    } catch (const db::error& e) {
+        // a table the package file lacks (or holds unlike its declaration) is a group it
+        // lacks; a file the store cannot read is the store's failure, for the caller to tell
+        if (e.code() != db::errc::schema && e.code() != db::errc::not_found)
+            throw;
         return false;
     }
     return true;

@@ -57,7 +57,8 @@ public:
     static QStringList tables_of(int group);
     // Whether this program keeps the group's tables at all (document codes may be absent).
     bool group_known(int group) const;
-    // Whether the package database holds every table of the group.
+    // Whether the package database holds every table of the group. Throws db::error when
+    // the store cannot read the package (anything but a table it lacks).
     bool group_present(int group) const;
 
     // Gives an incomplete folder the empty package: only a package database that is

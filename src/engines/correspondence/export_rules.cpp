@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "data/schema_loader.h"
 #include "platform/os/install_path.h"
+#include "platform/xbase/convert.h"
 
 bool export_rules::type_allowed(const QString& type, const QString& allowed_control)
 {
@@ -62,9 +64,15 @@ QString export_rules::renamed(const QString& file, const QString& extension)
 QString export_rules::letter_code(const QString& callid, const QString& proposed)
 {
     if (callid != QLatin1String("m_letter"))
-        return QString(3, u' ');
+        return letter_of({});
     const qsizetype dash = proposed.indexOf(u'-');
-    return (dash < 0 ? QString() : proposed.mid(dash + 1, 3)).leftJustified(3, u' ', true);
+    return letter_of(dash < 0 ? QString() : proposed.mid(dash + 1));
+}
+
+QString export_rules::letter_of(const QString& code)
+{
+    static const int width = data::schema_loader::declared_width(QStringLiteral("s_spool"), QStringLiteral("letter"));
+    return xbase::padr(code, width);
 }
 
 QString export_rules::subject_with_reg(const QString& callid, const QString& subject, const QString& reg)

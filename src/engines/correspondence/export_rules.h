@@ -23,8 +23,10 @@ public:
     // The name after a type change: everything after the last point replaced by the
     // extension; a name without a point stays as it is.
     static QString renamed(const QString& file, const QString& extension);
-    // For caller "m_letter": the three characters after the first "-" of the proposed name.
+    // For caller "m_letter": the letter code after the first "-" of the proposed name.
     static QString letter_code(const QString& callid, const QString& proposed);
+    // A letter's code as the letter queue stores it (s_spool.letter).
+    static QString letter_of(const QString& code);
     // "<reg>" replaced by the trimmed reservation number, for "m_letter" and "s_reser11" only.
     static QString subject_with_reg(const QString& callid, const QString& subject, const QString& reg);
     // The export folder's setting: "exletter" for letters and the letter queue, else "ex".

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engines/common/code_control.h"
+#include "engines/correspondence/export_rules.h"
 #include "engines/travellers/document_store.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
@@ -86,7 +87,7 @@ QString letter_file_name(const QString& reg, const QString& letter, const QDateT
         return t;
     };
     const int seconds = (now.time().msecsSinceStartOfDay() + 500) / 1000;
-    return plain(reg.trimmed()) + u'-' + plain(xbase::padr(letter, 3)) + u'-' + now.date().toString(QStringLiteral("yyyyMMdd")) + u'-' +
+    return plain(reg.trimmed()) + u'-' + plain(::export_rules::letter_of(letter)) + u'-' + now.date().toString(QStringLiteral("yyyyMMdd")) + u'-' +
            QString::number(seconds) + u'-' + QString::number(qBound(1, digit, 9)) + QStringLiteral(".pdf");
 }
 

@@ -458,6 +458,8 @@ int housekeeping_board::mark(const mark_request& r)
                          : r.code == mark_code::check ? QStringLiteral("S")
                                                       : QStringLiteral("R");
     db::cursor& c = s_.is_open(status_alias) ? s_.at(status_alias) : s_.open(status_table, status_alias);
+    // an answer is the problem's type at its stored width, then its text
+    const int type_w = s_.width_of(status_table, QStringLiteral("probtype"));
     if (c.order().compare(QLatin1String("lkey"), Qt::CaseInsensitive) != 0)
         c.set_order(QStringLiteral("lkey"));
     const QString &org = request_.house.org(), &firm = request_.house.firm();
@@ -537,8 +539,8 @@ int housekeeping_board::mark(const mark_request& r)
                 if (!newest(kind, room)) {
                     if (const auto answer = r.ask(QString())) {
                         add(kind, room);
-                        c.replace(QStringLiteral("probtype"), value(answer->left(2)));
-                        c.replace(QStringLiteral("rsinfo"), value::memo(answer->mid(2)));
+                        c.replace(QStringLiteral("probtype"), value(answer->left(type_w)));
+                        c.replace(QStringLiteral("rsinfo"), value::memo(answer->mid(type_w)));
                     }
                     break;
                 }
@@ -554,16 +556,16 @@ int housekeeping_board::mark(const mark_request& r)
                                 c.replace(QStringLiteral("closedate"), value(xbase::date()));
                                 ++changes;
                             }
-                            c.replace(QStringLiteral("probtype"), value(answer->left(2)));
-                            c.replace(QStringLiteral("rsinfo"), value::memo(answer->mid(2)));
+                            c.replace(QStringLiteral("probtype"), value(answer->left(type_w)));
+                            c.replace(QStringLiteral("rsinfo"), value::memo(answer->mid(type_w)));
                         }
                         break;
                     }
-                    const QString initial = xbase::padr(c.text(QStringLiteral("probtype")), 2) + c.text(QStringLiteral("rsinfo"));
+                    const QString initial = c.text(QStringLiteral("probtype")) + c.text(QStringLiteral("rsinfo"));
                     if (const auto answer = r.ask(initial)) {
                         c.replace(QStringLiteral("closedate"), value(xbase::date()));
-                        c.replace(QStringLiteral("probtype"), value(answer->left(2)));
-                        c.replace(QStringLiteral("rsinfo"), value::memo(answer->mid(2)));
+                        c.replace(QStringLiteral("probtype"), value(answer->left(type_w)));
+                        c.replace(QStringLiteral("rsinfo"), value::memo(answer->mid(type_w)));
                         stamp();
                         ++changes;
                     }

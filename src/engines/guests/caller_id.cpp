@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "framework/house_key.h"
+#include "framework/security_level.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
@@ -148,7 +149,7 @@ QString phone_tag(const db::session& s, const QString& name)
     return {};
 }
 
-bool may_build_phone_tags(const QString& seclevel) { return xbase::padr(seclevel, 2).left(2) >= QLatin1String("30"); }
+bool may_build_phone_tags(const QString& seclevel) { return framework::security_level::at_least(seclevel, u"30"); }
 
 QString build_phone_tag(db::session& s, const QString& name, const QString& expression, const QString& seclevel)
 {

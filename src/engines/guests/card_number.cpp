@@ -12,13 +12,15 @@ namespace engines::guests {
 
 namespace {
 const QByteArray card_context = QByteArrayLiteral("s_guest.ccnumber");
+// A number is sealed padded to one length, so that its sealed text's length tells nothing.
+constexpr int sealed_digits = 20;
 }
 
 QString seal_card_number(const QString& number, const QString& phrase)
 {
     if (number.trimmed().isEmpty() || phrase.isEmpty())
         return {};
-    QByteArray plain = xbase::padr(number, 20).toUtf8();
+    QByteArray plain = xbase::padr(number, sealed_digits).toUtf8();
     const QByteArray sealed = framework::sealed_text::seal(plain, phrase, card_context);
     framework::sealed_text::wipe(plain);
     return QString::fromLatin1(sealed.toBase64());

@@ -11,6 +11,7 @@
 
 #include "engines/guests/guest_mirror.h"
 #include "framework/house_key.h"
+#include "framework/security_level.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
@@ -100,7 +101,7 @@ guest_snapshot take_snapshot(const db::cursor& guest)
     return g;
 }
 
-bool may_merge(const QString& seclevel) { return xbase::padr(seclevel, 2).left(2) >= QLatin1String("30"); }
+bool may_merge(const QString& seclevel) { return framework::security_level::at_least(seclevel, u"30"); }
 
 void merge_log::line(const QString& text)
 {

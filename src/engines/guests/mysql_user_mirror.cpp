@@ -3,6 +3,7 @@
 #include "framework/globals.h"
 #include "framework/house_key.h"
 #include "framework/run_log.h"
+#include "framework/security_level.h"
 #include "platform/db/cursor.h"
 #include "platform/db/schema.h"
 #include "platform/db/table_def.h"
@@ -26,7 +27,7 @@ QStringList field_names()
     return f;
 }
 
-QString level2(const QString& l) { return xbase::padr(l, 2).left(2); }
+QString level2(const QString& l) { return framework::security_level::stored(l); }
 
 void note(const QString& text) { framework::run_log::write(QStringLiteral("c_user"), text); }
 

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "data/schema_loader.h"
 #include "engines/common/workbook_reader.h"
 #include "engines/guests/guest_mirror.h"
 #include "engines/guests/guest_numbers.h"
@@ -95,7 +96,8 @@ QString sheet_import::name_part(const QString& file)
     if (const qsizetype dot = base.lastIndexOf(u'.'); dot >= 0)
         base = base.left(dot);
     base.replace(u' ', u'_');
-    return xbase::padr(base, 12);
+    static const int width = data::schema_loader::declared_width(QStringLiteral("c_code"), QStringLiteral("code")) - row_digits;
+    return xbase::padr(base, width);
 }
 
 std::vector<sheet_import::target> sheet_import::targets(kind k) const
@@ -148,7 +150,7 @@ void sheet_import::save_mapping(const QString& file, const std::vector<target>& 
     const std::vector<xbase::value> list{xbase::value(s_.padded(QStringLiteral("c_code"), QStringLiteral("pool"), {})), xbase::value(s_.padded(QStringLiteral("c_code"), QStringLiteral("form"), {})),
                                          xbase::value(QStringLiteral("gimport"))};
     for (size_t i = 0; i < rows.size(); ++i) {
-        const QString code = part + QStringLiteral("%1").arg(int(i) + 1, 3, 10, QChar(u'0'));
+        const QString code = part + QStringLiteral("%1").arg(int(i) + 1, row_digits, 10, QChar(u'0'));
         std::vector<xbase::value> key = list;
         key.emplace_back(code);
         const QString e = rows[i].expr.trimmed();

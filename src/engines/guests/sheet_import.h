@@ -50,7 +50,9 @@ public:
     sheet_import(db::session& s, const framework::globals& state);
     ~sheet_import();
 
-    // The file's name part: no folder or extension, blanks as "_", 12 characters.
+    // The file's name part: no folder or extension, blanks as "_", padded or cut to the code
+    // of a mapping row (c_code's code) less its row number's digits.
+    static constexpr int row_digits = 3;
     static QString name_part(const QString& file);
     // The mapping rows of a kind, without expressions.
     std::vector<target> targets(kind k) const;

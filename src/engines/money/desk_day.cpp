@@ -1,5 +1,6 @@
 #include "engines/money/desk_day.h"
 
+#include "data/schema_loader.h"
 #include "engines/money/desk_booking.h"
 #include "engines/money/desk_shift.h"
 #include "framework/globals.h"
@@ -59,8 +60,10 @@ QStringList journal_desks(db::cursor& heads, const QString& journal, int limit)
 
 bool shift_printable(const QString& typed, const QString& counter_text)
 {
-    const QString shift = xbase::padr(typed.left(10), 10);
-    const QString counter = xbase::padr(counter_text.left(10), 10);
+    // the shift numbers as the heads store them (jdayno); the counter's text goes on with its state
+    static const int shift_w = data::schema_loader::declared_width(s("s_jhead"), s("jdayno"));
+    const QString shift = xbase::padr(typed, shift_w);
+    const QString counter = xbase::padr(counter_text, shift_w);
     if (counter_text.trimmed().isEmpty())
         return false;  // a desk without counter row has no shift to print
     if (shift > counter)

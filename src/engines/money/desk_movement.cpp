@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "data/schema_loader.h"
 #include "engines/common/code_slots.h"
 #include "engines/money/desk_shift.h"
 #include "engines/money/fiscal_de.h"
@@ -53,7 +54,10 @@ QString desk_movement::process_data(const QString& transact, const decimal& amou
 
 QString desk_movement::other_side(const QString& desk, long long receipt)
 {
-    return xbase::padr(desk, 3) + xbase::padl(QString::number(receipt), 8);
+    // the desk as the line stores its own (jposno), the receipt number as its jinvno
+    static const int desk_w = data::schema_loader::declared_width(s("s_journal"), s("jposno"));
+    static const int receipt_w = data::schema_loader::declared_width(s("s_journal"), s("jinvno"));
+    return xbase::padr(desk, desk_w) + xbase::padl(QString::number(receipt), receipt_w);
 }
 
 QString desk_movement::shown_receipt(const QString& desk, long long receipt)

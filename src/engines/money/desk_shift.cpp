@@ -23,7 +23,9 @@ bool is_desk(const QString& desk)
 
 QString first_shift(const xbase::date& today) { return ymd(today.to_qdate()) + QStringLiteral("01"); }
 
-bool is_closed(const QString& anumber) { return anumber.size() >= 12 && anumber.at(11) == u'C'; }
+QString shift_state(const QString& anumber) { return anumber.size() > state_place ? QString(anumber.at(state_place)) : QStringLiteral(" "); }
+
+bool is_closed(const QString& anumber) { return shift_state(anumber) == u"C"; }
 
 QString stored_shift(db::session& s, const QString& desk)
 {

@@ -35,6 +35,11 @@ bool is_desk(const QString& desk);
 // anumber of a desk row made on first use: open, shift 01 of `today`.
 QString first_shift(const xbase::date& today);
 
+// A desk counter's anumber holds the shift (yyyymmdd and its counter, as jdayno) and, at
+// `state_place`, the shift's state letter ("C" closed).
+inline constexpr int state_place = 11;
+// The state letter of an anumber, a blank when it has none.
+QString shift_state(const QString& anumber);
 bool is_closed(const QString& anumber);
 // The stored anumber of the desk's counter row; empty when the desk has none yet.
 QString stored_shift(db::session& s, const QString& desk);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "data/schema_loader.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -40,7 +41,10 @@ QString statement_bill::line() const { return invoice_statements::line_of(ident,
 
 QString invoice_statements::line_of(const QString& ident, int jnumber)
 {
-    return xbase::padr(ident, 17).left(17) + xbase::padl(QString::number(jnumber), 4);
+    // the bill as its head is keyed: ident and jnumber at s_jhead's widths
+    static const int ident_w = data::schema_loader::declared_width(s("s_jhead"), s("ident"));
+    static const int number_w = data::schema_loader::declared_width(s("s_jhead"), s("jnumber"));
+    return xbase::padr(ident, ident_w) + xbase::padl(QString::number(jnumber), number_w);
 }
 
 QStringList invoice_statements::lines(const QString& list)
@@ -148,7 +152,9 @@ QString invoice_statements::draw_number(nelv& n)
     const nelv::draw_result got = n.draw(s("statno"), r);
     if (!got.value)
         return {};
-    return xbase::padl(got.value->to_qstring(), 8);
+    // right-aligned as the statements' key holds it
+    static const int number_w = data::schema_loader::declared_width(s("r_invoice"), s("statno"));
+    return xbase::padl(got.value->to_qstring(), number_w);
 }
 
 }  // namespace engines::money

@@ -1,5 +1,6 @@
 #include "engines/money/journal_closing.h"
 
+#include "data/schema_loader.h"
 #include "engines/common/buffer_guard.h"
 #include "engines/common/code_slots.h"
 #include "engines/money/account_balances.h"
@@ -49,7 +50,9 @@ journal_closing::journal_closing(db::session& s, nelv& n, const framework::globa
 
 QString journal_closing::period_code(const QString& journal, long long journalno)
 {
-    return xbase::padr(journal, 2) + xbase::padl(QString::number(journalno), 8);
+    static const int journal_w = data::schema_loader::declared_width(s("s_journal"), s("journal"));
+    static const int number_w = data::schema_loader::declared_width(s("s_journal"), s("journalno"));
+    return xbase::padr(journal, journal_w) + xbase::padl(QString::number(journalno), number_w);
 }
 
 QString journal_closing::period_name(const QString& previous, const QDate& today)

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "data/schema_loader.h"
 #include "engines/money/account_slots.h"
 #include "platform/xbase/convert.h"
 
@@ -18,9 +19,15 @@ bool voidable(QStringView transact)
     return false;
 }
 
+namespace {
+// The declared width of a field of the journal's lines.
+int journal_width(const char* field) { return data::schema_loader::declared_width(QStringLiteral("s_journal"), QLatin1String(field)); }
+}  // namespace
+
 QString desk_ident(const QString& desk, const QString& journal, long long posting)
 {
-    return xbase::padr(desk, 3) + xbase::padr(journal, 2) + xbase::padl(QString::number(posting), 12);
+    static const int desk_w = journal_width("jposno"), journal_w = journal_width("journal"), posting_w = journal_width("journalpno");
+    return xbase::padr(desk, desk_w) + xbase::padr(journal, journal_w) + xbase::padl(QString::number(posting), posting_w);
 }
 
 std::optional<int> storno_number(int jnumber)
@@ -47,32 +54,48 @@ decimal shown_amount(const decimal& amount, const decimal (&payments)[4])
 namespace {
 constexpr int amount_width = 13;
 QString digits(long long n, int width) { return xbase::padl(QString::number(n), width); }
+
+// The parts of a settlement line's key: the journal posting's journal, journal number and
+// posting number at the journal's widths, the account at the code list's.
+struct settlement_widths {
+    int journal, journalno, account, journalpno;
+    int key() const { return journal + journalno + account + journalpno; }
+};
+
+const settlement_widths& settlement_layout()
+{
+    static const settlement_widths w{journal_width("journal"), journal_width("journalno"), account_control::width,
+                                     journal_width("journalpno")};
+    return w;
+}
 }  // namespace
 
 QString settlement_line(const settlement& s)
 {
+    const settlement_widths& w = settlement_layout();
     const long long cents = (s.amount * decimal(100)).round(0).to_int();
-    return QStringLiteral("*$") + xbase::padr(s.journal, 2) + digits(s.journalno, 8) + xbase::padr(s.account, account_control::width) +
-           digits(s.journalpno, 12) + QStringLiteral("*#") + digits(cents, amount_width);
+    return QStringLiteral("*$") + xbase::padr(s.journal, w.journal) + digits(s.journalno, w.journalno) + xbase::padr(s.account, w.account) +
+           digits(s.journalpno, w.journalpno) + QStringLiteral("*#") + digits(cents, amount_width);
 }
 
 std::optional<settlement> parse_settlement(QStringView line)
 {
     if (!line.startsWith(u"*$"))
         return std::nullopt;
+    const settlement_widths& w = settlement_layout();
     const qsizetype mark = line.indexOf(u"*#", 2);
-    // The key is what lies between position 3 and the amount's mark: 30 characters.
-    if (mark != 32)
+    // The key lies between the line's mark and the amount's.
+    if (mark != 2 + w.key())
         return std::nullopt;
-    const QStringView key = line.mid(2, 30);
+    const QStringView key = line.mid(2, w.key());
     bool ok_no = false, ok_pno = false, ok_amount = false;
     settlement s;
-    s.journal = key.mid(0, 2).toString();
-    const QStringView no = key.mid(2, 8).trimmed(), pno = key.mid(18, 12).trimmed();
+    s.journal = key.mid(0, w.journal).toString();
+    const QStringView no = key.mid(w.journal, w.journalno).trimmed(), pno = key.mid(w.key() - w.journalpno).trimmed();
     s.journalno = no.isEmpty() ? (ok_no = true, 0) : no.toLongLong(&ok_no);
-    s.account = xbase::rtrim(key.mid(10, 8).toString());
+    s.account = xbase::rtrim(key.mid(w.journal + w.journalno, w.account).toString());
     s.journalpno = pno.isEmpty() ? (ok_pno = true, 0) : pno.toLongLong(&ok_pno);
-    const long long cents = line.mid(34, amount_width).trimmed().toLongLong(&ok_amount);
+    const long long cents = line.mid(mark + 2, amount_width).trimmed().toLongLong(&ok_amount);
     if (!ok_no || !ok_pno || !ok_amount)
         return std::nullopt;
     s.amount = decimal(cents) / decimal(100);

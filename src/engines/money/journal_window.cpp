@@ -33,8 +33,9 @@ bool excluded(const QString& list, const QString& desk) { return fiscal_de::list
 
 QString shift_column(const QString& anumber)
 {
-    const QString t = xbase::padr(anumber, 12);
-    return t.mid(0, 4) + u'-' + t.mid(4, 2) + u'-' + t.mid(6, 2) + u'/' + t.mid(8, 2) + s("  ") + t.mid(11, 1);
+    // yyyy-mm-dd/NN and the state letter, for a person
+    const QString t = xbase::padr(anumber, desk_shift::state_place + 1);
+    return t.mid(0, 4) + u'-' + t.mid(4, 2) + u'-' + t.mid(6, 2) + u'/' + t.mid(8, 2) + s("  ") + desk_shift::shift_state(t);
 }
 
 desk_states states(nelv& n, db::cursor& heads, const QString& journal)
@@ -51,7 +52,7 @@ desk_states states(nelv& n, db::cursor& heads, const QString& journal)
         if (has_row) {
             const QString anumber = n.c_number().text(s("anumber"));
             d.shift = shift_column(anumber);
-            mark = xbase::padr(anumber, 12).mid(11, 1);
+            mark = desk_shift::shift_state(anumber);
         } else {
             mark = s(" ");  // no shift to show
         }

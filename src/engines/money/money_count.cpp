@@ -47,7 +47,6 @@ struct place {
 
 QString yes(bool b) { return b ? s("Y") : s(" "); }
 bool flag(const db::cursor& w, const char* f) { return w.text(s(f)) == u"Y"; }
-QString currency4(const QString& c) { return xbase::padr(c, 4); }
 
 db::cursor& opened(db::session& ss, const char* table, const char* alias = nullptr)
 {
@@ -177,8 +176,8 @@ decimal money_count::compute_total()
     const int currency = w.field_index(s("currency")), amount = w.field_index(s("amount"));
     std::map<QString, decimal> per_currency;
     for (const db::row_view& r : w.read_page(db::bookmark{}, std::numeric_limits<int>::max() / 2))
-        per_currency[currency4(r.values[size_t(currency)].text())] += r.values[size_t(amount)].number();
-    const QString house = currency4(state_.inst.g_currency);
+        per_currency[w.padded(s("currency"), r.values[size_t(currency)].text())] += r.values[size_t(amount)].number();
+    const QString house = w.padded(s("currency"), state_.inst.g_currency);
     decimal sum;
     for (const auto& [currency, amount] : per_currency)
         sum += n_.exchange(amount, currency, house);

@@ -108,7 +108,11 @@ bool cash_sendable(const QString& reg)
     return !reg.trimmed().isEmpty() && reg[0] == u' ';
 }
 
-bool cash_number_fits(const QString& reg) { return xbase::padl(xbase::alltrim(reg), 10).left(5).trimmed().isEmpty(); }
+bool cash_number_fits(const QString& reg)
+{
+    constexpr int cash_digits = 5;
+    return xbase::alltrim(reg).size() <= cash_digits;
+}
 
 QString cash_number_refusal(const QString& reg)
 {

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "data/schema_loader.h"
 #include "framework/key_file.h"
 #include "framework/sealed_text.h"
 #include "platform/db/cursor.h"
@@ -21,7 +22,9 @@ namespace {
 
 QByteArray context_of(const QString& id, const QString& field)
 {
-    return (QStringLiteral("s_internet;") + xbase::padr(id, 6) + u';' + field.trimmed().toLower()).toUtf8();
+    // the connection's id as s_internet stores it: the context of every secret stored before
+    static const int id_w = data::schema_loader::declared_width(QStringLiteral("s_internet"), QStringLiteral("id"));
+    return (QStringLiteral("s_internet;") + xbase::padr(id, id_w) + u';' + field.trimmed().toLower()).toUtf8();
 }
 
 // The installation's channel pass phrase.

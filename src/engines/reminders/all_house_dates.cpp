@@ -1,12 +1,15 @@
 #include "engines/reminders/all_house_dates.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
+#include <tuple>
 
 #include "framework/globals.h"
 #include "framework/house_access.h"
 #include "framework/house_key.h"
+#include "platform/xbase/blank_padded.h"
 #include "framework/nelv.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
@@ -20,6 +23,18 @@ namespace {
 
 using xbase::s;
 QString text_of(const xbase::value& v) { return v.is_text() ? v.text() : QString(); }
+
+// A subtotal's group: the row's type, its guest-file house and its guest, in that order, each
+// text as its stored width pads it.
+using group_key = std::array<QString, 3>;
+struct group_less {
+    bool operator()(const group_key& a, const group_key& b) const
+    {
+        using xbase::blank_padded;
+        return std::tuple(blank_padded(a[0]), blank_padded(a[1]), blank_padded(a[2])) <
+               std::tuple(blank_padded(b[0]), blank_padded(b[1]), blank_padded(b[2]));
+    }
+};
 
 // The folder shown with a row (the original's column, cut to its 50 characters): display only.
 QString shown_folder(const QString& fuser12)
@@ -190,12 +205,9 @@ all_house_dates::fill_result all_house_dates::fill(const due_dates::context& c)
     d_->by_root.clear();   // the other installations' tables are closed after the fill
 
     // One group per type and recipient of one guest file; rows without reservation one per type.
-    auto group_of = [](const row& r) {
-        return xbase::padr(r.datetype, 2) + xbase::padr(r.guest_house, 6) + xbase::padr(r.guest_i, 10);
-    };
-    std::map<QString, std::vector<size_t>> groups;
+    std::map<group_key, std::vector<size_t>, group_less> groups;
     for (size_t i = 0; i < out.rows.size(); ++i)
-        groups[group_of(out.rows[i])].push_back(i);
+        groups[group_key{out.rows[i].datetype, out.rows[i].guest_house, out.rows[i].guest_i}].push_back(i);
     std::vector<row> subtotals;
     for (const auto& [key, members] : groups) {
         xbase::datetime earliest;
@@ -251,25 +263,44 @@ std::vector<const all_house_dates::row*> all_house_dates::ordered(const std::vec
     for (const row& r : rows)
         if ((o != order::termdate || r.subtotal == u"0") && (type.isEmpty() || r.datetype.startsWith(type)))
             out.push_back(&r);
-    auto group = [](const row& r) { return xbase::padr(r.datetype, 2) + xbase::padr(r.guest_house, 6) + xbase::padr(r.guest_i, 10); };
+    // The rows compare by their fields in the order's sequence, texts as their stored widths
+    // pad them.
+    using xbase::blank_padded;
+    auto group = [](const row& r) { return std::tuple(blank_padded(r.datetype), blank_padded(r.guest_house), blank_padded(r.guest_i)); };
     auto stamp = [](const xbase::datetime& t) { return xbase::ttoc1(t); };
-    auto key = [&](const row& r) -> QString {
+    auto less = [&](const row& a, const row& b) {
         switch (o) {
-        case order::termdate:
-            return xbase::dtos(r.termdate.to_date()) + xbase::padr(r.datetype, 2) + framework::house_key(r.org, r.firm).key() + r.ident;
-        case order::guest_i:
-            return group(r) + r.subtotal + stamp(r.termdate);
-        case order::match1g:
-            return xbase::padr(r.datetype, 2) + xbase::padr(r.match1g, 30) + xbase::padr(r.guest_house, 6) + xbase::padr(r.guest_i, 10) + r.subtotal
-                   + stamp(r.termdate);
-        case order::termdateo:
-            return stamp(r.termdateo) + group(r) + r.subtotal + stamp(r.termdate);
-        case order::totalcust:
-            return xbase::str(r.totalcust, 25, 2) + group(r) + r.subtotal + stamp(r.termdate);
+        case order::termdate: {
+            auto k = [](const row& r) {
+                return std::tuple(xbase::dtos(r.termdate.to_date()), blank_padded(r.datetype), framework::house_key(r.org, r.firm), r.ident);
+            };
+            return k(a) < k(b);
         }
-        return {};
+        case order::guest_i: {
+            auto k = [&](const row& r) { return std::tuple_cat(group(r), std::tuple(r.subtotal, stamp(r.termdate))); };
+            return k(a) < k(b);
+        }
+        case order::match1g: {
+            auto k = [&](const row& r) {
+                return std::tuple(blank_padded(r.datetype), blank_padded(r.match1g), blank_padded(r.guest_house), blank_padded(r.guest_i),
+                                  r.subtotal, stamp(r.termdate));
+            };
+            return k(a) < k(b);
+        }
+        case order::termdateo: {
+            auto k = [&](const row& r) { return std::tuple_cat(std::tuple(stamp(r.termdateo)), group(r), std::tuple(r.subtotal, stamp(r.termdate))); };
+            return k(a) < k(b);
+        }
+        case order::totalcust: {
+            auto k = [&](const row& r) {
+                return std::tuple_cat(std::tuple(xbase::str(r.totalcust, 25, 2)), group(r), std::tuple(r.subtotal, stamp(r.termdate)));
+            };
+            return k(a) < k(b);
+        }
+        }
+        return false;
     };
-    std::stable_sort(out.begin(), out.end(), [&](const row* a, const row* b) { return key(*a) < key(*b); });
+    std::stable_sort(out.begin(), out.end(), [&](const row* a, const row* b) { return less(*a, *b); });
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "data/schema_loader.h"
 #include "engines/common/dated_values.h"
 #include "framework/house_key.h"
 #include "platform/db/cursor.h"
@@ -24,7 +25,13 @@ QString house_of(const activity_reservation& r) { return r.house.key(); }
 // 1 = Monday .. 7 = Sunday
 int weekday(const xbase::date& d) { return d.dow() == 1 ? 7 : d.dow() - 1; }
 
-QString sort_key(const activity_row& a) { return xbase::padr(a.argr1, 10) + xbase::padr(a.artd1, 20).left(20).toUpper(); }
+// The article group at its stored width, then the name by its first letters in capitals.
+QString sort_key(const activity_row& a)
+{
+    constexpr int name_letters = 20;
+    static const int group_w = data::schema_loader::declared_width(QStringLiteral("s_article"), QStringLiteral("argr1"));
+    return xbase::padr(a.argr1, group_w) + xbase::padr(a.artd1, name_letters).toUpper();
+}
 
 }  // namespace
 

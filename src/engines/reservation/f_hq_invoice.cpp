@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "data/schema_loader.h"
 #include "engines/availability/fb_config.h"
 #include "engines/common/code_control.h"
 #include "engines/common/code_slots.h"
@@ -73,7 +74,9 @@ vat_rows read_vat(nelv* n, const QString& vat)
     db::cursor& c = n->c_code();
     const QString list = c.text(QStringLiteral("pool")) + c.text(QStringLiteral("form"))
                          + c.text(QStringLiteral("field"));
-    const QString code2 = xbase::padr(vat, 2).left(2);
+    // a dated row's code is the VAT code at the articles' width, then its first day
+    static const int vat_w = data::schema_loader::declared_width(QStringLiteral("s_article"), QStringLiteral("vat"));
+    const QString code2 = xbase::padr(vat, vat_w);
     auto take = [&](const xbase::date& from) {
         const QString control = c.text(QStringLiteral("control"));
         const QString nettax = part(control, 11, 76);
@@ -86,12 +89,12 @@ vat_rows read_vat(nelv* n, const QString& vat)
         const QString code = c.text(QStringLiteral("code"));
         if (c.text(QStringLiteral("pool")) + c.text(QStringLiteral("form"))
                     + c.text(QStringLiteral("field")) != list
-            || code.left(2) != code2)
+            || code.left(vat_w) != code2)
             break;
         if (c.text(QStringLiteral("delete")) == u"Y")
             continue;
         // A dated row whose code holds no valid date is no dated row; it is passed over.
-        const QString ymd = code.mid(2, 8);
+        const QString ymd = code.mid(vat_w, 8);
         bool ok = ymd.size() == 8;
         for (QChar ch : ymd)
             ok = ok && ch.isDigit();
@@ -320,11 +323,13 @@ class net_tax_sums {
 public:
     net_tax_sum& at(const QString& art, const xbase::date& d)
     {
-        const QString k = xbase::padr(art, 8) + row_fields::dtos(d) + u'!';
+        static const int article_w = data::schema_loader::declared_width(QStringLiteral("s_article"), QStringLiteral("article"));
+        const QString article = xbase::padr(art, article_w);
+        const QString k = article + row_fields::dtos(d) + u'!';
         auto it = by_key_.find(k);
         if (it == by_key_.end()) {
             it = by_key_.emplace(k, sums_.size()).first;
-            sums_.push_back({xbase::padr(art, 8), d, decimal()});
+            sums_.push_back({article, d, decimal()});
         }
         return sums_[it->second];
     }
@@ -1049,7 +1054,9 @@ void f_hq_invoice::invoiceptype()
         }
     }
     if (ctx_->formpos) {
-        if (auto control = cfg.control(QStringLiteral("jptype"), xbase::padr(*ctx_->formpos, 3) + QStringLiteral(" 0"))) {
+        // the desk's own row: its code at the heads' desk width, then " 0"
+        static const int desk_w = data::schema_loader::declared_width(QStringLiteral("s_jhead"), QStringLiteral("jposno"));
+        if (auto control = cfg.control(QStringLiteral("jptype"), xbase::padr(*ctx_->formpos, desk_w) + QStringLiteral(" 0"))) {
             const QString t = part(*control, 1, 8);
             if (!t.trimmed().isEmpty())
                 row_fields::put(head, QStringLiteral("jptype1"), t);

@@ -1,5 +1,6 @@
 // f_hq: the positions of conference-room bookings, activity bookings and attraction events
 // of a reservation.
+#include "data/schema_loader.h"
 #include "engines/common/reservation_context.h"
 #include "engines/common/row_fields.h"
 #include "engines/reservation/derivation_error.h"
@@ -109,9 +110,11 @@ void f_hq::invoiceactiv()
         for (int g = 0; g < 9; ++g)
             children[g] = p.on_row() ? p.number(engines::reservation::children_fields()[g + 1]) : decimal();
         const decimal number = a.number(QStringLiteral("number"));
+        // the positions' room mark "A" at the rooms' width
+        static const QString mark = xbase::padr(QStringLiteral("A"), data::schema_loader::declared_width(QStringLiteral("s_room"), QStringLiteral("room")));
         article_chain(a.text(QStringLiteral("article")), QStringLiteral("C"), day, number, decimal(), [&] {
             if (admitted(false))
-                invoiceposition(articles.text(QStringLiteral("article")), day, number, xbase::padr(QStringLiteral("A"), 9));
+                invoiceposition(articles.text(QStringLiteral("article")), day, number, mark);
         });
     }
 }

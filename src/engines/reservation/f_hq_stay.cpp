@@ -3,6 +3,7 @@
 // leaders.
 #include <algorithm>
 
+#include "data/schema_loader.h"
 #include "engines/availability/fb_config.h"
 #include "engines/common/code_control.h"
 #include "engines/common/code_slots.h"
@@ -271,7 +272,9 @@ void f_hq::invoiceroom()
                     in_room = type_beds;
             }
         }
-        const QString room6 = xbase::padr(room.left(6), 6);
+        // the position's room mark: the room as the path stores it
+        static const int path_room_w = data::schema_loader::declared_width(QStringLiteral("s_reser_pa"), QStringLiteral("room"));
+        const QString room6 = xbase::padr(room, path_room_w);
         if (!blank(article)) {
             QString mark = QString(9, u' ');
             decimal pax(-99);

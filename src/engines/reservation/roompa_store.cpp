@@ -1,5 +1,6 @@
 #include "engines/reservation/roompa_store.h"
 
+#include "data/schema_loader.h"
 #include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -26,7 +27,10 @@ QString roompa_store::key_name(const QString& name) { return xbase::padr(name.le
 
 QString roompa_store::auto_name(const QString& ident, long long position)
 {
-    return k_system + u'_' + xbase::padr(ident, 17).left(17) + u'_' + xbase::padl(QString::number(position), 3).right(3);
+    // the reservation's ident at its stored width, then the position's last digits
+    constexpr int position_digits = 3;
+    static const int ident_w = data::schema_loader::declared_width(QStringLiteral("s_reser"), QStringLiteral("ident"));
+    return k_system + u'_' + xbase::padr(ident, ident_w) + u'_' + xbase::padl(QString::number(position), position_digits).right(position_digits);
 }
 
 QString roompa_store::empty_name() { return key_name(k_system + QStringLiteral("_EMPTY")); }

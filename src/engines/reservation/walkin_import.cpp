@@ -186,8 +186,10 @@ struct walkin_import::impl {
             }
             const QString record = buffers[3];
             bool ok = false;
-            const long long docno = record.mid(2, 8).toLongLong(&ok);
-            if (!ok || docno <= out.last_docno || record.left(2) != xbase::padr(posno, 2)) {
+            // the record begins with the cash point and the document number
+            constexpr int posno_width = 2, docno_width = 8;
+            const long long docno = record.mid(posno_width, docno_width).toLongLong(&ok);
+            if (!ok || docno <= out.last_docno || record.left(posno_width) != xbase::padr(posno, posno_width)) {
                 out.failure = QStringLiteral("cash point %1: document \"%2\" does not follow document %3")
                                   .arg(posno, record.left(10))
                                   .arg(out.last_docno);

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "data/schema_loader.h"
 #include "engines/guests/guest_exchange.h"
 #include "engines/statistics/pickup_stats.h"
 #include "platform/db/cursor.h"
@@ -600,7 +601,11 @@ std::pair<xbase::date, xbase::date> guest_selection::range(const definition& d, 
     return {b(which, st, mo), b(which + u'2', st + u'2', mo + u'2')};
 }
 
-QString guest_selection::join_of(const definition& d) { return xbase::padr(text(d, "reportjoin"), 2); }
+QString guest_selection::join_of(const definition& d)
+{
+    static const int width = data::schema_loader::declared_width(QStringLiteral("r_guest"), QStringLiteral("reportjoin"));
+    return xbase::padr(text(d, "reportjoin"), width);
+}
 
 selection_statement guest_selection::statement(const db::schema& schema, const selection_request& r)
 {

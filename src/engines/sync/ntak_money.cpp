@@ -5,6 +5,7 @@
 #include <set>
 #include <tuple>
 
+#include "data/schema_loader.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
@@ -203,9 +204,11 @@ void reservation_money::assign_rest(const QString& ident, int position, const QS
 
 void reservation_money::assign_own(const QString& ident, int position, const QString& room, const QString& beds)
 {
-    const QString six = xbase::padr(room, 6);
+    // rooms compare as the path stores its room
+    static const int room_w = data::schema_loader::declared_width(QStringLiteral("s_reser_pa"), QStringLiteral("room"));
+    const QString six = xbase::padr(room, room_w);
     for (money_row* m : by_ident.value(ident))
-        if (!m->assigned && m->position == position && xbase::padr(m->room, 6) == six) {
+        if (!m->assigned && m->position == position && xbase::padr(m->room, room_w) == six) {
             m->room = room;
             m->beds = beds;
             m->assigned = true;

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "data/schema_loader.h"
 #include "engines/prices/channel_connections.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
@@ -195,9 +196,11 @@ std::vector<const traveller*> row_travellers(const named_row& r, const std::vect
     const long long total = r.number(s("totalrooms")).to_int(), count = r.number(s("count")).to_int();
     const bool everyone = (total == 1) || (total == count);
     const bool by_dates = !everyone && count != 1;
-    const QString six = xbase::padr(text_of(r.values[k_room]), 6);
+    // rooms compare as the path stores its room
+    static const int room_w = data::schema_loader::declared_width(s("s_reser_pa"), s("room"));
+    const QString six = xbase::padr(text_of(r.values[k_room]), room_w);
     for (const traveller& t : *all) {
-        if (!everyone && xbase::padr(t.room, 6) != six)
+        if (!everyone && xbase::padr(t.room, room_w) != six)
             continue;
         if (by_dates && (t.arrival != date_of(r.values[k_arrival]) || t.departure != date_of(r.values[k_departure])))
             continue;

@@ -133,11 +133,12 @@ std::vector<rate_plans::entry> rate_plans::read_entries()
     QString sql = s("SELECT guest, article, pricedate, jdiscount, jdis1, jdis2, jdis3, jdis4, jdis5, jdis6, jdis7, "
                     "jdisa, jdisb, jdisc, jdisd, jdise, jdisf, guestpr FROM s_guest_p "
                     "WHERE org = ? AND firm = ? AND orgc = ? AND firmc = ? AND guest LIKE 'X$%' ORDER BY guest, article, pricedate");
+    const int guest_w = run_.session().width_of(s("s_guest_p"), s("guest"));
     run_.session().read_cells(sql, {xbase::value(org), xbase::value(firm), xbase::value(org), xbase::value(firm)},
                               [&](const db::session::cells& r) {
         entry e;
         e.guest = r.text(0);
-        e.plan = xbase::padr(e.guest.mid(2), 8);
+        e.plan = xbase::padr(e.guest.mid(2), guest_w - 2);   // the guest field after its "X$"
         e.article = r.text(1);
         if (!sold.count(e.article))
             return true;

@@ -78,8 +78,10 @@ bool stamp(run_context& run, db::cursor& c)
         c.replace(s("user"), xbase::value(framework::g().user.g_user));
         c.replace(s("cdate"), xbase::value(now));
         run.session().save({&c});
-    } catch (const db::error&) {
+    } catch (const db::error& e) {
         c.revert_all();
+        // the guests went but their day is not noted: the run says what the store said
+        run.warning(e.message());
         return false;
     }
     return true;

@@ -242,10 +242,13 @@ bool buffered_store::store(const QString& shown, const std::optional<xbase::deci
     try {
         run_.session().save(all, true);
         return true;
-    } catch (const db::error&) {
+    } catch (const db::error& e) {
         for (db::cursor* c : all)
             c->revert_all();
-        run_.status_line(u' ' + status_text(run_, s("904"), s("#1 could not be stored"), shown), 1);
+        const QString not_stored = status_text(run_, s("904"), s("#1 could not be stored"), shown);
+        run_.status_line(u' ' + not_stored, 1);
+        // the run says what the store said
+        run_.warning(not_stored + s(": ") + e.message());
         return false;
     }
 }

@@ -112,7 +112,7 @@ public:
     db::cursor& at(const QString& alias);
     // Saves every buffer and, when `regnr` is given, the connection's in_count = regnr + 1 (never
     // lowered) in one transaction, forced. False after a failure: everything reverted and the
-    // "904" status text with `shown` appended.
+    // "904" status text with `shown` appended, and the store's words as the run's warning.
     bool store(const QString& shown, const std::optional<xbase::decimal>& regnr);
 
 private:

@@ -69,8 +69,12 @@ db::cursor* open_guests(orka_context& c)
 {
     try {
         return &c.session().open(QStringLiteral("s_guest"), guest_alias);
-    } catch (const db::error&) {
-        c.fail(QStringLiteral("Gästestamm wird von anderen Programmen/Benutzern verwendet!"));
+    } catch (const db::error& e) {
+        // held by another program is what the message says; any other failure in the store's words
+        if (e.code() == db::errc::locked || e.code() == db::errc::busy)
+            c.fail(QStringLiteral("Gästestamm wird von anderen Programmen/Benutzern verwendet!"));
+        else
+            c.fail(QStringLiteral("Gästestamm nicht geöffnet: ") + e.message());
         return nullptr;
     }
 }

@@ -8,6 +8,7 @@
 #include "engines/takeover/orka_postings.h"
 #include "engines/takeover/orka_rooms.h"
 #include "engines/takeover/orka_suppliers.h"
+#include "framework/security_level.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
@@ -91,7 +92,7 @@ QString orka_run::privacy_notice()
                           "geprüft ist.");
 }
 
-bool orka_run::allowed(const QString& seclevel) { return xbase::padr(seclevel, 2).left(2) >= QLatin1String("30"); }
+bool orka_run::allowed(const QString& seclevel) { return framework::security_level::at_least(seclevel, u"30"); }
 
 orka_run::end orka_run::run(db::session& s, const QString& work_folder, const framework::house_key& house,
                             const orka_options& options, const orka_asker& asker)

@@ -3,6 +3,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 
+#include "framework/house_key.h"
 #include "platform/xbase/convert.h"
 
 namespace forms {
@@ -10,7 +11,7 @@ namespace forms {
 QMimeData* make_house_drag(const QString& mime, const QString& house, const QString& payload)
 {
     auto* m = new QMimeData;
-    m->setData(mime, (xbase::padr(house, 6) + u'\n' + payload).toUtf8());
+    m->setData(mime, (framework::house_key::of_key(house).key() + u'\n' + payload).toUtf8());
     return m;
 }
 
@@ -19,10 +20,11 @@ bool read_house_drag(const QMimeData* data, const QString& mime, QString& house,
     if (!data || !data->hasFormat(mime))
         return false;
     const QString text = QString::fromUtf8(data->data(mime));
-    if (text.indexOf(u'\n') != 6)
+    const int width = framework::house_key::width();
+    if (text.indexOf(u'\n') != width)
         return false;
-    house = text.left(6);
-    payload = text.mid(7);
+    house = text.left(width);
+    payload = text.mid(width + 1);
     return true;
 }
 

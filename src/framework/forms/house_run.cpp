@@ -6,13 +6,14 @@
 #include "framework/forms/drawn_run.h"
 #include "framework/forms/nelvprogressbar.h"
 #include "framework/forms/nelvtextbox.h"
+#include "framework/house_key.h"
 #include "platform/xbase/convert.h"
 
 namespace forms {
 
 house_run::house_run(const QString& form, const QString& org, const QString& firm, const QString& bar_name, QWidget* parent)
-    : nelvform(form, parent), org_(org.trimmed().isEmpty() ? QString() : xbase::padr(org, 3)),
-      firm_(firm.trimmed().isEmpty() ? QString() : xbase::padr(firm, 3))
+    : nelvform(form, parent), org_(org.trimmed().isEmpty() ? QString() : framework::house_key(org, firm).org()),
+      firm_(firm.trimmed().isEmpty() ? QString() : framework::house_key(org, firm).firm())
 {
     modal = true;
     // no close, minimise or maximise box: the window closes itself after the run

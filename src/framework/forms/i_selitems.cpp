@@ -106,7 +106,7 @@ void i_selitems::lost_focus()
     QStringList chosen;
     for (int i = 0; i < topLevelItemCount(); ++i)
         if (topLevelItem(i)->isSelected())
-            chosen << xbase::padr(topLevelItem(i)->text(0), 8);
+            chosen << xbase::padr(topLevelItem(i)->text(0), code_width);
     reportselitems_ = chosen.isEmpty() ? QStringList{nothing_chosen()} : chosen;
     publish();
 }

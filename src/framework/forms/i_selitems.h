@@ -29,6 +29,9 @@ public:
 
     // The value that stands for "nothing chosen".
     static QString nothing_chosen() { return QStringLiteral("#*12-780"); }
+    // The width a chosen code is padded or cut to: an article's, and an account as the code
+    // list's accounts compare.
+    static constexpr int code_width = 8;
 
     // Init: fills the list for `content` (nothing when it is already filled for it), from
     // the house and code lists of `config` (the form's nelv1 when omitted).

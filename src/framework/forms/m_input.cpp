@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 
+#include "data/schema_loader.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvdescript.h"
@@ -55,8 +56,8 @@ void m_input::init()
         b->init_texts(nelv1);
     i_probtype->fill();
     if (!problem_.trimmed().isEmpty()) {
-        i_probtype->set_value(xbase::value(problem_.left(2)));
-        i_input->set_value(xbase::value(problem_.mid(2)));
+        i_probtype->set_value(xbase::value(problem_.left(type_width())));
+        i_input->set_value(xbase::value(problem_.mid(type_width())));
     } else {
         const xbase::value d = nelv1.default_value(QStringLiteral("probtype"), xbase::value(QString()));
         if (nelv1.default_st && d.is_text())
@@ -119,8 +120,16 @@ QVariant m_input::result() const
         return false;
     if (w_probtype.isEmpty())
         return QString();
-    return xbase::rtrim(xbase::padr(w_probtype, 2) + message);
+    return xbase::rtrim(problem_text(w_probtype, message));
 }
+
+int m_input::type_width()
+{
+    static const int width = data::schema_loader::declared_width(QStringLiteral("s_rstatus"), QStringLiteral("probtype"));
+    return width;
+}
+
+QString m_input::problem_text(const QString& type, const QString& text) { return xbase::padr(type, type_width()) + text; }
 
 QVariant m_input::ask(const QString& problem, bool preview)
 {

@@ -42,8 +42,11 @@ public:
     // What the dialog hands back (valid once it has closed).
     QVariant result() const;
 
-    // Opens the dialog and waits for its answer.
+    // Opens the dialog and waits for its answer. A problem is its type (the width of
+    // s_rstatus.probtype, `type_width`) followed by its text, in what it is given and gives.
     static QVariant ask(const QString& problem, bool preview);
+    static int type_width();
+    static QString problem_text(const QString& type, const QString& text);
 
     void init() override;
 

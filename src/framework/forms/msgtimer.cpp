@@ -36,7 +36,7 @@ db::cursor* msgtimer::own_row()
     db::cursor& c = s.is_open(QStringLiteral("s_msg")) ? s.at(QStringLiteral("s_msg"))
                                                         : s.open(QStringLiteral("s_msg"), QStringLiteral("s_msg"));
     c.set_order(QStringLiteral("lkey"));
-    return c.seek(xbase::padr(framework::g().user.g_user, 10), db::seek_mode::exact) ? &c : nullptr;
+    return c.seek_fields({framework::g().user.g_user}, db::seek_mode::exact) ? &c : nullptr;
 }
 
 bool msgtimer::applies()

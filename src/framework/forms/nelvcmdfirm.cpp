@@ -111,7 +111,7 @@ bool nelvcmdfirm::user(const QString& orgfirm)
 
 bool nelvcmdfirm::may_switch_to(const QString& orgfirm)
 {
-    const QString house = xbase::padr(orgfirm, 6).left(6);
+    const QString house = framework::house_key::of_key(orgfirm).key();
     // pending changes of an edit would be lost with the tables
     if (nelvbtns* b = bar(); b && b->editmode()) {
         qCWarning(lc_forms) << form_.form_name() << "switch to house" << house << "refused: the form is in edit mode";
@@ -133,8 +133,8 @@ bool nelvcmdfirm::may_switch_to(const QString& orgfirm)
 
 bool nelvcmdfirm::switch_to(const QString& orgfirm, bool even_same)
 {
-    const QString house = xbase::padr(orgfirm, 6).left(6);
-    const framework::house_key here = framework::house_key::of_key(house);
+    const framework::house_key here = framework::house_key::of_key(orgfirm);
+    const QString house = here.key();
     const QString org = here.org(), firm = here.firm();
     if (!even_same && framework::house_key(org, firm) == form_.form_house())
         return true;

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QApplication>
 
+#include "data/schema_loader.h"
 #include "framework/forms/edit_menu.h"
 #include "framework/forms/label_row.h"
 #include "framework/forms/nelvdescript.h"
@@ -129,7 +130,9 @@ void nelvcombobox::fill()
             prefix = s->display_text();
         length = selectfieldlength;
     }
-    const QString lang = xbase::padr(language.left(2), 2);
+    // the language as the code descriptions store it
+    static const int lang_w = data::schema_loader::declared_width(QStringLiteral("c_code_d"), QStringLiteral("language"));
+    const QString lang = xbase::padr(language, lang_w);
     const QString shown = currentText();
     model_target target(*model_, reverse);
     blockSignals(true);

@@ -223,15 +223,15 @@ bool ole::run_with(const QString& script, const std::vector<xbase::value>& value
     return true;
 }
 
-QString ole::find_script(db::session& s, const QString& key)
+QString ole::find_script(db::session& s, const std::vector<xbase::value>& fields)
 {
     const QString alias = QStringLiteral("w_ole_script");
     db::cursor& codes = s.open(QStringLiteral("c_autocode"), alias);
     codes.set_order(QStringLiteral("lkey"));
     QString script;
     // the first row by key; a row whose `delete` is "Y" counts as well
-    if (codes.seek(key) && (codes.text(QStringLiteral("oletype")) + codes.text(QStringLiteral("olecmd")) +
-                            codes.text(QStringLiteral("olesubtype"))).startsWith(key))
+    const QString key = codes.key_of(fields);
+    if (codes.seek(key) && codes.key_value().text().startsWith(key))
         script = codes.text(QStringLiteral("olecode"));
     s.close(alias);
     return script;
@@ -286,11 +286,9 @@ bool ole::oleexe(const QString& code)
         return true;
     }
     const db::cursor* a = host_.session().find(QStringLiteral("s_auto"));
-    const QString key = xbase::padr(a->text(QStringLiteral("oletype")), 2) + xbase::padr(code, 1) + QStringLiteral("  ");
-
     QString script;
     try {
-        script = find_script(host_.session(), key);
+        script = find_script(host_.session(), {a->text(QStringLiteral("oletype")), code, QString()});
     } catch (const db::error& e) {
         Error(1000 + int(e.code()), QStringLiteral("oleexe"), 2, e.message());
         return true;
@@ -309,7 +307,7 @@ bool ole::oleexe(const QString& code)
 
     const QStringList lines = script_lines(script);
     const QString& first = lines.front();
-    framework::run_log::write(QStringLiteral("ole"), QStringLiteral("script %1 for %2").arg(key.trimmed(), file));
+    framework::run_log::write(QStringLiteral("ole"), QStringLiteral("script %1 for %2").arg((a->text(QStringLiteral("oletype")) + code).trimmed(), file));
     if (first.startsWith(u'#')) {
         // a named action of the desktop's, nothing else
         const QString verb = QString(first).remove(u'#').trimmed().toLower();

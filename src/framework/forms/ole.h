@@ -76,8 +76,9 @@ public:
     void Error(int number, const QString& method, int line, const QString& message = {});
 
     // The script of the first c_autocode row whose key (type, command, subtype) begins with
-    // `key`; empty when there is none. Throws db::error when the table cannot be read.
-    static QString find_script(db::session& s, const QString& key);
+    // the key of `fields`, the first of those; empty when there is none. Throws db::error
+    // when the table cannot be read.
+    static QString find_script(db::session& s, const std::vector<xbase::value>& fields);
     // Where relative document and program names are found: the program folder.
     static QString base_folder();
     // The full name of `name` as the rules above allow it; empty when refused.

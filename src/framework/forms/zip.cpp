@@ -13,10 +13,11 @@
 
 namespace {
 
-QString country_of(const QString& country)
+// The country as the post codes store it; none is the home country.
+QString country_of(const db::session& s, const QString& country)
 {
     const QString c = country.trimmed().isEmpty() ? framework::g().inst.g_home : country;
-    return xbase::padr(c, 3);
+    return s.padded(QStringLiteral("s_zip"), QStringLiteral("country"), c);
 }
 
 QString text_of(const xbase::value& v) { return v.is_text() ? v.text() : QString(); }
@@ -61,7 +62,7 @@ int zip::zip2city(const QString& country_in, const QString& code_in, bool exact,
                   forms::form_control* city_control, forms::form_control* code_control,
                   forms::form_control* state_control)
 {
-    const QString country = country_of(country_in);
+    const QString country = country_of(s_, country_in);
     const QString code = code_in.section(u' ', 0, 0, QString::SectionSkipEmpty).trimmed();
     const bool whole = exact || country == u"GB " || country == u"UK ";
     std::vector<row> rows;
@@ -72,7 +73,7 @@ int zip::zip2city(const QString& country_in, const QString& code_in, bool exact,
     // The searched text is a bound value: a prefix compares by length, never by pattern.
     if (whole)
         s_.read_rows(QStringLiteral("SELECT zip, city, state FROM s_zip WHERE country = ? AND zip = ? ORDER BY city, zip"),
-                     {country, xbase::padr(code, 8)}, take);
+                     {country, s_.padded(QStringLiteral("s_zip"), QStringLiteral("zip"), code)}, take);
     else
         s_.read_rows(QStringLiteral("SELECT zip, city, state FROM s_zip WHERE country = ? AND SUBSTR(zip, 1, ?) = ? "
                                     "ORDER BY city, zip"),
@@ -85,7 +86,7 @@ int zip::city2zip(const QString& country_in, const QString& city_in, bool exact,
                   forms::form_control* state_control)
 {
     Q_UNUSED(exact);  // a city is always searched from its start, without regard to case
-    const QString country = country_of(country_in);
+    const QString country = country_of(s_, country_in);
     const QString city = xbase::upper(city_in.trimmed());
     std::vector<row> rows;
     s_.read_rows(QStringLiteral("SELECT zip, city, state FROM s_zip WHERE country = ? ORDER BY zip, city"), {country},

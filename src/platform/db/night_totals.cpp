@@ -34,8 +34,8 @@ void bind_window(statement& st, session& s, const QString& org, const QString& f
                  const xbase::date& last)
 {
     const code_page_map& map = code_page_map::get(s.settings().code_page);
-    st.bind(1, map.to_store_utf8(xbase::padr(org, 3)));
-    st.bind(2, map.to_store_utf8(xbase::padr(firm, 3)));
+    st.bind(1, map.to_store_utf8(s.padded(QStringLiteral("s_reser_d"), QStringLiteral("org"), org)));
+    st.bind(2, map.to_store_utf8(s.padded(QStringLiteral("s_reser_d"), QStringLiteral("firm"), firm)));
     st.bind(3, static_cast<long long>(first.jdn()));
     st.bind(4, static_cast<long long>(last.jdn()));
 }
@@ -173,7 +173,7 @@ std::vector<xbase::date> night_totals::nights_of(session& s, const QString& org,
                  "(SELECT 1 FROM " + a.schema + ".s_reser_d WHERE _del = 0 AND org = ?1 AND firm = ?2 AND regdate = n.d AND guest_r = ?5)",
                  QStringLiteral("s_reser_d"));
     bind_window(st, s, org, firm, first, last);
-    st.bind(5, code_page_map::get(s.settings().code_page).to_store_utf8(xbase::padr(guest_r, 10)));
+    st.bind(5, code_page_map::get(s.settings().code_page).to_store_utf8(s.padded(QStringLiteral("s_reser_d"), QStringLiteral("guest_r"), guest_r)));
     std::vector<xbase::date> out;
     while (st.step())
         out.push_back(xbase::date::from_jdn(st.column_int(0)));

@@ -35,6 +35,9 @@ namespace reservation {
 
 namespace {
 
+// A reservation's boardinfo holds the board note, then one board type a slot.
+constexpr int boardinfo_note = 28, boardinfo_slot = 3;
+
 const QString k_work = QStringLiteral("w_boardres");
 
 
@@ -297,19 +300,19 @@ forms::page_item board_page::settings()
                             .at(0, 3 + k));
         cells.push_back(make<part_box>(QStringLiteral("i_type4%1").arg(k + 1)).at(1, 3 + k).then<part_box>([this, k](part_box* type) {
             type->addItems(codes_of(form_.nelv1, QStringLiteral("type4%1").arg(k + 1)));
-            const int at = 28 + (k - 1) * 3;
+            const int at = boardinfo_note + (k - 1) * boardinfo_slot;
             type->shown = [this, at] {
                 db::cursor& h = form_.session().at(QStringLiteral("s_reser"));
-                return h.on_row() ? h.text(QStringLiteral("boardinfo")).mid(at, 3) : QString();
+                return h.on_row() ? h.text(QStringLiteral("boardinfo")).mid(at, boardinfo_slot) : QString();
             };
             type->on_valid = [this, at, type] {
                 db::cursor& h = form_.session().at(QStringLiteral("s_reser"));
-                const QString stored = h.text(QStringLiteral("boardinfo"));
+                const QString stored = h.padded(QStringLiteral("boardinfo"), h.text(QStringLiteral("boardinfo")));
                 const QString chosen = type->currentText().trimmed();
-                if (!h.on_row() || chosen == stored.mid(at, 3).trimmed())
+                if (!h.on_row() || chosen == stored.mid(at, boardinfo_slot).trimmed())
                     return;
-                h.replace(QStringLiteral("boardinfo"), xbase::value(xbase::padr(stored, 40).left(at) + xbase::padr(chosen, 3).left(3)
-                                                                    + xbase::padr(stored, 40).mid(at + 3)));
+                h.replace(QStringLiteral("boardinfo"),
+                          xbase::value(stored.left(at) + xbase::padr(chosen, boardinfo_slot) + stored.mid(at + boardinfo_slot)));
                 derive(QStringLiteral("9"), false);
             };
         }));
@@ -327,8 +330,8 @@ forms::page_item board_page::settings()
             db::cursor& h = form_.session().at(QStringLiteral("s_reser"));
             if (!h.on_row())
                 return;
-            const QString stored = xbase::padr(h.text(QStringLiteral("boardinfo")), 40);
-            h.replace(QStringLiteral("boardinfo"), xbase::value(xbase::padr(note->currentText(), 28).left(28) + stored.mid(28)));
+            const QString stored = h.padded(QStringLiteral("boardinfo"), h.text(QStringLiteral("boardinfo")));
+            h.replace(QStringLiteral("boardinfo"), xbase::value(xbase::padr(note->currentText(), boardinfo_note) + stored.mid(boardinfo_note)));
         };
     }));
     return forms::grid({std::move(cells)}).column_stretch({0, 0, 1}).spacing(6, -1);

@@ -106,7 +106,7 @@ nelvform* m_reser::make(std::span<const xbase::value> args)
 {
     auto* f = new m_reser;
     if (args.size() >= 3 && args[0].is_text() && args[1].is_text() && args[2].is_text()) {
-        const QString orgfirm = xbase::padr(args[0].text(), 3).left(3) + xbase::padr(args[1].text(), 3).left(3);
+        const QString orgfirm = framework::house_key(args[0].text(), args[1].text()).key();
         if (!f->show_reservation(orgfirm, args[2].text())) {
             delete f;
             return nullptr;

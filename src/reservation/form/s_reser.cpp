@@ -286,7 +286,7 @@ s_reser* s_reser::make(std::span<const xbase::value> args)
     auto* f = new s_reser;
     f->start();
     if (args.size() >= 2 && args[0].is_text()) {
-        const QString orgfirm = xbase::padr(args[0].text(), 3).left(3) + xbase::padr(args[1].text(), 3).left(3);
+        const QString orgfirm = framework::house_key(args[0].text(), args[1].text()).key();
         f->switch_house(orgfirm);
     }
     return f;

@@ -264,7 +264,7 @@ void w_rmove::fill_rooms()
         const QSignalBlocker quiet(box);
         box->clear();
         for (const entry& e : rooms)
-            box->addItem(xbase::padr(e.room, 9) + u' ' + xbase::padr(e.type, int(wt)) + u' ' + xbase::padr(e.beds, int(wb))
+            box->addItem(session().padded(QStringLiteral("s_room"), QStringLiteral("room"), e.room) + u' ' + xbase::padr(e.type, int(wt)) + u' ' + xbase::padr(e.beds, int(wb))
                              + (e.valid.isEmpty() ? QString() : u' ' + e.valid),
                          e.room);
         picker->refresh();

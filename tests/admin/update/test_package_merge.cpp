@@ -3,12 +3,15 @@
 #include <QTextStream>
 #include <QtTest>
 
+#include <sqlite3.h>
+
 #include "engines/admin/package_merge.h"
 #include "engines/common/custom_package.h"
 #include "engines/common/param_package.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/workstations.h"
 #include "platform/db/cursor.h"
+#include "platform/db/error.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 
@@ -158,6 +161,56 @@ private slots:
             QCOMPARE(r.exit_code, 0);
         db::session& ss = h.session();
         QCOMPARE(live(ss, s("c_genera"), s("SUBSTR(field, 1, 2) = ?"), {t("zz")}, "COUNT(*)"), s("600"));
+    }
+
+    // A package made without a kind's table skips that kind whole; a package file that lost
+    // a table it records is damaged: the merge throws the store's error to the caller, never
+    // a package without kinds.
+    void a_package_the_store_cannot_read_is_its_error()
+    {
+        house_fixture h;
+        const QString folder = h.root() + s("/pkg");
+        QDir().mkpath(folder);
+        config::custom_package made(folder, h.installation());
+        made.make_empty();
+        {
+            db::session ps(made.store());
+            put(ps, s("c_genera"), {{"field", t("zzpkg")}, {"code", t("new")}});
+            put(ps, s("c_number"), {{"field", t("zzcount")}, {"nnumber", n(7)}});
+        }
+        {
+            sqlite3* file = nullptr;
+            QCOMPARE(sqlite3_open(made.file().toUtf8().constData(), &file), SQLITE_OK);
+            // as a package of a program that had no such table: neither the table nor its entry
+            for (const char* sql : {"DROP TABLE c_number", "DELETE FROM _hq_tables WHERE name = 'c_number'"})
+                QCOMPARE(sqlite3_exec(file, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_exec(file, "DELETE FROM _hq_tags WHERE tbl = 'c_number'", nullptr, nullptr, nullptr);
+            sqlite3_close(file);
+        }
+        const admin::package_merge merge(folder, h.installation());
+        admin::package_merge::config_flags all;
+        all.fill(true);
+        const admin::merge_report r = merge.updatec(h.session(), all);
+        QVERIFY(r.of(s("c_genera")) && r.of(s("c_genera"))->present);
+        QVERIFY(r.of(s("c_number")) && !r.of(s("c_number"))->present);
+        QCOMPARE(live(h.session(), s("c_genera"), s("field = ?"), {t("zzpkg")}, "code"), s("new"));
+
+        {
+            // a table the file records but lost: the file is damaged
+            sqlite3* file = nullptr;
+            QCOMPARE(sqlite3_open(made.file().toUtf8().constData(), &file), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(file, "DROP TABLE c_label", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(file);
+        }
+        bool thrown = false;
+        try {
+            db::session next_run(h.installation());
+            merge.updatec(next_run, all);
+        } catch (const db::error& e) {
+            thrown = true;
+            QCOMPARE(e.code(), db::errc::damaged);
+        }
+        QVERIFY(thrown);
     }
 
     void a_folder_without_package_changes_nothing()

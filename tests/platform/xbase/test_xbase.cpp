@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
+#include "platform/xbase/blank_padded.h"
 #include "platform/xbase/code_page.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/date.h"
@@ -76,6 +78,8 @@ private slots:
     void text_compare();
     void text_order_data();
     void text_order();
+    void blank_padded_order_data();
+    void blank_padded_order();
     void case_mapping_data();
     void case_mapping();
     void supplementary_characters();
@@ -568,6 +572,38 @@ void test_xbase::text_order()
     QCOMPARE(xbase::text_order(a, b, set), expected);
     // the order never contradicts "=" under the same setting
     QCOMPARE(xbase::text_order(a, b, set) == 0, xbase::text_equal(a, b, exact));
+}
+
+void test_xbase::blank_padded_order_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("trailing blanks tie") << "AB" << "AB  " << 0;
+    QTest::newRow("both empty") << "" << "" << 0;
+    QTest::newRow("empty and blanks") << "" << "   " << 0;
+    QTest::newRow("blank below a mark") << "AB" << "AB!" << -1;
+    QTest::newRow("control character below a blank") << "AB\t" << "AB" << -1;
+    QTest::newRow("first difference decides") << "ABZ" << "ACA" << -1;
+    QTest::newRow("longer is greater") << "AB C" << "AB" << 1;
+    // by UTF-16 code, not by the stored code page ("\u20ac" is 0x80 there)
+    QTest::newRow("code units") << QString(QChar(0xe9)) << QString(QChar(0x20ac)) << -1;
+}
+
+void test_xbase::blank_padded_order()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, expected);
+    const auto sign = [](std::weak_ordering o) { return o < 0 ? -1 : o > 0 ? 1 : 0; };
+    QCOMPARE(sign(xbase::blank_padded(a) <=> xbase::blank_padded(b)), expected);
+    QCOMPARE(sign(xbase::blank_padded(b) <=> xbase::blank_padded(a)), -expected);
+    // the order of the two padded to one width, as a joined sort key had them
+    const int w = int(std::max(a.size(), b.size()));
+    const QString pa = xbase::padr(a, w), pb = xbase::padr(b, w);
+    QCOMPARE(pa < pb ? -1 : pb < pa ? 1 : 0, expected);
+    // a tie hands the order on to the next part
+    QCOMPARE(std::tuple(xbase::blank_padded(a), 2) < std::tuple(xbase::blank_padded(b), 1), expected < 0);
 }
 
 void test_xbase::case_mapping_data()

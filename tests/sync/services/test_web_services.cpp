@@ -478,6 +478,9 @@ void test_web_services::housekeeping_failures()
     QVERIFY(x.run.errors.empty());
     QCOMPARE(stored(x.h, s("SELECT COUNT(*) FROM s_rstatus")), s("0"));
     QVERIFY(x.run.last_status().endsWith(s("not stored: s_rstatus")));
+    // with the store's own words
+    const QString said = x.run.warning_lines().join(u';');
+    QVERIFY2(said.contains(s("not stored: s_rstatus: ")) && said.contains(s("refused")), qPrintable(said));
 }
 
 // A day view whose pages hold no housekeeping board sends nothing.

@@ -414,6 +414,20 @@ void test_block_services::review_failures()
         QVERIFY2(r.stamp() == s("2000-01-01T00:00:00"), f.name);  // tried again at the next run
         QVERIFY2(r.key_hidden(), f.name);
     }
+    // the day's stamp the store refuses: the run fails in the store's words and the next
+    // run sends again
+    {
+        review_house r;
+        r.customer("1", "first@guest.test", "049");
+        r.stay("1", "1", day(2024, 3, 9), "a@guest.test");
+        r.opted_in();
+        r.service->script({.body = "{}"});
+        r.c.h.refuse(s("c_number"), s("UPDATE"), s("1 = 1"));
+        QCOMPARE(r.run(), -1);
+        r.c.h.lift_refusal(s("c_number"));
+        QVERIFY2(r.c.run.warning_lines().join(u';').contains(s("refused")), qPrintable(r.c.run.warning_lines().join(u';')));
+        QCOMPARE(r.stamp(), s("2000-01-01T00:00:00"));
+    }
     // a required setting missing
     review_house r(std::map<QString, QString>{{s("path2"), QString()}});
     QCOMPARE(r.run(), -1);
