@@ -1,9 +1,11 @@
 // The cases of a benchmark program made of several files: each file defines its case and
 // registers it with `static const bool registered = bench::add_case("name", run);`; the
 // program's main calls bench::run_cases(argc, argv), which runs them in name order, or only
-// those named on its command line.
+// those named on its command line, each with the time it took (a program bound by a runner's
+// limit shows where its time went).
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -36,7 +38,10 @@ inline void run_cases(int argc, char** argv)
             continue;
         std::printf("-- %s\n", name.c_str());
         std::fflush(stdout);
+        const auto t0 = std::chrono::steady_clock::now();
         run();
+        std::printf("-- %s took %.0f s\n", name.c_str(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        std::fflush(stdout);
     }
 }
 

@@ -62,8 +62,9 @@ void run()
     bench::admin::pack(file);
     bench::expect_same("pack, the rows left", by_code, bench::admin::packed(file, "s_reser_d"));
     put_back();
+    // three rounds: each side rewrites the whole file, and the program's other cases share its time
     bench::compare(QStringLiteral("pack: %1 day rows, a fifth deleted").arg(rows).toUtf8().constData(), code, [&] { bench::admin::pack(file); },
-                   bench_admin::rounds(), {}, put_back);
+                   bench_admin::rounds(3), {}, put_back);
     QFile::remove(kept);
 }
 

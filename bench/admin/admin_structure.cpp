@@ -2,8 +2,9 @@
 // a field and widens another (db::structure_update: the holds, the dated copies, the update
 // of every table), against a raw copy-table migration of the one table through the sqlite3
 // C API (a new table of the new layout filled from the old one, the old dropped, the new
-// renamed, its indexes and triggers made again, in one transaction). Both start from the
-// same files.
+// renamed, its indexes and triggers made again, in one transaction; structure_floor.cpp).
+// Both start from the same files; the table each leaves (columns, indexes, rows) is compared
+// first.
 #include <cstdio>
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include "admin_cases.h"
 #include "bench_raw.h"
 #include "bench_timing.h"
+#include "structure_floor.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/db/structure_update.h"
@@ -37,43 +39,6 @@ void fill(const std::shared_ptr<db::installation>& inst, long long rows)
             c.save();
     }
     c.save();
-}
-
-// The raw migration: the table made again with the new column and the wider one.
-void copy_table(const QString& file, int width)
-{
-    bench::raw_writer w(file);
-    std::vector<std::string> cols, again;
-    sqlite3_stmt* info = w.prepare("PRAGMA table_info(s_reser_d)");
-    std::string ddl = "CREATE TABLE s_reser_d_new (";
-    std::string select;
-    while (sqlite3_step(info) == SQLITE_ROW) {
-        const std::string n = reinterpret_cast<const char*>(sqlite3_column_text(info, 1));
-        const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(info, 2));
-        const char* dflt = reinterpret_cast<const char*>(sqlite3_column_text(info, 4));
-        const bool pk = sqlite3_column_int(info, 5) != 0;
-        ddl += (cols.empty() ? "\"" : ", \"") + n + "\" " + type + (pk ? " PRIMARY KEY" : "") + (dflt ? std::string(" NOT NULL DEFAULT ") + dflt : "");
-        select += (cols.empty() ? "" : ", ") + (n == "match1" ? "substr(\"match1\" || '" + std::string(size_t(width), ' ') + "', 1, " + std::to_string(width) + ")" : "\"" + n + "\"");
-        cols.push_back(n);
-    }
-    sqlite3_reset(info);
-    ddl += ", \"upd_new\" TEXT NOT NULL DEFAULT '          ')";
-    sqlite3_stmt* objects = w.prepare("SELECT sql FROM sqlite_master WHERE tbl_name = 's_reser_d' AND type IN ('index', 'trigger') AND sql IS NOT NULL");
-    while (sqlite3_step(objects) == SQLITE_ROW)
-        again.push_back(reinterpret_cast<const char*>(sqlite3_column_text(objects, 0)));
-    sqlite3_reset(objects);
-    std::string list;
-    for (size_t i = 0; i < cols.size(); ++i)
-        list += (i ? ", \"" : "\"") + cols[i] + "\"";
-    w.exec("PRAGMA legacy_alter_table = ON");  // the views over the table are met again by name
-    w.exec("BEGIN IMMEDIATE");
-    w.exec(ddl.c_str());
-    w.exec(("INSERT INTO s_reser_d_new (" + list + ") SELECT " + select + " FROM s_reser_d").c_str());
-    w.exec("DROP TABLE s_reser_d");
-    w.exec("ALTER TABLE s_reser_d_new RENAME TO s_reser_d");
-    for (const std::string& sql : again)
-        w.exec(sql.c_str());
-    w.exec("COMMIT");
 }
 
 void run()
@@ -107,13 +72,24 @@ void run()
                 QFile::remove(QFileInfo(f).absolutePath() + u'/' + c);
         }
     };
-    bench::compare(
-        QStringLiteral("structure: %1 day rows, a field added and one widened").arg(rows).toUtf8().constData(),
-        [&] {
-            db::session s(release);
-            db::structure_update::run(*release, s);
-        },
-        [&] { copy_table(ins.file("hqvar"), 80); }, bench_admin::rounds(), {}, put_back);
+    const auto code = [&] {
+        db::session s(release);
+        db::structure_update::run(*release, s);
+    };
+    std::vector<std::string> layout;
+    const auto floor = [&] { bench::admin::migrate(ins.file("hqvar"), "s_reser_d", "upd_new", 10, "match1", 80, layout); };
+    // one update of each side from the same files first: the same table left (the floor makes
+    // the indexes and triggers of the new layout as the code's update left them)
+    code();
+    const bench::answer by_code = bench::admin::migrated(ins.file("hqvar"), "s_reser_d");
+    layout = bench::admin::table_objects(ins.file("hqvar"), "s_reser_d");
+    put_back();
+    floor();
+    const bench::answer by_floor = bench::admin::migrated(ins.file("hqvar"), "s_reser_d");
+    put_back();
+    bench::expect_same("structure", by_code, by_floor);
+    bench::compare(QStringLiteral("structure: %1 day rows, a field added and one widened").arg(rows).toUtf8().constData(), code, floor,
+                   bench_admin::rounds(), {}, put_back);
     for (const QString& f : files)
         QFile::remove(f + QStringLiteral(".before"));
 }

@@ -60,7 +60,7 @@ void run()
     os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(9, 0)));
     framework::g().user.g_user = s("ANNA      ");
     fixtures::house_fixture h;
-    build(h, n);
+    const double built_ms = bench::ms([&] { build(h, n); });
     const admin::reorg_dates dates{xbase::date::from_ymd(2028, 1, 1), {}, {}, {}};
     admin::reorg_result last;
     const auto code = [&] {
@@ -70,13 +70,6 @@ void run()
     };
     const QString hqvar = h.installation()->database_file(s("hqvar"));
     bench::written_rows files({{"hqvar", hqvar}, {"hqshared", h.installation()->database_file(s("hqshared"))}});
-    files.snapshot();
-    code();
-    files.diff();
-    files.undo();
-    const long long commits = last.historised + last.deleted;
-    std::printf("reorg: %lld departed, %lld with history now, %lld deleted, %lld rows written (%s)\n", last.departed, last.historised,
-                last.deleted, files.rows(), files.summary().constData());
     // The floor's read: the departed heads with what decides about each.
     bench::raw_db raw(hqvar);
     sqlite3_stmt* heads = raw.prepare("SELECT _recno, org, firm, ident, regcode, st_reorg, departure FROM s_reser WHERE _del = 0 "
@@ -92,11 +85,29 @@ void run()
         });
         if (seen != last.departed)
             qFatal("floor read %lld heads, the code %lld", seen, last.departed);
-        files.replay_in(commits);
+        files.replay_in(last.historised + last.deleted);
+    };
+    // The rows the floor writes are learnt from the first round's run of the code, which goes
+    // first: the files are compared after it (untimed) and put back after every side. Each run
+    // of either side costs tens of thousands of syncs, so no run of the code is spent on the
+    // learning alone.
+    std::printf("reorg: %lld reservations built in %.1f s\n", n, built_ms / 1000);
+    std::fflush(stdout);
+    files.snapshot();
+    bool learnt = false;
+    const auto put_back = [&] {
+        if (!learnt) {
+            files.diff();
+            learnt = true;
+            std::printf("reorg: %lld departed, %lld with history now, %lld deleted, %lld rows written (%s)\n", last.departed,
+                        last.historised, last.deleted, files.rows(), files.summary().constData());
+            std::fflush(stdout);
+        }
+        files.undo();
     };
     const int rounds = qEnvironmentVariableIsSet("HQ_BENCH_ROUNDS") ? qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") : 3;
     const QByteArray name = "(a) reorganisation of " + QByteArray::number(n) + " departed";
-    bench::compare_measured(name.constData(), code, floor, rounds, {}, [&] { files.undo(); });
+    bench::compare_measured(name.constData(), code, floor, rounds, {}, put_back);
     os::clock::reset();
 }
 

@@ -133,7 +133,12 @@ int main(int argc, char* argv[])
         if (line == u"Sending dump to server")
             QFile::copy(QDir(program).filePath(QStringLiteral("mysql-%1.sql").arg(table_now)), QDir(kept).filePath(table_now + QStringLiteral(".sql")));
     };
-    guests::mysql_copy(local, keep).run(r);
+    const QString first_log = guests::mysql_copy(local, keep).run(r);
+    if (first_log.contains(QStringLiteral(" not copied (")) || first_log.contains(QStringLiteral(" not dropped (")) ||
+        first_log.contains(QStringLiteral(" not created ("))) {
+        std::fprintf(stderr, "bench_mysql_copy: the copy failed:\n%s\n", qPrintable(first_log));
+        return 1;
+    }
     QString floor_sql = QStringLiteral("CREATE DATABASE IF NOT EXISTS `hqmirror_floor` DEFAULT CHARACTER SET utf8 COLLATE utf8_swedish_ci;");
     for (const QString& t : tables)
         floor_sql += QStringLiteral(

@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <thread>
+
 #include "engines/guests/mysql_copy.h"
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
@@ -100,6 +103,7 @@ private slots:
     void required_boxes();
     void no_server();
     void copy_and_compare();
+    void long_statements();
     void form_from_the_keyboard();
 };
 
@@ -295,6 +299,61 @@ void test_mysql_copy::copy_and_compare()
     r.verify = false;
     copy.run(r);
     QCOMPARE(rows(own("hqmirror_copy"), s("SELECT COUNT(*) FROM s_guest")), QStringList{s("3")});
+}
+
+// A large table's load, keys and Recno drop keep the copy waiting for minutes: the copy waits
+// for them past the connection's ten seconds, and a wait that does run out is logged, never
+// passed over as a copied table. The test holds the loaded table locked from a connection of
+// its own as the copy goes to drop its Recno column, and lets it go `held` seconds later.
+void test_mysql_copy::long_statements()
+{
+    if (server_port() == 0)
+        QSKIP("no MariaDB server of the test run");
+    house_fixture h;
+    h.guest(s("1"), s("P"), {{s("name1"), value(s("Waited for"))}});
+    const QString database = own("hqmirror_wait");
+    const auto run = [&](int wait_s, int held_s) {
+        mirror::mysql_client locker;
+        mirror::mysql_client::options o;
+        o.host = s("127.0.0.1");
+        o.port = server_port();
+        o.user = s("hq");
+        o.password = s("hq-test");
+        o.statement_timeout_s = 60;
+        if (!locker.open(o))
+            qFatal("no connection: %s", qPrintable(locker.errors()));
+        std::thread release;
+        mysql_copy::hooks hooks;
+        hooks.log = [&](const QString& line) {
+            if (line != u"Table hqshared!s_guest copied")
+                return;
+            if (!locker.execute(s("LOCK TABLES ") + mirror::mysql_client::quoted(database) + s(".`s_guest` WRITE")))
+                qFatal("no lock: %s", qPrintable(locker.errors()));
+            release = std::thread([&locker, held_s] {
+                std::this_thread::sleep_for(std::chrono::seconds(held_s));
+                locker.execute(s("UNLOCK TABLES"));
+            });
+        };
+        QTemporaryDir folder;
+        mysql_copy::request r = request_to(folder.path(), database);
+        r.tables = {s("s_guest")};
+        r.statement_timeout_s = wait_s;
+        const QString log = mysql_copy(h.session(), hooks).run(r);
+        if (release.joinable())
+            release.join();
+        return log;
+    };
+    const QString recno = s("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '") + database +
+                          s("' AND TABLE_NAME = 's_guest' AND COLUMN_NAME = 'Recno'");
+    // a wait that runs out is told in the log
+    QString log = run(1, 3);
+    QVERIFY2(log.contains(s("Table hqshared!s_guest copied")), qPrintable(log));
+    QVERIFY2(log.contains(s("Column Recno of table hqshared!s_guest not dropped (")), qPrintable(log));
+    // by default the copy waits longer than the connection's ten seconds
+    log = run(mysql_copy::request{}.statement_timeout_s, 11);
+    QVERIFY2(!log.contains(s("not dropped")) && !log.contains(s("not copied")), qPrintable(log));
+    QCOMPARE(rows(database, recno), QStringList{s("0")});
+    QCOMPARE(rows(database, s("SELECT TRIM(name1) FROM s_guest")), QStringList{s("Waited for")});
 }
 
 // The form: below level 30 it tells so and copies nothing; an administrator's Enter runs the

@@ -190,6 +190,7 @@ mirror::mysql_client::options mysql_copy::options() const
     o.user = req_.user.trimmed();
     o.password = req_.password.trimmed();
     o.tls_ca = req_.tls_ca;
+    o.statement_timeout_s = req_.statement_timeout_s;
     return o;
 }
 
@@ -331,11 +332,18 @@ void mysql_copy::copy_table(const db::table_def& t, mirror::mysql_client& reader
         verify_table(t, reader);
     } else {
         QFile::remove(dump_path(t.name()));
-        server_.execute(QStringLiteral("ALTER TABLE ") + qualified(t.name()) + QStringLiteral(" DROP COLUMN ") + recno_column + u';');
+        drop_recno(t);
     }
     local_.close(source_alias);
     out(padded_line(QStringLiteral("Time for table ") + t.name().toUpper() + QStringLiteral(": ") + seconds(timer) + QStringLiteral(" s  "), u'-'));
     out(QString());
+}
+
+void mysql_copy::drop_recno(const db::table_def& t)
+{
+    if (!server_.execute(QStringLiteral("ALTER TABLE ") + qualified(t.name()) + QStringLiteral(" DROP COLUMN ") + recno_column + u';'))
+        out(QStringLiteral("Column Recno of table ") + t.database() + u'!' + t.name() + QStringLiteral(" not dropped (") + server_.errors() +
+            u')');
 }
 
 bool mysql_copy::create_table(const db::table_def& t)

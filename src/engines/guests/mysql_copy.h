@@ -39,6 +39,9 @@ public:
         bool exact_names = true;  // the guest selection: names equal; any other: names begin with one
         bool verify = false;
         QString folder;         // the program folder: dumps, logs
+        // How long one statement may keep the copy waiting for the server, in seconds: the
+        // load of a large table and the drop of its Recno column take minutes.
+        int statement_timeout_s = 3600;
     };
     // One row of the index log, in its column order.
     struct index_row {
@@ -86,6 +89,7 @@ private:
     void load_table(const db::table_def& t);
     bool write_dump(const db::table_def& t, const QString& path);
     bool verify_table(const db::table_def& t, mirror::mysql_client& reader);
+    void drop_recno(const db::table_def& t);
     mirror::mysql_client::options options() const;  // the connection of the request
     QString qualified(const QString& table) const;
     QString dump_path(const QString& table) const;

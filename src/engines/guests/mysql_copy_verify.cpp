@@ -46,9 +46,8 @@ bool same(const db::field_def& f, const xbase::value& local, const std::optional
 bool mysql_copy::verify_table(const db::table_def& t, mirror::mysql_client& reader)
 {
     db::cursor& c = local_.at(source_alias_name());
-    const QString drop = QStringLiteral("ALTER TABLE ") + qualified(t.name()) + QStringLiteral(" DROP COLUMN `Recno`;");
     if (c.reccount() == 0) {
-        server_.execute(drop);
+        drop_recno(t);
         return true;
     }
     out(QStringLiteral("Reading MySQL table's data"));
@@ -120,7 +119,7 @@ bool mysql_copy::verify_table(const db::table_def& t, mirror::mysql_client& read
             ok = true;
         }
     }
-    server_.execute(drop);
+    drop_recno(t);
     return ok;
 }
 

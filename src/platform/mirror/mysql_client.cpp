@@ -1,5 +1,7 @@
 #include "platform/mirror/mysql_client.h"
 
+#include <algorithm>
+
 #include <mysql.h>
 
 namespace mirror {
@@ -20,10 +22,10 @@ bool mysql_client::open(const options& o)
         errors_ = QStringLiteral("0: out of memory; ");
         return false;
     }
-    const unsigned int timeout = unsigned(o.timeout_s);
+    const unsigned int timeout = unsigned(o.timeout_s), statement = unsigned(std::max(0, o.statement_timeout_s));
     mysql_options(conn_, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
-    mysql_options(conn_, MYSQL_OPT_READ_TIMEOUT, &timeout);
-    mysql_options(conn_, MYSQL_OPT_WRITE_TIMEOUT, &timeout);
+    mysql_options(conn_, MYSQL_OPT_READ_TIMEOUT, &statement);
+    mysql_options(conn_, MYSQL_OPT_WRITE_TIMEOUT, &statement);
     const unsigned int local = o.local_files ? 1 : 0;
     mysql_options(conn_, MYSQL_OPT_LOCAL_INFILE, &local);
     mysql_options(conn_, MYSQL_SET_CHARSET_NAME, "utf8mb4");

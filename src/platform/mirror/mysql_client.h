@@ -24,7 +24,11 @@ public:
         int port = 3306;
         QString tls_ca;            // CA file the server's certificate must chain to; empty: no TLS
         bool local_files = false;  // LOAD DATA LOCAL INFILE allowed
-        int timeout_s = 10;        // connect, read and write time-out
+        int timeout_s = 10;        // connect time-out
+        // How long a statement's text may take to send and its answer to come, in seconds; 0:
+        // as long as the server works. A bulk load, a key built or a column dropped on a large
+        // table takes minutes: a wait cut short leaves the connection gone and the work half done.
+        int statement_timeout_s = 10;
     };
 
     mysql_client();

@@ -760,7 +760,8 @@ void rooms_page::after_save()
     db::cursor* h = form_.session().find(QStringLiteral("s_reser"));
     if ((noroomcheck_ && noroomcheck_()) || !on_row(h) || !h->text(QStringLiteral("overbook")).trimmed().isEmpty())
         return;
-    if (!i_roomgrid->fillgrid())
+    // the count after the save books no bed: the next edit counts again before a bed is booked
+    if (!i_roomgrid->fillgrid(false))
         return;
     nelv& n = form_.nelv1;
     const QString before = n.errorm;

@@ -11,6 +11,7 @@
 #include "framework/forms/nelvform.h"
 #include "framework/house_key.h"
 #include "platform/db/cursor.h"
+#include "platform/db/data_stamp.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 #include "reservation/rooms/room_grid_cells.h"
@@ -281,10 +282,10 @@ void s_reser_room::hide_columns()
     }
 }
 
-bool s_reser_room::fillgrid()
+bool s_reser_room::fillgrid(bool stamped)
 {
     db::session& s = form_.session();
-    counted_stamp_ = bookings_stamp();
+    counted_stamp_ = stamped ? bookings_stamp() : QString();
     setUpdatesEnabled(false);
     db::cursor* before = s.selected();
     const bool made = s.find(k_work) != nullptr;
@@ -480,9 +481,13 @@ QString s_reser_room::bookings_stamp()
         return false;
     };
     const std::vector<xbase::value> house{h->get(QStringLiteral("org")), h->get(QStringLiteral("firm"))};
-    // The sums are kept while no database of the session changed (another desk's commit or
-    // this session's write moves its stamp): the checks before each bed chosen ask again.
-    const unsigned long long files = s.data_stamp();
+    // The sums are kept while neither file they read changed (another desk's commit or this
+    // session's write there moves its stamp; the grid's own work rows do not): the checks
+    // before each bed chosen ask again.
+    db::cursor *hq = s.find(QStringLiteral("s_reser_hq")), *p = s.find(QStringLiteral("s_reser_p"));
+    const unsigned long long files = !hq || !p               ? s.data_stamp()
+                                     : db::same_file(*hq, *p) ? db::data_stamp(s, *hq)
+                                                              : db::data_stamp(s, *hq) * 1099511628211ull ^ db::data_stamp(s, *p);
     const QString house_key = xbase::to_text(house[0]) + xbase::to_text(house[1]);
     if (files != 0 && files == stamp_files_ && house_key == stamp_house_)
         return stamp_kept_;
@@ -500,7 +505,7 @@ void s_reser_room::recount_free()
     // store changed since, the grid is counted again (this stay's own bookings as it holds
     // them), the current room kept, so that a bed taken meanwhile is not offered as free.
     db::cursor* w = form_.session().find(k_work);
-    if (!editing() || !w || !w->on_row() || bookings_stamp() == counted_stamp_)
+    if (!editing() || !w || !w->on_row() || (!counted_stamp_.isEmpty() && bookings_stamp() == counted_stamp_))
         return;
     const QString room = w->text(QStringLiteral("room"));
     const int column = currentIndex().column();

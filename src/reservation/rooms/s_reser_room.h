@@ -39,8 +39,10 @@ public:
     bool firstcall = true;
 
     // Rebuilds w_roomres for the current path; true when it is overbooked. wrongquota()
-    // and wrongsex() hold the other findings of the same fill.
-    bool fillgrid();
+    // and wrongsex() hold the other findings of the same fill. `stamped` false: a count no
+    // bed is booked on (the check after a save), whose stamp of the house's bookings is not
+    // taken; a bed booked after it has the grid counted again first.
+    bool fillgrid(bool stamped = true);
     bool wrongquota() const { return engine_->wrongquota; }
     bool wrongsex() const { return engine_->wrongsex; }
 
@@ -165,8 +167,9 @@ private:
     QString currentrow_ = QStringLiteral("#");  // the path the automatic filter was decided for
     bool second_click_ = false;
     QString bookings_stamp();
-    QString counted_stamp_;  // the house's stored room bookings at the last count
-    // The last sums read, of that house, while the session's files stood at that stamp.
+    QString counted_stamp_;  // the house's stored room bookings at the last count; empty: not taken
+    // The last sums read, of that house, while the files of its room bookings and paths stood
+    // at that stamp (the work tables' rows written meanwhile do not move it).
     unsigned long long stamp_files_ = 0;
     QString stamp_house_, stamp_kept_;
 };
