@@ -116,7 +116,7 @@ void s_reser::install_hooks()
         }
         return true;
     };
-    h.childrensavepos = [this] { save_positions(); };
+    h.childrensavepos = [this] { save_->remember_positions(); };
     h.delete_rows = [this] { delete_children(); };
     h.navrefreshadd = [this] {
         // The text page's tab in bold while the reservation carries a note.
@@ -350,25 +350,6 @@ QString s_reser::new_ident()
             break;
     }
     return ident;
-}
-
-// The current path and bill head as keys (work1, work2 of the bar), put back by the save's
-// childrenadjust after the re-read of an edit start.
-void s_reser::save_positions()
-{
-    db::cursor& r = c(QStringLiteral("s_reser"));
-    QString& work1 = save_->st.work1;
-    QString& work2 = save_->st.work2;
-    work1.clear();
-    work2.clear();
-    // a house without reservations: nothing to come back to
-    if (r.eof() || r.bof())
-        return;
-    const QString key = house_of(r) + r.text(QStringLiteral("ident"));
-    if (db::cursor* p = session().find(QStringLiteral("s_reser_p")); p && !p->eof() && house_of(*p) + p->text(QStringLiteral("ident")) == key)
-        work1 = key + pos3(p->number(QStringLiteral("position")));
-    if (db::cursor* j = session().find(QStringLiteral("s_jhead")); j && !j->eof() && house_of(*j) + j->text(QStringLiteral("ident")) == key)
-        work2 = key + xbase::str(j->number(QStringLiteral("jnumber")), 4, 0);
 }
 
 // A deleted reservation leaves no row behind that still counts: its queued letters, open
@@ -773,9 +754,13 @@ bool s_reser::getopenbills()
 bool s_reser::jumpbill(int jnumber)
 {
     bool ok = false;
-    on_reservation_bills([&ok, jnumber](db::cursor& j, const QString& key) {
+    on_reservation_bills([this, &ok, jnumber](db::cursor& j, const QString& key) {
+        const db::cursor& r = c(QStringLiteral("s_reser"));
         j.set_order(QStringLiteral("ident"));
-        ok = j.seek(key + xbase::str(xbase::decimal(jnumber), 4, 0), db::seek_mode::exact) && j.found();
+        ok = j.seek_fields({r.get(QStringLiteral("org")), r.get(QStringLiteral("firm")), r.get(QStringLiteral("ident")),
+                            xbase::value(xbase::decimal(jnumber))},
+                           db::seek_mode::exact) &&
+             j.found();
         if (!ok)
             j.seek(key, db::seek_mode::exact);
     });
