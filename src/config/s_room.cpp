@@ -23,7 +23,6 @@
 #include "framework/forms/nelvrecordinfo.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/globals.h"
-#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
@@ -42,11 +41,6 @@ QString room_code(const QString& typed)
     if (t.size() <= 6 || t[6] == u' ')
         return t.left(9);
     return t.left(6) + u' ' + t.mid(6, 2);
-}
-
-QString house_key(const db::cursor& c)
-{
-    return framework::house_key::of_row(c).key();
 }
 
 }  // namespace
@@ -123,7 +117,8 @@ s_room::s_room(QWidget* parent)
         if (bar->addmode())
             return;
         db::cursor& stored = *cursor(QStringLiteral("s_room1"));
-        if (!stored.seek(house_key(c) + c.text(QStringLiteral("room")), db::seek_mode::exact))
+        if (!stored.seek_fields({c.get(QStringLiteral("org")), c.get(QStringLiteral("firm")), c.get(QStringLiteral("room"))},
+                                db::seek_mode::exact))
             return;
         const QString before = stored.text(QStringLiteral("rtype"));
         if (before == c.text(QStringLiteral("rtype")))

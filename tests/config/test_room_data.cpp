@@ -114,7 +114,7 @@ struct rooms_house {
 void edit_room(config::s_room& f, const char* room)
 {
     db::cursor& c = *f.cursor(QStringLiteral("s_room"));
-    QVERIFY(c.seek(QStringLiteral("001001") + xbase::padr(QString::fromLatin1(room), 9)));
+    QVERIFY(c.seek_fields({QStringLiteral("001"), QStringLiteral("001"), QString::fromLatin1(room)}, db::seek_mode::exact));
     f.bar->navrefresh();
     f.bar->cmdedit_click(true);
     QVERIFY(f.bar->editmode());

@@ -51,7 +51,7 @@ private slots:
         // the back office reads both rooms first, then the front desk books 101
         reservation_desk office(inst);
         db::cursor& rooms = office.s.at(QStringLiteral("s_room"));
-        QVERIFY(rooms.seek(QStringLiteral("001001") + xbase::padr(QStringLiteral("101"), 9), db::seek_mode::exact));
+        QVERIFY(rooms.seek_fields({QStringLiteral("001"), QStringLiteral("001"), QStringLiteral("101")}, db::seek_mode::exact));
         h.reservation(QStringLiteral("R1"), QStringLiteral("7"), house_fixture::guest_no(1));
         h.path(QStringLiteral("R1"), 1, ymd(2030, 6, 10), 2, 2);
         h.booking(QStringLiteral("R1"), 1, QStringLiteral("101"), {{QStringLiteral("beds"), dec("2")}});
@@ -60,15 +60,15 @@ private slots:
         const QString retyped = saved(office.s, rooms);
         QVERIFY2(retyped.contains(QStringLiteral("room 101 is booked")) && retyped.contains(QStringLiteral("7")), qPrintable(retyped));
 
-        QVERIFY(rooms.seek(QStringLiteral("001001") + xbase::padr(QStringLiteral("101"), 9), db::seek_mode::exact));
+        QVERIFY(rooms.seek_fields({QStringLiteral("001"), QStringLiteral("001"), QStringLiteral("101")}, db::seek_mode::exact));
         rooms.mark_deleted();
         QVERIFY(!saved(office.s, rooms).isEmpty());
 
         // the description of a booked room changes; a room without bookings goes
-        QVERIFY(rooms.seek(QStringLiteral("001001") + xbase::padr(QStringLiteral("101"), 9), db::seek_mode::exact));
+        QVERIFY(rooms.seek_fields({QStringLiteral("001"), QStringLiteral("001"), QStringLiteral("101")}, db::seek_mode::exact));
         rooms.replace(QStringLiteral("descript"), QStringLiteral("Garden side"));
         QCOMPARE(saved(office.s, rooms), QString());
-        QVERIFY(rooms.seek(QStringLiteral("001001") + xbase::padr(QStringLiteral("102"), 9), db::seek_mode::exact));
+        QVERIFY(rooms.seek_fields({QStringLiteral("001"), QStringLiteral("001"), QStringLiteral("102")}, db::seek_mode::exact));
         rooms.mark_deleted();
         QCOMPARE(saved(office.s, rooms), QString());
     }

@@ -774,6 +774,7 @@ private slots:
         for (const char* t : {"s_reser", "s_reser_p", "s_reser_hq", "s_reser_d"})
             QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM %1 WHERE ident = '%2'").arg(QLatin1String(t), r1)), 0LL);
         QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser_d")), 0LL);
+        QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser_p")), 2LL);  // the others' paths stay
         QVERIFY(current(*f) != QStringLiteral("R1"));
 
         f->recno(rec_of(*f, QStringLiteral("R3")));
@@ -783,6 +784,7 @@ private slots:
         QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_jhead WHERE ident = '%1'").arg(r3)), 1LL);
         QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_jhead WHERE ident = '%1' AND jstate = '1'").arg(r3)), 1LL);
         QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_journal WHERE ident = '%1'").arg(r3)), 1LL);
+        QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser_p WHERE ident = '%1'").arg(house_fixture::ident(QStringLiteral("R2")))), 1LL);
     }
 
     // Editing a reservation that another desk deleted meanwhile is refused without a word,

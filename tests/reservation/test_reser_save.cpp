@@ -609,6 +609,42 @@ private slots:
                  s("1:7:2:R4:HP:05:GC1:AT 2:7:2:R4:HP:05:OWN:AT 3:::::::"));
     }
 
+    // Where the user stood comes back after the save's re-read: the second path and the
+    // second bill head as well as the first. A bill head of another reservation is not
+    // remembered.
+    void positions_come_back_after_the_save()
+    {
+        house_fixture h;
+        house_setup(h);
+        for (const char* tag : {"R1", "R2"}) {
+            h.reservation(s(tag), s("7"), house_fixture::guest_no(1));
+            h.path(s(tag), 1, arrival1, 2, 1);
+            h.journal_head(s(tag), 1);
+        }
+        h.path(s("R1"), 2, arrival1, 3, 1);
+        h.journal_head(s("R1"), 2);
+        host d(h.session().inst_ptr());
+        d.edit(s("R1"));
+        db::cursor& p = d.c("s_reser_p");
+        db::cursor& j = d.c("s_jhead");
+        const auto row_of = [](const char* tag, int number) {
+            return std::vector<xbase::value>{s("001"), s("001"), house_fixture::ident(s(tag)), xbase::value(decimal(number))};
+        };
+        QVERIFY(p.seek_fields(row_of("R1", 2), db::seek_mode::exact));
+        QVERIFY(j.seek_fields(row_of("R1", 2), db::seek_mode::exact));
+        d.save.remember_positions();
+        QVERIFY(p.go_top() && j.go_top());
+        d.save.childrenadjust();
+        QCOMPARE(num(p.number(s("position"))), s("2"));
+        QCOMPARE(num(j.number(s("jnumber"))), s("2"));
+        QCOMPARE(j.text(s("ident")), house_fixture::ident(s("R1")));
+
+        QVERIFY(j.seek_fields(row_of("R2", 1), db::seek_mode::exact));
+        d.save.remember_positions();
+        QCOMPARE(d.save.st.work2, QString());
+        QVERIFY(!d.save.st.work1.isEmpty());
+    }
+
     // A deposit is locked with its amount and due date; an amount without a due date holds
     // no lock, while a deposit moved onto the bill (no amount, no date) keeps its own.
     void deposit_locks_need_a_due_date()

@@ -237,4 +237,17 @@ private:
     long long late_minutes_ = -1;  // -1: the installation's g_jdayno
 };
 
+// The members every engine that books desk events through the one booking step keeps: the
+// session its tables are open in, the configuration and the booking step. The engines take
+// its constructor as their own.
+class desk_booker {
+public:
+    desk_booker(db::session& s, nelv& n, desk_booking& booking) : s_(s), n_(n), booking_(booking) {}
+
+protected:
+    db::session& s_;
+    nelv& n_;
+    desk_booking& booking_;
+};
+
 }  // namespace engines::money

@@ -79,8 +79,6 @@ std::vector<counted_line> desk_count::last_count(db::session& ss, const QString&
     return out;
 }
 
-desk_count::desk_count(db::session& session, nelv& n, desk_booking& booking) : s_(session), n_(n), booking_(booking) {}
-
 desk_outcome desk_count::book(const request& r)
 {
     db::cursor& h = s_.at(s("s_jhead"));

@@ -28,7 +28,7 @@ struct counted_line {
     xbase::decimal jquantity, pricea, amount;
 };
 
-class desk_count {
+class desk_count : desk_booker {
 public:
     // The sum of `amounts` per currency, each currency's sum converted into the house
     // currency through the configuration's exchange (a currency without a rate unchanged),
@@ -53,7 +53,7 @@ public:
                                                 QStringView transact);
 
     // The session must have s_jhead, s_journal and s_firm (on the house) open.
-    desk_count(db::session& s, nelv& n, desk_booking& booking);
+    using desk_booker::desk_booker;
 
     struct request {
         QString desk;
@@ -67,11 +67,6 @@ public:
     };
     // Books the count on the desk's current shift. The head stays current in s_jhead.
     desk_outcome book(const request& r);
-
-private:
-    db::session& s_;
-    nelv& n_;
-    desk_booking& booking_;
 };
 
 }  // namespace engines::money

@@ -90,8 +90,6 @@ long long head_for_z(db::cursor& heads, const QString& journal, const QString& d
     return heads.recno();
 }
 
-day_closing::day_closing(db::session& session, nelv& n, desk_booking& booking) : s_(session), n_(n), booking_(booking) {}
-
 closing_outcome day_closing::close(const QString& desk_code, bool reopen)
 {
     closing_outcome out;

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "engines/money/desk_booking.h"
 #include "framework/outcome.h"
 
 class nelv;
@@ -27,8 +28,6 @@ class session;
 }  // namespace db
 
 namespace engines::money {
-
-class desk_booking;
 
 namespace desk_day {
 
@@ -66,19 +65,14 @@ struct closing_outcome {
     explicit operator bool() const { return ok; }
 };
 
-class day_closing {
+class day_closing : desk_booker {
 public:
     // Over the caller's session (its s_jhead is used, opened when missing) and configuration.
-    day_closing(db::session& s, nelv& n, desk_booking& booking);
+    using desk_booker::desk_booker;
 
     // Closes the desk's running shift. In a German house (`reopen`) the desk goes straight on
     // to the next shift by the shift advance.
     closing_outcome close(const QString& desk, bool reopen);
-
-private:
-    db::session& s_;
-    nelv& n_;
-    desk_booking& booking_;
 };
 
 // The last head of `desk` under `journal` (highest posting number) when it belongs to shift

@@ -25,8 +25,6 @@ namespace {
 using xbase::s;
 }  // namespace
 
-desk_movement::desk_movement(db::session& session, nelv& n, desk_booking& booking) : s_(session), n_(n), booking_(booking) {}
-
 bool desk_movement::moves_money(const QString& transact)
 {
     const QString t = transact.trimmed();

@@ -30,10 +30,10 @@ class session;
 
 namespace engines::money {
 
-class desk_movement {
+class desk_movement : desk_booker {
 public:
     // The session must have s_jhead and s_journal open (table-buffered) and s_firm on the house.
-    desk_movement(db::session& s, nelv& n, desk_booking& booking);
+    using desk_booker::desk_booker;
 
     struct request {
         QString transact;      // the movement code
@@ -87,11 +87,6 @@ public:
     // Opens under `alias` (a query cursor of `s`) the journal lines of the house that
     // movement `b` booked, in posting order.
     static void open_booked(db::session& s, const QString& alias, const framework::house_key& house, const booked& b);
-
-private:
-    db::session& s_;
-    nelv& n_;
-    desk_booking& booking_;
 };
 
 }  // namespace engines::money

@@ -59,7 +59,6 @@ bool payments_only(db::cursor& j, const std::vector<long long>& lines)
     return only;
 }
 
-
 // What the head's own house gives the void: the fiscal mode, the numbering and the accounts.
 struct head_house {
     QString sigcreate, account_c, account_p;
@@ -236,8 +235,6 @@ std::optional<int> journal_void::free_storno_number(int jnumber, const std::func
 }
 
 // --- the void ------------------------------------------------------------------------------
-
-journal_void::journal_void(db::session& ss, nelv& n, desk_booking& booking) : s_(ss), n_(n), booking_(booking) {}
 
 db::cursor& journal_void::table(const char* name, const char* order)
 {

@@ -85,9 +85,9 @@ struct void_outcome {
     const QString& why() const { return told.row(); }
 };
 
-class journal_void {
+class journal_void : desk_booker {
 public:
-    journal_void(db::session& s, nelv& n, desk_booking& booking);
+    using desk_booker::desk_booker;
 
     // The question before the void (text row "msgbox131"); true goes on. Unset: yes.
     std::function<bool(const QString& row)> ask;
@@ -136,9 +136,6 @@ private:
     // The message of text row `row` with its marks filled by `values`.
     QString row_message(const QString& row, const QStringList& values);
 
-    db::session& s_;
-    nelv& n_;
-    desk_booking& booking_;
     std::vector<storno_rows::values> voided_;
 };
 

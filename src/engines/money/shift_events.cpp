@@ -23,8 +23,6 @@ namespace {
 using xbase::s;
 }  // namespace
 
-shift_events::shift_events(db::session& session, nelv& n, desk_booking& booking) : s_(session), n_(n), booking_(booking) {}
-
 QString shift_events::process_type(const QString& transact)
 {
     return transact == tc::opening_difference || transact == tc::closing_difference ? s("Kassenbeleg-V1")

@@ -21,11 +21,11 @@ class session;
 
 namespace engines::money {
 
-class shift_events {
+class shift_events : desk_booker {
 public:
     // The session must have s_jhead and s_journal open (table-buffered); s_firm on the
     // house when the house is read for signing, own numbering and master data.
-    shift_events(db::session& s, nelv& n, desk_booking& booking);
+    using desk_booker::desk_booker;
 
     struct request {
         QString desk;
@@ -56,9 +56,6 @@ private:
     // The first receipt of the shift of `nb` among its stored heads; the event's own without one.
     long long first_receipt(const desk_numbers& nb);
 
-    db::session& s_;
-    nelv& n_;
-    desk_booking& booking_;
 };
 
 }  // namespace engines::money

@@ -47,7 +47,7 @@ bool stock_count::counted(const QString& stock, const QString& st_payment, const
 }
 
 stock_count::stock_count(db::session& session, nelv& n, f_hq& hq, desk_booking& booking)
-    : s_(session), n_(n), hq_(hq), booking_(booking)
+    : desk_booker(session, n, booking), hq_(hq)
 {
 }
 

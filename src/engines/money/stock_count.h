@@ -63,7 +63,7 @@ struct stock_row : stock_article {
     xbase::decimal amount;     // shortfall x price
 };
 
-class stock_count {
+class stock_count : desk_booker {
 public:
     // Whether an article's fields make it a counted stock article.
     static bool counted(const QString& stock, const QString& st_payment, const QString& ar01, const QString& disable);
@@ -108,10 +108,7 @@ private:
     long long dated_by_shift();
     xbase::date ledger_cutoff();
 
-    db::session& s_;
-    nelv& n_;
     f_hq& hq_;
-    desk_booking& booking_;
 };
 
 }  // namespace engines::money

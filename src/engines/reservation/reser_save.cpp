@@ -30,17 +30,6 @@ namespace {
 
 const QString separator = QStringLiteral("!") + QString(40, u'-') + QStringLiteral("!\r\n");
 
-
-QString str3(const decimal& n)
-{
-    return xbase::str(n, 3, 0);
-}
-
-QString str4(const decimal& n)
-{
-    return xbase::str(n, 4, 0);
-}
-
 bool blank(const QString& s)
 {
     return s.trimmed().isEmpty();
@@ -120,6 +109,37 @@ void reser_save::path_defaults(nelv* n, db::cursor& p)
         if (n->default_st)
             p.replace(i, v);
     }
+}
+
+namespace {
+
+// The key of the row `c` stands on by its tag `tag`: the reservation's house and identity and
+// the row's number `number`, when the row belongs to reservation `key`; empty otherwise.
+QString key_in_reservation(const db::cursor& c, const QString& key, const char* number, const QString& tag)
+{
+    if (!c.on_row() || framework::house_key::of_row(c).key() + c.text(QStringLiteral("ident")) != key)
+        return {};
+    return c.key_of({c.get(QStringLiteral("org")), c.get(QStringLiteral("firm")), c.get(QStringLiteral("ident")),
+                     c.get(QString::fromLatin1(number))},
+                    tag);
+}
+
+}  // namespace
+
+QString reser_save::bill_shown() const
+{
+    return key_in_reservation(tables_.at(QStringLiteral("s_jhead")), reser_key(), "jnumber", QStringLiteral("ident"));
+}
+
+void reser_save::remember_positions()
+{
+    st.work1.clear();
+    st.work2.clear();
+    const db::cursor& head = tables_.head();
+    if (head.eof() || head.bof())
+        return;
+    st.work1 = key_in_reservation(tables_.paths(), reser_key(), "position", QStringLiteral("lkey"));
+    st.work2 = bill_shown();
 }
 
 void reser_save::childrenadjust()
@@ -320,8 +340,6 @@ void reser_save::house_times()
 bool reser_save::derive()
 {
     db::cursor& head = tables_.head();
-    db::cursor& p = tables_.paths();
-    db::cursor& jhead = tables_.at(QStringLiteral("s_jhead"));
     db::cursor& house = ctx_.s_firm();
     const QString key = reser_key();
 
@@ -329,13 +347,7 @@ bool reser_save::derive()
     type_.reset();
     if (nelv* n = ctx_.config(); n && n->code(QStringLiteral("regcode"), head.text(QStringLiteral("regcode"))))
         type_ = n->control();
-    // where the user was: the path and the bill head shown, put back after the save
-    st.work1 = p.on_row() && framework::house_key::of_row(p).key() + p.text(QStringLiteral("ident")) == key
-                   ? key + str3(p.number(QStringLiteral("position")))
-                   : QString();
-    st.work2 = jhead.on_row() && framework::house_key::of_row(jhead).key() + jhead.text(QStringLiteral("ident")) == key
-                   ? key + str4(jhead.number(QStringLiteral("jnumber")))
-                   : QString();
+    remember_positions();
     // the head's change stamp (kept as stored when a drive by code asked for it)
     if (!st.keep_stamps)
         head.replace(QStringLiteral("cdate"), os::clock::now_value());

@@ -127,6 +127,13 @@ public:
     // The warnings of the last children(), in the order they were found (the guest nights
     // of the invoice against the paths', the nights a block's new booking takes beyond it).
     const QStringList& warnings() const { return warnings_; }
+    // Where the user stands, kept across the save's re-read of the tables: the path and the
+    // bill head shown as their keys (st.work1, st.work2) when they belong to the current
+    // reservation, both empty otherwise; childrenadjust() puts them back.
+    void remember_positions();
+    // The key of the bill head s_jhead stands on when it is one of the current reservation's
+    // (the key of its order "ident"), else empty.
+    QString bill_shown() const;
     void childrenadjust();
     // The sixteen tables in one transaction. Throws db::error (conflict, refusal, unique key,
     // busy) with every buffer as it was before the call.

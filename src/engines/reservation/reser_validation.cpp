@@ -308,9 +308,7 @@ void reser_validation::strict()
     db::cursor& house = ctx.s_firm();
     f_hq& hq = save_.engine();
     const QString key = framework::house_key::of_row(head).key() + head.text(QStringLiteral("ident"));
-    const QString current = jhead.on_row() && framework::house_key::of_row(jhead).key() + jhead.text(QStringLiteral("ident")) == key
-                                ? key + xbase::str(jhead.number(QStringLiteral("jnumber")), 4, 0)
-                                : QString();
+    const QString current = save_.bill_shown();
     hq.invoice();
     save_.bill_heads();
     decimal nights, arrivals;

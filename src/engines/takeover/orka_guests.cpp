@@ -65,19 +65,42 @@ private:
 };
 
 // The guest file opened shared for the step, or its message.
-db::cursor* open_guests(orka_context& c)
-{
-    try {
-        return &c.session().open(QStringLiteral("s_guest"), guest_alias);
-    } catch (const db::error& e) {
-        // held by another program is what the message says; any other failure in the store's words
-        if (e.code() == db::errc::locked || e.code() == db::errc::busy)
-            c.fail(QStringLiteral("Gästestamm wird von anderen Programmen/Benutzern verwendet!"));
-        else
-            c.fail(QStringLiteral("Gästestamm nicht geöffnet: ") + e.message());
-        return nullptr;
+// The guest file as a step of the takeover writes it: opened under its own alias (the step
+// fails when other programs hold it), with the house's rules for its fields, and closed when
+// the step ends, whichever way it ends.
+class guest_file {
+public:
+    explicit guest_file(orka_context& c) : s_(c.session()), rules_(s_, {QStringLiteral("s_guest"), true, c.org, c.firm})
+    {
+        try {
+            g_ = &s_.open(QStringLiteral("s_guest"), guest_alias);
+        } catch (const db::error& e) {
+            // held by another program is what the message says; any other failure in the store's words
+            if (e.code() == db::errc::locked || e.code() == db::errc::busy)
+                c.fail(QStringLiteral("Gästestamm wird von anderen Programmen/Benutzern verwendet!"));
+            else
+                c.fail(QStringLiteral("Gästestamm nicht geöffnet: ") + e.message());
+            return;
+        }
+        rules_.init();
     }
-}
+    ~guest_file()
+    {
+        if (g_)
+            s_.close(guest_alias);
+    }
+    guest_file(const guest_file&) = delete;
+    guest_file& operator=(const guest_file&) = delete;
+
+    explicit operator bool() const { return g_ != nullptr; }
+    db::cursor& cursor() { return *g_; }
+    nelv& rules() { return rules_; }
+
+private:
+    db::session& s_;
+    nelv rules_;
+    db::cursor* g_ = nullptr;
+};
 
 // The state of a post code in s_zip, read once per country and code.
 class zip_states {
@@ -164,22 +187,19 @@ void set_counter(orka_context& c, nelv& rules, long long next)
 void orka_guests::guests(orka_context& c)
 {
     db::session& s = c.session();
-    db::cursor* g = open_guests(c);
-    if (!g)
+    guest_file file(c);
+    if (!file)
         return;
-    nelv rules(s, {QStringLiteral("s_guest"), true, c.org, c.firm});
-    rules.init();
+    nelv& rules = file.rules();
     if (!rules.number(QStringLiteral("guest"))) {
         c.fail(QStringLiteral("Gästestamm Nummernkreis nicht lesbar!"));
-        s.close(guest_alias);
         return;
     }
+    db::cursor* g = &file.cursor();
     guest_record rec(*g, rules);
     const auto rows = c.load(QStringLiteral("0001.tra"), orka::drop::edges);
-    if (!rows) {
-        s.close(guest_alias);
+    if (!rows)
         return;
-    }
     s.execute(QStringLiteral("DELETE FROM s_guest WHERE org = ? AND firm = ? AND guest >= ?"),
               {value(c.orgc), value(c.firmc), value(orka::guest_number(first_guest))});
     zip_states zips(s);
@@ -206,7 +226,6 @@ void orka_guests::guests(orka_context& c)
     }
     batch.finish(save);
     set_counter(c, rules, next);
-    s.close(guest_alias);
 }
 
 namespace {
@@ -249,17 +268,14 @@ void write_contact(guest_record& rec, const orka::contact_fields& k, const maste
 void orka_guests::contacts(orka_context& c)
 {
     db::session& s = c.session();
-    db::cursor* g = open_guests(c);
-    if (!g)
+    guest_file file(c);
+    if (!file)
         return;
-    nelv rules(s, {QStringLiteral("s_guest"), true, c.org, c.firm});
-    rules.init();
-    guest_record rec(*g, rules);
+    db::cursor* g = &file.cursor();
+    guest_record rec(*g, file.rules());
     const auto rows = c.load(QStringLiteral("0308.tra"), orka::drop::edges);
-    if (!rows) {
-        s.close(guest_alias);
+    if (!rows)
         return;
-    }
     const value house_org(c.orgc), house_firm(c.firmc);
     s.execute(QStringLiteral("DELETE FROM s_guest WHERE org = ? AND firm = ? AND guest >= ? AND guestma <> ?"),
               {house_org, house_firm, value(orka::guest_number(first_guest)), value(QString())});
@@ -304,7 +320,6 @@ void orka_guests::contacts(orka_context& c)
         batch.row(save);
     }
     batch.finish(save);
-    s.close(guest_alias);
 }
 
 }  // namespace takeover

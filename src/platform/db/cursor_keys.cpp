@@ -121,6 +121,22 @@ std::vector<long long> cursor::records_under(const std::vector<value>& fields)
     return out;
 }
 
+void mark_deleted_under(cursor& c, const QString& tag, const std::vector<value>& fields,
+                        const std::function<bool(const cursor&)>& which)
+{
+    order_guard keep(c);
+    c.set_order(tag);
+    std::vector<long long> rows;
+    c.scan_key(fields, [&](cursor& row) {
+        if (!which || which(row))
+            rows.push_back(row.recno());
+        return true;
+    });
+    for (long long rec : rows)
+        if (c.go_record(rec))
+            c.mark_deleted();
+}
+
 QString cursor::padded(const QString& field, const QString& text) const
 {
     return xbase::padr(text, def().field(index_of(field)).width);

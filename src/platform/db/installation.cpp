@@ -589,6 +589,34 @@ std::vector<QString> columns_of_tag(const table_layout& L, const QString& name)
     return out;
 }
 
+// A table an update works on: how it runs a statement on it, the schema its indexes live in,
+// the table as the statements name it and as the report does.
+struct updated_table {
+    std::function<void(const std::string&)> exec;
+    std::string schema;
+    const std::string& tbl;
+    const QString& prefix;
+};
+
+// The tags a table stored and its layout no longer has: their indexes dropped. When the
+// update removes an installation's tag (`before`: the table with its added tags before the
+// removal), the maintained columns of `removed` that the table has are dropped too.
+void drop_gone_tags(const updated_table& t, const table_layout& L, const std::map<QString, std::string>& old_tags,
+                    const QSet<QString>& have, const std::optional<table_def>& before, const QString& removed,
+                    update_report& report)
+{
+    const QString& table = L.def().name();
+    for (const auto& [name, sig] : old_tags)
+        if (L.plan_index(name) < 0) {
+            drop_tag_indexes(t.exec, t.schema, table, name);
+            report.dropped_tags << t.prefix + u'.' + name;
+        }
+    if (before)
+        for (const QString& col : columns_of_tag(table_layout(*before), removed))
+            if (have.contains(col))
+                t.exec("ALTER TABLE " + t.tbl + " DROP COLUMN " + q(col));
+}
+
 }  // namespace
 
 // One change of the tags an installation adds: the tag written (or removed) in the
@@ -698,16 +726,9 @@ update_report installation::update_store(store& st, const tags_change* change) c
                             recompute = recompute || L.plans()[size_t(p)].has_computed() || L.plans()[size_t(p)].has_filter();
                         }
                     }
-                    for (const auto& [name, sig_text] : old_tags)
-                        if (L.plan_index(name) < 0) {
-                            drop_tag_indexes(exec, schema_name, def->name(), name);
-                            report.dropped_tags << prefix + u'.' + name;
-                        }
-                    if (change && !change->add)
-                        for (const QString& col :
-                             columns_of_tag(table_layout(with_added_tags(*decl, change->before)), change->remove))
-                            if (have.contains(col))
-                                exec("ALTER TABLE " + tbl + " DROP COLUMN " + q(col));
+                    drop_gone_tags({exec, schema_name, tbl, prefix}, L, old_tags, have,
+                                   change && !change->add ? std::optional(with_added_tags(*decl, change->before)) : std::nullopt,
+                                   change ? change->remove : QString(), report);
                     if (recompute)
                         recompute_maintained(st, tbl, L, converted ? std::vector<char>(L.maintained_columns().size(), 1)
                                                                    : columns_to_compute(L, have, rebuild));
@@ -914,16 +935,9 @@ void installation::update_file(const QString& dbname, const QString& file, updat
                         }
                     }
                     auto exec = [&](const std::string& sql) { c.exec(sql, def->name()); };
-                    for (const auto& [name, sig] : old_tags)
-                        if (L.plan_index(name) < 0) {
-                            drop_tag_indexes(exec, "main", def->name(), name);
-                            report.dropped_tags << prefix + u'.' + name;
-                        }
-                    if (change && !change->add)
-                        for (const QString& col :
-                             columns_of_tag(table_layout(with_added_tags(*decl, change->before)), change->remove))
-                            if (have.contains(col))
-                                exec("ALTER TABLE " + tbl + " DROP COLUMN " + q(col));
+                    drop_gone_tags({exec, "main", tbl, prefix}, L, old_tags, have,
+                                   change && !change->add ? std::optional(with_added_tags(*decl, change->before)) : std::nullopt,
+                                   change ? change->remove : QString(), report);
                     if (recompute)
                         recompute_maintained(c, L, converted ? std::vector<char>(L.maintained_columns().size(), 1)
                                                              : columns_to_compute(L, have, rebuild));

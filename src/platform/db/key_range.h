@@ -1,7 +1,12 @@
 // A seek for a walk through the rows of a key range.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include <QString>
+
+#include "platform/xbase/value.h"
 
 namespace db {
 
@@ -28,5 +33,11 @@ QString scope_twin(const cursor& c, const QString& tag);
 // Puts the cursor in the order scope_twin gives, the twin under the same scope; returns the
 // tag taken, empty where there is none (order and scope stay). The record pointer stays.
 QString set_order_within_scope(cursor& c, const QString& tag);
+
+// Marks deleted every row whose key in the order of `tag` begins with key_of(fields) and that
+// `which` takes (every one without it), as the rows of a parent the user deletes; the
+// cursor's order and record are put back.
+void mark_deleted_under(cursor& c, const QString& tag, const std::vector<xbase::value>& fields,
+                        const std::function<bool(const cursor&)>& which = {});
 
 }  // namespace db

@@ -20,6 +20,7 @@
 #include "framework/globals.h"
 #include "framework/house_key.h"
 #include "platform/db/cursor.h"
+#include "platform/db/key_range.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 #include "reservation/extras/extras_texts.h"
@@ -32,11 +33,6 @@ const QString rooms = QStringLiteral("s_croom");
 const QString plans = QStringLiteral("s_croom_p");
 const QString links = QStringLiteral("s_croom_s");
 const QString price_rows = QStringLiteral("s_pricelist");
-
-QString house_key(const db::cursor& c)
-{
-    return framework::house_key::of_row(c).key();
-}
 
 }  // namespace
 
@@ -170,23 +166,10 @@ QString s_croom::booking_reg() const { return engines::availability::croom_maste
 void s_croom::delete_children()
 {
     db::cursor& c = row();
-    const QString house = house_key(c);
-    const QString code = c.text(QStringLiteral("croom"));
-    const auto mark = [&](const QString& alias, const QString& tag, const QString& prefix) {
-        db::cursor& t = *cursor(alias);
-        db::order_guard keep(t);
-        (t).set_order(tag);
-        std::vector<long long> found;
-        if (t.seek(prefix))
-            for (; !t.eof() && t.key_value().text().startsWith(prefix); t.skip())
-                found.push_back(t.recno());
-        for (long long r : found)
-            if (t.go_record(r))
-                t.mark_deleted();
-    };
-    mark(plans, QStringLiteral("lkey"), house + code);
-    mark(links, QStringLiteral("lkey"), house + code);
-    mark(links, QStringLiteral("croomsub"), house + code);
+    const std::vector<xbase::value> room{c.get(QStringLiteral("org")), c.get(QStringLiteral("firm")), c.get(QStringLiteral("croom"))};
+    db::mark_deleted_under(*cursor(plans), QStringLiteral("lkey"), room);
+    db::mark_deleted_under(*cursor(links), QStringLiteral("lkey"), room);
+    db::mark_deleted_under(*cursor(links), QStringLiteral("croomsub"), room);
     session().select(rooms);
 }
 

@@ -255,7 +255,6 @@ private:
     void reposition(int record, int position);
     bool key_capture(QKeyEvent* e);
     void delete_children();
-    void save_positions();
     void billing_page();
     bool nights_by(int change);  // the stay page's i_nights raised (lowered) as typed
     QString new_ident();

@@ -32,6 +32,7 @@
 #include "framework/house_key.h"
 #include "framework/identity.h"
 #include "platform/db/cursor.h"
+#include "platform/db/key_range.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 #include "reservation/form/reser_copy.h"
@@ -116,7 +117,7 @@ void s_reser::install_hooks()
         }
         return true;
     };
-    h.childrensavepos = [this] { save_positions(); };
+    h.childrensavepos = [this] { save_->remember_positions(); };
     h.delete_rows = [this] { delete_children(); };
     h.navrefreshadd = [this] {
         // The text page's tab in bold while the reservation carries a note.
@@ -352,25 +353,6 @@ QString s_reser::new_ident()
     return ident;
 }
 
-// The current path and bill head as keys (work1, work2 of the bar), put back by the save's
-// childrenadjust after the re-read of an edit start.
-void s_reser::save_positions()
-{
-    db::cursor& r = c(QStringLiteral("s_reser"));
-    QString& work1 = save_->st.work1;
-    QString& work2 = save_->st.work2;
-    work1.clear();
-    work2.clear();
-    // a house without reservations: nothing to come back to
-    if (r.eof() || r.bof())
-        return;
-    const QString key = house_of(r) + r.text(QStringLiteral("ident"));
-    if (db::cursor* p = session().find(QStringLiteral("s_reser_p")); p && !p->eof() && house_of(*p) + p->text(QStringLiteral("ident")) == key)
-        work1 = key + pos3(p->number(QStringLiteral("position")));
-    if (db::cursor* j = session().find(QStringLiteral("s_jhead")); j && !j->eof() && house_of(*j) + j->text(QStringLiteral("ident")) == key)
-        work2 = key + xbase::str(j->number(QStringLiteral("jnumber")), 4, 0);
-}
-
 // A deleted reservation leaves no row behind that still counts: its queued letters, open
 // bills and stay history go as the form removes them, and every other child row is marked
 // deleted in the same transaction (day rows would go on counting in the availability).
@@ -378,49 +360,25 @@ void s_reser::delete_children()
 {
     db::session& s = session();
     db::cursor& r = c(QStringLiteral("s_reser"));
-    const QString key = house_of(r) + r.text(QStringLiteral("ident"));
-    const auto mark_prefix = [&](const char* alias, const char* order, const QString& prefix,
-                                 const std::function<bool(const db::cursor&)>& also = {}) {
-        db::cursor* t = s.find(QString::fromLatin1(alias));
-        if (!t)
-            return;
-        db::order_guard keep(t);
-        t->set_order(QString::fromLatin1(order));
-        std::vector<long long> rows;
-        if (t->seek(prefix))
-            while (!t->eof() && t->key_value().text().startsWith(prefix)) {
-                if (!also || also(*t))
-                    rows.push_back(t->recno());
-                t->skip(1);
-            }
-        for (long long rec : rows)
-            if (t->go_record(rec))
-                t->mark_deleted();
+    const xbase::value org = r.get(QStringLiteral("org")), firm = r.get(QStringLiteral("firm"));
+    const QString ident = r.text(QStringLiteral("ident"));
+    const auto mark = [&](const char* alias, const char* order, const std::function<bool(const db::cursor&)>& also = {}) {
+        if (db::cursor* t = s.find(QString::fromLatin1(alias)))
+            db::mark_deleted_under(*t, QString::fromLatin1(order), {org, firm, ident}, also);
     };
     for (const char* child : {"s_reser_p", "s_reser_hq", "s_reser_bo", "s_dates", "s_reser_d", "s_reser_cr", "s_reser_pr",
                               "s_reser_a", "s_reser_pa"})
-        mark_prefix(child, "lkey", key);
-    mark_prefix("s_spool", "lkey", key);
+        mark(child, "lkey");
+    mark("s_spool", "lkey");
     // Open bills only: booked, storno and void receipts stay.
     const auto open_row = [](const db::cursor& t) { return t.text(QStringLiteral("jstate")).trimmed().isEmpty(); };
-    mark_prefix("s_jhead", "ident", key, open_row);
-    mark_prefix("s_journal", "ident", key, open_row);
-    mark_prefix("s_guest_st", "ident", key);
-    if (db::cursor* a = s.find(QStringLiteral("s_attrevent"))) {
-        db::order_guard keep(a);
-        a->set_order(QStringLiteral("lkey"));
-        std::vector<long long> rows;
-        const QString house = house_of(r);
-        if (a->seek(house))
-            while (!a->eof() && house_of(*a) == house) {
-                if (a->text(QStringLiteral("ident")) == r.text(QStringLiteral("ident")))
-                    rows.push_back(a->recno());
-                a->skip(1);
-            }
-        for (long long rec : rows)
-            if (a->go_record(rec))
-                a->mark_deleted();
-    }
+    mark("s_jhead", "ident", open_row);
+    mark("s_journal", "ident", open_row);
+    mark("s_guest_st", "ident");
+    // the house's attraction events, those of the reservation (its key names the type first)
+    if (db::cursor* a = s.find(QStringLiteral("s_attrevent")))
+        db::mark_deleted_under(*a, QStringLiteral("lkey"), {org, firm},
+                               [&ident](const db::cursor& e) { return e.text(QStringLiteral("ident")) == ident; });
     s.select(r);
 }
 
@@ -773,9 +731,13 @@ bool s_reser::getopenbills()
 bool s_reser::jumpbill(int jnumber)
 {
     bool ok = false;
-    on_reservation_bills([&ok, jnumber](db::cursor& j, const QString& key) {
+    on_reservation_bills([this, &ok, jnumber](db::cursor& j, const QString& key) {
+        const db::cursor& r = c(QStringLiteral("s_reser"));
         j.set_order(QStringLiteral("ident"));
-        ok = j.seek(key + xbase::str(xbase::decimal(jnumber), 4, 0), db::seek_mode::exact) && j.found();
+        ok = j.seek_fields({r.get(QStringLiteral("org")), r.get(QStringLiteral("firm")), r.get(QStringLiteral("ident")),
+                            xbase::value(xbase::decimal(jnumber))},
+                           db::seek_mode::exact) &&
+             j.found();
         if (!ok)
             j.seek(key, db::seek_mode::exact);
     });

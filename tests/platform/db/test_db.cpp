@@ -3767,6 +3767,19 @@ void test_db::schema_update_keeps_rows()
     QCOMPARE(c.get("price").number().to_qstring(), QStringLiteral("1.250"));
     // Running it again changes nothing.
     QVERIFY(!inst->create_or_update().changed());
+    s.close("t_code");
+
+    // Back to the first declaration: the tag it lacks is dropped, and only that one; the
+    // rows stay in the orders that are left.
+    const update_report back = installation(fx.dir.path(), fx.inst->schema_ptr()).create_or_update();
+    QCOMPARE(back.dropped_tags, QStringList{QStringLiteral("hqfix.t_code.bydesc")});
+    QVERIFY(!back.rebuilt_tags.contains(u"hqfix.t_code.bydesc"));
+    session after(fx.inst);
+    cursor& again = after.open("t_code");
+    QVERIFY(!again.def().tag("bydesc"));
+    again.set_order("lkey");
+    QCOMPARE(keys_in_order(again, "code"), QStringLiteral("A,B,C"));
+    QVERIFY(!installation(fx.dir.path(), fx.inst->schema_ptr()).create_or_update().changed());
 }
 
 // A save of many new rows names in its inserts only the fields it must: a field the rows
