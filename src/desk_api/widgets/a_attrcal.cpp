@@ -24,6 +24,8 @@
 #include "platform/xbase/convert.h"
 #include "framework/general_procedures.h"
 
+using namespace engines::attractions;
+
 using xbase::date;
 using xbase::datetime;
 
@@ -96,14 +98,14 @@ void a_attrcal::refresh_buttons()
 
 void a_attrcal::zoom(double m)
 {
-    window = attractions::zoom(window, m, zoomstep);
+    window = engines::attractions::zoom(window, m, zoomstep);
     refresh_buttons();
     fillgrid();
 }
 
 void a_attrcal::pan(double m)
 {
-    window = attractions::pan(window, m, panstep);
+    window = engines::attractions::pan(window, m, panstep);
     refresh_buttons();
     fillgrid();
 }

@@ -18,7 +18,7 @@
 using xbase::date;
 using xbase::datetime;
 
-namespace attractions {
+namespace engines::attractions {
 
 long long peak_load(std::vector<load_span> spans, datetime from, datetime to)
 {
@@ -390,4 +390,4 @@ QString supplier_of(db::session& s, const QString& org, const QString& firm, con
     return r ? (*r)[0].text() : QString();
 }
 
-}  // namespace attractions
+}  // namespace engines::attractions

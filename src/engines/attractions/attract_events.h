@@ -21,7 +21,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace attractions {
+namespace engines::attractions {
 
 // One event's time and weight (1 per group, else its participants).
 struct load_span {
@@ -147,4 +147,4 @@ bool reservation_event_stored(db::session& s, const QString& org, const QString&
 // The supplier of attraction `attract` of house org + firm (empty when it is not stored).
 QString supplier_of(db::session& s, const QString& org, const QString& firm, const QString& attract);
 
-}  // namespace attractions
+}  // namespace engines::attractions

@@ -8,7 +8,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
 
-namespace engines {
+namespace engines::attractions {
 
 namespace {
 
@@ -546,4 +546,4 @@ std::vector<croom_grid::period_entry> croom_grid::periods(db::cursor& bookings, 
     return out;
 }
 
-}  // namespace engines
+}  // namespace engines::attractions
