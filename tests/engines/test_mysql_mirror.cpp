@@ -554,7 +554,7 @@ void test_mysql_mirror::marketing_history_reaches_the_mirror()
     // the installation's mirror, as the desk installs it
     guests::set_guest_mirror(std::shared_ptr<guests::guest_mirror>(d.m.get(), [](guests::guest_mirror*) {}));
     framework::g().inst.g_mysql = d.setting;
-    const auto written = statistics::guest_report_output::create_history(d.h.session(), result, QStringLiteral("mkt spring"),
+    const auto written = engines::statistics::guest_report_output::create_history(d.h.session(), result, QStringLiteral("mkt spring"),
                                                                          QStringLiteral(" Spring letter "), QStringLiteral("ANNA"), now,
                                                                          framework::g());
     QCOMPARE(written.value_or(-1), 2);
@@ -566,7 +566,7 @@ void test_mysql_mirror::marketing_history_reaches_the_mirror()
 
     // the mirror down: the rows are still written here, the connection's failure told and logged
     d.setting.replace(QRegularExpression(QStringLiteral(":\\d+/")), QStringLiteral(":1/"));
-    const auto offline = statistics::guest_report_output::create_history(d.h.session(), result, QStringLiteral("mkt spring"),
+    const auto offline = engines::statistics::guest_report_output::create_history(d.h.session(), result, QStringLiteral("mkt spring"),
                                                                          QStringLiteral("Spring letter"), QStringLiteral("ANNA"), now,
                                                                          framework::g());
     QCOMPARE(offline.value_or(-1), 2);

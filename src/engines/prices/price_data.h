@@ -17,7 +17,7 @@ namespace db {
 class session;
 }
 
-namespace statistics {
+namespace engines::prices {
 
 // The settings file: "key = value" (or "key: value") lines; "#" and "!" begin comments.
 // A missing file or key answers empty.
@@ -77,4 +77,4 @@ public:
                        const QString& orgc, const QString& firmc, int this_year);
 };
 
-}  // namespace statistics
+}  // namespace engines::prices

@@ -7,7 +7,7 @@
 #include "platform/db/table_def.h"
 #include "platform/xbase/convert.h"
 
-namespace statistics {
+namespace engines::statistics {
 
 namespace {
 
@@ -222,4 +222,4 @@ std::optional<int> guest_report_output::create_history(db::session& s, db::curso
     return written;
 }
 
-}  // namespace statistics
+}  // namespace engines::statistics

@@ -12,7 +12,7 @@
 #include "platform/db/table_def.h"
 #include "platform/xbase/convert.h"
 
-namespace statistics {
+namespace engines::statistics {
 
 namespace {
 
@@ -621,4 +621,4 @@ long long guest_selection::run(db::session& s, const selection_request& r, const
     }
 }
 
-}  // namespace statistics
+}  // namespace engines::statistics

@@ -17,7 +17,7 @@ namespace db {
 class session;
 }
 
-namespace statistics {
+namespace engines::statistics {
 
 struct pickup_request {
     QString org, firm;
@@ -55,4 +55,4 @@ public:
     static std::vector<pickup_row> rows(db::session& s, const pickup_request& r);
 };
 
-}  // namespace statistics
+}  // namespace engines::statistics

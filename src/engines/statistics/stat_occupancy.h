@@ -19,7 +19,7 @@ namespace xbase {
 struct settings;
 }
 
-namespace statistics {
+namespace engines::statistics {
 
 // Text ranges compared over each bound's own length: an empty bound admits everything, an
 // upper bound "2" every code beginning with "2".
@@ -55,4 +55,4 @@ public:
     static QString two_decimals(const xbase::decimal& v, const xbase::settings& set);
 };
 
-}  // namespace statistics
+}  // namespace engines::statistics
