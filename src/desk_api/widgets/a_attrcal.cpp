@@ -239,12 +239,12 @@ box_look a_attrcal::look_of(const display_row& r)
     if (!packdef) {
         const QString ident = c.text(QStringLiteral("ident"));
         if (infosource == u"s_reser")
-            if (const auto look = reservation::reser_tables::stored_look(form_.session(), org, firm, ident)) {
+            if (const auto look = engines::reservation::reser_tables::stored_look(form_.session(), org, firm, ident)) {
                 k.bcolor = int(look->bgcolor);
                 k.fcolor = int(look->fgcolor);
                 k.name = xbase::rtrim(look->match1);
             }
-        if (const auto days = reservation::reser_tables::stored_path_days(form_.session(), org, firm, ident, c.number(QStringLiteral("position")))) {
+        if (const auto days = engines::reservation::reser_tables::stored_path_days(form_.session(), org, firm, ident, c.number(QStringLiteral("position")))) {
             k.minregdate = days->first;
             k.maxregdate = days->second;
         }

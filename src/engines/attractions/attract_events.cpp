@@ -378,7 +378,7 @@ bool reservation_event_stored(db::session& s, const QString& org, const QString&
                                               "AND position = ? AND pack = ? AND attrpos = ?"),
                             {xbase::value(org), xbase::value(firm), xbase::value(ident), xbase::value(xbase::decimal(position)),
                              xbase::value(pack), xbase::value(xbase::decimal(attrpos))}) &&
-           reservation::reser_tables::head_stored(s, org, firm, ident) &&
+           engines::reservation::reser_tables::head_stored(s, org, firm, ident) &&
            engines::common::any_row(s, QStringLiteral("SELECT ident FROM s_reser_p WHERE org = ? AND firm = ? AND ident = ? AND position = ?"),
                             {xbase::value(org), xbase::value(firm), xbase::value(ident), xbase::value(xbase::decimal(position))});
 }

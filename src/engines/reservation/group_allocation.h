@@ -23,7 +23,7 @@ namespace engines::common {
 class reservation_context;
 }
 
-namespace plan {
+namespace engines::reservation {
 
 class group_allocation {
 public:
@@ -46,4 +46,4 @@ public:
                                    const std::function<void(long long position)>& fn);
 };
 
-}  // namespace plan
+}  // namespace engines::reservation

@@ -21,7 +21,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace reservation {
+namespace engines::reservation {
 
 struct pickup_group {
     QString jtype;
@@ -69,4 +69,4 @@ private:
     db::session& s_;
 };
 
-}  // namespace reservation
+}  // namespace engines::reservation

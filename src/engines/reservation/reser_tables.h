@@ -20,7 +20,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace reservation {
+namespace engines::reservation {
 
 struct reser_tables {
     static constexpr int count = 16;
@@ -76,4 +76,4 @@ struct reser_tables {
                                                const xbase::datetime& to);
 };
 
-}  // namespace reservation
+}  // namespace engines::reservation

@@ -14,7 +14,7 @@ namespace db {
 class session;
 }
 
-namespace reservation {
+namespace engines::reservation {
 
 struct move_candidate {
     QString ident, reg, match1, checkio;
@@ -29,4 +29,4 @@ struct move_candidate {
 std::vector<move_candidate> move_candidates(db::session& s, const QString& org, const QString& firm, const QString& room,
                                             const xbase::date& from, const xbase::date& to, bool omit_fix);
 
-}  // namespace reservation
+}  // namespace engines::reservation

@@ -61,6 +61,8 @@
 #include "reservation/form/page_controls.h"
 #include "reservation/form/s_reser.h"
 
+using namespace engines::money;
+
 namespace reservation {
 
 using engines::common::row_fields;
