@@ -13,9 +13,11 @@ class nelvcmdbutton;
 class nelvcombobox;
 class nelvtextbox;
 
-namespace guests {
-
+namespace engines::guests {
 class guest_exchange;
+}
+
+namespace guests {
 
 class w_black : public nelvform {
     Q_OBJECT
@@ -50,9 +52,9 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    guest_exchange exchange() const;
-    bool usable(const guest_exchange& x);
-    bool viewable(const guest_exchange& x);
+    engines::guests::guest_exchange exchange() const;
+    bool usable(const engines::guests::guest_exchange& x);
+    bool viewable(const engines::guests::guest_exchange& x);
     void missing_files();
 };
 

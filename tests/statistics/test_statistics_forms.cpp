@@ -54,7 +54,7 @@ QString s(const char* t) { return QString::fromLatin1(t); }
 QString g(int n) { return house_fixture::guest_no(n); }
 QString id(const char* t) { return house_fixture::ident(s(t)); }
 
-struct recording_mirror : guests::guest_mirror {
+struct recording_mirror : engines::guests::guest_mirror {
     QStringList stays;
     int opened = 0;
     bool open() override { ++opened; return true; }
@@ -102,7 +102,7 @@ struct desk {
         forms::messages::set_responder(before);
         os::clock::reset();
         export_link::set({});
-        guests::set_guest_mirror(nullptr);
+        engines::guests::set_guest_mirror(nullptr);
         engines::statistics::set_letter_queue({});
         framework::g() = {};
     }
@@ -493,7 +493,7 @@ void test_statistics_forms::r_guest_letters_and_history()
                                                   {s("departure"), xbase::datetime::from_parts(ymd(2030, 6, 12), 10)}, {s("nights"), dec("1")},
                                                   {s("firm"), s("009")}});  // its house is gone
     auto mirror = std::make_shared<recording_mirror>();
-    guests::set_guest_mirror(mirror);
+    engines::guests::set_guest_mirror(mirror);
     framework::g().inst.g_mysql = s("dsn,001,001,u,p");
     QStringList spooled;
     engines::statistics::set_letter_queue([&](const QString& o, const QString& fm, const QString& letter, const QString& lang, const QString& ident,

@@ -93,7 +93,7 @@ reorg_result reorganisation::run(const reorg_dates& d)
     reorg_result r;
     now_ = os::clock::now_value();
     // One connection to the guest mirror serves the whole batch; without one nothing is pushed.
-    guests::guest_mirror* m = blank(g_.inst.g_mysql) ? nullptr : guests::mirror();
+    engines::guests::guest_mirror* m = blank(g_.inst.g_mysql) ? nullptr : engines::guests::mirror();
     mirror_ = m && m->open() ? m : nullptr;
     reservations(d, r);
     inquiries(r);

@@ -40,7 +40,7 @@ class session;
 namespace framework {
 struct globals;
 }
-namespace guests {
+namespace engines::guests {
 class guest_mirror;
 }
 
@@ -122,7 +122,7 @@ private:
     db::session& s_;
     const framework::globals& g_;
     reorg_hooks hooks_;
-    guests::guest_mirror* mirror_ = nullptr;  // connected for the batch, else null
+    engines::guests::guest_mirror* mirror_ = nullptr;  // connected for the batch, else null
     std::map<QString, std::unique_ptr<nelv>> config_;
     std::map<QString, type_rules> rules_;
     std::map<QString, std::pair<QString, QString>> guest_houses_;

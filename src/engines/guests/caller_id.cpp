@@ -16,7 +16,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-namespace guests {
+namespace engines::guests {
 
 caller_actions::~caller_actions() = default;
 
@@ -438,4 +438,4 @@ void caller_id::find(const QString& field)
     }
 }
 
-}  // namespace guests
+}  // namespace engines::guests

@@ -34,7 +34,7 @@ class cursor;
 class session;
 }
 
-namespace guests {
+namespace engines::guests {
 
 struct import_source {
     QString org, firm, orgc, firmc, descript, folder;
@@ -138,4 +138,4 @@ private:
     QString matchdef_;
 };
 
-}  // namespace guests
+}  // namespace engines::guests

@@ -16,7 +16,7 @@ namespace db {
 class cursor;
 }
 
-namespace guests {
+namespace engines::guests {
 
 // The increment N of the counter "guest" (characters 1-7 of anumber); nullopt without a
 // counter row, 1 for an increment read as 0.
@@ -35,4 +35,4 @@ drawn_number draw_guest_number(nelv& n, db::cursor& check, const QString& org, c
 std::optional<QString> next_in_block(nelv& n, db::cursor& check, const QString& org, const QString& firm,
                                      const QString& current);
 
-}  // namespace guests
+}  // namespace engines::guests

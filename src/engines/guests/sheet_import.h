@@ -35,7 +35,7 @@ namespace expr {
 class context;
 }
 
-namespace guests {
+namespace engines::guests {
 
 class sheet_import {
 public:
@@ -128,4 +128,4 @@ private:
     xbase::control_filter plain_;   // of the running import
 };
 
-}  // namespace guests
+}  // namespace engines::guests

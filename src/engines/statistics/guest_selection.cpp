@@ -180,7 +180,7 @@ private:
     {
         const bool guests = table == u"s_guest";
         for (const db::field_def& f : schema_.find(table)->fields())
-            if (!guests || !guests::guest_exchange::private_fields().contains(f.name, Qt::CaseInsensitive))
+            if (!guests || !engines::guests::guest_exchange::private_fields().contains(f.name, Qt::CaseInsensitive))
                 cols_.push_back({table + u'.' + f.name, f.name, {}, {}});
     }
     void cond(const QString& sql, std::initializer_list<value> p)

@@ -273,9 +273,9 @@ void participants::customer_email(const QString& email)
     g.unlock();
     if (framework::g().inst.g_mysql.trimmed().isEmpty())
         return;
-    if (guests::guest_mirror* m = guests::mirror()) {
+    if (engines::guests::guest_mirror* m = engines::guests::mirror()) {
         // a guest the mirror did not take waits in its queue and goes with the next push
-        guests::mirror_push(ses, *m).push(g, run_.table(s("s_guest_st")), u'U', false);
+        engines::guests::mirror_push(ses, *m).push(g, run_.table(s("s_guest_st")), u'U', false);
     }
 }
 
