@@ -18,7 +18,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/install_path.h"
 
-namespace takeover::cash {
+namespace engines::takeover::cash {
 
 namespace ds = engines::money::desk_shift;
 
@@ -267,4 +267,4 @@ void cash_takeover::closepos()
     }
 }
 
-}  // namespace takeover::cash
+}  // namespace engines::takeover::cash

@@ -28,7 +28,7 @@ namespace db {
 class table_hold;
 }
 
-namespace takeover {
+namespace engines::takeover {
 
 class error_file;
 
@@ -131,4 +131,4 @@ private:
 };
 
 }  // namespace cash
-}  // namespace takeover
+}  // namespace engines::takeover

@@ -11,7 +11,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 
-namespace takeover {
+namespace engines::takeover {
 
 namespace {
 
@@ -303,4 +303,4 @@ void orka_guests::contacts(orka_context& c)
     s.close(guest_alias);
 }
 
-}  // namespace takeover
+}  // namespace engines::takeover

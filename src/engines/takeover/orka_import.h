@@ -21,7 +21,7 @@ namespace db {
 class session;
 }
 
-namespace takeover {
+namespace engines::takeover {
 
 class orka_context;
 
@@ -59,4 +59,4 @@ public:
     static std::vector<QString> house_idents(db::session& s, const QString& org, const QString& firm);
 };
 
-}  // namespace takeover
+}  // namespace engines::takeover

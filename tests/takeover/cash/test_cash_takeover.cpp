@@ -26,7 +26,7 @@
 
 using fixtures::house_fixture;
 using fixtures::stored;
-using namespace takeover::cash;
+using namespace engines::takeover::cash;
 using xbase::value;
 
 namespace {
