@@ -100,13 +100,13 @@ void run()
     const QString live = ins.file("hqfix"), kept = live + QStringLiteral(".before");
     bench_admin::put_file(live, kept);
     const auto put_back = [&] { bench_admin::put_file(kept, live); };
-    admin::package_merge::config_flags texts{};
+    engines::admin::package_merge::config_flags texts{};
     texts[1] = true;
     bench::compare(
         QStringLiteral("merge: %1 text rows, half there").arg(rows).toUtf8().constData(),
         [&] {
             db::session s(ins.inst);
-            admin::package_merge(folder, ins.inst).updatec(s, texts);
+            engines::admin::package_merge(folder, ins.inst).updatec(s, texts);
         },
         [&] { raw_upsert(live, made.file()); }, bench_admin::rounds(), {}, put_back);
     QFile::remove(kept);

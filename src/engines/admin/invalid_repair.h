@@ -21,7 +21,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace admin {
+namespace engines::admin {
 
 class invalid_repair {
 public:
@@ -59,4 +59,4 @@ private:
     db::session& s_;
 };
 
-}  // namespace admin
+}  // namespace engines::admin

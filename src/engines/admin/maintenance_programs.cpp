@@ -9,7 +9,7 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
-namespace admin {
+namespace engines::admin {
 
 namespace {
 
@@ -194,4 +194,4 @@ QStringList maintenance_programs::renum(db::session& s, const QString& firm)
     return {};
 }
 
-}  // namespace admin
+}  // namespace engines::admin

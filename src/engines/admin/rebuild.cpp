@@ -9,7 +9,7 @@
 #include "platform/db/structure_update.h"
 #include "platform/xbase/convert.h"
 
-namespace admin {
+namespace engines::admin {
 
 bool rebuild::allowed(const QString& seclevel) { return xbase::padr(seclevel, 2).left(2) >= QLatin1String("30"); }
 
@@ -38,4 +38,4 @@ QString rebuild::run(action a, const QString& database, const std::shared_ptr<db
     return {};
 }
 
-}  // namespace admin
+}  // namespace engines::admin

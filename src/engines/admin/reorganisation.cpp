@@ -20,7 +20,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-namespace admin {
+namespace engines::admin {
 
 namespace {
 
@@ -496,4 +496,4 @@ void reorganisation::cards(const reorg_dates& d, reorg_result& r)
     r.cards += s_.execute(QStringLiteral("DELETE FROM s_card WHERE departure < ? AND issued < ?"), {cutoff, cutoff});
 }
 
-}  // namespace admin
+}  // namespace engines::admin

@@ -44,7 +44,7 @@ namespace engines::guests {
 class guest_mirror;
 }
 
-namespace admin {
+namespace engines::admin {
 
 struct reorg_dates {
     xbase::date date1;  // deletion cut-off of rule "1" (empty: none deleted)
@@ -132,4 +132,4 @@ private:
     std::vector<std::vector<xbase::value>> fresh_rows_, changed_rows_, changed_guests_;
 };
 
-}  // namespace admin
+}  // namespace engines::admin

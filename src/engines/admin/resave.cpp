@@ -2,7 +2,7 @@
 
 #include "platform/db/session.h"
 
-namespace admin {
+namespace engines::admin {
 
 std::vector<resave_entry> resave_selection(db::session& s, const QString& org, const QString& firm, bool past_too,
                                            const xbase::date& today)
@@ -20,4 +20,4 @@ std::vector<resave_entry> resave_selection(db::session& s, const QString& org, c
     return out;
 }
 
-}  // namespace admin
+}  // namespace engines::admin

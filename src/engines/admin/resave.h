@@ -12,7 +12,7 @@ namespace db {
 class session;
 }
 
-namespace admin {
+namespace engines::admin {
 
 struct resave_entry {
     QString reg, ident;
@@ -22,4 +22,4 @@ struct resave_entry {
 std::vector<resave_entry> resave_selection(db::session& s, const QString& org, const QString& firm, bool past_too,
                                            const xbase::date& today);
 
-}  // namespace admin
+}  // namespace engines::admin

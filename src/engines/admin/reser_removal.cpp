@@ -2,7 +2,7 @@
 
 #include "platform/db/session.h"
 
-namespace admin {
+namespace engines::admin {
 
 long long reser_removal::children(db::session& s, const QString& org, const QString& firm, const QString& ident)
 {
@@ -19,4 +19,4 @@ long long reser_removal::children(db::session& s, const QString& org, const QStr
     return n;
 }
 
-}  // namespace admin
+}  // namespace engines::admin

@@ -13,7 +13,7 @@ namespace db {
 class session;
 }
 
-namespace admin {
+namespace engines::admin {
 
 class reser_removal {
 public:
@@ -22,4 +22,4 @@ public:
     static long long children(db::session& s, const QString& org, const QString& firm, const QString& ident);
 };
 
-}  // namespace admin
+}  // namespace engines::admin

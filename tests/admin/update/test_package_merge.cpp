@@ -78,19 +78,19 @@ private slots:
         put(ps, s("c_number"), {{"field", t("zzpos")}, {"nnumber", n(1)}, {"delete", t("Y")}});
         put(ps, s("c_number"), {{"field", t("zznew")}, {"nnumber", n(7)}});
 
-        const admin::package_merge merge(folder, h.installation());
+        const engines::admin::package_merge merge(folder, h.installation());
         QVERIFY(merge.complete());
         // only the texts first: the other kinds stay as they were
-        admin::package_merge::config_flags texts{};
+        engines::admin::package_merge::config_flags texts{};
         texts[1] = true;
-        admin::merge_report r = merge.updatec(ss, texts);
+        engines::admin::merge_report r = merge.updatec(ss, texts);
         QCOMPARE(r.kinds.size(), size_t(1));
         QCOMPARE(r.of(s("c_label"))->deleted, 1LL);
         QCOMPARE(live(ss, s("c_genera"), s("field = ?"), {t("zzkeep")}, "code"), s("old"));
         QCOMPARE(live(ss, s("c_label"), s("form = ? AND field = ?"), {t("zzform"), t("gone")}, "label"), s("none"));
         QCOMPARE(live(ss, s("c_label"), s("form = ? AND field = ?"), {t("zzform"), t("never")}, "label"), s("none"));
 
-        admin::package_merge::config_flags all;
+        engines::admin::package_merge::config_flags all;
         all.fill(true);
         r = merge.updatec(ss, all);
         struct expect {
@@ -128,10 +128,10 @@ private slots:
         engines::common::param_package::ticks all{};
         all.fill(true);
         out.export_rows(true, s("001"), s("001"), {}, all, h.session());
-        const admin::package_merge merge(folder, h.installation());
-        admin::package_merge::data_flags take{};
+        const engines::admin::package_merge merge(folder, h.installation());
+        engines::admin::package_merge::data_flags take{};
         take[0] = true;
-        const admin::merge_report r = merge.updateca(h.session(), take, s("001"), s("002"));
+        const engines::admin::merge_report r = merge.updateca(h.session(), take, s("001"), s("002"));
         QCOMPARE(r.kinds.size(), size_t(1));
         QCOMPARE(live(h.session(), s("s_article"), s("firm = ? AND article = ?"), {t("002"), t("ART1")}, "article"), s("ART1"));
     }
@@ -163,10 +163,10 @@ private slots:
     void a_folder_without_package_changes_nothing()
     {
         house_fixture h;
-        const admin::package_merge merge(h.root() + s("/nothing"), h.installation());
-        admin::package_merge::config_flags all;
+        const engines::admin::package_merge merge(h.root() + s("/nothing"), h.installation());
+        engines::admin::package_merge::config_flags all;
         all.fill(true);
-        const admin::merge_report r = merge.updatec(h.session(), all);
+        const engines::admin::merge_report r = merge.updatec(h.session(), all);
         QVERIFY(!r.package);
         QVERIFY(r.kinds.empty());
     }
@@ -177,10 +177,10 @@ int merging_workstation(const QString& root, const QString& folder, const QStrin
 {
     auto inst = std::make_shared<db::installation>(root, house_fixture::schema());
     db::session ss(inst);
-    admin::package_merge merge(folder, inst);
+    engines::admin::package_merge merge(folder, inst);
     QTextStream(stdout) << "ready" << Qt::endl;
     fixtures::workstations::start_signal(go);
-    admin::package_merge::config_flags settings{};
+    engines::admin::package_merge::config_flags settings{};
     settings[0] = true;
     merge.updatec(ss, settings);
     return 0;
