@@ -14,7 +14,7 @@
 
 using xbase::value;
 
-namespace channels {
+namespace engines::sync {
 
 namespace {
 
@@ -349,4 +349,4 @@ QString booking_import::create_guest_g(const QString& firstname, const QString& 
                         {"match1", match_code(lastname, firstname)}});
 }
 
-}  // namespace channels
+}  // namespace engines::sync

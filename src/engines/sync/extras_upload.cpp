@@ -17,7 +17,7 @@
 #include "engines/sync/run_errors.h"
 #include "engines/sync/upload_fields.h"
 
-namespace channels {
+namespace engines::sync {
 
 namespace {
 
@@ -119,4 +119,4 @@ int internet_one_upload_extras(run_context& run)
     return 1;
 }
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -14,7 +14,7 @@
 #include "platform/db/error.h"
 #include "platform/db/session.h"
 
-namespace channels {
+namespace engines::sync {
 
 house_walks::house_walks(std::shared_ptr<const db::installation> inst, QString root, QString user)
     : inst_(std::move(inst)), root_(std::move(root)), user_(std::move(user))
@@ -79,4 +79,4 @@ void house_walks::update_floats(const QStringList& houses) const
         update_float(house);
 }
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -13,7 +13,7 @@
 #include "engines/sync/hw_socket.h"
 #include "engines/sync/run_context.h"
 
-namespace channels {
+namespace engines::sync {
 
 namespace {
 
@@ -305,4 +305,4 @@ int internet_one_download_hw(run_context& run)
     return count;
 }
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -15,7 +15,7 @@ namespace db {
 class session;
 }
 
-namespace channels {
+namespace engines::sync {
 
 class run_context;
 
@@ -28,4 +28,4 @@ QString meeting_room_list(db::session& ses, const QString& org, const QString& f
 
 int internet_one_upload_mr(run_context& run);
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -9,7 +9,7 @@
 #include "platform/expr/runtime_error.h"
 #include "platform/expr/syntax_error.h"
 
-namespace channels {
+namespace engines::sync {
 
 namespace {
 
@@ -64,4 +64,4 @@ bool notify_commands::run(const QString& command)
     return false;
 }
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -9,7 +9,7 @@
 #include "platform/xbase/convert.h"
 #include "engines/sync/ntak_parts.h"
 
-namespace channels::ntak {
+namespace engines::sync::ntak {
 
 namespace {
 
@@ -304,4 +304,4 @@ std::vector<std::pair<QByteArray, int>> cash_documents(db::session& ss, const QS
     return {document_of("credits", credits, pay, true), document_of("debits", debits, income, true)};
 }
 
-}  // namespace channels::ntak
+}  // namespace engines::sync::ntak

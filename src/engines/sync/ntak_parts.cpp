@@ -8,7 +8,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-namespace channels::ntak {
+namespace engines::sync::ntak {
 
 namespace {
 QString s(const char* t) { return QString::fromLatin1(t); }
@@ -155,4 +155,4 @@ QString md5_upper(const QString& text)
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
 }
 
-}  // namespace channels::ntak
+}  // namespace engines::sync::ntak

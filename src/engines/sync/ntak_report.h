@@ -29,7 +29,7 @@ namespace db {
 class session;
 }
 
-namespace channels {
+namespace engines::sync {
 
 class run_context;
 
@@ -60,4 +60,4 @@ QString md5_upper(const QString& text);
 
 }  // namespace ntak
 
-}  // namespace channels
+}  // namespace engines::sync

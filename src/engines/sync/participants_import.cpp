@@ -27,7 +27,7 @@
 #include "engines/sync/run_errors.h"
 #include "engines/sync/web_service_answer.h"
 
-namespace channels {
+namespace engines::sync {
 
 namespace {
 
@@ -404,4 +404,4 @@ int create_participants(run_context& run, const QString& answer)
     return p.store(bookings.regnr) ? int(bookings.all) : -1;
 }
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -36,7 +36,7 @@ namespace os {
 class dial_line;
 }
 
-namespace channels {
+namespace engines::sync {
 
 class house_walks;
 
@@ -198,4 +198,4 @@ private:
     hand_over hand_over_;
 };
 
-}  // namespace channels
+}  // namespace engines::sync

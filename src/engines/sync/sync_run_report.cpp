@@ -15,7 +15,7 @@
 #include "platform/os/clock.h"
 #include "engines/sync/notify_commands.h"
 
-namespace channels {
+namespace engines::sync {
 
 namespace {
 
@@ -219,4 +219,4 @@ void sync_run::log_record(const QString& text)
     f.write(text.toUtf8());
 }
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -15,7 +15,7 @@
 #include "platform/os/clock.h"
 #include "engines/sync/next_count.h"
 
-namespace channels {
+namespace engines::sync {
 
 namespace {
 
@@ -86,4 +86,4 @@ bool sync_run::update_rows()
     return true;
 }
 
-}  // namespace channels
+}  // namespace engines::sync

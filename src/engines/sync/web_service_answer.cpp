@@ -14,7 +14,7 @@
 #include "engines/sync/run_errors.h"
 #include "platform/net/http_client.h"
 
-namespace channels::web_service {
+namespace engines::sync::web_service {
 
 namespace {
 
@@ -257,4 +257,4 @@ QString status_text(run_context& run, const QString& code, const QString& fallba
     return text.replace(s("#1"), p1);
 }
 
-}  // namespace channels::web_service
+}  // namespace engines::sync::web_service
