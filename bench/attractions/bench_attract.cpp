@@ -10,7 +10,7 @@
 //   floor: the same read and sweep.
 // - (c) print: the printed calendar's elements written into a layout; floor: the same
 //   elements, made before, written into a page's plain list (the same elements on both).
-// - (d) meeting plan of 1 and 32 days: attractions::croom_plan::fill; floor: one read of the
+// - (d) meeting plan of 1 and 32 days: engines::availability::croom_plan::fill; floor: one read of the
 //   fields the plan shows (all 24 flags, the cancel mark, the slot times, the reservation's
 //   colours, match code and number) of the bookings from the first day - 30 to the last that
 //   reach the first day, which must be the reservations the plan shows.
@@ -184,7 +184,7 @@ int main(int argc, char** argv)
     // HQ_ATTRACT_ROUNDS: more rounds of the meeting plan (for a profile)
     const int plan_rounds = qEnvironmentVariableIntValue("HQ_ATTRACT_ROUNDS") > 0 ? qEnvironmentVariableIntValue("HQ_ATTRACT_ROUNDS") : 9;
     for (int nights : {0, 31}) {
-        attractions::croom_request q;
+        engines::availability::croom_request q;
         q.org = s("001");
         q.firm = s("001");
         q.first = first;
@@ -195,7 +195,7 @@ int main(int argc, char** argv)
         // mark, the slot times and the reservation's colours, match code and number (a join), of
         // the bookings that reach the first day; it must read the reservations the plan shows
         std::set<QString> on_plan;
-        for (const attractions::croom_row& row : attractions::croom_plan::fill(ses, q))
+        for (const engines::availability::croom_row& row : engines::availability::croom_plan::fill(ses, q))
             for (const QString& i : row.ident)
                 if (!i.trimmed().isEmpty())
                     on_plan.insert(i.trimmed());
@@ -204,7 +204,7 @@ int main(int argc, char** argv)
             by_code.row(i);
         const char* name = nights ? "(d) meeting plan 32 days" : "(d) meeting plan 1 day";
         bench::expect_same(name, by_code, raw.plan_shown(plan_from, plan_to, first.to_qdate()));
-        bench::compare(name, [&] { n = attractions::croom_plan::fill(ses, q).size(); },
+        bench::compare(name, [&] { n = engines::availability::croom_plan::fill(ses, q).size(); },
                        [&] { raw.plan_shown(plan_from, plan_to, first.to_qdate()); }, plan_rounds);
         std::printf("    rows %zu\n", n);
     }

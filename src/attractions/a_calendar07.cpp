@@ -15,6 +15,8 @@
 #include "platform/xbase/convert.h"
 #include "framework/general_procedures.h"
 
+using namespace engines::availability;
+
 namespace attractions {
 
 namespace {

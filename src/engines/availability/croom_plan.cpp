@@ -14,7 +14,7 @@
 
 using xbase::date;
 
-namespace attractions {
+namespace engines::availability {
 
 namespace {
 
@@ -432,4 +432,4 @@ std::vector<std::pair<QString, QString>> croom_plan::seat_plans(db::session& s, 
     return out;
 }
 
-}  // namespace attractions
+}  // namespace engines::availability

@@ -18,7 +18,7 @@ namespace db {
 class session;
 }
 
-namespace attractions {
+namespace engines::availability {
 
 inline constexpr long long white = 16777215, grey = 8421504, silver = 12632256;
 
@@ -60,4 +60,4 @@ public:
                                                                const QString& croom);
 };
 
-}  // namespace attractions
+}  // namespace engines::availability

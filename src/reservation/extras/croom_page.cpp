@@ -402,7 +402,7 @@ std::vector<std::pair<QString, QString>> croom_page::seat_plans(const QString& c
     if (!h.on_row())
         return out;
     for (const auto& [code, seats] :
-         attractions::croom_plan::seat_plans(form_.session(), h.text(QStringLiteral("org")), h.text(QStringLiteral("firm")), croom))
+         engines::availability::croom_plan::seat_plans(form_.session(), h.text(QStringLiteral("org")), h.text(QStringLiteral("firm")), croom))
         out.emplace_back(code, form_.nelv1.code_descript(QStringLiteral("seatplan"), xbase::value(code)).trimmed() + u' ' + seats);
     if (out.empty() && form_.nelv1.code_list(QStringLiteral("SR"), QStringLiteral("seatplan")))
         do {
