@@ -89,7 +89,7 @@ void run()
     bench_admin::installation ins;
     const QString folder = ins.dir.path() + QStringLiteral("/pkg");
     QDir().mkpath(folder);
-    config::custom_package made(folder, ins.inst);
+    engines::common::custom_package made(folder, ins.inst);
     made.make_empty();
     {
         db::session ps(made.store());

@@ -29,6 +29,8 @@
 #include "platform/os/install_path.h"
 #include "platform/xbase/convert.h"
 
+using namespace engines::common;
+
 namespace shell {
 
 namespace {

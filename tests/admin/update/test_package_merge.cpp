@@ -58,7 +58,7 @@ private slots:
         db::session& ss = h.session();
         const QString folder = h.root() + s("/pkg");
         QDir().mkpath(folder);
-        config::custom_package made(folder, h.installation());
+        engines::common::custom_package made(folder, h.installation());
         made.make_empty();
         db::session ps(made.store());
         // live rows the package meets
@@ -142,7 +142,7 @@ private slots:
         house_fixture h;
         const QString folder = h.root() + s("/pkg");
         QDir().mkpath(folder);
-        config::custom_package made(folder, h.installation());
+        engines::common::custom_package made(folder, h.installation());
         made.make_empty();
         {
             db::session ps(made.store());
