@@ -16,13 +16,13 @@ void check(bool ok)
         __builtin_trap();
 }
 
-bool in_range(long long cents) { return std::llabs(cents) <= takeover::cash::max_cents; }
+bool in_range(long long cents) { return std::llabs(cents) <= engines::takeover::cash::max_cents; }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    using namespace takeover::cash;
+    using namespace engines::takeover::cash;
     if (size == 0)
         return 0;
     const QByteArray file(reinterpret_cast<const char*>(data) + 1, static_cast<qsizetype>(size - 1));

@@ -17,7 +17,7 @@ namespace orka_properties {
 // False at the first broken rule.
 inline bool hold(QByteArrayView bytes)
 {
-    using namespace takeover::orka;
+    using namespace engines::takeover::orka;
     std::vector<QStringList> rows = read_tra(bytes);
     if (rows.size() > size_t(bytes.count('\n')) + 1)
         return false;

@@ -89,7 +89,7 @@ void run()
     bench_admin::installation ins;
     const QString folder = ins.dir.path() + QStringLiteral("/pkg");
     QDir().mkpath(folder);
-    config::custom_package made(folder, ins.inst);
+    engines::common::custom_package made(folder, ins.inst);
     made.make_empty();
     {
         db::session ps(made.store());
@@ -100,13 +100,13 @@ void run()
     const QString live = ins.file("hqfix"), kept = live + QStringLiteral(".before");
     bench_admin::put_file(live, kept);
     const auto put_back = [&] { bench_admin::put_file(kept, live); };
-    admin::package_merge::config_flags texts{};
+    engines::admin::package_merge::config_flags texts{};
     texts[1] = true;
     bench::compare(
         QStringLiteral("merge: %1 text rows, half there").arg(rows).toUtf8().constData(),
         [&] {
             db::session s(ins.inst);
-            admin::package_merge(folder, ins.inst).updatec(s, texts);
+            engines::admin::package_merge(folder, ins.inst).updatec(s, texts);
         },
         [&] { raw_upsert(live, made.file()); }, bench_admin::rounds(), {}, put_back);
     QFile::remove(kept);

@@ -61,10 +61,10 @@ void run()
     framework::g().user.g_user = s("ANNA      ");
     fixtures::house_fixture h;
     const double built_ms = bench::ms([&] { build(h, n); });
-    const admin::reorg_dates dates{xbase::date::from_ymd(2028, 1, 1), {}, {}, {}};
-    admin::reorg_result last;
+    const engines::admin::reorg_dates dates{xbase::date::from_ymd(2028, 1, 1), {}, {}, {}};
+    engines::admin::reorg_result last;
     const auto code = [&] {
-        admin::reorganisation batch(h.session(), framework::g());
+        engines::admin::reorganisation batch(h.session(), framework::g());
         last = {};
         batch.reservations(dates, last);
     };

@@ -2,7 +2,7 @@
 // events over 31 days, 40 meeting rooms with 20,000 bookings over three years.
 //
 // Cases, in interleaved rounds against their floors, median of the per-round ratios:
-// - (a) fill: attractions::fill_rows of the 31 days (overlap groups and every event's load);
+// - (a) fill: engines::attractions::fill_rows of the 31 days (overlap groups and every event's load);
 //   floor (attract_floor.cpp, raw): one SQL read of the shown events and their attractions'
 //   group sizes, sorted, and a sweep of each event's load over its attraction and day; both
 //   must give the same rows and loads.
@@ -10,7 +10,7 @@
 //   floor: the same read and sweep.
 // - (c) print: the printed calendar's elements written into a layout; floor: the same
 //   elements, made before, written into a page's plain list (the same elements on both).
-// - (d) meeting plan of 1 and 32 days: attractions::croom_plan::fill; floor: one read of the
+// - (d) meeting plan of 1 and 32 days: engines::availability::croom_plan::fill; floor: one read of the
 //   fields the plan shows (all 24 flags, the cancel mark, the slot times, the reservation's
 //   colours, match code and number) of the bookings from the first day - 30 to the last that
 //   reach the first day, which must be the reservations the plan shows.
@@ -78,7 +78,7 @@ void build(house_fixture& h)
 }
 
 // The code's answer of a fill: its rows and the sum of their loads.
-bench::answer fill_answer(const std::vector<attractions::display_row>& rows)
+bench::answer fill_answer(const std::vector<engines::attractions::display_row>& rows)
 {
     long long load = 0;
     for (const auto& r : rows)
@@ -98,16 +98,16 @@ int main(int argc, char** argv)
     db::session& ses = h.session();
     db::cursor& events = ses.open(s("s_attrevent"), s("s_attrevent"), db::buffering::table);
     db::cursor& attract = ses.open(s("s_attract"), s("s_attract"));
-    attractions::fill_request r;
+    engines::attractions::fill_request r;
     r.arrival = first;
     r.nights = 31;
     r.order = s("reser");
     r.parent_key = s("001001R");
     bench::attract_floor raw(h.installation()->database_file(s("hqvar")), "001", "001");
     const QDate from = first.to_qdate(), to = first.add_days(30).to_qdate();
-    bench::expect_same("(a) fill 31 days", fill_answer(attractions::fill_rows(ses, events, attract, r)), fill_answer(raw.fill(from, to)));
+    bench::expect_same("(a) fill 31 days", fill_answer(engines::attractions::fill_rows(ses, events, attract, r)), fill_answer(raw.fill(from, to)));
     size_t shown = 0;
-    bench::compare("(a) fill 31 days", [&] { shown = attractions::fill_rows(ses, events, attract, r).size(); }, [&] { raw.fill(from, to); });
+    bench::compare("(a) fill 31 days", [&] { shown = engines::attractions::fill_rows(ses, events, attract, r).size(); }, [&] { raw.fill(from, to); });
     std::printf("    rows %zu\n", shown);
 
     int refills = 0;
@@ -116,28 +116,28 @@ int main(int argc, char** argv)
         [&] {
             events.set_order(s("lkey"));
             events.go_top();
-            const auto t = attractions::snap_drop(600, 660, 25 + refills % 30);
+            const auto t = engines::attractions::snap_drop(600, 660, 25 + refills % 30);
             events.replace(s("btime"), xbase::datetime::from_parts(ref).add_seconds(t.begin * 60));
             events.replace(s("etime"), xbase::datetime::from_parts(ref).add_seconds(t.end * 60));
-            attractions::attract_events(ses, events, attract).countconcurrencies();
-            attractions::fill_rows(ses, events, attract, r);
+            engines::attractions::attract_events(ses, events, attract).countconcurrencies();
+            engines::attractions::fill_rows(ses, events, attract, r);
             ++refills;
         },
         [&] { raw.fill(from, to); });
     // the refill's answer after the drops (the drop's write stays in the event cursor's buffer
     // until a save: its count and the refill read it there, the floor reads the file)
     events.save();
-    bench::expect_same("(b) drop and refill", fill_answer(attractions::fill_rows(ses, events, attract, r)), fill_answer(raw.fill(from, to)));
+    bench::expect_same("(b) drop and refill", fill_answer(engines::attractions::fill_rows(ses, events, attract, r)), fill_answer(raw.fill(from, to)));
     std::printf("    refills %d\n", refills);
 
-    const auto rows = attractions::fill_rows(ses, events, attract, r);
-    attractions::printed_calendar pc;
+    const auto rows = engines::attractions::fill_rows(ses, events, attract, r);
+    engines::attractions::printed_calendar pc;
     pc.nights = 31;
     pc.window = {480, 1440};
     for (int d = 0; d < 31; ++d)
         pc.headers << first.add_days(d).to_qdate().toString(s("dd.MM."));
     for (const auto& row : rows) {
-        attractions::printed_box b;
+        engines::attractions::printed_box b;
         b.day = row.schedday - 1;
         b.begin = row.begin.seconds_of_day() / 60;
         b.end = row.end.seconds_of_day() / 60;
@@ -148,13 +148,13 @@ int main(int argc, char** argv)
         b.numberat = row.concurrent;
         pc.boxes.push_back(b);
     }
-    auto write = [](const std::vector<attractions::print_element>& els) {
+    auto write = [](const std::vector<engines::attractions::print_element>& els) {
         report::layout l;
         report::band& band = l.band_for(report::band_type::title);
         band.elements.reserve(els.size());
         for (const auto& p : els) {
             report::element e;
-            e.type = p.kind == attractions::print_element::text ? report::element_type::text : report::element_type::rectangle;
+            e.type = p.kind == engines::attractions::print_element::text ? report::element_type::text : report::element_type::rectangle;
             e.x = p.x, e.y = p.y, e.width = p.width, e.height = p.height;
             e.expression = p.caption;
             l.add(band, std::move(e));
@@ -163,11 +163,11 @@ int main(int argc, char** argv)
     };
     // the floor: the same elements, made before, written into a page's plain list
     std::vector<bench::raw_element> made;
-    for (const auto& p : attractions::calendar_elements(pc, 0, 3000, 108000, 74000))
-        made.push_back({p.kind == attractions::print_element::text ? 1 : 0, p.x, p.y, p.width, p.height, p.caption});
+    for (const auto& p : engines::attractions::calendar_elements(pc, 0, 3000, 108000, 74000))
+        made.push_back({p.kind == engines::attractions::print_element::text ? 1 : 0, p.x, p.y, p.width, p.height, p.caption});
     {
         bench::answer by_code, by_floor;
-        const report::layout written = write(attractions::calendar_elements(pc, 0, 3000, 108000, 74000));
+        const report::layout written = write(engines::attractions::calendar_elements(pc, 0, 3000, 108000, 74000));
         for (const report::element& e : written.bands.front().elements)
             by_code.row(e.type == report::element_type::text ? 1 : 0, e.x, e.y, e.width, e.height, e.expression);
         const std::vector<bench::raw_element> page = bench::write_elements(made);
@@ -177,14 +177,14 @@ int main(int argc, char** argv)
     }
     size_t elements = 0;
     bench::compare("(c) print elements",
-                   [&] { elements = write(attractions::calendar_elements(pc, 0, 3000, 108000, 74000)).bands.front().elements.size(); },
+                   [&] { elements = write(engines::attractions::calendar_elements(pc, 0, 3000, 108000, 74000)).bands.front().elements.size(); },
                    [&] { bench::write_elements(made); });
     std::printf("    elements %zu\n", elements);
 
     // HQ_ATTRACT_ROUNDS: more rounds of the meeting plan (for a profile)
     const int plan_rounds = qEnvironmentVariableIntValue("HQ_ATTRACT_ROUNDS") > 0 ? qEnvironmentVariableIntValue("HQ_ATTRACT_ROUNDS") : 9;
     for (int nights : {0, 31}) {
-        attractions::croom_request q;
+        engines::availability::croom_request q;
         q.house = framework::house_key(s("001"), s("001"));
         q.first = first;
         q.nights = nights;
@@ -194,7 +194,7 @@ int main(int argc, char** argv)
         // mark, the slot times and the reservation's colours, match code and number (a join), of
         // the bookings that reach the first day; it must read the reservations the plan shows
         std::set<QString> on_plan;
-        for (const attractions::croom_row& row : attractions::croom_plan::fill(ses, q))
+        for (const engines::attractions::croom_row& row : engines::availability::croom_plan::fill(ses, q))
             for (const QString& i : row.ident)
                 if (!i.trimmed().isEmpty())
                     on_plan.insert(i.trimmed());
@@ -203,7 +203,7 @@ int main(int argc, char** argv)
             by_code.row(i);
         const char* name = nights ? "(d) meeting plan 32 days" : "(d) meeting plan 1 day";
         bench::expect_same(name, by_code, raw.plan_shown(plan_from, plan_to, first.to_qdate()));
-        bench::compare(name, [&] { n = attractions::croom_plan::fill(ses, q).size(); },
+        bench::compare(name, [&] { n = engines::availability::croom_plan::fill(ses, q).size(); },
                        [&] { raw.plan_shown(plan_from, plan_to, first.to_qdate()); }, plan_rounds);
         std::printf("    rows %zu\n", n);
     }

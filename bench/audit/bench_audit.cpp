@@ -35,7 +35,7 @@
 namespace {
 
 QString s(const char* t) { return QString::fromLatin1(t); }
-namespace fmt = admin::audit_format;
+namespace fmt = engines::admin::audit_format;
 
 void bind_text(sqlite3_stmt* st, int i, const QString& t)
 {
@@ -416,7 +416,7 @@ long long log_rows()
 
 // (e) the export of 100,000 log rows into a set of its own, against a raw range copy into
 // the same kind of file; the trim of 500,000 rows, against one raw UPDATE of their marks.
-void export_trim_cases(fixtures::house_fixture& h, admin::varnak& v)
+void export_trim_cases(fixtures::house_fixture& h, engines::admin::varnak& v)
 {
     db::session& ss = h.session();
     const QString file = ss.inst().database_file(s("hqfix"));
@@ -543,7 +543,7 @@ void search_case(fixtures::house_fixture& h)
             ss.save({&log});
     }
     ss.save({&log});
-    admin::varnak& v = *admin::audit_trail::oVarnak();
+    engines::admin::varnak& v = *engines::admin::audit_trail::oVarnak();
     const xbase::datetime from = xbase::datetime::from_parts(xbase::date::from_ymd(2030, 2, 10)), to = from.add_seconds(86399);
     size_t got = 0;
     const auto code = [&] { got = v.search(ss, from, to).size(); };
@@ -612,7 +612,7 @@ void rollback_case(fixtures::house_fixture& h)
     ss.close(s("f_room"));
     framework::g().inst.g_audit = true;
     ss.execute(s("UPDATE s_room SET descript = ?"), {s("after")});
-    admin::varnak& v = *admin::audit_trail::oVarnak();
+    engines::admin::varnak& v = *engines::admin::audit_trail::oVarnak();
     const xbase::value since(xbase::date::from_ymd(2000, 1, 1));
     const auto back = [&] { v.ProcessLog(ss, {s("RB"), s("NELV_LOG"), since, true, false, 1}); };
     const auto forward = [&] { v.ProcessLog(ss, {s("RF"), s("NELV_LOG"), since, true, false, 1}); };
@@ -682,7 +682,7 @@ int main(int argc, char** argv)
 {
     bench::sync_counter::install();  // before any connection opens
     QCoreApplication app(argc, argv);
-    framework::set_session_rules(admin::audit_trail::with_triggers(nullptr));
+    framework::set_session_rules(engines::admin::audit_trail::with_triggers(nullptr));
     framework::g().inst.g_audit = true;
     framework::g().inst.g_version = s("2.15.0");
     framework::g().user.g_user = s("BENCH     ");
@@ -691,24 +691,24 @@ int main(int argc, char** argv)
     const auto wanted = [&](const char* c) { return only.isEmpty() || only.contains(QString::fromLatin1(c)); };
     if (wanted("a")) {
         fixtures::house_fixture h;
-        admin::audit_trail::start(h.session(), true, true);
+        engines::admin::audit_trail::start(h.session(), true, true);
         family_case(h);
     }
     if (wanted("b")) {
         fixtures::house_fixture h;
-        admin::audit_trail::start(h.session(), true, true);
+        engines::admin::audit_trail::start(h.session(), true, true);
         setwise_case(h);
     }
     if (wanted("c")) {
         fixtures::house_fixture h;
-        admin::audit_trail::start(h.session(), true, true);
+        engines::admin::audit_trail::start(h.session(), true, true);
         search_case(h);
     }
     if (wanted("f")) {
         fixtures::house_fixture h;
-        admin::audit_trail::start(h.session(), true, true);
+        engines::admin::audit_trail::start(h.session(), true, true);
         rollback_case(h);
     }
-    admin::audit_trail::stop();
+    engines::admin::audit_trail::stop();
     return 0;
 }

@@ -124,8 +124,8 @@ int main(int argc, char** argv)
                 return k;
         return 25;
     };
-    engines::croom_grid grid(s, {start_slot, end_slot});
-    const engines::croom_reservation me{h.org(), h.firm(), house_fixture::ident(t("ME")), t("ME"), t("1"), dec("2"), t("TH")};
+    engines::attractions::croom_grid grid(s, {start_slot, end_slot});
+    const engines::attractions::croom_reservation me{h.org(), h.firm(), house_fixture::ident(t("ME")), t("ME"), t("1"), dec("2"), t("TH")};
     const engines::reservation::activity_reservation mine{h.key(), house_fixture::ident(t("ME"))};
     engines::reservation::activity_day days(s);
 
@@ -139,9 +139,9 @@ int main(int argc, char** argv)
     for (const date& last : {day, day.add_days(30)}) {
         grid.fill(cr, me, {day, last, {}, {}}, 24);
         bench::answer shown;
-        for (const engines::croom_row& r : grid.rows()) {
+        for (const engines::attractions::croom_row& r : grid.rows()) {
             QByteArray other, subo, sub, texts;
-            for (int k = 0; k < engines::croom_slots; ++k) {
+            for (int k = 0; k < engines::attractions::croom_slots; ++k) {
                 other += r.other[size_t(k)].toLatin1();
                 subo += r.subo[size_t(k)] ? '1' : '0';
                 sub += QByteArray::number(r.sub[size_t(k)]);

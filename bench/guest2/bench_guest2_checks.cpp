@@ -121,7 +121,7 @@ int main(int argc, char** argv)
         "SELECT blackinfo FROM s_blacklist WHERE _del = 0 AND \"delete\" <> 'Y' "
         "AND ?1 GLOB '*' || rtrim(search1) || '*' AND ?1 GLOB '*' || rtrim(search2) || '*' "
         "AND ?1 GLOB '*' || rtrim(search3) || '*' ORDER BY pkey");
-    const QString key = guests::blacklist_key(QStringLiteral("Name4711"), {}, QStringLiteral("Tom"),
+    const QString key = engines::guests::blacklist_key(QStringLiteral("Name4711"), {}, QStringLiteral("Tom"),
                                               QStringLiteral("City"), {}, QStringLiteral("Main street 1"),
                                               QStringLiteral("10115"), {});
     guests::f_blacklist check;
@@ -163,7 +163,7 @@ int main(int argc, char** argv)
         "replace(replace(rtrim(phone), ' ', ''), '-', '') = ?1 ORDER BY org, firm, guest");
     bench::compare(
         "caller lookup",
-        [&] { guests::find_callers(h.session(), expression, QStringLiteral("phone"), number, framework::house_key(h.org(), h.firm()), false); },
+        [&] { engines::guests::find_callers(h.session(), expression, QStringLiteral("phone"), number, framework::house_key(h.org(), h.firm()), false); },
         [&] {
             writable_db::bind(phone, 1, number);
             writable_db::bind(phone, 2, h.org());
@@ -175,13 +175,13 @@ int main(int argc, char** argv)
     // --- the phone tag: its build, and the lookup through it ---------------------------
     const QString level = QStringLiteral("30");
     const auto drop_both = [&] {
-        guests::remove_phone_tag(h.session(), QStringLiteral("phone"), level);
+        engines::guests::remove_phone_tag(h.session(), QStringLiteral("phone"), level);
         shared.exec("DROP INDEX IF EXISTS raw_phone");
     };
     bench::compare(
         "phone tag build",
         [&] {
-            if (!guests::build_phone_tag(h.session(), QStringLiteral("phone"), expression, level).isEmpty())
+            if (!engines::guests::build_phone_tag(h.session(), QStringLiteral("phone"), expression, level).isEmpty())
                 qFatal("the phone tag was not built");
         },
         [&] {
@@ -193,7 +193,7 @@ int main(int argc, char** argv)
     bench::compare(
         "phone tag build, key column",
         [&] {
-            if (!guests::build_phone_tag(h.session(), QStringLiteral("phone"), expression, level).isEmpty())
+            if (!engines::guests::build_phone_tag(h.session(), QStringLiteral("phone"), expression, level).isEmpty())
                 qFatal("the phone tag was not built");
         },
         [&] {
@@ -205,20 +205,20 @@ int main(int argc, char** argv)
         },
         5, {},
         [&] {
-            guests::remove_phone_tag(h.session(), QStringLiteral("phone"), level);
+            engines::guests::remove_phone_tag(h.session(), QStringLiteral("phone"), level);
             shared.exec("DROP INDEX IF EXISTS raw_phone");
             sqlite3_step(has);
             if (sqlite3_column_int(has, 0) != 0)
                 shared.exec("ALTER TABLE s_guest DROP COLUMN raw_k");
             sqlite3_reset(has);
         });
-    if (!guests::build_phone_tag(h.session(), QStringLiteral("phone"), expression, level).isEmpty())
+    if (!engines::guests::build_phone_tag(h.session(), QStringLiteral("phone"), expression, level).isEmpty())
         qFatal("the phone tag was not built");
     sqlite3_stmt* tagged = shared.prepare(
         "SELECT org, firm, guest FROM s_guest INDEXED BY s_guest__phone WHERE _del = 0 AND _k_phone_1 = ?1 "
         "AND org = ?2 AND firm = ?3 ORDER BY _k_phone_1, org, firm, _recno");
     const QString key20 = number.leftJustified(20);
-    if (guests::find_callers(h.session(), expression, QStringLiteral("phone"), number, framework::house_key(h.org(), h.firm()), false).size() != 1)
+    if (engines::guests::find_callers(h.session(), expression, QStringLiteral("phone"), number, framework::house_key(h.org(), h.firm()), false).size() != 1)
         qFatal("the lookup through the tag found other guests");
     const auto raw_tag_read = [&] {
         writable_db::bind(tagged, 1, key20);
@@ -229,7 +229,7 @@ int main(int argc, char** argv)
     };
     bench::compare(
         "caller lookup tag",
-        [&] { guests::find_callers(h.session(), expression, QStringLiteral("phone"), number, framework::house_key(h.org(), h.firm()), false); },
+        [&] { engines::guests::find_callers(h.session(), expression, QStringLiteral("phone"), number, framework::house_key(h.org(), h.firm()), false); },
         raw_tag_read, rounds);
     // The lookup also notices a tag another program built or removed since its last call:
     // after its read it asks the file's data version (which every commit to the file moves)
@@ -237,7 +237,7 @@ int main(int argc, char** argv)
     unsigned floor_version = 0;
     bench::compare(
         "caller lookup tag, tags checked",
-        [&] { guests::find_callers(h.session(), expression, QStringLiteral("phone"), number, framework::house_key(h.org(), h.firm()), false); },
+        [&] { engines::guests::find_callers(h.session(), expression, QStringLiteral("phone"), number, framework::house_key(h.org(), h.firm()), false); },
         [&] {
             raw_tag_read();
             unsigned v = 0;
@@ -248,7 +248,7 @@ int main(int argc, char** argv)
             floor_version = v;
         },
         rounds);
-    guests::remove_phone_tag(h.session(), QStringLiteral("phone"), level);
+    engines::guests::remove_phone_tag(h.session(), QStringLiteral("phone"), level);
 
     // --- merge of a guest with 1,000 reservations ----------------------------------
     const QString a = no(callers + 1), b = no(callers + 2);
@@ -261,24 +261,24 @@ int main(int argc, char** argv)
     bool at_a = true;  // who holds the reservations now
     const auto merge_layer = [&] {
         const QString mc = at_a ? a : b, tc = at_a ? b : a;
-        guests::merge_request r;
+        engines::guests::merge_request r;
         r.guest_org = r.sel_org = h.org();
         r.guest_firm = h.firm();
         r.mc = mc;
         r.tc = tc;
-        r.mode = guests::merge_mode::make_contact;
+        r.mode = engines::guests::merge_mode::make_contact;
         r.procinv = 2;
         r.seclevel = QStringLiteral("30");
         db::cursor& g = h.session().open(QStringLiteral("s_guest"), QStringLiteral("b_guest"));
         g.set_order(QStringLiteral("lkey"));
         g.seek(h.org() + h.firm() + mc);
-        r.MC = guests::take_snapshot(g);
+        r.MC = engines::guests::take_snapshot(g);
         g.seek(h.org() + h.firm() + tc);
-        r.TC = guests::take_snapshot(g);
+        r.TC = engines::guests::take_snapshot(g);
         h.session().close(QStringLiteral("b_guest"));
-        guests::merge_log log;
-        guests::customer_merge m(h.session(), log);
-        m.process(r, guests::merge_houses(h.session(), framework::house_key(h.org(), h.firm()), false));
+        engines::guests::merge_log log;
+        engines::guests::customer_merge m(h.session(), log);
+        m.process(r, engines::guests::merge_houses(h.session(), framework::house_key(h.org(), h.firm()), false));
         at_a = !at_a;
     };
     // every statement names the leading `_del` of the layer's indexes, so that each is an

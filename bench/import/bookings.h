@@ -17,7 +17,7 @@ inline xbase::date arrival_of(int n) { return july(n % 40); }
 
 inline QString iso(const xbase::date& d) { return xbase::dtos(d).insert(6, u'-').insert(4, u'-'); }
 
-inline void fill_booking(channels::booking_record& r, int n, int guest = 0)
+inline void fill_booking(engines::sync::booking_record& r, int n, int guest = 0)
 {
     const auto s = [](const char* t) { return QString::fromUtf8(t); };
     r.clear();

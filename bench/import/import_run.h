@@ -23,7 +23,7 @@
 
 namespace bench_import {
 
-class import_run : public channels::run_context {
+class import_run : public engines::sync::run_context {
 public:
     // The tables the booking's save stores, in its order.
     static constexpr const char* saved[] = {"s_guest",    "s_reser",    "s_reser_d",  "s_reser_bo", "s_reser_p",
@@ -71,7 +71,7 @@ public:
     void replace_status(const QString&) override {}
     void hold_uploads(const QString&) override {}
     void hold_floats(const QString&) override {}
-    channels::booking_record& booking() override { return record_; }
+    engines::sync::booking_record& booking() override { return record_; }
     int import_booking() override { return 1; }
     int import_booking(int, const QString&) override { return 1; }
     // As the run notes it: in the memo of the reservation, the alternative type after an
@@ -86,7 +86,7 @@ public:
         if (allocation_not_possible)
             head.replace(QStringLiteral("regcode"), connection().get(QStringLiteral("altregcode")));
     }
-    std::unique_ptr<channels::hw_socket>& socket() override { return socket_; }
+    std::unique_ptr<engines::sync::hw_socket>& socket() override { return socket_; }
     db::cursor& table(const QString& alias) override { return session_->at(alias); }
     bool update_rows() override
     {
@@ -115,11 +115,11 @@ private:
     QString root_, house_;
     std::unique_ptr<db::session> session_;
     std::unique_ptr<nelv> config_;
-    channels::booking_record record_;
+    engines::sync::booking_record record_;
     hand_over members_;
     QString config_form_ = QStringLiteral("m_internet");
     net::http_client http_;
-    std::unique_ptr<channels::hw_socket> socket_;
+    std::unique_ptr<engines::sync::hw_socket> socket_;
 };
 
 }  // namespace bench_import

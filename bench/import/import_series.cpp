@@ -65,7 +65,7 @@ std::unique_ptr<import_run> new_run(import_house& h)
 void import_series(import_run& run, const series& s, int bookings, const std::function<void(int)>& before,
                    const std::function<void(int)>& after)
 {
-    channels::booking_import imp(run);
+    engines::sync::booking_import imp(run);
     for (int n = 0; n < bookings; ++n) {
         fill_booking(run.booking(), n, guest_of(s, n));
         if (before)

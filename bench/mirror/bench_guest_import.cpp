@@ -106,11 +106,11 @@ int main(int argc, char* argv[])
     s.execute(QStringLiteral("INSERT INTO c_code (field, code, control) VALUES ('matchtest', '01**********', 's')"));
 
     nelv n(s, nelv::owner_info{QStringLiteral("w_import"), true, QStringLiteral("001"), QStringLiteral("001")});
-    guests::import_options silent;
+    engines::guests::import_options silent;
     silent.silent = true;
     silent.stop_after = sources + 10;
-    const auto pass = [&](const guests::import_options& o, const guests::guest_import::ask_fn& ask) {
-        guests::guest_import imp(s, n, QStringLiteral("001"), QStringLiteral("001"), {}, framework::g());
+    const auto pass = [&](const engines::guests::import_options& o, const engines::guests::guest_import::ask_fn& ask) {
+        engines::guests::guest_import imp(s, n, QStringLiteral("001"), QStringLiteral("001"), {}, framework::g());
         const auto list = imp.sources();
         if (!list.empty())
             imp.guest_pass(list[0], o, ask);
@@ -124,19 +124,19 @@ int main(int argc, char* argv[])
     {
         constexpr size_t checked = 500;
         bench::answer asked;
-        guests::import_options o = silent;
+        engines::guests::import_options o = silent;
         o.silent = false;
-        pass(o, [&](const guests::import_row& source, const std::vector<guests::import_row>& candidates) -> std::optional<QString> {
+        pass(o, [&](const engines::guests::import_row& source, const std::vector<engines::guests::import_row>& candidates) -> std::optional<QString> {
             if (asked.lines().size() == checked)
                 return std::nullopt;   // the run cancelled
-            const auto guest_of = [](const guests::import_row& r) {
+            const auto guest_of = [](const engines::guests::import_row& r) {
                 for (const auto& [name, v] : r)
                     if (name == u"guest")
                         return v.text().trimmed().toUtf8();
                 return QByteArray();
             };
             QByteArray line = guest_of(source);
-            for (const guests::import_row& c : candidates)
+            for (const engines::guests::import_row& c : candidates)
                 line += '|' + guest_of(c);
             asked.line(line);
             return QString();

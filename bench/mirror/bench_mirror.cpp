@@ -61,13 +61,13 @@ int main(int argc, char* argv[])
     const int port = QString::fromUtf8(sf.readAll()).trimmed().section(u' ', 1, 1).toInt();
 
     const auto schema = data::schema_loader::load(QStringLiteral(HQ_SCHEMA_DIR));
-    guests::mirror_site site;
+    engines::guests::mirror_site site;
     site.root = dir.path();
     site.log_folder = dir.path();
     QString problem;
-    const QString sealed = guests::mirror_password::seal(dir.path(), QStringLiteral("mysql"), QStringLiteral("hq-test"), problem).value_or(QString());
+    const QString sealed = engines::guests::mirror_password::seal(dir.path(), QStringLiteral("mysql"), QStringLiteral("hq-test"), problem).value_or(QString());
     const QString setting = QStringLiteral("127.0.0.1:%1/hqmirror,M01,001,hq,%2").arg(port).arg(sealed);
-    guests::mysql_mirror m(site, *schema, [&] { return setting; });
+    engines::guests::mysql_mirror m(site, *schema, [&] { return setting; });
     if (!m.open() || !m.ensure_tables(problem)) {
         std::fprintf(stderr, "bench_mirror: %s\n", qPrintable(problem));
         return 1;

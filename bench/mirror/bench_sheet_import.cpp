@@ -47,10 +47,10 @@ int main(int argc, char* argv[])
                         .arg(1 + r % 28, 2, 10, QChar(u'0'))
                         .toUtf8());
     }
-    guests::sheet_import imp(s, framework::g());
+    engines::guests::sheet_import imp(s, framework::g());
     if (!imp.load(file, 1))
         return 1;
-    auto mapping = imp.targets(guests::sheet_import::kind::individuals);
+    auto mapping = imp.targets(engines::guests::sheet_import::kind::individuals);
     QStringList exprs;
     const auto set = [&](const QString& field, const QString& e) {
         for (auto& t : mapping)
@@ -83,7 +83,7 @@ int main(int argc, char* argv[])
     const QString hqvar = inst->database_file(QStringLiteral("hqvar")), hqshared = inst->database_file(QStringLiteral("hqshared"));
     bench::sheet_import_floor floor(file, hqvar, hqshared, inst->database_file(QStringLiteral("hqfix")), framework::g().inst.g_home.toUtf8());
     const auto code = [&] {
-        imp.import(guests::sheet_import::kind::individuals, {}, mapping, framework::house_key(QStringLiteral("001"), QStringLiteral("001")), QStringLiteral("01"));
+        imp.import(engines::guests::sheet_import::kind::individuals, {}, mapping, framework::house_key(QStringLiteral("001"), QStringLiteral("001")), QStringLiteral("01"));
     };
     {
         bench::written_rows files({{"hqvar", hqvar}, {"hqshared", hqshared}});

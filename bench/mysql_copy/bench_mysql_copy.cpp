@@ -115,7 +115,7 @@ int main(int argc, char* argv[])
     fill(inst, guests, days);
     db::session local(inst);
 
-    guests::mysql_copy::request r;
+    engines::guests::mysql_copy::request r;
     r.driver = QStringLiteral("MariaDB");
     r.server = QStringLiteral("127.0.0.1");
     r.port = QString::number(port);
@@ -125,7 +125,7 @@ int main(int argc, char* argv[])
     r.tables = tables;
     r.folder = program;
     // the first run, untimed, keeps each dump as it is sent: the floor's files
-    guests::mysql_copy::hooks keep;
+    engines::guests::mysql_copy::hooks keep;
     QString table_now;
     keep.log = [&](const QString& line) {
         if (line.startsWith(QStringLiteral("Table hqshared!")) || line.startsWith(QStringLiteral("Table hqvar!")))
@@ -133,7 +133,7 @@ int main(int argc, char* argv[])
         if (line == u"Sending dump to server")
             QFile::copy(QDir(program).filePath(QStringLiteral("mysql-%1.sql").arg(table_now)), QDir(kept).filePath(table_now + QStringLiteral(".sql")));
     };
-    const QString first_log = guests::mysql_copy(local, keep).run(r);
+    const QString first_log = engines::guests::mysql_copy(local, keep).run(r);
     if (first_log.contains(QStringLiteral(" not copied (")) || first_log.contains(QStringLiteral(" not dropped (")) ||
         first_log.contains(QStringLiteral(" not created ("))) {
         std::fprintf(stderr, "bench_mysql_copy: the copy failed:\n%s\n", qPrintable(first_log));
@@ -157,7 +157,7 @@ int main(int argc, char* argv[])
             return 1;
         }
     }
-    guests::mysql_copy copy(local, {});
+    engines::guests::mysql_copy copy(local, {});
     const QString title = QStringLiteral("copy of %1 guests and %2 day rows").arg(guests).arg(days);
     bench::compare(title.toUtf8().constData(), [&] { copy.run(r); }, [&] { client(port, floor_sql); }, 3,
                    {"copy", "client LOAD DATA", 0});

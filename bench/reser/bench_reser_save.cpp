@@ -156,7 +156,7 @@ struct desk {
     engines::common::reservation_context ctx;
     bool opened;
     f_hq hq;
-    reservation::reser_save save;
+    engines::reservation::reser_save save;
 
     static db::session_options options()
     {
@@ -167,13 +167,13 @@ struct desk {
     static bool open_all(engines::common::reservation_context& c)
     {
         c.open_tables();
-        reservation::reser_tables::open(c.session());
+        engines::reservation::reser_tables::open(c.session());
         return true;
     }
     // Warnings are not shown in a benchmark.
-    static reservation::reser_save::host quiet()
+    static engines::reservation::reser_save::host quiet()
     {
-        reservation::reser_save::host h;
+        engines::reservation::reser_save::host h;
         h.warning = [](const QString&) {};
         return h;
     }

@@ -150,7 +150,7 @@ int main(int argc, char** argv)
             by_code.insert(text_of(boxes, 0).trimmed(),
                            {sqlite3_column_int64(boxes, 1), sqlite3_column_int64(boxes, 2), sqlite3_column_int64(boxes, 3)});
         sqlite3_reset(boxes);
-        std::vector<shell::user_messages::recipient> out;
+        std::vector<engines::common::user_messages::recipient> out;
         out.reserve(size_t(by_code.size()) + 16);
         std::set<QString> levels;
         QHash<QString, bool> judged;
@@ -164,11 +164,11 @@ int main(int argc, char** argv)
                 if (!*j)
                     continue;
             }
-            shell::user_messages::recipient r;
+            engines::common::user_messages::recipient r;
             r.entry = text_of(users, 0).trimmed();
             r.picture = QStringLiteral("usermsg00");
             if (auto b = by_code.constFind(r.entry); b != by_code.constEnd()) {
-                const bool here = b->lastcheck != 0 && b->lastcheck + shell::user_messages::presence_seconds > now_s;
+                const bool here = b->lastcheck != 0 && b->lastcheck + engines::common::user_messages::presence_seconds > now_s;
                 const bool news = b->lastmsg != 0 && b->lastmsg > b->lastread;
                 static const QString pictures[] = {QStringLiteral("usermsg00"), QStringLiteral("usermsg01"), QStringLiteral("usermsg10"),
                                                    QStringLiteral("usermsg11")};
@@ -183,7 +183,7 @@ int main(int argc, char** argv)
             out.push_back({u'*' + level, QStringLiteral("usermsg00"), false, {}});
         floor_listed = out.size();
     };
-    compare("recipients refill (300 users)", [&] { listed = shell::user_messages::recipients(s, framework::g(), now).size(); }, [] {}, floor_list);
+    compare("recipients refill (300 users)", [&] { listed = engines::common::user_messages::recipients(s, framework::g(), now).size(); }, [] {}, floor_list);
     if (listed != 301 || floor_listed != listed)
         qFatal("recipients listed: %zu, by the floor %zu", listed, floor_listed);
 
@@ -195,10 +195,10 @@ int main(int argc, char** argv)
         "msg16, msg17, msg18, msg19, msg20 FROM s_msg WHERE _del = 0 AND usercode = ?1");
     sqlite3_stmt* write_box = sql.prepare(
         "UPDATE s_msg SET msg01 = ?1, msg02 = ?2, lastmsg = ?3, msgurgent = 0, _ver = _ver + 1 WHERE _del = 0 AND usercode = ?4");
-    const std::string text = (shell::user_messages::header(n, framework::g(), {QStringLiteral("*20")}) + body).toStdString();
+    const std::string text = (engines::common::user_messages::header(n, framework::g(), {QStringLiteral("*20")}) + body).toStdString();
     compare("sendmessage *20 (300 users)",
             [&] {
-                if (!shell::user_messages::sendmessage(n, framework::g(), s, QStringLiteral("*20"), false, false, body))
+                if (!engines::common::user_messages::sendmessage(n, framework::g(), s, QStringLiteral("*20"), false, false, body))
                     qFatal("sendmessage failed");
             },
             [&] { sql.exec("UPDATE s_msg SET msg01 = '', msg02 = '', msg03 = '', msg04 = '', msg05 = ''"); },

@@ -128,7 +128,7 @@ int main(int argc, char** argv)
     std::printf("built in %.1f s\n", bench::ms_since(t0) / 1000);
     {
         db::session earlier(h.installation());  // the planner's statistics, as after earlier days
-        statistics::stat_occupancy::read01(earlier, framework::house_key(h.org(), h.firm()), data_first, data_first.add_days(30), {});
+        engines::statistics::stat_occupancy::read01(earlier, framework::house_key(h.org(), h.firm()), data_first, data_first.add_days(30), {});
     }
     const QByteArray org = h.org().toUtf8(), firm = h.firm().toUtf8();
     bench_stats::stats_floor floor(h.root(), org, firm);
@@ -138,7 +138,7 @@ int main(int argc, char** argv)
         const date from = data_first.add_days(400), to = from.add_days(span - 1);
         long long taken = 0;
         {
-            const std::optional<statistics::occupancy_sums> sums = statistics::stat_occupancy::read01(h.session(), framework::house_key(h.org(), h.firm()), from, to, {});
+            const std::optional<engines::statistics::occupancy_sums> sums = engines::statistics::stat_occupancy::read01(h.session(), framework::house_key(h.org(), h.firm()), from, to, {});
             const QByteArray code = sums ? QByteArray::number(sums->rows) + '|' + QByteArray::number(sums->persons.to_int()) + '|' +
                                                QByteArray::number(std::llround(sums->beds.to_double() * 1000)) + '|' + QByteArray::number(sums->numberbook.to_int()) +
                                                '|' + QByteArray::number(sums->guests, 'f', 4)
@@ -147,32 +147,32 @@ int main(int argc, char** argv)
                                bench::answer().line(floor.occupancy(from.jdn(), to.jdn())));
         }
         const bench::comparison c = bench::interleave(
-            rounds, [&] { taken = statistics::stat_occupancy::read01(h.session(), framework::house_key(h.org(), h.firm()), from, to, {})->rows; },
+            rounds, [&] { taken = engines::statistics::stat_occupancy::read01(h.session(), framework::house_key(h.org(), h.firm()), from, to, {})->rows; },
             [&] { floor.occupancy(from.jdn(), to.jdn()); });
         std::printf("read01 %d: code %.2f ms, raw %.2f ms, ratio %.2f, rows %lld\n", span, c.code, c.floor, c.ratio, taken);
         std::fflush(stdout);
     }
 
     for (bool by_month : {false, true}) {
-        statistics::pickup_request r;
+        engines::statistics::pickup_request r;
         r.house = framework::house_key(h.org(), h.firm());
         r.a1 = data_first.add_days(700);
         r.a2 = r.a1.add_days(30);
         r.d2 = ymd(9999, 12, 31);
         r.regcode2 = QStringLiteral("zz");
         r.by_month = by_month;
-        const date p1 = statistics::pickup_stats::aligned_previous(r.a1);
+        const date p1 = engines::statistics::pickup_stats::aligned_previous(r.a1);
         size_t made = 0;
         {
             double now = 0, before = 0;
-            for (const statistics::pickup_row& row : statistics::pickup_stats::rows(h.session(), r))
-                now += row.amount[statistics::pickup_stats::fresh].to_double(), before += row.preamount[statistics::pickup_stats::fresh].to_double();
+            for (const engines::statistics::pickup_row& row : engines::statistics::pickup_stats::rows(h.session(), r))
+                now += row.amount[engines::statistics::pickup_stats::fresh].to_double(), before += row.preamount[engines::statistics::pickup_stats::fresh].to_double();
             const QByteArray code = QByteArray::number(std::llround(now * 100)) + '|' + QByteArray::number(std::llround(before * 100));
             bench::expect_same(by_month ? "pickup 74, the new bookings' amounts" : "pickup 72, the new bookings' amounts", bench::answer().line(code),
                                bench::answer().line(floor.pickup(r.a1.jdn(), r.a2.jdn(), p1.jdn())));
         }
         const bench::comparison c = bench::interleave(
-            rounds, [&] { made = statistics::pickup_stats::rows(h.session(), r).size(); },
+            rounds, [&] { made = engines::statistics::pickup_stats::rows(h.session(), r).size(); },
             [&] { floor.pickup(r.a1.jdn(), r.a2.jdn(), p1.jdn()); });
         std::printf("pickup %s: code %.2f ms, raw %.2f ms, ratio %.2f, rows %zu\n", by_month ? "74" : "72", c.code, c.floor, c.ratio, made);
         std::fflush(stdout);
@@ -209,7 +209,7 @@ int main(int argc, char** argv)
     const bool explain = qEnvironmentVariableIsSet("HQ_STATS_PLAN");
     for (const auto& [jc, from] : joins) {
         const char* join = jc.join;
-        statistics::selection_request r;
+        engines::statistics::selection_request r;
         for (const db::field_def& f : h.session().inst().tables().find(QStringLiteral("r_guest"))->fields()) {
             const bool upper = f.name.endsWith(u'2') && f.name != u"user02" && !f.name.startsWith(QStringLiteral("arr")) && !f.name.startsWith(QStringLiteral("dep"));
             r.def[f.name] = upper ? (f.type == xbase::kind::date ? value(ymd(9999, 12, 31))
@@ -226,7 +226,7 @@ int main(int argc, char** argv)
         r.def[QStringLiteral("regcode2")] = value(QStringLiteral("zz"));
         r.def[QStringLiteral("nights2")] = value(decimal(999));
         r.today = data_first.add_days(400);
-        const statistics::selection_statement st = statistics::guest_selection::statement(h.session().inst().tables(), r);
+        const engines::statistics::selection_statement st = engines::statistics::guest_selection::statement(h.session().inst().tables(), r);
         if (explain) {  // the statement as it stands, names unqualified, on the floor's connection
             QString where = st.sql.mid(st.sql.indexOf(QStringLiteral(" FROM ")));
             where.replace(QRegularExpression(QStringLiteral("(\\w+) INDEXED BY (\\w+)")), QStringLiteral("\\1 INDEXED BY \\1__\\2"));
@@ -235,12 +235,12 @@ int main(int argc, char** argv)
         floor.prepare_join(jc.columns, from);
         const long long a1 = xbase::datetime::from_parts(data_first.add_days(400)).seconds();
         const long long a2 = xbase::datetime::from_parts(data_first.add_days(430), 23, 59, 59).seconds();
-        long long made = statistics::guest_selection::run(h.session(), r), raw = 0;
+        long long made = engines::statistics::guest_selection::run(h.session(), r), raw = 0;
         floor.join(a1, a2);
         bench::expect_same(QByteArray("join " + QByteArray(join) + ", the rows selected").constData(), bench::answer().row(made),
                            bench::answer().row(floor.join_rows()));
         const bench::comparison c = bench::interleave(
-            rounds, [&] { made = statistics::guest_selection::run(h.session(), r); }, [&] { floor.join(a1, a2); });
+            rounds, [&] { made = engines::statistics::guest_selection::run(h.session(), r); }, [&] { floor.join(a1, a2); });
         raw = floor.join_rows();
         if (qEnvironmentVariableIsSet("HQ_STATS_PROBE")) {
             long long n = 0;
@@ -252,22 +252,22 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     }
 
-    statistics::price_data_settings set;
+    engines::prices::price_data_settings set;
     set.guestcodes = {QStringLiteral("VIP")};
     set.revaccounts = {QStringLiteral("4000")};
     const int year = 2030;
     size_t made = 0;
-    const long long first = statistics::price_data::first_day(year).jdn(), last = statistics::price_data::last_day(year).jdn();
+    const long long first = engines::prices::price_data::first_day(year).jdn(), last = engines::prices::price_data::last_day(year).jdn();
     {
         long long overnights = 0;
         double revenue = 0;
-        for (const statistics::price_day& d : statistics::price_data::days(h.session(), h.key(), h.key(), year, set))
+        for (const engines::prices::price_day& d : engines::prices::price_data::days(h.session(), h.key(), h.key(), year, set))
             overnights += d.overn, revenue += d.revenue.to_double();
         bench::expect_same("price data, the overnights and the revenue", bench::answer().line(QByteArray::number(overnights) + '|' + QByteArray::number(std::llround(revenue * 100))),
                            bench::answer().line(floor.price_data(first, last, "4000")));
     }
     const bench::comparison c = bench::interleave(
-        rounds, [&] { made = statistics::price_data::days(h.session(), h.key(), h.key(), year, set).size(); },
+        rounds, [&] { made = engines::prices::price_data::days(h.session(), h.key(), h.key(), year, set).size(); },
         [&] { floor.price_data(first, last, "4000"); });
     std::printf("price data: code %.2f ms, raw %.2f ms, ratio %.2f, rows %zu\n", c.code, c.floor, c.ratio, made);
     return 0;

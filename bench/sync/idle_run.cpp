@@ -76,9 +76,9 @@ void run()
     fixtures::house_fixture f;
     fill(f);
     for (const char* name : {"internet_one_download_nelv", "internet_one_upload", "internet_one_upload_tripadv"})
-        channels::channel_table::add(s(name), [](channels::run_context&) { return 0; });
+        engines::sync::channel_table::add(s(name), [](engines::sync::run_context&) { return 0; });
     nelv& config = f.config(s("m_internet"));
-    channels::sync_run::options o;
+    engines::sync::sync_run::options o;
     o.root = f.root();
     o.walk = [](const QString&, const QString&) {};
     db::session other(f.installation());
@@ -86,7 +86,7 @@ void run()
     bench::compare(
         "idle run",
         [&] {
-            channels::sync_run r(f.session(), config, o);
+            engines::sync::sync_run r(f.session(), config, o);
             result = r.internet_do_all();
         },
         [&] { floor(other); }, 15, {"run", "locks and reads"});

@@ -203,7 +203,7 @@ void run()
     floor_report floor(h);
     std::vector<int> code_counts, floor_counts;
     const auto code = [&] {
-        const auto docs = channels::ntak::build(ss, n, framework::house_key(h.org(), h.firm()), {}, ymd(2027, 3, 1));
+        const auto docs = engines::sync::ntak::build(ss, n, framework::house_key(h.org(), h.firm()), {}, ymd(2027, 3, 1));
         code_counts = {docs[0].elements, docs[1].elements, docs[2].elements, docs[3].elements};
     };
     code();

@@ -48,7 +48,7 @@ void run()
         entries += qsizetype(r.booking().entries().size());
         if (records) {
             QByteArray lines;
-            for (const channels::booking_record::entry& e : r.booking().entries())
+            for (const engines::sync::booking_record::entry& e : r.booking().entries())
                 lines += e.key.toUtf8() + '=' + e.value.toString().toUtf8() + '\n';
             records->push_back(lines);
         }
@@ -58,7 +58,7 @@ void run()
     bench_sync::scan_tally floor;
     const auto code = [&] {
         entries = 0;
-        bookings = channels::scan_bookings(r, answer);
+        bookings = engines::sync::scan_bookings(r, answer);
     };
     const auto raw = [&] { floor = bench_sync::scan_floor(answer); };
     // every booking's entries of both sides first

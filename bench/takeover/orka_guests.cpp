@@ -44,11 +44,11 @@ void run()
     bench_takeover::write_export(h.root(), n);
     const QString file = h.installation()->database_file(QStringLiteral("hqshared"));
     const auto code = [&] {
-        takeover::orka_context c(h.session(), h.root(), {}, {});
+        engines::takeover::orka_context c(h.session(), h.root(), {}, {});
         c.org = c.orgc = h.org();
         c.firm = c.firmc = h.firm();
         c.errors.open(nullptr);
-        takeover::orka_guests::guests(c);
+        engines::takeover::orka_guests::guests(c);
     };
     code();
     const QString by_code = answer(file);

@@ -23,11 +23,11 @@ void run()
     h.insert(QStringLiteral("c_number"), {{QStringLiteral("field"), QStringLiteral("guest")}, {QStringLiteral("nnumber"), xbase::decimal(1)}});
     h.insert(QStringLiteral("c_number"), {{QStringLiteral("field"), QStringLiteral("journalno")}, {QStringLiteral("anumber"), QStringLiteral("01")}});
     bench_takeover::write_export(h.root());
-    takeover::orka_asker asker{[](const QString&, const QString& text, bool) { std::printf("  told: %s\n", qPrintable(text)); },
+    engines::takeover::orka_asker asker{[](const QString&, const QString& text, bool) { std::printf("  told: %s\n", qPrintable(text)); },
                                [](const QString&, const QString&) { return true; }};
-    takeover::orka_run::end e{};
-    const double ms = bench::ms([&] { e = takeover::orka_run::run(h.session(), h.root(), framework::house_key(h.org(), h.firm()), {}, asker); });
-    std::printf("orka import: %.1f s (goal 600 s), %s\n", ms / 1000, e == takeover::orka_run::end::converted ? "converted" : "with errors");
+    engines::takeover::orka_run::end e{};
+    const double ms = bench::ms([&] { e = engines::takeover::orka_run::run(h.session(), h.root(), framework::house_key(h.org(), h.firm()), {}, asker); });
+    std::printf("orka import: %.1f s (goal 600 s), %s\n", ms / 1000, e == engines::takeover::orka_run::end::converted ? "converted" : "with errors");
 }
 
 const bool registered = bench::add_case("orka import", run);

@@ -44,12 +44,12 @@ void run()
         const bool edges = QByteArray(name) == "0001.tra" || QByteArray(name) == "0308.tra" || QByteArray(name) == "0050.tra";
         tally code_t, floor_t;
         const auto code = [&] {
-            std::vector<QStringList> rows = takeover::orka::read_tra(bytes);
-            takeover::orka::drop_rows(rows, edges ? takeover::orka::drop::edges : takeover::orka::drop::none);
+            std::vector<QStringList> rows = engines::takeover::orka::read_tra(bytes);
+            engines::takeover::orka::drop_rows(rows, edges ? engines::takeover::orka::drop::edges : engines::takeover::orka::drop::none);
             code_t = tally_of(rows);
         };
         const auto raw = [&] {
-            std::vector<QStringList> rows = bench_takeover::split_floor(bytes, takeover::orka::max_columns);
+            std::vector<QStringList> rows = bench_takeover::split_floor(bytes, engines::takeover::orka::max_columns);
             if (edges)
                 rows = rows.size() <= 4 ? std::vector<QStringList>{} : std::vector<QStringList>(rows.begin() + 2, rows.end() - 2);
             floor_t = tally_of(rows);

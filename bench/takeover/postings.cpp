@@ -17,8 +17,8 @@
 
 namespace {
 
-using takeover::fields;
-using takeover::posting;
+using engines::takeover::fields;
+using engines::takeover::posting;
 QString s(const char* t) { return QString::fromUtf8(t); }
 
 constexpr int postings = 1000;
@@ -41,10 +41,10 @@ void run()
     ss.open(s("c_number"), s("c_number"), db::buffering::table).set_order(s("lkey"));
     ss.open(s("s_jhead"), s("s_jhead"), db::buffering::table);
     ss.open(s("s_journal"), s("s_journal"), db::buffering::table);
-    takeover::error_file errors(h.root(), s("errors.txt"));
+    engines::takeover::error_file errors(h.root(), s("errors.txt"));
     QString why;
     errors.open(&why);
-    takeover::posting_writer writer(ss, h.config(s("w_hqnelv")), errors, framework::house_key(s("580"), s("011")));
+    engines::takeover::posting_writer writer(ss, h.config(s("w_hqnelv")), errors, framework::house_key(s("580"), s("011")));
     const std::string file = h.installation()->database_file(s("hqvar")).toStdString();
 
     const auto reset = [&] {
@@ -59,7 +59,7 @@ void run()
             posting p;
             p.kind = posting::family::count;
             p.desk = s("%1").arg(i % desks + 1, 3, 10, QChar(u'0'));
-            p.reference = takeover::posting_reference::same(p.desk);
+            p.reference = engines::takeover::posting_reference::same(p.desk);
             p.head = {{s("transact"), s("20")}, {s("amount"), xbase::decimal(1)}, {s("eamount"), xbase::decimal(1)}};
             p.lines = {fields{{s("jtype"), s("P")}, {s("amount"), xbase::decimal(1)}, {s("eamount"), xbase::decimal(1)}},
                        fields{{s("jtype"), s("P")}, {s("amount"), xbase::decimal(-1)}, {s("eamount"), xbase::decimal(-1)}}};

@@ -97,7 +97,7 @@ void run()
     floor_list floor(h);
     const QByteArray ident = house_fixture::ident(s("Q1")).toUtf8();
     QString list;
-    const auto code = [&] { list = channels::allotment_upload_list(r); };
+    const auto code = [&] { list = engines::sync::allotment_upload_list(r); };
     code();
     if (list.isEmpty() || list != floor.run(ident)) {
         std::fprintf(stderr, "allotment: the floor's list differs from the code's (%lld characters)\n", (long long)list.size());

@@ -99,7 +99,7 @@ void run()
     r.connect(s("WEB1"), {{s("in_server"), xbase::value(s("booking.test"))}});
     floor_list floor(h);
     QString list;
-    const auto code = [&] { list = channels::extras_upload_list(r); };
+    const auto code = [&] { list = engines::sync::extras_upload_list(r); };
     code();
     if (list.isEmpty() || list != floor.run(first, last)) {
         std::fprintf(stderr, "extras: the floor's list differs from the code's (%lld characters)\n", (long long)list.size());

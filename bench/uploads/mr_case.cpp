@@ -157,7 +157,7 @@ void run()
     db::session ss(h.installation());
     floor_list floor(h);
     QString code_text;
-    const auto code = [&] { code_text = channels::meeting_room_list(ss, framework::house_key(h.org(), h.firm()), first, last); };
+    const auto code = [&] { code_text = engines::sync::meeting_room_list(ss, framework::house_key(h.org(), h.firm()), first, last); };
     code();
     if (code_text != floor.run(first, last) || code_text.isEmpty()) {
         std::fprintf(stderr, "mr: the floor's text differs from the code's (%lld characters)\n", (long long)code_text.size());

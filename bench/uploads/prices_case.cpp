@@ -160,10 +160,10 @@ void run()
     r.connect(s("WEB1"), {{s("in_server"), xbase::value(s("booking.test"))}});
     framework::g().inst.g_currency = s("EUR ");
     floor_lists floor(h);
-    channels::price_lists lists;
+    engines::sync::price_lists lists;
     const auto code = [&] {
-        channels::house_prices prices(r);
-        lists = channels::price_upload_lists(r, prices);
+        engines::sync::house_prices prices(r);
+        lists = engines::sync::price_upload_lists(r, prices);
     };
     code();
     const auto [floor_prices, floor_articles] = floor.run(today);

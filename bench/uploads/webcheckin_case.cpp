@@ -215,12 +215,12 @@ void run()
     std::printf("house of %d reservations filled in %.0f ms\n", reservations + 200, filled);
     fixtures::recording_run r(h, s("nelv"));
     r.connect(s("WEB1"), {{s("in_server"), xbase::value(s("booking.test"))}, {s("in_stype"), xbase::value(s("A"))}});
-    channels::webcheckin_settings set = channels::webcheckin_settings::read(r.config(), s("A"));
+    engines::sync::webcheckin_settings set = engines::sync::webcheckin_settings::read(r.config(), s("A"));
     set.tabs = s("keys");  // the document alone: no room booking marked
     const QString condition = s("s_reser.ruser01 = \"WEB\"");
     floor_document floor(h);
     QByteArray xml;
-    const auto code = [&] { xml = channels::webcheckin_reservations(r, condition, set).xml; };
+    const auto code = [&] { xml = engines::sync::webcheckin_reservations(r, condition, set).xml; };
     code();
     const counts c = counted(xml), f = counted(floor.run());
     if (!(c == f) || c.reservations != reservations) {

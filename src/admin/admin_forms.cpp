@@ -21,6 +21,8 @@
 #include "platform/db/error.h"
 #include "platform/expr/object_registry.h"
 
+using namespace engines::admin;
+
 namespace admin {
 
 namespace {

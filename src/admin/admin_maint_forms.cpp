@@ -12,6 +12,8 @@
 #include "desk_api/reser_pool.h"
 #include "framework/forms/form_registry.h"
 
+using namespace engines::admin;
+
 namespace admin {
 
 namespace {

@@ -9,6 +9,8 @@
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvtextbox.h"
 
+using namespace engines::admin;
+
 namespace admin {
 
 namespace {

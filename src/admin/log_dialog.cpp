@@ -8,6 +8,8 @@
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvtextbox.h"
 
+using namespace engines::admin;
+
 namespace admin {
 
 log_dialog::log_dialog(const QString& form, int log, QWidget* parent) : nelvform(form, parent), log_(log)

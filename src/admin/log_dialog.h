@@ -14,9 +14,12 @@
 class nelvcmdbutton;
 class nelvtextbox;
 
+namespace engines::admin {
+class varnak;
+}
+
 namespace admin {
 
-class varnak;
 class varnakthermo;
 
 class log_dialog : public nelvform {
@@ -34,10 +37,10 @@ protected:
     void show_start(nelvtextbox& from);
     // The engine when `when` holds a time; else `message` over the dialog, the focus on
     // `when`, and nullptr.
-    varnak* ready(nelvtextbox& when, const QString& message);
+    engines::admin::varnak* ready(nelvtextbox& when, const QString& message);
     // `work` under the progress window; then the dialog closes after an error of the log,
     // else Cancel takes the focus.
-    void run(varnak& v, const std::function<void()>& work);
+    void run(engines::admin::varnak& v, const std::function<void()>& work);
     void keyPressEvent(QKeyEvent* e) override;
 
 private:

@@ -25,6 +25,8 @@
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
 
+using namespace engines::admin;
+
 namespace admin {
 
 namespace {

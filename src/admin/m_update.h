@@ -1,4 +1,4 @@
-// m_update: the automatic update's dialog (admin::auto_update over admin::curl_ftp). The group
+// m_update: the automatic update's dialog (engines::admin::auto_update over engines::admin::curl_ftp). The group
 // picker chooses the "aupd" entries listed; the start button runs them, the status list and
 // the error box show what happened. Settings: "RasTimeout", the proxy keys "FProxyHost" ..
 // "FProxyPass", "UpdKey" (the public key program packages are signed with), "UpdPlain" "Y"

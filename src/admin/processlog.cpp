@@ -12,6 +12,8 @@
 #include "framework/forms/nelvtextbox.h"
 #include "platform/db/session.h"
 
+using namespace engines::admin;
+
 namespace admin {
 
 processlog::processlog(int log, QWidget* parent) : log_dialog(QStringLiteral("processlog"), log, parent)

@@ -11,6 +11,8 @@
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvprompt.h"
 
+using namespace engines::admin;
+
 namespace admin {
 
 asker va_asker(QWidget* parent, varnakthermo* thermo)

@@ -17,11 +17,11 @@ namespace admin {
 // Boxes titled "Varnak" over `parent`; questions default to No. Progress goes to `thermo`
 // when one is given.
 class varnakthermo;
-asker va_asker(QWidget* parent, varnakthermo* thermo = nullptr);
+engines::admin::asker va_asker(QWidget* parent, varnakthermo* thermo = nullptr);
 
 // The engine of log 1 or 2, nullptr while absent (also below level 30: the dialogs then
 // refuse to open).
-varnak* engine_of(int log);
+engines::admin::varnak* engine_of(int log);
 
 // VarnakThermo: a window without caption or buttons, which the user cannot close or move,
 // showing the title line, the message, the bar and the percentage.

@@ -8,6 +8,8 @@
 #include "framework/forms/nelvform.h"
 #include "platform/expr/runtime_error.h"
 
+using namespace engines::admin;
+
 namespace admin {
 
 namespace {

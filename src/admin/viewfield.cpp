@@ -11,6 +11,8 @@
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvtextbox.h"
 
+using namespace engines::admin;
+
 namespace admin {
 
 viewfield::viewfield(int log, const QString& type, const QString& field, const QString& orig, const QString& updated, long long key,

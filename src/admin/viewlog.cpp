@@ -24,6 +24,8 @@
 #include "platform/os/clock.h"
 #include "platform/report/layout_finder.h"
 
+using namespace engines::admin;
+
 namespace admin {
 
 namespace {

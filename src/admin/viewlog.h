@@ -69,7 +69,7 @@ private:
     bool range_ok();
     bool run_report(const QString& where);
     int log_;
-    std::vector<log_row> listed_;  // the rows of va_templog, as the search read them
+    std::vector<engines::admin::log_row> listed_;  // the rows of va_templog, as the search read them
     int listening_ = 0;
     long long total_ = 0;
 };

@@ -16,6 +16,8 @@
 #include "platform/expr/runtime_error.h"
 #include "platform/expr/syntax_error.h"
 
+using namespace engines::admin;
+
 namespace admin {
 
 w_command::w_command(QWidget* parent) : nelvform(QStringLiteral("w_command"), parent), build(*this, nullptr, QString(), QString())

@@ -1,4 +1,4 @@
-// w_command: the administrator's command window. One statement at a time (admin::command_line:
+// w_command: the administrator's command window. One statement at a time (engines::admin::command_line:
 // DO FORM, DO with the program's own procedures, the change log's methods, "=" and "?"), run
 // with Enter; the statements run so far stand in a history list, newest first, for as long as
 // the window is open. Up, Down, "8" or "2" in the empty box go to the history, whose highlighted
@@ -15,9 +15,11 @@ class QPlainTextEdit;
 class QSplitter;
 class QTreeWidget;
 
-namespace admin {
-
+namespace engines::admin {
 class command_line;
+}
+
+namespace admin {
 
 class w_command : public nelvform {
     Q_OBJECT
@@ -46,7 +48,7 @@ private:
     void add_history(const QString& statement);
     void copy_current();
     void back_to_box();
-    std::unique_ptr<command_line> line_;
+    std::unique_ptr<engines::admin::command_line> line_;
     int runs_ = 0;
     bool opened_ = false;  // the last statement opened a form, which stays in front
     QStringList printed_;

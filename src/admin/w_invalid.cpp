@@ -11,6 +11,8 @@
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/text_window.h"
 
+using namespace engines::admin;
+
 namespace admin {
 
 namespace {

@@ -1,5 +1,5 @@
 // w_invalid: the repair of reservation rows without their head and of split lines without
-// their bill (admin::invalid_repair), over every house. Each kind has a button that lists the
+// their bill (engines::admin::invalid_repair), over every house. Each kind has a button that lists the
 // damaged rows in a text window the user can copy from and one that deletes them; every
 // message is an "Information" box. Modeless; level 30.
 #pragma once

@@ -22,6 +22,8 @@
 #include "framework/pause_markers.h"
 #include "platform/db/error.h"
 
+using namespace engines::admin;
+
 namespace admin {
 
 namespace {

@@ -1,4 +1,4 @@
-// w_reorg: the periodic reorganisation (admin::reorganisation) over every house. Modal; it
+// w_reorg: the periodic reorganisation (engines::admin::reorganisation) over every house. Modal; it
 // opens only as the program's one window (hidden reservation forms that are not editing are
 // released first), pauses the unattended programs with the two marker files while it is open
 // and removes them when it closes. The four cut-off dates start at their rules' defaults;
@@ -16,9 +16,11 @@ class QLabel;
 class nelvcmdbutton;
 class nelvtextbox;
 
-namespace admin {
-
+namespace engines::admin {
 struct reorg_result;
+}
+
+namespace admin {
 
 class w_reorg : public nelvform {
     Q_OBJECT
@@ -38,7 +40,7 @@ public:
 
     // The batch; false when it did not run or stopped before its end.
     bool reorg();
-    const reorg_result& last() const;
+    const engines::admin::reorg_result& last() const;
 
     nelvtextbox* i_date[4] = {};
     nelvcmdbutton* reorg_button = nullptr;
@@ -54,7 +56,7 @@ protected:
 private:
     void remove_markers();
     void abandon();
-    std::unique_ptr<reorg_result> last_;
+    std::unique_ptr<engines::admin::reorg_result> last_;
     bool markers_ = false;
 };
 

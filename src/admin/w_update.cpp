@@ -24,6 +24,8 @@
 #include "platform/db/table_def.h"
 #include "platform/os/clock.h"
 
+using namespace engines::admin;
+
 namespace admin {
 
 namespace {

@@ -24,7 +24,7 @@ private:
         return std::make_shared<db::installation>(inst.root(), inst.schema_ptr());
     }
     static QString name(const shell::update_step& s) { return s.package.isEmpty() ? s.program : s.program + u':' + s.package; }
-    admin::version_programs p_;
+    engines::admin::version_programs p_;
 };
 
 }  // namespace

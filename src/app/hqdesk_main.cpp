@@ -136,7 +136,7 @@ int main(int argc, char* argv[])
             std::cerr << '\n';
         }
         QString problem;
-        const auto sealed = guests::mirror_password::seal(QDir::currentPath(), o.args.seal_mirror, QString::fromStdString(line), problem);
+        const auto sealed = engines::guests::mirror_password::seal(QDir::currentPath(), o.args.seal_mirror, QString::fromStdString(line), problem);
         std::fill(line.begin(), line.end(), ' ');
         if (!sealed) {
             std::cerr << "hqdesk: " << problem.toStdString() << '\n';

@@ -18,6 +18,9 @@
 #include "platform/xbase/convert.h"
 #include "framework/general_procedures.h"
 
+using namespace engines::attractions;
+using namespace engines::availability;
+
 namespace attractions {
 
 namespace {

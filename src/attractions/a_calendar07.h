@@ -1,5 +1,5 @@
 // a_calendar07: the meeting-room time-slot plan, a page of the room plan's hosts: one row per
-// meeting room and day of the host's period with its time sections (attractions::croom_plan),
+// meeting room and day of the host's period with its time sections (engines::availability::croom_plan),
 // overbooking rows "*", blocks "S" of related rooms and grey closed or invalid days. A click on
 // a booked section opens its reservation as the user's default way says, a right click the
 // reservation menu. The page only reads.
@@ -30,13 +30,13 @@ public:
     int columnCount(const QModelIndex& = {}) const override { return cols + 4; }
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
-    void reset(std::vector<croom_row> r)
+    void reset(std::vector<engines::availability::croom_row> r)
     {
         beginResetModel();
         rows = std::move(r);
         endResetModel();
     }
-    std::vector<croom_row> rows;
+    std::vector<engines::availability::croom_row> rows;
     QStringList headers;  // the 28 captions
     int cols = 24;
 };

@@ -43,7 +43,7 @@ a_calendar20::a_calendar20(desk_api::page_host& host, QWidget* page) : QWidget(p
     A_attract_calendar1->filter = [this](const db::cursor& e) {
         if (supplier_.trimmed().isEmpty())
             return true;
-        const QString supplier = attractions::supplier_of(host_.session(), framework::house_key::of_row(e),
+        const QString supplier = engines::attractions::supplier_of(host_.session(), framework::house_key::of_row(e),
                                                           e.text(QStringLiteral("attract")));
         return supplier == supplier_;
     };

@@ -17,6 +17,8 @@
 #include "platform/xbase/convert.h"
 #include "framework/general_procedures.h"
 
+using namespace engines::attractions;
+
 namespace attractions {
 
 m_voucher::m_voucher(QWidget* parent) : nelvform(QStringLiteral("m_voucher"), parent)

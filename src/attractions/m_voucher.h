@@ -22,7 +22,7 @@ public:
     explicit m_voucher(QWidget* parent = nullptr);
     void lookup();
     void print(const QString& mode);
-    const std::optional<found_voucher>& found() const { return found_; }
+    const std::optional<engines::attractions::found_voucher>& found() const { return found_; }
 
     nelvtextbox* s_voucher = nullptr;
     QLabel *notfound = nullptr, *d_attrd = nullptr, *d_name2 = nullptr, *d_name3 = nullptr, *d_regdate = nullptr, *d_btime = nullptr,
@@ -35,7 +35,7 @@ protected:
 private:
     void show_found();
     QString readlabel_text(const QString& row);
-    std::optional<found_voucher> found_;
+    std::optional<engines::attractions::found_voucher> found_;
 };
 
 }  // namespace attractions

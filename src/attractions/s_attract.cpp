@@ -20,6 +20,8 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 
+using namespace engines::attractions;
+
 using xbase::datetime;
 
 namespace attractions {

@@ -115,7 +115,7 @@ s_attrpack::s_attrpack(forms::code_paste::opening o, QWidget* parent)
         }
         if (!session().at(QStringLiteral("s_attrpack")).on_row())
             return;
-        const int last = attractions::last_package_day(session(), form_house(), session().at(QStringLiteral("s_attrpack")).text(QStringLiteral("pack")));
+        const int last = engines::attractions::last_package_day(session(), form_house(), session().at(QStringLiteral("s_attrpack")).text(QStringLiteral("pack")));
         if (last >= 0)
             nights->setValue(std::min(last + 1, 31));
     });

@@ -20,6 +20,8 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
+using namespace engines::common;
+
 namespace config {
 
 namespace {

@@ -30,8 +30,8 @@ public:
 
     nelvcombobox *i_pool, *i_pool_t, *i_form, *i_form_t, *i_field, *i_field_t, *i_dir;
     nelvtextbox *i_cdate, *i_cdate_t;
-    std::array<QCheckBox*, custom_package::group_count> i_cu{};
-    std::array<nelvcmdbutton*, custom_package::group_count> cmd_cu{};
+    std::array<QCheckBox*, engines::common::custom_package::group_count> i_cu{};
+    std::array<nelvcmdbutton*, engines::common::custom_package::group_count> cmd_cu{};
     nelvcmdbutton *cmdNew, *cmdAdd, *cmdImport, *cmdClose;
 
     // The actions of the buttons; each checks the user's level itself.
@@ -42,10 +42,10 @@ public:
     forms::config_editor* cmd_cu_click(int group);
 
     bool administrator() const;  // level "30" or higher
-    custom_package package() const;
-    custom_package::selection selection() const;
-    custom_package::ticks ticked() const;
-    custom_package::result last;  // of the last fill or import
+    engines::common::custom_package package() const;
+    engines::common::custom_package::selection selection() const;
+    engines::common::custom_package::ticks ticked() const;
+    engines::common::custom_package::result last;  // of the last fill or import
 
 protected:
     void init() override;

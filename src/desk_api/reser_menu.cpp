@@ -47,12 +47,12 @@ QString stored_ident(const nelvform& f, const QString& ident)
 
 bool head_stored(const nelvform& f, const QString& ident)
 {
-    return reservation::reser_tables::head_stored(f.session(), f.form_house(), stored_ident(f, ident));
+    return engines::reservation::reser_tables::head_stored(f.session(), f.form_house(), stored_ident(f, ident));
 }
 
 bool path_stored(const nelvform& f, const QString& ident, int position)
 {
-    return reservation::reser_tables::stored_path_days(f.session(), f.form_house(), stored_ident(f, ident),
+    return engines::reservation::reser_tables::stored_path_days(f.session(), f.form_house(), stored_ident(f, ident),
                                                        xbase::decimal(position))
         .has_value();
 }
@@ -398,7 +398,7 @@ bool reser_menu::set_checkin(const caller& c, const QString& ident, int position
         return false;
     discard(c, "s_reser_p");
     // the stored path, its days for the question about an early check-in or check-out
-    const auto days = reservation::reser_tables::stored_path_days(from.session(), from.form_house(),
+    const auto days = engines::reservation::reser_tables::stored_path_days(from.session(), from.form_house(),
                                                                   stored_ident(from, ident), xbase::decimal(position));
     if (!days)
         return false;

@@ -30,6 +30,8 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/soundex.h"
 
+using namespace engines::guests;
+
 namespace guests {
 
 namespace {
@@ -285,7 +287,7 @@ void address_page::apply_edit_lock()
 
 void address_page::full_name()
 {
-    put("name2", guests::full_name(text("firstname"), text("lastname"), 40));
+    put("name2", engines::guests::full_name(text("firstname"), text("lastname"), 40));
 }
 
 void address_page::match_rule(int box)

@@ -5,6 +5,8 @@
 #include "guests/guest_services.h"
 #include "platform/db/session.h"
 
+using namespace engines::guests;
+
 namespace guests {
 
 bool blacklist_hits(const blacklist_entry& e, QStringView key)

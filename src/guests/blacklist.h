@@ -2,7 +2,7 @@
 // Each entry of s_blacklist (hqvar, one list for every house) carries up to three search
 // terms in capitals and a warning text; an entry hits a key when each of its terms occurs
 // in it. The check object f_blacklist is the one check of every form that takes a guest:
-// the form builds its key (guests::blacklist_key for a guest), and the check reads the
+// the form builds its key (engines::guests::blacklist_key for a guest), and the check reads the
 // active entries and opens the alert m_black with the texts of all hits.
 #pragma once
 

@@ -23,6 +23,8 @@
 #include "guests/w_merge.h"
 #include "guests/x_callerid.h"
 
+using namespace engines::guests;
+
 namespace guests {
 
 namespace {

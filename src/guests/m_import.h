@@ -42,7 +42,7 @@ class m_import : public nelvform {
     Q_OBJECT
 
 public:
-    m_import(nelvform& opener, guest_import& engine, const import_row& source, const std::vector<import_row>& candidates);
+    m_import(nelvform& opener, engines::guests::guest_import& engine, const engines::guests::import_row& source, const std::vector<engines::guests::import_row>& candidates);
 
     // The answer once it closed: the key (org + firm + guest) of the guest now linked, an
     // empty text for a skip (also a New without a number), nothing for Cancel.
@@ -72,7 +72,7 @@ public:
     void skip_click();
     void cancel_click();
     // The boxes as guest fields (the last-name box into name2 and lastname).
-    import_row shown() const;
+    engines::guests::import_row shown() const;
 
     void init() override;
     ~m_import() override;
@@ -96,9 +96,9 @@ private:
     QString box_text(const QString& field) const;
     void set_box(const QString& field, const QString& value);
 
-    guest_import& engine_;
-    import_row source_;
-    std::vector<import_row> candidates_;
+    engines::guests::guest_import& engine_;
+    engines::guests::import_row source_;
+    std::vector<engines::guests::import_row> candidates_;
     int current_ = -1;
     bool done_ = false;
     QString salutation_language_;
@@ -106,6 +106,6 @@ private:
 };
 
 // The line of a guest in the dialog: first and last name, then the other parts joined by ", ".
-QString import_line(const import_row& guest, bool candidate);
+QString import_line(const engines::guests::import_row& guest, bool candidate);
 
 }  // namespace guests

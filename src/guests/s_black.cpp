@@ -17,6 +17,8 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 
+using namespace engines::guests;
+
 namespace guests {
 
 s_black::s_black(QWidget* parent)

@@ -44,6 +44,8 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
+using namespace engines::guests;
+
 namespace guests {
 
 namespace {
@@ -263,7 +265,7 @@ void s_guest::init()
                                     session().padded(QStringLiteral("s_firm"), QStringLiteral("firm"), opts_.firm),
                                 true);
     // what an earlier save could not send goes first, then what the others wrote comes in
-    if (guest_mirror* m = mirror(); m && !exchange_mode() && !framework::g().inst.g_mysql.trimmed().isEmpty())
+    if (guest_mirror* m = engines::guests::mirror(); m && !exchange_mode() && !framework::g().inst.g_mysql.trimmed().isEmpty())
         mirror_push(session(), *m).retry(*cursor(QStringLiteral("s_guest_st")));
     pull_mirror();
     position_on_target();
@@ -280,7 +282,7 @@ void s_guest::init()
 
 bool s_guest::pull_mirror()
 {
-    guest_mirror* m = mirror();
+    guest_mirror* m = engines::guests::mirror();
     if (exchange_mode() || !m || framework::g().inst.g_mysql.trimmed().isEmpty())
         return false;
     db::cursor& g = *cursor(guests_alias);
@@ -558,7 +560,7 @@ void s_guest::push_mirror(QChar mode)
 {
     if (exchange_mode() || framework::g().inst.g_mysql.trimmed().isEmpty())
         return;
-    if (guest_mirror* m = mirror())
+    if (guest_mirror* m = engines::guests::mirror())
         mirror_push(session(), *m).push(*cursor(guests_alias), *cursor(QStringLiteral("s_guest_st")), mode,
                                         mirror_push::stays_allowed(framework::g()));
 }
@@ -686,7 +688,7 @@ void s_guest::buttons()
         const framework::house_key key_house = framework::house_key::of_key(key);
         const bool stored = engines::guests::guest_stored(session(), key_house, key.mid(framework::house_key::width()));
         if (!stored && !exchange_mode() && !framework::g().inst.g_mysql.trimmed().isEmpty())
-            if (guest_mirror* m = mirror()) {
+            if (guest_mirror* m = engines::guests::mirror()) {
                 db::cursor& look = *cursor(QStringLiteral("s_guest1"));
                 look.set_show_deleted(true);
                 if (look.seek(key, db::seek_mode::exact))

@@ -6,6 +6,8 @@
 #include "platform/db/cursor.h"
 #include "platform/xbase/convert.h"
 
+using namespace engines::guests;
+
 namespace guests {
 
 void fill_salutation_list(nelv& n, forms::bound_combo& box, const QString& language)

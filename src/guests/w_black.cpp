@@ -21,6 +21,8 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
+using namespace engines::guests;
+
 namespace guests {
 
 w_black::w_black(QWidget* parent) : nelvform(QStringLiteral("w_black"), parent)

@@ -51,15 +51,15 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    guest_exchange exchange() const;
-    bool usable(const guest_exchange& x);
-    bool viewable(const guest_exchange& x);
+    engines::guests::guest_exchange exchange() const;
+    bool usable(const engines::guests::guest_exchange& x);
+    bool viewable(const engines::guests::guest_exchange& x);
     void missing_files();
     void tell_failure(const QString& text);
     // Runs a step; a store error is told and ends it as not done.
     bool guarded(const std::function<bool()>& step);
     // Asks box `box` with the package's counts of entries and guests in its %s1% and %s2%.
-    bool ask_counts(const QString& box, const guest_exchange::counts& held);
+    bool ask_counts(const QString& box, const engines::guests::guest_exchange::counts& held);
 };
 
 }  // namespace guests

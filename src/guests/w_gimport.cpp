@@ -22,6 +22,8 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
+using namespace engines::guests;
+
 namespace guests {
 
 namespace {

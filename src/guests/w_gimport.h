@@ -4,7 +4,7 @@
 // format, and gives each target an expression in which "(n)" is column n; the example
 // column shows its value for the row chosen in the preview. Import saves the mapping under
 // the file's name and makes the guests; Undo removes the guests of the last import.
-// The work is guests::sheet_import's.
+// The work is engines::guests::sheet_import's.
 #pragma once
 
 #include <functional>
@@ -57,7 +57,7 @@ public:
     bool import_click();
     bool undo_click();
     void save_click();
-    sheet_import& engine() { return *engine_; }
+    engines::guests::sheet_import& engine() { return *engine_; }
 
     void init() override;
 
@@ -70,9 +70,9 @@ private:
     void read_sheet();          // the file from the row start, into the preview
     void show_examples();
     void show_example(int row);
-    std::vector<sheet_import::target> mapping() const;
+    std::vector<engines::guests::sheet_import::target> mapping() const;
 
-    std::unique_ptr<sheet_import> engine_;
+    std::unique_ptr<engines::guests::sheet_import> engine_;
     QString file_;
     bool filling_ = false;
 };

@@ -19,6 +19,8 @@
 #include "platform/db/session.h"
 #include "platform/xbase/text_literal.h"
 
+using namespace engines::guests;
+
 namespace guests {
 
 namespace {

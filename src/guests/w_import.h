@@ -1,4 +1,4 @@
-// w_import: the guest import from other installations. Start runs guests::guest_import over
+// w_import: the guest import from other installations. Start runs engines::guests::guest_import over
 // the house rows that name another installation's folder the user may reach: new source
 // guests are linked or added (the candidate dialog m_import decides where the tests leave
 // candidates, unless the run is silent), then the master guests, the stay counts and the
@@ -37,8 +37,8 @@ public:
     QLabel* d_result = nullptr;
 
     // The candidate dialog of one source guest (a test answers in its place).
-    using asker = std::function<std::optional<QString>(w_import& form, guest_import& engine, const import_row& source,
-                                                       const std::vector<import_row>& candidates)>;
+    using asker = std::function<std::optional<QString>(w_import& form, engines::guests::guest_import& engine, const engines::guests::import_row& source,
+                                                       const std::vector<engines::guests::import_row>& candidates)>;
     static asker& ask();
 
     // The run of Start; its status (-1 aborted).

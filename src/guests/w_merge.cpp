@@ -28,6 +28,8 @@
 #include "platform/db/table_def.h"
 #include "platform/xbase/convert.h"
 
+using namespace engines::guests;
+
 namespace guests {
 
 namespace {
@@ -440,7 +442,7 @@ int w_merge::bulk_run()
     int merged = 0;
     bool failed = false;
     try {
-        merged = guests::bulk_run(run, guests(), dups_, base, forms::control_of(i_bulkguestd)->value().text(),
+        merged = engines::guests::bulk_run(run, guests(), dups_, base, forms::control_of(i_bulkguestd)->value().text(),
                                   int(forms::control_of(i_bulkcount)->value().number().to_int()),
                                   merge_houses(session(), framework::house_key(corg, cfirm), base.mirror), progress);
     } catch (const std::exception& e) {

@@ -36,7 +36,7 @@ public:
         QString number;            // mc / tc
         bool selected = false;     // mcsel / tcsel
         long long locked = 0;      // rlockgm / rlockgt
-        guest_snapshot snapshot;   // MC / TC
+        engines::guests::guest_snapshot snapshot;   // MC / TC
     };
 
     QComboBox* i_org = nullptr;
@@ -95,11 +95,11 @@ private:
     void picker(side_of s);
     bool run_pair(bool ask);
     bool msgbox(const QString& key, const QString& s1 = {}, const QString& s2 = {});
-    merge_request request() const;
+    engines::guests::merge_request request() const;
     db::cursor& guests();
 
     std::array<side, 2> sides_;
-    std::vector<bulk_row> dups_;
+    std::vector<engines::guests::bulk_row> dups_;
     bool bulk_ = false;
     bool creating_ = true;
 };

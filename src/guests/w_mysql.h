@@ -1,5 +1,5 @@
 // w_mysql: the administrator's copy of the three databases into one database of a MySQL
-// server (guests::mysql_copy): driver, server and port, user and password (typed for each
+// server (engines::guests::mysql_copy): driver, server and port, user and password (typed for each
 // run, kept nowhere), target database, the table selection and the read-back, a run log.
 // Opened by name only (the command window); level 30.
 #pragma once

@@ -24,6 +24,8 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
+using namespace engines::guests;
+
 namespace guests {
 
 namespace {

@@ -22,7 +22,7 @@ class nelvcmdbutton;
 
 namespace guests {
 
-class x_callerid : public nelvform, public caller_actions {
+class x_callerid : public nelvform, public engines::guests::caller_actions {
     Q_OBJECT
 
 public:
@@ -39,7 +39,7 @@ public:
     nelvcmdbutton* cmdDefUser = nullptr;
     nelvcmdbutton* cmdDefPos = nullptr;
 
-    const caller_settings& settings() const { return set_; }
+    const engines::guests::caller_settings& settings() const { return set_; }
     // The device choice is usable (a telephone field can be looked up and a line is there).
     bool choice_on() const { return choice_on_; }
     // The windows opened for calls, in order (guest forms and reservation forms).
@@ -51,8 +51,8 @@ public:
     void choose_device(int number);
 
     // What the listening does with what it found.
-    bool open_guest(const found_guest& g, int page, int shown) override;
-    bool open_stay(const found_guest& g, int page, bool beside_guest_form, int shown) override;
+    bool open_guest(const engines::guests::found_guest& g, int page, int shown) override;
+    bool open_stay(const engines::guests::found_guest& g, int page, bool beside_guest_form, int shown) override;
     void too_many(int showmax, const QString& number) override;
 
 protected:
@@ -73,8 +73,8 @@ private:
     QString guest_house() const;
     QStringList stay_houses() const;
 
-    caller_settings set_;
-    std::unique_ptr<caller_id> listening_;
+    engines::guests::caller_settings set_;
+    std::unique_ptr<engines::guests::caller_id> listening_;
     QTimer* second_ = nullptr;
     QTimer* half_ = nullptr;
     std::vector<QPointer<nelvform>> opened_;

@@ -47,6 +47,8 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
+using namespace engines::reservation;
+
 namespace plan {
 
 namespace {

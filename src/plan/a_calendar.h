@@ -92,7 +92,7 @@ public:
 
     // --- automatic allocation and its decision -----------------------------------------
     // The allocation changes waiting in this window's session (also the optimiser's).
-    plan_decision& decision() { return *decision_; }
+    engines::reservation::plan_decision& decision() { return *decision_; }
     // cmdAuto: allocates the period's group reservations; false when the user or the house
     // may not (a message says why).
     bool cmd_auto();
@@ -146,7 +146,7 @@ private:
     void decision_changed();
     void read_holder();
     bool may_switch_house(const QString& house);
-    void tell_write_failure(const plan_decision::result& r);
+    void tell_write_failure(const engines::reservation::plan_decision::result& r);
 
     nelvpageframe* frame_ = nullptr;
     nelvtextbox* i_arrival_ = nullptr;
@@ -167,7 +167,7 @@ private:
     QString guest_r_;
     bool showprices_ = false;
     bool showing_page_ = false;
-    std::unique_ptr<plan_decision> decision_;
+    std::unique_ptr<engines::reservation::plan_decision> decision_;
     struct allocation_engines;
     std::unique_ptr<allocation_engines> engines_;
 };

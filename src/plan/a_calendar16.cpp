@@ -239,7 +239,7 @@ void a_calendar16::draw()
     const xbase::date first = host_.first_day();
     const int days = std::max(matrix_->days(), 1);
     std::map<QString, std::pair<xbase::date, xbase::date>> stays;
-    for (const auto& h : reservation::reser_tables::stored_spans(host_.session(), framework::house_key(host_.corg, host_.cfirm), xbase::datetime::from_parts(first, 0),
+    for (const auto& h : engines::reservation::reser_tables::stored_spans(host_.session(), framework::house_key(host_.corg, host_.cfirm), xbase::datetime::from_parts(first, 0),
                                                                  xbase::datetime::from_parts(first.add_days(days), 23)))
         stays[h.ident] = {h.arrival, h.departure};
     gantt_chart::draw_options o;

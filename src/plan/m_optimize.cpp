@@ -30,6 +30,8 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
+using namespace engines::reservation;
+
 using xbase::decimal;
 using xbase::value;
 

@@ -35,13 +35,13 @@ room_moves::~room_moves() { delete notice_.data(); }
 
 bool room_moves::head_there(const QString& ident) const
 {
-    return reservation::reser_tables::head_stored(host_.session(), framework::house_key(host_.corg, host_.cfirm), ident_key(host_, ident));
+    return engines::reservation::reser_tables::head_stored(host_.session(), framework::house_key(host_.corg, host_.cfirm), ident_key(host_, ident));
 }
 
 std::optional<QString> room_moves::rtypeused(const source& s) const
 {
     const std::optional<QString> use =
-        reservation::reser_tables::stored_rtypeused(host_.session(), framework::house_key(host_.corg, host_.cfirm), ident_key(host_, s.ident), s.position,
+        engines::reservation::reser_tables::stored_rtypeused(host_.session(), framework::house_key(host_.corg, host_.cfirm), ident_key(host_, s.ident), s.position,
                                                      host_.session().padded(QStringLiteral("s_reser_hq"), QStringLiteral("room"), s.room));
     if (!use)
         return std::nullopt;
@@ -226,7 +226,7 @@ void room_moves::select(const source& s, int day)
     if (const auto use = rtypeused(s); use && *use != u"*")
         text += u'(' + type_name(*use) + u')';
     nelv& n = host_.nelv1;
-    if (const auto span = reservation::reser_tables::stored_span(host_.session(), framework::house_key(host_.corg, host_.cfirm), ident_key(host_, s.ident))) {
+    if (const auto span = engines::reservation::reser_tables::stored_span(host_.session(), framework::house_key(host_.corg, host_.cfirm), ident_key(host_, s.ident))) {
         const xbase::date a = span->arrival, d = span->departure;
         const QString pax = n.readlabel(QStringLiteral("LA"), QStringLiteral("number")) ? n.label().trimmed()
                                                                                         : QStringLiteral("Pax:");

@@ -26,6 +26,8 @@
 #include "reservation/rooms/s_reser_room.h"
 #include "reservation/rooms/w_rmove.h"
 
+using namespace engines::reservation;
+
 namespace reservation {
 
 namespace {

@@ -30,6 +30,8 @@
 #include "platform/os/install_path.h"
 #include "platform/xbase/convert.h"
 
+using namespace engines::common;
+
 namespace shell {
 
 namespace {

@@ -21,6 +21,8 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
+using namespace engines::statistics;
+
 namespace statistics {
 
 namespace {

@@ -9,6 +9,8 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/text_literal.h"
 
+using namespace engines::prices;
+
 namespace statistics {
 
 using xbase::s;

@@ -1,6 +1,6 @@
 // precalc_pricedata, run by name inside a signed-on desk (the form registry: a macro's
 // macrorunform("precalc_pricedata") or a menu entry naming it): writes the price-data CSV of
-// the installation's default house (statistics::price_data) into the program folder and
+// the installation's default house (engines::prices::price_data) into the program folder and
 // shows nothing; a failure goes to a message box over the desk.
 #pragma once
 

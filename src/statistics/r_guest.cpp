@@ -47,6 +47,8 @@
 #include "platform/xbase/text_literal.h"
 #include "statistics/r_guestres.h"
 
+using namespace engines::statistics;
+
 namespace statistics {
 
 namespace {

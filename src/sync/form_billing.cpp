@@ -14,6 +14,8 @@
 #include "platform/xbase/convert.h"
 #include "engines/sync/booking_import.h"
 
+using namespace engines::sync;
+
 namespace channels {
 
 namespace {

@@ -23,6 +23,8 @@
 #include "platform/os/dial_line.h"
 #include "engines/sync/http_settings.h"
 
+using namespace engines::sync;
+
 namespace channels {
 
 namespace {

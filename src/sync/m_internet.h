@@ -1,6 +1,6 @@
 // m_internet: the synchronisation form. hqdesk opens it from its menu and starts a run with
 // its start button; kovauto opens it with the automatic flag, and it runs once as soon as it
-// is shown and then closes itself. The run is channels::sync_run over the form's data
+// is shown and then closes itself. The run is engines::sync::sync_run over the form's data
 // session; the form shows its status lines, its last error and, at the end, its warnings.
 // While a run goes the window repaints, cannot be closed and refuses a second start.
 #pragma once
@@ -28,7 +28,7 @@ class dial_line;
 namespace channels {
 
 
-class m_internet : public nelvform, private sync_run::host {
+class m_internet : public nelvform, private engines::sync::sync_run::host {
     Q_OBJECT
 
 public:
@@ -49,7 +49,7 @@ public:
     void init() override;
     // internet_do_all: one run (refused while one goes); its result.
     int run();
-    sync_run& cycle() { return *run_; }
+    engines::sync::sync_run& cycle() { return *run_; }
     // Whether the last run ended without error.
     bool succeeded() const { return succeeded_; }
 
@@ -73,7 +73,7 @@ private:
     bool closable_ = true;
     std::unique_ptr<os::dial_line> dial_;
     std::unique_ptr<net::http_client> http_;
-    std::unique_ptr<sync_run> run_;
+    std::unique_ptr<engines::sync::sync_run> run_;
 };
 
 }  // namespace channels

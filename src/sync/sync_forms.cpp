@@ -5,6 +5,8 @@
 #include "sync/m_internet.h"
 #include "engines/sync/operations.h"
 
+using namespace engines::sync;
+
 namespace channels {
 
 void register_forms()

@@ -20,6 +20,8 @@
 #include "platform/os/clock.h"
 #include "takeover/text_file_window.h"
 
+using namespace engines::takeover;
+
 namespace takeover {
 
 namespace {
@@ -43,16 +45,16 @@ QString layout_text()
 
 }  // namespace
 
-QString cash_form_name(cash::variant v)
+QString cash_form_name(engines::takeover::cash::variant v)
 {
     switch (v) {
-    case cash::variant::two: return s("w_hqnelv2");
-    case cash::variant::three: return s("w_hqnelv3");
+    case engines::takeover::cash::variant::two: return s("w_hqnelv2");
+    case engines::takeover::cash::variant::three: return s("w_hqnelv3");
     default: return s("w_hqnelv");
     }
 }
 
-w_hqnelv::w_hqnelv(cash::variant v, QWidget* parent)
+w_hqnelv::w_hqnelv(engines::takeover::cash::variant v, QWidget* parent)
     : nelvform(QStringLiteral("w_hqnelv"), parent), build(*this, nullptr, alias, QString()), variant_(v)
 {
     lorgfirm = false;
@@ -117,7 +119,7 @@ w_hqnelv::~w_hqnelv() = default;
 void w_hqnelv::put_defaults()
 {
     db::cursor& w = *cursor(alias);
-    const cash::inputs in = cash::defaults(variant_, os::clock::today().to_qdate());
+    const engines::takeover::cash::inputs in = engines::takeover::cash::defaults(variant_, os::clock::today().to_qdate());
     const auto& g = framework::g();
     w.replace(s("org"), xbase::value(g.inst.g_org));
     w.replace(s("firm"), xbase::value(g.inst.g_firm));
@@ -138,7 +140,7 @@ void w_hqnelv::put_defaults()
     w.replace(s("check2"), xbase::value(in.supplier_postings));
 }
 
-cash::inputs w_hqnelv::inputs() const
+engines::takeover::cash::inputs w_hqnelv::inputs() const
 {
     db::cursor& w = *const_cast<w_hqnelv*>(this)->cursor(alias);
     auto t = [&](const QString& f) {
@@ -147,7 +149,7 @@ cash::inputs w_hqnelv::inputs() const
             v.chop(1);
         return v;
     };
-    cash::inputs in;
+    engines::takeover::cash::inputs in;
     in.departure = w.day(s("departure")).to_qdate();
     in.bank = t(s("bank"));
     in.transfer = t(s("transfer"));
@@ -173,7 +175,7 @@ void w_hqnelv::init()
 {
     nelvform::init();
     desk_api::reser_pool::as_reser().release_reser_hide();
-    if (const QString caption = cash::caption_of(variant_); !caption.isEmpty())
+    if (const QString caption = engines::takeover::cash::caption_of(variant_); !caption.isEmpty())
         setWindowTitle(caption);
     refresh_form();
     if (QWidget* first = findChild<QWidget*>(s("i_departure")))
@@ -206,7 +208,7 @@ bool w_hqnelv::convert()
 {
     if (framework::g().user.g_seclevel < QLatin1String("30"))
         return fail(s("Die Datenübernahme ist Administratoren (Sicherheitsstufe 30) vorbehalten."));
-    const cash::inputs in = inputs();
+    const engines::takeover::cash::inputs in = inputs();
     error_file errors(framework::program_folder(), s("errors.txt"));
     QString why;
     if (!errors.open(&why))
@@ -214,7 +216,7 @@ bool w_hqnelv::convert()
     const auto& g = framework::g();
     // One run state for the form's life: the journal tables it holds stay held between runs.
     if (!run_)
-        run_ = std::make_unique<cash::cash_takeover>(session(), nelv1, variant_, cash::places{framework::program_folder()});
+        run_ = std::make_unique<engines::takeover::cash::cash_takeover>(session(), nelv1, variant_, engines::takeover::cash::places{framework::program_folder()});
     run_->notices.clear();
     if (!run_->find_house(framework::house_key(g.inst.g_org, g.inst.g_firm))) {
         errors.close();
@@ -225,7 +227,7 @@ bool w_hqnelv::convert()
     q.caption = s("Achtung");
     q.message = s("Wollen Sie die ausgewählten Daten überschreiben?\n\nGelöscht werden dabei das Journal aller Häuser und alle "
                   "anderen Häuser als ") +
-                g.inst.g_org + u' ' + g.inst.g_firm + (variant_ == cash::variant::one ? s(", dazu alle Artikel und Preise.") : s("."));
+                g.inst.g_org + u' ' + g.inst.g_firm + (variant_ == engines::takeover::cash::variant::one ? s(", dazu alle Artikel und Preise.") : s("."));
     q.buttons = {s("OK"), s("Abbrechen")};
     q.icon = forms::notice_icon::question;
     if (!forms::messages::ask(q, this)) {
@@ -244,7 +246,7 @@ bool w_hqnelv::convert()
         else
             run_->fileerror = true;
     }
-    for (const cash::notice& n : run_->notices)
+    for (const engines::takeover::cash::notice& n : run_->notices)
         forms::messages::tell(n.caption, n.text, forms::notice_icon::warning, this, form_name());
     const bool ok = !run_->fileerror;
     forms::messages::tell(s("Beendet"), ok ? s("Die gewünschten Daten wurden konvertiert.") : s("Es sind Fehler aufgetreten."),

@@ -30,6 +30,8 @@
 #include "platform/xbase/convert.h"
 #include "takeover/text_file_window.h"
 
+using namespace engines::takeover;
+
 namespace takeover {
 
 namespace {

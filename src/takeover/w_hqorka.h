@@ -1,6 +1,6 @@
 // w_hqorka ("Migration Orka"): the Orka migration's form. The user ticks the kinds of data to
 // take over from the export files in the folder orka of the working folder and presses
-// "Konvertieren"; the run (takeover::orka_run) asks once, works through its steps and ends by
+// "Konvertieren"; the run (engines::takeover::orka_run) asks once, works through its steps and ends by
 // opening errors.txt and extras-orka.txt in text windows. Fixed German texts, as the other
 // program's users know them; the house is the installation's default house.
 #pragma once
@@ -26,9 +26,9 @@ public:
     explicit w_hqorka(QWidget* parent = nullptr);
 
     // The options as the controls hold them.
-    orka_options options() const;
+    engines::takeover::orka_options options() const;
     // "Konvertieren": the run; its end as the run gives it.
-    orka_run::end cmdrefresh_click();
+    engines::takeover::orka_run::end cmdrefresh_click();
 
     QComboBox* i_org = nullptr;
     QComboBox* i_firm = nullptr;
@@ -54,7 +54,7 @@ public:
     // The update pass: every reservation of `idents` saved once more through a hidden
     // reservation form of the house; false after "Ändern nicht möglich!" or "Speichern nicht
     // möglich!" for the first one it could not edit or save.
-    bool updatereser(const QString& org, const QString& firm, const std::vector<QString>& idents, const orka_asker& asker);
+    bool updatereser(const QString& org, const QString& firm, const std::vector<QString>& idents, const engines::takeover::orka_asker& asker);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -96,7 +96,7 @@ private slots:
         QVERIFY(program.start());
         QStringList lines;
         framework::run_log::set_sink([&lines](const QString&, const QString& text) { lines << text; });
-        channels::house_walks walks(program.session()->inst_ptr(), dir.path(), s("*KOVAUTO"));
+        engines::sync::house_walks walks(program.session()->inst_ptr(), dir.path(), s("*KOVAUTO"));
         walks.set_error_file(framework::unattended_log_file());
         walks.update_floats({s("FLT001"), s("FLT002")});
         QCOMPARE(counts(*program.session(), s("001")), s("3,1,1"));

@@ -171,7 +171,7 @@ void test_attractions_forms::package_calendar_by_mouse()
     box = box_of(cal, 1);
     drag(cal, *box, QPoint(cal.column(1)->x() - cal.column(0)->x(), cal.hourheight()));
     QCOMPARE(f.session().at(s("s_attrevent")).number(s("day")).to_int(), 1);
-    QCOMPARE(attractions::hhmm(f.session().at(s("s_attrevent")).stamp(s("btime")).seconds_of_day() / 60), s("11:00"));
+    QCOMPARE(engines::attractions::hhmm(f.session().at(s("s_attrevent")).stamp(s("btime")).seconds_of_day() / 60), s("11:00"));
     QCOMPARE(cal.selection().size(), 1);
     QVERIFY(box_of(cal, 1));
     QCOMPARE(box_of(cal, 1)->container.day, 1);
@@ -194,9 +194,9 @@ void test_attractions_forms::package_calendar_by_mouse()
     const auto elements = cal.print_elements(1000, 2000, 60000, 40000);
     int texts = 0;
     for (const auto& e : elements)
-        texts += e.kind == attractions::print_element::text && e.caption == u"Boat trip";
+        texts += e.kind == engines::attractions::print_element::text && e.caption == u"Boat trip";
     QCOMPARE(texts, 1);
-    QCOMPARE(elements.front().kind, attractions::print_element::line);
+    QCOMPARE(elements.front().kind, engines::attractions::print_element::line);
     QCOMPARE(elements.front().pen_color, 0);
     // written into the shipped template in place of its placeholder, which stays, last
     const auto l = attractions::calendar_layout(cal, data::schema_loader::data_dir() + s("/layouts/reports/r_calendar20.hqr"));
@@ -276,7 +276,7 @@ void test_attractions_forms::drop_refused_over_capacity()
     drag(cal, *box, QPoint(0, 4 * cal.hourheight()));
     db::cursor& e = f.session().at(s("s_attrevent"));
     QVERIFY(e.on_row());
-    QCOMPARE(attractions::hhmm(e.stamp(s("btime")).seconds_of_day() / 60), s("10:00"));
+    QCOMPARE(engines::attractions::hhmm(e.stamp(s("btime")).seconds_of_day() / 60), s("10:00"));
     QVERIFY(e.text(s("voucherid")).trimmed().isEmpty());
     QCOMPARE(e.text(s("oldvid")).trimmed(), s("ABCDE"));
     // two hours down stays clear of the other: taken, and snapped
@@ -285,8 +285,8 @@ void test_attractions_forms::drop_refused_over_capacity()
         if (b && b->look.eventkey.contains(u"R1"))
             box = b;
     drag(cal, *box, QPoint(0, 2 * cal.hourheight() + 3));
-    QCOMPARE(attractions::hhmm(e.stamp(s("btime")).seconds_of_day() / 60), s("12:00"));
-    QCOMPARE(attractions::hhmm(e.stamp(s("etime")).seconds_of_day() / 60), s("13:00"));
+    QCOMPARE(engines::attractions::hhmm(e.stamp(s("btime")).seconds_of_day() / 60), s("12:00"));
+    QCOMPARE(engines::attractions::hhmm(e.stamp(s("etime")).seconds_of_day() / 60), s("13:00"));
     // a press on empty space clears the selection
     QTest::mouseClick(cal.column(1), Qt::LeftButton, {}, QPoint(5, 5));
     QVERIFY(cal.selection().isEmpty());

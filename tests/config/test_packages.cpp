@@ -98,7 +98,7 @@ QString text(db::session& s, const QString& sql, const std::vector<xbase::value>
 // Rows of a package table, read through a session of `live`.
 long long package_rows(const std::shared_ptr<db::installation>& live, const QString& folder, const QString& table)
 {
-    config::custom_package p(folder, live);
+    engines::common::custom_package p(folder, live);
     db::session s(live);
     return s.open(table, QStringLiteral("pk"), p.store()).count();
 }
@@ -148,17 +148,17 @@ private slots:
         source a;
         const QString folder = a.dir.path() + QStringLiteral("/package");
         QVERIFY(QDir().mkpath(folder));
-        config::custom_package p(folder, a.inst);
+        engines::common::custom_package p(folder, a.inst);
         p.make_empty();
         QVERIFY(p.complete());
         QVERIFY(p.group_present(2) && p.group_present(5));
         const long long live_labels = count(*a.s, QStringLiteral("SELECT COUNT(*) FROM c_label"));
-        config::custom_package::ticks t{};
+        engines::common::custom_package::ticks t{};
         t[1] = t[4] = true;  // texts, counters
-        config::custom_package::selection all;
+        engines::common::custom_package::selection all;
         all.to = xbase::date::from_ymd(2999, 12, 31);
-        const config::custom_package::result r = p.fill(false, all, t, *a.s);
-        QCOMPARE(r.what, config::custom_package::outcome::done);
+        const engines::common::custom_package::result r = p.fill(false, all, t, *a.s);
+        QCOMPARE(r.what, engines::common::custom_package::outcome::done);
         QVERIFY(r.written > 0);
         QCOMPARE(count(*a.s, QStringLiteral("SELECT COUNT(*) FROM c_label")), live_labels);
         QVERIFY(a.s->aliases().filter(QStringLiteral("pk_")).isEmpty());  // the package's cursors closed
@@ -183,7 +183,7 @@ private slots:
             auto f = open_form(a.inst, folder);
             f->cmdnew_click();
             QCOMPARE(m.rows, QStringList{});
-            QCOMPARE(f->last.what, config::custom_package::outcome::done);
+            QCOMPARE(f->last.what, engines::common::custom_package::outcome::done);
         }
         QVERIFY(QFileInfo::exists(folder + QStringLiteral("/hqpar.db")));
         QCOMPARE(count(*a.s, QStringLiteral("SELECT COUNT(*) FROM c_label")), live_labels);
@@ -233,7 +233,7 @@ private slots:
         auto f = open_form(a.inst, pkg.path());
         f->i_form->set_value(xbase::value(QStringLiteral("s_d")));
         f->i_form_t->set_value(xbase::value(QStringLiteral("s_d")));
-        for (int g = 0; g < config::custom_package::group_count; ++g)
+        for (int g = 0; g < engines::common::custom_package::group_count; ++g)
             f->i_cu[g]->setChecked(g == 1);
         f->cmdnew_click();
         QCOMPARE(package_rows(a.inst, pkg.path(), QStringLiteral("c_label")), 3LL);  // s_demo only
@@ -273,7 +273,7 @@ private slots:
         QFETCH(QString, from);
         QFETCH(QString, to);
         QFETCH(bool, in);
-        QCOMPARE(config::custom_package::in_range(value, from, to), in);
+        QCOMPARE(engines::common::custom_package::in_range(value, from, to), in);
     }
 
     // Below the administrators' level the actions refuse building and editing even when the
@@ -348,7 +348,7 @@ private slots:
     {
         source a;
         QTemporaryDir pkg;
-        config::custom_package p(pkg.path(), a.inst);
+        engines::common::custom_package p(pkg.path(), a.inst);
         p.make_empty();
         const auto run = [&](std::initializer_list<const char*> sql) {
             sqlite3* file = nullptr;

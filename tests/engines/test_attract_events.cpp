@@ -57,7 +57,7 @@ struct events_desk {
         ev->set_order(QStringLiteral("lkey"));
         at_ = &h.session().open(QStringLiteral("s_attract"), QStringLiteral("s_attract"));
     }
-    attractions::attract_events store() { return attractions::attract_events(h.session(), *ev, *at_); }
+    engines::attractions::attract_events store() { return engines::attractions::attract_events(h.session(), *ev, *at_); }
     bool on(const QString& ident, int attrpos, const QString& org = QStringLiteral("001"))
     {
         return ev->seek(org + QStringLiteral("001R") + house_fixture::ident(ident) + QStringLiteral("  1") + QString(8, u' ') +
@@ -176,7 +176,7 @@ void test_attract_events::drop_snaps_and_stays_in_the_day()
     QFETCH(int, begin);
     QFETCH(int, end);
     QFETCH(int, shift);
-    const attractions::dropped_times t = attractions::snap_drop(begin, end, shift);
+    const engines::attractions::dropped_times t = engines::attractions::snap_drop(begin, end, shift);
     QTEST(t.begin, "nbegin");
     QTEST(t.end, "nend");
 }
@@ -190,7 +190,7 @@ void test_attract_events::locator_codes()
     d.ev->replace(QStringLiteral("voucherid"), QStringLiteral("12345"));
     d.ev->save();
     // random codes: five characters of the alphabet, never a neighbour twice
-    const QString alphabet = QString::fromLatin1(attractions::locator_alphabet);
+    const QString alphabet = QString::fromLatin1(engines::attractions::locator_alphabet);
     for (int k = 0; k < 200; ++k) {
         const QString code = d.store().genlocator();
         QCOMPARE(code.size(), 5);
@@ -265,36 +265,36 @@ void test_attract_events::window_zoom_and_pan()
     QFETCH(QString, op);
     QFETCH(int, from);
     QFETCH(int, to);
-    const attractions::time_window w{from, to};
-    const attractions::time_window n = op == u"in"      ? attractions::zoom(w, 1)
-                                       : op == u"out"   ? attractions::zoom(w, -1)
-                                       : op == u"later" ? attractions::pan(w, 1)
-                                                        : attractions::pan(w, -1);
+    const engines::attractions::time_window w{from, to};
+    const engines::attractions::time_window n = op == u"in"      ? engines::attractions::zoom(w, 1)
+                                       : op == u"out"   ? engines::attractions::zoom(w, -1)
+                                       : op == u"later" ? engines::attractions::pan(w, 1)
+                                                        : engines::attractions::pan(w, -1);
     QTEST(n.daystart, "nfrom");
     QTEST(n.dayend, "nto");
-    const auto b = attractions::buttons_of(n);
+    const auto b = engines::attractions::buttons_of(n);
     QCOMPARE(b.zoomin, n.dayend - n.daystart > 240);
     QCOMPARE(b.pandown, n.dayend != 1440);
 }
 
 void test_attract_events::marks_and_boxes()
 {
-    QCOMPARE(attractions::mark_step(120), 15);
-    QCOMPARE(attractions::mark_step(60), 30);
-    QCOMPARE(attractions::mark_step(40), 60);
+    QCOMPARE(engines::attractions::mark_step(120), 15);
+    QCOMPARE(engines::attractions::mark_step(60), 30);
+    QCOMPARE(engines::attractions::mark_step(40), 60);
     // 08:00 to 24:00 at 40 pixels: lines at every hour, the first hidden; labels 08:00 to 23:00
-    const auto marks = attractions::axis_marks(480, 1440, 40);
+    const auto marks = engines::attractions::axis_marks(480, 1440, 40);
     QCOMPARE(int(marks.size()), 17);
     QVERIFY(!marks.front().line_shown);
     QCOMPARE(marks.front().text, QStringLiteral("08:00"));
     QCOMPARE(marks.at(15).text, QStringLiteral("23:00"));
     QVERIFY(!marks.back().label);
     QCOMPARE(marks.back().y, 640);
-    const auto lines = attractions::day_lines(480, 1440, 40);
+    const auto lines = engines::attractions::day_lines(480, 1440, 40);
     QCOMPARE(int(lines.size()), 16);
     QCOMPARE(lines.front(), 40);
     // 10:00-11:30 with 15 trip minutes at 40 pixels from 08:00
-    const auto b = attractions::place_box(100, 1, 1, 600, 690, 15, 480, 40);
+    const auto b = engines::attractions::place_box(100, 1, 1, 600, 690, 15, 480, 40);
     QCOMPARE(b.trip_height, 11);
     QCOMPARE(b.event_height, 60);
     QCOMPARE(b.top, 70);
@@ -302,7 +302,7 @@ void test_attract_events::marks_and_boxes()
     // overlap groups side by side in 100 pixels
     const std::vector<std::tuple<int, int, int, int>> places{{2, 1, 0, 48}, {2, 2, 50, 50}, {3, 1, 0, 31}, {3, 2, 33, 31}, {3, 3, 66, 34}};
     for (const auto& [cnt, pos, left, width] : places) {
-        const auto p = attractions::place_box(100, cnt, pos, 600, 660, 0, 480, 40);
+        const auto p = engines::attractions::place_box(100, cnt, pos, 600, 660, 0, 480, 40);
         QCOMPARE(p.left, left);
         QCOMPARE(p.width, width);
     }
@@ -320,12 +320,12 @@ void test_attract_events::fill_groups_and_loads()
     // ends when it begins: not shown
     d.event(QStringLiteral("R1"), 5, QStringLiteral("BOAT"), 14, 0, 14, 0, 2);
     d.open();
-    attractions::fill_request r;
+    engines::attractions::fill_request r;
     r.arrival = day1;
     r.nights = 40;
     r.order = QStringLiteral("lkey");
     r.parent_key = QStringLiteral("001001R") + house_fixture::ident(QStringLiteral("R1"));
-    const auto rows = attractions::fill_rows(d.h.session(), *d.ev, *d.at_, r);
+    const auto rows = engines::attractions::fill_rows(d.h.session(), *d.ev, *d.at_, r);
     QCOMPARE(int(rows.size()), 4);
     for (int i = 0; i < 3; ++i) {
         QCOMPARE(rows[size_t(i)].groupcnt, 3);
@@ -337,20 +337,20 @@ void test_attract_events::fill_groups_and_loads()
     QCOMPARE(rows[0].schedday, 1);
     // a period that begins the day after shows nothing; another parent shows nothing
     r.arrival = day1.add_days(1);
-    QVERIFY(attractions::fill_rows(d.h.session(), *d.ev, *d.at_, r).empty());
+    QVERIFY(engines::attractions::fill_rows(d.h.session(), *d.ev, *d.at_, r).empty());
     r.arrival = day1;
     r.parent_key = QStringLiteral("001001R") + house_fixture::ident(QStringLiteral("R2"));
-    QVERIFY(attractions::fill_rows(d.h.session(), *d.ev, *d.at_, r).empty());
+    QVERIFY(engines::attractions::fill_rows(d.h.session(), *d.ev, *d.at_, r).empty());
     // package mode: by day offset, an offset of `nights` is past the shown days
     QVERIFY(d.on(QStringLiteral("R1"), 1));
     d.ev->replace(QStringLiteral("day"), decimal(2));
     r.parent_key.clear();
     r.packdef = true;
     r.nights = 2;
-    auto pack = attractions::fill_rows(d.h.session(), *d.ev, *d.at_, r);
+    auto pack = engines::attractions::fill_rows(d.h.session(), *d.ev, *d.at_, r);
     QCOMPARE(int(pack.size()), 3);
     r.nights = 3;
-    pack = attractions::fill_rows(d.h.session(), *d.ev, *d.at_, r);
+    pack = engines::attractions::fill_rows(d.h.session(), *d.ev, *d.at_, r);
     QCOMPARE(int(pack.size()), 4);
     QCOMPARE(pack[0].schedday, 3);
     QCOMPARE(pack[0].concurrent, 0LL);
@@ -372,7 +372,7 @@ void test_attract_events::packages_offered_and_pasted()
     d.h.journal_line(QStringLiteral("R1"), 1, QStringLiteral("ART2"), day1, -1, decimal(10), QStringLiteral("1"), decimal(0));
     d.event(QString(), 1, QStringLiteral("BOAT"), 10, 0, 11, 0, 0, QStringLiteral("001"), QStringLiteral("P"));
     d.open();
-    attractions::attract_events::path_info path{QStringLiteral("001"), QStringLiteral("001"), house_fixture::ident(QStringLiteral("R1")), 1, day1, 3};
+    engines::attractions::attract_events::path_info path{QStringLiteral("001"), QStringLiteral("001"), house_fixture::ident(QStringLiteral("R1")), 1, day1, 3};
     auto offer = d.store().offered(path);
     QCOMPARE(int(offer.size()), 1);
     QCOMPARE(offer[0].pack.trimmed(), QStringLiteral("P2"));

@@ -18,15 +18,15 @@ namespace {
 
 const QString strip = QStringLiteral("STRTRAN(STRTRAN(phone, ' ', ''), '-', '')");
 
-struct recorder : guests::caller_actions {
+struct recorder : engines::guests::caller_actions {
     QStringList done;
     bool has_stay = true;
-    bool open_guest(const guests::found_guest& g, int page, int shown) override
+    bool open_guest(const engines::guests::found_guest& g, int page, int shown) override
     {
         done << QStringLiteral("G%1 p%2 @%3").arg(g.guest.trimmed()).arg(page).arg(shown);
         return true;
     }
-    bool open_stay(const guests::found_guest& g, int page, bool beside, int shown) override
+    bool open_stay(const engines::guests::found_guest& g, int page, bool beside, int shown) override
     {
         if (!has_stay)
             return false;
@@ -62,18 +62,18 @@ private slots:
     {
         QFETCH(QString, number);
         QFETCH(bool, taken);
-        QCOMPARE(guests::valid_caller_number(number), taken);
-        QCOMPARE(guests::caller_key(strip, QStringLiteral("phone"), number).has_value(), taken);
+        QCOMPARE(engines::guests::valid_caller_number(number), taken);
+        QCOMPARE(engines::guests::caller_key(strip, QStringLiteral("phone"), number).has_value(), taken);
     }
 
     void key_of_a_number()
     {
-        QCOMPARE(guests::caller_key(strip, QStringLiteral("phone"), QStringLiteral("030123")),
+        QCOMPARE(engines::guests::caller_key(strip, QStringLiteral("phone"), QStringLiteral("030123")),
                  QStringLiteral("030123").leftJustified(20));
         // the field's name in any case, the number bound as its value
-        QCOMPARE(guests::caller_key(QStringLiteral("RIGHT(PHONE, 4)"), QStringLiteral("phone"), QStringLiteral("030123")),
+        QCOMPARE(engines::guests::caller_key(QStringLiteral("RIGHT(PHONE, 4)"), QStringLiteral("phone"), QStringLiteral("030123")),
                  QStringLiteral("0123").leftJustified(20));
-        QCOMPARE(guests::caller_key(QStringLiteral("phone +"), QStringLiteral("phone"), QStringLiteral("1")),
+        QCOMPARE(engines::guests::caller_key(QStringLiteral("phone +"), QStringLiteral("phone"), QStringLiteral("1")),
                  std::nullopt);  // an expression that cannot be read
     }
 
@@ -88,23 +88,23 @@ private slots:
                                              {QStringLiteral("firm"), QStringLiteral("001")},
                                              {QStringLiteral("guest"), house_fixture::guest_no(5)},
                                              {QStringLiteral("phone"), QStringLiteral("03012345")}});
-        const auto names = [](const std::vector<guests::found_guest>& f) {
+        const auto names = [](const std::vector<engines::guests::found_guest>& f) {
             QStringList n;
             for (const auto& g : f)
                 n << g.org + g.guest.trimmed();
             return n;
         };
         const framework::house_key here(h.org(), h.firm());
-        QCOMPARE(names(guests::find_callers(h.session(), strip, QStringLiteral("phone"), QStringLiteral("03012345"), here,
+        QCOMPARE(names(engines::guests::find_callers(h.session(), strip, QStringLiteral("phone"), QStringLiteral("03012345"), here,
                                             false)),
                  (QStringList{QStringLiteral("0011"), QStringLiteral("0012")}));
-        QCOMPARE(names(guests::find_callers(h.session(), strip, QStringLiteral("phone"), QStringLiteral("03012345"), here,
+        QCOMPARE(names(engines::guests::find_callers(h.session(), strip, QStringLiteral("phone"), QStringLiteral("03012345"), here,
                                             true)),
                  (QStringList{QStringLiteral("0011"), QStringLiteral("0012"), QStringLiteral("0025")}));
-        QCOMPARE(names(guests::find_callers(h.session(), QString(strip).replace(QStringLiteral("phone"), QStringLiteral("phone2")),
+        QCOMPARE(names(engines::guests::find_callers(h.session(), QString(strip).replace(QStringLiteral("phone"), QStringLiteral("phone2")),
                                             QStringLiteral("phone2"), QStringLiteral("03012345"), here, false)),
                  QStringList{QStringLiteral("0014")});
-        QVERIFY(guests::find_callers(h.session(), strip, QStringLiteral("phone"), QStringLiteral("1' OR '1"), here, true)
+        QVERIFY(engines::guests::find_callers(h.session(), strip, QStringLiteral("phone"), QStringLiteral("1' OR '1"), here, true)
                     .empty());
     }
 
@@ -125,13 +125,13 @@ private slots:
         const QString phone = QStringLiteral("phone");
 
         // refusals leave no tag behind
-        QVERIFY(guests::build_phone_tag(b, phone, strip, QStringLiteral("20")).contains(QStringLiteral("level 30")));
-        QVERIFY(!guests::build_phone_tag(b, QStringLiteral("email"), strip, QStringLiteral("30")).isEmpty());
-        QVERIFY(!guests::build_phone_tag(b, phone, QStringLiteral("phone +"), QStringLiteral("30")).isEmpty());
-        QVERIFY(guests::phone_tag(a, phone).isEmpty());
+        QVERIFY(engines::guests::build_phone_tag(b, phone, strip, QStringLiteral("20")).contains(QStringLiteral("level 30")));
+        QVERIFY(!engines::guests::build_phone_tag(b, QStringLiteral("email"), strip, QStringLiteral("30")).isEmpty());
+        QVERIFY(!engines::guests::build_phone_tag(b, phone, QStringLiteral("phone +"), QStringLiteral("30")).isEmpty());
+        QVERIFY(engines::guests::phone_tag(a, phone).isEmpty());
 
-        QCOMPARE(guests::build_phone_tag(b, phone, strip, QStringLiteral("30")), QString());
-        QCOMPARE(guests::phone_tag(a, phone), guests::phone_tag_key(strip));
+        QCOMPARE(engines::guests::build_phone_tag(b, phone, strip, QStringLiteral("30")), QString());
+        QCOMPARE(engines::guests::phone_tag(a, phone), engines::guests::phone_tag_key(strip));
         // a start of a program keeps the tag and builds nothing again
         const db::update_report start = db::installation(h.installation()->root(), h.installation()->schema_ptr(),
                                                          h.installation()->shared_folder())
@@ -156,10 +156,10 @@ private slots:
             b.close(QStringLiteral("g"));
         }
         const QString wide = QStringLiteral("STRTRAN(STRTRAN(STRTRAN(phone, ' ', ''), '-', ''), '/', '')");
-        QCOMPARE(guests::build_phone_tag(a, phone, wide, QStringLiteral("30")), QString());  // rebuilt on another key
+        QCOMPARE(engines::guests::build_phone_tag(a, phone, wide, QStringLiteral("30")), QString());  // rebuilt on another key
         // the same expression spelt otherwise is no tag's key: the walk
         const QString walked = QString(wide).replace(QStringLiteral(", "), QStringLiteral(","));
-        const auto names = [](const std::vector<guests::found_guest>& g) {
+        const auto names = [](const std::vector<engines::guests::found_guest>& g) {
             QStringList n;
             for (const auto& x : g)
                 n << x.org + x.guest.trimmed();
@@ -168,32 +168,32 @@ private slots:
         db::session c(other_inst);
         for (const QString& number : {QStringLiteral("03012345"), QStringLiteral("030999"), QStringLiteral("0301")})
             for (const bool every : {false, true}) {
-                const QStringList through = names(guests::find_callers(c, wide, phone, number, here, every));
-                QCOMPARE(through, names(guests::find_callers(c, walked, phone, number, here, every)));
+                const QStringList through = names(engines::guests::find_callers(c, wide, phone, number, here, every));
+                QCOMPARE(through, names(engines::guests::find_callers(c, walked, phone, number, here, every)));
             }
-        QCOMPARE(names(guests::find_callers(c, wide, phone, QStringLiteral("03012345"), here, false)),
+        QCOMPARE(names(engines::guests::find_callers(c, wide, phone, QStringLiteral("03012345"), here, false)),
                  (QStringList{QStringLiteral("0011"), QStringLiteral("0012"), QStringLiteral("0013"), QStringLiteral("0014")}));
         // a row changed beside the layer is not in the tag: the lookup read the tag
         h.raw_sql(QStringLiteral("hqshared"), QStringLiteral("UPDATE s_guest SET phone = '0307' WHERE guest = '%1'")
                                                   .arg(house_fixture::guest_no(1)));
-        QCOMPARE(names(guests::find_callers(c, wide, phone, QStringLiteral("0307"), here, false)), QStringList());
-        QCOMPARE(names(guests::find_callers(c, walked, phone, QStringLiteral("0307"), here, false)),
+        QCOMPARE(names(engines::guests::find_callers(c, wide, phone, QStringLiteral("0307"), here, false)), QStringList());
+        QCOMPARE(names(engines::guests::find_callers(c, walked, phone, QStringLiteral("0307"), here, false)),
                  QStringList{QStringLiteral("0011")});
         // ... nor found by its old key, which leads the run of that key: the rows after it
         // are found all the same, in this house and in every house, as the walk finds them
         for (const bool every : {false, true}) {
-            QCOMPARE(names(guests::find_callers(c, wide, phone, QStringLiteral("03012345"), here, every)),
+            QCOMPARE(names(engines::guests::find_callers(c, wide, phone, QStringLiteral("03012345"), here, every)),
                      (QStringList{QStringLiteral("0012"), QStringLiteral("0013"), QStringLiteral("0014")}));
-            QCOMPARE(names(guests::find_callers(c, walked, phone, QStringLiteral("03012345"), here, every)),
+            QCOMPARE(names(engines::guests::find_callers(c, walked, phone, QStringLiteral("03012345"), here, every)),
                      (QStringList{QStringLiteral("0012"), QStringLiteral("0013"), QStringLiteral("0014")}));
         }
 
-        QVERIFY(!guests::remove_phone_tag(a, phone, QStringLiteral("29")).isEmpty());
-        QCOMPARE(guests::remove_phone_tag(a, phone, QStringLiteral("30")), QString());
-        QVERIFY(guests::phone_tag(b, phone).isEmpty());
+        QVERIFY(!engines::guests::remove_phone_tag(a, phone, QStringLiteral("29")).isEmpty());
+        QCOMPARE(engines::guests::remove_phone_tag(a, phone, QStringLiteral("30")), QString());
+        QVERIFY(engines::guests::phone_tag(b, phone).isEmpty());
         // writers that knew the tag write on without it
         h.guest(house_fixture::guest_no(5), {}, {{QStringLiteral("phone"), QStringLiteral("0307")}});
-        QCOMPARE(names(guests::find_callers(c, wide, phone, QStringLiteral("0307"), here, false)),
+        QCOMPARE(names(engines::guests::find_callers(c, wide, phone, QStringLiteral("0307"), here, false)),
                  (QStringList{QStringLiteral("0011"), QStringLiteral("0015")}));
     }
 
@@ -212,19 +212,19 @@ private slots:
         db::session desk(other_inst), builder(other_inst);
         const auto found = [&](const QString& number) {
             QStringList n;
-            for (const auto& g : guests::find_callers(desk, strip, phone, number, here, false))
+            for (const auto& g : engines::guests::find_callers(desk, strip, phone, number, here, false))
                 n << g.guest.trimmed();
             return n.join(u',');
         };
         QCOMPARE(found(QStringLiteral("03012345")), QStringLiteral("1"));
         QCOMPARE(found(QStringLiteral("03012345")), QStringLiteral("1"));  // the cursor kept
 
-        QCOMPARE(guests::build_phone_tag(builder, phone, strip, QStringLiteral("30")), QString());
+        QCOMPARE(engines::guests::build_phone_tag(builder, phone, strip, QStringLiteral("30")), QString());
         h.raw_sql(QStringLiteral("hqshared"), QStringLiteral("UPDATE s_guest SET phone = '030999' WHERE guest = '%1'")
                                                   .arg(house_fixture::guest_no(1)));
         QCOMPARE(found(QStringLiteral("030999")), QStringLiteral("2"));  // through the tag: guest 1's key is as built
 
-        QCOMPARE(guests::remove_phone_tag(builder, phone, QStringLiteral("30")), QString());
+        QCOMPARE(engines::guests::remove_phone_tag(builder, phone, QStringLiteral("30")), QString());
         QCOMPARE(found(QStringLiteral("030999")), QStringLiteral("1,2"));  // the walk again
         QCOMPARE(found(QStringLiteral("03012345")), QString());
     }
@@ -232,21 +232,21 @@ private slots:
     void stay_chosen()
     {
         const xbase::date today = ymd(2030, 6, 10);
-        const std::vector<guests::stay_row> rows{
+        const std::vector<engines::guests::stay_row> rows{
             {QStringLiteral("001001"), QStringLiteral("PAST"), 1, ymd(2030, 5, 1)},
             {QStringLiteral("001001"), QStringLiteral("LATEST"), 2, ymd(2030, 6, 1)},
             {QStringLiteral("001001"), QStringLiteral("LATER"), 1, ymd(2030, 8, 1)},
             {QStringLiteral("001002"), QStringLiteral("NEXT"), 1, ymd(2030, 7, 1)},
             {QStringLiteral("001001"), QStringLiteral("INQUIRY"), 0, {}},
         };
-        QCOMPARE(guests::choose_stay(rows, today, {})->ident, QStringLiteral("NEXT"));
-        QCOMPARE(guests::choose_stay(rows, today, {QStringLiteral("001001")})->ident, QStringLiteral("LATER"));
+        QCOMPARE(engines::guests::choose_stay(rows, today, {})->ident, QStringLiteral("NEXT"));
+        QCOMPARE(engines::guests::choose_stay(rows, today, {QStringLiteral("001001")})->ident, QStringLiteral("LATER"));
         // a marketing action dated ahead turns the choice to the latest stay before today
-        std::vector<guests::stay_row> action = rows;
+        std::vector<engines::guests::stay_row> action = rows;
         action.push_back({QStringLiteral("001001"), QStringLiteral("ACTION"), 0, today});
-        QCOMPARE(guests::choose_stay(action, today, {QStringLiteral("001001")})->ident, QStringLiteral("LATEST"));
-        QCOMPARE(guests::choose_stay({rows[4]}, today, {}), std::nullopt);
-        QCOMPARE(guests::choose_stay(rows, today, {QStringLiteral("009009")}), std::nullopt);
+        QCOMPARE(engines::guests::choose_stay(action, today, {QStringLiteral("001001")})->ident, QStringLiteral("LATEST"));
+        QCOMPARE(engines::guests::choose_stay({rows[4]}, today, {}), std::nullopt);
+        QCOMPARE(engines::guests::choose_stay(rows, today, {QStringLiteral("009009")}), std::nullopt);
     }
 
     void calls_on_the_line()
@@ -261,15 +261,15 @@ private slots:
         int finds = 0;
         const auto five = [&](const QString& field, const QString&) {
             ++finds;
-            std::vector<guests::found_guest> g;
+            std::vector<engines::guests::found_guest> g;
             if (field == QLatin1String("phone"))
                 for (int i = 1; i <= 5; ++i)
                     g.push_back({QStringLiteral("001"), QStringLiteral("001"), house_fixture::guest_no(i)});
             return g;
         };
-        guests::caller_settings set;
+        engines::guests::caller_settings set;
         set.idxphone = strip;
-        guests::caller_id id(line, set, five, act);
+        engines::guests::caller_id id(line, set, five, act);
 
         // not looked up while ringing; the same number from both events counts once
         line.ring(QStringLiteral("03012345"));
@@ -311,16 +311,16 @@ private slots:
         line.set_enabled(true);
         QVERIFY(line.open(0));
         recorder act;
-        guests::caller_settings set;
+        engines::guests::caller_settings set;
         set.idxphone = strip;
         set.showonring = true;
         set.showform = u'R';
         set.showmax = 2;
         const auto three = [](const QString&, const QString&) {
-            return std::vector<guests::found_guest>{{{}, {}, QStringLiteral("1")}, {{}, {}, QStringLiteral("2")},
+            return std::vector<engines::guests::found_guest>{{{}, {}, QStringLiteral("1")}, {{}, {}, QStringLiteral("2")},
                                                     {{}, {}, QStringLiteral("3")}};
         };
-        guests::caller_id id(line, set, three, act);
+        engines::guests::caller_id id(line, set, three, act);
         line.ring(QStringLiteral("0301"));  // opened while it still rings
         QCOMPARE(act.done, (QStringList{QStringLiteral("R1 p2 @0"), QStringLiteral("R2 p2 @1"),
                                         QStringLiteral("max 2 0301")}));

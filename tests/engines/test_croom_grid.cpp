@@ -15,11 +15,11 @@
 #include "platform/db/session.h"
 #include "reservation_desk.h"
 
-using engines::croom_gesture;
-using engines::croom_grid;
-using engines::croom_period;
-using engines::croom_reservation;
-using engines::croom_rgb;
+using engines::attractions::croom_gesture;
+using engines::attractions::croom_grid;
+using engines::attractions::croom_period;
+using engines::attractions::croom_reservation;
+using engines::attractions::croom_rgb;
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;
@@ -112,7 +112,7 @@ QString slot_line(croom_grid& g, const QString& room, int n = 6)
         return s("<no row>");
     QString out;
     for (int k = 1; k <= n; ++k) {
-        const engines::croom_row& w = g.rows()[size_t(i)];
+        const engines::attractions::croom_row& w = g.rows()[size_t(i)];
         const QChar own = w.own[size_t(k - 1)], other = w.other[size_t(k - 1)];
         out += own != u' ' && !own.isNull() ? QChar(u'O')
                : other != u' ' && !other.isNull() ? other
@@ -180,7 +180,7 @@ private slots:
         // painting the master skips the hard block, takes the soft one
         g.paint(g.find(s("A")), croom_gesture::of(1, 6, 0, false), u'B');
         QCOMPARE(slot_line(g, s("A")), s("ggOOOO"));
-        const engines::croom_cell dbl = g.cell(g.find(s("A")), 5, true);
+        const engines::attractions::croom_cell dbl = g.cell(g.find(s("A")), 5, true);
         QCOMPARE(dbl.text, s("**OURS"));
         QCOMPARE(dbl.back, (croom_rgb{192, 0, 0}));
         QCOMPARE(g.cell(g.find(s("A")), 1, true).back, (croom_rgb{192, 192, 192}));
@@ -298,18 +298,18 @@ private slots:
         g.write(g.find(s("BEAM")), d.bookings(), d.r1(), p, s("ANNA"), now);
         db::cursor& cr = d.bookings();
         const QString key = s("001001") + house_fixture::ident(s("R1")) + xbase::dtos(day) + xbase::dtos(day);
-        QVERIFY(cr.seek(key + xbase::padr(s("A"), engines::croom_code_width), db::seek_mode::exact));
+        QVERIFY(cr.seek(key + xbase::padr(s("A"), engines::attractions::croom_code_width), db::seek_mode::exact));
         QCOMPARE(cr.number(s("crpersons")), dec("12"));        // a room takes the reservation's persons
         QCOMPARE(cr.text(s("seatplan")).trimmed(), s("TH"));
         QCOMPARE(cr.text(s("slotstart")), s("09:00"));
         QCOMPARE(cr.text(s("own03")), s("B"));
-        QVERIFY(cr.seek(key + xbase::padr(s("BEAM"), engines::croom_code_width), db::seek_mode::exact));
+        QVERIFY(cr.seek(key + xbase::padr(s("BEAM"), engines::attractions::croom_code_width), db::seek_mode::exact));
         QVERIFY(cr.number(s("crpersons")).is_zero());           // an item priced per slot does not
         QCOMPARE(cr.text(s("attcroom")).trimmed(), s("A"));
         // emptied before the save: the added row leaves no trace
         g.paint(g.find(s("A")), croom_gesture::of(3, 1, 0, false), u'B');
         g.write(g.find(s("A")), d.bookings(), d.r1(), p, s("ANNA"), now);
-        QVERIFY(!cr.seek(key + xbase::padr(s("A"), engines::croom_code_width), db::seek_mode::exact));
+        QVERIFY(!cr.seek(key + xbase::padr(s("A"), engines::attractions::croom_code_width), db::seek_mode::exact));
         d.desk->s.save({&cr});
         QCOMPARE(croom_grid::periods(cr, d.r1()).size(), size_t(1));
         // a stored booking emptied is deleted at the save
@@ -338,7 +338,7 @@ private slots:
         db::cursor& rooms = office.open(s("s_croom"));
         rooms.set_order(s("lkey"));
         rooms.set_buffering(db::buffering::table);
-        QVERIFY(rooms.seek(s("001001") + xbase::padr(s("B"), engines::croom_code_width), db::seek_mode::exact));
+        QVERIFY(rooms.seek(s("001001") + xbase::padr(s("B"), engines::attractions::croom_code_width), db::seek_mode::exact));
         // the front desk books B after the office read it
         d.booked("R2", "B", ymd(2030, 5, 1), ymd(2030, 5, 1), 1, 1);
         rooms.mark_deleted();
@@ -349,7 +349,7 @@ private slots:
             QVERIFY2(QString::fromUtf8(e.what()).contains(s("conference room B is booked")), e.what());
             rooms.revert_all();
         }
-        QVERIFY(rooms.seek(s("001001") + xbase::padr(s("A2"), engines::croom_code_width), db::seek_mode::exact));
+        QVERIFY(rooms.seek(s("001001") + xbase::padr(s("A2"), engines::attractions::croom_code_width), db::seek_mode::exact));
         rooms.mark_deleted();
         office.save({&rooms});
         framework::set_session_rules({});
@@ -389,7 +389,7 @@ private slots:
         QVERIFY(!db::installation(dir.path(), house_fixture::schema()).create_or_update().changed());
 
         db::session now(inst);
-        const auto code = [](const char* c) { return xbase::padr(s(c), engines::croom_code_width); };
+        const auto code = [](const char* c) { return xbase::padr(s(c), engines::attractions::croom_code_width); };
         const auto found = [&](const char* table, const char* tag, const QString& key) {
             db::cursor& c = now.find(s(table)) ? *now.find(s(table)) : now.open(s(table));
             c.set_order(s(tag));
@@ -410,7 +410,7 @@ private slots:
 
         // a code of the full width, its seat plan and its link, read back whole
         const QString wide = s("GRAND HALL NORTHWING");
-        QCOMPARE(wide.size(), engines::croom_code_width);
+        QCOMPARE(wide.size(), engines::attractions::croom_code_width);
         db::cursor& rooms = now.at(s("s_croom"));
         rooms.append();
         rooms.replace(s("org"), xbase::value(s("001")));

@@ -7,9 +7,9 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
-using attractions::croom_plan;
-using attractions::croom_request;
-using attractions::croom_row;
+using engines::availability::croom_plan;
+using engines::availability::croom_request;
+using engines::availability::croom_row;
 using fixtures::house_fixture;
 using fixtures::ymd;
 using xbase::date;
@@ -73,7 +73,7 @@ QString show(const croom_row& row)
     QStringList cells;
     for (int k = 0; k < 3; ++k)
         cells << (!row.section[size_t(k)].isEmpty() ? row.section[size_t(k)]
-                  : row.bgcolor[size_t(k)] == attractions::grey ? s("#")
+                  : row.bgcolor[size_t(k)] == engines::availability::grey ? s("#")
                                                                 : s("-"));
     return QStringLiteral("%1 %2%3: %4").arg(xbase::rtrim(row.croom)).arg(row.regdate.day()).arg(row.overbooked.trimmed()).arg(cells.join(u' '));
 }
@@ -197,7 +197,7 @@ void test_croom_plan::related_rooms_blocked()
         shown << idents(row);
     QCOMPARE(shown.join(u" | "), s("HALL:S S - | HALL*:- R2 - | HALLN:R1 S - | HALLS:- R1 - | HALLS*:- S -"));
     QCOMPARE(rows[0].seatn, 120LL);
-    QCOMPARE(rows[0].bgcolor[0], attractions::silver);
+    QCOMPARE(rows[0].bgcolor[0], engines::availability::silver);
 }
 
 QTEST_GUILESS_MAIN(test_croom_plan)

@@ -42,7 +42,7 @@ struct two_installations {
     house_fixture a{QStringLiteral("001"), QStringLiteral("001")};
     house_fixture b{QStringLiteral("001"), QStringLiteral("002")};
     QBuffer out;
-    guests::merge_log log{&out};
+    engines::guests::merge_log log{&out};
 
     two_installations()
     {
@@ -85,9 +85,9 @@ struct two_installations {
                                                 {QStringLiteral("type"), QStringLiteral("1")}});
     }
 
-    guests::merge_request request(guests::merge_mode mode, int procinv)
+    engines::guests::merge_request request(engines::guests::merge_mode mode, int procinv)
     {
-        guests::merge_request r;
+        engines::guests::merge_request r;
         r.guest_org = QStringLiteral("001");
         r.guest_firm = QStringLiteral("001");
         r.sel_org = QStringLiteral("001");
@@ -99,18 +99,18 @@ struct two_installations {
         db::cursor& g = a.session().open(QStringLiteral("s_guest"), QStringLiteral("t_guest"));
         g.set_order(QStringLiteral("lkey"));
         g.seek(QStringLiteral("001001") + r.mc);
-        r.MC = guests::take_snapshot(g);
+        r.MC = engines::guests::take_snapshot(g);
         g.seek(QStringLiteral("001001") + r.tc);
-        r.TC = guests::take_snapshot(g);
+        r.TC = engines::guests::take_snapshot(g);
         a.session().close(QStringLiteral("t_guest"));
         return r;
     }
-    guests::merge_result run(const guests::merge_request& r, std::function<void(const QString&)> fault = {})
+    engines::guests::merge_result run(const engines::guests::merge_request& r, std::function<void(const QString&)> fault = {})
     {
-        guests::customer_merge m(a.session(), log);
+        engines::guests::customer_merge m(a.session(), log);
         m.lock_timeout_ms = 200;
         m.fault = std::move(fault);
-        return m.process(r, guests::merge_houses(a.session(), framework::house_key(QStringLiteral("001"), QStringLiteral("001")), false));
+        return m.process(r, engines::guests::merge_houses(a.session(), framework::house_key(QStringLiteral("001"), QStringLiteral("001")), false));
     }
     QString roles(house_fixture& h, const char* ident)
     {
@@ -144,7 +144,7 @@ private slots:
     {
         os::fixed_clock at(QDateTime(QDate(2030, 6, 10), QTime(9, 0)));
         two_installations t;
-        const guests::merge_result res = t.run(t.request(guests::merge_mode::replace, 1));
+        const engines::guests::merge_result res = t.run(t.request(engines::guests::merge_mode::replace, 1));
         QVERIFY(res.refused.isEmpty());
         QCOMPARE(res.houses, 2);
         QCOMPARE(res.updated, 3);
@@ -186,7 +186,7 @@ private slots:
     void make_contact_keeps_set_contact_fields()
     {
         two_installations t;
-        const guests::merge_result res = t.run(t.request(guests::merge_mode::make_contact, 2));
+        const engines::guests::merge_result res = t.run(t.request(engines::guests::merge_mode::make_contact, 2));
         QVERIFY(res.merged);
         // R1: guest role set, its contact empty -> MC; the customer's contact was set: kept
         QCOMPARE(t.roles(t.a, "R1"), QStringLiteral("2|2|2|1|9|W_MERGE"));
@@ -204,14 +204,14 @@ private slots:
     void reservation_held_elsewhere_then_rerun()
     {
         two_installations t;
-        const guests::merge_request r = t.request(guests::merge_mode::replace, 0);
+        const engines::guests::merge_request r = t.request(engines::guests::merge_mode::replace, 0);
         {
             db::session other(t.a.installation());
             db::cursor& c = other.open(QStringLiteral("s_reser"));
             c.set_order(QStringLiteral("lkey"));
             QVERIFY(c.seek(QStringLiteral("001001") + id("R2")));
             QVERIFY(c.lock());
-            const guests::merge_result res = t.run(r);
+            const engines::guests::merge_result res = t.run(r);
             QCOMPARE(res.skipped, 1);
             QCOMPARE(res.updated, 2);
             QVERIFY(!res.merged);
@@ -222,7 +222,7 @@ private slots:
             QVERIFY(t.log.lines().contains(
                 QStringLiteral("Customers not merged in guest database. Try again after some time.")));
         }
-        const guests::merge_result again = t.run(r);
+        const engines::guests::merge_result again = t.run(r);
         QCOMPARE(again.updated, 1);  // only what was left
         QVERIFY(again.merged);
         QCOMPARE(t.roles(t.a, "R2").left(3), QStringLiteral("2|2"));
@@ -243,7 +243,7 @@ private slots:
         QFETCH(QString, where);
         QFETCH(int, after);
         two_installations t;
-        const guests::merge_request r = t.request(guests::merge_mode::replace, 1);
+        const engines::guests::merge_request r = t.request(engines::guests::merge_mode::replace, 1);
         int seen = 0;
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, t.run(r, [&](const QString& w) {
                                      if (w == where && ++seen == after)
@@ -261,7 +261,7 @@ private slots:
         QCOMPARE(t.guest("stays", 2), QStringLiteral("3"));
         QCOMPARE(t.guest("guestma", 3), no(1).trimmed());
         // the locks went with the run: a rerun completes the pair
-        const guests::merge_result res = t.run(r);
+        const engines::guests::merge_result res = t.run(r);
         QVERIFY(res.merged);
         QCOMPARE(t.roles(t.a, "R1").left(5), QStringLiteral("2|2|2"));
         QCOMPARE(t.roles(t.a, "R2").left(3), QStringLiteral("2|2"));
@@ -274,26 +274,26 @@ private slots:
     void refusals()
     {
         two_installations t;
-        guests::merge_request r = t.request(guests::merge_mode::replace, 1);
+        engines::guests::merge_request r = t.request(engines::guests::merge_mode::replace, 1);
         r.seclevel = QStringLiteral("20");
         QCOMPARE(t.run(r).refused, QStringLiteral("level"));
         r.seclevel = QStringLiteral("30");
-        r.mode = guests::merge_mode::none;
+        r.mode = engines::guests::merge_mode::none;
         QCOMPARE(t.run(r).refused, QStringLiteral("pair"));
-        r.mode = guests::merge_mode::replace;
+        r.mode = engines::guests::merge_mode::replace;
         r.tc = r.mc;
         QCOMPARE(t.run(r).refused, QStringLiteral("pair"));
         // a target that is a contact of the merged guest
-        r = t.request(guests::merge_mode::replace, 1);
+        r = t.request(engines::guests::merge_mode::replace, 1);
         r.tc = no(3);
         r.TC[QStringLiteral("guestma")] = xbase::value(no(1));
         QCOMPARE(t.run(r).refused, QStringLiteral("contact"));
         // a target that is a contact of a third guest takes no contacts: neither the merged
         // guest itself nor its contacts (guest 3 is one of guest 1)
         t.a.session().execute(QStringLiteral("UPDATE s_guest SET guestma = ? WHERE guest = ?"), {xbase::value(no(7)), xbase::value(no(2))});
-        r = t.request(guests::merge_mode::make_contact, 1);
+        r = t.request(engines::guests::merge_mode::make_contact, 1);
         QCOMPARE(t.run(r).refused, QStringLiteral("contact"));
-        r.mode = guests::merge_mode::replace;
+        r.mode = engines::guests::merge_mode::replace;
         QCOMPARE(t.run(r).refused, QStringLiteral("contact"));
         QVERIFY(t.log.lines().isEmpty());
         QCOMPARE(t.roles(t.a, "R1").left(1), QStringLiteral("1"));
@@ -304,10 +304,10 @@ private slots:
     void second_desk_merges_a_guest_gone()
     {
         two_installations t;
-        guests::merge_request late = t.request(guests::merge_mode::replace, 1);
-        QVERIFY(t.run(t.request(guests::merge_mode::replace, 1)).merged);
-        late.TC = t.request(guests::merge_mode::replace, 1).TC;
-        const guests::merge_result res = t.run(late);
+        engines::guests::merge_request late = t.request(engines::guests::merge_mode::replace, 1);
+        QVERIFY(t.run(t.request(engines::guests::merge_mode::replace, 1)).merged);
+        late.TC = t.request(engines::guests::merge_mode::replace, 1).TC;
+        const engines::guests::merge_result res = t.run(late);
         QCOMPARE(res.refused, QStringLiteral("gone"));
         QVERIFY(!res.merged);
         QCOMPARE(t.guest("stays", 2), QStringLiteral("5"));
@@ -318,17 +318,17 @@ private slots:
     void two_desks_merge_at_once()
     {
         two_installations t;
-        const guests::merge_request r = t.request(guests::merge_mode::replace, 1);
-        const auto houses = guests::merge_houses(t.a.session(), framework::house_key(QStringLiteral("001"), QStringLiteral("001")), false);
+        const engines::guests::merge_request r = t.request(engines::guests::merge_mode::replace, 1);
+        const auto houses = engines::guests::merge_houses(t.a.session(), framework::house_key(QStringLiteral("001"), QStringLiteral("001")), false);
         std::atomic<bool> go{false};
-        guests::merge_result results[2];
+        engines::guests::merge_result results[2];
         QString errors[2];
         const auto desk = [&](int n) {
             try {
                 db::session own(t.a.installation());
                 own.set_lock_timeout(20000);
-                guests::merge_log log;
-                guests::customer_merge m(own, log);
+                engines::guests::merge_log log;
+                engines::guests::customer_merge m(own, log);
                 m.lock_timeout_ms = 20000;
                 while (!go)
                     std::this_thread::yield();
@@ -350,10 +350,10 @@ private slots:
 
     void bulk_rule_and_work_list()
     {
-        QVERIFY(guests::bulk_replaces(QStringLiteral("VIP"), QStringLiteral("STD, VIP;X")));
-        QVERIFY(!guests::bulk_replaces(QStringLiteral("VI"), QStringLiteral("VIP")));  // whole codes only
-        QVERIFY(!guests::bulk_replaces(QStringLiteral("  "), QStringLiteral("VIP")));
-        QVERIFY(!guests::bulk_replaces(QStringLiteral("VIP"), QStringLiteral(" ")));
+        QVERIFY(engines::guests::bulk_replaces(QStringLiteral("VIP"), QStringLiteral("STD, VIP;X")));
+        QVERIFY(!engines::guests::bulk_replaces(QStringLiteral("VI"), QStringLiteral("VIP")));  // whole codes only
+        QVERIFY(!engines::guests::bulk_replaces(QStringLiteral("  "), QStringLiteral("VIP")));
+        QVERIFY(!engines::guests::bulk_replaces(QStringLiteral("VIP"), QStringLiteral(" ")));
 
         two_installations t;
         const auto link = [&](int local, int sub) {
@@ -366,7 +366,7 @@ private slots:
         link(8, 2);  // one link only: no group
         t.a.raw_sql(QStringLiteral("hqshared"),
                     QStringLiteral("UPDATE s_guest SET note = ':-) keep' WHERE guest = '%1'").arg(no(2)));
-        const std::vector<guests::bulk_row> w = guests::bulk_work(t.a.session(), framework::house_key(QStringLiteral("001"),
+        const std::vector<engines::guests::bulk_row> w = engines::guests::bulk_work(t.a.session(), framework::house_key(QStringLiteral("001"),
                                                                   QStringLiteral("001")));
         QCOMPARE(w.size(), size_t(2));
         QCOMPARE(w[0].subguest, no(2));  // the note ":-)" ranks first: the target
@@ -378,12 +378,12 @@ private slots:
         const auto links = [&] {
             return one(t.a.session(), QStringLiteral("SELECT COUNT(*) FROM s_guest_a"));
         };
-        guests::merge_request base = t.request(guests::merge_mode::none, 1);
-        guests::customer_merge m(t.a.session(), t.log);
+        engines::guests::merge_request base = t.request(engines::guests::merge_mode::none, 1);
+        engines::guests::customer_merge m(t.a.session(), t.log);
         m.lock_timeout_ms = 200;
-        const auto houses = guests::merge_houses(t.a.session(), framework::house_key(QStringLiteral("001"), QStringLiteral("001")), false);
+        const auto houses = engines::guests::merge_houses(t.a.session(), framework::house_key(QStringLiteral("001"), QStringLiteral("001")), false);
         db::cursor& g = t.a.session().open(QStringLiteral("s_guest"), QStringLiteral("bulk_guest"));
-        QCOMPARE(guests::bulk_run(m, g, w, base, QStringLiteral("STD VIP"), 0, houses), 0);
+        QCOMPARE(engines::guests::bulk_run(m, g, w, base, QStringLiteral("STD VIP"), 0, houses), 0);
         QCOMPARE(links(), QStringLiteral("4"));
         {
             db::session other(t.a.installation());
@@ -391,10 +391,10 @@ private slots:
             c.set_order(QStringLiteral("lkey"));
             QVERIFY(c.seek(QStringLiteral("001001") + id("R2")));
             QVERIFY(c.lock());
-            QCOMPARE(guests::bulk_run(m, g, w, base, QStringLiteral("STD VIP"), 10, houses), 0);
+            QCOMPARE(engines::guests::bulk_run(m, g, w, base, QStringLiteral("STD VIP"), 10, houses), 0);
             QCOMPARE(links(), QStringLiteral("4"));
         }
-        QCOMPARE(guests::bulk_run(m, g, w, base, QStringLiteral("STD VIP"), 10, houses), 1);
+        QCOMPARE(engines::guests::bulk_run(m, g, w, base, QStringLiteral("STD VIP"), 10, houses), 1);
         QCOMPARE(links(), QStringLiteral("3"));
         QCOMPARE(t.guest("guest", 1), QStringLiteral("<none>"));  // replaced
         QCOMPARE(one(t.a.session(), QStringLiteral("SELECT COUNT(*) FROM s_guest_a WHERE subguest = ?"),

@@ -43,7 +43,7 @@ void entry(house_fixture& h, const char* ident, const char* term, const xbase::v
                                              {QStringLiteral("cdate"), cdate}});
 }
 
-const guests::guest_exchange::window june{ymd(2030, 6, 1), ymd(2030, 6, 30)};
+const engines::guests::guest_exchange::window june{ymd(2030, 6, 1), ymd(2030, 6, 30)};
 
 }  // namespace
 
@@ -68,7 +68,7 @@ private slots:
         to.guest(no(1), {}, {{QStringLiteral("name1"), QStringLiteral("Old")},
                              {QStringLiteral("ccnumber"), QStringLiteral("kept here")}});
 
-        const guests::guest_exchange out(dir.path(), from.installation());
+        const engines::guests::guest_exchange out(dir.path(), from.installation());
         QVERIFY(out.refusal().isEmpty());
         const auto sent = out.export_rows(true, june, true, true, from.session());
         QCOMPARE(sent.entries, 2);
@@ -77,7 +77,7 @@ private slots:
         QCOMPARE(sent.guests, 2);
         // the package holds no card or bank data, only its one file lies in the directory
         {
-            db::session ps(guests::exchange_store(dir.path(), from.installation()->tables()));
+            db::session ps(engines::guests::exchange_store(dir.path(), from.installation()->tables()));
             QCOMPARE(one(ps, QStringLiteral("SELECT ccnumber FROM s_guest WHERE guest = ?"), {xbase::value(no(1))}),
                      QString());
             QCOMPARE(one(ps, QStringLiteral("SELECT account FROM s_guest WHERE guest = ?"), {xbase::value(no(1))}),
@@ -86,7 +86,7 @@ private slots:
         }
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("hqpar.db")});
 
-        const guests::guest_exchange in(dir.path(), to.installation());
+        const engines::guests::guest_exchange in(dir.path(), to.installation());
         const auto summary = in.summary(true, true);
         QCOMPARE(summary.entries, 2);
         QCOMPARE(summary.guests, 1);
@@ -108,7 +108,7 @@ private slots:
         house_fixture from;
         QTemporaryDir dir;
         entry(from, "E1", "MILLER", at(2030, 5, 5), "", "changed in June", at(2030, 6, 3));
-        const guests::guest_exchange x(dir.path(), from.installation());
+        const engines::guests::guest_exchange x(dir.path(), from.installation());
         x.export_rows(true, {ymd(2030, 5, 1), ymd(2030, 5, 31)}, true, false, from.session());
         entry(from, "E2", "JUNE", at(2030, 6, 5));
         const auto added = x.export_rows(false, june, true, false, from.session());
@@ -125,7 +125,7 @@ private slots:
         house_fixture h;
         QTemporaryDir dir, program;
         const auto refused = [&](const QString& folder) {
-            return !guests::guest_exchange(folder, h.installation(), {program.path()}).refusal().isEmpty();
+            return !engines::guests::guest_exchange(folder, h.installation(), {program.path()}).refusal().isEmpty();
         };
         QVERIFY(refused(QString()));
         QVERIFY(refused(h.root()));
@@ -139,7 +139,7 @@ private slots:
         QVERIFY(refused(linked.path()));
         // each in the exchange's own words, with the directory named
         const auto why = [&](const QString& folder) {
-            return guests::guest_exchange(folder, h.installation(), {program.path()}).refusal();
+            return engines::guests::guest_exchange(folder, h.installation(), {program.path()}).refusal();
         };
         const auto shown = [](const QString& folder) { return QDir::toNativeSeparators(QDir::cleanPath(folder)); };
         QCOMPARE(why(QString()), QStringLiteral("Name the exchange directory first."));
@@ -149,10 +149,10 @@ private slots:
                  QStringLiteral("The directory %1 is the program folder of the installation and never an exchange directory.")
                      .arg(shown(program.path())));
         QVERIFY(why(linked.path()).startsWith(QStringLiteral("The exchange file in the directory %1 is a link").arg(shown(linked.path()))));
-        const guests::guest_exchange x(h.root(), h.installation());
+        const engines::guests::guest_exchange x(h.root(), h.installation());
         QVERIFY_THROWS_EXCEPTION(db::error, x.export_rows(true, june, true, true, h.session()));
         // an import needs level 30 and a package
-        const guests::guest_exchange empty(dir.path(), h.installation());
+        const engines::guests::guest_exchange empty(dir.path(), h.installation());
         QVERIFY_THROWS_EXCEPTION(db::error, empty.import_rows(true, true, h.session(), QStringLiteral("30")));
         empty.export_rows(true, june, true, true, h.session());
         QVERIFY_THROWS_EXCEPTION(db::error, empty.import_rows(true, true, h.session(), QStringLiteral("20")));

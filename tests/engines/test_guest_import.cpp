@@ -19,7 +19,7 @@
 
 using fixtures::house_fixture;
 using fixtures::ymd;
-using guests::guest_import;
+using engines::guests::guest_import;
 
 namespace {
 
@@ -159,9 +159,9 @@ void test_guest_import::silent_limit_and_cancel()
     // with every action shown the dialog is asked; a cancel ends the run, nothing stamped
     auto imp = t.import();
     int asked = 0;
-    guests::import_options every;
+    engines::guests::import_options every;
     every.show_every = true;
-    QCOMPARE(imp.run(every, [&](const guests::import_row&, const std::vector<guests::import_row>&) {
+    QCOMPARE(imp.run(every, [&](const engines::guests::import_row&, const std::vector<engines::guests::import_row>&) {
                  ++asked;
                  return std::optional<QString>();
              }),
@@ -169,7 +169,7 @@ void test_guest_import::silent_limit_and_cancel()
     QCOMPARE(asked, 1);
     QCOMPARE(one(t.own.session(), QStringLiteral("SELECT fuser11 FROM s_firm WHERE org = '009' AND firm = '001'")), QString());
     // silent with every action shown: all skipped; limit 3 stops after 2 source guests
-    guests::import_options silent;
+    engines::guests::import_options silent;
     silent.show_every = true;
     silent.silent = true;
     silent.stop_after = 3;
@@ -360,7 +360,7 @@ void test_guest_import::sources_opened_read_only()
 void test_guest_import::two_desks_import_one_guest()
 {
     setup t;
-    const guests::import_row source{{QStringLiteral("org"), xbase::value(QStringLiteral("002"))},
+    const engines::guests::import_row source{{QStringLiteral("org"), xbase::value(QStringLiteral("002"))},
                                     {QStringLiteral("firm"), xbase::value(QStringLiteral("001"))},
                                     {QStringLiteral("guest"), xbase::value(no(9))},
                                     {QStringLiteral("lastname"), xbase::value(QStringLiteral("Twice"))}};

@@ -8,7 +8,7 @@
 #include "engines/prices/cash_record.h"
 #include "platform/xbase/soundex.h"
 
-using namespace guests;
+using namespace engines::guests;
 using engines::prices::cash_params;
 using engines::prices::cash_record_input;
 using engines::prices::cash_record_text;

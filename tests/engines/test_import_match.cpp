@@ -8,14 +8,14 @@
 
 #include "engines/guests/import_match.h"
 
-using guests::import_match;
+using engines::guests::import_match;
 
 namespace {
 
 using fields = std::map<QString, QString>;
 using code_list = std::vector<std::pair<QString, QString>>;
 
-guests::guest_fields of(const fields& f)
+engines::guests::guest_fields of(const fields& f)
 {
     return [f](const QString& name) {
         const auto it = f.find(name);

@@ -19,16 +19,16 @@ namespace {
 
 QString s(const char* t) { return QString::fromLatin1(t); }
 
-struct fake_mirror : guests::guest_mirror {
+struct fake_mirror : engines::guests::guest_mirror {
     std::vector<QString> asked;
-    guests::mirror_changes changes;
+    engines::guests::mirror_changes changes;
     bool push_guest(const db::cursor&, QChar) override { return true; }
     bool push_stay(const db::cursor&, QChar) override { return true; }
-    std::optional<guests::mirror_changes> changes_since(const framework::house_key&, const QString& since) override
+    std::optional<engines::guests::mirror_changes> changes_since(const framework::house_key&, const QString& since) override
     {
         asked.push_back(since);
         // the mirror holds nothing after a time far ahead
-        return since.startsWith(u"2099") ? guests::mirror_changes{} : changes;
+        return since.startsWith(u"2099") ? engines::guests::mirror_changes{} : changes;
     }
 };
 
@@ -63,11 +63,11 @@ private slots:
         nelv n(h.session(), nelv::owner_info{s("s_guest"), true, s("001"), s("001")});
         n.init();
         // the first pull of the house: a watermark far ahead, nothing taken
-        QVERIFY(!guests::mirror_pull_house(h.session(), n, framework::g(), m, s("001"), s("001"), s("kovauto")));
+        QVERIFY(!engines::guests::mirror_pull_house(h.session(), n, framework::g(), m, s("001"), s("001"), s("kovauto")));
         QCOMPARE(m.asked.front(), s("2099-12-31 00:00:00"));
         QCOMPARE(one(h.session(), s("SELECT COUNT(*) FROM s_guest WHERE lastname = 'Pulled'")), s("0"));
         h.session().execute(s("UPDATE c_number SET anumber = '2030-01-01 00:00:00' WHERE field = 'my001001'"));
-        QVERIFY(guests::mirror_pull_house(h.session(), n, framework::g(), m, s("001"), s("001"), s("kovauto")));
+        QVERIFY(engines::guests::mirror_pull_house(h.session(), n, framework::g(), m, s("001"), s("001"), s("kovauto")));
         QCOMPARE(m.asked.back(), s("2030-01-01 00:00:00"));
         QCOMPARE(one(h.session(), s("SELECT org FROM s_guest WHERE lastname = 'Pulled'")), s("001"));
         QCOMPARE(one(h.session(), s("SELECT anumber FROM c_number WHERE field = 'my001001'")), s("2030-06-01 10:00:00"));
@@ -90,11 +90,11 @@ private slots:
                                                  {s("memo"), xbase::value::memo(s("one\r\ntwo\x07"))}}});
         nelv n(h.session(), nelv::owner_info{s("s_guest"), true, s("001"), s("001")});
         n.init();
-        QVERIFY(!guests::mirror_pull_house(h.session(), n, framework::g(), m, s("001"), s("001"), s("kovauto")));
+        QVERIFY(!engines::guests::mirror_pull_house(h.session(), n, framework::g(), m, s("001"), s("001"), s("kovauto")));
         h.session().execute(s("UPDATE c_number SET anumber = '2030-01-01 00:00:00' WHERE field = 'my001001'"));
         QStringList log;
         framework::run_log::set_sink([&](const QString&, const QString& text) { log << text; });
-        const bool pulled = guests::mirror_pull_house(h.session(), n, framework::g(), m, s("001"), s("001"), s("kovauto"));
+        const bool pulled = engines::guests::mirror_pull_house(h.session(), n, framework::g(), m, s("001"), s("001"), s("kovauto"));
         framework::run_log::set_sink({});
         QVERIFY(pulled);
         QCOMPARE(one(h.session(), s("SELECT COUNT(*) FROM s_guest")), s("1"));

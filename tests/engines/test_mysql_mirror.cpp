@@ -30,8 +30,8 @@
 
 using fixtures::house_fixture;
 using fixtures::ymd;
-using guests::mirror_changes;
-using guests::mysql_mirror;
+using engines::guests::mirror_changes;
+using engines::guests::mysql_mirror;
 
 namespace {
 
@@ -104,9 +104,9 @@ struct desk {
     {
         h.house();
         QString problem;
-        const auto sealed = guests::mirror_password::seal(h.root(), QStringLiteral("mysql"), QStringLiteral("hq-test"), problem);
+        const auto sealed = engines::guests::mirror_password::seal(h.root(), QStringLiteral("mysql"), QStringLiteral("hq-test"), problem);
         setting = QStringLiteral("127.0.0.1:%1/%2,M01,001,hq,%3").arg(port ? port : server_port()).arg(srv.database(), sealed.value_or(QString()));
-        guests::mirror_site site;
+        engines::guests::mirror_site site;
         site.root = h.root();
         site.log_folder = h.root();
         site.tell = [this](const QString& t) { told << t; };
@@ -140,7 +140,7 @@ const mirror_changes pulled(desk& d, const QString& since)
     return c ? *c : mirror_changes{QStringLiteral("<failed>"), {}};
 }
 
-QString field(const guests::mirror_row& r, const char* name)
+QString field(const engines::guests::mirror_row& r, const char* name)
 {
     for (const auto& [f, v] : r.fields)
         if (f == QLatin1String(name))
@@ -225,16 +225,16 @@ void test_mysql_mirror::password_is_sealed_under_the_installation_key()
 {
     QTemporaryDir a, b;
     QString problem;
-    const auto sealed = guests::mirror_password::seal(a.path(), QStringLiteral("mysql"), QStringLiteral("s3cret,pw"), problem);
+    const auto sealed = engines::guests::mirror_password::seal(a.path(), QStringLiteral("mysql"), QStringLiteral("s3cret,pw"), problem);
     QVERIFY2(sealed && !sealed->isEmpty(), qPrintable(problem));
     QVERIFY(!sealed->contains(QStringLiteral("s3cret")));
     QVERIFY(!sealed->contains(u','));  // the setting stays five parts
-    QCOMPARE(guests::mirror_password::open(a.path(), QStringLiteral("mysql"), *sealed, problem).value_or(QString()), QStringLiteral("s3cret,pw"));
+    QCOMPARE(engines::guests::mirror_password::open(a.path(), QStringLiteral("mysql"), *sealed, problem).value_or(QString()), QStringLiteral("s3cret,pw"));
     // another setting's, or another installation's key: it does not open
-    QVERIFY(!guests::mirror_password::open(a.path(), QStringLiteral("myuser"), *sealed, problem));
-    guests::mirror_password::seal(b.path(), QStringLiteral("mysql"), QStringLiteral("x"), problem);
-    QVERIFY(!guests::mirror_password::open(b.path(), QStringLiteral("mysql"), *sealed, problem));
-    QVERIFY(QFile(a.path() + u'/' + guests::mirror_password::key_file_name()).permissions() ==
+    QVERIFY(!engines::guests::mirror_password::open(a.path(), QStringLiteral("myuser"), *sealed, problem));
+    engines::guests::mirror_password::seal(b.path(), QStringLiteral("mysql"), QStringLiteral("x"), problem);
+    QVERIFY(!engines::guests::mirror_password::open(b.path(), QStringLiteral("mysql"), *sealed, problem));
+    QVERIFY(QFile(a.path() + u'/' + engines::guests::mirror_password::key_file_name()).permissions() ==
             (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser));
 }
 
@@ -248,7 +248,7 @@ void test_mysql_mirror::connection_down_is_told_and_logged()
     QVERIFY(d.log().startsWith(QStringLiteral("30.06.2030 10:00:00 MySQL Connection Down")));
     desk w(QStringLiteral("001"), QStringLiteral("001"), srv);
     QString problem;
-    w.setting = w.setting.section(u',', 0, 3) + u',' + *guests::mirror_password::seal(w.h.root(), QStringLiteral("mysql"), QStringLiteral("wrong-pw"), problem);
+    w.setting = w.setting.section(u',', 0, 3) + u',' + *engines::guests::mirror_password::seal(w.h.root(), QStringLiteral("mysql"), QStringLiteral("wrong-pw"), problem);
     QVERIFY(!w.m->open());
     QVERIFY(w.log().contains(QStringLiteral("MySQL Connection Down")));
     QVERIFY(!w.log().contains(QStringLiteral("wrong-pw")));
@@ -438,10 +438,10 @@ void test_mysql_mirror::pulled_deletion_keeps_a_booked_guest()
     h.insert(QStringLiteral("s_guest_a"), {{QStringLiteral("guest"), no(2)}, {QStringLiteral("suborg"), QStringLiteral("009")},
                                            {QStringLiteral("subfirm"), QStringLiteral("009")}, {QStringLiteral("subguest"), no(5)}});
     h.insert(QStringLiteral("s_jhead"), {{QStringLiteral("ident"), QStringLiteral("J1")}, {QStringLiteral("guest"), no(3)}});
-    QCOMPARE(guests::pulled_deletion_refused(h.session(), framework::house_key(h.org(), h.firm()), no(1)), QStringLiteral("reservation"));
-    QCOMPARE(guests::pulled_deletion_refused(h.session(), framework::house_key(h.org(), h.firm()), no(2)), QStringLiteral("reference link"));
-    QCOMPARE(guests::pulled_deletion_refused(h.session(), framework::house_key(h.org(), h.firm()), no(3)), QStringLiteral("journal"));
-    QCOMPARE(guests::pulled_deletion_refused(h.session(), framework::house_key(h.org(), h.firm()), no(4)), QString());
+    QCOMPARE(engines::guests::pulled_deletion_refused(h.session(), framework::house_key(h.org(), h.firm()), no(1)), QStringLiteral("reservation"));
+    QCOMPARE(engines::guests::pulled_deletion_refused(h.session(), framework::house_key(h.org(), h.firm()), no(2)), QStringLiteral("reference link"));
+    QCOMPARE(engines::guests::pulled_deletion_refused(h.session(), framework::house_key(h.org(), h.firm()), no(3)), QStringLiteral("journal"));
+    QCOMPARE(engines::guests::pulled_deletion_refused(h.session(), framework::house_key(h.org(), h.firm()), no(4)), QString());
 }
 
 namespace {
@@ -456,8 +456,8 @@ struct user_desk {
         setting = d.setting;
         setting.replace(QStringLiteral(",M01,001,"), u',' + org + QStringLiteral(",001,"));
         setting = setting.section(u',', 0, 3) + u',' +
-                  *guests::mirror_password::seal(d.h.root(), QStringLiteral("myuser"), QStringLiteral("hq-test"), problem);
-        guests::mirror_site site;
+                  *engines::guests::mirror_password::seal(d.h.root(), QStringLiteral("myuser"), QStringLiteral("hq-test"), problem);
+        engines::guests::mirror_site site;
         site.root = d.h.root();
         site.log_folder = d.h.root();
         site.stamp = [] { return QStringLiteral("-"); };
@@ -552,9 +552,9 @@ void test_mysql_mirror::marketing_history_reaches_the_mirror()
                                              QStringLiteral("SELECT org, firm, guest, name1 FROM s_guest ORDER BY guest"));
     const xbase::datetime now = xbase::datetime::from_parts(ymd(2030, 6, 20), 9, 30, 5);
     // the installation's mirror, as the desk installs it
-    guests::set_guest_mirror(std::shared_ptr<guests::guest_mirror>(d.m.get(), [](guests::guest_mirror*) {}));
+    engines::guests::set_guest_mirror(std::shared_ptr<engines::guests::guest_mirror>(d.m.get(), [](engines::guests::guest_mirror*) {}));
     framework::g().inst.g_mysql = d.setting;
-    const auto written = statistics::guest_report_output::create_history(d.h.session(), result, QStringLiteral("mkt spring"),
+    const auto written = engines::statistics::guest_report_output::create_history(d.h.session(), result, QStringLiteral("mkt spring"),
                                                                          QStringLiteral(" Spring letter "), QStringLiteral("ANNA"), now,
                                                                          framework::g());
     QCOMPARE(written.value_or(-1), 2);
@@ -566,7 +566,7 @@ void test_mysql_mirror::marketing_history_reaches_the_mirror()
 
     // the mirror down: the rows are still written here, the connection's failure told and logged
     d.setting.replace(QRegularExpression(QStringLiteral(":\\d+/")), QStringLiteral(":1/"));
-    const auto offline = statistics::guest_report_output::create_history(d.h.session(), result, QStringLiteral("mkt spring"),
+    const auto offline = engines::statistics::guest_report_output::create_history(d.h.session(), result, QStringLiteral("mkt spring"),
                                                                          QStringLiteral("Spring letter"), QStringLiteral("ANNA"), now,
                                                                          framework::g());
     QCOMPARE(offline.value_or(-1), 2);
@@ -574,7 +574,7 @@ void test_mysql_mirror::marketing_history_reaches_the_mirror()
     QCOMPARE(srv.one(QStringLiteral("SELECT COUNT(*) FROM s_guest_st")).toInt(), 2);
     QCOMPARE(d.told, QStringList{QStringLiteral("MySQL Connection Down!")});
     QVERIFY(d.log().contains(QStringLiteral("MySQL Connection Down")));
-    guests::set_guest_mirror(nullptr);
+    engines::guests::set_guest_mirror(nullptr);
     framework::g().inst.g_mysql.clear();
 }
 

@@ -15,7 +15,7 @@
 #include "platform/report/sheet_writer.h"
 
 using fixtures::house_fixture;
-using guests::sheet_import;
+using engines::guests::sheet_import;
 
 namespace {
 

@@ -107,7 +107,7 @@ void test_stored_rows::guest_in_use_order()
 
 void test_stored_rows::reservation_heads()
 {
-    using reservation::reser_tables;
+    using engines::reservation::reser_tables;
     house_fixture h;
     h.house();
     const auto at = [](xbase::date d, int hour) { return value(xbase::datetime::from_parts(d, hour)); };

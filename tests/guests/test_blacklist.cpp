@@ -23,7 +23,7 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("term");
         QTest::addColumn<bool>("hit");
-        const QString miller_berlin = guests::blacklist_key(QStringLiteral("Miller"), {}, QStringLiteral("Tom"),
+        const QString miller_berlin = engines::guests::blacklist_key(QStringLiteral("Miller"), {}, QStringLiteral("Tom"),
                                                             QStringLiteral("Berlin"), {}, {}, {}, {});
         QTest::newRow("plain inside") << QStringLiteral("XMILLERY") << QStringLiteral("MILLER") << true;
         QTest::newRow("trailing blanks of the term") << QStringLiteral("MILLER") << QStringLiteral("MILLER    ") << true;
@@ -56,7 +56,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, term);
         QFETCH(bool, hit);
-        QCOMPARE(guests::blacklist_term_matches(key, term), hit);
+        QCOMPARE(engines::guests::blacklist_term_matches(key, term), hit);
     }
 
     // A backtracking glob takes exponential or quadratic time on such terms over a key
@@ -66,16 +66,16 @@ private slots:
         const QString key = QString(5000, u'A');
         const QString stars = QStringLiteral("*A*A*A*A*A*A*A*A*A*A*A*A*A*A*A*A*A*A*A*A*B");
         const QString questions = QString(60, u'?') + u'B';
-        QVERIFY(!guests::blacklist_term_matches(key, stars));
-        QVERIFY(!guests::blacklist_term_matches(key, questions));
-        QVERIFY(guests::blacklist_term_matches(key + u'B', questions));
+        QVERIFY(!engines::guests::blacklist_term_matches(key, stars));
+        QVERIFY(!engines::guests::blacklist_term_matches(key, questions));
+        QVERIFY(engines::guests::blacklist_term_matches(key + u'B', questions));
     }
 
     void entry_hits_when_every_term_occurs()
     {
-        const QString miller_berlin = guests::blacklist_key(QStringLiteral("Miller"), {}, {}, QStringLiteral("Berlin"),
+        const QString miller_berlin = engines::guests::blacklist_key(QStringLiteral("Miller"), {}, {}, QStringLiteral("Berlin"),
                                                             {}, {}, {}, {});
-        const QString miller_hamburg = guests::blacklist_key(QStringLiteral("Miller"), {}, {}, QStringLiteral("Hamburg"),
+        const QString miller_hamburg = engines::guests::blacklist_key(QStringLiteral("Miller"), {}, {}, QStringLiteral("Hamburg"),
                                                              {}, {}, {}, {});
         guests::blacklist_entry e{QStringLiteral("MILL"), QStringLiteral("BERLIN"), {}, QStringLiteral("x"), false};
         QVERIFY(guests::blacklist_hits(e, miller_berlin));
@@ -88,14 +88,14 @@ private slots:
 
     void alert_text()
     {
-        QCOMPARE(guests::blacklist_alert_text({}), std::nullopt);
-        QCOMPARE(guests::blacklist_alert_text({QString()}), std::nullopt);
-        QCOMPARE(guests::blacklist_alert_text({QString(), QString()}), QStringLiteral("\r\n\r\n"));
-        QCOMPARE(guests::blacklist_alert_text({QStringLiteral("one"), QStringLiteral("two")}),
+        QCOMPARE(engines::guests::blacklist_alert_text({}), std::nullopt);
+        QCOMPARE(engines::guests::blacklist_alert_text({QString()}), std::nullopt);
+        QCOMPARE(engines::guests::blacklist_alert_text({QString(), QString()}), QStringLiteral("\r\n\r\n"));
+        QCOMPARE(engines::guests::blacklist_alert_text({QStringLiteral("one"), QStringLiteral("two")}),
                  QStringLiteral("one\r\n\r\ntwo"));
-        QCOMPARE(guests::blacklist_visible_part(QStringLiteral("shown##hidden")), QStringLiteral("shown"));
+        QCOMPARE(engines::guests::blacklist_visible_part(QStringLiteral("shown##hidden")), QStringLiteral("shown"));
         // the cut is of the joined text: hits after the first "##" are not shown either
-        QCOMPARE(guests::blacklist_visible_part(*guests::blacklist_alert_text(
+        QCOMPARE(engines::guests::blacklist_visible_part(*engines::guests::blacklist_alert_text(
                      {QStringLiteral("a##b"), QStringLiteral("c")})),
                  QStringLiteral("a"));
     }
@@ -137,7 +137,7 @@ private slots:
             return true;
         });
         guests::f_blacklist f;
-        const QString berlin = guests::blacklist_key(QStringLiteral("Miller"), {}, {}, QStringLiteral("Berlin"), {}, {},
+        const QString berlin = engines::guests::blacklist_key(QStringLiteral("Miller"), {}, {}, QStringLiteral("Berlin"), {}, {},
                                                      {}, {});
         f.check(h.session(), berlin);
         f.check(h.session(), berlin);  // the same key again: no second check

@@ -132,7 +132,7 @@ private slots:
             QVERIFY(w.choice_on());
         }
         QVERIFY(std::none_of(d.told.begin(), d.told.end(), [](const QString& t) { return t.startsWith(s("msgbox02")); }));
-        QVERIFY(guests::phone_tag(d.h.session(), phone).isEmpty());
+        QVERIFY(engines::guests::phone_tag(d.h.session(), phone).isEmpty());
 
         // at level 30 it asks; the answer "not now" looks up without the tag
         framework::g().user.g_seclevel = s("30");
@@ -142,11 +142,11 @@ private slots:
             x_callerid w;
             w.start();
             QVERIFY(!d.told.isEmpty() && d.told[0].startsWith(s("msgbox02:")));
-            QVERIFY(guests::phone_tag(d.h.session(), phone).isEmpty());
+            QVERIFY(engines::guests::phone_tag(d.h.session(), phone).isEmpty());
             QVERIFY(w.choice_on());
         }
         // with the tag on the setting's expression nothing is asked
-        QCOMPARE(guests::build_phone_tag(d.h.session(), phone, s("STRTRAN(phone, ' ', '')"), s("30")), QString());
+        QCOMPARE(engines::guests::build_phone_tag(d.h.session(), phone, s("STRTRAN(phone, ' ', '')"), s("30")), QString());
         d.told.clear();
         x_callerid again;
         again.start();

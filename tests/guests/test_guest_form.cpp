@@ -170,7 +170,7 @@ void test_guest_form::numbers_in_blocks()
                                           {QStringLiteral("firm"), QStringLiteral("002")},
                                           {QStringLiteral("guest"), no(1235)}});
     db::cursor& look = h->session().open(QStringLiteral("s_guest"), QStringLiteral("s_guest1"));
-    const auto next = guests::next_in_block(h->config(), look, framework::house_key(QStringLiteral("001"), QStringLiteral("001")), no(current));
+    const auto next = engines::guests::next_in_block(h->config(), look, framework::house_key(QStringLiteral("001"), QStringLiteral("001")), no(current));
     QVERIFY(next);
     QCOMPARE(*next, expect);
 }
@@ -180,9 +180,9 @@ void test_guest_form::drawn_numbers_skip_stored_ones()
     counter(*h, 1230, QStringLiteral("10"));
     h->guest(no(1230), QStringLiteral("01"));  // an import kept its number
     db::cursor& look = h->session().open(QStringLiteral("s_guest"), QStringLiteral("s_guest1"));
-    const auto a = guests::draw_guest_number(h->config(), look, framework::house_key(QStringLiteral("001"), QStringLiteral("001")));
+    const auto a = engines::guests::draw_guest_number(h->config(), look, framework::house_key(QStringLiteral("001"), QStringLiteral("001")));
     QCOMPARE(a.number, no(1240));
-    const auto b = guests::draw_guest_number(h->config(), look, framework::house_key(QStringLiteral("001"), QStringLiteral("001")));
+    const auto b = engines::guests::draw_guest_number(h->config(), look, framework::house_key(QStringLiteral("001"), QStringLiteral("001")));
     QCOMPARE(b.number, no(1250));  // 100 apart with increment 100, 10 with 10
 }
 
@@ -219,7 +219,7 @@ void test_guest_form::typed_guest_is_saved_with_its_derived_fields()
     QCOMPARE(stored(*h, g, QStringLiteral("ccname")).left(14), QStringLiteral("A         3   "));
     QCOMPARE(stored(*h, g, QStringLiteral("language")), framework::g().inst.g_language);
     // the counter moved by the block
-    QCOMPARE(guests::draw_guest_number(h->config(), h->session().open(QStringLiteral("s_guest"), QStringLiteral("k")),
+    QCOMPARE(engines::guests::draw_guest_number(h->config(), h->session().open(QStringLiteral("s_guest"), QStringLiteral("k")),
                                        framework::house_key(QStringLiteral("001"), QStringLiteral("001")))
                  .number,
              no(710));

@@ -105,9 +105,9 @@ private:
 };
 
 // The mirror as the tests see it: the rows it answers after a time, what it was asked.
-struct fake_mirror : guests::guest_mirror {
+struct fake_mirror : engines::guests::guest_mirror {
     QStringList asked;
-    guests::mirror_changes answer;
+    engines::guests::mirror_changes answer;
     bool up = true;           // the server answers
     bool refuse = false;      // and takes what it is sent
     QStringList pushed;       // "guest mode" and "guest ident mode" of the stay rows
@@ -124,18 +124,18 @@ struct fake_mirror : guests::guest_mirror {
         pushed << c.text(QStringLiteral("guest")).trimmed() + u' ' + c.text(QStringLiteral("ident")).trimmed() + u' ' + mode;
         return !refuse;
     }
-    std::optional<guests::mirror_changes> changes_since(const framework::house_key& house, const QString& since) override
+    std::optional<engines::guests::mirror_changes> changes_since(const framework::house_key& house, const QString& since) override
     {
         asked << house.key() + u'|' + since;
         if (since >= QStringLiteral("2099"))
-            return guests::mirror_changes{};
+            return engines::guests::mirror_changes{};
         return answer;
     }
 };
 
-guests::mirror_row guest_row(const QString& guest, const QString& name1, bool deleted = false)
+engines::guests::mirror_row guest_row(const QString& guest, const QString& name1, bool deleted = false)
 {
-    guests::mirror_row r;
+    engines::guests::mirror_row r;
     r.deleted = deleted;
     r.fields = {{QStringLiteral("org"), QStringLiteral("900")},   // the mirror's own house
                 {QStringLiteral("firm"), QStringLiteral("900")},
@@ -187,7 +187,7 @@ void test_guest_list::init()
 
 void test_guest_list::cleanup()
 {
-    guests::set_guest_mirror(nullptr);
+    engines::guests::set_guest_mirror(nullptr);
     framework::set_session_rules(nullptr);
     h.reset();
 }
@@ -344,7 +344,7 @@ void test_guest_list::exchange_directory()
 {
     answers a;
     auto mirror = std::make_shared<fake_mirror>();
-    guests::set_guest_mirror(mirror);
+    engines::guests::set_guest_mirror(mirror);
     framework::g().inst.g_mysql = QStringLiteral("dsn,001,001,u,p");
     h->raw_sql(QStringLiteral("hqvar"), QStringLiteral("DELETE FROM c_number WHERE field LIKE 'guest%'"));
     h->insert(QStringLiteral("c_number"), {{QStringLiteral("field"), QStringLiteral("guest")}, {QStringLiteral("nnumber"), xbase::decimal(500)},
@@ -381,9 +381,9 @@ void test_guest_list::pull_from_the_mirror()
 {
     answers a;
     auto mirror = std::make_shared<fake_mirror>();
-    guests::set_guest_mirror(mirror);
+    engines::guests::set_guest_mirror(mirror);
     framework::g().inst.g_mysql = QStringLiteral("dsn,900,900,u,p");
-    guests::mirror_row stay;
+    engines::guests::mirror_row stay;
     stay.stay = true;
     stay.fields = {{QStringLiteral("guest"), no(41)}, {QStringLiteral("orgc"), QStringLiteral("002")}, {QStringLiteral("firmc"), QStringLiteral("002")},
                    {QStringLiteral("ident"), QStringLiteral("R1")}, {QStringLiteral("position"), 1}, {QStringLiteral("type"), QStringLiteral("1")}};
@@ -457,7 +457,7 @@ void test_guest_list::push_to_the_mirror()
 {
     answers a;
     auto mirror = std::make_shared<fake_mirror>();
-    guests::set_guest_mirror(mirror);
+    engines::guests::set_guest_mirror(mirror);
     framework::g().inst.g_mysql = QStringLiteral("dsn,001,001,u,p");
     framework::g().inst.g_editguesth = QStringLiteral("Y");
     QStringList logged;

@@ -34,7 +34,7 @@
 #include "platform/xbase/convert.h"
 
 using fixtures::house_fixture;
-using guests::import_row;
+using engines::guests::import_row;
 
 namespace {
 
@@ -121,7 +121,7 @@ void test_import_forms::dialog_states_and_use()
     import_desk d;
     guests::w_import w;
     w.start();
-    guests::guest_import engine(w.session(), w.nelv1, s("001"), s("001"), {}, framework::g());
+    engines::guests::guest_import engine(w.session(), w.nelv1, s("001"), s("001"), {}, framework::g());
     guests::m_import m(w, engine, source_guest(), {candidate(d)});
     m.start();
     QCOMPARE(m.i_matches->count(), 1);
@@ -180,7 +180,7 @@ void test_import_forms::dialog_new_and_refusals()
     import_desk d;
     guests::w_import w;
     w.start();
-    guests::guest_import engine(w.session(), w.nelv1, s("001"), s("001"), {}, framework::g());
+    engines::guests::guest_import engine(w.session(), w.nelv1, s("001"), s("001"), {}, framework::g());
     {
         // Skip and Cancel store nothing
         guests::m_import skip(w, engine, source_guest(), {});
@@ -246,7 +246,7 @@ void test_import_forms::dialog_address_steps()
     guests::set_blacklist_check([&](nelvform&, const QString& key) { searched.push_back(key); });
     guests::w_import w;
     w.start();
-    guests::guest_import engine(w.session(), w.nelv1, s("001"), s("001"), {}, framework::g());
+    engines::guests::guest_import engine(w.session(), w.nelv1, s("001"), s("001"), {}, framework::g());
     import_row source = source_guest();
     source.emplace_back(s("zip"), xbase::value(s("")));
     guests::m_import m(w, engine, source, {});
@@ -351,7 +351,7 @@ void test_import_forms::import_form_options_and_cancel()
     // every action shown: the dialog is asked for Mayer; its cancel ends the run
     int asked = 0, offered = 0;
     const auto before = guests::w_import::ask();
-    guests::w_import::ask() = [&](guests::w_import&, guests::guest_import&, const import_row&, const std::vector<import_row>& c) {
+    guests::w_import::ask() = [&](guests::w_import&, engines::guests::guest_import&, const import_row&, const std::vector<import_row>& c) {
         ++asked;
         offered = int(c.size());
         return std::optional<QString>();

@@ -29,7 +29,7 @@
 #include "platform/xbase/convert.h"
 
 using fixtures::house_fixture;
-using guests::mysql_copy;
+using engines::guests::mysql_copy;
 using xbase::value;
 
 Q_DECLARE_METATYPE(xbase::value)

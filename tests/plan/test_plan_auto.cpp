@@ -91,7 +91,7 @@ QStringList rows_of(db::cursor& c)
 std::map<QString, QStringList> five(db::session& s)
 {
     std::map<QString, QStringList> out;
-    for (const QString& t : plan::plan_decision::held_tables()) {
+    for (const QString& t : engines::reservation::plan_decision::held_tables()) {
         db::cursor* c = s.find(t);
         if (!c) {
             c = &s.open(t);
@@ -265,7 +265,7 @@ private slots:
         answers a;
         QVERIFY(host->cmd_auto());
         QVERIFY(a.asked.isEmpty());
-        plan::plan_decision& d = host->decision();
+        engines::reservation::plan_decision& d = host->decision();
         QVERIFY(d.waiting());
         QCOMPARE(int(d.heads().size()), 1);
         QCOMPARE(host->recordstoupdate, d.recordstoupdate());
@@ -575,7 +575,7 @@ private slots:
         db::cursor& heads = host->session().at(QStringLiteral("s_reser"));
         QVERIFY(heads.seek(x.h.org() + x.h.firm() + house_fixture::ident(QStringLiteral("G1"))));
         QVERIFY(heads.lock());
-        host->decision().hold({heads.recno()}, plan::plan_decision::origin::optimiser);
+        host->decision().hold({heads.recno()}, engines::reservation::plan_decision::origin::optimiser);
         QVERIFY(!button(*host, "cmdAuto")->isEnabled());
         QVERIFY(button(*host, "cmdOpt")->isEnabled());
         QVERIFY(!host->cmd_auto());

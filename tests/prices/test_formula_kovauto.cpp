@@ -87,14 +87,14 @@ private slots:
         // a run whose downloads brought nothing recalculates nothing
         {
             nelv config(*program.session(), nelv::owner_info{QStringLiteral("m_internet"), true});
-            channels::sync_run::options so;
+            engines::sync::sync_run::options so;
             so.root = dir.path();
             so.autorun = true;
-            channels::sync_run run(*program.session(), config, so);
+            engines::sync::sync_run run(*program.session(), config, so);
             QCOMPARE(run.internet_do_all(), 1);
         }
         QVERIFY(lines.isEmpty());
-        channels::house_walks(program.session()->inst_ptr(), dir.path(), framework::g().user.g_user).update_prices({org + firm});
+        engines::sync::house_walks(program.session()->inst_ptr(), dir.path(), framework::g().user.g_user).update_prices({org + firm});
         QCOMPARE(lines.size(), 2);
         QVERIFY2(lines[0].startsWith(QStringLiteral("Price formula failed: article BROKEN, date 20300610")), qPrintable(lines[0]));
         QVERIFY2(lines[1].contains(QStringLiteral("PFX/001: 2 formula prices, 1 changed, 1 failed")), qPrintable(lines[1]));

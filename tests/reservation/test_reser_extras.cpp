@@ -131,7 +131,7 @@ private slots:
         QVERIFY(!first->btns->editmode() && !second->btns->editmode());
         QCOMPARE(d.stored(s("s_reser_cr")), 1LL);
         first->refresh_form();
-        const engines::croom_cell c = p1->grid().cell(p1->grid().find(s("B")), 2, false);
+        const engines::attractions::croom_cell c = p1->grid().cell(p1->grid().find(s("B")), 2, false);
         QCOMPARE(c.text, s("**OURS"));
     }
 
@@ -370,7 +370,7 @@ private slots:
         f.start();
         const auto room = [&](const char* code) {
             db::cursor& c = *f.cursor(s("s_croom"));
-            QVERIFY(c.seek(s("001001") + xbase::padr(s(code), engines::croom_code_width), db::seek_mode::exact));
+            QVERIFY(c.seek(s("001001") + xbase::padr(s(code), engines::attractions::croom_code_width), db::seek_mode::exact));
             f.bar->navrefresh();
         };
         room("A");
@@ -378,7 +378,7 @@ private slots:
         f.show_list(2);
         QCOMPARE(f.sub_rooms->rows(), 1);
         // a sub-room is chosen from the house's rooms as saved; a code of none is not taken
-        QCOMPARE(engines::croom_grid::house_rooms(d.h.session(), framework::house_key(s("001"), s("001"))).join(u'|'), s("A A|A1 A1|B B"));
+        QCOMPARE(engines::attractions::croom_grid::house_rooms(d.h.session(), framework::house_key(s("001"), s("001"))).join(u'|'), s("A A|A1 A1|B B"));
         f.bar->cmdedit_click();
         QVERIFY(f.bar->editmode());
         QTableWidgetItem* sub = f.sub_rooms->grid->item(0, 0);

@@ -78,7 +78,7 @@ struct host {
     engines::common::reservation_context ctx;
     bool opened;
     f_hq hq;
-    reservation::reser_save save;
+    engines::reservation::reser_save save;
     reservation::reser_propagate prop;
 
     static db::session_options options(std::shared_ptr<const db::trigger_set> t)
@@ -103,7 +103,7 @@ struct host {
     static bool open_all(engines::common::reservation_context& c)
     {
         c.open_tables();
-        reservation::reser_tables::open(c.session());
+        engines::reservation::reser_tables::open(c.session());
         return true;
     }
 };
@@ -239,7 +239,7 @@ private slots:
     // that cancel and payments are left out, the result in key order.
     void changes_in_any_order()
     {
-        using reservation::pickup_group;
+        using engines::reservation::pickup_group;
         const auto g = [](const char* type, int day, const char* article, const char* price, const char* q, const char* amount,
                           const char* text) {
             pickup_group p;
@@ -275,9 +275,9 @@ private slots:
         };
         in_order(sorted_after);
         in_order(sorted_before);
-        QCOMPARE(text(reservation::reser_pickup::changes(sorted_before, sorted_after)), expected);
-        QCOMPARE(text(reservation::reser_pickup::changes(before, after)), expected);
-        QCOMPARE(text(reservation::reser_pickup::changes({before.rbegin(), before.rend()}, {after.rbegin(), after.rend()})), expected);
+        QCOMPARE(text(engines::reservation::reser_pickup::changes(sorted_before, sorted_after)), expected);
+        QCOMPARE(text(engines::reservation::reser_pickup::changes(before, after)), expected);
+        QCOMPARE(text(engines::reservation::reser_pickup::changes({before.rbegin(), before.rend()}, {after.rbegin(), after.rend()})), expected);
     }
 
     // A reservation without invoice lines when editing began: its first lines are new

@@ -86,8 +86,8 @@ struct host {
     bool opened;
     f_hq hq;
     f_roomres rr;
-    reservation::reser_save save;
-    reservation::reser_validation check;
+    engines::reservation::reser_save save;
+    engines::reservation::reser_validation check;
     bool adding = false;
     QStringList letters, warnings;
     bool queue_letters = false;   // letters go to s_spool as the form queues them
@@ -112,9 +112,9 @@ struct host {
         ss.at(s("s_firm")).seek(s("001001"));
     }
 
-    reservation::reser_save::host save_host()
+    engines::reservation::reser_save::host save_host()
     {
-        reservation::reser_save::host h;
+        engines::reservation::reser_save::host h;
         h.adding = [this] { return adding; };
         h.newspool = [this](const QString& letter, const QString& language, const QString& ident, const QString& reg,
                             const QString& guest) {
@@ -129,7 +129,7 @@ struct host {
     static bool open_all(engines::common::reservation_context& c)
     {
         c.open_tables();
-        reservation::reser_tables::open(c.session());
+        engines::reservation::reser_tables::open(c.session());
         for (const char* t : {"s_closed", "s_quota", "s_quota_d", "s_unit", "s_unit_quota"})
             if (!c.session().is_open(s(t)))
                 c.session().open(s(t)).set_order(s("lkey"));
@@ -439,8 +439,8 @@ private slots:
             host::open_all(ctx);
             ctx.s_firm().seek(s("001001"));
             f_hq hq(ctx);
-            reservation::reser_save save(ctx, hq);
-            reservation::reser_validation check(save);
+            engines::reservation::reser_save save(ctx, hq);
+            engines::reservation::reser_validation check(save);
             reservation::attach_save(*f.bar, save, &check);
             f.bar->hooks.uniquekeybefore = [&] {
                 ctx.s_reser().replace(s("org"), s("001"));
@@ -577,7 +577,7 @@ private slots:
         QCOMPARE(d.save.st.regnew, s(" "));
         QCOMPARE(d.save.pickup().size(), size_t(8));
         decimal quantity, overnights;
-        for (const reservation::pickup_group& g : d.save.pickup()) {
+        for (const engines::reservation::pickup_group& g : d.save.pickup()) {
             quantity += g.jquantity;
             overnights += g.overnights;
         }
@@ -754,7 +754,7 @@ private slots:
     // plain notes go below the pinned block, newest first.
     void notes()
     {
-        using reservation::reser_save;
+        using engines::reservation::reser_save;
         const QString sep = s("!") + QString(40, u'-') + s("!\r\n");
         QString memo = reser_save::file_note(QString(), s("first  "), s("ANNA      "), s("T1"));
         QCOMPARE(memo, s("ANNA T1:\r\nfirst\r\n"));

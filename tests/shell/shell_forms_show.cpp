@@ -30,7 +30,7 @@ int main(int argc, char** argv)
     }
     nelv n(*inst.s, nelv::owner_info{QStringLiteral("screen"), false, {}, {}});
     framework::g().user.g_user = xbase::padr(QStringLiteral("BERT"), 10);
-    shell::user_messages::sendmessage(n, framework::g(), *inst.s, QStringLiteral("ANNA\r\nCARLA"), false, false,
+    engines::common::user_messages::sendmessage(n, framework::g(), *inst.s, QStringLiteral("ANNA\r\nCARLA"), false, false,
                                       QStringLiteral("The group from Porto arrives at six; rooms 101 to 104 are ready."));
     framework::g().user.g_user = xbase::padr(QStringLiteral("ANNA"), 10);
     std::unique_ptr<QWidget> shown;

@@ -13,7 +13,7 @@
 #include "shell_fixture.h"
 
 using shell::s_msg;
-using shell::user_messages;
+using engines::common::user_messages;
 
 class test_msg_form : public QObject {
     Q_OBJECT

@@ -12,7 +12,7 @@
 #include "framework/nelv.h"
 #include "shell_fixture.h"
 
-using shell::user_messages;
+using engines::common::user_messages;
 
 namespace {
 

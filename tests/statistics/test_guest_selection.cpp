@@ -16,11 +16,11 @@
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;
-using statistics::definition;
-using statistics::guest_filter;
-using statistics::guest_selection;
-using statistics::query_error;
-using statistics::selection_request;
+using engines::statistics::definition;
+using engines::statistics::guest_filter;
+using engines::statistics::guest_selection;
+using engines::statistics::query_error;
+using engines::statistics::selection_request;
 using xbase::value;
 
 namespace {

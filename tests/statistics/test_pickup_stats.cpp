@@ -17,8 +17,8 @@
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;
-using statistics::pickup_row;
-using statistics::pickup_stats;
+using engines::statistics::pickup_row;
+using engines::statistics::pickup_stats;
 using xbase::value;
 
 namespace {
@@ -57,9 +57,9 @@ struct pickups : house_fixture {
         log(*this, "8", p.add_days(1), "D", ymd(2029, 12, 9), "-30");  // only last year on the next day
         log(*this, "7", ymd(2029, 6, 15), "Y", ymd(2029, 12, 5), "999");  // the calendar date a year back: not aligned
     }
-    statistics::pickup_request request(bool by_month) const
+    engines::statistics::pickup_request request(bool by_month) const
     {
-        statistics::pickup_request r;
+        engines::statistics::pickup_request r;
         r.house = framework::house_key(org(), firm());
         r.a1 = ymd(2030, 6, 15);
         r.a2 = ymd(2030, 6, 16);
@@ -135,7 +135,7 @@ void test_pickup_stats::classes_counted_by_day_and_month()
 void test_pickup_stats::result_cursor_of_the_join_types()
 {
     pickups h;
-    statistics::selection_request r;
+    engines::statistics::selection_request r;
     for (const db::field_def& f : h.session().inst().tables().find(s("r_guest"))->fields())
         r.def[f.name] = f.blank();
     r.def[s("org")] = value(s("001"));
@@ -148,14 +148,14 @@ void test_pickup_stats::result_cursor_of_the_join_types()
     r.def[s("reportjoin")] = value(s("70"));
     r.sort_found = true;
     r.sort_control = QString(40, u' ') + s("eamount DESC");
-    QCOMPARE(statistics::guest_selection::run(h.session(), r), 5LL);
+    QCOMPARE(engines::statistics::guest_selection::run(h.session(), r), 5LL);
     db::cursor& w = h.session().at(s("w_query"));
     w.go_top();
     QCOMPARE(w.get(s("eamount")).number(), dec("100"));
     QCOMPARE(w.def().field_index(s("guest")), -1);  // no guest column: no history rows
     r.def[s("reportjoin")] = value(s("74"));
     r.sort_control = QString(40, u' ') + s("servicemonth DESC, regdate");
-    QCOMPARE(statistics::guest_selection::run(h.session(), r), 4LL);
+    QCOMPARE(engines::statistics::guest_selection::run(h.session(), r), 4LL);
     QStringList names;
     for (const db::field_def& f : h.session().at(s("w_query")).def().fields())
         names << f.name;
@@ -169,7 +169,7 @@ void test_pickup_stats::result_cursor_of_the_join_types()
     // no sort code: by booking day and month
     r.sort_found = false;
     r.def[s("reportjoin")] = value(s("72"));
-    QCOMPARE(statistics::guest_selection::run(h.session(), r), 2LL);
+    QCOMPARE(engines::statistics::guest_selection::run(h.session(), r), 2LL);
     db::cursor& x = h.session().at(s("w_query"));
     x.go_top();
     QCOMPARE(xbase::to_text(x.get(s("regdate"))) + u' ' + xbase::to_text(x.get(s("amountcxl"))), s("06/15/2030 -80.00"));
@@ -177,9 +177,9 @@ void test_pickup_stats::result_cursor_of_the_join_types()
     // a free condition over the log
     r.def[s("reportjoin")] = value(s("70"));
     r.def[s("sql")] = value(s("reg = '         2'"));
-    QCOMPARE(statistics::guest_selection::run(h.session(), r), 2LL);
+    QCOMPARE(engines::statistics::guest_selection::run(h.session(), r), 2LL);
     r.def[s("sql")] = value(s("guest = 1"));
-    QVERIFY_THROWS_EXCEPTION(statistics::query_error, statistics::guest_selection::run(h.session(), r));
+    QVERIFY_THROWS_EXCEPTION(engines::statistics::query_error, engines::statistics::guest_selection::run(h.session(), r));
 }
 
 QTEST_MAIN(test_pickup_stats)

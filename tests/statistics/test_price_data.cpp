@@ -16,8 +16,8 @@
 using fixtures::dec;
 using fixtures::house_fixture;
 using fixtures::ymd;
-using statistics::price_data;
-using statistics::price_data_settings;
+using engines::prices::price_data;
+using engines::prices::price_data_settings;
 using xbase::value;
 
 namespace {
@@ -91,9 +91,9 @@ void test_price_data::settings_and_their_defaults()
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
         f.write(text);
         f.close();
-        return price_data_settings::read(statistics::properties(file));
+        return price_data_settings::read(engines::prices::properties(file));
     };
-    price_data_settings d = price_data_settings::read(statistics::properties(dir.filePath(s("missing.prop"))));
+    price_data_settings d = price_data_settings::read(engines::prices::properties(dir.filePath(s("missing.prop"))));
     QCOMPARE(d.expfilename, s("precalc_pricedata.csv"));
     QCOMPARE(d.revaccounts, QStringList{QString()});
     QCOMPARE(d.guestcodes, QStringList{QString()});

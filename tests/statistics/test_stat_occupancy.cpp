@@ -10,8 +10,8 @@
 
 using fixtures::house_fixture;
 using fixtures::ymd;
-using statistics::occupancy_ranges;
-using statistics::stat_occupancy;
+using engines::statistics::occupancy_ranges;
+using engines::statistics::stat_occupancy;
 using xbase::value;
 
 namespace {

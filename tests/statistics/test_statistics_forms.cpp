@@ -54,7 +54,7 @@ QString s(const char* t) { return QString::fromLatin1(t); }
 QString g(int n) { return house_fixture::guest_no(n); }
 QString id(const char* t) { return house_fixture::ident(s(t)); }
 
-struct recording_mirror : guests::guest_mirror {
+struct recording_mirror : engines::guests::guest_mirror {
     QStringList stays;
     int opened = 0;
     bool open() override { ++opened; return true; }
@@ -102,11 +102,11 @@ struct desk {
         forms::messages::set_responder(before);
         os::clock::reset();
         export_link::set({});
-        guests::set_guest_mirror(nullptr);
-        statistics::set_letter_queue({});
+        engines::guests::set_guest_mirror(nullptr);
+        engines::statistics::set_letter_queue({});
         framework::g() = {};
     }
-    void definition(const char* key, const char* type, const char* join, const statistics::definition& more = {})
+    void definition(const char* key, const char* type, const char* join, const engines::statistics::definition& more = {})
     {
         fixtures::row r{{s("repident"), s(key)}, {s("descript"), s("Summer mailing")}, {s("reporttype"), s(type)},
                              {s("reportjoin"), s(join)}, {s("fileout"), s("out")}, {s("org"), s("001")}, {s("org2"), s("001")},
@@ -478,10 +478,10 @@ void test_statistics_forms::r_guest_files_and_list()
                                 d.h.root() + s("/rows.xlsx")});
     QVERIFY(sheets.waitForFinished(20000));
     QCOMPARE(QString::fromUtf8(sheets.readAllStandardOutput()).trimmed(), s("['xl/worksheets/sheet1.xml', 'xl/worksheets/sheet2.xml']"));
-    QVERIFY(statistics::guest_report_output::export_path(s("/x"), s("../out"), s("csv")).isEmpty());
-    QCOMPARE(statistics::guest_report_output::export_path(s("/x"), s("out"), s("csv")), s("/x/out.csv"));
-    QCOMPARE(statistics::guest_report_output::export_path(s("/x"), s("out.XLS"), s("xlsx")), s("/x/out.XLSx"));
-    QCOMPARE(statistics::guest_report_output::export_path(s("/x"), s("out.xls"), s("csv")), s("/x/out.xls"));
+    QVERIFY(engines::statistics::guest_report_output::export_path(s("/x"), s("../out"), s("csv")).isEmpty());
+    QCOMPARE(engines::statistics::guest_report_output::export_path(s("/x"), s("out"), s("csv")), s("/x/out.csv"));
+    QCOMPARE(engines::statistics::guest_report_output::export_path(s("/x"), s("out.XLS"), s("xlsx")), s("/x/out.XLSx"));
+    QCOMPARE(engines::statistics::guest_report_output::export_path(s("/x"), s("out.xls"), s("csv")), s("/x/out.xls"));
 }
 
 void test_statistics_forms::r_guest_letters_and_history()
@@ -493,10 +493,10 @@ void test_statistics_forms::r_guest_letters_and_history()
                                                   {s("departure"), xbase::datetime::from_parts(ymd(2030, 6, 12), 10)}, {s("nights"), dec("1")},
                                                   {s("firm"), s("009")}});  // its house is gone
     auto mirror = std::make_shared<recording_mirror>();
-    guests::set_guest_mirror(mirror);
+    engines::guests::set_guest_mirror(mirror);
     framework::g().inst.g_mysql = s("dsn,001,001,u,p");
     QStringList spooled;
-    statistics::set_letter_queue([&](const framework::house_key& house, const QString& letter, const QString& lang, const QString& ident,
+    engines::statistics::set_letter_queue([&](const framework::house_key& house, const QString& letter, const QString& lang, const QString& ident,
                                      const QString& reg, const QString& guest) {
         spooled << house.key() + u' ' + letter + u' ' + lang + u' ' + ident.trimmed() + u' ' + reg.trimmed() + u' ' + guest.trimmed();
     });
@@ -517,7 +517,7 @@ void test_statistics_forms::r_guest_letters_and_history()
     d.h.guest(g(2), s("STD"), {{s("name1"), s("Bob")}});
     // without a queue of its own the form queues through the letter engine: the merge rows
     // of the letter are stored at once
-    statistics::set_letter_queue({});
+    engines::statistics::set_letter_queue({});
     d.h.code(s("letter"), s("L1 "), s("C1"), s("Confirmation"));
     QVERIFY(r.seek(xbase::padr(s("LETTERS"), 10)));
     f.cmd1_click();

@@ -24,6 +24,8 @@
 #include "platform/xbase/convert.h"
 #include "framework/general_procedures.h"
 
+using namespace engines::attractions;
+
 using xbase::date;
 using xbase::datetime;
 
@@ -96,14 +98,14 @@ void a_attrcal::refresh_buttons()
 
 void a_attrcal::zoom(double m)
 {
-    window = attractions::zoom(window, m, zoomstep);
+    window = engines::attractions::zoom(window, m, zoomstep);
     refresh_buttons();
     fillgrid();
 }
 
 void a_attrcal::pan(double m)
 {
-    window = attractions::pan(window, m, panstep);
+    window = engines::attractions::pan(window, m, panstep);
     refresh_buttons();
     fillgrid();
 }
@@ -237,12 +239,12 @@ box_look a_attrcal::look_of(const display_row& r)
     if (!packdef) {
         const QString ident = c.text(QStringLiteral("ident"));
         if (infosource == u"s_reser")
-            if (const auto look = reservation::reser_tables::stored_look(form_.session(), framework::house_key(org, firm), ident)) {
+            if (const auto look = engines::reservation::reser_tables::stored_look(form_.session(), framework::house_key(org, firm), ident)) {
                 k.bcolor = int(look->bgcolor);
                 k.fcolor = int(look->fgcolor);
                 k.name = xbase::rtrim(look->match1);
             }
-        if (const auto days = reservation::reser_tables::stored_path_days(form_.session(), framework::house_key(org, firm), ident, c.number(QStringLiteral("position")))) {
+        if (const auto days = engines::reservation::reser_tables::stored_path_days(form_.session(), framework::house_key(org, firm), ident, c.number(QStringLiteral("position")))) {
             k.minregdate = days->first;
             k.maxregdate = days->second;
         }

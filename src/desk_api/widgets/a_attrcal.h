@@ -5,7 +5,7 @@
 // where the host allows it. Four hosts set it up by its properties alone: the package form,
 // the package picker, the room plan's attraction page and the reservation's attraction
 // page. The rows, the geometry, the count and the printed elements come from the engines
-// (attractions::fill_rows, attract_events, calendar_elements).
+// (engines::attractions::fill_rows, attract_events, calendar_elements).
 #pragma once
 
 #include <functional>
@@ -29,13 +29,16 @@ namespace db {
 class cursor;
 }
 
+namespace engines::attractions {
+struct print_element;
+}
+
 namespace attractions {
 
 class attrcalcontainer;
 class attrcalevent;
 class attrcaldragdummy;
 class attrcaltime;
-struct print_element;
 
 class a_attrcal : public QWidget {
     Q_OBJECT
@@ -69,9 +72,9 @@ public:
 
     // --- state ---
     bool readonly = false;
-    time_window window;
+    engines::attractions::time_window window;
     int zoomstep = 240, panstep = 120;
-    const std::vector<display_row>& rows() const { return rows_; }
+    const std::vector<engines::attractions::display_row>& rows() const { return rows_; }
     const QSet<QString>& selection() const { return selected_; }
     const std::vector<attrcalevent*>& events() const { return boxes_; }
     attrcalcontainer* column(int day) const;  // 0-based; nullptr past the shown days
@@ -94,7 +97,7 @@ public:
     // Makes the event of that key the cursor's current row; false when it is not shown.
     bool go_event(const QString& key);
     // The printed calendar as elements of layout units in an area L, T, W, H.
-    std::vector<print_element> print_elements(int left, int top, int width, int height) const;
+    std::vector<engines::attractions::print_element> print_elements(int left, int top, int width, int height) const;
 
     // --- the parts' mouse ---
     void press_box(attrcalevent& box, QPoint global);
@@ -105,7 +108,7 @@ public:
     // A drop of the drag proxy onto a day column.
     void drop(attrcalcontainer& column, attrcaldragdummy& proxy, QPoint at);
     // The new times a drop at `at` (calendar coordinates) would give the proxy's event.
-    dropped_times drop_times(const attrcaldragdummy& proxy, QPoint at) const;
+    engines::attractions::dropped_times drop_times(const attrcaldragdummy& proxy, QPoint at) const;
     attrcalcontainer* column_at(QPoint global) const;
 
 protected:
@@ -113,7 +116,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
-    box_look look_of(const display_row& r);
+    box_look look_of(const engines::attractions::display_row& r);
     void layout_grid();
     // The heading of day `d` (0 the arrival) as its header shows it.
     QString day_caption(int d);
@@ -126,7 +129,7 @@ private:
     std::vector<QLabel*> headers_;
     std::vector<attrcalcontainer*> columns_;
     std::vector<attrcalevent*> boxes_;
-    std::vector<display_row> rows_;
+    std::vector<engines::attractions::display_row> rows_;
     QSet<QString> selected_;
     QPushButton *cmdzoomin_ = nullptr, *cmdzoomout_ = nullptr, *cmdpanup_ = nullptr, *cmdpandown_ = nullptr;
     QTimer dblclicktimer_;

@@ -11,6 +11,8 @@
 
 #include "desk_api/widgets/a_attrcal.h"
 
+using namespace engines::attractions;
+
 namespace attractions {
 
 QColor colour_of(long long c) { return QColor(int(c % 256), int((c % 65536) / 256), int(c / 65536)); }

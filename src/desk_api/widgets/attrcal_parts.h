@@ -32,14 +32,14 @@ class attrcaltime : public QWidget {
 
 public:
     explicit attrcaltime(QWidget* parent);
-    void set_marks(std::vector<axis_mark> marks, int row_height);
-    const std::vector<axis_mark>& marks() const { return marks_; }
+    void set_marks(std::vector<engines::attractions::axis_mark> marks, int row_height);
+    const std::vector<engines::attractions::axis_mark>& marks() const { return marks_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    std::vector<axis_mark> marks_;
+    std::vector<engines::attractions::axis_mark> marks_;
     int row_height_ = 0;
 };
 
@@ -70,7 +70,7 @@ struct box_look {
     xbase::date minregdate = xbase::date::from_ymd(100, 1, 1), maxregdate = xbase::date::from_ymd(9999, 1, 1);
     int begin = 0, end = 0;  // minutes of their own dates
     int trip = 0;
-    box_place place;
+    engines::attractions::box_place place;
 };
 
 class attrcalevent : public QWidget {

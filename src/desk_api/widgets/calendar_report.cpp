@@ -16,6 +16,8 @@
 #include "platform/report/export_file_name.h"
 #include "platform/report/layout_finder.h"
 
+using namespace engines::attractions;
+
 namespace attractions {
 
 namespace {

@@ -45,11 +45,11 @@ m_attrpack::m_attrpack(const QString& key, a_attrcal& target, bool overwrite, in
                                       make<nelvcmdbutton>(QStringLiteral("cmdPaste")).into(cmdPaste),
                                       make<nelvcmdbutton>(QStringLiteral("cmdExit")).into(cmdExit)})}));
     const framework::house_key key_house = framework::house_key::of_key(key);
-    if (const auto head = attractions::package_of(session(), key_house, key.mid(framework::house_key::width()))) {
+    if (const auto head = engines::attractions::package_of(session(), key_house, key.mid(framework::house_key::width()))) {
         i_descript->setText(head->descript);
         maxnum = head->maxnum;
     }
-    const int last = attractions::last_package_day(session(), key_house, key.mid(framework::house_key::width()));
+    const int last = engines::attractions::last_package_day(session(), key_house, key.mid(framework::house_key::width()));
     i_pack->setText(key.mid(framework::house_key::width()).trimmed());
     A_attrcal1->arrival = os::clock::today();
     A_attrcal1->nights = std::min(std::max(last + 1, nights + 1), 31);

@@ -7,6 +7,8 @@
 #include "platform/db/session.h"
 #include "platform/xbase/value.h"
 
+using namespace engines::attractions;
+
 namespace attractions {
 
 bool openinres(nelvform& caller, const QString& key)

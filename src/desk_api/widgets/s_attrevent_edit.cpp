@@ -29,6 +29,8 @@
 #include "platform/xbase/convert.h"
 #include "framework/general_procedures.h"
 
+using namespace engines::attractions;
+
 using xbase::datetime;
 using xbase::decimal;
 
@@ -128,8 +130,8 @@ bool s_attrevent_edit::editable() const { return !host_editing || host_editing()
 QStringList s_attrevent_edit::offered_codes() const
 {
     QStringList codes;
-    for (const attractions::offered_attraction& a :
-         attractions::offered_attractions(form_.session(), framework::house_key(aorg.isEmpty() ? form_.corg : aorg, afirm.isEmpty() ? form_.cfirm : afirm)))
+    for (const engines::attractions::offered_attraction& a :
+         engines::attractions::offered_attractions(form_.session(), framework::house_key(aorg.isEmpty() ? form_.corg : aorg, afirm.isEmpty() ? form_.cfirm : afirm)))
         codes << a.code;
     return codes;
 }
@@ -143,7 +145,7 @@ void s_attrevent_edit::fill_attractions()
     const QString shown = i_attract->currentText();
     i_attract->clear_list();
     const framework::house_key here = framework::house_key::of_key(house);
-    for (const attractions::offered_attraction& a : attractions::offered_attractions(form_.session(), here))
+    for (const engines::attractions::offered_attraction& a : engines::attractions::offered_attractions(form_.session(), here))
         i_attract->addItem(a.code + QStringLiteral("  ") + a.name, QStringList{a.code, a.name});
     i_attract->set_value(xbase::value(shown));
 }
@@ -244,7 +246,7 @@ void s_attrevent_edit::refresh()
         QString pack;
         if (on && !e.text(QStringLiteral("pack")).trimmed().isEmpty()) {
             pack = e.text(QStringLiteral("pack")).trimmed();
-            if (const auto d = attractions::package_description(form_.session(), framework::house_key::of_row(e), e.text(QStringLiteral("pack"))))
+            if (const auto d = engines::attractions::package_description(form_.session(), framework::house_key::of_row(e), e.text(QStringLiteral("pack"))))
                 pack += u' ' + *d;
         }
         d_pack->setText(pack);

@@ -17,23 +17,23 @@ namespace engines::accounting {
 namespace {
 
 using xbase::s;
-const guests::numbered_table suppliers_table{QStringLiteral("suppli"), QStringLiteral("suppli")};
+const engines::guests::numbered_table suppliers_table{QStringLiteral("suppli"), QStringLiteral("suppli")};
 
 }  // namespace
 
 QString supplier_store::number_text(long long n) { return QString::number(n).rightJustified(number_width, u' '); }
 
-std::optional<long long> supplier_store::increment(nelv& n) { return guests::counter_increment(n, suppliers_table.counter); }
+std::optional<long long> supplier_store::increment(nelv& n) { return engines::guests::counter_increment(n, suppliers_table.counter); }
 
 supplier_store::drawn supplier_store::draw_number(nelv& n, db::cursor& check, const framework::house_key& house)
 {
-    return guests::draw_free_number(n, check, suppliers_table, house);
+    return engines::guests::draw_free_number(n, check, suppliers_table, house);
 }
 
 std::optional<QString> supplier_store::copy_number(nelv& n, db::cursor& check, const framework::house_key& house,
                                                    const QString& current)
 {
-    return guests::next_in_block(n, check, suppliers_table, house, current);
+    return engines::guests::next_in_block(n, check, suppliers_table, house, current);
 }
 
 // --- address entry --------------------------------------------------------------------
@@ -48,7 +48,7 @@ bool supplier_store::city_sets_match(const QString& matchdef)
 
 QStringList supplier_store::match_candidates(const QString& name1, const QString& name2, const QString& city)
 {
-    return ::guests::match_suggestions(name1, name2, city, QString(), QString());
+    return engines::guests::match_suggestions(name1, name2, city, QString(), QString());
 }
 
 QString supplier_store::salutation(const QString& descript, const QString& abbr, const QString& name2)
@@ -56,7 +56,7 @@ QString supplier_store::salutation(const QString& descript, const QString& abbr,
     const QString a = abbr.trimmed();
     // the guests' rule, with the second name line as the only name a supplier has
     const bool inserts = !a.isEmpty() && !a.startsWith(u'F', Qt::CaseInsensitive);
-    return ::guests::build_salutation(descript, inserts ? s("M") : QString(), name2, QString(), QString(), QString());
+    return engines::guests::build_salutation(descript, inserts ? s("M") : QString(), name2, QString(), QString(), QString());
 }
 
 QString supplier_store::country_of(const QString& nation, const QString& home, const QString& descript)
@@ -74,12 +74,12 @@ std::optional<QString> supplier_store::address_line(const QString& code, const Q
     const QString k = code.trimmed();
     if (k != u"01" && k != u"02" && k != u"03" && k != u"04")
         return std::nullopt;
-    return ::guests::one_line_address(k, nation, home, zip, city, state);
+    return engines::guests::one_line_address(k, nation, home, zip, city, state);
 }
 
 QString supplier_store::zip_from_city_row(const QString& nation, const QString& shown, const QString& row_zip)
 {
-    return ::guests::zip_of_city_row(nation, shown, row_zip);
+    return engines::guests::zip_of_city_row(nation, shown, row_zip);
 }
 
 // --- bank data --------------------------------------------------------------------------

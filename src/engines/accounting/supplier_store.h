@@ -41,7 +41,7 @@ public:
     // without a counter row.
     static std::optional<long long> increment(nelv& n);
 
-    using drawn = guests::drawn_number;  // 8 characters, right-aligned
+    using drawn = engines::guests::drawn_number;  // 8 characters, right-aligned
     // A new number for a supplier of the house. `check` is an unbuffered view of s_suppli:
     // a number another desk typed and stored meanwhile is passed over within the call.
     static drawn draw_number(nelv& n, db::cursor& check, const framework::house_key& house);

@@ -2,7 +2,7 @@
 
 #include "platform/xbase/convert.h"
 
-namespace admin::audit_format {
+namespace engines::admin::audit_format {
 
 namespace {
 
@@ -238,4 +238,4 @@ xbase::value restored_value(QChar type, const QString& text, const db::field_def
     }
 }
 
-}  // namespace admin::audit_format
+}  // namespace engines::admin::audit_format

@@ -13,7 +13,7 @@
 #include "platform/db/field_def.h"
 #include "platform/xbase/value.h"
 
-namespace admin::audit_format {
+namespace engines::admin::audit_format {
 
 inline constexpr QChar separator = u'~';
 inline constexpr QChar sepex = QChar(0xAC);  // "¬" takes the separator's place inside a value
@@ -63,4 +63,4 @@ xbase::value restored_value(QChar type, const QString& text, const db::field_def
 QString stamp14(const xbase::datetime& t);
 xbase::datetime read_stamp14(const QString& text);
 
-}  // namespace admin::audit_format
+}  // namespace engines::admin::audit_format

@@ -9,7 +9,7 @@
 #include "platform/db/schema.h"
 #include "platform/xbase/convert.h"
 
-namespace admin {
+namespace engines::admin {
 
 namespace {
 
@@ -152,4 +152,4 @@ const logged_table* audit_tables::find(const QString& table) const
     return nullptr;
 }
 
-}  // namespace admin
+}  // namespace engines::admin

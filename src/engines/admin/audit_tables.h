@@ -20,7 +20,7 @@ class schema;
 class table_def;
 }  // namespace db
 
-namespace admin {
+namespace engines::admin {
 
 struct logged_table {
     QString table;      // lower case
@@ -60,4 +60,4 @@ private:
     std::vector<logged_table> tables_;
 };
 
-}  // namespace admin
+}  // namespace engines::admin

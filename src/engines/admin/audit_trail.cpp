@@ -7,7 +7,7 @@
 #include "platform/db/session.h"
 #include "platform/db/trigger_set.h"
 
-namespace admin::audit_trail {
+namespace engines::admin::audit_trail {
 
 namespace {
 
@@ -96,4 +96,4 @@ varnak* oVarnak() { return the().log1.get(); }
 varnak* oVarnak2() { return the().log2.get(); }
 varnak* object(int which) { return which == 2 ? oVarnak2() : which == 1 ? oVarnak() : nullptr; }
 
-}  // namespace admin::audit_trail
+}  // namespace engines::admin::audit_trail

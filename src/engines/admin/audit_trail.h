@@ -16,7 +16,7 @@ class session;
 class trigger_set;
 }  // namespace db
 
-namespace admin::audit_trail {
+namespace engines::admin::audit_trail {
 
 // The rules `base` with the audit trail's rule over every table the program's declarations name.
 std::shared_ptr<const db::trigger_set> with_triggers(std::shared_ptr<const db::trigger_set> base);
@@ -34,4 +34,4 @@ varnak* oVarnak2();
 // 1 = oVarnak, 2 = oVarnak2.
 varnak* object(int which);
 
-}  // namespace admin::audit_trail
+}  // namespace engines::admin::audit_trail

@@ -22,7 +22,7 @@
 #include "platform/os/dial_line.h"
 #include "platform/xbase/convert.h"
 
-namespace admin {
+namespace engines::admin {
 
 namespace {
 
@@ -403,4 +403,4 @@ void auto_update::error(int number, int default_number, const QString& p1)
     errors.push_back({QString::number(number), line});
 }
 
-}  // namespace admin
+}  // namespace engines::admin

@@ -39,7 +39,7 @@ namespace os {
 class dial_line;
 }
 
-namespace admin {
+namespace engines::admin {
 
 struct aupd_entry {
     QString code, descript;
@@ -131,4 +131,4 @@ private:
     QString export_password_;
 };
 
-}  // namespace admin
+}  // namespace engines::admin

@@ -9,7 +9,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/os/split_arguments.h"
 
-namespace admin {
+namespace engines::admin {
 
 command_line::command_line(hooks h) : h_(std::move(h))
 {
@@ -138,4 +138,4 @@ void command_line::run(const QString& statement)
     expr::program::compile_script(text).run(ctx_);
 }
 
-}  // namespace admin
+}  // namespace engines::admin

@@ -30,7 +30,7 @@ namespace db {
 class session;
 }
 
-namespace admin {
+namespace engines::admin {
 
 class command_line {
 public:
@@ -82,4 +82,4 @@ private:
     expr::context ctx_;
 };
 
-}  // namespace admin
+}  // namespace engines::admin

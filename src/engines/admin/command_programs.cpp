@@ -9,7 +9,7 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
-namespace admin {
+namespace engines::admin {
 
 namespace {
 
@@ -55,4 +55,4 @@ void install_command_programs()
         };
 }
 
-}  // namespace admin
+}  // namespace engines::admin

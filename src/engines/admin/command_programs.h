@@ -4,9 +4,9 @@
 // security level 30 and says so in its line when the level is lower.
 #pragma once
 
-namespace admin {
+namespace engines::admin {
 
 // Adds them to command_line::programs(); once is enough, a second call changes nothing.
 void install_command_programs();
 
-}  // namespace admin
+}  // namespace engines::admin

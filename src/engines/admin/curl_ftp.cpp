@@ -6,7 +6,7 @@
 #include <QUrl>
 #include <QStringList>
 
-namespace admin {
+namespace engines::admin {
 
 namespace {
 
@@ -181,4 +181,4 @@ int curl_ftp::put(const QString& folder, const QString& local_file, const QStrin
     return perform();
 }
 
-}  // namespace admin
+}  // namespace engines::admin

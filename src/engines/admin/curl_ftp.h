@@ -11,7 +11,7 @@
 
 #include "engines/admin/auto_update.h"
 
-namespace admin {
+namespace engines::admin {
 
 struct curl_ftp_options {
     int timeout_s = 60;            // "RasTimeout"
@@ -55,4 +55,4 @@ private:
     bool connected_ = false;
 };
 
-}  // namespace admin
+}  // namespace engines::admin

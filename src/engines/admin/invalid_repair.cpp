@@ -9,7 +9,7 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
-namespace admin {
+namespace engines::admin {
 
 namespace {
 
@@ -233,4 +233,4 @@ long long invalid_repair::delete_splits()
     return n;
 }
 
-}  // namespace admin
+}  // namespace engines::admin

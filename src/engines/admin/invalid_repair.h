@@ -23,7 +23,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace admin {
+namespace engines::admin {
 
 class invalid_repair {
 public:
@@ -61,4 +61,4 @@ private:
     db::session& s_;
 };
 
-}  // namespace admin
+}  // namespace engines::admin

@@ -10,7 +10,7 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
-namespace admin {
+namespace engines::admin {
 
 namespace {
 
@@ -195,4 +195,4 @@ QStringList maintenance_programs::renum(db::session& s, const QString& firm)
     return {};
 }
 
-}  // namespace admin
+}  // namespace engines::admin

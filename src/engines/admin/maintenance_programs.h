@@ -14,7 +14,7 @@ namespace db {
 class session;
 }
 
-namespace admin {
+namespace engines::admin {
 
 class maintenance_programs {
 public:
@@ -34,4 +34,4 @@ public:
     static QStringList renum(db::session& s, const QString& firm);
 };
 
-}  // namespace admin
+}  // namespace engines::admin

@@ -14,7 +14,7 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
-namespace admin {
+namespace engines::admin {
 
 namespace {
 
@@ -255,4 +255,4 @@ merge_report package_merge::updateca(db::session& live, const data_flags& take, 
     return r;
 }
 
-}  // namespace admin
+}  // namespace engines::admin

@@ -29,7 +29,7 @@ class installation;
 class session;
 }  // namespace db
 
-namespace admin {
+namespace engines::admin {
 
 struct merge_kind_report {
     QString table;          // the live table
@@ -68,4 +68,4 @@ private:
     mutable std::shared_ptr<db::installation> package_;
 };
 
-}  // namespace admin
+}  // namespace engines::admin

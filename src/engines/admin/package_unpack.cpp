@@ -9,7 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-namespace admin {
+namespace engines::admin {
 
 namespace {
 
@@ -130,4 +130,4 @@ unpack_result unpack_package(const QString& file, const QString& target, bool ke
     return r;
 }
 
-}  // namespace admin
+}  // namespace engines::admin

@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace admin {
+namespace engines::admin {
 
 bool package_name_ok(const QString& name);
 
@@ -24,4 +24,4 @@ struct unpack_result {
 // every file at the top of the target (a data package). `password`: for an encrypted archive.
 unpack_result unpack_package(const QString& archive, const QString& target, bool keep_folders, const QString& password = {});
 
-}  // namespace admin
+}  // namespace engines::admin

@@ -3,7 +3,7 @@
 #include "platform/db/pkey_numbering.h"
 #include "platform/db/session.h"
 
-namespace admin {
+namespace engines::admin {
 
 QStringList pkey_numbering_switch::tables(bool shared_guest_file)
 {
@@ -52,4 +52,4 @@ void pkey_numbering_switch::autoincoff_shared(db::session& s) { db::pkey_numberi
 
 void pkey_numbering_switch::autoincon_shared(db::session& s) { db::pkey_numbering::switch_on(s, numbered(s, {QStringLiteral("s_guest_st")})); }
 
-}  // namespace admin
+}  // namespace engines::admin

@@ -11,7 +11,7 @@ namespace db {
 class session;
 }
 
-namespace admin {
+namespace engines::admin {
 
 class pkey_numbering_switch {
 public:
@@ -24,4 +24,4 @@ public:
     static void autoincon_shared(db::session& s);
 };
 
-}  // namespace admin
+}  // namespace engines::admin

@@ -10,7 +10,7 @@
 #include "platform/db/structure_update.h"
 #include "platform/xbase/convert.h"
 
-namespace admin {
+namespace engines::admin {
 
 bool rebuild::allowed(const QString& seclevel) { return framework::security_level::at_least(seclevel, u"30"); }
 
@@ -39,4 +39,4 @@ QString rebuild::run(action a, const QString& database, const std::shared_ptr<db
     return {};
 }
 
-}  // namespace admin
+}  // namespace engines::admin

@@ -13,7 +13,7 @@ class installation;
 class session;
 }  // namespace db
 
-namespace admin {
+namespace engines::admin {
 
 class rebuild {
 public:
@@ -24,4 +24,4 @@ public:
     static bool allowed(const QString& seclevel);
 };
 
-}  // namespace admin
+}  // namespace engines::admin

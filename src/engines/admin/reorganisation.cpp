@@ -20,7 +20,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-namespace admin {
+namespace engines::admin {
 
 namespace {
 
@@ -109,7 +109,7 @@ reorg_result reorganisation::run(const reorg_dates& d)
     reorg_result r;
     now_ = os::clock::now_value();
     // One connection to the guest mirror serves the whole batch; without one nothing is pushed.
-    guests::guest_mirror* m = blank(g_.inst.g_mysql) ? nullptr : guests::mirror();
+    engines::guests::guest_mirror* m = blank(g_.inst.g_mysql) ? nullptr : engines::guests::mirror();
     mirror_ = m && m->open() ? m : nullptr;
     reservations(d, r);
     inquiries(r);
@@ -505,4 +505,4 @@ void reorganisation::cards(const reorg_dates& d, reorg_result& r)
     r.cards += s_.execute(QStringLiteral("DELETE FROM s_card WHERE departure < ? AND issued < ?"), {cutoff, cutoff});
 }
 
-}  // namespace admin
+}  // namespace engines::admin

@@ -42,11 +42,11 @@ class session;
 namespace framework {
 struct globals;
 }
-namespace guests {
+namespace engines::guests {
 class guest_mirror;
 }
 
-namespace admin {
+namespace engines::admin {
 
 struct reorg_dates {
     xbase::date date1;  // deletion cut-off of rule "1" (empty: none deleted)
@@ -129,7 +129,7 @@ private:
     db::session& s_;
     const framework::globals& g_;
     reorg_hooks hooks_;
-    guests::guest_mirror* mirror_ = nullptr;  // connected for the batch, else null
+    engines::guests::guest_mirror* mirror_ = nullptr;  // connected for the batch, else null
     std::map<QString, std::unique_ptr<nelv>> config_;
     std::map<QString, type_rules> rules_;
     std::map<QString, std::pair<QString, QString>> guest_houses_;
@@ -139,4 +139,4 @@ private:
     std::vector<std::vector<xbase::value>> fresh_rows_, changed_rows_, changed_guests_;
 };
 
-}  // namespace admin
+}  // namespace engines::admin

@@ -2,7 +2,7 @@
 
 #include "platform/db/session.h"
 
-namespace admin {
+namespace engines::admin {
 
 std::vector<resave_entry> resave_selection(db::session& s, const framework::house_key& house, bool past_too,
                                            const xbase::date& today)
@@ -21,4 +21,4 @@ std::vector<resave_entry> resave_selection(db::session& s, const framework::hous
     return out;
 }
 
-}  // namespace admin
+}  // namespace engines::admin

@@ -14,7 +14,7 @@ namespace db {
 class session;
 }
 
-namespace admin {
+namespace engines::admin {
 
 struct resave_entry {
     QString reg, ident;
@@ -24,4 +24,4 @@ struct resave_entry {
 std::vector<resave_entry> resave_selection(db::session& s, const framework::house_key& house, bool past_too,
                                            const xbase::date& today);
 
-}  // namespace admin
+}  // namespace engines::admin

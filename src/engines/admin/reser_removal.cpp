@@ -2,7 +2,7 @@
 
 #include "platform/db/session.h"
 
-namespace admin {
+namespace engines::admin {
 
 long long reser_removal::children(db::session& s, const framework::house_key& house, const QString& ident)
 {
@@ -20,4 +20,4 @@ long long reser_removal::children(db::session& s, const framework::house_key& ho
     return n;
 }
 
-}  // namespace admin
+}  // namespace engines::admin

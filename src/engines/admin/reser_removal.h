@@ -15,7 +15,7 @@ namespace db {
 class session;
 }
 
-namespace admin {
+namespace engines::admin {
 
 class reser_removal {
 public:
@@ -24,4 +24,4 @@ public:
     static long long children(db::session& s, const framework::house_key& house, const QString& ident);
 };
 
-}  // namespace admin
+}  // namespace engines::admin

@@ -20,7 +20,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-namespace admin {
+namespace engines::admin {
 
 namespace fmt = audit_format;
 
@@ -288,4 +288,4 @@ void varnak::record_run(db::session& s, const QString& other_log, const QString&
     tx.commit();
 }
 
-}  // namespace admin
+}  // namespace engines::admin

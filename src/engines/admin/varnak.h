@@ -28,7 +28,7 @@ class table_def;
 struct written_row;
 }  // namespace db
 
-namespace admin {
+namespace engines::admin {
 
 // How the engine asks and tells (a message box in hqdesk, the run log in kovauto, a script in
 // tests). `question` returns true for Yes.
@@ -192,4 +192,4 @@ private:
     int history_no_ = 0;
 };
 
-}  // namespace admin
+}  // namespace engines::admin

@@ -17,7 +17,7 @@
 #include "platform/db/table_hold.h"
 #include "platform/xbase/convert.h"
 
-namespace admin {
+namespace engines::admin {
 
 namespace {
 
@@ -303,4 +303,4 @@ void varnak::reorg(db::session& s, const xbase::datetime& before)
                QStringLiteral("before key %1 (%2), %3 records").arg(cut).arg(xbase::ttoc1(before)).arg(n));
 }
 
-}  // namespace admin
+}  // namespace engines::admin

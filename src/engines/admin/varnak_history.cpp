@@ -11,7 +11,7 @@
 #include "platform/db/table_def.h"
 #include "platform/xbase/convert.h"
 
-namespace admin {
+namespace engines::admin {
 
 namespace {
 
@@ -291,4 +291,4 @@ QString varnak::BuildHistoryCursor(db::session& s, const QString& table_field, c
     return alias;
 }
 
-}  // namespace admin
+}  // namespace engines::admin

@@ -17,7 +17,7 @@
 #include "platform/db/table_hold.h"
 #include "platform/xbase/convert.h"
 
-namespace admin {
+namespace engines::admin {
 
 namespace fmt = audit_format;
 
@@ -425,4 +425,4 @@ bool varnak::ProcessLog(db::session& s, const replay_args& a)
     return ok;
 }
 
-}  // namespace admin
+}  // namespace engines::admin

@@ -10,7 +10,7 @@
 #include "platform/db/table_hold.h"
 #include "platform/xbase/convert.h"
 
-namespace admin {
+namespace engines::admin {
 
 namespace {
 
@@ -256,4 +256,4 @@ void version_fixes::updatef260b(db::session& s)
     db::structure_update::remake_tag(s, QStringLiteral("s_jhead"), QStringLiteral("pkey"));
 }
 
-}  // namespace admin
+}  // namespace engines::admin

@@ -13,7 +13,7 @@ namespace db {
 class session;
 }
 
-namespace admin {
+namespace engines::admin {
 
 struct fix_context {
     QString org, firm;  // the installation's default house (g_org, g_firm)
@@ -54,4 +54,4 @@ public:
     static void updatef260b(db::session& s);
 };
 
-}  // namespace admin
+}  // namespace engines::admin

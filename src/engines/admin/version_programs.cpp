@@ -16,7 +16,7 @@
 #include "platform/db/structure_update.h"
 #include "platform/xbase/convert.h"
 
-namespace admin {
+namespace engines::admin {
 
 version_programs::version_programs(std::shared_ptr<db::installation> inst, QString program_folder,
                                    std::shared_ptr<const db::installation> welcome_from)
@@ -111,4 +111,4 @@ void version_programs::run(const QString& program, const QString& package)
     throw std::runtime_error(QStringLiteral("The data conversion %1 is not part of this program.").arg(program).toStdString());
 }
 
-}  // namespace admin
+}  // namespace engines::admin

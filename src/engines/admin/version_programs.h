@@ -17,7 +17,7 @@ class installation;
 class session;
 }  // namespace db
 
-namespace admin {
+namespace engines::admin {
 
 class version_programs {
 public:
@@ -45,4 +45,4 @@ private:
     std::unique_ptr<db::session> session_;
 };
 
-}  // namespace admin
+}  // namespace engines::admin

@@ -13,7 +13,7 @@
 using xbase::date;
 using xbase::datetime;
 
-namespace attractions {
+namespace engines::attractions {
 
 time_window zoom(time_window w, double m, int zoomstep)
 {
@@ -278,4 +278,4 @@ std::vector<display_row> fill_rows(db::session& s, db::cursor& events, db::curso
     return rows;
 }
 
-}  // namespace attractions
+}  // namespace engines::attractions

@@ -16,7 +16,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace attractions {
+namespace engines::attractions {
 
 struct time_window {
     int daystart = 480, dayend = 1440;
@@ -87,4 +87,4 @@ std::vector<display_row> fill_rows(db::session& s, db::cursor& events, db::curso
 // The overlap groups of rows sorted by (schedday, nfrom, nto).
 void overlap_groups(std::vector<display_row*>& by_slot);
 
-}  // namespace attractions
+}  // namespace engines::attractions

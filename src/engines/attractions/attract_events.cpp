@@ -18,7 +18,7 @@
 using xbase::date;
 using xbase::datetime;
 
-namespace attractions {
+namespace engines::attractions {
 
 long long peak_load(std::vector<load_span> spans, datetime from, datetime to)
 {
@@ -383,7 +383,7 @@ bool reservation_event_stored(db::session& s, const framework::house_key& house,
                                               "AND position = ? AND pack = ? AND attrpos = ?"),
                             {xbase::value(org), xbase::value(firm), xbase::value(ident), xbase::value(xbase::decimal(position)),
                              xbase::value(pack), xbase::value(xbase::decimal(attrpos))}) &&
-           reservation::reser_tables::head_stored(s, framework::house_key(org, firm), ident) &&
+           engines::reservation::reser_tables::head_stored(s, framework::house_key(org, firm), ident) &&
            engines::common::any_row(s, QStringLiteral("SELECT ident FROM s_reser_p WHERE org = ? AND firm = ? AND ident = ? AND position = ?"),
                             {xbase::value(org), xbase::value(firm), xbase::value(ident), xbase::value(xbase::decimal(position))});
 }
@@ -396,4 +396,4 @@ QString supplier_of(db::session& s, const framework::house_key& house, const QSt
     return r ? (*r)[0].text() : QString();
 }
 
-}  // namespace attractions
+}  // namespace engines::attractions

@@ -23,7 +23,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace attractions {
+namespace engines::attractions {
 
 // One event's time and weight (1 per group, else its participants).
 struct load_span {
@@ -149,4 +149,4 @@ bool reservation_event_stored(db::session& s, const framework::house_key& house,
 // The supplier of attraction `attract` of the house (empty when it is not stored).
 QString supplier_of(db::session& s, const framework::house_key& house, const QString& attract);
 
-}  // namespace attractions
+}  // namespace engines::attractions

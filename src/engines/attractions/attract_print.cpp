@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace attractions {
+namespace engines::attractions {
 
 std::vector<print_element> calendar_elements(const printed_calendar& c, int left, int top, int width, int height)
 {
@@ -117,4 +117,4 @@ std::vector<print_element> calendar_elements(const printed_calendar& c, int left
     return out;
 }
 
-}  // namespace attractions
+}  // namespace engines::attractions

@@ -11,7 +11,7 @@
 
 #include "engines/attractions/attract_calendar.h"
 
-namespace attractions {
+namespace engines::attractions {
 
 inline constexpr double units_per_pixel = 10000.0 / 96;
 
@@ -55,4 +55,4 @@ struct printed_calendar {
 // The elements of the calendar in the area (left, top, width, height), in layout units.
 std::vector<print_element> calendar_elements(const printed_calendar& c, int left, int top, int width, int height);
 
-}  // namespace attractions
+}  // namespace engines::attractions

@@ -10,7 +10,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
 
-namespace engines {
+namespace engines::attractions {
 
 namespace {
 
@@ -552,4 +552,4 @@ std::vector<croom_grid::period_entry> croom_grid::periods(db::cursor& bookings, 
     return out;
 }
 
-}  // namespace engines
+}  // namespace engines::attractions

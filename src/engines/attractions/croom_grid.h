@@ -30,7 +30,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace engines {
+namespace engines::attractions {
 
 constexpr int croom_slots = 24;
 // The longest period the grid shows: its last day at most 30 days after its first.
@@ -176,4 +176,4 @@ private:
     croom_reservation res_;
 };
 
-}  // namespace engines
+}  // namespace engines::attractions

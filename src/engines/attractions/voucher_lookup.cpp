@@ -7,7 +7,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
 
-namespace attractions {
+namespace engines::attractions {
 
 QString voucher_lookup::key_of(const db::session& s, const QString& typed)
 {
@@ -71,4 +71,4 @@ std::optional<found_voucher> voucher_lookup::find(db::session& s, const QString&
     return out;
 }
 
-}  // namespace attractions
+}  // namespace engines::attractions

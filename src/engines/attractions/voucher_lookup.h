@@ -14,7 +14,7 @@ namespace db {
 class session;
 }
 
-namespace attractions {
+namespace engines::attractions {
 
 struct found_voucher {
     QString lkey, org, firm, ident, attract, attrd, voucherid, name2, name3;
@@ -31,4 +31,4 @@ public:
     static std::optional<found_voucher> find(db::session& s, const QString& typed);
 };
 
-}  // namespace attractions
+}  // namespace engines::attractions

@@ -12,9 +12,11 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
 
+using namespace engines::attractions;
+
 using xbase::date;
 
-namespace attractions {
+namespace engines::availability {
 
 namespace {
 
@@ -434,4 +436,4 @@ std::vector<std::pair<QString, QString>> croom_plan::seat_plans(db::session& s, 
     return out;
 }
 
-}  // namespace attractions
+}  // namespace engines::availability

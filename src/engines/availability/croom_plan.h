@@ -19,7 +19,7 @@ namespace db {
 class session;
 }
 
-namespace attractions {
+namespace engines::availability {
 
 inline constexpr long long white = 16777215, grey = 8421504, silver = 12632256;
 
@@ -61,4 +61,4 @@ public:
                                                                const QString& croom);
 };
 
-}  // namespace attractions
+}  // namespace engines::availability

@@ -13,7 +13,7 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
-namespace config {
+namespace engines::common {
 
 namespace {
 
@@ -300,4 +300,4 @@ custom_package::result custom_package::import(const ticks& t, db::session& live)
     return r;
 }
 
-}  // namespace config
+}  // namespace engines::common

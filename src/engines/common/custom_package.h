@@ -25,7 +25,7 @@ class schema;
 class session;
 }  // namespace db
 
-namespace config {
+namespace engines::common {
 
 class custom_package {
 public:
@@ -86,4 +86,4 @@ private:
     std::shared_ptr<db::installation> store_;
 };
 
-}  // namespace config
+}  // namespace engines::common

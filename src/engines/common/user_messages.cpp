@@ -17,7 +17,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-namespace shell {
+namespace engines::common {
 
 namespace {
 
@@ -256,4 +256,4 @@ bool user_messages::sendmessage(nelv& n, const framework::globals& state, db::se
     return true;
 }
 
-}  // namespace shell
+}  // namespace engines::common

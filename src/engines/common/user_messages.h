@@ -23,7 +23,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace shell {
+namespace engines::common {
 
 class user_messages {
 public:
@@ -72,4 +72,4 @@ public:
     static QStringList entries(const QString& recipients);
 };
 
-}  // namespace shell
+}  // namespace engines::common

@@ -63,7 +63,7 @@ std::optional<QString> next_in_block(nelv& n, db::cursor& check, const numbered_
     const std::optional<long long> cur = read_number(current);
     if (!cur)
         return QString();
-    const long long end = ::guests::block_end(*cur, *step);
+    const long long end = engines::guests::block_end(*cur, *step);
     db::order_guard keep(check);
     check.set_order(QStringLiteral("lkey"));
     check.refresh();

@@ -17,7 +17,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-namespace guests {
+namespace engines::guests {
 
 caller_actions::~caller_actions() = default;
 
@@ -440,4 +440,4 @@ void caller_id::find(const QString& field)
     }
 }
 
-}  // namespace guests
+}  // namespace engines::guests

@@ -24,7 +24,7 @@ namespace db {
 class session;
 }
 
-namespace guests {
+namespace engines::guests {
 
 struct caller_settings {
     QString idxphone, idxphone2;  // expressions over phone and phone2; empty: not looked up
@@ -136,4 +136,4 @@ private:
     bool waiting_ = false;
 };
 
-}  // namespace guests
+}  // namespace engines::guests

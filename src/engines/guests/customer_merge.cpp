@@ -18,7 +18,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-namespace guests {
+namespace engines::guests {
 
 namespace {
 
@@ -652,4 +652,4 @@ bool bulk_replaces(const QString& guestcode, const QString& bulkguestd)
     return bulkguestd.split(sep, Qt::SkipEmptyParts).contains(code);
 }
 
-}  // namespace guests
+}  // namespace engines::guests

@@ -30,7 +30,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace guests {
+namespace engines::guests {
 
 // A whole guest row as it stood when its side was selected (the run reads it again).
 using guest_snapshot = std::map<QString, xbase::value>;
@@ -138,4 +138,4 @@ int bulk_run(customer_merge& m, db::cursor& guests, const std::vector<bulk_row>&
 // whole codes of the text `bulkguestd` (separated by blanks, commas or semicolons).
 bool bulk_replaces(const QString& guestcode, const QString& bulkguestd);
 
-}  // namespace guests
+}  // namespace engines::guests

@@ -7,7 +7,7 @@
 #include "platform/db/schema.h"
 #include "platform/db/table_def.h"
 
-namespace guests {
+namespace engines::guests {
 
 std::shared_ptr<db::installation> exchange_store(const QString& folder, const db::schema& live)
 {
@@ -26,4 +26,4 @@ std::shared_ptr<db::installation> exchange_store(const QString& folder, const db
     return store;
 }
 
-}  // namespace guests
+}  // namespace engines::guests

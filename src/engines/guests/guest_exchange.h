@@ -18,14 +18,14 @@ class schema;
 class session;
 }  // namespace db
 
-namespace guests {
+namespace engines::guests {
 
 // The package store of `folder` (made with its tables when the file is not there yet).
 std::shared_ptr<db::installation> exchange_store(const QString& folder, const db::schema& live);
 
-}  // namespace guests
+}  // namespace engines::guests
 
-namespace guests {
+namespace engines::guests {
 
 // The exchange of blacklist entries and guests between installations through one package
 // file hqpar.db in a directory. The directory is checked as a parameter package's is: the
@@ -73,4 +73,4 @@ private:
     QStringList programs_;
 };
 
-}  // namespace guests
+}  // namespace engines::guests

@@ -13,7 +13,7 @@
 #include "platform/db/table_def.h"
 #include "platform/xbase/convert.h"
 
-namespace guests {
+namespace engines::guests {
 
 namespace {
 
@@ -233,4 +233,4 @@ guest_exchange::counts guest_exchange::import_rows(bool blacklist, bool guests, 
     return n;
 }
 
-}  // namespace guests
+}  // namespace engines::guests

@@ -28,7 +28,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/soundex.h"
 
-namespace guests {
+namespace engines::guests {
 
 namespace {
 
@@ -1155,4 +1155,4 @@ bool guest_import::import_history_rows(const import_source& src)
     return !rows.empty();
 }
 
-}  // namespace guests
+}  // namespace engines::guests

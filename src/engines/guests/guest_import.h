@@ -36,7 +36,7 @@ class cursor;
 class session;
 }
 
-namespace guests {
+namespace engines::guests {
 
 struct import_source {
     QString org, firm, orgc, firmc, descript, folder;
@@ -140,4 +140,4 @@ private:
     QString matchdef_;
 };
 
-}  // namespace guests
+}  // namespace engines::guests

@@ -1,6 +1,6 @@
 #include "engines/guests/guest_mirror.h"
 
-namespace guests {
+namespace engines::guests {
 
 guest_mirror::~guest_mirror() = default;
 
@@ -20,4 +20,4 @@ std::shared_ptr<guest_mirror>& mirror_slot()
 void set_guest_mirror(std::shared_ptr<guest_mirror> m) { mirror_slot() = std::move(m); }
 guest_mirror* mirror() { return mirror_slot().get(); }
 
-}  // namespace guests
+}  // namespace engines::guests

@@ -19,7 +19,7 @@ namespace db {
 class cursor;
 }  // namespace db
 
-namespace guests {
+namespace engines::guests {
 
 // A row the mirror gives of what other houses wrote: a guest (s_guest) or a stay-history
 // row (s_guest_st), field by field; the pull puts it under the local house.
@@ -52,4 +52,4 @@ public:
 void set_guest_mirror(std::shared_ptr<guest_mirror> m);
 guest_mirror* mirror();
 
-}  // namespace guests
+}  // namespace engines::guests

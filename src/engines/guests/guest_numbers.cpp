@@ -2,7 +2,7 @@
 
 #include "platform/db/cursor.h"
 
-namespace guests {
+namespace engines::guests {
 
 namespace {
 
@@ -23,4 +23,4 @@ std::optional<QString> next_in_block(nelv& n, db::cursor& check, const framework
     return engines::guests::next_in_block(n, check, guests_table, house, current);
 }
 
-}  // namespace guests
+}  // namespace engines::guests

@@ -18,7 +18,7 @@ namespace db {
 class cursor;
 }
 
-namespace guests {
+namespace engines::guests {
 
 // The increment N of the counter "guest" (characters 1-7 of anumber); nullopt without a
 // counter row, 1 for an increment read as 0.
@@ -37,4 +37,4 @@ drawn_number draw_guest_number(nelv& n, db::cursor& check, const framework::hous
 std::optional<QString> next_in_block(nelv& n, db::cursor& check, const framework::house_key& house,
                                      const QString& current);
 
-}  // namespace guests
+}  // namespace engines::guests

@@ -1,6 +1,6 @@
 #include "engines/guests/guest_rules.h"
 
-namespace guests {
+namespace engines::guests {
 
 namespace {
 
@@ -318,4 +318,4 @@ QString new_entry(const QString& when, const QString& user)
     return QStringLiteral("N ") + when + u' ' + user.trimmed() + QStringLiteral("\r\n");
 }
 
-}  // namespace guests
+}  // namespace engines::guests

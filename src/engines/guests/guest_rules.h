@@ -12,7 +12,7 @@
 
 #include "platform/xbase/date.h"
 
-namespace guests {
+namespace engines::guests {
 
 // --- numbers --------------------------------------------------------------------------
 // A typed guest number: digits only (blanks around them pass), right-aligned in 10; nullopt
@@ -85,4 +85,4 @@ struct field_change {
 QString edit_entry(const std::vector<field_change>& changes, const QString& when, const QString& user);
 QString new_entry(const QString& when, const QString& user);
 
-}  // namespace guests
+}  // namespace engines::guests

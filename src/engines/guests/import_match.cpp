@@ -8,7 +8,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/soundex.h"
 
-namespace guests {
+namespace engines::guests {
 
 namespace {
 
@@ -346,4 +346,4 @@ int import_match::apply(const std::vector<test>& tests, bool available, std::vec
     return -1;
 }
 
-}  // namespace guests
+}  // namespace engines::guests

@@ -22,7 +22,7 @@
 #include <QString>
 #include <QStringView>
 
-namespace guests {
+namespace engines::guests {
 
 // A guest's field by name (trailing blanks may stay).
 using guest_fields = std::function<QString(const QString& field)>;
@@ -84,4 +84,4 @@ public:
     static int apply(const std::vector<test>& tests, bool available, std::vector<candidate>& candidates, const match_row& source);
 };
 
-}  // namespace guests
+}  // namespace engines::guests

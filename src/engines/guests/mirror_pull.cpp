@@ -13,7 +13,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/plain_text.h"
 
-namespace guests {
+namespace engines::guests {
 
 namespace {
 
@@ -166,4 +166,4 @@ bool mirror_pull_house(db::session& s, nelv& n, const framework::globals& state,
     });
 }
 
-}  // namespace guests
+}  // namespace engines::guests

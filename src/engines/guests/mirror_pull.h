@@ -21,7 +21,7 @@ namespace framework {
 struct globals;
 }
 
-namespace guests {
+namespace engines::guests {
 
 class guest_mirror;
 
@@ -35,4 +35,4 @@ bool mirror_pull(db::session& s, nelv& n, const framework::globals& state, guest
 bool mirror_pull_house(db::session& s, nelv& n, const framework::globals& state, guest_mirror& m, const QString& org,
                        const QString& firm, const QString& source);
 
-}  // namespace guests
+}  // namespace engines::guests

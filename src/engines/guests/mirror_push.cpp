@@ -13,7 +13,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-namespace guests {
+namespace engines::guests {
 
 namespace {
 
@@ -183,4 +183,4 @@ bool mirror_push::retry(db::cursor& stays)
     return all;
 }
 
-}  // namespace guests
+}  // namespace engines::guests

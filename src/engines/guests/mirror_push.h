@@ -19,7 +19,7 @@ namespace framework {
 struct globals;
 }
 
-namespace guests {
+namespace engines::guests {
 
 class guest_mirror;
 
@@ -52,4 +52,4 @@ private:
     guest_mirror& m_;
 };
 
-}  // namespace guests
+}  // namespace engines::guests

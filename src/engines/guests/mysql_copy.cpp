@@ -16,7 +16,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
 
-namespace guests {
+namespace engines::guests {
 
 namespace {
 
@@ -445,4 +445,4 @@ void mysql_copy::load_table(const db::table_def& t)
         out(QStringLiteral("Table ") + source + QStringLiteral(" not copied (") + server_.errors() + u')');
 }
 
-}  // namespace guests
+}  // namespace engines::guests

@@ -28,7 +28,7 @@ namespace xbase {
 class value;
 }
 
-namespace guests {
+namespace engines::guests {
 
 class mysql_copy {
 public:
@@ -107,4 +107,4 @@ private:
     long long records_ = 0;  // rows dumped of the current table
 };
 
-}  // namespace guests
+}  // namespace engines::guests

@@ -12,7 +12,7 @@
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/value.h"
 
-namespace guests {
+namespace engines::guests {
 
 namespace {
 
@@ -123,4 +123,4 @@ bool mysql_copy::verify_table(const db::table_def& t, mirror::mysql_client& read
     return ok;
 }
 
-}  // namespace guests
+}  // namespace engines::guests

@@ -13,7 +13,7 @@
 #include "platform/mirror/mirror_settings.h"
 #include "platform/xbase/convert.h"
 
-namespace guests {
+namespace engines::guests {
 
 namespace {
 
@@ -455,4 +455,4 @@ std::optional<mirror_changes> mysql_mirror::changes_since(const framework::house
     return out;
 }
 
-}  // namespace guests
+}  // namespace engines::guests

@@ -1,5 +1,5 @@
 // mysql_mirror: the guest file's and the stay history's MySQL mirror (general setting
-// "mysql"): the real guests::guest_mirror and engines::guests::stay_mirror, over one connection per
+// "mysql"): the real engines::guests::guest_mirror and engines::guests::stay_mirror, over one connection per
 // push or pull (mirror::mirror_connection, where the SQL lives).
 //
 // What goes to the mirror: the guest's columns of the mirror table but its payment-card and
@@ -35,7 +35,7 @@ class session;
 class table_def;
 }  // namespace db
 
-namespace guests {
+namespace engines::guests {
 
 // Where a mirror connection reports and finds its key.
 struct mirror_site {
@@ -128,4 +128,4 @@ private:
     bool ensured_ = false;
 };
 
-}  // namespace guests
+}  // namespace engines::guests

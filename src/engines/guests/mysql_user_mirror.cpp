@@ -33,14 +33,14 @@ void note(const QString& text) { framework::run_log::write(QStringLiteral("c_use
 
 }  // namespace
 
-mysql_user_mirror::mysql_user_mirror(::guests::mirror_site site, const db::schema& tables, const framework::globals& state,
+mysql_user_mirror::mysql_user_mirror(engines::guests::mirror_site site, const db::schema& tables, const framework::globals& state,
                                      std::function<QString()> setting, QString admin_level)
     : site_(std::move(site)), state_(state), setting_(std::move(setting)), admin_level_(level2(admin_level))
 {
     users_.name = user_table;
     const db::table_def* def = tables.find(user_table);
-    users_.key = ::guests::mirror_table::of(def, {QStringLiteral("usercode")});
-    users_.fields = ::guests::mirror_table::of(def, field_names());
+    users_.key = engines::guests::mirror_table::of(def, {QStringLiteral("usercode")});
+    users_.fields = engines::guests::mirror_table::of(def, field_names());
 }
 
 bool mysql_user_mirror::connect()
@@ -51,14 +51,14 @@ bool mysql_user_mirror::connect()
         return false;
     const auto s = mirror::mirror_settings::parse(setting);
     house_ = framework::house_key(s.org, s.firm).key();
-    con_ = ::guests::mycon(site_, QStringLiteral("myuser"), setting);
+    con_ = engines::guests::mycon(site_, QStringLiteral("myuser"), setting);
     if (!con_)
         return false;
     if (!ensured_) {
         QString problem;
         ensured_ = ensure_table(problem);
         if (!ensured_)
-            ::guests::mylog(site_, QStringLiteral("MySQL user table not made: ") + problem);
+            engines::guests::mylog(site_, QStringLiteral("MySQL user table not made: ") + problem);
     }
     return true;
 }
@@ -83,7 +83,7 @@ bool mysql_user_mirror::push_user(const db::cursor& user, QChar mode)
         const int i = user.field_index(c.name);
         return mirror::to_mirror(i >= 0 ? user.get(i) : xbase::value(), c.kind);
     };
-    return ::guests::push_mirror_row(*con_, site_, users_, value_of, house_, mode, user.text(QStringLiteral("usercode")));
+    return engines::guests::push_mirror_row(*con_, site_, users_, value_of, house_, mode, user.text(QStringLiteral("usercode")));
 }
 
 QString mysql_user_mirror::sync_users(db::cursor& users, const QString& org, const QString& firm, const QString& watermark)
@@ -99,7 +99,7 @@ QString mysql_user_mirror::sync_users(db::cursor& users, const QString& org, con
     if (!mark.isValid() || mark > until)
         return {};
     const auto cols = users_.columns(u'Y');
-    const auto rows = con_->window(user_table, cols, mark.addSecs(-::guests::mysql_mirror::overlap_seconds), until,
+    const auto rows = con_->window(user_table, cols, mark.addSecs(-engines::guests::mysql_mirror::overlap_seconds), until,
                                    framework::house_key(org, firm).key(), {}, {}, problem);
     if (!rows)
         return {};

@@ -26,7 +26,7 @@ class mysql_user_mirror : public framework::user_replication {
 public:
     // `state` names the signed-on user a pull never demotes (read at each pull; it outlives
     // the mirror, the program's own in a program).
-    mysql_user_mirror(::guests::mirror_site site, const db::schema& tables, const framework::globals& state,
+    mysql_user_mirror(engines::guests::mirror_site site, const db::schema& tables, const framework::globals& state,
                       std::function<QString()> setting, QString admin_level = QStringLiteral("20"));
 
     bool connect() override;
@@ -38,9 +38,9 @@ public:
     bool ensure_table(QString& problem);
 
 private:
-    ::guests::mirror_site site_;
+    engines::guests::mirror_site site_;
     const framework::globals& state_;
-    ::guests::mirror_table users_;
+    engines::guests::mirror_table users_;
     std::function<QString()> setting_;
     QString admin_level_;
     std::unique_ptr<mirror::mirror_connection> con_;

@@ -23,7 +23,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/plain_text.h"
 
-namespace guests {
+namespace engines::guests {
 
 namespace {
 
@@ -566,4 +566,4 @@ bool sheet_import::undo(bool* counter_back)
     return true;
 }
 
-}  // namespace guests
+}  // namespace engines::guests

@@ -37,7 +37,7 @@ namespace expr {
 class context;
 }
 
-namespace guests {
+namespace engines::guests {
 
 class sheet_import {
 public:
@@ -132,4 +132,4 @@ private:
     xbase::control_filter plain_;   // of the running import
 };
 
-}  // namespace guests
+}  // namespace engines::guests

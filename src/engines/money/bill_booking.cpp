@@ -12,7 +12,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
-namespace reservation {
+namespace engines::money {
 
 using xbase::decimal;
 
@@ -228,4 +228,4 @@ void bill_booking::storno(const engines::money::desk_numbers& r, int jnumber, co
     stamp_storno(h);
 }
 
-}  // namespace reservation
+}  // namespace engines::money

@@ -30,7 +30,7 @@ class cursor;
 class session;
 }
 
-namespace reservation {
+namespace engines::money {
 
 class bill_booking {
 public:
@@ -78,4 +78,4 @@ private:
     f_hq& hq_;
 };
 
-}  // namespace reservation
+}  // namespace engines::money

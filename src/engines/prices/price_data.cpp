@@ -11,7 +11,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
 
-namespace statistics {
+namespace engines::prices {
 
 namespace {
 
@@ -239,4 +239,4 @@ QString price_data::run(db::session& s, const QString& folder, const framework::
     return path;
 }
 
-}  // namespace statistics
+}  // namespace engines::prices

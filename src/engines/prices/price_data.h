@@ -18,7 +18,7 @@ namespace db {
 class session;
 }
 
-namespace statistics {
+namespace engines::prices {
 
 // The settings file: "key = value" (or "key: value") lines; "#" and "!" begin comments.
 // A missing file or key answers empty.
@@ -78,4 +78,4 @@ public:
                        const framework::house_key& guest_file, int this_year);
 };
 
-}  // namespace statistics
+}  // namespace engines::prices

@@ -31,14 +31,14 @@ int f_hq::getslotstart(const QString& time)
 {
     if (getslots.isEmpty())
         if (const auto control = code_control(QStringLiteral("getslot"), QString(15, u' ')); control && !control->trimmed().isEmpty())
-            getslots = attractions::slot_list(*control);
-    return attractions::slot_start(getslots, time);
+            getslots = engines::availability::slot_list(*control);
+    return engines::availability::slot_start(getslots, time);
 }
 
 int f_hq::getslotend(const QString& time)
 {
     getslotstart(QString());  // reads the list once
-    return attractions::slot_end(getslots, time);
+    return engines::availability::slot_end(getslots, time);
 }
 
 // --- meal-bound attraction events ------------------------------------------------------------------

@@ -8,7 +8,7 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
-namespace plan {
+namespace engines::reservation {
 
 group_allocation::outcome group_allocation::run(engines::common::reservation_context& ctx, f_roomres& rr, const framework::house_key& house,
                                                 const xbase::date& first,
@@ -88,4 +88,4 @@ void group_allocation::each_eligible_path(db::cursor& heads, db::cursor& paths, 
     heads.go_record(head);
 }
 
-}  // namespace plan
+}  // namespace engines::reservation

@@ -24,7 +24,7 @@ namespace engines::common {
 class reservation_context;
 }
 
-namespace plan {
+namespace engines::reservation {
 
 class group_allocation {
 public:
@@ -47,4 +47,4 @@ public:
                                    const std::function<void(long long position)>& fn);
 };
 
-}  // namespace plan
+}  // namespace engines::reservation

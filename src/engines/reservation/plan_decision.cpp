@@ -6,7 +6,7 @@
 #include "platform/db/error.h"
 #include "platform/db/session.h"
 
-namespace plan {
+namespace engines::reservation {
 
 plan_decision::plan_decision(db::session& s, QObject* parent) : QObject(parent), s_(s) {}
 
@@ -91,4 +91,4 @@ void plan_decision::clear()
         emit changed();
 }
 
-}  // namespace plan
+}  // namespace engines::reservation

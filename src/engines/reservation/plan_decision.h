@@ -25,7 +25,7 @@ namespace db {
 class session;
 }
 
-namespace plan {
+namespace engines::reservation {
 
 class plan_decision : public QObject {
     Q_OBJECT
@@ -73,4 +73,4 @@ private:
     origin origin_ = origin::none;
 };
 
-}  // namespace plan
+}  // namespace engines::reservation

@@ -14,7 +14,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-namespace reservation {
+namespace engines::reservation {
 
 namespace {
 
@@ -286,4 +286,4 @@ long long reser_pickup::pending() const
     return log().has_pending() ? (long long)log().pending_rows().size() : 0;
 }
 
-}  // namespace reservation
+}  // namespace engines::reservation

@@ -22,7 +22,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace reservation {
+namespace engines::reservation {
 
 struct pickup_group {
     QString jtype;
@@ -71,4 +71,4 @@ private:
     db::session& s_;
 };
 
-}  // namespace reservation
+}  // namespace engines::reservation

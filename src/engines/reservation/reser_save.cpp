@@ -24,7 +24,7 @@ using engines::common::code_control;
 using engines::common::row_fields;
 using xbase::decimal;
 
-namespace reservation {
+namespace engines::reservation {
 
 namespace {
 
@@ -783,4 +783,4 @@ bool reser_save::save()
     return true;
 }
 
-}  // namespace reservation
+}  // namespace engines::reservation

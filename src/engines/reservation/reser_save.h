@@ -52,7 +52,7 @@ class buffer_guard;
 class reservation_context;
 }
 
-namespace reservation {
+namespace engines::reservation {
 
 // A stay of the path row `path` whose arrival or departure lies at midnight (what a date box
 // gives: no time of its own) takes the house's check-in or check-out time; false when nothing
@@ -214,4 +214,4 @@ private:
     QString reser_key() const;  // org + firm + ident of the current reservation
 };
 
-}  // namespace reservation
+}  // namespace engines::reservation

@@ -7,7 +7,7 @@
 #include "platform/db/session.h"
 #include "platform/xbase/value.h"
 
-namespace reservation {
+namespace engines::reservation {
 
 const std::array<QString, reser_tables::count>& reser_tables::aliases()
 {
@@ -130,4 +130,4 @@ std::optional<std::pair<xbase::date, xbase::date>> reser_tables::stored_path_day
     return std::make_pair(day((*r)[0]), day((*r)[1]));
 }
 
-}  // namespace reservation
+}  // namespace engines::reservation

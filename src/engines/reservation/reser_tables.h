@@ -21,7 +21,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace reservation {
+namespace engines::reservation {
 
 struct reser_tables {
     static constexpr int count = 16;
@@ -77,4 +77,4 @@ struct reser_tables {
                                                const xbase::datetime& to);
 };
 
-}  // namespace reservation
+}  // namespace engines::reservation

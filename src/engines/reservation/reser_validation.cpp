@@ -19,7 +19,7 @@
 using engines::common::code_control;
 using xbase::decimal;
 
-namespace reservation {
+namespace engines::reservation {
 
 namespace {
 
@@ -383,4 +383,4 @@ void reser_validation::overbooking()
     }
 }
 
-}  // namespace reservation
+}  // namespace engines::reservation

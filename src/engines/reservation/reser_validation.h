@@ -16,7 +16,7 @@
 
 #include "platform/xbase/date.h"
 
-namespace reservation {
+namespace engines::reservation {
 
 class reser_save;
 
@@ -73,4 +73,4 @@ private:
     QString warnings_;
 };
 
-}  // namespace reservation
+}  // namespace engines::reservation

@@ -5,7 +5,7 @@
 #include "platform/db/session.h"
 #include "platform/xbase/value.h"
 
-namespace reservation {
+namespace engines::reservation {
 
 std::vector<move_candidate> move_candidates(db::session& s, const framework::house_key& house, const QString& room,
                                             const xbase::date& from, const xbase::date& to, bool omit_fix)
@@ -45,4 +45,4 @@ std::vector<move_candidate> move_candidates(db::session& s, const framework::hou
     return rows;
 }
 
-}  // namespace reservation
+}  // namespace engines::reservation

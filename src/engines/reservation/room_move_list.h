@@ -15,7 +15,7 @@ namespace db {
 class session;
 }
 
-namespace reservation {
+namespace engines::reservation {
 
 struct move_candidate {
     QString ident, reg, match1, checkio;
@@ -30,4 +30,4 @@ struct move_candidate {
 std::vector<move_candidate> move_candidates(db::session& s, const framework::house_key& house, const QString& room,
                                             const xbase::date& from, const xbase::date& to, bool omit_fix);
 
-}  // namespace reservation
+}  // namespace engines::reservation

@@ -7,7 +7,7 @@
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
 
-namespace reservation {
+namespace engines::reservation {
 
 row_mirror::row_mirror(db::session& s, const QString& alias, db::cursor& source, const QStringList& fields,
                        const QStringList& followers)
@@ -76,4 +76,4 @@ bool row_mirror::go_source(long long rec)
     return false;
 }
 
-}  // namespace reservation
+}  // namespace engines::reservation

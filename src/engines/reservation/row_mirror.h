@@ -16,7 +16,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace reservation {
+namespace engines::reservation {
 
 class row_mirror {
 public:
@@ -45,4 +45,4 @@ private:
     int rows_ = 0;
 };
 
-}  // namespace reservation
+}  // namespace engines::reservation

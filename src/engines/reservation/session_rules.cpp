@@ -17,7 +17,7 @@ std::shared_ptr<const db::trigger_set> session_rules()
         availability::room_booking_check::install(*t);
         availability::room_master_check::install(*t);
         availability::croom_master_check::install(*t);
-        guests::guest_number_rule::install(*t);
+        engines::guests::guest_number_rule::install(*t);
         calendars::price_plan::install(*t);
         common::notify_command_rule::install(*t);
         return t;

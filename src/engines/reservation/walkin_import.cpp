@@ -298,7 +298,7 @@ struct walkin_import::impl {
         if (key.isEmpty() || key == last_key)
             return;
         last_key = key;
-        const std::optional<QString> text = guests::blacklist_texts(s, key);
+        const std::optional<QString> text = engines::guests::blacklist_texts(s, key);
         if (!text)
             return;
         if (owner.blacklist_alert)

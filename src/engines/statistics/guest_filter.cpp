@@ -5,7 +5,7 @@
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
-namespace statistics {
+namespace engines::statistics {
 
 namespace {
 
@@ -407,4 +407,4 @@ std::vector<order_item> guest_filter::columns(const QString& text, const column_
     return out;
 }
 
-}  // namespace statistics
+}  // namespace engines::statistics

@@ -16,7 +16,7 @@ namespace db {
 class table_def;
 }
 
-namespace statistics {
+namespace engines::statistics {
 
 // A refused or failed selection: the statement's text and what went wrong.
 class query_error : public std::runtime_error {
@@ -68,4 +68,4 @@ public:
     static std::vector<name_item> names(const QString& text, bool allow_direction);
 };
 
-}  // namespace statistics
+}  // namespace engines::statistics

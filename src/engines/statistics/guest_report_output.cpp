@@ -7,7 +7,7 @@
 #include "platform/db/table_def.h"
 #include "platform/xbase/convert.h"
 
-namespace statistics {
+namespace engines::statistics {
 
 namespace {
 
@@ -209,7 +209,7 @@ std::optional<int> guest_report_output::create_history(db::session& s, db::curso
     }
     s.unlock_name(QStringLiteral("hqshared"), lock);
     // then the mirror, row by row, once they are stored
-    guests::guest_mirror* m = guests::mirror();
+    engines::guests::guest_mirror* m = engines::guests::mirror();
     if (m && !state.inst.g_mysql.trimmed().isEmpty() && written > 0 && m->open()) {
         st.set_order(QStringLiteral("ident"));
         for (const std::vector<value>& k : keys)
@@ -222,4 +222,4 @@ std::optional<int> guest_report_output::create_history(db::session& s, db::curso
     return written;
 }
 
-}  // namespace statistics
+}  // namespace engines::statistics

@@ -23,7 +23,7 @@ namespace framework {
 struct globals;
 }
 
-namespace statistics {
+namespace engines::statistics {
 
 // newspool(letter, language, ident, reg, guest) of the letter queue in the row's house; when
 // none is installed the guest report queues through engines::correspondence::f_spool itself.
@@ -63,4 +63,4 @@ public:
                                              const framework::globals& state);
 };
 
-}  // namespace statistics
+}  // namespace engines::statistics

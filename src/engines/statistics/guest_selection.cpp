@@ -13,7 +13,7 @@
 #include "platform/db/table_def.h"
 #include "platform/xbase/convert.h"
 
-namespace statistics {
+namespace engines::statistics {
 
 namespace {
 
@@ -181,7 +181,7 @@ private:
     {
         const bool guests = table == u"s_guest";
         for (const db::field_def& f : schema_.find(table)->fields())
-            if (!guests || !guests::guest_exchange::private_fields().contains(f.name, Qt::CaseInsensitive))
+            if (!guests || !engines::guests::guest_exchange::private_fields().contains(f.name, Qt::CaseInsensitive))
                 cols_.push_back({table + u'.' + f.name, f.name, {}, {}});
     }
     void cond(const QString& sql, std::initializer_list<value> p)
@@ -625,4 +625,4 @@ long long guest_selection::run(db::session& s, const selection_request& r, const
     }
 }
 
-}  // namespace statistics
+}  // namespace engines::statistics

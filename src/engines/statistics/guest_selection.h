@@ -21,7 +21,7 @@ class schema;
 class session;
 }  // namespace db
 
-namespace statistics {
+namespace engines::statistics {
 
 // The definition's fields by name (lower case).
 using definition = std::map<QString, xbase::value>;
@@ -58,4 +58,4 @@ public:
     static long long run(db::session& s, const selection_request& r, const QString& alias = QStringLiteral("w_query"));
 };
 
-}  // namespace statistics
+}  // namespace engines::statistics

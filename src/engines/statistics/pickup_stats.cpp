@@ -7,7 +7,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
 
-namespace statistics {
+namespace engines::statistics {
 
 namespace {
 
@@ -156,4 +156,4 @@ std::vector<pickup_row> pickup_stats::rows(db::session& s, const pickup_request&
     return list;
 }
 
-}  // namespace statistics
+}  // namespace engines::statistics

@@ -18,7 +18,7 @@ namespace db {
 class session;
 }
 
-namespace statistics {
+namespace engines::statistics {
 
 struct pickup_request {
     framework::house_key house;
@@ -56,4 +56,4 @@ public:
     static std::vector<pickup_row> rows(db::session& s, const pickup_request& r);
 };
 
-}  // namespace statistics
+}  // namespace engines::statistics

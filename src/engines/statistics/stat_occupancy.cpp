@@ -6,7 +6,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
 
-namespace statistics {
+namespace engines::statistics {
 
 namespace {
 
@@ -110,4 +110,4 @@ std::array<QString, 8> stat_occupancy::figures(const std::optional<occupancy_sum
     return out;
 }
 
-}  // namespace statistics
+}  // namespace engines::statistics

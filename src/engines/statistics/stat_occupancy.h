@@ -21,7 +21,7 @@ namespace xbase {
 struct settings;
 }
 
-namespace statistics {
+namespace engines::statistics {
 
 // Text ranges compared over each bound's own length: an empty bound admits everything, an
 // upper bound "2" every code beginning with "2".
@@ -57,4 +57,4 @@ public:
     static QString two_decimals(const xbase::decimal& v, const xbase::settings& set);
 };
 
-}  // namespace statistics
+}  // namespace engines::statistics

@@ -16,7 +16,7 @@
 #include "engines/sync/run_errors.h"
 #include "engines/sync/upload_fields.h"
 
-namespace channels {
+namespace engines::sync {
 
 namespace {
 
@@ -193,4 +193,4 @@ int internet_one_upload(run_context& run)
     return 1;
 }
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -10,7 +10,7 @@
 
 #include "platform/xbase/date.h"
 
-namespace channels {
+namespace engines::sync {
 
 class run_context;
 
@@ -31,4 +31,4 @@ QString allotment_upload_list(run_context& run);
 
 int internet_one_upload(run_context& run);
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -1,6 +1,6 @@
 #include "engines/sync/answer_readers.h"
 
-namespace channels {
+namespace engines::sync {
 
 answer_readers::reader& answer_readers::participants()
 {
@@ -14,4 +14,4 @@ answer_readers::reader& answer_readers::roomkeys()
     return r;
 }
 
-}  // namespace channels
+}  // namespace engines::sync

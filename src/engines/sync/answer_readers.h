@@ -9,7 +9,7 @@
 
 #include <QString>
 
-namespace channels {
+namespace engines::sync {
 
 class run_context;
 
@@ -20,4 +20,4 @@ public:
     static reader& roomkeys();
 };
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -17,7 +17,7 @@
 using xbase::decimal;
 using xbase::value;
 
-namespace channels {
+namespace engines::sync {
 
 namespace {
 
@@ -318,4 +318,4 @@ void booking_import::create_journal_modify()
     r.leave_group();
 }
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -16,7 +16,7 @@
 
 using xbase::value;
 
-namespace channels {
+namespace engines::sync {
 
 bool booking_import::create_catalogue(const QString& match)
 {
@@ -92,4 +92,4 @@ bool booking_import::impl::catalogue(const QString& match)
     return true;
 }
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -14,7 +14,7 @@
 
 using xbase::value;
 
-namespace channels {
+namespace engines::sync {
 
 namespace {
 
@@ -153,7 +153,7 @@ QString booking_import::impl::draw_guest_number()
     db::cursor& check = guest_view(run.session(), "w_guest_check", "lkey");
     const bool with_reg = std::exchange(reg_with_guest, false) && head().text(q("reg")).trimmed().isEmpty();
     framework::held_counters together;
-    const guests::drawn_number n = guests::draw_guest_number(*guest_cfg, check, framework::house_key(orgc, firmc), with_reg ? &together : nullptr);
+    const engines::guests::drawn_number n = engines::guests::draw_guest_number(*guest_cfg, check, framework::house_key(orgc, firmc), with_reg ? &together : nullptr);
     if (n && with_reg)
         reg_drawn = together.draw(*reser_cfg, q("reg"));
     together.end_together();
@@ -349,4 +349,4 @@ QString booking_import::create_guest_g(const QString& firstname, const QString& 
                         {"match1", match_code(lastname, firstname)}});
 }
 
-}  // namespace channels
+}  // namespace engines::sync

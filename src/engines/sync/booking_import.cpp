@@ -14,7 +14,7 @@
 
 using xbase::value;
 
-namespace channels {
+namespace engines::sync {
 
 namespace {
 
@@ -330,4 +330,4 @@ bool create_main(run_context& run, int err, const QString& err_txt)
     return imp.create_main(err, err_txt);
 }
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -37,7 +37,7 @@ namespace engines::common {
 class reservation_context;
 }
 
-namespace channels {
+namespace engines::sync {
 
 class booking_record;
 class run_context;
@@ -192,4 +192,4 @@ private:
 // booking_import of its own where the blacklist's last key should carry over).
 bool create_main(run_context& run, int err = 0, const QString& err_txt = {});
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -22,7 +22,7 @@
 #include "engines/sync/booking_record.h"
 #include "engines/sync/run_context.h"
 
-namespace channels {
+namespace engines::sync {
 
 inline QString q(const char* s) { return QString::fromLatin1(s); }
 
@@ -222,4 +222,4 @@ struct form_name {
 // Upper case, all blanks removed: how names, streets and post codes are compared.
 QString squeeze(const QString& s);
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -17,7 +17,7 @@
 using xbase::decimal;
 using xbase::value;
 
-namespace channels {
+namespace engines::sync {
 
 namespace {
 
@@ -335,4 +335,4 @@ void booking_import::pricelist()
     d.hq->pricelist_defaults(d.conn_text("regcode"));  // as the connection stores it, in its width
 }
 
-}  // namespace channels
+}  // namespace engines::sync

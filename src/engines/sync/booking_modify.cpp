@@ -11,7 +11,7 @@
 using xbase::decimal;
 using xbase::value;
 
-namespace channels {
+namespace engines::sync {
 
 QString booking_import::readlabel(const QString& field)
 {
@@ -153,4 +153,4 @@ void booking_import::impl::reallocate(QString& changes)
         no_allocation("FAILED AUTOMATIC ROOM ALLOCATION");
 }
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -11,7 +11,7 @@
 using xbase::decimal;
 using xbase::value;
 
-namespace channels {
+namespace engines::sync {
 
 namespace {
 
@@ -258,4 +258,4 @@ void booking_import::impl::private_units()
     p.replace(q("d34"), value(decimal(extra % 3 == 2 ? 1 : 0)));
 }
 
-}  // namespace channels
+}  // namespace engines::sync

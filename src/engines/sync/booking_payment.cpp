@@ -23,7 +23,7 @@
 using xbase::decimal;
 using xbase::value;
 
-namespace channels {
+namespace engines::sync {
 
 namespace {
 
@@ -488,4 +488,4 @@ void booking_import::auto_checkin(const QString& ident, int position)
     head.unlock();
 }
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-namespace channels {
+namespace engines::sync {
 
 QString booking_record::normal_key(const QString& key)
 {
@@ -188,4 +188,4 @@ void booking_record::leave_group()
     read_to_.clear();
 }
 
-}  // namespace channels
+}  // namespace engines::sync

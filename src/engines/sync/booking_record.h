@@ -20,7 +20,7 @@
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
-namespace channels {
+namespace engines::sync {
 
 class booking_record {
 public:
@@ -76,4 +76,4 @@ private:
     std::map<QString, std::size_t> read_to_;  // per key: one past the entry last read
 };
 
-}  // namespace channels
+}  // namespace engines::sync

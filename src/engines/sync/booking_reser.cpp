@@ -12,7 +12,7 @@
 
 using xbase::value;
 
-namespace channels {
+namespace engines::sync {
 
 namespace {
 
@@ -520,9 +520,9 @@ void booking_import::impl::package()
     r.leave_group();
 }
 
-}  // namespace channels
+}  // namespace engines::sync
 
-namespace channels {
+namespace engines::sync {
 
 // Hostelworld: the booker, the amounts and, per night of the connection's allotment, the
 // persons and rooms of each slot, in front of the mail text; the persons of the first night
@@ -575,4 +575,4 @@ void booking_import::impl::hostelworld_info()
     head().replace(q("in_mail"), value::memo(info + head().text(q("in_mail"))));
 }
 
-}  // namespace channels
+}  // namespace engines::sync

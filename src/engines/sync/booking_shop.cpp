@@ -14,7 +14,7 @@
 using xbase::decimal;
 using xbase::value;
 
-namespace channels {
+namespace engines::sync {
 
 namespace {
 
@@ -68,7 +68,7 @@ void booking_import::update_ruser()
 {
     impl& d = *d_;
     if (d.head().on_row())
-        channels::update_ruser(d.run, d.head());
+        engines::sync::update_ruser(d.run, d.head());
 }
 
 // The order's reservation: by its identity, else by the whole channel number.
@@ -298,4 +298,4 @@ bool booking_import::auto_bill_exec(const QString& ident, const QString& flag, c
            jh.text(q("jstate")) == u"2";
 }
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -9,7 +9,7 @@
 #include "engines/sync/run_context.h"
 #include "engines/sync/scan_bookings.h"
 
-namespace channels {
+namespace engines::sync {
 
 void channel_request::add(const QString& key, const QString& value, bool checked) { fields_.push_back({key, value, checked}); }
 
@@ -183,4 +183,4 @@ QString one_line(QString text, int longest)
     return text.trimmed().left(longest);
 }
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -18,7 +18,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace channels {
+namespace engines::sync {
 
 class run_context;
 struct scan_hooks;
@@ -88,4 +88,4 @@ QString one_line(QString text, int longest = 200);
 // Connection id, ": ", the in_status text of `code` (trimmed; `fallback` when empty).
 QString status_line(run_context& run, const QString& code, const QString& fallback = {});
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -2,7 +2,7 @@
 
 #include <map>
 
-namespace channels {
+namespace engines::sync {
 
 namespace {
 
@@ -42,4 +42,4 @@ QStringList channel_table::names()
     return out;
 }
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -1,9 +1,9 @@
-// channel_table: the operations a run calls by name, each `int (channels::run_context&)`:
+// channel_table: the operations a run calls by name, each `int (engines::sync::run_context&)`:
 // the channel preparations (control_init_<type>), the downloads (internet_one_download_<type>),
 // the uploads of a block (internet_one_upload_prices, _extras, _mr, _hk, _wr, _dn, _tripadv,
 // internet_one_upload, internet_one_upload_units), init_socket and the booking import's
 // create_main. Each library that builds one registers it once, at start, with
-// `static const bool registered = channels::channel_table::add("internet_one_download_nelv", fn);`
+// `static const bool registered = engines::sync::channel_table::add("internet_one_download_nelv", fn);`
 // or from its register function. A name nobody registered counts as done with 0: a download
 // that brought no booking, an upload with nothing to send.
 #pragma once
@@ -13,7 +13,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace channels {
+namespace engines::sync {
 
 class run_context;
 
@@ -30,4 +30,4 @@ public:
     static QStringList names();
 };
 
-}  // namespace channels
+}  // namespace engines::sync

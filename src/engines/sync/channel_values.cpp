@@ -6,7 +6,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/date.h"
 
-namespace channels {
+namespace engines::sync {
 
 namespace {
 
@@ -97,4 +97,4 @@ QString channel_values::in_currency2currency(const QString& currency, const QStr
     return currency;
 }
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -10,7 +10,7 @@
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/value.h"
 
-namespace channels {
+namespace engines::sync {
 
 class channel_values {
 public:
@@ -30,4 +30,4 @@ public:
     static QString in_currency2currency(const QString& currency, const QString& installation_currency);
 };
 
-}  // namespace channels
+}  // namespace engines::sync

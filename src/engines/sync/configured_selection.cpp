@@ -9,7 +9,7 @@
 #include "platform/expr/syntax_error.h"
 #include "platform/os/clock.h"
 
-namespace channels {
+namespace engines::sync {
 
 namespace {
 const xbase::value null_value;
@@ -111,4 +111,4 @@ QString configured_selection::reser_text_field(const db::session& s, const QStri
     return t->field(i).name;
 }
 
-}  // namespace channels
+}  // namespace engines::sync

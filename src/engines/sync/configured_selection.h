@@ -34,7 +34,7 @@ namespace xbase {
 struct settings;
 }
 
-namespace channels {
+namespace engines::sync {
 
 class configured_expression {
 public:
@@ -87,4 +87,4 @@ private:
     QString alias_;
 };
 
-}  // namespace channels
+}  // namespace engines::sync

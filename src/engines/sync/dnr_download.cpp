@@ -13,7 +13,7 @@
 #include "engines/sync/upload_fields.h"
 #include "engines/sync/web_service_answer.h"
 
-namespace channels {
+namespace engines::sync {
 
 namespace {
 
@@ -85,4 +85,4 @@ int internet_one_upload_dn(run_context& run)
     return int(count);
 }
 
-}  // namespace channels
+}  // namespace engines::sync

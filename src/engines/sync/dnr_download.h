@@ -10,11 +10,11 @@
 // answer was read (web_service_answer.h).
 #pragma once
 
-namespace channels {
+namespace engines::sync {
 
 class run_context;
 
 // The answer's count after a successful save (0 for an empty list), -1 after a failure.
 int internet_one_upload_dn(run_context& run);
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -9,7 +9,7 @@
 
 #include "platform/xbase/date.h"
 
-namespace channels {
+namespace engines::sync {
 
 class run_context;
 
@@ -23,4 +23,4 @@ QString extras_upload_list(run_context& run);
 
 int internet_one_upload_extras(run_context& run);
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -8,7 +8,7 @@
 #include "engines/sync/run_context.h"
 #include "engines/sync/scan_bookings.h"
 
-namespace channels {
+namespace engines::sync {
 
 namespace {
 
@@ -67,4 +67,4 @@ int internet_one_download_hoe(run_context& run)
     return scan_answer(run, *body, QLatin1StringView("<bookings>"), Qt::CaseSensitive, hooks, status_line(run, QStringLiteral("3")));
 }
 
-}  // namespace channels
+}  // namespace engines::sync

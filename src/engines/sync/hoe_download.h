@@ -2,7 +2,7 @@
 // engine's element names are renamed onto the booking record's keys.
 #pragma once
 
-namespace channels {
+namespace engines::sync {
 
 class run_context;
 
@@ -10,4 +10,4 @@ void control_init_hoe(run_context& run);
 // The bookings handed to the import, or -1 after a reported error.
 int internet_one_download_hoe(run_context& run);
 
-}  // namespace channels
+}  // namespace engines::sync

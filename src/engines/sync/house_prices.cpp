@@ -6,7 +6,7 @@
 #include "platform/db/cursor.h"
 #include "engines/sync/run_context.h"
 
-namespace channels {
+namespace engines::sync {
 
 house_prices::house_prices(run_context& run)
     : run_(run), memo_(run.session()), org_(run.connection().text(QStringLiteral("org"))),
@@ -32,4 +32,4 @@ xbase::decimal house_prices::getprice(const xbase::date& day, const QString& art
     return p ? in_house_currency(p->pricea, p->pricec) : xbase::decimal();
 }
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -14,7 +14,7 @@
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
-namespace channels {
+namespace engines::sync {
 
 class run_context;
 
@@ -35,4 +35,4 @@ private:
     std::map<QString, nelv::exchange_rate> rates_;
 };
 
-}  // namespace channels
+}  // namespace engines::sync

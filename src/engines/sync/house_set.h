@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace channels {
+namespace engines::sync {
 
 class house_set {
 public:
@@ -35,4 +35,4 @@ private:
     QStringList order_;
 };
 
-}  // namespace channels
+}  // namespace engines::sync

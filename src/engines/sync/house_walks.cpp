@@ -14,7 +14,7 @@
 #include "platform/db/error.h"
 #include "platform/db/session.h"
 
-namespace channels {
+namespace engines::sync {
 
 house_walks::house_walks(std::shared_ptr<const db::installation> inst, QString root, QString user)
     : inst_(std::move(inst)), root_(std::move(root)), user_(std::move(user))
@@ -24,7 +24,7 @@ house_walks::house_walks(std::shared_ptr<const db::installation> inst, QString r
 QStringList house_walks::mysqlsync(const QStringList& houses) const
 {
     QStringList pulled;
-    guests::guest_mirror* m = guests::mirror();
+    engines::guests::guest_mirror* m = engines::guests::mirror();
     if (!m || framework::g().inst.g_mysql.trimmed().isEmpty())
         return pulled;
     for (const QString& house : houses) {
@@ -35,7 +35,7 @@ QStringList house_walks::mysqlsync(const QStringList& houses) const
         try {
             // the counter row's lock keeps a second puller of the house away; a house whose
             // row is locked or whose mirror cannot be reached is skipped
-            if (guests::mirror_pull_house(s, config, framework::g(), *m, here.org(), here.firm(), QStringLiteral("kovauto")))
+            if (engines::guests::mirror_pull_house(s, config, framework::g(), *m, here.org(), here.firm(), QStringLiteral("kovauto")))
                 pulled << house;
         } catch (const db::error& e) {
             framework::run_log::write(QStringLiteral("kovauto"), e.message());
@@ -79,4 +79,4 @@ void house_walks::update_floats(const QStringList& houses) const
         update_float(house);
 }
 
-}  // namespace channels
+}  // namespace engines::sync

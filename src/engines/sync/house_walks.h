@@ -15,7 +15,7 @@ namespace db {
 class installation;
 }
 
-namespace channels {
+namespace engines::sync {
 
 class house_walks {
 public:
@@ -36,4 +36,4 @@ private:
     QString root_, user_, error_file_;
 };
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -21,7 +21,7 @@
 #include "engines/sync/upload_fields.h"
 #include "engines/sync/web_service_answer.h"
 
-namespace channels {
+namespace engines::sync {
 
 namespace {
 
@@ -318,4 +318,4 @@ int internet_one_upload_hk(run_context& run)
     return int(count);
 }
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -15,7 +15,7 @@
 
 #include "platform/xbase/date.h"
 
-namespace channels {
+namespace engines::sync {
 
 class run_context;
 
@@ -34,4 +34,4 @@ QString hk_departures_text(int departs, int checked_out);
 // The room records of the house's board for `today`, joined by ";" (the field "rooms").
 QString hk_room_list(run_context& run, const xbase::date& today);
 
-}  // namespace channels
+}  // namespace engines::sync

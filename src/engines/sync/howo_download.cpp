@@ -9,7 +9,7 @@
 #include "engines/sync/run_context.h"
 #include "engines/sync/scan_bookings.h"
 
-namespace channels {
+namespace engines::sync {
 
 namespace {
 
@@ -101,4 +101,4 @@ int internet_one_download_howo(run_context& run)
     return scan_answer(run, *body, QLatin1StringView("<bookings"), Qt::CaseInsensitive, hooks, status_line(run, QStringLiteral("3")));
 }
 
-}  // namespace channels
+}  // namespace engines::sync

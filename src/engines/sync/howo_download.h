@@ -11,7 +11,7 @@ namespace db {
 class cursor;
 }
 
-namespace channels {
+namespace engines::sync {
 
 class run_context;
 
@@ -23,4 +23,4 @@ void control_init_howo(run_context& run);
 // The bookings handed to the import, or -1 after a reported error.
 int internet_one_download_howo(run_context& run);
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -6,7 +6,7 @@
 #include "framework/general_settings.h"
 #include "platform/xbase/convert.h"
 
-namespace channels {
+namespace engines::sync {
 
 namespace {
 
@@ -47,4 +47,4 @@ void http_settings::apply(net::http_client& client, const values& v)
     client.set_proxy(v.proxy);
 }
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -13,7 +13,7 @@ namespace db {
 class session;
 }
 
-namespace channels {
+namespace engines::sync {
 
 class http_settings {
 public:
@@ -26,4 +26,4 @@ public:
     static void apply(net::http_client& client, const values& v);
 };
 
-}  // namespace channels
+}  // namespace engines::sync

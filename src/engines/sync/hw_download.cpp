@@ -14,7 +14,7 @@
 #include "engines/sync/hw_socket.h"
 #include "engines/sync/run_context.h"
 
-namespace channels {
+namespace engines::sync {
 
 namespace {
 
@@ -306,4 +306,4 @@ int internet_one_download_hw(run_context& run)
     return count;
 }
 
-}  // namespace channels
+}  // namespace engines::sync

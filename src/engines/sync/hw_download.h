@@ -19,7 +19,7 @@
 
 #include "engines/sync/run_errors.h"
 
-namespace channels {
+namespace engines::sync {
 
 class run_context;
 
@@ -47,4 +47,4 @@ std::optional<QString> keyword_data(const QString& message, const QString& keywo
 
 }  // namespace hw
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -7,7 +7,7 @@
 
 #include "platform/net/endpoint_map.h"
 
-namespace channels {
+namespace engines::sync {
 
 hw_socket::hw_socket() = default;
 hw_socket::~hw_socket() { disconnect(); }
@@ -116,4 +116,4 @@ QByteArray hw_socket::recv()
     return got;
 }
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -16,7 +16,7 @@
 
 class QSslSocket;
 
-namespace channels {
+namespace engines::sync {
 
 class hw_socket {
 public:
@@ -66,4 +66,4 @@ private:
     QString error_text_;
 };
 
-}  // namespace channels
+}  // namespace engines::sync

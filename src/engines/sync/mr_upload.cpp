@@ -18,7 +18,7 @@
 #include "engines/sync/run_errors.h"
 #include "engines/sync/upload_fields.h"
 
-namespace channels {
+namespace engines::sync {
 
 namespace {
 
@@ -187,4 +187,4 @@ int internet_one_upload_mr(run_context& run)
     return 1;
 }
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -17,7 +17,7 @@ namespace db {
 class session;
 }
 
-namespace channels {
+namespace engines::sync {
 
 class run_context;
 
@@ -30,4 +30,4 @@ QString meeting_room_list(db::session& ses, const framework::house_key& house, c
 
 int internet_one_upload_mr(run_context& run);
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -12,7 +12,7 @@
 #include "engines/sync/scan_bookings.h"
 #include "engines/sync/server_login.h"
 
-namespace channels {
+namespace engines::sync {
 
 namespace {
 
@@ -80,4 +80,4 @@ int internet_one_download_nelv(run_context& run)
     return scan_answer(run, *body, QLatin1StringView("<bookings>"), Qt::CaseSensitive, {}, line);
 }
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -3,7 +3,7 @@
 // import; the booking kinds "2" and "3" hand the whole answer to their readers instead.
 #pragma once
 
-namespace channels {
+namespace engines::sync {
 
 class run_context;
 
@@ -13,4 +13,4 @@ void control_init_nelv(run_context& run);
 // -1 after a reported error.
 int internet_one_download_nelv(run_context& run);
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -6,7 +6,7 @@
 
 #include "platform/xbase/decimal.h"
 
-namespace channels {
+namespace engines::sync {
 
 struct next_count {
     // What in_count becomes after booking `regnr` when `stored` is held.
@@ -21,4 +21,4 @@ struct next_count {
     }
 };
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -10,7 +10,7 @@
 #include "platform/expr/syntax_error.h"
 #include "platform/xbase/text_literal.h"
 
-namespace channels {
+namespace engines::sync {
 
 namespace {
 
@@ -46,7 +46,7 @@ bool notify_commands::run(const QString& command)
     ctx.set_function(s("sendmessage"), [this](expr::args a) -> xbase::value {
         QString to = text_arg(a, 0);
         to.replace(u';', s("\r\n"));
-        return xbase::value(shell::user_messages::sendmessage(config_, framework::g(), s_, to, false, false, text_arg(a, 1)));
+        return xbase::value(engines::common::user_messages::sendmessage(config_, framework::g(), s_, to, false, false, text_arg(a, 1)));
     });
     ctx.set_function(s("runlog"), [](expr::args a) -> xbase::value {
         framework::run_log::write(s("in_msg"), text_arg(a, 0));
@@ -65,4 +65,4 @@ bool notify_commands::run(const QString& command)
     return false;
 }
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -17,7 +17,7 @@ namespace db {
 class session;
 }
 
-namespace channels {
+namespace engines::sync {
 
 class notify_commands {
 public:
@@ -38,4 +38,4 @@ private:
     bool autorun_ = false;
 };
 
-}  // namespace channels
+}  // namespace engines::sync

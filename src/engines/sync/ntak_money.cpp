@@ -11,7 +11,7 @@
 #include "platform/xbase/text_literal.h"
 #include "engines/sync/ntak_parts.h"
 
-namespace channels::ntak {
+namespace engines::sync::ntak {
 
 namespace {
 
@@ -310,4 +310,4 @@ std::vector<std::pair<QByteArray, int>> cash_documents(db::session& ss, const fr
     return {document_of("credits", credits, pay, true), document_of("debits", debits, income, true)};
 }
 
-}  // namespace channels::ntak
+}  // namespace engines::sync::ntak

@@ -9,7 +9,7 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
-namespace channels::ntak {
+namespace engines::sync::ntak {
 
 namespace {
 using xbase::s;
@@ -156,4 +156,4 @@ QString md5_upper(const QString& text)
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
 }
 
-}  // namespace channels::ntak
+}  // namespace engines::sync::ntak

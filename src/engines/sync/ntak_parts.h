@@ -27,7 +27,7 @@ namespace db {
 class session;
 }
 
-namespace channels::ntak {
+namespace engines::sync::ntak {
 
 // A row of named values: a selection's current row as the configured expressions see it.
 struct named_row {
@@ -112,4 +112,4 @@ std::vector<std::pair<QByteArray, int>> cash_documents(db::session& s, const fra
                                                           const xbase::datetime& lastpdate, settings& cfg,
                                                           const xbase::settings& set);
 
-}  // namespace channels::ntak
+}  // namespace engines::sync::ntak

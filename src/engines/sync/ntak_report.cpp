@@ -14,7 +14,7 @@
 #include "engines/sync/ntak_parts.h"
 #include "engines/sync/run_context.h"
 
-namespace channels {
+namespace engines::sync {
 
 namespace ntak {
 
@@ -412,4 +412,4 @@ int internet_one_download_ntak(run_context& run)
     return 0;
 }
 
-}  // namespace channels
+}  // namespace engines::sync

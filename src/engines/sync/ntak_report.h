@@ -31,7 +31,7 @@ namespace db {
 class session;
 }
 
-namespace channels {
+namespace engines::sync {
 
 class run_context;
 
@@ -62,4 +62,4 @@ QString md5_upper(const QString& text);
 
 }  // namespace ntak
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -21,7 +21,7 @@
 #include "engines/sync/unit_upload.h"
 #include "engines/sync/webcheckin_upload.h"
 
-namespace channels {
+namespace engines::sync {
 
 void register_operations()
 {
@@ -68,4 +68,4 @@ void register_operations()
     channel_table::add(QStringLiteral("internet_one_upload_wr"), internet_one_upload_wr);
 }
 
-}  // namespace channels
+}  // namespace engines::sync

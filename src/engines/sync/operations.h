@@ -3,8 +3,8 @@
 // the channel downloads built here. Tests that drive a run register what they script instead.
 #pragma once
 
-namespace channels {
+namespace engines::sync {
 
 void register_operations();
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -28,7 +28,7 @@
 #include "engines/sync/run_errors.h"
 #include "engines/sync/web_service_answer.h"
 
-namespace channels {
+namespace engines::sync {
 
 namespace {
 
@@ -274,9 +274,9 @@ void participants::customer_email(const QString& email)
     g.unlock();
     if (framework::g().inst.g_mysql.trimmed().isEmpty())
         return;
-    if (guests::guest_mirror* m = guests::mirror()) {
+    if (engines::guests::guest_mirror* m = engines::guests::mirror()) {
         // a guest the mirror did not take waits in its queue and goes with the next push
-        guests::mirror_push(ses, *m).push(g, run_.table(s("s_guest_st")), u'U', false);
+        engines::guests::mirror_push(ses, *m).push(g, run_.table(s("s_guest_st")), u'U', false);
     }
 }
 
@@ -405,4 +405,4 @@ int create_participants(run_context& run, const QString& answer)
     return p.store(bookings.regnr) ? int(bookings.all) : -1;
 }
 
-}  // namespace channels
+}  // namespace engines::sync

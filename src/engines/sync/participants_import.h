@@ -16,7 +16,7 @@
 
 #include <QString>
 
-namespace channels {
+namespace engines::sync {
 
 class run_context;
 
@@ -28,4 +28,4 @@ int create_participants(run_context& run, const QString& answer);
 // other than a letter, digit or "-" left out.
 QString participant_pdf_name(const QString& firm, const QString& reg, int no);
 
-}  // namespace channels
+}  // namespace engines::sync

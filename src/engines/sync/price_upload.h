@@ -8,7 +8,7 @@
 
 #include <QString>
 
-namespace channels {
+namespace engines::sync {
 
 class house_prices;
 class run_context;
@@ -22,4 +22,4 @@ price_lists price_upload_lists(run_context& run, house_prices& prices);
 
 int internet_one_upload_prices(run_context& run);
 
-}  // namespace channels
+}  // namespace engines::sync

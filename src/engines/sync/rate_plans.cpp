@@ -18,7 +18,7 @@
 #include "engines/sync/house_prices.h"
 #include "engines/sync/run_context.h"
 
-namespace channels {
+namespace engines::sync {
 
 namespace {
 
@@ -254,4 +254,4 @@ std::vector<rate_plans::row> rate_plans::getrateplans()
     return out;
 }
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -20,7 +20,7 @@
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
-namespace channels {
+namespace engines::sync {
 
 class house_prices;
 class run_context;
@@ -69,4 +69,4 @@ private:
     int roundd_ = 2;
 };
 
-}  // namespace channels
+}  // namespace engines::sync

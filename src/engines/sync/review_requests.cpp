@@ -20,7 +20,7 @@
 #include "engines/sync/ntak_parts.h"
 #include "engines/sync/run_context.h"
 
-namespace channels {
+namespace engines::sync {
 
 namespace {
 
@@ -291,4 +291,4 @@ int review_requests(run_context& run, const std::function<int(int lo, int hi)>& 
 
 int internet_one_upload_tripadv(run_context& run) { return review_requests(run); }
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -12,7 +12,7 @@
 
 #include <functional>
 
-namespace channels {
+namespace engines::sync {
 
 class run_context;
 
@@ -21,4 +21,4 @@ int review_requests(run_context& run, const std::function<int(int lo, int hi)>& 
 
 int internet_one_upload_tripadv(run_context& run);
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -13,7 +13,7 @@
 #include "engines/sync/run_errors.h"
 #include "engines/sync/web_service_answer.h"
 
-namespace channels {
+namespace engines::sync {
 
 namespace {
 
@@ -174,4 +174,4 @@ int create_roomkeys(run_context& run, const QString& answer)
     return r.store(bookings.regnr) ? int(bookings.all) : -1;
 }
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -16,7 +16,7 @@
 
 #include "platform/xbase/value.h"
 
-namespace channels {
+namespace engines::sync {
 
 class run_context;
 
@@ -27,4 +27,4 @@ int create_roomkeys(run_context& run, const QString& answer);
 // empty when it is not one.
 xbase::value issued_local(const QString& utc, const QTimeZone& zone);
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -3,7 +3,7 @@
 #include "platform/db/cursor.h"
 #include "engines/sync/next_count.h"
 
-namespace channels {
+namespace engines::sync {
 
 void run_context::advance_count(const xbase::decimal& regnr)
 {
@@ -19,4 +19,4 @@ void run_context::connection_warning(const QString& text)
         warning(id + QStringLiteral(": ") + text);
 }
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -24,7 +24,7 @@ class http_client;
 
 class nelv;
 
-namespace channels {
+namespace engines::sync {
 
 class booking_record;
 class hw_socket;
@@ -149,4 +149,4 @@ private:
     std::set<std::pair<QString, QString>> connection_warnings_;   // connection id, text
 };
 
-}  // namespace channels
+}  // namespace engines::sync

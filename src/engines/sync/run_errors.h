@@ -6,7 +6,7 @@
 
 #include "engines/common/line_errors.h"
 
-namespace channels::in_error {
+namespace engines::sync::in_error {
 
 // errors of the run (internet_error_handling)
 constexpr int no_rsa = engines::common::line_errors::no_rsa;  // #1 phone-book entry
@@ -45,4 +45,4 @@ constexpr int quota_not_existent = 753;     // #1 connection id, #2 allotment re
 constexpr int inquiry_with_quota = 754;     // #1 connection id
 constexpr int repeats_capped = 755;         // #1 server, #2 channel house, #3 the cap of repeats
 
-}  // namespace channels::in_error
+}  // namespace engines::sync::in_error

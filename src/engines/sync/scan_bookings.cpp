@@ -10,7 +10,7 @@
 #include "engines/sync/run_errors.h"
 #include "engines/sync/run_context.h"
 
-namespace channels {
+namespace engines::sync {
 
 namespace {
 
@@ -147,4 +147,4 @@ int scan_bookings(run_context& run, QStringView list, const scan_hooks& hooks)
     }
 }
 
-}  // namespace channels
+}  // namespace engines::sync

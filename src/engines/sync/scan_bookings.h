@@ -17,7 +17,7 @@
 #include <QString>
 #include <QStringView>
 
-namespace channels {
+namespace engines::sync {
 
 class booking_record;
 class run_context;
@@ -36,4 +36,4 @@ struct scan_hooks {
 // -1 after a reported error (the import's own failure included).
 int scan_bookings(run_context& run, QStringView list, const scan_hooks& hooks = {});
 
-}  // namespace channels
+}  // namespace engines::sync

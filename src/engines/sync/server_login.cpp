@@ -7,7 +7,7 @@
 #include "framework/nelv.h"
 #include "framework/sealed_text.h"
 
-namespace channels {
+namespace engines::sync {
 
 namespace {
 
@@ -71,4 +71,4 @@ std::optional<QString> server_login::seal(const QString& root, const QString& co
     return QString::fromLatin1(sealed.toBase64());
 }
 
-}  // namespace channels
+}  // namespace engines::sync

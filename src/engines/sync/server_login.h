@@ -12,7 +12,7 @@
 
 class nelv;
 
-namespace channels {
+namespace engines::sync {
 
 class server_login {
 public:
@@ -26,4 +26,4 @@ public:
     static std::optional<QString> seal(const QString& root, const QString& code, const QString& clear, QString& problem);
 };
 
-}  // namespace channels
+}  // namespace engines::sync

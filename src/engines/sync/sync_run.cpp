@@ -22,7 +22,7 @@
 #include "engines/sync/hw_socket.h"
 #include "engines/sync/run_errors.h"
 
-namespace channels {
+namespace engines::sync {
 
 namespace {
 
@@ -518,4 +518,4 @@ QString sync_run::house_warning(bool pending, const QString& shown) const
     return lines.join(s("\r\n"));
 }
 
-}  // namespace channels
+}  // namespace engines::sync

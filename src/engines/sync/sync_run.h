@@ -36,7 +36,7 @@ namespace os {
 class dial_line;
 }
 
-namespace channels {
+namespace engines::sync {
 
 class house_walks;
 
@@ -199,4 +199,4 @@ private:
     hand_over hand_over_;
 };
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -16,7 +16,7 @@
 #include "platform/xbase/text_literal.h"
 #include "engines/sync/notify_commands.h"
 
-namespace channels {
+namespace engines::sync {
 
 namespace {
 
@@ -220,4 +220,4 @@ void sync_run::log_record(const QString& text)
     f.write(text.toUtf8());
 }
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -16,7 +16,7 @@
 #include "platform/xbase/text_literal.h"
 #include "engines/sync/next_count.h"
 
-namespace channels {
+namespace engines::sync {
 
 namespace {
 
@@ -77,9 +77,9 @@ bool sync_run::update_rows()
         return false;
     }
     if (new_guest && !framework::g().inst.g_mysql.trimmed().isEmpty()) {
-        if (guests::guest_mirror* m = guests::mirror()) {
+        if (engines::guests::guest_mirror* m = engines::guests::mirror()) {
             // a guest the mirror did not take waits in its queue and goes with the next push
-            guests::mirror_push(s_, *m).push(guest, table(s("s_guest_st")), u'I', false);
+            engines::guests::mirror_push(s_, *m).push(guest, table(s("s_guest_st")), u'I', false);
         }
     }
     if (selected)
@@ -87,4 +87,4 @@ bool sync_run::update_rows()
     return true;
 }
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -14,7 +14,7 @@
 #include "engines/sync/run_errors.h"
 #include "engines/sync/upload_fields.h"
 
-namespace channels {
+namespace engines::sync {
 
 namespace {
 
@@ -85,4 +85,4 @@ int internet_one_upload_units(run_context& run)
     return 1;
 }
 
-}  // namespace channels
+}  // namespace engines::sync

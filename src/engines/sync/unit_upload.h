@@ -5,10 +5,10 @@
 // reported error (the cycle goes on either way).
 #pragma once
 
-namespace channels {
+namespace engines::sync {
 
 class run_context;
 
 int internet_one_upload_units(run_context& run);
 
-}  // namespace channels
+}  // namespace engines::sync

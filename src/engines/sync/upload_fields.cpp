@@ -9,7 +9,7 @@
 #include "engines/sync/run_context.h"
 #include "engines/sync/run_errors.h"
 
-namespace channels::upload_fields {
+namespace engines::sync::upload_fields {
 
 QString field(run_context& run, const char* name) { return run.connection().text(QString::fromLatin1(name)).trimmed(); }
 
@@ -54,4 +54,4 @@ bool stamp_connection(run_context& run, const QString& name, const xbase::dateti
     return true;
 }
 
-}  // namespace channels::upload_fields
+}  // namespace engines::sync::upload_fields

@@ -17,7 +17,7 @@
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
-namespace channels {
+namespace engines::sync {
 
 class channel_request;
 class run_context;
@@ -43,4 +43,4 @@ bool stamp_connection(run_context& run, const QString& field, const xbase::datet
 
 }  // namespace upload_fields
 
-}  // namespace channels
+}  // namespace engines::sync

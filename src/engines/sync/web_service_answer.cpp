@@ -15,7 +15,7 @@
 #include "platform/net/http_client.h"
 #include "platform/xbase/text_literal.h"
 
-namespace channels::web_service {
+namespace engines::sync::web_service {
 
 namespace {
 
@@ -261,4 +261,4 @@ QString status_text(run_context& run, const QString& code, const QString& fallba
     return text.replace(s("#1"), p1);
 }
 
-}  // namespace channels::web_service
+}  // namespace engines::sync::web_service

@@ -33,7 +33,7 @@ namespace db {
 class cursor;
 }
 
-namespace channels {
+namespace engines::sync {
 
 class run_context;
 class channel_request;
@@ -125,4 +125,4 @@ QString status_text(run_context& run, const QString& code, const QString& fallba
 
 }  // namespace web_service
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -28,7 +28,7 @@
 #include "engines/sync/run_context.h"
 #include "engines/sync/run_errors.h"
 
-namespace channels {
+namespace engines::sync {
 
 namespace {
 
@@ -716,4 +716,4 @@ int internet_one_upload_wr(run_context& run)
     return 1;
 }
 
-}  // namespace channels
+}  // namespace engines::sync

@@ -20,7 +20,7 @@ class cursor;
 
 class nelv;
 
-namespace channels {
+namespace engines::sync {
 
 class run_context;
 
@@ -51,4 +51,4 @@ bool update_ruser(run_context& run, db::cursor& reser);
 
 int internet_one_upload_wr(run_context& run);
 
-}  // namespace channels
+}  // namespace engines::sync

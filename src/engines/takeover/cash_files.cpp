@@ -3,7 +3,7 @@
 #include "platform/xbase/code_page.h"
 #include "platform/xbase/convert.h"
 
-namespace takeover::cash {
+namespace engines::takeover::cash {
 
 namespace {
 
@@ -246,4 +246,4 @@ read_result<supplier_line> read_suppliers(const QByteArray& file)
     return r;
 }
 
-}  // namespace takeover::cash
+}  // namespace engines::takeover::cash

@@ -16,7 +16,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace takeover::cash {
+namespace engines::takeover::cash {
 
 // The records of a file: its lines without line ends, the short ones left out, each with
 // its line number (from 1). `max_chars` > 0 cuts longer lines into pieces of that many
@@ -104,4 +104,4 @@ QString match_code(const QString& name1);
 // ä ö ü Ä Ö Ü ß of code page 437 to their windows-1252 bytes; every other byte stays.
 QByteArray from_cp437_letters(QByteArray bytes);
 
-}  // namespace takeover::cash
+}  // namespace engines::takeover::cash

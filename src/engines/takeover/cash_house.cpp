@@ -18,7 +18,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/install_path.h"
 
-namespace takeover::cash {
+namespace engines::takeover::cash {
 
 namespace ds = engines::money::desk_shift;
 
@@ -104,7 +104,7 @@ void cash_takeover::deljournal(const inputs& in)
         const QString folder = os::install_path::resolve(where_.program_folder, package);
         if (folder.isEmpty() || !trusted_folder(folder))
             continue;
-        admin::package_merge merge(folder, s_.inst_ptr());
+        engines::admin::package_merge merge(folder, s_.inst_ptr());
         if (merge.complete())
             merge.updatec(s_, {true, true, true, true, true, true, true});
     }
@@ -234,7 +234,7 @@ void cash_takeover::prepare_articles()
         s_.execute(l1("DELETE FROM s_pricelist"));
         const QString folder = os::install_path::resolve(where_.program_folder, l1("customvu1"));
         if (!folder.isEmpty() && trusted_folder(folder)) {
-            admin::package_merge merge(folder, s_.inst_ptr());
+            engines::admin::package_merge merge(folder, s_.inst_ptr());
             if (merge.complete())
                 merge.updateca(s_, {true, true, false, false}, house_);
         }
@@ -267,4 +267,4 @@ void cash_takeover::closepos()
     }
 }
 
-}  // namespace takeover::cash
+}  // namespace engines::takeover::cash

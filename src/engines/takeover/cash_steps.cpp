@@ -10,7 +10,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 
-namespace takeover::cash {
+namespace engines::takeover::cash {
 
 namespace ds = engines::money::desk_shift;
 
@@ -476,4 +476,4 @@ bool cash_takeover::readsaldo(const inputs& in)
     return true;
 }
 
-}  // namespace takeover::cash
+}  // namespace engines::takeover::cash

@@ -18,7 +18,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/install_path.h"
 
-namespace takeover::cash {
+namespace engines::takeover::cash {
 
 namespace ds = engines::money::desk_shift;
 
@@ -268,4 +268,4 @@ void cash_takeover::run_steps(const inputs& in, error_file& errors)
     run_holds_.clear();
 }
 
-}  // namespace takeover::cash
+}  // namespace engines::takeover::cash

@@ -30,7 +30,7 @@ namespace db {
 class table_hold;
 }
 
-namespace takeover {
+namespace engines::takeover {
 
 class error_file;
 
@@ -133,4 +133,4 @@ private:
 };
 
 }  // namespace cash
-}  // namespace takeover
+}  // namespace engines::takeover

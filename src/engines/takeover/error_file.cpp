@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-namespace takeover {
+namespace engines::takeover {
 
 error_file::error_file(const QString& folder, const QString& name) : file_(QDir(folder).filePath(name)) {}
 
@@ -44,4 +44,4 @@ QString error_file::path() const
     return file_.fileName();
 }
 
-}  // namespace takeover
+}  // namespace engines::takeover

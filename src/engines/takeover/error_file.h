@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QString>
 
-namespace takeover {
+namespace engines::takeover {
 
 class error_file {
 public:
@@ -36,4 +36,4 @@ private:
     int lines_ = 0;
 };
 
-}  // namespace takeover
+}  // namespace engines::takeover

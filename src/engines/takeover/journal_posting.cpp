@@ -7,7 +7,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 
-namespace takeover {
+namespace engines::takeover {
 
 namespace ds = engines::money::desk_shift;
 
@@ -246,4 +246,4 @@ posting_writer::flush_at_end::~flush_at_end()
     }
 }
 
-}  // namespace takeover
+}  // namespace engines::takeover

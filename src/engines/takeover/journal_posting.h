@@ -28,7 +28,7 @@ class cursor;
 class session;
 }  // namespace db
 
-namespace takeover {
+namespace engines::takeover {
 
 class error_file;
 
@@ -128,4 +128,4 @@ void append_row(db::cursor& c, const fields& f);
 // The value of `name` in `f`, null when it is not there.
 xbase::value field_of(const fields& f, const QString& name);
 
-}  // namespace takeover
+}  // namespace engines::takeover

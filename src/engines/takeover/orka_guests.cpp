@@ -11,7 +11,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 
-namespace takeover {
+namespace engines::takeover {
 
 namespace {
 
@@ -322,4 +322,4 @@ void orka_guests::contacts(orka_context& c)
     batch.finish(save);
 }
 
-}  // namespace takeover
+}  // namespace engines::takeover

@@ -4,7 +4,7 @@
 // the guest form's (its rules read under the name "s_guest").
 #pragma once
 
-namespace takeover {
+namespace engines::takeover {
 
 class orka_context;
 
@@ -16,4 +16,4 @@ public:
     static void contacts(orka_context& c);
 };
 
-}  // namespace takeover
+}  // namespace engines::takeover

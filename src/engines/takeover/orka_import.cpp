@@ -12,7 +12,7 @@
 #include "platform/db/table_hold.h"
 #include "platform/db/trigger_set.h"
 
-namespace takeover {
+namespace engines::takeover {
 
 namespace {
 
@@ -249,4 +249,4 @@ void orka_import::reser(orka_context& c, prepared p)
 
 void orka_import::reser(orka_context& c) { reser(c, prepare(c)); }
 
-}  // namespace takeover
+}  // namespace engines::takeover

@@ -23,7 +23,7 @@ namespace db {
 class session;
 }
 
-namespace takeover {
+namespace engines::takeover {
 
 class orka_context;
 
@@ -61,4 +61,4 @@ public:
     static std::vector<QString> house_idents(db::session& s, const framework::house_key& house);
 };
 
-}  // namespace takeover
+}  // namespace engines::takeover

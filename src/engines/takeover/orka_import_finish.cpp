@@ -9,7 +9,7 @@
 #include "platform/db/cursor.h"
 #include "platform/os/clock.h"
 
-namespace takeover {
+namespace engines::takeover {
 
 namespace {
 
@@ -160,4 +160,4 @@ void orka_import::impl::writejournal(long long price_cents, const xbase::date& d
     pr.replace(q("cdate"), value(xbase::datetime()));
 }
 
-}  // namespace takeover
+}  // namespace engines::takeover

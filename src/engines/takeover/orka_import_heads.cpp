@@ -12,7 +12,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 
-namespace takeover {
+namespace engines::takeover {
 
 namespace {
 
@@ -301,4 +301,4 @@ void orka_import::impl::regcodeuser()
     }
 }
 
-}  // namespace takeover
+}  // namespace engines::takeover

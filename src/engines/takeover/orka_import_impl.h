@@ -26,7 +26,7 @@ class cursor;
 class table_hold;
 }
 
-namespace takeover {
+namespace engines::takeover {
 
 class orka_context;
 
@@ -112,4 +112,4 @@ struct orka_import::impl {
     void writejournal(long long price_cents, const xbase::date& day, const QString& article, long long quantity, const QString& text);
 };
 
-}  // namespace takeover
+}  // namespace engines::takeover

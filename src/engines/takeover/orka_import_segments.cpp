@@ -7,7 +7,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-namespace takeover {
+namespace engines::takeover {
 
 namespace {
 
@@ -186,4 +186,4 @@ void orka_import::impl::resertpath()
     hq->boardcreate();
 }
 
-}  // namespace takeover
+}  // namespace engines::takeover

@@ -16,7 +16,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-namespace takeover {
+namespace engines::takeover {
 
 namespace {
 
@@ -262,4 +262,4 @@ bool orka_postings::readlief(orka_context& c)
     return true;
 }
 
-}  // namespace takeover
+}  // namespace engines::takeover

@@ -15,7 +15,7 @@
 #include "engines/takeover/journal_posting.h"
 #include "platform/xbase/decimal.h"
 
-namespace takeover {
+namespace engines::takeover {
 
 class orka_context;
 
@@ -70,4 +70,4 @@ private:
     impl* d_;
 };
 
-}  // namespace takeover
+}  // namespace engines::takeover

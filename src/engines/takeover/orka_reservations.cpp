@@ -9,7 +9,7 @@
 #include "engines/takeover/orka_text.h"
 #include "platform/xbase/convert.h"
 
-namespace takeover::orka {
+namespace engines::takeover::orka {
 
 namespace {
 
@@ -357,4 +357,4 @@ QString service_list(const std::vector<service>& services, QChar thousands)
     return out;
 }
 
-}  // namespace takeover::orka
+}  // namespace engines::takeover::orka

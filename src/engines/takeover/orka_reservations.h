@@ -16,7 +16,7 @@
 
 #include "platform/xbase/date.h"
 
-namespace takeover::orka {
+namespace engines::takeover::orka {
 
 // The identity (the number right-aligned in 8 characters, then 9 blanks) and the reservation
 // number (10 digits, leading zeros) of Orka reservation `number`; nullopt beyond 8 digits.
@@ -117,4 +117,4 @@ QString money_text(long long cents, QChar thousands);
 // the unit price in 8 and the total in 9.
 QString service_list(const std::vector<service>& services, QChar thousands);
 
-}  // namespace takeover::orka
+}  // namespace engines::takeover::orka

@@ -15,7 +15,7 @@
 #include "platform/db/table_hold.h"
 #include "platform/os/clock.h"
 
-namespace takeover {
+namespace engines::takeover {
 
 namespace {
 
@@ -275,4 +275,4 @@ void orka_rooms::writecroom(orka_context& c, db::cursor& reser_cr, const QString
     reser_cr.save();
 }
 
-}  // namespace takeover
+}  // namespace engines::takeover

@@ -13,7 +13,7 @@ namespace db {
 class cursor;
 }
 
-namespace takeover {
+namespace engines::takeover {
 
 class orka_context;
 
@@ -33,4 +33,4 @@ public:
                            const xbase::date& to, QStringView start, QStringView end);
 };
 
-}  // namespace takeover
+}  // namespace engines::takeover

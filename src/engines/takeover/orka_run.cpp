@@ -12,7 +12,7 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
-namespace takeover {
+namespace engines::takeover {
 
 orka_context::orka_context(db::session& s, QString work_folder, orka_options options, orka_asker asker)
     : errors(work_folder, QStringLiteral("errors.txt")),
@@ -156,4 +156,4 @@ orka_run::end orka_run::run(db::session& s, const QString& work_folder, const fr
     return failed ? end::failed : end::converted;
 }
 
-}  // namespace takeover
+}  // namespace engines::takeover

@@ -21,7 +21,7 @@ namespace db {
 class session;
 }
 
-namespace takeover {
+namespace engines::takeover {
 
 struct orka_options {
     bool rooms = true, crooms = true, guests = true, contacts = true, reser = true;
@@ -110,4 +110,4 @@ public:
     static bool allowed(const QString& seclevel);
 };
 
-}  // namespace takeover
+}  // namespace engines::takeover

@@ -12,7 +12,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 
-namespace takeover {
+namespace engines::takeover {
 
 namespace {
 
@@ -138,4 +138,4 @@ void orka_suppliers::readsuppli(orka_context& c)
         set_counter(c, *last);
 }
 
-}  // namespace takeover
+}  // namespace engines::takeover

@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace takeover {
+namespace engines::takeover {
 
 class orka_context;
 
@@ -21,4 +21,4 @@ public:
     static std::optional<long long> base_number(const QString& account, bool* skipped = nullptr);
 };
 
-}  // namespace takeover
+}  // namespace engines::takeover

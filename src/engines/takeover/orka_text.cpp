@@ -6,7 +6,7 @@
 
 #include "platform/xbase/code_page.h"
 
-namespace takeover::orka {
+namespace engines::takeover::orka {
 
 namespace {
 
@@ -444,4 +444,4 @@ QString guest_number(long long n) { return QString::number(n).rightJustified(10,
 
 long long block_end(long long master) { return (master + 100) / 100 * 100; }
 
-}  // namespace takeover::orka
+}  // namespace engines::takeover::orka

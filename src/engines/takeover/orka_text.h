@@ -12,7 +12,7 @@
 
 #include "platform/xbase/date.h"
 
-namespace takeover::orka {
+namespace engines::takeover::orka {
 
 // A .tra file's rows: each line (LF or CR LF) read in code page 437 and split at TAB, a field
 // in double quotes taken without them. At most `max_columns` fields of a line are kept
@@ -111,4 +111,4 @@ QString guest_number(long long n);
 // The end of a master's block of 100 numbers: the next multiple of 100 above it.
 long long block_end(long long master);
 
-}  // namespace takeover::orka
+}  // namespace engines::takeover::orka

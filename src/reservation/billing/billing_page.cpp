@@ -61,6 +61,9 @@
 #include "reservation/form/page_controls.h"
 #include "reservation/form/s_reser.h"
 
+using namespace engines::money;
+using namespace engines::reservation;
+
 namespace reservation {
 
 using engines::common::row_fields;

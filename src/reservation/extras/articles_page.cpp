@@ -28,6 +28,8 @@
 #include "reservation/form/page_header.h"
 #include "reservation/form/stay_page.h"
 
+using namespace engines::reservation;
+
 namespace reservation {
 
 namespace {

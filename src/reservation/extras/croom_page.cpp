@@ -33,7 +33,7 @@ namespace {
 // Columns before and after the slot columns.
 constexpr int c_croom = 0, c_seatn = 1, c_persons = 2, c_seatplan = 3, c_first_slot = 4;
 
-QColor colour(const engines::croom_rgb& c) { return QColor(c.r, c.g, c.b); }
+QColor colour(const engines::attractions::croom_rgb& c) { return QColor(c.r, c.g, c.b); }
 
 QDateTime to_qt(const xbase::date& d, const QString& time = {})
 {
@@ -94,13 +94,13 @@ private:
 croom_page::croom_page(nelvform& form, QWidget* host) : forms::form_page(form, host, QString::fromLatin1(page_class))
 {
     auto* s = dynamic_cast<stay_host*>(&form);
-    engines::croom_grid::slot_bounds bounds;
+    engines::attractions::croom_grid::slot_bounds bounds;
     if (s) {
         f_hq* hq = &s->hq();
         bounds.start = [hq](const QString& t) { return hq->getslotstart(t); };
         bounds.end = [hq](const QString& t) { return hq->getslotend(t); };
     }
-    grid_ = std::make_unique<engines::croom_grid>(form.session(), std::move(bounds));
+    grid_ = std::make_unique<engines::attractions::croom_grid>(form.session(), std::move(bounds));
     build();
 }
 
@@ -205,13 +205,13 @@ int croom_page::cols() const
 {
     const xbase::value v = form_.nelv1.default_value(QStringLiteral("page8"), xbase::value(0));
     const int n = form_.nelv1.default_st && v.is_numeric() ? int(v.number().to_int()) : 0;
-    return n >= 1 && n <= engines::croom_slots ? n : engines::croom_slots;
+    return n >= 1 && n <= engines::attractions::croom_slots ? n : engines::attractions::croom_slots;
 }
 
-engines::croom_reservation croom_page::reservation() const
+engines::attractions::croom_reservation croom_page::reservation() const
 {
     db::cursor& h = form_.session().at(QStringLiteral("s_reser"));
-    engines::croom_reservation r;
+    engines::attractions::croom_reservation r;
     if (!h.on_row())
         return r;
     r.org = h.text(QStringLiteral("org"));
@@ -227,7 +227,7 @@ engines::croom_reservation croom_page::reservation() const
 QDateTime croom_page::period_start() const { return period1_->dateTime(); }
 QDateTime croom_page::period_end() const { return period2_->dateTime(); }
 
-engines::croom_period croom_page::period() const
+engines::attractions::croom_period croom_page::period() const
 {
     return {from_qt(period1_->dateTime()), from_qt(period2_->dateTime()), period1_->dateTime().toString(QStringLiteral("HH:mm")),
             period2_->dateTime().toString(QStringLiteral("HH:mm"))};
@@ -265,7 +265,7 @@ void croom_page::refresh_periods()
     const QString before = selected_ >= 0 && selected_ < periods_->count() ? periods_->item(selected_)->text() : QString();
     periods_->clear();
     selected_ = -1;
-    for (const auto& e : engines::croom_grid::periods(bookings(), reservation()))
+    for (const auto& e : engines::attractions::croom_grid::periods(bookings(), reservation()))
         periods_->addItem(xbase::dtoc(e.from) + u' ' + e.start + QStringLiteral(" - ") + xbase::dtoc(e.to) + u' ' + e.end);
     if (other && periods_->count() > 0)
         selected_ = 0;
@@ -284,7 +284,7 @@ void croom_page::refresh_page()
     const bool edit = editing();
     refresh_periods();
     const auto entry_times = [&](bool start) {
-        const auto list = engines::croom_grid::periods(bookings(), reservation());
+        const auto list = engines::attractions::croom_grid::periods(bookings(), reservation());
         const auto& e = list[size_t(selected_)];
         return start ? to_qt(e.from, e.start) : to_qt(e.to, e.end);
     };
@@ -296,8 +296,8 @@ void croom_page::refresh_page()
         if (house.on_row() && house.text(QStringLiteral("org")).trimmed() == u"RMF")
             departure = arrival;
         // a longer stay starts with its first 31 days, the longest period the grid shows
-        if (!arrival.empty() && !departure.empty() && departure - arrival > engines::croom_period_days)
-            departure = arrival.add_days(engines::croom_period_days);
+        if (!arrival.empty() && !departure.empty() && departure - arrival > engines::attractions::croom_period_days)
+            departure = arrival.add_days(engines::attractions::croom_period_days);
         if (!(edit && edited1_) && !arrival.empty())
             period1_->setDateTime(to_qt(arrival));
         if (!(edit && edited2_) && !departure.empty())
@@ -349,7 +349,7 @@ void croom_page::show_cells(int i)
 {
     const bool was = filling_;
     filling_ = true;
-    const engines::croom_row& w = grid_->rows()[size_t(i)];
+    const engines::attractions::croom_row& w = grid_->rows()[size_t(i)];
     const bool edit = editing();
     const auto put = [&](int col, const QString& text, bool editable, const QColor& fg = QColor(0, 0, 128)) {
         auto* item = new QTableWidgetItem(text);
@@ -383,7 +383,7 @@ void croom_page::show_cells(int i)
     }
     const int n = cols();
     for (int k = 1; k <= n; ++k) {
-        const engines::croom_cell c = grid_->cell(i, k, edit);
+        const engines::attractions::croom_cell c = grid_->cell(i, k, edit);
         QTableWidgetItem* item = put(c_first_slot + k - 1, c.text, false, Qt::white);
         item->setBackground(colour(c.back));
         item->setToolTip(c.text);
@@ -402,7 +402,7 @@ std::vector<std::pair<QString, QString>> croom_page::seat_plans(const QString& c
     if (!h.on_row())
         return out;
     for (const auto& [code, seats] :
-         attractions::croom_plan::seat_plans(form_.session(), framework::house_key::of_row(h), croom))
+         engines::availability::croom_plan::seat_plans(form_.session(), framework::house_key::of_row(h), croom))
         out.emplace_back(code, form_.nelv1.code_descript(QStringLiteral("seatplan"), xbase::value(code)).trimmed() + u' ' + seats);
     if (out.empty() && form_.nelv1.code_list(QStringLiteral("SR"), QStringLiteral("seatplan")))
         do {
@@ -442,8 +442,8 @@ bool croom_page::drag(const QString& croom, int from, int to, int dx, bool right
     const int i = grid_->find(croom);
     if (i < 0)
         return false;
-    const engines::croom_gesture g = engines::croom_gesture::of(from, to, dx, right);
-    if (g.action == engines::croom_gesture::none)
+    const engines::attractions::croom_gesture g = engines::attractions::croom_gesture::of(from, to, dx, right);
+    if (g.action == engines::attractions::croom_gesture::none)
         return false;
     const int kind = kinds_->checkedId();
     const bool changed = grid_->paint(i, g, kind == 2 ? QChar(u'+') : kind == 3 ? QChar(u'-') : QChar(u'B'));
@@ -461,7 +461,7 @@ bool croom_page::type_cell(const QString& croom, const QString& column, const QS
     const int i = grid_->find(croom);
     if (i < 0)
         return false;
-    engines::croom_row& w = grid_->row(i);
+    engines::attractions::croom_row& w = grid_->row(i);
     if (column == u"crpersons") {
         w.crpersons = xbase::decimal::parse(text.trimmed()).value_or(xbase::decimal());
     } else if (column == u"seatplan") {
@@ -519,7 +519,7 @@ void croom_page::move_period(int days)
 
 void croom_page::choose_period(int entry)
 {
-    const auto list = engines::croom_grid::periods(bookings(), reservation());
+    const auto list = engines::attractions::croom_grid::periods(bookings(), reservation());
     if (entry < 0 || entry >= int(list.size()))
         return;
     selected_ = entry;
@@ -543,7 +543,7 @@ void croom_page::items()
     const int row = i_croomgrid->currentRow();
     if (row < 0 || row >= int(grid_->rows().size()))
         return;
-    const engines::croom_row& w = grid_->rows()[size_t(row)];
+    const engines::attractions::croom_row& w = grid_->rows()[size_t(row)];
     if (w.item() || offering_)
         refill();
     else

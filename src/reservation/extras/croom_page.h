@@ -2,7 +2,7 @@
 // reservation form. The period to work on (start and end date-time, moved by day or week, or
 // picked from the periods the reservation has booked), the reservation's seat plan, the slot
 // kind to paint and the booking grid i_croomgrid: one row per conference room, one cell per
-// time slot (engines::croom_grid). In edit mode a drag across a row books (left to right) or
+// time slot (engines::attractions::croom_grid). In edit mode a drag across a row books (left to right) or
 // releases (right to left, or with the right button) the slots; persons, seat plan, note and
 // the period's times are typed into their cells. Everything goes to the form's buffer of
 // s_reser_cr and is saved or reverted with the reservation.
@@ -59,7 +59,7 @@ public:
     // A typed cell of the room's row: "crpersons", "seatplan", "info", "slotstart", "slotend".
     bool type_cell(const QString& croom, const QString& column, const QString& text);
 
-    engines::croom_grid& grid() { return *grid_; }
+    engines::attractions::croom_grid& grid() { return *grid_; }
     QDateTime period_start() const;
     QDateTime period_end() const;
     QStringList period_entries() const;
@@ -84,8 +84,8 @@ private:
     void write_row(int row);
     void refresh_periods();
     void show_weekdays();
-    engines::croom_reservation reservation() const;
-    engines::croom_period period() const;
+    engines::attractions::croom_reservation reservation() const;
+    engines::attractions::croom_period period() const;
     db::cursor& bookings() const;
     int cols() const;
     QString weekday(const QDateTime& t) const;
@@ -93,7 +93,7 @@ private:
     std::vector<std::pair<QString, QString>> seat_plans(const QString& croom) const;
 
     std::unique_ptr<page_header> header_;
-    std::unique_ptr<engines::croom_grid> grid_;
+    std::unique_ptr<engines::attractions::croom_grid> grid_;
     QListWidget* periods_ = nullptr;
     QDateTimeEdit* period1_ = nullptr;
     QDateTimeEdit* period2_ = nullptr;

@@ -73,7 +73,7 @@ s_croom::s_croom(QWidget* parent)
                                      {QStringLiteral("org"), QStringLiteral("firm"), QStringLiteral("croom")},
                                      // the house's rooms as saved, read again each time the cell opens
                                      {{QStringLiteral("croomsub"), 120, {}, true,
-                                       [this] { return engines::croom_grid::house_rooms(session(), framework::house_key(text(QStringLiteral("org")), text(QStringLiteral("firm")))); }}},
+                                       [this] { return engines::attractions::croom_grid::house_rooms(session(), framework::house_key(text(QStringLiteral("org")), text(QStringLiteral("firm")))); }}},
                                      QStringLiteral("croomsub"), QStringLiteral("i_croom")},
                                     *this, *bar, lists_);
     seat_plans->current_key = room_key;

@@ -71,11 +71,11 @@ attraction_page::attraction_page(nelvform& form, QWidget* host) : forms::form_pa
     // event per chosen template
     A_attrcal1->insertevent = [this](std::vector<xbase::value>& row) {
         db::session& s = form_.session();
-        attractions::attract_events(s, s.at(QStringLiteral("s_attrevent")), s.at(QStringLiteral("s_attract"))).insertevent(row, path());
+        engines::attractions::attract_events(s, s.at(QStringLiteral("s_attrevent")), s.at(QStringLiteral("s_attract"))).insertevent(row, path());
     };
     A_attrcal1->removepackage = [this](const QString& pack) {
         db::session& s = form_.session();
-        attractions::attract_events(s, s.at(QStringLiteral("s_attrevent")), s.at(QStringLiteral("s_attract"))).removepackage(path(), pack);
+        engines::attractions::attract_events(s, s.at(QStringLiteral("s_attrevent")), s.at(QStringLiteral("s_attract"))).removepackage(path(), pack);
     };
     S_attrevent_edit1->before_valid = [this] {
         set_editor_context();
@@ -158,7 +158,7 @@ bool attraction_page::editing() const
     return bar && bar->editmode();
 }
 
-attractions::attract_events::path_info attraction_page::path() const
+engines::attractions::attract_events::path_info attraction_page::path() const
 {
     const db::cursor& p = form_.session().at(QStringLiteral("s_reser_p"));
     return {p.text(QStringLiteral("org")), p.text(QStringLiteral("firm")), p.text(QStringLiteral("ident")),
@@ -171,7 +171,7 @@ attractions::m_attrpack* attraction_page::choose_package()
         return nullptr;
     db::session& s = form_.session();
     const auto info = path();
-    const auto offer = attractions::attract_events(s, s.at(QStringLiteral("s_attrevent")), s.at(QStringLiteral("s_attract"))).offered(info);
+    const auto offer = engines::attractions::attract_events(s, s.at(QStringLiteral("s_attrevent")), s.at(QStringLiteral("s_attract"))).offered(info);
     if (offer.empty()) {
         m_errormsg::show_messages((form_.nelv1.readlabel(QStringLiteral("LA"), QStringLiteral("errnopack")) ? form_.nelv1.label()
                                                                                                           : QStringLiteral("Missing Package Error")) +
@@ -276,7 +276,7 @@ bool attraction_page::give_voucher()
     db::cursor& e = s.at(QStringLiteral("s_attrevent"));
     if (!e.on_row() || !e.text(QStringLiteral("voucherid")).trimmed().isEmpty())
         return true;
-    attractions::attract_events store(s, e, s.at(QStringLiteral("s_attract")));
+    engines::attractions::attract_events store(s, e, s.at(QStringLiteral("s_attract")));
     const QString code = store.genlocator();
     if (code.isEmpty()) {
         // every draw met a code in use: none is given rather than a second one

@@ -60,7 +60,7 @@ private:
     void set_editor_context();
     void refresh_buttons();
     bool editing() const;
-    attractions::attract_events::path_info path() const;
+    engines::attractions::attract_events::path_info path() const;
 };
 
 }  // namespace reservation

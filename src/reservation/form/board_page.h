@@ -26,10 +26,13 @@ class nelvform;
 class nelvgridbase;
 class nelvspinner;
 
+namespace engines::reservation {
+class row_mirror;
+}
+
 namespace reservation {
 
 class page_header;
-class row_mirror;
 class stay_host;
 
 class board_page : public forms::form_page {
@@ -72,7 +75,7 @@ private:
 
     stay_host* host_ = nullptr;
     std::unique_ptr<page_header> header_;
-    std::unique_ptr<row_mirror> mirror_;
+    std::unique_ptr<engines::reservation::row_mirror> mirror_;
     nelvgridbase* grid_ = nullptr;
     nelvcombobox* boardtype_ = nullptr;
     nelvcombobox* boardstart_ = nullptr;

@@ -8,6 +8,8 @@
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 
+using namespace engines::reservation;
+
 namespace reservation {
 
 bool form_editmode(const nelvform& form)

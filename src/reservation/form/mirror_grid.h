@@ -16,9 +16,11 @@
 class nelv;
 class nelvform;
 
-namespace reservation {
-
+namespace engines::reservation {
 class row_mirror;
+}
+
+namespace reservation {
 
 // Whether the form's button bar is in edit mode (false without a bar).
 bool form_editmode(const nelvform& form);
@@ -44,14 +46,14 @@ public:
         const char* header;
         int width;
     };
-    mirror_grid(const QString& class_name, row_mirror& mirror, QWidget* parent);
+    mirror_grid(const QString& class_name, engines::reservation::row_mirror& mirror, QWidget* parent);
 
     // Adds `columns` over the mirror's fields (as plain cells) and shows the mirror.
     void add_columns(std::span<const column> columns);
     // The field of column `i` of `columns`, empty outside them.
     static QString field_of(std::span<const column> columns, int i);
 
-    row_mirror& mirror() const { return mirror_; }
+    engines::reservation::row_mirror& mirror() const { return mirror_; }
     std::function<void()> before_refresh;
     std::function<void(long long)> on_row;
     std::function<void(int column, const QPoint&)> on_menu;
@@ -63,7 +65,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
-    row_mirror& mirror_;
+    engines::reservation::row_mirror& mirror_;
 };
 
 }  // namespace reservation

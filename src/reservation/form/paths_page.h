@@ -24,10 +24,13 @@
 class nelvform;
 class nelvgridbase;
 
+namespace engines::reservation {
+class row_mirror;
+}
+
 namespace reservation {
 
 class page_header;
-class row_mirror;
 class stay_host;
 
 class paths_page : public forms::form_page {
@@ -69,7 +72,7 @@ private:
 
     stay_host* host_ = nullptr;
     std::unique_ptr<page_header> header_;
-    std::unique_ptr<row_mirror> mirror_;
+    std::unique_ptr<engines::reservation::row_mirror> mirror_;
     nelvgridbase* grid_ = nullptr;
     mutable code_texts board_texts_{QStringLiteral("boardtype")};
 };

@@ -11,6 +11,8 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 
+using namespace engines::reservation;
+
 namespace reservation {
 
 reser_propagate::reser_propagate(reser_save& save, host h)

@@ -21,9 +21,11 @@
 
 class QWidget;
 
-namespace reservation {
-
+namespace engines::reservation {
 class reser_save;
+}
+
+namespace reservation {
 
 class reser_propagate {
 public:
@@ -33,20 +35,20 @@ public:
         QWidget* parent = nullptr;     // messages open over it
     };
 
-    reser_propagate(reser_save& save, host h);
+    reser_propagate(engines::reservation::reser_save& save, host h);
 
     void afterupdaterows(const QString& mode);
     // After a deletion's write (the bar's button refresh): sends what "D" worked out when
     // the reservation is no longer stored, drops it otherwise.
     void settle();
     bool deletion_pending() const { return deletion_.has_value(); }
-    reser_pickup& pickup() { return pickup_; }
+    engines::reservation::reser_pickup& pickup() { return pickup_; }
 
 private:
     struct outgoing {
         QString org, firm, ident, reg;
-        reser_pickup::change change;
-        std::vector<pickup_group> groups;
+        engines::reservation::reser_pickup::change change;
+        std::vector<engines::reservation::pickup_group> groups;
         bool mirror = false;
         QChar mirror_mode = u'U';
         std::vector<engines::guests::stay_row> stays;
@@ -58,9 +60,9 @@ private:
     void send(outgoing& o, bool pickup_only);
     std::vector<engines::guests::stay_row> stay_rows(const QString& org, const QString& firm, const QString& ident);
 
-    reser_save& save_;
+    engines::reservation::reser_save& save_;
     host host_;
-    reser_pickup pickup_;
+    engines::reservation::reser_pickup pickup_;
     std::optional<outgoing> deletion_;
 };
 

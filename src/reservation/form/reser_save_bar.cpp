@@ -7,6 +7,8 @@
 #include "framework/forms/nelvbtns.h"
 #include "platform/db/error.h"
 
+using namespace engines::reservation;
+
 namespace reservation {
 
 void attach_save(nelvbtns& bar, reser_save& save, reser_validation* validation)

@@ -7,10 +7,12 @@
 
 class nelvbtns;
 
-namespace reservation {
-
+namespace engines::reservation {
 class reser_save;
 class reser_validation;
+}
+
+namespace reservation {
 
 // The bar's hooks children and saved_tables, and (with `validation`) checkall, so that the
 // bar's save is validation, derivation and the one write in that order; also addchildbefore
@@ -18,6 +20,6 @@ class reser_validation;
 // snapshot() and childrenadjust() from them). The save's hook for adding follows the bar's
 // add mode, and the warnings go to the screen, where the hosts gave none of their own: the
 // save's each in a window of its own, centred, the checks' gathered in one at the left edge.
-void attach_save(nelvbtns& bar, reser_save& save, reser_validation* validation = nullptr);
+void attach_save(nelvbtns& bar, engines::reservation::reser_save& save, engines::reservation::reser_validation* validation = nullptr);
 
 }  // namespace reservation

@@ -42,6 +42,8 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
+using namespace engines::reservation;
+
 namespace reservation {
 
 namespace {

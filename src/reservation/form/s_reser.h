@@ -50,12 +50,15 @@ namespace engines::common {
 class reservation_context;
 }
 
+namespace engines::reservation {
+class reser_save;
+class reser_validation;
+}
+
 namespace reservation {
 
 class reser_copy;
 class reser_propagate;
-class reser_save;
-class reser_validation;
 class rooms_page;
 class s_reser;
 
@@ -79,7 +82,7 @@ public:
     // The page frame's number of the page of class `page_class` (0 for no page of the form).
     static int page_number(const QString& page_class);
     // The rooms page's findings for the save checks (page 7 made: fresh fill of its grid).
-    using room_check = std::function<reser_validation::host::room_findings(s_reser& form)>;
+    using room_check = std::function<engines::reservation::reser_validation::host::room_findings(s_reser& form)>;
     static void set_room_check(room_check check);
     // What the rooms page does for the moves and jumps other windows drive (its grid's
     // move_room and jump_to_room); unset, nothing is moved or found.
@@ -137,14 +140,14 @@ public:
     void imported_blacklist_check();
 
     // The save's derivation and checks (nullptr never: made with the form).
-    reser_save& save() const { return *save_; }
+    engines::reservation::reser_save& save() const { return *save_; }
     // What a stored change tells the pick-up log, the mirror and the cash program.
     reser_propagate& propagation() const { return *propagate_; }
     // The expert copy and the copy between houses (cmdexpert, cmdcopyh, cmdpasteh).
     reser_copy& copies() const { return *copy_; }
 
     // --- further operations of callers ---------------------------------------------
-    reser_validation::host::room_findings room_findings();
+    engines::reservation::reser_validation::host::room_findings room_findings();
     bool getopenbills();
     bool jumpbill(int jnumber) override;
     void quickfill(const QString& boardtype, const xbase::value& boardstart, const QString& pathinfo,
@@ -274,8 +277,8 @@ private:
     std::unique_ptr<engines::common::reservation_context> ctx_;
     std::unique_ptr<f_hq> hq_;
     std::unique_ptr<f_freebeds> freebeds_;
-    std::unique_ptr<reser_save> save_;
-    std::unique_ptr<reser_validation> check_;
+    std::unique_ptr<engines::reservation::reser_save> save_;
+    std::unique_ptr<engines::reservation::reser_validation> check_;
     std::unique_ptr<reser_propagate> propagate_;
     std::unique_ptr<reser_copy> copy_;
     int mode_ = 0;

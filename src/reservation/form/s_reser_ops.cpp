@@ -46,6 +46,8 @@
 #include "reservation/form/stay_page.h"
 #include "reservation/form/text_page.h"
 
+using namespace engines::reservation;
+
 namespace reservation {
 
 namespace {

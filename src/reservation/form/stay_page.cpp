@@ -48,6 +48,8 @@
 #include "reservation/form/page_header.h"
 #include "reservation/form/s_reser_rtype1.h"
 
+using namespace engines::reservation;
+
 using forms::count_spinner;
 using forms::page_item;
 using xbase::decimal;

@@ -247,7 +247,7 @@ void m_quickres::open_on(const opening& o)
     w.replace(QStringLiteral("arrival"), xbase::value(xbase::datetime::from_parts(arrival)));
     // the house's check-in time, as the reservation's save would give it
     if (db::cursor* house = session().find(QStringLiteral("s_firm")))
-        reservation::take_house_times(*house, w);
+        engines::reservation::take_house_times(*house, w);
     const QString h2 = house_text(QStringLiteral("housetype2"));
     is_hotel = at_pos(h2, 4) == u'Z';
     is_hotelshare = at_pos(h2, 6) == u'D';

@@ -21,6 +21,8 @@
 #include "reservation/rooms/rooms_page.h"
 #include "reservation/rooms/s_reser_room.h"
 
+using namespace engines::reservation;
+
 namespace reservation {
 
 QString m_quickres::bed_list(int bedkey, int beds, int guests, bool fill)

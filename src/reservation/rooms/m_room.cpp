@@ -27,6 +27,8 @@
 #include "reservation/rooms/rooms_page.h"
 #include "reservation/rooms/s_reser_room.h"
 
+using namespace engines::reservation;
+
 using engines::reservation::roompa_store;
 using engines::common::row_fields;
 using xbase::decimal;

@@ -37,6 +37,8 @@
 #include "reservation/rooms/m_room.h"
 #include "reservation/rooms/s_reser_room.h"
 
+using namespace engines::reservation;
+
 using xbase::decimal;
 
 namespace reservation {

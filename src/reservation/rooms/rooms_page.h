@@ -145,7 +145,7 @@ public:
     // The header's texts and the sub-pages from the current path.
     void refresh_page() override;
     // The save checks' findings from a fresh fill of the grid.
-    reser_validation::host::room_findings findings();
+    engines::reservation::reser_validation::host::room_findings findings();
     // The house's default view (check-table rules "page7" + housetype, "page7K").
     void default_view();
     // The batch re-save's room recalculation: the current path and every path after it

@@ -35,6 +35,8 @@
 #include "platform/xbase/convert.h"
 #include "reservation/form/s_reser.h"
 
+using namespace engines::reservation;
+
 namespace reservation {
 
 namespace {

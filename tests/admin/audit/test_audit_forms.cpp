@@ -70,7 +70,7 @@ struct logged_house {
     logged_house()
     {
         sign_on("CLERK");
-        admin::audit_trail::start(h.session(), true, true);
+        engines::admin::audit_trail::start(h.session(), true, true);
         os::fixed_clock at(QDateTime(QDate(2030, 6, 10), QTime(9, 0)));
         h.room(s("101"), 2);
         h.room(s("102"), 1);
@@ -101,7 +101,7 @@ private slots:
     }
     void cleanupTestCase()
     {
-        admin::audit_trail::stop();
+        engines::admin::audit_trail::stop();
         framework::set_session_rules({});
     }
 
@@ -330,7 +330,7 @@ private slots:
             return found;
         };
         type("? oVarnak.LogLocation()");
-        QCOMPARE(c.printed(), QStringList{admin::audit_trail::oVarnak()->LogLocation()});
+        QCOMPARE(c.printed(), QStringList{engines::admin::audit_trail::oVarnak()->LogLocation()});
         type("oVarnak.GUIProcessLog()");
         QWidget* restore = opened("processlog");
         QVERIFY(restore);
@@ -351,7 +351,7 @@ private slots:
         QCOMPARE(stored(l.h, s("SELECT COUNT(*) FROM audit_log WHERE mactions LIKE '%S3cret%'")), s("0"));
         restore->close();
         arch->close();
-        admin::audit_trail::stop();
+        engines::admin::audit_trail::stop();
         type("oVarnak.ViewLog()");
         QVERIFY(!opened("viewlog"));
     }
@@ -362,7 +362,7 @@ private slots:
         logged_house l;
         const auto& hooks = desk_api::audit_hooks::get();
         QVERIFY(hooks.present(1) && hooks.present(2));
-        admin::audit_trail::start(l.h.session(), true, false);
+        engines::admin::audit_trail::start(l.h.session(), true, false);
         QVERIFY(hooks.present(1) && !hooks.present(2));
         hooks.stop();
         QVERIFY(!hooks.present(1));

@@ -35,7 +35,7 @@
 
 using fixtures::house_fixture;
 using fixtures::stored;
-namespace fmt = admin::audit_format;
+namespace fmt = engines::admin::audit_format;
 
 namespace {
 
@@ -52,17 +52,17 @@ void sign_on(const char* user, const char* level = "30")
 // The audit objects on the fixture's installation, logging.
 void start(house_fixture& h)
 {
-    admin::audit_trail::start(h.session(), true, true);
-    QVERIFY(admin::audit_trail::oVarnak());
-    admin::varnak* v = admin::audit_trail::oVarnak();
-    v->set_asker({[](const QString&, const QString& text, admin::asker::icon i) {
-                      if (i == admin::asker::icon::stop)
+    engines::admin::audit_trail::start(h.session(), true, true);
+    QVERIFY(engines::admin::audit_trail::oVarnak());
+    engines::admin::varnak* v = engines::admin::audit_trail::oVarnak();
+    v->set_asker({[](const QString&, const QString& text, engines::admin::asker::icon i) {
+                      if (i == engines::admin::asker::icon::stop)
                           qInfo().noquote() << text;
                   },
                   [](const QString&, const QString&) { return true; }, {}});
 }
 
-admin::varnak& log1() { return *admin::audit_trail::oVarnak(); }
+engines::admin::varnak& log1() { return *engines::admin::audit_trail::oVarnak(); }
 
 QString rows_of(house_fixture& h, const char* log = "nelv_log")
 {
@@ -89,11 +89,11 @@ bool seek_room(db::cursor& c, const QString& room) { return c.seek_fields({s("00
 // One logged workstation: `n` saves of room 101's description, each in its own save.
 int logging_workstation(const QString& root, const QString& go, int n)
 {
-    framework::set_session_rules(admin::audit_trail::with_triggers(nullptr));
+    framework::set_session_rules(engines::admin::audit_trail::with_triggers(nullptr));
     sign_on("DESK");
     auto inst = std::make_shared<db::installation>(root, house_fixture::schema());
     db::session ss(inst);
-    admin::audit_trail::start(ss, true, false);
+    engines::admin::audit_trail::start(ss, true, false);
     db::cursor& c = ss.open(s("s_room"), s("w_room"));
     c.set_order(s("lkey"));
     QTextStream out(stdout);
@@ -162,10 +162,10 @@ class test_audit_log : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { framework::set_session_rules(admin::audit_trail::with_triggers(nullptr)); }
+    void initTestCase() { framework::set_session_rules(engines::admin::audit_trail::with_triggers(nullptr)); }
     void cleanupTestCase()
     {
-        admin::audit_trail::stop();
+        engines::admin::audit_trail::stop();
         framework::set_session_rules({});
     }
     void init()
@@ -267,7 +267,7 @@ private slots:
             f.write(QByteArray("table\tlog\ttag\tsecret\n") + line + "\n");
             f.close();
             try {
-                admin::audit_tables::load(f.fileName(), own);
+                engines::admin::audit_tables::load(f.fileName(), own);
             } catch (const db::error& e) {
                 return e.code() == db::errc::schema;
             }
@@ -280,7 +280,7 @@ private slots:
         QVERIFY(refused("nelv_log\tNELV_LOG\tilog_key\t"));
         QVERIFY(refused("t_long\tNELV_LOG\tlkey\t"));  // a key longer than the log's 67 characters
         // the program's own declarations are sound
-        admin::audit_tables::load(admin::audit_tables::file_of(QStringLiteral(HQ_TEST_DATA_DIR)), *house_fixture::schema());
+        engines::admin::audit_tables::load(engines::admin::audit_tables::file_of(QStringLiteral(HQ_TEST_DATA_DIR)), *house_fixture::schema());
     }
 
     // Insert, update and delete through a buffered save, a forced save and set-wise
@@ -361,7 +361,7 @@ private slots:
         h.lift_refusal(s("s_reser"));
         r.revert_all();
 
-        admin::varnak::fail_next_append = true;
+        engines::admin::varnak::fail_next_append = true;
         c.save();
         QCOMPARE(stored(h, s("SELECT room FROM s_room")), s("201"));
         QCOMPARE(stored(h, s("SELECT COUNT(*) FROM nelv_log")), s("0"));
@@ -474,11 +474,11 @@ private slots:
         const QString at_end = rooms(h);
         QVERIFY(at_end != at_start);
         h.session().close(s("t_room"));
-        admin::varnak::replay_args back{s("RB"), s("data_fix\\NELV_LOG.DBF"), xbase::value(xbase::date::from_ymd(2030, 6, 10)), true, false};
+        engines::admin::varnak::replay_args back{s("RB"), s("data_fix\\NELV_LOG.DBF"), xbase::value(xbase::date::from_ymd(2030, 6, 10)), true, false};
         QVERIFY(log1().ProcessLog(h.session(), back));
         // a value that held the separator comes back with "¬" in its place
         QCOMPARE(rooms(h), at_start);
-        admin::varnak::replay_args forward{s("RF"), s("NELV_LOG"), xbase::value(xbase::date::from_ymd(2030, 6, 10)), true, false, 1};
+        engines::admin::varnak::replay_args forward{s("RF"), s("NELV_LOG"), xbase::value(xbase::date::from_ymd(2030, 6, 10)), true, false, 1};
         QVERIFY(log1().ProcessLog(h.session(), forward));
         QCOMPARE(rooms(h), QString(at_end).replace(u'~', QChar(0xAC)));
         QCOMPARE(stored(h, s("SELECT ctran_type, ctbl_name, cupd_who FROM audit_log ORDER BY ilog_key")), s("P:NELV_LOG:CLERK P:NELV_LOG:CLERK"));
@@ -494,12 +494,12 @@ private slots:
         house_fixture h;
         start(h);
         QStringList told;
-        log1().set_asker({[&](const QString&, const QString& text, admin::asker::icon) { told << text; },
+        log1().set_asker({[&](const QString&, const QString& text, engines::admin::asker::icon) { told << text; },
                           [](const QString&, const QString&) { return true; }, {}});
         h.room(s("101"), 1);
         h.room(s("102"), 1);
         const QString before = rooms(h);
-        const admin::varnak::replay_args back{s("RB"), s("NELV_LOG"), xbase::value(xbase::date::from_ymd(2000, 1, 1)), true, false};
+        const engines::admin::varnak::replay_args back{s("RB"), s("NELV_LOG"), xbase::value(xbase::date::from_ymd(2000, 1, 1)), true, false};
         db::session other(h.installation());
         {
             db::cursor& o = other.open(s("s_room"), s("o_room"));
@@ -517,7 +517,7 @@ private slots:
         // packed: the rows are gone for good, and the roll forward makes them again
         db::structure_update::reindex(h.session(), h.session().inst().tables().at(s("s_room")).database(), true);
         db::pkey_numbering::switch_off(h.session(), {s("s_dta")});
-        admin::varnak::replay_args forward{s("RF"), s("NELV_LOG"), xbase::value(xbase::date::from_ymd(2000, 1, 1)), true, false};
+        engines::admin::varnak::replay_args forward{s("RF"), s("NELV_LOG"), xbase::value(xbase::date::from_ymd(2000, 1, 1)), true, false};
         forward.no_autoinc = true;
         QVERIFY(log1().ProcessLog(h.session(), forward));
         QCOMPARE(rooms(h), before);
@@ -562,7 +562,7 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(QString, logged);
-        QCOMPARE(admin::command_line::masked(typed), logged);
+        QCOMPARE(engines::admin::command_line::masked(typed), logged);
     }
 
     // The archive copies the rows from its time on with their memo rows; keeping them adds

@@ -53,12 +53,12 @@ QByteArray zip_bytes(const std::vector<std::pair<const char*, QByteArray>>& entr
 }
 
 // The server: folders of files; a login, a listing or a transfer fails where told to.
-struct fake_ftp : admin::ftp_session {
+struct fake_ftp : engines::admin::ftp_session {
     std::map<QString, std::map<QString, QByteArray>> folders;
     QString bad_user, broken_folder, aborted;
     QString host, user;
     int gets = 0, connects = 0;
-    int connect(const admin::aupd_entry& e) override
+    int connect(const engines::admin::aupd_entry& e) override
     {
         ++connects;
         if (e.user == bad_user)
@@ -127,16 +127,16 @@ struct update_house {
                              zip_uint64_t(body.size()), reinterpret_cast<const unsigned char*>(secret_key.constData()));
         return sig;
     }
-    admin::auto_update make(const QString& password = s("agreed-pw"),
+    engines::admin::auto_update make(const QString& password = s("agreed-pw"),
                             std::function<long long(db::session&, long long, const QString&, long long)> exporter = {})
     {
-        admin::update_hooks hooks;
+        engines::admin::update_hooks hooks;
         hooks.merge = [this](int part, const QString&) { merged.push_back(part); };
         hooks.export_log = std::move(exporter);
-        return admin::auto_update(h.session(), h.config(s("m_update")), framework::g(), ftp, hooks, program.path(), public_key.toBase64(),
+        return engines::admin::auto_update(h.session(), h.config(s("m_update")), framework::g(), ftp, hooks, program.path(), public_key.toBase64(),
                                   password);
     }
-    QStringList codes(const std::vector<admin::auto_update::line>& lines)
+    QStringList codes(const std::vector<engines::admin::auto_update::line>& lines)
     {
         QStringList out;
         for (const auto& l : lines)
@@ -204,7 +204,7 @@ void test_auto_update::packages()
     QCOMPARE(entries.size(), size_t(1));
     QCOMPARE(entries[0].folder, s("upd/001"));
     QCOMPARE(marker, s("..\\nelvoriginal.txt"));
-    QCOMPARE(u.run(entries, t.program.filePath(s("marker.txt"))), admin::auto_update::outcome::done);
+    QCOMPARE(u.run(entries, t.program.filePath(s("marker.txt"))), engines::admin::auto_update::outcome::done);
     QCOMPARE(t.logged(), (QStringList{s("data1.zip"), s("fupd1.zip")}));
     QCOMPARE(t.merged, std::vector<int>{1});
     QFile tool(t.program.filePath(s("bin/tool.txt")));
@@ -233,7 +233,7 @@ void test_auto_update::logins_listings_and_the_lock()
     t.ftp.broken_folder = s("broken");
     auto u = t.make();
     const auto entries = u.entries(s("B"));
-    QCOMPARE(u.run(entries, {}), admin::auto_update::outcome::done);
+    QCOMPARE(u.run(entries, {}), engines::admin::auto_update::outcome::done);
     QCOMPARE(u.errors.size(), size_t(2));
     QCOMPARE(u.errors[0].text, s("Server ftp.example cannot be reached (#530)"));
     QCOMPARE(u.errors[1].text, s("Server folder broken cannot be read (#550)"));
@@ -246,7 +246,7 @@ void test_auto_update::logins_listings_and_the_lock()
     QVERIFY(c.lock());
     t.h.session().set_lock_timeout(200);
     const int connects = t.ftp.connects;
-    QCOMPARE(u.run(entries, {}), admin::auto_update::outcome::locked);
+    QCOMPARE(u.run(entries, {}), engines::admin::auto_update::outcome::locked);
     QCOMPARE(u.errors.size(), size_t(1));
     QCOMPARE(u.errors[0].text, s("Connection aupd is locked elsewhere (#703)"));
     QCOMPARE(t.ftp.connects, connects);
@@ -260,7 +260,7 @@ void test_auto_update::logins_listings_and_the_lock()
     // Without the counter row no entry runs.
     t.h.session().execute(s("DELETE FROM c_number WHERE field = 'aupd'"));
     const int before = t.ftp.connects;
-    QCOMPARE(u.run(entries, {}), admin::auto_update::outcome::no_counter);
+    QCOMPARE(u.run(entries, {}), engines::admin::auto_update::outcome::no_counter);
     QCOMPARE(t.ftp.connects, before);
 }
 
@@ -289,11 +289,11 @@ void test_auto_update::dial_up_line()
     struct step {
         bool up;           // before the run
         int answer;        // of the dialling
-        admin::auto_update::outcome outcome;
+        engines::admin::auto_update::outcome outcome;
         int dials, hang_ups, connects;
         const char* first_error;
     };
-    using o = admin::auto_update::outcome;
+    using o = engines::admin::auto_update::outcome;
     // down: dialled, the entries run, hung up; already up: used and left up; the dialling
     // fails: no entry runs, the line's number with the shared text
     for (const step& c : {step{false, 0, o::done, 1, 1, 1, ""}, step{true, 0, o::done, 0, 0, 1, ""},
@@ -314,15 +314,15 @@ void test_auto_update::dial_up_line()
 
 void test_auto_update::unknown_proxy_method_connects_nowhere()
 {
-    QVERIFY(admin::curl_ftp::known_proxy_type(1) && admin::curl_ftp::known_proxy_type(5));
-    QVERIFY(!admin::curl_ftp::known_proxy_type(3) && !admin::curl_ftp::known_proxy_type(-1));
+    QVERIFY(engines::admin::curl_ftp::known_proxy_type(1) && engines::admin::curl_ftp::known_proxy_type(5));
+    QVERIFY(!engines::admin::curl_ftp::known_proxy_type(3) && !engines::admin::curl_ftp::known_proxy_type(-1));
     QStringList log;
-    admin::curl_ftp_options o;
+    engines::admin::curl_ftp_options o;
     o.proxy = s("127.0.0.1:9");
     o.proxy_type = 3;
     o.log = [&log](const QString& line) { log << line; };
-    admin::curl_ftp ftp(o);
-    admin::aupd_entry e;
+    engines::admin::curl_ftp ftp(o);
+    engines::admin::aupd_entry e;
     e.host = s("127.0.0.1");
     e.port = 9;
     QVERIFY(ftp.connect(e) != 0);
@@ -398,7 +398,7 @@ void test_auto_update::export_archive()
 // the change log's object nothing is sent.
 void test_auto_update::export_of_the_change_log()
 {
-    framework::set_session_rules(admin::audit_trail::with_triggers(nullptr));
+    framework::set_session_rules(engines::admin::audit_trail::with_triggers(nullptr));
     {
         update_house t;
         framework::g().inst.g_audit = true;
@@ -408,15 +408,15 @@ void test_auto_update::export_of_the_change_log()
         QFile marker(t.program.filePath(s("nelvoriginal.txt")));
         QVERIFY(marker.open(QIODevice::WriteOnly));
         marker.close();
-        const auto export_log = admin::auto_update::installed_hooks().export_log;
+        const auto export_log = engines::admin::auto_update::installed_hooks().export_log;
         QVERIFY(export_log);
         {
             auto u = t.make(s("agreed-pw"), export_log);
             u.run(u.entries(s("C")), marker.fileName());
             QCOMPARE(t.nnumber(), 0LL);  // no change log: nothing to send
         }
-        admin::audit_trail::start(t.h.session(), true, false);
-        QVERIFY(admin::audit_trail::oVarnak());
+        engines::admin::audit_trail::start(t.h.session(), true, false);
+        QVERIFY(engines::admin::audit_trail::oVarnak());
         const QDateTime t0(QDate(2030, 6, 1), QTime(9, 0));
         for (int i = 0; i < 3; ++i) {
             os::clock::set(t0.addSecs(i));
@@ -437,7 +437,7 @@ void test_auto_update::export_of_the_change_log()
         u.run(u.entries(s("C")), marker.fileName());
         QCOMPARE(t.nnumber(), settled);
         QVERIFY(t.ftp.folders[s("log")].count(s("ex%1.zip").arg(settled, 10, 10, QChar(u'0'))));
-        admin::audit_trail::stop();
+        engines::admin::audit_trail::stop();
     }
     framework::set_session_rules({});
 }

@@ -81,9 +81,9 @@ struct server {
     }
 };
 
-admin::aupd_entry entry(int port, const char* password = "secret")
+engines::admin::aupd_entry entry(int port, const char* password = "secret")
 {
-    admin::aupd_entry e;
+    engines::admin::aupd_entry e;
     e.host = s("127.0.0.1");
     e.user = s("anna");
     e.password = s(password);
@@ -118,7 +118,7 @@ private slots:
     {
         server srv(root, dir.path(), false);
         QVERIFY(srv.port > 0);
-        admin::curl_ftp ftp({.timeout_s = 10, .allow_plain = true});
+        engines::admin::curl_ftp ftp({.timeout_s = 10, .allow_plain = true});
         QCOMPARE(ftp.connect(entry(srv.port)), 0);
         QVERIFY(ftp.connected_as(s("127.0.0.1"), s("anna")));
         QStringList names;
@@ -140,18 +140,18 @@ private slots:
     {
         server srv(root, dir.path(), true);
         QVERIFY(srv.port > 0);
-        admin::curl_ftp ftp({.timeout_s = 10, .ca_file = dir.filePath(s("server.pem"))});
+        engines::admin::curl_ftp ftp({.timeout_s = 10, .ca_file = dir.filePath(s("server.pem"))});
         QCOMPARE(ftp.connect(entry(srv.port, "wrong")), int(67));  // login denied
         QVERIFY(!ftp.connected_as(s("127.0.0.1"), s("anna")));
-        admin::curl_ftp stranger({.timeout_s = 10, .ca_file = dir.filePath(s("other.pem"))});
+        engines::admin::curl_ftp stranger({.timeout_s = 10, .ca_file = dir.filePath(s("other.pem"))});
         QCOMPARE(stranger.connect(entry(srv.port)), int(60));  // the certificate of another authority
         // A server without TLS: refused, unless the installer allowed plain FTP.
         server plain(root, dir.path(), false);
         QVERIFY(plain.port > 0);
-        admin::curl_ftp strict({.timeout_s = 10});
+        engines::admin::curl_ftp strict({.timeout_s = 10});
         QCOMPARE(strict.connect(entry(plain.port)), int(64));  // TLS required
         QStringList said;
-        admin::curl_ftp lax({.timeout_s = 10, .allow_plain = true, .log = [&](const QString& l) { said << l; }});
+        engines::admin::curl_ftp lax({.timeout_s = 10, .allow_plain = true, .log = [&](const QString& l) { said << l; }});
         QCOMPARE(lax.connect(entry(plain.port)), 0);
         QCOMPARE(said.size(), 1);
         QVERIFY(!said.first().contains(s("secret")));
@@ -173,13 +173,13 @@ private slots:
         QVERIFY(write(root + s("/upd/data7.zip"), read(pkg)));
         server srv(root, dir.path(), false);
         QVERIFY(srv.port > 0);
-        admin::curl_ftp ftp({.timeout_s = 10, .allow_plain = true});
+        engines::admin::curl_ftp ftp({.timeout_s = 10, .allow_plain = true});
         QTemporaryDir program;
         std::vector<int> merged;
-        admin::update_hooks hooks;
+        engines::admin::update_hooks hooks;
         hooks.merge = [&](int part, const QString&) { merged.push_back(part); };
-        admin::auto_update u(h.session(), h.config(s("m_update")), framework::g(), ftp, hooks, program.path(), {}, {});
-        QCOMPARE(u.run({entry(srv.port)}, {}), admin::auto_update::outcome::done);
+        engines::admin::auto_update u(h.session(), h.config(s("m_update")), framework::g(), ftp, hooks, program.path(), {}, {});
+        QCOMPARE(u.run({entry(srv.port)}, {}), engines::admin::auto_update::outcome::done);
         QCOMPARE(merged, std::vector<int>{1});
         // prices.zip is no archive: libzip's number (19, not a zip) stands in the line.
         QVERIFY(u.errors.size() == 1);

@@ -95,7 +95,7 @@ void test_invalid_repair::sound_house_has_nothing()
     h.reservation(s("R1"), s("1"), house_fixture::guest_no(1));
     h.path(s("R1"), 1, ymd(2030, 6, 1), 2, 2);
     h.days({.ident = s("Q1"), .beds = dec("1"), .number = 1, .rt = {}}, ymd(2030, 6, 7), 2);
-    admin::invalid_repair repair(h.session());
+    engines::admin::invalid_repair repair(h.session());
     QVERIFY(repair.list_paths().isEmpty());
     QVERIFY(repair.list_days().isEmpty());
     QVERIFY(repair.orphan_splits().empty());
@@ -108,7 +108,7 @@ void test_invalid_repair::sound_house_has_nothing()
 void test_invalid_repair::orphan_paths_and_days()
 {
     damaged t;
-    admin::invalid_repair repair(t.h.session());
+    engines::admin::invalid_repair repair(t.h.session());
     const QString paths = repair.list_paths();
     // R2 with its day row's lines and its split lines, R3 without either.
     QCOMPARE(paths.count(s("*\r\n*\r\n*\r\n")), 2);
@@ -142,7 +142,7 @@ void test_invalid_repair::orphan_paths_and_days()
 void test_invalid_repair::split_lines()
 {
     damaged t;
-    admin::invalid_repair repair(t.h.session());
+    engines::admin::invalid_repair repair(t.h.session());
     QCOMPARE(repair.orphan_splits().size(), size_t(1));
     db::cursor& shown = repair.split_rows(s("w_split"));
     QCOMPARE(shown.reccount(), 1LL);

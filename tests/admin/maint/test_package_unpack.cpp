@@ -68,7 +68,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(bool, ok);
-        QCOMPARE(admin::package_name_ok(name), ok);
+        QCOMPARE(engines::admin::package_name_ok(name), ok);
     }
 
     void sound_archive()
@@ -81,13 +81,13 @@ private slots:
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("old");
         old.close();
-        const admin::unpack_result kept = admin::unpack_package(zip, program, true);
+        const engines::admin::unpack_result kept = engines::admin::unpack_package(zip, program, true);
         QVERIFY2(kept.ok, qPrintable(kept.message));
         QCOMPARE(read(program + s("/bin/tool.txt")), QByteArray("new"));
         QCOMPARE(read(program + s("/readme.txt")), QByteArray("hello"));
         // A data package's files all at the top of the package folder; no staging left.
         const QString customa = dir.filePath(s("customa"));
-        const admin::unpack_result flat = admin::unpack_package(zip, customa, false);
+        const engines::admin::unpack_result flat = engines::admin::unpack_package(zip, customa, false);
         QVERIFY(flat.ok);
         QCOMPARE(read(customa + s("/tool.txt")), QByteArray("new"));
         QCOMPARE(QDir(customa).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
@@ -112,7 +112,7 @@ private slots:
         const QByteArray name = bad.toUtf8();
         const QString zip = make_zip(dir.path(), "fupd2.zip", {{"good.txt", "fine"}, {name.constData(), "/etc/passwd", link}});
         const QString program = dir.filePath(s("program"));
-        const admin::unpack_result r = admin::unpack_package(zip, program, true);
+        const engines::admin::unpack_result r = engines::admin::unpack_package(zip, program, true);
         QVERIFY(!r.ok);
         QCOMPARE(r.error, -1);
         QCOMPARE(r.message, bad);
@@ -132,7 +132,7 @@ private slots:
         f.write(QByteArray(200, '\0'));
         f.close();
         const QString customa = dir.filePath(s("customa"));
-        const admin::unpack_result r = admin::unpack_package(zip, customa, false);
+        const engines::admin::unpack_result r = engines::admin::unpack_package(zip, customa, false);
         QVERIFY(!r.ok);
         QVERIFY(!QFile::exists(customa + s("/hqpar.dbc")));
     }

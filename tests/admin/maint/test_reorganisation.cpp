@@ -141,10 +141,10 @@ void test_reorganisation::history_deletion_and_locks()
     QVERIFY(held.seek_fields({t.h.org(), t.h.firm(), s("R10")}, db::seek_mode::exact));
     QVERIFY(held.lock());
 
-    admin::reorg_dates d{ymd(2030, 6, 1), {}, {}, {}};
-    admin::reorg_result r;
+    engines::admin::reorg_dates d{ymd(2030, 6, 1), {}, {}, {}};
+    engines::admin::reorg_result r;
     {
-        admin::reorganisation batch(t.h.session(), framework::g());
+        engines::admin::reorganisation batch(t.h.session(), framework::g());
         r = batch.run(d);
     }
     QCOMPARE(r.locked_out, 1LL);
@@ -183,7 +183,7 @@ void test_reorganisation::history_deletion_and_locks()
     // The desk lets go: the next batch takes R10 and nothing else a second time.
     held.unlock();
     {
-        admin::reorganisation batch(t.h.session(), framework::g());
+        engines::admin::reorganisation batch(t.h.session(), framework::g());
         r = batch.run(d);
     }
     QCOMPARE(r.locked_out, 0LL);
@@ -220,14 +220,14 @@ void test_reorganisation::inquiries_cards_and_log()
                              {s("departure"), value(at(2030, 5, 5, 10))}});
 
     std::vector<xbase::datetime> trims;
-    admin::reorg_hooks hooks;
+    engines::admin::reorg_hooks hooks;
     hooks.trim_log = [&](db::session&, const xbase::datetime& cutoff) {
         trims.push_back(cutoff);
         return true;
     };
-    admin::reorg_result r;
+    engines::admin::reorg_result r;
     {
-        admin::reorganisation batch(t.h.session(), framework::g(), hooks);
+        engines::admin::reorganisation batch(t.h.session(), framework::g(), hooks);
         r = batch.run({{}, {}, ymd(2030, 6, 1), ymd(2030, 3, 1)});
     }
     QCOMPARE(r.inquiries, 2LL);
@@ -245,7 +245,7 @@ void test_reorganisation::inquiries_cards_and_log()
     QVERIFY(trims.empty());
     framework::g().inst.g_audit = true;
     {
-        admin::reorganisation batch(t.h.session(), framework::g(), hooks);
+        engines::admin::reorganisation batch(t.h.session(), framework::g(), hooks);
         batch.run({{}, {}, {}, ymd(2030, 3, 1)});
     }
     QCOMPARE(trims.size(), size_t(1));
@@ -256,19 +256,19 @@ void test_reorganisation::inquiries_cards_and_log()
 // key, with their memo rows; without the change log's object nothing is trimmed.
 void test_reorganisation::change_log_trimmed()
 {
-    framework::set_session_rules(admin::audit_trail::with_triggers(nullptr));
+    framework::set_session_rules(engines::admin::audit_trail::with_triggers(nullptr));
     {
         house t;
         framework::g().inst.g_audit = true;
         framework::g().user.g_seclevel = s("30");
-        const admin::reorg_hooks hooks = admin::reorganisation::installed_hooks();
+        const engines::admin::reorg_hooks hooks = engines::admin::reorganisation::installed_hooks();
         QVERIFY(hooks.trim_log);
         {
-            admin::reorganisation batch(t.h.session(), framework::g(), hooks);
+            engines::admin::reorganisation batch(t.h.session(), framework::g(), hooks);
             QVERIFY(!batch.run({{}, {}, {}, ymd(2030, 3, 1)}).log_trimmed);
         }
-        admin::audit_trail::start(t.h.session(), true, false);
-        QVERIFY(admin::audit_trail::oVarnak());
+        engines::admin::audit_trail::start(t.h.session(), true, false);
+        QVERIFY(engines::admin::audit_trail::oVarnak());
         os::clock::set(QDateTime(QDate(2030, 2, 1), QTime(9, 0)));
         t.h.room(s("201"), 2);
         t.h.room(s("202"), 2);
@@ -279,16 +279,16 @@ void test_reorganisation::change_log_trimmed()
         const long long before = count(t.h.session(), s("SELECT COUNT(*) FROM nelv_log WHERE tupd_when < ?"), {value(at(2030, 3, 1, 0))});
         const long long kept = count(t.h.session(), s("SELECT COUNT(*) FROM nelv_log WHERE tupd_when >= ?"), {value(at(2030, 3, 1, 0))});
         QVERIFY(before >= 2 && kept >= 2);
-        admin::reorg_result r;
+        engines::admin::reorg_result r;
         {
-            admin::reorganisation batch(t.h.session(), framework::g(), hooks);
+            engines::admin::reorganisation batch(t.h.session(), framework::g(), hooks);
             r = batch.run({{}, {}, {}, ymd(2030, 3, 1)});
         }
         QVERIFY(r.log_trimmed);
         QCOMPARE(count(t.h.session(), s("SELECT COUNT(*) FROM nelv_log WHERE tupd_when < ?"), {value(at(2030, 3, 1, 0))}), 0LL);
         QCOMPARE(count(t.h.session(), s("SELECT COUNT(*) FROM nelv_log WHERE tupd_when >= ?"), {value(at(2030, 3, 1, 0))}), kept);
         QCOMPARE(count(t.h.session(), s("SELECT COUNT(*) FROM audit_log WHERE ctran_type = 'P' AND crec_key LIKE 'TRIM%'")), 1LL);
-        admin::audit_trail::stop();
+        engines::admin::audit_trail::stop();
     }
     framework::set_session_rules({});
 }

@@ -8,7 +8,7 @@
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
 
-using admin::maintenance_programs;
+using engines::admin::maintenance_programs;
 using fixtures::house_fixture;
 using xbase::value;
 

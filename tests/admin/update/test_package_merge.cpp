@@ -61,7 +61,7 @@ private slots:
         db::session& ss = h.session();
         const QString folder = h.root() + s("/pkg");
         QDir().mkpath(folder);
-        config::custom_package made(folder, h.installation());
+        engines::common::custom_package made(folder, h.installation());
         made.make_empty();
         db::session ps(made.store());
         // live rows the package meets
@@ -81,19 +81,19 @@ private slots:
         put(ps, s("c_number"), {{"field", t("zzpos")}, {"nnumber", n(1)}, {"delete", t("Y")}});
         put(ps, s("c_number"), {{"field", t("zznew")}, {"nnumber", n(7)}});
 
-        const admin::package_merge merge(folder, h.installation());
+        const engines::admin::package_merge merge(folder, h.installation());
         QVERIFY(merge.complete());
         // only the texts first: the other kinds stay as they were
-        admin::package_merge::config_flags texts{};
+        engines::admin::package_merge::config_flags texts{};
         texts[1] = true;
-        admin::merge_report r = merge.updatec(ss, texts);
+        engines::admin::merge_report r = merge.updatec(ss, texts);
         QCOMPARE(r.kinds.size(), size_t(1));
         QCOMPARE(r.of(s("c_label"))->deleted, 1LL);
         QCOMPARE(live(ss, s("c_genera"), s("field = ?"), {t("zzkeep")}, "code"), s("old"));
         QCOMPARE(live(ss, s("c_label"), s("form = ? AND field = ?"), {t("zzform"), t("gone")}, "label"), s("none"));
         QCOMPARE(live(ss, s("c_label"), s("form = ? AND field = ?"), {t("zzform"), t("never")}, "label"), s("none"));
 
-        admin::package_merge::config_flags all;
+        engines::admin::package_merge::config_flags all;
         all.fill(true);
         r = merge.updatec(ss, all);
         struct expect {
@@ -131,10 +131,10 @@ private slots:
         engines::common::param_package::ticks all{};
         all.fill(true);
         out.export_rows(true, framework::house_key(s("001"), s("001")), {}, all, h.session());
-        const admin::package_merge merge(folder, h.installation());
-        admin::package_merge::data_flags take{};
+        const engines::admin::package_merge merge(folder, h.installation());
+        engines::admin::package_merge::data_flags take{};
         take[0] = true;
-        const admin::merge_report r = merge.updateca(h.session(), take, framework::house_key(s("001"), s("002")));
+        const engines::admin::merge_report r = merge.updateca(h.session(), take, framework::house_key(s("001"), s("002")));
         QCOMPARE(r.kinds.size(), size_t(1));
         QCOMPARE(live(h.session(), s("s_article"), s("firm = ? AND article = ?"), {t("002"), t("ART1")}, "article"), s("ART1"));
     }
@@ -145,7 +145,7 @@ private slots:
         house_fixture h;
         const QString folder = h.root() + s("/pkg");
         QDir().mkpath(folder);
-        config::custom_package made(folder, h.installation());
+        engines::common::custom_package made(folder, h.installation());
         made.make_empty();
         {
             db::session ps(made.store());
@@ -171,7 +171,7 @@ private slots:
         house_fixture h;
         const QString folder = h.root() + s("/pkg");
         QDir().mkpath(folder);
-        config::custom_package made(folder, h.installation());
+        engines::common::custom_package made(folder, h.installation());
         made.make_empty();
         {
             db::session ps(made.store());
@@ -187,10 +187,10 @@ private slots:
             sqlite3_exec(file, "DELETE FROM _hq_tags WHERE tbl = 'c_number'", nullptr, nullptr, nullptr);
             sqlite3_close(file);
         }
-        const admin::package_merge merge(folder, h.installation());
-        admin::package_merge::config_flags all;
+        const engines::admin::package_merge merge(folder, h.installation());
+        engines::admin::package_merge::config_flags all;
         all.fill(true);
-        const admin::merge_report r = merge.updatec(h.session(), all);
+        const engines::admin::merge_report r = merge.updatec(h.session(), all);
         QVERIFY(r.of(s("c_genera")) && r.of(s("c_genera"))->present);
         QVERIFY(r.of(s("c_number")) && !r.of(s("c_number"))->present);
         QCOMPARE(live(h.session(), s("c_genera"), s("field = ?"), {t("zzpkg")}, "code"), s("new"));
@@ -216,10 +216,10 @@ private slots:
     void a_folder_without_package_changes_nothing()
     {
         house_fixture h;
-        const admin::package_merge merge(h.root() + s("/nothing"), h.installation());
-        admin::package_merge::config_flags all;
+        const engines::admin::package_merge merge(h.root() + s("/nothing"), h.installation());
+        engines::admin::package_merge::config_flags all;
         all.fill(true);
-        const admin::merge_report r = merge.updatec(h.session(), all);
+        const engines::admin::merge_report r = merge.updatec(h.session(), all);
         QVERIFY(!r.package);
         QVERIFY(r.kinds.empty());
     }
@@ -230,10 +230,10 @@ int merging_workstation(const QString& root, const QString& folder, const QStrin
 {
     auto inst = std::make_shared<db::installation>(root, house_fixture::schema());
     db::session ss(inst);
-    admin::package_merge merge(folder, inst);
+    engines::admin::package_merge merge(folder, inst);
     QTextStream(stdout) << "ready" << Qt::endl;
     fixtures::workstations::start_signal(go);
-    admin::package_merge::config_flags settings{};
+    engines::admin::package_merge::config_flags settings{};
     settings[0] = true;
     merge.updatec(ss, settings);
     return 0;

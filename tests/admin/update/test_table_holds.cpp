@@ -180,10 +180,10 @@ private slots:
     {
         house_fixture h;
         db::session& ss = h.session();
-        const QStringList tables = admin::pkey_numbering_switch::tables(false);
+        const QStringList tables = engines::admin::pkey_numbering_switch::tables(false);
         {
             other_desk desk(s("open"), h.root(), s("s_reser_bo"));
-            QVERIFY_THROWS_EXCEPTION(db::error, admin::pkey_numbering_switch::autoincoff(ss, false));
+            QVERIFY_THROWS_EXCEPTION(db::error, engines::admin::pkey_numbering_switch::autoincoff(ss, false));
             // all or none: the tables before it in the list were not switched either
             QVERIFY(db::pkey_numbering::is_on(ss, s("s_auto")));
             QVERIFY(db::pkey_numbering::is_on(ss, s("s_reser_bo")));
@@ -196,7 +196,7 @@ private slots:
             desk.close(s("s_reser_bo"));
         }
         QCOMPARE(key_of(ss, "B"), 2LL);
-        admin::pkey_numbering_switch::autoincoff(ss, false);
+        engines::admin::pkey_numbering_switch::autoincoff(ss, false);
         QVERIFY(!db::pkey_numbering::is_on(ss, s("s_reser_bo")));
         QVERIFY(!db::pkey_numbering::is_on(ss, s("c_code_d")));
         {
@@ -210,7 +210,7 @@ private slots:
         }
         QCOMPARE(key_of(ss, "C"), 500LL);
         QCOMPARE(key_of(ss, "D"), 501LL);
-        admin::pkey_numbering_switch::autoincon(ss, false);
+        engines::admin::pkey_numbering_switch::autoincon(ss, false);
         QVERIFY(db::pkey_numbering::is_on(ss, s("s_reser_bo")));
         QCOMPARE(db::pkey_numbering::next_key(ss, s("s_reser_bo")), 502LL);
         {
@@ -220,12 +220,12 @@ private slots:
         }
         QCOMPARE(key_of(ss, "E"), 502LL);
         // off and on again on unchanged data: the next key stays one above the highest
-        admin::pkey_numbering_switch::autoincoff(ss, false);
-        admin::pkey_numbering_switch::autoincon(ss, false);
+        engines::admin::pkey_numbering_switch::autoincoff(ss, false);
+        engines::admin::pkey_numbering_switch::autoincon(ss, false);
         QCOMPARE(db::pkey_numbering::next_key(ss, s("s_reser_bo")), 503LL);
         QCOMPARE(db::pkey_numbering::next_key(ss, s("s_auto")), 1LL);
         // a guest file shared by installations is left alone
-        QVERIFY(!admin::pkey_numbering_switch::tables(true).contains(s("s_guest_st")));
+        QVERIFY(!engines::admin::pkey_numbering_switch::tables(true).contains(s("s_guest_st")));
     }
 
     // The renumbering of shared bill keys needs the heads alone: a head table another
@@ -236,13 +236,13 @@ private slots:
         db::session& ss = h.session();
         other_desk desk(s("open"), h.root(), s("s_jhead"));
         try {
-            admin::version_fixes::run(s("updatef260b"), ss, {});
+            engines::admin::version_fixes::run(s("updatef260b"), ss, {});
             QFAIL("renumbered while another workstation has the heads open");
         } catch (const db::error& e) {
             QVERIFY(e.cause().startsWith(s("File access is denied")));
         }
         desk.end();
-        admin::version_fixes::run(s("updatef260b"), ss, {});
+        engines::admin::version_fixes::run(s("updatef260b"), ss, {});
     }
 
     void structure_update_keeps_rows_order_marks_and_keys()
@@ -259,8 +259,8 @@ private slots:
             c.save();
             ss.close(s("p"));
         }
-        admin::pkey_numbering_switch::autoincoff(ss, false);
-        admin::pkey_numbering_switch::autoincon(ss, false);
+        engines::admin::pkey_numbering_switch::autoincoff(ss, false);
+        engines::admin::pkey_numbering_switch::autoincon(ss, false);
         // the release's schema: a field added to the paths, another widened
         auto next = std::make_shared<db::schema>(*house_fixture::schema());
         db::table_def paths = next->at(s("s_reser_bo"));

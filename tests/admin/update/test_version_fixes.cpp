@@ -11,7 +11,7 @@
 #include "platform/db/internal/session_impl.h"
 #include "platform/db/session.h"
 
-using admin::version_fixes;
+using engines::admin::version_fixes;
 using fixtures::house_fixture;
 using fixtures::row;
 using xbase::value;

@@ -38,7 +38,7 @@ void make_package(const house_fixture& h, const QString& program_folder)
 {
     const QString folder = program_folder + s("/update/custom212");
     QDir().mkpath(folder);
-    config::custom_package p(folder, h.installation());
+    engines::common::custom_package p(folder, h.installation());
     p.make_empty();
     db::session ps(p.store());
     put(ps, s("c_genera"), {{"field", value(s("version"))}, {"code", value(s("2.12.0"))}});

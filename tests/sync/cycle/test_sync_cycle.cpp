@@ -41,15 +41,15 @@ struct script {
     std::map<QString, std::deque<int>> downloads;  // by connection id; empty: 0
     std::deque<int> allotments;                    // answers of the allotment upload; empty: 0
     int allotments_forever = -2;                   // >= -1: every answer once the list is spent
-    std::map<QString, std::function<void(channels::run_context&)>> on_download;
+    std::map<QString, std::function<void(engines::sync::run_context&)>> on_download;
     QStringList log;
 
-    static QString id(channels::run_context& run) { return run.connection().text(s("id")).trimmed(); }
+    static QString id(engines::sync::run_context& run) { return run.connection().text(s("id")).trimmed(); }
 
     void install()
     {
         for (const char* type : {"nelv", "hoe", "hw", "howo"})
-            channels::channel_table::add(s("internet_one_download_") + s(type), [this](channels::run_context& run) {
+            engines::sync::channel_table::add(s("internet_one_download_") + s(type), [this](engines::sync::run_context& run) {
             const QString i = id(run);
             log << s("dl ") + i;
             if (auto it = on_download.find(i); it != on_download.end())
@@ -63,7 +63,7 @@ struct script {
             return r;
         });
         for (const QString& name : upload_names)
-            channels::channel_table::add(name, [this, name](channels::run_context& run) {
+            engines::sync::channel_table::add(name, [this, name](engines::sync::run_context& run) {
                 QString shortname = name.mid(QStringLiteral("internet_one_upload").size());
                 shortname = shortname.isEmpty() ? s("allot") : shortname.mid(1);
                 log << shortname + u' ' + id(run);
@@ -79,9 +79,9 @@ struct script {
     static void uninstall()
     {
         for (const char* type : {"nelv", "hoe", "hw", "howo"})
-            channels::channel_table::remove(s("internet_one_download_") + s(type));
+            engines::sync::channel_table::remove(s("internet_one_download_") + s(type));
         for (const QString& name : upload_names)
-            channels::channel_table::remove(name);
+            engines::sync::channel_table::remove(name);
     }
 };
 
@@ -132,7 +132,7 @@ struct run_setup {
     QTemporaryDir logs;
     script sc;
     QStringList walks;
-    std::unique_ptr<channels::sync_run> run;
+    std::unique_ptr<engines::sync::sync_run> run;
 
     run_setup()
     {
@@ -143,9 +143,9 @@ struct run_setup {
     ~run_setup() { script::uninstall(); }
     QString log_file() const { return logs.filePath(s("kovautoerror.txt")); }
     os::dial_line* line = nullptr;
-    channels::sync_run& make(bool real_walks = false)
+    engines::sync::sync_run& make(bool real_walks = false)
     {
-        channels::sync_run::options o;
+        engines::sync::sync_run::options o;
         o.dial = line;
         o.root = f.root();
         o.autorun = true;
@@ -153,7 +153,7 @@ struct run_setup {
         o.user = s("*KOVAUTO");
         if (!real_walks)
             o.walk = [this](const QString& name, const QString& house) { walks << name + u' ' + house; };
-        run = std::make_unique<channels::sync_run>(f.session(), f.config(s("m_internet")), o);
+        run = std::make_unique<engines::sync::sync_run>(f.session(), f.config(s("m_internet")), o);
         return *run;
     }
     QString run_log() const
@@ -228,7 +228,7 @@ private slots:
         for (const QString& d : downloads.split(u';', Qt::SkipEmptyParts))
             r.sc.downloads[d.section(u'=', 0, 0)] = ints(d.section(u'=', 1));
         r.sc.allotments = ints(allotments);
-        channels::sync_run& run = r.make();
+        engines::sync::sync_run& run = r.make();
         const bool fails = downloads.contains(s("-1")) || allotments.contains(s("-1"));
         QCOMPARE(run.internet_do_all(), fails ? 0 : 1);
         // the walks run between the passes: merge them into the log where they stand
@@ -254,11 +254,11 @@ private slots:
         connection(r.f, s("A1|srv1|h1|A|dx"));
         connection(r.f, s("N1|srv2|h2|N|d"));
         connection(r.f, s("X1|srv3|h3|A|x"));
-        channels::channel_table::add(s("internet_pending_payments"), [&r](channels::run_context& run) {
+        engines::sync::channel_table::add(s("internet_pending_payments"), [&r](engines::sync::run_context& run) {
             r.sc.log << s("owed ") + script::id(run);
             return 0;
         });
-        const auto remove = qScopeGuard([] { channels::channel_table::remove(s("internet_pending_payments")); });
+        const auto remove = qScopeGuard([] { engines::sync::channel_table::remove(s("internet_pending_payments")); });
         QCOMPARE(r.make().internet_do_all(), 1);
         QCOMPARE(r.sc.log.filter(s("owed")), QStringList{s("owed A1")});
         QCOMPARE(r.sc.log.indexOf(s("owed A1")) + 1, r.sc.log.indexOf(s("dl A1")));
@@ -273,7 +273,7 @@ private slots:
         connection(r.f, s("B1|srv2|h2|A|dx"));
         r.sc.downloads[s("A1")] = {1};
         r.sc.allotments_forever = 1;
-        channels::sync_run& run = r.make();
+        engines::sync::sync_run& run = r.make();
         QCOMPARE(run.internet_do_all(), 1);
         QCOMPARE(int(r.sc.log.filter(s("dl A1")).size()), 1 + 20);
         QCOMPARE(int(r.sc.log.filter(s("allot A1")).size()), 21);
@@ -294,8 +294,8 @@ private slots:
         r.sc.downloads[s("A1")] = {1, 1, 1, 0};
         r.sc.allotments_forever = 1;
         for (const char* id : {"A1", "B1"})
-            r.sc.on_download[s(id)] = [](channels::run_context& run) { run.connection_warning(s("sent in the clear")); };
-        channels::sync_run& run = r.make();
+            r.sc.on_download[s(id)] = [](engines::sync::run_context& run) { run.connection_warning(s("sent in the clear")); };
+        engines::sync::sync_run& run = r.make();
         const QString once = s("A1: sent in the clear\r\nB1: sent in the clear");
         QCOMPARE(run.internet_do_all(), 1);
         QVERIFY(r.sc.log.filter(s("dl A1")).size() > 1);
@@ -312,9 +312,9 @@ private slots:
         r.f.house_of(s("001"), s("002"));
         connection(r.f, s("A1|srv1|h1|A|dxu"));
         connection(r.f, s("B1|srv1|h2|A|dx|001002"));
-        r.sc.on_download[s("A1")] = [](channels::run_context& run) { run.hold_uploads(run.house()); };
-        r.sc.on_download[s("B1")] = [](channels::run_context& run) { run.hold_floats(run.house()); };
-        channels::sync_run& run = r.make();
+        r.sc.on_download[s("A1")] = [](engines::sync::run_context& run) { run.hold_uploads(run.house()); };
+        r.sc.on_download[s("B1")] = [](engines::sync::run_context& run) { run.hold_floats(run.house()); };
+        engines::sync::sync_run& run = r.make();
         framework::g().inst.g_mysql = s("mirror");  // the guest mirror is pulled first
         const int result = run.internet_do_all();
         framework::g().inst.g_mysql.clear();
@@ -337,7 +337,7 @@ private slots:
     {
         run_setup r;
         connection(r.f, s("A1|srv1|h1|A|dx"));
-        channels::sync_run& run = r.make(true);
+        engines::sync::sync_run& run = r.make(true);
         QCOMPARE(run.internet_do_all(), 1);
         QCOMPARE(run.status_lines(), (QStringList{s("Server: srv1"), s("A1: downloading bookings"), s("Floating allotments 001/001"),
                                                   s("Server: srv1"), s("Bookings imported: 0")}));
@@ -364,7 +364,7 @@ private slots:
             db::cursor& q = other.open(s("s_quota"));
             q.go_top();
             QVERIFY(q.lock());
-            channels::sync_run& run = r.make();
+            engines::sync::sync_run& run = r.make();
             QCOMPARE(run.internet_do_all(), 0);
             QCOMPARE(run.error_shown(), s("Allotment 001/001/7 is locked elsewhere (#702)"));
             QVERIFY(r.sc.log.isEmpty());
@@ -389,11 +389,11 @@ private slots:
         second_session.set_lock_timeout(200);
         nelv second_config(second_session, nelv::owner_info{s("m_internet"), true});
         QString second_error;
-        r.sc.on_download[s("A1")] = [&](channels::run_context&) {
-            channels::sync_run::options o;
+        r.sc.on_download[s("A1")] = [&](engines::sync::run_context&) {
+            engines::sync::sync_run::options o;
             o.root = r.f.root();
             o.walk = [](const QString&, const QString&) {};
-            channels::sync_run second(second_session, second_config, o);
+            engines::sync::sync_run second(second_session, second_config, o);
             QCOMPARE(second.internet_do_all(), 0);
             second_error = second.error_shown();
         };
@@ -419,7 +419,7 @@ private slots:
         line.answer = 0;
         QCOMPARE(r.make().internet_do_all(), 1);
         QCOMPARE(line.asked, (QStringList{s("connect"), s("connect"), s("disconnect")}));
-        r.sc.on_download[s("A1")] = [](channels::run_context&) { throw std::runtime_error("broken answer"); };
+        r.sc.on_download[s("A1")] = [](engines::sync::run_context&) { throw std::runtime_error("broken answer"); };
         bool thrown = false;
         try {
             r.make().internet_do_all();
@@ -446,7 +446,7 @@ private slots:
         r.f.refuse(s("s_quota_d"), s("INSERT"), s("1 = 1"));
         os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(9, 30, 5)));
         bool saved = true;
-        r.sc.on_download[s("A1")] = [&](channels::run_context& run) {
+        r.sc.on_download[s("A1")] = [&](engines::sync::run_context& run) {
             db::cursor& reser = run.table(s("s_reser"));
             reser.append();
             reser.replace(s("org"), s("001"));
@@ -461,10 +461,10 @@ private slots:
             day.replace(s("ident"), fixtures::house_fixture::ident(s("Q1")));
             saved = run.update_rows();
             if (!saved)
-                run.error(0, channels::in_error::bad_update);
+                run.error(0, engines::sync::in_error::bad_update);
         };
         r.sc.downloads[s("A1")] = {-1};
-        channels::sync_run& run = r.make();
+        engines::sync::sync_run& run = r.make();
         QCOMPARE(run.internet_do_all(), 0);
         QVERIFY(!saved);
         long long reservations = 0;
@@ -490,14 +490,14 @@ private slots:
         connection(r.f, s("A1|srv1|h1|A|dx"));
         connection(r.f, s("A2|srv1|h1|A|dx"));
         QString seen_by_a2 = s("unset");
-        r.sc.on_download[s("A1")] = [](channels::run_context& run) {
+        r.sc.on_download[s("A1")] = [](engines::sync::run_context& run) {
             run.hand_over_members().modifyregcode = s("MO");
             run.advance_count(xbase::decimal(10));  // out of order: 50 stays
             QVERIFY(run.update_rows());
             run.stored_connection().replace(s("in_count"), xbase::value(xbase::decimal(12)));  // written directly
             QVERIFY(run.update_rows());
         };
-        r.sc.on_download[s("A2")] = [&](channels::run_context& run) {
+        r.sc.on_download[s("A2")] = [&](engines::sync::run_context& run) {
             seen_by_a2 = run.hand_over_members().modifyregcode;
             run.advance_count(xbase::decimal(60));
             QVERIFY(run.update_rows());
@@ -519,14 +519,14 @@ private slots:
         run_setup r;
         connection(r.f, s("A1|srv1|h1|A|dx"));
         os::clock::set(QDateTime(QDate(2030, 6, 10), QTime(9, 30, 5)));
-        channels::sync_run& run = r.make();
-        run.internet_error_handling(0, channels::in_error::internet_locked, s(" A1 "));
+        engines::sync::sync_run& run = r.make();
+        run.internet_error_handling(0, engines::sync::in_error::internet_locked, s(" A1 "));
         QCOMPARE(run.error_shown(), s("Connection A1 is locked elsewhere (#703)"));
-        run.internet_error_handling(404, channels::in_error::query_failed, s("srv1"), s("/get"));
+        run.internet_error_handling(404, engines::sync::in_error::query_failed, s("srv1"), s("/get"));
         QCOMPARE(run.error_shown(), s("Request to srv1/get failed (#404)"));
         run.internet_error_handling(999, 998);
         QCOMPARE(run.error_shown(), s("ERROR #999"));
-        run.internet_error_handling(0, channels::in_error::bad_room);
+        run.internet_error_handling(0, engines::sync::in_error::bad_room);
         QCOMPARE(run.error_shown(), s("Unknown rooms: #1 (#720)"));
         const QStringList records = r.run_log().split(s("\r\n\r\n"), Qt::SkipEmptyParts);
         QCOMPARE(records.size(), 4);
@@ -534,7 +534,7 @@ private slots:
         QCOMPARE(records[2].section(u' ', 2), s("Error: 999 "));
         run.warnings_init();
         run.warnings_add(s("  first  "));
-        run.warnings_add(QString::number(channels::in_error::quota_not_existent), s("A1"), s("\"\""));
+        run.warnings_add(QString::number(engines::sync::in_error::quota_not_existent), s("A1"), s("\"\""));
         QCOMPARE(run.warnings_text(), s("first\r\nConnection A1: no allotment \"\""));
     }
 
@@ -544,17 +544,17 @@ private slots:
     {
         run_setup r;
         connection(r.f, s("A1|srv1|h1|A|dx"));
-        r.sc.on_download[s("A1")] = [&](channels::run_context&) {
+        r.sc.on_download[s("A1")] = [&](engines::sync::run_context&) {
             db::cursor& reser = r.run->table(s("s_reser"));
             reser.append();
             reser.replace(s("regcode"), s("01"));
-            r.run->add_reser_error(channels::in_error::more_guest_than_beds, false);
+            r.run->add_reser_error(engines::sync::in_error::more_guest_than_beds, false);
             r.run->add_reser_error(0, true);
             QCOMPARE(reser.text(s("memo")), s("More guests than beds\r\n\r\n"));
             QCOMPARE(reser.text(s("regcode")), s("AL"));
             reser.revert_all();
         };
-        channels::sync_run& run = r.make();
+        engines::sync::sync_run& run = r.make();
         QCOMPARE(run.internet_do_all(), 1);
         QVERIFY(run.map_no_float().contains(s("001001")));
         QVERIFY(run.warnings_text().contains(s("Some bookings in 001/001 couldn't be allocated.")));
@@ -570,13 +570,13 @@ private slots:
         const auto sealed = engines::prices::channel_credentials::seal(r.f.root(), s("A1"), s("in_passwd"), "Geheim-2030", problem);
         QVERIFY2(sealed, qPrintable(problem));
         r.f.session().execute(s("UPDATE s_internet SET in_passwd = ? WHERE id = ?"), {xbase::value::memo(*sealed), s("A1")});
-        r.sc.on_download[s("A1")] = [](channels::run_context& run) {
+        r.sc.on_download[s("A1")] = [](engines::sync::run_context& run) {
             run.status(s("login Geheim-2030"));
             run.warning(s("user=x&pw=Geheim-2030"));
-            run.error(0, channels::in_error::query_failed, s("srv1"), s("/get?pw=Geheim-2030"));
+            run.error(0, engines::sync::in_error::query_failed, s("srv1"), s("/get?pw=Geheim-2030"));
         };
         r.sc.downloads[s("A1")] = {-1};
-        channels::sync_run& run = r.make();
+        engines::sync::sync_run& run = r.make();
         QCOMPARE(run.internet_do_all(), 0);
         const QString all = run.status_lines().join(u'\n') + run.warnings_text() + run.error_shown() + r.run_log();
         QVERIFY2(!all.contains(s("Geheim")), qPrintable(all));
@@ -592,10 +592,10 @@ private slots:
         r.f.code(s("in_msg"), s("S"), s("runlog(\"bookings \" + LTRIM(STR(w_this.booking_count)))"));
         r.f.code(s("in_msg"), s("W"), s("run(\"touch /tmp/x\")"));
         r.sc.downloads[s("A1")] = {2};
-        r.sc.on_download[s("A1")] = [](channels::run_context& run) { run.warning(s("look")); };
+        r.sc.on_download[s("A1")] = [](engines::sync::run_context& run) { run.warning(s("look")); };
         QStringList lines;
         framework::run_log::set_sink([&lines](const QString& source, const QString& text) { lines << source + u':' + text; });
-        channels::sync_run& run = r.make();
+        engines::sync::sync_run& run = r.make();
         QCOMPARE(run.internet_do_all(), 1);
         QVERIFY2(lines.contains(s("in_msg:bookings 2")), qPrintable(lines.join(u'\n')));
         QVERIFY2(!lines.filter(s("in_msg:Notification command")).isEmpty(), qPrintable(lines.join(u'\n')));
@@ -610,7 +610,7 @@ private slots:
         fixtures::house_fixture f;
         f.reservation(fixtures::house_fixture::ident(s("R1")), s("1"), fixtures::house_fixture::guest_no(1), {{s("regcode"), s("01")}});
         f.reservation(fixtures::house_fixture::ident(s("R2")), s("2"), fixtures::house_fixture::guest_no(1), {{s("regcode"), s("02")}});
-        channels::configured_selection sel(f.session(), s("w_sel"));
+        engines::sync::configured_selection sel(f.session(), s("w_sel"));
         const QString sql = s("SELECT reg, regcode FROM s_reser WHERE org = ? AND firm = ? ORDER BY reg");
         const std::vector<xbase::value> house{f.org(), f.firm()};
         QCOMPARE(sel.select(sql, house, QString()).size(), std::size_t(2));
@@ -625,9 +625,9 @@ private slots:
         QVERIFY(sel.select(sql, house, s("regcode + 1 > 0"), &problem).empty());   // fails on the rows
         QVERIFY(!problem.isEmpty());
         QCOMPARE(sel.select(sql, house, s("w_sel.regcode = '01'")).size(), std::size_t(1));
-        QCOMPARE(channels::configured_selection::reser_text_field(f.session(), s(" RUSER01 ")), s("ruser01"));
-        QCOMPARE(channels::configured_selection::reser_text_field(f.session(), s("arrival")), QString());
-        QCOMPARE(channels::configured_selection::reser_text_field(f.session(), s("regcode; DROP TABLE s_reser")), QString());
+        QCOMPARE(engines::sync::configured_selection::reser_text_field(f.session(), s(" RUSER01 ")), s("ruser01"));
+        QCOMPARE(engines::sync::configured_selection::reser_text_field(f.session(), s("arrival")), QString());
+        QCOMPARE(engines::sync::configured_selection::reser_text_field(f.session(), s("regcode; DROP TABLE s_reser")), QString());
     }
 
     // The commands are changed by a user of level 30 or higher alone, whoever writes them.

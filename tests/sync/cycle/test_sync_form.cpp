@@ -32,9 +32,9 @@ void connection(fixtures::house_fixture& h, const char* id)
 }
 
 struct stand_in {
-    std::function<int(channels::run_context&)> download;
-    stand_in() { channels::channel_table::add(s("internet_one_download_nelv"), [this](channels::run_context& r) { return download(r); }); }
-    ~stand_in() { channels::channel_table::remove(s("internet_one_download_nelv")); }
+    std::function<int(engines::sync::run_context&)> download;
+    stand_in() { engines::sync::channel_table::add(s("internet_one_download_nelv"), [this](engines::sync::run_context& r) { return download(r); }); }
+    ~stand_in() { engines::sync::channel_table::remove(s("internet_one_download_nelv")); }
 };
 
 }  // namespace
@@ -77,7 +77,7 @@ private slots:
         int downloads = 0;
         bool closed_during_run = true, ok_during_run = true;
         int second_start = -1;
-        in.download = [&](channels::run_context&) {
+        in.download = [&](engines::sync::run_context&) {
             ++downloads;
             ok_during_run = form.in_cmdok->isEnabled() || form.in_cmdcancel->isEnabled();
             closed_during_run = form.close();
@@ -105,7 +105,7 @@ private slots:
         connection(desk.h, "A1");
         desk.ready();
         stand_in in;
-        in.download = [](channels::run_context& r) {
+        in.download = [](engines::sync::run_context& r) {
             r.error(0, 706);
             return -1;
         };
@@ -138,7 +138,7 @@ private slots:
         stand_in in;
         int downloads = 0;
         bool unattended = false;
-        in.download = [&](channels::run_context& r) {
+        in.download = [&](engines::sync::run_context& r) {
             ++downloads;
             unattended = r.autorun();
             return 0;

@@ -28,11 +28,11 @@
 #include "engines/sync/scan_bookings.h"
 #include "engines/sync/server_login.h"
 
-using channels::channel_values;
+using engines::sync::channel_values;
 using fixtures::fake_channel;
 using fixtures::house_fixture;
 using fixtures::recording_run;
-namespace in_error = channels::in_error;
+namespace in_error = engines::sync::in_error;
 
 namespace {
 
@@ -40,7 +40,7 @@ QString s(const char* t) { return QString::fromUtf8(t); }
 xbase::value v(const char* t) { return xbase::value(QString::fromUtf8(t)); }
 
 // Entries of one imported booking as "key=value" lines.
-QStringList lines_of(const std::vector<channels::booking_record::entry>& e)
+QStringList lines_of(const std::vector<engines::sync::booking_record::entry>& e)
 {
     QStringList out;
     for (const auto& x : e)
@@ -152,7 +152,7 @@ void test_downloads::scanner_rules()
     own_server o(1);
     recording_run& run = o.run;
     run.status(s("WEB1: started"));
-    QCOMPARE(channels::scan_bookings(run, QString::fromLatin1(two_bookings).mid(two_bookings.indexOf("<bookings>"))), 2);
+    QCOMPARE(engines::sync::scan_bookings(run, QString::fromLatin1(two_bookings).mid(two_bookings.indexOf("<bookings>"))), 2);
     QCOMPARE(run.imported.size(), size_t(2));
     QCOMPARE(lines_of(run.imported[0]), QStringList({s("booking=START"), s("regnr=7"), s("lastname=M\xc3\xbcller &amp; Co "),
                                                     s("article=START"), s("art=BED"), s("article=STOP"), s("article=START"),
@@ -177,7 +177,7 @@ void test_downloads::scanner_rules()
     for (const bad_case& c : bad) {
         recording_run r(o.h);
         r.stand_on(s("WEB1"));
-        QCOMPARE(channels::scan_bookings(r, QString::fromLatin1(c.list)), -1);
+        QCOMPARE(engines::sync::scan_bookings(r, QString::fromLatin1(c.list)), -1);
         QCOMPARE(int(r.imported.size()), c.imported);
         QCOMPARE(r.errors.size(), size_t(1));
         QCOMPARE(r.errors[0].default_number, in_error::bad_data);
@@ -185,12 +185,12 @@ void test_downloads::scanner_rules()
     // nine levels under the list are read
     recording_run deep(o.h);
     deep.stand_on(s("WEB1"));
-    QCOMPARE(channels::scan_bookings(deep, s("<bookings><b><c><d><e><f><g><h><i><j>x</j></i></h></g></f></e></d></c></b></bookings>")), 0);
+    QCOMPARE(engines::sync::scan_bookings(deep, s("<bookings><b><c><d><e><f><g><h><i><j>x</j></i></h></g></f></e></d></c></b></bookings>")), 0);
     // an import that fails ends the scan at that booking
     recording_run failing(o.h);
     failing.stand_on(s("WEB1"));
     failing.import_result = [](int n) { return n == 2 ? -1 : 1; };
-    QCOMPARE(channels::scan_bookings(failing, s("<bookings><booking><a>1</a></booking><booking><a>2</a></booking>"
+    QCOMPARE(engines::sync::scan_bookings(failing, s("<bookings><booking><a>1</a></booking><booking><a>2</a></booking>"
                                                  "<booking><a>3</a></booking></bookings>")),
              -1);
     QCOMPARE(failing.import_calls, 2);
@@ -203,12 +203,12 @@ void test_downloads::own_server_request_and_answer()
     own_server o(f.port(), {{s("in_server"), v(" booking.test ")}, {s("in_user"), v("h\xc3\xb4tel ")}, {s("is_reser"), v("0")}});
     o.h.code(s("is_reser"), s("0"), s("                CD"));
     QString problem;
-    o.h.code(s("in_gnorf"), s("0"), *channels::server_login::seal(o.h.root(), s("0"), s("srv-login"), problem));
-    o.h.code(s("in_gnorf"), s("1"), *channels::server_login::seal(o.h.root(), s("1"), s("srv-s3cret"), problem));
+    o.h.code(s("in_gnorf"), s("0"), *engines::sync::server_login::seal(o.h.root(), s("0"), s("srv-login"), problem));
+    o.h.code(s("in_gnorf"), s("1"), *engines::sync::server_login::seal(o.h.root(), s("1"), s("srv-s3cret"), problem));
     recording_run& run = o.run;
-    channels::control_init_nelv(run);
+    engines::sync::control_init_nelv(run);
     run.status(s("WEB1: download"));
-    QCOMPARE(channels::internet_one_download_nelv(run), 2);
+    QCOMPARE(engines::sync::internet_one_download_nelv(run), 2);
     QCOMPARE(f.requests().size(), size_t(1));
     const QByteArray body = "user=h\xf4tel&passwd=pa\xe9ss&count=0&house=H1&type=T2";
     QCOMPARE(f.requests()[0].bytes, "POST /bookings.php HTTP/1.1\r\nHost: booking.test\r\n"
@@ -232,7 +232,7 @@ void test_downloads::own_server_request_and_answer()
     run.stored_connection().replace(s("is_reser"), v("1"));
     run.connection().replace(s("is_reser"), v("1"));
     f.script({.body = "<bookings>\n</bookings>", .content_type = "text/xml; charset=utf-8"});
-    QCOMPARE(channels::internet_one_download_nelv(run), 0);
+    QCOMPARE(engines::sync::internet_one_download_nelv(run), 0);
     QVERIFY(f.requests()[1].body.contains("&count=42&"));
     QCOMPARE(run.hand_over_members().modifyregcode, QString());
     QCOMPARE(run.last_status(), s("WEB1: Web shop entries transferred: 0"));
@@ -250,7 +250,7 @@ void test_downloads::answers_split_merged_and_failing()
     for (const auto& pieces : splits) {
         f.script({.body = two_bookings, .delay_ms = &pieces == &splits.back() ? 400 : 0, .pieces = pieces, .gap_ms = 2});
         run.imported.clear();
-        QCOMPARE(channels::internet_one_download_nelv(run), 2);
+        QCOMPARE(engines::sync::internet_one_download_nelv(run), 2);
         QCOMPARE(lines_of(run.imported[1]), QStringList({s("booking=START"), s("regnr=8")}));
     }
     QVERIFY(run.warnings.empty());  // loopback: no warning
@@ -276,7 +276,7 @@ void test_downloads::answers_split_merged_and_failing()
         run.http().close_all();
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(channels::internet_one_download_nelv(run), -1);
+        QCOMPARE(engines::sync::internet_one_download_nelv(run), -1);
         QVERIFY(clock.elapsed() < 2000);
         QCOMPARE(run.errors.size(), size_t(1));
         QCOMPARE(run.errors[0].number, c.number);
@@ -287,7 +287,7 @@ void test_downloads::answers_split_merged_and_failing()
     // nobody listens
     net::endpoint_map::set(s("127.0.0.1"), 80, {1, {}});
     run.errors.clear();
-    QCOMPARE(channels::internet_one_download_nelv(run), -1);
+    QCOMPARE(engines::sync::internet_one_download_nelv(run), -1);
     QCOMPARE(run.errors.at(0).number, 101);
 }
 
@@ -296,14 +296,14 @@ void test_downloads::refused_values_send_nothing()
     fake_channel f;
     for (const char* user : {"a&b", "a=b", "a%41", "a+b", "a\rb", "a\nb"}) {
         own_server o(f.port(), {{s("in_user"), v(user)}});
-        QCOMPARE(channels::internet_one_download_nelv(o.run), -1);
+        QCOMPARE(engines::sync::internet_one_download_nelv(o.run), -1);
         QCOMPARE(o.run.errors.at(0).default_number, in_error::unsafe_field);
         QCOMPARE(o.run.errors[0].p2, s("user"));
     }
     const std::pair<const char*, const char*> others[] = {{"in_passwd", "passwd"}, {"in_house", "house"}, {"in_type", "type"}};
     for (const auto& [field, key] : others) {
         own_server o(f.port(), {{s(field), v("x&count=999")}});
-        QCOMPARE(channels::internet_one_download_nelv(o.run), -1);
+        QCOMPARE(engines::sync::internet_one_download_nelv(o.run), -1);
         QCOMPARE(o.run.errors.at(0).p2, s(key));
         QVERIFY(!o.run.everything_shown().contains(s("999")));
     }
@@ -337,7 +337,7 @@ void test_downloads::tls_certificates()
         f.script({.body = two_bookings});
         own_server o(f.port(), {{s("in_server"), v("booking.test")}, {s("in_secure"), xbase::value(true)}});
         net::endpoint_map::set(s("booking.test"), 443, {f.port(), c.trusted ? ca.ca_file() : QString()});
-        QCOMPARE(channels::internet_one_download_nelv(o.run), c.works ? 2 : -1);
+        QCOMPARE(engines::sync::internet_one_download_nelv(o.run), c.works ? 2 : -1);
         if (!c.works)
             QCOMPARE(o.run.errors.at(0).number, 101);
         QVERIFY(o.run.warnings.empty());
@@ -354,29 +354,29 @@ void test_downloads::booking_kinds_two_and_three()
     own_server o(f.port(), {{s("is_reser"), v("2")}});
     o.h.code(s("in_status"), s("32"), {}, s("Participants"));
     QString seen;
-    channels::answer_readers::participants() = [&](channels::run_context&, const QString& answer) {
+    engines::sync::answer_readers::participants() = [&](engines::sync::run_context&, const QString& answer) {
         seen = answer;
         return 4;
     };
     f.script({.body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><list note=\"UTF-8\"><p>\xc3\xa9</p></list>",
               .content_type = "text/xml; charset=utf-8"});
     o.run.status(s("x"));
-    QCOMPARE(channels::internet_one_download_nelv(o.run), 4);
+    QCOMPARE(engines::sync::internet_one_download_nelv(o.run), 4);
     QCOMPARE(seen, s("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><list note=\"ISO-8859-1\"><p>\xc3\xa9</p></list>"));
     QCOMPARE(o.run.last_status(), s("WEB1: Participants: 4"));
     // a reader's failure is handed on as it is, without a status line of the download
-    channels::answer_readers::participants() = [](channels::run_context&, const QString&) { return -1; };
+    engines::sync::answer_readers::participants() = [](engines::sync::run_context&, const QString&) { return -1; };
     f.script({.body = "<list/>"});
     o.run.status(s("WEB1: started"));
-    QCOMPARE(channels::internet_one_download_nelv(o.run), -1);
+    QCOMPARE(engines::sync::internet_one_download_nelv(o.run), -1);
     QCOMPARE(o.run.last_status(), s("WEB1: started"));
-    channels::answer_readers::participants() = [](channels::run_context&, const QString&) { return 0; };
+    engines::sync::answer_readers::participants() = [](engines::sync::run_context&, const QString&) { return 0; };
 
     // kind "3" without its own text, and its reader not built: 0 entries
     own_server keys(f.port(), {{s("is_reser"), v("3")}});
     f.script({.body = "<keys/>"});
     keys.run.status(s("x"));
-    QCOMPARE(channels::internet_one_download_nelv(keys.run), 0);
+    QCOMPARE(engines::sync::internet_one_download_nelv(keys.run), 0);
     QCOMPARE(keys.run.last_status(), s("WEB1: Door key entries transferred: 0"));
 }
 
@@ -387,12 +387,12 @@ void test_downloads::partner_engine()
     recording_run& run = o.run;
     run.http().set_login(s("left"), s("over"));
     run.hand_over_members().modifyregcode = s("CD");
-    channels::control_init_hoe(run);
+    engines::sync::control_init_hoe(run);
     f.script({.body = "<bookings><booking><count> 12 </count><currency> eur </currency><booking_no>B-1</booking_no>"
                       "<first_name>Ann</first_name><last_name>Lee</last_name><country>AT</country><guests>2</guests>"
                       "<uarr>2030-06-10</uarr><udep>2030-06-12</udep><pending>later</pending>"
                       "<article><uarr>2030-06-11</uarr></article></booking></bookings>"});
-    QCOMPARE(channels::internet_one_download_hoe(run), 1);
+    QCOMPARE(engines::sync::internet_one_download_hoe(run), 1);
     QCOMPARE(f.requests().at(0).body, QByteArray("user=hostel&passwd=pa\xe9ss&count=1&house=H1"));
     QVERIFY(f.requests()[0].header("authorization").isEmpty());
     QCOMPARE(lines_of(run.imported[0]),
@@ -416,12 +416,12 @@ void test_downloads::hostelworld()
                    {s("qnam_11"), v("Suite")}, {s("rtypehw11"), v("3")}, {s("bed11"), xbase::value(xbase::decimal(12))},
                    {s("ensuite11"), xbase::value(true)},
                    {s("qnam_12"), v("Slot 13")}});
-    channels::control_init_howo(run);
+    engines::sync::control_init_howo(run);
     QCOMPARE(run.hand_over_members().hwroomtypes, s("R1;8,0,2;R12;12,1,3;"));
     f.script({.body = "<x><Bookings count=\"1\"><booking id=\"9\"><regnr>5</regnr><f_Regnr>HW-9</f_Regnr>"
                       "<country>DE</country><price>20.00 EUR</price><price>22.00 EUR</price><quota>1 2030-06-10</quota>"
                       "<quota>1 2030-06-11</quota><quota>1 2030-06-12</quota><pending></pending></booking></Bookings></x>"});
-    QCOMPARE(channels::internet_one_download_howo(run), 1);
+    QCOMPARE(engines::sync::internet_one_download_howo(run), 1);
     QCOMPARE(f.requests().at(0).body, QByteArray("HostelNumber=4711&Pass=pa\xe9ss&Ref=-1&Action=BOOKINGS&RoomTypes=R1;8,0,2;R12;12,1,3;"));
     const QStringList got = lines_of(run.imported.at(0));
     QCOMPARE(got.mid(0, 4), QStringList({s("booking=START"), s("regnr=5"), s("f_regnr=HW-9"), s("cou=DE")}));
@@ -431,7 +431,7 @@ void test_downloads::hostelworld()
     // a missing allotment: no room types; the portal's own refusal; "<ERROR>" wins over it;
     // an upper-case booking end tag is not a booking
     o.h.session().find(s("w_internet"))->replace(s("reg"), v("NONE"));
-    channels::control_init_howo(run);
+    engines::sync::control_init_howo(run);
     QCOMPARE(run.hand_over_members().hwroomtypes, QString());
     struct refusal {
         QByteArray body;
@@ -448,7 +448,7 @@ void test_downloads::hostelworld()
         f.script({.body = r.body});
         run.errors.clear();
         run.imported.clear();
-        QCOMPARE(channels::internet_one_download_howo(run), r.result);
+        QCOMPARE(engines::sync::internet_one_download_howo(run), r.result);
         QVERIFY(run.imported.empty());
         if (r.result < 0) {
             QCOMPARE(run.errors.at(0).number, r.number);
@@ -510,21 +510,21 @@ void test_downloads::server_login_sealed()
 {
     house_fixture h;
     QString problem;
-    const QString sealed = *channels::server_login::seal(h.root(), s("0"), s("login-0"), problem);
+    const QString sealed = *engines::sync::server_login::seal(h.root(), s("0"), s("login-0"), problem);
     QVERIFY(!sealed.contains(s("login")));
     h.code(s("in_gnorf"), s("0"), sealed);
     h.code(s("in_gnorf"), s("1"), sealed);  // the login's text under the password's code
-    QVERIFY(!channels::server_login::open(h.root(), h.config(s("m_internet")), problem));
+    QVERIFY(!engines::sync::server_login::open(h.root(), h.config(s("m_internet")), problem));
     QVERIFY(problem.contains(s("code 1")));
     // the set-up then sends no authorisation and says why, without the stored text
     recording_run run(h);
     run.http().set_login(s("earlier"), s("connection"));
     run.connect(s("WEB1"), {});
-    channels::control_init_nelv(run);
+    engines::sync::control_init_nelv(run);
     QVERIFY(!run.http().has_login());
     QCOMPARE(run.warnings, std::vector<QString>({s("WEB1: code 1 of list in_gnorf does not open")}));
     house_fixture none;  // nothing stored: no authorisation
-    const auto empty = channels::server_login::open(none.root(), none.config(s("m_internet")), problem);
+    const auto empty = engines::sync::server_login::open(none.root(), none.config(s("m_internet")), problem);
     QVERIFY(empty && empty->user.isEmpty() && empty->password.isEmpty());
 }
 
@@ -541,7 +541,7 @@ void test_downloads::settings_and_proxy()
 {
     house_fixture h;
     using framework::general_settings;
-    auto read = [&] { return channels::http_settings::read(h.session(), h.root()); };
+    auto read = [&] { return engines::sync::http_settings::read(h.session(), h.root()); };
     QCOMPARE(read().read_seconds, 60);
     QVERIFY(read().proxy.host.isEmpty());
     QVERIFY(general_settings::write(h.session(), s("RasTimeout"), s("7")));
@@ -559,11 +559,11 @@ void test_downloads::settings_and_proxy()
     QVERIFY(general_settings::write(h.session(), s("HProxyPass"), s("*")));
     QString problem;
     QVERIFY2(framework::device_secrets::write(h.root(), s("proxy"), s("pp"), problem), qPrintable(problem));
-    const channels::http_settings::values v = read();
+    const engines::sync::http_settings::values v = read();
     QCOMPARE(v.proxy.host + u'|' + QString::number(v.proxy.port) + u'|' + v.proxy.user + u'|' + v.proxy.password,
              s("127.0.0.1|%1|pu|pp").arg(proxy.port()));
     net::http_client c;
-    channels::http_settings::apply(c, v);
+    engines::sync::http_settings::apply(c, v);
     QCOMPARE(c.connect_ms(), 5000);
     QCOMPARE(c.read_ms(), 60000);
     proxy.script({.raw = "HTTP/1.1 200 Connection established\r\n\r\n", .keep_open = true});
@@ -631,7 +631,7 @@ void test_downloads::simulator_program()
     run.connect(s("WEB1"), {{s("in_server"), v("booking.demo")}, {s("in_secure"), xbase::value(true)},
                             {s("in_path"), v("/bookings.php")}, {s("in_user"), v("u")}, {s("in_passwd"), v("pw-sim")},
                             {s("in_count"), xbase::value(xbase::decimal(2))}});
-    QCOMPARE(channels::internet_one_download_nelv(run), 1);
+    QCOMPARE(engines::sync::internet_one_download_nelv(run), 1);
     QVERIFY(run.errors.empty() && run.warnings.empty());   // loopback aside, TLS: no warning
     QCOMPARE(lines_of(run.imported.at(0)), QStringList({s("booking=START"), s("regnr=2"), s("lastname=M\xc3\xbcller")}));
 
@@ -639,14 +639,14 @@ void test_downloads::simulator_program()
     run.connection().replace(s("in_server"), v("plain.demo"));
     run.connection().replace(s("in_secure"), xbase::value(false));
     run.imported.clear();
-    QCOMPARE(channels::internet_one_download_nelv(run), 1);
+    QCOMPARE(engines::sync::internet_one_download_nelv(run), 1);
     QCOMPARE(run.imported.size(), size_t(1));
     run.connection().replace(s("in_secure"), xbase::value(true));
 
     // the same certificate for a host it does not name is refused
     net::endpoint_map::set(s("other.demo"), 443, *to);
     run.connection().replace(s("in_server"), v("other.demo"));
-    QCOMPARE(channels::internet_one_download_nelv(run), -1);
+    QCOMPARE(engines::sync::internet_one_download_nelv(run), -1);
     QCOMPARE(run.errors.size(), size_t(1));
     net::endpoint_map::clear();
 

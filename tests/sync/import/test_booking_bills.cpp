@@ -89,7 +89,7 @@ void setup(house_fixture& h, const QString& kind, const QString& entry, const ch
 using pairs = std::vector<std::pair<const char*, const char*>>;
 
 // Ann Smith's booking 41, three nights from 1 July 2030, with `more` and the article blocks.
-void booking(channels::booking_record& r, const pairs& more = {}, const std::vector<pairs>& articles = {})
+void booking(engines::sync::booking_record& r, const pairs& more = {}, const std::vector<pairs>& articles = {})
 {
     r.clear();
     const pairs base = {{"booking", "START"}, {"regnr", "41"},          {"f_regnr", "BK-1"},   {"type", "B"},
@@ -170,7 +170,7 @@ private slots:
     }
     void cleanup()
     {
-        channels::form_billing::installed() = {};
+        engines::sync::form_billing::installed() = {};
         desk_api::reser_pool::as_reser().clear();
         nelvform::set_installation({});
         os::clock::reset();
@@ -184,7 +184,7 @@ private slots:
         setup(h, s("R"), ctl({{1, "L"}}, 90));
         fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking(), {{"discount", "-20.00"}, {"discount-name", "Web discount"}}, room_and_breakfast);
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         QVERIFY2(imp.create_main(), qPrintable(run.error_lines().join(u'|')));
         QCOMPARE(rows(h, s("SELECT jnumber, jmatch, amount, jpamount1, jtax1, jstate FROM s_jhead")), s("1|*1|300|300|99.99|"));
         QCOMPARE(rows(h, s("SELECT article, artd1, pricea, jquantity, amount, arrivals, jbuilder FROM s_journal ORDER BY pkey")),
@@ -203,7 +203,7 @@ private slots:
         h.code(s("crsimport"), s("BRK"), ctl({{1, "P Y"}}, 160));
         fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking(), {{"payonarrival", "100"}}, room_and_breakfast);
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         QVERIFY2(imp.create_main(), qPrintable(run.error_lines().join(u'|')));
         QCOMPARE(rows(h, s("SELECT amount, jpamount1 FROM s_jhead")), s("100|100"));
         QCOMPARE(rows(h, s("SELECT article, pricea, jquantity, amount FROM s_journal ORDER BY pkey")),
@@ -232,7 +232,7 @@ private slots:
         fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
         run.hand_over_members().modifyregcode = s("07");
         booking(run.booking(), {{"depart", "2030-07-05"}}, breakfast);
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         QVERIFY2(imp.create_main(), qPrintable(run.error_lines().join(u'|')));
         QCOMPARE(rows(h, s("SELECT itemid, article, pricea, billtimes FROM s_reser_pr ORDER BY itemid")),
                  s("1|OWN|0|0;2|OWN|0|0;3|OWN|0|0;4|BRK|10|3"));
@@ -252,7 +252,7 @@ private slots:
         setup(h, s("R"), ctl({{2, "PY"}, {4, "Y"}}, 90), "1");
         fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking(), {{"payproviderid", "PSP"}, {"merchantid", "M-77"}, {"transactionid", "T-123"}});
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         QVERIFY2(imp.create_main(), qPrintable(run.error_lines().join(u'|')));
         QVERIFY2(run.warnings.empty(), qPrintable(run.warning_lines().join(u'|')));
         QCOMPARE(rows(h, s("SELECT jnumber, jmatch, amount, jstate, transact FROM s_jhead ORDER BY jnumber")),
@@ -306,7 +306,7 @@ private slots:
                             {value(engines::money::desk_shift::closed(shift))});
         fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking());
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         QVERIFY(imp.create_main());
         QVERIFY2(run.warnings.empty(), qPrintable(run.warning_lines().join(u'|')));
         QCOMPARE(rows(h, s("SELECT jdayno, jinvno FROM s_jhead WHERE transact = '35'")), head);
@@ -325,7 +325,7 @@ private slots:
         h.journal_head(ident, 1, {{s("amount"), dec("100")}});
         fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking(), {{"f_regnr", "BK-7"}, {"total", "100"}, {"pinad", "30"}});
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         QVERIFY2(imp.create_main(), qPrintable(run.error_lines().join(u'|')));
         QVERIFY2(run.warnings.empty(), qPrintable(run.warning_lines().join(u'|')));
         QCOMPARE(rows(h, s("SELECT jnumber, atransact, jpamount1, jinvno, journalpno FROM s_jhead WHERE transact = '35' ORDER BY jnumber")),
@@ -347,7 +347,7 @@ private slots:
                       {{s("match2"), s("BK-9")}, {s("regcode"), s("01")}, {s("jnumber"), dec("1")}, {s("billed"), s("O")}});
         h.journal_head(ident, 1, {{s("amount"), dec("50")}, {s("jstate"), s("2")}, {s("guestcode"), s("VI")}});
         fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         QStringList issued;
         imp.issue_through_form = [&](const framework::house_key&, const QString& id, QChar flag, const QString& desk) {
             issued << id.trimmed() + u' ' + flag + u' ' + desk;
@@ -406,7 +406,7 @@ private slots:
                                        {s("position"), s("0001")},
                                        {s("boardtype"), s("HP")}});
         fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         booking(run.booking(), {{"f_regnr", "BK-9"}, {"regnr", "41"}, {"total", "0"}},
                 {{{"arnr", "DINNER"}, {"summe", "30"}, {"preis", "30"}, {"name", "Dinner"}, {"board_type", "FB"}, {"uarr", "2030-07-03"}}});
         QVERIFY2(imp.create_main(), qPrintable(run.error_lines().join(u'|')));
@@ -435,7 +435,7 @@ private slots:
         QVERIFY(counters.locate([&](const db::cursor& c) { return c.text(s("field")).trimmed() == row; }) && counters.lock());
         fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking());
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         QVERIFY(imp.create_main());
         QCOMPARE(run.warning_lines().join(u'|'), s("Payment for Ref.No. 5000 not booked! Please book it manually."));
         QCOMPARE(one(h, s("SELECT COUNT(*) FROM s_reser")), s("1"));
@@ -455,7 +455,7 @@ private slots:
         h.refuse(s("s_jhead"), s("INSERT"), s("NEW.transact = '35'"));
         fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking());
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         QVERIFY(imp.create_main());
         QCOMPARE(run.warnings.size(), size_t(1));
         const QString told = run.warning_lines().join(u'|');
@@ -469,7 +469,7 @@ private slots:
 
         h.lift_refusal(s("s_jhead"));
         fixtures::recording_run next(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
-        channels::booking_import later(next);
+        engines::sync::booking_import later(next);
         QCOMPARE(later.pending_payments(), 1);
         QVERIFY2(next.warnings.empty(), qPrintable(next.warning_lines().join(u'|')));
         QCOMPARE(rows(h, s("SELECT jnumber, pinad, webpayst FROM s_reser")), s("2|300|"));
@@ -494,7 +494,7 @@ private slots:
         const auto stopped_import = [&](const pairs& more) {
             fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
             booking(run.booking(), more);
-            channels::booking_import imp(run);
+            engines::sync::booking_import imp(run);
             stop_at_save();
             bool thrown = false;
             try {
@@ -515,7 +515,7 @@ private slots:
 
         fixtures::recording_run first(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
         fixtures::recording_run second(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
-        channels::booking_import a(first), b(second);
+        engines::sync::booking_import a(first), b(second);
         int by_second = -1;
         engines::money::desk_booking::set_step_hook([&](std::string_view at) {
             if (at == "locked" && by_second < 0)
@@ -535,7 +535,7 @@ private slots:
         // the next booking stops the same way; another program books its payment meanwhile
         QVERIFY(stopped_import({{"regnr", "42"}, {"f_regnr", "BK-2"}}));
         fixtures::recording_run third(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
-        channels::booking_import c(third);
+        engines::sync::booking_import c(third);
         engines::money::desk_booking::set_step_hook([&](std::string_view at) {
             if (at == "locked")
                 h.session().execute(s("UPDATE s_reser SET webpay = '', webpayst = ' ' WHERE match2 = 'BK-2'"));
@@ -571,7 +571,7 @@ private slots:
         const auto release = hidden_forms(h);
         fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking(), {}, {room_and_breakfast[0]});
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         QVERIFY2(imp.create_main(), qPrintable(run.error_lines().join(u'|')));
         QCOMPARE(rows(h, s("SELECT jnumber, jtax1, jstate, amount, jpamount1, jpamount4 FROM s_jhead")), s("1|19||240|240|0"));
         QCOMPARE(rows(h, s("SELECT inclusive, incdes, incprice FROM s_reser")), package);
@@ -608,7 +608,7 @@ private slots:
         const auto release = hidden_forms(h);
 
         fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         QString f, desk;
         imp.auto_bill_config(f, desk);
         QCOMPARE(f + u' ' + desk, flag + s(" 001"));
@@ -630,7 +630,7 @@ private slots:
         h.journal_line(s("R1"), 1, s("ROOM"), fixtures::ymd(2030, 6, 10), 1, dec("80"), s("1"), dec("19"), {{s("amount"), dec("80")}});
         const auto release = hidden_forms(h);
         fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         booking(run.booking(), {{"f_regnr", "BK-1"}, {"regnr", "41"}, {"total", "80"}});
         QVERIFY2(imp.create_main(), qPrintable(run.error_lines().join(u'|')));
         QVERIFY2(run.warnings.empty(), qPrintable(run.warning_lines().join(u'|')));

@@ -45,7 +45,7 @@ void setup(house_fixture& h, const QString& kind = s("R"), const QString& matchi
 }
 
 // Ann Smith's booking 41 for three nights from 1 July 2030.
-void booking(channels::booking_record& r, const std::vector<std::pair<const char*, const char*>>& more = {})
+void booking(engines::sync::booking_record& r, const std::vector<std::pair<const char*, const char*>>& more = {})
 {
     r.clear();
     const std::pair<const char*, const char*> base[] = {
@@ -100,7 +100,7 @@ private slots:
         QFETCH(QString, last);
         QFETCH(QString, first);
         QFETCH(QString, code);
-        QCOMPARE(channels::booking_import::match_code(last, first), code);
+        QCOMPARE(engines::sync::booking_import::match_code(last, first), code);
     }
 
     // A new booking: guest and reservation numbers from their counters, the identity, the
@@ -111,7 +111,7 @@ private slots:
         setup(h);
         recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking());
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         QVERIFY2(imp.create_main(), qPrintable(run.error_lines().join(u'|')));
         QVERIFY2(run.errors.empty(), qPrintable(run.error_lines().join(u'|')));
 
@@ -194,7 +194,7 @@ private slots:
             h.code(s("stoplist"), s("ann@example.com"));
         recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking(), {{"guest", qPrintable(key)}, {"tel", "+43 1 555"}});
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         QVERIFY(imp.create_main());
         QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_guest")), matched ? 1LL : 2LL);
         QCOMPARE(last_head(h, "guest_r") == house_fixture::guest_no(10), matched);
@@ -221,7 +221,7 @@ private slots:
                                 {"guestfirstname", "Bo"},
                                 {"guestlastname", "Lee"},
                                 {"guestemail", "bo@example.com"}});
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         QVERIFY(imp.create_main());
         QCOMPARE(last_head(h, "guest_i"), house_fixture::guest_no(10));
         const QString g = last_head(h, "guest_g");
@@ -266,7 +266,7 @@ private slots:
         for (const auto& [k, v] : kv)
             more.emplace_back(k.constData(), v.constData());
         booking(run.booking(), more);
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         QVERIFY(imp.create_main());
         QString got;
         h.session().read_rows(s("SELECT number, split, n1, n2, n3, b1, b2, d12 FROM s_reser_p"), {}, [&](const std::vector<value>& r) {
@@ -313,7 +313,7 @@ private slots:
             set_code(h, s("regcode"), type, control);
         recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking(), {{"regcode", qPrintable(type)}, {"expire", "2030-06-25"}, {"quota", "2030-07-01 -1"}});
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         QVERIFY(imp.create_main());
         QCOMPARE(last_head(h, "regcode"), type);
         QCOMPARE(last_head(h, "store") + last_head(h, "quota") + last_head(h, "boardstore") + last_head(h, "st_expire"), flags);
@@ -340,7 +340,7 @@ private slots:
         h.house({{s("colr"), s("Y")}});
         set_code(h, s("regcode"), s("01"), ctl({{2, "Y"}, {16, "255000000"}, {25, "000000255"}}));
         recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         booking(run.booking());
         QVERIFY(imp.create_main());
         QCOMPARE(last_head(h, "color"), s("99"));
@@ -359,7 +359,7 @@ private slots:
         house_fixture h;
         setup(h);
         recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         booking(run.booking());
         QVERIFY(imp.create_main());
         QCOMPARE(last_head(h, "ruser07").trimmed(), QString());
@@ -379,7 +379,7 @@ private slots:
         h.code(s("cratecode1"), s("NR"), s("NONREF"));
         recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking(), {{"board_type", "HP"}, {"board_type", "VP"}, {"cratecode1", "NR"}});
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         QVERIFY(imp.create_main());
         QVERIFY(last_head(h, "memo").contains(s("Error 712")));
         QCOMPARE(text(h, s("SELECT boardtype FROM s_reser_p")).trimmed(), QString());
@@ -396,7 +396,7 @@ private slots:
         h.refuse(s("s_reser_p"), s("INSERT"), s("1 = 1"));
         recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking());
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         QVERIFY(!imp.create_main());
         QVERIFY2(run.error_lines().join(u'|').contains(s("/711")), qPrintable(run.error_lines().join(u'|')));
         for (const char* t : {"s_guest", "s_reser", "s_reser_p", "s_reser_d", "s_reser_bo"})
@@ -418,7 +418,7 @@ private slots:
         setup(h);
         recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking(), {{"regnr", "x1"}});
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         QVERIFY(!imp.create_main());
         QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser")), 0LL);
         QCOMPARE(count(h, s("SELECT nnumber FROM c_number WHERE field = 'reg'")), 5000LL);
@@ -436,7 +436,7 @@ private slots:
             QVERIFY(n.lock());
         recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking());
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         QVERIFY(imp.create_main());
         const QString guest = text(h, s("SELECT guest FROM s_guest"));
         QVERIFY2(guest.startsWith(s("99")) && guest.trimmed().size() == 8, qPrintable(guest));
@@ -467,7 +467,7 @@ private slots:
                 QVERIFY(n.lock());
         recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking());
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         QVERIFY(imp.create_main());
         const QString guest = text(h, s("SELECT guest FROM s_guest"));
         const bool guest_held = held == u"guest";
@@ -510,7 +510,7 @@ private slots:
         }
         recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking(), {{"f_regnr", qPrintable(number)}, {"pinad", "12.50"}, {"txt", "guest ill"}, {"ruser01", "web"}});
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         QVERIFY(imp.create_main());
         QCOMPARE(run.error_lines().join(u'|'), error);
         QCOMPARE(run.user_messages, held ? QStringList{s("LO")} : QStringList());
@@ -568,7 +568,7 @@ private slots:
         if (recognised)
             run.hand_over_members().modifyregcode = s("07");
         booking(run.booking(), {{"f_regnr", qPrintable(sent)}});
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         QVERIFY(imp.create_main());
         const long long heads = count(h, s("SELECT COUNT(*) FROM s_reser"));
         QCOMPARE(heads, modifies.isEmpty() ? qsizetype(stored.size()) + 1 : qsizetype(stored.size()));
@@ -610,7 +610,7 @@ private slots:
                                 {"pinadi", "tok_new"},
                                 {"txt", "late arrival"},
                                 {"mail_body", "Dear hotel"}});
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         QVERIFY(imp.create_main());
         QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser")), 1LL);
         QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_guest")), 1LL);  // the guest is the reservation's
@@ -647,7 +647,7 @@ private slots:
         h.insert(s("c_label"), {{s("section"), s("LA")}, {s("form"), s("s_acc")}, {s("field"), s("arrival")}, {s("language"), s("E ")},
                                 {s("label"), s("Booked on")}});
         recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         const QString before = run.switch_config_form(s("s_reser"));
         QCOMPARE(imp.readlabel(s("arrival")), s("Arrival"));
         QCOMPARE(imp.readlabel(s("nosuchfld")), s("nosuchfld"));
@@ -673,7 +673,7 @@ private slots:
         recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
         run.hand_over_members().modifyregcode = s("07");
         booking(run.booking(), {{"f_regnr", "BK-9"}, {"arrival", "2030-07-02"}, {"per", "5"}, {"total", ""}});
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         QVERIFY(imp.create_main());
         const QString mail = last_head(h, "in_mail");
         QVERIFY2(mail.contains(s("Arrival 07/02/2030 (07/01/2030) NO AUTOMATIC action - multiple paths\r\n")), qPrintable(mail));
@@ -701,7 +701,7 @@ private slots:
         recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
         run.hand_over_members().modifyregcode = s("07");
         booking(run.booking(), {{"f_regnr", "BK-9"}, {"per", "5"}});
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         QVERIFY(!imp.create_main());
         QCOMPARE(run.error_lines().join(u'|'), s("0/183: 4711"));
         QVERIFY(!run.hand_over_members().modifylock);
@@ -722,7 +722,7 @@ private slots:
         h.insert(s("s_blacklist"), {{s("blackident"), s("B1")}, {s("search1"), s("SMITH")}, {s("search2"), s("VIENNA")},
                                     {s("blackinfo"), value::memo(s("unpaid bill 2029"))}});
         recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         QStringList alerts;
         imp.blacklist_alert = [&](const QString& text) { alerts << text; };
         booking(run.booking());
@@ -770,7 +770,7 @@ private slots:
         h.session().execute(s("UPDATE s_internet SET template1 = 'T'"));
         recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking(), {{"per", qPrintable(per)}, {"template", qPrintable(templ)}});
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         QVERIFY(imp.create_main());
         QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser_hq")), rooms);
         QCOMPARE(last_head(h, "regcode"), type);
@@ -802,7 +802,7 @@ private slots:
                                 {"mail_body", "from the portal"},
                                 {"quota", "2030-07-01 -2 -1 0 0 0 0 0 0 0 0 0 0"},
                                 {"quota", "2030-07-02 -1 0 0 0 0 0 0 0 0 0 0 0"}});
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         QVERIFY(imp.create_main());
         QCOMPARE(last_head(h, "in_mail"), s("Ann Smith\r\nTotal Amount: EUR 90.00\r\nDeposit Paid: EUR 9.00\r\nDUE ON ARRIVAL: EUR 81.00\r\n\r\n"
                                             "07/01/2030\r\nPersons: 2\r\n6 Bed Male dorm\r\nPersons: 1\r\n4 Bed Female dorm Ensuite\r\n\r\n"
@@ -834,7 +834,7 @@ private slots:
         setup(h);
         recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking());
-        channels::booking_record& r = run.booking();
+        engines::sync::booking_record& r = run.booking();
         for (const auto& [pack, name, sum] : {std::tuple{s("P1"), s("Spa"), s("100.00")}, {second, s("Spa\r\nweek end"), s("150.00")}}) {
             r.add(s("article"), s("START"));
             r.add(s("res_package"), pack);
@@ -842,7 +842,7 @@ private slots:
             r.add(s("summe"), sum);
             r.add(s("article"), s("STOP"));
         }
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         QVERIFY(imp.create_main());
         QCOMPARE(last_head(h, "inclusive").trimmed(), inclusive);
         QCOMPARE(last_head(h, "incdes").trimmed(), incdes);
@@ -869,7 +869,7 @@ private slots:
             run.before_save = {};
         };
         booking(run.booking(), {{"f_regnr", "BK-7"}});
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         QVERIFY(!imp.create_main());
         QCOMPARE(last_head(h, "regcode"), s("01"));
         QCOMPARE(last_head(h, "ruser03").trimmed(), s("desk"));
@@ -905,7 +905,7 @@ private slots:
                                                        {s("crmid"), s("C-77")}, {s("cdate"), at(5)}});
         recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking(), {{"crmid", qPrintable(crmid)}, {"firstname", qPrintable(first)}});
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         QVERIFY(imp.create_main());
         if (guest.isEmpty()) {
             QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_guest")), 3LL);
@@ -951,7 +951,7 @@ private slots:
         h.code(s("nation1"), s("F  "), QString(), s("France"));
         recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking(), {{"nation", qPrintable(nation)}, {"cou", qPrintable(cou)}});
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         QVERIFY(imp.create_main());
         const QString got = text(h, s("SELECT nation2 FROM s_guest")).trimmed() + u'|' + text(h, s("SELECT nation1 FROM s_guest")).trimmed() +
                             u'|' + text(h, s("SELECT country FROM s_guest")).trimmed();
@@ -966,7 +966,7 @@ private slots:
         h.guest(house_fixture::guest_no(10), s("AA"), {{s("email"), s("ann@example.com")}});
         recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking(), {{"guest_type", "AA"}, {"guest_type", "BB"}});
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         QVERIFY(imp.create_main());
         QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_guest")), 2LL);
         QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser")), 0LL);

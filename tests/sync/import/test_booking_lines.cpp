@@ -49,7 +49,7 @@ void setup(house_fixture& h, const QString& kind = s("R"), const QString& reg = 
 }
 
 // Ann Smith's booking 41 from 1 to 4 July 2030, with more entries.
-void booking(channels::booking_record& r, const std::vector<std::pair<QString, QString>>& more = {})
+void booking(engines::sync::booking_record& r, const std::vector<std::pair<QString, QString>>& more = {})
 {
     r.clear();
     const std::pair<const char*, const char*> base[] = {
@@ -133,7 +133,7 @@ private slots:
         fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
         run.set_server_type(server);
         booking(run.booking(), lines_of("quota", lines));
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         QVERIFY2(imp.create_main(), qPrintable(run.error_lines().join(u'|')));
         QStringList got;
         for (int d = 1; d <= 4; ++d)
@@ -168,7 +168,7 @@ private slots:
         h.session().execute(s("UPDATE s_internet SET in_per2per = '20'"));
         fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking(), lines_of("quota", {s("2030-07-01 -1 0")}));
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         QVERIFY(imp.create_main());
         QCOMPARE(QStringList(run.warnings.begin(), run.warnings.end()), QStringList{s("754WEB1")});
     }
@@ -188,7 +188,7 @@ private slots:
         for (const auto& l : lines_of("croom_quota", {s("2030-07-02_2030-07-03 HALL!_!   BBBB"), s("2030-07-02_2030-07-02 NOROOM!_!B")}))
             more.push_back(l);
         booking(run.booking(), more);
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         QVERIFY2(imp.create_main(), qPrintable(run.error_lines().join(u'|')));
         const QString ident = text(h, s("SELECT ident FROM s_reser"));
         QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser_a")), 1LL);
@@ -224,7 +224,7 @@ private slots:
         h.code(s("regcode_ar"), s("02 01"), ctl({{1, "OTHER"}}));
         fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking());
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         QVERIFY(imp.create_main());
         QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser_pr")), 2LL);
         QCOMPARE(text(h, s("SELECT article FROM s_reser_pr WHERE itemid = 1")).trimmed(), s("BRK"));
@@ -248,7 +248,7 @@ private slots:
         h.refuse(s("s_reser_p"), s("INSERT"), s("1 = 1"));
         fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking(), lines_of("quota", {s("2030-07-01 -1 0")}));
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         QVERIFY(!imp.create_main());
         QCOMPARE(day_count(h, 1), 5LL);
         QCOMPARE(count(h, s("SELECT rt1 FROM s_reser_d WHERE ident = ? AND regdate = ?"), {value(allotment), value(ymd(2030, 7, 1))}), 0LL);
@@ -273,7 +273,7 @@ private slots:
         QVERIFY(desk.lock());
         fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking(), lines_of("quota", {s("2030-07-01 -1 0")}));
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         QVERIFY(!imp.create_main());
         QCOMPARE(run.error_lines().join(u'|'), s("0/702: 001/001/Q1"));
         QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser")), 0LL);
@@ -333,7 +333,7 @@ private slots:
                                 {s("txt"), s("Please send the brochure")},
                                 {s("catplan"), s("SUMMER")},
                                 {s("mail_body"), s("Dear house")}});
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         QVERIFY2(imp.create_main(), qPrintable(run.error_lines().join(u'|')));
         QCOMPARE(run.config_form(), s("m_internet"));
         QCOMPARE(count(h, s("SELECT in_count FROM s_internet")), 42LL);
@@ -374,7 +374,7 @@ private slots:
         h.refuse(s("s_inquiry"), s("INSERT"), s("1 = 1"));
         fixtures::recording_run run(h, fixtures::recording_run::session_of_its_own{s("WEB1")});
         booking(run.booking(), {{s("fromd"), s("A")}});
-        channels::booking_import imp(run);
+        engines::sync::booking_import imp(run);
         QVERIFY(!imp.create_main());
         for (const char* t : {"s_inquiry", "s_spool", "s_guest", "s_guest_st"})
             QCOMPARE(count(h, s("SELECT COUNT(*) FROM %1").arg(s(t))), 0LL);

@@ -4,7 +4,7 @@
 
 #include "engines/sync/booking_record.h"
 
-using channels::booking_record;
+using engines::sync::booking_record;
 
 namespace {
 

@@ -98,7 +98,7 @@ private slots:
     {
         os::clock::reset();
         net::endpoint_map::clear();
-        channels::form_billing::installed() = {};
+        engines::sync::form_billing::installed() = {};
     }
 
     void participants();
@@ -152,7 +152,7 @@ void test_web_services::participants()
                            participants_booking("002", "R1", "8", main_guest) + s("</answer>");
 
     for (int round = 1; round <= 2; ++round) {
-        QCOMPARE(channels::create_participants(x.run, answer), 2);
+        QCOMPARE(engines::sync::create_participants(x.run, answer), 2);
         QVERIFY2(x.run.errors.empty(), qPrintable(x.run.error_lines().join(u';')));
         QCOMPARE(stored(h, s("SELECT no, lastname, number, children, user FROM s_reser_pa ORDER BY no")),
                  s("1:Smith & Co:4:2:*WEBPART 2:Before 2:0:0: 3:Third:0:0:*WEBPART"));
@@ -171,7 +171,7 @@ void test_web_services::participants()
     QCOMPARE(stored(h, s("SELECT COUNT(*) FROM s_reser_pa WHERE ident LIKE '001%'")), s("0"));
 
     // an answer without bookings changes nothing, the counter included
-    QCOMPARE(channels::create_participants(x.run, s("<answer/>")), 0);
+    QCOMPARE(engines::sync::create_participants(x.run, s("<answer/>")), 0);
     QCOMPARE(x.count(), s("9"));
 }
 
@@ -194,13 +194,13 @@ void test_web_services::participants_bill_and_check_in()
     h.journal_head(s("R1"), 1, {{s("amount"), dec("0")}, {s("jpamount1"), dec("50")}, {s("jpamount2"), dec("-50")},
                                 {s("jpamount4"), dec("100")}});
     QStringList issued;
-    channels::form_billing::installed().issue = [&](const framework::house_key&, const QString& ident, QChar flag, const QString& desk) {
+    engines::sync::form_billing::installed().issue = [&](const framework::house_key&, const QString& ident, QChar flag, const QString& desk) {
         issued << ident.trimmed() + u' ' + flag + u' ' + desk;
         h.session().execute(s("UPDATE s_jhead SET jstate = '2'"));
     };
     // the run's own session, as the form has it: the booking import's tables in its orders
     recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
-    QCOMPARE(channels::create_participants(run, participants_booking("001", "R1", "7", main_guest)), 1);
+    QCOMPARE(engines::sync::create_participants(run, participants_booking("001", "R1", "7", main_guest)), 1);
     QCOMPARE(issued.join(u'|'), s("R1 A 001"));
     QCOMPARE(stored(h, s("SELECT billed FROM s_reser")), s("X"));
     QCOMPARE(stored(h, s("SELECT checkio FROM s_reser_p")), s("1"));
@@ -214,7 +214,7 @@ void test_web_services::participants_failed_store_keeps_nothing()
     house_fixture& h = x.h;
     h.reservation(s("R1"), s("12"), house_fixture::guest_no(1));
     h.refuse(s("s_internet"), s("UPDATE"), s("1 = 1"));
-    QCOMPARE(channels::create_participants(x.run, participants_booking("001", "R1", "7", main_guest + third)), -1);
+    QCOMPARE(engines::sync::create_participants(x.run, participants_booking("001", "R1", "7", main_guest + third)), -1);
     h.lift_refusal(s("s_internet"));
     QCOMPARE(stored(h, s("SELECT COUNT(*) FROM s_reser_pa")), s("0"));
     QCOMPARE(stored(h, s("SELECT COUNT(*) FROM s_auto")), s("0"));
@@ -237,7 +237,7 @@ void test_web_services::pdf_names()
     QFETCH(QString, reg);
     QFETCH(int, no);
     QFETCH(QString, name);
-    QCOMPARE(channels::participant_pdf_name(s("001"), reg, no), name);
+    QCOMPARE(engines::sync::participant_pdf_name(s("001"), reg, no), name);
 }
 
 // Keys of a stored reservation: a card each; path 1 (expected) is checked in by its first
@@ -260,7 +260,7 @@ void test_web_services::door_keys()
                            s("</cards></booking><booking><org>002</org><firm>001</firm><ident>R1</ident><regnr>13</regnr><cards>") +
                            card.arg(1).arg(s("201")).arg(1) + s("</cards></booking></answer>");
     for (int round = 1; round <= 2; ++round) {
-        QCOMPARE(channels::create_roomkeys(x.run, answer), 3);
+        QCOMPARE(engines::sync::create_roomkeys(x.run, answer), 3);
         QVERIFY2(x.run.errors.empty(), qPrintable(x.run.error_lines().join(u';')));
         QCOMPARE(stored(h, s("SELECT ident, counter, room, bed, user, selected, zone1 FROM s_card ORDER BY counter")),
                  s("R1:         1:101:1:*mobile:F:F R1:         2:101:2:*mobile:F:F R1:         3:102:1:*mobile:F:F "
@@ -288,7 +288,7 @@ void test_web_services::door_keys_without_card_numbers()
     };
 
     h.refuse(s("c_counter"), s("INSERT"), s("1 = 1"));
-    QCOMPARE(channels::create_roomkeys(x.run, answer), -1);
+    QCOMPARE(engines::sync::create_roomkeys(x.run, answer), -1);
     h.lift_refusal(s("c_counter"));
     QVERIFY2(x.run.errors.empty(), qPrintable(x.run.error_lines().join(u';')));
     QCOMPARE(x.run.warnings.size(), size_t(1));
@@ -301,7 +301,7 @@ void test_web_services::door_keys_without_card_numbers()
     db::session other(h.installation());
     QVERIFY(other.lock_name(s("hqvar"), s("c_counter")));
     x.run.session().set_lock_timeout(200);
-    QCOMPARE(channels::create_roomkeys(x.run, answer), -1);
+    QCOMPARE(engines::sync::create_roomkeys(x.run, answer), -1);
     other.unlock_name(s("hqvar"), s("c_counter"));
     QCOMPARE(x.run.error_lines().join(u';'), s("0/729: s_card | 11"));
     QVERIFY(x.run.warnings.empty());
@@ -325,13 +325,13 @@ void test_web_services::rows_another_desk_holds()
     QVERIFY(guest.go_top() && guest.lock());
 
     recording_run run(h, recording_run::session_of_its_own{s("WEB1"), 200});
-    QCOMPARE(channels::create_roomkeys(run, s("<booking><org>001</org><firm>001</firm><ident>R1</ident><regnr>11</regnr>"
+    QCOMPARE(engines::sync::create_roomkeys(run, s("<booking><org>001</org><firm>001</firm><ident>R1</ident><regnr>11</regnr>"
                                               "<cards><key><position>1</position><room>101</room></key></cards></booking>")),
              1);
     QCOMPARE(stored(h, s("SELECT ident, room FROM s_card")), s("R1:101"));
     QCOMPARE(stored(h, s("SELECT checkio FROM s_reser_p")), QString());
 
-    QCOMPARE(channels::create_participants(run, participants_booking("001", "R1", "12", main_guest)), 1);
+    QCOMPARE(engines::sync::create_participants(run, participants_booking("001", "R1", "12", main_guest)), 1);
     QCOMPARE(stored(h, s("SELECT no, lastname FROM s_reser_pa")), s("1:Smith & Co"));
     QCOMPARE(stored(h, s("SELECT email FROM s_guest")), s("old@example.com"));
     QCOMPARE(x.count(), s("13"));
@@ -341,7 +341,7 @@ void test_web_services::rows_another_desk_holds()
     guest.unlock();
     head.unlock();
     h.refuse(s("s_guest"), s("UPDATE"), s("1 = 1"));
-    QCOMPARE(channels::create_participants(run, participants_booking("001", "R1", "12", main_guest)), 1);
+    QCOMPARE(engines::sync::create_participants(run, participants_booking("001", "R1", "12", main_guest)), 1);
     h.lift_refusal(s("s_guest"));
     QCOMPARE(stored(h, s("SELECT email FROM s_guest")), s("old@example.com"));
     QCOMPARE(run.warnings.size(), size_t(1));
@@ -364,7 +364,7 @@ void test_web_services::issue_time()
     QFETCH(int, offset);
     QFETCH(QString, utc);
     QFETCH(QString, local);
-    const value v = channels::issued_local(utc, QTimeZone(offset));
+    const value v = engines::sync::issued_local(utc, QTimeZone(offset));
     QCOMPARE(v.as_datetime().to_qdatetime().toString(s("yyyy-MM-dd HH:mm:ss")), local);
 }
 
@@ -382,8 +382,8 @@ void test_web_services::escaping()
 {
     QFETCH(QString, text);
     QFETCH(QString, escaped);
-    QCOMPARE(channels::str_escape(text), escaped);
-    QCOMPARE(channels::str_unescape(escaped), text);
+    QCOMPARE(engines::sync::str_escape(text), escaped);
+    QCOMPARE(engines::sync::str_unescape(escaped), text);
 }
 
 // The rooms sent: in room order, the board's figures, the early arrival (a path without a
@@ -407,7 +407,7 @@ void test_web_services::housekeeping_room_list()
     h.days({s("R1"), 1, QString(10, u' '), s("1"), s("Y"), dec("2"), 2, 0, 0, s("21"), {}}, ymd(2030, 6, 10), 2);
     h.insert(s("s_rstatus"), {{s("rstype"), s("R")}, {s("room"), s("A,1")}, {s("regdate"), ymd(2030, 6, 9)},
                               {s("rsinfo"), value::memo(s("Door\\lock; stuck"))}});
-    const QString list = channels::hk_room_list(x.run, ymd(2030, 6, 10));
+    const QString list = engines::sync::hk_room_list(x.run, ymd(2030, 6, 10));
     QCOMPARE(list, s("101      ,1,0,0,0,9,255255255,0,0,,0,,,,;"
                      "102      ,2,0,0,2,0,255255255,1,0,V\\;P,0,2>|  |,,,;"
                      "A\\,1      ,3,0,0,0,9,255255255,0,0,,0,,,Door\\\\lock\\; stuck,"));
@@ -433,7 +433,7 @@ void test_web_services::housekeeping_marks()
                       "<r clean=\"1\" undoproblem=\"true\">101</r>"
                       "<r checked=\"1\" problem=\"Tap &amp; drain\" solvedproblem=\"1\">102</r>"
                       "<r clean=\"1\">103</r><r clean=\"1\">999</r><r problem=\"Lamp\" undoproblem=\"true\">104</r></rooms>"});
-    QCOMPARE(channels::internet_one_upload_hk(x.run), 6);
+    QCOMPARE(engines::sync::internet_one_upload_hk(x.run), 6);
     QVERIFY2(x.run.errors.empty(), qPrintable(x.run.error_lines().join(u';')));
     QVERIFY(x.body().startsWith(s("user=hostel&passwd=secret&house=H1&regdate=20300610&rooms=101      ,1,")));
     QCOMPARE(stored(h, s("SELECT rstype, room, regdate, rsinfo, probtype, closedate, user FROM s_rstatus ORDER BY rstype, room, regdate")),
@@ -466,14 +466,14 @@ void test_web_services::housekeeping_failures()
     service_house x;
     x.h.room(s("101"), 1);
     x.script({.status = status, .body = body});
-    QCOMPARE(channels::internet_one_upload_hk(x.run), -1);
+    QCOMPARE(engines::sync::internet_one_upload_hk(x.run), -1);
     QCOMPARE(x.run.error_lines().join(u';'), error);
     QCOMPARE(stored(x.h, s("SELECT COUNT(*) FROM s_rstatus")), s("0"));
 
     x.run.errors.clear();
     x.h.refuse(s("s_rstatus"), s("INSERT"), s("1 = 1"));
     x.script({.body = "<rooms count=\"1\"><r clean=\"1\" checked=\"1\">101</r></rooms>"});
-    QCOMPARE(channels::internet_one_upload_hk(x.run), -1);
+    QCOMPARE(engines::sync::internet_one_upload_hk(x.run), -1);
     x.h.lift_refusal(s("s_rstatus"));
     QVERIFY(x.run.errors.empty());
     QCOMPARE(stored(x.h, s("SELECT COUNT(*) FROM s_rstatus")), s("0"));
@@ -488,7 +488,7 @@ void test_web_services::housekeeping_without_board()
 {
     service_house x;
     x.h.session().execute(s("DELETE FROM c_label WHERE header = 'a_calendar17'"));
-    QCOMPARE(channels::internet_one_upload_hk(x.run), 0);
+    QCOMPARE(engines::sync::internet_one_upload_hk(x.run), 0);
     QVERIFY(x.f.requests().empty());
 }
 
@@ -511,7 +511,7 @@ void test_web_services::do_not_rent()
     x.script({.body = (s("<list count=\"5\">") + entry("DNR0000000001", "smith", "Did not pay") + entry("DNR0000000002", "Jones", "first") +
                        entry("DNR0000000002", "Jones", "second") + entry("LOCAL000000000000001", "x", "y") + s("</list>"))
                           .toUtf8()});
-    QCOMPARE(channels::internet_one_upload_dn(x.run), 5);
+    QCOMPARE(engines::sync::internet_one_upload_dn(x.run), 5);
     QVERIFY2(x.run.errors.empty(), qPrintable(x.run.error_lines().join(u';')));
     QCOMPARE(x.body(), s("user=hostel&passwd=secret&house=H1&passkey=KEY1"));
     QCOMPARE(stored(h, s("SELECT blackident, search1, search2, blackinfo, descript, delete, user FROM s_blacklist ORDER BY blackident")),
@@ -522,7 +522,7 @@ void test_web_services::do_not_rent()
     QVERIFY(x.run.warned(s("WEB1: do-not-rent entry LOCAL000000000000001 passed, its ident is not one of the list's")));
 
     x.script({.body = "<list count=\"0\"/>"});
-    QCOMPARE(channels::internet_one_upload_dn(x.run), 0);
+    QCOMPARE(engines::sync::internet_one_upload_dn(x.run), 0);
     QCOMPARE(stored(h, s("SELECT blackident FROM s_blacklist")), s("LOCAL000000000000001"));
 }
 
@@ -547,7 +547,7 @@ void test_web_services::do_not_rent_failures()
     if (refused_store)
         x.h.refuse(s("s_blacklist"), s("INSERT"), s("1 = 1"));
     x.script({.body = body});
-    QCOMPARE(channels::internet_one_upload_dn(x.run), -1);
+    QCOMPARE(engines::sync::internet_one_upload_dn(x.run), -1);
     if (refused_store)
         x.h.lift_refusal(s("s_blacklist"));
     QCOMPARE(x.run.error_lines().join(u';'), error);

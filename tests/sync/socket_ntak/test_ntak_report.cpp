@@ -208,7 +208,7 @@ void test_ntak_report::report_byte_for_byte()
 
     // the revenue is refused: everything else is still sent, the time stamp stays
     service.answer("/ntak/v1/debits", 500);
-    QCOMPARE(channels::internet_one_download_ntak(run), 0);
+    QCOMPARE(engines::sync::internet_one_download_ntak(run), 0);
     QCOMPARE(run.error_lines(), (QStringList{s("0/602: 500"), s("0/602: 500")}));
     QCOMPARE(run.status_lines, (QStringList{s("NTAK rooms uploaded: ok"), s("NTAK reservations uploaded: ok"),
                                      s("NTAK credits uploaded: ok"), s("Debits: refused: bad document"),
@@ -220,7 +220,7 @@ void test_ntak_report::report_byte_for_byte()
     service.answer("/ntak/v1/debits", 200);
     service.forget();
     run.errors.clear();
-    QCOMPARE(channels::internet_one_download_ntak(run), 0);
+    QCOMPARE(engines::sync::internet_one_download_ntak(run), 0);
     QCOMPARE(run.error_lines(), QStringList());
     QCOMPARE(run.stored_connection().stamp(s("lastpdate")), at(2027, 5, 20, 12));
     const auto sent = service.requests();
@@ -238,7 +238,7 @@ void test_ntak_report::report_byte_for_byte()
                               room_elements("R20", "R20", 1, 0, "", "", "1", "Twin", "SZALLODA")));
     const QString kovacs = s("<guest>") + el("countryOfNat", s("HU")) + el("countryOfRes", s("HU")) + el("dob", s("1990-05-10")) +
                            el("firstName", s("Anna")) + el("lastName", s("Kovacs")) + el("gender", s("F")) +
-                           el("guestId", channels::ntak::md5_upper(s("KovacsAnna1990-05-10"))) +
+                           el("guestId", engines::sync::ntak::md5_upper(s("KovacsAnna1990-05-10"))) +
                            el("ntakttax", s("KOTELES")) + el("zip", s("1011")) + s("</guest>");
     const QString nagy = s("<guest>") + el("countryOfNat", s("DE")) + el("countryOfRes", s("DEU")) + el("dob", {}) +
                          el("firstName", s("Bela")) + el("lastName", s("Nagy")) + el("gender", s("M")) + el("guestId", {}) +
@@ -247,7 +247,7 @@ void test_ntak_report::report_byte_for_byte()
              doc("reservations", stay("R1", "15", "101", "1", "CONF", "2027-05-10", "2027-05-12", s("<guests>") + kovacs + s("</guests>")) +
                                      stay("R1", "15", "101", "2", "CONF", "2027-05-10", "2027-05-12", s("<guests>") + nagy + s("</guests>")) +
                                      stay("R2", "16", "2_A", "", "OTHER", "2027-05-11", "2027-05-12", {})));
-    QCOMPARE(channels::ntak::md5_upper(s("KovacsAnna1990-05-10")).size(), 32);
+    QCOMPARE(engines::sync::ntak::md5_upper(s("KovacsAnna1990-05-10")).size(), 32);
     // one payment of 100.00 over room parts of 60.00 and 40.00, each over the booking's two beds
     const QString pay = s("001/5001-") + h.pkey("R1", "CASH");
     QCOMPARE(QString::fromUtf8(sent[2].body),
@@ -275,7 +275,7 @@ void test_ntak_report::report_byte_for_byte()
     h.fx.journal_line(QString(), 2, s("TEA"), ymd(2027, 5, 19), 1, dec("2"), s("1"), dec("27"),
                       {{s("eamount"), dec("2")}, {s("jinv_date"), ymd(2027, 5, 19)}, {s("journal"), v("01")}});
     service.forget();
-    QCOMPARE(channels::internet_one_download_ntak(run), 0);
+    QCOMPARE(engines::sync::internet_one_download_ntak(run), 0);
     const auto next = service.requests();
     QCOMPARE(paths(next), (QStringList{s("/ntak/v1/reservations"), s("/ntak/v1/credits"), s("/ntak/v1/debits")}));
     QVERIFY(next[0].body.contains("<resId>R2-1-2_A</resId>"));
@@ -296,7 +296,7 @@ void test_ntak_report::unreachable()
     os::fixed_clock now(QDateTime(QDate(2027, 5, 20), QTime(12, 0)));
     fixtures::recording_run run(h.fx, s("ntak"));
     run.stand_on(s("NT1"));
-    QCOMPARE(channels::internet_one_download_ntak(run), 0);
+    QCOMPARE(engines::sync::internet_one_download_ntak(run), 0);
     QCOMPARE(run.error_lines(), QStringList{s("0/601: 127.0.0.1:%1").arg(closed_port)});
     QCOMPARE(run.status_lines, QStringList());
     QVERIFY(run.stored_connection().stamp(s("lastpdate")).empty());
@@ -330,7 +330,7 @@ void test_ntak_report::money_and_texts()
     bill(2, "V", {{" ", "50"}});
     bill(3, "S", {{" ", "-50"}});
     bill(4, "B", {{"P", "20"}});
-    const auto docs = channels::ntak::build(fx.session(), fx.config(s("m_internet")), framework::house_key(fx.org(), fx.firm()), {}, ymd(2027, 5, 20));
+    const auto docs = engines::sync::ntak::build(fx.session(), fx.config(s("m_internet")), framework::house_key(fx.org(), fx.firm()), {}, ymd(2027, 5, 20));
     QCOMPARE(docs.size(), size_t(6));
     QCOMPARE(docs[1].elements, 1);   // R9 left out
     QVERIFY(!docs[1].xml.contains("R9-"));

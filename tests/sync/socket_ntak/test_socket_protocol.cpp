@@ -95,7 +95,7 @@ std::vector<QByteArray> client_part(const std::vector<step>& script)
 }
 
 // The entries of a handed-over booking, one "key=value" each (dates as ISO text).
-QStringList entries(const std::vector<channels::booking_record::entry>& b)
+QStringList entries(const std::vector<engines::sync::booking_record::entry>& b)
 {
     QStringList out;
     for (const auto& e : b) {
@@ -135,9 +135,9 @@ struct socket_house {
 
 int download(fixtures::recording_run& run)
 {
-    channels::init_socket(run);
-    channels::control_init_hw(run);
-    return channels::internet_one_download_hw(run);
+    engines::sync::init_socket(run);
+    engines::sync::control_init_hw(run);
+    return engines::sync::internet_one_download_hw(run);
 }
 
 }  // namespace
@@ -191,7 +191,7 @@ void test_socket_protocol::dialogue_byte_for_byte()
                                             s("quota=2027-03-05 -1 0 0 0 0 0 0 0 0 0 0 0"), s("quotas=STOP"),
                                             s("arrival=date:2027-03-05"), s("depart=date:2027-03-07")}));
     QCOMPARE(second.at(16), s("per=1"));
-    QCOMPARE(run.booking_errors[1].first, channels::in_error_bad_room);
+    QCOMPARE(run.booking_errors[1].first, engines::sync::in_error_bad_room);
     QCOMPARE(run.booking_errors[1].second, s("R13, X2"));
     // three words stay whole; a time without a colon is no time
     const QStringList third = entries(run.imported[2]);
@@ -219,7 +219,7 @@ void test_socket_protocol::first_download_without_bookings()
 
 void test_socket_protocol::failures()
 {
-    const QString bad = QString::number(channels::in_error_bad_dialog);
+    const QString bad = QString::number(engines::sync::in_error_bad_dialog);
     {   // "+NOMORE" without its blank: the booking before stays imported
         std::vector<step> script = login(41);
         for (const step& st : std::vector<step>{{'S', "+NEWBKS 1"},
@@ -263,7 +263,7 @@ void test_socket_protocol::failures()
         run.stand_on(s("HW1"));
         QCOMPARE(download(run), -1);
         QCOMPARE(run.error_lines().size(), 1LL);
-        QVERIFY2(run.error_lines()[0].endsWith(s("/") + QString::number(channels::in_error_server_unreachable) + s(": 127.0.0.1")),
+        QVERIFY2(run.error_lines()[0].endsWith(s("/") + QString::number(engines::sync::in_error_server_unreachable) + s(": 127.0.0.1")),
                  qPrintable(run.error_lines()[0]));
     }
     {   // a TAB in the password would change its message: refused before anything is sent
@@ -272,7 +272,7 @@ void test_socket_protocol::failures()
         run.stand_on(s("HW1"));
         QCOMPARE(download(run), -1);
         QCOMPARE(run.error_lines().size(), 1LL);
-        QVERIFY(run.error_lines()[0].startsWith(s("0/") + QString::number(channels::in_error_bad_credentials) + s(": HW1 | ")));
+        QVERIFY(run.error_lines()[0].startsWith(s("0/") + QString::number(engines::sync::in_error_bad_credentials) + s(": HW1 | ")));
         QVERIFY(!run.everything_shown().contains(s("s3cret")));
         QVERIFY(!run.socket() || !run.socket()->connected());
     }
@@ -302,7 +302,7 @@ void test_socket_protocol::tls()
         run.stand_on(s("HW1"));
         QCOMPARE(download(run), -1);
         QCOMPARE(run.error_lines().size(), 1LL);
-        QVERIFY(run.error_lines()[0].contains(s("/") + QString::number(channels::in_error_server_unreachable) + s(": 127.0.0.1")));
+        QVERIFY(run.error_lines()[0].contains(s("/") + QString::number(engines::sync::in_error_server_unreachable) + s(": 127.0.0.1")));
         QVERIFY(peer.heard().empty());
     }
 }

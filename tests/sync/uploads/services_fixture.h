@@ -81,7 +81,7 @@ struct answer_case {
 };
 inline std::vector<answer_case> failing_answers(int error_tag_default)
 {
-    namespace in_error = channels::in_error;
+    namespace in_error = engines::sync::in_error;
     return {{"refused", {.body = "<answer><ERROR>42</ERROR></answer>"}, 42, error_tag_default},
             {"status 503", {.status = 503, .body = "busy"}, 503, in_error::query_failed},
             {"empty body", {.body = ""}, 0, in_error::bad_answer},

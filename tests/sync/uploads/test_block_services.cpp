@@ -14,7 +14,7 @@
 #include "engines/sync/webcheckin_upload.h"
 
 using namespace services;
-namespace in_error = channels::in_error;
+namespace in_error = engines::sync::in_error;
 
 namespace {
 
@@ -83,7 +83,7 @@ struct review_house {
                          {s("departure"), datetime::from_parts(departure, 10)}});
     }
     void opted_in(const QByteArray& line = "true") { service->script({.body = "{\n  \"review_express_opted_in\": " + line + "\n}"}); }
-    int run(int minute = 30) { return channels::review_requests(c.run, [minute](int, int) { return minute; }); }
+    int run(int minute = 30) { return engines::sync::review_requests(c.run, [minute](int, int) { return minute; }); }
     QString stamp()
     {
         QString out;
@@ -243,7 +243,7 @@ void test_block_services::meeting_rooms()
                                  {s("period1"), day(2024, 3, 9)}, {s("period2"), day(2024, 3, 9)}, {s("own01"), v("B")}});
 
     c.ok();
-    QCOMPARE(channels::internet_one_upload_mr(c.run), 1);
+    QCOMPARE(engines::sync::internet_one_upload_mr(c.run), 1);
     const QByteArray free = slots_of({}), closed = slots_of({}, 'C'), invalid = slots_of({}, 'I');
     const QByteArray list =
         "HALL!20240309!" + slots_of({{9, 'B'}, {10, 'B'}, {11, 'B'}, {12, 'B'}, {24, 'S'}}) + ',' + slots_of({{10, 'B'}}) + ',' +
@@ -260,7 +260,7 @@ void test_block_services::meeting_rooms()
 
     // a house without meeting rooms sends nothing and keeps its stamp
     channel_house none;
-    QCOMPARE(channels::internet_one_upload_mr(none.run), 1);
+    QCOMPARE(engines::sync::internet_one_upload_mr(none.run), 1);
     QVERIFY(none.f.requests().empty());
     QVERIFY(none.stored_stamp("lastmdate").empty());
 }
@@ -272,7 +272,7 @@ void test_block_services::meeting_room_answers()
         d.h.date_default(s("croomdays"), day(2024, 3, 10));
         meeting_room(d.h, "HALL", " ");
         d.script(a.reply);
-        QVERIFY2(channels::internet_one_upload_mr(d.run) == -1, a.name);
+        QVERIFY2(engines::sync::internet_one_upload_mr(d.run) == -1, a.name);
         QVERIFY2(d.run.errors.size() == 1 && d.run.errors[0].number == a.number &&
                      d.run.errors[0].default_number == a.default_number,
                  a.name);
@@ -444,12 +444,12 @@ void test_block_services::review_failures()
 void test_block_services::webcheckin_documents()
 {
     checkin_house w;
-    const channels::webcheckin_settings set = channels::webcheckin_settings::read(w.c.run.config(), s("A"));
+    const engines::sync::webcheckin_settings set = engines::sync::webcheckin_settings::read(w.c.run.config(), s("A"));
     QCOMPARE(set.agent, s("s_guest.guestcode = \"AGENT\""));
     QCOMPARE(set.rooms, s(".F."));
-    QCOMPARE(channels::webcheckin_settings::read(w.c.run.config(), s("Z")).agent, s(".T."));  // the blank code's
+    QCOMPARE(engines::sync::webcheckin_settings::read(w.c.run.config(), s("Z")).agent, s(".T."));  // the blank code's
     framework::g().inst.g_currency = s("EUR");
-    const channels::webcheckin_document doc = channels::webcheckin_reservations(w.c.run, s("s_reser.ruser01 = \"WEB\""), set);
+    const engines::sync::webcheckin_document doc = engines::sync::webcheckin_reservations(w.c.run, s("s_reser.ruser01 = \"WEB\""), set);
     QCOMPARE(doc.count, 2);
     const QByteArray head =
         "<s_reser><org>001</org><firm>001</firm><ident>R1               </ident><reg>         1</reg><match1></match1>"
@@ -512,16 +512,16 @@ void test_block_services::webcheckin_documents()
 
     // "keys" among the disabled pages: nothing is fixed; "Keys" does not count
     checkin_house keys;
-    channels::webcheckin_settings with_keys = set;
+    engines::sync::webcheckin_settings with_keys = set;
     with_keys.tabs = s("rooms,Keys");
-    QCOMPARE(channels::webcheckin_reservations(keys.c.run, s("s_reser.ruser01 = \"WEB\""), with_keys).count, 2);
+    QCOMPARE(engines::sync::webcheckin_reservations(keys.c.run, s("s_reser.ruser01 = \"WEB\""), with_keys).count, 2);
     QCOMPARE(keys.fixed().size(), 2);
     with_keys.tabs = s("rooms,keys");
     checkin_house none;
-    channels::webcheckin_reservations(none.c.run, s("s_reser.ruser01 = \"WEB\""), with_keys);
+    engines::sync::webcheckin_reservations(none.c.run, s("s_reser.ruser01 = \"WEB\""), with_keys);
     QVERIFY(none.fixed().isEmpty());
     // an empty condition selects nothing
-    QVERIFY(channels::webcheckin_reservations(none.c.run, {}, set).xml.isEmpty());
+    QVERIFY(engines::sync::webcheckin_reservations(none.c.run, {}, set).xml.isEmpty());
 
     // a room booking another desk holds is passed over, the others are fixed
     checkin_house held;
@@ -531,7 +531,7 @@ void test_block_services::webcheckin_documents()
                               db::seek_mode::exact));
     QVERIFY(other.lock());
     fixtures::recording_run desk(held.c.h, fixtures::recording_run::session_of_its_own{s("WEB1"), 300});
-    QCOMPARE(channels::webcheckin_reservations(desk, s("s_reser.ruser01 = \"WEB\""), set).count, 2);
+    QCOMPARE(engines::sync::webcheckin_reservations(desk, s("s_reser.ruser01 = \"WEB\""), set).count, 2);
     QCOMPARE(held.fixed(), QStringList{s("R1 102")});
     QVERIFY(desk.warnings.empty());
     other.unlock();
@@ -539,7 +539,7 @@ void test_block_services::webcheckin_documents()
     // a room booking the store refuses is passed over too, and the run says so
     checkin_house refused;
     refused.c.h.refuse(s("s_reser_hq"), s("UPDATE"), s("trim(NEW.room) = '101'"));
-    QCOMPARE(channels::webcheckin_reservations(refused.c.run, s("s_reser.ruser01 = \"WEB\""), set).count, 2);
+    QCOMPARE(engines::sync::webcheckin_reservations(refused.c.run, s("s_reser.ruser01 = \"WEB\""), set).count, 2);
     refused.c.h.lift_refusal(s("s_reser_hq"));
     QCOMPARE(refused.fixed(), QStringList{s("R1 102")});
     QCOMPARE(refused.c.run.warnings.size(), size_t(1));
@@ -547,12 +547,12 @@ void test_block_services::webcheckin_documents()
              qPrintable(refused.c.run.warnings.front()));
 
     // the guest document: class "G" with its names only, texts escaped
-    const channels::webcheckin_document guests = channels::webcheckin_guests(w.c.run, s("s_guest.city = \"Wien\""));
+    const engines::sync::webcheckin_document guests = engines::sync::webcheckin_guests(w.c.run, s("s_guest.city = \"Wien\""));
     QCOMPARE(guests.count, 2);
     QVERIFY(guests.xml.contains("<guests count=\"2\"><s_guest><org>001</org><firm>001</firm><guest>         1</guest>"));
     QVERIFY(guests.xml.contains("<guestclass>G</guestclass><lastname></lastname><firstname></firstname>"
                                 "<name1>Kern &lt;GmbH&gt;</name1><name2></name2><name3>Kern GmbH</name3>"));
-    QCOMPARE(channels::xmlentities(s("&lt;a&gt; &amp;lt; &apos;&quot;")), s("<a> &lt; '\""));
+    QCOMPARE(engines::sync::xmlentities(s("&lt;a&gt; &amp;lt; &apos;&quot;")), s("<a> &lt; '\""));
 }
 
 void test_block_services::webcheckin_jobs()
@@ -560,7 +560,7 @@ void test_block_services::webcheckin_jobs()
     checkin_house w;
     w.c.script({.body = "<answer>OK</answer>"});
     w.c.script({.body = "<answer>OK</answer>"});
-    QVERIFY2(channels::internet_one_upload_wr(w.c.run) == 1, qPrintable(w.c.run.error_lines().join(u'|')));
+    QVERIFY2(engines::sync::internet_one_upload_wr(w.c.run) == 1, qPrintable(w.c.run.error_lines().join(u'|')));
     QCOMPARE(w.c.f.requests().size(), size_t(2));  // the disabled job sends nothing
     const QByteArray first = w.c.f.requests()[0].bytes, second = w.c.f.requests()[1].bytes;
     const QByteArray body = first.mid(first.indexOf("\r\n\r\n") + 4);
@@ -579,7 +579,7 @@ void test_block_services::webcheckin_jobs()
     for (const answer_case& a : failing_answers(in_error::query_failed)) {
         checkin_house f;
         f.c.script(a.reply);
-        QVERIFY2(channels::internet_one_upload_wr(f.c.run) == -1, a.name);
+        QVERIFY2(engines::sync::internet_one_upload_wr(f.c.run) == -1, a.name);
         QVERIFY2(f.c.f.requests().size() == 1 && f.c.run.errors.size() == 1 && f.c.run.errors[0].number == a.number &&
                      f.c.run.errors[0].default_number == a.default_number,
                  a.name);
@@ -589,17 +589,17 @@ void test_block_services::webcheckin_jobs()
     checkin_house off({}, "OFF");
     off.c.script({.body = "<answer>OK</answer>"});
     off.c.script({.body = "<answer>OK</answer>"});
-    QCOMPARE(channels::internet_one_upload_wr(off.c.run), 1);
+    QCOMPARE(engines::sync::internet_one_upload_wr(off.c.run), 1);
     QVERIFY(off.c.f.requests()[0].bytes.contains("&pfields=children%2Cname%2Cbirth&"));
     QVERIFY(off.c.f.requests()[1].bytes.contains("&pfields=children%2C&"));  // guests: no fields of their own
     // guests' data go over TLS alone unless the server is loopback
     checkin_house plain({{s("in_server"), v("checkin.example.net")}});
-    QCOMPARE(channels::internet_one_upload_wr(plain.c.run), -1);
+    QCOMPARE(engines::sync::internet_one_upload_wr(plain.c.run), -1);
     QVERIFY(plain.c.f.requests().empty());
     QCOMPARE(plain.c.run.errors[0].number, in_error::needs_tls);
     // no jobs at all: nothing to send
     channel_house none;
-    QCOMPARE(channels::internet_one_upload_wr(none.run), 1);
+    QCOMPARE(engines::sync::internet_one_upload_wr(none.run), 1);
     QVERIFY(none.f.requests().empty());
 }
 
@@ -611,7 +611,7 @@ void test_block_services::webcheckin_user_fields()
     db::cursor& r = c.run.table(s("s_reser"));
     r.set_order(s("lkey"));
     QVERIFY(r.seek_fields({v("001"), v("001"), xbase::value(fixtures::house_fixture::ident(s("R1")))}, db::seek_mode::exact));
-    QVERIFY(channels::update_ruser(c.run, r));
+    QVERIFY(engines::sync::update_ruser(c.run, r));
     QCOMPARE(r.text(s("ruser02")).trimmed(), s("KEEP"));
     QCOMPARE(r.text(s("ruser05")).trimmed(), s("SOURCE"));
     QVERIFY(r.text(s("ruser01")).trimmed().isEmpty());

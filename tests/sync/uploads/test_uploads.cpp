@@ -32,7 +32,7 @@ using fixtures::house_fixture;
 using fixtures::recording_run;
 using xbase::date;
 using xbase::datetime;
-namespace in_error = channels::in_error;
+namespace in_error = engines::sync::in_error;
 
 namespace {
 
@@ -179,7 +179,7 @@ private slots:
 
 void test_uploads::day_list()
 {
-    using channels::allotment_day;
+    using engines::sync::allotment_day;
     const auto d = [](int m, int dd, std::vector<QString> c) { return allotment_day{day(2024, m, dd), std::move(c)}; };
     struct list_case {
         const char* name;
@@ -197,7 +197,7 @@ void test_uploads::day_list()
         {"nothing", {}, ""},
     };
     for (const list_case& c : cases)
-        QVERIFY2(channels::allotment_day_list(c.days) == s(c.list), c.name);
+        QVERIFY2(engines::sync::allotment_day_list(c.days) == s(c.list), c.name);
 }
 
 void test_uploads::allotments_own_server()
@@ -215,7 +215,7 @@ void test_uploads::allotments_own_server()
 
     // never uploaded: every day of the allotment
     c.ok();
-    QVERIFY2(channels::internet_one_upload(c.run) == 1, c.errors());
+    QVERIFY2(engines::sync::internet_one_upload(c.run) == 1, c.errors());
     QCOMPARE(c.last_request(), channel_house::request("/quota.php", login + "&quota=D20240301;5,,3;R;5,,2;D20240306;;4"));
     QVERIFY(c.run.errors.empty());
     QCOMPARE(c.run.last_status(), s(" ok."));
@@ -223,7 +223,7 @@ void test_uploads::allotments_own_server()
 
     // nothing changed since: nothing sent
     set_clock(2024, 3, 10, 14);
-    QCOMPARE(channels::internet_one_upload(c.run), 0);
+    QCOMPARE(engines::sync::internet_one_upload(c.run), 0);
     QCOMPARE(c.f.requests().size(), size_t(1));
 
     // a day changed within the hour before the stamp, and one after it: both, each after a gap
@@ -231,7 +231,7 @@ void test_uploads::allotments_own_server()
     change_rows(c.h, "s_quota_d", on(day(2024, 3, 2)), "cdate", at(2024, 3, 10, 11, 30));
     change_rows(c.h, "s_quota_d", on(day(2024, 3, 7)), "cdate", at(2024, 3, 10, 13));
     c.ok();
-    QCOMPARE(channels::internet_one_upload(c.run), 1);
+    QCOMPARE(engines::sync::internet_one_upload(c.run), 1);
     QCOMPARE(c.f.requests().back().body, login + "&quota=D20240302;5,,3;D20240307;4");
     QCOMPARE(c.stored_stamp("s_quota", "lastupdate"), at(2024, 3, 10, 14));
 
@@ -246,12 +246,12 @@ void test_uploads::allotments_own_server()
         change_rows(other, "s_quota_d", on(day(2024, 3, 1)), "quota_0", xbase::value(xbase::decimal(6)));
         change_rows(other, "s_quota_d", on(day(2024, 3, 1)), "cdate", at(2024, 3, 10, 15, 5));
     });
-    QCOMPARE(channels::internet_one_upload(c.run), 1);
+    QCOMPARE(engines::sync::internet_one_upload(c.run), 1);
     QCOMPARE(c.f.requests().back().body, login + "&quota=D20240303;5,,2;D20240307;4");  // the 7th within the hour
     QCOMPARE(c.stored_stamp("s_quota", "lastupdate"), at(2024, 3, 10, 15));
     set_clock(2024, 3, 10, 17);
     c.ok();
-    QCOMPARE(channels::internet_one_upload(c.run), 1);
+    QCOMPARE(engines::sync::internet_one_upload(c.run), 1);
     QCOMPARE(c.f.requests().back().body, login + "&quota=D20240301;6,,3;D20240303;5,,2");
     c.no_secret_shown();
 }
@@ -264,7 +264,7 @@ void test_uploads::allotment_answers()
         allotment_days(c.h, s("Q1"), {{day(2024, 3, 20), {1}}}, at(2024, 3, 9, 10));
         c.run.stored_by_update = {s("s_quota")};
         c.script(a.reply);
-        QVERIFY2(channels::internet_one_upload(c.run) == -1, a.name);
+        QVERIFY2(engines::sync::internet_one_upload(c.run) == -1, a.name);
         QCOMPARE(c.run.errors.size(), size_t(1));
         QVERIFY2(c.run.errors[0].number == a.number && c.run.errors[0].default_number == a.default_number, a.name);
         QVERIFY2(c.stored_stamp("s_quota", "lastupdate") == at(2024, 3, 1, 8), a.name);
@@ -281,11 +281,11 @@ void test_uploads::allotment_answers()
     allotment_days(c.h, s("Q1"), {{day(2024, 3, 20), counts}}, at(2024, 3, 9, 10));
     c.run.stored_by_update = {s("s_quota")};
     c.ok();
-    QCOMPARE(channels::internet_one_upload(c.run), 1);
+    QCOMPARE(engines::sync::internet_one_upload(c.run), 1);
     QCOMPARE(c.f.requests().back().body, login + "&quota=D20240320;,,,,,,,,,,,,,,,,,2");
     QCOMPARE(c.stored_stamp("s_quota", "lastupdate"), at(2000, 1, 1, 0));
     c.ok();
-    QCOMPARE(channels::internet_one_upload(c.run), 1);
+    QCOMPARE(engines::sync::internet_one_upload(c.run), 1);
     QCOMPARE(c.f.requests().size(), size_t(2));
 }
 
@@ -308,7 +308,7 @@ void test_uploads::allotments_hostelworld()
                    at(2024, 3, 9, 10));
     c.run.stored_by_update = {s("s_quota")};
     c.script({.body = "<response>\n <success> 1 </success>\n</response>"});
-    QCOMPARE(channels::internet_one_upload(c.run), 1);
+    QCOMPARE(engines::sync::internet_one_upload(c.run), 1);
     QCOMPARE(c.last_request(),
              channel_house::request("/quota.php", "HostelNumber=hostel&Pass=pa\xc3\xa9ss&RoomTypes=R1;4,0,D;R3;2,1,P;"
                                                   "&Action=ALLOCATION&Allocation=D20240301;3:45.00,,1:0.00;R;3:47.50"));
@@ -318,7 +318,7 @@ void test_uploads::allotments_hostelworld()
     set_clock(2024, 3, 11, 12);
     change_rows(c.h, "s_quota_d", every_row, "cdate", at(2024, 3, 11, 11));
     c.script({.body = "<response><success>0</success><error> Room\ttype\nunknown </error></response>"});
-    QCOMPARE(channels::internet_one_upload(c.run), -1);
+    QCOMPARE(engines::sync::internet_one_upload(c.run), -1);
     QCOMPARE(c.run.errors.size(), size_t(1));
     QCOMPARE(c.run.errors[0].number, 109);
     QCOMPARE(c.run.errors[0].p1, s("Room type unknown"));
@@ -367,7 +367,7 @@ void test_uploads::prices_and_restrictions()
     c.h.code(s("guarantee"), s("G3"), s("z\xc3\x97zz"));
 
     c.ok();
-    QVERIFY2(channels::internet_one_upload_prices(c.run) == 1, c.errors());
+    QVERIFY2(engines::sync::internet_one_upload_prices(c.run) == 1, c.errors());
     const QByteArray restrictions = "CARD" + blank + "!G1;RC?1;2;;3?;;;;;;;;;;14;50;;;;;1;100!G3" + blank + "!NONE" + blank;
     QCOMPARE(QString::fromUtf8(c.last_request()),
              QString::fromUtf8(channel_house::request("/prices.php", login + "&prices=A*B!20240101-250;HALF!2024010151;HALF!20240201-51;ROOM_1!202205014000;ROOM_1!202403014550;"
@@ -384,7 +384,7 @@ void test_uploads::prices_and_restrictions()
         d.h.article(s("ROOM"), {});
         d.h.insert(s("s_pricelist"), {{s("article"), v("ROOM")}, {s("pricedate"), day(2024, 1, 1)}, {s("pricea"), dec("1")}});
         d.script(a.reply);
-        QVERIFY2(channels::internet_one_upload_prices(d.run) == -1, a.name);
+        QVERIFY2(engines::sync::internet_one_upload_prices(d.run) == -1, a.name);
         QVERIFY2(d.run.errors.size() == 1 && d.run.errors[0].number == a.number &&
                      d.run.errors[0].default_number == a.default_number,
                  a.name);
@@ -402,7 +402,7 @@ void test_uploads::price_changes()
                                   {s("pricec"), v("EUR ")}, {s("wdate"), at(2024, 3, 1, 8)}});
     c.h.insert(s("s_closed"), {{s("dfrom"), day(2024, 5, 1)}, {s("dto"), day(2024, 5, 2)}, {s("wdate"), at(2024, 3, 10, 8, 55)}});
     // nothing changed since the stamp less the tolerances: nothing sent, 1
-    QCOMPARE(channels::internet_one_upload_prices(c.run), 1);
+    QCOMPARE(engines::sync::internet_one_upload_prices(c.run), 1);
     QVERIFY(c.f.requests().empty());
 
     // the tolerances: a price counts 15 minutes after its stamp, a closing period 4
@@ -422,7 +422,7 @@ void test_uploads::price_changes()
                                       {s("wdate"), at(2024, 3, 1, 8)}, {s("cdate"), k.price_changed}});
         d.h.insert(s("s_closed"), {{s("dfrom"), day(2024, 5, 1)}, {s("wdate"), k.closed_written}});
         d.ok();
-        QVERIFY2(channels::internet_one_upload_prices(d.run) == 1, k.name);
+        QVERIFY2(engines::sync::internet_one_upload_prices(d.run) == 1, k.name);
         QVERIFY2(d.f.requests().size() == (k.sent ? 1u : 0u), k.name);
     }
 
@@ -437,7 +437,7 @@ void test_uploads::price_changes()
         c.h.session().close(s("price_editor"));
     }
     c.ok();
-    QCOMPARE(channels::internet_one_upload_prices(c.run), 1);
+    QCOMPARE(engines::sync::internet_one_upload_prices(c.run), 1);
     QCOMPARE(c.f.requests().size(), size_t(1));
     QCOMPARE(c.f.requests()[0].body, login + "&prices=ROOM!202401011000&articles=ROOM!Article ROOM"
                                              "&closedt=20240501-20240502&restrictions=" + seed_restrictions + "&endofdata=YES");
@@ -481,7 +481,7 @@ void test_uploads::rate_plans()
     c.h.insert(s("s_days"), {{s("dday"), day(2024, 3, 14)}, {s("daytype"), v("X")}});  // not a type of the plan
 
     c.ok();
-    QCOMPARE(channels::internet_one_upload_prices(c.run), 1);
+    QCOMPARE(engines::sync::internet_one_upload_prices(c.run), 1);
     const QString body = QString::fromUtf8(c.f.requests().at(0).body);
     const QString prices = body.section(u'&', 3, 3);
     QCOMPARE(prices, s("prices=ROOM!2024010110000;ROOM!2024031212000;"
@@ -519,7 +519,7 @@ void test_uploads::units()
     c.h.unit_day(s("U1"), day(2024, 6, 4), true);
 
     c.ok();
-    QCOMPARE(channels::internet_one_upload_units(c.run), 1);
+    QCOMPARE(engines::sync::internet_one_upload_units(c.run), 1);
     QCOMPARE(c.last_request(), channel_house::request("/units.php", login + "&quota=U1!20240601!YYNX"
                                                                             "&units=U1!Garden! !2!8!14;U2!Sea.view,X!Big, bright  100  quiet!0!0!0"));
     QVERIFY(c.run.errors.empty());
@@ -528,7 +528,7 @@ void test_uploads::units()
     // no units: both fields empty; a refusal is reported
     channel_house none;
     none.script({.body = "<ERROR>7"});
-    QCOMPARE(channels::internet_one_upload_units(none.run), -1);
+    QCOMPARE(engines::sync::internet_one_upload_units(none.run), -1);
     QCOMPARE(none.last_request(), channel_house::request("/units.php", login + "&quota=&units="));
     QCOMPARE(none.run.errors.at(0).number, 7);
 }
@@ -564,20 +564,20 @@ void test_uploads::extras()
     booked("001001", "TOUR", day(2024, 6, 4), "9", "0");   // after the period
 
     c.ok();
-    QCOMPARE(channels::internet_one_upload_extras(c.run), 1);
+    QCOMPARE(engines::sync::internet_one_upload_extras(c.run), 1);
     QCOMPARE(c.last_request(), channel_house::request("/extras.php", login + "&extraquota=FUT!20240601!0,0,2;KAYAK!20240601!8,0,-1;"
                                                                              "SUNX!20240601!5,0,5;TOUR!20240601!20,17,20"));
     QCOMPARE(c.stored_stamp("s_internet", "lastadate"), at(2024, 6, 2, 12));
     c.no_secret_shown();
 
     // the period's end without "actdays"
-    QCOMPARE(channels::extras_period_end(day(2024, 6, 30), {}), day(2025, 12, 31));
-    QCOMPARE(channels::extras_period_end(day(2024, 7, 1), {}), day(2026, 12, 31));
-    QCOMPARE(channels::extras_period_end(day(2024, 7, 1), day(2024, 8, 1)), day(2024, 8, 1));
+    QCOMPARE(engines::sync::extras_period_end(day(2024, 6, 30), {}), day(2025, 12, 31));
+    QCOMPARE(engines::sync::extras_period_end(day(2024, 7, 1), {}), day(2026, 12, 31));
+    QCOMPARE(engines::sync::extras_period_end(day(2024, 7, 1), day(2024, 8, 1)), day(2024, 8, 1));
 
     // a house without limited activities sends nothing
     channel_house none;
-    QCOMPARE(channels::internet_one_upload_extras(none.run), 1);
+    QCOMPARE(engines::sync::internet_one_upload_extras(none.run), 1);
     QVERIFY(none.f.requests().empty());
     QVERIFY(none.stored_stamp("s_internet", "lastadate").empty());
 
@@ -586,7 +586,7 @@ void test_uploads::extras()
         d.h.article(s("KAYAK"), {{s("activity"), v("Y")}, {s("actmax"), dec("8")}});
         d.h.date_default(s("actdays"), day(2024, 6, 3));
         d.script(a.reply);
-        QVERIFY2(channels::internet_one_upload_extras(d.run) == -1, a.name);
+        QVERIFY2(engines::sync::internet_one_upload_extras(d.run) == -1, a.name);
         QVERIFY2(d.run.errors.size() == 1 && d.run.errors[0].number == a.number, a.name);
         QVERIFY2(d.stored_stamp("s_internet", "lastadate").empty(), a.name);
     }
@@ -611,7 +611,7 @@ void test_uploads::refused_values_send_nothing()
         channel_house c({}, r.connection);
         c.h.article(s(r.article), {});
         c.h.insert(s("s_pricelist"), {{s("article"), v(r.article)}, {s("pricedate"), day(2024, 1, 1)}, {s("pricea"), dec("1")}});
-        QVERIFY2(channels::internet_one_upload_prices(c.run) == -1, r.name);
+        QVERIFY2(engines::sync::internet_one_upload_prices(c.run) == -1, r.name);
         QVERIFY2(c.f.requests().empty(), r.name);
         QCOMPARE(c.run.errors.at(0).default_number, in_error::unsafe_field);
         QCOMPARE(c.run.errors.at(0).p2, s(r.key));
@@ -637,16 +637,16 @@ void test_uploads::repeated_download_in_the_cycle()
                                {s("in_count"), dec("1")}});
     h.allotment(s("Q1"), s("A1"), {});
     allotment_days(h, s("Q1"), {{day(2024, 3, 20), {2, 1}}}, at(2024, 3, 9, 10));
-    channels::register_operations();
+    engines::sync::register_operations();
     int downloads = 0;
-    channels::channel_table::add(s("internet_one_download_nelv"), [&](channels::run_context&) {
+    engines::sync::channel_table::add(s("internet_one_download_nelv"), [&](engines::sync::run_context&) {
         ++downloads;
         return 0;
     });
     f.script({.body = "<answer>OK</answer>"});
     net::http_client client;
     client.set_timeouts(2000, 2000);
-    channels::sync_run::options o;
+    engines::sync::sync_run::options o;
     o.root = h.root();
     o.autorun = true;
     o.user = s("*KOVAUTO");
@@ -654,10 +654,10 @@ void test_uploads::repeated_download_in_the_cycle()
     o.http = &client;
     o.walk = [](const QString&, const QString&) {};
     {
-        channels::sync_run run(h.session(), h.config(s("m_internet")), o);
+        engines::sync::sync_run run(h.session(), h.config(s("m_internet")), o);
         QCOMPARE(run.internet_do_all(), 1);
     }
-    channels::channel_table::remove(s("internet_one_download_nelv"));
+    engines::sync::channel_table::remove(s("internet_one_download_nelv"));
     QCOMPARE(downloads, 2);
     QCOMPARE(f.requests().size(), size_t(1));
     QCOMPARE(f.requests()[0].body, login + "&quota=D20240320;2,1");

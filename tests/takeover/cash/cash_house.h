@@ -20,7 +20,7 @@ namespace cash_fixture {
 
 using fixtures::house_fixture;
 using xbase::value;
-using namespace takeover::cash;
+using namespace engines::takeover::cash;
 
 inline QString s(const char* t) { return QString::fromUtf8(t); }
 inline QString ymd(const QDate& d) { return d.toString(s("yyyyMMdd")); }
@@ -34,7 +34,7 @@ struct cash_house {
     QTemporaryDir drive;
     QTemporaryDir program;
     QString folder;
-    takeover::error_file errors{program.path(), s("errors.txt")};
+    engines::takeover::error_file errors{program.path(), s("errors.txt")};
 
     explicit cash_house(const fixtures::row& house = {})
     {

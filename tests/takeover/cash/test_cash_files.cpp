@@ -6,10 +6,11 @@
 #include "engines/takeover/cash_files.h"
 #include "engines/takeover/journal_posting.h"
 
+using namespace engines::takeover;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
-using namespace takeover;
-using namespace takeover::cash;
+using namespace engines::takeover::cash;
 
 namespace {
 QByteArray b(const char* t) { return QByteArray(t); }

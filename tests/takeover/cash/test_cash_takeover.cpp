@@ -26,7 +26,7 @@
 
 using fixtures::house_fixture;
 using fixtures::stored;
-using namespace takeover::cash;
+using namespace engines::takeover::cash;
 using xbase::value;
 
 namespace {
@@ -441,7 +441,7 @@ private slots:
             const QString folder = c.program.path() + s("/customqv");
             QDir().mkpath(folder);
             {
-                config::custom_package made(folder, c.h.installation());
+                engines::common::custom_package made(folder, c.h.installation());
                 made.make_empty();
                 db::session ps(made.store());
                 db::cursor& g = ps.open(s("c_genera"));

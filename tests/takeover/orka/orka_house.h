@@ -73,7 +73,7 @@ struct other_desk {
 struct told {
     QStringList lines;
     bool answer = true;
-    takeover::orka_asker asker()
+    engines::takeover::orka_asker asker()
     {
         return {[this](const QString& caption, const QString& text, bool) { lines << caption + s(": ") + text; },
                 [this](const QString& caption, const QString& text) {
@@ -99,9 +99,9 @@ struct house {
     }
     QString root() const { return h.root(); }
 
-    std::unique_ptr<takeover::orka_context> context(takeover::orka_options o = {})
+    std::unique_ptr<engines::takeover::orka_context> context(engines::takeover::orka_options o = {})
     {
-        auto c = std::make_unique<takeover::orka_context>(h.session(), root(), o, user.asker());
+        auto c = std::make_unique<engines::takeover::orka_context>(h.session(), root(), o, user.asker());
         c->org = c->orgc = h.org();
         c->firm = c->firmc = h.firm();
         c->errors.open(nullptr);

@@ -181,7 +181,7 @@ private slots:
         f->Nelvcheckbox6->setChecked(true);
         QTest::mouseClick(f->cmdRefresh, Qt::LeftButton);
         QCOMPARE(d.told, (QStringList{s("Achtung: Wollen Sie die ausgewählten Daten überschreiben?"),
-                                      s("Beendet: Die gewünschten Daten wurden konvertiert.") + takeover::orka_run::privacy_notice()}));
+                                      s("Beendet: Die gewünschten Daten wurden konvertiert.") + engines::takeover::orka_run::privacy_notice()}));
         QTRY_VERIFY(f.isNull());  // converted: the form closes
         text_window* errors = shown_file("w_orkaerr");
         QVERIFY(errors);
@@ -216,12 +216,12 @@ private slots:
         for (nelvcheckbox* off : {f->Nelvcheckbox5, f->Nelvcheckbox3, f->Nelvcheckbox9})
             off->setChecked(false);
         f->Nelvcheckbox6->setChecked(true);
-        QCOMPARE(f->cmdrefresh_click(), takeover::orka_run::end::failed);  // no guest file: the guest step fails
+        QCOMPARE(f->cmdrefresh_click(), engines::takeover::orka_run::end::failed);  // no guest file: the guest step fails
         QVERIFY(d.told.contains(s("Fehler: Die Exportdatei orka\\0001.tra fehlt oder ist nicht lesbar!")));
         QVERIFY(f);
         d.told.clear();
         f->Nelvcheckbox1->setChecked(false);
-        QCOMPARE(f->cmdrefresh_click(), takeover::orka_run::end::converted);
+        QCOMPARE(f->cmdrefresh_click(), engines::takeover::orka_run::end::converted);
         QCOMPARE(d.told.filter(s("verwendet")), QStringList{});
     }
 
@@ -239,7 +239,7 @@ private slots:
         QVERIFY(other.waitForReadyRead(20000));
         QVERIFY(other.readLine().startsWith("ready"));
         QPointer<takeover::w_hqorka> f = d.open();
-        takeover::orka_asker asker;
+        engines::takeover::orka_asker asker;
         asker.tell = [&](const QString& caption, const QString& text, bool) { d.told << caption + s(": ") + text; };
         QVERIFY(!f->updatereser(s("001"), s("001"), {first, second, third}, asker));
         QFile(stop).open(QIODevice::WriteOnly);
@@ -260,7 +260,7 @@ private slots:
         desk d;
         framework::g().user.g_seclevel = s("20");
         QPointer<takeover::w_hqorka> f = d.open();
-        QCOMPARE(f->cmdrefresh_click(), takeover::orka_run::end::failed);
+        QCOMPARE(f->cmdrefresh_click(), engines::takeover::orka_run::end::failed);
         QCOMPARE(d.told, QStringList{s("Fehler: Die Migration ist erst ab Sicherheitsstufe 30 erlaubt!")});
         QVERIFY(!shown_file("w_orkaerr"));
         delete f;

@@ -140,9 +140,9 @@ struct import_house : house {
         h.insert(s("s_guest_st"), {{s("orgc"), s("002")}, {s("firmc"), h.firm()}, {s("ident"), ident(1)}});
         write_export(root());
     }
-    takeover::orka_options options() const
+    engines::takeover::orka_options options() const
     {
-        takeover::orka_options o;
+        engines::takeover::orka_options o;
         o.cutoff = xbase::date::from_ymd(2030, 6, 1);
         return o;
     }
@@ -175,17 +175,17 @@ int importing_desk(const QString& root, const QString& start)
     auto inst = std::make_shared<db::installation>(root, house_fixture::schema());
     db::session ss(inst);
     QTextStream out(stdout);
-    takeover::orka_asker asker{[&](const QString&, const QString& text, bool) { out << "told " << text << Qt::endl; }, {}};
-    takeover::orka_options o;
+    engines::takeover::orka_asker asker{[&](const QString&, const QString& text, bool) { out << "told " << text << Qt::endl; }, {}};
+    engines::takeover::orka_options o;
     o.prepayments = o.receivables = false;
-    takeover::orka_context c(ss, root, o, asker);
+    engines::takeover::orka_context c(ss, root, o, asker);
     c.org = c.orgc = s("001");
     c.firm = c.firmc = s("001");
     c.errors.open(nullptr);
     c.extras.open(nullptr);
     out << "ready" << Qt::endl;
     fixtures::workstations::start_signal(start);
-    takeover::orka_import::reser(c);
+    engines::takeover::orka_import::reser(c);
     out << "done" << Qt::endl;
     return 0;
 }
@@ -206,7 +206,7 @@ private slots:
         import_house x;
         const QStringList counters = x.rows(s("SELECT field, nnumber FROM c_number ORDER BY field"), 2);
         auto c = x.context(x.options());
-        takeover::orka_import::reser(*c);
+        engines::takeover::orka_import::reser(*c);
         QVERIFY2(!c->failed(), qPrintable(x.user.lines.join(u'\n')));
         const QString org = x.h.org(), firm = x.h.firm();
         QCOMPARE(x.rows(s("SELECT ident, reg FROM s_reser WHERE org = ? AND firm = ? ORDER BY ident"), 2, {value(org), value(firm)}),
@@ -238,7 +238,7 @@ private slots:
     {
         import_house x;
         auto c = x.context(x.options());
-        takeover::orka_import::reser(*c);
+        engines::takeover::orka_import::reser(*c);
         const QString fields = s("regcode, st_conf, guest_r, guest_g, guest_rco, match1, match2, user, inquiry, bvalue, pinad, pinad1, "
                                  "pinad1d, pinad1l, expirel, count, store, boardstore");
         const auto head = [&](int n) {
@@ -270,7 +270,7 @@ private slots:
     {
         import_house x;
         auto c = x.context(x.options());
-        takeover::orka_import::reser(*c);
+        engines::takeover::orka_import::reser(*c);
         // in arrival order, the later row of the file first
         QCOMPARE(x.rows(s("SELECT position, arrival, nights, number, beds, bedsbooked, bfill, boardtype, private, rtb2, rtb4, nbrt4 "
                           "FROM s_reser_p WHERE ident = ? ORDER BY position"),
@@ -292,7 +292,7 @@ private slots:
     {
         import_house x;
         auto c = x.context(x.options());
-        takeover::orka_import::reser(*c);
+        engines::takeover::orka_import::reser(*c);
         QCOMPARE(x.fields(s("s_reser"), s("jnumber, jauto"), s("ident = ?"), {value(ident(4714))}).section(u'|', 1), s("M"));
         QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_jhead WHERE ident = ? AND jmatch = ?"), {value(ident(4714)), value(s("*1"))}), 0LL);
         QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_jhead WHERE ident = ? AND jmatch = ?"), {value(ident(4712)), value(s("*1"))}), 0LL);
@@ -326,7 +326,7 @@ private slots:
     {
         import_house x;
         auto c = x.context(x.options());
-        takeover::orka_import::reser(*c);
+        engines::takeover::orka_import::reser(*c);
         // the latest row of the reservation's reference, on its bill after the Orka bill head
         QCOMPARE(x.rows(s("SELECT ident, jnumber, jmatch, jpamount2, user FROM s_jhead WHERE org = ? AND jmatch <> ? ORDER BY journalpno"), 5,
                         {value(x.h.org()), value(s("*1"))}),
@@ -347,7 +347,7 @@ private slots:
             x.h.session().close(s("fx_s_reser_bo"));
             other_desk desk(x.root(), s("s_reser_bo"));
             auto c = x.context(x.options());
-            takeover::orka_import::reser(*c);
+            engines::takeover::orka_import::reser(*c);
             QVERIFY(c->failed());
             QCOMPARE(x.user.lines, QStringList{s("Fehler: Res.-Verpfl. werden von anderem Programmen/Benutzern verwendet!")});
             QCOMPARE(untouched(), 1LL);
@@ -374,7 +374,7 @@ private slots:
             k.make();
             x.user.lines.clear();
             auto c = x.context(x.options());
-            takeover::orka_import::reser(*c);
+            engines::takeover::orka_import::reser(*c);
             QVERIFY2(c->failed(), k.what);
             QCOMPARE(x.user.lines, QStringList{s(k.told)});
             QCOMPARE(untouched(), 1LL);
@@ -410,10 +410,10 @@ private slots:
                          {"R", s("00:00:00")}})},
                   false);
         write_tra(x.root(), s("0104.tra"), {cols({{"A", s("3")}, {"B", s("8000")}, {"C", s("1")}, {"K", s("1")}, {"Q", s("1,00")}})}, false);
-        takeover::orka_options o = x.options();
+        engines::takeover::orka_options o = x.options();
         o.prepayments = o.receivables = false;
         auto c = x.context(o);
-        takeover::orka_import::reser(*c);
+        engines::takeover::orka_import::reser(*c);
         QVERIFY(!c->failed());
         QCOMPARE(x.rows(s("SELECT ident, regcode, expire, expirel, jauto, inclusive FROM s_reser WHERE org = ? AND firm = ? ORDER BY ident"), 6,
                         {value(x.h.org()), value(x.h.firm())}),
@@ -427,11 +427,11 @@ private slots:
     void no_segment_after_the_date_leaves_no_reservation()
     {
         import_house x;
-        takeover::orka_options o = x.options();
+        engines::takeover::orka_options o = x.options();
         o.departure = xbase::date::from_ymd(2031, 1, 1);
         o.prepayments = o.receivables = false;
         auto c = x.context(o);
-        takeover::orka_import::reser(*c);
+        engines::takeover::orka_import::reser(*c);
         QVERIFY(!c->failed());
         QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_reser WHERE org = ? AND firm = ?"), {value(x.h.org()), value(x.h.firm())}), 0LL);
         QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_reser WHERE org = ?"), {value(s("002"))}), 1LL);
@@ -472,18 +472,18 @@ private slots:
         const QString org = x.h.org(), firm = x.h.firm();
         using orka_fixture::room_row;
         orka_fixture::write_tra(x.root(), s("0101.tra"), {room_row(s("101"), 2), room_row(s("102"), 4), room_row(s("7"), 0, 0, 1)});
-        takeover::orka_options o = x.options();
+        engines::takeover::orka_options o = x.options();
         o.guests = o.contacts = false;
         const auto bookings = [&] {
             return x.rows(s("SELECT ident, room FROM s_reser_hq WHERE org = ? AND firm = ? ORDER BY ident, room"), 2, {value(org), value(firm)}) +
                    x.rows(s("SELECT ident, croom FROM s_reser_cr WHERE org = ? AND firm = ? ORDER BY ident, croom"), 2,
                           {value(org), value(firm)});
         };
-        QCOMPARE(takeover::orka_run::run(x.h.session(), x.root(), framework::house_key(org, firm), o, x.user.asker()), takeover::orka_run::end::converted);
+        QCOMPARE(engines::takeover::orka_run::run(x.h.session(), x.root(), framework::house_key(org, firm), o, x.user.asker()), engines::takeover::orka_run::end::converted);
         const QStringList first = bookings();
         QVERIFY2(first.contains(s("4711|101")) && first.contains(s("4713|007")), qPrintable(first.join(u'\n')));
         x.user.lines.clear();
-        QCOMPARE(takeover::orka_run::run(x.h.session(), x.root(), framework::house_key(org, firm), o, x.user.asker()), takeover::orka_run::end::converted);
+        QCOMPARE(engines::takeover::orka_run::run(x.h.session(), x.root(), framework::house_key(org, firm), o, x.user.asker()), engines::takeover::orka_run::end::converted);
         QCOMPARE(bookings(), first);
         QCOMPARE(x.rows(s("SELECT room, bed, user FROM s_room WHERE org = ? AND firm = ? ORDER BY room"), 3, {value(org), value(firm)}),
                  (QStringList{s("101|2|*CON"), s("102|4|*CON")}));
@@ -496,9 +496,9 @@ private slots:
         } alone[] = {{true, "Fehler: Zimmer 101 ist gebucht (Reservierung 00000047"},
                      {false, "Fehler: Tagungsraum 007 ist gebucht (Reservierung 0000004713): der Tagungsraumstamm bleibt, wie er war!"}};
         for (const auto& step : alone) {
-            takeover::orka_options only{.rooms = step.rooms, .crooms = !step.rooms, .guests = false, .contacts = false, .reser = false};
+            engines::takeover::orka_options only{.rooms = step.rooms, .crooms = !step.rooms, .guests = false, .contacts = false, .reser = false};
             x.user.lines.clear();
-            QCOMPARE(takeover::orka_run::run(x.h.session(), x.root(), framework::house_key(org, firm), only, x.user.asker()), takeover::orka_run::end::failed);
+            QCOMPARE(engines::takeover::orka_run::run(x.h.session(), x.root(), framework::house_key(org, firm), only, x.user.asker()), engines::takeover::orka_run::end::failed);
             QVERIFY2(x.user.lines.size() == 3 && x.user.lines[1].startsWith(s(step.told)), qPrintable(x.user.lines.join(u'\n')));
         }
         QCOMPARE(x.rows(s("SELECT room, bed FROM s_room WHERE org = ? AND firm = ? ORDER BY room"), 2, {value(org), value(firm)}),

@@ -9,7 +9,7 @@
 #include "engines/takeover/orka_text.h"
 #include "orka_export.h"
 
-using namespace takeover::orka;
+using namespace engines::takeover::orka;
 using orka_fixture::cols;
 
 namespace {

@@ -47,14 +47,14 @@ int migrating_desk(const QString& root, const QString& start)
     auto inst = std::make_shared<db::installation>(root, house_fixture::schema());
     db::session ss(inst);
     QTextStream out(stdout);
-    takeover::orka_asker asker{[&](const QString&, const QString& text, bool) { out << "told " << text << Qt::endl; }, {}};
-    takeover::orka_context c(ss, root, {}, asker);
+    engines::takeover::orka_asker asker{[&](const QString&, const QString& text, bool) { out << "told " << text << Qt::endl; }, {}};
+    engines::takeover::orka_context c(ss, root, {}, asker);
     c.org = c.orgc = s("001");
     c.firm = c.firmc = s("001");
     c.errors.open(nullptr);
     out << "ready" << Qt::endl;
     fixtures::workstations::start_signal(start);
-    takeover::orka_rooms::rooms(c);
+    engines::takeover::orka_rooms::rooms(c);
     out << "done" << Qt::endl;
     return 0;
 }
@@ -94,7 +94,7 @@ private slots:
         house x;
         orka_fixture::write_tra(x.root(), s("0101.tra"), room_file());
         auto c = x.context();
-        takeover::orka_rooms::rooms(*c);
+        engines::takeover::orka_rooms::rooms(*c);
         QVERIFY(!c->failed());
         const QString org = x.h.org(), firm = x.h.firm();
         QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_room WHERE org = ? AND firm = ?"), {value(org), value(firm)}), 4LL);
@@ -114,10 +114,10 @@ private slots:
         x.h.session().set_show_deleted(false);
 
         // four digits, and a second run replaces the first
-        takeover::orka_options four;
+        engines::takeover::orka_options four;
         four.four = true;
         auto again = x.context(four);
-        takeover::orka_rooms::rooms(*again);
+        engines::takeover::orka_rooms::rooms(*again);
         QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_room WHERE org = ? AND firm = ? AND room IN ('0007', '1101', '2101', '0012', 'A12')"),
                          {value(org), value(firm)}),
                  5LL);
@@ -129,7 +129,7 @@ private slots:
         house x;
         orka_fixture::write_tra(x.root(), s("0101.tra"), room_file());
         auto c = x.context({.four = true});
-        takeover::orka_rooms::crooms(*c);
+        engines::takeover::orka_rooms::crooms(*c);
         QVERIFY(!c->failed());
         const QString org = x.h.org(), firm = x.h.firm();
         // three digits whatever the option; the second 7 cannot sit beside the first under the
@@ -150,7 +150,7 @@ private slots:
         {
             // no export file: the rooms stay
             auto c = x.context();
-            takeover::orka_rooms::rooms(*c);
+            engines::takeover::orka_rooms::rooms(*c);
             QVERIFY(c->failed());
             QCOMPARE(x.user.lines, QStringList{s("Fehler: Die Exportdatei orka\\0101.tra fehlt oder ist nicht lesbar!")});
             QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_room WHERE org = ? AND firm = ? AND room = ?"), {value(org), value(firm), value(s("101"))}), 1LL);
@@ -160,19 +160,19 @@ private slots:
         {
             other_desk desk(x.root(), s("s_room"));
             auto c = x.context();
-            takeover::orka_rooms::rooms(*c);
+            engines::takeover::orka_rooms::rooms(*c);
             QVERIFY(c->failed());
             QCOMPARE(x.user.lines, QStringList{s("Fehler: Room wird von anderen Programmen/Benutzern verwendet!")});
             QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_room WHERE org = ? AND firm = ? AND room = ?"), {value(org), value(firm), value(s("101"))}), 1LL);
             // the meeting rooms are another table: their step goes on
-            takeover::orka_rooms::crooms(*c);
+            engines::takeover::orka_rooms::crooms(*c);
             QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_croom WHERE org = ? AND firm = ?"), {value(org), value(firm)}), 2LL);
         }
         {
             other_desk desk(x.root(), s("s_croom"));
             x.user.lines.clear();
             auto c = x.context();
-            takeover::orka_rooms::crooms(*c);
+            engines::takeover::orka_rooms::crooms(*c);
             QCOMPARE(x.user.lines, QStringList{s("Fehler: MeetingRoom wird von anderen Programmen/Benutzern verwendet!")});
         }
     }
@@ -195,7 +195,7 @@ private slots:
                                        {"M", s("0000000002")}, {"Y", s("at")}, {"AA", s("a-1010")}, {"C", s("Wien")}}),
                                  cols({{"A", s("Roth")}, {"G", s("9999")}, {"M", s("0000000003")}})});
         auto c = x.context();
-        takeover::orka_guests::guests(*c);
+        engines::takeover::orka_guests::guests(*c);
         QVERIFY(!c->failed());
         QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_guest WHERE org = ? AND firm = ? AND guest >= ?"), {value(org), value(firm), value(gno(3000))}), 3LL);
         QCOMPARE(x.fields(s("s_guest"), s("lastname, firstname, name2, match1, match2, guestcode, zip, nation1, nation2, state, zip_city, "
@@ -218,11 +218,11 @@ private slots:
 
         // a rerun writes the same numbers again; an empty file leaves none and the counter at 3000
         auto again = x.context();
-        takeover::orka_guests::guests(*again);
+        engines::takeover::orka_guests::guests(*again);
         QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_guest WHERE org = ? AND firm = ? AND guest >= ?"), {value(org), value(firm), value(gno(3000))}), 3LL);
         orka_fixture::write_tra(x.root(), s("0001.tra"), {});
         auto empty = x.context();
-        takeover::orka_guests::guests(*empty);
+        engines::takeover::orka_guests::guests(*empty);
         QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_guest WHERE org = ? AND firm = ? AND guest >= ?"), {value(org), value(firm), value(gno(3000))}), 0LL);
         QCOMPARE(x.count(s("SELECT nnumber FROM c_number WHERE field = ?"), {value(s("guest"))}), 3000LL);
     }
@@ -235,7 +235,7 @@ private slots:
         orka_fixture::write_tra(x.root(), s("0001.tra"), {cols({{"A", s("Neu")}, {"M", s("0000000001")}})});
         x.h.session().execute(s("DELETE FROM c_number WHERE field = ?"), {value(s("guest"))});
         auto c = x.context();
-        takeover::orka_guests::guests(*c);
+        engines::takeover::orka_guests::guests(*c);
         QVERIFY(c->failed());
         QCOMPARE(x.user.lines, QStringList{s("Fehler: Gästestamm Nummernkreis nicht lesbar!")});
         QCOMPARE(x.fields(s("s_guest"), s("lastname"), s("org = ? AND firm = ? AND guest = ?"), {value(org), value(firm), value(gno(3000))}),
@@ -244,7 +244,7 @@ private slots:
         QFile::remove(QDir(x.root()).filePath(s("orka/0001.tra")));
         x.user.lines.clear();
         auto nofile = x.context();
-        takeover::orka_guests::guests(*nofile);
+        engines::takeover::orka_guests::guests(*nofile);
         QCOMPARE(x.user.lines, QStringList{s("Fehler: Die Exportdatei orka\\0001.tra fehlt oder ist nicht lesbar!")});
         QCOMPARE(x.fields(s("s_guest"), s("lastname"), s("org = ? AND firm = ? AND guest = ?"), {value(org), value(firm), value(gno(3000))}),
                  s("Earlier run"));
@@ -280,8 +280,8 @@ private slots:
                                  contact("0000000004", "K6", "Voll")});
         // the contacts of an earlier run go, the masters and guests below 3000 stay
         auto c = x.context();
-        takeover::orka_guests::contacts(*c);
-        takeover::orka_guests::contacts(*c);  // repeatable: the same numbers again
+        engines::takeover::orka_guests::contacts(*c);
+        engines::takeover::orka_guests::contacts(*c);  // repeatable: the same numbers again
         QVERIFY(!c->failed());
         QCOMPARE(x.fields(s("s_guest"), s("guestma, lastname, match2, guestcode, nation1, state, phone, phone2, adr_lock, salutation, zip_city"),
                           s("org = ? AND firm = ? AND guest = ?"), {value(org), value(firm), value(gno(3001))}),
@@ -304,7 +304,7 @@ private slots:
             x.h.guest(gno(n), QString(), {{s("lastname"), s("own guest in the block")}});
         x.h.release_rows();
         auto full = x.context();
-        takeover::orka_guests::contacts(*full);
+        engines::takeover::orka_guests::contacts(*full);
         QCOMPARE(x.error_lines(), QStringList{s("Kein Platz in Nummerierung > 100?: Voll Gast: 0000000004")});
     }
 
@@ -317,7 +317,7 @@ private slots:
         const QString ident = s("   12345         "), reg = s("0000012345");
         auto c = x.context();
         const auto booking = [&](const char* room, const char* first, const char* last, const char* start, const char* end) {
-            takeover::orka_rooms::resercroom(*c, cr, ident, reg,
+            engines::takeover::orka_rooms::resercroom(*c, cr, ident, reg,
                                              cols({{"A", s(room)}, {"E", s(first)}, {"F", s(last)}, {"R", s(start)}, {"S", s(end)}}));
         };
         booking("7", "01.03.2027", "03.03.2027", "14:00:00", "11:00:00");
@@ -399,7 +399,7 @@ private slots:
         QDir(x.root()).mkpath(s("orka"));
         QVERIFY(book.save(QDir(x.root()).filePath(s("orka/o0002.xls"))));
         auto c = x.context();
-        takeover::orka_suppliers::readsuppli(*c);
+        engines::takeover::orka_suppliers::readsuppli(*c);
         QVERIFY(!c->failed());
         QStringList got;
         x.h.session().read_cells(s("SELECT suppli, name1, match1, match2, accountn, zip, zip_city, nation1, zip_city_c FROM s_suppli "
@@ -420,7 +420,7 @@ private slots:
         // no workbook: nothing changes
         QFile::remove(QDir(x.root()).filePath(s("orka/o0002.xls")));
         auto missing = x.context();
-        takeover::orka_suppliers::readsuppli(*missing);
+        engines::takeover::orka_suppliers::readsuppli(*missing);
         QVERIFY(missing->failed());
         QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_suppli WHERE org = ? AND firm = ?"), {value(org), value(firm)}), 5LL);
     }
@@ -441,7 +441,7 @@ private slots:
                                  item("K00007", "1", "  RE-9", "-12,50"), item("D00100", "9", "00012345", "50,00"),
                                  item("K00050", "3", "RE-5", "5,00", "x")});
         auto c = x.context();
-        QVERIFY(takeover::orka_postings::readlief(*c));
+        QVERIFY(engines::takeover::orka_postings::readlief(*c));
         QCOMPARE(framework::g().user.g_user, s("ANNA      "));
         QStringList heads;
         x.h.session().read_cells(s("SELECT ident, jnumber, journal, journalno, journalpno, jinvno, jposno, jdayno, jstate, transact, "
@@ -476,13 +476,13 @@ private slots:
             other_desk desk(x.root(), s("s_jhead"));
             x.user.lines.clear();
             auto held = x.context();
-            QVERIFY(!takeover::orka_postings::readlief(*held));
+            QVERIFY(!engines::takeover::orka_postings::readlief(*held));
             QCOMPARE(x.user.lines, QStringList{s("Fehler: Rechnungen werden von anderem Programmen/Benutzern verwendet!")});
         }
         // no journal counter: the first posting fails and ends the step
         x.h.session().execute(s("DELETE FROM c_number WHERE field = ?"), {value(s("journalno"))});
         auto missing = x.context();
-        QVERIFY(!takeover::orka_postings::readlief(*missing));
+        QVERIFY(!engines::takeover::orka_postings::readlief(*missing));
         QCOMPARE(x.error_lines(), QStringList{s("Journal 2 ging nicht. Betrifft Verbindl.       420")});
         QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_jhead")), 2LL);
     }
@@ -500,7 +500,7 @@ private slots:
         x.h.guest(gno(7), QString(), {{s("name1"), s("Firma")}, {s("street"), s("Weg 1")}, {s("zip_city"), s("24103 Kiel")}});
         auto c = x.context();
         {
-            takeover::orka_postings p(*c);
+            engines::takeover::orka_postings p(*c);
             QVERIFY(p.prepayment(cols({{"A", s(" D100 ")}, {"C", s("00004711")}, {"G", s("1.500,00")}})));
             QVERIFY(p.prepayment(cols({{"A", s("D200")}, {"C", s("00009999")}, {"G", s("-12,50")}})));
             QVERIFY(p.receivable(cols({{"A", s("D100")}, {"C", s("4711")}, {"G", s("1.500,00")}}), s("711")));
@@ -534,7 +534,7 @@ private slots:
         // without the journal counter nothing is posted and the reservation keeps its counter
         x.h.session().execute(s("DELETE FROM c_number WHERE field = ?"), {value(s("journalno"))});
         {
-            takeover::orka_postings p(*c);
+            engines::takeover::orka_postings p(*c);
             QVERIFY(!p.prepayment(cols({{"A", s("D100")}, {"C", s("00004711")}, {"G", s("1,00")}})));
             QVERIFY(!p.receivable(cols({{"A", s("D100")}, {"C", s("RE-1")}, {"G", s("1,00")}}), s("E-1")));
         }
@@ -553,7 +553,7 @@ private slots:
         const auto reset = posting_counters(x, "0", "2030061099 C");
         const QStringList payment = cols({{"A", s("D200")}, {"C", s("00009999")}, {"G", s("12,50")}});
         auto c = x.context();
-        takeover::orka_postings p(*c);
+        engines::takeover::orka_postings p(*c);
         QVERIFY(!p.prepayment(payment));
         QCOMPARE(x.error_lines(), QStringList{s("Kasse 015: keine Schicht nach 99 am selben Tag. Betrifft Reservierungsnr.: 00009999")});
         QCOMPARE(x.fields(s("c_number"), s("nnumber2"), s("field = ?"), {value(s("journalno"))}), s("0"));
@@ -579,29 +579,29 @@ private slots:
     {
         house x;
         const QString org = x.h.org(), firm = x.h.firm();
-        takeover::orka_options none{.rooms = false, .crooms = false, .guests = false, .contacts = false, .reser = false};
-        QCOMPARE(takeover::orka_run::run(x.h.session(), x.root(), framework::house_key(s("009"), s("009")), none, x.user.asker()), takeover::orka_run::end::no_house);
+        engines::takeover::orka_options none{.rooms = false, .crooms = false, .guests = false, .contacts = false, .reser = false};
+        QCOMPARE(engines::takeover::orka_run::run(x.h.session(), x.root(), framework::house_key(s("009"), s("009")), none, x.user.asker()), engines::takeover::orka_run::end::no_house);
         QCOMPARE(x.user.lines, QStringList{s("Fehler: Das Haus muß in den Stammdaten bereits angelegt sein!")});
         QVERIFY(QFile::exists(QDir(x.root()).filePath(s("errors.txt"))));
         QVERIFY(QFile::exists(QDir(x.root()).filePath(s("extras-orka.txt"))));
         x.user.lines.clear();
         x.user.answer = false;
         orka_fixture::write_tra(x.root(), s("0101.tra"), room_file());
-        QCOMPARE(takeover::orka_run::run(x.h.session(), x.root(), framework::house_key(org, firm), {}, x.user.asker()), takeover::orka_run::end::cancelled);
+        QCOMPARE(engines::takeover::orka_run::run(x.h.session(), x.root(), framework::house_key(org, firm), {}, x.user.asker()), engines::takeover::orka_run::end::cancelled);
         QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_room WHERE org = ? AND firm = ? AND room = ?"), {value(org), value(firm), value(s("101"))}), 1LL);
         x.user.answer = true;
         x.user.lines.clear();
-        QCOMPARE(takeover::orka_run::run(x.h.session(), x.root(), framework::house_key(org, firm), none, x.user.asker()), takeover::orka_run::end::converted);
+        QCOMPARE(engines::takeover::orka_run::run(x.h.session(), x.root(), framework::house_key(org, firm), none, x.user.asker()), engines::takeover::orka_run::end::converted);
         QCOMPARE(x.user.lines, (QStringList{s("Achtung? Wollen Sie die ausgewählten Daten überschreiben?"),
-                                            s("Beendet: Die gewünschten Daten wurden konvertiert.") + takeover::orka_run::privacy_notice()}));
+                                            s("Beendet: Die gewünschten Daten wurden konvertiert.") + engines::takeover::orka_run::privacy_notice()}));
         // the guest step fails (no file): the others still run, the end says so
         x.user.lines.clear();
-        takeover::orka_options guests_fail{.rooms = true, .crooms = true, .guests = true, .contacts = false, .reser = false};
-        QCOMPARE(takeover::orka_run::run(x.h.session(), x.root(), framework::house_key(org, firm), guests_fail, x.user.asker()), takeover::orka_run::end::failed);
-        QCOMPARE(x.user.lines.last(), s("Beendet: Es sind Fehler aufgetreten.") + takeover::orka_run::privacy_notice());
+        engines::takeover::orka_options guests_fail{.rooms = true, .crooms = true, .guests = true, .contacts = false, .reser = false};
+        QCOMPARE(engines::takeover::orka_run::run(x.h.session(), x.root(), framework::house_key(org, firm), guests_fail, x.user.asker()), engines::takeover::orka_run::end::failed);
+        QCOMPARE(x.user.lines.last(), s("Beendet: Es sind Fehler aufgetreten.") + engines::takeover::orka_run::privacy_notice());
         QCOMPARE(x.count(s("SELECT COUNT(*) FROM s_croom WHERE org = ? AND firm = ?"), {value(org), value(firm)}), 2LL);
-        QVERIFY(!takeover::orka_run::allowed(s("20")));
-        QVERIFY(takeover::orka_run::allowed(s("30")));
+        QVERIFY(!engines::takeover::orka_run::allowed(s("20")));
+        QVERIFY(engines::takeover::orka_run::allowed(s("30")));
     }
 };
 

@@ -10,7 +10,7 @@
 #include "engines/takeover/orka_text.h"
 #include "orka_properties.h"
 
-using namespace takeover::orka;
+using namespace engines::takeover::orka;
 
 namespace {
 
@@ -170,9 +170,9 @@ private slots:
                            c{"00:00:00", "23:59:59", "BBBBBBBBBB"}, c{"00:00:00", "11:00:00", "BB        "},
                            c{"10:00:00", "10:00:00", " B        "}, c{"17:59:59", "18:00:00", "        B "},
                            c{"15:00:00", "", "      B   "}})
-            QCOMPARE(takeover::orka::mark_slots(QString(10, u' '), u(t.start), u(t.end)), u(t.flags));
+            QCOMPARE(engines::takeover::orka::mark_slots(QString(10, u' '), u(t.start), u(t.end)), u(t.flags));
         // a second booking adds its slots to those of the first
-        QCOMPARE(takeover::orka::mark_slots(u("BBB       "), u"19:00:00", u"20:00:00"), u("BBB      B"));
+        QCOMPARE(engines::takeover::orka::mark_slots(u("BBB       "), u"19:00:00", u"20:00:00"), u("BBB      B"));
         QCOMPARE(slot_info(u"14:00:00", u"23:59:59"), u("14:00-23:59"));
     }
 
