@@ -194,7 +194,7 @@ int main(int argc, char** argv)
         // mark, the slot times and the reservation's colours, match code and number (a join), of
         // the bookings that reach the first day; it must read the reservations the plan shows
         std::set<QString> on_plan;
-        for (const engines::attractions::croom_row& row : engines::availability::croom_plan::fill(ses, q))
+        for (const engines::availability::croom_row& row : engines::availability::croom_plan::fill(ses, q))
             for (const QString& i : row.ident)
                 if (!i.trimmed().isEmpty())
                     on_plan.insert(i.trimmed());

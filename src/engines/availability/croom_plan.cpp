@@ -12,7 +12,6 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
 
-using namespace engines::attractions;
 
 using xbase::date;
 

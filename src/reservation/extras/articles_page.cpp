@@ -28,8 +28,6 @@
 #include "reservation/form/page_header.h"
 #include "reservation/form/stay_page.h"
 
-using namespace engines::reservation;
-
 namespace reservation {
 
 namespace {
