@@ -24,23 +24,14 @@
 #include "framework/forms/bound_combo.h"
 #include "framework/forms/code_paste.h"
 #include "framework/forms/form_builder.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/hooked.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvform.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/forms/post_code_steps.h"
 #include "framework/forms/zip.h"
-
-class nelvbtns;
-class nelvgrid;
-class nelvpageframe;
-
-namespace db {
-class installation;
-}
-namespace forms {
-class form_control;
-}
+#include "platform/db/db_fwd.h"
 
 namespace accounting {
 

@@ -15,12 +15,11 @@
 #include <span>
 
 #include "engines/reminders/due_dates.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 #include "platform/xbase/value.h"
 
 class QLineEdit;
-class nelvcmdbutton;
-class nelvcombobox;
 namespace engines::correspondence {
 class f_spool;
 }

@@ -10,12 +10,9 @@
 
 #include <QString>
 
+#include "framework/forms/forms_fwd.h"
 #include "platform/db/cursor.h"
-
-class nelvform;
-namespace db {
-class installation;
-}
+#include "platform/db/db_fwd.h"
 
 namespace desk_api {
 

@@ -5,13 +5,11 @@
 // and the two view buttons open the blacklist form or the guest form on the package.
 #pragma once
 
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
 class QCheckBox;
 class QLabel;
-class nelvcmdbutton;
-class nelvcombobox;
-class nelvtextbox;
 
 namespace guests {
 

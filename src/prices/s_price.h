@@ -13,15 +13,9 @@
 #include <memory>
 
 #include "framework/forms/form_builder.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
-
-class nelvbtns;
-class nelvgrid;
-class nelvpageframe;
-
-namespace db {
-class installation;
-}
+#include "platform/db/db_fwd.h"
 
 namespace prices {
 

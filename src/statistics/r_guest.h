@@ -9,15 +9,8 @@
 
 #include <QPointer>
 
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
-
-namespace forms {
-class house_code_picker;
-}
-class nelvbtns;
-class nelvcmdbutton;
-class nelvgrid;
-class nelvpageframe;
 
 namespace statistics {
 

@@ -4,11 +4,8 @@
 
 #include <QString>
 
-class nelvform;
-
-namespace db {
-class cursor;
-}
+#include "framework/forms/forms_fwd.h"
+#include "platform/db/db_fwd.h"
 
 namespace travellers {
 

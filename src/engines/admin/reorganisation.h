@@ -29,17 +29,11 @@
 
 #include <QString>
 
+#include "framework/framework_fwd.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/value.h"
 
-class nelv;
-namespace db {
-class cursor;
-class session;
-}  // namespace db
-namespace framework {
-struct globals;
-}
 namespace guests {
 class guest_mirror;
 }

@@ -19,11 +19,10 @@
 
 #include <QString>
 
+#include "framework/framework_fwd.h"
 #include "framework/globals.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
-
-class nelv;
-namespace db { class session; }
 
 namespace engines::allotments {
 

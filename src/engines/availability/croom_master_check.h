@@ -6,11 +6,7 @@
 
 #include <QString>
 
-namespace db {
-class session;
-class trigger_set;
-struct commit_event;
-}  // namespace db
+#include "platform/db/db_fwd.h"
 
 namespace engines::availability {
 

@@ -18,9 +18,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
-
-namespace db { class session; }
 
 namespace engines::availability {
 

@@ -7,11 +7,10 @@
 
 #include <QString>
 
+#include "platform/db/db_fwd.h"
+
 namespace db {
 class row_image;
-class session;
-class trigger_set;
-struct commit_event;
 }
 
 namespace engines::availability {

@@ -18,10 +18,9 @@
 
 #include <QString>
 
+#include "framework/framework_fwd.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
-
-class nelv;
-namespace db { class cursor; class session; }
 
 namespace engines::availability {
 

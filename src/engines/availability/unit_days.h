@@ -6,9 +6,8 @@
 
 #include <QString>
 
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
-
-namespace db { class cursor; }
 
 namespace engines::availability {
 

@@ -18,14 +18,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/value.h"
-
-namespace db {
-class cursor;
-class session;
-}  // namespace db
 
 namespace engines::common {
 

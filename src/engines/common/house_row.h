@@ -9,9 +9,7 @@
 
 #include <QString>
 
-namespace db {
-class session;
-}
+#include "platform/db/db_fwd.h"
 
 namespace engines::common::house_row {
 

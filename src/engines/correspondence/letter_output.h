@@ -9,13 +9,10 @@
 #include <QDateTime>
 #include <QString>
 
+#include "framework/framework_fwd.h"
 #include "framework/outcome.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
-
-class nelv;
-namespace db {
-class session;
-}
 
 namespace engines::correspondence {
 

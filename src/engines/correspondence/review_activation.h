@@ -17,12 +17,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/framework_fwd.h"
 #include "framework/globals.h"
-
-class nelv;
-namespace db {
-class session;
-}
+#include "platform/db/db_fwd.h"
 
 namespace engines::correspondence {
 

@@ -15,12 +15,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/db/db_fwd.h"
 #include "platform/devices/telephone_line.h"
 #include "platform/xbase/date.h"
-
-namespace db {
-class session;
-}
 
 namespace guests {
 

@@ -19,14 +19,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/value.h"
 
 class QIODevice;
-
-namespace db {
-class cursor;
-class session;
-}  // namespace db
 
 namespace guests {
 

@@ -25,14 +25,10 @@
 #include <QString>
 
 #include "engines/guests/import_match.h"
+#include "framework/framework_fwd.h"
 #include "framework/globals.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/value.h"
-
-class nelv;
-namespace db {
-class cursor;
-class session;
-}
 
 namespace guests {
 

@@ -11,11 +11,8 @@
 #include <QChar>
 #include <QString>
 
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/value.h"
-
-namespace db {
-class cursor;
-}  // namespace db
 
 namespace guests {
 

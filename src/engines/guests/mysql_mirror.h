@@ -25,13 +25,8 @@
 
 #include "engines/guests/guest_mirror.h"
 #include "engines/guests/stay_mirror.h"
+#include "platform/db/db_fwd.h"
 #include "platform/mirror/mirror_connection.h"
-
-namespace db {
-class schema;
-class session;
-class table_def;
-}  // namespace db
 
 namespace guests {
 

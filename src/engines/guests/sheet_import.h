@@ -23,17 +23,12 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/framework_fwd.h"
 #include "framework/globals.h"
+#include "platform/db/db_fwd.h"
+#include "platform/expr/expr_fwd.h"
 #include "platform/xbase/plain_text.h"
 #include "platform/xbase/value.h"
-
-class nelv;
-namespace db {
-class session;
-}
-namespace expr {
-class context;
-}
 
 namespace guests {
 

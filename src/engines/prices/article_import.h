@@ -17,10 +17,7 @@
 #include <QStringList>
 
 #include "framework/globals.h"
-
-namespace db {
-class session;
-}
+#include "platform/db/db_fwd.h"
 
 namespace engines::prices {
 

@@ -11,17 +11,10 @@
 
 #include <QString>
 
+#include "framework/framework_fwd.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
-
-class nelv;
-namespace framework {
-struct globals;
-}
-namespace db {
-class cursor;
-class session;
-}  // namespace db
 
 namespace engines::prices {
 

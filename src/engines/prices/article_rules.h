@@ -10,12 +10,8 @@
 
 #include <QString>
 
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/decimal.h"
-
-namespace db {
-class cursor;
-class session;
-}  // namespace db
 
 namespace engines::prices {
 

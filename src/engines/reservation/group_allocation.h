@@ -13,12 +13,10 @@
 
 #include <QString>
 
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 
 class f_roomres;
-namespace db {
-class cursor;
-}
 namespace engines::common {
 class reservation_context;
 }

@@ -12,15 +12,9 @@
 #include <QStringList>
 
 #include "engines/statistics/guest_selection.h"
+#include "framework/framework_fwd.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
-
-namespace db {
-class cursor;
-class session;
-}  // namespace db
-namespace framework {
-struct globals;
-}
 
 namespace statistics {
 

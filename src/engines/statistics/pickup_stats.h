@@ -10,12 +10,9 @@
 #include <QString>
 
 #include "engines/statistics/guest_filter.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
-
-namespace db {
-class session;
-}
 
 namespace statistics {
 

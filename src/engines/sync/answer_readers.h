@@ -9,9 +9,9 @@
 
 #include <QString>
 
-namespace channels {
+#include "engines/sync/sync_fwd.h"
 
-class run_context;
+namespace channels {
 
 class answer_readers {
 public:

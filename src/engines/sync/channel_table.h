@@ -13,9 +13,9 @@
 #include <QString>
 #include <QStringList>
 
-namespace channels {
+#include "engines/sync/sync_fwd.h"
 
-class run_context;
+namespace channels {
 
 class channel_table {
 public:

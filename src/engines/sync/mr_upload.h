@@ -9,15 +9,11 @@
 
 #include <QString>
 
+#include "engines/sync/sync_fwd.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 
-namespace db {
-class session;
-}
-
 namespace channels {
-
-class run_context;
 
 // The upload text of the house `org` + `firm` for the days `first` to `last`: rooms in code
 // order joined by ";", each code "!" first day "!" 24 letters, then "," and the next day's.

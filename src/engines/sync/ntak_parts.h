@@ -14,16 +14,13 @@
 #include <QStringList>
 #include <QXmlStreamWriter>
 
+#include "framework/framework_fwd.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
 #include "engines/sync/configured_selection.h"
-
-class nelv;
-namespace db {
-class session;
-}
 
 namespace channels::ntak {
 

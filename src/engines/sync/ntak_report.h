@@ -22,16 +22,12 @@
 #include <QByteArray>
 #include <QString>
 
+#include "engines/sync/sync_fwd.h"
+#include "framework/framework_fwd.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 
-class nelv;
-namespace db {
-class session;
-}
-
 namespace channels {
-
-class run_context;
 
 inline constexpr int ntak_error_unreachable = 601;  // #1 server
 inline constexpr int ntak_error_refused = 602;      // #1 HTTP status

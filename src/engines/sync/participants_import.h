@@ -16,9 +16,9 @@
 
 #include <QString>
 
-namespace channels {
+#include "engines/sync/sync_fwd.h"
 
-class run_context;
+namespace channels {
 
 // The number of bookings in the answer (0: none, nothing changed), -1 after a failure.
 int create_participants(run_context& run, const QString& answer);

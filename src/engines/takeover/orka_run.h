@@ -13,11 +13,8 @@
 
 #include "engines/takeover/error_file.h"
 #include "engines/takeover/orka_text.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
-
-namespace db {
-class session;
-}
 
 namespace takeover {
 

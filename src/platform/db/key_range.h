@@ -3,9 +3,9 @@
 
 #include <QString>
 
-namespace db {
+#include "platform/db/db_fwd.h"
 
-class cursor;
+namespace db {
 
 // A prefix seek (cursor::seek) for a walk that goes on through every row whose key in the
 // current order begins with `key` (the lines of one invoice): where the key gives its
