@@ -12,13 +12,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/value.h"
-
-namespace db {
-class installation;
-class session;
-}  // namespace db
 
 namespace bench_import {
 

@@ -18,19 +18,13 @@
 #include "engines/accounting/accounting_patterns.h"
 #include "engines/money/account_slots.h"
 #include "framework/forms/form_builder.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
 class QComboBox;
 class QLabel;
-class i_article;
 class QStackedWidget;
 class QTableWidget;
-class nelvcmdbutton;
-class nelvtextbox;
-
-namespace forms {
-class page_item;
-}
 
 namespace engines::money {
 namespace account_balances {

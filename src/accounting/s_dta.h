@@ -13,12 +13,12 @@
 #pragma once
 
 #include "framework/forms/config_editor.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/hooked.h"
 #include "framework/forms/nelvtextbox.h"
 
 class QCheckBox;
 class QPushButton;
-class nelvcmdbutton;
 
 namespace desk_api {
 class supplier_button;

@@ -25,15 +25,12 @@
 #include "framework/forms/bound_combo.h"
 #include "framework/forms/code_paste.h"
 #include "framework/forms/form_builder.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/hooked.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/forms/post_code_steps.h"
 #include "framework/forms/zip.h"
-
-namespace forms {
-class form_control;
-}
 
 namespace accounting {
 

@@ -3,10 +3,7 @@
 #pragma once
 
 #include "admin/log_dialog.h"
-
-class nelvcheckbox;
-class nelvcmdbutton;
-class nelvtextbox;
+#include "framework/forms/forms_fwd.h"
 
 namespace admin {
 

@@ -3,11 +3,8 @@
 // Close and Escape close it; View Fields (Enter on a row) shows a value whole.
 #pragma once
 
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
-
-class nelvcmdbutton;
-class nelvgridbase;
-class nelvtextbox;
 
 namespace admin {
 

@@ -9,10 +9,8 @@
 
 #include <QString>
 
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
-
-class nelvcmdbutton;
-class nelvtextbox;
 
 namespace engines::admin {
 class varnak;

@@ -8,12 +8,12 @@
 #pragma once
 
 #include "framework/forms/form_builder.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
 class QKeyEvent;
 class QListWidget;
 class QPlainTextEdit;
-class nelvcmdbutton;
 
 namespace admin {
 

@@ -4,12 +4,9 @@
 #pragma once
 
 #include "admin/log_dialog.h"
+#include "framework/forms/forms_fwd.h"
 
 class QRadioButton;
-class nelvcheckbox;
-class nelvcmdbutton;
-class nelvprompt;
-class nelvtextbox;
 
 namespace admin {
 

@@ -6,11 +6,11 @@
 #include <QString>
 
 #include "engines/admin/varnak.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
 class QLabel;
 class QProgressBar;
-class nelvprompt;
 
 namespace admin {
 

@@ -6,11 +6,8 @@
 
 #include <QString>
 
+#include "platform/db/db_fwd.h"
 #include "platform/expr/exposed_object.h"
-
-namespace db {
-class session;
-}
 
 namespace admin {
 

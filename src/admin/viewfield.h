@@ -2,12 +2,11 @@
 // a memo's values come from the log's memo table. Modal; OK, Enter and Escape close it.
 #pragma once
 
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
 class QPlainTextEdit;
 class QRadioButton;
-class nelvcmdbutton;
-class nelvtextbox;
 
 namespace admin {
 

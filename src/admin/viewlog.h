@@ -9,13 +9,10 @@
 #include <vector>
 
 #include "engines/admin/varnak.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
 class QComboBox;
-class nelvcmdbutton;
-class nelvgridbase;
-class nelvprompt;
-class nelvtextbox;
 
 namespace admin {
 

@@ -6,11 +6,10 @@
 #pragma once
 
 #include "framework/forms/form_builder.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
 class QKeyEvent;
-class nelvcmdbutton;
-class nelvtextbox;
 
 namespace admin {
 

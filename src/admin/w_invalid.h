@@ -5,12 +5,11 @@
 #pragma once
 
 #include "framework/forms/form_builder.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
 class QKeyEvent;
 class QLabel;
-class nelvcmdbutton;
-class text_window;
 
 namespace admin {
 

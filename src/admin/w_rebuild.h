@@ -6,10 +6,8 @@
 
 #include <array>
 
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
-
-class nelvcmdbutton;
-class nelvprompt;
 
 namespace admin {
 

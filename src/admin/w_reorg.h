@@ -9,12 +9,11 @@
 #include <memory>
 
 #include "framework/forms/form_builder.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
 class QKeyEvent;
 class QLabel;
-class nelvcmdbutton;
-class nelvtextbox;
 
 namespace engines::admin {
 struct reorg_result;

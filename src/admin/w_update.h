@@ -7,17 +7,11 @@
 #pragma once
 
 #include "framework/forms/form_builder.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
 class QKeyEvent;
 class QPlainTextEdit;
-class nelvcheckbox;
-class nelvcmdbutton;
-class nelvcombobox;
-
-namespace forms {
-class house_code_picker;
-}
 
 namespace admin {
 

@@ -15,11 +15,11 @@
 #include <QWidget>
 
 #include "engines/allotments/allotment_free.h"
+#include "framework/forms/forms_fwd.h"
 
 class QButtonGroup;
 class QTableWidget;
 class QToolButton;
-class nelvform;
 
 namespace engines::allotments { class allotment_store; }
 

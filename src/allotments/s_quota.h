@@ -15,13 +15,10 @@
 
 #include "engines/allotments/allotment_store.h"
 #include "framework/forms/form_builder.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 #include "platform/xbase/value.h"
 
-class nelvbtns;
-class nelvcmdbutton;
-class nelvgrid;
-class nelvpageframe;
 class QLabel;
 
 namespace allotments {

@@ -5,9 +5,8 @@
 // its host writes them at its save. Rooms move only while the host's bar is in edit mode.
 #pragma once
 
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvmoversuper.h"
-
-class nelvform;
 
 namespace allotments {
 

@@ -19,18 +19,10 @@
 #include <QStringList>
 
 #include "framework/forms/form_builder.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
 class QPlainTextEdit;
-class nelvbtns;
-class nelvcheckbox;
-class nelveditbox;
-class nelvgrid;
-class nelvpageframe;
-
-namespace forms {
-class form_control;
-}
 
 namespace allotments {
 

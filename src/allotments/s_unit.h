@@ -9,12 +9,8 @@
 
 #include "allotments/s_templ.h"
 #include "framework/forms/form_builder.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
-
-class nelvbtns;
-class nelvcmdbutton;
-class nelvgrid;
-class nelvpageframe;
 
 namespace allotments {
 

@@ -7,8 +7,9 @@
 
 #include <QWidget>
 
+#include "framework/forms/forms_fwd.h"
+
 class QTableWidget;
-class nelvform;
 
 namespace allotments {
 

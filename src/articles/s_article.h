@@ -21,25 +21,13 @@
 
 #include "framework/forms/code_paste.h"
 #include "framework/forms/form_builder.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
 class QLabel;
-class i_article;
-class nelvbtns;
-class nelvdescript;
-class nelvgrid;
-class nelvpageframe;
-class nelvtextbox;
-
-namespace db {
-class installation;
-}
-namespace forms {
-class child_rows_grid;
-class form_control;
-}  // namespace forms
 
 namespace articles {
 

@@ -7,16 +7,9 @@
 #pragma once
 
 #include "framework/forms/config_editor.h"
+#include "framework/forms/forms_fwd.h"
 
 class QLineEdit;
-class nelvcmdbutton;
-class nelvbtns;
-class nelvgrid;
-class nelvpageframe;
-
-namespace forms {
-class house_code_picker;
-}
 
 namespace articles {
 

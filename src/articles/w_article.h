@@ -7,15 +7,11 @@
 #pragma once
 
 #include "framework/forms/form_builder.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
-class nelvcmdbutton;
 class QKeyEvent;
 class QLabel;
-
-namespace forms {
-class house_code_picker;
-}
 
 namespace articles {
 

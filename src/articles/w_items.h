@@ -10,14 +10,12 @@
 #include <array>
 
 #include "engines/common/param_package.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class nelvcmdbutton;
-class nelvcombobox;
-class nelvtextbox;
 
 namespace articles {
 

@@ -10,16 +10,10 @@
 #include <QAbstractTableModel>
 #include <QTableView>
 
+#include "desk_api/desk_api_fwd.h"
 #include "desk_api/host_grid.h"
 #include "engines/availability/croom_plan.h"
-
-namespace desk_api {
-class page_host;
-class page_report;
-}  // namespace desk_api
-namespace db {
-class cursor;
-}
+#include "platform/db/db_fwd.h"
 
 namespace attractions {
 

@@ -6,15 +6,12 @@
 
 #include <QWidget>
 
+#include "desk_api/desk_api_fwd.h"
 #include "desk_api/host_grid.h"
+#include "framework/forms/forms_fwd.h"
 
 class QComboBox;
-class nelvcmdbutton;
 class QLabel;
-
-namespace desk_api {
-class page_host;
-}
 
 namespace attractions {
 

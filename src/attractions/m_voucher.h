@@ -7,10 +7,9 @@
 #include <optional>
 
 #include "engines/attractions/voucher_lookup.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
-class nelvcmdbutton;
-class nelvtextbox;
 class QLabel;
 
 namespace attractions {

@@ -7,10 +7,9 @@
 
 #include "framework/forms/code_paste.h"
 #include "framework/forms/config_editor.h"
+#include "framework/forms/forms_fwd.h"
 
 class QComboBox;
-class nelvcmdbutton;
-class nelvdescript;
 
 namespace desk_api {
 class article_inputs;

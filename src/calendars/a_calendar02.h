@@ -7,8 +7,7 @@
 #pragma once
 
 #include "calendars/day_column_page.h"
-
-class nelvcmdbutton;
+#include "framework/forms/forms_fwd.h"
 
 namespace calendars {
 

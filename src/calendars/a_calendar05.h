@@ -10,12 +10,8 @@
 #include <QAbstractTableModel>
 
 #include "calendars/list_page.h"
+#include "desk_api/desk_api_fwd.h"
 #include "engines/availability/room_availability.h"
-
-namespace desk_api {
-class page_host;
-class page_report;
-}
 
 namespace calendars {
 

@@ -9,13 +9,9 @@
 #include <QAbstractTableModel>
 
 #include "calendars/list_page.h"
+#include "desk_api/desk_api_fwd.h"
 #include "engines/calendars/meal_plan.h"
-
-class nelvcmdbutton;
-namespace desk_api {
-class page_host;
-class page_report;
-}
+#include "framework/forms/forms_fwd.h"
 
 namespace calendars {
 

@@ -8,14 +8,11 @@
 #include <vector>
 
 #include "calendars/list_page.h"
+#include "desk_api/desk_api_fwd.h"
 #include "engines/calendars/activity_days.h"
 #include "framework/forms/type_ahead.h"
 
 class QKeyEvent;
-
-namespace desk_api {
-class page_report;
-}
 
 namespace calendars {
 

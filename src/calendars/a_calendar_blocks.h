@@ -8,17 +8,13 @@
 
 #include <QWidget>
 
+#include "desk_api/desk_api_fwd.h"
 #include "desk_api/host_grid.h"
 #include "framework/forms/form_control.h"
 
 class QComboBox;
 class QLabel;
 class nelv_vbars;
-
-namespace desk_api {
-class page_host;
-class page_report;
-}
 
 namespace calendars {
 

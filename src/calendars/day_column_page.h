@@ -17,12 +17,8 @@
 #include <QStringList>
 
 #include "calendars/list_page.h"
+#include "desk_api/desk_api_fwd.h"
 #include "engines/calendars/calendar_days.h"
-
-namespace desk_api {
-class page_host;
-class page_report;
-}
 
 namespace calendars {
 

@@ -14,13 +14,11 @@
 #include <QTableView>
 #include <QWidget>
 
+#include "desk_api/desk_api_fwd.h"
 #include "desk_api/host_grid.h"
 #include "framework/forms/form_control.h"
 
 class QAbstractItemModel;
-namespace desk_api {
-class page_host;
-}
 
 namespace calendars {
 

@@ -9,18 +9,13 @@
 #include <memory>
 #include <vector>
 
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
 class QComboBox;
 class QFormLayout;
 class QLabel;
 class QPushButton;
-class nelvpageframe;
-
-namespace forms {
-class form_builder;
-class page_item;
-}
 
 namespace config {
 

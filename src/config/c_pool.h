@@ -4,10 +4,7 @@
 #pragma once
 
 #include "framework/forms/config_editor.h"
-
-namespace forms {
-class house_code_picker;
-}
+#include "framework/forms/forms_fwd.h"
 
 namespace config {
 

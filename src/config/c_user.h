@@ -8,11 +8,9 @@
 #pragma once
 
 #include "framework/forms/config_editor.h"
+#include "framework/framework_fwd.h"
 
 class QLabel;
-namespace framework {
-class user_replication;
-}
 
 namespace config {
 

@@ -3,9 +3,7 @@
 // the house picker every form's house button asks.
 #pragma once
 
-namespace framework {
-class user_replication;
-}
+#include "framework/framework_fwd.h"
 
 namespace config {
 

@@ -7,12 +7,11 @@
 #pragma once
 
 #include "framework/forms/form_builder.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 #include "platform/xbase/date.h"
 
 class QFormLayout;
-class nelvcmdbutton;
-class nelvtextbox;
 
 namespace config {
 

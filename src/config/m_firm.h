@@ -5,14 +5,12 @@
 // characters, or "# # # " when cancelled. It writes no table.
 #pragma once
 
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 #include "framework/house_key.h"
 
 class QComboBox;
 class QLabel;
-class nelvcmdbutton;
-class nelvdescript;
-class nelvgrid;
 
 namespace config {
 

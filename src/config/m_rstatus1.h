@@ -5,10 +5,7 @@
 #pragma once
 
 #include "config/day_status_dialog.h"
-
-class nelvcheckbox;
-class nelveditbox;
-class nelvprompt;
+#include "framework/forms/forms_fwd.h"
 
 namespace config {
 

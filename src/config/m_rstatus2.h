@@ -4,9 +4,7 @@
 #pragma once
 
 #include "config/day_status_dialog.h"
-
-class nelvcombobox;
-class nelvdescript;
+#include "framework/forms/forms_fwd.h"
 
 namespace config {
 

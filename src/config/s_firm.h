@@ -10,12 +10,9 @@
 #include <vector>
 
 #include "framework/forms/config_editor.h"
+#include "framework/forms/forms_fwd.h"
 
 class QComboBox;
-class i_article;
-class nelvcombobox;
-class nelvdescript;
-class nelvtextbox;
 
 namespace config {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "framework/forms/config_editor.h"
+#include "framework/forms/forms_fwd.h"
 
 class QFrame;
-class nelvcombobox;
 
 namespace desk_api {
 class article_inputs;

@@ -9,16 +9,10 @@
 #include <array>
 
 #include "engines/common/custom_package.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
 class QCheckBox;
-class nelvcmdbutton;
-class nelvcombobox;
-class nelvtextbox;
-
-namespace forms {
-class config_editor;
-}
 
 namespace config {
 

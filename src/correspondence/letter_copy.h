@@ -12,16 +12,12 @@
 
 #include <QString>
 
+#include "framework/forms/forms_fwd.h"
 #include "framework/outcome.h"
+#include "platform/db/db_fwd.h"
 
-class nelvform;
 namespace engines::correspondence {
 class f_spool;
-}
-
-namespace db {
-class cursor;
-class session;
 }
 
 namespace correspondence {

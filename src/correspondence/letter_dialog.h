@@ -12,11 +12,10 @@
 #include <QString>
 
 #include "framework/forms/form_builder.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
 class QLineEdit;
-class nelvcmdbutton;
-class nelvcombobox;
 namespace engines::correspondence {
 class f_spool;
 }

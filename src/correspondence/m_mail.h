@@ -6,11 +6,11 @@
 // that is not a plain one is refused with a message.
 #pragma once
 
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
 class QLineEdit;
 class QPlainTextEdit;
-class nelvcmdbutton;
 
 namespace correspondence {
 

@@ -15,14 +15,12 @@
 #include <memory>
 
 #include "framework/forms/config_editor.h"
+#include "framework/forms/forms_fwd.h"
+#include "platform/db/db_fwd.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class nelvcombobox;
-namespace db {
-class cursor;
-}
 namespace forms {
 class text_drop_box;
 }

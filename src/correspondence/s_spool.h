@@ -11,14 +11,12 @@
 #include <vector>
 
 #include "engines/correspondence/letter_queue.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
 class QCheckBox;
 class QLineEdit;
 class QModelIndex;
-class nelvcmdbutton;
-class nelvcombobox;
-class nelvgridbase;
 
 namespace correspondence {
 

@@ -8,12 +8,9 @@
 
 #include <QString>
 
-class QWidget;
+#include "platform/db/db_fwd.h"
 
-namespace db {
-class session;
-class trigger_set;
-}  // namespace db
+class QWidget;
 
 namespace desk_api {
 

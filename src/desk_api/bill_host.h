@@ -13,10 +13,9 @@
 #include <QString>
 
 #include "engines/money/cash_buttons.h"
+#include "engines/reservation/reservation_fwd.h"
+#include "framework/forms/forms_fwd.h"
 #include "platform/xbase/decimal.h"
-
-class f_hq;
-class nelvbtns;
 
 namespace desk_api {
 

@@ -6,12 +6,8 @@
 
 #include <QString>
 
+#include "framework/forms/forms_fwd.h"
 #include "platform/xbase/decimal.h"
-
-class nelvform;
-namespace forms {
-class form_control;
-}
 
 namespace desk_api {
 

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-class nelv;
+#include "framework/framework_fwd.h"
 
 namespace desk_api {
 

@@ -12,15 +12,10 @@
 #include <QString>
 
 #include "framework/forms/form_builder.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 #include "platform/db/cursor.h"
-
-class nelvbtns;
-class nelvgrid;
-class nelvpageframe;
-namespace db {
-class installation;
-}
+#include "platform/db/db_fwd.h"
 
 namespace desk_api {
 

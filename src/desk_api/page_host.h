@@ -10,11 +10,11 @@
 #include <QString>
 
 #include "desk_api/reser_menu.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 #include "platform/xbase/date.h"
 
 class QWidget;
-class nelvpageframe;
 
 namespace desk_api {
 

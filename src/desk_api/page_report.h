@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include "desk_api/desk_api_fwd.h"
 #include "platform/report/render_request.h"
 
 class QWidget;
@@ -21,8 +22,6 @@ class exposed_object;
 }
 
 namespace desk_api {
-
-class page_host;
 
 class page_report {
 public:

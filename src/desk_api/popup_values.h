@@ -10,8 +10,9 @@
 #include <QPoint>
 #include <QString>
 
+#include "framework/framework_fwd.h"
+
 class QAbstractButton;
-class nelv;
 
 namespace desk_api {
 

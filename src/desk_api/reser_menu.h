@@ -17,9 +17,10 @@
 #include <QPoint>
 #include <QString>
 
+#include "framework/forms/forms_fwd.h"
+#include "framework/framework_fwd.h"
+
 class QWidget;
-class nelv;
-class nelvform;
 namespace xbase {
 class date;
 }

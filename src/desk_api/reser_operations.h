@@ -15,10 +15,9 @@
 
 #include <QString>
 
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 #include "platform/xbase/date.h"
-
-class nelvpageframe;
 
 namespace desk_api {
 

@@ -7,8 +7,7 @@
 #include <functional>
 
 #include "engines/availability/room_filter.h"
-
-class nelvform;
+#include "framework/forms/forms_fwd.h"
 
 namespace desk_api {
 

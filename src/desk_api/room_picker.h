@@ -9,8 +9,9 @@
 
 #include <QString>
 
+#include "framework/forms/forms_fwd.h"
+
 class QPlainTextEdit;
-class nelvform;
 
 namespace desk_api {
 

@@ -7,10 +7,8 @@
 
 #include <QPoint>
 
-class nelv;
-namespace db {
-class session;
-}
+#include "framework/framework_fwd.h"
+#include "platform/db/db_fwd.h"
 
 namespace desk_api {
 

@@ -14,18 +14,11 @@
 #include <QTableView>
 #include <QWidget>
 
+#include "desk_api/desk_api_fwd.h"
 #include "desk_api/host_grid.h"
 #include "engines/desklists/housekeeping_board.h"
 #include "framework/forms/form_control.h"
-
-class nelvcheckbox;
-class nelvcmdbutton;
-class nelvoptiongroup;
-
-namespace desk_api {
-class page_host;
-class page_report;
-}
+#include "framework/forms/forms_fwd.h"
 
 namespace desklists {
 

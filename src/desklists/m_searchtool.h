@@ -22,15 +22,11 @@
 #include <QPointer>
 
 #include "engines/desklists/reser_search.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
 class QDockWidget;
 class QMainWindow;
-class nelvcheckbox;
-class nelvcmdbutton;
-class nelvcmdfirm;
-class nelvgridbase;
-class nelvtextbox;
 
 namespace desklists {
 

@@ -7,9 +7,8 @@
 
 #include <QString>
 
+#include "framework/framework_fwd.h"
 #include "platform/xbase/date.h"
-
-class nelv;
 
 namespace engines::desklists {
 class stay_list;

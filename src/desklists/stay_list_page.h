@@ -15,16 +15,12 @@
 #include <QAbstractTableModel>
 #include <QTableView>
 
+#include "desk_api/desk_api_fwd.h"
 #include "desk_api/host_grid.h"
 #include "engines/desklists/stay_list.h"
 #include "framework/forms/form_control.h"
+#include "framework/forms/forms_fwd.h"
 
-class text_window;
-
-namespace desk_api {
-class page_host;
-class page_report;
-}
 namespace engines::desklists {
 class housekeeping_board;
 }

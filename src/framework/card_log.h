@@ -32,13 +32,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
-namespace db {
-class cursor;
-class session;
-}
 namespace devices {
 class card_host;
 class card_terminal;

@@ -4,15 +4,11 @@
 // scripts add these to their contexts.
 #pragma once
 
+#include "framework/framework_fwd.h"
+#include "platform/db/db_fwd.h"
 #include "platform/expr/binding.h"
 
-namespace db {
-class session;
-}
-
 namespace framework {
-
-struct globals;
 
 // The globals of `state` (held by reference, read at every use: `state` outlives the
 // resolver's context); without an argument the program's own.

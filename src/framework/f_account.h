@@ -5,9 +5,8 @@
 
 #include <QString>
 
+#include "framework/framework_fwd.h"
 #include "platform/xbase/decimal.h"
-
-class nelv;
 
 class f_account {
 public:

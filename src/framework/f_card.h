@@ -10,7 +10,7 @@
 
 #include <QString>
 
-class nelv;
+#include "framework/framework_fwd.h"
 
 class f_card {
 public:

@@ -8,13 +8,12 @@
 
 #include <QString>
 
+#include "platform/db/db_fwd.h"
 #include "platform/os/terminal_session.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
 
 namespace db {
-class session;
-class trigger_set;
 struct session_options;
 }  // namespace db
 

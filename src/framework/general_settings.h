@@ -8,9 +8,7 @@
 
 #include <QString>
 
-namespace db {
-class session;
-}
+#include "platform/db/db_fwd.h"
 
 namespace framework {
 

@@ -15,10 +15,7 @@
 
 #include <QString>
 
-namespace db {
-class installation;
-class session;
-}
+#include "platform/db/db_fwd.h"
 
 namespace framework {
 

@@ -6,9 +6,7 @@
 #include <QHashFunctions>
 #include <QString>
 
-namespace db {
-class cursor;
-}
+#include "platform/db/db_fwd.h"
 
 namespace framework {
 

@@ -9,7 +9,7 @@
 #include <QDateTime>
 #include <QString>
 
-class nelv;
+#include "framework/framework_fwd.h"
 
 namespace framework {
 

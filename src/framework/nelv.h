@@ -34,15 +34,12 @@
 #include <QStringList>
 
 #include "framework/house_key.h"
+#include "platform/db/db_fwd.h"
+#include "platform/expr/expr_fwd.h"
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/value.h"
 
-namespace db {
-class cursor;
-class session;
-}  // namespace db
 namespace expr {
-class context;
 struct name_ref;
 class binding;
 }  // namespace expr

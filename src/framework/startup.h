@@ -8,12 +8,9 @@
 
 #include <QString>
 
+#include "platform/db/db_fwd.h"
 #include "platform/os/registry.h"
 #include "platform/os/terminal_session.h"
-
-namespace db {
-class session;
-}
 
 namespace framework {
 

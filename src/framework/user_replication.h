@@ -8,11 +8,8 @@
 
 #include <QString>
 
-class nelv;
-namespace db {
-class cursor;
-class session;
-}  // namespace db
+#include "framework/framework_fwd.h"
+#include "platform/db/db_fwd.h"
 
 namespace framework {
 

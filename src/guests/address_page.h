@@ -12,21 +12,13 @@ class QTimer;
 
 #include "framework/forms/bound_combo.h"
 #include "framework/forms/form_page.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/hooked.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/forms/post_code_steps.h"
 #include "framework/forms/zip.h"
-
-class nelvgridbase;
-class nelvoptiongroup;
-
-namespace db {
-class cursor;
-}
-namespace forms {
-class page_item;
-}
+#include "platform/db/db_fwd.h"
 
 namespace guests {
 

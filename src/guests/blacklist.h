@@ -14,13 +14,9 @@
 #include <QStringView>
 
 #include "engines/guests/blacklist_search.h"
+#include "framework/forms/forms_fwd.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
-
-class nelvform;
-
-namespace db {
-class session;
-}
 
 class QWidget;
 

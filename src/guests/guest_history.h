@@ -15,13 +15,9 @@
 #include <QDate>
 #include <QString>
 
+#include "framework/framework_fwd.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/decimal.h"
-
-class nelv;
-namespace db {
-class cursor;
-class session;
-}
 
 namespace guests {
 

@@ -9,12 +9,9 @@
 #include <QPoint>
 
 #include "framework/forms/nelvgrid.h"
+#include "platform/db/db_fwd.h"
 
 class QMimeData;
-
-namespace db {
-class cursor;
-}
 
 namespace guests {
 

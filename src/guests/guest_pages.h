@@ -15,15 +15,13 @@
 
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_page.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/hooked.h"
 #include "framework/forms/nelvtextbox.h"
 #include "guests/guest_history.h"
 
 class QListWidget;
 class QPushButton;
-class nelvgridbase;
-class nelvcheckbox;
-class text_window;
 
 namespace guests {
 

@@ -16,16 +16,10 @@
 #include <QString>
 
 #include "engines/guests/guest_mirror.h"
+#include "framework/forms/forms_fwd.h"
+#include "framework/framework_fwd.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/value.h"
-
-class nelvform;
-
-namespace db {
-class cursor;
-class session;
-}  // namespace db
-
-class nelv;
 
 namespace guests {
 

@@ -10,12 +10,9 @@
 #include <QPointer>
 #include <QString>
 
-class nelvform;
-class QWidget;
+#include "framework/forms/forms_fwd.h"
 
-namespace forms {
-class form_control;
-}
+class QWidget;
 
 namespace guests {
 

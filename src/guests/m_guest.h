@@ -5,9 +5,8 @@
 
 #include <functional>
 
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
-
-class nelvcmdbutton;
 
 namespace guests {
 

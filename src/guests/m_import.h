@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engines/guests/guest_import.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 #include "framework/forms/zip.h"
 
@@ -28,11 +29,7 @@ class QButtonGroup;
 class QLineEdit;
 class QListWidget;
 class QRadioButton;
-class nelvcmdbutton;
-class nelvcombobox;
-class nelvtextbox;
 namespace forms {
-class bound_combo;
 class post_code_steps;
 }
 

@@ -9,11 +9,9 @@
 #include <memory>
 #include <optional>
 
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 #include "guests/pca_client.h"
-
-class nelvcmdbutton;
-class nelvgridbase;
 
 namespace guests {
 

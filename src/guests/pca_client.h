@@ -14,7 +14,8 @@
 
 #include <QString>
 
-class nelv;
+#include "framework/framework_fwd.h"
+
 class QWidget;
 class QNetworkReply;
 

@@ -20,19 +20,10 @@
 
 #include "desk_api/guest_operations.h"
 #include "framework/forms/form_page.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/value.h"
-
-class nelvbtns;
-namespace db {
-class installation;
-}
-namespace forms {
-class form_builder;
-class form_control;
-}
-class nelvgrid;
-class nelvpageframe;
 
 namespace guests {
 

@@ -17,10 +17,13 @@
 
 #include <QString>
 
+#include "engines/reservation/reservation_fwd.h"
 #include "framework/forms/form_page.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/hooked.h"
 #include "framework/forms/nelvgridbase.h"
 #include "framework/forms/nelvtextbox.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/value.h"
@@ -29,12 +32,6 @@ class QComboBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
-class f_hq;
-class nelvcombobox;
-namespace db {
-class cursor;
-class session;
-}  // namespace db
 
 namespace guests {
 

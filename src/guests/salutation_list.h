@@ -10,10 +10,8 @@
 #include <QString>
 #include <QStringList>
 
-class nelv;
-namespace forms {
-class bound_combo;
-}
+#include "framework/forms/forms_fwd.h"
+#include "framework/framework_fwd.h"
 
 namespace guests {
 

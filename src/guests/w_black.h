@@ -8,13 +8,11 @@
 #include <functional>
 
 #include "engines/guests/guest_exchange.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
 class QCheckBox;
 class QLabel;
-class nelvcmdbutton;
-class nelvcombobox;
-class nelvtextbox;
 
 namespace guests {
 

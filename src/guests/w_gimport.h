@@ -11,15 +11,13 @@
 #include <memory>
 
 #include "engines/guests/sheet_import.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
 class QLabel;
 class QRadioButton;
 class QSpinBox;
 class QTableWidget;
-class nelvcmdbutton;
-class nelvcombobox;
-class nelvtextbox;
 
 namespace guests {
 

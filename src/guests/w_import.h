@@ -9,13 +9,12 @@
 #include <functional>
 
 #include "engines/guests/guest_import.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
 class QCheckBox;
 class QLabel;
 class QSpinBox;
-class nelvcmdbutton;
-class nelvtextbox;
 
 namespace guests {
 

@@ -9,14 +9,12 @@
 
 #include "engines/guests/customer_merge.h"
 #include "framework/forms/form_builder.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class nelvcmdbutton;
-class nelvoptiongroup;
-class nelvtextbox;
 
 namespace forms {
 class count_spinner;

@@ -6,13 +6,11 @@
 
 #include <functional>
 
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
 class QPlainTextEdit;
 class QLabel;
-class nelvcmdbutton;
-class nelvcombobox;
-class nelvtextbox;
 
 namespace guests {
 

@@ -12,13 +12,13 @@
 #include <QPointer>
 
 #include "engines/guests/caller_id.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTimer;
-class nelvcmdbutton;
 
 namespace guests {
 

@@ -6,8 +6,7 @@
 
 #include "inventory/house_availability_service.h"
 #include "inventory/server_window.h"
-
-namespace db { class cursor; }
+#include "platform/db/db_fwd.h"
 
 namespace inventory {
 

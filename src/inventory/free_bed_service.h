@@ -13,11 +13,10 @@
 #include <QString>
 
 #include "engines/availability/f_freebeds.h"
+#include "framework/framework_fwd.h"
+#include "platform/db/db_fwd.h"
 #include "platform/net/tcp_listener.h"
 #include "platform/xbase/convert.h"
-
-class nelv;
-namespace db { class session; }
 
 namespace inventory {
 

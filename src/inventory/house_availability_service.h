@@ -18,10 +18,9 @@
 
 #include "engines/availability/f_freebeds.h"
 #include "engines/availability/room_matrix.h"
+#include "framework/framework_fwd.h"
+#include "platform/db/db_fwd.h"
 #include "platform/net/tcp_listener.h"
-
-class nelv;
-namespace db { class session; }
 
 namespace inventory {
 

@@ -5,11 +5,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/db/db_fwd.h"
 #include "platform/net/tcp_listener.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
-
-namespace db { class session; }
 
 namespace inventory {
 

@@ -5,10 +5,8 @@
 // the caller to end the wait for the encoder (a batch also stops between cards, by Escape).
 #pragma once
 
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
-
-class nelvcmdbutton;
-class nelvtextbox;
 
 namespace keycards {
 

@@ -19,22 +19,15 @@
 #include "engines/keycards/card_generation.h"
 #include "engines/keycards/card_issue.h"
 #include "framework/forms/form_builder.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
 class QLabel;
 class QPushButton;
-class nelvbtns;
-class nelvcmdbutton;
-class nelvcombobox;
 class s_card_zonebox;
-class nelvgrid;
-class nelvpageframe;
 
 namespace engines::common {
 class id_counter;
-}
-namespace forms {
-class form_control;
 }
 
 namespace keycards {

@@ -8,12 +8,11 @@
 
 #include <QString>
 
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
 class QComboBox;
 class QLabel;
-class nelvcmdbutton;
-class nelvgridbase;
 
 namespace money {
 

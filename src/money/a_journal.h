@@ -16,11 +16,11 @@
 #include <QString>
 
 #include "engines/money/journal_window.h"
+#include "framework/forms/forms_fwd.h"
 #include "money/journal_report_form.h"
 
 class QComboBox;
 class QTreeWidget;
-class nelvtextbox;
 
 namespace money {
 

@@ -11,12 +11,12 @@
 
 #include <QString>
 
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 #include "platform/xbase/value.h"
 
 class QLabel;
 class QTreeWidget;
-class nelvcmdbutton;
 
 namespace money {
 

@@ -14,12 +14,12 @@
 
 #include <QString>
 
+#include "framework/forms/forms_fwd.h"
 #include "money/journal_report_form.h"
 
 class QComboBox;
 class QLabel;
 class d_pos;
-class nelvtextbox;
 
 namespace money {
 

@@ -9,8 +9,7 @@
 #include <functional>
 
 #include "desk_api/widgets/code_list_editor.h"
-
-class nelvcmdbutton;
+#include "framework/forms/forms_fwd.h"
 
 namespace money {
 

@@ -10,11 +10,9 @@
 #include <QWidget>
 
 #include "engines/money/money_count.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvgridbase.h"
 #include "money/count_host.h"
-
-class nelvcmdbutton;
-class nelvdescript;
 
 namespace money {
 

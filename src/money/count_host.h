@@ -10,9 +10,9 @@
 #include <QString>
 
 #include "engines/money/desk_booking.h"
+#include "framework/forms/forms_fwd.h"
 #include "platform/xbase/decimal.h"
 
-class nelvform;
 class QWidget;
 
 namespace money {

@@ -5,13 +5,11 @@
 
 #include <QString>
 
+#include "framework/framework_fwd.h"
+#include "platform/db/db_fwd.h"
+
 class QTreeWidget;
 class QWidget;
-class nelv;
-
-namespace db {
-class cursor;
-}
 
 namespace money {
 

@@ -17,6 +17,7 @@
 
 #include "engines/money/desk_day.h"
 #include "framework/forms/form_builder.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 #include "platform/report/render_request.h"
 #include "platform/xbase/value.h"
@@ -24,7 +25,6 @@
 class QComboBox;
 class QLabel;
 class i_selitems;
-class nelvcmdbutton;
 
 namespace report {
 class exposed_object;

@@ -11,15 +11,9 @@
 #pragma once
 
 #include "framework/forms/config_editor.h"
+#include "framework/forms/forms_fwd.h"
 
 class QLineEdit;
-class nelvbtns;
-class nelvcmdbutton;
-class nelvcombobox;
-class nelvgrid;
-class nelvgridbase;
-class nelvpageframe;
-class nelvtextbox;
 
 namespace money {
 

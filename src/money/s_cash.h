@@ -22,13 +22,9 @@
 #include "engines/money/cash_sale.h"
 #include "engines/reservation/f_hq.h"
 #include "framework/forms/form_builder.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
-class nelvbtns;
-class nelvcmdbutton;
-class nelvdescript;
-class nelvpageframe;
-class nelvtextbox;
 class QComboBox;
 class QTime;
 

@@ -16,12 +16,11 @@
 
 #include "desk_api/desk_drawer.h"
 #include "engines/money/desk_booking.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 #include "money/count_host.h"
 
 class QComboBox;
-class nelvcmdbutton;
-class nelvdescript;
 
 namespace money {
 

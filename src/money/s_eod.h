@@ -17,28 +17,21 @@
 #include <QString>
 
 #include "engines/money/shift_balance.h"
+#include "engines/reservation/reservation_fwd.h"
 #include "framework/forms/form_builder.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 #include "money/count_host.h"
 #include "platform/report/render_request.h"
 #include "platform/xbase/date.h"
 
 class d_pos;
-class f_hq;
-class nelvcmdbutton;
-class nelvdescript;
-class nelvpageframe;
-class nelvprompt;
-class nelveditbox;
 class QKeyEvent;
 class QLabel;
 
 namespace engines::money {
 class desk_booking;
 class fiscal_de_signer;
-}
-namespace forms {
-class bound_combo;
 }
 
 namespace money {

@@ -18,15 +18,12 @@
 #include <vector>
 
 #include "framework/forms/form_builder.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 #include "platform/xbase/date.h"
 
 class QComboBox;
 class QLabel;
-class nelvcmdbutton;
-class nelvcombobox;
-class nelvbtns;
-class nelvtextbox;
 
 namespace desk_api {
 class reser_operations;

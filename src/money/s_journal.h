@@ -17,13 +17,11 @@
 #include "engines/money/journal_void.h"
 #include "framework/forms/config_editor.h"
 #include "framework/forms/form_builder.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/report_output.h"
 
 class QComboBox;
 class QLabel;
-class nelvcmdbutton;
-class nelvgrid;
-class nelvtextbox;
 
 namespace money {
 

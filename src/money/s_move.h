@@ -11,17 +11,13 @@
 #include <QStringList>
 
 #include "desk_api/count_caller.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 #include "framework/outcome.h"
 #include "platform/xbase/decimal.h"
 
 class QComboBox;
 class QLabel;
-class i_article;
-class nelvcmdbutton;
-class nelvcombobox;
-class nelvdescript;
-class nelvtextbox;
 
 namespace engines::money {
 class desk_booking;

@@ -13,11 +13,10 @@
 #include <QWidget>
 
 #include "engines/money/stock_count.h"
+#include "engines/reservation/reservation_fwd.h"
+#include "framework/forms/forms_fwd.h"
 #include "money/count_host.h"
 
-class f_hq;
-class nelvcmdbutton;
-class nelvgridbase;
 namespace reservation {
 class shown;
 }

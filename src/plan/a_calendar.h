@@ -15,17 +15,13 @@
 #include "desk_api/page_host.h"
 #include "engines/availability/room_filter.h"
 #include "engines/reservation/plan_decision.h"
+#include "framework/forms/forms_fwd.h"
 #include "platform/xbase/date.h"
 
 class QComboBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
-class nelvpageframe;
-class nelvtextbox;
-class nelvspinner;
-class nelvcmdbutton;
-class nelvcmdfirm;
 class f_roomres;
 namespace engines::common {
 class reservation_context;

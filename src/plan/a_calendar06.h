@@ -18,20 +18,17 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include "desk_api/desk_api_fwd.h"
 #include "desk_api/room_filter_dialog.h"
+#include "engines/reservation/reservation_fwd.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/type_ahead.h"
+#include "platform/db/db_fwd.h"
 
-namespace db { class cursor; }
-class f_hq;
 #include "desk_api/host_grid.h"
 #include "engines/availability/room_matrix.h"
 #include "plan/move_history.h"
 #include "plan/room_filter.h"
-
-namespace desk_api {
-class page_report;
-}
 
 namespace plan {
 

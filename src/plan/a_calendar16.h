@@ -14,20 +14,16 @@
 
 #include <QWidget>
 
+#include "desk_api/desk_api_fwd.h"
 #include "desk_api/host_grid.h"
 #include "engines/availability/gantt_chart.h"
 #include "engines/availability/room_filter.h"
 #include "engines/availability/room_matrix.h"
 #include "plan/plan_forms.h"
 #include "plan/roombedchild.h"
+#include "platform/db/db_fwd.h"
 
 class QPushButton;
-namespace db {
-class cursor;
-}
-namespace desk_api {
-class page_report;
-}
 
 namespace plan {
 

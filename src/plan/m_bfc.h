@@ -7,10 +7,10 @@
 #include <array>
 #include <vector>
 
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 #include "desk_api/room_filter_dialog.h"
 
-class nelvcheckbox;
 class QAbstractButton;
 
 namespace plan {

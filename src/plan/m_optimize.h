@@ -23,18 +23,12 @@
 #include "engines/common/reservation_context.h"
 #include "engines/reservation/f_hq.h"
 #include "engines/reservation/f_roomres.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
 class QPlainTextEdit;
-class nelvcheckbox;
-class nelvcmdbutton;
-class nelvcombobox;
-class nelvdescript;
-class nelvspinner;
-class nelvtextbox;
-class text_window;
 
 
 namespace plan {

@@ -11,16 +11,9 @@
 #include <QObject>
 
 #include "framework/forms/form_builder.h"
+#include "framework/forms/forms_fwd.h"
 
 class QPushButton;
-class nelvbtns;
-class nelvdescript;
-class nelvform;
-class nelvtextbox;
-
-namespace forms {
-class grid_view;
-}
 
 namespace prices {
 

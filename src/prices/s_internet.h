@@ -20,19 +20,11 @@
 
 #include "framework/forms/bound_combo.h"
 #include "framework/forms/config_editor.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/hooked.h"
 
 class QLabel;
 class QLineEdit;
-class nelvbtns;
-class nelvcmdbutton;
-class nelvgrid;
-class nelvpageframe;
-class nelvtextbox;
-
-namespace forms {
-class house_code_picker;
-}
 
 namespace prices {
 

@@ -12,13 +12,8 @@
 
 #include "engines/prices/price_rules.h"
 #include "framework/forms/form_builder.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
-
-class nelvbtns;
-class nelvcheckbox;
-class nelveditbox;
-class nelvgrid;
-class nelvpageframe;
 
 namespace prices {
 

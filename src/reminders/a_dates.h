@@ -29,16 +29,12 @@
 
 #include "engines/reminders/all_house_dates.h"
 #include "engines/reminders/due_dates.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
 class QTimer;
-class nelvcheckbox;
-class nelvcmdbutton;
-class nelvcombobox;
-class nelvgridbase;
-class nelvtextbox;
 
 namespace reminders {
 

@@ -7,8 +7,7 @@
 
 #include <QString>
 
-class nelvcmdbutton;
-class nelvform;
+#include "framework/forms/forms_fwd.h"
 
 namespace reminders {
 

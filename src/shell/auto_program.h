@@ -9,12 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/db/db_fwd.h"
 #include "shell/start_arguments.h"
-
-namespace db {
-class installation;
-class session;
-}  // namespace db
 
 namespace shell {
 

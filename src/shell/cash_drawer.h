@@ -7,7 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
-class nelv;
+#include "framework/framework_fwd.h"
 
 namespace shell {
 

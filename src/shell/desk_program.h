@@ -11,6 +11,8 @@
 #include <QEventLoop>
 #include <QObject>
 
+#include "framework/framework_fwd.h"
+#include "platform/db/db_fwd.h"
 #include "platform/os/terminal_session.h"
 #include "framework/globals.h"
 #include "shell/desk_dialogs.h"
@@ -19,16 +21,7 @@
 #include "shell/signon_throttle.h"
 #include "shell/start_arguments.h"
 
-namespace db {
-class installation;
-class session;
-}  // namespace db
-
 class msgtimer;
-
-namespace framework {
-class user_replication;
-}
 
 namespace shell {
 

@@ -6,7 +6,7 @@
 
 #include <QString>
 
-class nelv;
+#include "framework/framework_fwd.h"
 
 namespace shell {
 

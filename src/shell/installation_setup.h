@@ -13,12 +13,8 @@
 
 #include <QString>
 
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
-
-namespace db {
-class installation;
-class session;
-}  // namespace db
 
 namespace shell {
 

@@ -11,7 +11,7 @@
 #include <QString>
 #include <QStringList>
 
-class nelv;
+#include "framework/framework_fwd.h"
 
 namespace shell {
 

@@ -7,13 +7,11 @@
 #include <memory>
 #include <vector>
 
+#include "framework/forms/forms_fwd.h"
 #include "shell/shell_dialog.h"
 
 class QStackedWidget;
 class QTextBrowser;
-class nelvcheckbox;
-class nelvcmdbutton;
-class nelvtextbox;
 
 namespace shell {
 

@@ -4,16 +4,12 @@
 
 #include <memory>
 
+#include "framework/framework_fwd.h"
 #include "shell/shell_dialog.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
-
-
-namespace framework {
-class user_replication;
-}
 
 namespace shell {
 

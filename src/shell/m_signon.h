@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "framework/framework_fwd.h"
 #include "shell/shell_dialog.h"
 #include "shell/signon.h"
 
@@ -13,11 +14,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
-
-
-namespace framework {
-class user_replication;
-}
 
 namespace shell {
 

@@ -16,9 +16,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace expr {
-class context;
-}
+#include "platform/expr/expr_fwd.h"
 
 namespace shell {
 

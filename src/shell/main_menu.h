@@ -11,9 +11,9 @@
 #include <QObject>
 #include <QString>
 
+#include "framework/framework_fwd.h"
 #include "shell/menu_actions.h"
 
-class nelv;
 class QAction;
 class QMenu;
 class QMenuBar;

@@ -6,9 +6,9 @@
 
 #include <QToolBar>
 
+#include "framework/framework_fwd.h"
 #include "shell/menu_actions.h"
 
-class nelv;
 class QLabel;
 class QMainWindow;
 class QToolButton;

@@ -10,14 +10,12 @@
 
 #include <QMainWindow>
 
-class nelv;
+#include "framework/framework_fwd.h"
+#include "platform/db/db_fwd.h"
+
 class QMdiArea;
 class QMenu;
 class QPlainTextEdit;
-
-namespace db {
-class session;
-}
 
 namespace shell {
 

@@ -8,14 +8,8 @@
 
 #include <QString>
 
-class nelv;
-namespace db {
-class session;
-}
-
-namespace framework {
-class user_replication;
-}
+#include "framework/framework_fwd.h"
+#include "platform/db/db_fwd.h"
 
 namespace shell {
 

@@ -7,13 +7,11 @@
 
 #include <QTimer>
 
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
 class QComboBox;
 class QListWidget;
-class nelvcheckbox;
-class nelveditbox;
-class nelvpageframe;
 class QPushButton;
 
 namespace shell {

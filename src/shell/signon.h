@@ -13,13 +13,9 @@
 
 #include <QString>
 
+#include "framework/framework_fwd.h"
+#include "platform/db/db_fwd.h"
 #include "shell/workstation.h"
-
-class nelv;
-namespace db {
-class cursor;
-class session;
-}  // namespace db
 
 namespace shell {
 

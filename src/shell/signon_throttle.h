@@ -7,7 +7,7 @@
 
 #include <QString>
 
-namespace db { class cursor; class session; }
+#include "platform/db/db_fwd.h"
 
 namespace shell {
 

@@ -14,9 +14,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace db {
-class installation;
-}
+#include "platform/db/db_fwd.h"
 
 namespace shell {
 

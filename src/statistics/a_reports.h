@@ -8,12 +8,11 @@
 // Keys: Enter prints (or presses the button that has the focus); Escape closes.
 #pragma once
 
+#include "framework/forms/forms_fwd.h"
 #include "reports/report_dialog.h"
 
 class QLabel;
 class i_selitems;
-class nelvcombobox;
-class nelvtextbox;
 
 namespace statistics {
 

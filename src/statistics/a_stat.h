@@ -7,12 +7,10 @@
 
 #include <array>
 
+#include "framework/forms/forms_fwd.h"
 #include "reports/report_dialog.h"
 
 class QLabel;
-class nelvcmdbutton;
-class nelvcombobox;
-class nelvtextbox;
 
 namespace statistics {
 

@@ -11,16 +11,9 @@
 
 #include <QPointer>
 
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 #include "platform/report/render_request.h"
-
-namespace forms {
-class house_code_picker;
-}
-class nelvbtns;
-class nelvcmdbutton;
-class nelvgrid;
-class nelvpageframe;
 
 namespace statistics {
 

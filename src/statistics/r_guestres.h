@@ -3,12 +3,9 @@
 #pragma once
 
 #include "framework/forms/nelvform.h"
+#include "platform/db/db_fwd.h"
 
 class QTreeWidget;
-
-namespace db {
-class cursor;
-}
 
 namespace statistics {
 

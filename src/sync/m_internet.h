@@ -8,14 +8,13 @@
 #include <memory>
 
 #include "framework/forms/form_builder.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 #include "engines/sync/sync_run.h"
 
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
-class nelvcmdbutton;
-class nelvprompt;
 
 namespace net {
 class http_client;

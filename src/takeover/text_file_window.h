@@ -4,7 +4,7 @@
 
 #include <QString>
 
-class text_window;
+#include "framework/forms/forms_fwd.h"
 
 namespace takeover {
 

@@ -9,17 +9,10 @@
 
 #include "engines/takeover/cash_takeover.h"
 #include "framework/forms/form_builder.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
 class QKeyEvent;
-class nelvcheckbox;
-class nelvcmdbutton;
-class nelvcombobox;
-class nelvtextbox;
-
-namespace forms {
-class house_code_picker;
-}
 
 namespace takeover {
 

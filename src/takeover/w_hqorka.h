@@ -8,15 +8,12 @@
 #include <array>
 
 #include "engines/takeover/orka_run.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
 class QComboBox;
 class QKeyEvent;
 class QShowEvent;
-class nelvcheckbox;
-class nelvcmdbutton;
-class nelvdescript;
-class nelvtextbox;
 
 namespace takeover {
 

@@ -6,10 +6,7 @@
 #include <QString>
 
 #include "framework/forms/nelvform.h"
-
-namespace db {
-class cursor;
-}
+#include "platform/db/db_fwd.h"
 
 namespace travellers {
 

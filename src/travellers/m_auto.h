@@ -14,16 +14,13 @@
 
 #include <QHash>
 
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 #include "platform/expr/exposed_object.h"
 
 class QComboBox;
 class QLabel;
 class QStackedWidget;
-class nelvcmdbutton;
-class nelvcmdfirm;
-class nelvgridbase;
-class nelvtextbox;
 
 namespace forms {
 class ole;

@@ -16,11 +16,9 @@
 
 #include "engines/travellers/registration_web.h"
 #include "engines/travellers/traveller_rules.h"
+#include "framework/forms/forms_fwd.h"
 #include "travellers/guest_form.h"
 
-class nelvcmdbutton;
-class nelvgridbase;
-class nelvtextbox;
 class QDoubleSpinBox;
 
 namespace travellers {

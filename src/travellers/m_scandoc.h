@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "engines/travellers/scan_fill.h"
+#include "framework/forms/forms_fwd.h"
 #include "travellers/guest_form.h"
 
 class QLabel;
-class nelvcmdbutton;
 
 namespace engines::travellers {
 class scan_dialogue;

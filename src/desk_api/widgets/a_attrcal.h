@@ -18,16 +18,13 @@
 #include "desk_api/widgets/attrcal_parts.h"
 #include "engines/attractions/attract_calendar.h"
 #include "engines/attractions/attract_events.h"
+#include "framework/forms/forms_fwd.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/value.h"
 
-class nelvform;
 class QLabel;
 class QScrollArea;
 class QPushButton;
-
-namespace db {
-class cursor;
-}
 
 namespace engines::attractions {
 struct print_element;

@@ -12,19 +12,8 @@
 #include <QString>
 
 #include "framework/forms/form_builder.h"
-
-class i_article;
-class nelvcmdbutton;
-class nelvdescript;
-class nelvtextbox;
-
-namespace db {
-class cursor;
-}
-
-namespace forms {
-class config_editor;
-}
+#include "framework/forms/forms_fwd.h"
+#include "platform/db/db_fwd.h"
 
 namespace desk_api {
 

@@ -9,11 +9,9 @@
 
 #include <QString>
 
-class QWidget;
+#include "platform/db/db_fwd.h"
 
-namespace db {
-class session;
-}
+class QWidget;
 
 namespace desk_api {
 

@@ -7,9 +7,8 @@
 
 #include <QString>
 
+#include "framework/forms/forms_fwd.h"
 #include "platform/report/layout.h"
-
-class nelvform;
 
 namespace attractions {
 

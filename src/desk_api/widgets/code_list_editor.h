@@ -16,14 +16,13 @@
 
 #include "engines/common/code_slots.h"
 #include "framework/forms/config_editor.h"
+#include "framework/forms/forms_fwd.h"
 
 namespace forms {
 class c_code_grid;
-class child_rows_grid;
 }
 
 class QLineEdit;
-class i_article;
 
 namespace desk_api {
 

@@ -10,17 +10,10 @@
 #include <QString>
 
 #include "framework/forms/form_builder.h"
+#include "framework/forms/forms_fwd.h"
+#include "platform/db/db_fwd.h"
 
 class QLabel;
-class nelvcmdbutton;
-
-namespace db {
-class cursor;
-}
-
-namespace forms {
-class config_editor;
-}
 
 namespace desk_api {
 

@@ -11,14 +11,10 @@
 
 #include <QString>
 
+#include "framework/forms/forms_fwd.h"
+#include "platform/db/db_fwd.h"
+
 class QPushButton;
-namespace db {
-class cursor;
-}
-namespace forms {
-class form_control;
-}
-class nelvform;
 
 namespace desk_api::guest_picker {
 

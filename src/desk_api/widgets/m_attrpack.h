@@ -7,10 +7,10 @@
 
 #include <QPointer>
 
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
 class QLabel;
-class nelvcmdbutton;
 
 namespace attractions {
 

@@ -6,7 +6,7 @@
 
 #include <QString>
 
-class nelvform;
+#include "framework/forms/forms_fwd.h"
 
 namespace attractions {
 

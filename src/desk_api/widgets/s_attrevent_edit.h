@@ -12,22 +12,16 @@
 
 #include <QWidget>
 
+#include "framework/forms/forms_fwd.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 
-class nelvform;
-class nelvtextbox;
 namespace forms {
-class bound_combo;
 template <class Base>
 class hooked;
 }  // namespace forms
-class nelvcheckbox;
 class QLabel;
 class QPushButton;
-
-namespace db {
-class cursor;
-}
 
 namespace attractions {
 

@@ -13,14 +13,11 @@
 #include <QObject>
 #include <QString>
 
+#include "framework/forms/forms_fwd.h"
+
 class QMimeData;
 class QPushButton;
 class QWidget;
-class nelvform;
-
-namespace forms {
-class form_control;
-}
 
 namespace desk_api {
 

@@ -11,8 +11,9 @@
 
 #include <QString>
 
+#include "framework/forms/forms_fwd.h"
+
 class QPushButton;
-class nelvform;
 
 namespace desk_api::text_library {
 

@@ -26,17 +26,13 @@
 #include "engines/accounting/accounting_split.h"
 #include "engines/money/account_slots.h"
 #include "engines/money/desk_booking.h"
+#include "engines/reservation/reservation_fwd.h"
+#include "framework/framework_fwd.h"
 #include "framework/outcome.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/value.h"
-
-class nelv;
-class f_hq;
-namespace db {
-class cursor;
-class session;
-}  // namespace db
 
 namespace engines::common {
 class record_locks;

@@ -11,12 +11,9 @@
 
 #include <QString>
 
+#include "framework/framework_fwd.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/decimal.h"
-
-class nelv;
-namespace db {
-class session;
-}
 
 namespace engines::accounting {
 

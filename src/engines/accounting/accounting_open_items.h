@@ -14,14 +14,11 @@
 #include <QString>
 
 #include "engines/accounting/accounting_booking.h"
+#include "framework/framework_fwd.h"
 #include "framework/globals.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
-
-class nelv;
-namespace db {
-class session;
-}
 
 namespace engines::accounting {
 

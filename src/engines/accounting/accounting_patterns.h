@@ -16,15 +16,10 @@
 #include <QString>
 
 #include "engines/accounting/accounting_booking.h"
+#include "framework/framework_fwd.h"
 #include "framework/outcome.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/decimal.h"
-
-namespace db {
-class session;
-}
-namespace framework {
-struct globals;
-}
 
 namespace engines::accounting {
 

@@ -14,14 +14,10 @@
 
 #include <QString>
 
+#include "framework/framework_fwd.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
-
-namespace db {
-class session;
-}
-
-class nelv;
 
 namespace engines::accounting {
 

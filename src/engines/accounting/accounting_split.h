@@ -8,9 +8,8 @@
 
 #include <QString>
 
+#include "framework/framework_fwd.h"
 #include "platform/xbase/decimal.h"
-
-class nelv;
 
 namespace engines::accounting {
 

@@ -13,13 +13,10 @@
 
 #include <QString>
 
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/value.h"
-
-namespace db {
-class cursor;
-}
 
 namespace engines::accounting {
 

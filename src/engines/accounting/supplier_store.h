@@ -23,11 +23,7 @@
 
 #include "engines/guests/block_numbers.h"
 #include "framework/nelv.h"
-
-namespace db {
-class cursor;
-class session;
-}  // namespace db
+#include "platform/db/db_fwd.h"
 
 namespace engines::accounting {
 

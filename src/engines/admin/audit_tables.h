@@ -12,12 +12,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/value.h"
 
 namespace db {
 class row_image;
-class schema;
-class table_def;
 }  // namespace db
 
 namespace engines::admin {

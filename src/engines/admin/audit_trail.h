@@ -10,11 +10,7 @@
 #include <QString>
 
 #include "engines/admin/varnak.h"
-
-namespace db {
-class session;
-class trigger_set;
-}  // namespace db
+#include "platform/db/db_fwd.h"
 
 namespace engines::admin::audit_trail {
 

@@ -27,14 +27,9 @@
 #include <QStringList>
 
 #include "engines/common/line_errors.h"
+#include "framework/framework_fwd.h"
+#include "platform/db/db_fwd.h"
 
-class nelv;
-namespace db {
-class session;
-}
-namespace framework {
-struct globals;
-}
 namespace os {
 class dial_line;
 }

@@ -24,11 +24,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/db/db_fwd.h"
 #include "platform/expr/context.h"
-
-namespace db {
-class session;
-}
 
 namespace engines::admin {
 

@@ -18,10 +18,7 @@
 
 #include <QString>
 
-namespace db {
-class cursor;
-class session;
-}  // namespace db
+#include "platform/db/db_fwd.h"
 
 namespace engines::admin {
 

@@ -8,11 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/value.h"
-
-namespace db {
-class session;
-}
 
 namespace engines::admin {
 

@@ -24,10 +24,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace db {
-class installation;
-class session;
-}  // namespace db
+#include "platform/db/db_fwd.h"
 
 namespace engines::admin {
 

@@ -7,9 +7,7 @@
 
 #include <QStringList>
 
-namespace db {
-class session;
-}
+#include "platform/db/db_fwd.h"
 
 namespace engines::admin {
 

@@ -8,10 +8,7 @@
 
 #include <QString>
 
-namespace db {
-class installation;
-class session;
-}  // namespace db
+#include "platform/db/db_fwd.h"
 
 namespace engines::admin {
 

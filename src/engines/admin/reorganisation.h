@@ -22,7 +22,9 @@
 // says so.
 #pragma once
 
+#include "framework/framework_fwd.h"
 #include "framework/house_key.h"
+#include "platform/db/db_fwd.h"
 
 #include <functional>
 #include <map>
@@ -34,14 +36,6 @@
 #include "platform/xbase/date.h"
 #include "platform/xbase/value.h"
 
-class nelv;
-namespace db {
-class cursor;
-class session;
-}  // namespace db
-namespace framework {
-struct globals;
-}
 namespace engines::guests {
 class guest_mirror;
 }

@@ -3,16 +3,13 @@
 #pragma once
 
 #include "framework/house_key.h"
+#include "platform/db/db_fwd.h"
 
 #include <vector>
 
 #include <QString>
 
 #include "platform/xbase/date.h"
-
-namespace db {
-class session;
-}
 
 namespace engines::admin {
 

@@ -11,9 +11,7 @@
 
 #include <QString>
 
-namespace db {
-class session;
-}
+#include "platform/db/db_fwd.h"
 
 namespace engines::admin {
 

@@ -17,14 +17,11 @@
 #include <QStringList>
 
 #include "engines/admin/audit_tables.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/value.h"
 
 namespace db {
-class cursor;
-class installation;
-class session;
-class table_def;
 struct written_row;
 }  // namespace db
 

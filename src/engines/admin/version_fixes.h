@@ -9,9 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace db {
-class session;
-}
+#include "platform/db/db_fwd.h"
 
 namespace engines::admin {
 

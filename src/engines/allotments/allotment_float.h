@@ -19,12 +19,11 @@
 
 #include <QString>
 
+#include "framework/framework_fwd.h"
 #include "framework/globals.h"
 #include "framework/house_key.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
-
-class nelv;
-namespace db { class session; }
 
 namespace engines::allotments {
 

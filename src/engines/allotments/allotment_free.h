@@ -19,15 +19,11 @@
 
 #include <QString>
 
+#include "framework/framework_fwd.h"
 #include "framework/globals.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
-
-class nelv;
-namespace db {
-class cursor;
-class session;
-}  // namespace db
 
 namespace engines::allotments {
 

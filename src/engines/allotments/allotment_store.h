@@ -26,12 +26,8 @@
 #include <QString>
 
 #include "framework/globals.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
-
-namespace db {
-class cursor;
-class session;
-}  // namespace db
 
 namespace engines::allotments {
 

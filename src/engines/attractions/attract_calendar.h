@@ -9,12 +9,8 @@
 
 #include <QString>
 
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
-
-namespace db {
-class cursor;
-class session;
-}  // namespace db
 
 namespace engines::attractions {
 

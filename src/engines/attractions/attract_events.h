@@ -6,6 +6,7 @@
 #pragma once
 
 #include "framework/house_key.h"
+#include "platform/db/db_fwd.h"
 
 #include <functional>
 #include <map>
@@ -17,11 +18,6 @@
 
 #include "platform/xbase/date.h"
 #include "platform/xbase/value.h"
-
-namespace db {
-class cursor;
-class session;
-}  // namespace db
 
 namespace engines::attractions {
 

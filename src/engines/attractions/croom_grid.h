@@ -12,6 +12,7 @@
 #pragma once
 
 #include "framework/house_key.h"
+#include "platform/db/db_fwd.h"
 
 #include <array>
 #include <cstdint>
@@ -24,11 +25,6 @@
 
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
-
-namespace db {
-class cursor;
-class session;
-}  // namespace db
 
 namespace engines::attractions {
 

@@ -7,13 +7,7 @@
 #include <QString>
 
 #include "framework/house_key.h"
-
-namespace db {
-class cursor;
-class session;
-class trigger_set;
-struct commit_event;
-}  // namespace db
+#include "platform/db/db_fwd.h"
 
 namespace engines::availability {
 

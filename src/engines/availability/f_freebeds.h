@@ -21,13 +21,13 @@
 
 #include "engines/availability/fb_day_walk.h"
 #include "engines/availability/fb_totals.h"
+#include "framework/framework_fwd.h"
 #include "framework/house_key.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/value.h"
 
-class nelv;
-namespace db { class session; }
 namespace engines::availability { class fb_blocks; class fb_house; }
 
 class f_freebeds {

@@ -7,10 +7,9 @@
 
 #include <QChar>
 
+#include "framework/framework_fwd.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/decimal.h"
-
-namespace db { class session; }
-namespace framework { struct globals; }
 
 class f_quota {
 public:

@@ -19,9 +19,8 @@
 #include <QStringList>
 
 #include "framework/house_key.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
-
-namespace db { class session; }
 
 namespace engines::availability {
 

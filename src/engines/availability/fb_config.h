@@ -9,9 +9,8 @@
 
 #include <QString>
 
+#include "framework/framework_fwd.h"
 #include "platform/xbase/date.h"
-
-class nelv;
 
 namespace engines::availability {
 

@@ -18,9 +18,8 @@
 #include "engines/availability/fb_day_walk.h"
 #include "framework/house_key.h"
 #include "platform/db/cursor.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/value.h"
-
-namespace db { class cursor; class session; }
 
 namespace engines::availability {
 

@@ -11,10 +11,9 @@
 #include <QString>
 
 #include "engines/availability/fb_day_walk.h"
+#include "platform/db/db_fwd.h"
 #include "platform/db/night_totals.h"
 #include "platform/xbase/date.h"
-
-namespace db { class cursor; class session; }
 
 namespace engines::availability {
 

@@ -11,12 +11,8 @@
 #include <QString>
 
 #include "framework/house_key.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/value.h"
-
-namespace db {
-class session;
-class table_def;
-}
 
 namespace engines::availability {
 

@@ -18,15 +18,8 @@
 #include <QString>
 
 #include "framework/house_key.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
-
-namespace db {
-class cursor;
-class error;
-class session;
-class trigger_set;
-struct commit_event;
-}  // namespace db
 
 namespace engines::availability {
 

@@ -8,13 +8,10 @@
 #include <QString>
 
 #include "framework/house_key.h"
+#include "platform/db/db_fwd.h"
 
 namespace db {
-class cursor;
 class row_image;
-class session;
-class trigger_set;
-struct commit_event;
 }
 
 namespace engines::availability {

@@ -18,11 +18,10 @@
 
 #include <QString>
 
+#include "framework/framework_fwd.h"
 #include "framework/house_key.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
-
-class nelv;
-namespace db { class cursor; class session; }
 
 namespace engines::availability {
 

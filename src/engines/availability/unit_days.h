@@ -7,9 +7,8 @@
 #include <QString>
 
 #include "framework/house_key.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
-
-namespace db { class cursor; }
 
 namespace engines::availability {
 

@@ -9,14 +9,11 @@
 
 #include <QString>
 
+#include "framework/framework_fwd.h"
 #include "framework/house_key.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
-
-class nelv;
-namespace db {
-class session;
-}
 
 namespace engines::calendars {
 

@@ -15,16 +15,14 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/framework_fwd.h"
 #include "framework/globals.h"
 #include "framework/house_key.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
-class nelv;
 class f_freebeds;
-namespace db {
-class session;
-}
 
 namespace engines::calendars {
 

@@ -19,15 +19,12 @@
 #include <QString>
 
 #include "engines/calendars/calendar_days.h"
+#include "framework/framework_fwd.h"
 #include "framework/globals.h"
 #include "framework/house_key.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
-
-class nelv;
-namespace db {
-class session;
-}
 
 namespace engines::calendars {
 

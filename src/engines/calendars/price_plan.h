@@ -17,15 +17,10 @@
 #include <QString>
 
 #include "engines/calendars/calendar_days.h"
+#include "framework/framework_fwd.h"
 #include "framework/globals.h"
 #include "framework/house_key.h"
-
-class nelv;
-namespace db {
-class session;
-class trigger_set;
-struct commit_event;
-}
+#include "platform/db/db_fwd.h"
 
 namespace engines::calendars {
 

@@ -11,10 +11,7 @@
 
 #include "platform/db/buffer_mark.h"
 #include "platform/db/cursor.h"
-
-namespace db {
-class session;
-}  // namespace db
+#include "platform/db/db_fwd.h"
 
 namespace engines::common {
 

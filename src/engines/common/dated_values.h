@@ -19,14 +19,10 @@
 #include <QStringList>
 
 #include "framework/house_key.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/value.h"
-
-namespace db {
-class cursor;
-class session;
-}  // namespace db
 
 namespace engines::common {
 

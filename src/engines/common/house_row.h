@@ -9,10 +9,7 @@
 #include <QString>
 
 #include "framework/house_key.h"
-
-namespace db {
-class session;
-}
+#include "platform/db/db_fwd.h"
 
 namespace engines::common::house_row {
 

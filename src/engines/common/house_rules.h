@@ -14,9 +14,7 @@
 
 #include <QChar>
 
-namespace db {
-class cursor;
-}
+#include "platform/db/db_fwd.h"
 
 namespace engines::common {
 

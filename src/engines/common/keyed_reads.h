@@ -10,11 +10,8 @@
 
 #include <QString>
 
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/value.h"
-
-namespace db {
-class session;
-}
 
 namespace engines::common {
 

@@ -6,9 +6,7 @@
 
 #include <QString>
 
-namespace db {
-class trigger_set;
-}
+#include "platform/db/db_fwd.h"
 
 namespace engines::common::notify_command_rule {
 

@@ -21,13 +21,8 @@
 #include <QStringList>
 
 #include "framework/house_key.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
-
-namespace db {
-class installation;
-class schema;
-class session;
-}  // namespace db
 
 namespace engines::common {
 

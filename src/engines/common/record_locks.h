@@ -5,9 +5,7 @@
 #include <utility>
 #include <vector>
 
-namespace db {
-class cursor;
-}
+#include "platform/db/db_fwd.h"
 
 namespace engines::common {
 

@@ -49,13 +49,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/framework_fwd.h"
 #include "framework/globals.h"
-
-class nelv;
-namespace db {
-class cursor;
-class session;
-}  // namespace db
+#include "platform/db/db_fwd.h"
 
 namespace engines::common {
 

@@ -14,14 +14,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/framework_fwd.h"
 #include "framework/globals.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
-
-class nelv;
-namespace db {
-class cursor;
-class session;
-}  // namespace db
 
 namespace engines::common {
 

@@ -25,16 +25,12 @@
 
 #include <QString>
 
+#include "framework/framework_fwd.h"
 #include "framework/globals.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/value.h"
-
-class nelv;
-namespace db {
-class cursor;
-class session;
-}  // namespace db
 
 namespace engines::correspondence {
 

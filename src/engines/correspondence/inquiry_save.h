@@ -25,12 +25,8 @@
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "framework/outcome.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
-
-namespace db {
-class cursor;
-class session;
-}  // namespace db
 
 namespace engines::correspondence {
 

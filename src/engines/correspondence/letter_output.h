@@ -9,14 +9,11 @@
 #include <QDateTime>
 #include <QString>
 
+#include "framework/framework_fwd.h"
 #include "framework/house_key.h"
 #include "framework/outcome.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
-
-class nelv;
-namespace db {
-class session;
-}
 
 namespace engines::correspondence {
 

@@ -17,13 +17,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/framework_fwd.h"
 #include "framework/globals.h"
 #include "framework/house_key.h"
-
-class nelv;
-namespace db {
-class session;
-}
+#include "platform/db/db_fwd.h"
 
 namespace engines::correspondence {
 

@@ -6,9 +6,7 @@
 
 #include <QString>
 
-namespace db {
-class session;
-}
+#include "platform/db/db_fwd.h"
 
 namespace engines::desklists {
 

@@ -17,13 +17,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/framework_fwd.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/value.h"
-
-class nelv;
-namespace db {
-class schema;
-class session;
-}  // namespace db
 
 namespace engines::desklists {
 

@@ -19,13 +19,9 @@
 
 #include <QString>
 
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/value.h"
-
-namespace db {
-class cursor;
-class session;
-}  // namespace db
 
 namespace engines::desklists {
 

@@ -24,13 +24,10 @@
 
 #include <QString>
 
+#include "framework/framework_fwd.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/value.h"
-
-namespace db {
-class session;
-}
-class nelv;
 
 namespace engines::desklists {
 

@@ -13,10 +13,7 @@
 
 #include "framework/held_counter.h"
 #include "framework/nelv.h"
-
-namespace db {
-class cursor;
-}
+#include "platform/db/db_fwd.h"
 
 namespace engines::guests {
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "framework/house_key.h"
+#include "platform/db/db_fwd.h"
 
 #include <functional>
 #include <optional>
@@ -19,10 +20,6 @@
 
 #include "platform/devices/telephone_line.h"
 #include "platform/xbase/date.h"
-
-namespace db {
-class session;
-}
 
 namespace engines::guests {
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "framework/house_key.h"
+#include "platform/db/db_fwd.h"
 
 #include <functional>
 #include <map>
@@ -24,11 +25,6 @@
 #include "platform/xbase/value.h"
 
 class QIODevice;
-
-namespace db {
-class cursor;
-class session;
-}  // namespace db
 
 namespace engines::guests {
 

@@ -10,13 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
-
-namespace db {
-class installation;
-class schema;
-class session;
-}  // namespace db
 
 namespace engines::guests {
 

@@ -18,7 +18,9 @@
 // guest's fields, its values bound, never placed into a query.
 #pragma once
 
+#include "framework/framework_fwd.h"
 #include "framework/house_key.h"
+#include "platform/db/db_fwd.h"
 
 #include <functional>
 #include <optional>
@@ -29,12 +31,6 @@
 #include "engines/guests/import_match.h"
 #include "framework/globals.h"
 #include "platform/xbase/value.h"
-
-class nelv;
-namespace db {
-class cursor;
-class session;
-}
 
 namespace engines::guests {
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/house_key.h"
+#include "platform/db/db_fwd.h"
 
 #include <memory>
 #include <optional>
@@ -14,10 +15,6 @@
 #include <QString>
 
 #include "platform/xbase/value.h"
-
-namespace db {
-class cursor;
-}  // namespace db
 
 namespace engines::guests {
 

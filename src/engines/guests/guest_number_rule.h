@@ -5,9 +5,7 @@
 // same way.
 #pragma once
 
-namespace db {
-class trigger_set;
-}
+#include "platform/db/db_fwd.h"
 
 namespace engines::guests::guest_number_rule {
 

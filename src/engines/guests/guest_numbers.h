@@ -13,10 +13,7 @@
 
 #include "engines/guests/block_numbers.h"
 #include "framework/nelv.h"
-
-namespace db {
-class cursor;
-}
+#include "platform/db/db_fwd.h"
 
 namespace engines::guests {
 

@@ -9,13 +9,8 @@
 
 #include <QString>
 
-namespace db {
-class installation;
-}
-namespace framework {
-struct globals;
-class user_replication;
-}
+#include "framework/framework_fwd.h"
+#include "platform/db/db_fwd.h"
 
 namespace engines::guests {
 

@@ -12,14 +12,8 @@
 
 #include <QString>
 
-class nelv;
-namespace db {
-class cursor;
-class session;
-}
-namespace framework {
-struct globals;
-}
+#include "framework/framework_fwd.h"
+#include "platform/db/db_fwd.h"
 
 namespace engines::guests {
 

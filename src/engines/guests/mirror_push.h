@@ -11,13 +11,8 @@
 #include <QChar>
 #include <QString>
 
-namespace db {
-class cursor;
-class session;
-}
-namespace framework {
-struct globals;
-}
+#include "framework/framework_fwd.h"
+#include "platform/db/db_fwd.h"
 
 namespace engines::guests {
 

@@ -15,12 +15,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/db/db_fwd.h"
 #include "platform/mirror/mysql_client.h"
 
 namespace db {
 struct field_def;
-class session;
-class table_def;
 struct tag_def;
 }  // namespace db
 

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "framework/house_key.h"
+#include "platform/db/db_fwd.h"
 
 #include <functional>
 #include <memory>
@@ -28,12 +29,6 @@
 #include "engines/guests/guest_mirror.h"
 #include "engines/guests/stay_mirror.h"
 #include "platform/mirror/mirror_connection.h"
-
-namespace db {
-class schema;
-class session;
-class table_def;
-}  // namespace db
 
 namespace engines::guests {
 

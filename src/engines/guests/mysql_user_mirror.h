@@ -14,11 +14,8 @@
 #include <memory>
 
 #include "engines/guests/mysql_mirror.h"
+#include "framework/framework_fwd.h"
 #include "framework/user_replication.h"
-
-namespace framework {
-struct globals;
-}
 
 namespace engines::guests {
 

@@ -14,7 +14,10 @@
 // numbers another desk drew meanwhile are never handed out twice.
 #pragma once
 
+#include "framework/framework_fwd.h"
 #include "framework/house_key.h"
+#include "platform/db/db_fwd.h"
+#include "platform/expr/expr_fwd.h"
 
 #include <memory>
 #include <optional>
@@ -28,14 +31,6 @@
 #include "framework/globals.h"
 #include "platform/xbase/plain_text.h"
 #include "platform/xbase/value.h"
-
-class nelv;
-namespace db {
-class session;
-}
-namespace expr {
-class context;
-}
 
 namespace engines::guests {
 

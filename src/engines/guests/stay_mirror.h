@@ -12,14 +12,9 @@
 
 #include <QString>
 
+#include "framework/framework_fwd.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/value.h"
-
-namespace db {
-class session;
-}
-namespace framework {
-struct globals;
-}
 
 namespace engines::guests {
 

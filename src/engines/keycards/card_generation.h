@@ -20,12 +20,8 @@
 
 #include "framework/house_key.h"
 #include "framework/outcome.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
-
-namespace db {
-class cursor;
-class session;
-}  // namespace db
 
 namespace engines::common {
 class id_counter;

@@ -18,18 +18,15 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/framework_fwd.h"
 #include "framework/globals.h"
 #include "framework/house_key.h"
+#include "platform/db/db_fwd.h"
 #include "platform/devices/lock_system.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/date.h"
 
 class QEventLoop;
-class nelv;
-namespace db {
-class cursor;
-class session;
-}  // namespace db
 
 namespace engines::keycards {
 

@@ -20,10 +20,9 @@
 
 #include <QString>
 
+#include "framework/framework_fwd.h"
 #include "framework/globals.h"
 #include "platform/xbase/decimal.h"
-
-class nelv;
 
 namespace engines::money::account_balances {
 

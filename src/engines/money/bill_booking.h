@@ -20,15 +20,11 @@
 #include <QStringList>
 
 #include "engines/money/desk_booking.h"
+#include "engines/reservation/reservation_fwd.h"
+#include "framework/framework_fwd.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
-
-class f_hq;
-class nelv;
-namespace db {
-class cursor;
-class session;
-}
 
 namespace engines::money {
 

@@ -24,13 +24,11 @@
 
 #include "engines/money/desk_booking.h"
 #include "framework/card_log.h"
+#include "framework/framework_fwd.h"
 #include "framework/globals.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/decimal.h"
 
-class nelv;
-namespace db {
-class session;
-}
 namespace devices {
 class card_host;
 class card_terminal;

@@ -20,9 +20,8 @@
 #include <QString>
 #include <QTime>
 
+#include "framework/framework_fwd.h"
 #include "platform/xbase/decimal.h"
-
-class nelv;
 
 namespace engines::money::cash_buttons {
 

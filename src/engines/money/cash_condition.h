@@ -12,21 +12,11 @@
 
 #include <QString>
 
+#include "framework/framework_fwd.h"
 #include "platform/db/condition_sql.h"
+#include "platform/db/db_fwd.h"
+#include "platform/expr/expr_fwd.h"
 #include "platform/xbase/convert.h"
-
-class nelv;
-namespace db {
-class cursor;
-class session;
-}  // namespace db
-namespace framework {
-struct globals;
-}
-namespace expr {
-class context;
-class program;
-}  // namespace expr
 
 namespace engines::money {
 

@@ -23,11 +23,7 @@
 #include <QString>
 
 #include "framework/outcome.h"
-
-namespace db {
-class cursor;
-class session;
-}
+#include "platform/db/db_fwd.h"
 
 namespace engines::money::cash_sale {
 

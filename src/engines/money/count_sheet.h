@@ -12,13 +12,9 @@
 
 #include <QString>
 
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
-
-namespace db {
-class cursor;
-class session;
-}  // namespace db
 
 namespace engines::money {
 

@@ -31,15 +31,11 @@
 #include <QDateTime>
 #include <QString>
 
+#include "framework/framework_fwd.h"
 #include "framework/globals.h"
 #include "framework/outcome.h"
+#include "platform/db/db_fwd.h"
 #include "platform/db/error.h"
-
-class nelv;
-namespace db {
-class cursor;
-class session;
-}  // namespace db
 
 namespace engines::money {
 

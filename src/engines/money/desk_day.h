@@ -19,13 +19,9 @@
 #include <QStringList>
 
 #include "engines/money/desk_booking.h"
+#include "framework/framework_fwd.h"
 #include "framework/outcome.h"
-
-class nelv;
-namespace db {
-class cursor;
-class session;
-}  // namespace db
+#include "platform/db/db_fwd.h"
 
 namespace engines::money {
 

@@ -20,13 +20,10 @@
 #include <QStringList>
 
 #include "engines/money/desk_booking.h"
+#include "framework/framework_fwd.h"
 #include "framework/globals.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/decimal.h"
-
-class nelv;
-namespace db {
-class session;
-}
 
 namespace engines::money {
 

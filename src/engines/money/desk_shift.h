@@ -11,11 +11,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
-
-namespace db {
-class session;
-}
 
 namespace engines::money::desk_shift {
 

@@ -24,13 +24,10 @@
 #include <QDateTime>
 #include <QString>
 
+#include "framework/framework_fwd.h"
 #include "framework/globals.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/decimal.h"
-
-class nelv;
-namespace db {
-class cursor;
-}
 
 namespace engines::money {
 

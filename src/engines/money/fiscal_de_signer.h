@@ -8,9 +8,8 @@
 
 #include "engines/money/desk_booking.h"
 #include "engines/money/fiscal_de.h"
+#include "framework/framework_fwd.h"
 #include "platform/xbase/decimal.h"
-
-class nelv;
 
 namespace engines::money {
 

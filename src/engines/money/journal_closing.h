@@ -16,14 +16,11 @@
 #include <QDate>
 #include <QString>
 
+#include "framework/framework_fwd.h"
 #include "framework/globals.h"
 #include "framework/outcome.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/decimal.h"
-
-class nelv;
-namespace db {
-class session;
-}
 
 namespace engines::money {
 

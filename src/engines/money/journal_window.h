@@ -16,11 +16,8 @@
 #include <QString>
 #include <QStringList>
 
-class nelv;
-namespace db {
-class cursor;
-class session;
-}  // namespace db
+#include "framework/framework_fwd.h"
+#include "platform/db/db_fwd.h"
 
 namespace engines::money::journal_window {
 

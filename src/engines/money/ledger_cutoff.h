@@ -21,12 +21,9 @@
 
 #include <QString>
 
+#include "framework/framework_fwd.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
-
-class nelv;
-namespace db {
-class session;
-}
 
 namespace engines::money {
 

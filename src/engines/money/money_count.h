@@ -12,19 +12,11 @@
 #include <QString>
 
 #include "engines/money/desk_booking.h"
+#include "framework/framework_fwd.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/value.h"
-
-class nelv;
-namespace db {
-class cursor;
-class session;
-}  // namespace db
-
-namespace framework {
-struct globals;
-}
 
 namespace engines::money {
 

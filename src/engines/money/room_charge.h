@@ -21,11 +21,8 @@
 
 #include <QString>
 
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
-
-namespace db {
-class session;
-}
 
 namespace engines::money::room_charge {
 

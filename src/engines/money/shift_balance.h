@@ -24,17 +24,13 @@
 #include <QStringList>
 
 #include "engines/money/desk_booking.h"
+#include "engines/reservation/reservation_fwd.h"
+#include "framework/framework_fwd.h"
 #include "framework/globals.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/value.h"
-
-class f_hq;
-class nelv;
-namespace db {
-class cursor;
-class session;
-}
 
 namespace engines::money {
 

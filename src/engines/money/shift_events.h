@@ -11,13 +11,9 @@
 #include <QString>
 
 #include "engines/money/desk_booking.h"
+#include "framework/framework_fwd.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/decimal.h"
-
-class nelv;
-namespace db {
-class cursor;
-class session;
-}  // namespace db
 
 namespace engines::money {
 

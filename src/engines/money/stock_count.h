@@ -26,15 +26,11 @@
 #include "engines/money/desk_booking.h"
 #include "engines/money/desk_count.h"
 #include "engines/money/fiscal_de_signer.h"
+#include "engines/reservation/reservation_fwd.h"
+#include "framework/framework_fwd.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
-
-class f_hq;
-class nelv;
-namespace db {
-class cursor;
-class session;
-}  // namespace db
 
 namespace engines::money {
 

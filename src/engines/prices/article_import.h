@@ -18,10 +18,7 @@
 
 #include "framework/globals.h"
 #include "framework/house_key.h"
-
-namespace db {
-class session;
-}
+#include "platform/db/db_fwd.h"
 
 namespace engines::prices {
 

@@ -11,18 +11,11 @@
 
 #include <QString>
 
+#include "framework/framework_fwd.h"
 #include "framework/house_key.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
-
-class nelv;
-namespace framework {
-struct globals;
-}
-namespace db {
-class cursor;
-class session;
-}  // namespace db
 
 namespace engines::prices {
 

@@ -7,11 +7,7 @@
 #include <QString>
 
 #include "framework/house_key.h"
-
-namespace db {
-class cursor;
-class session;
-}  // namespace db
+#include "platform/db/db_fwd.h"
 
 namespace engines::prices {
 

@@ -22,10 +22,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace db {
-class cursor;
-class session;
-}  // namespace db
+#include "platform/db/db_fwd.h"
 
 namespace engines::prices {
 

@@ -21,12 +21,9 @@
 #include <QString>
 
 #include "framework/house_key.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
-
-namespace db {
-class session;
-}
 
 namespace engines::prices::guest_prices {
 

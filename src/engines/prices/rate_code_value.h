@@ -17,12 +17,9 @@
 #include "engines/common/dated_values.h"
 #include "engines/prices/guest_prices.h"
 #include "framework/house_key.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
-
-namespace db {
-class session;
-}
 
 namespace engines::prices {
 

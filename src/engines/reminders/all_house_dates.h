@@ -24,10 +24,7 @@
 
 #include "engines/reminders/due_dates.h"
 #include "framework/globals.h"
-
-namespace db {
-class installation;
-}
+#include "platform/db/db_fwd.h"
 
 namespace engines::reminders {
 

@@ -8,12 +8,8 @@
 
 #include <QString>
 
-namespace db {
-class installation;
-}
-namespace framework {
-struct globals;
-}
+#include "framework/framework_fwd.h"
+#include "platform/db/db_fwd.h"
 
 namespace engines::common {
 class reservation_context;

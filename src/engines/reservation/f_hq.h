@@ -40,20 +40,14 @@
 
 #include "engines/common/dated_values.h"
 #include "engines/common/reservation_context.h"
+#include "framework/framework_fwd.h"
+#include "platform/db/db_fwd.h"
+#include "platform/expr/expr_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/value.h"
 
-class nelv;
 struct f_hq_price_record;
-namespace db {
-class cursor;
-class session;
-}  // namespace db
-namespace expr {
-class context;
-class program;
-}  // namespace expr
 
 struct f_hq_wanted;
 class f_hq_invoice;

@@ -23,6 +23,7 @@
 #include "engines/reservation/f_hq.h"
 #include "framework/house_key.h"
 #include "platform/db/cursor.h"
+#include "platform/expr/expr_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
@@ -181,10 +182,6 @@ struct f_hq::invoice_run {
     f_hq_wanted& at(const xbase::date& d, const QString& article, const QString& room, int position, bool& added);
 };
 
-
-namespace expr {
-class context;
-}
 
 namespace engines::common {
 class reservation_context;

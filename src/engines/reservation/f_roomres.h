@@ -26,13 +26,10 @@
 #include <QStringList>
 
 #include "engines/common/reservation_context.h"
+#include "engines/reservation/reservation_fwd.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
-
-class f_hq;
-namespace db {
-class cursor;
-}
 
 class f_roomres {
 public:

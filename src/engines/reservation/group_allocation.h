@@ -14,12 +14,10 @@
 #include <QString>
 
 #include "framework/house_key.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 
 class f_roomres;
-namespace db {
-class cursor;
-}
 namespace engines::common {
 class reservation_context;
 }

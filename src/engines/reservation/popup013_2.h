@@ -4,9 +4,7 @@
 // user and now as the creation stamp; every other field blank. Returns 2.
 #pragma once
 
-namespace db {
-class cursor;
-}
+#include "platform/db/db_fwd.h"
 
 namespace engines::reservation {
 

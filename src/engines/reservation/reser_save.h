@@ -36,17 +36,14 @@
 
 #include "engines/reservation/reser_pickup.h"
 #include "engines/reservation/reser_tables.h"
+#include "engines/reservation/reservation_fwd.h"
+#include "framework/framework_fwd.h"
 #include "framework/held_counter.h"
 #include "framework/house_key.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
-class f_hq;
-class nelv;
-namespace db {
-class cursor;
-class session;
-}  // namespace db
 namespace engines::common {
 class buffer_guard;
 class reservation_context;

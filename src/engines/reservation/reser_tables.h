@@ -13,13 +13,9 @@
 #include <QString>
 
 #include "framework/house_key.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
-
-namespace db {
-class cursor;
-class session;
-}  // namespace db
 
 namespace engines::reservation {
 

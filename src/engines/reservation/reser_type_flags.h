@@ -8,10 +8,8 @@
 
 #include <QString>
 
-class nelv;
-namespace db {
-class cursor;
-}
+#include "framework/framework_fwd.h"
+#include "platform/db/db_fwd.h"
 
 namespace engines::reservation {
 

@@ -8,12 +8,9 @@
 #include <QString>
 
 #include "framework/house_key.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
-
-namespace db {
-class session;
-}
 
 namespace engines::reservation {
 

@@ -16,12 +16,8 @@
 #include <QStringList>
 
 #include "framework/house_key.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
-
-namespace db {
-class cursor;
-class session;
-}  // namespace db
 
 namespace engines::reservation {
 

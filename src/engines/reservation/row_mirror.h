@@ -11,10 +11,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace db {
-class cursor;
-class session;
-}  // namespace db
+#include "platform/db/db_fwd.h"
 
 namespace engines::reservation {
 

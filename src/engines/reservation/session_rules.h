@@ -6,9 +6,7 @@
 
 #include <memory>
 
-namespace db {
-class trigger_set;
-}
+#include "platform/db/db_fwd.h"
 
 namespace engines::reservation {
 

@@ -26,11 +26,7 @@
 #include <QString>
 
 #include "framework/globals.h"
-
-namespace db {
-class cursor;
-class session;
-}  // namespace db
+#include "platform/db/db_fwd.h"
 
 namespace engines::prices {
 class cash_program;

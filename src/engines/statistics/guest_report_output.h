@@ -12,16 +12,10 @@
 #include <QStringList>
 
 #include "engines/statistics/guest_selection.h"
+#include "framework/framework_fwd.h"
 #include "framework/house_key.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
-
-namespace db {
-class cursor;
-class session;
-}  // namespace db
-namespace framework {
-struct globals;
-}
 
 namespace engines::statistics {
 

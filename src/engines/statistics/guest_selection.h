@@ -12,14 +12,9 @@
 #include <QStringList>
 
 #include "engines/statistics/guest_filter.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/value.h"
-
-namespace db {
-class cursor;
-class schema;
-class session;
-}  // namespace db
 
 namespace engines::statistics {
 

@@ -11,12 +11,9 @@
 
 #include "engines/statistics/guest_filter.h"
 #include "framework/house_key.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
-
-namespace db {
-class session;
-}
 
 namespace engines::statistics {
 

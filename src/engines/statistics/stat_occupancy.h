@@ -11,12 +11,10 @@
 
 #include <QString>
 
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
-namespace db {
-class session;
-}
 namespace xbase {
 struct settings;
 }

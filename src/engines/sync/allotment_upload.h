@@ -8,11 +8,10 @@
 
 #include <QString>
 
+#include "engines/sync/sync_fwd.h"
 #include "platform/xbase/date.h"
 
 namespace engines::sync {
-
-class run_context;
 
 // One day of the list: its date and its slot values as written ("" for a slot left empty).
 struct allotment_day {

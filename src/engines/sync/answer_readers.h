@@ -9,9 +9,9 @@
 
 #include <QString>
 
-namespace engines::sync {
+#include "engines/sync/sync_fwd.h"
 
-class run_context;
+namespace engines::sync {
 
 class answer_readers {
 public:

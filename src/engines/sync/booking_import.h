@@ -24,23 +24,19 @@
 
 #include <QString>
 
+#include "engines/reservation/reservation_fwd.h"
+#include "engines/sync/sync_fwd.h"
+#include "framework/framework_fwd.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 #include "engines/sync/run_errors.h"
 
-class nelv;
-class f_hq;
-namespace db {
-class cursor;
-}
 namespace engines::common {
 class reservation_context;
 }
 
 namespace engines::sync {
-
-class booking_record;
-class run_context;
 
 // The numbers of the booking errors the import notes or reports: the run's named errors
 // (run_errors.h), and the numbers the import writes out itself; the texts are the

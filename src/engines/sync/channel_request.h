@@ -18,9 +18,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include "engines/sync/sync_fwd.h"
+
 namespace engines::sync {
 
-class run_context;
 struct scan_hooks;
 
 class channel_request {

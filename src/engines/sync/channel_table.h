@@ -13,9 +13,9 @@
 #include <QString>
 #include <QStringList>
 
-namespace engines::sync {
+#include "engines/sync/sync_fwd.h"
 
-class run_context;
+namespace engines::sync {
 
 class channel_table {
 public:

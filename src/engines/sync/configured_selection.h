@@ -20,16 +20,10 @@
 
 #include <QString>
 
+#include "platform/db/db_fwd.h"
+#include "platform/expr/expr_fwd.h"
 #include "platform/xbase/value.h"
 
-namespace db {
-class cursor;
-class session;
-}  // namespace db
-namespace expr {
-class context;
-class program;
-}  // namespace expr
 namespace xbase {
 struct settings;
 }

@@ -10,9 +10,9 @@
 // answer was read (web_service_answer.h).
 #pragma once
 
-namespace engines::sync {
+#include "engines/sync/sync_fwd.h"
 
-class run_context;
+namespace engines::sync {
 
 // The answer's count after a successful save (0 for an empty list), -1 after a failure.
 int internet_one_upload_dn(run_context& run);

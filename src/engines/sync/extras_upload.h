@@ -7,11 +7,10 @@
 
 #include <QString>
 
+#include "engines/sync/sync_fwd.h"
 #include "platform/xbase/date.h"
 
 namespace engines::sync {
-
-class run_context;
 
 // The last day of the period: `configured` ("actdays") when set, else 31 December of next year
 // while `today` is in January to June, of the year after next from July.

@@ -2,9 +2,9 @@
 // engine's element names are renamed onto the booking record's keys.
 #pragma once
 
-namespace engines::sync {
+#include "engines/sync/sync_fwd.h"
 
-class run_context;
+namespace engines::sync {
 
 void control_init_hoe(run_context& run);
 // The bookings handed to the import, or -1 after a reported error.

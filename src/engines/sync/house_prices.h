@@ -10,13 +10,12 @@
 #include <QStringList>
 
 #include "engines/common/dated_values.h"
+#include "engines/sync/sync_fwd.h"
 #include "framework/nelv.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
 namespace engines::sync {
-
-class run_context;
 
 class house_prices {
 public:

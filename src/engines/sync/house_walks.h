@@ -11,9 +11,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace db {
-class installation;
-}
+#include "platform/db/db_fwd.h"
 
 namespace engines::sync {
 

@@ -13,11 +13,10 @@
 
 #include <QString>
 
+#include "engines/sync/sync_fwd.h"
 #include "platform/xbase/date.h"
 
 namespace engines::sync {
-
-class run_context;
 
 // The answer's count after a successful save; 0 when the day view has no housekeeping page
 // (nothing sent) or the answer counts none; -1 after a failure.

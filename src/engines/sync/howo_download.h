@@ -7,13 +7,10 @@
 
 #include <QString>
 
-namespace db {
-class cursor;
-}
+#include "engines/sync/sync_fwd.h"
+#include "platform/db/db_fwd.h"
 
 namespace engines::sync {
-
-class run_context;
 
 // "R" slot ";" beds "," own bathroom "," portal room type ";" for each of the slots 1 to 12
 // of an allotment row that has a name and a portal room type.

@@ -7,11 +7,8 @@
 
 #include <QString>
 
+#include "platform/db/db_fwd.h"
 #include "platform/net/http_client.h"
-
-namespace db {
-class session;
-}
 
 namespace engines::sync {
 

@@ -18,10 +18,9 @@
 #include <QString>
 
 #include "engines/sync/run_errors.h"
+#include "engines/sync/sync_fwd.h"
 
 namespace engines::sync {
-
-class run_context;
 
 // in_error numbers of the socket protocol's run errors (run_errors.h).
 inline constexpr int in_error_server_unreachable = in_error::server_unreachable;  // #1 server

@@ -7,19 +7,15 @@
 // lastmdate becomes the time the upload began once the server accepted.
 #pragma once
 
+#include "engines/sync/sync_fwd.h"
 #include "framework/house_key.h"
+#include "platform/db/db_fwd.h"
 
 #include <QString>
 
 #include "platform/xbase/date.h"
 
-namespace db {
-class session;
-}
-
 namespace engines::sync {
-
-class run_context;
 
 // The upload text of the house `org` + `firm` for the days `first` to `last`: rooms in code
 // order joined by ";", each code "!" first day "!" 24 letters, then "," and the next day's.

@@ -3,9 +3,9 @@
 // import; the booking kinds "2" and "3" hand the whole answer to their readers instead.
 #pragma once
 
-namespace engines::sync {
+#include "engines/sync/sync_fwd.h"
 
-class run_context;
+namespace engines::sync {
 
 // Basic authorisation with the server login of list in_gnorf (server_login).
 void control_init_nelv(run_context& run);

@@ -12,10 +12,8 @@
 
 #include <QString>
 
-class nelv;
-namespace db {
-class session;
-}
+#include "framework/framework_fwd.h"
+#include "platform/db/db_fwd.h"
 
 namespace engines::sync {
 

@@ -3,7 +3,9 @@
 // writer with its CDATA flag, and the payment and revenue rows.
 #pragma once
 
+#include "framework/framework_fwd.h"
 #include "framework/house_key.h"
+#include "platform/db/db_fwd.h"
 
 #include <map>
 #include <memory>
@@ -21,11 +23,6 @@
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
 #include "engines/sync/configured_selection.h"
-
-class nelv;
-namespace db {
-class session;
-}
 
 namespace engines::sync::ntak {
 

@@ -17,7 +17,10 @@
 // - A report moves lastpdate only when every request was answered with status 200.
 #pragma once
 
+#include "engines/sync/sync_fwd.h"
+#include "framework/framework_fwd.h"
 #include "framework/house_key.h"
+#include "platform/db/db_fwd.h"
 
 #include <vector>
 
@@ -26,14 +29,7 @@
 
 #include "platform/xbase/date.h"
 
-class nelv;
-namespace db {
-class session;
-}
-
 namespace engines::sync {
-
-class run_context;
 
 inline constexpr int ntak_error_unreachable = 601;  // #1 server
 inline constexpr int ntak_error_refused = 602;      // #1 HTTP status

@@ -16,9 +16,9 @@
 
 #include <QString>
 
-namespace engines::sync {
+#include "engines/sync/sync_fwd.h"
 
-class run_context;
+namespace engines::sync {
 
 // The number of bookings in the answer (0: none, nothing changed), -1 after a failure.
 int create_participants(run_context& run, const QString& answer);

@@ -8,10 +8,11 @@
 
 #include <QString>
 
+#include "engines/sync/sync_fwd.h"
+
 namespace engines::sync {
 
 class house_prices;
-class run_context;
 
 // The "prices" field (the dated prices in article and day order, then the rate-plan series)
 // and the "articles" field (codes and names) of the current connection's house.

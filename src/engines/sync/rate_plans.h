@@ -17,13 +17,13 @@
 
 #include <QString>
 
+#include "engines/sync/sync_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
 namespace engines::sync {
 
 class house_prices;
-class run_context;
 
 class rate_plans {
 public:

@@ -12,9 +12,9 @@
 
 #include <functional>
 
-namespace engines::sync {
+#include "engines/sync/sync_fwd.h"
 
-class run_context;
+namespace engines::sync {
 
 // `draw(lo, hi)`: a whole number from lo to hi (both included); the random source by default.
 int review_requests(run_context& run, const std::function<int(int lo, int hi)>& draw = {});

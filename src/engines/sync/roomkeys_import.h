@@ -14,11 +14,10 @@
 #include <QString>
 #include <QTimeZone>
 
+#include "engines/sync/sync_fwd.h"
 #include "platform/xbase/value.h"
 
 namespace engines::sync {
-
-class run_context;
 
 // The number of bookings in the answer (0: none, nothing changed), -1 after a failure.
 int create_roomkeys(run_context& run, const QString& answer);

@@ -9,24 +9,17 @@
 
 #include <QString>
 
+#include "engines/sync/sync_fwd.h"
+#include "framework/framework_fwd.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/decimal.h"
-
-class nelv;
-
-namespace db {
-class cursor;
-class session;
-}  // namespace db
 
 namespace net {
 class http_client;
 }  // namespace net
 
-class nelv;
-
 namespace engines::sync {
 
-class booking_record;
 class hw_socket;
 
 class run_context {

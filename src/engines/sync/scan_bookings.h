@@ -17,10 +17,9 @@
 #include <QString>
 #include <QStringView>
 
-namespace engines::sync {
+#include "engines/sync/sync_fwd.h"
 
-class booking_record;
-class run_context;
+namespace engines::sync {
 
 struct scan_hooks {
     bool cut_tag_at_blank = false;  // attributes dropped (Hostelworld)

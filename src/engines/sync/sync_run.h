@@ -28,9 +28,8 @@
 #include "engines/sync/booking_record.h"
 #include "engines/sync/house_set.h"
 #include "engines/sync/run_context.h"
+#include "framework/framework_fwd.h"
 #include "framework/house_key.h"
-
-class nelv;
 
 namespace os {
 class dial_line;

@@ -5,9 +5,9 @@
 // reported error (the cycle goes on either way).
 #pragma once
 
-namespace engines::sync {
+#include "engines/sync/sync_fwd.h"
 
-class run_context;
+namespace engines::sync {
 
 int internet_one_upload_units(run_context& run);
 

@@ -14,13 +14,13 @@
 
 #include <QString>
 
+#include "engines/sync/sync_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
 namespace engines::sync {
 
 class channel_request;
-class run_context;
 
 namespace upload_fields {
 

@@ -26,16 +26,13 @@
 #include <QString>
 #include <QStringList>
 
+#include "engines/sync/sync_fwd.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/value.h"
 
-namespace db {
-class cursor;
-}
-
 namespace engines::sync {
 
-class run_context;
 class channel_request;
 struct post_target;
 

@@ -14,15 +14,11 @@
 #include <QByteArray>
 #include <QString>
 
-namespace db {
-class cursor;
-}
-
-class nelv;
+#include "engines/sync/sync_fwd.h"
+#include "framework/framework_fwd.h"
+#include "platform/db/db_fwd.h"
 
 namespace engines::sync {
-
-class run_context;
 
 // The settings of one mail type (internet_one_upload_wrp): an entry under the mail type wins
 // over the blank code's (webgeneric: the blank code's alone); empty conditions are ".F.".

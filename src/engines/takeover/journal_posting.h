@@ -19,14 +19,10 @@
 
 #include <QString>
 
+#include "framework/framework_fwd.h"
 #include "framework/house_key.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/value.h"
-
-class nelv;
-namespace db {
-class cursor;
-class session;
-}  // namespace db
 
 namespace engines::takeover {
 

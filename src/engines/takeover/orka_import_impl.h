@@ -19,10 +19,10 @@
 #include "engines/takeover/orka_import.h"
 #include "engines/takeover/orka_reservations.h"
 #include "framework/nelv.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/value.h"
 
 namespace db {
-class cursor;
 class table_hold;
 }
 

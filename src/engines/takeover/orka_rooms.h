@@ -7,11 +7,8 @@
 #include <QStringList>
 
 #include "engines/takeover/orka_text.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
-
-namespace db {
-class cursor;
-}
 
 namespace engines::takeover {
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "framework/house_key.h"
+#include "platform/db/db_fwd.h"
 
 #include <functional>
 #include <optional>
@@ -16,10 +17,6 @@
 #include "engines/takeover/error_file.h"
 #include "engines/takeover/orka_text.h"
 #include "platform/xbase/date.h"
-
-namespace db {
-class session;
-}
 
 namespace engines::takeover {
 

@@ -21,11 +21,8 @@
 #include <QStringList>
 
 #include "framework/outcome.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
-
-namespace db {
-class session;
-}
 
 namespace engines::travellers {
 

@@ -15,11 +15,8 @@
 #include <QUrl>
 
 #include "engines/travellers/traveller_rules.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
-
-namespace db {
-class session;
-}
 
 namespace engines::travellers {
 

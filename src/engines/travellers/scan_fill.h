@@ -18,10 +18,7 @@
 #include "engines/travellers/document_store.h"
 #include "engines/travellers/scan_answer.h"
 #include "engines/travellers/traveller_rules.h"
-
-namespace db {
-class session;
-}
+#include "platform/db/db_fwd.h"
 
 namespace engines::travellers {
 

@@ -16,10 +16,7 @@
 
 #include "engines/travellers/traveller_rules.h"
 #include "framework/outcome.h"
-
-namespace db {
-class session;
-}
+#include "platform/db/db_fwd.h"
 
 namespace engines::travellers {
 

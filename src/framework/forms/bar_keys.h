@@ -9,7 +9,8 @@
 #include <QObject>
 #include <vector>
 
-class nelvbtns;
+#include "framework/forms/forms_fwd.h"
+
 class QKeyEvent;
 class QWidget;
 

@@ -12,12 +12,11 @@
 #include <functional>
 #include <vector>
 
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/grid_column.h"
 #include "platform/xbase/value.h"
 
 namespace forms {
-
-class form_control;
 
 class cell_column : public grid_column {
     Q_OBJECT

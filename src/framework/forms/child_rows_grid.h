@@ -15,15 +15,11 @@
 
 #include <QWidget>
 
+#include "framework/forms/forms_fwd.h"
+#include "platform/db/db_fwd.h"
+
 class QTableWidget;
 class QTableWidgetItem;
-class nelvbtns;
-class nelvcmdbutton;
-class nelvform;
-
-namespace db {
-class cursor;
-}
 
 namespace forms {
 

@@ -12,14 +12,10 @@
 #include <QPointer>
 #include <QString>
 
+#include "framework/forms/forms_fwd.h"
 #include "platform/xbase/value.h"
 
-class nelvbtns;
-class nelvform;
-
 namespace forms {
-
-class form_control;
 
 class code_paste {
 public:

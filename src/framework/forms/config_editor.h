@@ -13,16 +13,11 @@
 #include <QFormLayout>
 
 #include "framework/forms/form_builder.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
+#include "platform/db/db_fwd.h"
 
-class nelvbtns;
-class nelvgrid;
-class nelvpageframe;
 class QWidget;
-
-namespace db {
-class installation;
-}
 
 namespace forms {
 

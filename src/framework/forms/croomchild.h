@@ -12,9 +12,8 @@
 
 #include <functional>
 
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvingridchild.h"
-
-class nelvform;
 
 class croomchild : public nelvingridchild {
     Q_OBJECT

@@ -9,9 +9,7 @@
 // source (form_grid::release_source).
 #pragma once
 
-namespace db {
-class cursor;
-}
+#include "platform/db/db_fwd.h"
 
 namespace forms {
 

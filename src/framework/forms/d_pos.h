@@ -7,8 +7,7 @@
 #pragma once
 
 #include "framework/forms/nelvdescript.h"
-
-class nelv;
+#include "framework/framework_fwd.h"
 
 class d_pos : public nelvdescript {
     Q_OBJECT

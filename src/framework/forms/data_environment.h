@@ -11,11 +11,9 @@
 
 #include <QString>
 
-class QWidget;
+#include "platform/db/db_fwd.h"
 
-namespace db {
-class error;
-}
+class QWidget;
 
 namespace forms {
 

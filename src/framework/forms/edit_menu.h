@@ -10,7 +10,8 @@
 #include <QPoint>
 #include <QString>
 
-class nelvform;
+#include "framework/forms/forms_fwd.h"
+
 class QAbstractItemView;
 class QModelIndex;
 class QWidget;

@@ -29,7 +29,9 @@
 #include <Qt>
 #include <QString>
 
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/hooked.h"
+#include "platform/db/db_fwd.h"
 
 class QFormLayout;
 class QGridLayout;
@@ -37,17 +39,7 @@ class QLayout;
 class QLineEdit;
 class QTabWidget;
 class QWidget;
-class nelvcheckbox;
-class nelvcombobox;
-class nelveditbox;
-class nelvform;
-class nelvgrid;
 class nelvingrid;
-class nelvtextbox;
-
-namespace db {
-class cursor;
-}
 
 namespace forms {
 

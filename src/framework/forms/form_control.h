@@ -36,15 +36,15 @@
 #include <QString>
 #include <QWidget>
 
+#include "framework/forms/forms_fwd.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/value.h"
 
 class QObject;
 class QTabWidget;
 class QWidget;
-class nelvform;
 
 namespace db {
-class cursor;
 struct field_def;
 }
 

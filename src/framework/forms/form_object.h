@@ -10,9 +10,8 @@
 
 #include <QPointer>
 
+#include "framework/forms/forms_fwd.h"
 #include "platform/expr/exposed_object.h"
-
-class nelvform;
 
 namespace forms {
 

@@ -15,7 +15,7 @@
 #include <QString>
 #include <QWidget>
 
-class nelvform;
+#include "framework/forms/forms_fwd.h"
 
 namespace forms {
 

@@ -11,11 +11,11 @@
 #include <QString>
 
 #include "framework/forms/code_paste.h"
+#include "framework/forms/forms_fwd.h"
 #include "platform/xbase/value.h"
 
 class QMdiArea;
 class QWidget;
-class nelvform;
 
 namespace forms {
 

@@ -17,11 +17,9 @@
 #include <QObject>
 #include <QString>
 
-class nelvform;
+#include "framework/forms/forms_fwd.h"
 
 namespace forms {
-
-class grid_view;
 
 class grid_column : public QObject {
     Q_OBJECT

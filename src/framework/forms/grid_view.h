@@ -12,11 +12,10 @@
 
 #include "framework/forms/cursor_model.h"
 #include "framework/forms/form_control.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
 namespace forms {
-
-class grid_column;
 
 class grid_view : public QTableView, public form_control, public form_grid {
     Q_OBJECT

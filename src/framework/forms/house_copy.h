@@ -14,9 +14,7 @@
 #include <QObject>
 #include <QString>
 
-class nelvbtns;
-class nelvcmdbutton;
-class nelvtextbox;
+#include "framework/forms/forms_fwd.h"
 
 class house_copy : public QObject {
     Q_OBJECT

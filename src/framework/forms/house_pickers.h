@@ -10,12 +10,12 @@
 #include <QString>
 
 #include "framework/forms/form_builder.h"
+#include "framework/forms/forms_fwd.h"
+#include "framework/framework_fwd.h"
 
 class QComboBox;
 class QLabel;
 class QWidget;
-class nelv;
-class nelvform;
 
 namespace forms {
 

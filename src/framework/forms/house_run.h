@@ -5,10 +5,10 @@
 #pragma once
 
 #include "framework/forms/form_builder.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
 class nelvprogressbar;
-class nelvtextbox;
 
 namespace forms {
 

@@ -9,7 +9,7 @@
 
 #include <QComboBox>
 
-namespace db { class session; }
+#include "platform/db/db_fwd.h"
 
 class i_article : public QComboBox {
     Q_OBJECT

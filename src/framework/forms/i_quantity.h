@@ -3,11 +3,8 @@
 // not cover the number; leaving it narrows the column again.
 #pragma once
 
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvspinner.h"
-
-namespace forms {
-class grid_column;
-}
 
 class i_quantity : public nelvspinner {
     Q_OBJECT

@@ -5,11 +5,8 @@
 // the column gives them.
 #pragma once
 
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvcombobox.h"
-
-namespace forms {
-class grid_column;
-}
 
 class i_type : public nelvcombobox {
     Q_OBJECT

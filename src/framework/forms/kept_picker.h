@@ -11,10 +11,10 @@
 
 #include <QString>
 
+#include "framework/forms/forms_fwd.h"
 #include "platform/xbase/value.h"
 
 class QObject;
-class nelvform;
 
 namespace forms::kept_picker {
 

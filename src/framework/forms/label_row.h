@@ -3,12 +3,10 @@
 
 #include <QString>
 
+#include "framework/forms/forms_fwd.h"
+#include "framework/framework_fwd.h"
+
 class QFontMetrics;
-namespace forms {
-class form_control;
-}
-class nelv;
-class nelvform;
 
 namespace forms {
 

@@ -13,12 +13,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/forms/forms_fwd.h"
 #include "platform/report/export_request.h"
 #include "platform/xbase/value.h"
 
 class QComboBox;
-class nelvbtns;
-class nelvform;
 
 namespace report {
 class exposed_object;

@@ -15,15 +15,13 @@
 
 #include <QPointer>
 
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 #include "platform/xbase/decimal.h"
 
 class QLineEdit;
 class QPlainTextEdit;
 class nelv_calc_controls;
-namespace forms {
-class form_control;
-}
 
 class m_calc : public nelvform {
     Q_OBJECT

@@ -11,11 +11,11 @@
 
 #include <QPointer>
 
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelv_calendar_day.h"
 #include "framework/forms/nelvform.h"
 
 class QPushButton;
-class nelvtextbox;
 class nelv_calendar_month;
 
 class m_calendar : public nelvform, public calendar_host {

@@ -7,13 +7,8 @@
 
 #include <QVariant>
 
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
-
-class nelvcmdbutton;
-class nelvcombobox;
-class nelvdescript;
-class nelveditbox;
-class nelvprompt;
 
 class m_input : public nelvform {
     Q_OBJECT

@@ -5,10 +5,9 @@
 #pragma once
 
 #include "framework/forms/fixed_dialog.h"
+#include "framework/forms/forms_fwd.h"
 
 class QLabel;
-class nelvcmdbutton;
-class nelvform;
 
 class m_msgend : public fixed_dialog {
     Q_OBJECT

@@ -20,8 +20,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/framework_fwd.h"
+
 class QWidget;
-class nelv;
 namespace framework {
 class outcome;
 }

@@ -4,8 +4,9 @@
 // `over`, the form that asks (the active window when none is given).
 #pragma once
 
+#include "framework/forms/forms_fwd.h"
+
 class QWidget;
-class nelvform;
 
 namespace forms {
 

@@ -16,11 +16,9 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "platform/db/db_fwd.h"
+
 class QAbstractButton;
-namespace db {
-class cursor;
-class session;
-}
 
 class msgtimer : public QTimer {
     Q_OBJECT

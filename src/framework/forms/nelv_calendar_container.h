@@ -7,7 +7,8 @@
 
 #include <QWidget>
 
-class nelvtextbox;
+#include "framework/forms/forms_fwd.h"
+
 class nelv_callback_button;
 
 class nelv_calendar_container : public QWidget {

@@ -8,10 +8,10 @@
 
 #include <QFrame>
 
+#include "framework/framework_fwd.h"
 #include "platform/xbase/value.h"
 
 class QLabel;
-class nelv;
 class nelv_calendar_day;
 
 class nelv_calendar_month : public QFrame {

@@ -10,11 +10,8 @@
 #include <QPointer>
 #include <QWidget>
 
-class nelv;
-
-namespace forms {
-class form_control;
-}
+#include "framework/forms/forms_fwd.h"
+#include "framework/framework_fwd.h"
 
 class nelv_set_defaults {
 public:

@@ -23,19 +23,14 @@
 #include <QString>
 #include <QWidget>
 
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
+#include "platform/db/db_fwd.h"
 #include "platform/db/error.h"
 
 class QPushButton;
 class bar_keys;
 class house_copy;
-class nelvcmdbutton;
-class nelvcmdfirm;
-
-namespace db {
-class cursor;
-class error;
-}  // namespace db
 
 class nelvbtns : public QWidget {
     Q_OBJECT

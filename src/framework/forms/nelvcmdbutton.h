@@ -13,8 +13,7 @@
 #include <QPushButton>
 
 #include "framework/forms/form_control.h"
-
-class nelv;
+#include "framework/framework_fwd.h"
 
 class nelvcmdbutton : public QPushButton, public forms::form_control {
     Q_OBJECT

@@ -12,10 +12,8 @@
 
 #include <functional>
 
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvcmdbutton.h"
-
-class nelvform;
-class nelvbtns;
 
 class nelvcmdfirm : public nelvcmdbutton {
     Q_OBJECT

@@ -19,11 +19,9 @@ class QContextMenuEvent;
 
 #include "framework/forms/form_control.h"
 #include "framework/forms/input_props.h"
+#include "platform/db/db_fwd.h"
 
 class QStandardItemModel;
-namespace db {
-class cursor;
-}
 
 class nelvcombobox : public QComboBox, public forms::form_control, public forms::input_props {
     Q_OBJECT

@@ -4,9 +4,8 @@
 // through the column's search cell (column number `xcolumn` of NelvGrid1).
 #pragma once
 
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvcombobox.h"
-
-class nelvgrid;
 
 class nelvcomboboxgridh : public nelvcombobox {
     Q_OBJECT

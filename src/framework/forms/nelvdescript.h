@@ -7,8 +7,7 @@
 #include <QLineEdit>
 
 #include "framework/forms/form_control.h"
-
-class nelv;
+#include "framework/framework_fwd.h"
 
 class nelvdescript : public QLineEdit, public forms::form_control {
     Q_OBJECT

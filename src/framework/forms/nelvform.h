@@ -19,15 +19,13 @@
 #include <QTabWidget>
 #include <QWidget>
 
+#include "framework/forms/forms_fwd.h"
 #include "framework/nelv.h"
+#include "platform/db/db_fwd.h"
 
 class QMdiArea;
-class nelvbtns;
 
 namespace db {
-class cursor;
-class installation;
-class session;
 enum class buffering;
 }  // namespace db
 

@@ -14,9 +14,8 @@
 // its header still puts the list in cOrderTag.
 #pragma once
 
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/grid_column.h"
-
-class nelvgrid;
 
 class nelvingrid : public forms::grid_column {
     Q_OBJECT

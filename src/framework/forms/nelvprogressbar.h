@@ -12,9 +12,9 @@
 #include <QWidget>
 
 #include "framework/forms/form_control.h"
+#include "framework/forms/forms_fwd.h"
 
 class QFrame;
-class nelvcmdbutton;
 
 class nelvprogressbar : public QWidget, public forms::form_control {
     Q_OBJECT

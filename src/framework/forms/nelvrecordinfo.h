@@ -5,8 +5,7 @@
 
 #include <QWidget>
 
-class nelvprompt;
-class nelvtextbox;
+#include "framework/forms/forms_fwd.h"
 
 class nelvrecordinfo : public QWidget {
     Q_OBJECT

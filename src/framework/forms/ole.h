@@ -36,17 +36,13 @@
 #include <QHash>
 #include <QString>
 
+#include "framework/forms/forms_fwd.h"
+#include "platform/db/db_fwd.h"
+#include "platform/expr/expr_fwd.h"
 #include "platform/expr/program.h"
 #include "platform/xbase/value.h"
 
-class nelvform;
-
-namespace db {
-class session;
-}
-
 namespace expr {
-class context;
 class object_registry;
 }  // namespace expr
 

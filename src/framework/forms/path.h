@@ -8,11 +8,10 @@
 #include <QWidget>
 
 #include "framework/forms/form_control.h"
+#include "framework/forms/forms_fwd.h"
+#include "platform/db/db_fwd.h"
 
 class QPushButton;
-class nelvdescript;
-
-namespace db { class cursor; }
 
 class path : public QWidget, public forms::form_control {
     Q_OBJECT

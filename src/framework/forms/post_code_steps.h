@@ -23,12 +23,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/forms/forms_fwd.h"
+
 class zip;
 
 namespace forms {
-
-class bound_combo;
-class form_control;
 
 class post_code_steps {
 public:

@@ -11,9 +11,9 @@
 #include <QWidget>
 
 #include "framework/forms/form_control.h"
+#include "framework/forms/forms_fwd.h"
 
 class QPushButton;
-class nelvbtns;
 
 class rbuttons : public QWidget, public forms::form_control {
     Q_OBJECT

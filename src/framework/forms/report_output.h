@@ -11,9 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/forms/forms_fwd.h"
 #include "platform/report/render_request.h"
-
-class nelvform;
 
 namespace forms {
 

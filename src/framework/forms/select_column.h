@@ -3,12 +3,11 @@
 // focus, so the keys stay in the list; its texts are the form's text rows of "cmdsel".
 #pragma once
 
-class nelvform;
+#include "framework/forms/forms_fwd.h"
 
 namespace forms {
 
 class cell_column;
-class grid_view;
 
 // Adds the column to `grid` of `form` (before the list's other columns).
 cell_column& add_select_column(nelvform& form, grid_view& grid);

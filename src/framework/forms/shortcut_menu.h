@@ -23,7 +23,8 @@
 
 #include <QString>
 
-class nelv;
+#include "framework/framework_fwd.h"
+
 class QPoint;
 
 namespace forms {

@@ -5,12 +5,12 @@
 // and code that drives a form go through the same steps.
 #pragma once
 
+#include "framework/forms/forms_fwd.h"
+
 class QFocusEvent;
 class QWidget;
 
 namespace forms {
-
-class form_control;
 
 class user_steps {
 public:

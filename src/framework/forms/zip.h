@@ -8,8 +8,8 @@
 
 #include <QString>
 
-namespace db { class session; }
-namespace forms { class form_control; }
+#include "framework/forms/forms_fwd.h"
+#include "platform/db/db_fwd.h"
 
 class zip {
 public:

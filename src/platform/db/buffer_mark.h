@@ -7,9 +7,9 @@
 
 #include <memory>
 
-namespace db {
+#include "platform/db/db_fwd.h"
 
-class cursor;
+namespace db {
 
 class buffer_mark {
 public:

@@ -16,12 +16,12 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/db/db_fwd.h"
 #include "platform/db/table_def.h"
 #include "platform/xbase/value.h"
 
 namespace db {
 
-class session;
 namespace detail { struct access; }
 
 enum class buffering {

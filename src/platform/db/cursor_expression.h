@@ -6,11 +6,10 @@
 
 #include <QString>
 
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/value.h"
 
 namespace db {
-
-class cursor;
 
 class cursor_expression {
 public:

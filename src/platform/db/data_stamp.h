@@ -3,10 +3,9 @@
 
 #include <memory>
 
-namespace db {
+#include "platform/db/db_fwd.h"
 
-class cursor;
-class session;
+namespace db {
 
 // What this session did to the file that holds `of`'s table: its writes there, its
 // rollbacks and its switches of databases. Asks nothing of the store.

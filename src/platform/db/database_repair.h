@@ -8,10 +8,9 @@
 
 #include <QString>
 
-namespace db {
+#include "platform/db/db_fwd.h"
 
-class installation;
-class session;
+namespace db {
 
 struct repair_report {
     QString file;    // the repaired file

@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "platform/db/database_health.h"
+#include "platform/db/db_fwd.h"
 
 namespace db {
-
-class installation;
 
 class integrity_check {
 public:

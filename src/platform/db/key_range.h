@@ -6,11 +6,10 @@
 
 #include <QString>
 
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/value.h"
 
 namespace db {
-
-class cursor;
 
 // A prefix seek (cursor::seek) for a walk that goes on through every row whose key in the
 // current order begins with `key` (the lines of one invoice): where the key gives its

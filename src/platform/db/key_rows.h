@@ -6,11 +6,10 @@
 
 #include <QString>
 
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/value.h"
 
 namespace db {
-
-class cursor;
 
 // The stored rows whose key in the cursor's current order begins with `key`, where `key`
 // gives whole leading key columns (its text ends where a column part of the key ends): one

@@ -12,11 +12,10 @@
 
 #include <QString>
 
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 
 namespace db {
-
-class session;
 
 class night_totals {
 public:

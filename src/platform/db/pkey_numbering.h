@@ -13,9 +13,9 @@
 #include <QString>
 #include <QStringList>
 
-namespace db {
+#include "platform/db/db_fwd.h"
 
-class session;
+namespace db {
 
 class pkey_numbering {
 public:

@@ -8,9 +8,9 @@
 
 #include <memory>
 
-namespace db {
+#include "platform/db/db_fwd.h"
 
-class trigger_set;
+namespace db {
 
 namespace process_rules {
 

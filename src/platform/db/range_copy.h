@@ -10,11 +10,10 @@
 
 #include <QString>
 
+#include "platform/db/db_fwd.h"
 #include "platform/db/installation.h"
 
 namespace db {
-
-class session;
 
 struct key_range_copy {
     QString table;        // a stored table of the session's installation and of the target

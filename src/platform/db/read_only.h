@@ -9,9 +9,9 @@
 
 #include <QString>
 
-namespace db {
+#include "platform/db/db_fwd.h"
 
-class installation;
+namespace db {
 
 // Marks `inst` (for as long as it lives) and returns it. Its sessions on the files keep
 // their scratch file in `scratch_folder` (the reader's own work folder), never in the

@@ -10,11 +10,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/db/db_fwd.h"
 #include "platform/db/installation.h"
 
 namespace db {
-
-class session;
 
 struct structure_update_result {
     update_report report;

@@ -19,9 +19,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/db/db_fwd.h"
+
 namespace db {
 
-class session;
 class lock_holder;
 
 class table_hold {

@@ -21,11 +21,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/db/db_fwd.h"
 #include "platform/db/row_image.h"
 
 namespace db {
-
-class session;
 
 enum class trigger_kind { insert, update, remove };
 

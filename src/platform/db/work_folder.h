@@ -5,9 +5,9 @@
 
 #include <QString>
 
-namespace db {
+#include "platform/db/db_fwd.h"
 
-class installation;
+namespace db {
 
 class work_folder {
 public:

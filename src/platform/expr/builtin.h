@@ -9,11 +9,10 @@
 
 #include <QString>
 
+#include "platform/expr/expr_fwd.h"
 #include "platform/xbase/value.h"
 
 namespace expr {
-
-class context;
 
 struct builtin {
     using fn_t = xbase::value (*)(context& ctx, std::span<const xbase::value> args);

@@ -16,13 +16,11 @@
 
 #include "platform/expr/array.h"
 #include "platform/expr/binding.h"
+#include "platform/expr/expr_fwd.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
 
 namespace expr {
-
-class context;
-class program;
 
 using args = std::span<const xbase::value>;
 // A registered function or procedure. It may throw expr::runtime_error (or xbase errors,

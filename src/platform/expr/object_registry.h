@@ -11,10 +11,9 @@
 
 #include "platform/expr/binding.h"
 #include "platform/expr/exposed_object.h"
+#include "platform/expr/expr_fwd.h"
 
 namespace expr {
-
-class context;
 
 class object_registry {
 public:

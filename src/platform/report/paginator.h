@@ -13,14 +13,10 @@
 #include <optional>
 #include <vector>
 
+#include "platform/db/db_fwd.h"
 #include "platform/expr/program.h"
 #include "platform/report/layout.h"
 #include "platform/report/page.h"
-
-namespace db {
-class cursor;
-class session;
-}
 
 namespace report {
 

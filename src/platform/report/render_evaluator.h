@@ -8,14 +8,11 @@
 
 #include <QString>
 
+#include "platform/db/db_fwd.h"
 #include "platform/expr/object_registry.h"
 #include "platform/expr/program.h"
 #include "platform/report/render_request.h"
 #include "platform/xbase/value.h"
-
-namespace db {
-class cursor;
-}
 
 namespace report {
 

@@ -13,12 +13,9 @@
 #include <QHash>
 #include <QString>
 
+#include "platform/db/db_fwd.h"
 #include "platform/report/exposed_object.h"
 #include "platform/xbase/value.h"
-
-namespace db {
-class session;
-}
 
 namespace report {
 

@@ -28,14 +28,10 @@
 #include "engines/money/bill_booking.h"
 #include "engines/money/cash_buttons.h"
 #include "framework/forms/form_page.h"
+#include "framework/forms/forms_fwd.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/value.h"
 #include "reservation/form/terms_page.h"
-
-class nelvcmdbutton;
-class nelvgridbase;
-namespace db {
-class cursor;
-}
 
 namespace reservation {
 

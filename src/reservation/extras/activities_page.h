@@ -15,6 +15,7 @@
 
 #include "engines/reservation/activity_day.h"
 #include "framework/forms/form_page.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/type_ahead.h"
 
 class QDateEdit;
@@ -22,7 +23,6 @@ class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QTableWidget;
-class nelvform;
 
 namespace reservation {
 

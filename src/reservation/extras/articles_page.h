@@ -12,24 +12,16 @@
 
 #include <QString>
 
+#include "framework/forms/forms_fwd.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/decimal.h"
 
 #include "framework/forms/form_page.h"
 
 class QLabel;
 class QPoint;
-class i_article;
-class nelvcmdbutton;
 class QPushButton;
 class QTableWidget;
-class nelvform;
-
-namespace db {
-class cursor;
-}
-namespace forms {
-class form_control;
-}
 
 namespace reservation {
 

@@ -17,6 +17,8 @@
 
 #include "engines/attractions/croom_grid.h"
 #include "framework/forms/form_page.h"
+#include "framework/forms/forms_fwd.h"
+#include "platform/db/db_fwd.h"
 
 class QButtonGroup;
 class QDateTimeEdit;
@@ -24,12 +26,6 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QTableWidget;
-class nelvform;
-class text_window;
-
-namespace db {
-class cursor;
-}
 
 namespace reservation {
 

@@ -9,16 +9,11 @@
 #pragma once
 
 #include "framework/forms/config_editor.h"
+#include "framework/forms/forms_fwd.h"
 
 class QLabel;
-class i_article;
-class nelvcmdbutton;
 class QPushButton;
 class QStackedWidget;
-
-namespace forms {
-class child_rows_grid;
-}
 
 namespace reservation {
 

@@ -10,8 +10,7 @@
 
 #include "engines/attractions/attract_events.h"
 #include "framework/forms/form_page.h"
-
-class nelvcmdbutton;
+#include "framework/forms/forms_fwd.h"
 
 #include <memory>
 

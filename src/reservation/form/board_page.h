@@ -19,12 +19,8 @@
 
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_page.h"
+#include "framework/forms/forms_fwd.h"
 #include "reservation/form/mirror_grid.h"
-
-class nelvcombobox;
-class nelvform;
-class nelvgridbase;
-class nelvspinner;
 
 namespace engines::reservation {
 class row_mirror;

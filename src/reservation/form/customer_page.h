@@ -16,16 +16,10 @@
 #include <QString>
 
 #include "framework/forms/form_page.h"
+#include "framework/forms/forms_fwd.h"
+#include "platform/db/db_fwd.h"
 
 class QPushButton;
-class nelvform;
-namespace forms {
-class form_control;
-}
-
-namespace db {
-class cursor;
-}
 
 namespace reservation {
 

@@ -7,13 +7,10 @@
 
 #include <QString>
 
+#include "platform/db/db_fwd.h"
+
 class QComboBox;
 class QWidget;
-
-namespace db {
-class cursor;
-class session;
-}
 
 namespace reservation {
 

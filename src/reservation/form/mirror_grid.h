@@ -11,10 +11,9 @@
 
 #include <QPoint>
 
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvgridbase.h"
-
-class nelv;
-class nelvform;
+#include "framework/framework_fwd.h"
 
 namespace engines::reservation {
 class row_mirror;

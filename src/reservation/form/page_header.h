@@ -13,20 +13,12 @@
 #include <QString>
 
 #include "framework/forms/form_builder.h"
+#include "framework/forms/forms_fwd.h"
+#include "platform/db/db_fwd.h"
 #include "reservation/form/page_controls.h"
 
 class QWidget;
-class nelvform;
-class nelvtextbox;
 class path;
-
-namespace db {
-class cursor;
-class session;
-}  // namespace db
-namespace forms {
-class form_control;
-}
 
 namespace reservation {
 

@@ -19,10 +19,8 @@
 #include <QPoint>
 
 #include "framework/forms/form_page.h"
+#include "framework/forms/forms_fwd.h"
 #include "reservation/form/mirror_grid.h"
-
-class nelvform;
-class nelvgridbase;
 
 namespace engines::reservation {
 class row_mirror;

@@ -5,7 +5,7 @@
 // 0 and logs it in the unattended program).
 #pragma once
 
-class nelvbtns;
+#include "framework/forms/forms_fwd.h"
 
 namespace engines::reservation {
 class reser_save;

@@ -24,28 +24,17 @@
 
 #include "desk_api/reser_operations.h"
 #include "engines/reservation/reser_validation.h"
+#include "engines/reservation/reservation_fwd.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/value.h"
 #include "reservation/form/quick_entry.h"
 #include "reservation/form/stay_page.h"
 
 class QPushButton;
 class f_freebeds;
-class f_hq;
-class nelvbtns;
-class nelvcmdbutton;
-class nelvcombobox;
-class nelvdescript;
-class nelvgrid;
-class nelvoptiongroup;
-class nelvpageframe;
-class nelvprompt;
-class nelvtextbox;
 class rbuttons;
-
-namespace db {
-class cursor;
-}
 namespace engines::common {
 class reservation_context;
 }

@@ -10,8 +10,9 @@
 
 #include <QWidget>
 
+#include "framework/forms/forms_fwd.h"
+
 class QLabel;
-class nelvspinner;
 
 namespace reservation {
 

@@ -25,7 +25,10 @@
 
 #include <QString>
 
+#include "engines/reservation/reservation_fwd.h"
 #include "framework/forms/form_page.h"
+#include "framework/forms/forms_fwd.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/value.h"
@@ -33,22 +36,7 @@
 class QCheckBox;
 class QMimeData;
 class f_freebeds;
-class f_hq;
-class nelvcheckbox;
-class nelvcombobox;
-class nelvdescript;
-class nelvform;
-class nelvprompt;
-class nelvspinner;
-class nelvtextbox;
 class path;
-
-namespace db {
-class cursor;
-}
-namespace forms {
-class page_item;
-}
 
 namespace reservation {
 

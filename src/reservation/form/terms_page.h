@@ -15,6 +15,9 @@
 #pragma once
 
 #include "engines/prices/cash_balance.h"
+#include "engines/reservation/reservation_fwd.h"
+#include "framework/forms/forms_fwd.h"
+#include "platform/db/db_fwd.h"
 
 #include <array>
 #include <functional>
@@ -31,16 +34,6 @@
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/value.h"
-
-class nelvform;
-class f_hq;
-
-namespace db {
-class cursor;
-}
-namespace forms {
-class page_item;
-}
 
 namespace reservation {
 

@@ -15,9 +15,7 @@
 #include <QString>
 
 #include "framework/forms/form_page.h"
-
-class nelvform;
-class nelveditbox;
+#include "framework/forms/forms_fwd.h"
 
 namespace reservation {
 

@@ -20,31 +20,16 @@
 #include <QPointer>
 #include <QString>
 
+#include "engines/reservation/reservation_fwd.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
+#include "platform/db/db_fwd.h"
 #include "platform/xbase/value.h"
 #include "reservation/form/quick_entry.h"
 
 class QComboBox;
 class QLabel;
-class f_hq;
 class nelv_set_defaults;
-class nelvcheckbox;
-class nelvcmdbutton;
-class nelvcombobox;
-class nelvdescript;
-class nelveditbox;
-class nelvoptiongroup;
-class nelvspinner;
-class nelvtextbox;
-
-namespace db {
-class cursor;
-}
-namespace forms {
-class form_builder;
-class form_control;
-class page_item;
-}
 
 namespace reservation {
 

@@ -10,10 +10,10 @@
 
 #include <QPointer>
 
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
 class QPlainTextEdit;
-class nelvcheckbox;
 class nelvlistbox;
 
 namespace reservation {

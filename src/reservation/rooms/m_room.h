@@ -23,24 +23,11 @@
 #include "engines/reservation/f_hq.h"
 #include "engines/reservation/f_roomres.h"
 #include "engines/reservation/roompa_store.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
+#include "platform/db/db_fwd.h"
 
 class QComboBox;
-class nelvcheckbox;
-class nelvcmdbutton;
-class nelvcombobox;
-class nelveditbox;
-class nelvprompt;
-class nelvspinner;
-class nelvtextbox;
-
-namespace db {
-class cursor;
-}
-
-namespace forms {
-class page_item;
-}
 
 namespace reservation {
 

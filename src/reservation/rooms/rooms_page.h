@@ -12,24 +12,16 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "engines/reservation/reservation_fwd.h"
 #include "framework/forms/form_page.h"
+#include "framework/forms/forms_fwd.h"
 #include "platform/xbase/decimal.h"
 
 #include "engines/reservation/reser_validation.h"
 
 class QLabel;
 class QPushButton;
-class f_hq;
-class nelvcheckbox;
-class nelvcmdbutton;
-class nelvdescript;
-class nelvform;
-class nelvtextbox;
 class path;
-
-namespace forms {
-class form_builder;
-}
 
 namespace reservation {
 

@@ -16,11 +16,10 @@
 #include "desk_api/reser_operations.h"
 #include "engines/availability/room_filter.h"
 #include "engines/reservation/f_roomres.h"
+#include "engines/reservation/reservation_fwd.h"
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvgridbase.h"
 #include "framework/forms/type_ahead.h"
-
-class f_hq;
-class nelvform;
 
 namespace engines::common {
 class reservation_context;

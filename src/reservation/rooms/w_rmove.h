@@ -19,15 +19,13 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 #include "platform/xbase/value.h"
 #include "desk_api/reser_operations.h"
 
 class QComboBox;
 class QLabel;
-class nelvcheckbox;
-class nelvcmdbutton;
-class nelvtextbox;
 
 namespace report {
 struct render_request;

@@ -17,9 +17,10 @@
 
 #include <QString>
 
+#include "platform/db/db_fwd.h"
+
 namespace db {
 
-class installation;
 class sqlite_store;
 class table_layout;
 

@@ -13,9 +13,8 @@
 #include <QString>
 
 #include "platform/db/table_def.h"
+#include "platform/expr/expr_fwd.h"
 #include "platform/xbase/value.h"
-
-namespace expr { class program; }
 
 namespace db {
 

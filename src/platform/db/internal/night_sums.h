@@ -21,6 +21,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/db/db_fwd.h"
 #include "platform/db/internal/key_plan.h"
 
 
@@ -28,7 +29,6 @@ namespace db {
 
 class connection;
 class store;
-class table_def;
 
 class night_sums {
 public:

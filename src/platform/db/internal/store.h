@@ -15,13 +15,13 @@
 
 #include <QString>
 
+#include "platform/db/db_fwd.h"
 #include "platform/db/internal/key_plan.h"
 #include "platform/db/internal/use_kind.h"
 #include "platform/db/internal/prepared.h"
 
 namespace db {
 
-class installation;
 class table_layout;
 
 enum class store_dialect { sqlite, postgresql };
