@@ -240,7 +240,20 @@ void cursor::refill(std::vector<std::vector<value>> rows)
     if (!d.work)
         throw error(errc::usage, d.alias, {}, QStringLiteral("only a work cursor is filled in one piece"));
     writable(d);
-    revert_all();
+    // The buffer goes, and the place with it: the cursor stands at the top after the fill, so
+    // the current row is not read back as a revert reads it (only a failed fill puts it back).
+    const long long was_at = d.where == impl::at::db                  ? db_recno(d, d.w)
+                             : d.where == impl::at::pend && !d.p->added ? d.p->recno
+                                                                      : 0;
+    const bool had_pending = !d.pending.empty();
+    if (had_pending)
+        d.before_change();
+    d.pending.clear();
+    ++d.gen;
+    d.win.clear();
+    set_eof(d);
+    if (had_pending)
+        d.notify(event_kind::reverted);
     session& s = *d.owner;
     auto& si = access::of(s);
     store& c = d.st();
@@ -256,27 +269,33 @@ void cursor::refill(std::vector<std::vector<value>> rows)
     // catalogue writes on the server), dearer than keeping a few hundred rows' keys.
     const bool rebuild = rows.size() >= rebuild_tags_from;
     const bool whole = rebuild || L.has_unique_tag();
-    conform_rows(d, def, L.blank_row(), pk, rows);
-    row_changes changes;
-    if (!whole)
-        changes = compare_stored(c, d, L, rows);
-    if (whole || !changes.none()) {
-        si.begin(true, d.alias);
-        try {
-            if (whole)
-                fill_whole(c, d, L, rows, rebuild);
-            else
-                fill_changes(c, d, L, rows, changes);
-            s.commit();
-        } catch (...) {
-            if (s.transaction_level() > 0)
-                s.rollback();
-            throw;
+    try {
+        conform_rows(d, def, L.blank_row(), pk, rows);
+        row_changes changes;
+        if (!whole)
+            changes = compare_stored(c, d, L, rows);
+        if (whole || !changes.none()) {
+            si.begin(true, d.alias);
+            try {
+                if (whole)
+                    fill_whole(c, d, L, rows, rebuild);
+                else
+                    fill_changes(c, d, L, rows, changes);
+                s.commit();
+            } catch (...) {
+                if (s.transaction_level() > 0)
+                    s.rollback();
+                throw;
+            }
         }
+    } catch (...) {
+        // the rows before stand: the cursor on the row it stood on
+        if (was_at > 0 && fetch_recno(d, was_at))
+            set_db(d, 0);
+        throw;
     }
     ++d.gen;
-    si.stale(d.qualified);
-    set_eof(d);
+    si.stale(d.qualified);   // this cursor stands nowhere: nothing of it is read again here
     go_top();
     d.notify(event_kind::reread);
 }

@@ -3780,6 +3780,12 @@ void test_db::work_cursor_filled_again()
     theirs.save();
     fill(3);  // fewer rows, one of them changed by the other desk
     QCOMPARE(held(), QStringLiteral("A:5.0,C:3.0"));
+    // A fill refused leaves the rows before and the cursor on the row it stood on.
+    QVERIFY(w.go_record(2));
+    QVERIFY_THROWS_EXCEPTION(db::error, w.refill({{value(QStringLiteral("001")), value(QStringLiteral("001")),
+                                                    value(QStringLiteral("Z")), value(decimal(100000))}}));
+    QCOMPARE(xbase::rtrim(w.get("room").text()), QStringLiteral("C"));
+    QCOMPARE(held(), QStringLiteral("A:5.0,C:3.0"));
     fill(100);
     QCOMPARE(held(), QString());
     fill(0);
