@@ -4,15 +4,16 @@
 // otherwise).
 //
 // The house: 10,000 articles with 10 dated prices each (100,000 rows of s_pricelist, one
-// every 30 days from 2030-01-01).
+// every 30 days from 2030-01-01), 3,000 of the prices marked deleted.
 //
 // Cases:
 //   (a) getprice       100,000 lookups of the price valid on a day (article and day drawn
 //                      from a fixed sequence, a tenth of them before the first price), through
 //                      engines::prices::article_price::getprice, after an earlier session's upkeep
-//                      gave the planner its statistics. Floor: one prepared, indexed seek per
-//                      lookup (the latest pricedate not after the day), all of them inside
-//                      one read transaction. Printed after it: the same lookups by a
+//                      gave the planner its statistics; 3,000 of the prices are marked deleted.
+//                      Floor (getprice_floor.cpp): one prepared, indexed seek per lookup (the
+//                      latest live pricedate not after the day), all of them inside one read
+//                      transaction. Printed after it: the same lookups by a
 //                      caller that holds one read transaction over them (a grid fill).
 //   (b)-(d)            the outside cash program's link: the walk-in import with nothing new
 //                      and with 1,000 new walk-ins, and the article and price import
@@ -21,8 +22,6 @@
 // Arguments: none runs every case; a letter runs that case alone ("c 1": the 1,000 walk-ins
 // in one round instead of three).
 // Output, one line per case:  <case>: engine <ms> ms, floor <ms> ms, ratio <r>
-#include <sqlite3.h>
-
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -33,6 +32,7 @@
 #include "bench_syncs.h"
 #include "bench_timing.h"
 #include "cash_link_cases.h"
+#include "getprice_floor.h"
 #include "engines/prices/article_price.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/installation.h"
@@ -67,6 +67,13 @@ void fill_house(house_fixture& h)
                                         {t("pricea"), decimal(10 + p)}, {t("pricec"), t("EUR ")}});
     }
     h.release_rows();
+    // Some prices were taken back (marked deleted): a lookup on their days finds the price
+    // before, or none before the first. The 6th price of the first 2,000 articles and the
+    // first of the last 1,000.
+    const long long sixth = h.session().execute(QStringLiteral("DELETE FROM s_pricelist WHERE pricea = 15 AND article < 'A0002000'"));
+    const long long first_ = h.session().execute(QStringLiteral("DELETE FROM s_pricelist WHERE pricea = 10 AND article >= 'A0009000'"));
+    if (sixth != 2000 || first_ != 1000)
+        qFatal("the prices taken back: %lld and %lld rows", sixth, first_);
 }
 
 struct lookup {
@@ -97,34 +104,19 @@ void case_getprice(house_fixture& h, bench::raw_db& raw)
     const std::vector<lookup> seq = lookups();
     db::session& s = h.session();
     const QString org = h.org(), firm = h.firm(), eur = t("EUR ");
-    decimal sum_engine, sum_floor;
-    sqlite3_stmt* seek = raw.prepare(
-        "SELECT pricea, pricec FROM s_pricelist WHERE _del = 0 AND org = ?1 AND firm = ?2 AND article = ?3 AND pricedate <= ?4 "
-        "ORDER BY pricedate DESC LIMIT 1");
-    const QByteArray o = org.toUtf8(), f = firm.toUtf8();
-    std::vector<QByteArray> codes;
-    codes.reserve(seq.size());
+    decimal sum_engine;
+    bench::getprice_floor seeks(raw, org.toUtf8(), firm.toUtf8());
+    std::vector<bench::getprice_floor::lookup> raw_seq;
+    raw_seq.reserve(seq.size());
     for (const lookup& l : seq)
-        codes.push_back(xbase::padr(l.article, 8).toUtf8());
+        raw_seq.push_back({xbase::padr(l.article, 8).toUtf8(), l.day.jdn()});
     double floor_sum = 0;
     auto engine = [&] {
         sum_engine = decimal();
         for (const lookup& l : seq)
             sum_engine += engines::prices::article_price::getprice(s, framework::house_key(org, firm), l.article, l.day, eur);
     };
-    // The floor's seeks inside one read transaction, as the engine's
-    auto floor = [&] { raw.in_read_transaction([&] {
-        floor_sum = 0;
-        for (size_t i = 0; i < seq.size(); ++i) {
-            sqlite3_reset(seek);
-            sqlite3_bind_text(seek, 1, o.constData(), int(o.size()), SQLITE_STATIC);
-            sqlite3_bind_text(seek, 2, f.constData(), int(f.size()), SQLITE_STATIC);
-            sqlite3_bind_text(seek, 3, codes[i].constData(), int(codes[i].size()), SQLITE_STATIC);
-            sqlite3_bind_int64(seek, 4, seq[i].day.jdn());
-            if (sqlite3_step(seek) == SQLITE_ROW)
-                floor_sum += double(sqlite3_column_int64(seek, 0));
-        }
-    }); };
+    auto floor = [&] { floor_sum = seeks.sum(raw_seq); };
     engine(), floor();  // warm, and the two agree
     // the store keeps amounts in hundredths
     if (std::abs(sum_engine.to_double() * 100 - floor_sum) > 0.5)

@@ -1,5 +1,6 @@
 // The guest form over one guest file used by three houses, names rich in Soundex
-// collisions (50,000 guests; `bench_guest 1000000` for a million), against the raw kit's
+// collisions (50,000 guests, then 500,000 for the sound search's goal; `bench_guest 1000000`
+// runs every case at a million alone), against the raw kit's
 // reads and writes of the same rows over the same files (guest_floor.cpp):
 //   open lkey     the form opened on its list, painted; the floor builds the same window
 //                 with plain Qt (the page tabs, the list's columns with the row buttons, the
@@ -94,15 +95,9 @@ bench::answer next_of(guests::s_guest& f)
     return a;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// Every case over a guest file of `total` guests, made in `root` unless it is there.
+void run(int total, const QString& root)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int total = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50'000;
-    QTemporaryDir tmp;
-    const QString root = argc > 2 ? QString::fromLocal8Bit(argv[2]) : tmp.path();
     auto inst = std::make_shared<db::installation>(root, data::schema_loader::load());
     data::schema_loader::prepare(*inst);
     nelvform::set_installation(inst);
@@ -330,5 +325,25 @@ int main(int argc, char** argv)
         std::printf("%s: form %.1f ms, raw %.1f ms, ratio %.2f\n", name, median(layer_ms[n]), median(raw_ms[n]), median(ratio[n]));
     }
     std::printf("(the raw type-ahead's place of the found row: %.2f ms)\n", median(place_ms));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc > 1) {
+        QTemporaryDir tmp;
+        run(QString::fromLocal8Bit(argv[1]).toInt(), argc > 2 ? QString::fromLocal8Bit(argv[2]) : tmp.path());
+        return 0;
+    }
+    // The sizes the goals name: the sound search's at half a million guests, where its runs
+    // of one code are long; HQ_GUEST_LARGE sets that size lower for a quick run.
+    const int large = qEnvironmentVariableIntValue("HQ_GUEST_LARGE") > 0 ? qEnvironmentVariableIntValue("HQ_GUEST_LARGE") : 500'000;
+    for (const int total : {50'000, large}) {
+        QTemporaryDir tmp;
+        run(total, tmp.path());
+    }
     return 0;
 }

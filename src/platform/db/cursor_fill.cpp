@@ -1,5 +1,6 @@
 #include "platform/db/cursor.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/db/error.h"
@@ -99,17 +100,42 @@ void run_row(statement& st, const impl& d, long long recno)
     st.reset();
 }
 
+// The fill's statements, kept with the cursor's own (`cached`): a work cursor filled again and
+// again (a list refreshed as the desk moves) neither builds their texts nor looks them up anew.
+// They go with the table: a cursor made again under its alias names another table, and the
+// store's cache dropping the old one's statements drops these too.
+enum fill_kind : int { fill_stored = 3000, fill_insert, fill_replace, fill_surplus, fill_delete_all };
+
+prepared* fill_statement(impl& d, const table_layout& L, fill_kind k)
+{
+    return cached(d, k, 0, [&] {
+        switch (k) {
+        case fill_stored:
+            return L.stored_rows_sql(d.qualified);
+        case fill_insert:
+            return L.insert_sql(d.qualified);
+        case fill_replace:
+            return L.replace_row_sql(d.qualified);
+        case fill_surplus:
+            return "DELETE FROM " + d.qualified + " WHERE _recno < 1 OR _recno > ?";
+        case fill_delete_all:
+            break;
+        }
+        return "DELETE FROM " + d.qualified;
+    });
+}
+
 // The fill written whole: the rows before deleted, the new ones inserted (the tags' indexes
 // built once after them when `rebuild`).
-void fill_whole(store& c, const impl& d, const table_layout& L, std::vector<std::vector<value>>& rows, bool rebuild)
+void fill_whole(store& c, impl& d, const table_layout& L, std::vector<std::vector<value>>& rows, bool rebuild)
 {
     const store_dialect dialect = c.dialect();
     const std::string on = dialect == store_dialect::sqlite ? d.sqlname : d.qualified;
     if (rebuild)
         for (const std::string& drop : L.drop_indexes(d.schema, dialect))
             c.exec(drop, d.alias);
-    c.exec("DELETE FROM " + d.qualified, d.alias);
-    statement st(c, L.insert_sql(d.qualified), d.alias);
+    statement(c, fill_statement(d, L, fill_delete_all), d.alias).run();
+    statement st(c, fill_statement(d, L, fill_insert), d.alias);
     // Values that repeat the row before's keep their stored form.
     row_encoder encode(L);
     std::vector<sql_value> maint;
@@ -126,58 +152,80 @@ void fill_whole(store& c, const impl& d, const table_layout& L, std::vector<std:
                     c.exec(ddl, d.alias);
 }
 
+// What a fill changes of the stored rows: per row of the fill whether a stored row holds it
+// already, differs or is missing, and whether rows stand past the fill.
+struct row_changes {
+    enum : char { absent, differs, same };
+    std::vector<char> state;
+    bool surplus = false;
+
+    bool none() const
+    {
+        return !surplus && std::all_of(state.begin(), state.end(), [](char k) { return k == same; });
+    }
+};
+
+// The stored rows read once and compared cell by cell in their stored form. Outside the
+// fill's transaction: a work table is private to its session, nobody else changes it
+// between this read and the writes, and a fill that changes nothing needs no transaction.
+row_changes compare_stored(store& c, impl& d, const table_layout& L, const std::vector<std::vector<value>>& rows)
+{
+    const int fields = L.def().field_count();
+    const long long n = static_cast<long long>(rows.size());
+    row_changes out;
+    out.state.assign(rows.size(), row_changes::absent);
+    row_encoder encode(L);
+    std::vector<sql_value> maint;
+    statement st(c, fill_statement(d, L, fill_stored), d.alias);
+    while (st.step()) {
+        const long long recno = st.column_int(0);
+        if (recno < 1 || recno > n) {
+            out.surplus = true;
+            continue;
+        }
+        const std::vector<value>& row = rows[size_t(recno - 1)];
+        bool equal = holds(st, 1, sql_value::integer(0)) && holds(st, 2, sql_value::integer(1));
+        for (int i = 0; equal && i < fields; ++i)
+            equal = holds(st, 3 + i, encode(i, row[size_t(i)]));
+        if (equal && !L.maintained_columns().empty()) {
+            L.compute_maintained(row, maint);
+            for (size_t m = 0; equal && m < maint.size(); ++m)
+                equal = holds(st, 3 + fields + int(m), maint[m]);
+        }
+        out.state[size_t(recno - 1)] = equal ? row_changes::same : row_changes::differs;
+    }
+    return out;
+}
+
 // The fill written as changes of the stored rows: a row that holds what the fill gives is
 // left as it is, a row that differs is set again whole, rows past the fill go and missing
 // ones are added. An engine that fills its cursor again after a call that changed a few of
 // its rows (the room allocation, booking after booking) rewrites those rows alone, not every
 // row with its key in every tag. Only without unique tags: a row set again could meet
 // another's old key on the way.
-void fill_changes(store& c, const impl& d, const table_layout& L, std::vector<std::vector<value>>& rows)
+void fill_changes(store& c, impl& d, const table_layout& L, const std::vector<std::vector<value>>& rows,
+                  const row_changes& changes)
 {
-    enum : char { absent, differs, same };
-    const int fields = L.def().field_count();
     const long long n = static_cast<long long>(rows.size());
-    std::vector<char> state(rows.size(), absent);
-    bool surplus = false;
     row_encoder encode(L);
     std::vector<sql_value> maint;
-    {
-        statement st(c, L.stored_rows_sql(d.qualified), d.alias);
-        while (st.step()) {
-            const long long recno = st.column_int(0);
-            if (recno < 1 || recno > n) {
-                surplus = true;
-                continue;
-            }
-            const std::vector<value>& row = rows[size_t(recno - 1)];
-            bool equal = holds(st, 1, sql_value::integer(0)) && holds(st, 2, sql_value::integer(1));
-            for (int i = 0; equal && i < fields; ++i)
-                equal = holds(st, 3 + i, encode(i, row[size_t(i)]));
-            if (equal && !L.maintained_columns().empty()) {
-                L.compute_maintained(row, maint);
-                for (size_t m = 0; equal && m < maint.size(); ++m)
-                    equal = holds(st, 3 + fields + int(m), maint[m]);
-            }
-            state[size_t(recno - 1)] = equal ? same : differs;
-        }
-    }
-    if (surplus) {
-        statement gone(c, "DELETE FROM " + d.qualified + " WHERE _recno < 1 OR _recno > ?", d.alias);
+    if (changes.surplus) {
+        statement gone(c, fill_statement(d, L, fill_surplus), d.alias);
         gone.bind(1, n);
         gone.run();
     }
     for (long long recno = 1; recno <= n; ++recno) {
-        const char k = state[size_t(recno - 1)];
-        if (k == same)
+        const char k = changes.state[size_t(recno - 1)];
+        if (k == row_changes::same)
             continue;
         const std::vector<value>& row = rows[size_t(recno - 1)];
-        if (k == absent) {
-            statement st(c, L.insert_sql(d.qualified), d.alias);
+        if (k == row_changes::absent) {
+            statement st(c, fill_statement(d, L, fill_insert), d.alias);
             st.bind(1, recno);
             bind_cells(st, 2, L, encode, row, maint);
             run_row(st, d, recno);
         } else {
-            statement st(c, L.replace_row_sql(d.qualified), d.alias);
+            statement st(c, fill_statement(d, L, fill_replace), d.alias);
             st.bind(bind_cells(st, 1, L, encode, row, maint), recno);
             run_row(st, d, recno);
         }
@@ -192,7 +240,20 @@ void cursor::refill(std::vector<std::vector<value>> rows)
     if (!d.work)
         throw error(errc::usage, d.alias, {}, QStringLiteral("only a work cursor is filled in one piece"));
     writable(d);
-    revert_all();
+    // The buffer goes, and the place with it: the cursor stands at the top after the fill, so
+    // the current row is not read back as a revert reads it (only a failed fill puts it back).
+    const long long was_at = d.where == impl::at::db                  ? db_recno(d, d.w)
+                             : d.where == impl::at::pend && !d.p->added ? d.p->recno
+                                                                      : 0;
+    const bool had_pending = !d.pending.empty();
+    if (had_pending)
+        d.before_change();
+    d.pending.clear();
+    ++d.gen;
+    d.win.clear();
+    set_eof(d);
+    if (had_pending)
+        d.notify(event_kind::reverted);
     session& s = *d.owner;
     auto& si = access::of(s);
     store& c = d.st();
@@ -207,22 +268,34 @@ void cursor::refill(std::vector<std::vector<value>> rows)
     // making indexes is a change of the schema (statements prepared again on the files,
     // catalogue writes on the server), dearer than keeping a few hundred rows' keys.
     const bool rebuild = rows.size() >= rebuild_tags_from;
-    si.begin(true, d.alias);
+    const bool whole = rebuild || L.has_unique_tag();
     try {
         conform_rows(d, def, L.blank_row(), pk, rows);
-        if (rebuild || L.has_unique_tag())
-            fill_whole(c, d, L, rows, rebuild);
-        else
-            fill_changes(c, d, L, rows);
-        s.commit();
+        row_changes changes;
+        if (!whole)
+            changes = compare_stored(c, d, L, rows);
+        if (whole || !changes.none()) {
+            si.begin(true, d.alias);
+            try {
+                if (whole)
+                    fill_whole(c, d, L, rows, rebuild);
+                else
+                    fill_changes(c, d, L, rows, changes);
+                s.commit();
+            } catch (...) {
+                if (s.transaction_level() > 0)
+                    s.rollback();
+                throw;
+            }
+        }
     } catch (...) {
-        if (s.transaction_level() > 0)
-            s.rollback();
+        // the rows before stand: the cursor on the row it stood on
+        if (was_at > 0 && fetch_recno(d, was_at))
+            set_db(d, 0);
         throw;
     }
     ++d.gen;
-    si.stale(d.qualified);
-    set_eof(d);
+    si.stale(d.qualified);   // this cursor stands nowhere: nothing of it is read again here
     go_top();
     d.notify(event_kind::reread);
 }

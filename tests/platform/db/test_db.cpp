@@ -107,6 +107,7 @@ private slots:
     void killed_commits_stay_atomic();
     void work_cursors_private_to_session();
     void work_cursor_refill();
+    void work_cursor_filled_again();
     void work_cursor_remade();
     void schema_update_keeps_rows();
     void many_new_rows_after_schema_update();
@@ -2437,6 +2438,7 @@ void test_db::read_transaction_holds_one_state()
     other->set_busy_timeout(50);
     cursor& mine = s->open("t_code");
     cursor& theirs = other->open("t_code");
+    theirs.set_order("lkey");
     {
         const read_transaction reading(*s);
         QCOMPARE(mine.count(), 0LL);
@@ -2586,6 +2588,7 @@ void test_db::seeks_in_a_read_transaction()
     c.save();
     c.set_order("lkey");
     cursor& theirs = other->open("t_code");
+    theirs.set_order("lkey");
     theirs.set_order("lkey");
     auto seek = [&](const char* code) { return c.seek(QString::fromLatin1(code), seek_mode::exact); };
     auto text = [&](const char* f) { return c.get(QString::fromLatin1(f)).text().trimmed(); };
@@ -3713,6 +3716,97 @@ void test_db::work_cursor_refill()
     QVERIFY_THROWS_EXCEPTION(db::error, u.refill(many));
     QCOMPARE(u.count(), 3000LL);
     QVERIFY(u.seek(QStringLiteral("1500")));
+}
+
+// A work cursor an engine fills again and again from stored rows: each fill's rows are what
+// it holds and what is stored, whether the fill has more or fewer rows than the one before,
+// repeats it, follows another desk's commit, or comes after the alias was made again in place
+// with another layout (the statements of the table before must not be used for the new one).
+void test_db::work_cursor_filled_again()
+{
+    fixture fx;
+    auto s = fx.open();
+    auto other = fx.open();
+    cursor& theirs = other->open("t_code");
+    theirs.set_order("lkey");
+    auto add = [&](const char* code, int price) {
+        theirs.append();
+        theirs.replace("code", QString::fromLatin1(code));
+        theirs.replace("price", value(decimal(price)));
+        theirs.save();
+    };
+    cursor& w = s->create_work("w_list", "w_list");
+    // The codes as the other desk committed them, from `least` on in price.
+    auto fill = [&](int least) {
+        std::vector<std::vector<value>> rows;
+        s->read_rows(QStringLiteral("SELECT code, price FROM t_code WHERE price >= ") + QString::number(least) +
+                         QStringLiteral(" ORDER BY code"),
+                     {}, [&](const std::vector<value>& r) {
+                         rows.push_back({value(QStringLiteral("001")), value(QStringLiteral("001")), r[0], r[1]});
+                         return true;
+                     });
+        w.refill(std::move(rows));
+    };
+    // The rows through the cursor in record order, and the stored rows counted apart.
+    auto held = [&] {
+        QStringList out;
+        w.set_order(QString());
+        for (w.go_top(); !w.eof(); w.skip())
+            out << xbase::rtrim(w.get("room").text()) + u':' + w.get("beds").number().to_qstring();
+        long long stored = 0;
+        s->read_rows("SELECT room FROM w_list", {}, [&](const std::vector<value>&) { return ++stored, true; });
+        if (stored != out.size())
+            out << QStringLiteral("stored %1").arg(stored);
+        return out.join(u',');
+    };
+
+    add("A", 1);
+    add("B", 2);
+    fill(0);
+    QCOMPARE(held(), QStringLiteral("A:1.0,B:2.0"));
+    add("C", 3);  // more rows
+    fill(0);
+    QCOMPARE(held(), QStringLiteral("A:1.0,B:2.0,C:3.0"));
+    fill(0);  // the same rows again: nothing to write, the cursor at the top all the same
+    QCOMPARE(xbase::rtrim(w.get("room").text()), QStringLiteral("A"));
+    QCOMPARE(held(), QStringLiteral("A:1.0,B:2.0,C:3.0"));
+    QVERIFY(w.go_record(2));
+    w.replace("beds", value(decimal(9)));
+    w.save();
+    fill(0);  // a row saved in between is set back
+    QCOMPARE(held(), QStringLiteral("A:1.0,B:2.0,C:3.0"));
+    QVERIFY(theirs.seek(QStringLiteral("A")));
+    theirs.replace("price", value(decimal(5)));
+    theirs.save();
+    fill(3);  // fewer rows, one of them changed by the other desk
+    QCOMPARE(held(), QStringLiteral("A:5.0,C:3.0"));
+    // A fill refused leaves the rows before and the cursor on the row it stood on.
+    QVERIFY(w.go_record(2));
+    QVERIFY_THROWS_EXCEPTION(db::error, w.refill({{value(QStringLiteral("001")), value(QStringLiteral("001")),
+                                                    value(QStringLiteral("Z")), value(decimal(100000))}}));
+    QCOMPARE(xbase::rtrim(w.get("room").text()), QStringLiteral("C"));
+    QCOMPARE(held(), QStringLiteral("A:5.0,C:3.0"));
+    fill(100);
+    QCOMPARE(held(), QString());
+    fill(0);
+    QCOMPARE(held(), QStringLiteral("A:5.0,B:2.0,C:3.0"));
+
+    // Made again in place with another layout, then filled as before.
+    const table_def other_layout =
+        table_def::parse(QStringLiteral("table w_list\nfield room C 2\nfield beds N 3 0\nfield note C 4\n"), QStringLiteral("temp"));
+    cursor& again = s->create_work("w_list", other_layout);
+    QCOMPARE(&again, &w);
+    for (int n : {2, 1, 3}) {
+        std::vector<std::vector<value>> rows;
+        for (int i = 0; i < n; ++i)
+            rows.push_back({value(QString::number(n)), value(decimal(i)), value(QStringLiteral("x"))});
+        w.refill(rows);
+        QStringList want;
+        for (int i = 0; i < n; ++i)
+            want << QStringLiteral("%1:%2").arg(n).arg(i);
+        QCOMPARE(xbase::rtrim(w.get("note").text()), QStringLiteral("x"));
+        QCOMPARE(held(), want.join(u','));
+    }
 }
 
 namespace {
