@@ -1,7 +1,6 @@
 // The bar's navigation refresh and its record actions in browse: add, copy, edit, undo,
 // delete, the four moves and exit.
 #include <optional>
-#include <utility>
 
 #include <QApplication>
 #include <QPushButton>
@@ -118,9 +117,6 @@ void nelvbtns::navrefresh(bool no_child_adjust, bool no_detail_refresh)
     }
     form_.session().select(c);
 
-    // The neighbours the house's checks found (a step each way from the record), which the
-    // bar's own checks would find again by the same steps.
-    std::optional<std::pair<bool, bool>> last_first;
     if (!editmode_ && house_bound()) {
         const bool empty_order = c.order().compare(QLatin1String("no"), Qt::CaseInsensitive) == 0;
         // The pointer stands inside the house's records or right behind them.
@@ -140,21 +136,14 @@ void nelvbtns::navrefresh(bool no_child_adjust, bool no_detail_refresh)
             // Within the house: the neighbours decide; the pointer comes back to its record.
             const long long here = c.recno();
             c.skip(1);
-            const bool last = c.eof();
-            orgendfile_ = last || !of_house();
+            orgendfile_ = c.eof() || !of_house();
             c.go_record(here);
             c.skip(-1);
-            const bool first_row = c.bof();
-            orgtopfile_ = first_row || !of_house();
+            orgtopfile_ = c.bof() || !of_house();
             c.go_record(here);
-            if (c.recno() == here && !c.eof() && !c.bof())
-                last_first.emplace(last, first_row);
         }
     }
-    if (!editmode_ && last_first) {
-        endfile_ = last_first->first;
-        topfile_ = last_first->second;
-    } else if (!editmode_) {
+    if (!editmode_) {
         endfile_ = c.eof() || !has_next(c);
         if (c.eof())
             c.go_bottom();
