@@ -1,6 +1,7 @@
 // The bar's navigation refresh and its record actions in browse: add, copy, edit, undo,
 // delete, the four moves and exit.
 #include <optional>
+#include <utility>
 
 #include <QApplication>
 #include <QPushButton>
@@ -117,6 +118,10 @@ void nelvbtns::navrefresh(bool no_child_adjust, bool no_detail_refresh)
     }
     form_.session().select(c);
 
+    // The bar's own checks below step from the record to its neighbours and back; where the
+    // house's checks took the same steps from the record and came back to it by them, their
+    // answer is the bar's too (`walked`: the last, the first).
+    std::optional<std::pair<bool, bool>> walked;
     if (!editmode_ && house_bound()) {
         const bool empty_order = c.order().compare(QLatin1String("no"), Qt::CaseInsensitive) == 0;
         // The pointer stands inside the house's records or right behind them.
@@ -136,14 +141,35 @@ void nelvbtns::navrefresh(bool no_child_adjust, bool no_detail_refresh)
             // Within the house: the neighbours decide; the pointer comes back to its record.
             const long long here = c.recno();
             c.skip(1);
-            orgendfile_ = c.eof() || !of_house();
-            c.go_record(here);
+            const bool last = c.eof();
+            orgendfile_ = last || !of_house();
+            // A step back from the next row (or from the end) comes to the record only where
+            // the order still shows it: a row another desk deleted meanwhile, or one the
+            // filter or scope hides now, is passed over, and the bar's checks must move off it.
             c.skip(-1);
-            orgtopfile_ = c.bof() || !of_house();
-            c.go_record(here);
+            const bool shown = c.on_row() && c.recno() == here;
+            if (!shown)
+                c.go_record(here);
+            c.skip(-1);
+            const bool first_row = c.bof();
+            orgtopfile_ = first_row || !of_house();
+            if (!shown) {
+                c.go_record(here);
+            } else {
+                // Back where the bar's checks end: the row after the previous one, or the
+                // first row itself.
+                if (!first_row)
+                    c.skip(1);
+                else if (!c.eof())
+                    c.go_top();
+                walked.emplace(last, first_row);
+            }
         }
     }
-    if (!editmode_) {
+    if (walked) {
+        endfile_ = walked->first;
+        topfile_ = walked->second;
+    } else if (!editmode_) {
         endfile_ = c.eof() || !has_next(c);
         if (c.eof())
             c.go_bottom();

@@ -297,16 +297,37 @@ private slots:
         QCOMPARE(room(f), deleted ? QStringLiteral("102") : QStringLiteral("101"));  // the one that followed
     }
 
+    // Another desk deletes the record shown: the refused edit leaves the form in browse on a
+    // neighbour of the house, never on the deleted row (the house's first, a middle one, the
+    // last before the next house's rows).
+    void edit_of_a_record_deleted_meanwhile_stays_in_browse_data()
+    {
+        QTest::addColumn<int>("steps");  // from the house's first room
+        QTest::addColumn<QString>("deleted");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("first") << 0 << QStringLiteral("101") << QStringLiteral("102");
+        QTest::newRow("middle") << 1 << QStringLiteral("102") << QStringLiteral("101");
+        QTest::newRow("last") << 2 << QStringLiteral("103") << QStringLiteral("102");
+    }
     void edit_of_a_record_deleted_meanwhile_stays_in_browse()
     {
+        QFETCH(int, steps);
+        QFETCH(QString, deleted);
+        QFETCH(QString, after);
         house h;
         fixture::sample_form f;
         f.start();
-        QCOMPARE(room(f), QStringLiteral("101"));
-        h.s->execute("DELETE FROM t_room WHERE room = ?", {xbase::value(QStringLiteral("101"))});
+        for (int i = 0; i < steps; ++i)
+            f.bar->cmdnext_click();
+        QCOMPARE(room(f), deleted);
+        h.s->execute("DELETE FROM t_room WHERE room = ?", {xbase::value(deleted)});
         f.bar->cmdedit_click();
         QVERIFY(!f.bar->editmode());
         QVERIFY(!f.bar->nworkarea()->is_locked());
+        QVERIFY(!f.bar->nworkarea()->is_deleted());
+        QCOMPARE(room(f), after);
+        f.bar->navrefresh();  // a refresh on a shown record stays on it
+        QCOMPARE(room(f), after);
     }
 
     void undo_of_an_add_returns_to_the_record_before()
