@@ -155,8 +155,13 @@ bool w_reorg::reorg()
         reorganisation batch(session(), framework::g(), reorganisation::installed_hooks());
         last_ = std::make_unique<reorg_result>(batch.run(d));
     }
-    if (last_->stopped)
+    if (last_->stopped) {
+        // a reindex the store failed is told in its words; one that could not start keeps
+        // the form open as it stands
+        if (last_->failure.store_failed())
+            forms::messages::tell(nelv1, last_->failure, this, form_name());
         return false;
+    }
     close();
     return true;
 }

@@ -3,7 +3,7 @@
 // released first), pauses the unattended programs with the two marker files while it is open
 // and removes them when it closes. The four cut-off dates start at their rules' defaults;
 // "reorg" runs the batch at once and the form closes when it is done (it stays open when the
-// reindex could not start).
+// reindex could not start, and tells the store's error when the store failed it).
 #pragma once
 
 #include <memory>

@@ -1,9 +1,11 @@
 // nelv: pools and the lookups of texts, rules and codes.
 #include "framework/nelv.h"
 
+#include "data/schema_loader.h"
 #include "framework/config_names.h"
 #include "framework/globals.h"
 #include "framework/nelv_impl.h"
+#include "framework/security_level.h"
 #include "platform/db/data_stamp.h"
 #include "platform/db/error.h"
 #include "platform/os/clock.h"
@@ -12,11 +14,57 @@ Q_LOGGING_CATEGORY(lc_config, "hq.config")
 
 using namespace nelv_keys;
 
+namespace {
+const QString& table_name(nelv_table t);  // below
+}  // namespace
+
 namespace nelv_keys {
+
+namespace {
+key_parts declared_parts(const QString& table)
+{
+    const auto width = [&](const char* field) {
+        try {
+            return data::schema_loader::declared_width(table, QString::fromLatin1(field));
+        } catch (const db::error&) {
+            return 0;  // the table has no such part
+        }
+    };
+    key_parts k;
+    k.org = width("org");
+    k.firm = width("firm");
+    k.section = width("section");
+    k.pool = width("pool");
+    k.form = width("form");
+    k.field = width("field");
+    k.code = width("code");
+    k.language = width("language");
+    k.bound = width("afrom");
+    k.page = width("errorp");
+    return k;
+}
+}  // namespace
+
+const key_parts& key_parts::of(nelv_table t)
+{
+    static const std::array<key_parts, nelv_tables> parts = [] {
+        std::array<key_parts, nelv_tables> p;
+        for (int i = 0; i < nelv_tables; ++i)
+            p[size_t(i)] = declared_parts(table_name(nelv_table(i)));
+        return p;
+    }();
+    return parts[size_t(t)];
+}
+
+const key_parts& key_parts::counters()
+{
+    static const key_parts parts = declared_parts(QStringLiteral("c_number"));
+    return parts;
+}
 
 QString language(const QString& lang)
 {
-    return key(blank(lang) ? framework::g().inst.g_language : lang, 2);
+    return key(blank(lang) ? framework::g().inst.g_language : lang, key_parts::of(nelv_table::label).language);
 }
 
 bool marked(const db::cursor& c)
@@ -145,8 +193,8 @@ bool nelv_rule::names_list() const
 QString nelv_rule::list_key() const
 {
     if (names_list())
-        return key(apool, 6) + key(aform, 10) + key(afield, 10);
-    return QString(16, u' ') + key(field, 10);
+        return key_parts::of(nelv_table::code).list(apool, aform, afield);
+    return key_parts::of(nelv_table::code).list({}, {}, field);
 }
 
 // --- expressions -------------------------------------------------------------------
@@ -186,8 +234,9 @@ nelv::impl::eval_result nelv::impl::evaluate(nelv& self, const QString& text, co
 
 nelv::nelv(db::session& s, owner_info owner) : s_(s), owner_(std::move(owner)), d_(std::make_unique<impl>())
 {
-    owner_.corg = key(owner_.corg, 3);
-    owner_.cfirm = key(owner_.cfirm, 3);
+    const key_parts& house = key_parts::of(nelv_table::pool);
+    owner_.corg = key(owner_.corg, house.org);
+    owner_.cfirm = key(owner_.cfirm, house.firm);
 }
 
 nelv::~nelv()
@@ -197,7 +246,7 @@ nelv::~nelv()
 
 QString nelv::form_key() const
 {
-    return name10(owner_.form_name);
+    return key_parts::of(nelv_table::check).form_name(owner_.form_name);
 }
 
 void nelv::set_resolver(resolver r)
@@ -211,7 +260,7 @@ namespace {
 
 bool house_scoped(const nelv& n)
 {
-    return n.owner().lorgfirm && n.form_key() != name10(QStringLiteral("screen"));
+    return n.owner().lorgfirm && n.form_key() != key_parts::of(nelv_table::check).form_name(QStringLiteral("screen"));
 }
 
 // The configuration tables are kept in their lkey order; a cursor the form opened itself
@@ -494,8 +543,9 @@ db::cursor& nelv::c_number() { return config_cursor(s_, QStringLiteral("c_number
 
 void nelv::set_house(const QString& org, const QString& firm)
 {
-    owner_.corg = key(org, 3);
-    owner_.cfirm = key(firm, 3);
+    const key_parts& house = key_parts::of(nelv_table::pool);
+    owner_.corg = key(org, house.org);
+    owner_.cfirm = key(firm, house.firm);
     if (pool_st)
         setpool();
 }
@@ -532,11 +582,12 @@ void nelv::initpool()
 
 void nelv::setpool()
 {
-    if (d_->find(*this, nelv_table::pool, owner_.house().key() + QString(10, u' '))) {
-        cpool = key(d_->text(*this, nelv_table::pool, "pool"), 6);
+    const key_parts& pools = key_parts::of(nelv_table::pool);
+    if (d_->find(*this, nelv_table::pool, owner_.house().key() + pools.field_name({}))) {
+        cpool = pools.pool_part(d_->text(*this, nelv_table::pool, "pool"));
         cpool_st = true;
     } else {
-        cpool = QString(6, u' ');
+        cpool = pools.pool_part({});
         cpool_st = false;
     }
 }
@@ -544,8 +595,9 @@ void nelv::setpool()
 void nelv::readpool(const QString& field)
 {
     if (pool_field_st && !blank(field)) {
-        if (d_->find(*this, nelv_table::pool, owner_.house().key() + name10(field))) {
-            wpool = key(d_->text(*this, nelv_table::pool, "pool"), 6);
+        const key_parts& pools = key_parts::of(nelv_table::pool);
+        if (d_->find(*this, nelv_table::pool, owner_.house().key() + pools.field_name(field))) {
+            wpool = pools.pool_part(d_->text(*this, nelv_table::pool, "pool"));
             wpool_st = true;
             return;
         }
@@ -583,8 +635,9 @@ bool pooled_lookup(nelv& n, Seek seek_live, const QString& field, Make make_key)
 bool nelv::readlabel(const QString& section, const QString& field)
 {
     read_label = false;
-    const QString f = name10(field);
-    const QString sec = key(section, 2);
+    const key_parts& labels = key_parts::of(nelv_table::label);
+    const QString f = labels.field_name(field);
+    const QString sec = key(section, labels.section);
     const QString lang = language({});
     read_label = pooled_lookup(
         *this, [&](const QString& k) { return d_->find(*this, nelv_table::label, k); }, field,
@@ -608,7 +661,7 @@ bool nelv::readcheck(const QString& field)
 {
     read_check = false;
     d_->rule.reset();
-    const QString f = name10(field);
+    const QString f = key_parts::of(nelv_table::check).field_name(field);
     read_check = pooled_lookup(
         *this, [&](const QString& k) { return d_->find(*this, nelv_table::check, k); }, field,
         [&](const QString& pool, const QString& form) { return pool + form + f; });
@@ -623,7 +676,7 @@ bool nelv::readcheck_d()
     if (!read_check || !d_->rule)
         return false;
     const nelv_rule& r = *d_->rule;
-    read_check_d = d_->find(*this, nelv_table::check_d, key(r.pool, 6) + key(r.form, 10) + key(r.field, 10) + language({}),
+    read_check_d = d_->find(*this, nelv_table::check_d, key_parts::of(nelv_table::check_d).list(r.pool, r.form, r.field) + language({}),
                             false);
     return read_check_d;
 }
@@ -648,7 +701,8 @@ bool nelv::code(const QString& field, const xbase::value& value)
             read_code = false;
         return read_code;
     }
-    read_code = d_->find(*this, nelv_table::code, QString(16, u' ') + name10(field) + key(value.text(), 15));
+    const key_parts& codes = key_parts::of(nelv_table::code);
+    read_code = d_->find(*this, nelv_table::code, codes.shared_list(field) + codes.code_part(value.text()));
     return read_code;
 }
 
@@ -678,7 +732,7 @@ QString list_of(const nelv& n, const std::optional<nelv_rule>& rule, const QStri
 {
     if (n.read_check && rule)
         return rule->list_key();
-    return QString(16, u' ') + name10(field);
+    return key_parts::of(nelv_table::code).shared_list(field);
 }
 
 QString list_part(const db::cursor& c)
@@ -782,7 +836,7 @@ QString nelv::popup(const QString& section, const QString& entry)
         return label;
     if (is_yes(t("invisible")))
         return {};
-    const QString level = key(framework::g().user.g_seclevel, 2);
+    const QString level = framework::security_level::stored(framework::g().user.g_seclevel);
     if (t("format").contains(level, Qt::CaseInsensitive))
         return {};
     return label;

@@ -33,10 +33,10 @@ bool is_blank_value(const xbase::value& v)
 QString keyword_text(const QString& bound)
 {
     if (bound.startsWith(QLatin1String("*user")))
-        return key(framework::g().user.g_user, 15);
+        return key(framework::g().user.g_user, key_parts::of(nelv_table::check).bound);
     if (bound.startsWith(QLatin1String("*cur")))
-        return key(framework::g().inst.g_currency, 15);
-    return key(bound, 15);
+        return key(framework::g().inst.g_currency, key_parts::of(nelv_table::check).bound);
+    return key(bound, key_parts::of(nelv_table::check).bound);
 }
 
 // A date bound or default given by a keyword: "*date" is the hotel day, the others come
@@ -78,8 +78,9 @@ void nelv::add_finding(const QString& fields, const QString& message, const QStr
     if (!marked.isEmpty())
         errorf += marked + u';';
     // a finding without page sorts first: the form then stays on the page it shows
-    const QString p = key(page, 2);
-    if (blank(errorp) || xbase::text_compare(p, key(errorp, 2)) < 0)
+    const int width = key_parts::of(nelv_table::check).page;
+    const QString p = key(page, width);
+    if (blank(errorp) || xbase::text_compare(p, key(errorp, width)) < 0)
         errorp = xbase::rtrim(p);
 }
 
@@ -153,11 +154,12 @@ bool nelv::check(const QString& field, const xbase::value& passed)
     if (type == QLatin1String("EX")) {
         read_code = false;
         const QString list = r.list_key();
-        if (d_->find(*this, nelv_table::code, list + QString(15, u' '))) {
+        const key_parts& codes = key_parts::of(nelv_table::code);
+        if (d_->find(*this, nelv_table::code, list + codes.code_part({}))) {
             read_code = true;
             QString expression = xbase::alltrim(d_->text(*this, nelv_table::code, "control"));
             for (int i = 1; i <= 9; ++i) {
-                if (!d_->find(*this, nelv_table::code, list + key(QStringLiteral("0%1").arg(i), 15)))
+                if (!d_->find(*this, nelv_table::code, list + codes.code_part(QStringLiteral("0%1").arg(i))))
                     break;
                 expression += u' ' + xbase::alltrim(d_->text(*this, nelv_table::code, "control"));
             }
@@ -202,7 +204,7 @@ bool range_error(const std::optional<nelv_rule>& rule, bool empty, bool& error_s
 bool nelv::check_c(const QString& value)
 {
     return range_error(d_->rule, blank(value), error_st, [&](const nelv_rule& r) {
-        const QString v = key(value, 15);
+        const QString v = key(value, key_parts::of(nelv_table::check).bound);
         return xbase::text_compare(v, keyword_text(r.afrom)) < 0 || xbase::text_compare(v, keyword_text(r.ato)) > 0;
     });
 }

@@ -133,8 +133,27 @@ struct nelv::impl {
 namespace nelv_keys {
 
 inline QString key(const QString& s, int width) { return xbase::padr(s, width); }
-inline QString name10(const QString& s) { return xbase::padr(s.toLower(), 10); }
-QString language(const QString& lang);  // blank = the user's language, padded to 2
+
+// The parts of one configuration table's keys, padded as the table declares them (0 for a
+// part the table lacks). Form and field names are stored in lower case.
+struct key_parts {
+    int org = 0, firm = 0, section = 0, pool = 0, form = 0, field = 0, code = 0, language = 0;
+    int bound = 0, page = 0;  // c_check's range bounds (afrom) and a finding's page (errorp)
+
+    static const key_parts& of(nelv_table t);  // c_label ... c_pool
+    static const key_parts& counters();        // c_number
+
+    QString pool_part(const QString& s) const { return key(s, pool); }
+    QString form_name(const QString& s) const { return key(s.toLower(), form); }
+    QString field_name(const QString& s) const { return key(s.toLower(), field); }
+    QString code_part(const QString& s) const { return key(s, code); }
+    // pool + form + field as stored (the names as they stand)
+    QString list(const QString& p, const QString& f, const QString& n) const { return key(p, pool) + key(f, form) + key(n, field); }
+    // the blank pool and form of a list every form shares, then its field
+    QString shared_list(const QString& name) const { return QString(pool + form, u' ') + field_name(name); }
+};
+
+QString language(const QString& lang);  // blank = the user's language, padded as c_label declares it
 inline bool is_yes(const QString& flag) { return flag.startsWith(u'Y'); }
 inline bool blank(const QString& s) { return xbase::alltrim(s).isEmpty(); }
 

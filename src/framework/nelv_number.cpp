@@ -16,18 +16,19 @@ bool nelv::number(const QString& name)
     db::cursor& c = c_number();
     if (readcheck(name)) {
         const nelv_rule& r = *d_->rule;
-        const QString row = r.names_list() ? key(r.apool, 6) + key(r.aform, 10) + key(r.afield, 10)
-                                           : key(r.pool, 6) + key(r.form, 10) + key(r.field, 10);
+        const key_parts& counters = key_parts::counters();
+        const QString row = r.names_list() ? counters.list(r.apool, r.aform, r.afield) : counters.list(r.pool, r.form, r.field);
         read_number = seek_live(c, row);
         return read_number;
     }
     // readcheck() worked out the pool in effect for the name on house-scoped forms
-    const QString counter = QString(10, u' ') + name10(name);
+    const key_parts& counters = key_parts::counters();
+    const QString counter = QString(counters.form, u' ') + counters.field_name(name);
     if (owner().lorgfirm && wpool_st && seek_live(c, wpool + counter)) {
         read_number = true;
         return true;
     }
-    read_number = seek_live(c, QString(6, u' ') + counter);
+    read_number = seek_live(c, counters.pool_part({}) + counter);
     return read_number;
 }
 
@@ -84,7 +85,7 @@ std::optional<nelv::draw_result> place_counter(nelv& n, const QString& name, con
     try {
         if (!n.number(name)) {
             c.append();
-            c.replace(QStringLiteral("field"), xbase::value(name10(name)));
+            c.replace(QStringLiteral("field"), xbase::value(key_parts::counters().field_name(name)));
             c.replace(request.column, xbase::value(*request.create_with));
             c.replace(QStringLiteral("anumber"), xbase::value(request.create_anumber));
             c.replace(QStringLiteral("user"), xbase::value(framework::g().user.g_user));

@@ -119,14 +119,17 @@ reorg_result reorganisation::run(const reorg_dates& d)
     mirror_ = nullptr;
     if (g_.inst.g_audit && hooks_.trim_log)
         r.log_trimmed = hooks_.trim_log(s_, d.date4.empty() ? xbase::datetime() : xbase::datetime::from_parts(d.date4));
-    // the packing reindex of both databases, each held alone (a hook replaces it in tests)
-    const auto reindex = [this](const QString& database) {
-        if (hooks_.reindex)
-            return hooks_.reindex(database);
+    // the packing reindex of both databases, each held alone (a hook replaces it in tests);
+    // a table another desk holds keeps it from starting, any other store error is the failure
+    const auto reindex = [this, &r](const QString& database) {
         try {
+            if (hooks_.reindex)
+                return hooks_.reindex(database);
             db::structure_update::reindex(s_, database, true);
             return true;
-        } catch (const db::error&) {
+        } catch (const db::error& e) {
+            if (e.code() != db::errc::locked && e.code() != db::errc::busy)
+                r.failure = framework::outcome::store_failure(e);
             return false;
         }
     };

@@ -24,6 +24,7 @@
 
 #include "framework/framework_fwd.h"
 #include "framework/house_key.h"
+#include "framework/outcome.h"
 #include "platform/db/db_fwd.h"
 
 #include <functional>
@@ -54,7 +55,9 @@ struct reorg_hooks {
     // when there is no log to trim. Installed: the change log's `reorg` while it exists.
     std::function<bool(db::session& s, const xbase::datetime& cutoff)> trim_log;
     // Rebuilds every index of the database ("hqvar", "hqfix"); false when it could not start.
-    // Without one the batch runs the table layer's packing reindex.
+    // Without one the batch runs the table layer's packing reindex. A db::error it throws is
+    // the store's: a lock or a busy database reads as "could not start", any other fails
+    // the batch with it.
     std::function<bool(const QString& database)> reindex;
 };
 
@@ -69,7 +72,10 @@ struct reorg_result {
     long long cards = 0;         // key cards deleted
     bool log_trimmed = false;
     bool reindexed = false;      // both databases
-    bool stopped = false;        // the reindex could not start: the form stays open
+    bool stopped = false;        // the reindex could not start or failed: the form stays open
+    // The store's failure of the reindex (anything but a lock or a busy database), which
+    // the form tells; succeeded otherwise.
+    framework::outcome failure;
 };
 
 class reorganisation {

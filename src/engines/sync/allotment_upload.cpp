@@ -186,7 +186,7 @@ int internet_one_upload(run_context& run)
     if (head.get_datetime(f).to_date() != xbase::date::from_ymd(2000, 1, 1))
         head.replace(f, xbase::value(begun));
     if (!run.update_rows()) {
-        run.error(0, in_error::bad_update);
+        run.error(0, in_error::bad_update, in_error::told_already());
         return -1;
     }
     run.status_line(s(" ok."), 1);

@@ -253,7 +253,7 @@ bool booking_import::create_main(int err, const QString& err_txt)
         stored.replace(q("in_count"), value(xbase::decimal(next)));
     }
     if (!run.update_rows()) {
-        run.error(0, import_error::bad_update);
+        run.error(0, import_error::bad_update, in_error::told_already());
         return false;
     }
     if (d.has_reservation) {

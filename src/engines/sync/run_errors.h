@@ -4,7 +4,10 @@
 // numbers 154-185 and 601-602 the Parts write out, the review service's 901-904).
 #pragma once
 
+#include <QString>
+
 #include "engines/common/line_errors.h"
+#include "platform/db/error.h"
 
 namespace engines::sync::in_error {
 
@@ -19,7 +22,7 @@ constexpr int bad_answer = 707;
 constexpr int invalid_access = 708;
 constexpr int bad_data = 709;
 constexpr int bad_dialog = 710;          // #1 expected line, #2 line received
-constexpr int bad_update = 711;
+constexpr int bad_update = 711;           // #1 the store's words (": ..."), blank where they were told already
 // errors of one booking (add_reser_error)
 constexpr int more_than_one_board_type = 712;
 constexpr int no_unique_guest_code = 713;
@@ -44,5 +47,10 @@ constexpr int booking_outside_range = 752;  // #1 date, #2 allotment reg
 constexpr int quota_not_existent = 753;     // #1 connection id, #2 allotment reg
 constexpr int inquiry_with_quota = 754;     // #1 connection id
 constexpr int repeats_capped = 755;         // #1 server, #2 channel house, #3 the cap of repeats
+
+// The store's words for the mark of bad_update: ": " and the table layer's message.
+inline QString store_words(const db::error& e) { return QStringLiteral(": ") + e.message(); }
+// Its mark left blank: the save already reported the store's words (update_rows).
+inline QString told_already() { return QStringLiteral(""); }
 
 }  // namespace engines::sync::in_error

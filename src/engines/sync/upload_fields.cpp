@@ -46,9 +46,9 @@ bool stamp_connection(run_context& run, const QString& name, const xbase::dateti
     try {
         c.replace(name, xbase::value(stamp));
         run.session().save({&c});
-    } catch (const db::error&) {
+    } catch (const db::error& e) {
         c.revert_all();
-        run.error(0, in_error::bad_update);
+        run.error(0, in_error::bad_update, in_error::store_words(e));
         return false;
     }
     return true;

@@ -11,6 +11,7 @@
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
+#include "platform/db/error.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 
@@ -100,6 +101,7 @@ private slots:
     void history_deletion_and_locks();
     void inquiries_cards_and_log();
     void change_log_trimmed();
+    void reindex_failures();
 };
 
 void test_reorganisation::history_deletion_and_locks()
@@ -291,6 +293,66 @@ void test_reorganisation::change_log_trimmed()
         engines::admin::audit_trail::stop();
     }
     framework::set_session_rules({});
+}
+
+// The reindex that cannot start (a lock, a busy database) stops the batch as a refusal; any
+// other store error travels as the store's, also from the table layer's own packing reindex.
+void test_reorganisation::reindex_failures()
+{
+    struct failure_case {
+        const char* name;
+        db::errc code;
+        bool told;  // carried as the store's failure
+    };
+    const failure_case cases[] = {
+        {"lock", db::errc::locked, false},
+        {"busy", db::errc::busy, false},
+        {"trigger", db::errc::refused, true},
+        {"engine", db::errc::engine, true},
+    };
+    for (const failure_case& f : cases) {
+        house t;
+        engines::admin::reorg_hooks hooks;
+        QStringList asked;
+        hooks.reindex = [&](const QString& database) -> bool {
+            asked << database;
+            throw db::error(f.code, s("s_room"), {}, s("the store said no"));
+        };
+        engines::admin::reorg_result r;
+        {
+            engines::admin::reorganisation batch(t.h.session(), framework::g(), hooks);
+            r = batch.run({{}, {}, {}, {}});
+        }
+        QVERIFY2(r.stopped && !r.reindexed, f.name);
+        QVERIFY2(asked == QStringList{s("hqvar")}, f.name);  // hqfix is not tried after a failure
+        QVERIFY2(r.failure.store_failed() == f.told, f.name);
+        if (f.told) {
+            QVERIFY2(r.failure.store_code() == f.code, f.name);
+            QVERIFY2(r.failure.detail().contains(s("the store said no")), qPrintable(r.failure.detail()));
+        }
+    }
+    // the packing reindex the store refuses: a row marked deleted that the store keeps
+    {
+        house t;
+        t.h.room(s("301"), 2);
+        db::cursor& room = t.h.session().open(s("s_room"), s("rg_room"));
+        room.set_order(s("lkey"));
+        QVERIFY(room.seek_fields({value(t.h.org()), value(t.h.firm()), value(s("301"))}));
+        room.mark_deleted();
+        t.h.session().save({&room});
+        t.h.session().close(s("rg_room"));
+        t.h.refuse(s("s_room"), s("DELETE"), s("1 = 1"));
+        engines::admin::reorg_result r;
+        {
+            engines::admin::reorganisation batch(t.h.session(), framework::g());
+            r = batch.run({{}, {}, {}, {}});
+        }
+        t.h.lift_refusal(s("s_room"));
+        QVERIFY(r.stopped && !r.reindexed);
+        QVERIFY2(r.failure.store_failed(), qPrintable(r.failure.detail()));
+        QVERIFY2(r.failure.store_code() != db::errc::locked && r.failure.store_code() != db::errc::busy,
+                 qPrintable(r.failure.detail()));
+    }
 }
 
 QTEST_MAIN(test_reorganisation)

@@ -461,7 +461,7 @@ private slots:
             day.replace(s("ident"), fixtures::house_fixture::ident(s("Q1")));
             saved = run.update_rows();
             if (!saved)
-                run.error(0, engines::sync::in_error::bad_update);
+                run.error(0, engines::sync::in_error::bad_update, engines::sync::in_error::told_already());
         };
         r.sc.downloads[s("A1")] = {-1};
         engines::sync::sync_run& run = r.make();

@@ -590,6 +590,22 @@ void test_uploads::extras()
         QVERIFY2(d.run.errors.size() == 1 && d.run.errors[0].number == a.number, a.name);
         QVERIFY2(d.stored_stamp("s_internet", "lastadate").empty(), a.name);
     }
+    // accepted, but the store refuses the connection's stamp: 711 in the store's words, the
+    // stamp as it was, so the next run sends again
+    {
+        channel_house d;
+        d.h.article(s("KAYAK"), {{s("activity"), v("Y")}, {s("actmax"), dec("8")}});
+        d.h.date_default(s("actdays"), day(2024, 6, 3));
+        d.ok();
+        d.h.refuse(s("s_internet"), s("UPDATE"), s("1 = 1"));
+        QCOMPARE(engines::sync::internet_one_upload_extras(d.run), -1);
+        d.h.lift_refusal(s("s_internet"));
+        QCOMPARE(d.run.errors.size(), size_t(1));
+        QCOMPARE(d.run.errors[0].default_number, in_error::bad_update);
+        QVERIFY2(d.run.errors[0].p1.startsWith(s(": ")) && d.run.errors[0].p1.contains(s("refused")), qPrintable(d.run.errors[0].p1));
+        QVERIFY(d.stored_stamp("s_internet", "lastadate").empty());
+        QVERIFY(!d.run.stored_connection().has_pending());
+    }
 }
 
 void test_uploads::refused_values_send_nothing()
