@@ -193,12 +193,9 @@ decimal f_hq::invoicebillitroom()
     if (roomsperpath != decimal(9999))
         return roomsperpath;
     db::cursor& hq = ctx_->s_reser_hq();
-    const QString key = engines::reservation::path_key(ctx_->s_reser_p());
     const long long here = hq.on_row() ? hq.recno() : 0;
-    long long n = 0;
     db::order_guard keep(&hq, QStringLiteral("lkey"));
-    for (bool ok = hq.seek(key); ok && hq.on_row() && engines::reservation::path_key(hq) == key; ok = hq.skip())
-        ++n;
+    const long long n = hq.scan_key(engines::reservation::path_fields(ctx_->s_reser_p()), [](db::cursor&) { return true; });
     keep.restore();
     if (here != 0)
         hq.go_record(here);
