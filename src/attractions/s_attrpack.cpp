@@ -83,14 +83,12 @@ s_attrpack::s_attrpack(forms::code_paste::opening o, QWidget* parent)
         db::cursor& e = session().at(QStringLiteral("s_attrevent"));
         db::order_guard keep(e);
         e.set_order(QStringLiteral("pack"));
-        const QString key = package_key();
-        std::vector<long long> rows;
-        if (e.seek(key))
-            for (; e.on_row() && e.key_value().text().startsWith(key); e.skip())
-                rows.push_back(e.recno());
-        for (long long r : rows)
-            if (e.go_record(r))
-                e.mark_deleted();
+        const db::cursor& p = session().at(QStringLiteral("s_attrpack"));
+        if (p.on_row())
+            for (long long r : e.records_under({p.get(QStringLiteral("org")), p.get(QStringLiteral("firm")), QStringLiteral("P"),
+                                                p.get(QStringLiteral("pack"))}))
+                if (e.go_record(r))
+                    e.mark_deleted();
         session().select(QStringLiteral("s_attrpack"));
     };
     // The days shown start as one more than the last template day of the package the form

@@ -97,20 +97,10 @@ bool seek_or_append(db::cursor& c, const QString& key)
     return false;
 }
 
-// The record numbers of the rows of `c` within the scope `prefix` of its order.
-std::vector<long long> rows_of(db::cursor& c, const QString& prefix)
+// Deletes the rows of `c` whose key in its order begins with the values `fields`.
+void delete_rows(db::cursor& c, const std::vector<xbase::value>& fields)
 {
-    std::vector<long long> r;
-    c.set_scope(prefix);
-    for (bool on = c.go_top(); on; on = c.skip())
-        r.push_back(c.recno());
-    c.clear_scopes();
-    return r;
-}
-
-void delete_rows(db::cursor& c, const QString& prefix)
-{
-    for (long long recno : rows_of(c, prefix)) {
+    for (long long recno : c.records_under(fields)) {
         c.go_record(recno);
         c.mark_deleted();
         c.save_row(true);
@@ -218,11 +208,11 @@ void walk_selection(db::session& live, param_package::section sec, const framewo
                 row(a.table(), a);
             }
         // the alias rows go with their article, whatever their own stamps say
-        for (const QString& article : chosen) {
-            p.set_scope(house.key() + article);
-            for (bool on = p.go_top(); on; on = p.skip())
-                row(p.table(), p);
-        }
+        for (const QString& article : chosen)
+            p.scan_key({house.org(), house.firm(), article}, [&](db::cursor& alias) {
+                row(alias.table(), alias);
+                return true;
+            });
         return;
     }
     const QString table = param_package::tables_of(sec).first();
@@ -568,7 +558,7 @@ param_package::counts param_package::import_rows(const framework::house_key& hou
                 std::set<QString> gone;
                 for (bool on = pa.go_top(); on; on = pa.skip()) {
                     const QString article = text_of(pa, QStringLiteral("article"));
-                    delete_rows(lp, house_text + article);
+                    delete_rows(lp, {house.org(), house.firm(), article});
                     if (marked(pa))
                         gone.insert(article);
                 }
@@ -587,7 +577,7 @@ param_package::counts param_package::import_rows(const framework::house_key& hou
                     const bool there = la.seek(live_key(pa), db::seek_mode::exact);
                     take(pa, la, live_key(pa), [&](db::cursor& c) { set_house(c, house); });
                     if (there && marked(pa))
-                        delete_rows(lpr, house_text + article);  // a deleted article's dated prices go with it
+                        delete_rows(lpr, {house.org(), house.firm(), article});  // a deleted article's dated prices go with it
                 }
                 break;
             }

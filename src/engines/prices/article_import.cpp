@@ -139,16 +139,16 @@ struct price_key_hash {
 // The rows of the house already stored, by key, so that a record finds its row without a
 // seek of its own.
 template <class Key, class Hash = std::hash<Key>>
-std::unordered_map<Key, long long, Hash> stored_rows(db::cursor& c, const QString& house, const std::function<Key(const db::cursor&)>& key)
+std::unordered_map<Key, long long, Hash> stored_rows(db::cursor& c, const framework::house_key& house,
+                                                     const std::function<Key(const db::cursor&)>& key)
 {
     std::unordered_map<Key, long long, Hash> rows;
     rows.reserve(size_t(c.reccount()) + 1024);
     c.refresh();
-    if (c.seek(house))
-        while (!c.eof() && c.key_value().text().startsWith(house)) {
-            rows.emplace(key(c), c.recno());
-            c.skip(1);
-        }
+    c.scan_key({house.org(), house.firm()}, [&](db::cursor& row) {
+        rows.emplace(key(row), row.recno());
+        return true;
+    });
     return rows;
 }
 
@@ -196,7 +196,7 @@ bool article_import::read_articles(article_import_result& r)
         return false;
     db::cursor& c = section.cursor();
     std::unordered_map<QString, long long> rows =
-        stored_rows<QString>(c, house_.key(), [](const db::cursor& x) { return x.text(q("article")); });
+        stored_rows<QString>(c, house_, [](const db::cursor& x) { return x.text(q("article")); });
     const QString user = state_.user.g_user;
     const value now(xbase::datetime::from_qdatetime(os::clock::now()));
     const value blank_stamp{xbase::datetime()};
@@ -257,7 +257,7 @@ bool article_import::read_prices(article_import_result& r)
         return false;
     db::cursor& c = section.cursor();
     std::unordered_map<price_key, long long, price_key_hash> rows = stored_rows<price_key, price_key_hash>(
-        c, house_.key(), [](const db::cursor& x) { return price_key{x.text(q("article")), x.day(q("pricedate")).jdn()}; });
+        c, house_, [](const db::cursor& x) { return price_key{x.text(q("article")), x.day(q("pricedate")).jdn()}; });
     const QString user = state_.user.g_user;
     const value now(xbase::datetime::from_qdatetime(os::clock::now()));
     const value blank_stamp{xbase::datetime()};

@@ -181,26 +181,25 @@ bool activity_day::fill(const activity_reservation& r, const xbase::date& day, d
     {
         db::order_guard keep(own);
         (own).set_order(QStringLiteral("lkey"));
-        const QString key = own.key_of({r.house.org(), r.house.firm(), r.ident, day});
-        if (own.seek(key))
-            for (; !own.eof() && own.key_value().text().startsWith(key); own.skip()) {
-                const QString article = own.text(QStringLiteral("article"));
-                auto it = at.find(xbase::rtrim(article));
-                if (it == at.end()) {
-                    activity_row a;
-                    a.article = article;
-                    a.artd1 = QStringLiteral("*INVALID ACTIVITY");
-                    a.offered = false;
-                    rows_.push_back(std::move(a));
-                    it = at.emplace(xbase::rtrim(article), int(rows_.size()) - 1).first;
-                }
-                activity_row& a = rows_[size_t(it->second)];
-                a.number = int(own.number(QStringLiteral("number")).to_int());
-                a.packnum = int(own.number(QStringLiteral("packnum")).to_int());
-                a.info = own.text(QStringLiteral("info"));
-                if (!a.unlimited())
-                    a.aavail -= a.own_places();
+        own.scan_key({r.house.org(), r.house.firm(), r.ident, day}, [&](db::cursor& row) {
+            const QString article = row.text(QStringLiteral("article"));
+            auto it = at.find(xbase::rtrim(article));
+            if (it == at.end()) {
+                activity_row a;
+                a.article = article;
+                a.artd1 = QStringLiteral("*INVALID ACTIVITY");
+                a.offered = false;
+                rows_.push_back(std::move(a));
+                it = at.emplace(xbase::rtrim(article), int(rows_.size()) - 1).first;
             }
+            activity_row& a = rows_[size_t(it->second)];
+            a.number = int(row.number(QStringLiteral("number")).to_int());
+            a.packnum = int(row.number(QStringLiteral("packnum")).to_int());
+            a.info = row.text(QStringLiteral("info"));
+            if (!a.unlimited())
+                a.aavail -= a.own_places();
+            return true;
+        });
     }
     return overbooked();
 }

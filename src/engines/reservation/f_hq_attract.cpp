@@ -193,10 +193,12 @@ void f_hq::attrevents()
     db::order_guard keep(events);
     events.set_order(QStringLiteral("lkey"));
     const date arrival = p.stamp(QStringLiteral("arrival")).to_date();
-    const QString key = events.key_of({p.get(QStringLiteral("org")), p.get(QStringLiteral("firm")), QStringLiteral("R"),
-                                       p.get(QStringLiteral("ident")), p.get(QStringLiteral("position"))});
-    if (arrival.empty() || !events.seek(key))
+    if (arrival.empty())
         return;
-    for (; events.on_row() && events.key_value().text().startsWith(key); events.skip())
-        row_fields::put(events, QStringLiteral("regdate"), arrival.add_days(events.number(QStringLiteral("day")).to_int()));
+    events.scan_key({p.get(QStringLiteral("org")), p.get(QStringLiteral("firm")), QStringLiteral("R"), p.get(QStringLiteral("ident")),
+                     p.get(QStringLiteral("position"))},
+                    [&](db::cursor& e) {
+                        row_fields::put(e, QStringLiteral("regdate"), arrival.add_days(e.number(QStringLiteral("day")).to_int()));
+                        return true;
+                    });
 }

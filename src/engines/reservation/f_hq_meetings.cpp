@@ -132,27 +132,28 @@ void f_hq::invoiceattract()
     const QString house = framework::house_key::of_row(reser).key();
     in_key_order walk(ev), attraction_walk(*attractions);
     // the path's events: type R, the reservation and the path's position
-    const QString path = ev.key_of({reser.get(QStringLiteral("org")), reser.get(QStringLiteral("firm")), QStringLiteral("R"),
-                                    reser.get(QStringLiteral("ident")), p.get(QStringLiteral("position"))});
-    for (bool ok = ev.seek(path); ok && ev.on_row() && ev.key_value().text().startsWith(path); ok = ev.skip()) {
-        // package events and meal-bound ones are billed with their package or board
-        if (!blank(ev.text(QStringLiteral("pack"))))
-            continue;
-        if (!attractions->seek(house + ev.text(QStringLiteral("attract")), db::seek_mode::exact))
-            continue;
-        if (!blank(attractions->text(QStringLiteral("boardslot"))))
-            continue;
-        const QString start = attractions->text(QStringLiteral("article"));
-        if (blank(start))
-            continue;
-        for (int g = 0; g < 9; ++g)
-            children[g] = p.number(engines::reservation::children_fields()[g + 1]);
-        const decimal fixed = attractions->number(QStringLiteral("paygrp"));
-        const decimal quantity = fixed.is_zero() ? ev.number(QStringLiteral("numberat")) : fixed;
-        const date day = ev.day(QStringLiteral("regdate"));
-        article_chain(start, QStringLiteral("A"), day, quantity, decimal(), [&] {
-            if (admitted(true))
-                invoiceposition(articles.text(QStringLiteral("article")), day, quantity);
-        });
-    }
+    ev.scan_key({reser.get(QStringLiteral("org")), reser.get(QStringLiteral("firm")), QStringLiteral("R"), reser.get(QStringLiteral("ident")),
+                 p.get(QStringLiteral("position"))},
+                [&](db::cursor&) {
+                    // package events and meal-bound ones are billed with their package or board
+                    if (!blank(ev.text(QStringLiteral("pack"))))
+                        return true;
+                    if (!attractions->seek(house + ev.text(QStringLiteral("attract")), db::seek_mode::exact))
+                        return true;
+                    if (!blank(attractions->text(QStringLiteral("boardslot"))))
+                        return true;
+                    const QString start = attractions->text(QStringLiteral("article"));
+                    if (blank(start))
+                        return true;
+                    for (int g = 0; g < 9; ++g)
+                        children[g] = p.number(engines::reservation::children_fields()[g + 1]);
+                    const decimal fixed = attractions->number(QStringLiteral("paygrp"));
+                    const decimal quantity = fixed.is_zero() ? ev.number(QStringLiteral("numberat")) : fixed;
+                    const date day = ev.day(QStringLiteral("regdate"));
+                    article_chain(start, QStringLiteral("A"), day, quantity, decimal(), [&] {
+                        if (admitted(true))
+                            invoiceposition(articles.text(QStringLiteral("article")), day, quantity);
+                    });
+                    return true;
+                });
 }

@@ -137,25 +137,22 @@ void f_hq::checkin()
     const int f_checkio = p.index_of(QStringLiteral("checkio"));
     const QString state = p.get_text(f_checkio);
     const bool set_here = p.is_added() ? !state.trimmed().isEmpty() : !(p.get(f_checkio) == p.stored_value(f_checkio));
-    const QString key = engines::reservation::path_key(p);
     const int r_checkio = rooms.index_of(QStringLiteral("checkio"));
     QString low, high;
     bool any = false;
-    if (rooms.seek(key)) {
-        while (rooms.on_row() && engines::reservation::path_key(rooms) == key) {
-            if (set_here) {
-                row_fields::put(rooms, r_checkio, state);
-            } else {
-                const QString s = rooms.get_text(r_checkio);
-                if (!any || s < low)
-                    low = s;
-                if (!any || s > high)
-                    high = s;
-                any = true;
-            }
-            rooms.skip();
+    rooms.scan_key(engines::reservation::path_fields(p), [&](db::cursor& room) {
+        if (set_here) {
+            row_fields::put(room, r_checkio, state);
+        } else {
+            const QString s = room.get_text(r_checkio);
+            if (!any || s < low)
+                low = s;
+            if (!any || s > high)
+                high = s;
+            any = true;
         }
-    }
+        return true;
+    });
     if (set_here || !any)
         return;
     if (low == high && !low.trimmed().isEmpty())
@@ -171,27 +168,24 @@ void f_hq::sparebeds()
     db::cursor& room = ctx_->at(QStringLiteral("s_room"));
     decimal spare;
     decimal per_type[16];
-    const QString key = engines::reservation::path_key(p);
     const QString house = framework::house_key::of_row(p).key();
     const bool rtex = state().inst.g_rtex;
-    if (rooms.seek(key)) {
-        while (rooms.on_row() && engines::reservation::path_key(rooms) == key) {
-            // A booking whose room is gone from the room table has no normal beds to
-            // exceed: it adds no spare beds.
-            if (room.seek(house + rooms.text(QStringLiteral("room")), db::seek_mode::exact)) {
-                const decimal over = rooms.number(QStringLiteral("beds")) - room.number(QStringLiteral("bed"));
-                if (over > decimal(0)) {
-                    spare += over;
-                    const QString rt = xbase::padr(room.text(QStringLiteral("rtype")), 1).toUpper();
-                    bool ok = false;
-                    const int n = rt.toInt(&ok, 16);
-                    if (ok && n >= 1 && (n <= 8 || (rtex && n <= 15)) && days_->rtype_in_beds(n))
-                        per_type[n] += over;
-                }
+    rooms.scan_key(engines::reservation::path_fields(p), [&](db::cursor& booking) {
+        // A booking whose room is gone from the room table has no normal beds to
+        // exceed: it adds no spare beds.
+        if (room.seek(house + booking.text(QStringLiteral("room")), db::seek_mode::exact)) {
+            const decimal over = booking.number(QStringLiteral("beds")) - room.number(QStringLiteral("bed"));
+            if (over > decimal(0)) {
+                spare += over;
+                const QString rt = xbase::padr(room.text(QStringLiteral("rtype")), 1).toUpper();
+                bool ok = false;
+                const int n = rt.toInt(&ok, 16);
+                if (ok && n >= 1 && (n <= 8 || (rtex && n <= 15)) && days_->rtype_in_beds(n))
+                    per_type[n] += over;
             }
-            rooms.skip();
         }
-    }
+        return true;
+    });
     row_fields::put(p, QStringLiteral("sparebeds"), spare);
     for (int n = 1; n <= 15; ++n)
         row_fields::put(p, QStringLiteral("sprt%1").arg(n), per_type[n]);

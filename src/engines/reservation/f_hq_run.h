@@ -211,12 +211,12 @@ inline QString reservation_key(const db::cursor& r)
 }
 // The key of a path (or the path's part of a row keyed under one) in order lkey: org + firm
 // + ident + position.
-inline QString path_key(const db::cursor& p)
+inline std::vector<xbase::value> path_fields(const db::cursor& p)
 {
-    return p.key_of({p.get(QStringLiteral("org")), p.get(QStringLiteral("firm")), p.get(QStringLiteral("ident")),
-                     p.get(QStringLiteral("position"))},
-                    QStringLiteral("lkey"));
+    return {p.get(QStringLiteral("org")), p.get(QStringLiteral("firm")), p.get(QStringLiteral("ident")),
+            p.get(QStringLiteral("position"))};
 }
+inline QString path_key(const db::cursor& p) { return p.key_of(path_fields(p), QStringLiteral("lkey")); }
 // The key of a bill (or the bill's part of one of its journal rows) in order ident: org +
 // firm + ident + the bill's number.
 inline QString bill_key(const db::cursor& h)

@@ -193,12 +193,9 @@ decimal f_hq::invoicebillitroom()
     if (roomsperpath != decimal(9999))
         return roomsperpath;
     db::cursor& hq = ctx_->s_reser_hq();
-    const QString key = engines::reservation::path_key(ctx_->s_reser_p());
     const long long here = hq.on_row() ? hq.recno() : 0;
-    long long n = 0;
     db::order_guard keep(&hq, QStringLiteral("lkey"));
-    for (bool ok = hq.seek(key); ok && hq.on_row() && engines::reservation::path_key(hq) == key; ok = hq.skip())
-        ++n;
+    const long long n = hq.scan_key(engines::reservation::path_fields(ctx_->s_reser_p()), [](db::cursor&) { return true; });
     keep.restore();
     if (here != 0)
         hq.go_record(here);
@@ -250,17 +247,16 @@ void f_hq::invoiceroom()
         }
     };
 
-    const QString key = engines::reservation::path_key(p);
     const long long here = hq.on_row() ? hq.recno() : 0;
     db::order_guard keep(&hq, QStringLiteral("lkey"));
-    for (bool ok = hq.seek(key); ok && hq.on_row() && engines::reservation::path_key(hq) == key; ok = hq.skip()) {
+    hq.scan_key(engines::reservation::path_fields(p), [&](db::cursor&) {
         const QString room = hq.text(QStringLiteral("room"));
         if (!rooms.seek(house + room, db::seek_mode::exact))
-            continue;
+            return true;
         const QString article = rooms.text(QStringLiteral("article"));
         const QString articlen = rooms.text(QStringLiteral("articlen"));
         if (blank(article) && blank(articlen))
-            continue;
+            return true;
         const QString own_type = rooms.text(QStringLiteral("rtype"));
         const QString sold = hq.text(QStringLiteral("rtypeused"));
         const decimal beds = hq.number(QStringLiteral("beds"));
@@ -315,7 +311,8 @@ void f_hq::invoiceroom()
                 mark = QStringLiteral("t") + own_type.trimmed();
             nightly(a, QStringLiteral("N"), in_room, person_sets, quantity, mark, decimal(-99));
         }
-    }
+        return true;
+    });
     keep.restore();
     if (here != 0)
         hq.go_record(here);

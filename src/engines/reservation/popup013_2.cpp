@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engines/common/row_fields.h"
-#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/os/clock.h"
 
@@ -11,15 +10,16 @@ namespace engines::reservation {
 
 int popup013_2(db::cursor& reservation, db::cursor& prices, long long order)
 {
-    const QString key = framework::house_key::of_row(reservation).key()
-                        + reservation.text(QStringLiteral("ident"));
     long long item = 0;
     {
         db::order_guard keep(prices);
         prices.set_order(QStringLiteral("lkey"));
-        if (prices.seek(key))
-            for (; !prices.eof() && prices.key_value().text().startsWith(key); prices.skip())
-                item = std::max(item, prices.number(QStringLiteral("itemid")).to_int());
+        prices.scan_key({reservation.get(QStringLiteral("org")), reservation.get(QStringLiteral("firm")),
+                         reservation.get(QStringLiteral("ident"))},
+                        [&](db::cursor& row) {
+                            item = std::max(item, row.number(QStringLiteral("itemid")).to_int());
+                            return true;
+                        });
     }
     ++item;
     prices.append();

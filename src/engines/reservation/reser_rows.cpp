@@ -41,25 +41,15 @@ private:
     QString was_;
 };
 
-// Record numbers of the rows whose key in the current order begins with `prefix`.
-std::vector<long long> rows_from(db::cursor& c, const QString& prefix)
-{
-    std::vector<long long> out;
-    if (c.seek(prefix))
-        for (; !c.eof() && c.key_value().text().startsWith(prefix); c.skip())
-            out.push_back(c.recno());
-    return out;
-}
-
-void remove_rows(db::cursor& c, const QString& tag, const QString& prefix)
+// Removes the rows of `c` whose key in the order `tag` begins with the values `fields`.
+void remove_rows(db::cursor& c, const QString& tag, const std::vector<xbase::value>& fields)
 {
     in_order o(c, tag);
-    for (long long r : rows_from(c, prefix)) {
+    for (long long r : c.records_under(fields)) {
         c.go_record(r);
         common::row_fields::remove(c);
     }
 }
-
 
 // Removes the current row; afterwards the first row whose key is not below `rest_key` (a
 // dropped added row) or the row after it (a stored row) is current.
@@ -89,13 +79,19 @@ QString reser_rows::head_key() const
     return framework::house_key::of_row(head).key() + head.text(QStringLiteral("ident"));
 }
 
-QString reser_rows::path_key() const
+QString reser_rows::path_key() const { return c("s_reser_p").key_of(path_fields(), k_lkey); }
+
+std::vector<xbase::value> reser_rows::head_fields() const
 {
     db::cursor& head = c("s_reser");
-    db::cursor& p = c("s_reser_p");
-    return p.key_of({head.get(QStringLiteral("org")), head.get(QStringLiteral("firm")), head.get(QStringLiteral("ident")),
-                     p.get(QStringLiteral("position"))},
-                    k_lkey);
+    return {head.get(QStringLiteral("org")), head.get(QStringLiteral("firm")), head.get(QStringLiteral("ident"))};
+}
+
+std::vector<xbase::value> reser_rows::path_fields() const
+{
+    std::vector<xbase::value> f = head_fields();
+    f.push_back(c("s_reser_p").get(QStringLiteral("position")));
+    return f;
 }
 
 bool reser_rows::path_of_head() const
@@ -126,7 +122,7 @@ int reser_rows::next_position() const
     in_order o(p, k_lkey);
     const long long current = p.on_row() && !p.is_deleted() ? p.recno() : 0;
     long long top = 0;
-    for (long long r : rows_from(p, head_key())) {
+    for (long long r : p.records_under(head_fields())) {
         p.go_record(r);
         top = std::max<long long>(top, p.number(QStringLiteral("position")).to_int());
     }
@@ -139,12 +135,11 @@ void reser_rows::popup005_renum()
 {
     db::cursor& head = c("s_reser");
     db::cursor& p = c("s_reser_p");
-    const QString key = head_key();
     long long n = 0;
     {
         in_order o(p, k_lkey);
         const long long current = p.on_row() && !p.is_deleted() ? p.recno() : 0;
-        for (long long r : rows_from(p, key)) {
+        for (long long r : p.records_under(head_fields())) {
             p.go_record(r);
             common::row_fields::put(p, QStringLiteral("count"), xbase::decimal(++n));
         }
@@ -160,19 +155,18 @@ int reser_rows::popup005_1()
         return 0;
     db::cursor& p = c("s_reser_p");
     const QString path = path_key();
-    const QString key = head_key();
+    const std::vector<xbase::value> path_of = path_fields();
     const long long pos = p.number(QStringLiteral("position")).to_int();
     const long long path_row = p.recno();
 
-    remove_rows(c("s_reser_bo"), k_lkey, path);
-    remove_rows(c("s_reser_d"), k_lkey, path);
-    remove_rows(c("s_reser_hq"), k_lkey, path);
+    remove_rows(c("s_reser_bo"), k_lkey, path_of);
+    remove_rows(c("s_reser_d"), k_lkey, path_of);
+    remove_rows(c("s_reser_hq"), k_lkey, path_of);
     db::cursor& head = c("s_reser");
     db::cursor& events = c("s_attrevent");
     remove_rows(events, k_lkey,
-                events.key_of({head.get(QStringLiteral("org")), head.get(QStringLiteral("firm")), QStringLiteral("R"),
-                               head.get(QStringLiteral("ident")), xbase::decimal(pos)},
-                              k_lkey));
+                {head.get(QStringLiteral("org")), head.get(QStringLiteral("firm")), QStringLiteral("R"), head.get(QStringLiteral("ident")),
+                 xbase::decimal(pos)});
     {
         db::cursor& st = c("s_guest_st");
         in_order o(st, QStringLiteral("ident"));
@@ -185,7 +179,7 @@ int reser_rows::popup005_1()
     popup005_renum();
     {
         in_order o(p, k_lkey);
-        p.seek(key);
+        p.seek_fields(head_fields());
     }
     return 1;
 }
@@ -224,13 +218,12 @@ int reser_rows::popup005_3()
     std::vector<xbase::value> fields(size_t(p.field_count()));
     for (int i = 0; i < p.field_count(); ++i)
         fields[size_t(i)] = p.get(i);
-    const QString path = path_key();
 
     // every room booking goes with the copy, however many the path holds
     std::vector<std::vector<xbase::value>> rooms;
     {
         in_order o(hq, k_lkey);
-        for (long long r : rows_from(hq, path)) {
+        for (long long r : hq.records_under(path_fields())) {
             hq.go_record(r);
             std::vector<xbase::value> row(size_t(hq.field_count()));
             for (int i = 0; i < hq.field_count(); ++i)

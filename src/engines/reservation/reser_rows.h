@@ -20,9 +20,12 @@
 // head's `count` the number of paths; every path step renumbers.
 #pragma once
 
+#include <vector>
+
 #include <QString>
 
 #include "platform/db/db_fwd.h"
+#include "platform/xbase/value.h"
 
 namespace engines::reservation {
 
@@ -89,6 +92,10 @@ private:
     db::cursor& c(const char* alias) const;
     QString head_key() const;        // org + firm + ident of the head
     QString path_key() const;        // head key + STR(position, 3, 0) of the current path
+    // The same keys by their fields: org, firm, ident of the head (and the current path's
+    // position), the prefix of the head's (the path's) rows in the tables under it.
+    std::vector<xbase::value> head_fields() const;
+    std::vector<xbase::value> path_fields() const;
     int next_position() const;
     void stamps_from_head(db::cursor& row) const;
 

@@ -239,24 +239,6 @@ void reser_save::remove_row(db::cursor& c)
         c.mark_deleted();
 }
 
-namespace {
-
-// The rows of one reservation in a cursor whose order begins with org+firm+ident, as record
-// numbers, so that removing rows does not upset the walk.
-std::vector<long long> rows_of(db::cursor& c, const QString& key)
-{
-    std::vector<long long> rows;
-    if (!c.seek(key))
-        return rows;
-    c.scan_while([&](const db::cursor& k) { return framework::house_key::of_row(k).key() + k.text(QStringLiteral("ident")) == key; },
-                 [&](db::cursor& k) {
-                     rows.push_back(k.recno());
-                     return true;
-                 });
-    return rows;
-}
-
-}  // namespace
 
 bool reser_save::children()
 {
@@ -332,7 +314,7 @@ void reser_save::house_times()
     db::cursor& p = tables_.paths();
     db::order_guard keep(p);
     p.set_order(QStringLiteral("lkey"));
-    for (long long r : rows_of(p, reser_key()))
+    for (long long r : p.records_under(reser_fields()))
         if (p.go_record(r))
             take_house_times(house, p);
 }
@@ -341,7 +323,6 @@ bool reser_save::derive()
 {
     db::cursor& head = tables_.head();
     db::cursor& house = ctx_.s_firm();
-    const QString key = reser_key();
 
     // the reservation type's control text, read once for the steps that follow it
     type_.reset();
@@ -393,7 +374,7 @@ bool reser_save::derive()
     // open lines of the booking import go when the type says so
     db::cursor& lines = tables_.at(QStringLiteral("s_journal"));
     if (head.text(QStringLiteral("st_invoice")) == u"D")
-        for (long long r : rows_of(lines, key))
+        for (long long r : lines.records_under(reser_fields()))
             if (lines.go_record(r) && blank(lines.text(QStringLiteral("jstate"))) && lines.text(QStringLiteral("jbuilder")) == u"0")
                 remove_row(lines);
     // the open bill heads: their split rows and the reservation's fields
@@ -465,10 +446,9 @@ void reser_save::bill_heads()
     db::cursor& head = tables_.head();
     db::cursor& p = tables_.paths();
     db::cursor& jhead = tables_.at(QStringLiteral("s_jhead"));
-    const QString key = reser_key();
     const QString user02 = guest_field(head.text(QStringLiteral("guest_r")), QStringLiteral("user02"));
     const QString boardtype = p.on_row() ? p.text(QStringLiteral("boardtype")) : QString();
-    for (long long r : rows_of(jhead, key)) {
+    for (long long r : jhead.records_under(reser_fields())) {
         if (!jhead.go_record(r) || !blank(jhead.text(QStringLiteral("jstate"))))
             continue;
         hq_.splitrecords();
@@ -492,9 +472,8 @@ void reser_save::bill_head_guest()
         return;
     const db::cursor& g = ctx_.at(QStringLiteral("s_guest1"));
     const QString guestcode = g.text(QStringLiteral("guestcode")), nation2 = g.text(QStringLiteral("nation2"));
-    const QString key = reser_key();
     // Every open head of the reservation, not only the one the cursor stands on.
-    for (long long r : rows_of(jhead, key)) {
+    for (long long r : jhead.records_under(reser_fields())) {
         if (!jhead.go_record(r) || !blank(jhead.text(QStringLiteral("jstate"))))
             continue;
         if (blank(jhead.text(QStringLiteral("guestcode"))))
@@ -515,9 +494,15 @@ QString reser_save::reser_key() const
     return framework::house_key::of_row(head).key() + head.text(QStringLiteral("ident"));
 }
 
+std::vector<xbase::value> reser_save::reser_fields() const
+{
+    const db::cursor& head = tables_.head();
+    return {head.get(QStringLiteral("org")), head.get(QStringLiteral("firm")), head.get(QStringLiteral("ident"))};
+}
+
 std::vector<long long> reser_save::journal_rows()
 {
-    return lines_ ? *lines_ : rows_of(tables_.at(QStringLiteral("s_journal")), reser_key());
+    return lines_ ? *lines_ : tables_.at(QStringLiteral("s_journal")).records_under(reser_fields());
 }
 
 QString reser_save::billing_state(bool tidy)
@@ -561,7 +546,6 @@ void reser_save::booking_value()
     db::cursor& lines = tables_.at(QStringLiteral("s_journal"));
     db::cursor& house = ctx_.s_firm();
     nelv* n = ctx_.config();
-    const QString key = reser_key();
     // The payment articles, item by item: an article whose code is the end of another's
     // ("A" in "BA,") is no payment for it.
     QSet<QString> payments;
@@ -608,9 +592,8 @@ void reser_save::booking_value()
 void reser_save::conference_rooms()
 {
     db::cursor& cr = tables_.at(QStringLiteral("s_reser_cr"));
-    const QString key = reser_key();
     const QString p44 = type_ ? code_control::mid(*type_, 44, 44) : QStringLiteral(" ");
-    for (long long r : rows_of(cr, key)) {
+    for (long long r : cr.records_under(reser_fields())) {
         if (!cr.go_record(r))
             continue;
         if (p44 == u"D")
@@ -630,8 +613,7 @@ void reser_save::activities()
     const bool remove_all = code_control::mid(control, 44, 44) == u"D" ||
                             (code_control::mid(control, 2, 2) != u"Y" && code_control::mid(control, 6, 6) != u"Y");
     const xbase::date arrival = head.day(QStringLiteral("arrival")), departure = head.day(QStringLiteral("departure"));
-    const QString key = reser_key();
-    for (long long r : rows_of(a, key)) {
+    for (long long r : a.records_under(reser_fields())) {
         if (!a.go_record(r))
             continue;
         row_fields::put(a, QStringLiteral("packnum"), decimal(0));

@@ -43,6 +43,7 @@
 #include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
+#include "platform/xbase/value.h"
 
 namespace engines::common {
 class buffer_guard;
@@ -209,6 +210,9 @@ private:
     std::optional<std::vector<long long>> lines_;  // the reservation's invoice lines, likewise
     std::vector<long long> journal_rows();
     QString reser_key() const;  // org + firm + ident of the current reservation
+    // The values of org, firm and ident of the current reservation: the prefix of the keys of
+    // its rows in the other tables.
+    std::vector<xbase::value> reser_fields() const;
 };
 
 }  // namespace engines::reservation

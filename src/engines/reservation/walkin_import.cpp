@@ -715,21 +715,14 @@ struct walkin_import::impl {
         }
         const QString customer = head.text(q("guest_g"));
         // the head and every row of the reservation go together, as a deletion on the form
-        const QString key = framework::house_key(org, firm).key() + ident;
         for (const char* child : {"s_reser_p", "s_reser_hq", "s_reser_bo", "s_dates", "s_reser_d"}) {
             db::cursor& t = c(child);
             t.refresh();
-            std::vector<long long> rows;
-            if (t.seek(key))
-                while (!t.eof() && t.key_value().text().startsWith(key)) {
-                    rows.push_back(t.recno());
-                    t.skip(1);
-                }
-            for (long long rec : rows)
+            for (long long rec : t.records_under({org, firm, ident}))
                 if (t.go_record(rec))
                     t.mark_deleted();
         }
-        head.seek(key, db::seek_mode::exact);
+        head.seek_fields({org, firm, ident}, db::seek_mode::exact);
         head.mark_deleted();
         if (defguest.trimmed().isEmpty())
             remove_guest(customer, ident);

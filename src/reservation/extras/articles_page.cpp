@@ -56,6 +56,12 @@ article_facts article_of(nelvform& form, const QString& org, const QString& firm
     return f;
 }
 
+// The key fields of reservation `h` (org, firm, ident): the prefix of its rows' keys.
+std::vector<xbase::value> reservation_of(const db::cursor& h)
+{
+    return {h.get(QStringLiteral("org")), h.get(QStringLiteral("firm")), h.get(QStringLiteral("ident"))};
+}
+
 }  // namespace
 
 articles_page::articles_page(nelvform& form, QWidget* host) : forms::form_page(form, host, QString::fromLatin1(page_class))
@@ -210,32 +216,32 @@ void articles_page::fill_list()
         const xbase::date arrival = h.day(QStringLiteral("arrival"));
         db::order_guard keep(r);
         (r).set_order(QStringLiteral("lkey"));
-        if (r.seek(key))
-            for (; !r.eof() && r.key_value().text().startsWith(key); r.skip()) {
-                const QString article = r.text(QStringLiteral("article"));
-                const article_facts a = article_of(form_, org, firm, article);
-                const QString billit = r.text(QStringLiteral("billit"));
-                xbase::decimal price = r.number(QStringLiteral("pricea"));
-                QString currency = r.text(QStringLiteral("pricec"));
-                QString text = r.text(QStringLiteral("artd1"));
-                if (a.known) {
-                    if (a.flags.inp_de == u"N")
-                        text = a.artd1;
-                    if (!engines::prices::reser_article_price::row_price_counts(a.flags, billit, price)) {
-                        const xbase::date billdate = r.day(QStringLiteral("billdate"));
-                        const auto list = engines::common::dated_values::price_on(form_.session(), framework::house_key(org, firm), article,
-                                                                          billdate.empty() ? arrival : billdate);
-                        price = list ? list->pricea : xbase::decimal();
-                        currency = list ? list->pricec : QString();
-                    }
+        r.scan_key(reservation_of(h), [&](db::cursor&) {
+            const QString article = r.text(QStringLiteral("article"));
+            const article_facts a = article_of(form_, org, firm, article);
+            const QString billit = r.text(QStringLiteral("billit"));
+            xbase::decimal price = r.number(QStringLiteral("pricea"));
+            QString currency = r.text(QStringLiteral("pricec"));
+            QString text = r.text(QStringLiteral("artd1"));
+            if (a.known) {
+                if (a.flags.inp_de == u"N")
+                    text = a.artd1;
+                if (!engines::prices::reser_article_price::row_price_counts(a.flags, billit, price)) {
+                    const xbase::date billdate = r.day(QStringLiteral("billdate"));
+                    const auto list = engines::common::dated_values::price_on(form_.session(), framework::house_key(org, firm), article,
+                                                                      billdate.empty() ? arrival : billdate);
+                    price = list ? list->pricea : xbase::decimal();
+                    currency = list ? list->pricec : QString();
                 }
-                const bool show_price = !article.trimmed().isEmpty() && !(a.known && a.flags.inp_pr != u"0" && price.is_zero());
-                const xbase::date billdate = r.day(QStringLiteral("billdate"));
-                lines.push_back({r.number(QStringLiteral("prorder")).to_int(), r.number(QStringLiteral("itemid")).to_int(),
-                                 {xbase::rtrim(article), xbase::rtrim(text), billdate.empty() ? QString() : xbase::dtoc(billdate),
-                                  show_price ? xbase::str(price, 10, 2) : QString(), currency.trimmed(), QString(), billit.trimmed(),
-                                  xbase::rtrim(r.text(QStringLiteral("info"))), xbase::str(r.number(QStringLiteral("itemid")), 5, 0)}});
             }
+            const bool show_price = !article.trimmed().isEmpty() && !(a.known && a.flags.inp_pr != u"0" && price.is_zero());
+            const xbase::date billdate = r.day(QStringLiteral("billdate"));
+            lines.push_back({r.number(QStringLiteral("prorder")).to_int(), r.number(QStringLiteral("itemid")).to_int(),
+                             {xbase::rtrim(article), xbase::rtrim(text), billdate.empty() ? QString() : xbase::dtoc(billdate),
+                              show_price ? xbase::str(price, 10, 2) : QString(), currency.trimmed(), QString(), billit.trimmed(),
+                              xbase::rtrim(r.text(QStringLiteral("info"))), xbase::str(r.number(QStringLiteral("itemid")), 5, 0)}});
+            return true;
+        });
     }
     std::stable_sort(lines.begin(), lines.end(), [](const line& a, const line& b) {
         return a.prorder != b.prorder ? a.prorder < b.prorder : a.itemid < b.itemid;
@@ -426,9 +432,10 @@ void articles_page::add_row()
     {
         db::order_guard keep(r);
         (r).set_order(QStringLiteral("lkey"));
-        if (r.seek(key))
-            for (; !r.eof() && r.key_value().text().startsWith(key); r.skip())
-                highest = std::max<long long>(highest, r.number(QStringLiteral("itemid")).to_int());
+        r.scan_key(reservation_of(h), [&](db::cursor& row) {
+            highest = std::max<long long>(highest, row.number(QStringLiteral("itemid")).to_int());
+            return true;
+        });
     }
     const int at = selected();
     const long long itemid = highest + 1;
