@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "data/schema_loader.h"
 #include "engines/money/desk_day.h"
 #include "engines/money/desk_shift.h"
 #include "engines/money/fiscal_de.h"
@@ -33,8 +34,9 @@ bool excluded(const QString& list, const QString& desk) { return fiscal_de::list
 
 QString shift_column(const QString& anumber)
 {
-    // yyyy-mm-dd/NN and the state letter, for a person
-    const QString t = xbase::padr(anumber, desk_shift::state_place + 1);
+    // yyyy-mm-dd/NN and the state letter, for a person, from the counter as c_number stores it
+    static const int number_w = data::schema_loader::declared_width(s("c_number"), s("anumber"));
+    const QString t = xbase::padr(anumber, number_w);
     return t.mid(0, 4) + u'-' + t.mid(4, 2) + u'-' + t.mid(6, 2) + u'/' + t.mid(8, 2) + s("  ") + desk_shift::shift_state(t);
 }
 

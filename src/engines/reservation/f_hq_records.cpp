@@ -177,7 +177,7 @@ void f_hq::sparebeds()
             const decimal over = booking.number(QStringLiteral("beds")) - room.number(QStringLiteral("bed"));
             if (over > decimal(0)) {
                 spare += over;
-                const QString rt = xbase::padr(room.text(QStringLiteral("rtype")), 1).toUpper();
+                const QString rt = room.text(QStringLiteral("rtype")).left(1).toUpper();
                 bool ok = false;
                 const int n = rt.toInt(&ok, 16);
                 if (ok && n >= 1 && (n <= 8 || (rtex && n <= 15)) && days_->rtype_in_beds(n))
