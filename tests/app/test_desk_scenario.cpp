@@ -414,7 +414,7 @@ private slots:
         SEES(*desk2, "text cmdAdd", "Add");
         QCOMPARE(demo->night_totals(QStringLiteral("001"), QStringLiteral("002"), on(-1), 2).join(u'|'),
                  QStringLiteral("%1 6 6|%2 5 5").arg(night(-1), night(0)));
-        DO(*desk2, click(QStringLiteral("cmdEdit")));
+        DO(*desk2, key(QStringLiteral("F2")));  // Edit
         SEES(*desk2, "text cmdAdd", "Save");
         DO(*desk2, send(QStringLiteral("tab Stay")));
         DO(*desk2, click(QStringLiteral("i_nights")));

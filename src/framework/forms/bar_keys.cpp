@@ -34,6 +34,7 @@ const std::vector<bar_keys::key>& bar_keys::table()
     static const std::vector<key> t{
         {QKeySequence::New, Qt::Key_unknown, false, "cmdAdd", 1},
         {QKeySequence::Save, Qt::Key_unknown, true, "cmdAdd", 2},
+        {QKeySequence::UnknownKey, Qt::Key_F2, false, "cmdEdit", 1},
         {QKeySequence::UnknownKey, Qt::Key_Escape, true, "cmdEdit", 2},
         {QKeySequence::Close, Qt::Key_unknown, false, "cmdExit", 1},
         {QKeySequence::UnknownKey, Qt::Key_Escape, false, "cmdExit", 1},

@@ -1,5 +1,6 @@
 // bar_keys: the keys of the record button bar, as desktop users expect them: the platform's
-// New (add), Save (save), Close (close the form) and Esc (undo while editing, else close).
+// New (add), Save (save), Close (close the form), F2 (edit the record shown) and Esc (undo
+// while editing, else close).
 // A key presses its button, with the button's own checks, only while the button can be used
 // and the focus is inside the bar's form; then it is the form's, before any shortcut of the
 // main menu with the same key. Each button's tooltip names its keys.

@@ -1,4 +1,4 @@
-// The keys of the record button bar: the platform's New, Save and Close, and Esc (undo while
+// The keys of the record button bar: the platform's New, Save and Close, F2, and Esc (undo while
 // editing, close while browsing), each pressing its button only where the button can be
 // used, before a shortcut of the main window with the same key; the keys named in the
 // buttons' tooltips; after add and edit the focus on the first input of the page.
@@ -100,10 +100,12 @@ private slots:
         QTest::newRow("browse, Close") << false << "Close" << "closed";
         QTest::newRow("browse, Esc") << false << "Esc" << "closed";
         QTest::newRow("browse, Save") << false << "Save" << "nothing";
+        QTest::newRow("browse, F2") << false << "F2" << "edit";
         QTest::newRow("edit, Save") << true << "Save" << "saved";
         QTest::newRow("edit, Esc") << true << "Esc" << "undone";
         QTest::newRow("edit, New") << true << "New" << "nothing";
         QTest::newRow("edit, Close") << true << "Close" << "nothing";
+        QTest::newRow("edit, F2") << true << "F2" << "nothing";
     }
     void keys_of_the_bar()
     {
@@ -140,8 +142,8 @@ private slots:
         }
         QVERIFY(alive && alive->isVisible());
         db::cursor& room = *f->cursor(QStringLiteral("t_room"));
-        if (outcome == QLatin1String("add")) {
-            QVERIFY(f->bar->addmode());
+        if (outcome == QLatin1String("add") || outcome == QLatin1String("edit")) {
+            QVERIFY(outcome == QLatin1String("add") ? f->bar->addmode() : f->bar->editmode() && !f->bar->addmode());
             QCOMPARE(window_shortcut, 0);  // the form's key first
             // the first open input of the record page has the focus
             QWidget* now = QApplication::focusWidget();
@@ -200,6 +202,7 @@ private slots:
         QVERIFY2(tip("cmdAdd").contains(QKeySequence(QKeySequence::New).toString(QKeySequence::NativeText)), qPrintable(tip("cmdAdd")));
         QVERIFY(tip("cmdExit").contains(QKeySequence(QKeySequence::Close).toString(QKeySequence::NativeText)));
         QVERIFY(tip("cmdExit").contains(esc));
+        QVERIFY(tip("cmdEdit").contains(QKeySequence(Qt::Key_F2).toString(QKeySequence::NativeText)));
         f.bar->cmdedit_click();
         QVERIFY(tip("cmdAdd").contains(QKeySequence(QKeySequence::Save).toString(QKeySequence::NativeText)));
         QVERIFY(tip("cmdEdit").contains(esc));
