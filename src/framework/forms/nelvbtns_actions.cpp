@@ -442,6 +442,14 @@ void nelvbtns::edit()
     c.refresh_row();
     if (c.is_deleted()) {
         c.unlock();
+        // Off the deleted row first, to the house's row before it (else the one after), so
+        // that the bar's checks are those of the record shown.
+        const long long gone = c.recno();
+        c.skip(-1);
+        if (c.bof() || !of_house()) {
+            c.go_record(gone);
+            c.skip(1);
+        }
         form_.setUpdatesEnabled(false);
         navrefresh();
         form_.setUpdatesEnabled(true);

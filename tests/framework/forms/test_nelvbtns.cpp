@@ -326,8 +326,13 @@ private slots:
         QVERIFY(!f.bar->nworkarea()->is_locked());
         QVERIFY(!f.bar->nworkarea()->is_deleted());
         QCOMPARE(room(f), after);
+        // the bar's ends are those of the record landed on, among the house's rows left
+        QCOMPARE(enabled(f, "cmdPrev"), steps == 2);
+        QCOMPARE(enabled(f, "cmdNext"), steps < 2);
         f.bar->navrefresh();  // a refresh on a shown record stays on it
         QCOMPARE(room(f), after);
+        QCOMPARE(enabled(f, "cmdPrev"), steps == 2);
+        QCOMPARE(enabled(f, "cmdNext"), steps < 2);
     }
 
     void undo_of_an_add_returns_to_the_record_before()
