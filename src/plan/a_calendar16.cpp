@@ -365,13 +365,8 @@ void a_calendar16::quick_on_row(int row, int start_day, int nights)
 {
     if (row < 0 || row >= int(chart_.rows().size()))
         return;
-    const QString cargo = chart_.rows()[size_t(row)].cargo;
     quick_request q;
-    q.room = gantt_chart::cargo_field(cargo, 1);
-    q.bed = gantt_chart::cargo_field(cargo, 2).trimmed().toInt();
-    q.bedkey = gantt_chart::cargo_field(cargo, 3);
-    q.rtype = gantt_chart::cargo_field(cargo, 4);
-    q.sparebed = gantt_chart::cargo_field(cargo, 5).trimmed().toInt();
+    q.identity() = chart_.rows()[size_t(row)].identity();
     q.arrival = gantt_chart::date_of(start_day);
     q.latest = host_.first_day().add_days(chart_.days());
     q.nights = nights;

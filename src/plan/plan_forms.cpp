@@ -38,11 +38,7 @@ void quick_from_cell(a_calendar06& grid, const engines::availability::room_matri
     if (free == 0)
         return;
     quick_request q;
-    q.room = r.room;
-    q.bed = r.bed;
-    q.bedkey = r.bedkey;
-    q.rtype = r.rtype;
-    q.sparebed = r.sparebed;
+    q.identity() = r.identity();
     q.arrival = host->first_day().add_days(day - 1);
     q.latest = q.arrival.add_days(free);
     q.nights = days > 1 ? std::min(days, free) : 0;

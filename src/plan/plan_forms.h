@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include "engines/availability/bed_identity.h"
 #include "platform/xbase/date.h"
 
 namespace plan {
@@ -14,9 +15,7 @@ void register_forms();
 // The quick reservation (m_quickres, modal) on a room or bed of a plan: from `arrival`, at
 // most up to `latest`; `nights` 0 leaves the dialog's own. Nothing opens for a user who may
 // not add reservations; the plan is read again when it closes.
-struct quick_request {
-    QString room, bedkey, rtype;
-    int bed = 0, sparebed = 0;
+struct quick_request : engines::availability::bed_identity {
     xbase::date arrival, latest;
     int nights = 0;
 };

@@ -128,7 +128,7 @@ void croom_grid::read_master()
     s_.read_rows(QStringLiteral("SELECT croom, croomorder, hierarchy, descript, pr_ty_cr, allow, deny, dfrom, dto FROM s_croom "
                                 "WHERE org = ? AND firm = ?"),
                  house, [&](const std::vector<xbase::value>& r) {
-                     room_master m{text_of(r[0]), text_of(r[1]), text_of(r[2]), text_of(r[3]), text_of(r[4]),
+                     room_master m{{text_of(r[0]), text_of(r[1]), text_of(r[2]), text_of(r[3]), text_of(r[4])},
                                    text_of(r[5]), text_of(r[6]), date_of(r[7]), date_of(r[8])};
                      rooms_[xbase::rtrim(m.croom)] = m;
                      return true;
@@ -213,11 +213,7 @@ void croom_grid::fill(db::cursor& bookings, const croom_reservation& r, const cr
     };
     const auto row_of = [&](const room_master& m) {
         croom_row w;
-        w.croom = m.croom;
-        w.croomorder = m.croomorder;
-        w.hierarchy = m.hierarchy;
-        w.descript = m.descript;
-        w.pr_ty_cr = m.pr_ty_cr;
+        w.master() = m.master();
         w.attcroom = m.croom;
         w.attorder = m.croomorder;
         w.own.fill(u' ');
@@ -226,7 +222,7 @@ void croom_grid::fill(db::cursor& bookings, const croom_reservation& r, const cr
     };
     if (!closed_)
         for (const auto& [code, m] : rooms_)
-            if (m.hierarchy != u"9" && valid_for(m)) {
+            if (!m.item() && valid_for(m)) {
                 croom_row w = row_of(m);
                 w.seatn = seats(m.croom);
                 rows_.push_back(std::move(w));
@@ -267,20 +263,17 @@ void croom_grid::fill(db::cursor& bookings, const croom_reservation& r, const cr
             int i = find(croom);
             if (i < 0) {
                 croom_row w;
-                w.croom = croom;
-                w.own.fill(u' ');
-                w.other.fill(u' ');
                 const QString att = bookings.text(QStringLiteral("attcroom"));
                 if (auto it = rooms_.find(xbase::rtrim(croom)); it != rooms_.end()) {
-                    w.croomorder = it->second.croomorder;
-                    w.hierarchy = it->second.hierarchy;
-                    w.descript = it->second.descript;
-                    w.pr_ty_cr = it->second.pr_ty_cr;
+                    w = row_of(it->second);
                     w.attcroom = att;
-                    w.attorder = it->second.croomorder;
                     if (w.item())
                         w.attorder.clear();
+                } else {
+                    w.own.fill(u' ');
+                    w.other.fill(u' ');
                 }
+                w.croom = croom;   // as the booking names it
                 if (auto it = rooms_.find(xbase::rtrim(att)); it != rooms_.end()) {
                     w.attcroom = att;
                     w.attorder = it->second.croomorder;
@@ -320,7 +313,7 @@ void croom_grid::fill(db::cursor& bookings, const croom_reservation& r, const cr
     // the additional items allowed for the chosen room, under it
     if (!offer_room.trimmed().isEmpty() && !closed_)
         for (const auto& [code, m] : rooms_)
-            if (m.hierarchy == u"9" && find(m.croom) < 0 && valid_for(m) && allowed(m.allow, m.deny, offer_room)) {
+            if (m.item() && find(m.croom) < 0 && valid_for(m) && allowed(m.allow, m.deny, offer_room)) {
                 croom_row w = row_of(m);
                 w.attcroom = offer_room;
                 w.attorder = offer_order;

@@ -44,8 +44,17 @@ struct croom_cell {
     QString text;
 };
 
-struct croom_row {
-    QString croom, croomorder, hierarchy, descript, pr_ty_cr, attcroom, attorder;
+// A meeting room as the room master describes it.
+struct croom_master {
+    QString croom, croomorder, hierarchy, descript, pr_ty_cr;
+    bool item() const { return hierarchy == u"9"; }   // an additional item, not a room
+
+    croom_master& master() { return *this; }
+    const croom_master& master() const { return *this; }
+};
+
+struct croom_row : croom_master {
+    QString attcroom, attorder;
     int seatn = 0;
     xbase::decimal crpersons;
     QString seatplan, slotstart, slotend, info;
@@ -53,7 +62,6 @@ struct croom_row {
     std::array<QString, croom_slots> match;
     std::array<int, croom_slots> sub{};
     std::array<bool, croom_slots> subo{};
-    bool item() const { return hierarchy == u"9"; }
     bool booked() const;  // any own slot set
     // The grid's order: the related room's place and code, then the room's own, texts as
     // their stored widths pad them.
@@ -142,8 +150,8 @@ public:
     static QString booking_text(const QString& match1, const QString& reg, const xbase::date& p1, const xbase::date& p2);
 
 private:
-    struct room_master {
-        QString croom, croomorder, hierarchy, descript, pr_ty_cr, allow, deny;
+    struct room_master : croom_master {
+        QString allow, deny;
         xbase::date dfrom, dto;
     };
     struct other_booking {

@@ -147,11 +147,7 @@ void gantt_chart::draw(const std::vector<room_matrix::row>& rows, const draw_opt
             last_identity = identity;
         }
         gantt_row g;
-        g.room = r.room;
-        g.bedkey = r.bedkey;
-        g.rtype = r.rtype;
-        g.bed = r.bed;
-        g.sparebed = r.sparebed;
+        g.identity() = r.identity();
         g.cargo = r.room + u'|' + count_text(r.bed) + u'|' + r.bedkey + u'|' + r.rtype + u'|' + count_text(r.sparebed);
         QString label = xbase::alltrim(r.room).remove(u' ').left(6) + u'(' + QString::number(r.bed);
         if (r.sparebed > 0)

@@ -33,12 +33,10 @@ struct gantt_bar {
     bool read_only = false;
 };
 
-struct gantt_row {
+struct gantt_row : bed_identity {
     QString cargo;                 // room | beds | bedkey | rtype | spare beds
     QStringList columns;           // building, floor, corridor, room label, bed label
     long long background = 0;
-    QString room, bedkey, rtype;
-    int bed = 0, sparebed = 0;
 };
 
 class gantt_chart {

@@ -18,6 +18,7 @@
 
 #include <QString>
 
+#include "engines/availability/bed_identity.h"
 #include "framework/framework_fwd.h"
 #include "framework/house_key.h"
 #include "platform/db/db_fwd.h"
@@ -41,15 +42,14 @@ public:
         long long bgcolor = white;
         long long fgcolor = 0;
     };
-    struct row {
-        QString room, building, floor, corridor, rtype, supply, sanitary, descript, des_rtype, des_supply;
-        int bed = 0, sparebed = 0;
+    struct row : bed_identity {
+        QString building, floor, corridor, supply, sanitary, descript, des_rtype, des_supply;
         long long bgcolorr = 0;
         QString free = QStringLiteral(" ");
         bool bare = false;          // a booked room without a valid room row
         std::array<cell, max_days> days;
-        // Written by the bed plan's build (build_plan); the room-level build leaves them.
-        QString bedkey = QStringLiteral("++");   // "++" the room, " 1".."99" a bed
+        // Written by the bed plan's build (build_plan), as is the bed key; the room-level
+        // build leaves them (the bed key "++").
         QString des_bed = QStringLiteral("    ");
         QString bednames, articler, croom;
         int band = 0;               // 1 / -1 alternating per room (the plan's colouring)

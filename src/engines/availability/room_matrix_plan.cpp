@@ -205,14 +205,12 @@ struct room_matrix::plan_run {
         // shown name it already.
         if (number > g.bed + g.sparebed && !like.bare)
             warn(1, like.room, xbase::alltrim(like.room));
+        // The room's bed and master values; its own bed key and days.
         row s;
-        s.room = like.room;
+        s.identity() = like.identity();
         s.building = like.building;
         s.floor = like.floor;
         s.corridor = like.corridor;
-        s.bed = like.bed;
-        s.sparebed = like.sparebed;
-        s.rtype = like.rtype;
         s.supply = like.supply;
         s.sanitary = like.sanitary;
         s.descript = like.descript;

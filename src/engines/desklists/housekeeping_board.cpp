@@ -210,9 +210,8 @@ void housekeeping_board::fill(const board_request& r)
         QString vip;
     };
     QHash<QString, figures> fig;
-    struct room_entry {
-        QString room, building, floor, corridor, descript;
-        int beds = 0;
+    struct room_entry : room_place {
+        QString descript;
         bool area = false;
     };
     std::vector<room_entry> rooms;
@@ -229,8 +228,8 @@ void housekeeping_board::fill(const board_request& r)
                          const bool area = is_area(from, to);
                          if (!area && ((!from.empty() && from > d) || (!to.empty() && to < d)))
                              return true;
-                         rooms.push_back({text_of(v[0]), text_of(v[1]), text_of(v[2]), text_of(v[3]),
-                                          text_of(v[5]), area ? 0 : whole(v[4]), area});
+                         rooms.push_back({{text_of(v[1]), text_of(v[2]), text_of(v[3]), text_of(v[0]), area ? 0 : whole(v[4])},
+                                          text_of(v[5]), area});
                          return true;
                      });
 
@@ -312,11 +311,7 @@ void housekeeping_board::fill(const board_request& r)
     };
     for (const room_entry& e : rooms) {
         board_row row;
-        row.building = e.building;
-        row.floor = e.floor;
-        row.corridor = e.corridor;
-        row.room = e.room;
-        row.beds = e.beds;
+        row.place() = e.place();
         const QString key = key_of(e.room);
         const figures f = fig.value(key);
         if (e.area) {

@@ -27,12 +27,19 @@
 
 namespace engines::desklists {
 
-// One row of the board (the work cursor w_rstat of the board page has these fields).
-struct board_row {
+// Where a room stands and how many beds it has, as the room master gives them.
+struct room_place {
     QString building, floor, corridor;
     QString room;                 // 9 characters as stored
-    bool sel = false;
     int beds = 0;
+
+    room_place& place() { return *this; }
+    const room_place& place() const { return *this; }
+};
+
+// One row of the board (the work cursor w_rstat of the board page has these fields).
+struct board_row : room_place {
+    bool sel = false;
     int departs = 0, departsco = 0;
     QString departsstr;
     int stays = 0;
