@@ -14,6 +14,7 @@
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/key_range.h"
+#include "platform/db/record_fields.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
@@ -125,13 +126,10 @@ namespace {
 template <class Package>
 Package package_of(const db::cursor& articles)
 {
-    Package pk;
-    pk.st_incl = articles.text(QStringLiteral("st_incl"));
-    pk.pricec = articles.text(QStringLiteral("pricec"));
-    pk.article = articles.text(QStringLiteral("article"));
-    pk.account_j = articles.text(QStringLiteral("account_j"));
-    pk.vat = articles.text(QStringLiteral("vat"));
-    pk.overnights = articles.number(QStringLiteral("overnights"));
+    using P = Package;
+    static const db::record_fields<P> fields{{"st_incl", &P::st_incl}, {"pricec", &P::pricec}, {"article", &P::article},
+                                             {"account_j", &P::account_j}, {"vat", &P::vat}, {"overnights", &P::overnights}};
+    Package pk = fields.read(articles);
     for (int n = 1; n <= 10; ++n) {
         const QString k = QStringLiteral("%1").arg(n, 2, 10, QChar(u'0'));
         typename Package::part part;
