@@ -155,13 +155,12 @@ Component* component_info(Batch* batch, Part& sl, const QString& house_key, Comp
     }
     if (!info) {
         if (articles.seek(house_key + code, db::seek_mode::exact)) {
+            using C = Component;
+            static const db::record_fields<C> fields{{"overnights", &C::overnights}, {"vat", &C::vat},
+                                                     {"account_j", &C::account_j}, {"argr2", &C::argr2},
+                                                     {"st_incl", &C::st_incl}, {"ar01", &C::ar01}};
+            fields.read(articles, fresh);
             fresh.exists = true;
-            fresh.overnights = articles.number(QStringLiteral("overnights"));
-            fresh.vat = articles.text(QStringLiteral("vat"));
-            fresh.account_j = articles.text(QStringLiteral("account_j"));
-            fresh.argr2 = articles.text(QStringLiteral("argr2"));
-            fresh.st_incl = articles.text(QStringLiteral("st_incl"));
-            fresh.ar01 = articles.text(QStringLiteral("ar01"));
             fresh.text = text();
         }
         info = batch ? sl.info = &batch->components.emplace(house_key + code, fresh).first->second : &fresh;
