@@ -23,6 +23,7 @@
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
+#include "platform/db/record_fields.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/report/layout_finder.h"
@@ -480,18 +481,13 @@ std::vector<goods_row> stock_sale_page::goods() const
         return out;
     db::order_guard keep(w);
     w->set_order(s("article"));
+    using gr = goods_row;
+    static const db::record_fields<gr> fields{
+        {"article", &gr::article}, {"artd1", &gr::artd1}, {"pricea", &gr::pricea}, {"currency", &gr::currency},
+        {"overnights", &gr::overnights}, {"jtax", &gr::jtax}, {"account_j", &gr::account_j}, {"vat", &gr::vat},
+        {"jsubtype", &gr::jsubtype}, {"jquantity", &gr::jquantity}};
     for (bool more = w->go_top(); more && w->on_row(); more = w->skip()) {
-        goods_row g;
-        g.article = w->text(s("article"));
-        g.artd1 = w->text(s("artd1"));
-        g.pricea = w->number(s("pricea"));
-        g.currency = w->text(s("currency"));
-        g.overnights = w->number(s("overnights"));
-        g.jtax = w->number(s("jtax"));
-        g.account_j = w->text(s("account_j"));
-        g.vat = w->text(s("vat"));
-        g.jsubtype = w->text(s("jsubtype"));
-        g.jquantity = w->number(s("jquantity"));
+        goods_row g = fields.read(*w);
         g.recompute();
         out.push_back(std::move(g));
     }

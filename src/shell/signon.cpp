@@ -16,6 +16,7 @@
 #include "framework/nelv.h"
 #include "framework/user_password.h"
 #include "platform/db/cursor.h"
+#include "platform/db/record_fields.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
@@ -95,25 +96,20 @@ void signon::rewrite_to_hash(db::cursor& u, const QString& password)
 
 void signon::set_session_variables(db::cursor& u)
 {
+    using sv = framework::session_variables;
+    // The user row's fields the session keeps (the rights, the house and the language below).
+    static const db::record_fields<sv> user_fields{
+        {"usercode", &sv::g_user}, {"username", &sv::g_username}, {"seclevel", &sv::g_seclevel}, {"unit", &sv::g_unit},
+        {"autodates", &sv::g_autodates}, {"u_void", &sv::g_void}, {"u_pay", &sv::g_pay}, {"u_access", &sv::g_access},
+        {"u_possafe", &sv::g_possafe}, {"r_firm", &sv::g_r_firm}, {"msgspool", &sv::g_msgspool}, {"userown", &sv::g_userown},
+        {"userchio", &sv::g_userchio}, {"org", &sv::g_userorg}, {"firm", &sv::g_userfirm}, {"number", &sv::g_number},
+        {"aroom", &sv::g_aroom}, {"aoptim", &sv::g_aoptim}, {"resercash", &sv::g_resercash}, {"aroomplan", &sv::g_aroomplan},
+        {"nodragdrop", &sv::g_nodragdrop}, {"limitfirm", &sv::g_limitfirm}};
     auto& v = framework::g().user;
-    v.g_user = u.text(QStringLiteral("usercode"));
-    v.g_username = u.text(QStringLiteral("username"));
-    v.g_seclevel = u.text(QStringLiteral("seclevel"));
-    v.g_unit = u.text(QStringLiteral("unit"));
-    v.g_autodates = u.logical(QStringLiteral("autodates"));
-    v.g_void = u.text(QStringLiteral("u_void"));
-    v.g_pay = u.text(QStringLiteral("u_pay"));
-    v.g_access = u.text(QStringLiteral("u_access"));
-    v.g_possafe = u.text(QStringLiteral("u_possafe"));
+    user_fields.read(u, v);
     bool* rights[] = {&v.g_r01, &v.g_r02, &v.g_r03, &v.g_r04, &v.g_r05, &v.g_r06, &v.g_r07, &v.g_r08};
     for (int i = 0; i < 8; ++i)
         *rights[i] = u.logical(QStringLiteral("rights%1").arg(i + 1, 2, 10, QLatin1Char('0')));
-    v.g_r_firm = u.logical(QStringLiteral("r_firm"));
-    v.g_msgspool = u.logical(QStringLiteral("msgspool"));
-    v.g_userown = u.logical(QStringLiteral("userown"));
-    v.g_userchio = u.logical(QStringLiteral("userchio"));
-    v.g_userorg = u.text(QStringLiteral("org"));
-    v.g_userfirm = u.text(QStringLiteral("firm"));
     v.g_userorgc.clear();
     v.g_userfirmc.clear();
     if (!rtrim(v.g_userorg).isEmpty()) {
@@ -125,13 +121,6 @@ void signon::set_session_variables(db::cursor& u)
         }
         s_.close(QStringLiteral("signon_s_firm"));
     }
-    v.g_number = u.number(QStringLiteral("number"));
-    v.g_aroom = u.logical(QStringLiteral("aroom"));
-    v.g_aoptim = u.logical(QStringLiteral("aoptim"));
-    v.g_resercash = u.logical(QStringLiteral("resercash"));
-    v.g_aroomplan = u.logical(QStringLiteral("aroomplan"));
-    v.g_nodragdrop = u.logical(QStringLiteral("nodragdrop"));
-    v.g_limitfirm = u.text(QStringLiteral("limitfirm"));
     // the language first: the caller-identification entry is judged in the user's language,
     // as the menu will show it
     const QString language = u.text(QStringLiteral("language"));

@@ -29,6 +29,7 @@
 #include "framework/globals.h"
 #include "framework/house_key.h"
 #include "platform/db/cursor.h"
+#include "platform/db/record_fields.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
 #include "platform/net/http_post.h"
@@ -582,17 +583,12 @@ std::optional<engines::travellers::registration_web::service> m_part::web_row(co
 engines::travellers::registration_web::reservation m_part::web_reservation()
 {
     db::cursor& r = session().at(s("s_reser"));
-    engines::travellers::registration_web::reservation w;
-    w.org = r.text(s("org"));
-    w.firm = r.text(s("firm"));
-    w.ident = r.text(s("ident"));
-    w.reg = r.text(s("reg"));
-    w.match2 = r.text(s("match2"));
-    w.regcode = r.text(s("regcode"));
-    w.number = int(r.number(s("number")).to_int());
-    w.count = int(r.number(s("count")).to_int());
-    w.arrival = r.stamp(s("arrival"));
-    w.departure = r.stamp(s("departure"));
+    using res = engines::travellers::registration_web::reservation;
+    static const db::record_fields<res> fields{
+        {"org", &res::org}, {"firm", &res::firm}, {"ident", &res::ident}, {"reg", &res::reg}, {"match2", &res::match2},
+        {"regcode", &res::regcode}, {"number", &res::number}, {"count", &res::count}, {"arrival", &res::arrival},
+        {"departure", &res::departure}};
+    res w = fields.read(r);
     db::cursor& p = session().at(s("s_reser_p"));
     p.set_scope(p.key_of({corg, cfirm, cident}));
     for (p.go_top(); !p.eof(); p.skip())

@@ -11,6 +11,7 @@
 #include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
+#include "platform/db/record_fields.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
@@ -106,12 +107,11 @@ accounting_header::supplier accounting_header::find_supplier(const framework::ho
     if (!sup.seek_fields({org, firm, number}, db::seek_mode::exact) &&
         !sup.seek_fields({org, firm, sup.right_aligned(s("suppli"), number)}, db::seek_mode::exact))
         return out;
+    static const db::record_fields<supplier> fields{
+        {"suppli", &supplier::number}, {"name1", &supplier::name1, db::field_as::trimmed},
+        {"jbtext1", &supplier::jbtext1, db::field_as::trimmed}, {"autopay", &supplier::autopay}, {"duedays", &supplier::duedays}};
+    fields.read(sup, out);
     out.found = true;
-    out.number = sup.text(s("suppli"));
-    out.name1 = sup.text(s("name1")).trimmed();
-    out.jbtext1 = sup.text(s("jbtext1")).trimmed();
-    out.autopay = sup.text(s("autopay"));
-    out.duedays = sup.number(s("duedays")).to_int();
     return out;
 }
 

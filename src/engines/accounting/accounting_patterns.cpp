@@ -4,6 +4,7 @@
 #include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
+#include "platform/db/record_fields.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
@@ -23,25 +24,18 @@ db::cursor& patterns(db::session& ss) { return accounting_area(ss, "s_accpa", "l
 
 accounting_pattern read(const db::cursor& c)
 {
+    using ae = accounting_entry;
+    constexpr auto trimmed = db::field_as::trimmed;
+    static const db::record_fields<ae> fields{
+        {"atransact", &ae::atransact, trimmed}, {"jben_date", &ae::jben_date}, {"jinvno", &ae::jinvno},
+        {"account1", &ae::account1, trimmed}, {"account2", &ae::account2, trimmed}, {"vat", &ae::vat, trimmed},
+        {"amount", &ae::amount}, {"currency", &ae::currency}, {"jrefno", &ae::jrefno, trimmed}, {"reg", &ae::reg},
+        {"jbtext", &ae::jbtext, trimmed}, {"suppli", &ae::suppli, trimmed}, {"project", &ae::project, trimmed},
+        {"article", &ae::article, trimmed}, {"duedays", &ae::duedays}, {"autopay", &ae::autopay, trimmed}};
     accounting_pattern p;
     accounting_entry& e = p.entry;
-    e.atransact = c.text(s("atransact")).trimmed();
+    fields.read(c, e);
     p.creditdeb = c.text(s("creditdeb"));
-    e.jben_date = c.day(s("jben_date"));
-    e.jinvno = c.number(s("jinvno"));
-    e.account1 = c.text(s("account1")).trimmed();
-    e.account2 = c.text(s("account2")).trimmed();
-    e.vat = c.text(s("vat")).trimmed();
-    e.amount = c.number(s("amount"));
-    e.currency = c.text(s("currency"));
-    e.jrefno = c.text(s("jrefno")).trimmed();
-    e.reg = c.text(s("reg"));
-    e.jbtext = c.text(s("jbtext")).trimmed();
-    e.suppli = c.text(s("suppli")).trimmed();
-    e.project = c.text(s("project")).trimmed();
-    e.article = c.text(s("article")).trimmed();
-    e.duedays = c.number(s("duedays")).to_int();
-    e.autopay = c.text(s("autopay")).trimmed();
     for (int k = 1; k <= accounting_split::rows; ++k) {
         e.split_account[size_t(k - 1)] = c.text(n("account1%1", k)).trimmed();
         e.split_amount[size_t(k - 1)] = c.number(n("amount%1", k));

@@ -2,6 +2,7 @@
 
 #include "data/schema_loader.h"
 #include "platform/db/cursor.h"
+#include "platform/db/record_fields.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
 
@@ -22,17 +23,11 @@ QString text_of(const value& v) { return v.is_text() ? v.text() : QString(); }
 
 payment_orders::supplier payment_orders::supplier_of(const db::cursor& c)
 {
-    supplier out;
-    if (!c.on_row())
-        return out;
-    out.name1 = c.text(s("name1"));
-    out.accountn = c.text(s("accountn"));
-    out.jbtext1 = c.text(s("jbtext1"));
-    out.bankcode = c.text(s("bankcode"));
-    out.account = c.text(s("account"));
-    out.iban = c.text(s("iban"));
-    out.bic = c.text(s("bic"));
-    return out;
+    using sup = supplier;
+    static const db::record_fields<sup> fields{{"name1", &sup::name1}, {"accountn", &sup::accountn}, {"jbtext1", &sup::jbtext1},
+                                               {"bankcode", &sup::bankcode}, {"account", &sup::account}, {"iban", &sup::iban},
+                                               {"bic", &sup::bic}};
+    return c.on_row() ? fields.read(c) : supplier{};
 }
 
 QString payment_orders::cut_text(const QString& jbtext)

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "platform/db/cursor.h"
+#include "platform/db/record_fields.h"
 #include "platform/db/session.h"
 #include "platform/xbase/blank_padded.h"
 #include "platform/xbase/convert.h"
@@ -24,6 +25,11 @@ QString text_of(const xbase::value& v) { return v.is_text() ? v.text() : QString
 xbase::date date_of(const xbase::value& v) { return v.is_date() || v.is_datetime() ? v.as_date() : xbase::date(); }
 
 constexpr croom_rgb white{255, 255, 255}, light_grey{192, 192, 192}, dark_grey{128, 128, 128};
+
+// What a row takes of the reservation's own booking of its room.
+const db::record_fields<croom_row> booking_fields{{"crpersons", &croom_row::crpersons}, {"slotstart", &croom_row::slotstart},
+                                                  {"slotend", &croom_row::slotend}, {"seatplan", &croom_row::seatplan},
+                                                  {"info", &croom_row::info}};
 
 }  // namespace
 
@@ -283,11 +289,7 @@ void croom_grid::fill(db::cursor& bookings, const croom_reservation& r, const cr
             }
             croom_row& w = rows_[size_t(i)];
             w.own = flags_of(own);
-            w.crpersons = bookings.number(QStringLiteral("crpersons"));
-            w.slotstart = bookings.text(QStringLiteral("slotstart"));
-            w.slotend = bookings.text(QStringLiteral("slotend"));
-            w.seatplan = bookings.text(QStringLiteral("seatplan"));
-            w.info = bookings.text(QStringLiteral("info"));
+            booking_fields.read(bookings, w);
             return true;
         });
     }
@@ -543,6 +545,15 @@ std::vector<croom_grid::period_entry> croom_grid::periods(db::cursor& bookings, 
         return true;
     });
     return out;
+}
+
+croom_reservation croom_reservation::of(const db::cursor& reser)
+{
+    using res = croom_reservation;
+    static const db::record_fields<res> fields{{"org", &res::org}, {"firm", &res::firm}, {"ident", &res::ident},
+                                               {"match1", &res::match1}, {"reg", &res::reg}, {"number", &res::persons},
+                                               {"seatplan", &res::seatplan}};
+    return fields.read(reser);
 }
 
 }  // namespace engines::attractions

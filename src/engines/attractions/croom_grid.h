@@ -74,6 +74,8 @@ struct croom_reservation {
     QString match1, reg;   // the text of its bookings: match1 trimmed + "/" + reg without blanks
     xbase::decimal persons;
     QString seatplan;
+    // Of the current row of an s_reser cursor.
+    static croom_reservation of(const db::cursor& reser);
 };
 
 // The period: dates and the times of its first and last day ("HH:MM", "00:00" whole day).

@@ -16,6 +16,7 @@
 #include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
+#include "platform/db/record_fields.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
@@ -516,15 +517,11 @@ void f_spool::pinad()
         return;
     }
     // what is still to be paid of the three prepayments, in the first one's currency
-    reminders::due_dates::amounts a;
-    a.pinad = head.number(s("pinad"));
-    a.pinadc = head.text(s("pinadc"));
-    a.pinad1 = head.number(s("pinad1"));
-    a.pinad2 = head.number(s("pinad2"));
-    a.pinad3 = head.number(s("pinad3"));
-    a.pinad1c = head.text(s("pinad1c"));
-    a.pinad2c = head.text(s("pinad2c"));
-    a.pinad3c = head.text(s("pinad3c"));
+    using am = reminders::due_dates::amounts;
+    static const db::record_fields<am> prepayments{
+        {"pinad", &am::pinad}, {"pinadc", &am::pinadc}, {"pinad1", &am::pinad1}, {"pinad2", &am::pinad2},
+        {"pinad3", &am::pinad3}, {"pinad1c", &am::pinad1c}, {"pinad2c", &am::pinad2c}, {"pinad3c", &am::pinad3c}};
+    const am a = prepayments.read(head);
     const auto exchange = [&](const decimal& v, const QString& from, const QString& to) { return config_.exchange(v, from, to); };
     decimal open;
     for (int kind = 1; kind <= 3; ++kind) {

@@ -1,6 +1,7 @@
 #include "engines/money/count_sheet.h"
 
 #include "platform/db/cursor.h"
+#include "platform/db/record_fields.h"
 #include "platform/db/session.h"
 
 namespace engines::money {
@@ -8,11 +9,6 @@ namespace engines::money {
 namespace {
 
 const QString k_alias = QStringLiteral("s_countca_sheet");
-
-bool flag(const db::cursor& c, const QString& field)
-{
-    return c.text(field).trimmed().compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0;
-}
 
 }  // namespace
 
@@ -26,22 +22,18 @@ bool count_sheet::offered(const db::cursor& c, const QString& desk, const xbase:
     return (from.empty() || !(day < from)) && (to.empty() || !(to < day));
 }
 
-count_sheet_row count_sheet::of(const db::cursor& c)
+const db::record_fields<count_sheet_row>& count_sheet::fields()
 {
-    count_sheet_row r;
-    r.article = c.text(QStringLiteral("article"));
-    r.artd1 = c.text(QStringLiteral("artd1"));
-    r.currency = c.text(QStringLiteral("currency"));
-    r.jquantity = c.number(QStringLiteral("jquantity"));
-    r.pricea = c.number(QStringLiteral("pricea"));
-    r.amount = c.number(QStringLiteral("amount"));
-    r.inp_qu = flag(c, QStringLiteral("inp_qu"));
-    r.inp_de = flag(c, QStringLiteral("inp_de"));
-    r.inp_pr = flag(c, QStringLiteral("inp_pr"));
-    r.inp_cu = flag(c, QStringLiteral("inp_cu"));
-    r.inp_am = flag(c, QStringLiteral("inp_am"));
-    return r;
+    using row = count_sheet_row;
+    constexpr auto yes = db::field_as::yes;
+    static const db::record_fields<row> f{
+        {"article", &row::article}, {"artd1", &row::artd1}, {"currency", &row::currency}, {"jquantity", &row::jquantity},
+        {"pricea", &row::pricea}, {"amount", &row::amount}, {"inp_qu", &row::inp_qu, yes}, {"inp_de", &row::inp_de, yes},
+        {"inp_pr", &row::inp_pr, yes}, {"inp_cu", &row::inp_cu, yes}, {"inp_am", &row::inp_am, yes}};
+    return f;
 }
+
+count_sheet_row count_sheet::of(const db::cursor& c) { return fields().read(c); }
 
 std::vector<count_sheet_row> count_sheet::rows(db::session& s, const QString& desk, const xbase::date& day)
 {

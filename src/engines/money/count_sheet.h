@@ -16,6 +16,11 @@
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
+namespace db {
+template <class Row>
+class record_fields;
+}
+
 namespace engines::money {
 
 struct count_sheet_row {
@@ -40,6 +45,8 @@ public:
     static bool offered(const db::cursor& row, const QString& desk, const xbase::date& day);
     // The row as the sheet takes it.
     static count_sheet_row of(const db::cursor& row);
+    // The row's fields: the sheet's work cursor takes the same ones.
+    static const db::record_fields<count_sheet_row>& fields();
 };
 
 }  // namespace engines::money

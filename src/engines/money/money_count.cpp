@@ -14,6 +14,7 @@
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/field_def.h"
+#include "platform/db/record_fields.h"
 #include "platform/db/session.h"
 #include "platform/db/tag_def.h"
 #include "platform/os/clock.h"
@@ -45,7 +46,6 @@ struct place {
     }
 };
 
-QString yes(bool b) { return b ? s("Y") : s(" "); }
 bool flag(const db::cursor& w, const char* f) { return w.text(s(f)) == u"Y"; }
 
 db::cursor& opened(db::session& ss, const char* table, const char* alias = nullptr)
@@ -103,17 +103,7 @@ void money_count::build(const QString& desk, const xbase::date& day)
     built_ = true;
     for (const count_sheet_row& r : count_sheet::rows(s_, s_.padded(s("s_journal"), s("jposno"), desk), day)) {
         w.append();
-        w.replace(s("article"), r.article);
-        w.replace(s("artd1"), r.artd1);
-        w.replace(s("jquantity"), r.jquantity);
-        w.replace(s("pricea"), r.pricea);
-        w.replace(s("currency"), r.currency);
-        w.replace(s("amount"), r.amount);
-        w.replace(s("inp_qu"), yes(r.inp_qu));
-        w.replace(s("inp_de"), yes(r.inp_de));
-        w.replace(s("inp_pr"), yes(r.inp_pr));
-        w.replace(s("inp_cu"), yes(r.inp_cu));
-        w.replace(s("inp_am"), yes(r.inp_am));
+        count_sheet::fields().write(w, r);
     }
     w.go_top();
     total_ = compute_total();

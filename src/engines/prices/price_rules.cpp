@@ -6,6 +6,7 @@
 #include "engines/common/dated_values.h"
 #include "framework/house_key.h"
 #include "platform/db/cursor.h"
+#include "platform/db/record_fields.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
@@ -87,15 +88,11 @@ bool price_rules::applies(const rule& r, const date& day, const QString& letter)
 
 price_rules::rule price_rules::of_row(const db::cursor& pmeta)
 {
-    rule r;
+    static const db::record_fields<rule> fields{{"from", &rule::from}, {"to", &rule::to}, {"pricea", &rule::pricea},
+                                                {"pricec", &rule::pricec}, {"weekly", &rule::weekly}, {"sdays", &rule::sdays},
+                                                {"pfunction", &rule::pfunction}};
+    rule r = fields.read(pmeta);
     r.recno = pmeta.recno();
-    r.from = pmeta.day(s("from"));
-    r.to = pmeta.day(s("to"));
-    r.pricea = pmeta.number(s("pricea"));
-    r.pricec = pmeta.text(s("pricec"));
-    r.weekly = pmeta.text(s("weekly"));
-    r.sdays = pmeta.text(s("sdays"));
-    r.pfunction = pmeta.text(s("pfunction"));
     return r;
 }
 

@@ -16,6 +16,7 @@
 #include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
+#include "platform/db/record_fields.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -38,23 +39,18 @@ namespace engines::reservation {
 
 std::vector<f_hq_price_record> price_records_of(db::cursor& pr, const QString& reservation_key)
 {
+    using rec = f_hq_price_record;
+    static const db::record_fields<rec> fields{
+        {"itemid", &rec::itemid}, {"article", &rec::article}, {"billdate", &rec::billdate}, {"billit", &rec::billit},
+        {"pricea", &rec::pricea}, {"billtimes", &rec::billtimes}, {"pricec", &rec::pricec}, {"info", &rec::info},
+        {"locked", &rec::locked}};
     std::vector<f_hq_price_record> out;
     const long long here = pr.on_row() ? pr.recno() : 0;
     db::order_guard keep(&pr, QStringLiteral("lkey"));
     if (pr.seek(reservation_key)) {
         while (pr.on_row() && (framework::house_key::of_row(pr).key()
                               + pr.text(QStringLiteral("ident"))) == reservation_key) {
-            f_hq_price_record r;
-            r.itemid = pr.number(QStringLiteral("itemid")).to_int();
-            r.article = pr.text(QStringLiteral("article"));
-            r.billdate = pr.day(QStringLiteral("billdate"));
-            r.billit = pr.text(QStringLiteral("billit"));
-            r.pricea = pr.number(QStringLiteral("pricea"));
-            r.billtimes = pr.number(QStringLiteral("billtimes"));
-            r.pricec = pr.text(QStringLiteral("pricec"));
-            r.info = pr.text(QStringLiteral("info"));
-            r.locked = pr.text(QStringLiteral("locked"));
-            out.push_back(std::move(r));
+            out.push_back(fields.read(pr));
             pr.skip();
         }
     }

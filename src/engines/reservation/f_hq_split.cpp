@@ -14,6 +14,7 @@
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/key_range.h"
+#include "platform/db/record_fields.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
@@ -125,13 +126,10 @@ namespace {
 template <class Package>
 Package package_of(const db::cursor& articles)
 {
-    Package pk;
-    pk.st_incl = articles.text(QStringLiteral("st_incl"));
-    pk.pricec = articles.text(QStringLiteral("pricec"));
-    pk.article = articles.text(QStringLiteral("article"));
-    pk.account_j = articles.text(QStringLiteral("account_j"));
-    pk.vat = articles.text(QStringLiteral("vat"));
-    pk.overnights = articles.number(QStringLiteral("overnights"));
+    using P = Package;
+    static const db::record_fields<P> fields{{"st_incl", &P::st_incl}, {"pricec", &P::pricec}, {"article", &P::article},
+                                             {"account_j", &P::account_j}, {"vat", &P::vat}, {"overnights", &P::overnights}};
+    Package pk = fields.read(articles);
     for (int n = 1; n <= 10; ++n) {
         const QString k = QStringLiteral("%1").arg(n, 2, 10, QChar(u'0'));
         typename Package::part part;
@@ -157,13 +155,12 @@ Component* component_info(Batch* batch, Part& sl, const QString& house_key, Comp
     }
     if (!info) {
         if (articles.seek(house_key + code, db::seek_mode::exact)) {
+            using C = Component;
+            static const db::record_fields<C> fields{{"overnights", &C::overnights}, {"vat", &C::vat},
+                                                     {"account_j", &C::account_j}, {"argr2", &C::argr2},
+                                                     {"st_incl", &C::st_incl}, {"ar01", &C::ar01}};
+            fields.read(articles, fresh);
             fresh.exists = true;
-            fresh.overnights = articles.number(QStringLiteral("overnights"));
-            fresh.vat = articles.text(QStringLiteral("vat"));
-            fresh.account_j = articles.text(QStringLiteral("account_j"));
-            fresh.argr2 = articles.text(QStringLiteral("argr2"));
-            fresh.st_incl = articles.text(QStringLiteral("st_incl"));
-            fresh.ar01 = articles.text(QStringLiteral("ar01"));
             fresh.text = text();
         }
         info = batch ? sl.info = &batch->components.emplace(house_key + code, fresh).first->second : &fresh;

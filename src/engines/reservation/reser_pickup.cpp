@@ -10,6 +10,7 @@
 #include "framework/run_log.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
+#include "platform/db/record_fields.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
@@ -120,6 +121,14 @@ struct group_set {
 };
 
 const QString alias = QStringLiteral("s_pickup");
+
+// A group as its s_pickup row holds it.
+using pg = pickup_group;
+const db::record_fields<pg> group_fields{
+    {"jtype", &pg::jtype}, {"jben_date", &pg::day}, {"article", &pg::article}, {"epricea", &pg::epricea}, {"jtax", &pg::jtax},
+    {"vat", &pg::vat}, {"jbuilder", &pg::jbuilder}, {"account_j", &pg::account_j}, {"jsubtype", &pg::jsubtype},
+    {"ecurrency", &pg::ecurrency}, {"jquantity", &pg::jquantity}, {"eamount", &pg::eamount}, {"etaxa", &pg::etaxa},
+    {"arrivals", &pg::arrivals}, {"overnights", &pg::overnights}, {"artd1", &pg::artd1}};
 
 }  // namespace
 
@@ -241,22 +250,7 @@ int reser_pickup::add(const change& c, const std::vector<pickup_group>& groups)
         put("regcode", c.regcode);
         put("regcodeold", c.regcodeold);
         put("regnew", c.regnew);
-        put("jtype", g.jtype);
-        put("jben_date", g.day);
-        put("jquantity", g.jquantity);
-        put("article", g.article);
-        put("artd1", g.artd1);
-        put("epricea", g.epricea);
-        put("eamount", g.eamount);
-        put("ecurrency", g.ecurrency);
-        put("etaxa", g.etaxa);
-        put("jtax", g.jtax);
-        put("vat", g.vat);
-        put("arrivals", g.arrivals);
-        put("overnights", g.overnights);
-        put("jbuilder", g.jbuilder);
-        put("account_j", g.account_j);
-        put("jsubtype", g.jsubtype);
+        group_fields.write(p, g);
         put("user", user);
         put("wdate", now);
     }

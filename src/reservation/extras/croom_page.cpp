@@ -211,17 +211,7 @@ int croom_page::cols() const
 engines::attractions::croom_reservation croom_page::reservation() const
 {
     db::cursor& h = form_.session().at(QStringLiteral("s_reser"));
-    engines::attractions::croom_reservation r;
-    if (!h.on_row())
-        return r;
-    r.org = h.text(QStringLiteral("org"));
-    r.firm = h.text(QStringLiteral("firm"));
-    r.ident = h.text(QStringLiteral("ident"));
-    r.match1 = h.text(QStringLiteral("match1"));
-    r.reg = h.text(QStringLiteral("reg"));
-    r.persons = h.number(QStringLiteral("number"));
-    r.seatplan = h.text(QStringLiteral("seatplan"));
-    return r;
+    return h.on_row() ? engines::attractions::croom_reservation::of(h) : engines::attractions::croom_reservation{};
 }
 
 QDateTime croom_page::period_start() const { return period1_->dateTime(); }

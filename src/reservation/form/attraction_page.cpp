@@ -23,6 +23,7 @@
 #include "framework/globals.h"
 #include "framework/house_key.h"
 #include "platform/db/cursor.h"
+#include "platform/db/record_fields.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/report/layout_finder.h"
@@ -218,13 +219,11 @@ void attraction_page::set_editor_context()
         e.aarrival = os::clock::today();
         return;
     }
-    e.aorg = p.text(QStringLiteral("org"));
-    e.afirm = p.text(QStringLiteral("firm"));
-    e.aident = p.text(QStringLiteral("ident"));
-    e.aposition = p.number(QStringLiteral("position")).to_int();
-    e.aarrival = p.day(QStringLiteral("arrival"));
-    e.anumberat = p.number(QStringLiteral("number")).to_int();
-    e.anights = p.number(QStringLiteral("nights")).to_int();
+    using ed = attractions::s_attrevent_edit;
+    static const db::record_fields<ed> path_fields{{"org", &ed::aorg}, {"firm", &ed::afirm}, {"ident", &ed::aident},
+                                                   {"position", &ed::aposition}, {"arrival", &ed::aarrival},
+                                                   {"number", &ed::anumberat}, {"nights", &ed::anights}};
+    path_fields.read(p, e);
 }
 
 void attraction_page::refresh_page()

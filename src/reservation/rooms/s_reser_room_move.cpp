@@ -14,6 +14,7 @@
 #include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
+#include "platform/db/record_fields.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 #include "reservation/form/s_reser.h"
@@ -48,17 +49,12 @@ struct old_booking {
 
 old_booking remember(const db::cursor& w)
 {
-    old_booking o;
-    o.info = w.text(QStringLiteral("info"));
-    o.checkio = w.text(QStringLiteral("checkio"));
-    o.match1r = w.text(QStringLiteral("match1r"));
-    o.vip = w.text(QStringLiteral("vip"));
-    o.rtypeused = w.text(QStringLiteral("rtypeused"));
-    o.mix = w.logical(QStringLiteral("mix"));
-    o.fix = w.logical(QStringLiteral("fix"));
-    o.bed = w.number(QStringLiteral("bed"));
-    o.beds = w.number(QStringLiteral("beds"));
-    o.bfill = w.number(QStringLiteral("bfill"));
+    using ob = old_booking;
+    static const db::record_fields<ob> fields{{"info", &ob::info}, {"checkio", &ob::checkio}, {"match1r", &ob::match1r},
+                                              {"vip", &ob::vip}, {"rtypeused", &ob::rtypeused}, {"mix", &ob::mix},
+                                              {"fix", &ob::fix}, {"bed", &ob::bed}, {"beds", &ob::beds},
+                                              {"bfill", &ob::bfill}};
+    old_booking o = fields.read(w);
     for (int k = 1; k <= 6; ++k)
         o.b[size_t(k - 1)] = w.number(field_n("b", k));
     return o;
