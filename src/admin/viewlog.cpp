@@ -68,14 +68,11 @@ viewlog::viewlog(int log, QWidget* parent) : nelvform(s("viewlog"), parent), log
     session().create_work(actions_alias, actions_layout());
     using namespace forms;
     lblFilter = new nelvprompt(s("lblfilter"), this);
-    const auto grid_of = [this](const char* name, const QString& alias, nelvgridbase*& out, std::vector<std::pair<const char*, int>> cols) {
+    const auto grid_of = [](const char* name, const QString& alias, nelvgridbase*& out, std::vector<nelvgridbase::field_column> cols) {
         return widget([=, &out](QWidget* p) -> QWidget* {
             out = new nelvgridbase(QString::fromLatin1(name), alias, p, s("viewlog"));
-            int k = 0;
-            for (const auto& [field, width] : cols)
-                out->add(s("Column%1").arg(++k), alias + u'.' + QString::fromLatin1(field), width).header = QString::fromLatin1(field);
-            out->setSelectionBehavior(QAbstractItemView::SelectRows);
-            out->setEditTriggers(QAbstractItemView::NoEditTriggers);
+            out->add_columns(cols);
+            out->read_only_rows();
             return out;
         });
     };
