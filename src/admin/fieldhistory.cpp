@@ -49,8 +49,8 @@ fieldhistory::fieldhistory(int log, const QString& table_field, const xbase::val
                                   grdHistory->read_only_rows();
                                   return grdHistory;
                               }).stretch(1),
-                              buttons({make<nelvcmdbutton>(s("cmdViewFields")).into(cmdViewFields), stretch(),
-                                       make<nelvcmdbutton>(s("cmdClose")).into(cmdClose)})}));
+                              buttons({button(s("cmdViewFields"), cmdViewFields), stretch(),
+                                       button(s("cmdClose"), cmdClose)})}));
     i_table->setReadOnly(true);
     i_field->setReadOnly(true);
     connect(cmdViewFields, &QPushButton::clicked, this, [this] { view_fields(); });

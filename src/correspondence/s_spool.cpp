@@ -56,7 +56,6 @@ s_spool::s_spool(QWidget* parent) : nelvform(s("s_spool"), parent)
     session().create_work(rows_alias, s("s_spool"));
 
     using namespace forms;
-    const auto button = [](const char* name, nelvcmdbutton*& out) { return make<nelvcmdbutton>(s(name)).into(out); };
     form_builder(*this, nullptr, QString())
         .place(*this,
                stack({row(s("spool_d"), {make<nelvcombobox>(s("i_spool_d")).into(i_spool_d).min_width(60).then<nelvcombobox>([](nelvcombobox* b) {

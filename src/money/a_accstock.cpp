@@ -56,7 +56,7 @@ a_accstock::a_accstock(QWidget* parent) : nelvform(QStringLiteral("a_accstock"),
                           grid->read_only_rows();
                           return grid;
                       }).stretch(1),
-                      buttons({stretch(), make<nelvcmdbutton>(s("cmdClose")).into(cmdClose)})}));
+                      buttons({stretch(), button(s("cmdClose"), cmdClose)})}));
     connect(i_org, &QComboBox::activated, this, [this] { organisation_changed(forms::house_pickers::code_of(*i_org)); });
     connect(i_firm, &QComboBox::activated, this, [this] { house_chosen(forms::house_pickers::code_of(*i_firm)); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });

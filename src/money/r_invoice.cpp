@@ -59,7 +59,7 @@ r_invoice::r_invoice(QWidget* parent)
     build.add_stamp_columns();
 
     const auto button = [](const char* name, nelvcmdbutton*& out) {
-        return make<nelvcmdbutton>(QString::fromLatin1(name)).into(out).then<nelvcmdbutton>([](nelvcmdbutton* w) { w->setAutoDefault(false); });
+        return forms::button(s(name), out).then<nelvcmdbutton>([](nelvcmdbutton* w) { w->setAutoDefault(false); });
     };
     const auto selection = [](const char* name, nelvcombobox*& out) {
         return make<nelvcombobox>(QString::fromLatin1(name)).into(out).min_width(80).then<nelvcombobox>([](nelvcombobox* b) {
