@@ -31,7 +31,8 @@ public:
     };
     // The columns Column<n>, Column<n+1>, ... after those the grid holds, in the order given.
     void add_columns(const std::vector<field_column>& fields);
-    // A list to read: a click selects the whole row, and no cell is typed into.
+    // A list to read: a click selects the whole row, and no cell is typed into (an input
+    // grid, "i_" in its name, still opens for typing in edit mode).
     void read_only_rows();
     // Orders the columns and shows only those wider than 1 pixel.
     std::vector<int> order_and_hide();
