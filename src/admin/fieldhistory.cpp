@@ -44,16 +44,13 @@ fieldhistory::fieldhistory(int log, const QString& table_field, const xbase::val
     build.place(*this, stack({column({text(s("table")).unbound().width(200).into(i_table), text(s("field")).unbound().width(200).into(i_field)}),
                               widget([this](QWidget* p) -> QWidget* {
                                   grdHistory = new nelvgridbase(s("grdHistory"), alias_, p, s("fieldhistory"));
-                                  grdHistory->add(s("Column1"), alias_ + s(".tupd_when"), 140).header = s("when");
-                                  grdHistory->add(s("Column2"), alias_ + s(".cupd_who"), 90).header = s("who");
-                                  grdHistory->add(s("Column3"), alias_ + s(".corig"), 200).header = s("orig");
-                                  grdHistory->add(s("Column4"), alias_ + s(".cupdated"), 200).header = s("updated");
-                                  grdHistory->setSelectionBehavior(QAbstractItemView::SelectRows);
-                                  grdHistory->setEditTriggers(QAbstractItemView::NoEditTriggers);
+                                  grdHistory->add_columns(
+                                      {{"tupd_when", 140, "when"}, {"cupd_who", 90, "who"}, {"corig", 200, "orig"}, {"cupdated", 200, "updated"}});
+                                  grdHistory->read_only_rows();
                                   return grdHistory;
                               }).stretch(1),
-                              buttons({make<nelvcmdbutton>(s("cmdViewFields")).into(cmdViewFields), stretch(),
-                                       make<nelvcmdbutton>(s("cmdClose")).into(cmdClose)})}));
+                              buttons({button(s("cmdViewFields"), cmdViewFields), stretch(),
+                                       button(s("cmdClose"), cmdClose)})}));
     i_table->setReadOnly(true);
     i_field->setReadOnly(true);
     connect(cmdViewFields, &QPushButton::clicked, this, [this] { view_fields(); });

@@ -68,14 +68,11 @@ viewlog::viewlog(int log, QWidget* parent) : nelvform(s("viewlog"), parent), log
     session().create_work(actions_alias, actions_layout());
     using namespace forms;
     lblFilter = new nelvprompt(s("lblfilter"), this);
-    const auto grid_of = [this](const char* name, const QString& alias, nelvgridbase*& out, std::vector<std::pair<const char*, int>> cols) {
+    const auto grid_of = [](const char* name, const QString& alias, nelvgridbase*& out, std::vector<nelvgridbase::field_column> cols) {
         return widget([=, &out](QWidget* p) -> QWidget* {
             out = new nelvgridbase(QString::fromLatin1(name), alias, p, s("viewlog"));
-            int k = 0;
-            for (const auto& [field, width] : cols)
-                out->add(s("Column%1").arg(++k), alias + u'.' + QString::fromLatin1(field), width).header = QString::fromLatin1(field);
-            out->setSelectionBehavior(QAbstractItemView::SelectRows);
-            out->setEditTriggers(QAbstractItemView::NoEditTriggers);
+            out->add_columns(cols);
+            out->read_only_rows();
             return out;
         });
     };
@@ -85,7 +82,7 @@ viewlog::viewlog(int log, QWidget* parent) : nelvform(s("viewlog"), parent), log
         stack({group(s("transactiondates"),
                      {column({text(s("begindate")).unbound().width(170).into(i_begindate),
                               row(s("enddate"), {text(s("enddate")).unbound().width(170).into(i_enddate),
-                                                 make<nelvcmdbutton>(s("cmdSearchLog")).into(cmdSearchLog), stretch()})})}),
+                                                 button(s("cmdSearchLog"), cmdSearchLog), stretch()})})}),
                row(s("criteria"), {widget([this](QWidget* p) -> QWidget* {
                                        return ddlCriteria = combo("ddlCriteria", p, {s("None"), s("By Transaction Type"), s("By Table Name"), s("By User")});
                                    }),
@@ -109,9 +106,9 @@ viewlog::viewlog(int log, QWidget* parent) : nelvform(s("viewlog"), parent), log
                    .stretch(2),
                label(s("lblupdateactions")),
                grid_of("grdActions", actions_alias, grdActions, {{"cdatatype", 40}, {"cfield", 120}, {"corig", 260}, {"cupdated", 260}}).stretch(1),
-               buttons({make<nelvcmdbutton>(s("cmdViewFields")).into(cmdViewFields), make<nelvcmdbutton>(s("cmdHistory")).into(cmdHistory),
-                        make<nelvcmdbutton>(s("cmdPreview")).into(cmdPreview), make<nelvcmdbutton>(s("cmdPrint")).into(cmdPrint),
-                        stretch(), make<nelvcmdbutton>(s("cmdClose")).into(cmdClose)})}));
+               buttons({button(s("cmdViewFields"), cmdViewFields), button(s("cmdHistory"), cmdHistory),
+                        button(s("cmdPreview"), cmdPreview), button(s("cmdPrint"), cmdPrint),
+                        stretch(), button(s("cmdClose"), cmdClose)})}));
     lblFilter->setMinimumWidth(110);
     i_begindate->value_kind = xbase::kind::datetime;
     i_enddate->value_kind = xbase::kind::datetime;

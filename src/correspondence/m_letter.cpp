@@ -51,7 +51,6 @@ m_letter::m_letter(arguments a, QWidget* parent) : letter_dialog(s("m_letter"), 
     session().create_work(work, s("s_spool"));
 
     using namespace forms;
-    const auto button = [](const char* name, nelvcmdbutton*& out) { return make<nelvcmdbutton>(s(name)).into(out); };
     const auto pick = [](const char* name, nelvcombobox*& out) {
         return make<nelvcombobox>(s(name)).into(out).min_width(90).then<nelvcombobox>([](nelvcombobox* b) { b->alias = s("-"); });
     };

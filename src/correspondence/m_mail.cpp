@@ -49,7 +49,6 @@ m_mail::m_mail(const QString& org, const QString& firm, const QString& ident, co
                    return out;
                }).stretch(1);
     };
-    const auto button = [](const char* name, nelvcmdbutton*& out) { return make<nelvcmdbutton>(s(name)).into(out); };
     form_builder(*this, nullptr, QString())
         .place(*this, stack({shown("d_name", d_name), shown("d_email", d_email),
                              widget([this](QWidget* p) -> QWidget* {

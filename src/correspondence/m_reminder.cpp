@@ -74,7 +74,6 @@ m_reminder::m_reminder(std::span<const xbase::value> v, QWidget* parent, const Q
     session().create_work(work, s("s_spool"));
 
     using namespace forms;
-    const auto button = [](const char* name, nelvcmdbutton*& out) { return make<nelvcmdbutton>(s(name)).into(out); };
     const auto box = [](const char* name, QLineEdit*& out, bool editable = false) { return letter_box(s(name), out, editable); };
     std::vector<page_item> rows{row(s("reg"), {box("d_reg", d_reg), box("d_match1", d_match1)}),
                                 row(s("datetype"), {box("d_datetype", d_datetype)}),

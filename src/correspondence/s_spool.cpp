@@ -56,7 +56,6 @@ s_spool::s_spool(QWidget* parent) : nelvform(s("s_spool"), parent)
     session().create_work(rows_alias, s("s_spool"));
 
     using namespace forms;
-    const auto button = [](const char* name, nelvcmdbutton*& out) { return make<nelvcmdbutton>(s(name)).into(out); };
     form_builder(*this, nullptr, QString())
         .place(*this,
                stack({row(s("spool_d"), {make<nelvcombobox>(s("i_spool_d")).into(i_spool_d).min_width(60).then<nelvcombobox>([](nelvcombobox* b) {
@@ -82,16 +81,16 @@ s_spool::s_spool(QWidget* parent) : nelvform(s("s_spool"), parent)
                                       }).width(110)}),
                       widget([this](QWidget* p) -> QWidget* {
                           s_spool1 = new nelvgridbase(s("s_spool1"), list_alias, p, s("s_spool"));
-                          static const char* cols[][3] = {{"Column1", "prn", "spool_prn"},     {"Column2", "del", "spool_del"},
-                                                          {"Column3", "quantity", "quantity"}, {"Column4", "letterd", "letter"},
-                                                          {"Column5", "language", "language"}, {"Column6", "firmd", "firm"},
-                                                          {"Column7", "guestdata", "guestdata"}, {"Column8", "user", "user"},
-                                                          {"Column9", "wdate", "wdate"}};
-                          static const int widths[] = {40, 40, 60, 160, 50, 140, 260, 80, 130};
-                          for (int i = 0; i < 9; ++i)
-                              s_spool1->add(s(cols[i][0]), list_alias + u'.' + s(cols[i][1]), widths[i]).header = s(cols[i][2]);
-                          s_spool1->setSelectionBehavior(QAbstractItemView::SelectRows);
-                          s_spool1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+                          s_spool1->add_columns({{"prn", 40, "spool_prn"},
+                                                 {"del", 40, "spool_del"},
+                                                 {"quantity", 60},
+                                                 {"letterd", 160, "letter"},
+                                                 {"language", 50},
+                                                 {"firmd", 140, "firm"},
+                                                 {"guestdata", 260},
+                                                 {"user", 80},
+                                                 {"wdate", 130}});
+                          s_spool1->read_only_rows();
                           return s_spool1;
                       }).stretch(1),
                       buttons({button("cmdPreview", cmdPreview), button("cmdPrint", cmdPrint), stretch(), button("cmdClose", cmdClose)})}));

@@ -170,7 +170,6 @@ m_import::m_import(nelvform& opener, guest_import& engine, const import_row& sou
     }
     if (!row.empty())
         rows.push_back(std::move(row));
-    const auto button = [](const char* name, nelvcmdbutton*& out) { return make<nelvcmdbutton>(s(name)).into(out); };
     form_builder().place(
         *this,
         stack({forms::grid({{label(s("currentry")), widget([this](QWidget* host) -> QWidget* {

@@ -42,7 +42,6 @@ w_black::w_black(QWidget* parent) : nelvform(QStringLiteral("w_black"), parent)
                })
             .into(out);
     };
-    const auto button = [](const char* name, nelvcmdbutton*& out) { return make<nelvcmdbutton>(QString::fromLatin1(name)).into(out); };
     form_builder().place(
         *this,
         stack({forms::grid({{label(QStringLiteral("dir")),

@@ -58,7 +58,6 @@ w_gimport::w_gimport(QWidget* parent) : nelvform(QStringLiteral("w_gimport"), pa
     lorgfirm = false;  // the house is chosen in the form
     using namespace forms;
     const auto box = [](const char* name, nelvtextbox*& out) { return make<nelvtextbox>(s(name)).into(out); };
-    const auto button = [](const char* name, nelvcmdbutton*& out) { return make<nelvcmdbutton>(s(name)).into(out); };
     const auto radio = [](const char* name, QRadioButton*& out) {
         return widget([name, &out](QWidget* host) -> QWidget* {
             out = new QRadioButton(host);

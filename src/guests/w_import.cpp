@@ -55,7 +55,6 @@ w_import::w_import(QWidget* parent) : nelvform(QStringLiteral("w_import"), paren
     const auto shown = [](const char* name, nelvtextbox*& out) {
         return make<nelvtextbox>(s(name)).into(out).then<nelvtextbox>([](nelvtextbox* b) { b->setReadOnly(true); });
     };
-    const auto button = [](const char* name, nelvcmdbutton*& out) { return make<nelvcmdbutton>(s(name)).into(out); };
     form_builder().place(*this, stack({forms::grid({{label(s("showact")), tick("i_showact", i_showact)},
                                                     {label(s("silence")), tick("i_silence", i_silence)},
                                                     {label(s("stopafter")), widget([this](QWidget* host) -> QWidget* {

@@ -47,19 +47,16 @@ a_accstock::a_accstock(QWidget* parent) : nelvform(QStringLiteral("a_accstock"),
                stack({forms::grid(house_pickers::rows(i_org, i_firm, d_org, d_firm)).column_stretch({0, 0, 1}),
                       widget([this](QWidget* p) -> QWidget* {
                           grid = new nelvgridbase(s("a_accstock_grid"), work, p, s("a_accstock"));
-                          grid->add(s("Column1"), s("w_accstock.account"), 80).header = s("account");
-                          grid->add(s("Column2"), s("w_accstock.descript"), 220).header = s("descript");
-                          grid->add(s("Column3"), s("w_accstock.currency"), 50).header = s("currency");
-                          for (int k = 1; k <= 3; ++k) {
-                              nelvingridchild& c = grid->add(s("Column%1").arg(k + 3), s("w_accstock.amount%1").arg(k), 120);
-                              c.header = s("amount%1").arg(k);
-                              c.alignright = 1;
-                          }
-                          grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-                          grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+                          grid->add_columns({{"account", 80},
+                                             {"descript", 220},
+                                             {"currency", 50},
+                                             {.field = "amount1", .width = 120, .right = true},
+                                             {.field = "amount2", .width = 120, .right = true},
+                                             {.field = "amount3", .width = 120, .right = true}});
+                          grid->read_only_rows();
                           return grid;
                       }).stretch(1),
-                      buttons({stretch(), make<nelvcmdbutton>(s("cmdClose")).into(cmdClose)})}));
+                      buttons({stretch(), button(s("cmdClose"), cmdClose)})}));
     connect(i_org, &QComboBox::activated, this, [this] { organisation_changed(forms::house_pickers::code_of(*i_org)); });
     connect(i_firm, &QComboBox::activated, this, [this] { house_chosen(forms::house_pickers::code_of(*i_firm)); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });

@@ -48,6 +48,7 @@ a_journal* a_journal::make(std::span<const xbase::value>)
 
 a_journal::a_journal(QWidget* parent) : journal_report_form(QStringLiteral("a_journal"), QStringLiteral("jreport"), parent)
 {
+    using forms::button;
     using forms::label;
     const auto periods = [this] {
         return forms::widget([](QWidget* parent) -> QWidget* {

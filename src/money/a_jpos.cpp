@@ -58,6 +58,7 @@ a_jpos* a_jpos::make(std::span<const xbase::value> args)
 
 a_jpos::a_jpos(QWidget* parent) : journal_report_form(QStringLiteral("a_jpos"), QStringLiteral("jreportp"), parent)
 {
+    using forms::button;
     using forms::label;
     const auto desk_box = [this] { return forms::combo_box(QStringLiteral("x_posd")).into(x_posd); };
     forms::form_builder(*this, nullptr, work)

@@ -214,9 +214,7 @@ s_eod_footer::s_eod_footer(cash_count_page& page, QWidget* parent) : QWidget(par
     setObjectName(s("footer"));
     using namespace forms;
     const auto button = [](const char* name, nelvcmdbutton*& out) {
-        return make<nelvcmdbutton>(QString::fromLatin1(name)).into(out).then<nelvcmdbutton>([](nelvcmdbutton* w) {
-            w->setAutoDefault(false);
-        });
+        return forms::button(s(name), out).then<nelvcmdbutton>([](nelvcmdbutton* w) { w->setAutoDefault(false); });
     };
     nelvform& form = page.host().host_form();
     forms::form_builder(form, nullptr, s("s_jhead"))

@@ -79,11 +79,6 @@ forms::page_item journal_report_form::description(const char* name, QLabel*& out
         .into(out);
 }
 
-forms::page_item journal_report_form::button(const char* name, nelvcmdbutton*& out)
-{
-    return forms::make<nelvcmdbutton>(QString::fromLatin1(name)).into(out);
-}
-
 forms::page_item journal_report_form::selection_list()
 {
     return forms::widget([](QWidget* parent) -> QWidget* { return new i_selitems(QStringLiteral("i_selitems"), parent); })

@@ -73,10 +73,9 @@ public:
 protected:
     // The work row the inputs are bound to ("c_jset").
     static const QString work;
-    // Items of the page each form declares: a description, a button, the selection list and
-    // its prompt (the house rows are forms::house_pickers::rows).
+    // Items of the page each form declares: a description, the selection list and its prompt
+    // (the house rows are forms::house_pickers::rows, the buttons forms::button).
     forms::page_item description(const char* name, QLabel*& out, int min_width = 160);
-    forms::page_item button(const char* name, nelvcmdbutton*& out);
     forms::page_item selection_list();
     forms::page_item selection_prompt();
     // Connects the pickers, the report choice and the three common buttons.

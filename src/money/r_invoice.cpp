@@ -59,7 +59,7 @@ r_invoice::r_invoice(QWidget* parent)
     build.add_stamp_columns();
 
     const auto button = [](const char* name, nelvcmdbutton*& out) {
-        return make<nelvcmdbutton>(QString::fromLatin1(name)).into(out).then<nelvcmdbutton>([](nelvcmdbutton* w) { w->setAutoDefault(false); });
+        return forms::button(s(name), out).then<nelvcmdbutton>([](nelvcmdbutton* w) { w->setAutoDefault(false); });
     };
     const auto selection = [](const char* name, nelvcombobox*& out) {
         return make<nelvcombobox>(QString::fromLatin1(name)).into(out).min_width(80).then<nelvcombobox>([](nelvcombobox* b) {
@@ -82,15 +82,14 @@ r_invoice::r_invoice(QWidget* parent)
                                buttons({button("i_cmdadd1", i_cmdadd1), stretch()}), stamps()}),
                        stack({widget([this](QWidget* p) -> QWidget* {
                                   i_grid = new nelvgridbase(s("i_grid"), s("w_jhead"), p, s("r_invoice"));
-                                  i_grid->add(s("Column1"), s("w_jhead.jposno"), 40).header = s("pos");
-                                  i_grid->add(s("Column2"), s("w_jhead.jinvno"), 70).header = s("jinvno");
-                                  i_grid->add(s("Column3"), s("w_jhead.descript"), 110).header = s("descript");
-                                  i_grid->add(s("Column4"), s("w_jhead.jinv_date"), 80).header = s("jinv_date");
-                                  i_grid->add(s("Column5"), s("w_jhead.reg"), 80).header = s("reg");
-                                  i_grid->add(s("Column6"), s("w_jhead.amount"), 80).header = s("amount");
-                                  i_grid->add(s("Column7"), s("w_jhead.currency"), 50).header = s("currency");
-                                  i_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-                                  i_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+                                  i_grid->add_columns({{"jposno", 40, "pos"},
+                                                       {"jinvno", 70},
+                                                       {"descript", 110},
+                                                       {"jinv_date", 80},
+                                                       {"reg", 80},
+                                                       {"amount", 80},
+                                                       {"currency", 50}});
+                                  i_grid->read_only_rows();
                                   return i_grid;
                               }).stretch(1),
                               buttons({button("i_cmddel", i_cmddel), button("i_cmdda", i_cmdda), stretch()})})));

@@ -62,9 +62,7 @@ s_count::s_count(QWidget* parent) : nelvform(s("s_count"), parent), booking_(ses
         return make<shown>(QString::fromLatin1(name)).min_width(width).into(out);
     };
     const auto button = [](const char* name, nelvcmdbutton*& out) {
-        return make<nelvcmdbutton>(QString::fromLatin1(name)).into(out).then<nelvcmdbutton>([](nelvcmdbutton* w) {
-            w->setAutoDefault(false);
-        });
+        return forms::button(s(name), out).then<nelvcmdbutton>([](nelvcmdbutton* w) { w->setAutoDefault(false); });
     };
     forms::form_builder(*this, nullptr, s("s_jhead"))
         .place(*this, stack({forms::grid({{label(s("org")), box("i_org", i_org), display("d_org", d_org, 200), stretch()},

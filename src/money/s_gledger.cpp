@@ -92,7 +92,6 @@ s_gledger::s_gledger(QWidget* parent) : nelvform(s("s_gledger"), parent)
             return out;
         });
     };
-    const auto button = [](const char* name, nelvcmdbutton*& out) { return make<nelvcmdbutton>(QString::fromLatin1(name)).into(out); };
     build_.place(
         *this,
         stack({grid(forms::house_pickers::rows(i_org, i_firm, d_org, d_firm, {{forms::label(s("cutoffold")), day("i_cutoffold", i_cutoffold, false), space(0)},

@@ -242,16 +242,12 @@ goods_count_page::goods_count_page(count_host& host, QWidget* parent) : stock_pa
 
     using namespace forms;
     auto* g = new sheet_grid(s("i_stockgrid"), cursor_, this, s("s_eod_stockgrid1"));
-    const auto right = [](nelvingridchild& c, const char* header) {
-        c.header = QString::fromLatin1(header);
-        c.alignright = 1;
-    };
-    right(g->add(s("Column1"), cursor_ + s(".jquantity"), 70), "jquantity");
-    g->add(s("Column2"), cursor_ + s(".article"), 80).header = s("article");
-    g->add(s("Column3"), cursor_ + s(".artd1"), 240).header = s("artd1");
-    right(g->add(s("Column4"), cursor_ + s(".pricea"), 80), "pricea");
-    g->add(s("Column5"), cursor_ + s(".currency"), 50).header = s("currency2");
-    right(g->add(s("Column6"), cursor_ + s(".amount"), 90), "amount");
+    g->add_columns({{.field = "jquantity", .width = 70, .right = true},
+                    {"article", 80},
+                    {"artd1", 240},
+                    {.field = "pricea", .width = 80, .right = true},
+                    {"currency", 50, "currency2"},
+                    {.field = "amount", .width = 90, .right = true}});
     g->typed = {0};
     g->setItemDelegateForColumn(0, new colour_cells(blue, g));
     // The row is summed once the cell's editor is closed: the sum rewrites the row the
@@ -440,18 +436,17 @@ stock_sale_page::stock_sale_page(count_host& host, QWidget* parent) : stock_page
 
     using namespace forms;
     auto* g = new sheet_grid(s("i_stockgrid"), cursor_, this, s("s_eod_stockgrid2"));
-    const auto right = [](nelvingridchild& c, const char* header) {
-        c.header = QString::fromLatin1(header);
-        c.alignright = 1;
-    };
-    g->add(s("Column1"), cursor_ + s(".article"), 80).header = s("article");
-    g->add(s("Column2"), cursor_ + s(".artd1"), 200).header = s("artd1");
-    right(g->add(s("Column3"), cursor_ + s(".pricea"), 70), "pricea");
-    g->add(s("Column4"), cursor_ + s(".currency"), 50).header = s("currency2");
-    int k = 5;
-    for (const char* name : {"stockbeg", "stockadd", "stocksub", "stockend", "stockcalc", "stocksales"})
-        right(g->add(QStringLiteral("Column%1").arg(k++), cursor_ + u'.' + s(name), 60), name);
-    right(g->add(s("Column11"), cursor_ + s(".amount"), 90), "stockdiff");
+    g->add_columns({{"article", 80},
+                    {"artd1", 200},
+                    {.field = "pricea", .width = 70, .right = true},
+                    {"currency", 50, "currency2"},
+                    {.field = "stockbeg", .width = 60, .right = true},
+                    {.field = "stockadd", .width = 60, .right = true},
+                    {.field = "stocksub", .width = 60, .right = true},
+                    {.field = "stockend", .width = 60, .right = true},
+                    {.field = "stockcalc", .width = 60, .right = true},
+                    {.field = "stocksales", .width = 60, .right = true},
+                    {"amount", 90, "stockdiff", true}});
     g->setItemDelegateForColumn(7, new colour_cells(blue, g));
     g->setItemDelegateForColumn(10, new colour_cells(red, g));
     grid_ = g;

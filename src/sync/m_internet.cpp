@@ -40,9 +40,7 @@ m_internet::m_internet(bool autorun, QWidget* parent) : nelvform(s("m_internet")
     const auto prompt = [](const char* name, nelvprompt*& out) {
         return forms::widget([name, &out](QWidget* p) -> QWidget* { return out = new nelvprompt(QString::fromLatin1(name), p); });
     };
-    const auto button = [](const char* name, nelvcmdbutton*& out) {
-        return forms::widget([name, &out](QWidget* p) -> QWidget* { return out = new nelvcmdbutton(QString::fromLatin1(name), p); });
-    };
+    using forms::button;
     StatusDisplay = new QListWidget(this);
     StatusDisplay->setObjectName(s("StatusDisplay"));
     StatusDisplay->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -14,6 +14,7 @@
 
 #include "framework/forms/count_spinner.h"
 #include "framework/forms/nelvcheckbox.h"
+#include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvdescript.h"
 #include "framework/forms/nelveditbox.h"
@@ -135,6 +136,8 @@ page_item fill(QWidget* w)
 page_item deck(std::vector<page_item> pages) { return page_item::holding(page_item::shape::deck, std::move(pages)); }
 
 page_item label(const QString& row_name) { return row(row_name, {}); }
+
+page_item button(const QString& name, nelvcmdbutton*& out) { return make<nelvcmdbutton>(name).into(out); }
 
 QLineEdit* display_box(const QString& name, QWidget* parent)
 {

@@ -270,6 +270,8 @@ page_item fill(QWidget* w);                          // a list or box that takes
 // (the first until the window turns to another; into() hands the deck back).
 page_item deck(std::vector<page_item> pages);
 page_item label(const QString& row);                  // a prompt of its own (a grid's cell)
+// A command button named `name` (its captions from the button's text rows), handed to `out`.
+page_item button(const QString& name, nelvcmdbutton*& out);
 // A read-only box named `name` that the page fills itself (a guest's name beside its number),
 // out of the tab order.
 QLineEdit* display_box(const QString& name, QWidget* parent);

@@ -20,6 +20,22 @@ nelvingridchild& nelvgridbase::add_shown(const QString& name, std::function<QStr
     return c;
 }
 
+void nelvgridbase::add_columns(const std::vector<field_column>& fields)
+{
+    for (const field_column& f : fields) {
+        nelvingridchild& c = add(QStringLiteral("Column%1").arg(columns().size() + 1), record_source + u'.' + f.field, f.width);
+        c.header = f.header.isEmpty() ? f.field : f.header;
+        if (f.right)
+            c.alignright = 1;
+    }
+}
+
+void nelvgridbase::read_only_rows()
+{
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
 std::vector<int> nelvgridbase::order_and_hide()
 {
     const std::vector<int> order = columnorder();

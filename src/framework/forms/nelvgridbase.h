@@ -5,6 +5,8 @@
 // grid whose name contains "i_" is editable in edit mode only.
 #pragma once
 
+#include <vector>
+
 #include "framework/forms/grid_view.h"
 #include "framework/forms/nelvingridchild.h"
 
@@ -19,6 +21,19 @@ public:
     // A column the grid words from the row (a code's or a house's name), bound to no field:
     // shown, never typed.
     nelvingridchild& add_shown(const QString& name, std::function<QString(int row)> text, int width = 80);
+    // One column of a list written as a table: a field of the grid's record source, its
+    // header's text row (the field's when empty), and whether it lines up on the right.
+    struct field_column {
+        QString field;
+        int width = 80;
+        QString header = {};
+        bool right = false;
+    };
+    // The columns Column<n>, Column<n+1>, ... after those the grid holds, in the order given.
+    void add_columns(const std::vector<field_column>& fields);
+    // A list to read: a click selects the whole row, and no cell is typed into (an input
+    // grid, "i_" in its name, still opens for typing in edit mode).
+    void read_only_rows();
     // Orders the columns and shows only those wider than 1 pixel.
     std::vector<int> order_and_hide();
     // The tooltip of the codes of the list "tooltip" for this grid's class.

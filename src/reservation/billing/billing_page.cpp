@@ -350,19 +350,13 @@ void billing_page::build()
         return forms::text(QString::fromLatin1(field)).gate([this] { return head_open(); }).into(out);
     };
     auto display = [](const char* name, shown*& out) { return make<shown>(QString::fromLatin1(name)).min_width(80).into(out); };
-    // Amounts and numbers line up on the right, header and cells.
-    const auto right_aligned = [](forms::grid_column& c, const QString& header) {
-        c.header = header;
-        c.alignright = 1;
-    };
 
     // Left: the bills of the reservation, new and delete bill.
-    page_item heads = widget([this, &k, right_aligned](QWidget* page) -> QWidget* {
+    // Amounts and numbers line up on the right, header and cells.
+    page_item heads = widget([this, &k](QWidget* page) -> QWidget* {
         k.i_grid2 = new heads_grid(s("i_grid2"), s("w_jhead"), page, s("s_billing_head"));
-        right_aligned(k.i_grid2->add(s("Column1"), s("w_jhead.jnumber"), 40), s("b_jnumber"));
-        k.i_grid2->add(s("Column2"), s("w_jhead.jstate"), 30).header = s("b_jstate");
-        right_aligned(k.i_grid2->add(s("Column3"), s("w_jhead.jinvno"), 70), s("b_jinvno"));
-        right_aligned(k.i_grid2->add(s("Column4"), s("w_jhead.amount"), 80), s("b_amount"));
+        k.i_grid2->add_columns(
+            {{"jnumber", 40, "b_jnumber", true}, {"jstate", 30, "b_jstate"}, {"jinvno", 70, "b_jinvno", true}, {"amount", 80, "b_amount", true}});
         k.i_grid2->setMinimumWidth(240);
         k.i_grid2->on_row = [this] {
             if (db::cursor* w = form_.session().find(s("w_jhead")); w && w->on_row() && !filling_)
@@ -377,15 +371,15 @@ void billing_page::build()
                                     label(s("b_jinvno")), display("d_jinvno", k.d_jinvno), stretch(), label(s("b_pos")),
                                     widget([&k](QWidget* page) -> QWidget* { return k.d_pos1 = new d_pos(page); })});
     // The lines of the bill.
-    page_item lines = widget([this, &k, right_aligned](QWidget* page) -> QWidget* {
+    page_item lines = widget([this, &k](QWidget* page) -> QWidget* {
         k.i_grid1 = new lines_grid(s("i_grid1"), s("w_journal"), page, s("s_billing_journal"));
-        k.i_grid1->add(s("Column1"), s("w_journal.jben_date"), 80).header = s("b_date");
-        right_aligned(k.i_grid1->add(s("Column2"), s("w_journal.jquantity"), 50), s("b_qty"));
-        k.i_grid1->add(s("Column3"), s("w_journal.article"), 80).header = s("b_article");
-        k.i_grid1->add(s("Column4"), s("w_journal.artd1"), 240).header = s("b_text");
-        right_aligned(k.i_grid1->add(s("Column5"), s("w_journal.pricea"), 80), s("b_price"));
-        right_aligned(k.i_grid1->add(s("Column6"), s("w_journal.jdiscount"), 50), s("b_disc"));
-        right_aligned(k.i_grid1->add(s("Column7"), s("w_journal.amount"), 90), s("b_amount"));
+        k.i_grid1->add_columns({{"jben_date", 80, "b_date"},
+                                {"jquantity", 50, "b_qty", true},
+                                {"article", 80, "b_article"},
+                                {"artd1", 240, "b_text"},
+                                {"pricea", 80, "b_price", true},
+                                {"jdiscount", 50, "b_disc", true},
+                                {"amount", 90, "b_amount", true}});
         k.i_grid1->setItemDelegateForColumn(2, new article_cell(k.i_grid1));
         k.i_grid1->gate = [this] { return head_open(); };
         k.i_grid1->on_cell = [this](const QString& field) { cell_confirmed(field); };

@@ -638,13 +638,7 @@ page_item terms_page::dates()
     page_item grid = widget([this](QWidget* parent) -> QWidget* {
         auto* grid = new dates_grid(QStringLiteral("i_grid1"), QStringLiteral("s_dates"), parent, QStringLiteral("s_reser_dates"));
         c_->i_grid1 = grid;
-        grid->add(QStringLiteral("Column1"), QStringLiteral("s_dates.datetype"), 160).header = QStringLiteral("datetype");
-        grid->add(QStringLiteral("Column2"), QStringLiteral("s_dates.termdate"), 120).header = QStringLiteral("termdate");
-        grid->add(QStringLiteral("Column3"), QStringLiteral("s_dates.closed"), 60).header = QStringLiteral("closed");
-        grid->add(QStringLiteral("Column4"), QStringLiteral("s_dates.autoctrl"), 60).header = QStringLiteral("autoctrl");
-        grid->add(QStringLiteral("Column5"), QStringLiteral("s_dates.remindd"), 90).header = QStringLiteral("remindd");
-        grid->add(QStringLiteral("Column6"), QStringLiteral("s_dates.remindl"), 50).header = QStringLiteral("remindl");
-        grid->add(QStringLiteral("Column7"), QStringLiteral("s_dates.terminfo"), 240).header = QStringLiteral("terminfo");
+        grid->add_columns({{"datetype", 160}, {"termdate", 120}, {"closed", 60}, {"autoctrl", 60}, {"remindd", 90}, {"remindl", 50}, {"terminfo", 240}});
         grid->setItemDelegate(new dates_delegate(*this, *grid, [this](const QString& type) {
             if (!form_.nelv1.code(QStringLiteral("datetype"), xbase::value(type)))
                 return QStringLiteral(" ");

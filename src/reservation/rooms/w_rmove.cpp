@@ -135,7 +135,7 @@ w_rmove::w_rmove(QWidget* parent) : nelvform(QStringLiteral("w_rmove"), parent)
     const auto range = [this](const char* field, nelvtextbox*& out) {
         return forms::text(QString::fromLatin1(field)).into(out).valid([this] { buttonrefresh(); });
     };
-    const auto button = [](const char* name, nelvcmdbutton*& out) { return forms::make<nelvcmdbutton>(QString::fromLatin1(name)).into(out); };
+    using forms::button;
     using forms::label;
     std::vector<std::vector<forms::page_item>> cells = forms::house_pickers::rows(i_org, i_firm, d_org, d_firm);
     cells.push_back({label(QStringLiteral("room_s")), room("room_s", true).into(i_room_s), description("d_room_s", d_room_s)});

@@ -404,6 +404,41 @@ private slots:
         QCOMPARE(m.data(m.index(0, 1)).toString(), QStringLiteral("Room 101"));
     }
 
+    // A list declared as a table numbers its columns on from those it holds, labels each by
+    // its own header row or else its field's, keeps the alignment asked for, and when it is
+    // only read selects whole rows and takes no typing.
+    void list_declared_as_a_table()
+    {
+        rooms h(3);
+        h.label("LA", "", "", "descript", "", {{"header", "Description"}, {"width", 200}});
+        h.label("LA", "", "", "roomno", "", {{"header", "Room no."}, {"width", 50}});
+        h.label("LA", "", "", "beds", "", {{"header", "Beds"}, {"width", 30}});
+        fixture::sample_form f;
+        auto* list = new nelvgridbase("lst_rooms", "t_room", f.record);
+        list->add("Column1", "t_room.org", 40);
+        list->add_columns({{"room", 60, "roomno"}, {"descript", 120}, {.field = "beds", .width = 30, .right = true}});
+        list->read_only_rows();
+        f.start();
+        QCOMPARE(list->columns().size(), size_t(4));
+        const struct {
+            const char* name;
+            const char* source;
+            const char* caption;
+            int alignright;
+        } want[] = {{"Column2", "t_room.room", "Room no.", 0}, {"Column3", "t_room.descript", "Description", 0}, {"Column4", "t_room.beds", "Beds", 1}};
+        for (int i = 0; i < 3; ++i) {
+            const forms::grid_column& c = *list->columns()[size_t(i) + 1];
+            QCOMPARE(c.objectName(), QString::fromLatin1(want[i].name));
+            QCOMPARE(c.control_source, QString::fromLatin1(want[i].source));
+            QCOMPARE(c.caption, QString::fromLatin1(want[i].caption));
+            QCOMPARE(c.alignright, want[i].alignright);
+        }
+        QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
+        QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
+        forms::cursor_model& m = list->model_();
+        QCOMPARE(m.data(m.index(1, 1)).toString().trimmed(), QStringLiteral("102"));
+    }
+
     // A date cell refuses a day the calendar does not have and keeps the date it had; a
     // real day is taken, and clearing the cell empties the date.
     void date_cell_refuses_an_impossible_day()
