@@ -130,6 +130,10 @@ void case_getprice(house_fixture& h, bench::raw_db& raw)
         engine();
     };
     bench::compare("(a) getprice x 100,000 in the caller's read transaction", caller, floor, k_rounds, {"engine", "floor", 1});
+    // Each call sees what other desks committed before it, so the raw plan of the same promise
+    // takes the file's lock and checks its journal once a call.
+    auto floor_per_call = [&] { floor_sum = seeks.sum(raw_seq, true); };
+    bench::compare("(a) getprice x 100,000, the floor's seeks each on its own", engine, floor_per_call, k_rounds, {"engine", "floor", 1});
 }
 
 }  // namespace
