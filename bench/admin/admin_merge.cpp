@@ -1,13 +1,15 @@
 // merge: the configuration package merge of HQ_ADMIN_TEXTS text rows (20,000), half of them
-// in the live texts already, against a raw upsert through the sqlite3 C API (each package
-// row updated by its key, else inserted, in one transaction). Between the sides the live
-// texts are put back as they were.
+// in the live texts already, against a raw upsert through the sqlite3 C API (merge_floor.cpp:
+// each package row updated by its key, else inserted, committed 256 rows at a time as the
+// merge commits its groups). Both start from the same file; the texts each leaves compared
+// first. Between the sides the live texts are put back as they were.
 #include <cstdio>
 
 #include "engines/admin/package_merge.h"
 #include "admin_cases.h"
 #include "bench_raw.h"
 #include "bench_timing.h"
+#include "merge_floor.h"
 #include "engines/common/custom_package.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -31,58 +33,6 @@ void add_texts(db::session& s, long long from, long long to, const QString& labe
     s.close(QStringLiteral("fill"));
 }
 
-// The raw upsert: every package row by the key of lkey, its stored cells as they are.
-void raw_upsert(const QString& live, const QString& package)
-{
-    bench::raw_writer w(live);
-    w.exec(("ATTACH DATABASE '" + package.toStdString() + "' AS pkg").c_str());
-    std::vector<std::string> cols;
-    {
-        sqlite3_stmt* info = w.prepare("PRAGMA pkg.table_info(c_label)");
-        while (sqlite3_step(info) == SQLITE_ROW) {
-            const std::string n = reinterpret_cast<const char*>(sqlite3_column_text(info, 1));
-            if (n != "_recno" && n != "_del" && n != "_ver" && n != "pkey")
-                cols.push_back(n);
-        }
-        sqlite3_reset(info);
-    }
-    std::string list, marks, set;
-    for (size_t i = 0; i < cols.size(); ++i) {
-        list += (i ? ", \"" : "\"") + cols[i] + "\"";
-        marks += i ? ", ?" : "?";
-        set += (i ? ", \"" : "\"") + cols[i] + "\" = ?" + std::to_string(i + 1);
-    }
-    sqlite3_stmt* sel = w.prepare(("SELECT " + list + " FROM pkg.c_label WHERE _del = 0").c_str());
-    std::string where = "_del = 0";
-    for (const char* key : {"section", "pool", "form", "field", "language"})
-        for (size_t i = 0; i < cols.size(); ++i)
-            if (cols[i] == key)
-                where += std::string(" AND \"") + key + "\" = ?" + std::to_string(i + 1);
-    sqlite3_stmt* upd = w.prepare(("UPDATE main.c_label SET " + set + ", _ver = _ver + 1 WHERE " + where).c_str());
-    sqlite3_stmt* ins = w.prepare(("INSERT INTO main.c_label (_recno, _del, _ver, pkey, " + list + ") VALUES (?" + std::to_string(cols.size() + 1)
-                                   + ", 0, 1, ?" + std::to_string(cols.size() + 1) + ", " + marks + ")").c_str());
-    sqlite3_stmt* top = w.prepare("SELECT coalesce(max(_recno), 0) FROM main.c_label");
-    w.exec("BEGIN IMMEDIATE");
-    sqlite3_step(top);
-    long long next = sqlite3_column_int64(top, 0) + 1;
-    sqlite3_reset(top);
-    while (sqlite3_step(sel) == SQLITE_ROW) {
-        for (int i = 0; i < int(cols.size()); ++i)
-            sqlite3_bind_value(upd, i + 1, sqlite3_column_value(sel, i));
-        sqlite3_step(upd);
-        sqlite3_reset(upd);
-        if (sqlite3_changes(sqlite3_db_handle(upd)) == 0) {
-            for (int i = 0; i < int(cols.size()); ++i)
-                sqlite3_bind_value(ins, i + 1, sqlite3_column_value(sel, i));
-            sqlite3_bind_int64(ins, int(cols.size()) + 1, next++);
-            sqlite3_step(ins);
-            sqlite3_reset(ins);
-        }
-    }
-    sqlite3_reset(sel);
-    w.exec("COMMIT");
-}
-
 void run()
 {
     const long long rows = bench_admin::size("HQ_ADMIN_TEXTS", 20000);
@@ -102,13 +52,22 @@ void run()
     const auto put_back = [&] { bench_admin::put_file(kept, live); };
     engines::admin::package_merge::config_flags texts{};
     texts[1] = true;
-    bench::compare(
-        QStringLiteral("merge: %1 text rows, half there").arg(rows).toUtf8().constData(),
-        [&] {
-            db::session s(ins.inst);
-            engines::admin::package_merge(folder, ins.inst).updatec(s, texts);
-        },
-        [&] { raw_upsert(live, made.file()); }, bench_admin::rounds(), {}, put_back);
+    const auto code = [&] {
+        db::session s(ins.inst);
+        engines::admin::package_merge(folder, ins.inst).updatec(s, texts);
+    };
+    // the merge commits its rows in groups of this many (an error keeps the groups before it)
+    constexpr int group = 256;
+    const auto floor = [&] { bench::admin::upsert(live, made.file(), "c_label", {"section", "pool", "form", "field", "language"}, group); };
+    // one merge of each side from the same file first: the same texts left
+    code();
+    const bench::answer by_code = bench::admin::merged(live, "c_label");
+    put_back();
+    floor();
+    bench::expect_same("merge, the texts left", by_code, bench::admin::merged(live, "c_label"));
+    put_back();
+    bench::compare(QStringLiteral("merge: %1 text rows, half there").arg(rows).toUtf8().constData(), code, floor, bench_admin::rounds(), {},
+                   put_back);
     QFile::remove(kept);
 }
 

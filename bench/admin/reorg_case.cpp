@@ -1,9 +1,8 @@
 // (a) The reorganisation's reservation step over 100,000 departed reservations: 10 % still
 // without their stay history, 5 % settled and old enough to go with their children, the rest
-// handled by an earlier batch. The floor reads the same departed heads through the sqlite3 C
-// API and writes the rows the code wrote (bench_row_diff.h), in as many commits as the code
-// made (one per reservation it changed), since one reservation's locks and commit at a time is
-// the rule the code keeps. HQ_ADMIN_SCALE sets the number of reservations.
+// handled by an earlier batch. The floor (reorg_floor.cpp) reads the same departed heads
+// through the sqlite3 C API and writes the rows the code wrote, in as many commits as the code
+// made (one per reservation it changed). HQ_ADMIN_SCALE sets the number of reservations.
 #include <cstdio>
 
 #include <QByteArray>
@@ -14,6 +13,7 @@
 #include "bench_row_diff.h"
 #include "bench_syncs.h"
 #include "bench_writer.h"
+#include "reorg_floor.h"
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
 #include "platform/db/installation.h"
@@ -70,41 +70,30 @@ void run()
     };
     const QString hqvar = h.installation()->database_file(s("hqvar"));
     bench::written_rows files({{"hqvar", hqvar}, {"hqshared", h.installation()->database_file(s("hqshared"))}});
-    // The floor's read: the departed heads with what decides about each.
-    bench::raw_db raw(hqvar);
-    sqlite3_stmt* heads = raw.prepare("SELECT _recno, org, firm, ident, regcode, st_reorg, departure FROM s_reser WHERE _del = 0 "
-                                      "AND departure > 0 AND departure < ?1 ORDER BY org, firm, ident");
+    bench::admin::reorg_floor raw(hqvar);
     const long long now = xbase::datetime::from_parts(xbase::date::from_ymd(2030, 6, 10), 9).seconds();
-    const auto floor = [&] {
-        long long seen = 0;
-        raw.in_read_transaction([&] {
-            sqlite3_bind_int64(heads, 1, now);
-            while (sqlite3_step(heads) == SQLITE_ROW)
-                seen += sqlite3_column_bytes(heads, 4) > 0;
-            sqlite3_reset(heads);
-        });
-        if (seen != last.departed)
-            qFatal("floor read %lld heads, the code %lld", seen, last.departed);
-        files.replay_in(last.historised + last.deleted);
-    };
-    // The rows the floor writes are learnt from the first round's run of the code, which goes
-    // first: the files are compared after it (untimed) and put back after every side. Each run
-    // of either side costs tens of thousands of syncs, so no run of the code is spent on the
-    // learning alone.
     std::printf("reorg: %lld reservations built in %.1f s\n", n, built_ms / 1000);
     std::fflush(stdout);
+    // One run of each side from the same files first: the heads the code saw departed and the
+    // rows it wrote against the heads the floor reads and the rows it writes. The floor's rows
+    // are learnt from the code's run; the files are put back after every side.
     files.snapshot();
-    bool learnt = false;
-    const auto put_back = [&] {
-        if (!learnt) {
-            files.diff();
-            learnt = true;
-            std::printf("reorg: %lld departed, %lld with history now, %lld deleted, %lld rows written (%s)\n", last.departed,
-                        last.historised, last.deleted, files.rows(), files.summary().constData());
-            std::fflush(stdout);
-        }
-        files.undo();
-    };
+    code();
+    files.diff();
+    const long long commits = last.historised + last.deleted;
+    std::printf("reorg: %lld departed, %lld with history now, %lld deleted, %lld rows written (%s)\n", last.departed, last.historised,
+                last.deleted, files.rows(), files.summary().constData());
+    std::fflush(stdout);
+    bench::answer by_code, by_floor;
+    by_code.row("departed", last.departed).row("written", files.summary());
+    files.undo();
+    long long seen = 0;
+    const QByteArray floor_wrote = files.written_by([&] { seen = raw.run(now, files, commits); });
+    by_floor.row("departed", seen).row("written", floor_wrote);
+    files.undo();
+    bench::expect_same("reorg", by_code, by_floor);
+    const auto floor = [&] { raw.run(now, files, commits); };
+    const auto put_back = [&] { files.undo(); };
     const int rounds = qEnvironmentVariableIsSet("HQ_BENCH_ROUNDS") ? qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") : 3;
     const QByteArray name = "(a) reorganisation of " + QByteArray::number(n) + " departed";
     bench::compare_measured(name.constData(), code, floor, rounds, {}, put_back);

@@ -12,9 +12,10 @@
 //                      engines::prices::article_price::getprice, after an earlier session's upkeep
 //                      gave the planner its statistics; 3,000 of the prices are marked deleted.
 //                      Floor (getprice_floor.cpp): one prepared, indexed seek per lookup (the
-//                      latest live pricedate not after the day), all of them inside one read
-//                      transaction. Printed after it: the same lookups by a
-//                      caller that holds one read transaction over them (a grid fill).
+//                      latest live pricedate not after the day), each in a read transaction of
+//                      its own, as each call sees what other desks committed before it.
+//                      Printed after it: the seeks all inside one read transaction, and the
+//                      same lookups by a caller that holds one over them (a grid fill).
 //   (b)-(d)            the outside cash program's link: the walk-in import with nothing new
 //                      and with 1,000 new walk-ins, and the article and price import
 //                      (cash_link_cases.cpp, which names their floors and goals).
@@ -121,8 +122,16 @@ void case_getprice(house_fixture& h, bench::raw_db& raw)
     // the store keeps amounts in hundredths
     if (std::abs(sum_engine.to_double() * 100 - floor_sum) > 0.5)
         qFatal("getprice and its floor disagree: %s against %.2f", sum_engine.to_string().c_str(), floor_sum);
-    bench::compare("(a) getprice x 100,000 on 10,000 articles, 100,000 prices", engine, floor, k_rounds,
+    // Each call sees what other desks committed before it, so the raw plan of the same promise
+    // takes the file's lock and checks its journal once a call.
+    auto floor_per_call = [&] { floor_sum = seeks.sum(raw_seq, true); };
+    floor_per_call();
+    if (std::abs(sum_engine.to_double() * 100 - floor_sum) > 0.5)
+        qFatal("getprice and its floor disagree: %s against %.2f", sum_engine.to_string().c_str(), floor_sum);
+    bench::compare("(a) getprice x 100,000 on 10,000 articles, 100,000 prices", engine, floor_per_call, k_rounds,
                    {"engine", "floor", 1});
+    // The seeks all under one read transaction: the lock and journal check of one call paid once.
+    bench::compare("(a) getprice x 100,000, the floor's seeks under one lock", engine, floor, k_rounds, {"engine", "floor", 1});
     // A caller that prices many rows in a row (a grid fill, a price plan, a goods sheet)
     // holds one read transaction over its lookups, as the floor holds one over its seeks.
     auto caller = [&] {

@@ -1,5 +1,6 @@
 // The raw floor of getprice (bench_articles (a)): per lookup one prepared, indexed seek of the
-// latest live price row not after the day, all of them in one read transaction.
+// latest live price row not after the day, all of them in one read transaction, or each in a
+// read transaction of its own (a call that sees another desk's commit made before it).
 #pragma once
 
 #include <memory>
@@ -20,7 +21,8 @@ public:
     getprice_floor(raw_db& raw, const QByteArray& org, const QByteArray& firm);
     ~getprice_floor();
     // The sum of the prices found, in hundredths (a lookup without a price adds nothing).
-    double sum(const std::vector<lookup>& seq);
+    // `each_on_its_own`: every seek takes the file's lock and checks its journal itself.
+    double sum(const std::vector<lookup>& seq, bool each_on_its_own = false);
 
 private:
     struct impl;

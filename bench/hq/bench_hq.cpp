@@ -27,9 +27,10 @@
 //                          dinners, the board rows, sum the dinners per day, read each path's
 //                          events, then write the rows the engine writes (learnt as above).
 //   pinad+terms            10 paths: "THIS.pinad()" and the term methods with nothing to
-//                          change. Floor: read the head, house, guest, first bill, paths,
-//                          reminder rows and the reservation type's code in one read
-//                          transaction; again with each read in autocommit.
+//                          change. Floor: the reads of each call (the type's code, first bill,
+//                          paths and house; the guest, reminder rows and head) with those of
+//                          hqvar in one read transaction a call; again with the seven reads in
+//                          one, and with each read in autocommit.
 // The floors are the raw kit's (hq_floor.cpp). Before its rounds each case compares: the rows
 // the engine writes are all among those the floor reads, the totals are the engine's, the
 // terms the floor reads are those the engine holds. After each case: the rows an unchanged
@@ -413,13 +414,16 @@ int main(int argc, char** argv)
         bench::answer held;
         for (const char* f : {"pinad1", "pinad1d", "pinad2", "pinad2d", "creditdue", "expire", "canceld", "canceld1", "cancelp1", "guarantee"})
             held.row(f, stored_text(head, QString::fromLatin1(f)));
-        bench::expect_same("pinad+terms", held, floor.terms(ident, guest1, regcode, false));
+        bench::expect_same("pinad+terms", held, floor.terms(ident, guest1, regcode, bench::hq::hq_floor::term_reads::per_call));
     }
+    // The engine's two calls each read under one read transaction and see what other desks
+    // committed before them: the raw plan of the same promise reads hqvar once a call.
+    using reads = bench::hq::hq_floor::term_reads;
+    compare("pinad+terms 10 paths", terms_pass, [] {}, [&] { floor.terms(ident, guest1, regcode, reads::per_call); });
     // The least work: the seven reads, the five of hqvar in one read transaction.
-    compare("pinad+terms 10 paths", terms_pass, [] {}, [&] { floor.terms(ident, guest1, regcode, false); });
-    // The same reads each in a statement of its own (a lock of its file each), as the
-    // engine's two calls and the head's seek before them take their files three times.
-    compare("pinad+terms 10 paths, reads each on its own", terms_pass, [] {}, [&] { floor.terms(ident, guest1, regcode, true); });
+    compare("pinad+terms 10 paths, hqvar read once", terms_pass, [] {}, [&] { floor.terms(ident, guest1, regcode, reads::one_transaction); });
+    // The same reads each in a statement of its own (a lock of its file each).
+    compare("pinad+terms 10 paths, reads each on its own", terms_pass, [] {}, [&] { floor.terms(ident, guest1, regcode, reads::one_by_one); });
     std::printf("  rows an unchanged second run writes: %lld\n", pending_rows());
     return 0;
 }

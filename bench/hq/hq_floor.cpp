@@ -255,22 +255,36 @@ answer hq_floor::invoice_total(const QByteArray& ident, bool fair, bool grid)
     return a;
 }
 
-answer hq_floor::terms(const QByteArray& ident, const QByteArray& guest, const QByteArray& regcode, bool one_by_one)
+answer hq_floor::terms(const QByteArray& ident, const QByteArray& guest, const QByteArray& regcode, term_reads how)
 {
     answer a;
-    const auto var_reads = [&] {
-        for (sqlite3_stmt* st : {d_->read_bill, d_->read_terms_paths, d_->read_dates})
+    const auto pass_reads = [&] {
+        for (sqlite3_stmt* st : {d_->read_bill, d_->read_terms_paths})
             look_at(bind_all(st, d_->org, d_->firm, ident));
         look_at(bind_all(d_->read_house, d_->org, d_->firm));
+    };
+    const auto dated_reads = [&] {
+        look_at(bind_all(d_->read_dates, d_->org, d_->firm, ident));
         each_row(bind_all(d_->read_head, d_->org, d_->firm, ident), [&](sqlite3_stmt* s) {
             for (int c = 5; c <= 14; ++c)
                 a.row(sqlite3_column_name(s, c), cell_text(s, c));
         });
     };
     // the guest's and the type's reads are one statement each on their files
+    if (how == term_reads::per_call) {
+        d_->codes("regcode", regcode);
+        d_->var().in_read_transaction(pass_reads);
+        look_at(bind_all(d_->read_guest, d_->org, d_->firm, guest));
+        d_->var().in_read_transaction(dated_reads);
+        return a;
+    }
     look_at(bind_all(d_->read_guest, d_->org, d_->firm, guest));
     d_->codes("regcode", regcode);
-    if (one_by_one)
+    const auto var_reads = [&] {
+        pass_reads();
+        dated_reads();
+    };
+    if (how == term_reads::one_by_one)
         var_reads();
     else
         d_->var().in_read_transaction(var_reads);  // the five reads of hqvar under one lock

@@ -42,9 +42,13 @@ public:
     // (then "lines to write|<n>") and, with `grid`, each row's head key and chosen quantity.
     answer invoice_total(const QByteArray& ident, bool fair, bool grid);
 
-    // The term reads of `ident` (its guest `guest`, its type `regcode`), those of hqvar in one
-    // read transaction or (`one_by_one`) each statement on its own; the head's stored terms.
-    answer terms(const QByteArray& ident, const QByteArray& guest, const QByteArray& regcode, bool one_by_one);
+    // How the term reads run: those of hqvar in one read transaction; in one for each of the
+    // two calls that make them (the prepayment pass: the type's code, first bill, paths and
+    // house; the term dates: the guest, the reminder rows and the head), each call seeing what
+    // other desks committed before it; or each statement on its own.
+    enum class term_reads { one_transaction, per_call, one_by_one };
+    // The term reads of `ident` (its guest `guest`, its type `regcode`); the head's stored terms.
+    answer terms(const QByteArray& ident, const QByteArray& guest, const QByteArray& regcode, term_reads how);
 
 private:
     struct impl;

@@ -80,6 +80,7 @@ private slots:
     void every_reader_finds_the_same_price();
     void a_day_is_stored_once();
     void a_forms_cursor_sees_its_own_buffer();
+    void another_desks_price_seen_at_the_next_call();
 };
 
 void test_price_lookup::every_reader_finds_the_same_price_data()
@@ -186,6 +187,36 @@ void test_price_lookup::a_forms_cursor_sees_its_own_buffer()
     prices.mark_deleted();
     QCOMPARE(shown(dated_values::price_on(prices, framework::house_key(h.org(), h.firm()), s("ROOM"), ymd(2030, 6, 15))), s("80.00 EUR"));
     QCOMPARE(shown(dated_values::price_on(h.session(), framework::house_key(h.org(), h.firm()), s("ROOM"), ymd(2030, 6, 15))), s("90.00 EUR"));
+}
+
+// A call reads the prices as they are at its start: another desk's new price and its
+// withdrawal are found by the next call, also by a desk that has a write transaction open.
+void test_price_lookup::another_desks_price_seen_at_the_next_call()
+{
+    house_fixture h;
+    fill(h);
+    const framework::house_key house(h.org(), h.firm());
+    const auto on_day = [&] { return shown(dated_values::price_on(h.session(), house, s("ZZZ"), ymd(2030, 7, 1))); };
+    const auto priced = [&] { return article_price::getprice(h.session(), house, s("ZZZ"), ymd(2030, 7, 1), EUR); };
+    QCOMPARE(on_day(), s("5.00 EUR"));
+    db::session other(h.installation());
+    db::cursor& c = other.open(s("s_pricelist"), s("t_other"));
+    c.append();
+    for (const auto& [field, v] : fixtures::row{{s("org"), h.org()},           {s("firm"), h.firm()},     {s("article"), s("ZZZ")},
+                                                {s("pricedate"), ymd(2030, 6, 1)}, {s("pricea"), dec("6.00")}, {s("pricec"), EUR}})
+        c.replace(field, v);
+    other.save({&c});
+    QCOMPARE(on_day(), s("6.00 EUR"));
+    QCOMPARE(priced(), dec("6.00"));
+    {
+        db::transaction_guard writing(h.session());
+        QCOMPARE(priced(), dec("6.00"));
+        writing.commit();
+    }
+    c.replace(s("delete"), xbase::value(s("Y")));
+    other.save({&c});
+    QCOMPARE(on_day(), s("5.00 EUR"));
+    QCOMPARE(priced(), dec("5.00"));
 }
 
 QTEST_GUILESS_MAIN(test_price_lookup)

@@ -227,6 +227,50 @@ private slots:
     // number rescaled with rounding, a text widened (its tag made again), a new tag over a
     // computed key made with its column filled, a tag no longer declared dropped; a key the
     // stored rows repeat refused as unique, with nothing of the update kept.
+    // What the check of the totals against the rows counts, on either store: each night or
+    // holder's night whose stored sums differ from the rows' once, a stored night of zeros
+    // without rows none, and the totals made again from the rows agree.
+    void totals_checked_against_the_rows_data()
+    {
+        QTest::addColumn<QString>("tamper");
+        QTest::addColumn<long long>("wrong");
+        // {nights} and {holders} the two totals tables, as each store names them
+        const QString first = QString::number(date::from_dtos(QStringLiteral("20270110")).jdn());
+        const QString empty = QString::number(date::from_dtos(QStringLiteral("20270301")).jdn());
+        QTest::newRow("as the rows") << QString() << 0LL;
+        QTest::newRow("a night's beds") << "UPDATE {nights} SET bg = bg + 5 WHERE regdate = " + first << 1LL;
+        QTest::newRow("a night gone") << "DELETE FROM {nights} WHERE regdate = " + first << 1LL;
+        QTest::newRow("a night without rows") << "INSERT INTO {nights} (org, firm, regdate, bg) VALUES ('001', '001', " + empty + ", 1000)" << 1LL;
+        QTest::newRow("zeros without rows") << "INSERT INTO {nights} (org, firm, regdate) VALUES ('001', '001', " + empty + ")" << 0LL;
+        QTest::newRow("a holder's night") << QStringLiteral("UPDATE {holders} SET n = n + 1") << 1LL;
+        QTest::newRow("a night and a holder's") << "UPDATE {nights} SET pg = pg + 1 WHERE regdate = " + first + "; UPDATE {holders} SET bg = bg + 1"
+                                                << 2LL;
+    }
+    void totals_checked_against_the_rows()
+    {
+        QFETCH(QString, tamper);
+        QFETCH(long long, wrong);
+        const auto s = house_schema();
+        QTemporaryDir dir;
+        auto inst = std::make_shared<installation>(dir.path(), s);
+        inst->create_or_update();
+        sqlite_store files(*inst, dir.filePath(QStringLiteral("scratch.db")));
+        store_test::place server(QStringLiteral("postgresql"), s);
+        auto on_server = server.open();
+        inst->update_store(*on_server);
+        for (store* st : {static_cast<store*>(&files), on_server.get()}) {
+            book_and_change(*st, *s);
+            QCOMPARE(holders_of(*st).size(), qsizetype(1));
+            const auto named = [&](const char* table) { return QString::fromStdString(st->qualified(QStringLiteral("hqvar"), QString::fromLatin1(table))); };
+            const QString sql = QString(tamper).replace(QStringLiteral("{nights}"), named("_hq_nights")).replace(QStringLiteral("{holders}"), named("_hq_night_holders"));
+            for (const QString& statement : sql.split(QStringLiteral("; "), Qt::SkipEmptyParts))
+                st->exec(statement.toStdString());
+            QCOMPARE(night_totals_sql::mismatches(*st, QStringLiteral("hqvar")), wrong);
+            night_totals_sql::rebuild(*st, QStringLiteral("hqvar"));
+            QCOMPARE(night_totals_sql::mismatches(*st, QStringLiteral("hqvar")), 0LL);
+        }
+    }
+
     void declaration_changed()
     {
         auto v1 = std::make_shared<schema>();

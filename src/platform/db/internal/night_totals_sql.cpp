@@ -18,12 +18,13 @@ std::string nonzero()
 }
 
 // Rows of table `t` and view `v` that differ, a row wrong on both sides counting once;
-// `keep` leaves out table rows that match absent ones of the view.
+// `keep` leaves out table rows that match absent ones of the view. The view sums every
+// reservation day: it is worked out once for both sides (a view named twice is summed twice).
 std::string mismatches_sql(const std::string& t, const std::string& v, const std::string& key, const std::string& keep)
 {
-    return "SELECT COUNT(*) FROM (SELECT " + key + " FROM (SELECT * FROM " + t + " WHERE " + keep + " EXCEPT SELECT * FROM "
-           + v + ") AS stored_only UNION SELECT " + key + " FROM (SELECT * FROM " + v + " WHERE " + keep
-           + " EXCEPT SELECT * FROM " + t + ") AS rows_only) AS wrong";
+    return "WITH summed AS MATERIALIZED (SELECT * FROM " + v + ") SELECT COUNT(*) FROM (SELECT " + key + " FROM (SELECT * FROM " + t
+           + " WHERE " + keep + " EXCEPT SELECT * FROM summed) AS stored_only UNION SELECT " + key + " FROM (SELECT * FROM summed WHERE "
+           + keep + " EXCEPT SELECT * FROM " + t + ") AS rows_only) AS wrong";
 }
 
 std::string rebuild_sql(const std::string& t, const std::string& v)
