@@ -92,7 +92,7 @@ private:
 }  // namespace
 
 s_quota::s_quota(QWidget* parent)
-    : nelvform(s("s_quota"), parent), build(*this, *(pages = new nelvpageframe(this)), k_head), store(session(), framework::g())
+    : list_form(s("s_quota"), k_head, parent), store(session(), framework::g())
 {
     open_table(s("s_firm"), s("s_firm"), s("lkey"));
     open_table(k_head, k_head, s("reg"));
@@ -105,12 +105,8 @@ s_quota::s_quota(QWidget* parent)
     session().select(k_head);
 
     using namespace forms;
-    build.page(s("Page1"), stack({widget([this](QWidget* list) -> QWidget* {
-                   return grid = new nelvgrid(s("NelvGrid1"), k_head, list);
-               })}));
-    build.set_grid(grid);
-    bar = new nelvbtns(*this);
-    bar->alias = k_head;
+    make_list_page();
+    make_bar();
     bar->childalias[0] = s("s_reser_d1");
     bar->childalias[9] = s("s_quota_d");
     build.add_column(s("reg"), s("reg"));
@@ -185,7 +181,7 @@ s_quota::s_quota(QWidget* parent)
                                   column({text(s("lastupdate")).width(160)})}));
     build.page(s("Page5"), stack({forms::row(s("roomsleft"), {label(s("roomsright"))}),
                                   widget([this](QWidget* p) -> QWidget* { return rooms = new s_quota_mover(*this, p); })}));
-    build.place(*this, stack({fill(pages), widget(bar)}));
+    place_pages();
 
     bar->hooks.uniquekeybefore = [this] {
         db::cursor& h = *cursor(k_head);
