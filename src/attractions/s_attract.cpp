@@ -38,9 +38,6 @@ s_attract::s_attract(forms::code_paste::opening o, QWidget* parent)
                            parent),
       paste(*this, std::move(o))
 {
-    lorgfirm = true;
-    open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
-    session().select(QStringLiteral("s_attract"));
     build.add_column(QStringLiteral("attract"), QStringLiteral("lkey"));
     build.add_column(QStringLiteral("suppli"), QStringLiteral("suppli"));
     build.add_column(QStringLiteral("attrd"));

@@ -25,8 +25,6 @@ s_attrpack::s_attrpack(forms::code_paste::opening o, QWidget* parent)
                            parent),
       paste(*this, std::move(o))
 {
-    lorgfirm = true;
-    open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
     open_table(QStringLiteral("s_attract"), QStringLiteral("s_attract"), QStringLiteral("lkey"));
     open_child(QStringLiteral("s_attrevent"), QStringLiteral("s_attrevent"), QStringLiteral("lkey"));
     bar->childalias[0] = QStringLiteral("s_attrevent");

@@ -41,6 +41,8 @@ config_editor::config_editor(const QString& name, const tables& t, QWidget* pare
         if (!t.keycheck.isEmpty())  // an editor whose rows may share a key names none
             open_table(t.table, t.keycheck, t.keycheck_order);
     }
+    if (t.house)  // the house the editor stands on is a row of the houses
+        open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
     KeyCheck = t.keycheck;
     session().select(t.alias);
 

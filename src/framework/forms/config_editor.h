@@ -42,7 +42,8 @@ public:
         // (texts and rules found under that name) and empties g_custom.
         bool package = false;
         QString keycheck_order = QStringLiteral("lkey");
-        bool house = false;  // a house-scoped form: its house's rows, texts and rules
+        // A house-scoped form: its house's rows, texts and rules; it opens the houses (s_firm).
+        bool house = false;
     };
     using package_maker =
         std::function<std::shared_ptr<editor_package>(const QString& folder, std::shared_ptr<const db::installation> live)>;

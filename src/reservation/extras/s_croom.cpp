@@ -41,8 +41,6 @@ s_croom::s_croom(QWidget* parent)
                                                       QStringLiteral("lkey"), true},
                            parent)
 {
-    lorgfirm = true;
-    open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
     open_table(QStringLiteral("s_article"), QStringLiteral("s_article"), QStringLiteral("lkey"));
     for (const QString& t : {plans, links, price_rows})
         open_child(t, t, QStringLiteral("lkey")).set_buffering(db::buffering::table);
