@@ -109,12 +109,9 @@ s_quota::s_quota(QWidget* parent)
     make_bar();
     bar->childalias[0] = s("s_reser_d1");
     bar->childalias[9] = s("s_quota_d");
-    build.add_column(s("reg"), s("reg"));
-    build.add_column(s("match1"), s("match1"));
-    build.add_column(s("guest_r"), s("guest_r"));
-    build.add_column(s("arrival"), s("arrival")).ctod = true;
-    build.add_column(s("departure"), s("depart")).ctod = true;
-    build.add_column(s("descript"));
+    build.add_columns({{"reg", "reg"}, {"match1", "match1"}, {"guest_r", "guest_r"},
+                       {.field = "arrival", .tag = "arrival", .ctod = true}, {.field = "departure", .tag = "depart", .ctod = true},
+                       {"descript"}});
     build.add_stamp_columns();
 
     build.page(s("Page2"), stack({row(s("freebeds"), {check(s("freebeds")).valid([this] {

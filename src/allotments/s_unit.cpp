@@ -48,10 +48,7 @@ s_unit::s_unit(QWidget* parent) : list_form(s("s_unit"), k_unit, parent)
     make_list_page();
     make_bar();
     bar->childalias[0] = s("s_unit_quota");
-    build.add_column(s("unitid"), s("lkey"));
-    build.add_column(s("name1"));
-    for (const char* f : {"gmin", "gmax", "lmax"})
-        build.add_column(s(f));
+    build.add_columns({{"unitid", "lkey"}, {"name1"}, {"gmin"}, {"gmax"}, {"lmax"}});
     build.page(s("Page2"), column({keys({s("org"), s("firm")}), text(s("unitid")).width(100), text(s("name1")), text(s("name2")),
                                    count(s("gmin")).top(9999).width(90), count(s("gmax")).top(9999).width(90),
                                    count(s("lmax")).top(9999).width(90),

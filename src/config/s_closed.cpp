@@ -13,9 +13,7 @@ s_closed::s_closed(QWidget* parent)
                            parent)
 {
     // typing in the start column seeks the typed date after the house
-    build.add_column(QStringLiteral("dfrom"), QStringLiteral("lkey")).ctod = true;
-    build.add_column(QStringLiteral("dto"));
-    build.add_column(QStringLiteral("descript"));
+    build.add_columns({{.field = "dfrom", .tag = "lkey", .ctod = true}, {"dto"}, {"descript"}});
     build.add_stamp_columns();
 
     using namespace forms;

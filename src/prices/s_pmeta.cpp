@@ -48,10 +48,9 @@ s_pmeta::s_pmeta(QWidget* parent) : list_form(s("s_pmeta"), k_rules, parent)
     article = new article_key(*this, bar, k_rules, k_articles);
     build.add_column(s("article"), s("lkey"));
     build.add_shown_column(s("artd1"), [this](int row) { return article->name_in(*grid, row); }, 200);
-    build.add_column(s("from"), s("datefrom")).ctod = true;
-    build.add_column(s("to"), s("dateto")).ctod = true;
-    for (const char* f : {"pricea", "pricec", "weekly", "sdays"})
-        build.add_column(s(f));
+    build.add_columns({{.field = "from", .tag = "datefrom", .ctod = true},
+                       {.field = "to", .tag = "dateto", .ctod = true},
+                       {"pricea"}, {"pricec"}, {"weekly"}, {"sdays"}});
     build.add_stamp_columns();
     // the weekday ticks side by side under the prompt of `weekly`, each after its day's name
     std::vector<page_item> days;

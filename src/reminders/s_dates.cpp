@@ -12,10 +12,7 @@ s_dates::s_dates(QWidget* parent)
                            parent)
 {
     // typing in the due-date column seeks the typed date after the house
-    build.add_column(QStringLiteral("termdate"), QStringLiteral("alkey")).ctod = true;
-    build.add_column(QStringLiteral("closed"));
-    build.add_column(QStringLiteral("autoctrl"));
-    build.add_column(QStringLiteral("terminfo"));
+    build.add_columns({{.field = "termdate", .tag = "alkey", .ctod = true}, {"closed"}, {"autoctrl"}, {"terminfo"}});
     build.add_stamp_columns();
 
     using namespace forms;

@@ -15,10 +15,7 @@ s_days::s_days(QWidget* parent)
                            parent)
 {
     // typing in the first-day column seeks the typed date after the house
-    build.add_column(QStringLiteral("dday"), QStringLiteral("lkey")).ctod = true;
-    build.add_column(QStringLiteral("ddayto"));
-    build.add_column(QStringLiteral("daytype"));
-    build.add_column(QStringLiteral("daytext"));
+    build.add_columns({{.field = "dday", .tag = "lkey", .ctod = true}, {"ddayto"}, {"daytype"}, {"daytext"}});
     build.add_stamp_columns();
 
     using namespace forms;

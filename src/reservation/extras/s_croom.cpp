@@ -49,12 +49,7 @@ s_croom::s_croom(QWidget* parent)
     bar->childalias[2] = price_rows;
     session().select(rooms);
 
-    build.add_column(QStringLiteral("croom"), QStringLiteral("lkey"));
-    build.add_column(QStringLiteral("dfrom"));
-    build.add_column(QStringLiteral("dto"));
-    build.add_column(QStringLiteral("croomorder"), QStringLiteral("croomorder"));
-    build.add_column(QStringLiteral("hierarchy"));
-    build.add_column(QStringLiteral("descript"));
+    build.add_columns({{"croom", "lkey"}, {"dfrom"}, {"dto"}, {"croomorder", "croomorder"}, {"hierarchy"}, {"descript"}});
     build.add_stamp_columns();
 
     using namespace forms;
