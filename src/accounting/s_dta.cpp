@@ -35,7 +35,6 @@ const QString alias = QStringLiteral("s_dta");
 s_dta::s_dta(QWidget* parent)
     : forms::config_editor(s("s_dta"), {.table = alias, .alias = alias, .keycheck = QString(), .house = true}, parent)
 {
-    open_table(s("s_firm"), s("s_firm"), s("lkey"));
     open_table(s("s_suppli"), s("s_suppli"), s("lkey"));
     session().select(alias);
     bank_right_ = supplier_store::bank_right(nelv1, framework::g().user.g_user);

@@ -92,7 +92,7 @@ private:
 }  // namespace
 
 s_quota::s_quota(QWidget* parent)
-    : nelvform(s("s_quota"), parent), build(*this, *(pages = new nelvpageframe(this)), k_head), store(session(), framework::g())
+    : list_form(s("s_quota"), k_head, parent), store(session(), framework::g())
 {
     open_table(s("s_firm"), s("s_firm"), s("lkey"));
     open_table(k_head, k_head, s("reg"));
@@ -105,20 +105,13 @@ s_quota::s_quota(QWidget* parent)
     session().select(k_head);
 
     using namespace forms;
-    build.page(s("Page1"), stack({widget([this](QWidget* list) -> QWidget* {
-                   return grid = new nelvgrid(s("NelvGrid1"), k_head, list);
-               })}));
-    build.set_grid(grid);
-    bar = new nelvbtns(*this);
-    bar->alias = k_head;
+    make_list_page();
+    make_bar();
     bar->childalias[0] = s("s_reser_d1");
     bar->childalias[9] = s("s_quota_d");
-    build.add_column(s("reg"), s("reg"));
-    build.add_column(s("match1"), s("match1"));
-    build.add_column(s("guest_r"), s("guest_r"));
-    build.add_column(s("arrival"), s("arrival")).ctod = true;
-    build.add_column(s("departure"), s("depart")).ctod = true;
-    build.add_column(s("descript"));
+    build.add_columns({{"reg", "reg"}, {"match1", "match1"}, {"guest_r", "guest_r"},
+                       {.field = "arrival", .tag = "arrival", .ctod = true}, {.field = "departure", .tag = "depart", .ctod = true},
+                       {"descript"}});
     build.add_stamp_columns();
 
     build.page(s("Page2"), stack({row(s("freebeds"), {check(s("freebeds")).valid([this] {
@@ -185,7 +178,7 @@ s_quota::s_quota(QWidget* parent)
                                   column({text(s("lastupdate")).width(160)})}));
     build.page(s("Page5"), stack({forms::row(s("roomsleft"), {label(s("roomsright"))}),
                                   widget([this](QWidget* p) -> QWidget* { return rooms = new s_quota_mover(*this, p); })}));
-    build.place(*this, stack({fill(pages), widget(bar)}));
+    place_pages();
 
     bar->hooks.uniquekeybefore = [this] {
         db::cursor& h = *cursor(k_head);

@@ -14,9 +14,8 @@
 #include <QColor>
 
 #include "engines/allotments/allotment_store.h"
-#include "framework/forms/form_builder.h"
 #include "framework/forms/forms_fwd.h"
-#include "framework/forms/nelvform.h"
+#include "framework/forms/list_form.h"
 #include "platform/xbase/value.h"
 
 class QLabel;
@@ -26,15 +25,12 @@ namespace allotments {
 class quota_days;
 class s_quota_mover;
 
-class s_quota : public nelvform {
+class s_quota : public forms::list_form {
     Q_OBJECT
 
 public:
     explicit s_quota(QWidget* parent = nullptr);
 
-    nelvpageframe* pages = nullptr;
-    nelvgrid* grid = nullptr;        // NelvGrid1, the list
-    nelvbtns* bar = nullptr;         // Nelvbtns1
     quota_days* days = nullptr;
     s_quota_mover* rooms = nullptr;  // page 5
     nelvcmdbutton* i_button_g1 = nullptr;  // the holder's guest picker (page 3)
@@ -43,7 +39,6 @@ public:
     QLabel* d_name2 = nullptr;             // the holder's name (name1, else name2)
     QLabel* d_name3 = nullptr;             // the holder's name3
     QLabel* d_color2 = nullptr;            // "AB" in the allotment's colours
-    forms::form_builder build;
     engines::allotments::allotment_store store;
 
     void init() override;

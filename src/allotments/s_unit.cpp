@@ -33,7 +33,7 @@ using template_box = forms::hooked<forms::bound_combo>;
 
 }  // namespace
 
-s_unit::s_unit(QWidget* parent) : nelvform(s("s_unit"), parent), build(*this, *(pages = new nelvpageframe(this)), k_unit)
+s_unit::s_unit(QWidget* parent) : list_form(s("s_unit"), k_unit, parent)
 {
     open_table(s("s_firm"), s("s_firm"), s("lkey"));
     open_table(k_unit, k_unit, s("lkey"));
@@ -45,17 +45,10 @@ s_unit::s_unit(QWidget* parent) : nelvform(s("s_unit"), parent), build(*this, *(
     KeyCheck = s("s_unit1");
 
     using namespace forms;
-    build.page(s("Page1"), stack({widget([this](QWidget* list) -> QWidget* {
-                   return grid = new nelvgrid(s("NelvGrid1"), k_unit, list);
-               })}));
-    build.set_grid(grid);
-    bar = new nelvbtns(*this);
-    bar->alias = k_unit;
+    make_list_page();
+    make_bar();
     bar->childalias[0] = s("s_unit_quota");
-    build.add_column(s("unitid"), s("lkey"));
-    build.add_column(s("name1"));
-    for (const char* f : {"gmin", "gmax", "lmax"})
-        build.add_column(s(f));
+    build.add_columns({{"unitid", "lkey"}, {"name1"}, {"gmin"}, {"gmax"}, {"lmax"}});
     build.page(s("Page2"), column({keys({s("org"), s("firm")}), text(s("unitid")).width(100), text(s("name1")), text(s("name2")),
                                    count(s("gmin")).top(9999).width(90), count(s("gmax")).top(9999).width(90),
                                    count(s("lmax")).top(9999).width(90),
@@ -74,7 +67,7 @@ s_unit::s_unit(QWidget* parent) : nelvform(s("s_unit"), parent), build(*this, *(
     build.page(s("Page3"), stack({forms::row(s("roomsleft"), {label(s("roomsright"))}),
                                   widget([this](QWidget* p) -> QWidget* { return rooms = new s_quota_mover(*this, p); })}));
     build.page(s("Page4"), stack({widget([this](QWidget* p) -> QWidget* { return days = new s_unit_quota(*this, p); })}));
-    build.place(*this, stack({fill(pages), widget(bar)}));
+    place_pages();
 
     bar->hooks.children = [this] { children(); };
     bar->hooks.navrefreshadd = [this] {

@@ -8,29 +8,24 @@
 #include <QPointer>
 
 #include "allotments/s_templ.h"
-#include "framework/forms/form_builder.h"
 #include "framework/forms/forms_fwd.h"
-#include "framework/forms/nelvform.h"
+#include "framework/forms/list_form.h"
 
 namespace allotments {
 
 class s_quota_mover;
 class s_unit_quota;
 
-class s_unit : public nelvform {
+class s_unit : public forms::list_form {
     Q_OBJECT
 
 public:
     explicit s_unit(QWidget* parent = nullptr);
 
-    nelvpageframe* pages = nullptr;
-    nelvgrid* grid = nullptr;         // NelvGrid1
-    nelvbtns* bar = nullptr;          // Nelvbtns1
     s_quota_mover* rooms = nullptr;   // page 3
     s_unit_quota* days = nullptr;     // page 4
     QWidget* i_template = nullptr;    // the template box (page 2)
     nelvcmdbutton* cmdMroom = nullptr;
-    forms::form_builder build;
 
     void init() override;
     void refresh_form() override;

@@ -33,13 +33,7 @@ const QString alias = QStringLiteral("s_pos");
 s_pos::s_pos(QWidget* parent) : forms::config_editor(QStringLiteral("s_pos"), {alias, alias, QStringLiteral("s_pos1")}, parent)
 {
     using namespace forms;
-    build.add_column(QStringLiteral("posno"), QStringLiteral("lkey"));
-    build.add_column(QStringLiteral("org"));
-    build.add_column(QStringLiteral("firm"));
-    build.add_column(QStringLiteral("invno"));
-    build.add_column(QStringLiteral("matchpre"));
-    build.add_column(QStringLiteral("guest"));
-    build.add_column(QStringLiteral("regcode"));
+    build.add_columns({{"posno", "lkey"}, {"org"}, {"firm"}, {"invno"}, {"matchpre"}, {"guest"}, {"regcode"}});
 
     nelvcombobox* org = nullptr;
     QWidget* guest = nullptr;

@@ -14,7 +14,6 @@
 #include "framework/forms/nelvtextbox.h"
 
 #include <QComboBox>
-#include <QPushButton>
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -38,9 +37,6 @@ s_attract::s_attract(forms::code_paste::opening o, QWidget* parent)
                            parent),
       paste(*this, std::move(o))
 {
-    lorgfirm = true;
-    open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
-    session().select(QStringLiteral("s_attract"));
     build.add_column(QStringLiteral("attract"), QStringLiteral("lkey"));
     build.add_column(QStringLiteral("suppli"), QStringLiteral("suppli"));
     build.add_column(QStringLiteral("attrd"));
@@ -94,22 +90,11 @@ s_attract::s_attract(forms::code_paste::opening o, QWidget* parent)
         articles_->enable(bar->editmode());
         i_boardslot->setEnabled(bar->editmode());
     };
-    connect(bar->button(QStringLiteral("cmd1")), &QPushButton::clicked, this, [this] {
-        const db::cursor& a = session().at(QStringLiteral("s_attract"));
-        if (a.on_row())
-            paste.paste(a.text(QStringLiteral("attract")));
-    });
-    // a picker stands on the code its input holds, else on the next one
+    paste.paste_on_button(*bar, QStringLiteral("s_attract"), QStringLiteral("attract"));
     on_start([this] {
         i_button_g2->init_texts(nelv1);
         fill_slots();
-        paste.match_caller_window();
-        db::cursor& a = session().at(QStringLiteral("s_attract"));
-        if (paste.typed().isEmpty() || a.order() != u"lkey")
-            return;
-        a.seek_fields({form_house().org(), form_house().firm(), paste.typed()});
-        if (!a.eof())
-            bar->navrefresh();
+        paste.stand_on_typed(*bar, QStringLiteral("s_attract"));
     });
 }
 

@@ -1,6 +1,5 @@
 #include "attractions/s_attrpack.h"
 
-#include <QPushButton>
 #include <QSpinBox>
 
 #include "desk_api/widgets/a_attrcal.h"
@@ -25,8 +24,6 @@ s_attrpack::s_attrpack(forms::code_paste::opening o, QWidget* parent)
                            parent),
       paste(*this, std::move(o))
 {
-    lorgfirm = true;
-    open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
     open_table(QStringLiteral("s_attract"), QStringLiteral("s_attract"), QStringLiteral("lkey"));
     open_child(QStringLiteral("s_attrevent"), QStringLiteral("s_attrevent"), QStringLiteral("lkey"));
     bar->childalias[0] = QStringLiteral("s_attrevent");
@@ -97,20 +94,9 @@ s_attrpack::s_attrpack(forms::code_paste::opening o, QWidget* parent)
         paste.refresh(*bar);
         articles_->enable(bar->editmode());
     };
-    connect(bar->button(QStringLiteral("cmd1")), &QPushButton::clicked, this, [this] {
-        const db::cursor& p = session().at(QStringLiteral("s_attrpack"));
-        if (p.on_row())
-            paste.paste(p.text(QStringLiteral("pack")));
-    });
+    paste.paste_on_button(*bar, QStringLiteral("s_attrpack"), QStringLiteral("pack"));
     on_start([this] {
-        paste.match_caller_window();
-        // a picker stands on the package its input holds, else on the next one
-        db::cursor& p = session().at(QStringLiteral("s_attrpack"));
-        if (!paste.typed().isEmpty() && p.order() == u"lkey") {
-            p.seek_fields({form_house().org(), form_house().firm(), paste.typed()});
-            if (!p.eof())
-                bar->navrefresh();
-        }
+        paste.stand_on_typed(*bar, QStringLiteral("s_attrpack"));
         if (!session().at(QStringLiteral("s_attrpack")).on_row())
             return;
         const int last = engines::attractions::last_package_day(session(), form_house(), session().at(QStringLiteral("s_attrpack")).text(QStringLiteral("pack")));

@@ -10,26 +10,9 @@ c_check::c_check(QWidget* parent)
     : forms::config_editor(QStringLiteral("c_check"),
                     {QStringLiteral("c_check"), QStringLiteral("c_check1"), QStringLiteral("c_check2"), QStringLiteral("lkey"), true}, parent)
 {
-    build.add_column(QStringLiteral("pool"), QStringLiteral("lkey"));
-    build.add_column(QStringLiteral("form"), QStringLiteral("form"));
-    build.add_column(QStringLiteral("field"), QStringLiteral("field"));
-    build.add_column(QStringLiteral("checktype"));
-    build.add_column(QStringLiteral("dis_error"));
-    build.add_column(QStringLiteral("nulla"));
-    build.add_column(QStringLiteral("range"));
-    build.add_column(QStringLiteral("afrom"));
-    build.add_column(QStringLiteral("ato"));
-    build.add_column(QStringLiteral("nfrom"));
-    build.add_column(QStringLiteral("nto"));
-    build.add_column(QStringLiteral("dfrom"));
-    build.add_column(QStringLiteral("dto"));
-    build.add_column(QStringLiteral("adefault"));
-    build.add_column(QStringLiteral("ndefault"));
-    build.add_column(QStringLiteral("ddefault"));
-    build.add_column(QStringLiteral("apool"));
-    build.add_column(QStringLiteral("aform"));
-    build.add_column(QStringLiteral("afield"));
-    build.add_column(QStringLiteral("delete"));
+    build.add_columns({{"pool", "lkey"}, {"form", "form"}, {"field", "field"}, {"checktype"}, {"dis_error"}, {"nulla"}, {"range"},
+                       {"afrom"}, {"ato"}, {"nfrom"}, {"nto"}, {"dfrom"}, {"dto"}, {"adefault"}, {"ndefault"}, {"ddefault"},
+                       {"apool"}, {"aform"}, {"afield"}, {"delete"}});
     build.add_stamp_columns();
 
     using namespace forms;

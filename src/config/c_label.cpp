@@ -9,18 +9,9 @@ c_label::c_label(QWidget* parent)
     : forms::config_editor(QStringLiteral("c_label"), {QStringLiteral("c_label"), QStringLiteral("c_label1"), QStringLiteral("c_label2"), QStringLiteral("lkey"), true},
                     parent)
 {
-    build.add_column(QStringLiteral("section"), QStringLiteral("lkey"));
-    build.add_column(QStringLiteral("pool"), QStringLiteral("pool"));
-    build.add_column(QStringLiteral("form"), QStringLiteral("form"));
-    build.add_column(QStringLiteral("field"), QStringLiteral("field"));
-    build.add_column(QStringLiteral("language"), QStringLiteral("language"));
     // the label order is by the text in upper case: so is the typed search
-    build.add_column(QStringLiteral("label"), QStringLiteral("label")).upper = true;
-    build.add_column(QStringLiteral("header"));
-    build.add_column(QStringLiteral("width"));
-    build.add_column(QStringLiteral("cbo"));
-    build.add_column(QStringLiteral("errorm"));
-    build.add_column(QStringLiteral("delete"));
+    build.add_columns({{"section", "lkey"}, {"pool", "pool"}, {"form", "form"}, {"field", "field"}, {"language", "language"},
+                       {.field = "label", .tag = "label", .upper = true}, {"header"}, {"width"}, {"cbo"}, {"errorm"}, {"delete"}});
     build.add_stamp_columns();
 
     using namespace forms;

@@ -12,12 +12,7 @@ c_pool::c_pool(QWidget* parent)
     : forms::config_editor(QStringLiteral("c_pool"), {QStringLiteral("c_pool"), QStringLiteral("c_pool1"), QStringLiteral("c_pool2"), QStringLiteral("lkey"), true},
                     parent)
 {
-    build.add_column(QStringLiteral("org"), QStringLiteral("lkey"));
-    build.add_column(QStringLiteral("firm"));
-    build.add_column(QStringLiteral("field"));
-    build.add_column(QStringLiteral("pool"), QStringLiteral("pool"));
-    build.add_column(QStringLiteral("text"));
-    build.add_column(QStringLiteral("delete"));
+    build.add_columns({{"org", "lkey"}, {"firm"}, {"field"}, {"pool", "pool"}, {"text"}, {"delete"}});
     build.add_stamp_columns();
 
     using namespace forms;

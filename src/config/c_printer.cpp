@@ -28,14 +28,8 @@ c_printer::c_printer(QWidget* parent)
     const os::terminal_session t = os::terminal_session::current();
     workstation = {t.machine_name, t.user_name, t.client_name, framework::g().user.g_user, t.session_id};
 
-    build.add_column(QStringLiteral("porder"), QStringLiteral("porder"));
-    build.add_column(QStringLiteral("pmachine"));
-    build.add_column(QStringLiteral("pterminal"));
-    build.add_column(QStringLiteral("pwinuser"));
-    build.add_column(QStringLiteral("usercode"));
-    build.add_column(QStringLiteral("printer"));
-    build.add_column(QStringLiteral("printerpos"));
-    build.add_column(QStringLiteral("descript"));
+    build.add_columns({{"porder", "porder"}, {"pmachine"}, {"pterminal"}, {"pwinuser"}, {"usercode"}, {"printer"}, {"printerpos"},
+                       {"descript"}});
 
     using namespace forms;
     // below the list: the rule the session prints by

@@ -69,13 +69,8 @@ c_user::c_user(framework::user_replication* mirror, QWidget* parent)
     open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
     session().select(edited_alias());
 
-    build.add_column(QStringLiteral("usercode"), QStringLiteral("lkey"));
-    build.add_column(QStringLiteral("unit"), QStringLiteral("unit"));
-    build.add_column(QStringLiteral("seclevel"));
-    build.add_column(QStringLiteral("username"));
-    build.add_column(QStringLiteral("user"));
-    build.add_column(QStringLiteral("cdate"));
-    build.add_column(QStringLiteral("wdate"));
+    build.add_columns({{"usercode", "lkey"}, {"unit", "unit"}, {"seclevel"}, {"username"}});
+    build.add_stamp_columns();
 
     using namespace forms;
     const auto checks = [](std::vector<page_item>& rows, std::initializer_list<const char*> fields) {

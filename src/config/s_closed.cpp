@@ -8,15 +8,12 @@
 namespace config {
 
 s_closed::s_closed(QWidget* parent)
-    : forms::config_editor(QStringLiteral("s_closed"), {QStringLiteral("s_closed"), QStringLiteral("s_closed"), QStringLiteral("s_closed1")}, parent)
+    : forms::config_editor(QStringLiteral("s_closed"),
+                           {.table = QStringLiteral("s_closed"), .alias = QStringLiteral("s_closed"), .keycheck = QStringLiteral("s_closed1"), .house = true},
+                           parent)
 {
-    lorgfirm = true;
-    open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
-    session().select(QStringLiteral("s_closed"));
     // typing in the start column seeks the typed date after the house
-    build.add_column(QStringLiteral("dfrom"), QStringLiteral("lkey")).ctod = true;
-    build.add_column(QStringLiteral("dto"));
-    build.add_column(QStringLiteral("descript"));
+    build.add_columns({{.field = "dfrom", .tag = "lkey", .ctod = true}, {"dto"}, {"descript"}});
     build.add_stamp_columns();
 
     using namespace forms;

@@ -46,12 +46,11 @@ QString room_code(const QString& typed)
 }  // namespace
 
 s_room::s_room(QWidget* parent)
-    : forms::config_editor(QStringLiteral("s_room"), {rooms, rooms, QStringLiteral("s_room1"), QStringLiteral("room")}, parent)
+    : forms::config_editor(QStringLiteral("s_room"),
+                           {.table = rooms, .alias = rooms, .keycheck = QStringLiteral("s_room1"), .order = QStringLiteral("room"), .house = true},
+                           parent)
 {
-    lorgfirm = true;
     open_table(QStringLiteral("s_article"), QStringLiteral("s_article"), QStringLiteral("lkey"));
-    open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
-    session().select(rooms);
 
     build.add_column(QStringLiteral("room"), QStringLiteral("room"));
     build.add_column(QStringLiteral("dfrom"));

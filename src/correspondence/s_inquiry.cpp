@@ -48,7 +48,6 @@ const QString alias = QStringLiteral("s_inquiry");
 s_inquiry::s_inquiry(QWidget* parent)
     : forms::config_editor(s("s_inquiry"), {.table = alias, .alias = alias, .keycheck = s("s_inquiry1"), .house = true}, parent)
 {
-    open_table(s("s_firm"), s("s_firm"), s("lkey"));
     open_table(s("s_spool"), s("s_spool"), s("reg"));
     open_table(s("s_guest_st"), s("s_guest_st"), s("ident"));
     open_table(s("s_guest"), s("s_guest"), s("lkey"));

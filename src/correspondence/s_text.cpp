@@ -35,12 +35,10 @@ xbase::value member(const xbase::value& handle, const char* name)
 }  // namespace
 
 s_text::s_text(xbase::value target, QWidget* parent)
-    : forms::config_editor(s("s_text"), {s("s_text"), s("s_text"), s("s_text1")}, parent), target_(std::move(target))
+    : forms::config_editor(s("s_text"), {.table = s("s_text"), .alias = s("s_text"), .keycheck = s("s_text1"), .house = true}, parent),
+      target_(std::move(target))
 {
-    lorgfirm = true;
     pastemode = expr::exposed_object::of(target_) != nullptr;
-    open_table(s("s_firm"), s("s_firm"), s("lkey"));
-    session().select(s("s_text"));
     if (grid)
         forms::add_select_column(*this, *grid);
     build.add_column(s("textkey"), s("lkey"));

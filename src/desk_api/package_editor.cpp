@@ -2,9 +2,6 @@
 
 #include "engines/common/param_package.h"
 #include "framework/forms/messages.h"
-#include "framework/forms/nelvbtns.h"
-#include "framework/forms/nelvgrid.h"
-#include "framework/forms/nelvpageframe.h"
 #include "framework/globals.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
@@ -12,25 +9,9 @@
 namespace desk_api {
 
 package_editor::package_editor(const QString& name, const QString& live_name, const QString& alias, QWidget* parent)
-    : nelvform(name, parent), build(*this, *(pages = new nelvpageframe(this)), alias), live_name_(live_name), alias_(alias)
+    : list_form(name, alias, parent), live_name_(live_name)
 {
 }
-
-void package_editor::make_list_page()
-{
-    build.page(QStringLiteral("Page1"), forms::stack({forms::widget([this](QWidget* list) -> QWidget* {
-                   return grid = new nelvgrid(QStringLiteral("NelvGrid1"), alias_, list);
-               })}));
-    build.set_grid(grid);
-}
-
-void package_editor::make_bar()
-{
-    bar = new nelvbtns(*this);
-    bar->alias = alias_;
-}
-
-void package_editor::place_pages() { build.place(*this, forms::stack({forms::fill(pages), forms::widget(bar)})); }
 
 package_editor::~package_editor() = default;
 

@@ -11,15 +11,13 @@
 
 #include <QString>
 
-#include "framework/forms/form_builder.h"
-#include "framework/forms/forms_fwd.h"
-#include "framework/forms/nelvform.h"
+#include "framework/forms/list_form.h"
 #include "platform/db/cursor.h"
 #include "platform/db/db_fwd.h"
 
 namespace desk_api {
 
-class package_editor : public nelvform {
+class package_editor : public forms::list_form {
     Q_OBJECT
 
 public:
@@ -34,22 +32,11 @@ public:
     package_editor(const QString& name, const QString& live_name, const QString& alias, QWidget* parent);
     ~package_editor() override;
 
-    nelvpageframe* pages = nullptr;
-    nelvgrid* grid = nullptr;   // NelvGrid1 on the list page
-    nelvbtns* bar = nullptr;    // Nelvbtns1
-    forms::form_builder build;  // bound to the edited table
-
     bool package_mode() const { return form_name() == live_name_ + QStringLiteral("_c"); }
     // Why the package cannot be edited (the form then closes); empty when it can.
     const QString& package_refused() const { return refused_; }
 
 protected:
-    // The list page (Page1) with its grid over the edited table.
-    void make_list_page();
-    // The record button bar of the edited table.
-    void make_bar();
-    // The pages, the bar below them.
-    void place_pages();
     // The house table and `tables`: the package's store in package mode (nothing of it when
     // the package cannot open, the reason kept), else live.
     void open_package(std::initializer_list<package_table> tables);
@@ -61,7 +48,6 @@ protected:
 
 private:
     QString live_name_;
-    QString alias_;
     std::shared_ptr<db::installation> package_;
     QString refused_;
 };

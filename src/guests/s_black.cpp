@@ -28,12 +28,8 @@ s_black::s_black(QWidget* parent)
                     parent)
 {
     // identity and the two indexed terms seek as typed; the terms are held in capitals
-    build.add_column(QStringLiteral("blackident"), QStringLiteral("lkey"));
-    build.add_column(QStringLiteral("search1"), QStringLiteral("search1")).upper = true;
-    build.add_column(QStringLiteral("search2"), QStringLiteral("search2")).upper = true;
-    build.add_column(QStringLiteral("search3"));
-    build.add_column(QStringLiteral("descript"));
-    build.add_column(QStringLiteral("delete"));
+    build.add_columns({{"blackident", "lkey"}, {.field = "search1", .tag = "search1", .upper = true},
+                       {.field = "search2", .tag = "search2", .upper = true}, {"search3"}, {"descript"}, {"delete"}});
     build.add_stamp_columns();
 
     using namespace forms;

@@ -47,7 +47,6 @@ r_invoice::r_invoice(QWidget* parent)
     : forms::config_editor(s("r_invoice"), {.table = alias, .alias = alias, .keycheck = s("r_invoice1"), .keycheck_order = s("pkey"), .house = true},
                            parent)
 {
-    open_table(s("s_firm"), s("s_firm"), s("lkey"));
     if (!session().find(s("w_jhead")))
         session().create_work(s("w_jhead"), db::table_def::parse(QString::fromLatin1(bills_layout), s("hqvar")));
     session().select(alias);

@@ -35,8 +35,6 @@ QString s_cc::amount_text(const xbase::decimal& amount, bool blank_zero)
 s_cc::s_cc(QWidget* parent) : forms::config_editor(QStringLiteral("s_cc"), {.table = alias, .alias = alias, .house = true}, parent)
 {
     cmdexpert = false;
-    open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
-    session().select(alias);
     QString problem;
     keys_ = framework::card_keys::read(session().inst().root(), false, problem);
 

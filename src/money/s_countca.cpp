@@ -24,11 +24,7 @@ s_countca::s_countca(QWidget* parent)
 {
     // The installation's rows: no house in the caption, no switch of house.
     using namespace forms;
-    build.add_column(QStringLiteral("article"), QStringLiteral("lkey"));
-    build.add_column(QStringLiteral("pos"));
-    build.add_column(QStringLiteral("dfrom"));
-    build.add_column(QStringLiteral("dto"));
-    build.add_column(QStringLiteral("artd1"));
+    build.add_columns({{"article", "lkey"}, {"pos"}, {"dfrom"}, {"dto"}, {"artd1"}});
     build.add_stamp_columns();
 
     const auto flag = [](const char* field) { return picker(QString::fromLatin1(field)).gate([] { return may_set_flags(); }); };

@@ -107,7 +107,6 @@ s_journal::s_journal(QWidget* parent)
     lstartatend = true;
     db::cursor& h = session().at(heads);
     open_table(QStringLiteral("s_journal"), QStringLiteral("s_journal"), QStringLiteral("ident"));
-    open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
     open_table(QStringLiteral("s_reser"), QStringLiteral("s_reser"), QStringLiteral("lkey"));
     open_table(QStringLiteral("s_dta"), QStringLiteral("s_dta"), QStringLiteral("jinvno"));
     session().select(heads);

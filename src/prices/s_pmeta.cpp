@@ -33,7 +33,7 @@ const QString k_articles = QStringLiteral("s_article");
 
 }  // namespace
 
-s_pmeta::s_pmeta(QWidget* parent) : nelvform(s("s_pmeta"), parent), build(*this, *(pages = new nelvpageframe(this)), k_rules)
+s_pmeta::s_pmeta(QWidget* parent) : list_form(s("s_pmeta"), k_rules, parent)
 {
     open_table(s("s_firm"), s("s_firm"), s("lkey"));
     open_table(k_rules, k_rules, s("lkey"));
@@ -42,20 +42,15 @@ s_pmeta::s_pmeta(QWidget* parent) : nelvform(s("s_pmeta"), parent), build(*this,
     session().select(k_rules);
 
     using namespace forms;
-    build.page(s("Page1"), stack({widget([this](QWidget* list) -> QWidget* {
-                   return grid = new nelvgrid(s("NelvGrid1"), k_rules, list);
-               })}));
-    build.set_grid(grid);
-    bar = new nelvbtns(*this);
-    bar->alias = k_rules;
+    make_list_page();
+    make_bar();
     bar->childalias[0] = k_prices;  // a rule and its prices are saved and reverted together
     article = new article_key(*this, bar, k_rules, k_articles);
     build.add_column(s("article"), s("lkey"));
     build.add_shown_column(s("artd1"), [this](int row) { return article->name_in(*grid, row); }, 200);
-    build.add_column(s("from"), s("datefrom")).ctod = true;
-    build.add_column(s("to"), s("dateto")).ctod = true;
-    for (const char* f : {"pricea", "pricec", "weekly", "sdays"})
-        build.add_column(s(f));
+    build.add_columns({{.field = "from", .tag = "datefrom", .ctod = true},
+                       {.field = "to", .tag = "dateto", .ctod = true},
+                       {"pricea"}, {"pricec"}, {"weekly"}, {"sdays"}});
     build.add_stamp_columns();
     // the weekday ticks side by side under the prompt of `weekly`, each after its day's name
     std::vector<page_item> days;
@@ -74,7 +69,7 @@ s_pmeta::s_pmeta(QWidget* parent) : nelvform(s("s_pmeta"), parent), build(*this,
                            connect(w, &QPlainTextEdit::textChanged, this, &s_pmeta::show_overwrite);
                        }),
                        check(s("priceow")).unbound().into(priceow), stamps()}));
-    build.place(*this, stack({fill(pages), widget(bar)}));
+    place_pages();
 
     bar->hooks.ask_save = [this] { return ask_mode(s("msg3box3")); };
     bar->hooks.checkall = [this] {

@@ -11,28 +11,23 @@
 #include <array>
 
 #include "engines/prices/price_rules.h"
-#include "framework/forms/form_builder.h"
 #include "framework/forms/forms_fwd.h"
-#include "framework/forms/nelvform.h"
+#include "framework/forms/list_form.h"
 
 namespace prices {
 
 class article_key;
 
-class s_pmeta : public nelvform {
+class s_pmeta : public forms::list_form {
     Q_OBJECT
 
 public:
     explicit s_pmeta(QWidget* parent = nullptr);
 
-    nelvpageframe* pages = nullptr;
-    nelvgrid* grid = nullptr;     // NelvGrid1 on the list page
-    nelvbtns* bar = nullptr;      // Nelvbtns1
     article_key* article = nullptr;
     std::array<nelvcheckbox*, 7> dow{};
     nelveditbox* formula = nullptr;
     nelvcheckbox* priceow = nullptr;
-    forms::form_builder build;
 
     // The delete mode the last question chose.
     engines::prices::price_rules::superseded mode = engines::prices::price_rules::superseded::remove;

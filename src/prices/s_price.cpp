@@ -54,8 +54,7 @@ s_price::s_price(QWidget* parent)
     nelvingrid& date_column = build.add_column(s("pricedate"), s("pricedate"));
     date_column.ctod = true;
     date_column.lTopOnOrder = true;
-    for (const char* f : {"pricea", "pricec", "delete"})
-        build.add_column(s(f));
+    build.add_columns({{"pricea"}, {"pricec"}, {"delete"}});
     build.add_stamp_columns();
     build.page(s("Page2"), column({keys({s("org"), s("firm")}), article->row(), forms::text(s("pricedate")).width(150),
                                    forms::text(s("pricea")).width(150).blank_zero(true), picker(s("pricec")), picker(s("delete")),

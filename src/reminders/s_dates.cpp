@@ -8,16 +8,11 @@ namespace reminders {
 
 s_dates::s_dates(QWidget* parent)
     : forms::config_editor(QStringLiteral("s_dates"),
-                           {QStringLiteral("s_dates"), QStringLiteral("s_dates"), QString(), QStringLiteral("alkey")}, parent)
+                           {.table = QStringLiteral("s_dates"), .alias = QStringLiteral("s_dates"), .order = QStringLiteral("alkey"), .house = true},
+                           parent)
 {
-    lorgfirm = true;
-    open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
-    session().select(QStringLiteral("s_dates"));
     // typing in the due-date column seeks the typed date after the house
-    build.add_column(QStringLiteral("termdate"), QStringLiteral("alkey")).ctod = true;
-    build.add_column(QStringLiteral("closed"));
-    build.add_column(QStringLiteral("autoctrl"));
-    build.add_column(QStringLiteral("terminfo"));
+    build.add_columns({{.field = "termdate", .tag = "alkey", .ctod = true}, {"closed"}, {"autoctrl"}, {"terminfo"}});
     build.add_stamp_columns();
 
     using namespace forms;

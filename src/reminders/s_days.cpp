@@ -10,16 +10,12 @@
 namespace reminders {
 
 s_days::s_days(QWidget* parent)
-    : forms::config_editor(QStringLiteral("s_days"), {QStringLiteral("s_days"), QStringLiteral("s_days"), QStringLiteral("s_days1")}, parent)
+    : forms::config_editor(QStringLiteral("s_days"),
+                           {.table = QStringLiteral("s_days"), .alias = QStringLiteral("s_days"), .keycheck = QStringLiteral("s_days1"), .house = true},
+                           parent)
 {
-    lorgfirm = true;
-    open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
-    session().select(QStringLiteral("s_days"));
     // typing in the first-day column seeks the typed date after the house
-    build.add_column(QStringLiteral("dday"), QStringLiteral("lkey")).ctod = true;
-    build.add_column(QStringLiteral("ddayto"));
-    build.add_column(QStringLiteral("daytype"));
-    build.add_column(QStringLiteral("daytext"));
+    build.add_columns({{.field = "dday", .tag = "lkey", .ctod = true}, {"ddayto"}, {"daytype"}, {"daytext"}});
     build.add_stamp_columns();
 
     using namespace forms;

@@ -8,11 +8,7 @@ c_autoc::c_autoc(QWidget* parent)
                             QStringLiteral("lkey"), true},
                            parent)
 {
-    build.add_column(QStringLiteral("oletype"), QStringLiteral("lkey"));
-    build.add_column(QStringLiteral("olecmd"));
-    build.add_column(QStringLiteral("olesubtype"));
-    build.add_column(QStringLiteral("descript"));
-    build.add_column(QStringLiteral("delete"));
+    build.add_columns({{"oletype", "lkey"}, {"olecmd"}, {"olesubtype"}, {"descript"}, {"delete"}});
     build.add_stamp_columns();
 
     using namespace forms;

@@ -126,7 +126,8 @@ private slots:
     void voucher_lookup_data();
     void voucher_lookup();
     void editor_offers_and_picks();
-    void package_form_pastes_its_code();
+    void picker_form_pastes_its_code_data();
+    void picker_form_pastes_its_code();
 };
 
 void test_attractions_forms::package_calendar_by_mouse()
@@ -569,29 +570,44 @@ void test_attractions_forms::editor_offers_and_picks()
 
 // The package form opened for another form's package box pastes the current package code
 // into it and closes; without a target its button 1 stays off.
-void test_attractions_forms::package_form_pastes_its_code()
+// Opened for a caller's code box, the package and the attraction form stand on the code typed
+// there, else on the next one, and button 1 pastes the code they stand on; opened plainly,
+// button 1 is off.
+void test_attractions_forms::picker_form_pastes_its_code_data()
 {
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("package") << s("s_attrpack") << s("pack");
+    QTest::newRow("attraction") << s("s_attract") << s("attract");
+}
+
+void test_attractions_forms::picker_form_pastes_its_code()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, code);
     desk d;
     for (const char* p : {"ALPHA", "TOUR"})
-        d.h.insert(s("s_attrpack"), {{s("pack"), value(s(p))}});
+        d.h.insert(form, {{code, value(s(p))}});
     d.ready();
-    attractions::s_attrpack plain;
-    plain.start();
-    QVERIFY(!plain.bar->button(s("cmd1"))->isEnabled());
+    {
+        std::unique_ptr<nelvform> plain(forms::form_registry::make(form, {}));
+        QVERIFY(plain);
+        QVERIFY(!qobject_cast<forms::config_editor*>(plain.get())->bar->button(s("cmd1"))->isEnabled());
+    }
     // a caller of its own without a record bar: its box counts as taking input
     nelvform caller(s("m_caller"));
-    auto* box = new nelvtextbox(s("i_pack"), &caller);
+    auto* box = new nelvtextbox(s("i_") + code, &caller);
     caller.start();
     box->set_value(value(s("T")));
-    const value args[] = {value(s("001")), value(s("001")), value(s("i_pack")),
+    const value args[] = {value(s("001")), value(s("001")), value(s("i_") + code),
                           value::of_object(forms::form_object::make(&caller, forms::form_object::ownership::borrowed))};
-    nelvform* f = forms::form_registry::make(s("s_attrpack"), args);
+    nelvform* f = forms::form_registry::make(form, args);
     QVERIFY(f);
     QPointer<nelvform> kept = f;
-    auto* packs = qobject_cast<attractions::s_attrpack*>(f);
-    QCOMPARE(packs->session().at(s("s_attrpack")).text(s("pack")).trimmed(), s("TOUR"));
-    QVERIFY(packs->bar->button(s("cmd1"))->isEnabled());
-    packs->bar->button(s("cmd1"))->click();
+    auto* picker = qobject_cast<forms::config_editor*>(f);
+    QCOMPARE(picker->session().at(form).text(code).trimmed(), s("TOUR"));
+    QVERIFY(picker->bar->button(s("cmd1"))->isEnabled());
+    picker->bar->button(s("cmd1"))->click();
     QTRY_VERIFY(!kept);
     QCOMPARE(box->value().text().trimmed(), s("TOUR"));
 }

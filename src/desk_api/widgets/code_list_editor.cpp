@@ -35,18 +35,20 @@ const QString k_slots = QStringLiteral("w_slots");
 code_list_editor::code_list_editor(const QString& name, const QString& list, std::span<const engines::common::control_slot> slot_list,
                                    int code_length, QWidget* parent, list_columns columns,
                                    std::span<const engines::common::control_slot> code_parts)
-    : config_editor(name, {QStringLiteral("c_code"), QStringLiteral("c_code1"), QStringLiteral("c_code"), QStringLiteral("field")},
+    // the editor works on a house: the price rows it enters, the payment types and room
+    // templates it offers are that house's
+    : config_editor(name,
+                    {.table = QStringLiteral("c_code"),
+                     .alias = QStringLiteral("c_code1"),
+                     .keycheck = QStringLiteral("c_code"),
+                     .order = QStringLiteral("field"),
+                     .house = true},
                     parent),
       list_(list),
       code_length_(code_length),
       slots_(slot_list),
       code_parts_(code_parts)
 {
-    // the editor works on a house: the price rows it enters, the payment types and room
-    // templates it offers are that house's
-    lorgfirm = true;
-    open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
-    session().select(edited_alias());
     // the list's codes only, in code order
     codes().set_scope(codes().padded(QStringLiteral("field"), list_));
     // the headers of pool and form order the list by key (tag lkey) and by form, within

@@ -10,6 +10,7 @@
 #include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
+#include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
 namespace forms {
@@ -102,6 +103,26 @@ bool code_paste::paste(const QString& code)
     confirm(*o_.target);
     form_.close();
     return true;
+}
+
+void code_paste::paste_on_button(nelvbtns& bar, const QString& records, const QString& code)
+{
+    QObject::connect(bar.button(QStringLiteral("cmd1")), &QPushButton::clicked, &form_, [this, records, code] {
+        const db::cursor& c = form_.session().at(records);
+        if (c.on_row())
+            paste(c.text(code));
+    });
+}
+
+void code_paste::stand_on_typed(nelvbtns& bar, const QString& records)
+{
+    match_caller_window();
+    db::cursor& c = form_.session().at(records);
+    if (typed().isEmpty() || c.order() != u"lkey")
+        return;
+    c.seek_fields({form_.form_house().org(), form_.form_house().firm(), typed()});
+    if (!c.eof())
+        bar.navrefresh();
 }
 
 }  // namespace forms

@@ -44,6 +44,13 @@ public:
     // `code` into the input, the input's check, the form closed; false when not allowed.
     bool paste(const QString& code);
 
+    // The road of a form whose records (alias `records`) are keyed by the house and their
+    // code (field `code`) in order lkey: button 1 of `bar` pastes the code of the record the
+    // form stands on, and at the form's start (`stand_on_typed`, from its on_start) the window
+    // matches the caller's and the form stands on the code the input holds, else on the next.
+    void paste_on_button(nelvbtns& bar, const QString& records, const QString& code);
+    void stand_on_typed(nelvbtns& bar, const QString& records);
+
 private:
     nelvform& form_;
     opening o_;

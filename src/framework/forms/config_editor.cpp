@@ -5,7 +5,6 @@
 #include "framework/globals.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvgrid.h"
-#include "framework/forms/nelvpageframe.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
@@ -26,9 +25,7 @@ QString config_editor::form_name_for(const QString& name, const tables& t)
 }
 
 config_editor::config_editor(const QString& name, const tables& t, QWidget* parent)
-    : nelvform(form_name_for(name, t), parent),
-      build(*this, *(pages = new nelvpageframe(this)), t.alias, QStringLiteral("lkey")),
-      alias_(t.alias)
+    : list_form(form_name_for(name, t), t.alias, parent)
 {
     lorgfirm = t.house;  // else texts and rules under the form's name, no house in the caption
     if (form_name() != name) {
@@ -44,17 +41,14 @@ config_editor::config_editor(const QString& name, const tables& t, QWidget* pare
         if (!t.keycheck.isEmpty())  // an editor whose rows may share a key names none
             open_table(t.table, t.keycheck, t.keycheck_order);
     }
+    if (t.house)  // the house the editor stands on is a row of the houses
+        open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
     KeyCheck = t.keycheck;
     session().select(t.alias);
 
-    using namespace forms;
-    build.page(QStringLiteral("Page1"), stack({widget([this, &t](QWidget* list) -> QWidget* {
-                   return grid = new nelvgrid(QStringLiteral("NelvGrid1"), t.alias, list);
-               })}));
-    build.set_grid(grid);
-    bar = new nelvbtns(*this);
-    bar->alias = t.alias;
-    build.place(*this, stack({fill(pages), widget(bar)}));
+    make_list_page();
+    make_bar();
+    place_pages();
 }
 
 db::cursor& config_editor::open_child(const QString& table, const QString& alias, const QString& order)

@@ -12,9 +12,8 @@
 
 #include <QFormLayout>
 
-#include "framework/forms/form_builder.h"
 #include "framework/forms/forms_fwd.h"
-#include "framework/forms/nelvform.h"
+#include "framework/forms/list_form.h"
 #include "platform/db/db_fwd.h"
 
 class QWidget;
@@ -29,7 +28,7 @@ public:
     virtual std::shared_ptr<const db::installation> store() const = 0;
 };
 
-class config_editor : public nelvform {
+class config_editor : public list_form {
     Q_OBJECT
 
 public:
@@ -43,7 +42,8 @@ public:
         // (texts and rules found under that name) and empties g_custom.
         bool package = false;
         QString keycheck_order = QStringLiteral("lkey");
-        bool house = false;  // a house-scoped form: its house's rows, texts and rules
+        // A house-scoped form: its house's rows, texts and rules; it opens the houses (s_firm).
+        bool house = false;
     };
     using package_maker =
         std::function<std::shared_ptr<editor_package>(const QString& folder, std::shared_ptr<const db::installation> live)>;
@@ -51,16 +51,8 @@ public:
     static void set_package_maker(package_maker make);
     config_editor(const QString& name, const tables& t, QWidget* parent = nullptr);
 
-    nelvpageframe* pages = nullptr;
-    nelvgrid* grid = nullptr;   // NelvGrid1 on the list page
-    nelvbtns* bar = nullptr;    // Nelvbtns1
-
-    const QString& edited_alias() const { return alias_; }
     // The package the editor works on; nullptr on the live table.
     const editor_package* package() const { return package_.get(); }
-
-    // The builder of the editor's list columns, pages and inputs, bound to the edited table.
-    forms::form_builder build;
 
 protected:
     // A further table of the editor (a child table of the bar), opened where the edited table
@@ -77,7 +69,6 @@ private:
     static QString form_name_for(const QString& name, const tables& t);
     static package_maker& maker();
     std::shared_ptr<editor_package> package_;
-    QString alias_;
 };
 
 }  // namespace forms

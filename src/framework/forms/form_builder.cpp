@@ -244,11 +244,16 @@ nelvingrid& form_builder::add_shown_column(const QString& header, std::function<
     return c;
 }
 
-void form_builder::add_stamp_columns()
+void form_builder::add_columns(std::initializer_list<list_column> columns)
 {
-    for (const char* f : {"user", "cdate", "wdate"})
-        add_column(QString::fromLatin1(f));
+    for (const list_column& l : columns) {
+        nelvingrid& c = add_column(QString::fromLatin1(l.field), l.tag ? QString::fromLatin1(l.tag) : QString());
+        c.upper = l.upper;
+        c.ctod = l.ctod;
+    }
 }
+
+void form_builder::add_stamp_columns() { add_columns({{"user"}, {"cdate"}, {"wdate"}}); }
 
 QWidget* form_builder::new_page(const QString& caption)
 {

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include <QSet>
@@ -299,6 +300,16 @@ public:
     // A column over `field`; `tag` makes it sortable from its header. `width` counts only
     // where no text row gives one.
     nelvingrid& add_column(const QString& field, const QString& tag = {}, int width = 80);
+    // A column of a list's table of columns: the field, the tag its header orders by (none:
+    // not sortable), and whether a typed search is held in capitals or read as a date.
+    struct list_column {
+        const char* field;
+        const char* tag = nullptr;
+        bool upper = false;
+        bool ctod = false;
+    };
+    // The list's columns in their order, each as add_column makes it.
+    void add_columns(std::initializer_list<list_column> columns);
     // A column bound to no field, its header from the text row `header`, each cell's text
     // given by `text` from the row (a name or description looked up by the row's code).
     nelvingrid& add_shown_column(const QString& header, std::function<QString(int row)> text, int width = 80);

@@ -41,8 +41,6 @@ s_croom::s_croom(QWidget* parent)
                                                       QStringLiteral("lkey"), true},
                            parent)
 {
-    lorgfirm = true;
-    open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm"), QStringLiteral("lkey"));
     open_table(QStringLiteral("s_article"), QStringLiteral("s_article"), QStringLiteral("lkey"));
     for (const QString& t : {plans, links, price_rows})
         open_child(t, t, QStringLiteral("lkey")).set_buffering(db::buffering::table);
@@ -51,12 +49,7 @@ s_croom::s_croom(QWidget* parent)
     bar->childalias[2] = price_rows;
     session().select(rooms);
 
-    build.add_column(QStringLiteral("croom"), QStringLiteral("lkey"));
-    build.add_column(QStringLiteral("dfrom"));
-    build.add_column(QStringLiteral("dto"));
-    build.add_column(QStringLiteral("croomorder"), QStringLiteral("croomorder"));
-    build.add_column(QStringLiteral("hierarchy"));
-    build.add_column(QStringLiteral("descript"));
+    build.add_columns({{"croom", "lkey"}, {"dfrom"}, {"dto"}, {"croomorder", "croomorder"}, {"hierarchy"}, {"descript"}});
     build.add_stamp_columns();
 
     using namespace forms;

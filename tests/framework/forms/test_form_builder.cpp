@@ -2,8 +2,8 @@
 // schema, an input's own rule run around the framework's steps, the page's focus chain in the
 // order the tree declares its controls (a grid's too, whose cells say their places, and
 // blocks side by side one after the other), inputs bound to another table of the form, a
-// grid cell's alignment of its input, hidden keys of another tag, pages of a deck, and the
-// count box the builder makes.
+// grid cell's alignment of its input, hidden keys of another tag, pages of a deck, the count
+// box the builder makes, and a list's columns declared as one table.
 #include <QtTest>
 
 #include <QGridLayout>
@@ -14,6 +14,7 @@
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcombobox.h"
+#include "framework/forms/nelvgrid.h"
 #include "framework/forms/nelvtextbox.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -423,6 +424,37 @@ private slots:
         QCOMPARE(p.row().number(QStringLiteral("bed")), xbase::decimal(4));
         QCOMPARE(steps, (std::vector<int>{1, -1, 0}));
         QCOMPARE(refusing.stepping(), 0);
+    }
+
+    // A table of columns makes each as add_column would, in its order: bound to the field, the
+    // tagged ones ordering the list from their header, the typed search's capitals and dates
+    // where the table says so; the stamps follow.
+    void list_columns_from_one_table()
+    {
+        page_form p;
+        auto* grid = new nelvgrid(QStringLiteral("NelvGrid1"), work, &p.f);
+        p.build.set_grid(grid);
+        p.build.add_columns({{"code", "lkey"}, {.field = "name", .tag = "byname", .upper = true}, {.field = "day", .ctod = true}, {"note"}});
+        p.build.add_stamp_columns();
+        struct expected {
+            const char* field;
+            const char* tag;
+            bool upper, ctod;
+        };
+        const expected want[] = {{"code", "lkey", false, false}, {"name", "byname", true, false}, {"day", "", false, true},
+                                 {"note", "", false, false},    {"user", "", false, false},     {"cdate", "", false, false},
+                                 {"wdate", "", false, false}};
+        for (int i = 0; i < int(std::size(want)); ++i) {
+            const nelvingrid* c = grid->cell(i);
+            QVERIFY(c);
+            const expected& e = want[i];
+            QCOMPARE(c->control_source, work + u'.' + QString::fromLatin1(e.field));
+            QCOMPARE(c->cOrderTag, QString::fromLatin1(e.tag));
+            QCOMPARE(c->lInGridActive, *e.tag != 0);
+            QCOMPARE(c->upper, e.upper);
+            QCOMPARE(c->ctod, e.ctod);
+        }
+        QVERIFY(!grid->cell(int(std::size(want))));
     }
 };
 
