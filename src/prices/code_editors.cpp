@@ -80,15 +80,14 @@ void priced_code_editor::copy_prices(const QString& from_code)
         return;
     db::cursor& stored = *cursor(QStringLiteral("s_guest_p2"));
     std::vector<std::vector<std::pair<QString, xbase::value>>> rows;
-    for (bool on = stored.seek(from); on && !stored.eof(); on = stored.skip()) {
-        if (stored.text(QStringLiteral("guest")) != from)
-            break;
+    stored.scan_key({from}, [&](db::cursor& price) {
         std::vector<std::pair<QString, xbase::value>> row;
-        for (int i = 0; i < stored.field_count(); ++i)
-            if (stored.def().field(i).name != QLatin1String("pkey"))
-                row.emplace_back(stored.def().field(i).name, stored.get(i));
+        for (int i = 0; i < price.field_count(); ++i)
+            if (price.def().field(i).name != QLatin1String("pkey"))
+                row.emplace_back(price.def().field(i).name, price.get(i));
         rows.push_back(std::move(row));
-    }
+        return true;
+    });
     db::cursor& prices = *cursor(QStringLiteral("s_guest_p"));
     for (const auto& row : rows) {
         prices.append();
@@ -125,14 +124,15 @@ c_code_b94::c_code_b94(QWidget* parent)
     build.page(QStringLiteral("Page3"), price_page_item());
     // A copy takes over the source's descriptions and prices once its key is settled: when
     // the descriptions grid is entered, else at the save.
-    auto copied_from = std::make_shared<QString>();
+    auto copied_from = std::make_shared<std::vector<xbase::value>>();
     bar->hooks.addchildbefore = [this, copied_from](const QString& mode) {
-        *copied_from = mode == QLatin1String("C") ? descriptions->code_key() : QString();
+        *copied_from = mode == QLatin1String("C") ? descriptions->code_fields() : std::vector<xbase::value>{};
         descriptions->s_key = *copied_from;
     };
-    connect(descriptions, &forms::c_code_grid::key_settled, this, [this, copied_from](const QString& from) {
-        if (!from.isEmpty() && from == *copied_from) {
-            copy_prices(from.mid(26));
+    // the key's last field is the code
+    connect(descriptions, &forms::c_code_grid::key_settled, this, [this, copied_from](const std::vector<xbase::value>& from) {
+        if (!from.empty() && from == *copied_from) {
+            copy_prices(from.back().text());
             copied_from->clear();
         }
     });

@@ -110,7 +110,7 @@ code_list_editor::code_list_editor(const QString& name, const QString& list, std
     };
     bar->hooks.addchildbefore = [this](const QString& mode) {
         if (descriptions)
-            descriptions->s_key = mode == QLatin1String("C") ? descriptions->code_key() : QString();
+            descriptions->s_key = mode == QLatin1String("C") ? descriptions->code_fields() : std::vector<xbase::value>{};
     };
 }
 
@@ -523,8 +523,9 @@ forms::page_item code_list_editor::article_prices()
         price_grid = forms::child_rows_grid::price_grid(*this, *bar, QStringLiteral("s_pricelist"), page);
         price_grid->setObjectName(QStringLiteral("S_PRICE_GRID1"));
         price_grid->key_refusal = [this] { return blank_key_refusal(); };
-        price_grid->current_key = [this] {
-            return form_house().key() + (article_slot_ ? slot_value(*article_slot_) : QString(8, u' '));
+        price_grid->current_fields = [this] {
+            const framework::house_key house = form_house();
+            return std::vector<xbase::value>{house.org(), house.firm(), article_slot_ ? slot_value(*article_slot_) : QString()};
         };
         price_grid->setMinimumHeight(120);
         return price_grid;

@@ -209,6 +209,11 @@ inline QString reservation_key(const db::cursor& r)
 {
     return framework::house_key::of_row(r).key() + r.text(QStringLiteral("ident"));
 }
+// Its key fields, which its rows' keys begin with.
+inline std::vector<xbase::value> reservation_fields(const db::cursor& r)
+{
+    return {r.get(QStringLiteral("org")), r.get(QStringLiteral("firm")), r.get(QStringLiteral("ident"))};
+}
 // The key of a path (or the path's part of a row keyed under one) in order lkey: org + firm
 // + ident + position.
 inline std::vector<xbase::value> path_fields(const db::cursor& p)

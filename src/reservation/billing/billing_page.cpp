@@ -499,17 +499,17 @@ void billing_page::fill_heads()
     if (!key.isEmpty()) {
         db::order_guard keep(&h);
         h.set_order(s("ident"));
-        if (h.seek(key))
-            while (h.on_row() && framework::house_key::of_row(h).key() + h.text(s("ident")) == key) {
-                if (h.recno() == current)
-                    at = int(rows.size());
-                const QString state = h.text(s("jstate"));
-                const long long receipt = h.number(s("jinvno")).to_int();
-                rows.push_back({h.get(s("jnumber")), xbase::value(state_text(state)),
-                                xbase::value(receipt ? QString::number(receipt) : QString()), h.get(s("jinv_date")),
-                                h.get(s("amount")), h.get(s("currency")), xbase::value(decimal(h.recno()))});
-                h.skip();
-            }
+        const db::cursor& r = c(s("s_reser"));
+        h.scan_key({r.get(s("org")), r.get(s("firm")), r.get(s("ident"))}, [&](db::cursor& head) {
+            if (head.recno() == current)
+                at = int(rows.size());
+            const QString state = head.text(s("jstate"));
+            const long long receipt = head.number(s("jinvno")).to_int();
+            rows.push_back({head.get(s("jnumber")), xbase::value(state_text(state)),
+                            xbase::value(receipt ? QString::number(receipt) : QString()), head.get(s("jinv_date")),
+                            head.get(s("amount")), head.get(s("currency")), xbase::value(decimal(head.recno()))});
+            return true;
+        });
     }
     filling_ = true;
     w.refill(rows);
