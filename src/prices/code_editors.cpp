@@ -300,16 +300,15 @@ QStringList c_code_b93::payment_types()
 {
     QStringList out{QString()};
     db::cursor& a = *cursor(QStringLiteral("s_ptype"));
-    const QString house = form_house().key();
+    const framework::house_key house = form_house();
     // the order holds the articles with a payment type only
-    for (bool on = a.seek(house); on && !a.eof(); on = a.skip()) {
-        if (framework::house_key::of_row(a).key() != house)
-            break;
+    a.scan_key({house.org(), house.firm()}, [&](db::cursor&) {
         const QString type = a.text(QStringLiteral("ptype"));
         if (type == u"4" || type == u"5")
-            continue;
+            return true;
         out << a.text(QStringLiteral("article")).trimmed();
-    }
+        return true;
+    });
     session().select(edited_alias());
     return out;
 }

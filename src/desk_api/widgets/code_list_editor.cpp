@@ -437,15 +437,14 @@ QStringList code_list_editor::house_room_templates(int longest)
 {
     QStringList out;
     db::cursor& t = *cursor(QStringLiteral("s_roompa"));
-    const QString house = form_house().key();
-    for (bool on = t.seek(house); on && !t.eof(); on = t.skip()) {
-        if (framework::house_key::of_row(t).key() != house)
-            break;
+    const framework::house_key house = form_house();
+    t.scan_key({house.org(), house.firm()}, [&](db::cursor&) {
         const QString name = t.text(QStringLiteral("descript")).trimmed();
         if (name.startsWith(QLatin1String("#SYSTEM#")) || name.size() > longest)
-            continue;
+            return true;
         out << name;
-    }
+        return true;
+    });
     if (!out.isEmpty())
         out.prepend(QString());
     session().select(edited_alias());
