@@ -447,9 +447,9 @@ QString s_guest::master_refusal()
         return QStringLiteral("msgmactct");
     if (!own.isEmpty()) {
         look.set_order(QStringLiteral("guestma"));
-        const QString contacts = look.key_of({c.text(QStringLiteral("org")), c.text(QStringLiteral("firm")), c.text(QStringLiteral("guest"))});
         // a contact of this guest other than the row being saved (the list is read as stored)
-        if (look.seek(contacts, db::seek_mode::exact) && look.key_value().text() == contacts)
+        if (look.scan_key({c.text(QStringLiteral("org")), c.text(QStringLiteral("firm")), c.text(QStringLiteral("guest"))},
+                          [](db::cursor&) { return false; }) > 0)
             return QStringLiteral("msgmahasct");
     }
     return {};

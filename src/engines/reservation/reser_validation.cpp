@@ -153,9 +153,7 @@ void reser_validation::same_match_warning()
     other->set_order(QStringLiteral("match1"));
     bool hit = false;
     QString found;
-    if (other->seek_fields({house.org(), house.firm(), match1}, db::seek_mode::exact))
-        other->scan_while([&](const db::cursor& c) { return house.holds(c) && c.text(QStringLiteral("match1")) == match1; },
-                          [&](db::cursor& c) {
+    other->scan_key({house.org(), house.firm(), match1}, [&](db::cursor& c) {
                               if (c.text(QStringLiteral("ident")) != ident && booking(c) && c.day(QStringLiteral("arrival")) == arrival) {
                                   hit = true;
                                   found = xbase::alltrim(c.text(QStringLiteral("reg")));
