@@ -1040,19 +1040,16 @@ void f_hq_invoice::invoiceptype()
                 row_fields::put(head, QStringLiteral("jptype1"), t);
         }
     }
-    const QString hk = framework::house_key::of_row(reser).key();
     const QString account_p = house.text(QStringLiteral("account_p"));
     const bool cash_desk = ctx_->form_is("s_cash");
-    if (ptype.seek(hk)) {
-        while (ptype.on_row() && framework::house_key::of_row(ptype).key() == hk) {
-            if (ptype.text(QStringLiteral("ptype")) == u"0" && head.text(QStringLiteral("jptype1")).trimmed().isEmpty())
-                row_fields::put(head, QStringLiteral("jptype1"), ptype.text(QStringLiteral("article")));
-            const QString account = ptype.text(QStringLiteral("account_j"));
-            if (!cash_desk && !account.trimmed().isEmpty() && account == account_p)
-                row_fields::put(head, QStringLiteral("jptype2"), ptype.text(QStringLiteral("article")));
-            ptype.skip();
-        }
-    }
+    ptype.scan_key({reser.get(QStringLiteral("org")), reser.get(QStringLiteral("firm"))}, [&](db::cursor& payment) {
+        if (payment.text(QStringLiteral("ptype")) == u"0" && head.text(QStringLiteral("jptype1")).trimmed().isEmpty())
+            row_fields::put(head, QStringLiteral("jptype1"), payment.text(QStringLiteral("article")));
+        const QString account = payment.text(QStringLiteral("account_j"));
+        if (!cash_desk && !account.trimmed().isEmpty() && account == account_p)
+            row_fields::put(head, QStringLiteral("jptype2"), payment.text(QStringLiteral("article")));
+        return true;
+    });
     if (ctx_->formpos) {
         // the desk's own row: its code at the heads' desk width, then " 0"
         static const int desk_w = data::schema_loader::declared_width(QStringLiteral("s_jhead"), QStringLiteral("jposno"));
