@@ -15,6 +15,7 @@
 #include "framework/globals.h"
 #include "framework/house_key.h"
 #include "platform/db/cursor.h"
+#include "platform/db/key_range.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
@@ -105,11 +106,7 @@ void priced_code_editor::delete_prices()
 {
     const QString owner = owner_of(codes().text(QStringLiteral("code")));
     db::cursor& prices = *cursor(QStringLiteral("s_guest_p"));
-    prices.set_order(QStringLiteral("guest"));
-    while (prices.seek(owner) && !prices.eof() && prices.text(QStringLiteral("guest")) == owner) {
-        prices.mark_deleted();
-        prices.skip();
-    }
+    db::mark_deleted_under(prices, QStringLiteral("guest"), {owner});
     prices.set_order(QStringLiteral("lkey"));
     session().select(edited_alias());
 }

@@ -1070,34 +1070,29 @@ decimal f_hq_invoice::invoicepinad(const QString& /*mode*/, const QString& line)
     const long long own = head.recno();
     const QString target = head.text(QStringLiteral("currency"));
     const QString g_currency = state_.inst.g_currency;
-    const QString hk = framework::house_key::of_row(reser).key()
-                       + reser.text(QStringLiteral("ident"));
     const QString account_p = house.text(QStringLiteral("account_p"));
     const QString house_key = framework::house_key::of_row(reser).key();
     const int asked = line.trimmed().toInt();
     decimal result;
-    if (head.seek(hk)) {
-        while (head.on_row() && framework::house_key::of_row(head).key()
-                                       + head.text(QStringLiteral("ident")) == hk) {
-            const bool counts = !head.text(QStringLiteral("jstate")).trimmed().isEmpty()
-                                || !head.number(QStringLiteral("amount")).is_zero();
-            if (counts) {
-                const QString currency = head.text(QStringLiteral("currency"));
-                for (int n = 1; n <= 3; ++n) {
-                    if (head.recno() == own && n == asked)
-                        continue;
-                    const QString t = head.text(QStringLiteral("jptype%1").arg(n));
-                    const long long here = head.recno();
-                    if (!prepayment_type(ptype, house_key, t, account_p))
-                        continue;
-                    const decimal amount = head.number(QStringLiteral("jpamount%1").arg(n));
-                    result -= nelv1_ ? nelv1_->exchangedouble(amount, currency, g_currency, target) : amount;
-                    (void)here;
-                }
+    head.scan_key(engines::reservation::reservation_fields(reser), [&](db::cursor&) {
+        const bool counts = !head.text(QStringLiteral("jstate")).trimmed().isEmpty()
+                            || !head.number(QStringLiteral("amount")).is_zero();
+        if (counts) {
+            const QString currency = head.text(QStringLiteral("currency"));
+            for (int n = 1; n <= 3; ++n) {
+                if (head.recno() == own && n == asked)
+                    continue;
+                const QString t = head.text(QStringLiteral("jptype%1").arg(n));
+                const long long here = head.recno();
+                if (!prepayment_type(ptype, house_key, t, account_p))
+                    continue;
+                const decimal amount = head.number(QStringLiteral("jpamount%1").arg(n));
+                result -= nelv1_ ? nelv1_->exchangedouble(amount, currency, g_currency, target) : amount;
+                (void)here;
             }
-            head.skip();
         }
-    }
+        return true;
+    });
     head.go_record(own);
     return result;
 }
