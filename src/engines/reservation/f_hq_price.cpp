@@ -36,28 +36,25 @@ QString text_of(const xbase::value& v) { return v.is_text() ? v.text() : QString
 
 namespace engines::reservation {
 
-std::vector<f_hq_price_record> price_records_of(db::cursor& pr, const QString& reservation_key)
+std::vector<f_hq_price_record> price_records_of(db::cursor& pr, const std::vector<xbase::value>& reservation)
 {
     std::vector<f_hq_price_record> out;
     const long long here = pr.on_row() ? pr.recno() : 0;
     db::order_guard keep(&pr, QStringLiteral("lkey"));
-    if (pr.seek(reservation_key)) {
-        while (pr.on_row() && (framework::house_key::of_row(pr).key()
-                              + pr.text(QStringLiteral("ident"))) == reservation_key) {
-            f_hq_price_record r;
-            r.itemid = pr.number(QStringLiteral("itemid")).to_int();
-            r.article = pr.text(QStringLiteral("article"));
-            r.billdate = pr.day(QStringLiteral("billdate"));
-            r.billit = pr.text(QStringLiteral("billit"));
-            r.pricea = pr.number(QStringLiteral("pricea"));
-            r.billtimes = pr.number(QStringLiteral("billtimes"));
-            r.pricec = pr.text(QStringLiteral("pricec"));
-            r.info = pr.text(QStringLiteral("info"));
-            r.locked = pr.text(QStringLiteral("locked"));
-            out.push_back(std::move(r));
-            pr.skip();
-        }
-    }
+    pr.scan_key(reservation, [&](db::cursor& row) {
+        f_hq_price_record r;
+        r.itemid = row.number(QStringLiteral("itemid")).to_int();
+        r.article = row.text(QStringLiteral("article"));
+        r.billdate = row.day(QStringLiteral("billdate"));
+        r.billit = row.text(QStringLiteral("billit"));
+        r.pricea = row.number(QStringLiteral("pricea"));
+        r.billtimes = row.number(QStringLiteral("billtimes"));
+        r.pricec = row.text(QStringLiteral("pricec"));
+        r.info = row.text(QStringLiteral("info"));
+        r.locked = row.text(QStringLiteral("locked"));
+        out.push_back(std::move(r));
+        return true;
+    });
     keep.restore();
     if (here != 0)
         pr.go_record(here);
