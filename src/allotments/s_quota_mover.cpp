@@ -45,16 +45,16 @@ QStringList s_quota_mover::row_of(const QString& room, bool& found) const
 void s_quota_mover::fill(const QString& memo)
 {
     db::cursor& r = form_.session().at(s("s_room"));
-    const QString house = form_.form_house().key();
+    const framework::house_key house = form_.form_house();
     std::vector<QStringList> left;
-    if (r.seek(house))
-        for (; !r.eof() && r.get(s("org")).text() + r.get(s("firm")).text() == house; r.skip()) {
+    r.scan_key({house.org(), house.firm()}, [&](db::cursor&) {
             const QString room = xbase::padr(r.get(s("room")).text(), engines::availability::room_list::width);
             if (memo.contains(engines::availability::room_list::line(room)))
-                continue;
+                return true;
             bool found = false;
             left.push_back(row_of(room, found));
-        }
+            return true;
+        });
     std::vector<QStringList> right;
     for (const QString& room : engines::availability::room_list::rooms(memo)) {
         bool found = false;

@@ -777,8 +777,8 @@ void s_article::init()
             if (revenue_mark(nelv1.c_code().text(s("control")), second_) && nelv1.c_code().text(s("delete")).trimmed() != u"Y")
                 ac_check = true;
         while (!ac_check && nelv1.code_list(s("NR"), s("account_j")));
-    price_grid->current_key = [this] { return text("org") + text("firm") + text("article"); };
-    alias_grid->current_key = [this] { return text("org") + text("firm") + text("article") + text("newcode"); };
+    price_grid->current_fields = [this] { return std::vector<xbase::value>{text("org"), text("firm"), text("article")}; };
+    alias_grid->current_fields = [this] { return std::vector<xbase::value>{text("org"), text("firm"), text("article"), text("newcode")}; };
     position_on_target();
     nelvform::init();
     if (package_mode() && bar->cmdFirm)

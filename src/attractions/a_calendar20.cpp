@@ -35,7 +35,10 @@ a_calendar20::a_calendar20(desk_api::page_host& host, QWidget* page) : QWidget(p
             s.open(QString::fromLatin1(t), QString::fromLatin1(t)).set_order(QStringLiteral("lkey"));
     A_attract_calendar1 = new a_attrcal(host_, QStringLiteral("A_attract_calendar1"), this);
     A_attract_calendar1->eventorder = QStringLiteral("reser");
-    A_attract_calendar1->parentkey = [this] { return host_.form_house().key() + u'R'; };
+    A_attract_calendar1->parentfields = [this] {
+        const framework::house_key house = host_.form_house();
+        return std::vector<xbase::value>{house.org(), house.firm(), QStringLiteral("R")};
+    };
     A_attract_calendar1->infosource = QStringLiteral("s_reser");
     A_attract_calendar1->openres = true;
     A_attract_calendar1->moves = false;

@@ -35,7 +35,7 @@ s_attrpack::s_attrpack(forms::code_paste::opening o, QWidget* parent)
     A_attrcal1 = new a_attrcal(*this, QStringLiteral("A_attrcal1"));
     A_attrcal1->eventorder = QStringLiteral("pack");
     A_attrcal1->packdef = true;
-    A_attrcal1->parentkey = [this] { return package_key(); };
+    A_attrcal1->parentfields = [this] { return package_fields(); };
     A_attrcal1->host_editing = [this] { return bar->editmode(); };
     S_attrevent_edit1 = new s_attrevent_edit(*this, QStringLiteral("S_attrevent_edit1"), true);
     S_attrevent_edit1->host_editing = [this] { return bar->editmode() && !bar->keymode(); };
@@ -72,7 +72,7 @@ s_attrpack::s_attrpack(forms::code_paste::opening o, QWidget* parent)
                               column({colours_->row(), widget(QStringLiteral("dispdays"), nights), stamps()})),
                       columns(fill(A_attrcal1).stretch(3), widget(S_attrevent_edit1))}));
     articles_->wire();
-    bar->hooks.addchildbefore = [this](const QString& mode) { copied_from_ = mode == u"C" ? package_key() : QString(); };
+    bar->hooks.addchildbefore = [this](const QString& mode) { copied_from_ = mode == u"C" ? package_fields() : std::vector<xbase::value>{}; };
     // the copy's templates join the new package in the save's one transaction
     bar->hooks.children = [this] { copy_templates(); };
     // a deleted package takes its templates with it, in the delete's one transaction
@@ -112,33 +112,33 @@ void s_attrpack::load()
     paste.take_house();
 }
 
-QString s_attrpack::package_key() const
+std::vector<xbase::value> s_attrpack::package_fields() const
 {
     const db::cursor& p = session().at(QStringLiteral("s_attrpack"));
     // no package: a key no event has
     if (!p.on_row())
-        return form_house().key() + QStringLiteral("P~~~~~~~~");
-    return framework::house_key::of_row(p).key() + u'P' + p.text(QStringLiteral("pack"));
+        return {form_house().org(), form_house().firm(), QStringLiteral("P"), QStringLiteral("~~~~~~~~")};
+    return {p.get(QStringLiteral("org")), p.get(QStringLiteral("firm")), QStringLiteral("P"), p.get(QStringLiteral("pack"))};
 }
 
 void s_attrpack::copy_templates()
 {
-    if (copied_from_.isEmpty())
+    if (copied_from_.empty())
         return;
-    const QString source = std::exchange(copied_from_, QString());
+    const std::vector<xbase::value> source = std::exchange(copied_from_, {});
     db::cursor& p = session().at(QStringLiteral("s_attrpack"));
     const QString pack = p.text(QStringLiteral("pack"));
     db::cursor& e = session().at(QStringLiteral("s_attrevent"));
     db::order_guard keep(e);
     e.set_order(QStringLiteral("pack"));
     std::vector<std::vector<std::pair<int, xbase::value>>> copies;
-    if (e.seek(source))
-        for (; e.on_row() && e.key_value().text().startsWith(source); e.skip()) {
-            std::vector<std::pair<int, xbase::value>> row;
-            for (int f = 0; f < e.field_count(); ++f)
-                row.emplace_back(f, e.get(f));
-            copies.push_back(std::move(row));
-        }
+    e.scan_key(source, [&](db::cursor& from) {
+        std::vector<std::pair<int, xbase::value>> row;
+        for (int f = 0; f < from.field_count(); ++f)
+            row.emplace_back(f, from.get(f));
+        copies.push_back(std::move(row));
+        return true;
+    });
     const int f_pack = e.index_of(QStringLiteral("pack")), f_user = e.index_of(QStringLiteral("user"));
     const int f_wdate = e.index_of(QStringLiteral("wdate")), f_cdate = e.index_of(QStringLiteral("cdate"));
     for (auto& row : copies) {

@@ -5,8 +5,11 @@
 // form's package input it pastes the current package code there (forms::code_paste).
 #pragma once
 
+#include <vector>
+
 #include "framework/forms/code_paste.h"
 #include "framework/forms/config_editor.h"
+#include "platform/xbase/value.h"
 
 class QSpinBox;
 
@@ -29,7 +32,7 @@ public:
     void refresh_form() override;
     // The days the calendar shows (capped at 31).
     void set_days(int days);
-    QString package_key() const;  // org + firm + "P" + pack of the current package
+    std::vector<xbase::value> package_fields() const;  // org, firm, "P" and pack of the current package
 
     a_attrcal* A_attrcal1 = nullptr;
     s_attrevent_edit* S_attrevent_edit1 = nullptr;
@@ -41,7 +44,7 @@ public:
 private:
     void set_editor_context();
     void copy_templates();
-    QString copied_from_;  // the source package of a copy
+    std::vector<xbase::value> copied_from_;  // the source package of a copy (its package_fields)
 };
 
 }  // namespace attractions

@@ -47,7 +47,7 @@ c_check::c_check(QWidget* parent)
                        }),
                        text(QStringLiteral("errorf")), text(QStringLiteral("errorp")), stamps()}));
     bar->hooks.addchildbefore = [this](const QString& mode) {
-        messages->s_key = mode == QLatin1String("C") ? messages->code_key() : QString();
+        messages->s_key = mode == QLatin1String("C") ? messages->code_fields() : std::vector<xbase::value>{};
     };
     set_designed_size(720, 640);
 }

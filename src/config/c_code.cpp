@@ -66,7 +66,7 @@ c_code::c_code(QWidget* parent)
     pos_timer_.setInterval(1000);
     connect(&pos_timer_, &QTimer::timeout, this, &c_code::show_control_pos);
     bar->hooks.addchildbefore = [this](const QString& mode) {
-        descriptions->s_key = mode == QLatin1String("C") ? descriptions->code_key() : QString();
+        descriptions->s_key = mode == QLatin1String("C") ? descriptions->code_fields() : std::vector<xbase::value>{};
     };
     // The workstation's key-card mode and lock system are kept by level 30 and above: they
     // decide whether desks write door keys and to which encoder.

@@ -291,12 +291,13 @@ void c_genera::fill_houses()
     db::cursor& f = *cursor(QStringLiteral("s_firm"));
     const int of = f.field_index(QStringLiteral("org")), ff = f.field_index(QStringLiteral("firm")),
               fd = f.field_index(QStringLiteral("descript"));
-    for (bool more = f.seek(org); more && !f.eof() && f.get_text(of) == org; more = f.skip(1)) {
+    f.scan_key({org}, [&](db::cursor&) {
         const QString firm = xbase::rtrim(f.get_text(ff));
         const QString d = xbase::alltrim(f.get_text(fd));
         house_->addItem(firm + QStringLiteral("  ") + d, firm);
         house_->setItemData(house_->count() - 1, d, Qt::UserRole + 1);
-    }
+        return true;
+    });
     house_->setCurrentIndex(-1);
 }
 

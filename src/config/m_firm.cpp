@@ -163,18 +163,17 @@ void m_firm::fill()
     w.save();
     const QString ordr = order_field();
     const auto text = [&f](const char* n) { return f.text(QString::fromLatin1(n)); };
-    for (bool on = f.seek(l_org); on && !f.eof(); on = f.skip(1)) {
-        if (text("org") != l_org)
-            break;
+    f.scan_key({l_org}, [&](db::cursor&) {
         if (!framework::house_access::allowed_for_user(l_org + text("firm")))
-            continue;
+            return true;
         w.append();
         w.replace(QStringLiteral("ordr"), xbase::value(ordr.isEmpty() ? QString() : f.get(ordr).text().left(40)));
         w.replace(QStringLiteral("firm"), xbase::value(text("firm")));
         w.replace(QStringLiteral("descript"), xbase::value(text("descript")));
         w.replace(QStringLiteral("address"), xbase::value(text("addr3")));
         w.replace(QStringLiteral("city"), xbase::value(text("addr4")));
-    }
+        return true;
+    });
     w.save();
     w.set_order(QStringLiteral("firm"));
     if (!w.seek(l_firm.toUpper(), db::seek_mode::exact)) {

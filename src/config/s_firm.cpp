@@ -421,12 +421,11 @@ void s_firm::fill_guest_file_houses()
     db::cursor& all = *cursor(QStringLiteral("s_firm1"));
     if (all.order().compare(QLatin1String("lkey"), Qt::CaseInsensitive) != 0)
         all.set_order(QStringLiteral("lkey"));
-    for (bool on = all.seek(org); on && !all.eof(); on = all.skip(1)) {
-        if (all.text(QStringLiteral("org")) != org)
-            break;
+    all.scan_key({org}, [&](db::cursor&) {
         m->appendRow({new QStandardItem(all.text(QStringLiteral("firm"))),
                       new QStandardItem(xbase::rtrim(all.text(QStringLiteral("descript"))))});
-    }
+        return true;
+    });
     // a new house may name itself before it is stored
     if (bar->addmode())
         m->appendRow({new QStandardItem(text(QStringLiteral("firm"))), new QStandardItem(xbase::rtrim(text(QStringLiteral("descript"))))});

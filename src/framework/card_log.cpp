@@ -81,10 +81,10 @@ db::cursor& fresh_log_cursor(db::session& s, const QString& tag)
     return c;
 }
 
-QString house_bill_key(const QString& org, const QString& firm, const QString& ident, int jnumber)
+// The key fields of a bill's rows in order bill.
+std::vector<xbase::value> bill_fields(const QString& org, const QString& firm, const QString& ident, int jnumber)
 {
-    return org.leftJustified(3, u' ', true) + firm.leftJustified(3, u' ', true) + ident.leftJustified(17, u' ', true)
-           + QString::number(jnumber).rightJustified(4, u' ');
+    return {org, firm, ident, xbase::decimal(jnumber)};
 }
 
 bool is_pending(const db::cursor& c)
@@ -321,12 +321,11 @@ std::vector<card_record> card_log::pending(db::session& s, const QString& org, c
 {
     db::cursor& c = fresh_log_cursor(s, QStringLiteral("bill"));
     std::vector<card_record> out;
-    const QString key = house_bill_key(org, firm, ident, jnumber);
-    if (!c.seek(key, db::seek_mode::exact))
-        return out;
-    for (; !c.eof() && c.key_value().text() == key; c.skip())
-        if (is_pending(c))
-            out.push_back(read(c, std::nullopt));
+    c.scan_key(bill_fields(org, firm, ident, jnumber), [&](db::cursor& row) {
+        if (is_pending(row))
+            out.push_back(read(row, std::nullopt));
+        return true;
+    });
     std::sort(out.begin(), out.end(), [](const card_record& a, const card_record& b) {
         return a.wdate != b.wdate ? a.wdate < b.wdate : a.recno < b.recno;
     });
@@ -348,12 +347,12 @@ int card_log::settle(db::session& s, const QString& org, const QString& firm, co
                      const card_booked_head& head)
 {
     db::cursor& c = fresh_log_cursor(s, QStringLiteral("bill"));
-    const QString key = house_bill_key(org, firm, ident, jnumber);
     std::vector<long long> rows;
-    if (c.seek(key, db::seek_mode::exact))
-        for (; !c.eof() && c.key_value().text() == key; c.skip())
-            if (is_pending(c))
-                rows.push_back(c.recno());
+    c.scan_key(bill_fields(org, firm, ident, jnumber), [&](db::cursor& row) {
+        if (is_pending(row))
+            rows.push_back(row.recno());
+        return true;
+    });
     for (const long long recno : rows) {
         c.go_record(recno);
         c.replace(QStringLiteral("journal"), xbase::value(head.journal.left(2)));
@@ -453,13 +452,11 @@ std::vector<card_record> card_log::of_head(db::session& s, const QString& journa
                                            const xbase::decimal& journalpno, const std::optional<card_keys>& keys)
 {
     db::cursor& c = fresh_log_cursor(s, QStringLiteral("journal"));
-    const QString key = journal.leftJustified(2, u' ', true) + QString::number(journalno.to_int()).rightJustified(8, u' ')
-                        + QString::number(journalpno.to_int()).rightJustified(12, u' ');
     std::vector<card_record> out;
-    if (!c.seek(key, db::seek_mode::exact))
-        return out;
-    for (; !c.eof() && c.key_value().text() == key; c.skip())
-        out.push_back(read(c, keys));
+    c.scan_key({journal, journalno, journalpno}, [&](db::cursor& row) {
+        out.push_back(read(row, keys));
+        return true;
+    });
     return out;
 }
 

@@ -224,18 +224,14 @@ QString find_pos(db::session& s, const startup_options& o)
         pos = padr(*value, pos_w);
     if (alltrim(pos).isEmpty() && !o.unattended && !o.terminal.client_name.isEmpty()) {
         scoped_table code(s, QStringLiteral("c_code"), QStringLiteral("startup_c_code"));
-        const QString k = code->key_of({QString(), QString(), QStringLiteral("client"), o.terminal.client_name.toUpper()});
         const int del = code->field_index(QStringLiteral("delete"));
         const int control = code->field_index(QStringLiteral("control"));
-        if (code->seek(k, db::seek_mode::exact)) {
-            while (!code->eof() && xbase::text_exact_equal(code->key_value().text(), k)) {
-                if (!code->get_text(del).startsWith(u'Y')) {
-                    pos = padr(code->get_text(control).left(3), 3);
-                    break;
-                }
-                code->skip(1);
-            }
-        }
+        code->scan_key({QString(), QString(), QStringLiteral("client"), o.terminal.client_name.toUpper()}, [&](db::cursor& row) {
+            if (row.get_text(del).startsWith(u'Y'))
+                return true;
+            pos = padr(row.get_text(control).left(3), 3);
+            return false;
+        });
     }
     g().run.g_pos = pos;
     return pos;

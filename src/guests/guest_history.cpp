@@ -11,6 +11,7 @@
 #include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
+#include "platform/db/key_range.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
@@ -206,9 +207,10 @@ std::vector<active_row> active_reservations(db::session& s, nelv& n, const QStri
 
 namespace {
 
-QString owner_key(const db::cursor& guest)
+// The guest's links (and imported stays) stand under these key fields in order lkey.
+std::vector<xbase::value> owner_fields(const db::cursor& guest)
 {
-    return framework::house_key::of_row(guest).key() + guest.text(QStringLiteral("guest"));
+    return {guest.get(QStringLiteral("org")), guest.get(QStringLiteral("firm")), guest.get(QStringLiteral("guest"))};
 }
 
 db::cursor& links_of(db::session& s)
@@ -218,18 +220,18 @@ db::cursor& links_of(db::session& s)
 }
 
 // The link of the guest to the source guest, made current in order lkey; false when none.
-bool find_link(db::cursor& a, const QString& owner, const QString& suborg, const QString& subfirm, const QString& subguest)
+bool find_link(db::cursor& a, const std::vector<xbase::value>& owner, const QString& suborg, const QString& subfirm,
+               const QString& subguest)
 {
     a.set_order(QStringLiteral("lkey"));
-    a.seek(owner, db::seek_mode::exact);
-    while (!a.eof() && a.key_value().text() == owner) {
-        if (a.text(QStringLiteral("suborg")) == a.padded(QStringLiteral("suborg"), suborg) &&
-            a.text(QStringLiteral("subfirm")) == a.padded(QStringLiteral("subfirm"), subfirm)
-            && a.text(QStringLiteral("subguest")).trimmed() == subguest.trimmed())
-            return true;
-        a.skip(1);
-    }
-    return false;
+    bool found = false;
+    a.scan_key(owner, [&](db::cursor& link) {
+        found = link.text(QStringLiteral("suborg")) == link.padded(QStringLiteral("suborg"), suborg) &&
+                link.text(QStringLiteral("subfirm")) == link.padded(QStringLiteral("subfirm"), subfirm) &&
+                link.text(QStringLiteral("subguest")).trimmed() == subguest.trimmed();
+        return !found;
+    });
+    return found;
 }
 
 }  // namespace
@@ -241,21 +243,20 @@ std::vector<link_row> guest_links(db::session& s, const QString& org, const QStr
         return rows;
     db::cursor& a = links_of(s);
     db::cursor& houses = reading(s, QStringLiteral("s_firm_links"), QStringLiteral("s_firm"));
-    const QString owner = a.key_of({org, firm, a.right_aligned(QStringLiteral("guest"), guest)}, QStringLiteral("lkey"));
     {
         db::order_guard keep(a);
         a.set_order(QStringLiteral("lkey"));
-        a.seek(owner, db::seek_mode::exact);
-        for (; !a.eof() && a.key_value().text() == owner; a.skip(1)) {
+        a.scan_key({org, firm, a.right_aligned(QStringLiteral("guest"), guest)}, [&](db::cursor& link) {
             link_row r;
-            r.suborg = a.text(QStringLiteral("suborg"));
-            r.subfirm = a.text(QStringLiteral("subfirm"));
-            r.subguest = a.text(QStringLiteral("subguest"));
-            r.subname3 = xbase::rtrim(a.text(QStringLiteral("subname3")));
-            r.substays = int(a.number(QStringLiteral("substays")).to_int());
-            r.sublaststay = a.day(QStringLiteral("sublaststay")).to_qdate();
+            r.suborg = link.text(QStringLiteral("suborg"));
+            r.subfirm = link.text(QStringLiteral("subfirm"));
+            r.subguest = link.text(QStringLiteral("subguest"));
+            r.subname3 = xbase::rtrim(link.text(QStringLiteral("subname3")));
+            r.substays = int(link.number(QStringLiteral("substays")).to_int());
+            r.sublaststay = link.day(QStringLiteral("sublaststay")).to_qdate();
             rows.push_back(r);
-        }
+            return true;
+        });
     }
     db::order_guard keep(houses);
     houses.set_order(QStringLiteral("lkey"));
@@ -274,33 +275,26 @@ void remove_all_links(db::session& s, db::cursor& guest)
         return;
     db::cursor& a = links_of(s);
     db::cursor& st = s.at(QStringLiteral("s_guest_st"));
-    const QString owner = owner_key(guest);
-    std::vector<QString> houses;
+    const std::vector<xbase::value> owner = owner_fields(guest);
+    std::vector<std::pair<QString, QString>> houses;
     {
         db::order_guard keep(a);
         a.set_order(QStringLiteral("lkey"));
-        a.seek(owner, db::seek_mode::exact);
-        while (!a.eof() && a.key_value().text() == owner) {
-            const QString house = a.text(QStringLiteral("suborg")) + a.text(QStringLiteral("subfirm"));
+        a.scan_key(owner, [&](db::cursor& link) {
+            const std::pair<QString, QString> house{link.text(QStringLiteral("suborg")), link.text(QStringLiteral("subfirm"))};
             if (std::find(houses.begin(), houses.end(), house) == houses.end())
                 houses.push_back(house);
-            a.mark_deleted();
-            a.skip(1);
-        }
+            return true;
+        });
     }
-    {
-        // only the rows the import wrote: those of the linked houses (tag lkey begins
-        // with the guest and goes on with the stay's house)
-        db::order_guard keep(st);
-        st.set_order(QStringLiteral("lkey"));
-        for (const QString& house : houses) {
-            const QString key = owner + house;
-            st.seek(key);
-            while (!st.eof() && st.key_value().text().startsWith(key)) {
-                st.mark_deleted();
-                st.skip(1);
-            }
-        }
+    db::mark_deleted_under(a, QStringLiteral("lkey"), owner);
+    // only the rows the import wrote: those of the linked houses (tag lkey begins with the
+    // guest and goes on with the stay's house)
+    for (const auto& [org, firm] : houses) {
+        std::vector<xbase::value> key = owner;
+        key.emplace_back(org);
+        key.emplace_back(firm);
+        db::mark_deleted_under(st, QStringLiteral("lkey"), key);
     }
     guest.replace(QStringLiteral("stays"), xbase::value(xbase::decimal(0)));
     guest.replace(QStringLiteral("last_stay"), xbase::value(xbase::date()));
@@ -312,7 +306,7 @@ bool remove_link(db::session& s, const db::cursor& guest, const QString& suborg,
         return false;
     db::cursor& a = links_of(s);
     db::order_guard keep(a);
-    if (!find_link(a, owner_key(guest), suborg, subfirm, subguest))
+    if (!find_link(a, owner_fields(guest), suborg, subfirm, subguest))
         return false;
     a.mark_deleted();
     return true;
@@ -332,7 +326,7 @@ bool move_link(db::session& s, const db::cursor& guest, const QString& suborg, c
         return false;
     db::cursor& a = links_of(s);
     db::order_guard keep(a);
-    if (!find_link(a, owner_key(guest), suborg, subfirm, subguest))
+    if (!find_link(a, owner_fields(guest), suborg, subfirm, subguest))
         return false;
     a.replace(QStringLiteral("guest"), xbase::value(to));
     return true;

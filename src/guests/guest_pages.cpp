@@ -238,11 +238,11 @@ void guest_stays_page::fill_history()
     db::session& s = guests_.session();
     db::cursor& st = s.at(QStringLiteral("s_guest_st"));
     const QString guest = field("guest");
-    const QString owner = field("org") + field("firm") + guest;
+    const std::vector<xbase::value> owner{field("org"), field("firm"), guest};
     if (supervisor_) {
         // the rows of this guest only, as a range of tag lkey; a new guest shows none
         st.set_order(QStringLiteral("lkey"));
-        st.set_scope(guest.trimmed().isEmpty() ? QStringLiteral("\x01") : owner);
+        st.set_scope(guest.trimmed().isEmpty() ? QStringLiteral("\x01") : st.key_of(owner));
         st.go_top();
         if (history)
             history->refresh_grid();
@@ -263,9 +263,8 @@ void guest_stays_page::fill_history()
         };
         db::order_guard keep(st);
         st.set_order(QStringLiteral("lkey"));
-        st.seek(owner);
         const QString separator = framework::g().inst.g_separator;
-        for (; !st.eof() && st.key_value().text().startsWith(owner); st.skip(1)) {
+        st.scan_key(owner, [&](db::cursor&) {
             const auto at = [&](const char* f) { return st.get(QString::fromLatin1(f)); };
             const QString reg = st.text(QStringLiteral("reg"));
             const QString code = st.text(QStringLiteral("regcode"));
@@ -281,7 +280,8 @@ void guest_stays_page::fill_history()
                             xbase::value(house_name(house)),
                             at("ruser05h"), at("room"), at("position"), at("orgc"), at("firmc"), at("ident"),
                             xbase::value(xbase::decimal(st.recno()))});
-        }
+            return true;
+        });
     }
     w.refill(std::move(rows));
     if (history)
@@ -584,14 +584,14 @@ void card_page::fill_contacts()
     db::order_guard keep(look);
     look.set_order(QStringLiteral("guestma"));
     QList<QListWidgetItem*> items;
-    look.seek(record, db::seek_mode::exact);
-    for (; !look.eof() && look.key_value().text() == record; look.skip(1)) {
+    look.scan_key({field("org"), field("firm"), field("guest")}, [&](db::cursor&) {
         auto* item = new QListWidgetItem(look.text(QStringLiteral("name2")).trimmed() + u'\t' +
                                          look.text(QStringLiteral("phone")).trimmed() + u'\t' +
                                          look.text(QStringLiteral("guest")).trimmed());
         item->setData(Qt::UserRole, look.text(QStringLiteral("guest")));
         items << item;
-    }
+        return true;
+    });
     std::sort(items.begin(), items.end(), [](QListWidgetItem* a, QListWidgetItem* b) { return a->text() < b->text(); });
     for (QListWidgetItem* i : items) {
         guestco->addItem(i);

@@ -39,6 +39,7 @@
 #include "guests/s_guest7.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
+#include "platform/db/key_range.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
 #include "platform/os/clock.h"
@@ -446,9 +447,9 @@ QString s_guest::master_refusal()
         return QStringLiteral("msgmactct");
     if (!own.isEmpty()) {
         look.set_order(QStringLiteral("guestma"));
-        const QString contacts = look.key_of({c.text(QStringLiteral("org")), c.text(QStringLiteral("firm")), c.text(QStringLiteral("guest"))});
         // a contact of this guest other than the row being saved (the list is read as stored)
-        if (look.seek(contacts, db::seek_mode::exact) && look.key_value().text() == contacts)
+        if (look.scan_key({c.text(QStringLiteral("org")), c.text(QStringLiteral("firm")), c.text(QStringLiteral("guest"))},
+                          [](db::cursor&) { return false; }) > 0)
             return QStringLiteral("msgmahasct");
     }
     return {};
@@ -625,29 +626,16 @@ void s_guest::delete_rows()
                     break;
                 }
     }
-    const auto mark = [](db::cursor& t, const QString& key) {
-        db::order_guard keep(t);
-        t.seek(key);
-        while (!t.eof() && t.key_value().text().startsWith(key)) {
-            t.mark_deleted();
-            t.skip(1);
-        }
-    };
-    mark(*cursor(QStringLiteral("s_auto")), framework::house_key(org, firm).key() + QStringLiteral("RG") + guest);
-    mark(*cursor(QStringLiteral("s_guest_p")), framework::house_key(org, firm).key() + guest);
-    mark(*cursor(QStringLiteral("s_guest_a")), framework::house_key(org, firm).key() + guest);
+    db::mark_deleted_under(*cursor(QStringLiteral("s_auto")), QStringLiteral("ident2"), {org, firm, QStringLiteral("RG"), guest});
+    db::mark_deleted_under(*cursor(QStringLiteral("s_guest_p")), QStringLiteral("lkey"), {org, firm, guest});
+    db::mark_deleted_under(*cursor(QStringLiteral("s_guest_a")), QStringLiteral("lkey"), {org, firm, guest});
     // the contacts of a deleted master become guests of their own
     std::vector<long long> contacts;
     {
         db::cursor& look = *cursor(QStringLiteral("s_guest1"));
         db::order_guard keep(look);
         look.set_order(QStringLiteral("guestma"));
-        const QString key = framework::house_key(org, firm).key() + guest;
-        look.seek(key, db::seek_mode::exact);
-        while (!look.eof() && look.key_value().text() == key) {
-            contacts.push_back(look.recno());
-            look.skip(1);
-        }
+        contacts = look.records_under({org, firm, guest});
     }
     if (!contacts.empty()) {
         const long long own = c.recno();

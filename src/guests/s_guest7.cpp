@@ -55,7 +55,13 @@ const QString prices_alias = QStringLiteral("s_guest_p");
 
 using xbase::s;
 QString pad(const QString& t, int n) { return xbase::padr(t, n).left(n); }
-QString ymd(const date& d) { return d.empty() ? QString(8, u' ') : QStringLiteral("%1%2%3").arg(d.year(), 4, 10, QChar(u'0')).arg(d.month(), 2, 10, QChar(u'0')).arg(d.day(), 2, 10, QChar(u'0')); }
+// An entry's key fields followed by a row's article and valid-from date.
+std::vector<xbase::value> with_row(std::vector<xbase::value> fields, const QString& article, const date& d)
+{
+    fields.emplace_back(article);
+    fields.emplace_back(d);
+    return fields;
+}
 
 // The thirteen variants, in column order.
 const std::array<const char*, 13> variants{"jdis1", "jdis2", "jdis3", "jdis4", "jdis5", "jdis6", "jdis7",
@@ -220,7 +226,7 @@ bool s_guest_discount::fillgrid()
     // statement (500 articles, each with its list price)
     std::optional<db::read_transaction> reading(std::in_place, page_.session());
     db::cursor& p = page_.prices();
-    const QString key_head = page_.owner_house() + page_.owner() + framework::house_key(org, firm).key();
+    const QString key_head = p.key_of(page_.entry_fields(org, firm));
     // the entry's stored rows, read in one walk of the owner's rows in the price house
     struct stored_row {
         decimal jdiscount;
@@ -329,13 +335,13 @@ void s_guest_discount::inittable()
     db::cursor& p = page_.prices();
     db::order_guard order(&p, s("lkey"));
     const QString org = pad(page_.corg, 3), firm = pad(page_.cfirm, 3);
-    const QString head = page_.owner_house() + page_.owner() + framework::house_key(org, firm).key();
+    const std::vector<xbase::value> head = page_.entry_fields(org, firm);
     const long long here = w.eof() ? 0 : w.recno();
     for (w.go_top(); !w.eof(); w.skip()) {
         const QString article = w.text(s("article"));
         if (article == gp::rate_article(page_.session()))
             continue;
-        if (!p.seek(head + article + ymd(page_.dpricedate), db::seek_mode::exact)) {
+        if (!p.seek_fields(with_row(head, article, page_.dpricedate), db::seek_mode::exact)) {
             p.append();
             p.replace(s("org"), xbase::value(page_.owner_house().left(3)));
             p.replace(s("firm"), xbase::value(page_.owner_house().mid(3, 3)));
@@ -361,10 +367,10 @@ void s_guest_discount::guestprupdate()
     db::cursor& w = work();
     db::cursor& p = page_.prices();
     db::order_guard order(&p, s("lkey"));
-    const QString head = page_.owner_house() + page_.owner() + pad(page_.corg, 3) + pad(page_.cfirm, 3);
+    const std::vector<xbase::value> head = page_.entry_fields(page_.corg, page_.cfirm);
     const QString mode = pad(page_.entry_mode(), 2);
     for (w.go_top(); !w.eof(); w.skip())
-        if (p.seek(head + w.text(s("article")) + ymd(page_.dpricedate), db::seek_mode::exact) && p.text(s("guestpr")) != mode)
+        if (p.seek_fields(with_row(head, w.text(s("article")), page_.dpricedate), db::seek_mode::exact) && p.text(s("guestpr")) != mode)
             p.replace(s("guestpr"), xbase::value(mode));
 }
 
@@ -380,9 +386,7 @@ void s_guest_discount::writetable(int row, const QString& field, const xbase::va
     {
         db::cursor& p = page_.prices();
         db::order_guard order(&p, s("lkey"));
-        const QString key = page_.owner_house() + page_.owner() + pad(page_.corg, 3) + pad(page_.cfirm, 3) + article +
-                            ymd(page_.dpricedate);
-        if (!p.seek(key, db::seek_mode::exact)) {
+        if (!p.seek_fields(with_row(page_.entry_fields(page_.corg, page_.cfirm), article, page_.dpricedate), db::seek_mode::exact)) {
             p.append();
             p.replace(s("org"), xbase::value(page_.owner_house().left(3)));
             p.replace(s("firm"), xbase::value(page_.owner_house().mid(3, 3)));
@@ -628,6 +632,20 @@ QString s_guest7::owner_house() const
     return pad(form().corg, 3) + pad(form().cfirm, 3);
 }
 
+std::vector<xbase::value> s_guest7::owner_fields() const
+{
+    const framework::house_key house = framework::house_key::of_key(owner_house());
+    return {house.org(), house.firm(), owner()};
+}
+
+std::vector<xbase::value> s_guest7::entry_fields(const QString& org, const QString& firm) const
+{
+    std::vector<xbase::value> fields = owner_fields();
+    fields.emplace_back(org);
+    fields.emplace_back(firm);
+    return fields;
+}
+
 int s_guest7::entries() const { return int(entries_.size()); }
 
 QString s_guest7::weekday_text(const date& d)
@@ -751,24 +769,24 @@ void s_guest7::build_list()
     db::cursor& p = prices();
     {
         db::order_guard order(&p, s("lkey"));
-        if (p.seek(own))
-            for (; !p.eof() && p.key_value().text().startsWith(own); p.skip()) {
-                // on the rate-code editor a copied code shows its dates before it is saved
-                if (host_ != host_kind::rate && p.is_added())
-                    continue;
-                const QString org = p.text(s("orgc")), firm = p.text(s("firmc")), article = p.text(s("article"));
-                const date d = p.day(s("pricedate"));
-                const int at = find_entry(org, firm, d);
-                if (at >= 0) {
-                    if (article == gp::rate_article(session())) {
-                        entries_[size_t(at)].article = article;
-                        entries_[size_t(at)].ratecode = p.text(s("ratecode"));
-                    }
-                    continue;
+        p.scan_key(owner_fields(), [&](db::cursor& row) {
+            // on the rate-code editor a copied code shows its dates before it is saved
+            if (host_ != host_kind::rate && row.is_added())
+                return true;
+            const QString org = row.text(s("orgc")), firm = row.text(s("firmc")), article = row.text(s("article"));
+            const date d = row.day(s("pricedate"));
+            const int at = find_entry(org, firm, d);
+            if (at >= 0) {
+                if (article == gp::rate_article(session())) {
+                    entries_[size_t(at)].article = article;
+                    entries_[size_t(at)].ratecode = row.text(s("ratecode"));
                 }
-                entries_.push_back({org, firm, d, pad(p.text(s("guestpr")), 2), p.text(s("ratecode")),
-                                    article == gp::rate_article(session()) ? article : QString(8, u' '), true});
+                return true;
             }
+            entries_.push_back({org, firm, d, pad(row.text(s("guestpr")), 2), row.text(s("ratecode")),
+                                article == gp::rate_article(session()) ? article : QString(8, u' '), true});
+            return true;
+        });
     }
     std::sort(entries_.begin(), entries_.end(), [](const entry& a, const entry& b) {
         return std::tie(a.org, a.firm, a.date) < std::tie(b.org, b.firm, b.date);
@@ -907,24 +925,23 @@ bool s_guest7::copy_date()
     bool rate = false;
     {
         db::order_guard order(&p, s("lkey"));
-        const QString head = owner_house() + owner() + framework::house_key(source.org, source.firm).key();
-        if (p.seek(head))
-            for (; !p.eof() && p.key_value().text().startsWith(head); p.skip()) {
-                if (p.day(s("pricedate")) != source.date)
-                    continue;
-                const QString article = p.text(s("article"));
-                if (article == gp::rate_article(session())) {
-                    rate = true;
-                    ratecode = p.text(s("ratecode"));
-                } else if (!articles_with_prices(org, firm, article)) {
-                    continue;
-                }
-                std::vector<std::pair<int, xbase::value>> row;
-                for (int i = 0; i < p.field_count(); ++i)
-                    if (!p.def().field(i).autoinc)
-                        row.emplace_back(i, p.get(i));
-                copies.push_back(std::move(row));
+        p.scan_key(entry_fields(source.org, source.firm), [&](db::cursor& from) {
+            if (from.day(s("pricedate")) != source.date)
+                return true;
+            const QString article = from.text(s("article"));
+            if (article == gp::rate_article(session())) {
+                rate = true;
+                ratecode = from.text(s("ratecode"));
+            } else if (!articles_with_prices(org, firm, article)) {
+                return true;
             }
+            std::vector<std::pair<int, xbase::value>> row;
+            for (int i = 0; i < from.field_count(); ++i)
+                if (!from.def().field(i).autoinc)
+                    row.emplace_back(i, from.get(i));
+            copies.push_back(std::move(row));
+            return true;
+        });
     }
     for (const auto& row : copies) {
         p.append();
@@ -953,18 +970,8 @@ bool s_guest7::delete_date()
     form().setUpdatesEnabled(false);
     const entry gone = entries_[size_t(selected_)];
     db::cursor& p = prices();
-    {
-        db::order_guard order(&p, s("lkey"));
-        const QString head = owner_house() + owner() + framework::house_key(gone.org, gone.firm).key();
-        std::vector<long long> rows;
-        if (p.seek(head))
-            for (; !p.eof() && p.key_value().text().startsWith(head); p.skip())
-                if (p.day(s("pricedate")) == gone.date)
-                    rows.push_back(p.recno());
-        for (long long r : rows)
-            if (p.go_record(r))
-                p.mark_deleted();
-    }
+    db::mark_deleted_under(p, s("lkey"), entry_fields(gone.org, gone.firm),
+                           [&](const db::cursor& row) { return row.day(s("pricedate")) == gone.date; });
     const int at = selected_;
     entries_.erase(entries_.begin() + at);
     show_entries(entries_.empty() ? -1 : std::min(at, entries() - 1));
@@ -993,7 +1000,7 @@ void s_guest7::set_ratecode(const QString& code)
     e.ratecode = pad(code, 8);
     db::cursor& p = prices();
     db::order_guard order(&p, s("lkey"));
-    if (p.seek(owner_house() + owner() + framework::house_key(e.org, e.firm).key() + gp::rate_article(session()) + ymd(e.date), db::seek_mode::exact) &&
+    if (p.seek_fields(with_row(entry_fields(e.org, e.firm), gp::rate_article(session()), e.date), db::seek_mode::exact) &&
         p.text(s("ratecode")) != e.ratecode)
         p.replace(s("ratecode"), xbase::value(e.ratecode));
 }
@@ -1069,18 +1076,16 @@ void s_guest7::refresh_page()
 
 void move_price_rows(db::cursor& prices, const QString& org, const QString& firm, const QString& from, const QString& to)
 {
-    const QString key = pad(org, 3) + pad(firm, 3) + pad(from, 10);
     std::vector<long long> rows;
-    {
-        db::order_guard order(&prices, QStringLiteral("lkey"));
-        if (prices.seek(key))
-            for (; !prices.eof() && prices.key_value().text().startsWith(key); prices.skip())
-                if (prices.is_added())
-                    rows.push_back(prices.recno());
-        for (long long r : rows)
-            if (prices.go_record(r))
-                prices.replace(QStringLiteral("guest"), xbase::value(pad(to, 10)));
-    }
+    db::order_guard order(&prices, QStringLiteral("lkey"));
+    prices.scan_key({org, firm, from}, [&](db::cursor& row) {
+        if (row.is_added())
+            rows.push_back(row.recno());
+        return true;
+    });
+    for (long long r : rows)
+        if (prices.go_record(r))
+            prices.replace(QStringLiteral("guest"), xbase::value(prices.padded(QStringLiteral("guest"), to)));
 }
 
 }  // namespace guests

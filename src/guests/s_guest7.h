@@ -97,6 +97,10 @@ public:
     // The owner key (10 characters) and the owner's house (org + firm).
     QString owner() const;
     QString owner_house() const;
+    // The key fields of the owner's rows in s_guest_p (order lkey: house, owner), and of
+    // one entry's rows (then the price house `org` + `firm`).
+    std::vector<xbase::value> owner_fields() const;
+    std::vector<xbase::value> entry_fields(const QString& org, const QString& firm) const;
     // The host's buffered s_guest_p.
     db::cursor& prices() const;
     db::session& session() const;

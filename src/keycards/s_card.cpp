@@ -300,15 +300,12 @@ bool s_card::lock_key_cards()
     w_card_.clear();
     db::cursor& walk = *cursor(s("s_card1"));
     std::vector<long long> recnos;
-    const QString key = framework::house_key(org_, firm_).key() + ident;
-    if (walk.seek(key)) {
-        while (walk.on_row() && framework::house_key::of_row(walk).key() + walk.text(s("ident")) == key) {
-            recnos.push_back(walk.recno());
-            if (!walk.get(s("issued")).empty())
-                w_card_.push_back({xbase::rtrim(walk.text(s("room"))), walk.stamp(s("departure"))});
-            walk.skip();
-        }
-    }
+    walk.scan_key({org_, firm_, ident}, [&](db::cursor& card) {
+        recnos.push_back(card.recno());
+        if (!card.get(s("issued")).empty())
+            w_card_.push_back({xbase::rtrim(card.text(s("room"))), card.stamp(s("departure"))});
+        return true;
+    });
     db::cursor& c = cards();
     for (long long n : recnos) {
         if (!c.lock(n)) {

@@ -417,29 +417,16 @@ void s_cash::children()
     db::cursor& j = session().at(s("s_journal"));
     if (!h.on_row())
         return;
-    const std::set<int> open = cs::open_bills(head, framework::house_key::of_row(h), h.text(s("ident")));
+    const framework::house_key house = framework::house_key::of_row(h);
+    const QString ident = h.text(s("ident"));
+    const std::set<int> open = cs::open_bills(head, house, ident);
     const QString keep = remembered_;
     for (const int number : open) {
-        const QString key = j.key_of({h.get(s("org")), h.get(s("firm")), h.get(s("ident")), xbase::value(xbase::decimal(number))},
-                                     s("ident"));
-        std::vector<long long> empty;
-        {
-            db::order_guard g(&j);
-            j.set_order(s("ident"));
-            if (j.seek(key))
-                while (j.on_row() && j.key_value().text().startsWith(key)) {
-                    const bool blank = j.text(s("artd1")).trimmed().isEmpty() && j.number(s("pricea")).is_zero();
-                    if (j.text(s("jstate")).trimmed().isEmpty() && j.text(s("jtype")) == u" " &&
-                        (blank || j.number(s("jquantity")).is_zero()))
-                        empty.push_back(j.recno());
-                    j.skip();
-                }
-        }
-        for (const long long rec : empty)
+        for (const long long rec : cs::empty_lines(j, house, ident, number))
             if (j.go_record(rec))
                 engines::common::row_fields::remove(j);
         head.set_order(s("ident"));
-        if (head.seek(key, db::seek_mode::exact))
+        if (head.seek_fields({house.org(), house.firm(), ident, xbase::value(xbase::decimal(number))}, db::seek_mode::exact))
             hq_->splitrecords();
     }
     remembered_ = keep;
@@ -600,21 +587,7 @@ bool s_cash::table_bill(const QString& name)
     // carrying it.
     db::cursor& h = session().at(holder_alias);
     db::cursor& head = session().at(s("s_jhead"));
-    const QString key = framework::house_key::of_row(h).key() + h.text(s("ident"));
-    const QString match = name.left(8);
-    long long found = 0;
-    {
-        db::order_guard g(&head);
-        head.set_order(s("ident"));
-        if (head.seek(key))
-            while (head.on_row() && head.key_value().text().startsWith(key)) {
-                if (head.text(s("jstate")).trimmed().isEmpty() && head.text(s("jmatch")).startsWith(match)) {
-                    found = head.recno();
-                    break;
-                }
-                head.skip();
-            }
-    }
+    const long long found = cs::open_bill_matching(head, framework::house_key::of_row(h), h.text(s("ident")), name.left(8));
     if (found) {
         head.go_record(found);
         rec_jhead = found;

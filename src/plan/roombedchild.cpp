@@ -116,15 +116,16 @@ int roombedchild::testmerge(a_calendar& host, const QString& ident, int position
         n.push_back(path->number(QString::fromLatin1(g)));
     const xbase::date arrival = path->day(QStringLiteral("arrival"));
     const QString board = path->text(QStringLiteral("boardtype"));
-    const QString key = path->key_of(head_fields(host, ident));
-    for (bool ok = path->seek(key); ok && !path->eof() && path->key_value().text().startsWith(key); ok = path->skip(1)) {
-        const int other = int(path->number(QStringLiteral("position")).to_int());
-        if (other != position && path->number(QStringLiteral("number")) == number &&
-            path->logical(QStringLiteral("split")) == split && path->day(QStringLiteral("departure")) == arrival &&
-            path->text(QStringLiteral("boardtype")) == board && (!split || same_groups(n)))
-            return other;
-    }
-    return 0;
+    int found = 0;
+    path->scan_key(head_fields(host, ident), [&](db::cursor& p) {
+        const int other = int(p.number(QStringLiteral("position")).to_int());
+        if (other != position && p.number(QStringLiteral("number")) == number && p.logical(QStringLiteral("split")) == split &&
+            p.day(QStringLiteral("departure")) == arrival && p.text(QStringLiteral("boardtype")) == board &&
+            (!split || same_groups(n)))
+            found = other;
+        return found == 0;
+    });
+    return found;
 }
 
 void roombedchild::right_click(a_calendar06& grid, const room_matrix::row& row, int day)

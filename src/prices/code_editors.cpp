@@ -15,6 +15,7 @@
 #include "framework/globals.h"
 #include "framework/house_key.h"
 #include "platform/db/cursor.h"
+#include "platform/db/key_range.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
@@ -80,15 +81,14 @@ void priced_code_editor::copy_prices(const QString& from_code)
         return;
     db::cursor& stored = *cursor(QStringLiteral("s_guest_p2"));
     std::vector<std::vector<std::pair<QString, xbase::value>>> rows;
-    for (bool on = stored.seek(from); on && !stored.eof(); on = stored.skip()) {
-        if (stored.text(QStringLiteral("guest")) != from)
-            break;
+    stored.scan_key({from}, [&](db::cursor& price) {
         std::vector<std::pair<QString, xbase::value>> row;
-        for (int i = 0; i < stored.field_count(); ++i)
-            if (stored.def().field(i).name != QLatin1String("pkey"))
-                row.emplace_back(stored.def().field(i).name, stored.get(i));
+        for (int i = 0; i < price.field_count(); ++i)
+            if (price.def().field(i).name != QLatin1String("pkey"))
+                row.emplace_back(price.def().field(i).name, price.get(i));
         rows.push_back(std::move(row));
-    }
+        return true;
+    });
     db::cursor& prices = *cursor(QStringLiteral("s_guest_p"));
     for (const auto& row : rows) {
         prices.append();
@@ -106,11 +106,7 @@ void priced_code_editor::delete_prices()
 {
     const QString owner = owner_of(codes().text(QStringLiteral("code")));
     db::cursor& prices = *cursor(QStringLiteral("s_guest_p"));
-    prices.set_order(QStringLiteral("guest"));
-    while (prices.seek(owner) && !prices.eof() && prices.text(QStringLiteral("guest")) == owner) {
-        prices.mark_deleted();
-        prices.skip();
-    }
+    db::mark_deleted_under(prices, QStringLiteral("guest"), {owner});
     prices.set_order(QStringLiteral("lkey"));
     session().select(edited_alias());
 }
@@ -125,14 +121,15 @@ c_code_b94::c_code_b94(QWidget* parent)
     build.page(QStringLiteral("Page3"), price_page_item());
     // A copy takes over the source's descriptions and prices once its key is settled: when
     // the descriptions grid is entered, else at the save.
-    auto copied_from = std::make_shared<QString>();
+    auto copied_from = std::make_shared<std::vector<xbase::value>>();
     bar->hooks.addchildbefore = [this, copied_from](const QString& mode) {
-        *copied_from = mode == QLatin1String("C") ? descriptions->code_key() : QString();
+        *copied_from = mode == QLatin1String("C") ? descriptions->code_fields() : std::vector<xbase::value>{};
         descriptions->s_key = *copied_from;
     };
-    connect(descriptions, &forms::c_code_grid::key_settled, this, [this, copied_from](const QString& from) {
-        if (!from.isEmpty() && from == *copied_from) {
-            copy_prices(from.mid(26));
+    // the key's last field is the code
+    connect(descriptions, &forms::c_code_grid::key_settled, this, [this, copied_from](const std::vector<xbase::value>& from) {
+        if (!from.empty() && from == *copied_from) {
+            copy_prices(from.back().text());
             copied_from->clear();
         }
     });
@@ -300,16 +297,15 @@ QStringList c_code_b93::payment_types()
 {
     QStringList out{QString()};
     db::cursor& a = *cursor(QStringLiteral("s_ptype"));
-    const QString house = form_house().key();
+    const framework::house_key house = form_house();
     // the order holds the articles with a payment type only
-    for (bool on = a.seek(house); on && !a.eof(); on = a.skip()) {
-        if (framework::house_key::of_row(a).key() != house)
-            break;
+    a.scan_key({house.org(), house.firm()}, [&](db::cursor&) {
         const QString type = a.text(QStringLiteral("ptype"));
         if (type == u"4" || type == u"5")
-            continue;
+            return true;
         out << a.text(QStringLiteral("article")).trimmed();
-    }
+        return true;
+    });
     session().select(edited_alias());
     return out;
 }

@@ -295,10 +295,11 @@ void s_msg::fill_patterns(const QString& shown)
     db::cursor& p = patterns();
     p.refresh();
     for (const QString& owner : {me(), everyone()})
-        if (p.seek(owner))
-            for (; !p.eof() && p.text(QStringLiteral("usercode")) == owner; p.skip())
-                i_pattern->addItem(xbase::rtrim(p.text(QStringLiteral("descript"))),
-                                   owner.trimmed().isEmpty() ? QStringLiteral("*") : owner.trimmed());
+        p.scan_key({owner}, [&](db::cursor& pattern) {
+            i_pattern->addItem(xbase::rtrim(pattern.text(QStringLiteral("descript"))),
+                               owner.trimmed().isEmpty() ? QStringLiteral("*") : owner.trimmed());
+            return true;
+        });
     i_pattern->setEditText(shown);
     if (auto* delp = findChild<QPushButton*>(QStringLiteral("cmddelpat")))
         delp->setEnabled(!shown.trimmed().isEmpty());

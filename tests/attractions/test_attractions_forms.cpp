@@ -259,7 +259,7 @@ void test_attractions_forms::drop_refused_over_capacity()
     // a calendar of the reservation events of the house, on the package form's tables
     a_attrcal cal(f, s("A_attrcal9"));
     cal.eventorder = s("lkey");
-    cal.parentkey = [] { return s("001001R"); };
+    cal.parentfields = [] { return std::vector<value>{s("001"), s("001"), s("R")}; };
     cal.arrival = day1;
     cal.nights = 2;
     cal.resize(600, 600);

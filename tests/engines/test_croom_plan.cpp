@@ -2,9 +2,14 @@
 // rows, closed and invalid days, cancelled and long bookings.
 #include <QtTest>
 
+#include <functional>
+
 #include "engines/availability/croom_plan.h"
 #include "fixtures/house_fixture.h"
+#include "platform/db/error.h"
+#include "platform/db/internal/store.h"
 #include "platform/db/session.h"
+#include "platform/db/store_settings.h"
 #include "platform/xbase/convert.h"
 
 using engines::availability::croom_plan;
@@ -97,6 +102,7 @@ private slots:
     void overbooking_and_closings();
     void long_bookings_after_a_change();
     void related_rooms_blocked();
+    void optional_tables();
 };
 
 void test_croom_plan::days_and_sections()
@@ -198,6 +204,59 @@ void test_croom_plan::related_rooms_blocked()
     QCOMPARE(shown.join(u" | "), s("HALL:S S - | HALL*:- R2 - | HALLN:R1 S - | HALLS:- R1 - | HALLS*:- S -"));
     QCOMPARE(rows[0].seatn, 120LL);
     QCOMPARE(rows[0].bgcolor[0], engines::availability::silver);
+}
+
+// The room links and seat plans are tables an older installation may lack: missing, the plan
+// shows the rooms without them. A store that fails while they are opened is the store's
+// failure, for the plan's message, never read as a table that is not there.
+void test_croom_plan::optional_tables()
+{
+    plan_desk d;
+    d.booking("R1", "HALL", first, first, "B");
+    const auto plan = [&](db::session& s) {
+        croom_request r;
+        r.house = d.h.key();
+        r.first = first;
+        r.cols = 3;
+        r.slotstart = slotstart;
+        r.slotend = slotend;
+        return croom_plan::fill(s, r);
+    };
+    QString shown;
+    {
+        db::session present(d.h.installation());
+        shown = show(plan(present), s("HALL"));
+        QVERIFY2(shown.contains(s("HALL 10")), qPrintable(shown));
+    }
+    // as an installation made before the room links: neither the table nor its entries
+    d.h.raw_sql(s("hqvar"), s("DROP TABLE s_croom_s; DELETE FROM _hq_tables WHERE name = 's_croom_s'"));
+    {
+        db::session missing(d.h.installation());
+        QCOMPARE(show(plan(missing), s("HALL")), shown);
+    }
+    // the session has its database open; then another program holds that database (the
+    // files) or the seat plans' table (the server)
+    db::session failing(d.h.installation());
+    failing.set_busy_timeout(300);
+    failing.open(s("s_reser_cr"));
+    std::unique_ptr<db::store> other = d.h.raw_connection(s("hqvar"));
+    if (db::store_settings::read(d.h.root()).server)
+        other->exec("BEGIN; LOCK TABLE s_croom_p IN ACCESS EXCLUSIVE MODE");
+    else
+        other->exec("BEGIN EXCLUSIVE");
+    const auto store_failure = [](const std::function<void()>& work) {
+        try {
+            work();
+        } catch (const db::error& e) {
+            return e.code();
+        }
+        return db::errc::usage;
+    };
+    // the table's opening says busy, not "no such table", and so does the plan
+    QCOMPARE(store_failure([&] { failing.open(s("s_croom_p"), s("probe_croom_p")); }), db::errc::busy);
+    QCOMPARE(store_failure([&] { plan(failing); }), db::errc::busy);
+    other->exec("ROLLBACK");
+    QCOMPARE(show(plan(failing), s("HALL")), shown);
 }
 
 QTEST_GUILESS_MAIN(test_croom_plan)

@@ -119,10 +119,10 @@ void a_attrcal::refresh()
     grid_->setPalette(pal);
     if (readonly)
         past_last(c);
-    if (c.on_row() && parentkey) {
+    if (c.on_row() && parentfields) {
         db::order_guard keep(c);
         c.set_order(eventorder);
-        if (!c.key_value().text().startsWith(parentkey())) {
+        if (!c.key_value().text().startsWith(c.key_of(parentfields()))) {
             keep.restore();
             past_last(c);
         }
@@ -287,8 +287,8 @@ void a_attrcal::fillgrid()
     r.nights = nights;
     r.packdef = packdef;
     r.order = eventorder;
-    if (parentkey)
-        r.parent_key = parentkey();
+    if (parentfields)
+        r.parent_key = c.key_of(parentfields(), eventorder);
     db::cursor* a = form_.session().find(QStringLiteral("s_attract"));
     if (a)
         rows_ = fill_rows(form_.session(), c, *a, r, filter);

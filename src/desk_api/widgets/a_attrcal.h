@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include <QPointer>
 #include <QSet>
@@ -47,9 +48,9 @@ public:
     // --- set by the host ---
     QString eventcursor = QStringLiteral("s_attrevent");
     QString eventorder = QStringLiteral("lkey");
-    // The parent key of the parent's current row (the events' keys in eventorder begin with
-    // it); unset: every event.
-    std::function<QString()> parentkey;
+    // The key fields of the parent's current row (the events' keys in eventorder begin with
+    // their key); unset: every event.
+    std::function<std::vector<xbase::value>()> parentfields;
     xbase::date arrival;
     int nights = 0;
     int minnights = 0;

@@ -112,7 +112,7 @@ code_list_editor::code_list_editor(const QString& name, const QString& list, std
     };
     bar->hooks.addchildbefore = [this](const QString& mode) {
         if (descriptions)
-            descriptions->s_key = mode == QLatin1String("C") ? descriptions->code_key() : QString();
+            descriptions->s_key = mode == QLatin1String("C") ? descriptions->code_fields() : std::vector<xbase::value>{};
     };
 }
 
@@ -439,15 +439,14 @@ QStringList code_list_editor::house_room_templates(int longest)
 {
     QStringList out;
     db::cursor& t = *cursor(QStringLiteral("s_roompa"));
-    const QString house = form_house().key();
-    for (bool on = t.seek(house); on && !t.eof(); on = t.skip()) {
-        if (framework::house_key::of_row(t).key() != house)
-            break;
+    const framework::house_key house = form_house();
+    t.scan_key({house.org(), house.firm()}, [&](db::cursor&) {
         const QString name = t.text(QStringLiteral("descript")).trimmed();
         if (name.startsWith(QLatin1String("#SYSTEM#")) || name.size() > longest)
-            continue;
+            return true;
         out << name;
-    }
+        return true;
+    });
     if (!out.isEmpty())
         out.prepend(QString());
     session().select(edited_alias());
@@ -525,8 +524,9 @@ forms::page_item code_list_editor::article_prices()
         price_grid = forms::child_rows_grid::price_grid(*this, *bar, QStringLiteral("s_pricelist"), page);
         price_grid->setObjectName(QStringLiteral("S_PRICE_GRID1"));
         price_grid->key_refusal = [this] { return blank_key_refusal(); };
-        price_grid->current_key = [this] {
-            return form_house().key() + (article_slot_ ? slot_value(*article_slot_) : QString(8, u' '));
+        price_grid->current_fields = [this] {
+            const framework::house_key house = form_house();
+            return std::vector<xbase::value>{house.org(), house.firm(), article_slot_ ? slot_value(*article_slot_) : QString()};
         };
         price_grid->setMinimumHeight(120);
         return price_grid;

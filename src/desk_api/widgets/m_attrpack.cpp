@@ -30,8 +30,9 @@ m_attrpack::m_attrpack(const QString& key, a_attrcal& target, bool overwrite, in
     };
     A_attrcal1 = new a_attrcal(*this, QStringLiteral("A_attrcal1"), this);
     A_attrcal1->eventorder = QStringLiteral("pack");
-    const QString parent_key = framework::house_key::of_key(key).key() + u'P' + key.mid(framework::house_key::width());
-    A_attrcal1->parentkey = [parent_key] { return parent_key; };
+    const framework::house_key house = framework::house_key::of_key(key);
+    const std::vector<xbase::value> package{house.org(), house.firm(), QStringLiteral("P"), key.mid(framework::house_key::width())};
+    A_attrcal1->parentfields = [package] { return package; };
     A_attrcal1->packdef = true;
     A_attrcal1->packsel = true;
     A_attrcal1->valid = [this] { count(); };

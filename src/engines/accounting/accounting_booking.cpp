@@ -538,8 +538,7 @@ private:
         reser.replace(s("jnumber"), jnumber_);
         ident_ = reser.text(s("ident"));
         const QString a1 = key8(e_.account1), a2 = key8(e_.account2);
-        if (art_.seek(framework::house_key(f_.org, f_.firm).key(), db::seek_mode::prefix))
-            for (; art_.on_row() && framework::house_key::of_row(art_) == framework::house_key(f_.org, f_.firm); art_.skip()) {
+        art_.scan_key({f_.org, f_.firm}, [&](db::cursor&) {
                 const QString acc = key8(art_.text(s("account_j")));
                 const QString code = art_.text(s("article"));
                 if (acc == a2) {
@@ -548,7 +547,8 @@ private:
                 }
                 if (acc == a1)
                     jptype2_ = code;
-            }
+                return true;
+            });
         QString creditc = reser.text(s("creditc")), pinadc = reser.text(s("pinadc"));
         const bool on_c = a1 == f_.account_c || a2 == f_.account_c;
         const bool on_p = a1 == f_.account_p || a2 == f_.account_p;

@@ -201,12 +201,13 @@ void walk_selection(db::session& live, param_package::section sec, const framewo
         db::cursor& p = open_ordered(live, QStringLiteral("s_article_p"), QStringLiteral("px_s_article_p"));
         close.add(p.alias());
         QStringList chosen;
-        a.set_scope(house.key());
-        for (bool on = a.go_top(); on; on = a.skip())
-            if (in_window(a, w)) {
-                chosen << text_of(a, QStringLiteral("article"));
-                row(a.table(), a);
+        a.scan_key({house.org(), house.firm()}, [&](db::cursor& article) {
+            if (in_window(article, w)) {
+                chosen << text_of(article, QStringLiteral("article"));
+                row(article.table(), article);
             }
+            return true;
+        });
         // the alias rows go with their article, whatever their own stamps say
         for (const QString& article : chosen)
             p.scan_key({house.org(), house.firm(), article}, [&](db::cursor& alias) {
@@ -218,10 +219,17 @@ void walk_selection(db::session& live, param_package::section sec, const framewo
     const QString table = param_package::tables_of(sec).first();
     db::cursor& c = open_ordered(live, table, QStringLiteral("px_") + table);
     close.add(c.alias());
-    if (sec != param_package::reports)
-        c.set_scope(house.key());
+    if (sec != param_package::reports) {
+        c.scan_key({house.org(), house.firm()}, [&](db::cursor& r) {
+            if (in_window(r, w))
+                row(table, r);
+            return true;
+        });
+        return;
+    }
+    // the report layouts are the installation's: those that cover the house
     for (bool on = c.go_top(); on; on = c.skip())
-        if (in_window(c, w) && (sec != param_package::reports || covers(c, house)))
+        if (in_window(c, w) && covers(c, house))
             row(table, c);
 }
 

@@ -465,11 +465,13 @@ void customer_merge::mergecust(const merge_request& r)
         db::cursor& st = s_.open(QStringLiteral("s_guest_st"), QStringLiteral("mg_guest_st"), db::buffering::table);
         st.set_order(QStringLiteral("lkey"));
         int sent = 0;
-        for (bool ok = st.seek(key_tc); ok && st.text(QStringLiteral("guest")) == r.tc; ok = st.skip())
-            if (st.stamp(QStringLiteral("cdate")) == stays_at && st.text(QStringLiteral("org")) == r.guest_org) {
-                m->push_stay(st, u'U');
+        st.scan_key({r.guest_org, r.guest_firm, r.tc}, [&](db::cursor& stay) {
+            if (stay.stamp(QStringLiteral("cdate")) == stays_at) {
+                m->push_stay(stay, u'U');
                 ++sent;
             }
+            return true;
+        });
         line(QStringLiteral("Updated MySQL 4, ") + QString::number(sent) + QStringLiteral(" records"));
     }
 

@@ -73,11 +73,14 @@ bool mirror_push::send(const db::cursor& guest, db::cursor& stays, QChar mode, b
     bool ok = m_.push_guest(sendable(guest), mode);
     if (!with_stays)
         return ok;
-    const QString key = key_of(guest);
+    const std::vector<xbase::value> owner{guest.get(QStringLiteral("org")), guest.get(QStringLiteral("firm")),
+                                          guest.get(QStringLiteral("guest"))};
     stays.set_order(QStringLiteral("lkey"));
-    for (bool on = stays.seek(key); on && !stays.eof() && key_of(stays) == key; on = stays.skip(1))
-        ok = m_.push_stay(stays, mode == u'D' ? u'D' : u'U') && ok;
-    stays.seek(key);
+    stays.scan_key(owner, [&](db::cursor& stay) {
+        ok = m_.push_stay(stay, mode == u'D' ? u'D' : u'U') && ok;
+        return true;
+    });
+    stays.seek_fields(owner);
     return ok;
 }
 

@@ -85,6 +85,33 @@ std::set<int> open_bills(db::cursor& heads, const framework::house_key& house, c
     return out;
 }
 
+std::vector<long long> empty_lines(db::cursor& journal, const framework::house_key& house, const QString& ident, int number)
+{
+    std::vector<long long> out;
+    db::order_guard keep(&journal);
+    journal.set_order(s("ident"));
+    journal.scan_key({house.org(), house.firm(), ident, xbase::value(xbase::decimal(number))}, [&](db::cursor& j) {
+        const bool blank = j.text(s("artd1")).trimmed().isEmpty() && j.number(s("pricea")).is_zero();
+        if (j.text(s("jstate")).trimmed().isEmpty() && j.text(s("jtype")) == u" " && (blank || j.number(s("jquantity")).is_zero()))
+            out.push_back(j.recno());
+        return true;
+    });
+    return out;
+}
+
+long long open_bill_matching(db::cursor& heads, const framework::house_key& house, const QString& ident, const QString& match)
+{
+    long long found = 0;
+    db::order_guard keep(&heads);
+    heads.set_order(s("ident"));
+    heads.scan_key({house.org(), house.firm(), ident}, [&](db::cursor& h) {
+        if (h.text(s("jstate")).trimmed().isEmpty() && h.text(s("jmatch")).startsWith(match))
+            found = h.recno();
+        return found == 0;
+    });
+    return found;
+}
+
 std::optional<int> next_bill(int counter, const std::set<int>& open)
 {
     // Restart from 0 once nothing is open; else upwards from the counter past the numbers in

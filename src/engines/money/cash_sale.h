@@ -49,6 +49,13 @@ framework::outcome find_or_make(db::cursor& holders, const framework::house_key&
 std::set<int> open_bills(db::cursor& heads, const framework::house_key& house, const QString& ident);
 // The number of the holder's next bill (nullopt: none free up to 9981).
 std::optional<int> next_bill(int counter, const std::set<int>& open);
+// The empty lines of the holder's open bill `number` (journal: s_journal): open article
+// lines without text and price, or of quantity 0. Their record numbers, in order ident.
+std::vector<long long> empty_lines(db::cursor& journal, const framework::house_key& house, const QString& ident, int number);
+// The holder's open bill whose match code begins with `match` (heads: s_jhead): its record
+// number, 0 when none. Order and record of `heads` stay.
+long long open_bill_matching(db::cursor& heads, const framework::house_key& house, const QString& ident,
+                             const QString& match);
 
 // --- the scanner -----------------------------------------------------------------------
 // The scanner sends a prefix key, the code and Enter. Keys are given as the character's code

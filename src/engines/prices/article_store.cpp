@@ -16,17 +16,16 @@ long long mark_rows(db::cursor& c, const framework::house_key& house, const QStr
     const long long here = c.on_row() ? c.recno() : 0;
     db::order_guard keep(c);
     c.set_order(QStringLiteral("lkey"));
-    const QString key = c.key_of({house.org(), house.firm(), article});
-    c.seek(key);
     const int cdate = c.field_index(QStringLiteral("cdate"));
     const xbase::value now(os::clock::now_value());
-    while (!c.eof() && framework::house_key::of_row(c).key() + c.text(QStringLiteral("article")) == key) {
+    for (const long long rec : c.records_under({house.org(), house.firm(), article})) {
+        if (!c.go_record(rec))
+            continue;
         // the stamp goes with the deletion, so that the channel upload sees the house's prices changed
         if (cdate >= 0)
             c.replace(cdate, now);
         c.mark_deleted();
         ++marked;
-        c.skip();
     }
     keep.restore();
     if (here != 0)

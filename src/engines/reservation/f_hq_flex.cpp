@@ -73,8 +73,7 @@ const std::vector<f_hq_price_record>& f_hq::price_records()
     if (!pr)
         return none;
     db::cursor& reser = ctx_->s_reser();
-    const QString key = framework::house_key::of_row(reser).key()
-                        + reser.text(QStringLiteral("ident"));
+    const std::vector<xbase::value> key = engines::reservation::reservation_fields(reser);
     if (run_) {
         if (!run_->records)
             run_->records = engines::reservation::price_records_of(*pr, key);

@@ -1040,19 +1040,16 @@ void f_hq_invoice::invoiceptype()
                 row_fields::put(head, QStringLiteral("jptype1"), t);
         }
     }
-    const QString hk = framework::house_key::of_row(reser).key();
     const QString account_p = house.text(QStringLiteral("account_p"));
     const bool cash_desk = ctx_->form_is("s_cash");
-    if (ptype.seek(hk)) {
-        while (ptype.on_row() && framework::house_key::of_row(ptype).key() == hk) {
-            if (ptype.text(QStringLiteral("ptype")) == u"0" && head.text(QStringLiteral("jptype1")).trimmed().isEmpty())
-                row_fields::put(head, QStringLiteral("jptype1"), ptype.text(QStringLiteral("article")));
-            const QString account = ptype.text(QStringLiteral("account_j"));
-            if (!cash_desk && !account.trimmed().isEmpty() && account == account_p)
-                row_fields::put(head, QStringLiteral("jptype2"), ptype.text(QStringLiteral("article")));
-            ptype.skip();
-        }
-    }
+    ptype.scan_key({reser.get(QStringLiteral("org")), reser.get(QStringLiteral("firm"))}, [&](db::cursor& payment) {
+        if (payment.text(QStringLiteral("ptype")) == u"0" && head.text(QStringLiteral("jptype1")).trimmed().isEmpty())
+            row_fields::put(head, QStringLiteral("jptype1"), payment.text(QStringLiteral("article")));
+        const QString account = payment.text(QStringLiteral("account_j"));
+        if (!cash_desk && !account.trimmed().isEmpty() && account == account_p)
+            row_fields::put(head, QStringLiteral("jptype2"), payment.text(QStringLiteral("article")));
+        return true;
+    });
     if (ctx_->formpos) {
         // the desk's own row: its code at the heads' desk width, then " 0"
         static const int desk_w = data::schema_loader::declared_width(QStringLiteral("s_jhead"), QStringLiteral("jposno"));
@@ -1073,34 +1070,29 @@ decimal f_hq_invoice::invoicepinad(const QString& /*mode*/, const QString& line)
     const long long own = head.recno();
     const QString target = head.text(QStringLiteral("currency"));
     const QString g_currency = state_.inst.g_currency;
-    const QString hk = framework::house_key::of_row(reser).key()
-                       + reser.text(QStringLiteral("ident"));
     const QString account_p = house.text(QStringLiteral("account_p"));
     const QString house_key = framework::house_key::of_row(reser).key();
     const int asked = line.trimmed().toInt();
     decimal result;
-    if (head.seek(hk)) {
-        while (head.on_row() && framework::house_key::of_row(head).key()
-                                       + head.text(QStringLiteral("ident")) == hk) {
-            const bool counts = !head.text(QStringLiteral("jstate")).trimmed().isEmpty()
-                                || !head.number(QStringLiteral("amount")).is_zero();
-            if (counts) {
-                const QString currency = head.text(QStringLiteral("currency"));
-                for (int n = 1; n <= 3; ++n) {
-                    if (head.recno() == own && n == asked)
-                        continue;
-                    const QString t = head.text(QStringLiteral("jptype%1").arg(n));
-                    const long long here = head.recno();
-                    if (!prepayment_type(ptype, house_key, t, account_p))
-                        continue;
-                    const decimal amount = head.number(QStringLiteral("jpamount%1").arg(n));
-                    result -= nelv1_ ? nelv1_->exchangedouble(amount, currency, g_currency, target) : amount;
-                    (void)here;
-                }
+    head.scan_key(engines::reservation::reservation_fields(reser), [&](db::cursor&) {
+        const bool counts = !head.text(QStringLiteral("jstate")).trimmed().isEmpty()
+                            || !head.number(QStringLiteral("amount")).is_zero();
+        if (counts) {
+            const QString currency = head.text(QStringLiteral("currency"));
+            for (int n = 1; n <= 3; ++n) {
+                if (head.recno() == own && n == asked)
+                    continue;
+                const QString t = head.text(QStringLiteral("jptype%1").arg(n));
+                const long long here = head.recno();
+                if (!prepayment_type(ptype, house_key, t, account_p))
+                    continue;
+                const decimal amount = head.number(QStringLiteral("jpamount%1").arg(n));
+                result -= nelv1_ ? nelv1_->exchangedouble(amount, currency, g_currency, target) : amount;
+                (void)here;
             }
-            head.skip();
         }
-    }
+        return true;
+    });
     head.go_record(own);
     return result;
 }

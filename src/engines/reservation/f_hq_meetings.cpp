@@ -49,16 +49,15 @@ void f_hq::invoicecroom()
         return;
     db::cursor& cr = *bookings;
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
-    const QString hk = reservation_key(reser);
     const QString house = framework::house_key::of_row(reser).key();
     in_key_order walk(cr), room_walk(*rooms);
     QStringList cut;
-    for (bool ok = cr.seek(hk); ok && cr.on_row() && reservation_key(cr) == hk; ok = cr.skip()) {
+    cr.scan_key(engines::reservation::reservation_fields(reser), [&](db::cursor&) {
         if (!rooms->seek(house + cr.text(QStringLiteral("croom")), db::seek_mode::exact))
-            continue;
+            return true;
         const QString start = rooms->text(QStringLiteral("article"));
         if (blank(start))
-            continue;
+            return true;
         const QString type = rooms->text(QStringLiteral("pr_ty_cr")).trimmed();
         const decimal persons = cr.number(QStringLiteral("crpersons"));
         int hours = 0;
@@ -71,7 +70,7 @@ void f_hq::invoicecroom()
         const date first = cr.day(QStringLiteral("period1"));
         date last = cr.day(QStringLiteral("period2"));
         if (first.empty() || last.empty())
-            continue;
+            return true;
         if (last > first.add_days(croom_days - 1)) {
             last = first.add_days(croom_days - 1);
             cut << xbase::alltrim(cr.text(QStringLiteral("croom")));
@@ -81,7 +80,8 @@ void f_hq::invoicecroom()
                 if (admitted(false))
                     invoiceposition(articles.text(QStringLiteral("article")), d, quantity);
             });
-    }
+        return true;
+    });
     if (!cut.isEmpty())
         notice(QStringLiteral("invoicecroom"),
                QStringLiteral("Reservation %1: conference room %2 is booked for more than %3 days; only the first %3 days are billed.")
@@ -98,14 +98,13 @@ void f_hq::invoiceactiv()
     db::cursor& a = *bookings;
     db::cursor& p = ctx_->s_reser_p();
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
-    const QString hk = reservation_key(reser);
     const date arrival = reser.day(QStringLiteral("arrival"));
     const date departure = reser.day(QStringLiteral("departure"));
     in_key_order walk(a);
-    for (bool ok = a.seek(hk); ok && a.on_row() && reservation_key(a) == hk; ok = a.skip()) {
+    a.scan_key(engines::reservation::reservation_fields(reser), [&](db::cursor&) {
         const date day = a.day(QStringLiteral("regdate"));
         if (day < arrival || departure < day)
-            continue;
+            return true;
         // every booking sees all children of the path
         for (int g = 0; g < 9; ++g)
             children[g] = p.on_row() ? p.number(engines::reservation::children_fields()[g + 1]) : decimal();
@@ -116,7 +115,8 @@ void f_hq::invoiceactiv()
             if (admitted(false))
                 invoiceposition(articles.text(QStringLiteral("article")), day, number, mark);
         });
-    }
+        return true;
+    });
 }
 
 void f_hq::invoiceattract()

@@ -37,7 +37,7 @@ QString text_of(const xbase::value& v) { return v.is_text() ? v.text() : QString
 
 namespace engines::reservation {
 
-std::vector<f_hq_price_record> price_records_of(db::cursor& pr, const QString& reservation_key)
+std::vector<f_hq_price_record> price_records_of(db::cursor& pr, const std::vector<xbase::value>& reservation)
 {
     using rec = f_hq_price_record;
     static const db::record_fields<rec> fields{
@@ -47,13 +47,10 @@ std::vector<f_hq_price_record> price_records_of(db::cursor& pr, const QString& r
     std::vector<f_hq_price_record> out;
     const long long here = pr.on_row() ? pr.recno() : 0;
     db::order_guard keep(&pr, QStringLiteral("lkey"));
-    if (pr.seek(reservation_key)) {
-        while (pr.on_row() && (framework::house_key::of_row(pr).key()
-                              + pr.text(QStringLiteral("ident"))) == reservation_key) {
-            out.push_back(fields.read(pr));
-            pr.skip();
-        }
-    }
+    pr.scan_key(reservation, [&](db::cursor& row) {
+        out.push_back(fields.read(row));
+        return true;
+    });
     keep.restore();
     if (here != 0)
         pr.go_record(here);

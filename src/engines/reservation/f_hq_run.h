@@ -209,6 +209,11 @@ inline QString reservation_key(const db::cursor& r)
 {
     return framework::house_key::of_row(r).key() + r.text(QStringLiteral("ident"));
 }
+// Its key fields, which its rows' keys begin with.
+inline std::vector<xbase::value> reservation_fields(const db::cursor& r)
+{
+    return {r.get(QStringLiteral("org")), r.get(QStringLiteral("firm")), r.get(QStringLiteral("ident"))};
+}
 // The key of a path (or the path's part of a row keyed under one) in order lkey: org + firm
 // + ident + position.
 inline std::vector<xbase::value> path_fields(const db::cursor& p)
@@ -230,7 +235,7 @@ inline QString bill_key(const db::cursor& h)
 // without billing rule and with a price; else the same among the records without billdate.
 const f_hq_price_record* price_agreement(const std::vector<f_hq_price_record>& records, const QString& article,
                                       const xbase::date& day);
-// Price records of the reservation `ident` (org + firm + ident) from the cursor s_reser_pr,
+// Price records of the reservation with key fields `reservation` (org, firm, ident) from the cursor s_reser_pr,
 // buffered ones included, in article order (article, billdate, then as stored).
-std::vector<f_hq_price_record> price_records_of(db::cursor& pr, const QString& reservation_key);
+std::vector<f_hq_price_record> price_records_of(db::cursor& pr, const std::vector<xbase::value>& reservation);
 }  // namespace engines::reservation

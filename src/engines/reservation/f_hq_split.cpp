@@ -463,20 +463,9 @@ std::vector<long long> f_hq_split::head_lines()
 {
     db::cursor& head = ctx_->at(QStringLiteral("s_jhead"));
     db::cursor& journal = ctx_->at(QStringLiteral("s_journal"));
-    const QString prefix = engines::reservation::bill_key(head);
     // the head's lines: the same house, reservation and bill number
-    const QString org = head.text(QStringLiteral("org")), firm = head.text(QStringLiteral("firm")),
-                  ident = head.text(QStringLiteral("ident"));
-    const decimal jnumber = head.number(QStringLiteral("jnumber"));
-    auto of_head = [&](const db::cursor& c) {
-        return c.text(QStringLiteral("ident")) == ident && c.text(QStringLiteral("org")) == org &&
-               c.text(QStringLiteral("firm")) == firm && c.number(QStringLiteral("jnumber")) == jnumber;
-    };
-    std::vector<long long> lines;
-    if (journal.seek(prefix))
-        for (; journal.on_row() && of_head(journal); journal.skip())
-            lines.push_back(journal.recno());
-    return lines;
+    return journal.records_under({head.get(QStringLiteral("org")), head.get(QStringLiteral("firm")), head.get(QStringLiteral("ident")),
+                                  head.get(QStringLiteral("jnumber"))});
 }
 
 void f_hq_split::split_lines()

@@ -557,15 +557,15 @@ void f_roomres::night_count::add_pending_paths()
     if (!rules_.pending_paths || own_reduced)
         return;
     // The own reservation changes as it is allocated: read each time, not kept.
-    const QString prefix = framework::house_key(r_.org_, r_.hfirm_).key() + r_.ident_;
+    const std::vector<xbase::value> reservation{r_.org_, r_.hfirm_, r_.ident_};
     const long long skip = r_.position_.to_int();
     waiting_reservations::entry own;
-    waiting_reservations::read_paths(r_.e_.ctx_, prefix, own);
+    waiting_reservations::read_paths(r_.e_.ctx_, reservation, own);
     const bool shares_nights = std::any_of(own.paths.begin(), own.paths.end(), [&](const waiting_reservations::path& p) {
         return p.position != skip && std::max(0LL, night_of(p.arrival)) < std::min(r_.nights_, night_of(p.arrival) + p.nights);
     });
     if (shares_nights)
-        waiting_reservations::read_bookings(r_.e_.ctx_, prefix, own);
+        waiting_reservations::read_bookings(r_.e_.ctx_, reservation, own);
     add_paths(own, skip, own_entry, own_allotment);
 }
 

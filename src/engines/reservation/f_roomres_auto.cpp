@@ -54,16 +54,11 @@ f_roomres::auto_kept f_roomres::auto_keep() const
 bool f_roomres::check_fix()
 {
     const db::cursor& head = ctx_.s_reser();
-    const QString prefix = framework::house_key::of_row(head).key() + head.text(QStringLiteral("ident"));
     db::cursor& hq = room_bookings();
     db::order_guard keep(hq);
     hq.set_order(QStringLiteral("lkey"));
     bool fixed = false;
-    if (hq.seek(prefix))
-        hq.scan_while(
-            [&](const db::cursor& c) {
-                return framework::house_key::of_row(c).key() + c.text(QStringLiteral("ident")) == prefix;
-            },
+    hq.scan_key({head.get(QStringLiteral("org")), head.get(QStringLiteral("firm")), head.get(QStringLiteral("ident"))},
             [&](db::cursor& c) {
                 fixed = c.logical(QStringLiteral("fix"));
                 return !fixed;

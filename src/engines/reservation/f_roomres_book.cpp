@@ -689,14 +689,12 @@ void f_roomres::roomstatus()
 {
     db::cursor& head = ctx_.s_reser();
     db::cursor& paths = ctx_.s_reser_p();
-    const QString prefix = framework::house_key::of_row(head).key() + head.text(QStringLiteral("ident"));
     QString bed, rtype;
     bool first = true;
     {
         db::order_guard keep(paths);
         paths.set_order(QStringLiteral("lkey"));
-        if (paths.seek(prefix))
-            paths.scan_while([&](const db::cursor& c) { return framework::house_key::of_row(c).key() + c.text(QStringLiteral("ident")) == prefix; },
+        paths.scan_key({head.get(QStringLiteral("org")), head.get(QStringLiteral("firm")), head.get(QStringLiteral("ident"))},
                              [&](db::cursor& c) {
                                  const QString b = c.text(QStringLiteral("st_hqbed")), r = c.text(QStringLiteral("st_hqrtype"));
                                  if (first) {

@@ -138,7 +138,7 @@ const f_roomres::waiting_reservations::entry& f_roomres::waiting_reservations::o
         db::cursor& head = ctx_.s_reser();
         db::order_guard keep(head);
         head.set_order(QStringLiteral("lkey"));
-        if (head.seek(key + rid, db::seek_mode::exact)) {
+        if (head.seek_fields({house.org(), house.firm(), rid}, db::seek_mode::exact)) {
             st.owners[heads][head.recno()] = rid;
             e.who = u' ' + xbase::rtrim(head.text(QStringLiteral("match1"))) + u'/' + head.text(QStringLiteral("reg")).remove(u' ');
             allotment = head.text(QStringLiteral("quota")) == u"0";
@@ -148,36 +148,32 @@ const f_roomres::waiting_reservations::entry& f_roomres::waiting_reservations::o
     e.counted = !reduced && !allotment;
     if (e.counted) {
         const auto seen = [&](int k, long long recno) { st.owners[k][recno] = rid; };
-        read_paths(ctx_, key + rid, e, seen);
-        read_bookings(ctx_, key + rid, e, seen);
+        read_paths(ctx_, {house.org(), house.firm(), rid}, e, seen);
+        read_bookings(ctx_, {house.org(), house.firm(), rid}, e, seen);
     }
     return *st.entries.insert(rid, std::move(e));
 }
 
 namespace {
 
-// Each row of `c` whose key in lkey begins with `prefix` (org + firm + ident), the cursor's
-// order and record put back after.
-void each_of(db::cursor& c, const QString& prefix, const std::function<void(db::cursor&)>& body)
+// Each row of `c` whose key in lkey begins with the reservation's fields (org, firm, ident),
+// the cursor's order and record put back after.
+void each_of(db::cursor& c, const std::vector<xbase::value>& reservation, const std::function<void(db::cursor&)>& body)
 {
     db::order_guard keep(c);
     c.set_order(QStringLiteral("lkey"));
-    if (!c.seek(prefix))
-        return;
-    c.scan_while([&](const db::cursor& r) { return framework::house_key::of_row(r).key()
-                                                   + r.text(QStringLiteral("ident")) == prefix; },
-                 [&](db::cursor& r) {
-                     body(r);
-                     return true;
-                 });
+    c.scan_key(reservation, [&](db::cursor& r) {
+        body(r);
+        return true;
+    });
 }
 
 }  // namespace
 
-void f_roomres::waiting_reservations::read_paths(engines::common::reservation_context& ctx, const QString& prefix, entry& e,
+void f_roomres::waiting_reservations::read_paths(engines::common::reservation_context& ctx, const std::vector<xbase::value>& reservation, entry& e,
                                                  const row_seen& seen)
 {
-    each_of(ctx.s_reser_p(), prefix, [&](db::cursor& c) {
+    each_of(ctx.s_reser_p(), reservation, [&](db::cursor& c) {
         e.paths.push_back({c.number(QStringLiteral("position")).to_int(), c.day(QStringLiteral("arrival")),
                            c.number(QStringLiteral("nights")).to_int()});
         if (seen)
@@ -185,10 +181,10 @@ void f_roomres::waiting_reservations::read_paths(engines::common::reservation_co
     });
 }
 
-void f_roomres::waiting_reservations::read_bookings(engines::common::reservation_context& ctx, const QString& prefix, entry& e,
+void f_roomres::waiting_reservations::read_bookings(engines::common::reservation_context& ctx, const std::vector<xbase::value>& reservation, entry& e,
                                                     const row_seen& seen)
 {
-    each_of(ctx.s_reser_hq(), prefix, [&](db::cursor& c) {
+    each_of(ctx.s_reser_hq(), reservation, [&](db::cursor& c) {
         e.bookings.push_back({c.number(QStringLiteral("position")).to_int(), c.text(QStringLiteral("room")),
                               c.text(QStringLiteral("info")), c.number(QStringLiteral("beds")), c.number(QStringLiteral("bfill")),
                               QStringView(c.text(QStringLiteral("sex"))).trimmed().toInt(), c.logical(QStringLiteral("mix"))});

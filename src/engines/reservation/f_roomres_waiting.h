@@ -21,6 +21,7 @@
 #include "framework/house_key.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
+#include "platform/xbase/value.h"
 
 class f_roomres::waiting_reservations {
 public:
@@ -57,12 +58,13 @@ public:
     // Reservation `rid` (the ident as stored) of `house`.
     const entry& of(const framework::house_key& house, const QString& rid);
 
-    // The paths of the reservation with key `prefix` (org + firm + ident), then its room
-    // bookings, read through the cursors; each row's number is handed to `seen` with the
+    // The paths of the reservation with key fields `reservation` (org, firm, ident), then its
+    // room bookings, read through the cursors; each row's number is handed to `seen` with the
     // cursor it came from (1 paths, 2 bookings).
     using row_seen = std::function<void(int, long long)>;
-    static void read_paths(engines::common::reservation_context& ctx, const QString& prefix, entry& e, const row_seen& seen = {});
-    static void read_bookings(engines::common::reservation_context& ctx, const QString& prefix, entry& e,
+    static void read_paths(engines::common::reservation_context& ctx, const std::vector<xbase::value>& reservation, entry& e,
+                           const row_seen& seen = {});
+    static void read_bookings(engines::common::reservation_context& ctx, const std::vector<xbase::value>& reservation, entry& e,
                               const row_seen& seen = {});
 
 private:

@@ -67,14 +67,9 @@ void group_allocation::each_eligible_path(db::cursor& heads, db::cursor& paths, 
 {
     std::vector<long long> list;
     heads.go_record(head);
-    const QString prefix = framework::house_key::of_row(heads).key() + heads.text(QStringLiteral("ident"));
     db::order_guard keep(paths);
     paths.set_order(QStringLiteral("lkey"));
-    if (paths.seek(prefix))
-        paths.scan_while(
-            [&](const db::cursor& c) {
-                return framework::house_key::of_row(c).key() + c.text(QStringLiteral("ident")) == prefix;
-            },
+    paths.scan_key({heads.get(QStringLiteral("org")), heads.get(QStringLiteral("firm")), heads.get(QStringLiteral("ident"))},
             [&](db::cursor& c) {
                 list.push_back(c.recno());
                 return true;

@@ -154,7 +154,6 @@ int reser_rows::popup005_1()
     if (!path_of_head())
         return 0;
     db::cursor& p = c("s_reser_p");
-    const QString path = path_key();
     const std::vector<xbase::value> path_of = path_fields();
     const long long pos = p.number(QStringLiteral("position")).to_int();
     const long long path_row = p.recno();
@@ -170,9 +169,12 @@ int reser_rows::popup005_1()
     {
         db::cursor& st = c("s_guest_st");
         in_order o(st, QStringLiteral("ident"));
-        for (const char* type : {"1", "2", "3"})
-            if (st.seek(path + QLatin1String(type), db::seek_mode::exact))
+        for (const char* type : {"1", "2", "3"}) {
+            std::vector<xbase::value> stay = path_of;
+            stay.emplace_back(QString::fromLatin1(type));
+            if (st.seek_fields(stay, db::seek_mode::exact))
                 common::row_fields::remove(st);
+        }
     }
     p.go_record(path_row);
     common::row_fields::remove(p);

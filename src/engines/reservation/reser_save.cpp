@@ -634,7 +634,6 @@ void reser_save::package_activities()
     db::cursor& lines = tables_.at(QStringLiteral("s_journal"));
     db::cursor& a = tables_.at(QStringLiteral("s_reser_a"));
     const QString org = head.text(QStringLiteral("org")), firm = head.text(QStringLiteral("firm"));
-    const QString key = framework::house_key(org, firm).key() + head.text(QStringLiteral("ident"));
     const xbase::date arrival = head.day(QStringLiteral("arrival")), departure = head.day(QStringLiteral("departure"));
     // quantities per day and article first: appending moves the activity cursor
     std::map<std::pair<xbase::date, QString>, decimal> wanted;
@@ -654,7 +653,7 @@ void reser_save::package_activities()
     const xbase::datetime now = os::clock::now_value();
     for (const auto& [where, quantity] : wanted) {
         const auto& [day, article] = where;
-        if (a.seek(key + xbase::dtos(day) + article, db::seek_mode::exact)) {
+        if (a.seek_fields({org, firm, head.get(QStringLiteral("ident")), day, article}, db::seek_mode::exact)) {
             a.replace(QStringLiteral("packnum"), a.number(QStringLiteral("packnum")) + quantity);
             continue;
         }

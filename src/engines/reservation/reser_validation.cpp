@@ -153,9 +153,7 @@ void reser_validation::same_match_warning()
     other->set_order(QStringLiteral("match1"));
     bool hit = false;
     QString found;
-    if (other->seek_fields({house.org(), house.firm(), match1}, db::seek_mode::exact))
-        other->scan_while([&](const db::cursor& c) { return house.holds(c) && c.text(QStringLiteral("match1")) == match1; },
-                          [&](db::cursor& c) {
+    other->scan_key({house.org(), house.firm(), match1}, [&](db::cursor& c) {
                               if (c.text(QStringLiteral("ident")) != ident && booking(c) && c.day(QStringLiteral("arrival")) == arrival) {
                                   hit = true;
                                   found = xbase::alltrim(c.text(QStringLiteral("reg")));
@@ -283,11 +281,9 @@ void reser_validation::conference_rooms()
 {
     db::cursor& head = save_.tables().head();
     db::cursor& cr = save_.tables().at(QStringLiteral("s_reser_cr"));
-    const QString key = framework::house_key::of_row(head).key() + head.text(QStringLiteral("ident"));
     const xbase::date arrival = head.day(QStringLiteral("arrival")), departure = head.day(QStringLiteral("departure"));
     bool valid = true;
-    if (cr.seek(key))
-        cr.scan_while([&](const db::cursor& c) { return framework::house_key::of_row(c).key() + c.text(QStringLiteral("ident")) == key; },
+    cr.scan_key({head.get(QStringLiteral("org")), head.get(QStringLiteral("firm")), head.get(QStringLiteral("ident"))},
                       [&](db::cursor& c) {
                           if (c.day(QStringLiteral("period1")) < arrival || c.day(QStringLiteral("period2")) > departure)
                               valid = false;
@@ -307,13 +303,11 @@ void reser_validation::strict()
     db::cursor& lines = save_.tables().at(QStringLiteral("s_journal"));
     db::cursor& house = ctx.s_firm();
     f_hq& hq = save_.engine();
-    const QString key = framework::house_key::of_row(head).key() + head.text(QStringLiteral("ident"));
     const QString current = save_.bill_shown();
     hq.invoice();
     save_.bill_heads();
     decimal nights, arrivals;
-    if (lines.seek(key))
-        lines.scan_while([&](const db::cursor& c) { return framework::house_key::of_row(c).key() + c.text(QStringLiteral("ident")) == key; },
+    lines.scan_key({head.get(QStringLiteral("org")), head.get(QStringLiteral("firm")), head.get(QStringLiteral("ident"))},
                          [&](db::cursor& c) {
                              nights += c.number(QStringLiteral("overnights")) * c.number(QStringLiteral("jquantity"));
                              arrivals += c.number(QStringLiteral("arrivals"));
@@ -333,7 +327,8 @@ void reser_validation::strict()
         test(QStringLiteral("strict2"), hq.arrivals, arrivals);
     }
     if (current.isEmpty() || !jhead.seek(current, db::seek_mode::exact))
-        jhead.seek(key, db::seek_mode::exact);
+        jhead.seek_fields({head.get(QStringLiteral("org")), head.get(QStringLiteral("firm")), head.get(QStringLiteral("ident"))},
+                          db::seek_mode::exact);
 }
 
 void reser_validation::deposit_warnings(const std::array<xbase::date, 3>& typed)

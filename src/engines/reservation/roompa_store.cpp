@@ -88,9 +88,7 @@ QStringList roompa_store::names()
     db::order_guard keep(pa);
     pa.set_order(QStringLiteral("nosys"));
     QStringList out;
-    const QString house = house_.key();
-    pa.seek(house);
-    pa.scan_while([&](const db::cursor& c) { return framework::house_key::of_row(c).key() == house; },
+    pa.scan_key({house_.org(), house_.firm()},
                   [&](db::cursor& c) {
                       const QString n = xbase::rtrim(c.text(QStringLiteral("descript")));
                       if (!is_system(n))

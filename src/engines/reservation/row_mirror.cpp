@@ -30,11 +30,11 @@ row_mirror::row_mirror(db::session& s, const QString& alias, db::cursor& source,
     work_->set_order(QStringLiteral("seq"));
 }
 
-void row_mirror::fill(const QString& tag, const QString& prefix)
+void row_mirror::fill(const QString& tag, const std::vector<xbase::value>& fields)
 {
     std::vector<std::vector<xbase::value>> rows;
     const long long current = source_.eof() || source_.bof() ? 0 : source_.recno();
-    if (!prefix.isEmpty()) {
+    if (!fields.empty()) {
         // followers first, so that they are put back after the source (whose return moves them)
         std::vector<std::unique_ptr<db::order_guard>> keep_followers;
         for (const QString& f : followers_)
@@ -44,15 +44,15 @@ void row_mirror::fill(const QString& tag, const QString& prefix)
         std::vector<int> at;
         for (const QString& f : fields_)
             at.push_back(source_.def().field_index(f));
-        if (source_.seek(prefix))
-            for (; !source_.eof() && source_.key_value().text().startsWith(prefix); source_.skip()) {
-                std::vector<xbase::value> row{xbase::value(xbase::decimal(source_.recno())),
-                                              xbase::value(xbase::decimal(static_cast<long long>(rows.size() + 1)))};
-                for (int i : at)
-                    if (i >= 0)
-                        row.push_back(source_.get(i));
-                rows.push_back(std::move(row));
-            }
+        source_.scan_key(fields, [&](db::cursor& c) {
+            std::vector<xbase::value> row{xbase::value(xbase::decimal(c.recno())),
+                                          xbase::value(xbase::decimal(static_cast<long long>(rows.size() + 1)))};
+            for (int i : at)
+                if (i >= 0)
+                    row.push_back(c.get(i));
+            rows.push_back(std::move(row));
+            return true;
+        });
     }
     rows_ = int(rows.size());
     work_->refill(rows);

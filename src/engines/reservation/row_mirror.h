@@ -8,10 +8,13 @@
 // fills the mirror again, so the form's buffers stay the one copy that is saved.
 #pragma once
 
+#include <vector>
+
 #include <QString>
 #include <QStringList>
 
 #include "platform/db/db_fwd.h"
+#include "platform/xbase/value.h"
 
 namespace engines::reservation {
 
@@ -23,10 +26,10 @@ public:
                const QStringList& followers = {});
 
     db::cursor& work() const { return *work_; }
-    // The rows of `source` whose key in `tag` begins with `prefix` (none for an empty one);
-    // the source and its followers stay on their orders and records. The work cursor ends on the mirror of the
-    // source's current row, else at its top.
-    void fill(const QString& tag, const QString& prefix);
+    // The rows of `source` whose key in `tag` begins with the key of `fields` (none for no
+    // fields); the source and its followers stay on their orders and records. The work
+    // cursor ends on the mirror of the source's current row, else at its top.
+    void fill(const QString& tag, const std::vector<xbase::value>& fields);
     // The source record the work cursor's current row mirrors, 0 at its end.
     long long source_record() const;
     // Puts the work cursor on the mirror of source record `rec`; false when none mirrors it.

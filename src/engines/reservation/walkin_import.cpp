@@ -625,13 +625,8 @@ struct walkin_import::impl {
         const QString ident = head.text(q("ident"));
         db::cursor& path = c("s_reser_p");
         path.refresh();
-        long long paths = 0;
-        if (path.seek_fields({org, firm, ident}))
-            while (!path.eof() && framework::house_key::of_row(path).key() + path.text(q("ident")) == framework::house_key(org, firm).key() + ident) {
-                ++paths;
-                path.skip(1);
-            }
-        if (paths != 1 || !path.seek(framework::house_key(org, firm).key() + ident + q("  1"), db::seek_mode::exact))
+        const long long paths = path.scan_key({org, firm, ident}, [](db::cursor&) { return true; });
+        if (paths != 1 || !path.seek_fields({org, firm, ident, xbase::decimal(1)}, db::seek_mode::exact))
             return {};
         if (!head.lock())
             return {};

@@ -183,7 +183,7 @@ bool booking_import::create_main(int err, const QString& err_txt)
     // a booking without its running number cannot be acknowledged: it is not taken
     const std::optional<long long> regnr = booking_record::integer_of(rec.text(q("regnr")));
     if (!regnr) {
-        run.error(0, import_error::bad_data);
+        run.error(0, import_error::bad_data, in_error::no_words());
         return false;
     }
     if (!run.autorun()) {

@@ -165,7 +165,7 @@ int scan_answer(run_context& run, const QString& body, QLatin1StringView root, Q
 {
     const qsizetype at = body.indexOf(root, 0, cs);
     if (at < 0) {
-        run.error(0, in_error::bad_data);
+        run.error(0, in_error::bad_data, in_error::no_words());
         return -1;
     }
     const int count = scan_bookings(run, QStringView(body).sliced(at), hooks);

@@ -285,7 +285,7 @@ int internet_one_upload_hk(run_context& run)
     try {
         rooms = hk_room_list(run, today);
     } catch (const db::error& e) {
-        run.error(0, in_error::bad_data, e.cause());
+        run.error(0, in_error::bad_data, in_error::store_words(e));
         return -1;
     }
     run.status(status_line(run, s("902"), s("Housekeeping ...")));

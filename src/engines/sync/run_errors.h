@@ -20,7 +20,7 @@ constexpr int query_failed = 705;        // #1 server, #2 path
 constexpr int no_bookings = 706;
 constexpr int bad_answer = 707;
 constexpr int invalid_access = 708;
-constexpr int bad_data = 709;
+constexpr int bad_data = 709;            // #1 the store's words (": ..."), blank where the answer's data are at fault
 constexpr int bad_dialog = 710;          // #1 expected line, #2 line received
 constexpr int bad_update = 711;           // #1 the store's words (": ..."), blank where they were told already
 // errors of one booking (add_reser_error)
@@ -52,5 +52,7 @@ constexpr int repeats_capped = 755;         // #1 server, #2 channel house, #3 t
 inline QString store_words(const db::error& e) { return QStringLiteral(": ") + e.message(); }
 // Its mark left blank: the save already reported the store's words (update_rows).
 inline QString told_already() { return QStringLiteral(""); }
+// The mark of bad_data left blank: the answer's data, not the store, are at fault.
+inline QString no_words() { return QStringLiteral(""); }
 
 }  // namespace engines::sync::in_error

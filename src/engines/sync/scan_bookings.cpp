@@ -57,7 +57,7 @@ QString status_prefix(run_context& run)
 
 int bad_data(run_context& run)
 {
-    run.error(0, in_error::bad_data);
+    run.error(0, in_error::bad_data, in_error::no_words());
     return -1;
 }
 

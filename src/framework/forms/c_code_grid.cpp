@@ -1,5 +1,7 @@
 #include "framework/forms/c_code_grid.h"
 
+#include <algorithm>
+
 #include "framework/forms/nelvform.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -26,40 +28,40 @@ c_code_grid::c_code_grid(shape s, nelvform& host, nelvbtns& bar, QString code_al
     : child_rows_grid({QStringLiteral("c_code_grid"), std::move(alias), s.key, s.columns, s.prompt, s.key_input}, host, bar, parent),
       key_(s.key), code_alias_(std::move(code_alias)), stored_(std::move(stored))
 {
-    current_key = [this] { return code_key(); };
+    current_fields = [this] { return code_fields(); };
     if (s.numbered)
         fill_new = [this](db::cursor& row) { row.replace(QStringLiteral("cnt"), xbase::value(xbase::decimal(cnt++))); };
 }
 
-QString c_code_grid::code_key() const
+std::vector<xbase::value> c_code_grid::code_fields() const
 {
     db::cursor& c = host().session().at(code_alias_);
     if (c.eof() || c.bof())
         return {};
-    QString key;
+    std::vector<xbase::value> key;
     for (const QString& f : key_)
-        key += c.text(f);
+        key.push_back(c.get(f));
     return key;
 }
 
 void c_code_grid::key_closing()
 {
-    copied_from_ = xbase::alltrim(s_key).isEmpty() ? QString() : s_key;
-    if (copied_from_.isEmpty())
+    const bool blank = std::all_of(s_key.begin(), s_key.end(), [](const xbase::value& v) { return v.is_text() && v.text().trimmed().isEmpty(); });
+    copied_from_ = blank ? std::vector<xbase::value>{} : s_key;
+    if (copied_from_.empty())
         return;
     // the copied record's rows, as stored, under the new key
-    const QString key = code_key();
+    const std::vector<xbase::value> key = code_fields();
     std::vector<std::vector<std::pair<QString, xbase::value>>> copied;
     db::cursor& from = host().session().at(stored_);
-    for (bool on = from.seek(s_key); on && !from.eof(); on = from.skip()) {
-        if (!from.key_value().text().startsWith(s_key))
-            break;
+    from.scan_key(s_key, [&](db::cursor& stored) {
         std::vector<std::pair<QString, xbase::value>> row;
-        for (int i = 0; i < from.field_count(); ++i)
-            if (from.def().field(i).name != QLatin1String("pkey"))
-                row.emplace_back(from.def().field(i).name, from.get(i));
+        for (int i = 0; i < stored.field_count(); ++i)
+            if (stored.def().field(i).name != QLatin1String("pkey"))
+                row.emplace_back(stored.def().field(i).name, stored.get(i));
         copied.push_back(std::move(row));
-    }
+        return true;
+    });
     db::cursor& d = rows_cursor();
     for (const auto& row : copied) {
         d.append();

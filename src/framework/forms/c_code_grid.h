@@ -37,16 +37,17 @@ public:
     c_code_grid(shape s, nelvform& host, nelvbtns& bar, QString code_alias, QString alias, QString stored,
                 QWidget* parent = nullptr);
 
-    QString s_key;                         // the code a new record copies, set by the host's hook
+    std::vector<xbase::value> s_key;       // the code a new record copies (its code_fields), set by the host's hook
     int cnt = 0;                           // running number of the rows this window added
 
-    // The host's current record's key (pool + form + field + code for a code).
-    QString code_key() const;
+    // The host's current record's key fields (pool, form, field and code for a code); none
+    // without a record.
+    std::vector<xbase::value> code_fields() const;
 
 signals:
-    // The new record's key was checked and closed; `copied_from` the key of the record whose
-    // rows were taken over (empty for an added record), so a host copies its further rows.
-    void key_settled(const QString& copied_from);
+    // The new record's key was checked and closed; `copied_from` the key fields of the record
+    // whose rows were taken over (none for an added record), so a host copies its further rows.
+    void key_settled(const std::vector<xbase::value>& copied_from);
 
 protected:
     void key_closing() override;
@@ -54,7 +55,8 @@ protected:
 
 private:
     QStringList key_;
-    QString code_alias_, stored_, copied_from_;
+    QString code_alias_, stored_;
+    std::vector<xbase::value> copied_from_;
 };
 
 }  // namespace forms

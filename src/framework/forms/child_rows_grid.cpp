@@ -37,6 +37,15 @@ QString shown(const db::cursor& c, const QString& field, const xbase::settings& 
     return v.is_text() ? xbase::rtrim(v.text()) : QString();
 }
 
+// A record's key fields that name no record: none, or every text blank.
+bool blank_key(const std::vector<xbase::value>& key)
+{
+    for (const xbase::value& v : key)
+        if (!v.is_text() || !v.text().trimmed().isEmpty())
+            return false;
+    return true;
+}
+
 // The value of a drop-down entry: its first word (an entry is the code and its description).
 QString choice_value(const QString& entry) { return entry.section(u' ', 0, 0, QString::SectionSkipEmpty); }
 
@@ -178,18 +187,14 @@ void child_rows_grid::refill()
     filling_ = true;
     recnos_.clear();
     grid->setRowCount(0);
-    const QString key = current_key ? current_key() : QString();
+    const std::vector<xbase::value> key = current_fields ? current_fields() : std::vector<xbase::value>{};
     db::cursor& d = rows_cursor();
-    if (!key.trimmed().isEmpty()) {
+    if (!blank_key(key)) {
         const long long here = d.on_row() ? d.recno() : 0;
-        for (bool on = d.seek(key); on && !d.eof(); on = d.skip()) {
-            QString k;
-            for (const QString& f : shape_.key)
-                k += d.text(f);
-            if (k != key)
-                break;
-            append_line(d);
-        }
+        d.scan_key(key, [&](db::cursor& row) {
+            append_line(row);
+            return true;
+        });
         if (here != 0)
             d.go_record(here);
     }
@@ -268,14 +273,10 @@ bool child_rows_grid::enter()
     return true;
 }
 
-void child_rows_grid::stamp_row(db::cursor& d, const QString& key)
+void child_rows_grid::stamp_row(db::cursor& d, const std::vector<xbase::value>& key)
 {
-    int at = 0;
-    for (const QString& f : shape_.key) {
-        const int w = d.def().field(d.field_index(f)).width;
-        d.replace(f, xbase::value(key.mid(at, w)));
-        at += w;
-    }
+    for (size_t i = 0; i < size_t(shape_.key.size()) && i < key.size(); ++i)
+        d.replace(shape_.key[qsizetype(i)], key[i]);
     d.replace(QStringLiteral("user"), xbase::value(framework::g().user.g_user));
     d.replace(QStringLiteral("wdate"), xbase::value(os::clock::now_value()));
     d.replace(QStringLiteral("cdate"), xbase::value(xbase::datetime()));
@@ -288,8 +289,8 @@ void child_rows_grid::add_row()
     // a new record's key still open is settled first, as entering the grid settles it
     if (!bar_.editmode() || !enter())
         return;
-    const QString key = current_key ? current_key() : QString();
-    if (key.trimmed().isEmpty())
+    const std::vector<xbase::value> key = current_fields ? current_fields() : std::vector<xbase::value>{};
+    if (blank_key(key))
         return;
     // the grid alone shows the new row: the host's inputs show what they showed
     db::cursor* before = host_.session().selected();

@@ -17,6 +17,7 @@
 
 #include "framework/forms/forms_fwd.h"
 #include "platform/db/db_fwd.h"
+#include "platform/xbase/value.h"
 
 class QTableWidget;
 class QTableWidgetItem;
@@ -49,8 +50,9 @@ public:
     nelvcmdbutton* cmd_add = nullptr; // i_cmdAdd
     nelvcmdbutton* cmd_del = nullptr; // i_cmdDel
 
-    // The key of the current record's rows (house, article and, for aliases, the rule).
-    std::function<QString()> current_key;
+    // The key fields of the current record's rows (house, article and, for aliases, the
+    // rule): the values of the shape's key fields, in key order; all blank: no record.
+    std::function<std::vector<xbase::value>()> current_fields;
     // The values a new row takes beside its key (the price currency of a new price).
     std::function<void(db::cursor&)> fill_new;
     // Why the host refuses a new record's key before the used-key test (a blank code), told
@@ -81,7 +83,7 @@ protected:
     virtual void key_closing() {}
     virtual void key_closed() {}
     // A row added under `key`: its key fields, the stamps of a new row, then fill_new.
-    void stamp_row(db::cursor& row, const QString& key);
+    void stamp_row(db::cursor& row, const std::vector<xbase::value>& key);
     db::cursor& rows_cursor() const;
     nelvform& host() const { return host_; }
 

@@ -230,9 +230,10 @@ QString ole::find_script(db::session& s, const std::vector<xbase::value>& fields
     codes.set_order(QStringLiteral("lkey"));
     QString script;
     // the first row by key; a row whose `delete` is "Y" counts as well
-    const QString key = codes.key_of(fields);
-    if (codes.seek(key) && codes.key_value().text().startsWith(key))
-        script = codes.text(QStringLiteral("olecode"));
+    codes.scan_key(fields, [&](db::cursor& row) {
+        script = row.text(QStringLiteral("olecode"));
+        return false;
+    });
     s.close(alias);
     return script;
 }

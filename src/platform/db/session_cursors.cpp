@@ -67,9 +67,22 @@ void session::impl::open_stored(cursor& c, const installation& inst, const QStri
     } catch (const error& e) {
         if (probe_point)
             st->exec("ROLLBACK TO hq_probe; RELEASE hq_probe");
+        if (!names_refused(e, pg != nullptr))
+            throw;   // the store failed (damaged, busy, unreadable, the connection gone): its own error
         throw error(errc::schema, def.name(), {},
                     QStringLiteral("the table does not match its declaration (update the installation): ") + e.cause());
     }
+}
+
+bool session::impl::names_refused(const error& e, bool server)
+{
+    // The probe names the table and its declared columns only: a statement refused on them
+    // (SQLite's plain SQL error, the server's class 42, as an unknown relation or column) says
+    // the table or a column is not there. Everything else is the store's own failure.
+    if (server)
+        return e.code() == errc::sql;
+    constexpr int sqlite_error = 1;
+    return e.code() == errc::engine && (e.engine_code() & 0xff) == sqlite_error;
 }
 
 void session::impl::end_use(cursor& c)

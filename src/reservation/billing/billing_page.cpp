@@ -493,17 +493,17 @@ void billing_page::fill_heads()
     if (!key.isEmpty()) {
         db::order_guard keep(&h);
         h.set_order(s("ident"));
-        if (h.seek(key))
-            while (h.on_row() && framework::house_key::of_row(h).key() + h.text(s("ident")) == key) {
-                if (h.recno() == current)
-                    at = int(rows.size());
-                const QString state = h.text(s("jstate"));
-                const long long receipt = h.number(s("jinvno")).to_int();
-                rows.push_back({h.get(s("jnumber")), xbase::value(state_text(state)),
-                                xbase::value(receipt ? QString::number(receipt) : QString()), h.get(s("jinv_date")),
-                                h.get(s("amount")), h.get(s("currency")), xbase::value(decimal(h.recno()))});
-                h.skip();
-            }
+        const db::cursor& r = c(s("s_reser"));
+        h.scan_key({r.get(s("org")), r.get(s("firm")), r.get(s("ident"))}, [&](db::cursor& head) {
+            if (head.recno() == current)
+                at = int(rows.size());
+            const QString state = head.text(s("jstate"));
+            const long long receipt = head.number(s("jinvno")).to_int();
+            rows.push_back({head.get(s("jnumber")), xbase::value(state_text(state)),
+                            xbase::value(receipt ? QString::number(receipt) : QString()), head.get(s("jinv_date")),
+                            head.get(s("amount")), head.get(s("currency")), xbase::value(decimal(head.recno()))});
+            return true;
+        });
     }
     filling_ = true;
     w.refill(rows);
@@ -521,7 +521,6 @@ void billing_page::fill_lines()
     std::vector<std::vector<xbase::value>> rows;
     // the cash desk's receipt just issued has left the holder: its lines are printed still
     if (head_of_reservation() || issued_receipt()) {
-        const QString key = head_key();
         std::vector<int> from(size_t(w.field_count()), -1);
         for (int i = 0; i < w.field_count(); ++i)
             from[size_t(i)] = j.field_index(w.def().field(i).name);
@@ -529,23 +528,22 @@ void billing_page::fill_lines()
         const int jben = w.index_of(s("jben_date"));
         db::order_guard keep(&j);
         j.set_order(s("ident"));
-        if (j.seek(key))
-            while (j.on_row() && j.key_value().text().startsWith(key)) {
-                const QString type = j.text(s("jtype"));
-                if (type == u" " || (type == u"P" && !j.text(s("jsubtype")).trimmed().isEmpty())) {
-                    std::vector<xbase::value> v(size_t(w.field_count()));
-                    for (int i = 0; i < w.field_count(); ++i)
-                        v[size_t(i)] = from[size_t(i)] >= 0 ? j.get(from[size_t(i)]) : w.def().field(i).blank();
-                    const xbase::date real = j.day(s("jreal_date"));
-                    if (!real.empty())
-                        v[size_t(jben)] = xbase::value(real);
-                    v[size_t(squantity)] = j.get(s("jquantity"));
-                    v[size_t(jrecno)] = xbase::value(decimal(j.recno()));
-                    v[size_t(sorder)] = xbase::value(j.day(s("jben_date")).empty() ? s("2") : s("1"));
-                    rows.push_back(std::move(v));
-                }
-                j.skip();
+        j.scan_key(head_fields(), [&](db::cursor& line) {
+            const QString type = line.text(s("jtype"));
+            if (type == u" " || (type == u"P" && !line.text(s("jsubtype")).trimmed().isEmpty())) {
+                std::vector<xbase::value> v(size_t(w.field_count()));
+                for (int i = 0; i < w.field_count(); ++i)
+                    v[size_t(i)] = from[size_t(i)] >= 0 ? line.get(from[size_t(i)]) : w.def().field(i).blank();
+                const xbase::date real = line.day(s("jreal_date"));
+                if (!real.empty())
+                    v[size_t(jben)] = xbase::value(real);
+                v[size_t(squantity)] = line.get(s("jquantity"));
+                v[size_t(jrecno)] = xbase::value(decimal(line.recno()));
+                v[size_t(sorder)] = xbase::value(line.day(s("jben_date")).empty() ? s("2") : s("1"));
+                rows.push_back(std::move(v));
             }
+            return true;
+        });
     }
     w.refill(rows);
     w.go_top();
@@ -1654,12 +1652,14 @@ QString billing_page::receipt_process_data() const
     return engines::money::receipt_process_data(rates, engines::money::receipt_vat_threshold(form_.nelv1), cash, noncash);
 }
 
-QString billing_page::head_key() const
+std::vector<xbase::value> billing_page::head_fields() const
 {
-    // the head's key in order ident, which its journal lines begin with
-    db::cursor& h = c(s("s_jhead"));
-    return h.key_of({h.get(s("org")), h.get(s("firm")), h.get(s("ident")), h.get(s("jnumber"))}, s("ident"));
+    // the head's key fields in order ident, which its journal lines begin with
+    const db::cursor& h = c(s("s_jhead"));
+    return {h.get(s("org")), h.get(s("firm")), h.get(s("ident")), h.get(s("jnumber"))};
 }
+
+QString billing_page::head_key() const { return c(s("s_jhead")).key_of(head_fields(), s("ident")); }
 
 bool billing_page::void_bill(bool quiet)
 {

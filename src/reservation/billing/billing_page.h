@@ -189,6 +189,7 @@ private:
     // German receipt data of the current head ("Kassenbeleg-V1").
     QString receipt_process_data() const;
     QString head_key() const;   // org + firm + ident + bill number of the current head
+    std::vector<xbase::value> head_fields() const;   // those fields, for a walk over its lines
     // The bill's own write: receipt drawn, `step` stamps the buffers and names the head to
     // stand on afterwards, the saved set written, the form out of edit mode. The receipt
     // number, or 0 after a refusal (`refusal` told) or a failed write (the form undone).

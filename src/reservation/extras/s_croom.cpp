@@ -53,7 +53,9 @@ s_croom::s_croom(QWidget* parent)
     build.add_stamp_columns();
 
     using namespace forms;
-    const auto room_key = [this] { return framework::house_key(text(QStringLiteral("org")), text(QStringLiteral("firm"))).key() + text(QStringLiteral("croom")); };
+    const auto room_key = [this] {
+        return std::vector<xbase::value>{text(QStringLiteral("org")), text(QStringLiteral("firm")), text(QStringLiteral("croom"))};
+    };
     // 2: the room with its seat plans or sub-rooms
     lists_ = new QStackedWidget(this);
     lists_->setObjectName(QStringLiteral("Pageframe1"));
@@ -69,8 +71,8 @@ s_croom::s_croom(QWidget* parent)
                                        [this] { return engines::attractions::croom_grid::house_rooms(session(), framework::house_key(text(QStringLiteral("org")), text(QStringLiteral("firm")))); }}},
                                      QStringLiteral("croomsub"), QStringLiteral("i_croom")},
                                     *this, *bar, lists_);
-    seat_plans->current_key = room_key;
-    sub_rooms->current_key = room_key;
+    seat_plans->current_fields = room_key;
+    sub_rooms->current_fields = room_key;
     lists_->addWidget(seat_plans);
     lists_->addWidget(sub_rooms);
     switch_ = new QPushButton(this);
@@ -107,7 +109,9 @@ s_croom::s_croom(QWidget* parent)
                                memo(QStringLiteral("allow")).height(50), memo(QStringLiteral("deny")).height(50)}),
                        widget([this](QWidget* page) -> QWidget* {
                            prices = child_rows_grid::price_grid(*this, *bar, price_rows, page);
-                           prices->current_key = [this] { return framework::house_key(text(QStringLiteral("org")), text(QStringLiteral("firm"))).key() + text(QStringLiteral("article")); };
+                           prices->current_fields = [this] {
+                               return std::vector<xbase::value>{text(QStringLiteral("org")), text(QStringLiteral("firm")), text(QStringLiteral("article"))};
+                           };
                            return prices;
                        })));
 

@@ -34,18 +34,16 @@ namespace reservation {
 
 namespace {
 
-// The key the path's events (type R) begin with in the calendar's order. Without a path (a
-// house without reservations yet) a key of no house's events: the calendar stays empty.
-QString path_key(db::session& s)
+// The key fields the path's events (type R) begin with in the calendar's order. Without a
+// path (a house without reservations yet) those of no house's events: the calendar stays
+// empty.
+std::vector<xbase::value> path_fields(db::session& s)
 {
     const db::cursor& p = s.at(QStringLiteral("s_reser_p"));
-    const db::cursor& events = s.at(QStringLiteral("s_attrevent"));
     if (!p.on_row())
-        return events.key_of({QString(), QString(), QStringLiteral("R")}, QStringLiteral("reser"));
-    return events
-        .key_of({p.get(QStringLiteral("org")), p.get(QStringLiteral("firm")), QStringLiteral("R"), p.get(QStringLiteral("ident")),
-                 p.get(QStringLiteral("position"))},
-                QStringLiteral("reser"));
+        return {QString(), QString(), QStringLiteral("R")};
+    return {p.get(QStringLiteral("org")), p.get(QStringLiteral("firm")), QStringLiteral("R"), p.get(QStringLiteral("ident")),
+            p.get(QStringLiteral("position"))};
 }
 
 }  // namespace
@@ -58,7 +56,7 @@ attraction_page::attraction_page(nelvform& form, QWidget* host) : forms::form_pa
     A_attrcal1 = new attractions::a_attrcal(form, QStringLiteral("A_attrcal1"), this);
     A_attrcal1->eventorder = QStringLiteral("reser");
     A_attrcal1->infosource = QStringLiteral("s_attrpack");
-    A_attrcal1->parentkey = [this] { return path_key(form_.session()); };
+    A_attrcal1->parentfields = [this] { return path_fields(form_.session()); };
     A_attrcal1->host_editing = [this] { return editing(); };
     S_attrevent_edit1 = new attractions::s_attrevent_edit(form, QStringLiteral("S_attrevent_edit1"), false, this, true);
     S_attrevent_edit1->host_editing = [this] { return editing(); };

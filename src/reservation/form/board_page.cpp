@@ -387,10 +387,10 @@ void board_page::fill()
     db::cursor& head = s.at(QStringLiteral("s_reser"));
     const bool ours = p.on_row() && head.on_row() && p.text(QStringLiteral("ident")) == head.text(QStringLiteral("ident"))
                       && framework::house_key::of_row(p) == framework::house_key::of_row(head);
-    const QString key = ours ? framework::house_key::of_row(p).key() + p.text(QStringLiteral("ident"))
-                                   + xbase::str(p.number(QStringLiteral("position")), 3, 0)
-                             : QString();
-    mirror_->fill(QStringLiteral("lkey"), key);
+    std::vector<xbase::value> path;
+    if (ours)
+        path = {p.get(QStringLiteral("org")), p.get(QStringLiteral("firm")), p.get(QStringLiteral("ident")), p.get(QStringLiteral("position"))};
+    mirror_->fill(QStringLiteral("lkey"), path);
     grid_->show_current();
 }
 

@@ -218,9 +218,10 @@ void paths_page::fill()
 {
     db::session& s = form_.session();
     db::cursor& head = s.at(QStringLiteral("s_reser"));
-    const QString key = head.on_row() ? framework::house_key::of_row(head).key() + head.text(QStringLiteral("ident"))
-                                     : QString();
-    mirror_->fill(QStringLiteral("lkey"), key);
+    std::vector<xbase::value> reservation;
+    if (head.on_row())
+        reservation = {head.get(QStringLiteral("org")), head.get(QStringLiteral("firm")), head.get(QStringLiteral("ident"))};
+    mirror_->fill(QStringLiteral("lkey"), reservation);
     grid_->show_current();
     if (header_->d_count)
         header_->d_count->refresh();

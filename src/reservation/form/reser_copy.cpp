@@ -34,9 +34,10 @@ const char* const expert_cleared[] = {"authtoken", "authid", "authamount", "memo
 const char* const both_cleared[] = {"ident", "reg", "bvalue", "jnumber", "creditopen", "pinad",
                                     "bdate", "cancelled", "history", "in_mail", "billed", "webpay", "webpayst"};
 
-QString key_of(const db::cursor& c)
+// The key fields the reservation's rows begin with in order lkey: house and identity.
+std::vector<xbase::value> reservation_fields(const db::cursor& c)
 {
-    return framework::house_key::of_row(c).key() + c.text(QStringLiteral("ident"));
+    return {c.get(QStringLiteral("org")), c.get(QStringLiteral("firm")), c.get(QStringLiteral("ident"))};
 }
 
 }  // namespace
@@ -111,7 +112,7 @@ reser_copy::reservation_copy reser_copy::take(const std::vector<const char*>& ta
     out.head.table = head.table();
     names_of(head, out.head);
     out.head.rows.push_back(values_of(head));
-    const QString key = key_of(head);
+    const std::vector<xbase::value> key = reservation_fields(head);
     for (const char* table : tables) {
         db::cursor* t = s.find(QString::fromLatin1(table));
         if (!t)
@@ -122,11 +123,11 @@ reser_copy::reservation_copy reser_copy::take(const std::vector<const char*>& ta
             db::order_guard keep(t);
             t->set_order(QStringLiteral("lkey"));
             const bool prices = rows.table == u"s_reser_pr";
-            for (bool on = t->seek(key); on && !t->eof() && key_of(*t) == key; on = t->skip(1)) {
-                if (prices && t->text(QStringLiteral("locked")) == u"Y")
-                    continue;  // a locked agreement stays with its reservation
-                rows.rows.push_back(values_of(*t));
-            }
+            t->scan_key(key, [&](db::cursor& row) {
+                if (!(prices && row.text(QStringLiteral("locked")) == u"Y"))   // a locked agreement stays with its reservation
+                    rows.rows.push_back(values_of(row));
+                return true;
+            });
         }
         out.children.push_back(std::move(rows));
     }

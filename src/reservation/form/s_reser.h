@@ -229,9 +229,9 @@ protected:
 
 private:
     // Runs `step` on the reservation's bill heads (the billing page made for them when it was
-    // not) with the key of its bills, the reservation selected again after it; false (nothing
-    // run) without heads or a reservation.
-    bool on_reservation_bills(const std::function<void(db::cursor& heads, const QString& key)>& step);
+    // not) with the key fields of its bills (house and identity), the reservation selected
+    // again after it; false (nothing run) without heads or a reservation.
+    bool on_reservation_bills(const std::function<void(db::cursor& heads, const std::vector<xbase::value>& key)>& step);
     void open_tables();
     void build_list(QWidget* page);
     void build_search_bar(QWidget* host);

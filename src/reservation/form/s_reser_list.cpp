@@ -654,13 +654,12 @@ void s_reser::apply_selection(int option)
     const long long rec = r.eof() || r.bof() ? 0 : r.recno();
     r.set_order(reser_list::order_for(base.isEmpty() ? QStringLiteral("reg") : base, selection));
     s.select(r);
-    const QString house = form_house().key();
-    r.seek(house + code.trimmed());
+    // the list's order keeps to the house and the selection (scope_list): its first row
+    r.go_top();
     if (rec > 0) {
         // Back to the reservation shown when the selection holds it.
         const long long here = r.eof() ? 0 : r.recno();
-        const QString scope = house + code.trimmed();
-        if (!(r.go_record(rec) && r.key_value().text().startsWith(scope)) && here > 0)
+        if (!(r.go_record(rec) && r.in_scope()) && here > 0)
             r.go_record(here);
     }
     grid->refresh_grid();

@@ -685,44 +685,43 @@ void s_reser::billing_page()
     }
 }
 
-bool s_reser::on_reservation_bills(const std::function<void(db::cursor& heads, const QString& key)>& step)
+bool s_reser::on_reservation_bills(const std::function<void(db::cursor& heads, const std::vector<xbase::value>& key)>& step)
 {
     billing_page();
     db::cursor& r = c(QStringLiteral("s_reser"));
     db::cursor* j = session().find(QStringLiteral("s_jhead"));
     if (!j || r.eof())
         return false;
-    step(*j, house_of(r) + r.text(QStringLiteral("ident")));
+    step(*j, {r.get(QStringLiteral("org")), r.get(QStringLiteral("firm")), r.get(QStringLiteral("ident"))});
     session().select(r);
     return true;
 }
 
 void s_reser::jumpopenbill()
 {
-    on_reservation_bills([](db::cursor& j, const QString& key) {
+    on_reservation_bills([](db::cursor& j, const std::vector<xbase::value>& key) {
         j.set_order(QStringLiteral("isopen"));
-        const bool open = j.seek(key) && j.found();
+        const bool open = j.seek_fields(key) && j.found();
         const long long rec = open ? j.recno() : 0;
         j.set_order(QStringLiteral("ident"));
         if (open)
             j.go_record(rec);
         else
-            j.seek(key, db::seek_mode::exact);
+            j.seek_fields(key, db::seek_mode::exact);
     });
 }
 
 bool s_reser::getopenbills()
 {
     std::vector<int> found;
-    on_reservation_bills([&found](db::cursor& j, const QString& key) {
+    on_reservation_bills([&found](db::cursor& j, const std::vector<xbase::value>& key) {
         j.set_order(QStringLiteral("ident"));
-        if (j.seek(key))
-            while (!j.eof() && house_of(j) + j.text(QStringLiteral("ident")) == key) {
-                if (j.text(QStringLiteral("jstate")).trimmed().isEmpty())
-                    found.push_back(int(j.number(QStringLiteral("jnumber")).to_int()));
-                j.skip(1);
-            }
-        j.seek(key, db::seek_mode::exact);
+        j.scan_key(key, [&](db::cursor& head) {
+            if (head.text(QStringLiteral("jstate")).trimmed().isEmpty())
+                found.push_back(int(head.number(QStringLiteral("jnumber")).to_int()));
+            return true;
+        });
+        j.seek_fields(key, db::seek_mode::exact);
     });
     if (found.empty())
         return false;
@@ -733,15 +732,13 @@ bool s_reser::getopenbills()
 bool s_reser::jumpbill(int jnumber)
 {
     bool ok = false;
-    on_reservation_bills([this, &ok, jnumber](db::cursor& j, const QString& key) {
-        const db::cursor& r = c(QStringLiteral("s_reser"));
+    on_reservation_bills([&ok, jnumber](db::cursor& j, const std::vector<xbase::value>& key) {
         j.set_order(QStringLiteral("ident"));
-        ok = j.seek_fields({r.get(QStringLiteral("org")), r.get(QStringLiteral("firm")), r.get(QStringLiteral("ident")),
-                            xbase::value(xbase::decimal(jnumber))},
-                           db::seek_mode::exact) &&
-             j.found();
+        std::vector<xbase::value> bill = key;
+        bill.emplace_back(xbase::decimal(jnumber));
+        ok = j.seek_fields(bill, db::seek_mode::exact) && j.found();
         if (!ok)
-            j.seek(key, db::seek_mode::exact);
+            j.seek_fields(key, db::seek_mode::exact);
     });
     return ok;
 }

@@ -1229,9 +1229,7 @@ void stay_page::fill_packages()
     };
     db::order_guard keep(incl, QStringLiteral("st_incl"));
     incl->set_order(QStringLiteral("st_incl"));
-    const QString house_key = framework::house_key(org, firm).key();
-    if (incl->seek(house_key))
-        incl->scan_while([&](const db::cursor& a) { return framework::house_key::of_row(a).key() == house_key; },
+    incl->scan_key({org, firm},
                          [&](db::cursor& a) {
                              const QString code = a.text(QStringLiteral("article")).trimmed();
                              const bool split = code == u"*SPLIT";

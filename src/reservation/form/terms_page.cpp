@@ -1066,9 +1066,11 @@ void terms_page::post_all_deposits()
     auto walk_open = [&](const std::function<void()>& body) {
         db::order_guard keep(j, QStringLiteral("ident"));
         j->set_order(QStringLiteral("ident"));
-        for (bool more = j->seek(key); more && house_ident(*j) == key; more = j->skip(1) && !j->eof())
-            if (j->text(QStringLiteral("jstate")).trimmed().isEmpty())
+        j->scan_key({h.get(QStringLiteral("org")), h.get(QStringLiteral("firm")), h.get(QStringLiteral("ident"))}, [&](db::cursor& line) {
+            if (line.text(QStringLiteral("jstate")).trimmed().isEmpty())
                 body();
+            return true;
+        });
     };
     db::cursor* p = cursor("s_reser_p");
     const QString boardtype = p && p->on_row() ? p->text(QStringLiteral("boardtype")) : QString();

@@ -825,11 +825,10 @@ void m_quickres::fill_packages()
     list->addItem(QString(), QString());
     db::cursor& incl = session().at(QStringLiteral("s_incl"));
     const xbase::date arrival = row().stamp(QStringLiteral("arrival")).to_date();
-    const QString house = form_house().key();
+    const framework::house_key house = form_house();
     db::order_guard guard(&incl, QStringLiteral("st_incl"));
     incl.set_order(QStringLiteral("st_incl"));
-    if (incl.seek(house))
-        incl.scan_while([&](const db::cursor& a) { return framework::house_key::of_row(a).key() == house; },
+    incl.scan_key({house.org(), house.firm()},
                         [&](db::cursor& a) {
                             const QString code = a.text(QStringLiteral("article")).trimmed();
                             const bool quick_off = a.field_index(QStringLiteral("inclquick")) >= 0

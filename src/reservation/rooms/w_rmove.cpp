@@ -242,9 +242,8 @@ void w_rmove::fill_rooms()
     if (db::cursor* r = cursor(QStringLiteral("s_room")); r && !cfirm.trimmed().isEmpty()) {
         db::order_guard keep(r);
         r->set_order(QStringLiteral("lkey"));
-        const QString house = form_house().key();
-        for (bool ok = r->seek(house); ok && !r->eof() && framework::house_key::of_row(*r).key() == house;
-             ok = r->skip(1)) {
+        const framework::house_key house = form_house();
+        r->scan_key({house.org(), house.firm()}, [&](db::cursor&) {
             entry e;
             e.room = r->text(QStringLiteral("room"));
             e.type = xbase::rtrim(nelv1.code_descript(QStringLiteral("rtype"), xbase::value(r->text(QStringLiteral("rtype")))));
@@ -254,7 +253,8 @@ void w_rmove::fill_rooms()
             if (!from.empty() || !to.empty())
                 e.valid = xbase::dtoc(from) + QStringLiteral(" - ") + xbase::dtoc(to);
             rooms.push_back(e);
-        }
+            return true;
+        });
     }
     qsizetype wt = 0, wb = 0;
     for (const entry& e : rooms) {

@@ -117,6 +117,7 @@ private slots:
     void housekeeping_marks();
     void housekeeping_failures_data();
     void housekeeping_failures();
+    void housekeeping_list_unreadable();
     void housekeeping_without_board();
     void do_not_rent();
     void do_not_rent_failures_data();
@@ -481,6 +482,26 @@ void test_web_services::housekeeping_failures()
     // with the store's own words
     const QString said = x.run.warning_lines().join(u';');
     QVERIFY2(said.contains(s("not stored: s_rstatus: ")) && said.contains(s("refused")), qPrintable(said));
+}
+
+// A room list the store cannot read is 709 with the store's words in its mark; nothing is
+// sent. The text has the place for them.
+void test_web_services::housekeeping_list_unreadable()
+{
+    service_house x;
+    x.h.room(s("101"), 1);
+    x.h.raw_sql(s("hqvar"), s("DROP TABLE s_rstatus"));
+    QCOMPARE(engines::sync::internet_one_upload_hk(x.run), -1);
+    QVERIFY(x.f.requests().empty());
+    QCOMPARE(x.run.errors.size(), size_t(1));
+    QCOMPARE(x.run.errors[0].default_number, engines::sync::in_error::bad_data);
+    const QString words = x.run.errors[0].p1;
+    QVERIFY2(words.startsWith(s(": ")) && words.contains(s("s_rstatus")), qPrintable(words));
+    db::cursor& texts = x.h.session().open(s("c_code_d"), s("texts_709"));
+    QVERIFY(texts.locate([](const db::cursor& c) {
+        return c.text(s("field")).trimmed() == u"in_error" && c.text(s("code")).trimmed() == u"709";
+    }));
+    QVERIFY2(texts.text(s("descript")).contains(s("#1")), qPrintable(texts.text(s("descript"))));
 }
 
 // A day view whose pages hold no housekeeping board sends nothing.

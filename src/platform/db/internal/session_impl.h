@@ -273,6 +273,9 @@ struct session::impl {
     void stale(const std::string& qualified);
     std::unique_ptr<cursor> make_cursor();
     void open_stored(cursor& c, const installation& inst, const QString& table);
+    // Whether the failure of the probe that opens a table says the table or a declared column
+    // is missing (errc::schema then); any other failure is the store's and travels as it is.
+    static bool names_refused(const error& e, bool server);
     void end_use(cursor& c);  // the cursor's use of its table ends
     // Schemas seen to hold the pkey numbering catalogue (numbering_catalogue.h).
     std::set<std::string> numbering_seen;
