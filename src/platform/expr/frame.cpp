@@ -288,24 +288,35 @@ void frame::assign(int name, xbase::value x, int position)
     }
 }
 
-xbase::value frame::element(int name, int row, int column, int position)
+frame::array_ref frame::array_of(int name, int position)
 {
+    const auto no_array = [&] {
+        return runtime_error(QStringLiteral("'%1' is not an array").arg(p_.names[name].text.toUpper()), position);
+    };
     variable* v = scope_var(name);
     if (!v) {
         target& t = name_target(name);
         if (t.k == target::kind::bind) {
             if (!t.bind->is_array())
-                throw runtime_error(QStringLiteral("'%1' is not an array").arg(p_.names[name].text.toUpper()), position);
-            return t.bind->get_element(row, column);
+                throw no_array();
+            return {nullptr, t.bind.get()};
         }
         if (t.k != target::kind::var)
             unknown_name(name, position);
         v = t.var;
     }
     if (!v->is_array)
-        throw runtime_error(QStringLiteral("'%1' is not an array").arg(p_.names[name].text.toUpper()), position);
+        throw no_array();
+    return {v, nullptr};
+}
+
+xbase::value frame::element(int name, int row, int column, int position)
+{
+    const array_ref r = array_of(name, position);
+    if (r.bound)
+        return r.bound->get_element(row, column);
     try {
-        return v->a.at(row, column);
+        return r.var->a.at(row, column);
     } catch (const runtime_error& err) {
         throw runtime_error(err.message(), position);
     }
@@ -313,21 +324,12 @@ xbase::value frame::element(int name, int row, int column, int position)
 
 void frame::assign_element(int name, int row, int column, xbase::value x, int position)
 {
-    variable* v = scope_var(name);
-    if (!v) {
-        target& t = name_target(name);
-        if (t.k == target::kind::bind) {
-            if (!t.bind->is_array())
-                throw runtime_error(QStringLiteral("'%1' is not an array").arg(p_.names[name].text.toUpper()), position);
-            t.bind->set_element(row, column, x);
-            return;
-        }
-        if (t.k != target::kind::var)
-            unknown_name(name, position);
-        v = t.var;
+    const array_ref r = array_of(name, position);
+    if (r.bound) {
+        r.bound->set_element(row, column, x);
+        return;
     }
-    if (!v->is_array)
-        throw runtime_error(QStringLiteral("'%1' is not an array").arg(p_.names[name].text.toUpper()), position);
+    variable* v = r.var;
     try {
         xbase::value& slot = v->a.at(row, column);
         recharge(*v, v->charged + cost(x) - cost(slot));

@@ -161,6 +161,14 @@ private:
     // run, bound on its first use: the run's variable, for a call the run's function or a
     // built-in, else what the resolvers give, and an object's member.
     target& bound_target(int index, bool call);
+    // The array an element access names: the scope's or the run's array variable, or a
+    // binding that holds an array (the other member null). Throws when the name is unknown
+    // or names no array.
+    struct array_ref {
+        variable* var;
+        binding* bound;
+    };
+    array_ref array_of(int name, int position);
     // A call bound to the run's function of its name or to a built-in; true when one binds it.
     bool bind_callable(target& t, const detail::name_entry& e) const;
     // Asks the context's resolvers for a name not bound otherwise; true when one binds it.
