@@ -196,6 +196,8 @@ public:
     // A date keyword ("*month", "*dow2", "*qfp" ...) from the calendar date.
     xbase::date getdate(const QString& keyword) const;
     void clear_errors();                           // empties errorm, errorf, errorp
+    // The gathered messages as one text to show: errorm without its last line end.
+    QString findings() const;
     // One finding: the message as a line of errorm, the fields to mark (one or several
     // joined by ";", none when blank) in errorf, and the page, which replaces the gathered
     // one when it sorts before it or none is gathered yet (a blank page sorts first). An

@@ -68,6 +68,11 @@ void nelv::clear_errors()
     errorp.clear();
 }
 
+QString nelv::findings() const
+{
+    return errorm.endsWith(QLatin1String("\r\n")) ? errorm.chopped(2) : errorm;
+}
+
 void nelv::add_finding(const QString& fields, const QString& message, const QString& page)
 {
     if (!message.isEmpty())

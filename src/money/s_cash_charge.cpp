@@ -160,8 +160,8 @@ bool s_cash::charge_to_room(bool dialog)
         pendingassign = false;
         start_sale();
         refresh_form();
-        // without the last line break; the bell rings with the window
-        m_errormsg::show_messages(nelv1.errorm.endsWith(s("\r\n")) ? nelv1.errorm.chopped(2) : nelv1.errorm, true, form_name(), this);
+        // the bell rings with the window
+        m_errormsg::show_messages(nelv1.findings(), true, form_name(), this);
         return false;
     }
 

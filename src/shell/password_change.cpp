@@ -59,9 +59,7 @@ password_change_result password_change::confirm(const QString& user, const QStri
         n.check(QStringLiteral("usercode4"), QStringLiteral("N"));
 
     if (!n.errorm.isEmpty() || !found) {
-        r.messages = n.errorm;
-        if (r.messages.endsWith(QLatin1String("\r\n")))
-            r.messages.chop(2);
+        r.messages = n.findings();
         return r;
     }
     if (!framework::user_password::store(u, new1)) {

@@ -237,9 +237,7 @@ signon_result signon::sign_on(const QString& user, const QString& password, cons
         return r;
     }
     undo_preparation();
-    r.messages = n.errorm;
-    if (r.messages.endsWith(QLatin1String("\r\n")))
-        r.messages.chop(2);
+    r.messages = n.findings();
     return r;
 }
 

@@ -37,14 +37,8 @@ void write_range(db::session& s, const framework::house_key& house, const QStrin
         db::transaction_guard turn(s, QStringLiteral("s_rstatus"));
         c.refresh();
         for (xbase::date d = first; d <= end; d = d.add_days(1)) {
-            const bool found = c.seek_fields({house.org(), house.firm(), type, room, d}, db::seek_mode::exact);
+            const bool found = c.seek_or_append({house.org(), house.firm(), type, room, d});
             if (!found) {
-                c.append();
-                c.replace(QStringLiteral("org"), house.org());
-                c.replace(QStringLiteral("firm"), house.firm());
-                c.replace(QStringLiteral("rstype"), type);
-                c.replace(QStringLiteral("room"), room);
-                c.replace(QStringLiteral("regdate"), d);
                 c.replace(QStringLiteral("user"), user);
                 c.replace(QStringLiteral("wdate"), now);
             } else {

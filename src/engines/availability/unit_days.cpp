@@ -11,19 +11,13 @@ void unit_days::write(db::cursor& rows, const framework::house_key& house, const
 {
     rows.set_order(QStringLiteral("lkey"));
     const bool keep = lock || !xbase::alltrim(info1).isEmpty() || !xbase::alltrim(info2).isEmpty();
-    const bool found = rows.seek_fields({house.org(), house.firm(), unitid, day}, db::seek_mode::exact);
+    const std::vector<xbase::value> key{house.org(), house.firm(), unitid, day};
     if (!keep) {
-        if (found)
+        if (rows.seek_fields(key, db::seek_mode::exact))
             rows.mark_deleted();
         return;
     }
-    if (!found) {
-        rows.append();
-        rows.replace(QStringLiteral("org"), house.org());
-        rows.replace(QStringLiteral("firm"), house.firm());
-        rows.replace(QStringLiteral("unitid"), unitid);
-        rows.replace(QStringLiteral("date"), day);
-    }
+    rows.seek_or_append(key);
     rows.replace(QStringLiteral("lock"), lock);
     rows.replace(QStringLiteral("info1"), info1);
     rows.replace(QStringLiteral("info2"), info2);

@@ -216,9 +216,7 @@ void nelvbtns::show_findings()
     form_.setUpdatesEnabled(true);
     if (form_.isHidden() && !unattended())
         form_.show_form();
-    QString text = n.errorm;
-    if (text.endsWith(QLatin1String("\r\n")))
-        text.chop(2);
+    const QString text = n.findings();
     last_findings_ = text;
     qCInfo(lc_forms) << form_.form_name() << "save stopped:" << text;
     show_error_list(text);

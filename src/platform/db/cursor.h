@@ -225,6 +225,10 @@ public:
     QString key_of(const std::vector<xbase::value>& fields, const QString& tag = {}) const;
     // seek(key_of(fields)); for a key that is one non-text field, seek(fields[0]).
     bool seek_fields(const std::vector<xbase::value>& fields, seek_mode mode = seek_mode::prefix);
+    // The row whose key the values of all the key's fields give: sought exactly, and when no
+    // row holds it, a new row appended (pending) with those fields set. True when it was
+    // found. Fewer values than the key names throw errc::usage.
+    bool seek_or_append(const std::vector<xbase::value>& fields);
     // The walk over the rows under a key prefix: `body` runs on every row of the current order
     // whose key begins with key_of(fields), from the first (the range read at once, as
     // db::seek_range does), until it returns false. Returns the rows visited; the cursor

@@ -96,6 +96,27 @@ bool cursor::seek_fields(const std::vector<value>& fields, seek_mode mode)
     return seek(key_of(fields), mode);
 }
 
+bool cursor::seek_or_append(const std::vector<value>& fields)
+{
+    const key_plan& kp = plan_of(*d_, {});
+    std::vector<std::pair<int, value>> key;
+    size_t next = 0;
+    for (const key_part& p : kp.parts()) {
+        if (p.k == key_part::kind::literal)
+            continue;
+        if (p.field < 0)
+            throw error(errc::usage, d_->alias, {}, QStringLiteral("the key part %1 is not built from a field").arg(p.source));
+        if (next == fields.size())
+            throw error(errc::usage, d_->alias, {},
+                        QStringLiteral("%1 values for the key of tag %2, which names more fields").arg(fields.size()).arg(kp.tag().name));
+        key.emplace_back(p.field, fields[next++]);
+    }
+    if (seek_fields(fields, seek_mode::exact))
+        return true;
+    append(key);
+    return false;
+}
+
 long long cursor::scan_key(const std::vector<value>& fields, const std::function<bool(cursor&)>& body)
 {
     const QString key = key_of(fields);

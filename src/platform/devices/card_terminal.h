@@ -62,17 +62,29 @@ public:
     // --- calls ------------------------------------------------------------------------
     // `message` and `caption` are the prompt shown while the terminal works.
     // Pay or authorise.
-    virtual int vxauth(const QString& message, const QString& caption, card_host& host) = 0;
+    int vxauth(const QString& message, const QString& caption, card_host& host)
+    {
+        return perform(QStringLiteral("vxauth"), message, caption, host);
+    }
     // Reverse the transaction named by inst and transrh.
-    virtual int vxvoid(const QString& message, const QString& caption, card_host& host) = 0;
+    int vxvoid(const QString& message, const QString& caption, card_host& host)
+    {
+        return perform(QStringLiteral("vxvoid"), message, caption, host);
+    }
     // End of the terminal's day.
-    virtual int vxeod(const QString& message, const QString& caption, card_host& host) = 0;
+    int vxeod(const QString& message, const QString& caption, card_host& host)
+    {
+        return perform(QStringLiteral("vxeod"), message, caption, host);
+    }
     // Sign on at a shift's opening, with a prompt.
-    virtual int vxsignbox(const QString& message, const QString& caption, card_host& host) = 0;
+    int vxsignbox(const QString& message, const QString& caption, card_host& host)
+    {
+        return perform(QStringLiteral("vxsignbox"), message, caption, host);
+    }
     // Sign on.
-    virtual int vxsign(card_host& host) = 0;
+    int vxsign(card_host& host) { return perform(QStringLiteral("vxsign"), {}, {}, host); }
     // Change the password from `password` to `newpassword`.
-    virtual int vxpw(card_host& host) = 0;
+    int vxpw(card_host& host) { return perform(QStringLiteral("vxpw"), {}, {}, host); }
 
     // --- answer -----------------------------------------------------------------------
     int out_return = 0;       // communication status, 0 = no error
@@ -86,6 +98,12 @@ public:
     void clear_answer();
     // Overwrites the card details with zeros and empties them.
     void clear_details();
+
+protected:
+    // What a driver does: one operation, by its name ("vxauth", "vxvoid", "vxeod",
+    // "vxsignbox", "vxsign", "vxpw"), with the request and the prompt (empty for vxsign
+    // and vxpw).
+    virtual int perform(const QString& operation, const QString& message, const QString& caption, card_host& host) = 0;
 };
 
 using card_factory = std::function<std::unique_ptr<card_terminal>()>;

@@ -29,36 +29,33 @@ card_terminal_sim::answer card_terminal_sim::status_of(int out_return, const QSt
     return a;
 }
 
+void card_terminal_sim::answer::put(card_terminal& t) const
+{
+    t.out_return = out_return;
+    t.out_error = out_error;
+    t.out_fl = out_fl;
+    t.out_inst = out_inst;
+    t.out_transr = out_transr;
+    t.out_transrh = out_transrh;
+    t.out_term = out_term;
+    t.out_aid = out_aid;
+    t.out_time = out_time;
+    t.out_date = out_date;
+    t.out_cardno = out_cardno;
+    t.out_expire = out_expire;
+    t.out_account = out_account;
+    t.out_bankcode = out_bankcode;
+    t.out_detail = out_detail;
+    t.out_account_c = out_account_c;
+    t.out_artd1 = out_artd1;
+}
+
 card_terminal_sim::card_terminal_sim(std::shared_ptr<script> s) : script_(std::move(s)) {}
 
-int card_terminal_sim::vxauth(const QString& message, const QString& caption, card_host& host)
-{
-    return answer_next(QStringLiteral("vxauth"), message, caption, host);
-}
-
-int card_terminal_sim::vxvoid(const QString& message, const QString& caption, card_host& host)
-{
-    return answer_next(QStringLiteral("vxvoid"), message, caption, host);
-}
-
-int card_terminal_sim::vxeod(const QString& message, const QString& caption, card_host& host)
-{
-    return answer_next(QStringLiteral("vxeod"), message, caption, host);
-}
-
-int card_terminal_sim::vxsignbox(const QString& message, const QString& caption, card_host& host)
-{
-    return answer_next(QStringLiteral("vxsignbox"), message, caption, host);
-}
-
-int card_terminal_sim::vxsign(card_host& host) { return answer_next(QStringLiteral("vxsign"), {}, {}, host); }
-
-int card_terminal_sim::vxpw(card_host& host) { return answer_next(QStringLiteral("vxpw"), {}, {}, host); }
-
-int card_terminal_sim::answer_next(const QString& kind, const QString& message, const QString& caption, card_host& host)
+int card_terminal_sim::perform(const QString& operation, const QString& message, const QString& caption, card_host& host)
 {
     script_->calls.push_back(
-        {kind, currency, amount, sign, message, caption, password, port, inst, reg, authid, transrh, newpassword});
+        {operation, currency, amount, sign, message, caption, password, port, inst, reg, authid, transrh, newpassword});
     clear_answer();
     if (script_->answers.empty()) {
         out_fl = 1;
@@ -69,23 +66,7 @@ int card_terminal_sim::answer_next(const QString& kind, const QString& message, 
     script_->answers.pop_front();
     if (!a.status.isEmpty())
         host.status(a.status);
-    out_return = a.out_return;
-    out_error = a.out_error;
-    out_fl = a.out_fl;
-    out_inst = a.out_inst;
-    out_transr = a.out_transr;
-    out_transrh = a.out_transrh;
-    out_term = a.out_term;
-    out_aid = a.out_aid;
-    out_time = a.out_time;
-    out_date = a.out_date;
-    out_cardno = a.out_cardno;
-    out_expire = a.out_expire;
-    out_account = a.out_account;
-    out_bankcode = a.out_bankcode;
-    out_detail = a.out_detail;
-    out_account_c = a.out_account_c;
-    out_artd1 = a.out_artd1;
+    a.put(*this);
     return a.result;
 }
 

@@ -24,6 +24,8 @@ public:
         QByteArray out_cardno, out_expire, out_account, out_bankcode, out_detail;
         QString out_account_c, out_artd1;
         QString status;   // shown through the host while the call runs, when not empty
+        // The answer in the terminal's out_ members, as after a call it answered.
+        void put(card_terminal& t) const;
     };
     // An approval with card data, as a terminal answers a good card.
     static answer approved(const QString& transr = QStringLiteral("000123"));
@@ -44,18 +46,14 @@ public:
 
     explicit card_terminal_sim(std::shared_ptr<script> s);
 
-    int vxauth(const QString& message, const QString& caption, card_host& host) override;
-    int vxvoid(const QString& message, const QString& caption, card_host& host) override;
-    int vxeod(const QString& message, const QString& caption, card_host& host) override;
-    int vxsignbox(const QString& message, const QString& caption, card_host& host) override;
-    int vxsign(card_host& host) override;
-    int vxpw(card_host& host) override;
-
     // Installs a driver of `name` that makes simulators over `s`.
     static void install(const QString& name, std::shared_ptr<script> s);
 
+protected:
+    // Takes the next scripted answer.
+    int perform(const QString& operation, const QString& message, const QString& caption, card_host& host) override;
+
 private:
-    int answer_next(const QString& kind, const QString& message, const QString& caption, card_host& host);
     std::shared_ptr<script> script_;
 };
 

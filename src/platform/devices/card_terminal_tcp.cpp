@@ -53,10 +53,10 @@ card_terminal_tcp::card_terminal_tcp(QString host, int port, int answer_ms, int 
 {
 }
 
-int card_terminal_tcp::run(const QString& kind, const QString& message, const QString& caption, card_host& host)
+int card_terminal_tcp::perform(const QString& operation, const QString& message, const QString& caption, card_host& host)
 {
     clear_answer();
-    wire::message request(kind);
+    wire::message request(operation);
     for (const char* f : k_request_fields)
         request.set(QString::fromLatin1(f), *request_field(*this, QString::fromLatin1(f)));
     request.set(QStringLiteral("message"), message);
@@ -94,13 +94,6 @@ int card_terminal_tcp::run(const QString& kind, const QString& message, const QS
         v.fill('\0');
     return result;
 }
-
-int card_terminal_tcp::vxauth(const QString& m, const QString& c, card_host& h) { return run(QStringLiteral("vxauth"), m, c, h); }
-int card_terminal_tcp::vxvoid(const QString& m, const QString& c, card_host& h) { return run(QStringLiteral("vxvoid"), m, c, h); }
-int card_terminal_tcp::vxeod(const QString& m, const QString& c, card_host& h) { return run(QStringLiteral("vxeod"), m, c, h); }
-int card_terminal_tcp::vxsignbox(const QString& m, const QString& c, card_host& h) { return run(QStringLiteral("vxsignbox"), m, c, h); }
-int card_terminal_tcp::vxsign(card_host& h) { return run(QStringLiteral("vxsign"), {}, {}, h); }
-int card_terminal_tcp::vxpw(card_host& h) { return run(QStringLiteral("vxpw"), {}, {}, h); }
 
 void card_terminal_tcp::install(const QString& name, const QString& host, int port, int answer_ms)
 {

@@ -31,20 +31,16 @@ public:
 
     card_terminal_tcp(QString host, int port, int answer_ms = 180000, int connect_ms = 5000);
 
-    int vxauth(const QString& message, const QString& caption, card_host& host) override;
-    int vxvoid(const QString& message, const QString& caption, card_host& host) override;
-    int vxeod(const QString& message, const QString& caption, card_host& host) override;
-    int vxsignbox(const QString& message, const QString& caption, card_host& host) override;
-    int vxsign(card_host& host) override;
-    int vxpw(card_host& host) override;
-
     // Installs a driver of `name` that makes drivers for `host`:`port`.
     static void install(const QString& name, const QString& host, int port, int answer_ms = 180000);
     // "host:port" (the host may be left out: loopback); false when it is not one.
     static bool parse_address(const QString& text, QString& host, int& port);
 
+protected:
+    // One connection to the terminal.
+    int perform(const QString& operation, const QString& message, const QString& caption, card_host& host) override;
+
 private:
-    int run(const QString& kind, const QString& message, const QString& caption, card_host& host);
     QString host_;
     int port_, answer_ms_, connect_ms_;
 };

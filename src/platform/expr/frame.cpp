@@ -130,23 +130,16 @@ variable& frame::new_scope_var(int name)
     return (*scope_)->get_or_create(p_.names[name].text);
 }
 
-target& frame::name_target(int name)
+bool frame::bind_variable(target& t, const detail::name_entry& e, bool arrays_only) const
 {
-    check_binding();
-    target& t = bound_->names[name];
-    if (t.k != target::kind::none)
-        return t;
-    const detail::name_entry& e = p_.names[name];
-    if (e.plain) {
-        if (variable* v = st_.vars.find(e.text)) {
-            t.k = target::kind::var;
-            t.var = v;
-            return t;
-        }
-    }
-    bind_by_resolvers(t, e);
-    bind_member(t, e);
-    return t;
+    if (!e.plain)
+        return false;
+    variable* v = st_.vars.find(e.text);
+    if (!v || (arrays_only && !v->is_array))
+        return false;
+    t.k = target::kind::var;
+    t.var = v;
+    return true;
 }
 
 void frame::bind_member(target& t, const detail::name_entry& e) const
@@ -178,35 +171,33 @@ bool frame::bind_by_resolvers(target& t, const detail::name_entry& e) const
     return false;
 }
 
-target& frame::call_target(int call)
+target& frame::bound_target(int index, bool call)
 {
     check_binding();
-    target& t = bound_->calls[call];
+    target& t = (call ? bound_->calls : bound_->names)[index];
     if (t.k != target::kind::none)
         return t;
-    const detail::name_entry& e = p_.calls[call];
-    if (e.plain) {
-        if (variable* v = st_.vars.find(e.text); v && v->is_array) {
-            t.k = target::kind::var;
-            t.var = v;
-            return t;
-        }
-    }
-    if (auto it = st_.functions.find(e.text); it != st_.functions.end()) {
-        t.k = target::kind::func;
-        t.fn = &it->second;
+    const detail::name_entry& e = (call ? p_.calls : p_.names)[index];
+    if (bind_variable(t, e, call) || (call && bind_callable(t, e)))
         return t;
-    }
-    if (e.plain) {
-        if (const builtin* b = builtin::find(e.text)) {
-            t.k = target::kind::builtin;
-            t.bi = b;
-            return t;
-        }
-    }
     bind_by_resolvers(t, e);
     bind_member(t, e);
     return t;
+}
+
+bool frame::bind_callable(target& t, const detail::name_entry& e) const
+{
+    if (auto it = st_.functions.find(e.text); it != st_.functions.end()) {
+        t.k = target::kind::func;
+        t.fn = &it->second;
+        return true;
+    }
+    if (const builtin* b = e.plain ? builtin::find(e.text) : nullptr) {
+        t.k = target::kind::builtin;
+        t.bi = b;
+        return true;
+    }
+    return false;
 }
 
 xbase::value frame::read(int name, int position)
@@ -297,24 +288,35 @@ void frame::assign(int name, xbase::value x, int position)
     }
 }
 
-xbase::value frame::element(int name, int row, int column, int position)
+frame::array_ref frame::array_of(int name, int position)
 {
+    const auto no_array = [&] {
+        return runtime_error(QStringLiteral("'%1' is not an array").arg(p_.names[name].text.toUpper()), position);
+    };
     variable* v = scope_var(name);
     if (!v) {
         target& t = name_target(name);
         if (t.k == target::kind::bind) {
             if (!t.bind->is_array())
-                throw runtime_error(QStringLiteral("'%1' is not an array").arg(p_.names[name].text.toUpper()), position);
-            return t.bind->get_element(row, column);
+                throw no_array();
+            return {nullptr, t.bind.get()};
         }
         if (t.k != target::kind::var)
             unknown_name(name, position);
         v = t.var;
     }
     if (!v->is_array)
-        throw runtime_error(QStringLiteral("'%1' is not an array").arg(p_.names[name].text.toUpper()), position);
+        throw no_array();
+    return {v, nullptr};
+}
+
+xbase::value frame::element(int name, int row, int column, int position)
+{
+    const array_ref r = array_of(name, position);
+    if (r.bound)
+        return r.bound->get_element(row, column);
     try {
-        return v->a.at(row, column);
+        return r.var->a.at(row, column);
     } catch (const runtime_error& err) {
         throw runtime_error(err.message(), position);
     }
@@ -322,21 +324,12 @@ xbase::value frame::element(int name, int row, int column, int position)
 
 void frame::assign_element(int name, int row, int column, xbase::value x, int position)
 {
-    variable* v = scope_var(name);
-    if (!v) {
-        target& t = name_target(name);
-        if (t.k == target::kind::bind) {
-            if (!t.bind->is_array())
-                throw runtime_error(QStringLiteral("'%1' is not an array").arg(p_.names[name].text.toUpper()), position);
-            t.bind->set_element(row, column, x);
-            return;
-        }
-        if (t.k != target::kind::var)
-            unknown_name(name, position);
-        v = t.var;
+    const array_ref r = array_of(name, position);
+    if (r.bound) {
+        r.bound->set_element(row, column, x);
+        return;
     }
-    if (!v->is_array)
-        throw runtime_error(QStringLiteral("'%1' is not an array").arg(p_.names[name].text.toUpper()), position);
+    variable* v = r.var;
     try {
         xbase::value& slot = v->a.at(row, column);
         recharge(*v, v->charged + cost(x) - cost(slot));

@@ -133,6 +133,9 @@ private:
     exposed_ptr scope_object(int name) { return scope_->get() ? scope_object_lookup(name) : nullptr; }
     exposed_ptr scope_object_lookup(int name);
     exposed_ptr scope_call_object(int call);
+    // A plain name bound to the run's variable of that name (a call's only to an array, as
+    // a call of any other variable is a function's); true when one binds it.
+    bool bind_variable(target& t, const detail::name_entry& e, bool arrays_only) const;
     void bind_member(target& t, const detail::name_entry& e) const;
     static exposed_ptr member_object(const target& t);
     // Runs an object's member access; its errors point at `position`.
@@ -152,8 +155,22 @@ private:
         }
     }
     variable& new_scope_var(int name);
-    target& name_target(int name);
-    target& call_target(int call);
+    target& name_target(int name) { return bound_target(name, false); }
+    target& call_target(int call) { return bound_target(call, true); }
+    // What a name or a call (index into the program's names or calls) stands for in this
+    // run, bound on its first use: the run's variable, for a call the run's function or a
+    // built-in, else what the resolvers give, and an object's member.
+    target& bound_target(int index, bool call);
+    // The array an element access names: the scope's or the run's array variable, or a
+    // binding that holds an array (the other member null). Throws when the name is unknown
+    // or names no array.
+    struct array_ref {
+        variable* var;
+        binding* bound;
+    };
+    array_ref array_of(int name, int position);
+    // A call bound to the run's function of its name or to a built-in; true when one binds it.
+    bool bind_callable(target& t, const detail::name_entry& e) const;
     // Asks the context's resolvers for a name not bound otherwise; true when one binds it.
     bool bind_by_resolvers(target& t, const detail::name_entry& e) const;
     void store(variable& v, xbase::value x);

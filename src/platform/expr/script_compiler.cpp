@@ -1,5 +1,7 @@
 #include "platform/expr/script_compiler.h"
 
+#include <optional>
+
 #include "platform/expr/frame.h"
 #include "platform/expr/lexer.h"
 #include "platform/expr/operators.h"
@@ -40,6 +42,17 @@ struct lvalue {
         f.assign_element(name, r, c, std::move(v), position);
     }
 };
+
+// What a loop's statement returns once its body ran: EXIT ends the loop and the run goes on
+// after it, RETURN ends the program; nothing while the loop goes on (LOOP or the body's end).
+std::optional<flow> loop_end(flow r)
+{
+    if (r == flow::exit)
+        return flow::next;
+    if (r == flow::ret)
+        return r;
+    return std::nullopt;
+}
 
 class block_statement final : public statement {
 public:
@@ -164,11 +177,8 @@ public:
             f.step(position());
             if (!operators::truth(c_->eval(f), position()))
                 return flow::next;
-            const flow r = body_->exec(f);
-            if (r == flow::exit)
-                return flow::next;
-            if (r == flow::ret)
-                return r;
+            if (const std::optional<flow> end = loop_end(body_->exec(f)))
+                return *end;
         }
     }
 
@@ -198,11 +208,8 @@ public:
                 throw runtime_error(QStringLiteral("The FOR counter must stay a number"), position());
             if (down ? i.number() < end.number() : i.number() > end.number())
                 return flow::next;
-            const flow r = body_->exec(f);
-            if (r == flow::exit)
-                return flow::next;
-            if (r == flow::ret)
-                return r;
+            if (const std::optional<flow> end = loop_end(body_->exec(f)))
+                return *end;
             var_.assign(f, operators::arithmetic(operators::op::add, f.read(name_, position()), inc, position()));
         }
     }

@@ -1744,6 +1744,15 @@ void test_db::keys_by_their_fields()
     QCOMPARE(c.scan_key({"001", "002"}, [](cursor& row) { return row.get("position").number() < decimal(1); }), 2LL);
     QCOMPARE(c.get("position").number(), decimal(1));
 
+    // A row sought by all its key's fields; where none holds them, a new row with them set.
+    QVERIFY(c.seek_or_append({"001", "002", "ABC", 2, ymd(2024, 1, 3)}));
+    QCOMPARE(c.get("guest_r").text().trimmed(), QStringLiteral("G"));
+    QVERIFY(!c.seek_or_append({"001", "002", "ABE", 4, ymd(2024, 3, 1)}));
+    QCOMPARE(c.stored_key(), c.key_of({"001", "002", "ABE", 4, ymd(2024, 3, 1)}));
+    QVERIFY(c.get("guest_r").text().trimmed().isEmpty());
+    QVERIFY(c.seek_or_append({"001", "002", "ABE", 4, ymd(2024, 3, 1)}));  // the pending row
+    c.revert_row();
+
     auto refused = [&](const std::function<void()>& f, const char* what) {
         try {
             f();
@@ -1755,6 +1764,7 @@ void test_db::keys_by_their_fields()
     refused([&] { c.key_of({"001", "002", 17}); }, "a number for a text part");
     refused([&] { c.key_of({"001", "002", "ABC", "5"}); }, "a text for a number part");
     refused([&] { c.key_of({"001", "002", "ABC", 5, ymd(2024, 1, 6), "x"}); }, "more values than the key names");
+    refused([&] { c.seek_or_append({"001", "002", "ABC"}); }, "a new row without its whole key");
     refused([&] { c.key_of({"001"}, "day"); }, "a key that is one date");
     c.set_order("day");
     QVERIFY(c.seek_fields({ymd(2024, 1, 3)}));

@@ -466,6 +466,8 @@ void test_expr::runtime_errors_data()
     QTest::newRow("not of a number") << "NOT n" << "Operator/operand type mismatch" << 0;
     QTest::newRow("unknown name") << "1 + nosuchname" << "Variable 'NOSUCHNAME' is not found" << 4;
     QTest::newRow("unknown alias") << "x.y" << "Name 'X.Y' is not found" << 0;
+    QTest::newRow("element of a number") << "1 + n[2]" << "'N' is not an array" << 4;
+    QTest::newRow("element of an unknown name") << "1 + nosuchname[2]" << "Variable 'NOSUCHNAME' is not found" << 4;
     QTest::newRow("unknown function") << "nosuchfn(1)" << "Function 'NOSUCHFN' is not found" << 0;
     QTest::newRow("argument type") << "SUBSTR(1, 1)" << "Invalid argument to SUBSTR()" << 0;
     QTest::newRow("argument count") << "SUBSTR('a')" << "Wrong number of arguments to SUBSTR()" << 0;
@@ -605,6 +607,8 @@ void test_expr::scripts_data()
     QTest::newRow("LOCAL ARRAY") << "LOCAL ARRAY a(2)\na(2) = 1\nRETURN a(2)" << "N:1";
     QTest::newRow("redimension keeps") << "DIMENSION a(2)\na(1) = 7\nDIMENSION a(5)\nRETURN a(1)" << "N:7";
     QTest::newRow("assign fills array") << "DIME a(2)\nSTOR 1 TO a\nRETU a(1) + a(2)" << "N:2";
+    QTest::newRow("element of no array") << "x = 1\nRETURN x[1]" << "!'X' is not an array";
+    QTest::newRow("element written to no array") << "x = 1\nx[1] = 2" << "!'X' is not an array";
     QTest::newRow("comments") << "* comment\nx = 1 && trailing\nNOTE another\n  * indented comment\nRETURN x" << "N:1";
     QTest::newRow("continuation") << "x = 1 + ;\n 2 + ;  && note\n 3\nRETURN x" << "N:6";
     QTest::newRow("keywords in any case") << "If .t.\n X = 1\nEndIf\nreturn x" << "N:1";
