@@ -223,8 +223,9 @@ std::vector<calendar_row> calendar_days::free_beds(const framework::house_key& h
 {
     const QString &org = here.org(), &firm = here.firm();
     std::vector<calendar_row> rows;
-    // the engine's two passes and the room types' lookups see the files once
-    db::read_transaction reading(s_);
+    // the engine's two passes and the room types' lookups see the files once: the house's
+    // file and the configuration's, the only ones locked
+    db::read_transaction reading(s_, QStringLiteral("hqvar,hqfix"));
     nelv::call lookups(n_);
     db::order_guard keep(s_.find(s("s_firm")));
     const long long green = colour_default(n_, "green"), yellow = colour_default(n_, "yellow");
