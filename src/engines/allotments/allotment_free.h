@@ -9,9 +9,10 @@
 // booking of the holder. The figure is converted the opposite way of the link ("*"
 // divides, "/" multiplies).
 //
-// One one-night engine request per night asked, cached by the night until clear(): the
-// page clears it on every fill and change of sub-quota, so scrolling over 1500 nights asks
-// once per night drawn.
+// A night asked is counted with the grid's following nights (up to `nights_asked`, or to one
+// already counted) in one engine request, each night with its own other sub-quotas; the
+// figures are cached by the night until clear(): the page clears it on every fill and
+// change of sub-quota, so scrolling over 1500 nights asks once per `nights_asked` nights.
 #pragma once
 
 #include <map>
@@ -45,11 +46,16 @@ public:
     allotment_free(db::session& session, nelv* config, const framework::globals& state);
 
     // The free figure of the grid's current row for `slot` of `head`; nullopt without one.
-    std::optional<xbase::decimal> figure(const db::cursor& head, const db::cursor& grid, int slot);
+    // The grid is walked on from that row and put back on it.
+    std::optional<xbase::decimal> figure(const db::cursor& head, db::cursor& grid, int slot);
+    static constexpr int nights_asked = 62;
     void clear() { cache_.clear(); }
     int engine_calls() const { return calls_; }
 
 private:
+    // The night's other sub-quotas of `l`'s unit on the grid's row, as the placeholder row
+    // counts them.
+    xbase::decimal back_of(const db::cursor& head, const db::cursor& grid, int slot, const link& l) const;
     db::session& s_;
     nelv* config_;
     const framework::globals& state_;
