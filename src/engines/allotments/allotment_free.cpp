@@ -75,22 +75,30 @@ allotment_free::allotment_free(db::session& session, nelv* config, const framewo
 {
 }
 
-decimal allotment_free::back_of(const db::cursor& head, const db::cursor& grid, int slot, const link& l) const
+std::vector<allotment_free::part> allotment_free::parts_of(const db::cursor& head, const db::cursor& grid, int slot, const link& l) const
 {
-    decimal back;
+    std::vector<part> parts;
     const int in_use = state_.inst.g_rtexweb ? allotment_store::slot_count : 12;
     for (int k = 0; k < in_use; ++k) {
         if (k == slot || slot_text(head, "qnam_", k).trimmed().isEmpty())
             continue;
-        const decimal count = slot_number(grid, "quota_", k);
-        std::optional<decimal> add;
+        part p{grid.field_index(s("quota_") + QString::number(k)), QChar(u' '), decimal()};
         if (l.type == 0)
-            add = converted(count, op_of(slot_text(head, "qnbo", k)), slot_number(head, "qnb", k));
+            p = {p.field, op_of(slot_text(head, "qnbo", k)), slot_number(head, "qnb", k)};
         else if (type_of(slot_text(head, "qrtype", k), state_.inst.g_rtex) == l.type)
-            add = converted(count, op_of(slot_text(head, "qrto", k)), slot_number(head, "qrt", k));
-        if (add)
-            back += *add;
+            p = {p.field, op_of(slot_text(head, "qrto", k)), slot_number(head, "qrt", k)};
+        // a slot without a conversion adds nothing
+        if (p.field >= 0 && converted(decimal(1), p.op, p.factor))
+            parts.push_back(p);
     }
+    return parts;
+}
+
+decimal allotment_free::back_of(const db::cursor& grid, const std::vector<part>& parts)
+{
+    decimal back;
+    for (const part& p : parts)
+        back += *converted(grid.get(p.field).number(), p.op, p.factor);
     return back;
 }
 
@@ -111,13 +119,14 @@ std::optional<decimal> allotment_free::figure(const db::cursor& head, db::cursor
     // This night and the grid's next ones up to a night already counted, one request: each
     // night with its other sub-quotas of the same unit, as its placeholder row counts them.
     std::vector<decimal> back;
+    const std::vector<part> parts = held ? parts_of(head, grid, slot, l) : std::vector<part>{};
     {
         db::order_guard keep(grid);
         for (bool on = true; on && !grid.eof() && int(back.size()) < nights_asked; on = grid.skip()) {
             const xbase::date d = grid.day(s("regdate"));
             if (d.empty() || d.jdn() != night.jdn() + int64_t(back.size()) || (!back.empty() && cache_.count(d.jdn())))
                 break;
-            back.push_back(held ? back_of(head, grid, slot, l) : decimal());
+            back.push_back(back_of(grid, parts));
         }
     }
     const int nights = int(back.size());

@@ -17,6 +17,7 @@
 
 #include <map>
 #include <optional>
+#include <vector>
 
 #include <QString>
 
@@ -53,9 +54,15 @@ public:
     int engine_calls() const { return calls_; }
 
 private:
-    // The night's other sub-quotas of `l`'s unit on the grid's row, as the placeholder row
-    // counts them.
-    xbase::decimal back_of(const db::cursor& head, const db::cursor& grid, int slot, const link& l) const;
+    // A night's other sub-quotas of a unit, as the placeholder row counts them: each slot's
+    // count on the grid's row (its field) converted by the slot's operator and factor.
+    struct part {
+        int field;
+        QChar op;
+        xbase::decimal factor;
+    };
+    std::vector<part> parts_of(const db::cursor& head, const db::cursor& grid, int slot, const link& l) const;
+    static xbase::decimal back_of(const db::cursor& grid, const std::vector<part>& parts);
     db::session& s_;
     nelv* config_;
     const framework::globals& state_;
