@@ -111,6 +111,17 @@ private slots:
     }
     void cleanup() { os::clock::reset(); }
 
+    // Thousandths become the decimal of their digits, trailing zeros dropped.
+    void counts_as_decimals()
+    {
+        for (long long u : {0LL, 1000LL, -1000LL, 1500LL, -1500LL, 1250LL, -1250LL, 1001LL, -7LL, 120LL, 90000000000000LL}) {
+            const xbase::decimal d = engines::availability::fb_day_walk::to_decimal(u);
+            const xbase::decimal want = xbase::decimal::from_raw(u, 3).normalized();
+            QCOMPARE(d.to_string(), want.to_string());
+            QCOMPARE(d.scale(), want.scale());
+        }
+    }
+
     void calculate_window_data();
     void calculate_window();
     void capacity_data();
