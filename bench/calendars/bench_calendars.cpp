@@ -178,12 +178,12 @@ int main(int argc, char** argv)
     long long sink = 0;
 
     // --- free beds ---------------------------------------------------------------------
+    // one calendar for the fill's houses, as the page's loop over the houses has
     const auto page_fill = [&](int count) {
-        for (int f = 0; f < count; ++f) {
-            engines::calendars::calendar_days d(s, &n, window_first, 31, QString());
+        engines::calendars::calendar_days d(s, &n, window_first, 31, QString());
+        for (int f = 0; f < count; ++f)
             for (const auto& r : d.free_beds({h.org(), firm_of(f)}, t("House")))
                 sink += r.day[0].size();
-        }
     };
     // the floor: the raw free counts of each house's window (free_count_floor.h), type 1 counted
     // in beds as its code says

@@ -351,18 +351,23 @@ void test_allotment_form::colours_of_type_and_holder()
 }
 
 // A stored allotment of three nights (a Friday first) over the four one-bed rooms, held as
-// placeholder rows of 4 beds, slot 0 "Beds" with the operator and factor given; a booking
-// of 2 beds on the second night.
-static void stored_allotment(desk& d, const QString& op, int factor, bool freebeds = true)
+// placeholder rows of 4 beds, slot 0 "Beds" with the operator and factor given, and with
+// `second` a slot 1 "Extra" of beds (factor 1) counting 1, 0 and 2; a booking of 2 beds on
+// the second night.
+static void stored_allotment(desk& d, const QString& op, int factor, bool freebeds = true, bool second = false)
 {
     const xbase::date first = ymd(2030, 6, 7);
-    d.h.allotment(s("Q1"), s("F1"), house_fixture::guest_no(7),
-                  {{s("arrival"), first}, {s("departure"), first.add_days(3)}, {s("nights"), 3}, {s("regcode"), s("33")},
-                   {s("store"), s("Y")}, {s("quota"), s("0")}, {s("freebeds"), freebeds}, {s("qnam_0"), s("Beds")},
-                   {s("qnbo0"), op}, {s("qnb0"), factor}});
-    const std::vector<int> counts{2, 2, 3};
+    std::vector<std::pair<QString, xbase::value>> head{
+        {s("arrival"), first}, {s("departure"), first.add_days(3)}, {s("nights"), 3}, {s("regcode"), s("33")},
+        {s("store"), s("Y")},  {s("quota"), s("0")},                {s("freebeds"), freebeds}, {s("qnam_0"), s("Beds")},
+        {s("qnbo0"), op},      {s("qnb0"), factor}};
+    if (second)
+        head.insert(head.end(), {{s("qnam_1"), s("Extra")}, {s("qnbo1"), s("*")}, {s("qnb1"), 1}});
+    d.h.allotment(s("Q1"), s("F1"), house_fixture::guest_no(7), head);
+    const std::vector<int> counts{2, 2, 3}, extra{1, 0, 2};
     for (int n = 0; n < 3; ++n)
-        d.h.allotment_day(s("Q1"), first.add_days(n), {counts[size_t(n)]});
+        d.h.allotment_day(s("Q1"), first.add_days(n), second ? std::vector<int>{counts[size_t(n)], extra[size_t(n)]}
+                                                              : std::vector<int>{counts[size_t(n)]});
     house_fixture::stay own;
     own.ident = s("Q1");
     own.quota = s("0");
@@ -381,38 +386,42 @@ void test_allotment_form::day_grid_free_figures_data()
     QTest::addColumn<QString>("op");
     QTest::addColumn<int>("factor");
     QTest::addColumn<bool>("freebeds");
+    QTest::addColumn<bool>("second");    // slot 1 counts 1, 0, 2 beds
     QTest::addColumn<QString>("shown");  // the free column, "r" after a red figure
     // linked: free beds in the slot's unit, less the count
-    QTest::newRow("linked, factor 2") << s("*") << 2 << true << s("0 -1r -1r");
-    QTest::newRow("linked, factor 1") << s("*") << 1 << true << s("2 0 1");
+    QTest::newRow("linked, factor 2") << s("*") << 2 << true << false << s("0 -1r -1r");
+    QTest::newRow("linked, factor 1") << s("*") << 1 << true << false << s("2 0 1");
+    // the other slot's count of each night is the allotment's own on that night
+    QTest::newRow("linked, another slot") << s("*") << 1 << true << true << s("1 0 -1r");
     // unlinked: asked as a booking of the holder, the figure itself
-    QTest::newRow("unlinked") << s(" ") << 1 << true << s("4 2 4");
-    QTest::newRow("free beds off") << s("*") << 2 << false << s("  ");
+    QTest::newRow("unlinked") << s(" ") << 1 << true << false << s("4 2 4");
+    QTest::newRow("unlinked, another slot") << s(" ") << 1 << true << true << s("4 2 4");
+    QTest::newRow("free beds off") << s("*") << 2 << false << false << s("  ");
 }
 
 // The free column: the allotment's own placeholder rows left out, the figure in the
-// slot's unit, red where the count is more than is free; one engine request a night,
-// none again for a night already drawn.
+// slot's unit, red where the count is more than is free; the nights in view in one engine
+// request, none again for a night already drawn.
 void test_allotment_form::day_grid_free_figures()
 {
     QFETCH(QString, op);
     QFETCH(int, factor);
     QFETCH(bool, freebeds);
+    QFETCH(bool, second);
     QFETCH(QString, shown);
     desk d;
-    stored_allotment(d, op, factor, freebeds);
+    stored_allotment(d, op, factor, freebeds, second);
     allotments::s_quota f;
     f.start();
     QCOMPARE(f.days->i_grid1->rowCount(), 3);
-    // a fill asks for the nights in view only, each night once; a night drawn again is not
-    // asked
+    // a fill asks for the nights in view once; a night drawn again is not asked, in either
+    // order
     const int before = f.days->free().engine_calls();
     f.days->show_rows();
-    QVERIFY(f.days->free().engine_calls() - before <= 3);
     for (int pass = 0; pass < 2; ++pass) {
-        for (int r = 0; r < 3; ++r)
+        for (int r = 2; r >= 0; --r)
             f.days->show_free(r);
-        QCOMPARE(f.days->free().engine_calls() - before, freebeds ? 3 : 0);
+        QCOMPARE(f.days->free().engine_calls() - before, freebeds ? 1 : 0);
     }
     QStringList cells;
     for (int r = 0; r < 3; ++r) {

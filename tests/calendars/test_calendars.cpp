@@ -231,6 +231,34 @@ private slots:
         QCOMPARE(tips[2], QString());
     }
 
+    // One calendar over several houses (the page's loop): each house's own figures, and the
+    // caller's s_firm on its record again when the calendar goes, not before.
+    void free_beds_house_after_house()
+    {
+        house_fixture h;
+        h.house();
+        h.house_of(s("001"), s("002"));
+        h.room(s("A1"), 4, 1);
+        h.insert(s("s_room"), {{s("firm"), s("002")}, {s("room"), s("B1")}, {s("bed"), dec("6")}, {s("rt"), dec("1")}, {s("rtype"), s("1")}});
+        h.insert(s("s_room"), {{s("firm"), s("002")}, {s("room"), s("B2")}, {s("bed"), dec("2")}, {s("rt"), dec("1")}, {s("rtype"), s("1")}});
+        h.open_cursors();
+        db::cursor& firm = h.session().at(s("s_firm"));
+        firm.set_order(s("lkey"));
+        QVERIFY(firm.seek_fields({s("001"), s("002")}, db::seek_mode::exact));
+        const long long caller = firm.recno();
+        firm.set_order({});
+        {
+            calendar_days d(h.session(), &h.config(), today, 3, {});
+            for (const auto& [house, beds] : std::vector<std::pair<const char*, const char*>>{{"001", "4,4,4"}, {"002", "8,8,8"}, {"001", "4,4,4"}}) {
+                const std::vector<engines::calendars::calendar_row> rows = d.free_beds(framework::house_key(s("001"), s(house)), s("House"));
+                QCOMPARE(day_cells(rows.at(0), 3), s(beds));
+                QCOMPARE(firm.text(s("firm")), s(house));
+            }
+        }
+        QCOMPARE(firm.recno(), caller);
+        QCOMPARE(firm.order(), QString());
+    }
+
     // Mode "A": the user's own house first, then the others in key order, never "***";
     // "U" for a user who may not switch houses, and any other mode: the host's house alone.
     void house_loop_order()

@@ -111,6 +111,17 @@ private slots:
     }
     void cleanup() { os::clock::reset(); }
 
+    // Thousandths become the decimal of their digits, trailing zeros dropped.
+    void counts_as_decimals()
+    {
+        for (long long u : {0LL, 1000LL, -1000LL, 1500LL, -1500LL, 1250LL, -1250LL, 1001LL, -7LL, 120LL, 90000000000000LL}) {
+            const xbase::decimal d = engines::availability::fb_day_walk::to_decimal(u);
+            const xbase::decimal want = xbase::decimal::from_raw(u, 3).normalized();
+            QCOMPARE(d.to_string(), want.to_string());
+            QCOMPARE(d.scale(), want.scale());
+        }
+    }
+
     void calculate_window_data();
     void calculate_window();
     void capacity_data();
@@ -341,6 +352,19 @@ void test_freebeds::netting()
     if (quota_st) {
         QCOMPARE(fig(e.fb.o_free_array[1]), free);
         QCOMPARE(num(e.fb.o_total), QStringLiteral("0"));
+    }
+    // The request's beds given for the first night alone nets as the same request, on the
+    // engine that kept the whole one's answer and after a count without them.
+    e.fb.i_beds = xbase::decimal();
+    for (const std::vector<xbase::decimal>& nights : {std::vector<xbase::decimal>{dec(beds.toLatin1().constData())},
+                                                      std::vector<xbase::decimal>{}, std::vector<xbase::decimal>{dec(beds.toLatin1().constData())}}) {
+        e.fb.i_beds_night = nights;
+        e.fb.calculate();
+        if (nights.empty())
+            continue;
+        QCOMPARE(fig(e.fb.o_free_array[0]), free);
+        QCOMPARE(fig(e.fb.o_quota_array[0]), open);
+        QCOMPARE(e.fb.o_quota, o_quota);
     }
 }
 
@@ -593,6 +617,15 @@ void test_freebeds::rtype()
     QCOMPARE(num(e.fb.o_rtypefree.at(0, type - 1)), free);
     QCOMPARE(bool(e.fb.o_rtypebed[size_t(type - 1)]), in_beds);
     QCOMPARE(bool(e.fb.o_rtype[size_t(type - 1)]), type != 4);
+    // the request's units given for its night alone count as the same request
+    if (!request.isEmpty()) {
+        const int t = request.split(u':')[0].toInt();
+        e.fb.i_rt_night = f_freebeds::grid(1, 15);
+        e.fb.i_rt_night.at(0, t - 1) = e.fb.i_rt[size_t(t - 1)];
+        e.fb.i_rt[size_t(t - 1)] = xbase::decimal();
+        rtex ? e.fb.calcrtypeex() : e.fb.calcrtype();
+        QCOMPARE(num(e.fb.o_rtypefree.at(0, type - 1)), free);
+    }
 }
 
 void test_freebeds::rtype_window_data()

@@ -9,13 +9,15 @@
 // booking of the holder. The figure is converted the opposite way of the link ("*"
 // divides, "/" multiplies).
 //
-// One one-night engine request per night asked, cached by the night until clear(): the
-// page clears it on every fill and change of sub-quota, so scrolling over 1500 nights asks
-// once per night drawn.
+// A night asked is counted with the grid's following nights (up to `nights_asked`, or to one
+// already counted) in one engine request, each night with its own other sub-quotas; the
+// figures are cached by the night until clear(): the page clears it on every fill and
+// change of sub-quota, so scrolling over 1500 nights asks once per `nights_asked` nights.
 #pragma once
 
 #include <map>
 #include <optional>
+#include <vector>
 
 #include <QString>
 
@@ -45,11 +47,22 @@ public:
     allotment_free(db::session& session, nelv* config, const framework::globals& state);
 
     // The free figure of the grid's current row for `slot` of `head`; nullopt without one.
-    std::optional<xbase::decimal> figure(const db::cursor& head, const db::cursor& grid, int slot);
+    // The grid is walked on from that row and put back on it.
+    std::optional<xbase::decimal> figure(const db::cursor& head, db::cursor& grid, int slot);
+    static constexpr int nights_asked = 62;
     void clear() { cache_.clear(); }
     int engine_calls() const { return calls_; }
 
 private:
+    // A night's other sub-quotas of a unit, as the placeholder row counts them: each slot's
+    // count on the grid's row (its field) converted by the slot's operator and factor.
+    struct part {
+        int field;
+        QChar op;
+        xbase::decimal factor;
+    };
+    std::vector<part> parts_of(const db::cursor& head, const db::cursor& grid, int slot, const link& l) const;
+    static xbase::decimal back_of(const db::cursor& grid, const std::vector<part>& parts);
     db::session& s_;
     nelv* config_;
     const framework::globals& state_;

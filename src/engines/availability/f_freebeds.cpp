@@ -251,6 +251,7 @@ void f_freebeds::count(std::optional<list_mode> list, const char* method)
     const bool req_allot = i_quota == QStringLiteral("0");
     const bool req_extra = first_char(i_reduce_q) == u'N';
     const long long b = fb_day_walk::units(i_beds);
+    const auto b_of = [&](int k) { return size_t(k) < i_beds_night.size() ? b + fb_day_walk::units(i_beds_night[size_t(k)]) : b; };
     long long own_a = 0, own_u = 0, own_e = 0;
 
     std::optional<fb_guest_list> guests;
@@ -275,7 +276,7 @@ void f_freebeds::count(std::optional<list_mode> list, const char* method)
         }
     };
     auto finish_night = [&](int k) {
-        own_part p = apply_own(req_allot, req_extra, qst, own_a, own_u, own_e, b);
+        own_part p = apply_own(req_allot, req_extra, qst, own_a, own_u, own_e, b_of(k));
         if (!qst) {
             free[size_t(k)] -= p.free_delta;
             open[size_t(k)] = p.open;
@@ -346,6 +347,16 @@ QString f_freebeds::kept_key(const char* method, bool with_config, const xbase::
                       QString::number(framework::room_type_count())};
     for (const xbase::decimal& d : i_rt)
         parts << QString::fromStdString(d.to_string());
+    // the nights' own parts, those not zero with their place
+    parts << QStringLiteral("n");
+    for (size_t k = 0; k < i_beds_night.size(); ++k)
+        if (!i_beds_night[k].is_zero())
+            parts << QString::number(k) + u':' + QString::fromStdString(i_beds_night[k].to_string());
+    parts << QStringLiteral("t");
+    for (int k = 0; k < i_rt_night.rows(); ++k)
+        for (int c = 0; c < i_rt_night.columns(); ++c)
+            if (!i_rt_night.at(k, c).is_zero())
+                parts << QString::number(k) + u':' + QString::number(c) + u':' + QString::fromStdString(i_rt_night.at(k, c).to_string());
     return parts.join(u'\x1f');
 }
 
@@ -528,9 +539,10 @@ void f_freebeds::count_types(int types, const char* method)
     auto finish_night = [&](int k) {
         long long* f = &free[size_t(k) * size_t(types)];
         long long* o = &open[size_t(k) * size_t(types)];
+        const bool night_part = k < i_rt_night.rows();
         for (int t = 0; t < types; ++t) {
-            own_part p = apply_own(req_allot, req_extra, qst, own_a[size_t(t)], own_u[size_t(t)],
-                                   own_e[size_t(t)], b[size_t(t)]);
+            const long long bt = b[size_t(t)] + (night_part && t < i_rt_night.columns() ? fb_day_walk::units(i_rt_night.at(k, t)) : 0);
+            own_part p = apply_own(req_allot, req_extra, qst, own_a[size_t(t)], own_u[size_t(t)], own_e[size_t(t)], bt);
             if (!qst) {
                 f[t] -= p.free_delta;
                 o[t] = p.open;

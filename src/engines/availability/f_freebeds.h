@@ -67,6 +67,12 @@ public:
     QString i_guest_r;                   // own guest number, compared in full (10)
     xbase::decimal i_beds;               // the request's beds per night
     std::vector<xbase::decimal> i_rt;    // the request's units per room type
+    // What the request adds on single nights, on top of i_beds (calculate, calcguest) and
+    // i_rt (calcrtype, calcrtypeex): element k, or row k and column t - 1, for night k;
+    // nights and types beyond them add nothing. One call then answers a window whose
+    // nights' requests differ (an allotment's nights, each with its other sub-quotas).
+    std::vector<xbase::decimal> i_beds_night;
+    grid i_rt_night;
     QString i_quota;                     // "0" allotment, "I" web allotment (calcdetail), else booking
     QString i_reduce_q = QStringLiteral("Y");  // "N": the booking does not use its holder's allotment
     bool i_guestlist = false;            // fill w_calendar while counting

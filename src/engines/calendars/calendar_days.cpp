@@ -70,6 +70,14 @@ calendar_days::calendar_days(db::session& s, nelv* n, const xbase::date& first, 
 {
 }
 
+calendar_days::~calendar_days() = default;
+
+void calendar_days::keep_house_row()
+{
+    if (!house_row_)
+        house_row_ = std::make_unique<db::order_guard>(s_.find(s("s_firm")));
+}
+
 bool calendar_days::position_house(const framework::house_key& house)
 {
     for (const char* t : {"s_reser_d", "s_room", "s_closed"})
@@ -124,7 +132,7 @@ calendar_row calendar_days::weekday_row(const framework::house_key& house, std::
 std::array<QString, calendar_days::days> calendar_days::house_free(const framework::house_key& house)
 {
     std::array<QString, days> out;
-    db::order_guard keep(s_.find(s("s_firm")));
+    keep_house_row();
     if (!position_house(house) || nights_ == 0)
         return out;
     f_freebeds fb(s_, n_);
@@ -142,7 +150,7 @@ calendar_days::year_figures calendar_days::year(const framework::house_key& hous
     for (auto& row : y.colour)
         row.fill(0xFFFFFF);
     const xbase::date jan1 = xbase::date::from_ymd(year, 1, 1), dec31 = xbase::date::from_ymd(year, 12, 31);
-    db::order_guard keep(s_.find(s("s_firm")));
+    keep_house_row();
     std::vector<xbase::decimal> free;
     if (position_house(house)) {
         f_freebeds fb(s_, n_);
@@ -192,7 +200,7 @@ std::vector<calendar_days::block_day> calendar_days::blocks(const framework::hou
                                                            const QString& block)
 {
     std::vector<block_day> out;
-    db::order_guard keep(s_.find(s("s_firm")));
+    keep_house_row();
     if (!position_house(house))
         return out;
     const int days_shown = std::max(nights_, 7);
@@ -223,10 +231,11 @@ std::vector<calendar_row> calendar_days::free_beds(const framework::house_key& h
 {
     const QString &org = here.org(), &firm = here.firm();
     std::vector<calendar_row> rows;
-    // the engine's two passes and the room types' lookups see the files once
-    db::read_transaction reading(s_);
+    // the engine's two passes and the room types' lookups see the files once: the house's
+    // file and the configuration's, the only ones locked
+    db::read_transaction reading(s_, QStringLiteral("hqvar,hqfix"));
     nelv::call lookups(n_);
-    db::order_guard keep(s_.find(s("s_firm")));
+    keep_house_row();
     const long long green = colour_default(n_, "green"), yellow = colour_default(n_, "yellow");
     calendar_row house;
     house.text = xbase::rtrim(descript);
@@ -286,7 +295,7 @@ std::vector<calendar_row> calendar_days::guest_list(const framework::house_key& 
     std::vector<calendar_row> rows;
     if (nights_ == 0)
         return rows;
-    db::order_guard keep(s_.find(s("s_firm")));
+    keep_house_row();
     if (!position_house(here))
         return rows;
     db::cursor& house = s_.at(s("s_firm"));

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include <QString>
@@ -23,6 +24,7 @@
 #include "platform/xbase/decimal.h"
 
 class f_freebeds;
+namespace db { class order_guard; }
 
 namespace engines::calendars {
 
@@ -43,7 +45,13 @@ public:
     static constexpr long long yellow_default = 0x80FFFF;  // RGB(255,255,128)
 
     // `first` and `nights` (0 to 31) are the host's window, `guest_r` its allotment holder.
+    // The calls move the session's s_firm to the house they count; it is put back on its
+    // record once, when the object goes (a page's loop over the houses reads each house's
+    // row once, not the caller's again after every house).
     calendar_days(db::session& s, nelv* n, const xbase::date& first, int nights, const QString& guest_r);
+    ~calendar_days();
+    calendar_days(const calendar_days&) = delete;
+    calendar_days& operator=(const calendar_days&) = delete;
 
     xbase::date day(int k) const { return first_.add_days(k); }  // k = 0 .. 30
     bool shown(int k) const { return k >= 0 && k < nights_; }
@@ -113,12 +121,15 @@ public:
 private:
     void request(f_freebeds& fb, const framework::house_key& house) const;
     bool position_house(const framework::house_key& house);
+    // s_firm's order and record as the first call found them, put back when the object goes.
+    void keep_house_row();
 
     db::session& s_;
     nelv* n_;
     xbase::date first_;
     int nights_;
     QString guest_r_;
+    std::unique_ptr<db::order_guard> house_row_;
 };
 
 }  // namespace engines::calendars

@@ -388,6 +388,16 @@ decimal decimal::normalized() const
         r.scale_ = 0;
         return r;
     }
+    // most mantissas fit in 64 bits, where a division is a fraction of a 128-bit one's cost
+    if (r.m_ >= std::numeric_limits<long long>::min() && r.m_ <= std::numeric_limits<long long>::max()) {
+        long long m = static_cast<long long>(r.m_);
+        while (r.scale_ > 0 && m % 10 == 0) {
+            m /= 10;
+            --r.scale_;
+        }
+        r.m_ = m;
+        return r;
+    }
     while (r.scale_ > 0 && r.m_ % 10 == 0) {
         r.m_ /= 10;
         --r.scale_;

@@ -226,6 +226,10 @@ void test_xbase::decimal_rounding_data()
     QTest::newRow("rescale down rounds") << "rescale" << "1.2345" << 3 << "1.235";
     QTest::newRow("normalized") << "normalized" << "1.2300" << 0 << "1.23";
     QTest::newRow("normalized zero") << "normalized" << "0.000" << 0 << "0";
+    QTest::newRow("normalized negative") << "normalized" << "-120.500" << 0 << "-120.5";
+    QTest::newRow("normalized integer kept") << "normalized" << "1200" << 0 << "1200";
+    QTest::newRow("normalized just past 2^63") << "normalized" << "922337203685477581.0" << 0 << "922337203685477581";
+    QTest::newRow("normalized above 2^64") << "normalized" << "123456789012345678901.2000" << 0 << "123456789012345678901.2";
 }
 
 void test_xbase::decimal_rounding()
