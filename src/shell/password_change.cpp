@@ -8,6 +8,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "shell/signon.h"
+#include "shell/signon_throttle.h"
 #include "framework/user_replication.h"
 
 namespace shell {
@@ -40,12 +41,23 @@ password_change_result password_change::confirm(const QString& user, const QStri
     n.clear_errors();
     const QString U = s_.padded(QStringLiteral("c_user"), QStringLiteral("usercode"), user);
     const QString P = framework::user_password::typed_form(current);
+    // The current password is guessed no faster here than at the sign-on box: one count
+    // for the user code in both.
+    signon_throttle throttle;
+    if (const int wait = throttle.wait_seconds(s_, U); wait > 0) {
+        r.messages = QStringLiteral("Too many failed tries. Please wait %1 seconds and try again.").arg(wait);
+        return r;
+    }
 
     db::cursor& u = s_.is_open(QStringLiteral("pw_c_user")) ? s_.at(QStringLiteral("pw_c_user"))
                                                             : s_.open(QStringLiteral("c_user"), QStringLiteral("pw_c_user"));
     u.set_order(QStringLiteral("lkey"));
     const bool found = u.seek(U, db::seek_mode::exact);
     const bool verdict = found && signon::password_matches(u, P);
+    if (verdict)
+        throttle.succeeded(s_, U);
+    else
+        throttle.failed(s_, U);
     n.check(QStringLiteral("usercode"), QString(verdict ? QStringLiteral("Y") : QStringLiteral("N")));
     if (!verdict && n.errorm.isEmpty()) {
         const QString text = n.readlabel(QStringLiteral("LA"), QStringLiteral("errepass")) ? n.label() : QString();

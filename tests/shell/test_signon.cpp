@@ -83,6 +83,7 @@ private slots:
     void sign_on_without_the_log();
     void printer_rules();
     void password_change_messages();
+    void password_change_guesses_are_slowed_down();
     void password_change_stores_hash();
     void user_pull_keeps_watermark();
 };
@@ -526,6 +527,26 @@ void test_signon::password_change_messages()
     // other capitals are another password
     r = pc.confirm(supervisor, QStringLiteral("Secret1"), QStringLiteral("SECRET1"), QStringLiteral("SECRET1"));
     QVERIFY(r.changed);
+}
+
+// Guessing the current password in the password form counts as guessing at the sign-on box:
+// after the free failures even the right one waits, and the sign-on waits too.
+void test_signon::password_change_guesses_are_slowed_down()
+{
+    desk_installation fx;
+    os::fixed_clock now(QDateTime::currentDateTime());
+    framework::g().user.g_user = xbase::padr(supervisor, 10);
+    shell::password_change pc(*fx.s);
+    for (int i = 0; i <= shell::signon_throttle::free_failures; ++i)
+        QVERIFY(!pc.confirm(supervisor, QStringLiteral("guess"), QStringLiteral("New1"), QStringLiteral("New1")).changed);
+    shell::password_change_result r = pc.confirm(supervisor, QStringLiteral("Secret1"), QStringLiteral("New1"), QStringLiteral("New1"));
+    QVERIFY(!r.changed);
+    QVERIFY2(r.messages.contains(QLatin1String("wait 1 seconds")), qPrintable(r.messages));
+    attempt a(fx);
+    QCOMPARE(a(supervisor, QStringLiteral("Secret1")).wait_seconds, 1);
+    os::clock::set(os::clock::now().addSecs(1));
+    QVERIFY(pc.confirm(supervisor, QStringLiteral("Secret1"), QStringLiteral("New1"), QStringLiteral("New1")).changed);
+    QCOMPARE(a.throttle.failures(*fx.s, supervisor), 0);
 }
 
 void test_signon::password_change_stores_hash()
