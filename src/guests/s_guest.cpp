@@ -25,6 +25,7 @@
 #include "framework/forms/nelvcmdfirm.h"
 #include "framework/forms/nelvgrid.h"
 #include "framework/forms/nelvpageframe.h"
+#include "framework/forms/quiet_refresh.h"
 #include "framework/forms/select_column.h"
 #include "framework/general_procedures.h"
 #include "framework/general_settings.h"
@@ -98,6 +99,7 @@ s_guest::s_guest(options o, QWidget* parent) : nelvform(opening_name(), parent),
     open_table(QStringLiteral("s_firm"), {}, QStringLiteral("lkey"));
     open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm1"), QStringLiteral("lkey"));
     session().select(guests_alias);
+    forms::set_refresh_asks_nobody(*this);  // its pages' refresh reads and shows
     KeyCheck = QStringLiteral("s_guest1");
     pastemode = target_ != nullptr;
 
