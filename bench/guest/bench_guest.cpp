@@ -17,6 +17,7 @@
 // median of the per-round ratios.
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <vector>
@@ -231,6 +232,17 @@ void run(int total, const QString& root)
             if (getenv("HQ_BENCH_PARTS"))
                 std::printf("  next %.2f search %.2f\n", a, b);
         };
+        if (const int nexts = qEnvironmentVariableIntValue("HQ_BENCH_NEXTS")) {
+            // for a profiler: the step to the next guest and its search alone, by sound and
+            // by match code in turn; the processor time of a step printed
+            const std::clock_t start = std::clock();
+            for (int i = 0; i < nexts; ++i) {
+                f->page2()->exact = i % 2 == 1;
+                next_and_search();
+            }
+            std::printf("%d steps: %.3f ms of processor time a step\n", nexts, 1000.0 * double(std::clock() - start) / CLOCKS_PER_SEC / nexts);
+            std::exit(0);
+        }
         g["next sound"] = ms(next_and_search);
         if (out)
             (*out)["next sound"] = next_of(*f);

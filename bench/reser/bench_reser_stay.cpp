@@ -31,6 +31,7 @@
 #include <chrono>
 #include <functional>
 #include <cstdio>
+#include <ctime>
 #include <random>
 
 #include <QApplication>
@@ -411,8 +412,11 @@ int main(int argc, char** argv)
     };
     const auto moved_floor = [&] { moved_reads(on_other ? other_request : stay_request); };
     if (const int moves = qEnvironmentVariableIntValue("HQ_BENCH_MOVES")) {
-        for (int i = 0; i < moves; ++i)   // for a profiler
+        // for a profiler; the processor time of a move printed
+        const std::clock_t start = std::clock();
+        for (int i = 0; i < moves; ++i)
             move();
+        std::printf("%d moves: %.3f ms of processor time a move\n", moves, 1000.0 * double(std::clock() - start) / CLOCKS_PER_SEC / moves);
         return 0;
     }
     std::vector<double> a, b, q;

@@ -25,6 +25,7 @@
 #include "framework/forms/nelvcmdfirm.h"
 #include "framework/forms/nelvgrid.h"
 #include "framework/forms/nelvpageframe.h"
+#include "framework/forms/quiet_refresh.h"
 #include "framework/forms/select_column.h"
 #include "framework/general_procedures.h"
 #include "framework/general_settings.h"
@@ -99,6 +100,7 @@ s_guest::s_guest(options o, QWidget* parent) : nelvform(opening_name(), parent),
     open_table(QStringLiteral("s_firm"), {}, QStringLiteral("lkey"));
     open_table(QStringLiteral("s_firm"), QStringLiteral("s_firm1"), QStringLiteral("lkey"));
     session().select(guests_alias);
+    forms::set_refresh_asks_nobody(*this);  // its pages' refresh reads and shows
     KeyCheck = QStringLiteral("s_guest1");
     pastemode = target_ != nullptr;
 
@@ -110,18 +112,18 @@ s_guest::s_guest(options o, QWidget* parent) : nelvform(opening_name(), parent),
         build.new_page(QStringLiteral("Page%1").arg(p));
     pages->set_page_maker(2, [this](QWidget* page) { page2_ = forms::make_page<address_page>(*this, page); });
     // pages 3 to 6 and 8: history, card and contacts, bank and terms, user fields, links
-    pages->set_page_maker(3, [this](QWidget* page) { forms::make_page<guest_stays_page>(*this, page); });
-    pages->set_page_maker(4, [this](QWidget* page) { forms::make_page<card_page>(*this, page); });
-    pages->set_page_maker(5, [this](QWidget* page) { forms::make_page<bank_page>(*this, page); });
-    pages->set_page_maker(6, [this](QWidget* page) { forms::make_page<user_page>(*this, page); });
+    pages->set_page_maker(3, [this](QWidget* page) { later_pages_.emplace_back(forms::make_page<guest_stays_page>(*this, page)); });
+    pages->set_page_maker(4, [this](QWidget* page) { later_pages_.emplace_back(forms::make_page<card_page>(*this, page)); });
+    pages->set_page_maker(5, [this](QWidget* page) { later_pages_.emplace_back(forms::make_page<bank_page>(*this, page)); });
+    pages->set_page_maker(6, [this](QWidget* page) { later_pages_.emplace_back(forms::make_page<user_page>(*this, page)); });
     // page 7: special prices (not on an exchange directory, which holds no prices)
     pages->set_page_maker(7, [this](QWidget* page) {
         if (!exchange_mode())
-            forms::make_page<s_guest7>(*this, page);
+            later_pages_.emplace_back(forms::make_page<s_guest7>(*this, page));
     });
     pages->set_page_maker(8, [this](QWidget* page) {
         if (!exchange_mode())
-            forms::make_page<links_page>(*this, page);
+            later_pages_.emplace_back(forms::make_page<links_page>(*this, page));
     });
     bar = new nelvbtns(*this);
     bar->alias = guests_alias;
@@ -158,8 +160,10 @@ s_guest::s_guest(options o, QWidget* parent) : nelvform(opening_name(), parent),
 
 void s_guest::refresh_later_pages()
 {
-    for (forms::form_page* p : findChildren<forms::form_page*>(QStringLiteral("page")))
-        if (p != page2_)
+    // a copy: a page's refresh may make another page
+    const std::vector<QPointer<forms::form_page>> made = later_pages_;
+    for (const QPointer<forms::form_page>& p : made)
+        if (p)
             p->refresh_page();
 }
 

@@ -141,6 +141,9 @@ private:
     std::shared_ptr<guest_target> target_;
     options opts_;
     address_page* page2_ = nullptr;
+    // Pages 3 to 8 as their makers made them: every step to another guest refreshes them
+    // (a search of the form's widgets for them was a twentieth of the step).
+    std::vector<QPointer<forms::form_page>> later_pages_;
     bool was_adding_ = false;
     bool auto_paste_ = false;
     QString drawn_;            // the number this save drew

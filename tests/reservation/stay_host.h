@@ -13,6 +13,7 @@
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvform.h"
 #include "framework/forms/nelvpageframe.h"
+#include "framework/forms/quiet_refresh.h"
 #include "framework/globals.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
@@ -30,6 +31,7 @@ public:
         engines::common::reservation_context(session(), &nelv1, QStringLiteral("s_reser"), framework::g()).open_tables();
         open_table(QStringLiteral("s_closed"), {}, QStringLiteral("lkey"));
         session().select(QStringLiteral("s_reser"));
+        forms::set_refresh_asks_nobody(*this);  // as the reservation form
         auto* layout = new QVBoxLayout(this);
         frame = new nelvpageframe(this);
         frame->add_page();

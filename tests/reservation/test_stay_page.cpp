@@ -612,6 +612,55 @@ private slots:
         QCOMPARE(cell("number_r").number(), decimal(2));
     }
 
+    // Moving between reservations of different room types: each shows its own types' rows
+    // (a row added for a type requested, gone when the next one requests none), the work
+    // table keeps nothing pending, and a path another desk changed meanwhile shows as stored.
+    void rtype_rows_follow_the_moves()
+    {
+        house h;
+        h.code(QStringLiteral("rtype"), QStringLiteral("1"), QStringLiteral("          04"), QStringLiteral("Four-bed room"));
+        h.code(QStringLiteral("rtype"), QStringLiteral("2"), QStringLiteral("          02"), QStringLiteral("Twin room"));
+        h.room(QStringLiteral("101"), 4, 1);
+        h.booking_r1(3, {{QStringLiteral("rtr1"), num(1)}});
+        h.reservation(QStringLiteral("R2"), QStringLiteral("1"), house_fixture::guest_no(100),
+                      {{QStringLiteral("regcode"), QStringLiteral("01")}, {QStringLiteral("store"), QStringLiteral("Y")}});
+        h.path(QStringLiteral("R2"), 1, may10.add_days(8), 2, 2, {{QStringLiteral("rtr2"), num(2)}});
+        desk d(h);
+        QVERIFY(d.f.stand_on(QStringLiteral("R1")));
+        db::cursor& w = d.f.session().at(QStringLiteral("w_rtyperes"));
+        // each type's requested rooms and description, as the work rows hold them
+        const auto rows = [&] {
+            const int code = w.index_of(QStringLiteral("rtype")), number = w.index_of(QStringLiteral("number_r")),
+                      des = w.index_of(QStringLiteral("des_rtype"));
+            QStringList out;
+            for (const db::row_view& r : w.read_page({}, 20))
+                out << r.values[size_t(code)].text().trimmed() + u' ' + QString::number(r.values[size_t(number)].number().to_int()) + u' '
+                           + r.values[size_t(des)].text().trimmed();
+            return out;
+        };
+        const QStringList r1{QStringLiteral("1 1 Four-bed room")};
+        const QStringList r2{QStringLiteral("1 0 Four-bed room"), QStringLiteral("2 2 Twin room")};
+        QCOMPARE(rows(), r1);
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(d.f.stand_on(QStringLiteral("R2")));
+            QCOMPARE(rows(), r2);
+            QVERIFY(!w.has_pending());
+            QCOMPARE(w.buffer_mode(), db::buffering::none);
+            QVERIFY(d.f.stand_on(QStringLiteral("R1")));
+            QCOMPARE(rows(), r1);
+            QVERIFY(!w.has_pending());
+        }
+        // another desk's change of R2's request, seen by the next move to it
+        db::cursor& other = h.session().open(QStringLiteral("s_reser_p"), QStringLiteral("o_reser_p"));
+        other.set_order(QStringLiteral("lkey"));
+        QVERIFY(other.seek(QStringLiteral("001001") + house_fixture::ident(QStringLiteral("R2")) + QStringLiteral("  1"), db::seek_mode::exact));
+        other.replace(QStringLiteral("rtr1"), num(1));
+        other.replace(QStringLiteral("rtr2"), num(3));
+        other.save();
+        QVERIFY(d.f.stand_on(QStringLiteral("R2")));
+        QCOMPARE(rows(), (QStringList{QStringLiteral("1 1 Four-bed room"), QStringLiteral("2 3 Twin room")}));
+    }
+
     // Booked counts: a house that books beds counts the beds of the path's rooms of each type,
     // as the rooms page shows them (2 beds of a 4-bed room, not half a room); one that books
     // whole rooms counts rooms.

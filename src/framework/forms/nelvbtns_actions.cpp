@@ -1,5 +1,6 @@
 // The bar's navigation refresh and its record actions in browse: add, copy, edit, undo,
 // delete, the four moves and exit.
+#include <exception>
 #include <optional>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_page.h"
 #include "framework/forms/nelvbtns.h"
+#include "framework/forms/quiet_refresh.h"
 #include "framework/globals.h"
 #include "framework/house_key.h"
 #include "platform/db/cursor.h"
@@ -194,7 +196,7 @@ void nelvbtns::navrefresh(bool no_child_adjust, bool no_detail_refresh)
         QPushButton* edit = button(QStringLiteral("cmdEdit"));
         if (editmode_) {
             edit->setEnabled(true);
-        } else if (c.reccount() == 0 || c.eof() || c.bof() || (hb && !of_house())) {
+        } else if (c.eof() || c.bof() || (hb && !of_house())) {   // a row stood on: the table has records
             set_enabled(QStringLiteral("cmdEdit"), false);
             set_enabled(QStringLiteral("cmdDelete"), false);
             set_enabled(QStringLiteral("cmdCopy"), false);
@@ -207,14 +209,29 @@ void nelvbtns::navrefresh(bool no_child_adjust, bool no_detail_refresh)
             set_enabled(QStringLiteral("cmdEdit"), false);
     }
 
-    reading.reset();
     const int page = form_.active_page();
-    if (page > forms::list_page) {
-        if (!no_child_adjust && hooks.childrenadjust)
+    const bool adjust = page > forms::list_page && !no_child_adjust && hooks.childrenadjust;
+    const bool detail = page > forms::list_page && !no_detail_refresh;
+    // A form whose refresh asks nobody is refreshed under the same read: one lock of the
+    // files for the whole step. A failing adjustment is told with no lock held.
+    if (!(detail && forms::refresh_asks_nobody(form_) && !form_.lorgfirmrefresh()))
+        reading.reset();
+    if (adjust) {
+        if (!reading) {
             guarded(QStringLiteral("childrenadjust"), hooks.childrenadjust);
-        if (!no_detail_refresh)
-            form_.refresh_form();
+        } else {
+            try {
+                hooks.childrenadjust();
+            } catch (...) {
+                const std::exception_ptr failed = std::current_exception();
+                reading.reset();
+                guarded(QStringLiteral("childrenadjust"), [failed] { std::rethrow_exception(failed); });
+            }
+        }
     }
+    if (detail)
+        form_.refresh_form();
+    reading.reset();
     if (hooks.navrefreshadd)
         guarded(QStringLiteral("navrefreshadd"), hooks.navrefreshadd);
 }

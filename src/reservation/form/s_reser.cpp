@@ -32,6 +32,7 @@
 #include "framework/forms/nelvgrid.h"
 #include "framework/forms/nelvoptiongroup.h"
 #include "framework/forms/nelvpageframe.h"
+#include "framework/forms/quiet_refresh.h"
 #include "framework/forms/rbuttons.h"
 #include "framework/globals.h"
 #include "framework/run_log.h"
@@ -214,6 +215,8 @@ s_reser::s_reser(QWidget* parent) : nelvform(QStringLiteral("s_reser"), parent)
     freebeds_ = std::make_unique<f_freebeds>(session(), &nelv1);
     KeyCheck = QStringLiteral("s_reser1");
     lstartatend = true;
+    // its refresh and the bar's adjustment of the paths before it read and show
+    forms::set_refresh_asks_nobody(*this);
     session().select(QStringLiteral("s_reser"));
 
     // The form's column: the search bar, the page frame, the record bar and the buttons of

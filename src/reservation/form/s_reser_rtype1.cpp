@@ -42,6 +42,39 @@ bool put(db::cursor& w, int field, const xbase::value& v)
     return true;
 }
 
+// A work table that saves every change at once keeps the changes while this lives and
+// saves them together at done(): one write transaction for the fill in place of one a
+// cell. The table saves at once again afterwards; changes a failed walk left are dropped.
+class row_writes {
+public:
+    explicit row_writes(db::cursor& w) : w_(w)
+    {
+        if (w.buffer_mode() == db::buffering::none && !w.has_pending()) {
+            w.set_buffering(db::buffering::table);
+            switched_ = true;
+        }
+    }
+    ~row_writes()
+    {
+        if (!switched_)
+            return;
+        if (w_.has_pending())
+            w_.revert_all();
+        w_.set_buffering(db::buffering::none);
+    }
+    row_writes(const row_writes&) = delete;
+    row_writes& operator=(const row_writes&) = delete;
+    void done() const
+    {
+        if (switched_ && w_.has_pending())
+            w_.save();
+    }
+
+private:
+    db::cursor& w_;
+    bool switched_ = false;
+};
+
 xbase::decimal number_at(const db::cursor& c, int field)
 {
     const xbase::value v = c.get(field);
@@ -326,6 +359,8 @@ void s_reser_rtype1::fillgrid()
         return;
     }
     bool changed = false;  // a row of the grid added, changed or gone
+    // The rows' cells are stored together once the walk is done.
+    const row_writes whole_rows(w);
     // The grid's rows are walked once in their order beside the types (codes 1 to F sort as
     // the types do), in place of a seek per type.
     w.go_top();
@@ -358,6 +393,7 @@ void s_reser_rtype1::fillgrid()
             w.skip();
         }
     }
+    whole_rows.done();
     w.go_top();
     rows_ = std::move(want);
     watch_.note(w);

@@ -13,6 +13,7 @@
 #include "platform/os/clock.h"
 #include "framework/forms/grid_view.h"
 #include "framework/forms/messages.h"
+#include "framework/forms/quiet_refresh.h"
 #include "framework/forms/rbuttons.h"
 #include "sample_form.h"
 
@@ -333,6 +334,43 @@ private slots:
         QCOMPARE(room(f), after);
         QCOMPARE(enabled(f, "cmdPrev"), steps == 2);
         QCOMPARE(enabled(f, "cmdNext"), steps < 2);
+    }
+
+    // A form whose refresh asks nobody is refreshed under the navigation's read: the step
+    // shows what another desk stored before it, and an adjustment that fails is told with
+    // no lock of the files held (another desk stores while the clerk reads the message).
+    void quiet_refresh_under_the_navigations_read()
+    {
+        house h;
+        fixture::sample_form f;
+        forms::set_refresh_asks_nobody(f);
+        f.start();
+        f.pages->setCurrentIndex(1);
+        int adjusted = 0;
+        f.bar->hooks.childrenadjust = [&] { ++adjusted; };
+        h.s->execute("UPDATE t_room SET descript = ? WHERE room = ?", {xbase::value(QStringLiteral("Stored elsewhere")), xbase::value(QStringLiteral("102"))});
+        f.bar->cmdnext_click();
+        QCOMPARE(room(f), QStringLiteral("102"));
+        QCOMPARE(f.i_descript->value().text().trimmed(), QStringLiteral("Stored elsewhere"));
+        QVERIFY(adjusted > 0);
+
+        bool stored_meanwhile = false;
+        answers a([&](const QString&) {
+            h.s->set_lock_timeout(200);
+            try {
+                h.s->execute("UPDATE t_room SET descript = ? WHERE room = ?", {xbase::value(QStringLiteral("While told")), xbase::value(QStringLiteral("101"))});
+                stored_meanwhile = true;
+            } catch (const db::error&) {
+            }
+            return 1;
+        });
+        f.bar->hooks.childrenadjust = [] { throw db::error(db::errc::refused, "t_room", "", "adjustment refused"); };
+        f.bar->cmdnext_click();
+        QCOMPARE(room(f), QStringLiteral("103"));
+        QVERIFY(f.bar->last_error());
+        QCOMPARE(a.asked.size(), 1);
+        QVERIFY(stored_meanwhile);
+        QCOMPARE(f.i_descript->value().text().trimmed(), QStringLiteral("Room 103"));  // refreshed all the same
     }
 
     void undo_of_an_add_returns_to_the_record_before()
