@@ -1,21 +1,23 @@
 // bench_prices_lookup: the price valid on a day (engines::common::dated_values::price_on, the one
 // lookup of every reader) against the raw SQL of the same rule on the same index through the
-// sqlite3 C API. Interleaved rounds; the figure is the median of the per-round ratios
-// (goal 1.5, and a lookup under 20 us warm).
+// sqlite3 C API (price_on_floor.cpp). Interleaved rounds; the figure is the median of the
+// per-round ratios (goal 1.5, and a lookup under 20 us warm).
 //
 // The installation: 20 houses of 2,000 articles each, every article with three years of dated
 // prices (a change every 30 days, 37 rows; a tenth of them formula rows): 1,480,000 rows.
 //
 // Case:
 //   (a) lookup   1,000,000 lookups of a house, an article and a day drawn from a fixed
-//                sequence over the three years and a month before them; then the same
-//                lookups by a caller that holds one read transaction over them.
+//                sequence over the three years and a month before them, against one seek
+//                a lookup, each in a read transaction of its own, as each call sees what
+//                other desks committed before it (the lookups found and their sum compared
+//                first); then the same against the seeks all under one read transaction,
+//                and the lookups by a caller that holds one read transaction over them.
 //
 // Output:  (a) ...: lookup <ms> ms, raw <ms> ms, ratio <r>, <us> us a lookup
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <vector>
@@ -24,6 +26,7 @@
 
 #include "bench_raw.h"
 #include "bench_timing.h"
+#include "price_on_floor.h"
 #include "engines/common/dated_values.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/installation.h"
@@ -134,37 +137,37 @@ int main(int argc, char** argv)
     const std::vector<lookup> seq = lookups();
     db::session& s = h.session();
     const QString org = h.org();
-    const QByteArray org8 = org.toUtf8();
-    sqlite3_stmt* seek = raw.prepare(
-        "SELECT pricea, pricec FROM s_pricelist WHERE _del = 0 AND org = ?1 AND firm = ?2 AND article = ?3 AND pricedate <= ?4 "
-        "ORDER BY pricedate DESC LIMIT 1");
-    decimal sum_lookup;
-    double sum_raw = 0;
+    bench::price_on_floor seeks(raw, org.toUtf8());
+    std::vector<bench::price_on_floor::lookup> raw_seq;
+    raw_seq.reserve(seq.size());
+    for (const lookup& l : seq)
+        raw_seq.push_back({l.firm8, l.article8, l.day.jdn()});
+    bench::answer code_answer, floor_answer;
     auto code = [&] {
-        sum_lookup = decimal();
+        long long found = 0;
+        decimal sum;
         for (const lookup& l : seq)
-            if (const auto p = engines::common::dated_values::price_on(s, framework::house_key(org, l.firm), l.article, l.day))
-                sum_lookup += p->pricea;
+            if (const auto p = engines::common::dated_values::price_on(s, framework::house_key(org, l.firm), l.article, l.day)) {
+                ++found;
+                sum += p->pricea;
+            }
+        // the store keeps amounts in hundredths
+        code_answer = bench::answer().row("found", found).row("sum in hundredths", (sum * decimal(100)).to_int());
     };
-    // The floor's seeks inside one read transaction, as the lookup's
-    auto floor = [&] { raw.in_read_transaction([&] {
-        sum_raw = 0;
-        for (const lookup& l : seq) {
-            sqlite3_reset(seek);
-            sqlite3_bind_text(seek, 1, org8.constData(), int(org8.size()), SQLITE_STATIC);
-            sqlite3_bind_text(seek, 2, l.firm8.constData(), int(l.firm8.size()), SQLITE_STATIC);
-            sqlite3_bind_text(seek, 3, l.article8.constData(), int(l.article8.size()), SQLITE_STATIC);
-            sqlite3_bind_int64(seek, 4, l.day.jdn());
-            if (sqlite3_step(seek) == SQLITE_ROW)
-                sum_raw += double(sqlite3_column_int64(seek, 0));
-        }
-    }); };
-    code(), floor();  // warm, and the two agree (the store keeps amounts in hundredths)
-    if (std::abs(sum_lookup.to_double() * 100 - sum_raw) > 0.5)
-        qFatal("the lookup and its floor disagree: %s against %.2f", sum_lookup.to_string().c_str(), sum_raw);
+    // Each call sees what other desks committed before it, so the raw plan of the same promise
+    // takes the file's lock and checks its journal once a lookup.
+    auto floor_per_call = [&] { floor_answer = seeks.prices(raw_seq, true); };
+    // The seeks all under one read transaction: one call's lock and journal check paid once.
+    auto floor = [&] { floor_answer = seeks.prices(raw_seq, false); };
+    code(), floor_per_call();  // warm, and the two agree
+    bench::expect_same("(a) price on a day, a seek a call", code_answer, floor_answer);
+    floor();
+    bench::expect_same("(a) price on a day, the seeks under one lock", code_answer, floor_answer);
     const QByteArray name = QStringLiteral("(a) price on a day x %1, 20 houses x 2,000 articles x 37 prices").arg(k_lookups).toUtf8();
-    const bench::comparison r = bench::compare(name.constData(), code, floor, k_rounds, {"lookup", "raw", 1});
+    const bench::comparison r = bench::compare(name.constData(), code, floor_per_call, k_rounds, {"lookup", "raw", 1});
     std::printf("(a) %.2f us a lookup\n", r.code * 1000.0 / k_lookups);
+    const QByteArray one_lock = QStringLiteral("(a) the same %1 lookups, the floor's seeks under one lock").arg(k_lookups).toUtf8();
+    bench::compare(one_lock.constData(), code, floor, k_rounds, {"lookup", "raw", 1});
     // A caller that prices many rows in a row holds one read transaction over its lookups.
     auto caller = [&] {
         const db::read_transaction reading(s);
