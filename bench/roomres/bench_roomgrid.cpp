@@ -4,7 +4,8 @@
 // raw reads of bench_roomres's floor, with no pending row and with 5,000 pending room
 // bookings in the form's buffer (100 of them of the reservation's second path, which the
 // grid counts); a click (book and its writetable, then the release); 200 bookbed in one
-// room against the in-memory update of the two rows a booking changes. Rounds interleave
+// room against its raw plan (bookbed_floor.cpp: the room type's rule read once, the work row,
+// the booking and the path's counters moved in memory), their rows compared first. Rounds interleave
 // the grid and its floor; the median of the per-round ratios is printed.
 //
 // Output:  <case>: grid <ms> ms, floor <ms> ms, ratio <r>
@@ -14,7 +15,9 @@
 
 #include <QCoreApplication>
 
+#include "bench_raw.h"
 #include "bench_timing.h"
+#include "bookbed_floor.h"
 #include "engines/common/reservation_context.h"
 #include "engines/reservation/f_hq.h"
 #include "engines/reservation/f_roomres.h"
@@ -50,6 +53,9 @@ int main(int argc, char** argv)
     os::clock::set(QDateTime(QDate(2030, 11, 1), QTime(9, 0)));
     house_fixture h;
     build(h);
+    // Room type 3 counts beds: the grid asks the configuration on every bed, the floor once.
+    h.insert(QStringLiteral("c_code"), {{QStringLiteral("field"), QStringLiteral("rtype")}, {QStringLiteral("code"), QStringLiteral("3")},
+                                        {QStringLiteral("control"), QStringLiteral("        B")}});
     h.open_cursors();
     db::session& s = h.session();
     for (const char* t : {"s_reser", "s_reser_p", "s_reser_hq"})
@@ -125,24 +131,83 @@ int main(int argc, char** argv)
     }
     std::printf("click (book + writetable): grid %.2f ms\n", median(click.grid));
 
-    // 200 bookbed in one room against an in-memory update of the two rows.
-    rounds beds;
-    for (int round = 0; round < 7; ++round) {
-        w.seek(xbase::padr(QStringLiteral("1298"), 9), db::seek_mode::exact);
-        auto t0 = std::chrono::steady_clock::now();
+    // 200 bookbed in one room against the floor's raw plan of the same rows (bookbed_floor.cpp).
+    const auto room_row = [&] { w.seek(xbase::padr(QStringLiteral("1298"), 9), db::seek_mode::exact); };
+    db::cursor& path = s.at(QStringLiteral("s_reser_p"));
+    const auto type_field = [&](const char* base) { return QString::fromLatin1(base) + w.text(QStringLiteral("rtype")).trimmed(); };
+    on_path();
+    room_row();
+    bench::bookbed_floor::rows start;
+    start.beds = w.number(QStringLiteral("beds")).to_double();
+    start.free = w.number(QStringLiteral("free")).to_double();
+    start.bedcount = w.number(QStringLiteral("bed")).to_double();
+    start.rtype = w.text(QStringLiteral("rtype")).toUtf8();
+    start.bedsbooked = path.number(QStringLiteral("bedsbooked")).to_double();
+    start.path_beds = path.number(QStringLiteral("beds")).to_double();
+    start.number = path.number(QStringLiteral("number")).to_double();
+    start.bfill = path.number(QStringLiteral("bfill")).to_double();
+    start.rtb = path.number(type_field("rtb")).to_double();
+    start.sprt = path.number(type_field("sprt")).to_double();
+    start.sparebeds = path.number(QStringLiteral("sparebeds")).to_double();
+    start.bedsfocus = rr.bedsfocus.to_double();
+    start.numbers_follow = rr.specialnumber && rr.rules.numbers_follow_beds;
+    bookings.set_order(QStringLiteral("lkey"));
+    if (bookings.seek_fields({h.org(), h.firm(), house_fixture::ident(QStringLiteral("B1")), decimal(1), w.text(QStringLiteral("room"))},
+                             db::seek_mode::exact))
+        qFatal("200 bookbed: the path already has a booking of the room");
+    // What the grid leaves in its buffers: the work row, the path's booking of the room, its counters.
+    const auto grid_rows = [&] {
+        room_row();
+        bookings.set_order(QStringLiteral("lkey"));
+        const bool booked = bookings.seek_fields(
+            {h.org(), h.firm(), house_fixture::ident(QStringLiteral("B1")), decimal(1), w.text(QStringLiteral("room"))}, db::seek_mode::exact);
+        bench::answer a;
+        a.row("work row", w.number(QStringLiteral("beds")).to_double(), w.number(QStringLiteral("free")).to_double());
+        a.row("booking", booked ? "kept" : "none", booked ? bookings.number(QStringLiteral("beds")).to_double() : 0.0);
+        on_path();
+        const auto n = [&](const QString& f) { return path.number(f).to_double(); };
+        a.row("path", n(QStringLiteral("bedsbooked")), n(QStringLiteral("beds")), n(QStringLiteral("number")), n(type_field("rtb")),
+              n(type_field("sprt")), n(QStringLiteral("sparebeds")));
+        return a;
+    };
+    bench::raw_db config(inst.database_file(QStringLiteral("hqfix"))), houses(inst.database_file(QStringLiteral("hqvar")));
+    bench::bookbed_floor bed_floor(config, houses, org, firm);
+    const auto grid_beds = [&] {
+        room_row();
         for (int i = 0; i < 200; ++i)
             rr.bookbed();
-        const double g = ms_since(t0);
+    };
+    const auto release = [&] {
+        on_path();
+        room_row();
         rr.releaseroom();
-        std::vector<value> row(40, value(decimal(0))), path(200, value(decimal(0)));
-        t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < 200; ++i) {
-            row[1] = value(row[1].number() + decimal(1));
-            row[2] = value(row[2].number() - decimal(1));
-            path[5] = value(path[5].number() + decimal(1));
-            path[6] = value(path[6].number() + decimal(1));
-        }
-        beds.add(g, ms_since(t0));
+    };
+    grid_beds();
+    const bench::answer by_grid = grid_rows();
+    release();
+    bench::expect_same("200 bookbed in one room", by_grid, bed_floor.run(start, 200));
+    rounds beds;
+    bench::answer by_floor;
+    for (int round = 0; round < 7; ++round) {
+        double g = 0, f = 0;
+        const auto grid_side = [&] {
+            on_path();
+            const auto t0 = std::chrono::steady_clock::now();
+            grid_beds();
+            g = ms_since(t0);
+            release();
+        };
+        const auto floor_side = [&] {
+            const auto t0 = std::chrono::steady_clock::now();
+            by_floor = bed_floor.run(start, 200);
+            f = ms_since(t0);
+        };
+        // the side that went first in a round goes second in the next
+        if (round % 2)
+            floor_side(), grid_side();
+        else
+            grid_side(), floor_side();
+        beds.add(g, f);
     }
     beds.print("200 bookbed in one room");
     return 0;

@@ -1,0 +1,112 @@
+#include "bookbed_floor.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace bench {
+
+struct bookbed_floor::impl {
+    raw_db& config;
+    sqlite3_stmt* rule = nullptr;
+    bool spare = false, all_rooms = false;
+};
+
+bookbed_floor::bookbed_floor(raw_db& config, raw_db& house, const QByteArray& org, const QByteArray& firm)
+    : d_(std::make_unique<impl>(impl{config, nullptr, false, false}))
+{
+    // The type's code of the list every form shares; a code marked deleted is none.
+    d_->rule = config.prepare("SELECT substr(control, 9, 1) = 'B' FROM c_code WHERE trim(pool) = '' AND trim(form) = '' "
+                              "AND rtrim(field) = 'rtype' AND rtrim(code) = ?1 AND \"delete\" <> 'Y' LIMIT 1");
+    sqlite3_stmt* st = house.prepare("SELECT housetype2, st_spare, st_allroom FROM s_firm WHERE _del = 0 AND org = ?1 AND firm = ?2");
+    bool found = false;
+    house.in_read_transaction([&] {
+        each_row(bind_all(st, org, firm), [&](sqlite3_stmt* r) {
+            const QByteArray type = bytes(r, 0);
+            if (type.mid(3, 1) == "Z" || type.mid(4, 1) == "K")
+                qFatal("bookbed floor: a house of whole rooms or a \"K\" house is not its case");
+            d_->spare = bytes(r, 1).startsWith('Y');
+            d_->all_rooms = integer(r, 2) != 0;
+            found = true;
+        });
+    });
+    if (!found)
+        qFatal("bookbed floor: no house %s %s", org.constData(), firm.constData());
+}
+
+bookbed_floor::~bookbed_floor() = default;
+
+namespace {
+
+int type_number(const QByteArray& code)
+{
+    return code.size() == 1 && code[0] >= '1' && code[0] <= '8' ? code[0] - '0' : 0;
+}
+
+// A share of a room within three thousandths of a whole number is that number.
+double snap(double v)
+{
+    const double r = std::round(v);
+    return std::abs(v - r) < 0.003 ? r : v;
+}
+
+}  // namespace
+
+answer bookbed_floor::run(const rows& start, int n)
+{
+    rows r = start;
+    const int type = type_number(r.rtype.trimmed());
+    // The rule, once for all the beds.
+    bool counts_beds = false;
+    if (type) {
+        d_->config.in_read_transaction([&] {
+            each_row(bind_all(d_->rule, r.rtype.trimmed()), [&](sqlite3_stmt* st) { counts_beds = integer(st, 0) != 0; });
+        });
+    }
+    const auto share = [&](double total) {
+        if (r.bedcount <= 0)
+            return 0.0;   // the grid gives a room without beds no share
+        return std::min(total / r.bedcount, 1.0);
+    };
+    const auto beyond = [&](double total) { return std::max(total - r.bedcount, 0.0); };
+    for (int k = 0; k < n && r.beds <= 199; ++k) {
+        if (r.bedsbooked < r.path_beds || d_->all_rooms || r.beds != 0) {
+            r.beds += 1;
+            r.free -= 1;
+        }
+        const double now = r.beds, was = r.booked ? r.booked_beds : 0;
+        if (type) {
+            if (!counts_beds) {
+                const double v = r.rtb + share(now) - share(was);
+                r.rtb = r.booked ? snap(v) : v;
+            } else {
+                r.rtb += now - was;
+                if (d_->spare)
+                    r.sprt = std::max(r.sprt + beyond(now) - beyond(was), 0.0);
+            }
+        }
+        r.bedsbooked += now - was;
+        if (d_->spare)
+            r.sparebeds = std::max(r.sparebeds + beyond(now) - beyond(was), 0.0);
+        if (r.numbers_follow)
+            r.number = std::max(r.number + now - was, 0.0);
+        r.booked = now != 0;
+        r.booked_beds = now;
+        if (r.path_beds < r.bedsbooked) {
+            r.path_beds = r.bedsbooked;
+        } else {
+            const double persons = r.number + r.bfill;
+            if (now < was && r.number > 0 && r.bedsfocus > persons)
+                r.bedsfocus = std::max(r.bedsbooked, persons);
+            r.path_beds = std::max(r.bedsfocus, r.bedsbooked);
+        }
+    }
+    answer a;
+    a.row("work row", r.beds, r.free);
+    a.row("booking", r.booked ? "kept" : "none", r.booked_beds);
+    a.row("path", r.bedsbooked, r.path_beds, r.number, r.rtb, r.sprt, r.sparebeds);
+    return a;
+}
+
+}  // namespace bench
