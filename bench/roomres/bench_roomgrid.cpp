@@ -11,6 +11,7 @@
 // Output:  <case>: grid <ms> ms, floor <ms> ms, ratio <r>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include <QCoreApplication>
@@ -44,6 +45,94 @@ struct rounds {
         std::printf("%s: grid %.2f ms, floor %.2f ms, ratio %.2f\n", name, median(grid), median(floor), median(ratio));
     }
 };
+
+// 200 bookbed in one room against the floor's raw plan of the same rows (bookbed_floor.cpp),
+// the rows compared first.
+void bookbed_case(house_fixture& h, f_roomres& rr, const std::function<void()>& on_path, const db::installation& inst)
+{
+    db::session& s = h.session();
+    db::cursor& w = rr.w_roomres();
+    db::cursor& bookings = s.at(QStringLiteral("s_reser_hq"));
+    const QByteArray org = h.org().toUtf8(), firm = h.firm().toUtf8();
+    const auto room_row = [&] { w.seek(xbase::padr(QStringLiteral("1298"), 9), db::seek_mode::exact); };
+    db::cursor& path = s.at(QStringLiteral("s_reser_p"));
+    const auto type_field = [&](const char* base) { return QString::fromLatin1(base) + w.text(QStringLiteral("rtype")).trimmed(); };
+    on_path();
+    room_row();
+    bench::bookbed_floor::rows start;
+    start.beds = w.number(QStringLiteral("beds")).to_double();
+    start.free = w.number(QStringLiteral("free")).to_double();
+    start.bedcount = w.number(QStringLiteral("bed")).to_double();
+    start.rtype = w.text(QStringLiteral("rtype")).toUtf8();
+    start.bedsbooked = path.number(QStringLiteral("bedsbooked")).to_double();
+    start.path_beds = path.number(QStringLiteral("beds")).to_double();
+    start.number = path.number(QStringLiteral("number")).to_double();
+    start.bfill = path.number(QStringLiteral("bfill")).to_double();
+    start.rtb = path.number(type_field("rtb")).to_double();
+    start.sprt = path.number(type_field("sprt")).to_double();
+    start.sparebeds = path.number(QStringLiteral("sparebeds")).to_double();
+    start.bedsfocus = rr.bedsfocus.to_double();
+    start.numbers_follow = rr.specialnumber && rr.rules.numbers_follow_beds;
+    bookings.set_order(QStringLiteral("lkey"));
+    if (bookings.seek_fields({h.org(), h.firm(), house_fixture::ident(QStringLiteral("B1")), decimal(1), w.text(QStringLiteral("room"))},
+                             db::seek_mode::exact))
+        qFatal("200 bookbed: the path already has a booking of the room");
+    // What the grid leaves in its buffers: the work row, the path's booking of the room, its counters.
+    const auto grid_rows = [&] {
+        room_row();
+        bookings.set_order(QStringLiteral("lkey"));
+        const bool booked = bookings.seek_fields(
+            {h.org(), h.firm(), house_fixture::ident(QStringLiteral("B1")), decimal(1), w.text(QStringLiteral("room"))}, db::seek_mode::exact);
+        bench::answer a;
+        a.row("work row", w.number(QStringLiteral("beds")).to_double(), w.number(QStringLiteral("free")).to_double());
+        a.row("booking", booked ? "kept" : "none", booked ? bookings.number(QStringLiteral("beds")).to_double() : 0.0);
+        on_path();
+        const auto n = [&](const QString& f) { return path.number(f).to_double(); };
+        a.row("path", n(QStringLiteral("bedsbooked")), n(QStringLiteral("beds")), n(QStringLiteral("number")), n(type_field("rtb")),
+              n(type_field("sprt")), n(QStringLiteral("sparebeds")));
+        return a;
+    };
+    bench::raw_db config(inst.database_file(QStringLiteral("hqfix"))), houses(inst.database_file(QStringLiteral("hqvar")));
+    bench::bookbed_floor bed_floor(config, houses, org, firm);
+    const auto grid_beds = [&] {
+        room_row();
+        for (int i = 0; i < 200; ++i)
+            rr.bookbed();
+    };
+    const auto release = [&] {
+        on_path();
+        room_row();
+        rr.releaseroom();
+    };
+    grid_beds();
+    const bench::answer by_grid = grid_rows();
+    release();
+    bench::expect_same("200 bookbed in one room", by_grid, bed_floor.run(start, 200));
+    rounds beds;
+    bench::answer by_floor;
+    for (int round = 0; round < 7; ++round) {
+        double g = 0, f = 0;
+        const auto grid_side = [&] {
+            on_path();
+            const auto t0 = std::chrono::steady_clock::now();
+            grid_beds();
+            g = ms_since(t0);
+            release();
+        };
+        const auto floor_side = [&] {
+            const auto t0 = std::chrono::steady_clock::now();
+            by_floor = bed_floor.run(start, 200);
+            f = ms_since(t0);
+        };
+        // the side that went first in a round goes second in the next
+        if (round % 2)
+            floor_side(), grid_side();
+        else
+            grid_side(), floor_side();
+        beds.add(g, f);
+    }
+    beds.print("200 bookbed in one room");
+}
 
 }  // namespace
 
@@ -131,84 +220,6 @@ int main(int argc, char** argv)
     }
     std::printf("click (book + writetable): grid %.2f ms\n", median(click.grid));
 
-    // 200 bookbed in one room against the floor's raw plan of the same rows (bookbed_floor.cpp).
-    const auto room_row = [&] { w.seek(xbase::padr(QStringLiteral("1298"), 9), db::seek_mode::exact); };
-    db::cursor& path = s.at(QStringLiteral("s_reser_p"));
-    const auto type_field = [&](const char* base) { return QString::fromLatin1(base) + w.text(QStringLiteral("rtype")).trimmed(); };
-    on_path();
-    room_row();
-    bench::bookbed_floor::rows start;
-    start.beds = w.number(QStringLiteral("beds")).to_double();
-    start.free = w.number(QStringLiteral("free")).to_double();
-    start.bedcount = w.number(QStringLiteral("bed")).to_double();
-    start.rtype = w.text(QStringLiteral("rtype")).toUtf8();
-    start.bedsbooked = path.number(QStringLiteral("bedsbooked")).to_double();
-    start.path_beds = path.number(QStringLiteral("beds")).to_double();
-    start.number = path.number(QStringLiteral("number")).to_double();
-    start.bfill = path.number(QStringLiteral("bfill")).to_double();
-    start.rtb = path.number(type_field("rtb")).to_double();
-    start.sprt = path.number(type_field("sprt")).to_double();
-    start.sparebeds = path.number(QStringLiteral("sparebeds")).to_double();
-    start.bedsfocus = rr.bedsfocus.to_double();
-    start.numbers_follow = rr.specialnumber && rr.rules.numbers_follow_beds;
-    bookings.set_order(QStringLiteral("lkey"));
-    if (bookings.seek_fields({h.org(), h.firm(), house_fixture::ident(QStringLiteral("B1")), decimal(1), w.text(QStringLiteral("room"))},
-                             db::seek_mode::exact))
-        qFatal("200 bookbed: the path already has a booking of the room");
-    // What the grid leaves in its buffers: the work row, the path's booking of the room, its counters.
-    const auto grid_rows = [&] {
-        room_row();
-        bookings.set_order(QStringLiteral("lkey"));
-        const bool booked = bookings.seek_fields(
-            {h.org(), h.firm(), house_fixture::ident(QStringLiteral("B1")), decimal(1), w.text(QStringLiteral("room"))}, db::seek_mode::exact);
-        bench::answer a;
-        a.row("work row", w.number(QStringLiteral("beds")).to_double(), w.number(QStringLiteral("free")).to_double());
-        a.row("booking", booked ? "kept" : "none", booked ? bookings.number(QStringLiteral("beds")).to_double() : 0.0);
-        on_path();
-        const auto n = [&](const QString& f) { return path.number(f).to_double(); };
-        a.row("path", n(QStringLiteral("bedsbooked")), n(QStringLiteral("beds")), n(QStringLiteral("number")), n(type_field("rtb")),
-              n(type_field("sprt")), n(QStringLiteral("sparebeds")));
-        return a;
-    };
-    bench::raw_db config(inst.database_file(QStringLiteral("hqfix"))), houses(inst.database_file(QStringLiteral("hqvar")));
-    bench::bookbed_floor bed_floor(config, houses, org, firm);
-    const auto grid_beds = [&] {
-        room_row();
-        for (int i = 0; i < 200; ++i)
-            rr.bookbed();
-    };
-    const auto release = [&] {
-        on_path();
-        room_row();
-        rr.releaseroom();
-    };
-    grid_beds();
-    const bench::answer by_grid = grid_rows();
-    release();
-    bench::expect_same("200 bookbed in one room", by_grid, bed_floor.run(start, 200));
-    rounds beds;
-    bench::answer by_floor;
-    for (int round = 0; round < 7; ++round) {
-        double g = 0, f = 0;
-        const auto grid_side = [&] {
-            on_path();
-            const auto t0 = std::chrono::steady_clock::now();
-            grid_beds();
-            g = ms_since(t0);
-            release();
-        };
-        const auto floor_side = [&] {
-            const auto t0 = std::chrono::steady_clock::now();
-            by_floor = bed_floor.run(start, 200);
-            f = ms_since(t0);
-        };
-        // the side that went first in a round goes second in the next
-        if (round % 2)
-            floor_side(), grid_side();
-        else
-            grid_side(), floor_side();
-        beds.add(g, f);
-    }
-    beds.print("200 bookbed in one room");
+    bookbed_case(h, rr, on_path, inst);
     return 0;
 }
