@@ -64,6 +64,7 @@ void bookbed_case(house_fixture& h, f_roomres& rr, const std::function<void()>& 
     start.free = w.number(QStringLiteral("free")).to_double();
     start.bedcount = w.number(QStringLiteral("bed")).to_double();
     start.rtype = w.text(QStringLiteral("rtype")).toUtf8();
+    start.rtypeused = w.text(QStringLiteral("rtypeused")).trimmed().toUtf8();
     start.bedsbooked = path.number(QStringLiteral("bedsbooked")).to_double();
     start.path_beds = path.number(QStringLiteral("beds")).to_double();
     start.number = path.number(QStringLiteral("number")).to_double();
@@ -85,7 +86,9 @@ void bookbed_case(house_fixture& h, f_roomres& rr, const std::function<void()>& 
             {h.org(), h.firm(), house_fixture::ident(QStringLiteral("B1")), decimal(1), w.text(QStringLiteral("room"))}, db::seek_mode::exact);
         bench::answer a;
         a.row("work row", w.number(QStringLiteral("beds")).to_double(), w.number(QStringLiteral("free")).to_double());
-        a.row("booking", booked ? "kept" : "none", booked ? bookings.number(QStringLiteral("beds")).to_double() : 0.0);
+        const auto text = [&](const char* f) { return booked ? bookings.text(QString::fromLatin1(f)).trimmed() : QString(); };
+        a.row("booking", booked ? "kept" : "none", booked ? bookings.number(QStringLiteral("beds")).to_double() : 0.0, text("rtypeused"),
+              text("sex"), text("info"));
         on_path();
         const auto n = [&](const QString& f) { return path.number(f).to_double(); };
         a.row("path", n(QStringLiteral("bedsbooked")), n(QStringLiteral("beds")), n(QStringLiteral("number")), n(type_field("rtb")),

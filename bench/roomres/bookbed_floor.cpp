@@ -19,13 +19,15 @@ bookbed_floor::bookbed_floor(raw_db& config, raw_db& house, const QByteArray& or
     // The type's code of the list every form shares; a code marked deleted is none.
     d_->rule = config.prepare("SELECT substr(control, 9, 1) = 'B' FROM c_code WHERE trim(pool) = '' AND trim(form) = '' "
                               "AND rtrim(field) = 'rtype' AND rtrim(code) = ?1 AND \"delete\" <> 'Y' LIMIT 1");
-    sqlite3_stmt* st = house.prepare("SELECT housetype2, st_spare, st_allroom FROM s_firm WHERE _del = 0 AND org = ?1 AND firm = ?2");
+    sqlite3_stmt* st = house.prepare("SELECT housetype2, st_spare, st_allroom, hqinfo FROM s_firm WHERE _del = 0 AND org = ?1 AND firm = ?2");
     bool found = false;
     house.in_read_transaction([&] {
         each_row(bind_all(st, org, firm), [&](sqlite3_stmt* r) {
             const QByteArray type = bytes(r, 0);
             if (type.mid(3, 1) == "Z" || type.mid(4, 1) == "K")
                 qFatal("bookbed floor: a house of whole rooms or a \"K\" house is not its case");
+            if (bytes(r, 3).startsWith('Y'))
+                qFatal("bookbed floor: a house that keeps bed numbers is not its case");
             d_->spare = bytes(r, 1).startsWith('Y');
             d_->all_rooms = integer(r, 2) != 0;
             found = true;
@@ -104,7 +106,10 @@ answer bookbed_floor::run(const rows& start, int n)
     }
     answer a;
     a.row("work row", r.beds, r.free);
-    a.row("booking", r.booked ? "kept" : "none", r.booked_beds);
+    // A booking without a type given books any ("*"); the path's groups are not used, so its
+    // guests are of mixed gender ("3").
+    const QByteArray used = r.rtypeused.isEmpty() ? QByteArray("*") : r.rtypeused;
+    a.row("booking", r.booked ? "kept" : "none", r.booked_beds, r.booked ? used : QByteArray(), r.booked ? "3" : "", "");
     a.row("path", r.bedsbooked, r.path_beds, r.number, r.rtb, r.sprt, r.sparebeds);
     return a;
 }

@@ -3,7 +3,8 @@
 // once from their files, then for each bed the work row, the path's booking of the room and
 // the path's counters moved in memory, where the grid's buffers hold them until the save.
 // It covers the grid's whole-path booking (no guest groups, no fill beds) of a house that
-// books beds (neither whole rooms nor a "K" house) and ends the program on any other.
+// books beds (neither whole rooms nor a "K" house) and does not keep bed numbers, and ends the
+// program on any other.
 #pragma once
 
 #include <memory>
@@ -21,6 +22,7 @@ public:
         // the room's work row
         double beds = 0, free = 0, bedcount = 0;
         QByteArray rtype;   // the room's type code
+        QByteArray rtypeused;   // the type the row books, trimmed (blank: none given)
         // the path's booking of the room, if it has one
         bool booked = false;
         double booked_beds = 0;
