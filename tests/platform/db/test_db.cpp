@@ -1743,6 +1743,22 @@ void test_db::keys_by_their_fields()
     // The walk stops where its body says so, on that row.
     QCOMPARE(c.scan_key({"001", "002"}, [](cursor& row) { return row.get("position").number() < decimal(1); }), 2LL);
     QCOMPARE(c.get("position").number(), decimal(1));
+    // Rows the walk changes outside the key stay in it, stored and pending alike.
+    QCOMPARE(c.scan_key({"001", "002", "ABC"}, [](cursor& row) {
+        row.replace("beds", decimal(7));
+        return true;
+    }), 4LL);
+    int changed = 0;
+    c.scan_key({"001", "002", "ABC"}, [&](cursor& row) {
+        changed += row.get("beds").number() == decimal(7);
+        return true;
+    });
+    QCOMPARE(changed, 4);
+
+    // The fields a key is built from, by name.
+    QCOMPARE(c.key_field_names(), (QStringList{"org", "firm", "ident", "position", "regdate"}));
+    QCOMPARE(c.key_field_names("regdate"), (QStringList{"org", "firm", "regdate", "guest_r", "quota", "ident", "position"}));
+    QCOMPARE(c.key_field_names("day"), QStringList{"regdate"});
 
     auto refused = [&](const std::function<void()>& f, const char* what) {
         try {
