@@ -1755,6 +1755,11 @@ void test_db::keys_by_their_fields()
     });
     QCOMPARE(changed, 4);
 
+    // A prefix that ends inside a field: the walk under the key text.
+    QCOMPARE(c.scan_under(c.key_of({"001", "002"}) + "AB", [](cursor&) { return true; }), 5LL);
+    QCOMPARE(c.scan_under(c.key_of({"001", "002"}) + "ABD", [](cursor&) { return true; }), 1LL);
+    QCOMPARE(c.scan_under(c.key_of({"001", "002"}) + "ABE", [](cursor&) { return true; }), 0LL);
+
     // The fields a key is built from, by name.
     QCOMPARE(c.key_field_names(), (QStringList{"org", "firm", "ident", "position", "regdate"}));
     QCOMPARE(c.key_field_names("regdate"), (QStringList{"org", "firm", "regdate", "guest_r", "quota", "ident", "position"}));
