@@ -30,25 +30,27 @@ xbase::decimal f_account::readaccount(const QString& journal, long long journaln
     const QString key = lines.key_of({journal, xbase::decimal(journalno)}) + xbase::padr(account, account_letters);
     currency = framework::g().inst.g_currency;
     xbase::decimal sum = 0;
-    if (lines.seek(key)) {
-        currency = lines.text(QStringLiteral("ecurrency"));
-        db::cursor& codes = n_.c_code();
-        for (; !lines.eof() && lines.key_value().text().startsWith(key); lines.skip()) {
-            xbase::decimal v = number_of(lines, "eamount") + number_of(lines, "eround") - number_of(lines, "etaxa");
-            if (lines.text(QStringLiteral("jtype")) != u"P")
-                v = -v;
-            const QString line_currency = lines.text(QStringLiteral("ecurrency"));
-            if (line_currency == currency) {
-                sum = sum + v;
-                continue;
-            }
-            // Callers walk the account list of c_code while they sum; the conversion reads it.
-            const long long code_row = codes.eof() ? 0 : codes.recno();
-            sum = sum + n_.exchange(v, line_currency, currency);
-            if (code_row > 0)
-                codes.go_record(code_row);
+    bool first = true;
+    lines.scan_under(key, [&](db::cursor&) {
+        if (first)
+            currency = lines.text(QStringLiteral("ecurrency"));
+        first = false;
+        xbase::decimal v = number_of(lines, "eamount") + number_of(lines, "eround") - number_of(lines, "etaxa");
+        if (lines.text(QStringLiteral("jtype")) != u"P")
+            v = -v;
+        const QString line_currency = lines.text(QStringLiteral("ecurrency"));
+        if (line_currency == currency) {
+            sum = sum + v;
+            return true;
         }
-    }
+        // Callers walk the account list of c_code while they sum; the conversion reads it.
+        db::cursor& codes = n_.c_code();
+        const long long code_row = codes.eof() ? 0 : codes.recno();
+        sum = sum + n_.exchange(v, line_currency, currency);
+        if (code_row > 0)
+            codes.go_record(code_row);
+        return true;
+    });
     if (selected)
         s.select(*selected);
     return sum;

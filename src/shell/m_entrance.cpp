@@ -27,14 +27,11 @@ std::vector<entrance_page> entrance_pages(db::session& s, const QString& languag
     db::cursor& c = s.is_open(QStringLiteral("s_entrance")) ? s.at(QStringLiteral("s_entrance"))
                                                            : s.open(QStringLiteral("s_entrance"));
     c.set_order(QStringLiteral("lkey"));
-    const QString lang = c.padded(QStringLiteral("language"), language);
-    if (!c.seek(lang))
-        return out;
-    while (!c.eof() && c.get(QStringLiteral("language")).text() == lang) {
-        out.push_back({c.get(QStringLiteral("page")).text(), xbase::rtrim(c.get(QStringLiteral("header")).text()),
-                       c.get(QStringLiteral("text")).text()});
-        c.skip();
-    }
+    c.scan_key({language}, [&](db::cursor& row) {
+        out.push_back({row.get(QStringLiteral("page")).text(), xbase::rtrim(row.get(QStringLiteral("header")).text()),
+                       row.get(QStringLiteral("text")).text()});
+        return true;
+    });
     return out;
 }
 

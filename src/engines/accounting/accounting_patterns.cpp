@@ -76,9 +76,10 @@ std::vector<accounting_patterns::listed> accounting_patterns::list(const framewo
 {
     std::vector<listed> out;
     db::cursor& c = patterns(s_);
-    if (c.seek(house.key(), db::seek_mode::prefix))
-        for (; !c.eof() && house.holds(c); c.skip())
-            out.push_back({c.text(s("jbtext")).trimmed(), c.number(s("amount"))});
+    c.scan_key({house.org(), house.firm()}, [&](db::cursor& row) {
+        out.push_back({row.text(s("jbtext")).trimmed(), row.number(s("amount"))});
+        return true;
+    });
     return out;
 }
 

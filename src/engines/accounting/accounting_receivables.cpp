@@ -49,7 +49,7 @@ void accounting_receivables::guest_names(const framework::house_key& house)
     // the guest file of the house: its guests read in blocks of bound numbers, one indexed
     // read for each block
     db::cursor& f = accounting_area(s_, "s_firm", "lkey");
-    framework::house_key guest_file = f.seek(house.key(), db::seek_mode::exact) ? framework::house_key::of_row(f, "orgc", "firmc") : house;
+    framework::house_key guest_file = f.seek_fields({house.org(), house.firm()}, db::seek_mode::exact) ? framework::house_key::of_row(f, "orgc", "firmc") : house;
     if (guest_file.blank())
         guest_file = house;
     // a guest number as the guest file stores it
@@ -84,25 +84,25 @@ void accounting_receivables::fill(mode m, const framework::house_key& house)
         // test is made again for each
         db::cursor& r = accounting_area(s_, "s_reser", "creditopen");
         // the fields found once for the walk, not by name at every row
-        const int f_org = r.index_of(s("org")), f_firm = r.index_of(s("firm")), f_open = r.index_of(s("creditopen"));
+        const int f_open = r.index_of(s("creditopen"));
         const int f_reg = r.index_of(s("reg")), f_guest = r.index_of(s("guest_i")), f_due = r.index_of(s("creditdue"));
         const int f_departure = r.index_of(s("departure")), f_match1 = r.index_of(s("match1")), f_match2 = r.index_of(s("match2"));
-        if (r.seek(house.key(), db::seek_mode::prefix))
-            for (; !r.eof() && framework::house_key(r.get_text(f_org), r.get_text(f_firm)) == house; r.skip()) {
-                const decimal open = r.get_number(f_open);
-                if (open.is_zero())
-                    continue;
-                row w;
-                w.eamount = open;
-                w.reg = r.get_text(f_reg);
-                w.guest = r.get_text(f_guest);
-                w.jben_date = r.get_date(f_due);
-                const xbase::value departure = r.get(f_departure);
-                w.jinv_date = departure.is_datetime() ? departure.as_datetime().to_date() : xbase::date();
-                w.match1 = r.get_text(f_match1).trimmed();
-                w.match2 = r.get_text(f_match2).trimmed();
-                rows_.push_back(std::move(w));
-            }
+        r.scan_key({house.org(), house.firm()}, [&](db::cursor&) {
+            const decimal open = r.get_number(f_open);
+            if (open.is_zero())
+                return true;
+            row w;
+            w.eamount = open;
+            w.reg = r.get_text(f_reg);
+            w.guest = r.get_text(f_guest);
+            w.jben_date = r.get_date(f_due);
+            const xbase::value departure = r.get(f_departure);
+            w.jinv_date = departure.is_datetime() ? departure.as_datetime().to_date() : xbase::date();
+            w.match1 = r.get_text(f_match1).trimmed();
+            w.match2 = r.get_text(f_match2).trimmed();
+            rows_.push_back(std::move(w));
+            return true;
+        });
         guest_names(house);
     }
     arrange();

@@ -31,12 +31,6 @@ const QString& package_file_name()
     return n;
 }
 
-const QString& blank_house()
-{
-    static const QString b(6, u' ');
-    return b;
-}
-
 // The package's tables as the live installation declares them, in one database.
 std::shared_ptr<db::schema> package_schema(const db::schema& live)
 {
@@ -88,13 +82,20 @@ void set_house(db::cursor& c, const framework::house_key& house)
     c.replace(QStringLiteral("firm"), xbase::value(house.firm()));
 }
 
-// Finds the row of `key` (exact) or appends a blank one; true when it was there.
-bool seek_or_append(db::cursor& c, const QString& key)
+// The key of the row `from` stands on in the order of `to` (the same table in the other
+// store), by its fields: the house's fields those of `house` where one is given.
+std::vector<xbase::value> key_for(const db::cursor& from, const db::cursor& to, const framework::house_key* house)
 {
-    if (c.seek(key, db::seek_mode::exact))
-        return true;
-    c.append();
-    return false;
+    std::vector<xbase::value> out;
+    for (const QString& name : to.key_field_names()) {
+        if (house && name.compare(QLatin1String("org"), Qt::CaseInsensitive) == 0)
+            out.emplace_back(house->org());
+        else if (house && name.compare(QLatin1String("firm"), Qt::CaseInsensitive) == 0)
+            out.emplace_back(house->firm());
+        else
+            out.push_back(from.get(name));
+    }
+    return out;
 }
 
 // Deletes the rows of `c` whose key in its order begins with the values `fields`.
@@ -470,8 +471,8 @@ param_package::counts param_package::export_rows(bool renew, const framework::ho
                 c->refresh();
             walk_selection(live, sec, house, w, [&](const QString& table, db::cursor& src) {
                 db::cursor& dst = *pkg.at(table);
-                const QString key = src.key_value().text();
-                seek_or_append(dst, sec == reports ? key : blank_house() + key.mid(framework::house_key::width()));
+                const framework::house_key none;
+                dst.seek_or_append(key_for(src, dst, sec == reports ? nullptr : &none));
                 copy_row(src, dst);
                 if (sec != reports)
                     set_house(dst, framework::house_key());
@@ -514,9 +515,7 @@ param_package::counts param_package::import_rows(const framework::house_key& hou
     check_house(house);
     package_session ps(open_store(false), live);
     db::session& s = *ps.s;
-    const QString house_text = house.key();
     counts n;
-    const auto live_key = [&](const db::cursor& pkg) { return house_text + pkg.key_value().text().mid(framework::house_key::width()); };
     for (int k = 0; k < section_count; ++k) {
         if (!t[k])
             continue;
@@ -535,9 +534,9 @@ param_package::counts param_package::import_rows(const framework::house_key& hou
         };
         // The four cases of a row: absent and not marked is added, absent and marked left
         // out, present and not marked overwritten, present and marked deleted.
-        const auto take = [&](db::cursor& from, db::cursor& to, const QString& key,
+        const auto take = [&](db::cursor& from, db::cursor& to, const framework::house_key* into,
                               const std::function<void(db::cursor&)>& after) {
-            const bool there = to.seek(key, db::seek_mode::exact);
+            const bool there = to.seek_fields(key_for(from, to, into), db::seek_mode::exact);
             if (marked(from)) {
                 ++n.marked[k];
                 if (there) {
@@ -574,7 +573,7 @@ param_package::counts param_package::import_rows(const framework::house_key& hou
                     // an article the package deletes takes its alias rows with it
                     if (gone.count(text_of(pp, QStringLiteral("article"))))
                         continue;
-                    seek_or_append(lp, live_key(pp));
+                    lp.seek_or_append(key_for(pp, lp, &house));
                     copy_row(pp, lp);
                     set_house(lp, house);
                     lp.save_row(true);
@@ -582,8 +581,8 @@ param_package::counts param_package::import_rows(const framework::house_key& hou
                 }
                 for (bool on = pa.go_top(); on; on = pa.skip()) {
                     const QString article = text_of(pa, QStringLiteral("article"));
-                    const bool there = la.seek(live_key(pa), db::seek_mode::exact);
-                    take(pa, la, live_key(pa), [&](db::cursor& c) { set_house(c, house); });
+                    const bool there = la.seek_fields(key_for(pa, la, &house), db::seek_mode::exact);
+                    take(pa, la, &house, [&](db::cursor& c) { set_house(c, house); });
                     if (there && marked(pa))
                         delete_rows(lpr, {house.org(), house.firm(), article});  // a deleted article's dated prices go with it
                 }
@@ -593,7 +592,7 @@ param_package::counts param_package::import_rows(const framework::house_key& hou
                 db::cursor& from = pkg(QStringLiteral("s_pricelist"));
                 db::cursor& to = dst(QStringLiteral("s_pricelist"));
                 for (bool on = from.go_top(); on; on = from.skip())
-                    take(from, to, live_key(from), [&](db::cursor& c) {
+                    take(from, to, &house, [&](db::cursor& c) {
                         set_house(c, house);
                         c.replace(QStringLiteral("cdate"), xbase::value(os::clock::now_value()));
                     });
@@ -603,14 +602,14 @@ param_package::counts param_package::import_rows(const framework::house_key& hou
                 db::cursor& from = pkg(QStringLiteral("s_suppli"));
                 db::cursor& to = dst(QStringLiteral("s_suppli"));
                 for (bool on = from.go_top(); on; on = from.skip())
-                    take(from, to, live_key(from), [&](db::cursor& c) { set_house(c, house); });
+                    take(from, to, &house, [&](db::cursor& c) { set_house(c, house); });
                 break;
             }
             case reports: {
                 db::cursor& from = pkg(QStringLiteral("r_guest"));
                 db::cursor& to = dst(QStringLiteral("r_guest"));
                 for (bool on = from.go_top(); on; on = from.skip())
-                    take(from, to, from.key_value().text(), [&](db::cursor& c) {
+                    take(from, to, nullptr, [&](db::cursor& c) {
                         // a definition of one house becomes one of the receiving house; a range stays
                         if (text_of(c, QStringLiteral("org")) == text_of(c, QStringLiteral("org2"))
                             && text_of(c, QStringLiteral("firm")) == text_of(c, QStringLiteral("firm2"))) {

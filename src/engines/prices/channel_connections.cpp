@@ -157,18 +157,18 @@ int channel_blocks::carry(db::cursor& rows, const member& row, const QString& us
     const QString server = rows.padded(QStringLiteral("in_server"), row.in_server), house = rows.padded(QStringLiteral("in_house"), row.in_house);
     const QString id = rows.padded(QStringLiteral("id"), row.id);
     rows.set_order(QStringLiteral("block"));
-    rows.seek_fields({server, house}, db::seek_mode::prefix);
-    while (!rows.eof() && rows.text(QStringLiteral("in_server")) == server && rows.text(QStringLiteral("in_house")) == house) {
-        if (rows.text(QStringLiteral("id")) != id) {
-            rows.replace(QStringLiteral("org"), value(row.org));
-            rows.replace(QStringLiteral("firm"), value(row.firm));
-            rows.replace(QStringLiteral("reg"), value(row.reg));
-            rows.replace(QStringLiteral("user"), value(user));
-            rows.replace(QStringLiteral("cdate"), value(os::clock::now_value()));
+    // (the block's rows keep their key: what is carried is outside it)
+    rows.scan_key({server, house}, [&](db::cursor& r) {
+        if (r.text(QStringLiteral("id")) != id) {
+            r.replace(QStringLiteral("org"), value(row.org));
+            r.replace(QStringLiteral("firm"), value(row.firm));
+            r.replace(QStringLiteral("reg"), value(row.reg));
+            r.replace(QStringLiteral("user"), value(user));
+            r.replace(QStringLiteral("cdate"), value(os::clock::now_value()));
             ++changed;
         }
-        rows.skip(1);
-    }
+        return true;
+    });
     return changed;
 }
 

@@ -104,13 +104,11 @@ std::vector<price_rules::rule> price_rules::rules_of(db::cursor& pmeta, const fr
     if (pmeta.order() != u"lkey")
         pmeta.set_order(s("lkey"));
     // the buffered rows too, by the key their fields hold now
-    const QString key = pmeta.key_of({house.org(), house.firm(), article});
-    for (bool on = pmeta.seek(key); on && pmeta.on_row(); on = pmeta.skip()) {
-        if (framework::house_key::of_row(pmeta).key() + pmeta.text(s("article")) != key)
-            break;
-        if (pmeta.recno() != leave_out)
-            out.push_back(of_row(pmeta));
-    }
+    pmeta.scan_key({house.org(), house.firm(), article}, [&](db::cursor& row) {
+        if (row.recno() != leave_out)
+            out.push_back(of_row(row));
+        return true;
+    });
     return out;
 }
 
@@ -125,15 +123,13 @@ price_rules::outcome price_rules::regenerate(db::cursor& prices, const std::vect
     db::order_guard keep(prices);
     if (prices.order() != u"lkey")
         prices.set_order(s("lkey"));
-    const QString key = prices.key_of({e.house.org(), e.house.firm(), e.article});
 
-    // The article's rows as they stand, by day.
+    // The article's rows as they stand (the buffered ones by their fields now), by day.
     std::map<date, long long> rows;
-    for (bool on = prices.seek(key); on && prices.on_row(); on = prices.skip()) {
-        if (framework::house_key::of_row(prices).key() + prices.text(s("article")) != key)
-            break;
-        rows.emplace(prices.day(s("pricedate")), prices.recno());
-    }
+    prices.scan_key({e.house.org(), e.house.firm(), e.article}, [&](db::cursor& row) {
+        rows.emplace(row.day(s("pricedate")), row.recno());
+        return true;
+    });
 
     std::vector<const rule*> rules;
     for (const rule& r : all)
@@ -228,9 +224,9 @@ price_rules::outcome price_rules::regenerate(db::cursor& prices, const std::vect
             ++out.changed;
         } else if (change) {
             prices.append();
-            prices.replace(s("org"), xbase::value(key.left(3)));
-            prices.replace(s("firm"), xbase::value(key.mid(3, 3)));
-            prices.replace(s("article"), xbase::value(key.mid(framework::house_key::width())));
+            prices.replace(s("org"), xbase::value(e.house.org()));
+            prices.replace(s("firm"), xbase::value(e.house.firm()));
+            prices.replace(s("article"), xbase::value(prices.padded(s("article"), e.article)));
             prices.replace(s("pricedate"), xbase::value(d));
             prices.replace(s("pricea"), xbase::value(w.price));
             prices.replace(s("pricec"), xbase::value(w.currency));

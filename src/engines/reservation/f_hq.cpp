@@ -24,7 +24,6 @@
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
-#include "platform/db/key_range.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
 #include "platform/expr/context.h"
@@ -41,12 +40,6 @@ using xbase::decimal;
 namespace {
 
 const QString map_alias = QStringLiteral("w_gctoblock");
-
-QString head_key(const db::cursor& r)
-{
-    return framework::house_key::of_row(r).key()
-           + r.text(QStringLiteral("ident"));
-}
 
 
 class method_binding : public expr::binding {
@@ -315,7 +308,6 @@ bool f_hq::run_pass(const std::function<void()>& each)
         // The pass reads each path's rows and the configuration many times over: under one
         // read transaction the files are locked and checked once, not at every statement.
         const db::read_transaction reading(s_);
-        const QString hk = head_key(head);
         // A path of the head: its org, firm and ident are the head's (the same widths),
         // compared where the path's cells are, without making its key for every path.
         const int path_fields[] = {paths.index_of(QStringLiteral("org")), paths.index_of(QStringLiteral("firm")),
@@ -350,12 +342,10 @@ bool f_hq::run_pass(const std::function<void()>& each)
         } drop{pass_codes_};
         // The head's paths read at once, not in windows that grow from two rows and read on
         // into the next reservations' paths.
-        if (db::seek_range(paths, hk)) {
-            while (paths.on_row() && of_head()) {
-                each();
-                paths.skip();
-            }
-        }
+        paths.scan_key(engines::reservation::reservation_fields(head), [&](db::cursor&) {
+            each();
+            return true;
+        });
         if (!remembered.isEmpty())
             paths.seek(remembered);
         if (head.number(QStringLiteral("count")) != decimal(1))

@@ -8,10 +8,9 @@
 #include "engines/availability/croom_plan.h"
 #include "engines/common/row_fields.h"
 #include "engines/reservation/f_hq.h"
+#include "engines/reservation/f_hq_run.h"
 #include "framework/globals.h"
-#include "framework/house_key.h"
 #include "platform/db/cursor.h"
-#include "platform/db/key_range.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
@@ -56,7 +55,6 @@ void f_hq::attrboard()
 
     const QString org = p.text(QStringLiteral("org")), firm = p.text(QStringLiteral("firm"));
     const QString ident = p.text(QStringLiteral("ident"));
-    const QString pos3 = row_fields::str(p.number(QStringLiteral("position")), 3);
     const date arrival = p.day(QStringLiteral("arrival"));
 
     // The first enabled attraction bound to each meal slot 2..6 (row of s_attract), and the
@@ -66,21 +64,24 @@ void f_hq::attrboard()
     std::map<int, long long> bound;
     std::map<QString, int> slot_of;  // bound attraction -> its meal slot
     {
-        const int f_aorg = attractions.index_of(QStringLiteral("org")), f_afirm = attractions.index_of(QStringLiteral("firm"));
         const int f_slot = attractions.index_of(QStringLiteral("boardslot"));
         const int f_name = attractions.index_of(QStringLiteral("attract"));
         const int f_disable = attractions.index_of(QStringLiteral("disable"));
-        attractions.seek(framework::house_key(org, firm).key() + QStringLiteral("N2"));
-        for (; attractions.on_row() && attractions.get_text(f_aorg) == org && attractions.get_text(f_afirm) == firm; attractions.skip()) {
-            if (attractions.get_text(f_disable) == u"Y")
-                break;  // the disabled ones follow the offered ones
-            const QString slot = attractions.get_text(f_slot);
+        // (the order's disabled mark is computed, so the walk takes the house and passes the
+        // offered attractions before slot 2)
+        attractions.scan_key({p.get(QStringLiteral("org")), p.get(QStringLiteral("firm"))}, [&](db::cursor& a) {
+            if (a.get_text(f_disable) == u"Y")
+                return false;  // the disabled ones follow the offered ones
+            const QString slot = a.get_text(f_slot);
+            if (slot < u"2")
+                return true;
             if (slot > u"6")
-                break;
-            const int q = slot.size() == 1 && slot.at(0) >= u'2' ? slot.at(0).digitValue() : -1;
-            if (q >= 2 && q <= 6 && bound.try_emplace(q, attractions.recno()).second)
-                slot_of.emplace(attractions.get_text(f_name), q);
-        }
+                return false;
+            const int q = slot.size() == 1 ? slot.at(0).digitValue() : -1;
+            if (q >= 2 && q <= 6 && bound.try_emplace(q, a.recno()).second)
+                slot_of.emplace(a.get_text(f_name), q);
+            return true;
+        });
     }
     if (bound.empty())
         return;
@@ -88,26 +89,20 @@ void f_hq::attrboard()
     // Participants of a slot on a date: its meals over the date's main and special rows.
     std::map<date, std::array<decimal, 7>> meals;
     bo.set_order(QStringLiteral("lkey"));
-    const QString prefix = framework::house_key(org, firm).key() + ident + pos3;
     const int f_regdate = bo.index_of(QStringLiteral("regdate")), f_position = bo.index_of(QStringLiteral("position"));
     std::array<int, 7> f_meal{};
     for (int q = 2; q <= 6; ++q)
         f_meal[size_t(q)] = bo.index_of(QStringLiteral("quantity%1").arg(q));
-    const int f_bident = bo.index_of(QStringLiteral("ident")), f_bpos = bo.index_of(QStringLiteral("pos"));
-    const decimal pos = p.number(QStringLiteral("position"));
-    // (org and firm are the path's in every row of the reservation)
-    auto of_path = [&](const db::cursor& c, int f_ident, int f_pos) {
-        return c.on_row() && c.get_number(f_pos) == pos && c.get_text(f_ident) == ident;
-    };
-    if (db::seek_range(bo, prefix))
-        for (; of_path(bo, f_bident, f_bpos); bo.skip()) {
-            const QString position = bo.get_text(f_position);
-            auto& day = meals[bo.get_date(f_regdate)];
-            if (position < u"0001" || position > u"0005")
-                continue;
-            for (const auto& [q, recno] : bound)  // the slots no attraction follows are not counted
-                day[size_t(q)] += bo.get_number(f_meal[size_t(q)]);
-        }
+    const std::vector<xbase::value> path = engines::reservation::path_fields(p);
+    bo.scan_key(path, [&](db::cursor&) {
+        const QString position = bo.get_text(f_position);
+        auto& day = meals[bo.get_date(f_regdate)];
+        if (position < u"0001" || position > u"0005")
+            return true;
+        for (const auto& [q, recno] : bound)  // the slots no attraction follows are not counted
+            day[size_t(q)] += bo.get_number(f_meal[size_t(q)]);
+        return true;
+    });
 
     // One walk over the path's events: participants follow the meals; of an attraction and
     // day whose meals went to 0 the first event goes.
@@ -123,35 +118,32 @@ void f_hq::attrboard()
     const int f_attract = events.index_of(QStringLiteral("attract")), f_when = events.index_of(QStringLiteral("regdate"));
     const int f_pack = events.index_of(QStringLiteral("pack")), f_attrpos = events.index_of(QStringLiteral("attrpos"));
     const int f_number = events.index_of(QStringLiteral("numberat"));
-    const int f_eident = events.index_of(QStringLiteral("ident")), f_epos = events.index_of(QStringLiteral("position"));
-    const int f_type = events.index_of(QStringLiteral("type"));
     std::set<std::pair<date, int>> seen;  // (day, slot) with an event
     std::vector<long long> dropped;       // events of this edit to leave the buffer
     long long attrpos = 0;
-    const QString own = framework::house_key(org, firm).key() + u'R' + ident + pos3;
-    if (db::seek_range(events, own))
-        for (; of_path(events, f_eident, f_epos) && events.get_text(f_type) == u"R"; events.skip()) {
-            if (events.get_text(f_pack).trimmed().isEmpty())
-                attrpos = std::max(attrpos, events.get_number(f_attrpos).to_int());
-            const auto slot = slot_of.find(events.get_text(f_attract));
-            const date day = events.get_date(f_when);
-            const auto m = meals.find(day);
-            if (slot == slot_of.end() || m == meals.end())
-                continue;
-            const decimal n = m->second[size_t(slot->second)];
-            const bool first = seen.insert({day, slot->second}).second;
-            if (n.is_zero()) {
-                if (!first)
-                    continue;
-                if (events.is_added())
-                    dropped.push_back(events.recno());
-                else
-                    events.mark_deleted();
-            } else if (row_fields::put(events, f_number, n)) {
-                row_fields::put(events, QStringLiteral("user"), user);
-                row_fields::put(events, QStringLiteral("cdate"), now());
-            }
+    events.scan_key({path[0], path[1], QStringLiteral("R"), path[2], path[3]}, [&](db::cursor&) {
+        if (events.get_text(f_pack).trimmed().isEmpty())
+            attrpos = std::max(attrpos, events.get_number(f_attrpos).to_int());
+        const auto slot = slot_of.find(events.get_text(f_attract));
+        const date day = events.get_date(f_when);
+        const auto m = meals.find(day);
+        if (slot == slot_of.end() || m == meals.end())
+            return true;
+        const decimal n = m->second[size_t(slot->second)];
+        const bool first = seen.insert({day, slot->second}).second;
+        if (n.is_zero()) {
+            if (!first)
+                return true;
+            if (events.is_added())
+                dropped.push_back(events.recno());
+            else
+                events.mark_deleted();
+        } else if (row_fields::put(events, f_number, n)) {
+            row_fields::put(events, QStringLiteral("user"), user);
+            row_fields::put(events, QStringLiteral("cdate"), now());
         }
+        return true;
+    });
     for (long long r : dropped)
         if (events.go_record(r))
             events.revert_row();

@@ -431,13 +431,10 @@ std::vector<f_hq::balance_position> f_hq::balance_positions(balance_sums* walked
         db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
         const QString house = framework::house_key::of_row(reser).key();
         const long long article_at = articles.on_row() ? articles.recno() : 0;
-        const reservation_lines of_reservation(reser, journal);
-        if (db::seek_range(journal, reservation_key(reser))) {
-            while (journal.on_row() && of_reservation()) {
-                add_balance_line(own, house);
-                journal.skip();
-            }
-        }
+        journal.scan_key(engines::reservation::reservation_fields(reser), [&](db::cursor&) {
+            add_balance_line(own, house);
+            return true;
+        });
         if (article_at != 0)
             articles.go_record(article_at);
     }
@@ -710,13 +707,14 @@ bool f_hq::invoice_writer::open_head()
         guestcode = head_.text(QStringLiteral("guestcode"));
         nation2 = head_.text(QStringLiteral("nation2"));
     }
-    if (head_.seek(hk_)) {
-        while (head_.on_row() && reservation_key(head_) == hk_) {
-            if (blank(head_.text(QStringLiteral("jstate"))))
-                return true;
-            head_.skip();
-        }
-    }
+    // an open bill of the reservation: the walk stops on it
+    bool open = false;
+    head_.scan_key(engines::reservation::reservation_fields(reser_), [&](db::cursor& h) {
+        open = blank(h.text(QStringLiteral("jstate")));
+        return !open;
+    });
+    if (open)
+        return true;
     const decimal counter = reser_.number(QStringLiteral("jnumber"));
     if (counter > decimal(9980)) {
         hq_.last_notice_ = QStringLiteral("Reservation %1 has %2 invoices, the most it can have: its new positions are not billed.")
@@ -759,10 +757,10 @@ void f_hq::invoice_writer::read_head_lines()
                                     reser_.get(QStringLiteral("ident")), xbase::value(jnumber_)},
                                    QStringLiteral("ident"));
     head_currency_ = head_.text(QStringLiteral("currency"));
-    if (!db::seek_range(journal_, head_prefix_ + u' '))
-        return;
-    while (journal_.on_row() && journal_.number(QStringLiteral("jnumber")) == jnumber_ && reservation_key(journal_) == hk_ &&
-           journal_.text(QStringLiteral("jtype")) == u" ") {
+    // the bill's lines not yet booked (a blank type)
+    journal_.scan_key({reser_.get(QStringLiteral("org")), reser_.get(QStringLiteral("firm")), reser_.get(QStringLiteral("ident")),
+                       xbase::value(jnumber_), QStringLiteral(" ")},
+                      [&](db::cursor&) {
         const QString b = journal_.text(QStringLiteral("jbuilder"));
         const QString k = invoice_run::key(journal_.day(QStringLiteral("jben_date")), journal_.text(QStringLiteral("article")),
                                            journal_.text(QStringLiteral("room")),
@@ -775,8 +773,8 @@ void f_hq::invoice_writer::read_head_lines()
                                            + journal_.text(QStringLiteral("article")),
                                        journal_.recno());
         }
-        journal_.skip();
-    }
+        return true;
+    });
 }
 
 // The wanted positions in the order of their line keys.

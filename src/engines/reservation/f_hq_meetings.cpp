@@ -6,7 +6,6 @@
 #include "engines/reservation/derivation_error.h"
 #include "engines/reservation/f_hq.h"
 #include "engines/reservation/f_hq_run.h"
-#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -49,11 +48,11 @@ void f_hq::invoicecroom()
         return;
     db::cursor& cr = *bookings;
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
-    const QString house = framework::house_key::of_row(reser).key();
+    const xbase::value org = reser.get(QStringLiteral("org")), firm = reser.get(QStringLiteral("firm"));
     in_key_order walk(cr), room_walk(*rooms);
     QStringList cut;
     cr.scan_key(engines::reservation::reservation_fields(reser), [&](db::cursor&) {
-        if (!rooms->seek(house + cr.text(QStringLiteral("croom")), db::seek_mode::exact))
+        if (!rooms->seek_fields({org, firm, cr.get(QStringLiteral("croom"))}, db::seek_mode::exact))
             return true;
         const QString start = rooms->text(QStringLiteral("article"));
         if (blank(start))
@@ -129,16 +128,16 @@ void f_hq::invoiceattract()
     db::cursor& ev = *events;
     db::cursor& p = ctx_->s_reser_p();
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
-    const QString house = framework::house_key::of_row(reser).key();
+    const xbase::value org = reser.get(QStringLiteral("org")), firm = reser.get(QStringLiteral("firm"));
     in_key_order walk(ev), attraction_walk(*attractions);
     // the path's events: type R, the reservation and the path's position
-    ev.scan_key({reser.get(QStringLiteral("org")), reser.get(QStringLiteral("firm")), QStringLiteral("R"), reser.get(QStringLiteral("ident")),
+    ev.scan_key({org, firm, QStringLiteral("R"), reser.get(QStringLiteral("ident")),
                  p.get(QStringLiteral("position"))},
                 [&](db::cursor&) {
                     // package events and meal-bound ones are billed with their package or board
                     if (!blank(ev.text(QStringLiteral("pack"))))
                         return true;
-                    if (!attractions->seek(house + ev.text(QStringLiteral("attract")), db::seek_mode::exact))
+                    if (!attractions->seek_fields({org, firm, ev.get(QStringLiteral("attract"))}, db::seek_mode::exact))
                         return true;
                     if (!blank(attractions->text(QStringLiteral("boardslot"))))
                         return true;

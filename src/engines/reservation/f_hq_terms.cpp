@@ -14,7 +14,6 @@
 #include "engines/reservation/f_hq_run.h"
 #include "framework/house_key.h"
 #include "platform/db/cursor.h"
-#include "platform/db/key_range.h"
 #include "platform/db/session.h"
 #include "platform/expr/runtime_error.h"
 #include "platform/expr/syntax_error.h"
@@ -24,7 +23,6 @@
 Q_LOGGING_CATEGORY(lc_terms, "hq.engine")
 
 using engines::common::code_control;
-using engines::reservation::reservation_key;
 using engines::common::row_fields;
 using xbase::date;
 using xbase::decimal;
@@ -105,7 +103,7 @@ void f_hq::keep_dates(unsigned types)
         return;
     db::cursor& head = ctx_->s_reser();
     db::cursor& rows = ctx_->at(QStringLiteral("s_dates"));
-    const QString key = reservation_key(head);
+    const std::vector<xbase::value> key = engines::reservation::reservation_fields(head);
     const QString st_conf = head.text(QStringLiteral("st_conf"));
     const bool confirmed = st_conf == u"Y" || st_conf == u"Z";
 
@@ -115,15 +113,15 @@ void f_hq::keep_dates(unsigned types)
     const int datetype = rows.index_of(QStringLiteral("datetype"));
     if (std::has_single_bit(types)) {
         const int i = std::countr_zero(types);
-        const QString type = QString::fromLatin1(auto_types[i]);
-        if (rows.seek(key + type))
-            for (; rows.on_row() && rows.text_equals(datetype, type) && reservation_key(rows) == key; rows.skip())
-                same[size_t(i)].push_back(rows.recno());
+        std::vector<xbase::value> of_type = key;
+        of_type.emplace_back(QString::fromLatin1(auto_types[i]));
+        same[size_t(i)] = rows.records_under(of_type);
     } else if (types != 0) {
-        if (db::seek_range(rows, key))
-            for (; rows.on_row() && reservation_key(rows) == key; rows.skip())
-                if (const int i = auto_type_index(rows.get_text(datetype)); i >= 0 && (types >> i & 1u))
-                    same[size_t(i)].push_back(rows.recno());
+        rows.scan_key(key, [&](db::cursor& row) {
+            if (const int i = auto_type_index(row.get_text(datetype)); i >= 0 && (types >> i & 1u))
+                same[size_t(i)].push_back(row.recno());
+            return true;
+        });
     }
 
     for (size_t t = 0; t < std::size(auto_types); ++t) {
@@ -168,7 +166,7 @@ void f_hq::keep_dates(unsigned types)
             row_fields::remove(rows);
         }
     }
-    rows.seek(key);
+    rows.seek_fields(key);
 }
 
 void f_hq::wait() { dates(QStringLiteral("30")); }

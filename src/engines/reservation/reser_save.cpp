@@ -114,21 +114,24 @@ void reser_save::path_defaults(nelv* n, db::cursor& p)
 namespace {
 
 // The key of the row `c` stands on by its tag `tag`: the reservation's house and identity and
-// the row's number `number`, when the row belongs to reservation `key`; empty otherwise.
-QString key_in_reservation(const db::cursor& c, const QString& key, const char* number, const QString& tag)
+// the row's number `number`, when the row belongs to the reservation of key fields
+// `reservation`; empty otherwise.
+QString key_in_reservation(const db::cursor& c, const std::vector<xbase::value>& reservation, const char* number,
+                           const QString& tag)
 {
-    if (!c.on_row() || framework::house_key::of_row(c).key() + c.text(QStringLiteral("ident")) != key)
+    if (!c.on_row())
         return {};
-    return c.key_of({c.get(QStringLiteral("org")), c.get(QStringLiteral("firm")), c.get(QStringLiteral("ident")),
-                     c.get(QString::fromLatin1(number))},
-                    tag);
+    const QString key = c.key_of({c.get(QStringLiteral("org")), c.get(QStringLiteral("firm")), c.get(QStringLiteral("ident")),
+                                  c.get(QString::fromLatin1(number))},
+                                 tag);
+    return key.startsWith(c.key_of(reservation, tag)) ? key : QString();
 }
 
 }  // namespace
 
 QString reser_save::bill_shown() const
 {
-    return key_in_reservation(tables_.at(QStringLiteral("s_jhead")), reser_key(), "jnumber", QStringLiteral("ident"));
+    return key_in_reservation(tables_.at(QStringLiteral("s_jhead")), reser_fields(), "jnumber", QStringLiteral("ident"));
 }
 
 void reser_save::remember_positions()
@@ -138,7 +141,7 @@ void reser_save::remember_positions()
     const db::cursor& head = tables_.head();
     if (head.eof() || head.bof())
         return;
-    st.work1 = key_in_reservation(tables_.paths(), reser_key(), "position", QStringLiteral("lkey"));
+    st.work1 = key_in_reservation(tables_.paths(), reser_fields(), "position", QStringLiteral("lkey"));
     st.work2 = bill_shown();
 }
 
@@ -154,17 +157,17 @@ void reser_save::childrenadjust()
     }
     if (st.work1.isEmpty() && st.work2.isEmpty())
         return;   // nothing remembered (a house without reservations)
-    const QString key = reser_key();
+    const std::vector<xbase::value> key = reser_fields();
     if (!st.work1.isEmpty()) {
         db::cursor& p = tables_.paths();
         if (!p.seek(st.work1, db::seek_mode::exact))
-            p.seek(key);
+            p.seek_fields(key);
         st.work1.clear();
     }
     if (!st.work2.isEmpty()) {
         db::cursor& j = tables_.at(QStringLiteral("s_jhead"));
         if (!j.seek(st.work2, db::seek_mode::exact))
-            j.seek(key, db::seek_mode::exact);
+            j.seek_fields(key, db::seek_mode::exact);
         st.work2.clear();
     }
 }
@@ -486,12 +489,6 @@ void reser_save::bill_head_guest()
 bool reser_save::adding() const
 {
     return host_.adding ? host_.adding() : tables_.head().is_added();
-}
-
-QString reser_save::reser_key() const
-{
-    const db::cursor& head = tables_.head();
-    return framework::house_key::of_row(head).key() + head.text(QStringLiteral("ident"));
 }
 
 std::vector<xbase::value> reser_save::reser_fields() const

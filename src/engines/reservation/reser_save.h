@@ -209,7 +209,6 @@ private:
     std::optional<QString> type_;  // control text of the reservation type during children()
     std::optional<std::vector<long long>> lines_;  // the reservation's invoice lines, likewise
     std::vector<long long> journal_rows();
-    QString reser_key() const;  // org + firm + ident of the current reservation
     // The values of org, firm and ident of the current reservation: the prefix of the keys of
     // its rows in the other tables.
     std::vector<xbase::value> reser_fields() const;

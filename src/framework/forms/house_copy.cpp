@@ -241,11 +241,10 @@ int house_copy::paste()
                 db::cursor& rows = *ch.rows->c;
                 const QString corder = ch.c->order();
                 std::vector<long long> child_rows;
-                for (bool on = rows.seek(link); on && !rows.eof(); on = rows.skip(1)) {
-                    if (!key_text(rows).startsWith(link))
-                        break;
-                    child_rows.push_back(rows.recno());
-                }
+                rows.scan_under(link, [&](db::cursor& row) {
+                    child_rows.push_back(row.recno());
+                    return true;
+                });
                 for (long long r : child_rows) {
                     rows.go_record(r);
                     const QString k = key_text(rows);

@@ -223,6 +223,10 @@ public:
     // the key names, a part the layer computes (an expression) or a key that is one non-text
     // field's value throws errc::usage.
     QString key_of(const std::vector<xbase::value>& fields, const QString& tag = {}) const;
+    // The names of the fields the key of the current order (or of `tag`) is built from, in the
+    // key's order: the fields key_of takes the values of. A part the layer computes throws
+    // errc::usage, as key_of does.
+    QStringList key_field_names(const QString& tag = {}) const;
     // seek(key_of(fields)); for a key that is one non-text field, seek(fields[0]).
     bool seek_fields(const std::vector<xbase::value>& fields, seek_mode mode = seek_mode::prefix);
     // The row whose key the values of all the key's fields give: sought exactly, and when no
@@ -234,6 +238,9 @@ public:
     // db::seek_range does), until it returns false. Returns the rows visited; the cursor
     // stands after the last row of the range, or on the row where `body` stopped.
     long long scan_key(const std::vector<xbase::value>& fields, const std::function<bool(cursor&)>& body);
+    // The same walk under a key text, for a prefix that ends inside a field (an account known by
+    // its first letters: key_of of the fields before it and those letters).
+    long long scan_under(const QString& key, const std::function<bool(cursor&)>& body);
     // The record numbers of those rows, in the order's order.
     std::vector<long long> records_under(const std::vector<xbase::value>& fields);
     // A text in the form a stored text field holds it, by the field's declared width: `padded`

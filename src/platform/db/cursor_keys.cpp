@@ -1,6 +1,8 @@
 // Keys built from their fields: the text of a tag's key from the values of the fields it
 // names, padded to the widths the tag's declaration gives them, so that no caller repeats a
 // key's layout or a field's width.
+#include <algorithm>
+
 #include <QStringList>
 
 #include "platform/db/cursor.h"
@@ -85,6 +87,20 @@ QString cursor::key_of(const std::vector<value>& fields, const QString& tag) con
     return key;
 }
 
+QStringList cursor::key_field_names(const QString& tag) const
+{
+    const key_plan& kp = plan_of(*d_, tag);
+    QStringList out;
+    for (const key_part& p : kp.parts()) {
+        if (p.k == key_part::kind::literal)
+            continue;
+        if (p.field < 0)
+            throw error(errc::usage, d_->alias, {}, QStringLiteral("the key part %1 is not built from a field").arg(p.source));
+        out << def().field(p.field).name;
+    }
+    return out;
+}
+
 bool cursor::seek_fields(const std::vector<value>& fields, seek_mode mode)
 {
     const key_plan& kp = plan_of(*d_, {});
@@ -117,13 +133,58 @@ bool cursor::seek_or_append(const std::vector<value>& fields)
     return false;
 }
 
+namespace {
+
+// Whether the current row's key begins with `key`: a stored row as it was read is compared on
+// its key cells against the key's bound (as a seek tells it found), with no key text made per
+// row; a pending row, a row of a query or one whose key cells the read left out by its key's
+// text.
+class key_prefix {
+public:
+    key_prefix(const impl& d, const QString& key) : key_(key)
+    {
+        const key_plan& kp = d.layout->plans()[size_t(d.plan)];
+        if (!kp.text_key() || d.nullable)
+            return;
+        QString stored = d.layout->map().to_store(key);
+        if (stored.size() > kp.key_width() && xbase::rtrim(stored).size() <= kp.key_width())
+            stored.truncate(kp.key_width());
+        bound_ = kp.seek_bound(stored);
+        on_cells_ = bound_.exact && !bound_.strict && !bound_.above_all;
+    }
+
+    bool holds(const cursor& c, const impl& d) const
+    {
+        if (on_cells_ && d.where == impl::at::db) {
+            const auto& kcs = d.layout->key_cells(d.plan);
+            if (std::all_of(kcs.begin(), kcs.end(), [&](int kc) { return d.win.holds(kc); }))
+                return cmp_db_to_bound(d, d.w, bound_) == 0;
+        }
+        return c.stored_key().startsWith(key_);
+    }
+
+private:
+    QString key_;
+    key_plan::bound bound_;
+    bool on_cells_ = false;
+};
+
+}  // namespace
+
 long long cursor::scan_key(const std::vector<value>& fields, const std::function<bool(cursor&)>& body)
 {
-    const QString key = key_of(fields);
+    return scan_under(key_of(fields), body);
+}
+
+long long cursor::scan_under(const QString& key, const std::function<bool(cursor&)>& body)
+{
+    if (d_->plan < 0)
+        throw error(errc::usage, d_->alias, {}, QStringLiteral("a walk under a key without an order"));
     long long visited = 0;
     if (!seek_range(*this, key))
         return 0;
-    while (on_row() && stored_key().startsWith(key)) {
+    const key_prefix under(*d_, key);
+    while (on_row() && under.holds(*this, *d_)) {
         ++visited;
         if (!body(*this))
             break;

@@ -1743,6 +1743,27 @@ void test_db::keys_by_their_fields()
     // The walk stops where its body says so, on that row.
     QCOMPARE(c.scan_key({"001", "002"}, [](cursor& row) { return row.get("position").number() < decimal(1); }), 2LL);
     QCOMPARE(c.get("position").number(), decimal(1));
+    // Rows the walk changes outside the key stay in it, stored and pending alike.
+    QCOMPARE(c.scan_key({"001", "002", "ABC"}, [](cursor& row) {
+        row.replace("beds", decimal(7));
+        return true;
+    }), 4LL);
+    int changed = 0;
+    c.scan_key({"001", "002", "ABC"}, [&](cursor& row) {
+        changed += row.get("beds").number() == decimal(7);
+        return true;
+    });
+    QCOMPARE(changed, 4);
+
+    // A prefix that ends inside a field: the walk under the key text.
+    QCOMPARE(c.scan_under(c.key_of({"001", "002"}) + "AB", [](cursor&) { return true; }), 5LL);
+    QCOMPARE(c.scan_under(c.key_of({"001", "002"}) + "ABD", [](cursor&) { return true; }), 1LL);
+    QCOMPARE(c.scan_under(c.key_of({"001", "002"}) + "ABE", [](cursor&) { return true; }), 0LL);
+
+    // The fields a key is built from, by name.
+    QCOMPARE(c.key_field_names(), (QStringList{"org", "firm", "ident", "position", "regdate"}));
+    QCOMPARE(c.key_field_names("regdate"), (QStringList{"org", "firm", "regdate", "guest_r", "quota", "ident", "position"}));
+    QCOMPARE(c.key_field_names("day"), QStringList{"regdate"});
 
     // A row sought by all its key's fields; where none holds them, a new row with them set.
     QVERIFY(c.seek_or_append({"001", "002", "ABC", 2, ymd(2024, 1, 3)}));
