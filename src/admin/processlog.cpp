@@ -21,7 +21,7 @@ processlog::processlog(int log, QWidget* parent) : log_dialog(QStringLiteral("pr
     using namespace forms;
     lblDate = new nelvprompt(QStringLiteral("lbldate"), this);
     lblID = new nelvprompt(QStringLiteral("lblid"), this);
-    const auto radio = [this](const char* name, const char* text, QRadioButton*& out) {
+    const auto radio = [](const char* name, const char* text, QRadioButton*& out) {
         return widget([=, &out](QWidget* p) -> QWidget* {
             out = new QRadioButton(QString::fromUtf8(text), p);
             out->setObjectName(QString::fromLatin1(name));

@@ -289,8 +289,7 @@ void c_genera::fill_houses()
     house_->clear();
     const QString org = framework::house_key(working(QStringLiteral("org")), {}).org();
     db::cursor& f = *cursor(QStringLiteral("s_firm"));
-    const int of = f.field_index(QStringLiteral("org")), ff = f.field_index(QStringLiteral("firm")),
-              fd = f.field_index(QStringLiteral("descript"));
+    const int ff = f.field_index(QStringLiteral("firm")), fd = f.field_index(QStringLiteral("descript"));
     f.scan_key({org}, [&](db::cursor&) {
         const QString firm = xbase::rtrim(f.get_text(ff));
         const QString d = xbase::alltrim(f.get_text(fd));

@@ -91,7 +91,7 @@ a_journal::a_journal(QWidget* parent) : journal_report_form(QStringLiteral("a_jo
             c->refresh();
     });
     connect(cmdjournal, &QPushButton::clicked, this, [this] { open_closing(); });
-    connect(cmdaccstock, &QPushButton::clicked, this, [this] {
+    connect(cmdaccstock, &QPushButton::clicked, this, [] {
         if (forms::form_registry::can_make(balance_form))
             forms::form_registry::open(balance_form, nelvform::mdi_area());
     });

@@ -140,7 +140,7 @@ s_internet::s_internet(QWidget* parent)
                        text(QStringLiteral("passkey")).unbound().width(220).then(masked).into(i_passkey).refreshed([this] { show_credentials(); })}));
 
     // page 4: the defaults of imported bookings
-    const auto template_list = [this](const char* field, list_box*& out) {
+    const auto template_list = [](const char* field, list_box*& out) {
         return forms::text(QString::fromLatin1(field))
             .as([](const QString& name, QWidget* parent) -> QWidget* {
                 return new list_box(name, parent, QString(), forms::bound_combo::pick::confirms, forms::bound_combo::entry::picked);

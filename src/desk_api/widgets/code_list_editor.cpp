@@ -46,8 +46,8 @@ code_list_editor::code_list_editor(const QString& name, const QString& list, std
                     parent),
       list_(list),
       code_length_(code_length),
-      slots_(slot_list),
-      code_parts_(code_parts)
+      code_parts_(code_parts),
+      slots_(slot_list)
 {
     // the list's codes only, in code order
     codes().set_scope(codes().padded(QStringLiteral("field"), list_));

@@ -28,7 +28,7 @@ const char* const stay_columns[] = {
     "hq.match1r", "hq.rtypeused", "p.checkio", "r.regcode", "r.match2", "r.guest_r", "r.ruser01", "r.ruser02", "r.ruser03",
     "r.ruser04", "r.ruser05", "r.ruser06", "r.ruser07", "r.reg", "r.count", "p.arrival", "p.departure", "g.lastname",
     "g.firstname", "g.zip", "g.birth", "g.nation1", "g.nation2", "g.guest", "r.cdate", "r.wdate"};
-constexpr int k_ident = 0, k_position = 1, k_room = 2, k_info = 5, k_reg = 23, k_count = 24, k_arrival = 25,
+constexpr int k_ident = 0, k_position = 1, k_room = 2, k_info = 5, k_reg = 23, k_arrival = 25,
               k_departure = 26, k_lastname = 27, k_firstname = 28, k_zip = 29, k_nation1 = 31, k_guest = 33,
               k_cdate = 34, k_wdate = 35, k_totalrooms = 36;
 

@@ -82,7 +82,7 @@ public:
                                  const QString& p3 = {});
     void display_error(int number, const QString& text);
     void add_reser_error(int number, bool allocation_not_possible, const QString& p1 = {}, const QString& p2 = {},
-                         const QString& p3 = {});
+                         const QString& p3 = {}) override;
     void warnings_init();
     void warnings_add(const QString& text_or_number, const QString& p1 = {}, const QString& p2 = {}, const QString& p3 = {});
     void warnings_display();

@@ -42,7 +42,6 @@ static db::cursor& open_store(db::session& s, const QString& name, const QString
 
 QString traveller_store::stamp(const framework::house_key& house, const QString& ident)
 {
-    const QString &org = house.org(), &firm = house.firm();
     QString out;
     s_.read_rows(QStringLiteral("SELECT no, user, wdate, cdate FROM s_reser_pa WHERE org = ? AND firm = ? AND ident = ? ORDER BY no"),
                  params(s_, house, ident), [&out](const std::vector<xbase::value>& row) {

@@ -173,7 +173,7 @@ void s_reser::install_hooks()
         save_->st.voidactive = voidactive;
         save_->st.transact = transact.isEmpty() ? QStringLiteral("05") : transact;
     };
-    h.checkall = [this, hand_over, checks = h.checkall] {
+    h.checkall = [hand_over, checks = h.checkall] {
         hand_over();
         if (checks)
             checks();
@@ -229,7 +229,7 @@ void s_reser::install_hooks()
 // the letter, the documents and the mail of the current reservation.
 void s_reser::wire_record_buttons()
 {
-    const auto open = [this](const QString& form, std::vector<xbase::value> args) {
+    const auto open = [](const QString& form, std::vector<xbase::value> args) {
         if (nelvform* f = forms::form_registry::make(form, args))
             f->show_form();
     };

@@ -759,7 +759,7 @@ void m_quickres::guest_confirmed(bool derive)
             last_guest_ = number;
         return;
     }
-    const auto set_code = [this](nelvcombobox* c, const QString& code) {
+    const auto set_code = [](nelvcombobox* c, const QString& code) {
         forms::enter(*c);
         forms::set(*c, xbase::value(code));
         forms::confirm(*c);
