@@ -44,9 +44,9 @@ code_list_editor::code_list_editor(const QString& name, const QString& list, std
                      .order = QStringLiteral("field"),
                      .house = true},
                     parent),
+      code_parts_(code_parts),
       list_(list),
       code_length_(code_length),
-      code_parts_(code_parts),
       slots_(slot_list)
 {
     // the list's codes only, in code order

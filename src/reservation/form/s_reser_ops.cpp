@@ -480,7 +480,7 @@ void s_reser::switch_house(const QString& orgfirm)
     if (!btns->cmdFirm->may_switch_to(house.key()))
         return;
     // The list's cells back to their plain tags, the list to all reservations.
-    for (int i = 0; i < grid->columns().size(); ++i)
+    for (int i = 0; i < int(grid->columns().size()); ++i)
         if (nelvingrid* cell = grid->cell(i); cell && cell->lInGridActive)
             cell->cOrderTag = reser_list::order_for(cell->cOrderTag, false);
     if (options) {
