@@ -229,7 +229,7 @@ QString find_pos(db::session& s, const startup_options& o)
         code->scan_key({QString(), QString(), QStringLiteral("client"), o.terminal.client_name.toUpper()}, [&](db::cursor& row) {
             if (row.get_text(del).startsWith(u'Y'))
                 return true;
-            pos = padr(row.get_text(control).left(3), 3);
+            pos = padr(row.get_text(control), pos_w);
             return false;
         });
     }

@@ -190,12 +190,13 @@ QString bed_plan_model::key_of(const room_matrix::row& r, const QString& order)
         return r.room + r.bedkey;
     // the room's fields at s_room's widths; of the first day's text, its first letters
     static const auto width = [](const char* field) { return data::schema_loader::declared_width(QStringLiteral("s_room"), QLatin1String(field)); };
-    static const int building_w = width("building"), floor_w = width("floor"), corridor_w = width("corridor"), rtype_w = width("rtype");
+    static const int building_w = width("building"), floor_w = width("floor"), corridor_w = width("corridor"), rtype_w = width("rtype"),
+                     bed_w = width("bed");
     constexpr int day_letters = 40;
     if (order == u"building")
         return xbase::padr(r.building, building_w) + xbase::padr(r.floor, floor_w) + xbase::padr(r.corridor, corridor_w) + r.room + r.bedkey;
     if (order == u"bed")
-        return QStringLiteral("%1").arg(r.bed, 2, 10, QChar(u' ')) + xbase::padr(r.rtype, rtype_w) + r.room + r.bedkey;
+        return QStringLiteral("%1").arg(r.bed, bed_w, 10, QChar(u' ')) + xbase::padr(r.rtype, rtype_w) + r.room + r.bedkey;
     if (order == u"free")
         return r.free + r.room + r.bedkey;
     if (order == u"day1")

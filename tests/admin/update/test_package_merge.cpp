@@ -50,6 +50,22 @@ QString live(db::session& ss, const QString& table, const QString& where, const 
 value t(const char* x) { return value(s(x)); }
 value n(long long x) { return value::integer(x); }
 
+QString new_folder(const QString& path)
+{
+    QDir().mkpath(path);
+    return path;
+}
+
+// An empty package of the installation's kinds, in its folder "pkg".
+struct empty_package {
+    explicit empty_package(house_fixture& h) : folder(new_folder(h.root() + s("/pkg"))), made(folder, h.installation())
+    {
+        made.make_empty();
+    }
+    const QString folder;
+    engines::common::custom_package made;
+};
+
 }  // namespace
 
 class test_package_merge : public QObject {
@@ -59,11 +75,8 @@ private slots:
     {
         house_fixture h;
         db::session& ss = h.session();
-        const QString folder = h.root() + s("/pkg");
-        QDir().mkpath(folder);
-        engines::common::custom_package made(folder, h.installation());
-        made.make_empty();
-        db::session ps(made.store());
+        empty_package pkg(h);
+        db::session ps(pkg.made.store());
         // live rows the package meets
         put(ss, s("c_genera"), {{"field", t("zzkeep")}, {"code", t("old")}});
         put(ss, s("c_label"), {{"section", t("FC")}, {"form", t("zzform")}, {"field", t("gone")}, {"language", t("E ")}, {"label", t("live")}});
@@ -81,7 +94,7 @@ private slots:
         put(ps, s("c_number"), {{"field", t("zzpos")}, {"nnumber", n(1)}, {"delete", t("Y")}});
         put(ps, s("c_number"), {{"field", t("zznew")}, {"nnumber", n(7)}});
 
-        const engines::admin::package_merge merge(folder, h.installation());
+        const engines::admin::package_merge merge(pkg.folder, h.installation());
         QVERIFY(merge.complete());
         // only the texts first: the other kinds stay as they were
         engines::admin::package_merge::config_flags texts{};
@@ -125,8 +138,7 @@ private slots:
     {
         house_fixture h;
         h.article(s("ART1"));
-        const QString folder = h.root() + s("/data");
-        QDir().mkpath(folder);
+        const QString folder = new_folder(h.root() + s("/data"));
         engines::common::param_package out(folder, h.installation());
         engines::common::param_package::ticks all{};
         all.fill(true);
@@ -143,18 +155,15 @@ private slots:
     void two_workstations_merging_at_once()
     {
         house_fixture h;
-        const QString folder = h.root() + s("/pkg");
-        QDir().mkpath(folder);
-        engines::common::custom_package made(folder, h.installation());
-        made.make_empty();
+        empty_package pkg(h);
         {
-            db::session ps(made.store());
+            db::session ps(pkg.made.store());
             for (int i = 0; i < 600; ++i)
                 put(ps, s("c_genera"), {{"field", value(QStringLiteral("zz%1").arg(i, 4, 10, QLatin1Char('0')))}, {"code", t("new")}});
         }
         fixtures::workstations ws(h.root() + s("/go"));
         for (int k = 0; k < 2; ++k)
-            QVERIFY(ws.start({s("merge"), h.root(), folder, h.root() + s("/go")}));
+            QVERIFY(ws.start({s("merge"), h.root(), pkg.folder, h.root() + s("/go")}));
         QVERIFY(ws.ready());
         ws.go();
         for (const auto& r : ws.finish())
@@ -169,25 +178,22 @@ private slots:
     void a_package_the_store_cannot_read_is_its_error()
     {
         house_fixture h;
-        const QString folder = h.root() + s("/pkg");
-        QDir().mkpath(folder);
-        engines::common::custom_package made(folder, h.installation());
-        made.make_empty();
+        empty_package pkg(h);
         {
-            db::session ps(made.store());
+            db::session ps(pkg.made.store());
             put(ps, s("c_genera"), {{"field", t("zzpkg")}, {"code", t("new")}});
             put(ps, s("c_number"), {{"field", t("zzcount")}, {"nnumber", n(7)}});
         }
         {
             sqlite3* file = nullptr;
-            QCOMPARE(sqlite3_open(made.file().toUtf8().constData(), &file), SQLITE_OK);
+            QCOMPARE(sqlite3_open(pkg.made.file().toUtf8().constData(), &file), SQLITE_OK);
             // as a package of a program that had no such table: neither the table nor its entry
             for (const char* sql : {"DROP TABLE c_number", "DELETE FROM _hq_tables WHERE name = 'c_number'"})
                 QCOMPARE(sqlite3_exec(file, sql, nullptr, nullptr, nullptr), SQLITE_OK);
             sqlite3_exec(file, "DELETE FROM _hq_tags WHERE tbl = 'c_number'", nullptr, nullptr, nullptr);
             sqlite3_close(file);
         }
-        const engines::admin::package_merge merge(folder, h.installation());
+        const engines::admin::package_merge merge(pkg.folder, h.installation());
         engines::admin::package_merge::config_flags all;
         all.fill(true);
         const engines::admin::merge_report r = merge.updatec(h.session(), all);
@@ -198,7 +204,7 @@ private slots:
         {
             // a table the file records but lost: the file is damaged
             sqlite3* file = nullptr;
-            QCOMPARE(sqlite3_open(made.file().toUtf8().constData(), &file), SQLITE_OK);
+            QCOMPARE(sqlite3_open(pkg.made.file().toUtf8().constData(), &file), SQLITE_OK);
             QCOMPARE(sqlite3_exec(file, "DROP TABLE c_label", nullptr, nullptr, nullptr), SQLITE_OK);
             sqlite3_close(file);
         }
