@@ -409,7 +409,8 @@ void nelv::impl::release()
 // for the seeks (a key of another width, more rows than are kept).
 bool nelv::impl::key_range(nelv_kept& k, db::cursor& c, const QString& key)
 {
-    constexpr qsizetype rule_key = 6 + 10 + 10, form_part = 6 + 10;
+    const key_parts& rules = key_parts::of(nelv_table::check);
+    const qsizetype form_part = rules.pool + rules.form, rule_key = form_part + rules.field;
     constexpr int most = 512;
     if (key.size() != rule_key)
         return false;
@@ -420,16 +421,20 @@ bool nelv::impl::key_range(nelv_kept& k, db::cursor& c, const QString& key)
         return false;
     QHash<QString, std::shared_ptr<const nelv_row>> rows;
     int n = 0;
-    for (c.seek(range); !c.eof(); c.skip(1)) {
-        const xbase::value v = c.key_value();
-        if (!v.is_text() || !v.text().startsWith(range))
-            break;
-        if (v.text().size() != rule_key || ++n > most)
+    bool whole = true;
+    c.scan_under(range, [&](db::cursor& row) {
+        const xbase::value v = row.key_value();
+        if (!v.is_text() || v.text().size() != rule_key || ++n > most) {
+            whole = false;
             return false;
+        }
         // the first live row of a key, as seek_live finds it
-        if (!nelv_keys::marked(c) && !rows.contains(v.text()))
-            rows.insert(v.text(), nelv_row::read(c, v.text()));
-    }
+        if (!nelv_keys::marked(row) && !rows.contains(v.text()))
+            rows.insert(v.text(), nelv_row::read(row, v.text()));
+        return true;
+    });
+    if (!whole)
+        return false;
     for (auto it = rows.cbegin(); it != rows.cend(); ++it)
         k.in->found.insert(it.key(), it.value());
     k.in->ranges.insert(range);
@@ -740,32 +745,48 @@ QString list_part(const db::cursor& c)
     return text(c, "pool") + text(c, "form") + text(c, "field");
 }
 
+// The first live row of the list (or code prefix) `key`: the cursor stands on it. False when
+// there is none.
+bool first_live_under(db::cursor& c, const QString& key)
+{
+    bool found = false;
+    c.scan_under(key, [&](db::cursor& row) {
+        found = !marked(row);
+        return !found;
+    });
+    return found;
+}
+
 }  // namespace
 
 bool nelv::code_list(const QString& mode, const QString& field)
 {
     db::cursor& c = d_->cursor(*this, nelv_table::code);
+    bool found = false;
     if (mode.trimmed().compare(QLatin1String("SR"), Qt::CaseInsensitive) == 0) {
         readcheck(field);
         d_->walk_list = list_of(*this, d_->rule, field);
         d_->walk_active = true;
-        c.seek(d_->walk_list, db::seek_mode::prefix);
+        found = first_live_under(c, d_->walk_list);
     } else {
         if (!d_->walk_active)
             return false;
         // Go on after the code returned last, wherever other lookups left the cursor; past
         // every row of that code, so that a code stored twice cannot hold the walk on it.
+        // The rest of a list after a code is no key prefix, so this walk is the list's own.
         if (c.seek(d_->walk_list + d_->walk_code, db::seek_mode::exact))
             while (!c.eof() && list_part(c) == d_->walk_list && text(c, "code") == d_->walk_code)
                 c.skip(1);
+        for (; !c.eof() && list_part(c) == d_->walk_list; c.skip(1))
+            if (!marked(c)) {
+                found = true;
+                break;
+            }
     }
-    while (!c.eof() && list_part(c) == d_->walk_list) {
-        if (!marked(c)) {
-            d_->walk_code = text(c, "code");
-            readcode_d({});
-            return true;
-        }
-        c.skip(1);
+    if (found) {
+        d_->walk_code = text(c, "code");
+        readcode_d({});
+        return true;
     }
     d_->walk_active = false;
     return false;
@@ -779,17 +800,16 @@ QStringList nelv::code_list_controls(const QString& field)
     QStringList out;
     QString last;
     bool any = false;
-    c.seek(list, db::seek_mode::prefix);
-    while (!c.eof() && list_part(c) == list) {
+    c.scan_under(list, [&](db::cursor& row) {
         // a code stored twice is given once, as the walk gives it
-        const QString code = text(c, "code");
-        if (!marked(c) && !(any && code == last)) {
-            out << text(c, "control");
+        const QString code = text(row, "code");
+        if (!marked(row) && !(any && code == last)) {
+            out << text(row, "control");
             last = code;
             any = true;
         }
-        c.skip(1);
-    }
+        return true;
+    });
     return out;
 }
 
@@ -807,23 +827,21 @@ void nelv::combobox(const QString& field, list_target& control, const QString& p
     }
     const QString start = prefix_length > 0 ? prefix.left(prefix_length) : QString();
     db::cursor& c = d_->cursor(*this, nelv_table::code);
-    c.seek(list + start, db::seek_mode::prefix);
-    while (!c.eof() && list_part(c) == list) {
-        const QString code = text(c, "code");
-        if (!start.isEmpty() && !code.startsWith(start))
-            break;
-        if (!marked(c) && !is_yes(text(c, "disable"))) {
-            ++item;
-            const QString shown = xbase::rtrim(prefix_length > 0 ? code.mid(prefix_length + 1) : code);
-            const bool has_text = readcode_d(language_code);
-            const QString descript = has_text ? xbase::rtrim(d_->text(*this, nelv_table::code_d, "descript")) : QString();
-            const int code_column = control.reverse() ? 2 : 1;
-            control.add_item(item, code_column, shown);
-            if (has_text)
-                control.add_item(item, 3 - code_column, descript);
-        }
-        c.skip(1);
-    }
+    // the list's codes that begin with `start`
+    c.scan_under(list + start, [&](db::cursor& row) {
+        if (marked(row) || is_yes(text(row, "disable")))
+            return true;
+        const QString code = text(row, "code");
+        ++item;
+        const QString shown = xbase::rtrim(prefix_length > 0 ? code.mid(prefix_length + 1) : code);
+        const bool has_text = readcode_d(language_code);
+        const QString descript = has_text ? xbase::rtrim(d_->text(*this, nelv_table::code_d, "descript")) : QString();
+        const int code_column = control.reverse() ? 2 : 1;
+        control.add_item(item, code_column, shown);
+        if (has_text)
+            control.add_item(item, 3 - code_column, descript);
+        return true;
+    });
 }
 
 QString nelv::popup(const QString& section, const QString& entry)

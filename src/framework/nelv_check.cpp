@@ -145,7 +145,7 @@ bool nelv::check(const QString& field, const xbase::value& passed)
     const QString& type = r.checktype;
     const bool list_rule = type == QLatin1String("IL") || type == QLatin1String("NL") || type == QLatin1String("CB");
     if (list_rule && value.is_text() && !skip_empty) {
-        read_code = d_->find(*this, nelv_table::code, r.list_key() + key(value.text(), 15));
+        read_code = d_->find(*this, nelv_table::code, r.list_key() + key_parts::of(nelv_table::code).code_part(value.text()));
         if (read_code) {
             const bool refused = is_yes(d_->text(*this, nelv_table::code, "disable")) && is_yes(r.dis_error);
             if (refused ? type == QLatin1String("IL") : type == QLatin1String("NL"))

@@ -629,6 +629,7 @@ struct list_box : nelv::list_target {
 void test_nelv::code_list_and_combobox()
 {
     installation fx;
+    fx.code(QStringLiteral("walk"), QStringLiteral("0"), {}, {{"delete", QStringLiteral("Y")}});  // the walk starts past it
     fx.code(QStringLiteral("walk"), QStringLiteral("1"));
     fx.code(QStringLiteral("walk"), QStringLiteral("2"), {}, {{"delete", QStringLiteral("Y")}});
     fx.code(QStringLiteral("walk"), QStringLiteral("3"), {}, {{"disable", QStringLiteral("Y")}});
