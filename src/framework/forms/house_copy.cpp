@@ -13,6 +13,7 @@
 #include "framework/globals.h"
 #include "framework/house_key.h"
 #include "platform/db/cursor.h"
+#include "platform/db/error.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
@@ -57,6 +58,32 @@ bool key_taken(db::cursor& stored, const QString& order, const QString& key, con
     if (stored.order().compare(order, Qt::CaseInsensitive) != 0)
         stored.set_order(order);
     return stored.seek(key, db::seek_mode::exact);
+}
+
+// The key the current row of `c` gets in `tag` when it is copied to the house `org`, `firm`:
+// built from the row's fields with the house's replaced. A key with a part the layer computes
+// (UPPER(...)) is not built from fields: there the house it begins with is replaced, and a key
+// that does not begin with the house cannot be given to another.
+QString key_in_house(const db::cursor& c, const QString& tag, const framework::house_key& source, const QString& org,
+                     const QString& firm)
+{
+    try {
+        std::vector<xbase::value> fields;
+        for (const QString& name : c.key_field_names(tag)) {
+            if (name.compare(QLatin1String("org"), Qt::CaseInsensitive) == 0)
+                fields.emplace_back(org);
+            else if (name.compare(QLatin1String("firm"), Qt::CaseInsensitive) == 0)
+                fields.emplace_back(firm);
+            else
+                fields.push_back(c.get(name));
+        }
+        return c.key_of(fields, tag);
+    } catch (const db::error& e) {
+        if (e.code() != db::errc::usage)
+            throw;
+    }
+    const QString k = key_text(c);
+    return source.heads(k) ? framework::house_key(org, firm).key() + k.mid(framework::house_key::width()) : k;
 }
 
 // A copy of the current row of `from` appended to `to` under `house`; all fields but the
@@ -169,9 +196,8 @@ int house_copy::paste()
     nelvform& f = bar_.form();
     db::session& s = f.session();
     const QString org = f.form_house().org(), firm = f.form_house().firm();
-    const QString target = framework::house_key(org, firm).key();
-    const QString source = remembered.left(6);
-    const QString pattern = remembered.mid(6);
+    const framework::house_key source = framework::house_key::of_key(remembered);
+    const QString pattern = remembered.mid(framework::house_key::width());
     int added_main = 0;
     bool ok = bar_.guarded(QStringLiteral("cmdpasteh"), [&] {
         if (main->order().compare(QLatin1String("no"), Qt::CaseInsensitive) == 0)
@@ -183,13 +209,11 @@ int house_copy::paste()
         // The source records: their key in the current order begins with the source house and
         // the rest matches the pattern; the order's filter holds.
         std::vector<long long> picked;
-        for (bool on = src.c->seek(source); on && !src.c->eof(); on = src.c->skip(1)) {
-            const QString key = key_text(*src.c);
-            if (!key.startsWith(source))
-                break;
-            if (like(key.mid(framework::house_key::width()), pattern) && src.c->filter_value())
-                picked.push_back(src.c->recno());
-        }
+        src.c->scan_under(source.key(), [&](db::cursor& row) {
+            if (like(key_text(row).mid(framework::house_key::width()), pattern) && row.filter_value())
+                picked.push_back(row.recno());
+            return true;
+        });
 
         // Unique tags decide whether a record is there already in the target house.
         std::vector<QString> unique_tags;
@@ -220,9 +244,7 @@ int house_copy::paste()
             std::vector<QString> new_keys;
             for (const QString& tag : unique_tags) {
                 src.c->set_order(tag);
-                const QString k = key_text(*src.c);
-                // a key that does not begin with the house cannot be given to another house
-                const QString moved = k.startsWith(source) ? target + k.mid(6) : k;
+                const QString moved = key_in_house(*src.c, tag, source, org, firm);
                 new_keys.push_back(added_key(*check.c, tag, moved));
                 if (key_taken(*check.c, tag, moved, added_keys))
                     present = true;
@@ -247,8 +269,7 @@ int house_copy::paste()
                 });
                 for (long long r : child_rows) {
                     rows.go_record(r);
-                    const QString k = key_text(rows);
-                    const QString moved = target + k.mid(6);
+                    const QString moved = key_in_house(rows, corder, source, org, firm);
                     if (key_taken(*ch.check->c, corder, moved, added_keys))
                         continue;
                     append_copy(rows, *ch.c, org, firm);

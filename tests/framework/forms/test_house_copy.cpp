@@ -15,9 +15,10 @@
 
 namespace {
 
-struct houses : fixture::forms_installation {
-    houses()
+struct houses : fixture::installation {
+    explicit houses(std::shared_ptr<db::schema> schema = fixture::forms_schema()) : installation({}, std::move(schema))
     {
+        nelvform::set_installation(inst);
         row("s_firm", {{"org", "001"}, {"firm", "001"}, {"descript", "Seaside Hostel"}});
         row("s_firm", {{"org", "001"}, {"firm", "002"}, {"descript", "City Hostel"}});
         for (const char* r : {"A1", "A2", "AB", "B1"})
@@ -43,6 +44,25 @@ struct houses : fixture::forms_installation {
         return out;
     }
 };
+
+// The rooms with two more unique keys: one that does not begin with the house, and one the
+// store computes (a description once per house).
+std::shared_ptr<db::schema> unique_keys_schema()
+{
+    auto s = fixture::forms_schema();
+    s->add(db::table_def::parse(QStringLiteral(
+        "table t_room\n"
+        "pkey\n"
+        "field org C 3\nfield firm C 3\nfield room C 9\nfield descript C 40\nfield beds N 3 0\n"
+        "field arrival D\nfield active L\nfield kind C 2\nfield floor N 1 0\nfield notes M\n"
+        "field user C 10\nfield wdate T\nfield cdate T\n"
+        "tag lkey unique = org+firm+room\n"
+        "tag place unique = room+org+firm\n"
+        "tag descript = org+firm+UPPER(descript)\n"
+        "tag named unique = org+firm+UPPER(descript)\n"
+        "tag no = org+firm FOR .F.\n"), QStringLiteral("hqvar")));
+    return s;
+}
 
 house_copy& copy(fixture::sample_form& f)
 {
@@ -134,6 +154,24 @@ private slots:
         QCOMPARE(h.keys(QStringLiteral("t_room"), QStringLiteral("002")).size(), 3);
         QCOMPARE(h.keys(QStringLiteral("t_bed"), QStringLiteral("002"), QStringLiteral("bed")).size(), 3);
         // the source is untouched
+        QCOMPARE(h.keys(QStringLiteral("t_room"), QStringLiteral("001")), (QStringList{"A1", "A2", "AB", "B1"}));
+    }
+
+    // Every unique key is looked for as the copy would have it in the target house: the
+    // house's fields replaced wherever the key holds them, and in a key the store computes the
+    // house it begins with.
+    void paste_checks_each_unique_key_in_the_target()
+    {
+        houses h(unique_keys_schema());
+        h.row("t_room", {{"org", "001"}, {"firm", "002"}, {"room", "Z9"}, {"descript", "room ab"}});
+        fixture::sample_form f;
+        f.start();
+        house_copy& c = copy(f);
+        c.copylike->setText(QStringLiteral("A"));
+        c.cmdcopyh_click();
+        QVERIFY(f.bar->cmdFirm->user(QStringLiteral("001002")));
+        QCOMPARE(c.cmdpasteh_click(), 1);  // A2; AB's description is Z9's there
+        QCOMPARE(h.keys(QStringLiteral("t_room"), QStringLiteral("002")), (QStringList{"A1", "A2", "Z9"}));
         QCOMPARE(h.keys(QStringLiteral("t_room"), QStringLiteral("001")), (QStringList{"A1", "A2", "AB", "B1"}));
     }
 
