@@ -324,6 +324,10 @@ private:
     struct balance_sums;
     void add_balance_line(balance_sums& sums, const QString& house);
     std::vector<balance_position> balance_positions(balance_sums* walked = nullptr);
+    // The automatic billing's walk over the reservation's lines: one line taken off what a
+    // generating run wants, or an open line of an earlier run emptied (f_hq_auto.cpp).
+    struct billed_lines;
+    void take_billed_line(billed_lines& walk);
     class invoice_writer;
     void write_invoice();
     void total_invoice(const QString& head_prefix);

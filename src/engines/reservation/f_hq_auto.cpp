@@ -37,31 +37,6 @@ QString reservation_key(const db::cursor& c)
     return framework::house_key::of_row(c).key() + c.text(QStringLiteral("ident"));
 }
 
-// Whether the journal cursor stands on a line of the reservation: compared where the line's
-// cells are held, no key made per line.
-class reservation_lines {
-public:
-    reservation_lines(const db::cursor& reser, const db::cursor& journal)
-        : journal_(journal),
-          org_(reser.text(QStringLiteral("org"))),
-          firm_(reser.text(QStringLiteral("firm"))),
-          ident_(reser.text(QStringLiteral("ident"))),
-          j_org_(journal.field_index(QStringLiteral("org"))),
-          j_firm_(journal.field_index(QStringLiteral("firm"))),
-          j_ident_(journal.field_index(QStringLiteral("ident")))
-    {
-    }
-    bool operator()() const
-    {
-        return journal_.text_equals(j_org_, org_) && journal_.text_equals(j_firm_, firm_) && journal_.text_equals(j_ident_, ident_);
-    }
-
-private:
-    const db::cursor& journal_;
-    const QString org_, firm_, ident_;
-    const int j_org_, j_firm_, j_ident_;
-};
-
 // The number a discount text gives: "," and "." both count as the decimal sign.
 decimal discount_value(const QString& text) { return xbase::val(QString(text).replace(u',', u'.').trimmed()); }
 
@@ -386,6 +361,74 @@ struct f_hq::balance_sums {
     std::optional<line_fields> fields;
 };
 
+// The state of the automatic billing's walk over a reservation's lines.
+struct f_hq::billed_lines {
+    billed_lines(db::cursor& j, balance_sums& sums, const QString& h, const QString& tax, bool gen)
+        : journal(j), balance(sums), house(h), tax_article(tax), generate(gen), f(j)
+    {
+    }
+    db::cursor& journal;
+    balance_sums& balance;
+    const QString house;
+    const QString tax_article;
+    const bool generate;
+    const line_fields f;
+    const std::vector<f_hq_price_record>* records = nullptr;  // read at the first price-record line
+    std::vector<long long> open_heads;                        // the open bills whose lines were emptied
+};
+
+// The journal stands on a line of the reservation. A generating run takes the engine's own
+// lines ("1", not yet booked) off what it wants and sums the balancing positions on the way;
+// a run that does not generate empties the open ones, but for a locked price record's.
+void f_hq::take_billed_line(billed_lines& walk)
+{
+    db::cursor& journal = walk.journal;
+    const line_fields& f = walk.f;
+    if (walk.generate)
+        add_balance_line(walk.balance, walk.house);
+    if (!journal.text_equals(f.jtype, u" ") || !journal.text_equals(f.jbuilder, u"1"))
+        return;
+    const bool open = blank(journal.get_text(f.jstate));
+    const QString room = journal.get_text(f.room);
+    const QString art = journal.get_text(f.article);
+    if (walk.generate) {
+        date d = journal.get_date(f.jreal_date);
+        if (d.empty())
+            d = journal.get_date(f.jben_date);
+        bool added = false;
+        f_hq_wanted& w = run_->at(d, art, room, int(journal.get_number(f.position).to_int()), added);
+        w.jquantity -= journal.get_number(f.jquantity);
+        w.arrivals -= journal.get_number(f.arrivals);
+        if (added)
+            w.paxinroom = journal.get_number(f.paxinroom);
+        else if (open)
+            put_discount_text(journal, w.discount);
+        // a price record's price that the open line already carries
+        // (the totals gave every line its head's currency)
+        if (!added && open && !w.pricea2.is_zero() && room.startsWith(u'#')) {
+            const QString currency = journal.get_text(f.currency);
+            if (!blank(currency))
+                w.price_settled = journal.get_number(f.pricea) == record_price(w, currency);
+        }
+        return;
+    }
+    if (!open)
+        return;
+    bool kept = false;
+    if (room.startsWith(u'#') && art != walk.tax_article) {
+        if (!walk.records)
+            walk.records = &price_records();
+        const long long item = room.mid(1).trimmed().toLongLong();
+        for (const f_hq_price_record& r : *walk.records)
+            kept = kept || (r.itemid == item && r.locked == u"Y");
+    }
+    if (!kept)
+        row_fields::put(journal, QStringLiteral("jquantity"), decimal());
+    const long long h = journal.get_number(f.jnumber).to_int();
+    if (std::find(walk.open_heads.begin(), walk.open_heads.end(), h) == walk.open_heads.end())
+        walk.open_heads.push_back(h);
+}
+
 // The journal cursor stands on a line of the reservation.
 void f_hq::add_balance_line(balance_sums& sums, const QString& house)
 {
@@ -496,12 +539,15 @@ bool f_hq::invoice()
         run_->dated = std::make_unique<engines::common::dated_values::memo>(s_);
         // The invoice language from the recipient, then the customer for the variant rules.
         db::cursor& guests = ctx_->at(QStringLiteral("s_guest1"));
-        const QString guest_house = framework::house_key::of_row(house, "orgc", "firmc").key();
-        if (guests.seek(guest_house + reser.text(QStringLiteral("guest_i")), db::seek_mode::exact))
+        const framework::house_key guest_file = framework::house_key::of_row(house, "orgc", "firmc");
+        const auto guest_seek = [&](const char* field) {
+            return guests.seek_fields({guest_file.org(), guest_file.firm(), reser.get(QString::fromLatin1(field))}, db::seek_mode::exact);
+        };
+        if (guest_seek("guest_i"))
             language = guests.text(QStringLiteral("language"));
         else
             language = state().inst.g_languageorg;
-        run_->customer_found = guests.seek(guest_house + reser.text(QStringLiteral("guest_g")), db::seek_mode::exact);
+        run_->customer_found = guest_seek("guest_g");
 
         const QString mode = reser.text(QStringLiteral("st_invoice"));
         const QString jauto = reser.text(QStringLiteral("jauto"));
@@ -542,59 +588,13 @@ bool f_hq::invoice()
         db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
         const long long article_at = articles.on_row() ? articles.recno() : 0;
         if (automatic) {
-            std::vector<long long> open_heads;
-            const std::vector<f_hq_price_record>* records = nullptr;
-            const reservation_lines of_reservation(reser, journal);
-            const QString house = framework::house_key::of_row(reser).key();
+            billed_lines walk(journal, balance, framework::house_key::of_row(reser).key(), tax_article, generate);
             balance_walked = generate;
-            const line_fields f(journal);
-            if (db::seek_range(journal, hk)) {
-                while (journal.on_row() && of_reservation()) {
-                    if (generate)
-                        add_balance_line(balance, house);
-                    if (journal.text_equals(f.jtype, u" ") && journal.text_equals(f.jbuilder, u"1")) {
-                        const bool open = blank(journal.get_text(f.jstate));
-                        const QString room = journal.get_text(f.room);
-                        const QString art = journal.get_text(f.article);
-                        if (generate) {
-                            date d = journal.get_date(f.jreal_date);
-                            if (d.empty())
-                                d = journal.get_date(f.jben_date);
-                            bool added = false;
-                            f_hq_wanted& w = run_->at(d, art, room, int(journal.get_number(f.position).to_int()), added);
-                            w.jquantity -= journal.get_number(f.jquantity);
-                            w.arrivals -= journal.get_number(f.arrivals);
-                            if (added)
-                                w.paxinroom = journal.get_number(f.paxinroom);
-                            else if (open)
-                                put_discount_text(journal, w.discount);
-                            // a price record's price that the open line already carries
-                            // (the totals gave every line its head's currency)
-                            if (!added && open && !w.pricea2.is_zero() && room.startsWith(u'#')) {
-                                const QString currency = journal.get_text(f.currency);
-                                if (!blank(currency))
-                                    w.price_settled = journal.get_number(f.pricea) == record_price(w, currency);
-                            }
-                        } else if (open) {
-                            bool kept = false;
-                            if (room.startsWith(u'#') && art != tax_article) {
-                                if (!records)
-                                    records = &price_records();
-                                const long long item = room.mid(1).trimmed().toLongLong();
-                                for (const f_hq_price_record& r : *records)
-                                    kept = kept || (r.itemid == item && r.locked == u"Y");
-                            }
-                            if (!kept)
-                                row_fields::put(journal, QStringLiteral("jquantity"), decimal());
-                            const long long h = journal.get_number(f.jnumber).to_int();
-                            if (std::find(open_heads.begin(), open_heads.end(), h) == open_heads.end())
-                                open_heads.push_back(h);
-                        }
-                    }
-                    journal.skip();
-                }
-            }
-            for (long long h : open_heads) {
+            journal.scan_key(engines::reservation::reservation_fields(reser), [&](db::cursor&) {
+                take_billed_line(walk);
+                return true;
+            });
+            for (long long h : walk.open_heads) {
                 if (!head.seek_fields({reser.get(QStringLiteral("org")), reser.get(QStringLiteral("firm")), reser.get(QStringLiteral("ident")), decimal(h)},
                                        db::seek_mode::exact)
                     || !blank(head.text(QStringLiteral("jstate"))))

@@ -197,8 +197,9 @@ void f_hq_prepay::pinad_run::read_terms()
     if (first_) {
         pass_.guest_terms = false;
         if (db::cursor* guests = hq_.ctx_->find(QStringLiteral("s_guest1"))) {
-            const QString key = framework::house_key::of_row(firm_, "orgc", "firmc").key() + htext(QStringLiteral("guest_i"));
-            if (guests->seek(key, db::seek_mode::exact) && guests->logical(QStringLiteral("termch"))) {
+            const framework::house_key guest_file = framework::house_key::of_row(firm_, "orgc", "firmc");
+            if (guests->seek_fields({guest_file.org(), guest_file.firm(), htext(QStringLiteral("guest_i"))}, db::seek_mode::exact)
+                && guests->logical(QStringLiteral("termch"))) {
                 pass_.guest_terms = true;
                 for (int k = 0; k < 3; ++k) {
                     pass_.guest_days[size_t(k)] = guests->number(days_field[k]);

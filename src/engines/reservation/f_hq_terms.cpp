@@ -202,9 +202,9 @@ void f_hq::creditdue()
     QString term = firm.text(QStringLiteral("termd"));
     QString source = QStringLiteral("s_firm.termd");
     if (db::cursor* guests = ctx_->find(QStringLiteral("s_guest1"))) {
-        const QString key = framework::house_key::of_row(firm, "orgc", "firmc").key()
-                            + head.text(QStringLiteral("guest_i"));
-        if (guests->seek(key, db::seek_mode::exact) && guests->logical(QStringLiteral("termch"))) {
+        const framework::house_key guest_file = framework::house_key::of_row(firm, "orgc", "firmc");
+        if (guests->seek_fields({guest_file.org(), guest_file.firm(), head.get(QStringLiteral("guest_i"))}, db::seek_mode::exact)
+            && guests->logical(QStringLiteral("termch"))) {
             term = guests->text(QStringLiteral("termd"));
             source = QStringLiteral("s_guest.termd");
         }

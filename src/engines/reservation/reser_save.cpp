@@ -226,7 +226,8 @@ bool reser_save::seek_guest(const QString& guest)
     if (!g || blank(guest))
         return false;
     db::cursor& house = ctx_.s_firm();
-    return g->seek(framework::house_key::of_row(house, "orgc", "firmc").key() + guest, db::seek_mode::exact);
+    const framework::house_key guest_file = framework::house_key::of_row(house, "orgc", "firmc");
+    return g->seek_fields({guest_file.org(), guest_file.firm(), guest}, db::seek_mode::exact);
 }
 
 QString reser_save::guest_field(const QString& guest, const QString& field)
