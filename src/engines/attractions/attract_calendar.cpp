@@ -6,9 +6,7 @@
 
 #include "engines/attractions/attract_events.h"
 #include "platform/db/cursor.h"
-#include "platform/db/key_range.h"
 #include "platform/db/session.h"
-#include "platform/db/table_def.h"
 
 using xbase::date;
 using xbase::datetime;
@@ -150,44 +148,6 @@ namespace {
 
 int minute_of(const datetime& t) { return int(std::lround(t.seconds_of_day() / 60.0)); }
 
-// Whether the current row's key in the cursor's order begins with `prefix`. Where the prefix
-// covers whole leading text fields of the key (house and type), each field's text is
-// compared where the cursor holds it, no key made; otherwise the key the walk orders by.
-class key_prefix {
-public:
-    key_prefix(const db::cursor& c, const QString& prefix) : prefix_(prefix)
-    {
-        int at = 0;
-        for (const QString& part : c.key_expression().split(u'+')) {
-            if (at == prefix.size())
-                break;
-            const int f = c.field_index(part.trimmed());
-            if (f < 0 || c.def().field(f).type != xbase::kind::text || at + c.def().field(f).width > prefix.size())
-                return;   // a part that is not a whole text field: the key is made
-            fields_.push_back({f, at, c.def().field(f).width});
-            at += c.def().field(f).width;
-        }
-        whole_ = at == prefix.size();
-    }
-    bool holds(const db::cursor& c) const
-    {
-        if (!whole_)
-            return c.stored_key().startsWith(prefix_);
-        for (const field& f : fields_)
-            if (!c.text_equals(f.index, QStringView(prefix_).mid(f.at, f.width), true))   // both padded to the width
-                return false;
-        return true;
-    }
-
-private:
-    struct field {
-        int index, at, width;
-    };
-    QString prefix_;
-    std::vector<field> fields_;
-    bool whole_ = false;
-};
-
 }  // namespace
 
 std::vector<display_row> fill_rows(db::session& s, db::cursor& events, db::cursor& attractions, const fill_request& r,
@@ -210,44 +170,44 @@ std::vector<display_row> fill_rows(db::session& s, db::cursor& events, db::curso
     const int f_type = events.index_of(QStringLiteral("type")), f_ident = events.index_of(QStringLiteral("ident"));
     const int f_pos = events.index_of(QStringLiteral("position")), f_pack = events.index_of(QStringLiteral("pack"));
     const int f_attrpos = events.index_of(QStringLiteral("attrpos"));
-    // the parent's rows are read as one range
-    const bool found = r.parent_key.isEmpty() ? events.go_top() : db::seek_range(events, r.parent_key);
-    const key_prefix of_parent(events, r.parent_key);
-    if (found)
-        for (; events.on_row(); events.skip()) {
-            if (!r.parent_key.isEmpty() && !of_parent.holds(events))
-                break;
-            const datetime b = events.get_datetime(f_b), e = events.get_datetime(f_e);
-            if (!(e > b))
-                continue;
-            date day;
-            if (r.packdef) {
-                const int offset = events.get_number(f_day).to_int();
-                if (offset > nights - 1 || offset < 0)
-                    continue;
-                day = r.arrival.add_days(offset);
-            } else {
-                day = events.get_date(f_reg);
-                if (day < r.arrival || day > last)
-                    continue;
-            }
-            if (keep && !keep(events))
-                continue;
-            display_row d;
-            d.recno = events.recno();
-            d.lkey = events.key_of({events.get(f_org), events.get(f_firm), events.get(f_type), events.get(f_ident),
-                                    events.get(f_pos), events.get(f_pack), events.get(f_attrpos)},
-                                   QStringLiteral("lkey"));
-            d.attract = events.get_text(f_attract);
-            d.regdate = day;
-            d.begin = b;
-            d.end = e;
-            d.schedday = int(day - r.arrival) + 1;
-            d.nfrom = minute_of(b.add_seconds(-events.get_number(f_trip).to_int() * 60));
-            d.nto = minute_of(e);
-            d.gridpos = int(rows.size()) + 1;
-            rows.push_back(std::move(d));
+    // every row, or the parent's, read as one range
+    const auto take = [&](db::cursor&) {
+        const datetime b = events.get_datetime(f_b), e = events.get_datetime(f_e);
+        if (!(e > b))
+            return true;
+        date day;
+        if (r.packdef) {
+            const int offset = events.get_number(f_day).to_int();
+            if (offset > nights - 1 || offset < 0)
+                return true;
+            day = r.arrival.add_days(offset);
+        } else {
+            day = events.get_date(f_reg);
+            if (day < r.arrival || day > last)
+                return true;
         }
+        if (keep && !keep(events))
+            return true;
+        display_row d;
+        d.recno = events.recno();
+        d.lkey = events.key_of({events.get(f_org), events.get(f_firm), events.get(f_type), events.get(f_ident),
+                                events.get(f_pos), events.get(f_pack), events.get(f_attrpos)},
+                               QStringLiteral("lkey"));
+        d.attract = events.get_text(f_attract);
+        d.regdate = day;
+        d.begin = b;
+        d.end = e;
+        d.schedday = int(day - r.arrival) + 1;
+        d.nfrom = minute_of(b.add_seconds(-events.get_number(f_trip).to_int() * 60));
+        d.nto = minute_of(e);
+        d.gridpos = int(rows.size()) + 1;
+        rows.push_back(std::move(d));
+        return true;
+    };
+    if (r.parent_key.isEmpty())
+        events.scan({}, take);
+    else
+        events.scan_under(r.parent_key, take);
     guard.restore();
     if (at)
         events.go_record(at);
