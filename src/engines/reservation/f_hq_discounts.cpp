@@ -85,7 +85,7 @@ void f_hq_split::discount_lines()
         const QString k = line_key(journal);
         if (by_key.count(k))
             continue;
-        const QString rule = xbase::padr((code + u'C').left(8), 8);
+        const QString rule = articles.padded(QStringLiteral("article"), code + u'C');
         if (!articles.seek(house + rule, db::seek_mode::exact) || blank(articles.text(QStringLiteral("artd1"))))
             continue;
         entry e;

@@ -368,8 +368,9 @@ int reser_rows::popup013_1()
     if (!pr.on_row() || pr.text(QStringLiteral("locked")) == QLatin1String("Y"))
         return 0;
     if (pr.is_added()) {
-        const QString rest = framework::house_key::of_row(pr).key() + pr.text(QStringLiteral("ident"))
-                             + xbase::padl(QString::number(pr.number(QStringLiteral("itemid")).to_int()), 5);
+        const QString rest = pr.key_of({pr.get(QStringLiteral("org")), pr.get(QStringLiteral("firm")), pr.get(QStringLiteral("ident")),
+                                        xbase::value(pr.number(QStringLiteral("itemid")).truncate(0))},
+                                       k_lkey);
         pr.revert_row();
         in_order o(pr, k_lkey);
         pr.seek(rest);

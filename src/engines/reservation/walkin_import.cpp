@@ -549,8 +549,8 @@ struct walkin_import::impl {
             // held for the walk-in's save (document)
             const nelv::draw_result d = counters.draw(n, q("guest"), req);
             if (d) {
-                const QString candidate = xbase::padl(QString::number(d->truncate(0).to_int()), 10);
                 db::cursor& check = c("s_guest1");
+                const QString candidate = check.right_aligned(QStringLiteral("guest"), QString::number(d->truncate(0).to_int()));
                 check.refresh();
                 if (!check.seek_fields({orgc, firmc, candidate}, db::seek_mode::exact))
                     drawn = candidate;

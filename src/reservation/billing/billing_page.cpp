@@ -724,9 +724,10 @@ QString billing_page::customer_field(const QString& field) const
         return {};
     db::order_guard keep(guests);
     guests->set_order(s("lkey"));
-    return guests->seek(framework::house_key::of_row(*firm, "orgc", "firmc").key() + r.text(s("guest_g")), db::seek_mode::exact)
-               ? guests->text(field)
-               : QString();
+    const framework::house_key guest_file = framework::house_key::of_row(*firm, "orgc", "firmc");
+    if (!guests->seek_fields({guest_file.org(), guest_file.firm(), r.get(s("guest_g"))}, db::seek_mode::exact))
+        return {};
+    return guests->text(field);
 }
 
 bool billing_page::jcmdhadd()

@@ -167,7 +167,12 @@ bool articles_page::go_item(long long itemid)
     db::cursor& r = rows();
     db::order_guard keep(r);
         (r).set_order(QStringLiteral("lkey"));
-    const bool found = r.seek(reservation_key() + xbase::str(xbase::decimal(itemid), 5, 0), db::seek_mode::exact) && r.found();
+    const db::cursor& h = form_.session().at(QStringLiteral("s_reser"));
+    const bool found = h.on_row()
+                       && r.seek_fields({h.get(QStringLiteral("org")), h.get(QStringLiteral("firm")), h.get(QStringLiteral("ident")),
+                                         xbase::decimal(itemid)},
+                                        db::seek_mode::exact)
+                       && r.found();
     const long long rec = found ? r.recno() : 0;
     keep.restore();
     return found && r.go_record(rec);

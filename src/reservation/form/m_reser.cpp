@@ -155,8 +155,8 @@ void m_reser::show_guests()
     const auto seek_guest = [&](const char* field) {
         if (!has_head || !firm.on_row() || head.text(QString::fromLatin1(field)).trimmed().isEmpty())
             return false;
-        return guests.seek(framework::house_key::of_row(firm, "orgc", "firmc").key() + head.text(QString::fromLatin1(field)),
-                           db::seek_mode::exact)
+        const framework::house_key guest_file = framework::house_key::of_row(firm, "orgc", "firmc");
+        return guests.seek_fields({guest_file.org(), guest_file.firm(), head.get(QString::fromLatin1(field))}, db::seek_mode::exact)
                && guests.on_row();
     };
     const auto t = [&](const char* f) { return guests.text(QString::fromLatin1(f)).trimmed(); };
