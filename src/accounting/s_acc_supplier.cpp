@@ -8,6 +8,7 @@
 #include "framework/forms/form_builder.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvtextbox.h"
+#include "framework/house_key.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
@@ -26,7 +27,7 @@ forms::page_item s_acc::supplier_row()
 void s_acc::wire_suppliers()
 {
     suppliers = new desk_api::supplier_button(*this, *i_suppli, *i_button_g2, [this] {
-        return session().padded(s("s_suppli"), s("org"), corg) + session().padded(s("s_suppli"), s("firm"), cfirm);
+        return framework::house_key(corg, cfirm).key();
     });
     i_button_g2->setFocusPolicy(Qt::ClickFocus);  // the tab key goes on from the supplier to the next input
     on_start([this] { i_button_g2->init_texts(nelv1); });

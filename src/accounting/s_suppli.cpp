@@ -95,7 +95,7 @@ void s_suppli::build_list()
     // the number column drags the supplier to the supplier inputs of the house
     new forms::column_drag(*grid, 1, [this]() -> QMimeData* {
         const QString number = text("suppli");
-        return number.trimmed().isEmpty() || bar->editmode() ? nullptr : desk_api::make_supplier_drag(house_key(), number);
+        return number.trimmed().isEmpty() || bar->editmode() ? nullptr : desk_api::make_supplier_drag(house().key(), number);
     });
 }
 
@@ -213,7 +213,7 @@ void s_suppli::uniquekey()
     if (!text("suppli").trimmed().isEmpty())
         return;  // a typed number stays
     db::cursor& check = *cursor(k_check);
-    const framework::house_key here = framework::house_key::of_key(house_key());
+    const framework::house_key here = house();
     const supplier_store::drawn d = supplier_store::draw_number(nelv1, check, here);
     if (!d) {
         // no supplier without its number
@@ -229,7 +229,7 @@ void s_suppli::uniquekey()
 void s_suppli::copy_numbering()
 {
     db::cursor& check = *cursor(k_check);
-    const framework::house_key here = framework::house_key::of_key(house_key());
+    const framework::house_key here = house();
     const std::optional<QString> n =
         supplier_store::copy_number(nelv1, check, here, text("suppli"));
     if (!n)
@@ -344,7 +344,7 @@ void s_suppli::position_on_target()
     if (typed.isEmpty() || c.order() != u"lkey")
         return;
     // on the supplier, else on the next number after it
-    c.seek(house_key() + xbase::padl(typed, supplier_store::number_width).left(supplier_store::number_width));
+    c.seek(house().key() + xbase::padl(typed, supplier_store::number_width).left(supplier_store::number_width));
     if (!c.eof())
         bar->navrefresh();
 }
@@ -355,8 +355,7 @@ bool s_suppli::paste_allowed() const
 {
     if (!pastemode || !opts_.target || !opts_.caller)
         return false;
-    if (session().padded(s("s_suppli"), s("org"), opts_.caller->corg) + session().padded(s("s_suppli"), s("firm"), opts_.caller->cfirm) !=
-        house_key())
+    if (framework::house_key(opts_.caller->corg, opts_.caller->cfirm) != house())
         return false;
     // a caller with a record bar takes a supplier only while it is being edited
     auto* caller_bar = qobject_cast<nelvbtns*>(opts_.caller->bar_widget());
@@ -402,9 +401,9 @@ std::vector<std::pair<QString, xbase::value>> s_suppli::print_variables() const
 
 // --- small helpers ---------------------------------------------------------------------------
 
-QString s_suppli::house_key() const
+framework::house_key s_suppli::house() const
 {
-    return session().padded(s("s_suppli"), s("org"), corg) + session().padded(s("s_suppli"), s("firm"), cfirm);
+    return framework::house_key(corg, cfirm);
 }
 
 QString s_suppli::text(const char* field) const

@@ -29,6 +29,7 @@
 #include "framework/forms/hooked.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvtextbox.h"
+#include "framework/house_key.h"
 #include "framework/forms/post_code_steps.h"
 #include "framework/forms/zip.h"
 
@@ -70,8 +71,8 @@ public:
     void choose_period(const QString& code);
     // The named values of the print layouts.
     std::vector<std::pair<QString, xbase::value>> print_variables() const;
-    // The house key of the form (org + firm).
-    QString house_key() const;
+    // The form's house.
+    framework::house_key house() const;
 
     // --- address rules of page 2 (s_suppli_address.cpp) ------------------------------
     void name_left(const char* field);

@@ -79,9 +79,14 @@ QString s_pos::guest_house() const
     return guest_file_of(c->text(QStringLiteral("org")), c->text(QStringLiteral("firm")));
 }
 
-QString s_pos::corgc() const { return corg.trimmed().isEmpty() ? QStringLiteral("   ") : guest_file_of(corg, cfirm).left(3); }
+framework::house_key s_pos::form_guest_house() const
+{
+    return corg.trimmed().isEmpty() ? framework::house_key() : framework::house_key::of_key(guest_file_of(corg, cfirm));
+}
 
-QString s_pos::cfirmc() const { return corg.trimmed().isEmpty() ? QStringLiteral("   ") : guest_file_of(corg, cfirm).mid(3, 3); }
+QString s_pos::corgc() const { return form_guest_house().org(); }
+
+QString s_pos::cfirmc() const { return form_guest_house().firm(); }
 
 nelvform* s_pos::guest_button()
 {

@@ -8,6 +8,7 @@
 
 #include "framework/forms/config_editor.h"
 #include "framework/forms/forms_fwd.h"
+#include "framework/house_key.h"
 
 class QLineEdit;
 
@@ -25,7 +26,7 @@ public:
 
     nelvcmdbutton* f_button_g = nullptr;  // the guest button beside the default guest box
 
-    // The guest-file house of the link record's house (orgc + firmc, 6 characters), the house
+    // The guest-file house of the link record's house (orgc + firmc), the house
     // whose guests the default guest box takes.
     QString guest_house() const;
     // What the guest form asks of its caller: the guest-file house of the form's house (the
@@ -45,6 +46,8 @@ private:
     void show_guest();
     void upper_prefix();
     QString guest_file_of(const QString& org, const QString& firm) const;
+    // The guest-file house of the form's house (blank while the form has none).
+    framework::house_key form_guest_house() const;
 };
 
 }  // namespace articles

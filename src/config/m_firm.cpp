@@ -164,7 +164,7 @@ void m_firm::fill()
     const QString ordr = order_field();
     const auto text = [&f](const char* n) { return f.text(QString::fromLatin1(n)); };
     f.scan_key({l_org}, [&](db::cursor&) {
-        if (!framework::house_access::allowed_for_user(l_org + text("firm")))
+        if (!framework::house_access::allowed_for_user(framework::house_key(l_org, text("firm")).key()))
             return true;
         w.append();
         w.replace(QStringLiteral("ordr"), xbase::value(ordr.isEmpty() ? QString() : f.get(ordr).text().left(40)));

@@ -138,7 +138,7 @@ std::vector<active_row> active_reservations(db::session& s, nelv& n, const QStri
     db::cursor& houses = reading(s, QStringLiteral("s_firm_active"), QStringLiteral("s_firm"));
     db::cursor& reser = reading(s, QStringLiteral("s_reser_active"), QStringLiteral("s_reser"));
     db::cursor& inquiry = reading(s, QStringLiteral("s_inquiry_active"), QStringLiteral("s_inquiry"));
-    const QString file = houses.padded(QStringLiteral("orgc"), org) + houses.padded(QStringLiteral("firmc"), firm);
+    const framework::house_key file(org, firm);
     const QString number = reser.right_aligned(QStringLiteral("guest_r"), guest);
     struct house {
         QString org, firm, descript;
@@ -148,7 +148,7 @@ std::vector<active_row> active_reservations(db::session& s, nelv& n, const QStri
         db::order_guard keep(houses);
         houses.set_order(QStringLiteral("lkey"));
         for (houses.go_top(); !houses.eof(); houses.skip(1))
-            if (framework::house_key::of_row(houses, "orgc", "firmc").key() == file)
+            if (framework::house_key::of_row(houses, "orgc", "firmc") == file)
                 list.push_back({houses.text(QStringLiteral("org")), houses.text(QStringLiteral("firm")),
                                 xbase::rtrim(houses.text(QStringLiteral("descript")))});
     }

@@ -186,7 +186,7 @@ QString guest_stays_page::supervised_house(int row)
         const xbase::value v = history->model_().field_at(row, st.field_index(QString::fromLatin1(f)));
         return v.is_text() ? v.text() : QString();
     };
-    return house_name(at("orgc") + at("firmc"));
+    return house_name(framework::house_key(at("orgc"), at("firmc")).key());
 }
 
 void guest_stays_page::start_page()

@@ -297,7 +297,7 @@ bool s_guest::pull_mirror()
         return bar->updaterows();
     });
     // the house's first guest in the list's order, whatever key that order has
-    g.seek(g.padded(QStringLiteral("org"), corg) + g.padded(QStringLiteral("firm"), cfirm));
+    g.seek(framework::house_key(corg, cfirm).key());
     st.set_order(QStringLiteral("lkey"));
     st.seek_fields({corg, cfirm});
     return pulled;

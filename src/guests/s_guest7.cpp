@@ -54,7 +54,6 @@ namespace {
 const QString prices_alias = QStringLiteral("s_guest_p");
 
 using xbase::s;
-QString pad(const QString& t, int n) { return xbase::padr(t, n).left(n); }
 // An entry's key fields followed by a row's article and valid-from date.
 std::vector<xbase::value> with_row(std::vector<xbase::value> fields, const QString& article, const date& d)
 {
@@ -114,7 +113,7 @@ public:
     {
         const QString f = field(i);
         const QString text = e->property("text").toString();
-        const xbase::value v = f == u"guestpr" ? xbase::value(pad(text.toUpper(), 2)) : xbase::value(xbase::val(text));
+        const xbase::value v = f == u"guestpr" ? xbase::value(text.toUpper()) : xbase::value(xbase::val(text));
         grid_.writetable(i.row(), f, v);
     }
 
@@ -216,7 +215,7 @@ bool s_guest_discount::fillgrid()
     hints_ = {};
     db::cursor& w = work();
     std::vector<std::vector<xbase::value>> rows;
-    const QString org = pad(page_.corg, 3), firm = pad(page_.cfirm, 3);
+    const QString org = page_.stored("orgc", page_.corg), firm = page_.stored("firmc", page_.cfirm);
     const date day = page_.dpricedate;
     if (page_.corg.trimmed().isEmpty() || page_.cfirm.trimmed().isEmpty() || day.empty()) {
         w.refill({});
@@ -243,7 +242,7 @@ bool s_guest_discount::fillgrid()
         // the range ends at the first row of another entry: its key fields, compared where
         // they stand (the key's text is not made for every row)
         const int first_key = int(fields.size());
-        const framework::house_key owner_house = framework::house_key::of_key(page_.owner_house());
+        const framework::house_key owner_house = page_.owner_house();
         const std::array<QString, 5> entry{owner_house.org(), owner_house.firm(), page_.owner(), org, firm};
         for (const char* f : {"org", "firm", "guest", "orgc", "firmc"})
             fields.push_back(p.index_of(s(f)));
@@ -280,7 +279,7 @@ bool s_guest_discount::fillgrid()
     std::vector<xbase::value> blank_row(size_t(w.field_count()));
     for (int i = 0; i < w.field_count(); ++i)
         blank_row[size_t(i)] = w.def().field(i).blank();
-    const framework::house_key owner_house = framework::house_key::of_key(page_.owner_house());
+    const framework::house_key owner_house = page_.owner_house();
     blank_row[size_t(f_org)] = xbase::value(owner_house.org());
     blank_row[size_t(f_firm)] = xbase::value(owner_house.firm());
     blank_row[size_t(f_guest)] = xbase::value(page_.owner());
@@ -290,10 +289,10 @@ bool s_guest_discount::fillgrid()
     const auto layout_row = [&](const QString& article, const QString& name, const decimal& base, const QString& mode,
                                 const stored_row* from_store) {
         std::vector<xbase::value> r = blank_row;
-        r[size_t(f_article)] = xbase::value(pad(article, 8));
+        r[size_t(f_article)] = xbase::value(page_.stored("article", article));
         r[size_t(f_name)] = xbase::value(name);
         r[size_t(f_base)] = xbase::value(base);
-        r[size_t(f_mode)] = xbase::value(pad(mode, 2));
+        r[size_t(f_mode)] = xbase::value(page_.stored("guestpr", mode));
         decimal value;
         if (from_store) {
             value = from_store->jdiscount;
@@ -334,7 +333,7 @@ void s_guest_discount::inittable()
     db::cursor& w = work();
     db::cursor& p = page_.prices();
     db::order_guard order(&p, s("lkey"));
-    const QString org = pad(page_.corg, 3), firm = pad(page_.cfirm, 3);
+    const QString org = page_.stored("orgc", page_.corg), firm = page_.stored("firmc", page_.cfirm);
     const std::vector<xbase::value> head = page_.entry_fields(org, firm);
     const long long here = w.eof() ? 0 : w.recno();
     for (w.go_top(); !w.eof(); w.skip()) {
@@ -343,14 +342,14 @@ void s_guest_discount::inittable()
             continue;
         if (!p.seek_fields(with_row(head, article, page_.dpricedate), db::seek_mode::exact)) {
             p.append();
-            p.replace(s("org"), xbase::value(page_.owner_house().left(3)));
-            p.replace(s("firm"), xbase::value(page_.owner_house().mid(3, 3)));
+            p.replace(s("org"), xbase::value(page_.owner_house().org()));
+            p.replace(s("firm"), xbase::value(page_.owner_house().firm()));
             p.replace(s("guest"), xbase::value(page_.owner()));
             p.replace(s("orgc"), xbase::value(org));
             p.replace(s("firmc"), xbase::value(firm));
             p.replace(s("article"), xbase::value(article));
             p.replace(s("pricedate"), xbase::value(page_.dpricedate));
-            p.replace(s("guestpr"), xbase::value(pad(page_.entry_mode(), 2)));
+            p.replace(s("guestpr"), xbase::value(page_.entry_mode()));
             for (const char* f : variants)
                 p.replace(s(f), w.get(s(f)));
             stamp_new(p);
@@ -368,7 +367,7 @@ void s_guest_discount::guestprupdate()
     db::cursor& p = page_.prices();
     db::order_guard order(&p, s("lkey"));
     const std::vector<xbase::value> head = page_.entry_fields(page_.corg, page_.cfirm);
-    const QString mode = pad(page_.entry_mode(), 2);
+    const QString mode = page_.entry_mode();
     for (w.go_top(); !w.eof(); w.skip())
         if (p.seek_fields(with_row(head, w.text(s("article")), page_.dpricedate), db::seek_mode::exact) && p.text(s("guestpr")) != mode)
             p.replace(s("guestpr"), xbase::value(mode));
@@ -382,17 +381,17 @@ void s_guest_discount::writetable(int row, const QString& field, const xbase::va
     const QString article = w.text(s("article"));
     if (article == gp::rate_article(page_.session()))
         return;
-    const xbase::value value = field == u"guestpr" ? xbase::value(pad(v.text().toUpper(), 2)) : v;
+    const xbase::value value = field == u"guestpr" ? xbase::value(page_.stored("guestpr", v.text().toUpper())) : v;
     {
         db::cursor& p = page_.prices();
         db::order_guard order(&p, s("lkey"));
         if (!p.seek_fields(with_row(page_.entry_fields(page_.corg, page_.cfirm), article, page_.dpricedate), db::seek_mode::exact)) {
             p.append();
-            p.replace(s("org"), xbase::value(page_.owner_house().left(3)));
-            p.replace(s("firm"), xbase::value(page_.owner_house().mid(3, 3)));
+            p.replace(s("org"), xbase::value(page_.owner_house().org()));
+            p.replace(s("firm"), xbase::value(page_.owner_house().firm()));
             p.replace(s("guest"), xbase::value(page_.owner()));
-            p.replace(s("orgc"), xbase::value(pad(page_.corg, 3)));
-            p.replace(s("firmc"), xbase::value(pad(page_.cfirm, 3)));
+            p.replace(s("orgc"), xbase::value(page_.corg));
+            p.replace(s("firmc"), xbase::value(page_.cfirm));
             p.replace(s("article"), xbase::value(article));
             p.replace(s("pricedate"), xbase::value(page_.dpricedate));
             p.replace(s("guestpr"), w.get(s("guestpr")));
@@ -615,26 +614,28 @@ QString s_guest7::owner() const
 {
     if (host_ == host_kind::guest) {
         db::cursor* g = session().find(s("s_guest"));
-        return g && !g->eof() ? pad(g->text(s("guest")), 10) : QString(10, u' ');
+        return stored("guest", g && !g->eof() ? g->text(s("guest")) : QString());
     }
     db::cursor* c = session().find(s("c_code1"));
     const QString code = c && !c->eof() ? c->text(s("code")) : QString();
     return host_ == host_kind::category ? gp::category_owner(session(), code) : gp::rate_owner(session(), code);
 }
 
-QString s_guest7::owner_house() const
+framework::house_key s_guest7::owner_house() const
 {
     if (host_ == host_kind::guest) {
         db::cursor* g = session().find(s("s_guest"));
         if (g && !g->eof())
-            return framework::house_key::of_row(*g).key();
+            return framework::house_key::of_row(*g);
     }
-    return pad(form().corg, 3) + pad(form().cfirm, 3);
+    return framework::house_key(form().corg, form().cfirm);
 }
+
+QString s_guest7::stored(const char* field, const QString& text) const { return prices().padded(s(field), text); }
 
 std::vector<xbase::value> s_guest7::owner_fields() const
 {
-    const framework::house_key house = framework::house_key::of_key(owner_house());
+    const framework::house_key house = owner_house();
     return {house.org(), house.firm(), owner()};
 }
 
@@ -673,12 +674,12 @@ bool s_guest7::rate_entry() const
     return selected_ >= 0 && entries_[size_t(selected_)].article == gp::rate_article(session());
 }
 
-QString s_guest7::entry_mode() const { return selected_ >= 0 ? entries_[size_t(selected_)].guestpr : QString(2, u' '); }
+QString s_guest7::entry_mode() const { return selected_ >= 0 ? entries_[size_t(selected_)].guestpr : stored("guestpr", {}); }
 
 int s_guest7::find_entry(const QString& org, const QString& firm, const date& d) const
 {
     for (size_t i = 0; i < entries_.size(); ++i)
-        if (entries_[i].org == pad(org, 3) && entries_[i].firm == pad(firm, 3) && entries_[i].date == d)
+        if (entries_[i].org == stored("orgc", org) && entries_[i].firm == stored("firmc", firm) && entries_[i].date == d)
             return int(i);
     return -1;
 }
@@ -686,13 +687,13 @@ int s_guest7::find_entry(const QString& org, const QString& firm, const date& d)
 QString s_guest7::picked_org() const
 {
     const QString c = forms::house_pickers::code_of(*i_org);
-    return pad(c.isEmpty() ? forms::house_pickers::start_org() : c, 3);
+    return stored("orgc", c.isEmpty() ? forms::house_pickers::start_org() : c);
 }
 
 QString s_guest7::picked_firm() const
 {
     const QString c = forms::house_pickers::code_of(*i_firm);
-    return pad(c.isEmpty() ? forms::house_pickers::start_firm() : c, 3);
+    return stored("firmc", c.isEmpty() ? forms::house_pickers::start_firm() : c);
 }
 
 date s_guest7::picked_date() const
@@ -705,10 +706,11 @@ void s_guest7::fill_houses(const QString& org, const QString& firm)
 {
     const bool was = showing_;
     showing_ = true;
-    forms::house_pickers::fill_organisations(form().nelv1, *i_org, pad(org, 3));
-    d_org->setText(form().nelv1.code_descript(s("org"), xbase::value(pad(org, 3))).trimmed());
-    forms::house_pickers::fill_houses(*i_firm, pad(org, 3), pad(firm, 3));
-    d_firm->setText(xbase::rtrim(engines::common::house_row::text(session(), framework::house_key(org, firm), "descript")));
+    const framework::house_key house(org, firm);
+    forms::house_pickers::fill_organisations(form().nelv1, *i_org, house.org());
+    d_org->setText(form().nelv1.code_descript(s("org"), xbase::value(house.org())).trimmed());
+    forms::house_pickers::fill_houses(*i_firm, house.org(), house.firm());
+    d_firm->setText(xbase::rtrim(engines::common::house_row::text(session(), house, "descript")));
     showing_ = was;
 }
 
@@ -748,7 +750,7 @@ void s_guest7::show_heading()
 
 void s_guest7::build_list()
 {
-    const QString own = owner_house() + owner();
+    const QString own = owner_house().key() + owner();
     QString keep_org, keep_firm;
     date keep_date;
     bool remember = false;
@@ -783,8 +785,8 @@ void s_guest7::build_list()
                 }
                 return true;
             }
-            entries_.push_back({org, firm, d, pad(row.text(s("guestpr")), 2), row.text(s("ratecode")),
-                                article == gp::rate_article(session()) ? article : QString(8, u' '), true});
+            entries_.push_back({org, firm, d, row.text(s("guestpr")), row.text(s("ratecode")),
+                                article == gp::rate_article(session()) ? article : stored("article", {}), true});
             return true;
         });
     }
@@ -870,7 +872,7 @@ void s_guest7::show_mode_group()
 
 bool s_guest7::articles_with_prices(const QString& org, const QString& firm, const QString& article) const
 {
-    return gp::takes_guest_prices(session(), framework::house_key(org, firm), pad(article, 8));
+    return gp::takes_guest_prices(session(), framework::house_key(org, firm), stored("article", article));
 }
 
 bool s_guest7::new_date()
@@ -886,12 +888,12 @@ bool s_guest7::new_date()
         rate = !forms::messages::ask(n, s("msgbox91"), &form());
     const bool updates = form().updatesEnabled();
     form().setUpdatesEnabled(false);
-    entry e{org, firm, d, pad(i_guestpr->value().text(), 2), QString(8, u' '), QString(8, u' '), false};
+    entry e{org, firm, d, stored("guestpr", i_guestpr->value().text()), stored("ratecode", {}), stored("article", {}), false};
     if (rate) {
         db::cursor& p = prices();
         p.append();
-        p.replace(s("org"), xbase::value(owner_house().left(3)));
-        p.replace(s("firm"), xbase::value(owner_house().mid(3, 3)));
+        p.replace(s("org"), xbase::value(owner_house().org()));
+        p.replace(s("firm"), xbase::value(owner_house().firm()));
         p.replace(s("guest"), xbase::value(owner()));
         p.replace(s("orgc"), xbase::value(org));
         p.replace(s("firmc"), xbase::value(firm));
@@ -899,7 +901,7 @@ bool s_guest7::new_date()
         p.replace(s("pricedate"), xbase::value(d));
         stamp_new(p);
         e.article = gp::rate_article(session());
-        e.guestpr = QString(2, u' ');
+        e.guestpr = stored("guestpr", {});
     }
     entries_.push_back(e);
     std::sort(entries_.begin(), entries_.end(), [](const entry& a, const entry& b) {
@@ -952,8 +954,8 @@ bool s_guest7::copy_date()
         p.replace(s("pricedate"), xbase::value(d));
         stamp_new(p);
     }
-    entry e{org, firm, d, pad(i_guestpr->value().text(), 2), rate ? ratecode : QString(8, u' '),
-            rate ? gp::rate_article(session()) : QString(8, u' '), false};
+    entry e{org, firm, d, stored("guestpr", i_guestpr->value().text()), rate ? ratecode : stored("ratecode", {}),
+            rate ? gp::rate_article(session()) : stored("article", {}), false};
     entries_.push_back(e);
     std::sort(entries_.begin(), entries_.end(), [](const entry& a, const entry& b) {
         return std::tie(a.org, a.firm, a.date) < std::tie(b.org, b.firm, b.date);
@@ -983,7 +985,7 @@ void s_guest7::set_mode(const QString& mode)
 {
     if (selected_ < 0 || !may_edit())
         return;
-    const QString m = pad(mode.toUpper(), 2);
+    const QString m = stored("guestpr", mode.toUpper());
     if (m == entries_[size_t(selected_)].guestpr)
         return;
     entries_[size_t(selected_)].guestpr = m;
@@ -997,7 +999,7 @@ void s_guest7::set_ratecode(const QString& code)
     if (selected_ < 0 || !may_edit())
         return;
     entry& e = entries_[size_t(selected_)];
-    e.ratecode = pad(code, 8);
+    e.ratecode = stored("ratecode", code);
     db::cursor& p = prices();
     db::order_guard order(&p, s("lkey"));
     if (p.seek_fields(with_row(entry_fields(e.org, e.firm), gp::rate_article(session()), e.date), db::seek_mode::exact) &&
@@ -1010,8 +1012,7 @@ void s_guest7::set_sdays(const QString& letters)
     db::cursor* c = session().find(s("c_code1"));
     if (host_ == host_kind::guest || !c || c->eof() || !editing())
         return;
-    const QString control = xbase::padr(c->text(s("control")), 106);
-    const QString now = control.left(100) + pad(letters, 6) + control.mid(106);
+    const QString now = engines::common::code_control::with(c->text(s("control")), 101, 106, letters);
     if (now != c->text(s("control")))
         c->replace(s("control"), xbase::value(now));
 }

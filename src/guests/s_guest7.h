@@ -23,6 +23,7 @@
 #include "framework/forms/hooked.h"
 #include "framework/forms/nelvgridbase.h"
 #include "framework/forms/nelvtextbox.h"
+#include "framework/house_key.h"
 #include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
@@ -94,9 +95,11 @@ public:
     ~s_guest7() override;
 
     host_kind host() const { return host_; }
-    // The owner key (10 characters) and the owner's house (org + firm).
+    // The owner key and the owner's house.
     QString owner() const;
-    QString owner_house() const;
+    framework::house_key owner_house() const;
+    // A text as s_guest_p's field `field` stores it (padded or cut to its declared width).
+    QString stored(const char* field, const QString& text) const;
     // The key fields of the owner's rows in s_guest_p (order lkey: house, owner), and of
     // one entry's rows (then the price house `org` + `firm`).
     std::vector<xbase::value> owner_fields() const;

@@ -316,10 +316,11 @@ std::vector<xbase::value> a_dates::shown_values(const row& r, size_t i, std::map
                                 xbase::value(r.amount_unknown ? s("????") : r.openac), xbase::value(r.newdate)};
     if (!every_house()) {
         // the houses' descriptions, read once per showing
-        auto h = houses.find(r.org + r.firm);
+        const QString house = framework::house_key(r.org, r.firm).key();
+        auto h = houses.find(house);
         if (h == houses.end()) {
             db::cursor& firm = session().at(s("s_firm"));
-            h = houses.emplace(r.org + r.firm, firm.seek(r.org + r.firm, db::seek_mode::exact) ? xbase::rtrim(firm.text(s("descript"))) : QString())
+            h = houses.emplace(house, firm.seek_fields({r.org, r.firm}, db::seek_mode::exact) ? xbase::rtrim(firm.text(s("descript"))) : QString())
                     .first;
         }
         v.push_back(xbase::value((r.firm + u' ' + h->second).left(44)));
@@ -672,7 +673,7 @@ bool a_dates::swap_tb_popup(const row& r, bool to)
     cfirm = r.firm;
     // the house's installation, from its key in the own house table; never from the row's folder text
     const QString own = installation() ? installation()->root() : session().inst().root();
-    const QString target = to ? list_->root_of(r.org + r.firm) : own;
+    const QString target = to ? list_->root_of(framework::house_key(r.org, r.firm).key()) : own;
     if (target.isEmpty())
         return false;
     if (to && root_ != own)
@@ -686,7 +687,7 @@ bool a_dates::swap_tb_popup(const row& r, bool to)
     session().swap_db(target, keep);
     grid->restore_source();
     root_ = target;
-    restrict_to_house(r.org + r.firm);
+    restrict_to_house(framework::house_key(r.org, r.firm).key());
     if (!to)
         return true;
     db::cursor& d = session().at(s("s_dates"));

@@ -60,6 +60,8 @@ private slots:
     void house_rules_data();
     void house_rules();
     void blank_type_is_never_listed();
+    void control_positions_written_data();
+    void control_positions_written();
     void check_in_state_data();
     void check_in_state();
     void spare_beds_data();
@@ -788,6 +790,33 @@ void test_hq::blank_type_is_never_listed()
     QVERIFY(engines::common::code_control::lists(control, QStringLiteral("05")));
     QVERIFY(!engines::common::code_control::lists(control, QStringLiteral("02")));
     QVERIFY(!engines::common::code_control::lists(control, QStringLiteral("  ")));
+}
+
+// Writing positions of a control text keeps what stands before and after them: the sale days
+// of a price code (101-106) are written into a 254-character text whose later positions other
+// settings hold.
+void test_hq::control_positions_written_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("letters");
+    QTest::addColumn<QString>("expected");
+    const QString head = QString(100, u'a');
+    QTest::newRow("rest kept") << head + QStringLiteral("MTWTFS") + QStringLiteral("xyz") << QStringLiteral("SS")
+                               << head + QStringLiteral("SS    xyz");
+    QTest::newRow("short control padded") << QStringLiteral("ab") << QStringLiteral("MTW")
+                                          << QStringLiteral("ab").leftJustified(100) + QStringLiteral("MTW   ");
+    QTest::newRow("long letters cut") << head + QString(10, u'-') << QStringLiteral("MTWTFSS")
+                                      << head + QStringLiteral("MTWTFS") + QString(4, u'-');
+}
+
+void test_hq::control_positions_written()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, letters);
+    QFETCH(QString, expected);
+    const QString now = engines::common::code_control::with(control, 101, 106, letters);
+    QCOMPARE(now, expected);
+    QCOMPARE(engines::common::code_control::mid(now, 101, 106), xbase::padr(letters, 6));
 }
 
 // --- check-in state and spare beds ------------------------------------------------------------

@@ -671,7 +671,7 @@ void test_guest_prices::rate_code_editor_as_host()
     QVERIFY(page);
     QCOMPARE(page->host(), guests::s_guest7::host_kind::rate);
     QCOMPARE(page->owner(), s("X$R1      "));
-    QCOMPARE(page->owner_house(), h.org() + h.firm());
+    QCOMPARE(page->owner_house().key(), h.org() + h.firm());
     QCOMPARE(page->d_guest->value().text(), s("R1"));
     QCOMPARE(page->d_name2->value().text(), s("Rack rate"));
     QCOMPARE(page->i_sdays->value().text().trimmed(), s("FX"));

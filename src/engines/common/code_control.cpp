@@ -13,6 +13,12 @@ QString code_control::mid(const QString& control, int from, int to)
     return xbase::padr(control.mid(from - 1, to - from + 1), to - from + 1);
 }
 
+QString code_control::with(const QString& control, int from, int to, const QString& text)
+{
+    const QString head = xbase::padr(control.left(from - 1), from - 1);
+    return head + xbase::padr(text, to - from + 1) + control.mid(to);
+}
+
 bool code_control::lists(const QString& control, const QString& code)
 {
     if (code.trimmed().isEmpty())

@@ -173,7 +173,7 @@ all_house_dates::fill_result all_house_dates::fill(const due_dates::context& c)
             r.rempath = rempath;
             r.chngtb = elsewhere;
             if (!r.ident.trimmed().isEmpty()) {
-                r.guest_house = own_.padded(QStringLiteral("s_firm"), QStringLiteral("orgc"), orgc) + own_.padded(QStringLiteral("s_firm"), QStringLiteral("firmc"), firmc);
+                r.guest_house = framework::house_key(orgc, firmc).key();
                 // the reservation as the fill read it with the row
                 if (r.head.found) {
                     r.match1r = r.head.match1;

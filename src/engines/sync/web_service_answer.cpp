@@ -171,7 +171,7 @@ block_bookings bookings_of_block(run_context& run, const element& root, const QS
     for (const element* b : bookings) {
         if (const std::optional<xbase::decimal> n = xbase::decimal::parse(b->value(s("regnr")).trimmed()))
             out.regnr = n;
-        const QString house = w.padded(s("org"), b->value(s("org"))) + w.padded(s("firm"), b->value(s("firm")));
+        const QString house = framework::house_key(b->value(s("org")), b->value(s("firm"))).key();
         if (!houses.contains(house)) {
             run.warning(w.text(s("id")).trimmed() + s(": ") + what + s(" of house ") + house.trimmed() +
                         s(" passed, not a house of this connection"));
