@@ -16,7 +16,6 @@
 #include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
-#include "platform/db/key_range.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
@@ -36,31 +35,6 @@ QString reservation_key(const db::cursor& c)
 {
     return framework::house_key::of_row(c).key() + c.text(QStringLiteral("ident"));
 }
-
-// Whether the journal cursor stands on a line of the reservation: compared where the line's
-// cells are held, no key made per line.
-class reservation_lines {
-public:
-    reservation_lines(const db::cursor& reser, const db::cursor& journal)
-        : journal_(journal),
-          org_(reser.text(QStringLiteral("org"))),
-          firm_(reser.text(QStringLiteral("firm"))),
-          ident_(reser.text(QStringLiteral("ident"))),
-          j_org_(journal.field_index(QStringLiteral("org"))),
-          j_firm_(journal.field_index(QStringLiteral("firm"))),
-          j_ident_(journal.field_index(QStringLiteral("ident")))
-    {
-    }
-    bool operator()() const
-    {
-        return journal_.text_equals(j_org_, org_) && journal_.text_equals(j_firm_, firm_) && journal_.text_equals(j_ident_, ident_);
-    }
-
-private:
-    const db::cursor& journal_;
-    const QString org_, firm_, ident_;
-    const int j_org_, j_firm_, j_ident_;
-};
 
 // The number a discount text gives: "," and "." both count as the decimal sign.
 decimal discount_value(const QString& text) { return xbase::val(QString(text).replace(u',', u'.').trimmed()); }
@@ -544,56 +518,53 @@ bool f_hq::invoice()
         if (automatic) {
             std::vector<long long> open_heads;
             const std::vector<f_hq_price_record>* records = nullptr;
-            const reservation_lines of_reservation(reser, journal);
             const QString house = framework::house_key::of_row(reser).key();
             balance_walked = generate;
             const line_fields f(journal);
-            if (db::seek_range(journal, hk)) {
-                while (journal.on_row() && of_reservation()) {
-                    if (generate)
-                        add_balance_line(balance, house);
-                    if (journal.text_equals(f.jtype, u" ") && journal.text_equals(f.jbuilder, u"1")) {
-                        const bool open = blank(journal.get_text(f.jstate));
-                        const QString room = journal.get_text(f.room);
-                        const QString art = journal.get_text(f.article);
-                        if (generate) {
-                            date d = journal.get_date(f.jreal_date);
-                            if (d.empty())
-                                d = journal.get_date(f.jben_date);
-                            bool added = false;
-                            f_hq_wanted& w = run_->at(d, art, room, int(journal.get_number(f.position).to_int()), added);
-                            w.jquantity -= journal.get_number(f.jquantity);
-                            w.arrivals -= journal.get_number(f.arrivals);
-                            if (added)
-                                w.paxinroom = journal.get_number(f.paxinroom);
-                            else if (open)
-                                put_discount_text(journal, w.discount);
-                            // a price record's price that the open line already carries
-                            // (the totals gave every line its head's currency)
-                            if (!added && open && !w.pricea2.is_zero() && room.startsWith(u'#')) {
-                                const QString currency = journal.get_text(f.currency);
-                                if (!blank(currency))
-                                    w.price_settled = journal.get_number(f.pricea) == record_price(w, currency);
-                            }
-                        } else if (open) {
-                            bool kept = false;
-                            if (room.startsWith(u'#') && art != tax_article) {
-                                if (!records)
-                                    records = &price_records();
-                                const long long item = room.mid(1).trimmed().toLongLong();
-                                for (const f_hq_price_record& r : *records)
-                                    kept = kept || (r.itemid == item && r.locked == u"Y");
-                            }
-                            if (!kept)
-                                row_fields::put(journal, QStringLiteral("jquantity"), decimal());
-                            const long long h = journal.get_number(f.jnumber).to_int();
-                            if (std::find(open_heads.begin(), open_heads.end(), h) == open_heads.end())
-                                open_heads.push_back(h);
+            journal.scan_under(hk, [&](db::cursor&) {
+                if (generate)
+                    add_balance_line(balance, house);
+                if (journal.text_equals(f.jtype, u" ") && journal.text_equals(f.jbuilder, u"1")) {
+                    const bool open = blank(journal.get_text(f.jstate));
+                    const QString room = journal.get_text(f.room);
+                    const QString art = journal.get_text(f.article);
+                    if (generate) {
+                        date d = journal.get_date(f.jreal_date);
+                        if (d.empty())
+                            d = journal.get_date(f.jben_date);
+                        bool added = false;
+                        f_hq_wanted& w = run_->at(d, art, room, int(journal.get_number(f.position).to_int()), added);
+                        w.jquantity -= journal.get_number(f.jquantity);
+                        w.arrivals -= journal.get_number(f.arrivals);
+                        if (added)
+                            w.paxinroom = journal.get_number(f.paxinroom);
+                        else if (open)
+                            put_discount_text(journal, w.discount);
+                        // a price record's price that the open line already carries
+                        // (the totals gave every line its head's currency)
+                        if (!added && open && !w.pricea2.is_zero() && room.startsWith(u'#')) {
+                            const QString currency = journal.get_text(f.currency);
+                            if (!blank(currency))
+                                w.price_settled = journal.get_number(f.pricea) == record_price(w, currency);
                         }
+                    } else if (open) {
+                        bool kept = false;
+                        if (room.startsWith(u'#') && art != tax_article) {
+                            if (!records)
+                                records = &price_records();
+                            const long long item = room.mid(1).trimmed().toLongLong();
+                            for (const f_hq_price_record& r : *records)
+                                kept = kept || (r.itemid == item && r.locked == u"Y");
+                        }
+                        if (!kept)
+                            row_fields::put(journal, QStringLiteral("jquantity"), decimal());
+                        const long long h = journal.get_number(f.jnumber).to_int();
+                        if (std::find(open_heads.begin(), open_heads.end(), h) == open_heads.end())
+                            open_heads.push_back(h);
                     }
-                    journal.skip();
                 }
-            }
+                return true;
+            });
             for (long long h : open_heads) {
                 if (!head.seek_fields({reser.get(QStringLiteral("org")), reser.get(QStringLiteral("firm")), reser.get(QStringLiteral("ident")), decimal(h)},
                                        db::seek_mode::exact)
