@@ -39,7 +39,9 @@
 // BENCH_HQ_ROUNDS=<n> runs n rounds of each case (41), for a profile; BENCH_HQ_ONLY=<name's
 // start> runs the other cases one round.
 //
-// Output, one line per case:  <case>: engine <ms> ms, floor <ms> ms, ratio <r>
+// Output, one line per case, with the medians of wall and processor time (steadier on a busy
+// machine) and the disk syncs of each side:
+//   <case>: engine <ms> ms (cpu <ms> ms, <n> syncs), floor <ms> ms (cpu ...), ratio <r>, cpu ratio <q>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -49,6 +51,7 @@
 
 #include "bench_raw.h"
 #include "bench_row_diff.h"
+#include "bench_syncs.h"
 #include "bench_timing.h"
 #include "hq_floor.h"
 #include "engines/common/reservation_context.h"
@@ -85,7 +88,7 @@ void compare(const char* name, const std::function<void()>& engine, const std::f
     // BENCH_HQ_ONLY=<case name's start>: the other cases once, this one for the rounds
     const QString only = qEnvironmentVariable("BENCH_HQ_ONLY");
     const bool skip = !only.isEmpty() && !QString::fromUtf8(name).startsWith(only);
-    bench::compare(name, engine, floor, skip ? 1 : rounds, {"engine", "floor", 3}, between);
+    bench::compare_measured(name, engine, floor, skip ? 1 : rounds, {"engine", "floor", 3}, between);
 }
 
 // The rows the engine wrote in either state, each sought among the rows the floor reads: a
@@ -131,6 +134,7 @@ QByteArray stored_text(const db::cursor& c, const QString& name)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    bench::sync_counter::install();
     framework::g() = {};
     framework::g().inst.g_currency = QStringLiteral("EUR ");
     house_fixture h;

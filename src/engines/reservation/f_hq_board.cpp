@@ -52,8 +52,14 @@ struct path_rows {
           prefix(c.key_of({org, firm, ident, pos}, QStringLiteral("lkey")))
     {
     }
-    // The walk goes on through the path's rows: read as one range.
-    bool first() { return db::seek_range(bo, prefix) || on(); }
+    // The path's rows, read as one range; the cursor stands after them when the walk ends.
+    template <class Body>
+    void walk(Body&& body)
+    {
+        bo.scan_under(prefix, body);
+    }
+    // The cursor on the path's first row (or where it would be).
+    void first() { db::seek_range(bo, prefix); }
     bool on() const
     {
         return bo.on_row() && bo.get_number(f.pos) == pos && bo.get_text(f.ident) == ident
@@ -91,27 +97,26 @@ void f_hq_board::boardrecords()
     // goes), hand and other rows stay inside the stay.
     std::vector<std::array<bool, 5>> have(size_t(days), std::array<bool, 5>{});
     std::vector<long long> drop;  // rows of this edit to leave the buffer after the walk
-    if (rows.first()) {
-        for (; rows.on(); bo.skip()) {
-            const xbase::date day = bo.get_date(f.regdate);
-            bool go = !keep_any || day < a || d < day;
-            if (!go) {
-                const QString position = bo.get_text(f.position);
-                const int kind = position == main_row ? 0 : position >= u"0002" && position <= u"0005" ? position.right(1).toInt() - 1 : -1;
-                if (kind >= 0) {
-                    bool& seen = have[size_t(day - a)][size_t(kind)];
-                    go = seen || (kind > 0 && !special[size_t(kind - 1)]);
-                    seen = true;
-                }
+    rows.walk([&](db::cursor&) {
+        const xbase::date day = bo.get_date(f.regdate);
+        bool go = !keep_any || day < a || d < day;
+        if (!go) {
+            const QString position = bo.get_text(f.position);
+            const int kind = position == main_row ? 0 : position >= u"0002" && position <= u"0005" ? position.right(1).toInt() - 1 : -1;
+            if (kind >= 0) {
+                bool& seen = have[size_t(day - a)][size_t(kind)];
+                go = seen || (kind > 0 && !special[size_t(kind - 1)]);
+                seen = true;
             }
-            if (!go)
-                continue;
-            if (bo.is_added())
-                drop.push_back(bo.recno());
-            else
-                bo.mark_deleted();
         }
-    }
+        if (!go)
+            return true;
+        if (bo.is_added())
+            drop.push_back(bo.recno());
+        else
+            bo.mark_deleted();
+        return true;
+    });
     for (long long r : drop)
         if (bo.go_record(r))
             bo.revert_row();
@@ -245,69 +250,68 @@ void f_hq_board::boardcreate_run(const QString& mode_text)
 
     QString prev_type = QStringLiteral("  "), cur_type = prev_type;
     decimal prev_qty, cur_qty;
-    if (rows.first()) {
-        for (; rows.on(); bo.skip()) {
-            const xbase::date day = bo.get_date(f.regdate);
-            const bool arrival_day = day == a;
-            const bool departure_day = day == d;
-            const bool serving = !departure_day || arrival_day;
-            const bool locked = bo.get_logical(f.lock1);
-            const QString position = bo.get_text(f.position);
-            if (position != main_row) {
-                row_fields::put(bo, f.boardtype, QStringLiteral("  "));
-                row_fields::put(bo, f.quantity, decimal());
-                row_fields::put(bo, f.number, decimal());
-            } else {
-                QString type = bo.get_text(f.boardtype);
-                decimal qty = bo.get_number(f.quantity);
-                if ((mode == u'A' || blank(type)) && serving && !locked)
-                    type = path_board;
-                if ((mode == u'G' || qty.is_zero()) && serving && !locked)
-                    qty = qty + guests - bo.get_number(f.number);
-                row_fields::put(bo, f.number, serving ? guests : decimal());
-                if (!serving) {
-                    type = QStringLiteral("  ");
-                    qty = decimal();
-                }
-                row_fields::put(bo, f.boardtype, type);
-                row_fields::put(bo, f.quantity, qty);
+    rows.walk([&](db::cursor&) {
+        const xbase::date day = bo.get_date(f.regdate);
+        const bool arrival_day = day == a;
+        const bool departure_day = day == d;
+        const bool serving = !departure_day || arrival_day;
+        const bool locked = bo.get_logical(f.lock1);
+        const QString position = bo.get_text(f.position);
+        if (position != main_row) {
+            row_fields::put(bo, f.boardtype, QStringLiteral("  "));
+            row_fields::put(bo, f.quantity, decimal());
+            row_fields::put(bo, f.number, decimal());
+        } else {
+            QString type = bo.get_text(f.boardtype);
+            decimal qty = bo.get_number(f.quantity);
+            if ((mode == u'A' || blank(type)) && serving && !locked)
+                type = path_board;
+            if ((mode == u'G' || qty.is_zero()) && serving && !locked)
+                qty = qty + guests - bo.get_number(f.number);
+            row_fields::put(bo, f.number, serving ? guests : decimal());
+            if (!serving) {
+                type = QStringLiteral("  ");
+                qty = decimal();
+            }
+            row_fields::put(bo, f.boardtype, type);
+            row_fields::put(bo, f.quantity, qty);
+            prev_type = cur_type, prev_qty = cur_qty;
+            cur_type = bo.get_text(f.boardtype), cur_qty = qty;
+            if (arrival_day)
                 prev_type = cur_type, prev_qty = cur_qty;
-                cur_type = bo.get_text(f.boardtype), cur_qty = qty;
-                if (arrival_day)
-                    prev_type = cur_type, prev_qty = cur_qty;
-            }
-            const int kind = position == main_row ? 0 : position >= u"0002" && position <= u"0005" ? position.right(1).toInt() - 1 : -1;
-            if (kind < 0 || locked)
-                continue;
-            const bool edge = arrival_day || departure_day;
-            const board_layout* prev = &layout(prev_type, prev_qty);
-            const board_layout* cur = edge ? prev : &layout(cur_type, cur_qty);
-            const bool replace = kind == 0 ? replace_main : replace_special;
-            const QString none(6, u' ');
-            for (int i = 1; i <= 6; ++i) {
-                const size_t s = size_t(i - 1);
-                const int ft = f.type[s], fq = f.qty[s];
-                // each slot is read once and written only where it changes
-                const decimal held_q = bo.get_number(fq);
-                const QString held_t = bo.get_text(ft);
-                const bool empty = held_q.is_zero() && blank(held_t);
-                const board_layout& l = edge || !(first_meal >= 1 && first_meal <= i) ? *prev : *cur;
-                bool emptied = false;
-                if (edge) {
-                    const bool lodging = kind == 0 && l.w_a[s] == u'L';
-                    emptied = (lodging && departure_day)
-                              || (!lodging && i < first_meal && arrival_day)
-                              || (!lodging && i >= first_meal && i > l.departext && departure_day && a != d);
-                }
-                const decimal& q = emptied ? decimal() : l.w_q[size_t(kind)][s];
-                const QString& t = emptied ? none : replace || empty ? l.w_t[size_t(kind)][s] : held_t;
-                if (held_q != q)
-                    row_fields::put(bo, fq, q);
-                if (held_t != t)
-                    row_fields::put(bo, ft, t);
-            }
         }
-    }
+        const int kind = position == main_row ? 0 : position >= u"0002" && position <= u"0005" ? position.right(1).toInt() - 1 : -1;
+        if (kind < 0 || locked)
+            return true;
+        const bool edge = arrival_day || departure_day;
+        const board_layout* prev = &layout(prev_type, prev_qty);
+        const board_layout* cur = edge ? prev : &layout(cur_type, cur_qty);
+        const bool replace = kind == 0 ? replace_main : replace_special;
+        const QString none(6, u' ');
+        for (int i = 1; i <= 6; ++i) {
+            const size_t s = size_t(i - 1);
+            const int ft = f.type[s], fq = f.qty[s];
+            // each slot is read once and written only where it changes
+            const decimal held_q = bo.get_number(fq);
+            const QString held_t = bo.get_text(ft);
+            const bool empty = held_q.is_zero() && blank(held_t);
+            const board_layout& l = edge || !(first_meal >= 1 && first_meal <= i) ? *prev : *cur;
+            bool emptied = false;
+            if (edge) {
+                const bool lodging = kind == 0 && l.w_a[s] == u'L';
+                emptied = (lodging && departure_day)
+                          || (!lodging && i < first_meal && arrival_day)
+                          || (!lodging && i >= first_meal && i > l.departext && departure_day && a != d);
+            }
+            const decimal& q = emptied ? decimal() : l.w_q[size_t(kind)][s];
+            const QString& t = emptied ? none : replace || empty ? l.w_t[size_t(kind)][s] : held_t;
+            if (held_q != q)
+                row_fields::put(bo, fq, q);
+            if (held_t != t)
+                row_fields::put(bo, ft, t);
+        }
+        return true;
+    });
     if (remembered != 0)
         bo.go_record(remembered);
 }
@@ -323,14 +327,13 @@ void f_hq_board::package_board(const QString& boards)
     const xbase::date a = p.day(QStringLiteral("arrival"));
     const xbase::date d = p.day(QStringLiteral("departure"));
     const QString path_board = p.text(QStringLiteral("boardtype"));
-    if (!rows.first())
-        return;
-    for (; rows.on(); bo.skip()) {
+    rows.walk([&](db::cursor&) {
         const xbase::date day = bo.get_date(f.regdate);
         if (bo.get_text(f.position) != main_row || day < a || d < day || (day == d && day != a))
-            continue;
+            return true;
         const long long night = (long long)(day - a) + 1;
         const QString own = boards.mid(int(2 * night - 2), 2);
         row_fields::put(bo, f.boardtype, night > 1 && !blank(own) ? own : path_board);
-    }
+        return true;
+    });
 }

@@ -195,44 +195,36 @@ void f_hq_days::resdcreate()
             g.n[i] += guests[size_t(i)];
     };
 
-    const QString key = engines::reservation::path_key(p);
     std::vector<char> have(size_t(std::max(nights, 0)), 0);
     std::vector<long long> drop;  // rows of this edit to leave the buffer
-    if (days.seek(key)) {
-        // the path's rows, compared field by field where the cells are held
-        const QString p_org = p.text(QStringLiteral("org")), p_firm = p.text(QStringLiteral("firm")),
-                      p_ident = p.text(QStringLiteral("ident"));
-        const decimal p_pos = p.number(QStringLiteral("position"));
-        while (days.on_row() && days.text_equals(f.ident, p_ident) && days.text_equals(f.org, p_org) &&
-               days.text_equals(f.firm, p_firm) && days.get_number(f.position) == p_pos) {
-            const xbase::date d = days.get_date(f.regdate);
-            const bool inside = store && d >= arrival && d < departure;
-            if (!inside || (d < end && !kept(d))) {
-                if (days.is_added())
-                    drop.push_back(days.recno());
-                else
-                    days.mark_deleted();
-            } else if (d < end) {
-                have[size_t(d - arrival)] = 1;
-                count_day(d);
-                if (days.get_text(f.regcode) != head.text(QStringLiteral("regcode"))) {
-                    row_fields::put(days, f.regcode, regcode);
-                    row_fields::put(days, f.quota, quota);
-                }
-                row_fields::put(days, f.guest_r, guest_r);
-                row_fields::put(days, f.reduce_q, reduce_q);
-                for (const auto& [i, v] : values)
-                    row_fields::put(days, i, v);
-            } else if (pass_days_) {
-                // a row past the path's nights but before its departure stays as it is
-                day_guests& g = (*pass_days_)[d];
-                g.n[0] += days.get_number(f.number);
-                for (int i = 0; i < 6; ++i)
-                    g.n[i + 1] += days.get_number(f.n[size_t(i)]);
+    days.scan_key(engines::reservation::path_fields(p), [&](db::cursor&) {
+        const xbase::date d = days.get_date(f.regdate);
+        const bool inside = store && d >= arrival && d < departure;
+        if (!inside || (d < end && !kept(d))) {
+            if (days.is_added())
+                drop.push_back(days.recno());
+            else
+                days.mark_deleted();
+        } else if (d < end) {
+            have[size_t(d - arrival)] = 1;
+            count_day(d);
+            if (days.get_text(f.regcode) != head.text(QStringLiteral("regcode"))) {
+                row_fields::put(days, f.regcode, regcode);
+                row_fields::put(days, f.quota, quota);
             }
-            days.skip();
+            row_fields::put(days, f.guest_r, guest_r);
+            row_fields::put(days, f.reduce_q, reduce_q);
+            for (const auto& [i, v] : values)
+                row_fields::put(days, i, v);
+        } else if (pass_days_) {
+            // a row past the path's nights but before its departure stays as it is
+            day_guests& g = (*pass_days_)[d];
+            g.n[0] += days.get_number(f.number);
+            for (int i = 0; i < 6; ++i)
+                g.n[i + 1] += days.get_number(f.n[size_t(i)]);
         }
-    }
+        return true;
+    });
     for (long long r : drop)
         if (days.go_record(r))
             days.revert_row();

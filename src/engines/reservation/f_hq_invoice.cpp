@@ -20,7 +20,6 @@
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
-#include "platform/db/key_range.h"
 #include "platform/db/row_reader.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
@@ -353,7 +352,6 @@ public:
 
 private:
     // reading the lines
-    bool head_row() const;
     template <class Body>
     void walk(Body&& body);
     void collect();
@@ -416,7 +414,6 @@ private:
     std::vector<QString> vat_codes_;
     std::vector<const vat_rows*> vat_codes_rows_;  // in the memo, found once per call and code
     const decimal head_number_;
-    const long long head_jnumber_;
     const QString head_org_, head_firm_, head_ident_;
     db::row_reader row_;  // each row is read by it before a walk's body sees it
     vat_memo* vats_ = nullptr;
@@ -455,7 +452,6 @@ f_hq_invoice::invoice_totals::invoice_totals(f_hq_invoice& job, const QString& a
       start_recno_(lines_.on_row() ? lines_.recno() : 0),
       start_eof_(lines_.eof()),
       head_number_(head_.number(QStringLiteral("jnumber"))),
-      head_jnumber_(head_number_.round(0).to_int()),
       head_org_(head_.text(QStringLiteral("org"))),
       head_firm_(head_.text(QStringLiteral("firm"))),
       head_ident_(head_.text(QStringLiteral("ident"))),
@@ -492,16 +488,6 @@ decimal f_hq_invoice::invoice_totals::run()
 
 // --- reading the lines
 
-// A row of the head (as `row_` read it): its key begins with the head's (the number as
-// STR(jnumber, 4) writes it, which for the field's four digits is the number itself).
-bool f_hq_invoice::invoice_totals::head_row() const
-{
-    const decimal n = row_.number(r_jnumber);
-    return (n.scale() == 0 ? n.mantissa() == head_jnumber_ : n.round(0).to_int() == head_jnumber_)
-           && row_.text_equals(r_ident, head_ident_)
-           && row_.text_equals(r_org, head_org_) && row_.text_equals(r_firm, head_firm_);
-}
-
 template <class Body>
 void f_hq_invoice::invoice_totals::walk(Body&& body)
 {
@@ -510,14 +496,12 @@ void f_hq_invoice::invoice_totals::walk(Body&& body)
             row_.read();
             body(lines_);
         }
-    } else if (db::seek_range(lines_, prefix_)) {
-        while (lines_.on_row()) {
+    } else {
+        lines_.scan_under(prefix_, [&](db::cursor& c) {
             row_.read();
-            if (!head_row())
-                break;
-            body(lines_);
-            lines_.skip();
-        }
+            body(c);
+            return true;
+        });
     }
 }
 

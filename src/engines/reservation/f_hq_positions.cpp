@@ -5,19 +5,16 @@
 #include "engines/availability/fb_config.h"
 #include "engines/common/code_control.h"
 #include "engines/common/code_slots.h"
-#include "engines/common/row_fields.h"
 #include "engines/prices/board_slots.h"
 #include "engines/reservation/f_hq.h"
 #include "engines/reservation/f_hq_run.h"
 #include "framework/globals.h"
 #include "framework/house_key.h"
 #include "platform/db/cursor.h"
-#include "platform/db/key_range.h"
 #include "platform/xbase/convert.h"
 
 using engines::availability::fb_config;
 using engines::reservation::blank;
-using engines::common::row_fields;
 using xbase::date;
 using xbase::decimal;
 
@@ -109,7 +106,6 @@ void f_hq::invoiceboard()
         return;
     db::cursor& bo = *rows;
     const long long place = bo.on_row() ? bo.recno() : 0;
-    const QString path = engines::reservation::path_key(p);
     std::array<decimal, 9> path_children;
     for (int g = 0; g < 9; ++g)
         path_children[size_t(g)] = p.number(engines::reservation::children_fields()[g + 1]);
@@ -123,21 +119,7 @@ void f_hq::invoiceboard()
     bool first = true;
     date previous;
     db::order_guard keep(&bo, QStringLiteral("lkey"));
-    // A row of the path: its house, reservation and path number as the path's key has them
-    // (compared where the cells are held; the number as written in three places).
-    const QString p_org = p.text(QStringLiteral("org")), p_firm = p.text(QStringLiteral("firm")),
-                  p_ident = p.text(QStringLiteral("ident"));
-    const decimal p_pos = p.number(QStringLiteral("position"));
-    const QString p_pos_text = row_fields::str(p_pos, 3);
-    const int f_org = bo.index_of(QStringLiteral("org")), f_firm = bo.index_of(QStringLiteral("firm")),
-              f_ident = bo.index_of(QStringLiteral("ident"));
-    auto of_path = [&] {
-        if (!bo.text_equals(f_org, p_org) || !bo.text_equals(f_firm, p_firm) || !bo.text_equals(f_ident, p_ident))
-            return false;
-        const decimal pos = bo.number(QStringLiteral("pos"));
-        return pos == p_pos || row_fields::str(pos, 3) == p_pos_text;
-    };
-    for (bool ok = db::seek_range(bo, path); ok && bo.on_row() && of_path(); ok = bo.skip()) {
+    bo.scan_key(engines::reservation::path_fields(p), [&](db::cursor&) {
         const date day = bo.day(QStringLiteral("regdate"));
         if (day != previous) {
             reset();
@@ -154,14 +136,14 @@ void f_hq::invoiceboard()
         if (every_row)
             std::copy(std::begin(aside), std::end(aside), std::begin(children));
         if (channel_night(p, day))
-            continue;
+            return true;
         const auto control = control_of(QStringLiteral("boardtype"), bo.text(QStringLiteral("boardtype")));
         if (!control)
-            continue;
+            return true;
         const engines::prices::boardtype_control board(*control);
         const QString start = board.board_article();
         if (blank(start))
-            continue;
+            return true;
         const date billed = day.add_days(board.billing_shift_days());
         const decimal quantity = bo.number(QStringLiteral("quantity"));
         article_chain(
@@ -171,7 +153,8 @@ void f_hq::invoiceboard()
                     invoiceposition(articles.text(QStringLiteral("article")), billed, quantity);
             },
             reset);
-    }
+        return true;
+    });
     keep.restore();
     if (place != 0)
         bo.go_record(place);

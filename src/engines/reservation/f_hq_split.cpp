@@ -13,7 +13,6 @@
 #include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
-#include "platform/db/key_range.h"
 #include "platform/db/record_fields.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
@@ -503,8 +502,6 @@ void f_hq_split::split_lines()
     const QString prefix = journal.key_of({xbase::value(head_org), xbase::value(head_firm), xbase::value(head_ident),
                                            xbase::value(head_jnumber)},
                                           QStringLiteral("ident"));
-    const int f_org = journal.index_of(QStringLiteral("org")), f_firm = journal.index_of(QStringLiteral("firm"));
-    const int f_ident = journal.index_of(QStringLiteral("ident")), f_jnumber = journal.index_of(QStringLiteral("jnumber"));
     const int f_journal = journal.index_of(QStringLiteral("journal")), f_jtype = journal.index_of(QStringLiteral("jtype"));
     const int f_article = journal.index_of(QStringLiteral("article")), f_jbuilder = journal.index_of(QStringLiteral("jbuilder"));
     const int f_jben_date = journal.index_of(QStringLiteral("jben_date")), f_jreal_date = journal.index_of(QStringLiteral("jreal_date"));
@@ -515,20 +512,16 @@ void f_hq_split::split_lines()
     const int f_jdiscount = journal.index_of(QStringLiteral("jdiscount")), f_pricea = journal.index_of(QStringLiteral("pricea"));
     const int f_amount = journal.index_of(QStringLiteral("amount")), f_jtax = journal.index_of(QStringLiteral("jtax"));
     const int f_room = journal.index_of(QStringLiteral("room")), f_position = journal.index_of(QStringLiteral("position"));
-    auto of_head = [&] {
-        return journal.text_equals(f_ident, head_ident) && journal.text_equals(f_org, head_org) && journal.text_equals(f_firm, head_firm)
-               && journal.get_number(f_jnumber) == head_jnumber;
-    };
-    for (bool ok = db::seek_range(journal, prefix); ok && journal.on_row() && of_head(); ok = journal.skip()) {
+    journal.scan_under(prefix, [&](db::cursor&) {
         if (!blank(journal.get_text(f_journal)))
-            continue;
+            return true;
         if (journal.text_equals(f_jtype, u"S")) {
             reusable.emplace(row_fields::dtos(journal.get_date(f_jben_date)) + journal.get_text(f_jbuilder) + journal.get_text(f_article),
                              journal.recno());
-            continue;
+            return true;
         }
         if (!journal.text_equals(f_jtype, u" "))
-            continue;
+            return true;
         const QString art = journal.get_text(f_article);
         // Lines come in runs of one package: while the article cursor still stands on the
         // row the last seek of this code found, that row is the answer again.
@@ -539,7 +532,7 @@ void f_hq_split::split_lines()
         }
         if (package_recno == 0 || blank(articles.text(QStringLiteral("ar01")))) {
             row_fields::put(journal, f_mainrow, decimal());
-            continue;
+            return true;
         }
         // The line's fields are read before its mark: a row first changed during the walk
         // holds the fields the walk read, and one read after would read the row again.
@@ -557,7 +550,8 @@ void f_hq_split::split_lines()
         row_fields::put(journal, f_mainrow, pkey);
         invoicesplit(1, quantity, eprice, eamount, etaxa, text, row_fields::dtos(price_day), !real.empty() ? real : ben, discount, price,
                      amount, jtax, date(), pkey, room, position);
-    }
+        return true;
+    });
 
     // Groups by the period rule, in the order they are written.
     const QString per = house.text(QStringLiteral("splitper")).trimmed();

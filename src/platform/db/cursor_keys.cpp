@@ -136,9 +136,10 @@ bool cursor::seek_or_append(const std::vector<value>& fields)
 namespace {
 
 // Whether the current row's key begins with `key`: a stored row as it was read is compared on
-// its key cells against the key's bound (as a seek tells it found), with no key text made per
-// row; a pending row, a row of a query or one whose key cells the read left out by its key's
-// text.
+// its key cells against the key's bound (as a seek tells it found), a pending row (one the walk
+// changed too) on its key's values from the buffer, which the merge keeps for its place, with
+// no key text made per row; a row of a query or one whose key cells the read left out by its
+// key's text.
 class key_prefix {
 public:
     key_prefix(const impl& d, const QString& key) : key_(key)
@@ -159,6 +160,9 @@ public:
             const auto& kcs = d.layout->key_cells(d.plan);
             if (std::all_of(kcs.begin(), kcs.end(), [&](int kc) { return d.win.holds(kc); }))
                 return cmp_db_to_bound(d, d.w, bound_) == 0;
+        } else if (on_cells_ && d.where == impl::at::pend && d.p) {
+            ensure_key(d, *d.p);
+            return cmp_bound(d.p->key, bound_) == 0;
         }
         return c.stored_key().startsWith(key_);
     }

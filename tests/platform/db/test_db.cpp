@@ -1754,6 +1754,21 @@ void test_db::keys_by_their_fields()
         return true;
     });
     QCOMPARE(changed, 4);
+    // A row whose key the buffer changed is walked under its new key, not its stored one, and
+    // a row the walk moves out of its range is visited once.
+    QVERIFY(c.seek_fields({"001", "002", "ABC", 1}));
+    c.replace("ident", "ABE");
+    QCOMPARE(c.records_under({"001", "002", "ABC"}).size(), size_t(3));
+    QCOMPARE(c.records_under({"001", "002", "ABE"}).size(), size_t(1));
+    QCOMPARE(c.scan_key({"001", "002", "ABE"}, [](cursor& row) {
+        row.replace("ident", "ABF");
+        return true;
+    }), 1LL);
+    QCOMPARE(c.records_under({"001", "002", "ABE"}).size(), size_t(0));
+    QCOMPARE(c.records_under({"001", "002", "ABF"}).size(), size_t(1));
+    QVERIFY(c.seek_fields({"001", "002", "ABF"}));
+    c.revert_row();
+    QCOMPARE(c.records_under({"001", "002", "ABC"}).size(), size_t(4));
 
     // A prefix that ends inside a field: the walk under the key text.
     QCOMPARE(c.scan_under(c.key_of({"001", "002"}) + "AB", [](cursor&) { return true; }), 5LL);
