@@ -14,16 +14,21 @@
 //                          updates and inserts (desk_journal_floor.h). Goal: ratio 2.
 //   (c) open items         the fill of the 5,000 open items (accounting_open_items::fill), and
 //                          the receivables' fill of the open credits. Floor: the raw range read
-//                          of the partial index (for the credits, of the columns the list shows,
-//                          and their guests' names in blocks). Goal: ratio 1.5.
+//                          of the partial index (for the items joined to their heads' due days
+//                          and suppliers, the suppliers' names sought once, the lines put in
+//                          due order, compared first; for the credits, of the columns the list
+//                          shows, and their guests' names in blocks). Goal: ratio 1.5.
 //   (d) settlement of 50   a payment settling 50 marked open items. Floor: a raw transaction
 //                          of the same updates and inserts. Goal: ratio 2.
 // (b) and (d) book once through the code and once through the floor before the times and end
 // with a failure when the rows they stored differ.
 //
 // Output:  <case>: layer|booking <ms> ms, raw <ms> ms, ratio R
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <vector>
 #include <string_view>
 
 #include <QCoreApplication>
@@ -320,15 +325,53 @@ int main(int argc, char** argv)
 
     // (c) the open items and the receivables
     engines::accounting::accounting_open_items items(st.ss, st.n, framework::g());
-    // the partial orders are kept as an index over the tag's flag column (_f_ + tag)
-    sqlite3_stmt* open = raw.prepare("SELECT * FROM s_journal WHERE _del = 0 AND _f_eopen = 1 AND journal = '07' "
-                                     "AND account_j = '1600           ' AND journalno = 3 ORDER BY _del, _f_eopen, journal, account_j, journalno, journalpno");
-    bench::compare("(c) open-items fill, 5000 items", [&] { items.fill(s("07"), 3, s("1600"), u'C'); },
-                   [&] {
-                       sqlite3_reset(open);
-                       checksum += bench::raw_db::read_all(open, found);
-                   },
-                   9);
+    // The floor: in one read transaction, the open lines through the tag's partial index (kept
+    // as an index over the tag's flag column, _f_ + tag) joined to their heads' due days and
+    // suppliers, each supplier's name sought once, each line's due day (benefit day and due
+    // days), the lines in due order, equal days as read.
+    sqlite3_stmt* open = raw.prepare(
+        "SELECT j._recno, j.journal, j.jposno, j.jinvno, j.jrefno, j.jbtext, j.eamount, j.ecurrency, j.eopen, j.org, j.firm, "
+        "j.ident, j.jnumber, j.jben_date, h.duedays, h.suppli FROM s_journal j LEFT JOIN s_jhead h ON h._del = 0 AND h.org = j.org "
+        "AND h.firm = j.firm AND h.ident = j.ident AND h.jnumber = j.jnumber WHERE j._del = 0 AND j._f_eopen = 1 AND j.journal = '07' "
+        "AND j.account_j = '1600           ' AND j.journalno = 3 ORDER BY j._del, j._f_eopen, j.journal, j.account_j, j.journalno, j.journalpno");
+    sqlite3_stmt* supplier = raw.prepare("SELECT name1 FROM s_suppli WHERE _del = 0 AND org = ?1 AND firm = ?2 AND suppli = ?3");
+    std::vector<std::pair<long long, long long>> floor_due;   // due day, line
+    const auto floor_open_items = [&] {
+        floor_due.clear();
+        std::map<QByteArray, QByteArray> names;
+        raw.in_read_transaction([&] {
+            bench::each_row(open, [&](sqlite3_stmt* r) {
+                if (sqlite3_column_double(r, 8) == 0)
+                    return;
+                for (int c = 1; c < 14; ++c)
+                    checksum += sqlite3_column_bytes(r, c);
+                const QByteArray sup = bench::bytes(r, 15);
+                if (!sup.trimmed().isEmpty()) {
+                    const QByteArray k = bench::bytes(r, 9) + bench::bytes(r, 10) + sup;
+                    if (!names.count(k)) {
+                        bench::bind_all(supplier, bench::bytes(r, 9), bench::bytes(r, 10), sup);
+                        QByteArray name;
+                        bench::each_row(supplier, [&](sqlite3_stmt* n) { name = bench::bytes(n, 0); return false; });
+                        names.emplace(k, name);
+                    }
+                }
+                const long long benefit = sqlite3_column_int64(r, 13);
+                floor_due.emplace_back(benefit > 0 ? benefit + sqlite3_column_int64(r, 14) : 0, sqlite3_column_int64(r, 0));
+            });
+        });
+        std::stable_sort(floor_due.begin(), floor_due.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    };
+    {
+        bench::answer code, raw_lines;
+        items.fill(s("07"), 3, s("1600"), u'C');
+        for (const auto& r : items.rows())
+            code.row(r.line, r.due.empty() ? 0LL : r.due.jdn());
+        floor_open_items();
+        for (const auto& [due, line] : floor_due)
+            raw_lines.row(line, due);
+        bench::expect_same("(c) open-items fill", code, raw_lines);
+    }
+    bench::compare("(c) open-items fill, 5000 items", [&] { items.fill(s("07"), 3, s("1600"), u'C'); }, floor_open_items, 9);
     engines::accounting::accounting_receivables receivables(st.ss);
     // the floor: the columns the list shows of the open credits through the partial index, then
     // their guests' names in blocks of 200 numbers, as the list reads them (reading every

@@ -33,6 +33,7 @@
 
 #include "bench_db_pg.h"
 #include "bench_reser_days.h"
+#include "bench_syncs.h"
 #include "bench_timing.h"
 #include "data/schema_loader.h"
 #include "engines/availability/room_booking_check.h"
@@ -396,13 +397,15 @@ void save_with_totals()
     // A reservation: one guest, 7 nights in a row, each save its own stay.
     const std::vector<day> stay = bench_db::reser_days::stays(batches.at(1), 41);
     size_t with_at = 0, without_at = 0;
-    compare("save of 7 day rows through the layer, with the totals' triggers against without", [&] {
+    // A save of 7 rows waits on its commit's syncs, which swing with the disk's load: the
+    // processor's ratio shows what the totals add.
+    bench::compare_measured("save of 7 day rows through the layer, with the totals' triggers against without", [&] {
         layer_save(s, days, stay, with_at, 7);
         with_at += 7;
     }, [&] {
         layer_save(bs, bare_days, stay, without_at, 7);
         without_at += 7;
-    }, 41);
+    }, 41, {"layer", "raw", 2});
 }
 
 // What the room-booking rule (the check every save of the programs' sessions meets before
@@ -494,6 +497,7 @@ void save_with_booking_rule()
 
 int main(int argc, char** argv)
 {
+    bench::sync_counter::install();
     QCoreApplication app(argc, argv);
     if (qEnvironmentVariableIsSet("HQ_BENCH_PG_ONLY"))   // the cases on the server alone
         return bench_db::server_cases();

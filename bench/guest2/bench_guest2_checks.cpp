@@ -20,7 +20,9 @@
 //   merge 1000         a guest with 1,000 reservations made a contact of another, both
 //                      stages (SQL: the set updates of the same rows in one transaction,
 //                      the contact fields filled where blank, each reservation's record
-//                      locked by a byte lock of the file from before its update to the commit)
+//                      locked by a byte lock of the file from before its update to the commit;
+//                      then the guest file's rows as the merge leaves them; the reservations
+//                      and the merged guest compared first)
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -33,6 +35,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include "bench_raw.h"
 #include "bench_timing.h"
 #include "engines/guests/caller_id.h"
 #include "engines/guests/customer_merge.h"
@@ -41,6 +44,8 @@
 #include "guests/blacklist.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/convert.h"
 
 using fixtures::house_fixture;
 
@@ -53,6 +58,7 @@ public:
         if (sqlite3_open(file.toUtf8().constData(), &db_) != SQLITE_OK)
             qFatal("floor: %s", sqlite3_errmsg(db_));
         sqlite3_busy_timeout(db_, 10000);
+        bench::layer_settings(db_, true);
     }
     ~writable_db()
     {
@@ -298,12 +304,20 @@ int main(int argc, char** argv)
         raw.prepare("UPDATE s_jhead SET guest = ?1 WHERE _del = 0 AND org = ?2 AND firm = ?3 AND guest = ?5");
     sqlite3_stmt* docs = raw.prepare(
         "UPDATE s_auto SET ident2 = ?1, cdate = ?4 WHERE _del = 0 AND org = ?2 AND firm = ?3 AND ident2 = ?5");
+    // the guest file as the merge leaves it: the target's stays and last stay, the merged
+    // guest's contacts and statistics moved, the merged guest a contact of the target, each
+    // row stamped with the merge's user
+    sqlite3_stmt* target = shared.prepare(
+        "UPDATE s_guest SET stays = stays + (SELECT m.stays FROM s_guest m WHERE m._del = 0 AND m.org = ?2 AND m.firm = ?3 AND m.guest = ?5), "
+        "last_stay = max(last_stay, (SELECT m.last_stay FROM s_guest m WHERE m._del = 0 AND m.org = ?2 AND m.firm = ?3 AND m.guest = ?5)), "
+        "user = ?6 WHERE _del = 0 AND org = ?2 AND firm = ?3 AND guest = ?1");
     sqlite3_stmt* contacts = shared.prepare(
-        "UPDATE s_guest SET guestma = ?1, cdate = ?4 WHERE _del = 0 AND org = ?2 AND firm = ?3 AND guestma = ?5");
-    sqlite3_stmt* merged = shared.prepare(
-        "UPDATE s_guest SET guestma = ?1, cdate = ?4 WHERE _del = 0 AND org = ?2 AND firm = ?3 AND guest = ?5");
+        "UPDATE s_guest SET guestma = ?1, user = ?6, cdate = ?4 WHERE _del = 0 AND org = ?2 AND firm = ?3 AND guestma = ?5 AND guest <> ?1");
     sqlite3_stmt* stays = shared.prepare(
-        "UPDATE s_guest_st SET guest = ?1, cdate = ?4 WHERE _del = 0 AND org = ?2 AND firm = ?3 AND guest = ?5");
+        "UPDATE s_guest_st SET guest = ?1, user = ?6, cdate = ?4 WHERE _del = 0 AND org = ?2 AND firm = ?3 AND guest = ?5");
+    sqlite3_stmt* merged = shared.prepare(
+        "UPDATE s_guest SET guestma = ?1, user = ?6 WHERE _del = 0 AND org = ?2 AND firm = ?3 AND guest = ?5");
+    const QString stamp = (QStringLiteral("*M") + xbase::dtos(os::clock::today())).left(10);
     // the merge locks each reservation until it is written: the floor takes one byte lock
     // of the file per record (neighbouring records' bytes side by side, as the layer's) and
     // lets them all go with one call after the commit
@@ -347,6 +361,8 @@ int main(int argc, char** argv)
             writable_db::bind(st, 3, h.firm());
             sqlite3_bind_int64(st, 4, 1);
             writable_db::bind(st, 5, mc);
+            if (sqlite3_bind_parameter_count(st) >= 6)
+                writable_db::bind(st, 6, stamp);
             writable_db::run(st);
         };
         raw.exec("BEGIN IMMEDIATE");
@@ -356,9 +372,10 @@ int main(int argc, char** argv)
         bind_all(docs);
         raw.exec("COMMIT");
         shared.exec("BEGIN IMMEDIATE");
+        bind_all(target);
         bind_all(contacts);
-        bind_all(merged);
         bind_all(stays);
+        bind_all(merged);
         shared.exec("COMMIT");
         byte_lock(F_UNLCK, lock_base, 1LL << 32);
         if (locked.size() != 1000)
@@ -371,6 +388,27 @@ int main(int argc, char** argv)
         h.session().execute(QStringLiteral("UPDATE s_guest SET guestma = ' ' WHERE org = ? AND firm = ? AND guest IN (?, ?)"),
                             {xbase::value(h.org()), xbase::value(h.firm()), xbase::value(a), xbase::value(b)});
     };
+    // Both sides leave the same answer: every reservation on the target, in both roles, with
+    // a contact named, the merged guest a contact of the target.
+    const auto merged_answer = [&] {
+        const QString tc = at_a ? a : b, mc = at_a ? b : a;   // after the merge's turn
+        bench::answer out;
+        sqlite3_stmt* held = raw.prepare("SELECT count(*), sum(guest_g = ?3), sum(trim(guest_rco) <> ''), sum(trim(guest_gco) <> '') "
+                                         "FROM s_reser WHERE _del = 0 AND org = ?1 AND firm = ?2 AND guest_r = ?3");
+        bench::bind_all(held, h.org(), h.firm(), tc);
+        bench::each_row(held, [&](sqlite3_stmt* st) { out.row(bench::integer(st, 0), bench::integer(st, 1), bench::integer(st, 2), bench::integer(st, 3)); });
+        sqlite3_stmt* contact = shared.prepare("SELECT guestma, user FROM s_guest WHERE _del = 0 AND org = ?1 AND firm = ?2 AND guest = ?3");
+        bench::bind_all(contact, h.org(), h.firm(), mc);
+        bench::each_row(contact, [&](sqlite3_stmt* st) { out.row(bench::text(st, 0).trimmed() == tc.trimmed(), bench::text(st, 1)); });
+        return out;
+    };
+    merge_layer();
+    const bench::answer code_answer = merged_answer();
+    reset();
+    merge_raw();
+    const bench::answer floor_answer = merged_answer();
+    reset();
+    bench::expect_same("merge 1000", code_answer, floor_answer);
     bench::compare("merge 1000", merge_layer, merge_raw, rounds, {}, reset);
     // lock_fd stays open: closing a descriptor of the file would drop SQLite's own locks
     return 0;

@@ -4,14 +4,17 @@
 //
 // Cases, in interleaved rounds against their floors, median of the per-round ratios:
 // - (a) fill: engines::reminders::due_dates::fill of the installation (open amounts from the heads),
-//   a new engine each round; floor: the raw sqlite3 range read of the same open due rows in
-//   due order through the order's own index (its filter column: open rows only) joined to
-//   their reservation, the columns the list shows and its rules read looked at, and the
-//   houses' rows (printed beside: the floor before, of fewer columns and the house joined).
+//   a new engine each round; floor: in one read transaction the raw sqlite3 range read of the
+//   same open due rows in due order through the order's own index (its filter column: open
+//   rows only) joined to their reservation, the columns the list shows and its rules read
+//   looked at, the waiting-list rows' paths and the houses' rows (printed beside: the floor
+//   before, of fewer columns and the house joined). The rows listed are compared first.
 // - (b) refresh: the same fill again by the engine kept between fills (the form's refresh).
 // - (c) all houses: engines::reminders::all_house_dates::fill over the same rows spread over three
-//   installations (8, 6 and 6 houses); floor: the raw read of each installation's open due
-//   rows with their joins, one connection per installation opened in the round.
+//   installations (8, 6 and 6 houses); floor: (a)'s reads of each installation with the
+//   reservations' columns that list shows and the houses' letterheads, the rows grouped by
+//   type and recipient, one connection per installation opened in the round. The rows and
+//   the number of groups are compared first.
 // - (d) marks: the marked day of 366 days in 20 houses through dated_values::memo (mark_at, the
 //   memo's own row); floor: one read of the org's s_days rows and each day answered by the
 //   same rule (printed beside: the floor before, a read of each house's rows, no day
@@ -23,6 +26,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <map>
+#include <set>
 
 #include <QCoreApplication>
 
@@ -100,17 +105,31 @@ void build(house_fixture& h, int first, int count, long long rows, int houses)
 }
 
 // The floor: the open due rows of one installation in due order, with the columns of the
-// row and its reservation the list shows and its rules read, and the houses' rows once.
+// row and its reservation the list shows and its rules read, the waiting-list rows' paths
+// and the houses' rows once, in one read transaction. For the list of all houses
+// (`all_houses`) also the reservation's columns that list shows, each house's letterhead,
+// and the rows' groups by type and recipient (a subtotal each).
 struct floor_reader {
-    explicit floor_reader(const QString& root) : db_(root + s("/DATA_VAR/hqvar.db"))
+    explicit floor_reader(const QString& root, bool all_houses = false) : db_(root + s("/DATA_VAR/hqvar.db")), all_houses_(all_houses)
     {
-        rows_ = db_.prepare(
+        rows_ = db_.prepare(QByteArray(
             "SELECT d._recno, d.org, d.firm, d.ident, d.datetype, d.termdate, d.autoctrl, d.remindd, d.remindl, d.terminfo, "
             "r.match1, r.reg, r.guest_r, r.departure, r.creditdue, r.pinad, r.pinadc, r.pinad1, r.pinad1c, r.pinad2, r.pinad2c, "
-            "r.pinad3, r.pinad3c, r.creditopen, r.creditc "
-            "FROM s_dates d LEFT JOIN s_reser r ON r.org = d.org AND r.firm = d.firm AND r.ident = d.ident AND r._del = 0 "
+            "r.pinad3, r.pinad3c, r.creditopen, r.creditc")
+            + (all_houses ? ", r.match2, r.arrival, r.guest_i " : " ")
+            + "FROM s_dates d LEFT JOIN s_reser r ON r.org = d.org AND r.firm = d.firm AND r.ident = d.ident AND r._del = 0 "
+              "WHERE d._del = 0 AND d._f_termdate = 1 AND d.termdate <= ? ORDER BY d.termdate, d.datetype, d.org, d.firm, d.ident");
+        houses_ = db_.prepare(all_houses ? "SELECT org, firm, term_st, showf_b, descript, enveloppe, addr2, addr3, addr4, bank, bankcode, "
+                                           "account, orgc, firmc FROM s_firm WHERE _del = 0"
+                                         : "SELECT org, firm, term_st, showf_b FROM s_firm WHERE _del = 0");
+        // the waiting-list rows' paths, whose nights and beds decide whether they are listed
+        paths_ = db_.prepare(
+            "SELECT p.org, p.firm, p.ident, p.position, p.arrival, p.nights, p.beds FROM s_dates d "
+            "JOIN s_reser_p p ON p.org = d.org AND p.firm = d.firm AND p.ident = d.ident AND p._del = 0 "
+            "WHERE d._del = 0 AND d._f_termdate = 1 AND d.termdate <= ? AND d.datetype = '30'");
+        listed_ = db_.prepare(
+            "SELECT d.org, d.firm, d.ident, d.datetype FROM s_dates d "
             "WHERE d._del = 0 AND d._f_termdate = 1 AND d.termdate <= ? ORDER BY d.termdate, d.datetype, d.org, d.firm, d.ident");
-        houses_ = db_.prepare("SELECT org, firm, term_st, showf_b FROM s_firm WHERE _del = 0");
         // before: without the record number, the received amount's currency, the second and
         // third prepayments, the credit's due day and the guest kind the rules read, and with
         // the house joined to every row
@@ -124,15 +143,49 @@ struct floor_reader {
         house_marks_ = db_.prepare("SELECT dday, ddayto, daytype, daytext FROM s_days WHERE _del = 0 AND org = ? AND firm = ? ORDER BY dday");
     }
     long long rows = 0;
+    std::set<QByteArray> groups;   // of the list of all houses
     long long due(long long moment)
     {
         rows = 0;
-        long long houses = 0;
-        sqlite3_reset(houses_);
-        const long long sum = bench::raw_db::read_all(houses_, houses);
-        sqlite3_reset(rows_);
-        sqlite3_bind_int64(rows_, 1, moment);
-        return sum + bench::raw_db::read_all(rows_, rows);
+        long long houses = 0, sum = 0;
+        long long paths = 0;
+        db_.in_read_transaction([&] {
+            sqlite3_reset(houses_);
+            sqlite3_reset(rows_);
+            sqlite3_bind_int64(rows_, 1, moment);
+            if (all_houses_) {
+                // each row's group: its type, its house's guest file (orgc + firmc), its guest
+                std::map<QByteArray, QByteArray> guest_file;
+                bench::each_row(houses_, [&](sqlite3_stmt* st) {
+                    for (int c = 2; c < 12; ++c)
+                        sum += sqlite3_column_bytes(st, c);
+                    guest_file.emplace(bench::bytes(st, 0) + bench::bytes(st, 1), bench::bytes(st, 12) + bench::bytes(st, 13));
+                });
+                groups.clear();
+                rows = bench::each_row(rows_, [&](sqlite3_stmt* st) {
+                    for (int c = 0; c < 28; ++c)
+                        sum += sqlite3_column_type(st, c) == SQLITE_INTEGER ? sqlite3_column_int64(st, c) & 1 : sqlite3_column_bytes(st, c);
+                    const QByteArray& file = guest_file[bench::bytes(st, 1) + bench::bytes(st, 2)];
+                    groups.insert(bench::bytes(st, 4) + '|' + (sqlite3_column_bytes(st, 3) > 0 ? file : QByteArray()) + '|'
+                                  + bench::bytes(st, 27));
+                });
+            } else {
+                sum = bench::raw_db::read_all(houses_, houses);
+                sum += bench::raw_db::read_all(rows_, rows);
+            }
+            sqlite3_reset(paths_);
+            sqlite3_bind_int64(paths_, 1, moment);
+            sum += bench::raw_db::read_all(paths_, paths);
+        });
+        return sum;
+    }
+    // The rows listed, in the list's order (every open row due: none of them settled).
+    bench::answer listed(long long moment)
+    {
+        bench::answer a;
+        bench::bind_all(listed_, moment);
+        bench::each_row(listed_, [&](sqlite3_stmt* st) { a.row(bench::text(st, 0), bench::text(st, 1), bench::text(st, 2), bench::text(st, 3)); });
+        return a;
     }
     long long due_before(long long moment)
     {
@@ -195,8 +248,11 @@ struct floor_reader {
 
 private:
     bench::raw_db db_;
+    bool all_houses_;
     sqlite3_stmt* rows_ = nullptr;
     sqlite3_stmt* houses_ = nullptr;
+    sqlite3_stmt* paths_ = nullptr;
+    sqlite3_stmt* listed_ = nullptr;
     sqlite3_stmt* before_ = nullptr;
     sqlite3_stmt* marks_ = nullptr;
     sqlite3_stmt* house_marks_ = nullptr;
@@ -227,6 +283,12 @@ int main(int argc, char** argv)
         floor_reader floor(h.root());
         nelv& config = h.config(s("a_dates"));
         long long listed = 0, read = 0;
+        {
+            bench::answer code;
+            for (const auto& r : engines::reminders::due_dates(h.session(), config).fill(c).rows)
+                code.row(r.org, r.firm, r.ident, r.datetype);
+            bench::expect_same("(a) fill", code, floor.listed(moment));
+        }
         bench::comparison a = bench::interleave(
             9,
             [&] {
@@ -293,6 +355,26 @@ int main(int argc, char** argv)
         engines::reminders::all_house_dates list(own.session(), own.config(s("a_dates_m")), framework::g());
         long long listed = 0, read = 0;
         double opened = 0;
+        {
+            // the same rows, and as many groups as subtotal rows
+            bench::answer code, raw;
+            long long subtotals = 0;
+            for (const auto& r : list.fill(c).rows)
+                if (r.subtotal == u"1")
+                    ++subtotals;
+                else
+                    code.row(r.org, r.firm, r.ident, r.datetype);
+            code.sorted().row("groups", subtotals);
+            long long groups = 0;
+            for (house_fixture* f : {&own, &second, &third}) {
+                floor_reader one(f->root(), true);
+                raw.append(one.listed(moment));
+                one.due(moment);
+                groups += static_cast<long long>(one.groups.size());
+            }
+            raw.sorted().row("groups", groups);
+            bench::expect_same("(c) all houses", code, raw);
+        }
         bench::comparison cc = bench::interleave(
             7,
             [&] {
@@ -302,7 +384,7 @@ int main(int argc, char** argv)
             },
             [&] {
                 const auto o = std::chrono::steady_clock::now();
-                floor_reader a(own.root()), b(second.root()), d(third.root());
+                floor_reader a(own.root(), true), b(second.root(), true), d(third.root(), true);
                 opened = bench::ms_since(o);
                 a.due(moment);
                 b.due(moment);

@@ -17,6 +17,8 @@
 // the free-bed server): the longest turn of the event loop until a client after them is
 // answered, and how many reply steps one turn ran at most:
 //   crowd that resets, <server>: longest turn <ms> ms, at most <n> steps a turn, <ms> ms in all
+// HQ_BENCH_ONLY=<start of a case's name> runs one case over the wire alone (HQ_BENCH_ROUNDS
+// rounds), for a profiler.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -313,7 +315,11 @@ int main(int argc, char** argv)
     };
     const int rounds = 9;
     QByteArray read_reply;
+    // HQ_BENCH_ONLY=<start of a case's name>: that case alone, HQ_BENCH_ROUNDS times (a profile).
+    const QByteArray only = qgetenv("HQ_BENCH_ONLY");
     for (const bench_case& bc : cases) {
+        if (!only.isEmpty() && !QByteArray(bc.name).startsWith(only))
+            continue;
         std::vector<double> server, alone, echoed, to_engine, ratio;
         // Warm, and the reply the echo sends back.
         QByteArray reply;
@@ -323,7 +329,9 @@ int main(int argc, char** argv)
             read_reply = reply;
         const auto reply_done = [n = reply.size()](const QByteArray& b) { return b.size() >= n; };
         round_trip(c3, bc.request, reply_done);
-        for (int r = 0; r < bc.rounds; ++r) {
+        const int case_rounds = !only.isEmpty() && qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") > 0
+                                    ? qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") : bc.rounds;
+        for (int r = 0; r < case_rounds; ++r) {
             const double a = round_trip(*bc.client, bc.request, bc.done);
             auto t = clock_type::now();
             bc.alone();
@@ -339,6 +347,8 @@ int main(int argc, char** argv)
                     median(server), median(alone), median(echoed), median(to_engine), median(ratio));
         std::fflush(stdout);
     }
+    if (!only.isEmpty())
+        return 0;
     std::printf("READ 7 bytes over loopback with blocking socket calls: %.3f ms\n",
                 kernel_round_trip("READ", read_reply, 201));
 

@@ -11,10 +11,12 @@
 //                       reads its 20 parts and writes the new parts and stamps.
 //   delete path+save    a path of 30 nights with 20 rooms (30 day rows, 31 board rows, 20
 //                       room bookings) deleted with its rows and the reservation saved. Floor:
-//                       one transaction marking the same rows deleted and the head's count.
+//                       one transaction marking the same rows deleted by their keys and the
+//                       head's count, prepared statements; the rows both leave compared first.
 // Between rounds the rows are put back untimed.
 //
-// Output, one line per case:  <case>: shell <ms> ms, floor <ms> ms, ratio <r>
+// Output, one line per case:  <case>: shell <ms> ms, floor <ms> ms, ratio <r> (the delete
+// with each side's processor time and syncs beside, and the processor's ratio).
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -28,6 +30,8 @@
 #include <QCoreApplication>
 #include <QHash>
 
+#include "bench_raw.h"
+#include "bench_syncs.h"
 #include "bench_timing.h"
 #include "engines/common/reservation_context.h"
 #include "engines/common/user_messages.h"
@@ -65,6 +69,7 @@ public:
         if (sqlite3_open_v2(inst.database_file(QStringLiteral("hqvar")).toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr))
             qFatal("cannot open hqvar");
         sqlite3_busy_timeout(db_, 10000);
+        bench::layer_settings(db_, true);
     }
     ~raw()
     {
@@ -109,6 +114,7 @@ QString code(int i) { return QStringLiteral("U%1").arg(i, 4, 10, QChar(u'0')); }
 
 int main(int argc, char** argv)
 {
+    bench::sync_counter::install();
     QCoreApplication app(argc, argv);
     os::fixed_clock clock(QDateTime(QDate(2030, 6, 1), QTime(12, 0)));
     framework::g() = {};
@@ -262,26 +268,56 @@ int main(int argc, char** argv)
         for (db::cursor* c : saved)
             c->refresh();
     };
-    compare("delete path (30 nights, 20 rooms) and save",
-            [&] {
-                ctx.s_reser().seek(key);
-                ctx.s_reser_p().seek(key + QStringLiteral("  2"));
-                if (rows.popup005_1() != 1)
-                    qFatal("path not deleted");
-                desk.save(saved);
-            },
-            restore,
-            [&] {
-                sql.exec("BEGIN IMMEDIATE");
-                for (const char* t : {"s_reser_d", "s_reser_hq"})
-                    sql.exec(std::string("UPDATE ") + t + " SET _del = 1, _ver = _ver + 1 WHERE _del = 0 AND org = '001' AND firm = '001' AND ident = '"
-                             + ident + "' AND position = 2");
-                sql.exec("UPDATE s_reser_bo SET _del = 1, _ver = _ver + 1 WHERE _del = 0 AND org = '001' AND firm = '001' AND ident = '" + ident
-                         + "' AND pos = 2");
-                sql.exec("UPDATE s_reser_p SET _del = 1, _ver = _ver + 1 WHERE _del = 0 AND org = '001' AND firm = '001' AND ident = '" + ident
-                         + "' AND position = 2");
-                sql.exec("UPDATE s_reser SET count = 1, _ver = _ver + 1 WHERE org = '001' AND firm = '001' AND ident = '" + ident + "'");
-                sql.exec("COMMIT");
-            });
+    // The floor: the same rows marked deleted by key, the head's count set, one write
+    // transaction on hqvar, on the kit's connection (the layer's settings), statements
+    // prepared once; each UPDATE's key range is the read that finds the rows.
+    bench::raw_writer var(s.inst_ptr()->database_file(QStringLiteral("hqvar")));
+    const QByteArray org = "001", firm = "001", id = QByteArray::fromStdString(ident);
+    std::vector<sqlite3_stmt*> marks;
+    for (const char* t : {"s_reser_d", "s_reser_hq", "s_reser_p"})
+        marks.push_back(var.prepare(QByteArray("UPDATE ") + t
+                                    + " SET _del = 1, _ver = _ver + 1 WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 AND position = 2"));
+    marks.push_back(var.prepare("UPDATE s_reser_bo SET _del = 1, _ver = _ver + 1 WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 AND pos = 2"));
+    sqlite3_stmt* head = var.prepare("UPDATE s_reser SET count = 1, _ver = _ver + 1 WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3");
+    const auto delete_code = [&] {
+        ctx.s_reser().seek(key);
+        ctx.s_reser_p().seek(key + QStringLiteral("  2"));
+        if (rows.popup005_1() != 1)
+            qFatal("path not deleted");
+        desk.save(saved);
+    };
+    const auto delete_floor = [&] {
+        var.in_write_transaction([&] {
+            for (sqlite3_stmt* st : marks)
+                bench::run(bench::bind_all(st, org, firm, id));
+            bench::run(bench::bind_all(head, org, firm, id));
+        });
+    };
+    // Both leave the same rows: the reservation's rows of every table, before and after, by
+    // their changed columns (the versions left out: the rows put back between raise them).
+    const auto reservation_rows = [&] {
+        bench::answer a;
+        for (const char* t : {"s_reser", "s_reser_p", "s_reser_d", "s_reser_hq", "s_reser_bo"}) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(var.handle(), (QByteArray("SELECT * FROM ") + t + " WHERE ident = ?1 ORDER BY _recno").constData(), -1,
+                                   &st, nullptr) != SQLITE_OK)
+                qFatal("%s", sqlite3_errmsg(var.handle()));
+            bench::bind_all(st, id);
+            bench::each_row(st, [&](sqlite3_stmt* r) { a.line(t + QByteArray("|") + bench::row_text(r, {"_ver"})); });
+            sqlite3_finalize(st);
+        }
+        return a;
+    };
+    const auto changes_of = [&](const std::function<void()>& work) {
+        const bench::answer before = reservation_rows();
+        work();
+        const bench::answer after = reservation_rows();
+        restore();
+        return bench::changed_columns(before, after);
+    };
+    bench::expect_same("delete path and save", changes_of(delete_code), changes_of(delete_floor));
+    // a save waits on its commit's syncs: the processor's ratio shows the code
+    delete_code(), restore(), delete_floor(), restore();  // warm
+    bench::compare_measured("delete path (30 nights, 20 rooms) and save", delete_code, delete_floor, rounds, {"shell", "floor", 3}, restore);
     return 0;
 }

@@ -91,21 +91,29 @@ private:
         for (int t = 0; t < svc_.types_; ++t)
             if (t < int(e.o_rtype.size()) && e.o_rtype[size_t(t)])
                 types.emplace_back(t, '#' + num2rtype(t + 1).toLatin1() + '/');
-        out.reserve(out.size() + n * (9 + int(types.size()) * (all_ ? 17 : 7)));
+        // Written straight into the reply's buffer, sized for the longest records and cut
+        // back to what was written.
+        qsizetype room = 0;
+        for (const auto& type : types)
+            room += type.second.size() + (all_ ? 14 : 4);
+        const qsizetype start = out.size();
+        out.resize(start + n * (9 + room));
+        char* p = out.data() + start;
         for (int d = 0; d < n; ++d) {
-            append_dtos(out, first_.add_days(done_ + d));
+            p = put_dtos(p, first_.add_days(done_ + d));
             for (const auto& [t, code] : types) {
-                out += code;
-                append_fit(out, free_figure(cell(e.o_rtypefree, d, t)), 4);
+                p = std::copy(code.cbegin(), code.cend(), p);
+                p = put_fit(p, free_figure(cell(e.o_rtypefree, d, t)), 4);
                 if (all_) {
-                    out += '/';
-                    append_fit(out, rounded(cell(e.o_rtypetotal, d, t)), 4);
-                    out += '/';
-                    append_fit(out, free_figure(cell(e.o_rtypequota, d, t)), 4);
+                    *p++ = '/';
+                    p = put_fit(p, rounded(cell(e.o_rtypetotal, d, t)), 4);
+                    *p++ = '/';
+                    p = put_fit(p, free_figure(cell(e.o_rtypequota, d, t)), 4);
                 }
             }
-            out += ';';
+            *p++ = ';';
         }
+        out.truncate(p - out.constData());
         done_ += n;
     }
 

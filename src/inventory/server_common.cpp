@@ -1,5 +1,7 @@
 #include "inventory/server_common.h"
 
+#include <algorithm>
+
 #include "framework/general_settings.h"
 
 #include <cmath>
@@ -87,30 +89,40 @@ void append_fit(QString& out, long long n, int width)
 void append_fit(QByteArray& out, long long n, int width)
 {
     char buf[24];
-    const char* p = digits_of(n, buf + sizeof buf);
-    const int len = int(buf + sizeof buf - p);
-    if (len > width)
-        out.append(width, '*');
-    else
-        out.append(p, len);
+    out.append(buf, put_fit(buf, n, std::min(width, 23)) - buf);
 }
 
 void append_dtos(QByteArray& out, const xbase::date& d)
 {
-    if (d.empty()) {
-        out.append(8, ' ');
-        return;
-    }
     char buf[8];
-    const int parts[3][2] = {{d.year(), 4}, {d.month(), 2}, {d.day(), 2}};
-    char* p = buf;
+    out.append(buf, sizeof buf);
+    put_dtos(out.data() + out.size() - qsizetype(sizeof buf), d);
+}
+
+char* put_fit(char* p, long long n, int width)
+{
+    char buf[24];
+    const char* from = digits_of(n, buf + sizeof buf);
+    const int len = int(buf + sizeof buf - from);
+    if (len > width)
+        return std::fill_n(p, width, '*');
+    return std::copy(from, from + len, p);
+}
+
+char* put_dtos(char* p, const xbase::date& d)
+{
+    if (d.empty())
+        return std::fill_n(p, 8, ' ');
+    int year = 0, month = 0, day = 0;
+    d.to_qdate().getDate(&year, &month, &day);   // the day's parts from one conversion
+    const int parts[3][2] = {{year, 4}, {month, 2}, {day, 2}};
     for (const auto& [value, width] : parts) {
         int v = value;
         for (int i = width - 1; i >= 0; --i, v /= 10)
             p[i] = char('0' + v % 10);
         p += width;
     }
-    out.append(buf, sizeof buf);
+    return p;
 }
 
 long long free_figure(const xbase::decimal& v)

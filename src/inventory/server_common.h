@@ -30,6 +30,10 @@ void append_fit(QString& out, long long n, int width);
 void append_fit(QByteArray& out, long long n, int width);
 // A day as "yyyymmdd" reply bytes (DTOS).
 void append_dtos(QByteArray& out, const xbase::date& d);
+// The same two written at `p`, which has room for `width` (for the day: 8) bytes; past
+// them. A reply of many records writes them into its buffer so, without an append each.
+char* put_fit(char* p, long long n, int width);
+char* put_dtos(char* p, const xbase::date& d);
 // Free and open figures: the value less 0.499, rounded half away from zero.
 long long free_figure(const xbase::decimal& v);
 // Capacity and the free beds of the free-bed server: rounded half away from zero.
