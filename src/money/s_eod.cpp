@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QThread>
 
@@ -94,6 +93,9 @@ s_eod::s_eod(QWidget* parent)
                  if (counting_)
                      leave_counting();
              });
+    // Escape is the exit button's (which closes the form while nothing is counted); Enter
+    // stays the focused control's
+    set_dialog_keys({.escape = [this] { cexit_click(); }, .buttons = false, .plain_escape = true});
 }
 
 s_eod::~s_eod() = default;
@@ -188,14 +190,6 @@ void s_eod::make_controls()
 
     pages->tabBar()->hide();
     build.place(*this, stack({widget(header), fill(pages)}));
-}
-
-void s_eod::keyPressEvent(QKeyEvent* e)
-{
-    // Escape is the exit button's (which closes the form while nothing is counted); Enter
-    // stays the focused control's
-    if (!forms::take_dialog_key(*this, e, {.escape = [this] { cexit_click(); }, .buttons = false, .plain_escape = true}))
-        nelvform::keyPressEvent(e);
 }
 
 void s_eod::init()
