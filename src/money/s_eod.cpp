@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QThread>
 
 #include "desk_api/desk_drawer.h"
 #include "engines/common/code_slots.h"
@@ -462,11 +461,8 @@ bool s_eod::terminal_step(bool end_of_day)
     r.password = desk.password;
     r.port = desk.port;
     const QString row = end_of_day ? s("msgbox48") : s("msgbox49");
-    if (nelv1.readlabel(s("FC"), row)) {
-        r.message = xbase::rtrim(nelv1.c_label().text(s("errorm")));
-        r.caption = nelv1.label();
-    }
-    r.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+    framework::card_prompt(nelv1, row, r);
+    r.pause = framework::card_pause;
     forms::form_card_host host(*this);
     const framework::card_outcome o = framework::card_call(driver.get(), host, r);
     if (o.stops) {
