@@ -110,8 +110,7 @@ s_article::s_article(QWidget* parent) : s_article(options{}, parent) {}
 s_article::s_article(options o, QWidget* parent) : s_article(false, std::move(o), parent) {}
 
 s_article::s_article(bool second, options o, QWidget* parent)
-    : nelvform(name_for_mode(second), parent), opts_(std::move(o)), build(*this, *(pages = new nelvpageframe(this)), k_articles),
-      second_(second)
+    : list_form(name_for_mode(second), k_articles, parent), opts_(std::move(o)), second_(second)
 {
     if (second_)
         opts_ = {};  // the second form is an editor only
@@ -134,8 +133,7 @@ s_article::s_article(bool second, options o, QWidget* parent)
     if (ac_order.isEmpty())
         ac_order = s("1");
 
-    bar = new nelvbtns(*this);
-    bar->alias = k_articles;
+    make_bar();
     bar->childalias[0] = k_prices;
     bar->childalias[1] = k_aliases;
 
@@ -145,7 +143,7 @@ s_article::s_article(bool second, options o, QWidget* parent)
     build_components_page();
     build_package_page();
     build_further_page();
-    build.place(*this, forms::stack({forms::fill(pages), forms::widget(bar)}));
+    place_pages();
     install_hooks();
     calc_date = os::clock::today();
     set_designed_size(900, 640);
@@ -191,10 +189,7 @@ void s_article::open_tables(const std::shared_ptr<db::installation>& package)
 
 void s_article::build_list()
 {
-    build.page(s("Page1"), forms::stack({forms::widget([this](QWidget* list) -> QWidget* {
-                   return grid = new nelvgrid(s("NelvGrid1"), k_articles, list);
-               })}));
-    build.set_grid(grid);
+    make_list_page();
     if (second_) {
         // the second form: the number its only search column, in the order staff
         build.add_column(s("article"), s("staff"));
