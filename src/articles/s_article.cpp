@@ -13,6 +13,7 @@
 #include <QTableWidget>
 
 #include "desk_api/popup_values.h"
+#include "engines/common/package_file.h"
 #include "engines/prices/article_price.h"
 #include "engines/prices/article_rules.h"
 #include "engines/prices/article_store.h"
@@ -41,7 +42,6 @@
 #include "platform/db/installation.h"
 #include "platform/db/schema.h"
 #include "platform/db/session.h"
-#include "platform/db/table_def.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
@@ -73,14 +73,9 @@ QString name_for_mode(bool second)
 // live installation declares them.
 std::shared_ptr<db::installation> package_store(const QString& folder, const db::schema& live)
 {
-    auto tables = std::make_shared<db::schema>();
-    for (const QString& t : {k_articles, k_aliases, k_prices})
-        if (const db::table_def* def = live.find(t)) {
-            db::table_def copy = *def;
-            copy.set_database(QStringLiteral("hqfix"));
-            tables->add(std::move(copy));
-        }
-    auto store = db::installation::single_file(QDir(folder).filePath(QStringLiteral("hqpar.db")), tables);
+    namespace package_file = engines::common::package_file;
+    auto store = db::installation::single_file(QDir(folder).filePath(package_file::name()),
+                                               package_file::schema(live, {k_articles, k_aliases, k_prices}));
     store->create_or_update();
     return store;
 }
