@@ -208,6 +208,7 @@ s_acc::s_acc(QWidget* parent) : nelvform(QStringLiteral("s_acc"), parent)
     });
     wire_suppliers();
     set_designed_size(960, 760);
+    set_dialog_keys({.default_button = cmdClose});
 }
 
 s_acc::~s_acc() = default;
@@ -823,8 +824,7 @@ void s_acc::keyPressEvent(QKeyEvent* e)
         book_and_print();
         return;
     }
-    if (!forms::take_dialog_key(*this, e, {.default_button = cmdClose}))
-        nelvform::keyPressEvent(e);
+    nelvform::keyPressEvent(e);
 }
 
 }  // namespace accounting

@@ -1,6 +1,5 @@
 #include "admin/fieldhistory.h"
 
-#include <QKeyEvent>
 #include <QScreen>
 
 #include "admin/va_parts.h"
@@ -56,6 +55,7 @@ fieldhistory::fieldhistory(int log, const QString& table_field, const xbase::val
     connect(cmdViewFields, &QPushButton::clicked, this, [this] { view_fields(); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
     set_designed_size(700, 400);
+    set_dialog_keys({.escape = [this] { close(); }, .enter = [this] { view_fields(); }});
 }
 
 void fieldhistory::init()
@@ -87,13 +87,6 @@ void fieldhistory::view_fields()
     f->setAttribute(Qt::WA_DeleteOnClose);
     f->start();
     f->show_form();
-}
-
-void fieldhistory::keyPressEvent(QKeyEvent* e)
-{
-    const auto enter = [this] { view_fields(); };
-    if (!forms::take_dialog_key(*this, e, {.escape = [this] { close(); }, .enter = enter}))
-        nelvform::keyPressEvent(e);
 }
 
 }  // namespace admin

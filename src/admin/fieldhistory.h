@@ -25,9 +25,6 @@ public:
     const QString& cursor_alias() const { return alias_; }
     void view_fields();
 
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-
 private:
     int log_;
     QString alias_;

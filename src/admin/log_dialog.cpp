@@ -15,6 +15,11 @@ namespace admin {
 log_dialog::log_dialog(const QString& form, int log, QWidget* parent) : nelvform(form, parent), log_(log)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // Enter is Go's (the button is made by the dialog of each kind)
+    set_dialog_keys({.enter = [this] {
+        if (cmdGo && cmdGo->isEnabled())
+            cmdGo->click();
+    }});
 }
 
 void log_dialog::show_start(nelvtextbox& from)
@@ -53,12 +58,6 @@ void log_dialog::run(varnak& v, const std::function<void()>& work)
         return;
     }
     cmdCancel->setFocus();
-}
-
-void log_dialog::keyPressEvent(QKeyEvent* e)
-{
-    if (!forms::take_dialog_key(*this, e, {.default_button = cmdGo}))
-        nelvform::keyPressEvent(e);
 }
 
 }  // namespace admin

@@ -39,7 +39,6 @@ protected:
     // `work` under the progress window; then the dialog closes after an error of the log,
     // else Cancel takes the focus.
     void run(engines::admin::varnak& v, const std::function<void()>& work);
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     int log_;

@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QKeyEvent>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -66,6 +65,7 @@ m_update::m_update(bool autorun, QWidget* parent)
     connect(cmdclose, &QPushButton::clicked, this, [this] { close(); });
     in_cmdok->setDefault(true);
     set_designed_size(520, 460);
+    set_dialog_keys({.default_button = in_cmdok});
 }
 
 void m_update::init()
@@ -175,12 +175,6 @@ void m_update::showEvent(QShowEvent* e)
             close();
         });
     }
-}
-
-void m_update::keyPressEvent(QKeyEvent* e)
-{
-    if (!forms::take_dialog_key(*this, e, {.default_button = in_cmdok}))
-        nelvform::keyPressEvent(e);
 }
 
 void m_update::closeEvent(QCloseEvent* e)

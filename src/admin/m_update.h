@@ -11,7 +11,6 @@
 #include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
-class QKeyEvent;
 class QListWidget;
 class QPlainTextEdit;
 
@@ -38,7 +37,6 @@ public:
 protected:
     void init() override;
     void showEvent(QShowEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:

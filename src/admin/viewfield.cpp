@@ -1,6 +1,5 @@
 #include "admin/viewfield.h"
 
-#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScreen>
@@ -45,6 +44,7 @@ viewfield::viewfield(int log, const QString& type, const QString& field, const Q
     connect(opgFields1, &QRadioButton::toggled, this, [this] { show_value(); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { close(); });
     set_designed_size(420, 320);
+    set_dialog_keys({.default_button = cmdOK});
 }
 
 void viewfield::init()
@@ -69,12 +69,6 @@ void viewfield::show_value()
 {
     // as plain text: a logged value is data
     edtFieldValue->setPlainText(opgFields1->isChecked() ? orig_ : updated_);
-}
-
-void viewfield::keyPressEvent(QKeyEvent* e)
-{
-    if (!forms::take_dialog_key(*this, e, {.default_button = cmdOK}))
-        nelvform::keyPressEvent(e);
 }
 
 }  // namespace admin

@@ -27,9 +27,6 @@ public:
     void init() override;
     void show_value();
 
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-
 private:
     int log_;
     QString type_, field_, orig_, updated_;

@@ -1,7 +1,6 @@
 #include "admin/viewlog.h"
 
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLocale>
 
 #include "engines/admin/audit_format.h"
@@ -129,6 +128,7 @@ viewlog::viewlog(int log, QWidget* parent) : nelvform(s("viewlog"), parent), log
             PopulateActionsCursor();
     });
     set_designed_size(900, 600);
+    set_dialog_keys({.escape = [this] { close(); }, .enter = [this] { search(); }});
 }
 
 viewlog::~viewlog()
@@ -356,12 +356,6 @@ void viewlog::history()
     f->setAttribute(Qt::WA_DeleteOnClose);
     f->start();
     f->show_form();
-}
-
-void viewlog::keyPressEvent(QKeyEvent* e)
-{
-    if (!forms::take_dialog_key(*this, e, {.escape = [this] { close(); }, .enter = [this] { search(); }}))
-        nelvform::keyPressEvent(e);
 }
 
 }  // namespace admin

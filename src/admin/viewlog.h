@@ -58,9 +58,6 @@ public:
     void history();
     int log() const { return log_; }
 
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-
 private:
     void fill(const QString& kind, const QString& value);
     bool range_ok();

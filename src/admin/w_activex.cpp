@@ -1,7 +1,6 @@
 #include "admin/w_activex.h"
 
 #include <QDir>
-#include <QKeyEvent>
 
 #include "admin/admin_level.h"
 #include "framework/forms/dialog_keys.h"
@@ -43,6 +42,7 @@ w_activex::w_activex(QWidget* parent) : nelvform(QStringLiteral("w_activex"), pa
     connect(cmdReg, &QPushButton::clicked, this, [this] { cmdreg_click(); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
     set_designed_size(520, 180);
+    set_dialog_keys({.default_button = cmdReg});
 }
 
 void w_activex::init()
@@ -73,12 +73,6 @@ QString w_activex::cmdreg_click()
     const QString text = QStringLiteral("These components need no registration on this system; nothing was copied:\n") + found.join(u'\n');
     forms::messages::tell(QStringLiteral("Information"), text, forms::notice_icon::information, this, form_name());
     return text;
-}
-
-void w_activex::keyPressEvent(QKeyEvent* e)
-{
-    if (!forms::take_dialog_key(*this, e, {.default_button = cmdReg}))
-        nelvform::keyPressEvent(e);
 }
 
 }  // namespace admin

@@ -9,7 +9,6 @@
 #include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
-class QKeyEvent;
 
 namespace admin {
 
@@ -32,7 +31,6 @@ public:
 
 protected:
     void init() override;
-    void keyPressEvent(QKeyEvent* e) override;
 };
 
 }  // namespace admin

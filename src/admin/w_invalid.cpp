@@ -1,6 +1,5 @@
 #include "admin/w_invalid.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 
 #include "admin/admin_level.h"
@@ -66,6 +65,7 @@ w_invalid::w_invalid(QWidget* parent) : nelvform(QStringLiteral("w_invalid"), pa
     connect(Nelvcmdbutton5, &QPushButton::clicked, this, [this] { delete_splits(); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
     set_designed_size(460, 260);
+    set_dialog_keys({.default_button = Nelvcmdbutton1});
 }
 
 void w_invalid::init()
@@ -148,12 +148,6 @@ QString w_invalid::delete_splits()
         return tell(no_splits);
     repair.delete_splits();
     return tell(QStringLiteral("All invalid split records have been deleted!"));
-}
-
-void w_invalid::keyPressEvent(QKeyEvent* e)
-{
-    if (!forms::take_dialog_key(*this, e, {.default_button = Nelvcmdbutton1}))
-        nelvform::keyPressEvent(e);
 }
 
 }  // namespace admin

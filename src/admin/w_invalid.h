@@ -8,7 +8,6 @@
 #include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
-class QKeyEvent;
 class QLabel;
 
 namespace admin {
@@ -38,7 +37,6 @@ public:
 
 protected:
     void init() override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     QString tell(const QString& text);

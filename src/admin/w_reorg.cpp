@@ -1,7 +1,6 @@
 #include "admin/w_reorg.h"
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -67,6 +66,7 @@ w_reorg::w_reorg(QWidget* parent) : nelvform(QStringLiteral("w_reorg"), parent),
     connect(reorg_button, &QPushButton::clicked, this, [this] { reorg(); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
     set_designed_size(460, 300);
+    set_dialog_keys({.default_button = reorg_button});
 }
 
 // The unattended programs stay away while the form is open.
@@ -164,12 +164,6 @@ bool w_reorg::reorg()
     }
     close();
     return true;
-}
-
-void w_reorg::keyPressEvent(QKeyEvent* e)
-{
-    if (!forms::take_dialog_key(*this, e, {.default_button = reorg_button}))
-        nelvform::keyPressEvent(e);
 }
 
 void w_reorg::closeEvent(QCloseEvent* e)

@@ -12,7 +12,6 @@
 #include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
-class QKeyEvent;
 class QLabel;
 
 namespace engines::admin {
@@ -49,7 +48,6 @@ public:
 
 protected:
     void init() override;
-    void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:

@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -78,6 +77,7 @@ w_update::w_update(QWidget* parent) : nelvform(QStringLiteral("w_update"), paren
     connect(cmdRefresh, &QPushButton::clicked, this, [this] { updatereser(); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
     set_designed_size(520, 380);
+    set_dialog_keys({.default_button = cmdRefresh, .buttons = true, .plain_escape = true});
 }
 
 void w_update::init()
@@ -96,12 +96,6 @@ void w_update::refresh_form()
         w->replace(QStringLiteral("firm"), xbase::value(g.inst.g_firm));
     }
     nelvform::refresh_form();
-}
-
-void w_update::keyPressEvent(QKeyEvent* e)
-{
-    if (!forms::take_dialog_key(*this, e, {.default_button = cmdRefresh, .buttons = true, .plain_escape = true}))
-        nelvform::keyPressEvent(e);
 }
 
 void w_update::line(const QString& text)

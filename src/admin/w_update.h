@@ -10,7 +10,6 @@
 #include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
-class QKeyEvent;
 class QPlainTextEdit;
 
 namespace admin {
@@ -39,7 +38,6 @@ public:
 
 protected:
     void init() override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void line(const QString& text);

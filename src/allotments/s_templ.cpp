@@ -15,7 +15,6 @@
 #include "framework/forms/nelvcmdfirm.h"
 #include "framework/forms/nelveditbox.h"
 #include "framework/forms/nelvgrid.h"
-#include "framework/forms/nelvpageframe.h"
 #include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
@@ -37,7 +36,7 @@ const QString k_all = s("lkey");
 
 s_templ::s_templ(QWidget* parent) : s_templ(options{}, parent) {}
 
-s_templ::s_templ(options o, QWidget* parent) : nelvform(s("s_templ"), parent), opts_(std::move(o))
+s_templ::s_templ(options o, QWidget* parent) : list_form(s("s_templ"), k_table, parent), opts_(std::move(o))
 {
     open_table(k_table, k_table, k_named);
     open_table(s("s_firm"), s("s_firm"), s("lkey"));
@@ -46,23 +45,12 @@ s_templ::s_templ(options o, QWidget* parent) : nelvform(s("s_templ"), parent), o
     KeyCheck = s("s_roompa1");
     pastemode = opts_.target != nullptr && opts_.caller;
 
-    pages = new nelvpageframe(this);
-    forms::form_builder build(*this, pages, k_table);
-    build.page(s("Page1"), forms::stack({forms::widget([this](QWidget* list) -> QWidget* {
-                                             return grid = new nelvgrid(s("NelvGrid1"), k_table, list);
-                                         }),
-                                         forms::check(s("show_system"))
-                                             .unbound()
-                                             .named(s("show_system"))
-                                             .prompt(s("system"))
-                                             .into(show_system)}));
-    build.set_grid(grid);
+    make_list_page({forms::check(s("show_system")).unbound().named(s("show_system")).prompt(s("system")).into(show_system)});
     build.add_column(s("descript"));
     build.add_stamp_columns();
-    bar = new nelvbtns(*this);
-    bar->alias = k_table;
-    build_template_page(build);
-    build.place(*this, forms::stack({forms::fill(pages), forms::widget(bar)}));
+    make_bar();
+    build_template_page();
+    place_pages();
     connect(show_system, &QCheckBox::toggled, this, [this](bool on) { set_system_shown(on); });
     install_hooks();
     set_designed_size(860, 600);
@@ -70,7 +58,7 @@ s_templ::s_templ(options o, QWidget* parent) : nelvform(s("s_templ"), parent), o
 
 s_templ::~s_templ() = default;
 
-void s_templ::build_template_page(forms::form_builder& build)
+void s_templ::build_template_page()
 {
     using namespace forms;
     const auto list_box = [this](const QString& field, nelveditbox*& out) {

@@ -18,15 +18,14 @@
 #include <QPointer>
 #include <QStringList>
 
-#include "framework/forms/form_builder.h"
 #include "framework/forms/forms_fwd.h"
-#include "framework/forms/nelvform.h"
+#include "framework/forms/list_form.h"
 
 class QPlainTextEdit;
 
 namespace allotments {
 
-class s_templ : public nelvform {
+class s_templ : public forms::list_form {
     Q_OBJECT
 
 public:
@@ -40,9 +39,6 @@ public:
     explicit s_templ(options o, QWidget* parent = nullptr);
     ~s_templ() override;
 
-    nelvpageframe* pages = nullptr;
-    nelvgrid* grid = nullptr;            // NelvGrid1
-    nelvbtns* bar = nullptr;             // Nelvbtns1
     nelvcheckbox* show_system = nullptr;
     // [0] the whole path's box, [1..6] those of groups 1..6.
     std::array<nelveditbox*, 7> i_prefroom{};
@@ -75,7 +71,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    void build_template_page(forms::form_builder& build);
+    void build_template_page();
     void install_hooks();
     void buttons();
     // A group's private tick and list boxes follow its own tick and the edit state.

@@ -13,6 +13,7 @@
 #include <QTableWidget>
 
 #include "desk_api/popup_values.h"
+#include "engines/common/package_file.h"
 #include "engines/prices/article_price.h"
 #include "engines/prices/article_rules.h"
 #include "engines/prices/article_store.h"
@@ -41,7 +42,6 @@
 #include "platform/db/installation.h"
 #include "platform/db/schema.h"
 #include "platform/db/session.h"
-#include "platform/db/table_def.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/text_literal.h"
@@ -73,14 +73,9 @@ QString name_for_mode(bool second)
 // live installation declares them.
 std::shared_ptr<db::installation> package_store(const QString& folder, const db::schema& live)
 {
-    auto tables = std::make_shared<db::schema>();
-    for (const QString& t : {k_articles, k_aliases, k_prices})
-        if (const db::table_def* def = live.find(t)) {
-            db::table_def copy = *def;
-            copy.set_database(QStringLiteral("hqfix"));
-            tables->add(std::move(copy));
-        }
-    auto store = db::installation::single_file(QDir(folder).filePath(QStringLiteral("hqpar.db")), tables);
+    namespace package_file = engines::common::package_file;
+    auto store = db::installation::single_file(QDir(folder).filePath(package_file::name()),
+                                               package_file::schema(live, {k_articles, k_aliases, k_prices}));
     store->create_or_update();
     return store;
 }
@@ -110,8 +105,7 @@ s_article::s_article(QWidget* parent) : s_article(options{}, parent) {}
 s_article::s_article(options o, QWidget* parent) : s_article(false, std::move(o), parent) {}
 
 s_article::s_article(bool second, options o, QWidget* parent)
-    : nelvform(name_for_mode(second), parent), opts_(std::move(o)), build(*this, *(pages = new nelvpageframe(this)), k_articles),
-      second_(second)
+    : list_form(name_for_mode(second), k_articles, parent), opts_(std::move(o)), second_(second)
 {
     if (second_)
         opts_ = {};  // the second form is an editor only
@@ -134,8 +128,7 @@ s_article::s_article(bool second, options o, QWidget* parent)
     if (ac_order.isEmpty())
         ac_order = s("1");
 
-    bar = new nelvbtns(*this);
-    bar->alias = k_articles;
+    make_bar();
     bar->childalias[0] = k_prices;
     bar->childalias[1] = k_aliases;
 
@@ -145,7 +138,7 @@ s_article::s_article(bool second, options o, QWidget* parent)
     build_components_page();
     build_package_page();
     build_further_page();
-    build.place(*this, forms::stack({forms::fill(pages), forms::widget(bar)}));
+    place_pages();
     install_hooks();
     calc_date = os::clock::today();
     set_designed_size(900, 640);
@@ -191,10 +184,7 @@ void s_article::open_tables(const std::shared_ptr<db::installation>& package)
 
 void s_article::build_list()
 {
-    build.page(s("Page1"), forms::stack({forms::widget([this](QWidget* list) -> QWidget* {
-                   return grid = new nelvgrid(s("NelvGrid1"), k_articles, list);
-               })}));
-    build.set_grid(grid);
+    make_list_page();
     if (second_) {
         // the second form: the number its only search column, in the order staff
         build.add_column(s("article"), s("staff"));

@@ -20,9 +20,8 @@
 #include <QPointer>
 
 #include "framework/forms/code_paste.h"
-#include "framework/forms/form_builder.h"
 #include "framework/forms/forms_fwd.h"
-#include "framework/forms/nelvform.h"
+#include "framework/forms/list_form.h"
 #include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
@@ -31,7 +30,7 @@ class QLabel;
 
 namespace articles {
 
-class s_article : public nelvform {
+class s_article : public forms::list_form {
     Q_OBJECT
 public:
     // The house to show and, in picker mode, the calling form and its article box.
@@ -50,9 +49,6 @@ public:
     // What the package form calls (it may as well set g_custom and make "s_article").
     static s_article* open_package_editor(const QString& folder);
 
-    nelvpageframe* pages = nullptr;
-    nelvgrid* grid = nullptr;
-    nelvbtns* bar = nullptr;
     forms::child_rows_grid* price_grid = nullptr;   // page 2, price part
     forms::child_rows_grid* alias_grid = nullptr;   // page 3
 
@@ -113,7 +109,6 @@ private:
     forms::page_item heading(int page);
 
     options opts_;
-    forms::form_builder build;
     bool second_ = false;
     QWidget* price_part_ = nullptr;     // s_article1
     QWidget* payment_part_ = nullptr;   // s_article2

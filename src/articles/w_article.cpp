@@ -1,7 +1,6 @@
 #include "articles/w_article.h"
 
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -72,12 +71,7 @@ w_article::w_article(QWidget* parent) : nelvform(QStringLiteral("w_article"), pa
     connect(cmdstart, &QPushButton::clicked, this, [this] { import(); });
     connect(cmdclose, &QPushButton::clicked, this, [this] { close(); });
     set_designed_size(520, 300);
-}
-
-void w_article::keyPressEvent(QKeyEvent* e)
-{
-    if (!forms::take_dialog_key(*this, e, {.default_button = cmdstart, .buttons = false, .plain_escape = true}))
-        nelvform::keyPressEvent(e);
+    set_dialog_keys({.default_button = cmdstart, .buttons = false, .plain_escape = true});
 }
 
 void w_article::refresh_form()

@@ -10,7 +10,6 @@
 #include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
-class QKeyEvent;
 class QLabel;
 
 namespace articles {
@@ -35,7 +34,6 @@ public:
 
 protected:
     // Enter starts wherever the focus is, Escape closes.
-    void keyPressEvent(QKeyEvent* e) override;
 };
 
 }  // namespace articles

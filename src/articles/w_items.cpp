@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 
 #include "framework/forms/dialog_keys.h"
@@ -85,6 +84,7 @@ w_items::w_items(QWidget* parent) : nelvform(QStringLiteral("w_items"), parent)
     connect(i_firm, &QComboBox::activated, this, [this] { house_changed(code_of(i_firm)); });
     on_start([this] { start_houses(); });
     set_designed_size(560, 400);
+    set_dialog_keys();
 }
 
 void w_items::init()
@@ -114,12 +114,6 @@ void w_items::init()
     cmd_cus->setEnabled(admin && has_editor(param_package::suppliers));
     cmd_cur->setEnabled(admin && has_editor(param_package::reports));
     i_dir->setFocus();
-}
-
-void w_items::keyPressEvent(QKeyEvent* e)
-{
-    if (!forms::take_dialog_key(*this, e))
-        nelvform::keyPressEvent(e);
 }
 
 void w_items::start_houses()

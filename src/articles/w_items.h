@@ -53,7 +53,6 @@ public:
 
 protected:
     void init() override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void export_package(bool renew);

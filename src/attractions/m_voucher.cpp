@@ -1,7 +1,6 @@
 #include "attractions/m_voucher.h"
 #include "desk_api/widgets/calendar_report.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 
 #include "desk_api/widgets/openinres.h"
@@ -63,6 +62,12 @@ m_voucher::m_voucher(QWidget* parent) : nelvform(QStringLiteral("m_voucher"), pa
         s_voucher->setFocus();
     });
     set_designed_size(420, 330);
+    // Enter looks the code up and leaves the focus in the box; Escape closes
+    const auto enter = [this] {
+        lookup();
+        s_voucher->setFocus();
+    };
+    set_dialog_keys({.enter = enter, .enter_if = [this] { return s_voucher->hasFocus(); }, .buttons = false, .plain_enter = false});
 }
 
 QString m_voucher::readlabel_text(const QString& row)
@@ -70,21 +75,6 @@ QString m_voucher::readlabel_text(const QString& row)
     if (nelv1.readlabel(QStringLiteral("LA"), row))
         notfound->setText(nelv1.label());
     return notfound->text();
-}
-
-void m_voucher::keyPressEvent(QKeyEvent* e)
-{
-    // Enter looks the code up and leaves the focus in the box; Escape closes
-    const forms::dialog_keys keys{.enter =
-                                      [this] {
-                                          lookup();
-                                          s_voucher->setFocus();
-                                      },
-                                  .enter_if = [this] { return s_voucher->hasFocus(); },
-                                  .buttons = false,
-                                  .plain_enter = false};
-    if (!forms::take_dialog_key(*this, e, keys))
-        nelvform::keyPressEvent(e);
 }
 
 void m_voucher::lookup()

@@ -28,9 +28,6 @@ public:
            *d_numberat = nullptr, *d_voucherid = nullptr;
     nelvcmdbutton *csearch = nullptr, *cmdopenres = nullptr, *cmdpvvou = nullptr, *cmdprvou = nullptr, *cmdexit = nullptr;
 
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-
 private:
     void show_found();
     QString readlabel_text(const QString& row);

@@ -1,6 +1,5 @@
 #include "config/day_status_dialog.h"
 
-#include <QKeyEvent>
 #include <QScreen>
 
 #include "engines/availability/day_status.h"
@@ -45,6 +44,19 @@ day_status_dialog::day_status_dialog(const QString& name, const xbase::date& day
     cmdSave->setDefault(true);
     connect(cmdSave, &QPushButton::clicked, this, [this] { save(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cancel(); });
+    const auto enter = [this] {
+        QWidget* f = focusWidget();
+        if (f == cmdCancel) {
+            cancel();
+            return;
+        }
+        // the typed last day is taken before the range is written
+        if (auto* c = f ? forms::control_of(f) : nullptr; c && c->kind() == forms::control_kind::text_box)
+            if (!forms::confirm(*c))
+                return;
+        save();
+    };
+    set_dialog_keys({.escape = [this] { cancel(); }, .enter = enter, .buttons = false, .plain_enter = false});
 }
 
 void day_status_dialog::load()
@@ -110,23 +122,5 @@ bool day_status_dialog::save()
 }
 
 void day_status_dialog::cancel() { close(); }
-
-void day_status_dialog::keyPressEvent(QKeyEvent* e)
-{
-    const auto enter = [this] {
-        QWidget* f = focusWidget();
-        if (f == cmdCancel) {
-            cancel();
-            return;
-        }
-        // the typed last day is taken before the range is written
-        if (auto* c = f ? forms::control_of(f) : nullptr; c && c->kind() == forms::control_kind::text_box)
-            if (!forms::confirm(*c))
-                return;
-        save();
-    };
-    if (!forms::take_dialog_key(*this, e, {.escape = [this] { cancel(); }, .enter = enter, .buttons = false, .plain_enter = false}))
-        nelvform::keyPressEvent(e);
-}
 
 }  // namespace config

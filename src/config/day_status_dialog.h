@@ -44,7 +44,6 @@ protected:
     QFormLayout* rows = nullptr;
     // Writes the range [first, last] (throws db::error).
     virtual void write(const xbase::date& first, const xbase::date& last) = 0;
-    void keyPressEvent(QKeyEvent* e) override;
     // A text of the dialog's "FC" rows with %s1% replaced.
     QString row_text(const QString& row, const QString& s1 = {});
 

@@ -2,7 +2,6 @@
 
 #include "correspondence/letter_copy.h"
 
-#include <QKeyEvent>
 #include <QLineEdit>
 
 #include "engines/correspondence/f_spool.h"
@@ -80,6 +79,7 @@ m_letter::m_letter(arguments a, QWidget* parent) : letter_dialog(s("m_letter"), 
         i_language->fill();
     });
     set_designed_size(520, 220);
+    set_dialog_keys({.default_button = cmdPrint});
 }
 
 m_letter::~m_letter() = default;
@@ -240,12 +240,6 @@ void m_letter::queue()
     rebuild(s("s_spool"));
     session().at(s("s_spool")).save(true);
     forms::messages::tell(nelv1, s("msgbox01"), forms::notice_icon::information, this);
-}
-
-void m_letter::keyPressEvent(QKeyEvent* e)
-{
-    if (!forms::take_dialog_key(*this, e, {.default_button = cmdPrint}))
-        nelvform::keyPressEvent(e);
 }
 
 }  // namespace correspondence

@@ -48,9 +48,6 @@ public:
     using render_fn = std::function<bool(m_letter&, const QString& layout, const QString& mode)>;
     static render_fn& renderer();
 
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-
 private:
     QString layout_file() const;
     void rebuild(const QString& target);

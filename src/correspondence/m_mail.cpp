@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -66,6 +65,7 @@ m_mail::m_mail(const QString& org, const QString& firm, const QString& ident, co
             b->init_texts(nelv1);
     });
     set_designed_size(460, 280);
+    set_dialog_keys({.default_button = replybtn});
 }
 
 bool m_mail::open_answer()
@@ -171,12 +171,6 @@ QString m_mail::mail_script()
 {
     // the first script of type "91", command "2"
     return forms::ole::find_script(session(), {s("91"), s("2")});
-}
-
-void m_mail::keyPressEvent(QKeyEvent* e)
-{
-    if (!forms::take_dialog_key(*this, e, {.default_button = replybtn}))
-        nelvform::keyPressEvent(e);
 }
 
 }  // namespace correspondence

@@ -32,9 +32,6 @@ public:
     nelvcmdbutton* replybtnq = nullptr;
     nelvcmdbutton* cmdclose = nullptr;
 
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-
 private:
     // The mail script (the first automation script of type "91", command "2"); empty when none.
     QString mail_script();

@@ -1,6 +1,5 @@
 #include "correspondence/m_reminder.h"
 
-#include <QKeyEvent>
 #include <QLineEdit>
 
 #include "correspondence/letter_copy.h"
@@ -101,6 +100,7 @@ m_reminder::m_reminder(std::span<const xbase::value> v, QWidget* parent, const Q
         open_reminder();
     });
     set_designed_size(520, 360);
+    set_dialog_keys({.default_button = cmdnew});
 }
 
 m_reminder::~m_reminder() = default;
@@ -321,10 +321,5 @@ void m_reminder::output(const QString& mode, const QString& w_printer, const QSt
     session().at(s("s_spool")).save(true);
 }
 
-void m_reminder::keyPressEvent(QKeyEvent* e)
-{
-    if (!forms::take_dialog_key(*this, e, {.default_button = cmdnew}))
-        nelvform::keyPressEvent(e);
-}
 
 }  // namespace correspondence

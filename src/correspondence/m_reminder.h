@@ -46,10 +46,6 @@ public:
     void refresh_form() override;
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
-
-private:
-protected:
     void open_reminder();
     void letter_changed();
     QString recipient(bool invoice) const;

@@ -1,6 +1,5 @@
 #include "correspondence/m_tripadv.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -79,6 +78,7 @@ m_tripadv::m_tripadv(QWidget* parent) : nelvform(s("m_tripadv"), parent)
     connect(cmdno, &QPushButton::clicked, this, [this] { decline(); });
     connect(cmdweb, &QPushButton::clicked, this, [this] { read_more(); });
     set_designed_size(520, 380);
+    set_dialog_keys({.escape = [this] { later(); }, .default_button = cmdactivate});
 }
 
 m_tripadv::~m_tripadv() = default;
@@ -156,11 +156,5 @@ void m_tripadv::decline()
 }
 
 void m_tripadv::read_more() { os::document_opener::current().open(info_address(), s("open")); }
-
-void m_tripadv::keyPressEvent(QKeyEvent* e)
-{
-    if (!forms::take_dialog_key(*this, e, {.escape = [this] { later(); }, .default_button = cmdactivate}))
-        nelvform::keyPressEvent(e);
-}
 
 }  // namespace correspondence

@@ -46,9 +46,6 @@ public:
     QPlainTextEdit* d_info = nullptr;
     QPushButton *cmdactivate = nullptr, *cmdlater = nullptr, *cmdno = nullptr, *cmdweb = nullptr;
 
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-
 private:
     bool german() const;
     std::unique_ptr<engines::correspondence::review_activation> rows_;

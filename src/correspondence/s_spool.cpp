@@ -135,6 +135,7 @@ s_spool::s_spool(QWidget* parent) : nelvform(s("s_spool"), parent)
         refresh_list(false);
     });
     set_designed_size(900, 420);
+    set_dialog_keys({.default_button = cmdPrint});
 }
 
 bool s_spool::grouped() const { return i_spool_d->currentText().trimmed() == u"01"; }
@@ -351,8 +352,7 @@ void s_spool::keyPressEvent(QKeyEvent* e)
             tick_print(at.row());
         return;
     }
-    if (!forms::take_dialog_key(*this, e, {.default_button = cmdPrint}))
-        nelvform::keyPressEvent(e);
+    nelvform::keyPressEvent(e);
 }
 
 }  // namespace correspondence

@@ -7,7 +7,6 @@
 #include <QDockWidget>
 #include <QEvent>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QMainWindow>
 #include <QPointer>
 #include <QScrollBar>
@@ -225,6 +224,20 @@ m_searchtool::m_searchtool() : nelvform(QStringLiteral("m_searcht")), search_(st
         if (QDockWidget* d = the_dock(); d && d->widget() == this)
             d->deleteLater();
     });
+    // Enter searches (in the grid it opens the row), Escape closes the bar
+    const auto enter = [this] {
+        if (grid_->hasFocus()) {
+            open_row(false);
+            return;
+        }
+        // the field typed in takes its value first (the text searches as it is confirmed)
+        const int before = searches_;
+        if (auto* c = dynamic_cast<forms::form_control*>(focusWidget()); c && c->widget() != grid_)
+            forms::confirm(*c);
+        if (searches_ == before)
+            fillgrid();
+    };
+    set_dialog_keys({.enter = enter, .buttons = false, .plain_enter = false});
 }
 
 void m_searchtool::start_bar()
@@ -376,25 +389,6 @@ bool m_searchtool::event(QEvent* e)
     if (e->type() == QEvent::WindowActivate && started_)
         activate_bar();
     return nelvform::event(e);
-}
-
-void m_searchtool::keyPressEvent(QKeyEvent* e)
-{
-    // Enter searches (in the grid it opens the row), Escape closes the bar
-    const auto enter = [this] {
-        if (grid_->hasFocus()) {
-            open_row(false);
-            return;
-        }
-        // the field typed in takes its value first (the text searches as it is confirmed)
-        const int before = searches_;
-        if (auto* c = dynamic_cast<forms::form_control*>(focusWidget()); c && c->widget() != grid_)
-            forms::confirm(*c);
-        if (searches_ == before)
-            fillgrid();
-    };
-    if (!forms::take_dialog_key(*this, e, {.enter = enter, .buttons = false, .plain_enter = false}))
-        nelvform::keyPressEvent(e);
 }
 
 QDockWidget* m_searchtool::open_dock() { return the_dock(); }

@@ -76,7 +76,6 @@ public:
     void refresh_form() override;
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
     bool event(QEvent* e) override;
 
 private:

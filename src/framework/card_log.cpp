@@ -6,9 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include "framework/device_secrets.h"
 #include "framework/key_file.h"
+#include "framework/nelv.h"
 #include "framework/sealed_text.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -17,6 +19,7 @@
 #include "platform/devices/card_terminal.h"
 #include "platform/os/clock.h"
 #include "platform/os/secret_file.h"
+#include "platform/xbase/convert.h"
 #include "platform/xbase/value.h"
 
 namespace framework {
@@ -132,6 +135,16 @@ std::optional<card_keys> card_keys::read(const QString& root, bool make, QString
         problem = QStringLiteral("the file %1 does not hold two pass phrases").arg(path);
     return keys;
 }
+
+void card_prompt(nelv& n, const QString& row, card_request& r)
+{
+    if (n.readlabel(QStringLiteral("FC"), row)) {
+        r.message = xbase::rtrim(n.c_label().text(QStringLiteral("errorm")));
+        r.caption = n.label();
+    }
+}
+
+void card_pause(int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }
 
 card_outcome card_call(devices::card_terminal* t, devices::card_host& host, const card_request& r)
 {

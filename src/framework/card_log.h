@@ -36,6 +36,8 @@
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 
+class nelv;
+
 namespace devices {
 class card_host;
 class card_terminal;
@@ -74,6 +76,12 @@ struct card_request {
     // shows the outcome itself.
     std::function<void(const QString& text)> report;
 };
+
+// The prompt shown while the terminal works: text row `row` of the form's section of the
+// text table (message and caption stay empty without one).
+void card_prompt(nelv& n, const QString& row, card_request& r);
+// The pause of a desk that waits for its terminal: the thread sleeps.
+void card_pause(int ms);
 
 struct card_outcome {
     bool ok = false;

@@ -1,7 +1,6 @@
 #include "guests/m_guest.h"
 
 #include <QEventLoop>
-#include <QKeyEvent>
 
 #include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
@@ -28,6 +27,11 @@ m_guest::m_guest(QWidget* parent) : nelvform(QStringLiteral("m_guest"), parent)
                               }));
     forms::form_builder().place(*this, forms::row(QString(), std::move(answers)));
     set_designed_size(380, 100);
+    const auto enter = [this] {
+        auto* b = qobject_cast<nelvcmdbutton*>(focusWidget());
+        choose(b == cmdguest2 ? 2 : b == cmdguest3 ? 3 : 1);
+    };
+    set_dialog_keys({.escape = [this] { choose(3); }, .enter = enter, .buttons = false, .plain_enter = false});
 }
 
 void m_guest::choose(int n)
@@ -47,16 +51,6 @@ void m_guest::showEvent(QShowEvent* e)
             if (driver() && isVisible())
                 driver()(*this);
         }, Qt::QueuedConnection);
-}
-
-void m_guest::keyPressEvent(QKeyEvent* e)
-{
-    const auto enter = [this] {
-        auto* b = qobject_cast<nelvcmdbutton*>(focusWidget());
-        choose(b == cmdguest2 ? 2 : b == cmdguest3 ? 3 : 1);
-    };
-    if (!forms::take_dialog_key(*this, e, {.escape = [this] { choose(3); }, .enter = enter, .buttons = false, .plain_enter = false}))
-        nelvform::keyPressEvent(e);
 }
 
 void m_guest::closeEvent(QCloseEvent* e)

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -224,6 +223,7 @@ m_import::m_import(nelvform& opener, guest_import& engine, const import_row& sou
     connect(cmdcancel, &QPushButton::clicked, this, [this] { cancel_click(); });
     hook_boxes();
     set_designed_size(760, 620);
+    set_dialog_keys({.escape = [this] { cancel_click(); }});
 }
 
 m_import::~m_import() = default;
@@ -477,14 +477,6 @@ void m_import::finish(std::optional<QString> result)
     status = std::move(result);
     done_ = true;
     close();
-}
-
-void m_import::keyPressEvent(QKeyEvent* e)
-{
-    forms::dialog_keys keys;
-    keys.escape = [this] { cancel_click(); };
-    if (!forms::take_dialog_key(*this, e, keys))
-        nelvform::keyPressEvent(e);
 }
 
 }  // namespace guests

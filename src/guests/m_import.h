@@ -74,9 +74,6 @@ public:
     void init() override;
     ~m_import() override;
 
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-
 private:
     void finish(std::optional<QString> result);
     void hook_boxes();

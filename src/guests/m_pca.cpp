@@ -1,7 +1,6 @@
 #include "guests/m_pca.h"
 
 #include <QEventLoop>
-#include <QKeyEvent>
 
 #include "framework/forms/dialog_keys.h"
 #include "framework/forms/form_builder.h"
@@ -39,6 +38,8 @@ m_pca::m_pca(const QString& term, QWidget* parent)
     connect(cmdclose, &QPushButton::clicked, this, [this] { close_dialog(); });
     connect(grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) { select(i.row()); });
     set_designed_size(640, 360);
+    set_dialog_keys({.escape = [this] { close_dialog(); }, .enter = [this] { select_current(); }, .buttons = false,
+                     .plain_enter = false});
 }
 
 m_pca::~m_pca() = default;
@@ -105,14 +106,6 @@ void m_pca::close_dialog()
     oresultdetails.reset();
     done_ = true;
     close();
-}
-
-void m_pca::keyPressEvent(QKeyEvent* e)
-{
-    if (!forms::take_dialog_key(*this, e,
-                                {.escape = [this] { close_dialog(); }, .enter = [this] { select_current(); }, .buttons = false,
-                                 .plain_enter = false}))
-        nelvform::keyPressEvent(e);
 }
 
 void m_pca::closeEvent(QCloseEvent* e)

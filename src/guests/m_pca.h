@@ -44,7 +44,6 @@ public:
     void setcontrolsenabled(bool on);
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:

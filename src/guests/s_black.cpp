@@ -88,15 +88,16 @@ m_black::m_black(const QString& text, QWidget* parent) : nelvform(QStringLiteral
     // the bell once, then the focus on the text
     QApplication::beep();
     QTimer::singleShot(100, box, [box] { box->setFocus(); });
+    const auto close_it = [this] { close(); };
+    set_dialog_keys({.escape = close_it, .enter = close_it, .buttons = false});
 }
 
 void m_black::keyPressEvent(QKeyEvent* e)
 {
-    const auto close_it = [this] { close(); };
-    if (forms::take_dialog_key(*this, e, {.escape = close_it, .enter = close_it, .buttons = false}))
-        return;
+    // a shortcut is the form's behind (Escape with a modifier still closes this one)
     const bool shortcut = (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && e->key() != Qt::Key_Control &&
-                          e->key() != Qt::Key_Alt && e->key() != Qt::Key_Shift && e->key() != Qt::Key_Meta;
+                          e->key() != Qt::Key_Alt && e->key() != Qt::Key_Shift && e->key() != Qt::Key_Meta &&
+                          e->key() != Qt::Key_Escape;
     if (shortcut && behind_ && behind_->isVisible() && !isAncestorOf(behind_)) {
         e->accept();
         hand_on(*e);

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QKeyEvent>
 #include <QLabel>
 
 #include "engines/guests/guest_exchange.h"
@@ -70,6 +69,8 @@ w_black::w_black(QWidget* parent) : nelvform(QStringLiteral("w_black"), parent)
     connect(cmd_cug, &QPushButton::clicked, this, [this] { view_guests(); });
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
     set_designed_size(520, 300);
+    // Enter presses the focused button; no button stands for the others
+    set_dialog_keys();
 }
 
 void w_black::init()
@@ -241,13 +242,6 @@ nelvform* w_black::view_guests()
         f->show_form();
     }
     return f;
-}
-
-void w_black::keyPressEvent(QKeyEvent* e)
-{
-    // Enter presses the focused button; no button stands for the others
-    if (!forms::take_dialog_key(*this, e))
-        nelvform::keyPressEvent(e);
 }
 
 }  // namespace guests

@@ -45,9 +45,6 @@ public:
 
     void init() override;
 
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-
 private:
     engines::guests::guest_exchange exchange() const;
     bool usable(const engines::guests::guest_exchange& x);

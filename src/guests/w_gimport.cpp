@@ -5,7 +5,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -142,6 +141,8 @@ w_gimport::w_gimport(QWidget* parent) : nelvform(QStringLiteral("w_gimport"), pa
     connect(cmdUndo, &QPushButton::clicked, this, [this] { undo_click(); });
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
     set_designed_size(720, 560);
+    // Escape closes; Enter presses the focused button (the grids keep theirs for editing)
+    set_dialog_keys();
 }
 
 w_gimport::~w_gimport() = default;
@@ -294,13 +295,6 @@ bool w_gimport::undo_click()
     }
     cmdUndo->setEnabled(engine_->can_undo());
     return done;
-}
-
-void w_gimport::keyPressEvent(QKeyEvent* e)
-{
-    // Escape closes; Enter presses the focused button (the grids keep theirs for editing)
-    if (!forms::take_dialog_key(*this, e))
-        nelvform::keyPressEvent(e);
 }
 
 }  // namespace guests

@@ -59,9 +59,6 @@ public:
 
     void init() override;
 
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-
 private:
     int kind() const;
     void fill_mapping();        // the rows of the kind with the file's saved expressions

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QSpinBox>
 
@@ -85,6 +84,7 @@ w_import::w_import(QWidget* parent) : nelvform(QStringLiteral("w_import"), paren
     connect(cmdstart, &QPushButton::clicked, this, [this] { start_click(); });
     connect(cmdclose, &QPushButton::clicked, this, &QWidget::close);
     set_designed_size(520, 340);
+    set_dialog_keys({.active = [this] { return !running_; }});
 }
 
 void w_import::init()
@@ -156,12 +156,6 @@ void w_import::closeEvent(QCloseEvent* e)
         return;
     }
     nelvform::closeEvent(e);
-}
-
-void w_import::keyPressEvent(QKeyEvent* e)
-{
-    if (running_ || !forms::take_dialog_key(*this, e))
-        nelvform::keyPressEvent(e);
 }
 
 }  // namespace guests

@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -139,6 +138,8 @@ w_merge::w_merge(QWidget* parent) : nelvform(QStringLiteral("w_merge"), parent)
         guests().unlock_all();
     });
     set_designed_size(640, 420);
+    // Enter presses the focused button, else Start
+    set_dialog_keys({.default_button = cmdStart});
 }
 
 w_merge::~w_merge() = default;
@@ -461,13 +462,6 @@ int w_merge::bulk_run()
     }
     refresh_form();
     return merged;
-}
-
-void w_merge::keyPressEvent(QKeyEvent* e)
-{
-    // Enter presses the focused button, else Start
-    if (!forms::take_dialog_key(*this, e, {.default_button = cmdStart}))
-        nelvform::keyPressEvent(e);
 }
 
 }  // namespace guests

@@ -79,9 +79,6 @@ public:
     // A refusal of the merge in the clerk's words (its reason: "level", "contact", ...).
     QString refusal_text(const QString& reason);
 
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-
 private:
     void fill_houses(bool first);
     void organisation_changed(const QString& org);

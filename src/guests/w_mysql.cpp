@@ -1,7 +1,6 @@
 #include "guests/w_mysql.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -98,6 +97,8 @@ w_mysql::w_mysql(QWidget* parent) : nelvform(QStringLiteral("w_mysql"), parent)
         i_driver->setFocus();
     });
     set_designed_size(700, 560);
+    // Escape closes (not while a run holds the buttons); Enter runs the copy
+    set_dialog_keys({.default_button = cmdExport, .active = [this] { return cmdClose->isEnabled(); }});
 }
 
 void w_mysql::show_description(nelvcombobox& box)
@@ -161,15 +162,6 @@ void w_mysql::run()
     d_progress->clear();
     cmdExport->setEnabled(true);
     cmdClose->setEnabled(true);
-}
-
-void w_mysql::keyPressEvent(QKeyEvent* e)
-{
-    // Escape closes (not while a run holds the buttons); Enter runs the copy
-    if (!cmdClose->isEnabled())
-        return;
-    if (!forms::take_dialog_key(*this, e, {.default_button = cmdExport}))
-        nelvform::keyPressEvent(e);
 }
 
 }  // namespace guests

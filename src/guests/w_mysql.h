@@ -29,9 +29,6 @@ public:
     QLabel* d_progress = nullptr;
     nelvcmdbutton *cmdExport = nullptr, *cmdClose = nullptr;
 
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-
 private:
     void show_description(nelvcombobox& box);
 };

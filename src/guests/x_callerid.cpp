@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -109,6 +108,7 @@ x_callerid::x_callerid(QWidget* parent) : nelvform(QStringLiteral("x_callerid"),
         half_->start();
     });
     set_designed_size(520, 220);
+    set_dialog_keys();
 }
 
 x_callerid::~x_callerid() { stop_listening(true); }
@@ -346,12 +346,6 @@ void x_callerid::closeEvent(QCloseEvent* e)
     nelvform::closeEvent(e);
     if (e->isAccepted())
         stop_listening(true);
-}
-
-void x_callerid::keyPressEvent(QKeyEvent* e)
-{
-    if (!forms::take_dialog_key(*this, e))
-        nelvform::keyPressEvent(e);
 }
 
 }  // namespace guests

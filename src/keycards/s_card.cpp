@@ -19,7 +19,6 @@
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvgrid.h"
 #include "framework/forms/nelvingrid.h"
-#include "framework/forms/nelvpageframe.h"
 #include "framework/forms/s_card_zonebox.h"
 #include "framework/globals.h"
 #include "framework/house_key.h"
@@ -43,8 +42,7 @@ const QString k_card = s("s_card");
 }  // namespace
 
 s_card::s_card(const QString& org, const QString& firm, const QString& key, QWidget* parent)
-    : nelvform(s("s_card"), parent), build(*this, *(pages = new nelvpageframe(this)), k_card),
-      org_(framework::house_key(org, firm).org()), firm_(framework::house_key(org, firm).firm())
+    : list_form(s("s_card"), k_card, parent), org_(framework::house_key(org, firm).org()), firm_(framework::house_key(org, firm).firm())
 {
     ident = xbase::padr(key.trimmed().isEmpty() ? s("ID") : key, 17);
     open_table(s("s_firm"), s("s_firm"), s("lkey"));
@@ -55,36 +53,33 @@ s_card::s_card(const QString& org, const QString& firm, const QString& key, QWid
     session().select(k_card);
 
     using namespace forms;
-    build.page(s("Page1"), stack({widget([this](QWidget* list) -> QWidget* { return grid = new nelvgrid(s("NelvGrid1"), k_card, list); }),
-                                  widget([this](QWidget* p) -> QWidget* {
-                                      cmd4 = new nelvcmdbutton(s("cmd4"), p);
-                                      cmd5 = new nelvcmdbutton(s("cmd5"), p);
-                                      cmd6 = new nelvcmdbutton(s("cmd6"), p);
-                                      cmd7 = new nelvcmdbutton(s("cmd7"), p);
-                                      cmd8 = new nelvcmdbutton(s("cmd8"), p);
-                                      cmd9 = new nelvcmdbutton(s("cmd9"), p);
-                                      auto* w = new QWidget(p);
-                                      form_builder().place(*w, buttons({cmd4, cmd5, cmd6, cmd7, cmd8, cmd9}));
-                                      return w;
-                                  }),
-                                  widget([this](QWidget* p) -> QWidget* {
-                                      auto* w = new QWidget(p);
-                                      cards_i = new QLabel(w);
-                                      cards_i->setObjectName(s("cards_i"));
-                                      cards_o = new QLabel(w);
-                                      cards_o->setObjectName(s("cards_o"));
-                                      d_mode = new QLabel(w);
-                                      d_mode->setObjectName(s("d_mode"));
-                                      for (QLabel* l : {cards_i, cards_o, d_mode})
-                                          l->setTextFormat(Qt::PlainText);
-                                      form_builder().place(*w, column({forms::row(s("cards_i"), {widget(cards_i)}),
-                                                                       forms::row(s("cards_o"), {widget(cards_o)}),
-                                                                       widget(d_mode)}));
-                                      return w;
-                                  })}));
-    build.set_grid(grid);
-    bar = new nelvbtns(*this);
-    bar->alias = k_card;
+    make_list_page({widget([this](QWidget* p) -> QWidget* {
+                        cmd4 = new nelvcmdbutton(s("cmd4"), p);
+                        cmd5 = new nelvcmdbutton(s("cmd5"), p);
+                        cmd6 = new nelvcmdbutton(s("cmd6"), p);
+                        cmd7 = new nelvcmdbutton(s("cmd7"), p);
+                        cmd8 = new nelvcmdbutton(s("cmd8"), p);
+                        cmd9 = new nelvcmdbutton(s("cmd9"), p);
+                        auto* w = new QWidget(p);
+                        form_builder().place(*w, buttons({cmd4, cmd5, cmd6, cmd7, cmd8, cmd9}));
+                        return w;
+                    }),
+                    widget([this](QWidget* p) -> QWidget* {
+                        auto* w = new QWidget(p);
+                        cards_i = new QLabel(w);
+                        cards_i->setObjectName(s("cards_i"));
+                        cards_o = new QLabel(w);
+                        cards_o->setObjectName(s("cards_o"));
+                        d_mode = new QLabel(w);
+                        d_mode->setObjectName(s("d_mode"));
+                        for (QLabel* l : {cards_i, cards_o, d_mode})
+                            l->setTextFormat(Qt::PlainText);
+                        form_builder().place(*w, column({forms::row(s("cards_i"), {widget(cards_i)}),
+                                                         forms::row(s("cards_o"), {widget(cards_o)}),
+                                                         widget(d_mode)}));
+                        return w;
+                    })});
+    make_bar();
     // the mark and the zones as tick boxes, ticked in the list itself
     tickbox_ = new s_card_zonebox(s("i_tick"), this);
     tickbox_->hide();
@@ -133,7 +128,7 @@ s_card::s_card(const QString& org, const QString& firm, const QString& key, QWid
         (i <= 20 ? left : right).push_back(check(QStringLiteral("zone%1").arg(i)));
     build.page(s("Page3"), columns(column(std::move(left)), column(std::move(right))));
     cmd51 = new nelvcmdbutton(s("cmd51"), this);
-    build.place(*this, stack({fill(pages), buttons({cmd51}), widget(bar)}));
+    place_pages({buttons({cmd51})});
 
     connect(cmd4, &QPushButton::clicked, this, [this] { issue_cards(false); });
     connect(cmd5, &QPushButton::clicked, this, [this] { issue_cards(true); });

@@ -18,9 +18,8 @@
 
 #include "engines/keycards/card_generation.h"
 #include "engines/keycards/card_issue.h"
-#include "framework/forms/form_builder.h"
 #include "framework/forms/forms_fwd.h"
-#include "framework/forms/nelvform.h"
+#include "framework/forms/list_form.h"
 
 class QLabel;
 class QPushButton;
@@ -32,7 +31,7 @@ class id_counter;
 
 namespace keycards {
 
-class s_card : public nelvform, public engines::keycards::card_issue_host {
+class s_card : public forms::list_form, public engines::keycards::card_issue_host {
     Q_OBJECT
     // read by the list's tick boxes (s_card_zonebox)
     Q_PROPERTY(bool allow_edit MEMBER allow_edit)
@@ -64,9 +63,6 @@ public:
     int read_card();
     engines::keycards::card_issue* issuer() const { return issue_.get(); }
 
-    nelvpageframe* pages = nullptr;
-    nelvgrid* grid = nullptr;
-    nelvbtns* bar = nullptr;
     nelvcmdbutton *cmd4 = nullptr, *cmd5 = nullptr, *cmd6 = nullptr, *cmd7 = nullptr, *cmd8 = nullptr,
                   *cmd9 = nullptr, *cmd51 = nullptr;
     QLabel *cards_i = nullptr, *cards_o = nullptr, *d_mode = nullptr;
@@ -75,7 +71,6 @@ public:
     // A tick in the list's column of `field` ("selected", "zone1" .. "zone40") on `row`:
     // taken and saved at once on an open card in issue mode, else refused.
     bool tick(int row, const QString& field, bool ticked);
-    forms::form_builder build;
 
     void load() override;
     void init() override;

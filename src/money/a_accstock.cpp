@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QLabel>
 
 #include "engines/money/account_balances.h"
@@ -70,6 +69,7 @@ a_accstock::a_accstock(QWidget* parent) : nelvform(QStringLiteral("a_accstock"),
         i_firm->isEnabled() ? i_firm->setFocus() : grid->setFocus();
     });
     set_designed_size(720, 420);
+    set_dialog_keys({.default_button = cmdClose});
 }
 
 a_accstock::~a_accstock() = default;
@@ -117,12 +117,6 @@ bool a_accstock::event(QEvent* e)
         fillgrid();
     }
     return nelvform::event(e);
-}
-
-void a_accstock::keyPressEvent(QKeyEvent* e)
-{
-    if (!forms::take_dialog_key(*this, e, {.default_button = cmdClose}))
-        nelvform::keyPressEvent(e);
 }
 
 }  // namespace money

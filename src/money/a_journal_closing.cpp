@@ -1,6 +1,5 @@
 #include "money/a_journal_closing.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QTreeWidget>
 
@@ -77,6 +76,7 @@ a_journal_closing::a_journal_closing(const QString& org, const QString& firm, QW
         cmdjournal->setFocus();
     });
     set_designed_size(560, 360);
+    set_dialog_keys({.default_button = cmdjournal});
 }
 
 void a_journal_closing::read_journal()
@@ -124,12 +124,6 @@ bool a_journal_closing::close_number()
     cmdjournal->setEnabled(false);
     cmdClose->setFocus();
     return true;
-}
-
-void a_journal_closing::keyPressEvent(QKeyEvent* e)
-{
-    if (!forms::take_dialog_key(*this, e, {.default_button = cmdjournal}))
-        nelvform::keyPressEvent(e);
 }
 
 }  // namespace money

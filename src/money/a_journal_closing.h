@@ -38,9 +38,6 @@ public:
     void fill_desks();
     // The closing as the button runs it; true when the number was closed.
     bool close_number();
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
 };
 
 }  // namespace money

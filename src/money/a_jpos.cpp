@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
-#include <QThread>
 
 #include "engines/common/code_slots.h"
 #include "engines/money/desk_booking.h"
@@ -239,11 +238,8 @@ bool a_jpos::terminal_end_of_day()
     r.currency = framework::g().inst.g_currency;
     r.password = desk.password;
     r.port = desk.port;
-    if (nelv1.readlabel(s("FC"), s("msgbox48"))) {
-        r.message = nelv1.c_label().text(s("errorm")).trimmed();
-        r.caption = nelv1.label();
-    }
-    r.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+    framework::card_prompt(nelv1, s("msgbox48"), r);
+    r.pause = framework::card_pause;
     day_card_host host(*this);
     // reported here rather than by the call: an end of day that answers 5 counts as done
     const framework::card_outcome o = framework::card_call(driver.get(), host, r);

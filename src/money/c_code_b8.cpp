@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QThread>
 
 #include "engines/common/code_control.h"
 #include "engines/common/code_slots.h"
@@ -230,7 +229,7 @@ bool c_code_b8::change_password()
     std::unique_ptr<devices::card_terminal> driver = devices::make_card_driver(k_driver);
     editor_host host(*this);
     framework::card_request r;
-    r.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+    r.pause = framework::card_pause;
     const framework::card_outcome o = framework::card_change_password(driver.get(), host, terminal, desk, root, wanted, r);
     if (!o.ok)
         return fail(o.message);

@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QKeyEvent>
 #include <QLabel>
 
 #include <QRandomGenerator>
@@ -91,6 +90,7 @@ forms::page_item journal_report_form::selection_prompt() { return description("s
 void journal_report_form::wire()
 {
     cmdPrint->setDefault(true);
+    set_dialog_keys({.default_button = cmdPrint});
     cmdPrint->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(cmdPrint, &QPushButton::clicked, this, [this] { print_click(); });
     connect(cmdPrint, &QWidget::customContextMenuRequested, this, [this] { print_menu(); });
@@ -98,12 +98,6 @@ void journal_report_form::wire()
     connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
     connect(i_org, &QComboBox::activated, this, [this] { organisation_changed(forms::house_pickers::code_of(*i_org)); });
     connect(i_firm, &QComboBox::activated, this, [this] { house_chosen(forms::house_pickers::code_of(*i_firm)); });
-}
-
-void journal_report_form::keyPressEvent(QKeyEvent* e)
-{
-    if (!forms::take_dialog_key(*this, e, {.default_button = cmdPrint}))
-        nelvform::keyPressEvent(e);
 }
 
 // --- house ------------------------------------------------------------------------------

@@ -98,8 +98,6 @@ protected:
     bool localdb_ = true;
     bool opening_ = true;
 
-    void keyPressEvent(QKeyEvent* e) override;
-
 private:
     QString report_field_;
     engines::money::desk_day::report_code choice_;

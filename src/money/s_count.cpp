@@ -126,6 +126,7 @@ s_count::s_count(QWidget* parent) : nelvform(s("s_count"), parent), booking_(ses
             }
         }
     });
+    set_dialog_keys();
 }
 
 s_count::~s_count() { release_desk(); }
@@ -390,8 +391,7 @@ void s_count::keyPressEvent(QKeyEvent* e)
         cmdPrint->click();
         return;
     }
-    if (!forms::take_dialog_key(*this, e))
-        nelvform::keyPressEvent(e);
+    nelvform::keyPressEvent(e);
 }
 
 }  // namespace money

@@ -4,9 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QThread>
 
 #include "desk_api/desk_drawer.h"
 #include "engines/common/code_slots.h"
@@ -94,6 +92,9 @@ s_eod::s_eod(QWidget* parent)
                  if (counting_)
                      leave_counting();
              });
+    // Escape is the exit button's (which closes the form while nothing is counted); Enter
+    // stays the focused control's
+    set_dialog_keys({.escape = [this] { cexit_click(); }, .buttons = false, .plain_escape = true});
 }
 
 s_eod::~s_eod() = default;
@@ -188,14 +189,6 @@ void s_eod::make_controls()
 
     pages->tabBar()->hide();
     build.place(*this, stack({widget(header), fill(pages)}));
-}
-
-void s_eod::keyPressEvent(QKeyEvent* e)
-{
-    // Escape is the exit button's (which closes the form while nothing is counted); Enter
-    // stays the focused control's
-    if (!forms::take_dialog_key(*this, e, {.escape = [this] { cexit_click(); }, .buttons = false, .plain_escape = true}))
-        nelvform::keyPressEvent(e);
 }
 
 void s_eod::init()
@@ -468,11 +461,8 @@ bool s_eod::terminal_step(bool end_of_day)
     r.password = desk.password;
     r.port = desk.port;
     const QString row = end_of_day ? s("msgbox48") : s("msgbox49");
-    if (nelv1.readlabel(s("FC"), row)) {
-        r.message = xbase::rtrim(nelv1.c_label().text(s("errorm")));
-        r.caption = nelv1.label();
-    }
-    r.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+    framework::card_prompt(nelv1, row, r);
+    r.pause = framework::card_pause;
     forms::form_card_host host(*this);
     const framework::card_outcome o = framework::card_call(driver.get(), host, r);
     if (o.stops) {

@@ -26,7 +26,6 @@
 #include "platform/xbase/date.h"
 
 class d_pos;
-class QKeyEvent;
 class QLabel;
 
 namespace engines::money {
@@ -96,7 +95,6 @@ public:
 
 protected:
     void init() override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void make_controls();

@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 
 #include "desk_api/reser_operations.h"
@@ -124,6 +123,7 @@ s_gledger::s_gledger(QWidget* parent) : nelvform(s("s_gledger"), parent)
         b->setAutoDefault(false);
     on_start([this] { start_houses(); });
     set_designed_size(460, 300);
+    set_dialog_keys();
 }
 
 s_gledger::~s_gledger()
@@ -154,12 +154,6 @@ void s_gledger::init()
         choose_report(v.text());
     }
     i_cutoffnew->setFocus();
-}
-
-void s_gledger::keyPressEvent(QKeyEvent* e)
-{
-    if (!forms::take_dialog_key(*this, e))
-        nelvform::keyPressEvent(e);
 }
 
 void s_gledger::closeEvent(QCloseEvent* e) { nelvform::closeEvent(e); }

@@ -81,7 +81,6 @@ public:
     static void set_step_hook(step_hook hook);
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:

@@ -161,6 +161,7 @@ s_move::s_move(QWidget* parent) : nelvform(QStringLiteral("s_move"), parent)
         house_setup(true);
     });
     set_designed_size(640, 440);
+    set_dialog_keys();
 }
 
 s_move::~s_move() = default;
@@ -559,8 +560,7 @@ void s_move::keyPressEvent(QKeyEvent* e)
         book_and_print();
         return;
     }
-    if (!forms::take_dialog_key(*this, e))
-        nelvform::keyPressEvent(e);
+    nelvform::keyPressEvent(e);
 }
 
 }  // namespace money

@@ -249,6 +249,7 @@ a_calendar::a_calendar(const QString& name) : page_host(name)
         if (!showing_page_)
             page_activated(index + 1);
     });
+    set_dialog_keys({.buttons = false});
 }
 
 // The bar of steps and outputs: the period's steps, the refresh, the report choice, prices
@@ -937,8 +938,6 @@ void a_calendar::reactivated()
 
 void a_calendar::keyPressEvent(QKeyEvent* e)
 {
-    if (forms::take_dialog_key(*this, e, {.buttons = false}))
-        return;
     // Ctrl+PgDown / Ctrl+PgUp: the next or previous page, its grid taking the focus
     if ((e->key() == Qt::Key_PageDown || e->key() == Qt::Key_PageUp) && (e->modifiers() & Qt::ControlModifier)) {
         const int total = page_total();

@@ -1,7 +1,6 @@
 #include "plan/m_bfc.h"
 
 #include <QEvent>
-#include <QKeyEvent>
 #include <QLabel>
 
 #include "engines/availability/room_availability.h"
@@ -86,6 +85,11 @@ m_bfc::m_bfc(nelvform& host, const engines::availability::room_filter& current, 
     });
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
     parse_filter();
+    const auto enter = [this] {
+        setfilter();
+        close();
+    };
+    set_dialog_keys({.enter = enter, .buttons = false, .plain_enter = false});
 }
 
 void m_bfc::parse_filter()
@@ -114,16 +118,6 @@ void m_bfc::setfilter()
                 checked[size_t(g)].push_back(values_[size_t(g)][i - 1]);
     if (apply_)
         apply_(room_filter::of(room_filter::kind::user, std::move(checked)));
-}
-
-void m_bfc::keyPressEvent(QKeyEvent* e)
-{
-    const auto enter = [this] {
-        setfilter();
-        close();
-    };
-    if (!forms::take_dialog_key(*this, e, {.enter = enter, .buttons = false, .plain_enter = false}))
-        nelvform::keyPressEvent(e);
 }
 
 void m_bfc::changeEvent(QEvent* e)

@@ -26,7 +26,6 @@ public:
     void setfilter();
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
     void changeEvent(QEvent* e) override;
 
 private:

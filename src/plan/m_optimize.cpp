@@ -5,7 +5,6 @@
 #include <map>
 
 #include <QFontDatabase>
-#include <QKeyEvent>
 #include <QPlainTextEdit>
 
 #include "engines/guests/guest_file.h"
@@ -189,6 +188,17 @@ m_optimize::m_optimize(const xbase::date& first, const xbase::date& departure, a
     cmdreset->setEnabled(false);
     cmdstart->setDefault(true);
     i_arrival->setFocus();
+    const auto enter = [this] {
+        if (QWidget* f = focusWidget())
+            if (forms::form_control* c = forms::control_of(f))
+                forms::confirm(*c);
+        if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b && b != cmdstart) {
+            b->click();
+            return;
+        }
+        cmdstart_click();
+    };
+    set_dialog_keys({.escape = [this] { cmdclose_click(); }, .enter = enter, .buttons = false, .plain_enter = false});
 }
 
 m_optimize::~m_optimize()
@@ -631,22 +641,6 @@ void m_optimize::showEvent(QShowEvent* e)
         const QRect plan = callingform->window()->frameGeometry();
         move(plan.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
     }
-}
-
-void m_optimize::keyPressEvent(QKeyEvent* e)
-{
-    const auto enter = [this] {
-        if (QWidget* f = focusWidget())
-            if (forms::form_control* c = forms::control_of(f))
-                forms::confirm(*c);
-        if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b && b != cmdstart) {
-            b->click();
-            return;
-        }
-        cmdstart_click();
-    };
-    if (!forms::take_dialog_key(*this, e, {.escape = [this] { cmdclose_click(); }, .enter = enter, .buttons = false, .plain_enter = false}))
-        nelvform::keyPressEvent(e);
 }
 
 }  // namespace plan

@@ -104,7 +104,6 @@ public:
     void set_window(const xbase::date& start, const xbase::date& end);
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 

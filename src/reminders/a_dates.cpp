@@ -88,6 +88,7 @@ a_dates::a_dates(house_scope scope, bool automode_on, QWidget* parent)
         set_designed_size(1100, 480);
     else
         set_designed_size(980, 460);
+    set_dialog_keys({.default_button = cmdClose});
 }
 
 a_dates::~a_dates() = default;
@@ -750,8 +751,7 @@ void a_dates::keyPressEvent(QKeyEvent* e)
         fillgrid();
         return;
     }
-    if (!forms::take_dialog_key(*this, e, {.default_button = cmdClose}))
-        nelvform::keyPressEvent(e);
+    nelvform::keyPressEvent(e);
 }
 
 }  // namespace reminders

@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -173,6 +172,7 @@ m_export::m_export(report::export_request request, export_services& services, QW
         if (!f.isEmpty())
             i_fnamep->setText(f);
     });
+    set_dialog_keys({.escape = [this] { cmdclose_click(); }, .enter = [this] { cmdexport_click(); }, .plain_escape = true});
 }
 
 m_export::~m_export() = default;
@@ -481,13 +481,6 @@ bool m_export::add_s_auto(const QString& file_name, const QString& folder)
 void m_export::cmdclose_click()
 {
     finish();
-}
-
-void m_export::keyPressEvent(QKeyEvent* e)
-{
-    if (!forms::take_dialog_key(*this, e,
-                                {.escape = [this] { cmdclose_click(); }, .enter = [this] { cmdexport_click(); }, .plain_escape = true}))
-        nelvform::keyPressEvent(e);
 }
 
 void m_export::finish()

@@ -65,7 +65,6 @@ public:
 
 protected:
     // Escape closes the dialog; Enter presses the button that has the focus, else Export.
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     std::optional<QString> code_control(const QString& field, const QString& code);

@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
@@ -131,6 +130,7 @@ s_msg::s_msg(std::shared_ptr<const db::installation> inst, QWidget* parent)
     refresh_timer.setInterval(8000);
     connect(&refresh_timer, &QTimer::timeout, this, &s_msg::refill);
     set_designed_size(640, 420);
+    set_dialog_keys({.buttons = false});
 }
 
 db::cursor& s_msg::box() { return session().at(QStringLiteral("s_msg")); }
@@ -173,12 +173,6 @@ void s_msg::closeEvent(QCloseEvent* e)
         refresh_timer.stop();
         message_button(true);
     }
-}
-
-void s_msg::keyPressEvent(QKeyEvent* e)
-{
-    if (!forms::take_dialog_key(*this, e, {.buttons = false}))
-        nelvform::keyPressEvent(e);
 }
 
 void s_msg::mark_read()

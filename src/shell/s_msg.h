@@ -46,8 +46,7 @@ public:
     QTimer refresh_timer;
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;  // Escape closes
+    void closeEvent(QCloseEvent* e) override;  // Escape closes
 
 private:
     void mark_read();

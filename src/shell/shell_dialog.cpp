@@ -1,7 +1,6 @@
 #include "shell/shell_dialog.h"
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
@@ -18,6 +17,7 @@ shell_dialog::shell_dialog(const QString& name, std::shared_ptr<const db::instal
     modal = true;
     lorgfirm = house_scoped;
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    set_dialog_keys({.escape = [this] { finish(false); }, .buttons = false, .plain_escape = true});
 }
 
 bool shell_dialog::run()
@@ -56,12 +56,6 @@ void shell_dialog::closeEvent(QCloseEvent* e)
     nelvform::closeEvent(e);
     if (e->isAccepted() && !done_)
         finish(false);
-}
-
-void shell_dialog::keyPressEvent(QKeyEvent* e)
-{
-    if (!forms::take_dialog_key(*this, e, {.escape = [this] { finish(false); }, .buttons = false, .plain_escape = true}))
-        nelvform::keyPressEvent(e);
 }
 
 }  // namespace shell

@@ -24,8 +24,7 @@ public:
     bool finished() const { return done_; }
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;  // Esc cancels
+    void closeEvent(QCloseEvent* e) override;  // Esc cancels
 
 private:
     QEventLoop* loop_ = nullptr;

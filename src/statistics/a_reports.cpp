@@ -1,7 +1,6 @@
 #include "statistics/a_reports.h"
 
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -140,6 +139,7 @@ a_reports::a_reports(QWidget* parent) : report_dialog(QStringLiteral("a_reports"
         if (QWidget* w = findChild<QWidget*>(s("i_jreportr")))
             w->setFocus();
     });
+    set_dialog_keys({.default_button = cmdPrint});
 }
 
 value a_reports::field(const QString& name) const
@@ -313,12 +313,6 @@ void a_reports::expose(report::exposed_object& o)
         return value(n >= 1 && n <= items.size() ? items[n - 1] : QString());
     });
     o.property(s("filter"), [this] { return value(checked_filter()); });
-}
-
-void a_reports::keyPressEvent(QKeyEvent* e)
-{
-    if (!forms::take_dialog_key(*this, e, {.default_button = cmdPrint}))
-        report_dialog::keyPressEvent(e);
 }
 
 }  // namespace statistics

@@ -54,9 +54,6 @@ public:
     void house_step() override;
     void expose(report::exposed_object& o) override;
 
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-
 private:
     QString base_;
 };

@@ -1,7 +1,6 @@
 #include "statistics/a_stat.h"
 
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 
 #include "engines/statistics/stat_occupancy.h"
@@ -124,6 +123,7 @@ a_stat::a_stat(QWidget* parent) : report_dialog(QStringLiteral("a_stat"), parent
         if (QWidget* w = findChild<QWidget*>(s("i_stat_f")))
             w->setFocus();
     });
+    set_dialog_keys({.default_button = cmdRefresh});
 }
 
 value a_stat::field(const QString& name) const
@@ -245,12 +245,6 @@ void a_stat::before_render()
     select(s("c_pool"));
     if (text_of(field(s("statreport"))).startsWith(s("01")))
         read01();
-}
-
-void a_stat::keyPressEvent(QKeyEvent* e)
-{
-    if (!forms::take_dialog_key(*this, e, {.default_button = cmdRefresh}))
-        report_dialog::keyPressEvent(e);
 }
 
 }  // namespace statistics

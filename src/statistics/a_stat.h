@@ -39,9 +39,6 @@ public:
     void house_step() override;
     void before_render() override;
 
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-
 private:
     void fill_days();
     void take_defaults(bool only_empty);

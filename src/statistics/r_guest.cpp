@@ -23,7 +23,6 @@
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvgrid.h"
-#include "framework/forms/nelvpageframe.h"
 #include "framework/forms/nelvprompt.h"
 #include "framework/forms/output_menu.h"
 #include "framework/general_procedures.h"
@@ -76,7 +75,7 @@ r_guest* r_guest::make()
 // package's definitions and reads its texts and rules under "r_guest_c".
 QString r_guest::name_for_mode() { return framework::g().run.g_custom.trimmed().isEmpty() ? s("r_guest") : s("r_guest_c"); }
 
-r_guest::r_guest(QWidget* parent) : nelvform(name_for_mode(), parent)
+r_guest::r_guest(QWidget* parent) : list_form(name_for_mode(), alias, parent)
 {
     lorgfirm = false;
     const QString folder = framework::g().run.g_custom.trimmed();
@@ -107,11 +106,8 @@ r_guest::r_guest(QWidget* parent) : nelvform(name_for_mode(), parent)
     labels = xbase::alltrim(framework::general_settings::read(session(), s("labels")).value_or(QString()));
     exchange = xbase::alltrim(framework::general_settings::read(session(), s("exchange")).value_or(QString()));
 
-    pages = new nelvpageframe(this);
-    forms::form_builder build(*this, *pages, alias, s("lkey"));
     using namespace forms;
-    build.page(s("Page1"), stack({widget([this](QWidget* p) -> QWidget* { return grid = new nelvgrid(s("NelvGrid1"), alias, p); })}));
-    build.set_grid(grid);
+    make_list_page();
     build.add_column(s("repident"));
     build.add_column(s("descript"));
     build.add_stamp_columns();
@@ -202,8 +198,7 @@ r_guest::r_guest(QWidget* parent) : nelvform(name_for_mode(), parent)
     build.page(s("Page5"), column({row(s("seclevel1"), {level("seclevel1"), level("seclevel2")}), range("wdate1", "wdate2", 110), range("cdate1", "cdate2", 110),
                                    range("reg", "reg2", 110), range("jselect", "jselect2", 60), range("regdate", "regdate2", 110),
                                    range("article", "article2", 90), check(s("ahistory")), text(s("delete")).width(30)}));
-    bar = new nelvbtns(*this);
-    bar->alias = alias;
+    make_bar();
     bar->hooks.filldefault = [this] { filldefault(); };
     bar->hooks.checkall = [this] { checkall(); };
     bar->hooks.buttonrefresh = [this] { buttonrefresh(); };
@@ -219,7 +214,7 @@ r_guest::r_guest(QWidget* parent) : nelvform(name_for_mode(), parent)
             return not_below(g.user.g_seclevel, framework::security_level::stored(g.inst.g_reports));
         return true;
     };
-    build.place(*this, stack({fill(pages), widget(bar)}));
+    place_pages();
     connect(bar->button(s("cmd1")), &QPushButton::clicked, this, [this] { run_guarded(s("cmd1.click"), [this] { cmd1_click(); }); });
     connect(bar->button(s("cmd2")), &QPushButton::clicked, this, [this] {
         const QString mode = output_menu::click_mode();

@@ -12,23 +12,20 @@
 #include <QPointer>
 
 #include "framework/forms/forms_fwd.h"
-#include "framework/forms/nelvform.h"
+#include "framework/forms/list_form.h"
 #include "platform/report/render_request.h"
 
 namespace statistics {
 
 class r_guestres;
 
-class r_guest : public nelvform {
+class r_guest : public forms::list_form {
     Q_OBJECT
 public:
     static r_guest* make();
     explicit r_guest(QWidget* parent = nullptr);
     ~r_guest() override;
 
-    nelvpageframe* pages = nullptr;
-    nelvgrid* grid = nullptr;
-    nelvbtns* bar = nullptr;
     QString labels, exchange;
     long long recno = 0;
     QPointer<r_guestres> result;

@@ -1,7 +1,6 @@
 #include "statistics/r_guestres.h"
 
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QTreeWidget>
 
 #include "framework/forms/dialog_keys.h"
@@ -25,6 +24,7 @@ r_guestres::r_guestres(QWidget* parent) : nelvform(QStringLiteral("r_guestres"),
     i_grid1->setRootIsDecorated(false);
     i_grid1->setUniformRowHeights(true);
     set_designed_size(760, 420);
+    set_dialog_keys();
 }
 
 bool r_guestres::columns_of(const QString& join, QStringList& out)
@@ -82,12 +82,6 @@ void r_guestres::bind(db::cursor& result, const QString& join)
     i_grid1->header()->resizeSections(QHeaderView::ResizeToContents);
     if (i_grid1->topLevelItemCount())
         i_grid1->setCurrentItem(i_grid1->topLevelItem(0));
-}
-
-void r_guestres::keyPressEvent(QKeyEvent* e)
-{
-    if (!forms::take_dialog_key(*this, e))
-        nelvform::keyPressEvent(e);
 }
 
 }  // namespace statistics

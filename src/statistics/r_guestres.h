@@ -18,9 +18,6 @@ public:
     static bool columns_of(const QString& join, QStringList& out);
     // Fills the list from `result` with the columns of `join`.
     void bind(db::cursor& result, const QString& join);
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
 };
 
 }  // namespace statistics

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLineEdit>
 
 #include "desk_api/reser_pool.h"
@@ -112,6 +111,7 @@ w_hqnelv::w_hqnelv(engines::takeover::cash::variant v, QWidget* parent)
     connect(cmdRefresh, &QPushButton::clicked, this, [this] { convert(); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
     set_designed_size(720, 520);
+    set_dialog_keys({.default_button = cmdRefresh, .buttons = true, .plain_escape = true});
 }
 
 w_hqnelv::~w_hqnelv() = default;
@@ -190,12 +190,6 @@ void w_hqnelv::refresh_form()
         w->replace(s("firm"), xbase::value(g.inst.g_firm));
     }
     nelvform::refresh_form();
-}
-
-void w_hqnelv::keyPressEvent(QKeyEvent* e)
-{
-    if (!forms::take_dialog_key(*this, e, {.default_button = cmdRefresh, .buttons = true, .plain_escape = true}))
-        nelvform::keyPressEvent(e);
 }
 
 bool w_hqnelv::fail(const QString& text)

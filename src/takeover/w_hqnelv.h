@@ -12,7 +12,6 @@
 #include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 
-class QKeyEvent;
 
 namespace takeover {
 
@@ -43,7 +42,6 @@ public:
 
 protected:
     void init() override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void put_defaults();

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QStatusBar>
@@ -151,6 +150,7 @@ w_hqorka::w_hqorka(QWidget* parent) : nelvform(QStringLiteral("w_hqorka"), paren
         set_focusobject(Nelvcheckbox5);
         Nelvcheckbox5->setFocus();
     });
+    set_dialog_keys({.default_button = cmdRefresh});
 }
 
 orka_options w_hqorka::options() const
@@ -284,13 +284,6 @@ bool w_hqorka::updatereser(const QString& org, const QString& firm, const std::v
         ++counter;
     }
     return true;
-}
-
-void w_hqorka::keyPressEvent(QKeyEvent* e)
-{
-    if (forms::take_dialog_key(*this, e, {.default_button = cmdRefresh}))
-        return;
-    nelvform::keyPressEvent(e);
 }
 
 }  // namespace takeover

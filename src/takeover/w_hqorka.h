@@ -12,7 +12,6 @@
 #include "framework/forms/nelvform.h"
 
 class QComboBox;
-class QKeyEvent;
 class QShowEvent;
 
 namespace takeover {
@@ -52,9 +51,6 @@ public:
     // reservation form of the house; false after "Ändern nicht möglich!" or "Speichern nicht
     // möglich!" for the first one it could not edit or save.
     bool updatereser(const QString& org, const QString& firm, const std::vector<QString>& idents, const engines::takeover::orka_asker& asker);
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
 };

@@ -6,7 +6,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QEventLoop>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
 #include <QStackedWidget>
@@ -151,6 +150,8 @@ m_auto::m_auto(const QString& org, const QString& firm, const QString& kind, con
         grid->start();
     });
     set_designed_size(900, 460);
+    set_dialog_keys({.escape = [this] { adding() ? cmdrev_click() : (void)close(); },
+                     .enter = [this] { if (adding()) cmdsave_click(); }, .plain_escape = true});
 }
 
 m_auto::~m_auto() = default;
@@ -453,14 +454,6 @@ void m_auto::command(const QString& code)
         return;
     }
     ole1_->oleexe(code);
-}
-
-void m_auto::keyPressEvent(QKeyEvent* e)
-{
-    if (!forms::take_dialog_key(*this, e,
-                                {.escape = [this] { adding() ? cmdrev_click() : (void)close(); },
-                                 .enter = [this] { if (adding()) cmdsave_click(); }, .plain_escape = true}))
-        nelvform::keyPressEvent(e);
 }
 
 void m_auto::closeEvent(QCloseEvent* e)

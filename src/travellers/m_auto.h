@@ -75,7 +75,6 @@ public:
                   *cmdremove = nullptr, *cmdget = nullptr, *cmdput = nullptr, *cmdsave = nullptr, *cmdrev = nullptr;
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:

@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QDir>
 #include <QFile>
-#include <QKeyEvent>
 #include <QUrl>
 #include <QDoubleSpinBox>
 
@@ -162,6 +161,8 @@ m_part::m_part(const guest_of_reservation& g, QWidget* parent) : guest_form(s("m
         grid->start();
     });
     set_designed_size(1000, 620);
+    set_dialog_keys({.escape = [this] { cmdquit_click(); }, .enter = [this] { cmdsave_click(); }, .buttons = true,
+                     .plain_escape = true});
 }
 
 m_part::~m_part() = default;
@@ -551,13 +552,6 @@ void m_part::take_scan(const QString& answer)
         ++scancntr;
     refresh_form();
     refresh_scan_button();
-}
-
-void m_part::keyPressEvent(QKeyEvent* e)
-{
-    if (!forms::take_dialog_key(*this, e, {.escape = [this] { cmdquit_click(); }, .enter = [this] { cmdsave_click(); },
-                                           .buttons = true, .plain_escape = true}))
-        nelvform::keyPressEvent(e);
 }
 
 }  // namespace travellers

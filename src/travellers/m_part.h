@@ -77,9 +77,6 @@ public:
     int number() const;     // persons of the registration
     int children() const;
 
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-
 private:
     engines::travellers::registration_web::reservation web_reservation();
     std::optional<engines::travellers::registration_web::service> web_row(const char* code);

@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QRegularExpression>
 
@@ -65,6 +64,8 @@ m_scandoc::m_scandoc(const guest_of_reservation& g, QWidget* parent) : guest_for
         cmd_ok->setEnabled(false);
     });
     set_designed_size(460, 140);
+    set_dialog_keys({.escape = [this] { can_close_ ? cmd_ok_click() : cmdcancel_click(); }, .enter = [this] { cmd_ok_click(); },
+                     .plain_escape = true});
 }
 
 m_scandoc::~m_scandoc()
@@ -337,14 +338,6 @@ void m_scandoc::finish()
     done_ = true;
     answer_ = readxml();
     close();
-}
-
-void m_scandoc::keyPressEvent(QKeyEvent* e)
-{
-    if (!forms::take_dialog_key(*this, e,
-                                {.escape = [this] { can_close_ ? cmd_ok_click() : cmdcancel_click(); },
-                                 .enter = [this] { cmd_ok_click(); }, .plain_escape = true}))
-        nelvform::keyPressEvent(e);
 }
 
 void m_scandoc::closeEvent(QCloseEvent* e)

@@ -43,7 +43,6 @@ public:
     nelvcmdbutton *cmd_ok = nullptr, *cmdcancel = nullptr;
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:

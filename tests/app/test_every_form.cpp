@@ -118,6 +118,8 @@ class test_every_form : public QObject {
 private slots:
     void every_registered_form_starts_with_its_texts();
     void escape_closes_every_dialog();
+    void enter_presses_the_default_button_data();
+    void enter_presses_the_default_button();
 };
 
 void test_every_form::every_registered_form_starts_with_its_texts()
@@ -231,6 +233,46 @@ void test_every_form::escape_closes_every_dialog()
     }
     forms::messages::set_responder(before);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
+}
+
+// Enter where no button has the focus presses the dialog's default button (here its Close,
+// so that the press shows as the dialog gone).
+void test_every_form::enter_presses_the_default_button_data()
+{
+    QTest::addColumn<QString>("form");
+    for (const char* name : {"a_accstock", "a_dates", "s_acc"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void test_every_form::enter_presses_the_default_button()
+{
+    QFETCH(QString, form);
+    app::register_every_form();
+    const forms::messages::responder before = forms::messages::set_responder([](const forms::question&) { return 1; });
+    QTemporaryDir dir;
+    const std::unique_ptr<shell::desk_program> desk = signed_on_desk(dir.path());
+    QVERIFY(desk);
+    shell::desk_program& p = *desk;
+    p.window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&p.window()));
+    QPointer<nelvform> f = forms::form_registry::make(form, {});
+    QVERIFY(f);
+    f->show_form(&p.window().area());
+    QCoreApplication::processEvents();
+    QVERIFY(!f->isHidden());
+    f->setFocus();
+    QCoreApplication::processEvents();
+    QTest::keyClick(f.data(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    const bool closed = !f || f->isHidden();
+    if (f && !closed) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(f->parentWidget()))
+            delete sub;
+        else
+            delete f;
+    }
+    forms::messages::set_responder(before);
+    QVERIFY2(closed, qPrintable(form + QStringLiteral(": Enter left it open")));
 }
 
 QTEST_MAIN(test_every_form)

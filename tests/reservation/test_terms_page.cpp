@@ -723,7 +723,9 @@ private slots:
         QCOMPARE(script->calls[0].amount, QStringLiteral("00000001"));
         QCOMPARE(script->calls[0].sign, QStringLiteral(" "));
         QCOMPARE(script->calls[0].currency, QStringLiteral("EUR "));
-        QVERIFY(!script->calls[0].message.isEmpty());
+        // the prompt the terminal shows is the form's text row
+        QCOMPARE(script->calls[0].message, QStringLiteral("Please insert or present the guest's card at the terminal."));
+        QCOMPARE(script->calls[0].caption, QStringLiteral("Card check"));
 
         db::cursor& cc = d.h.session().open(QStringLiteral("s_cc"), QStringLiteral("t_cc"));
         QCOMPARE(cc.count(), 1LL);

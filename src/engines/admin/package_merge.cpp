@@ -7,6 +7,7 @@
 
 #include "engines/common/custom_package.h"
 #include "engines/common/param_package.h"
+#include "engines/common/package_file.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
@@ -64,16 +65,11 @@ void copy_row(const db::cursor& from, db::cursor& to)
 // The package's store: the tables of every kind as the live installation declares them.
 std::shared_ptr<db::installation> package_store(const QString& file, const db::schema& live)
 {
-    auto s = std::make_shared<db::schema>();
-    for (const QString& t : {QStringLiteral("c_genera"), QStringLiteral("c_label"), QStringLiteral("c_code"), QStringLiteral("c_code_d"),
-                             QStringLiteral("c_check"), QStringLiteral("c_check_d"), QStringLiteral("c_number"), QStringLiteral("c_pool"),
-                             QStringLiteral("c_autocode"), QStringLiteral("s_blacklist")})
-        if (const db::table_def* def = live.find(t)) {
-            db::table_def copy = *def;
-            copy.set_database(QStringLiteral("hqfix"));
-            s->add(std::move(copy));
-        }
-    return db::installation::single_file(file, s);
+    return db::installation::single_file(
+        file, common::package_file::schema(live, {QStringLiteral("c_genera"), QStringLiteral("c_label"), QStringLiteral("c_code"),
+                                                  QStringLiteral("c_code_d"), QStringLiteral("c_check"), QStringLiteral("c_check_d"),
+                                                  QStringLiteral("c_number"), QStringLiteral("c_pool"), QStringLiteral("c_autocode"),
+                                                  QStringLiteral("s_blacklist")}));
 }
 
 // Whether the package holds `tables` (each opens as declared). A package the store cannot
@@ -177,13 +173,13 @@ package_merge::package_merge(const QString& folder, std::shared_ptr<const db::in
 std::shared_ptr<db::installation> package_merge::package() const
 {
     if (!package_)
-        package_ = package_store(QDir(folder_).filePath(QStringLiteral("hqpar.db")), live_->tables());
+        package_ = package_store(QDir(folder_).filePath(common::package_file::name()), live_->tables());
     return package_;
 }
 
 bool package_merge::complete() const
 {
-    const QFileInfo fi(QDir(folder_).filePath(QStringLiteral("hqpar.db")));
+    const QFileInfo fi(QDir(folder_).filePath(common::package_file::name()));
     return fi.isFile() && fi.size() > 0 && !fi.isSymLink();
 }
 

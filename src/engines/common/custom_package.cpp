@@ -6,10 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "engines/common/package_file.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
-#include "platform/db/schema.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
@@ -17,24 +17,13 @@ namespace engines::common {
 
 namespace {
 
-const QString& package_file_name()
+// Every table a package may hold.
+QStringList package_tables()
 {
-    static const QString n = QStringLiteral("hqpar.db");
-    return n;
-}
-
-// Every table a package may hold, as the live installation declares it; one database.
-std::shared_ptr<db::schema> package_schema(const db::schema& live)
-{
-    auto s = std::make_shared<db::schema>();
+    QStringList tables;
     for (int g = 1; g <= custom_package::group_count; ++g)
-        for (const QString& t : custom_package::tables_of(g))
-            if (const db::table_def* def = live.find(t)) {
-                db::table_def copy = *def;
-                copy.set_database(QStringLiteral("hqfix"));
-                s->add(std::move(copy));
-            }
-    return s;
+        tables += custom_package::tables_of(g);
+    return tables;
 }
 
 int field_of(const db::cursor& c, const char* name) { return c.field_index(QString::fromLatin1(name)); }
@@ -83,10 +72,10 @@ struct cursor_closer {
 custom_package::custom_package(const QString& folder, std::shared_ptr<const db::installation> live)
     : folder_(QDir::cleanPath(QDir(folder.trimmed()).absolutePath())), live_(std::move(live))
 {
-    store_ = db::installation::single_file(file(), package_schema(live_->tables()));
+    store_ = db::installation::single_file(file(), package_file::schema(live_->tables(), package_tables()));
 }
 
-QString custom_package::file() const { return folder_ + u'/' + package_file_name(); }
+QString custom_package::file() const { return folder_ + u'/' + package_file::name(); }
 
 bool custom_package::complete() const
 {

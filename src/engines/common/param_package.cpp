@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "engines/common/package_file.h"
 #include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
@@ -15,7 +16,6 @@
 #include "platform/db/process_rules.h"
 #include "platform/db/schema.h"
 #include "platform/db/session.h"
-#include "platform/db/table_def.h"
 #include "platform/os/clock.h"
 #include "platform/os/install_path.h"
 #include "platform/xbase/convert.h"
@@ -25,25 +25,13 @@ namespace engines::common {
 
 namespace {
 
-const QString& package_file_name()
+// The package's tables.
+QStringList package_tables()
 {
-    static const QString n = QStringLiteral("hqpar.db");
-    return n;
-}
-
-// The package's tables as the live installation declares them, in one database.
-std::shared_ptr<db::schema> package_schema(const db::schema& live)
-{
-    auto s = std::make_shared<db::schema>();
+    QStringList tables;
     for (int k = 0; k < param_package::section_count; ++k)
-        for (const QString& t : param_package::tables_of(param_package::section(k)))
-            if (!s->find(t))
-                if (const db::table_def* def = live.find(t)) {
-                    db::table_def copy = *def;
-                    copy.set_database(QStringLiteral("hqfix"));
-                    s->add(std::move(copy));
-                }
-    return s;
+        tables += param_package::tables_of(param_package::section(k));
+    return tables;
 }
 
 bool marked(const db::cursor& c)
@@ -273,7 +261,7 @@ param_package::param_package(const QString& folder_text, std::shared_ptr<const d
         if (folder_.isEmpty())
             folder_ = QStringLiteral("\n");  // named, but nowhere: refused as missing
     }
-    schema_ = package_schema(live_->tables());
+    schema_ = package_file::schema(live_->tables(), package_tables());
 }
 
 QStringList param_package::default_program_folders()
@@ -294,7 +282,7 @@ QStringList param_package::tables_of(section s)
     return {};
 }
 
-QString param_package::file() const { return folder_ + u'/' + package_file_name(); }
+QString param_package::file() const { return folder_ + u'/' + package_file::name(); }
 
 bool param_package::complete() const
 {
@@ -343,7 +331,7 @@ param_package::folder_state param_package::check() const
     // The package's own files: a link (to an installation's data or anywhere else) or
     // anything but a plain file would have the package written somewhere else.
     for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
-        const QFileInfo fi(dir.filePath(package_file_name() + suffix));
+        const QFileInfo fi(dir.filePath(package_file::name() + suffix));
         if (fi.isSymLink() || (fi.exists() && !fi.isFile()))
             return folder_state::linked_file;
     }
@@ -387,7 +375,7 @@ QString param_package::refusal(const refusal_texts& texts) const
     if (!text.contains(u"%1"))
         return text;
     const QString shown = folder_ == QStringLiteral("\n") ? QString() : QDir::toNativeSeparators(folder_);
-    return text.contains(u"%2") ? text.arg(shown, package_file_name()) : text.arg(shown);
+    return text.contains(u"%2") ? text.arg(shown, package_file::name()) : text.arg(shown);
 }
 
 void param_package::require_usable() const

@@ -3,23 +3,18 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "engines/common/package_file.h"
 #include "platform/db/installation.h"
 #include "platform/db/schema.h"
-#include "platform/db/table_def.h"
 
 namespace engines::guests {
 
 std::shared_ptr<db::installation> exchange_store(const QString& folder, const db::schema& live)
 {
-    auto s = std::make_shared<db::schema>();
-    for (const char* t : {"s_blacklist", "s_guest", "s_guest_st"})
-        if (const db::table_def* def = live.find(QString::fromLatin1(t))) {
-            db::table_def copy = *def;
-            copy.set_database(QStringLiteral("hqfix"));  // one database: the package file
-            s->add(std::move(copy));
-        }
-    const QString file = QDir::cleanPath(QDir(folder.trimmed()).absolutePath()) + QStringLiteral("/hqpar.db");
-    auto store = db::installation::single_file(file, s);
+    namespace package_file = common::package_file;
+    const QString file = QDir::cleanPath(QDir(folder.trimmed()).absolutePath()) + u'/' + package_file::name();
+    auto store = db::installation::single_file(
+        file, package_file::schema(live, {QStringLiteral("s_blacklist"), QStringLiteral("s_guest"), QStringLiteral("s_guest_st")}));
     const QFileInfo fi(file);
     if (!fi.isFile() || fi.size() == 0)
         store->create_or_update();

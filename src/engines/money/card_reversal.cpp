@@ -124,10 +124,7 @@ QString card_reversal::step(const desk_numbers& nb, const QString& journal, int 
         rq.port = terminal_desk_.port;
         rq.inst = card_->ccinst.trimmed();
         rq.transrh = card_->cctransrh.trimmed();
-        if (n_.readlabel(s("FC"), s("msgbox47"))) {
-            rq.message = xbase::rtrim(n_.c_label().text(s("errorm")));
-            rq.caption = n_.label();
-        }
+        framework::card_prompt(n_, s("msgbox47"), rq);
         rq.pause = pause;
         quiet_host nobody;
         devices::card_host& watching = host ? *host : static_cast<devices::card_host&>(nobody);

@@ -9,6 +9,8 @@ namespace forms {
 bool take_dialog_key(QWidget& dialog, QKeyEvent* e, const dialog_keys& keys)
 {
     // the keypad's Enter comes with the keypad's modifier: it is a plain Enter all the same
+    if (keys.active && !keys.active())
+        return false;
     const bool plain = (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     if (e->key() == Qt::Key_Escape && (plain || !keys.plain_escape)) {
         if (keys.escape)

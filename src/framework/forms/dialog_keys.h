@@ -17,6 +17,7 @@ struct dialog_keys {
     std::function<void()> enter = {};      // Enter off a button; empty: the default button
     QPushButton* default_button = nullptr; // with it, Enter off a button is always taken
     std::function<bool()> enter_if = {};   // Enter counts only while this holds (empty: always)
+    std::function<bool()> active = {};     // both keys count only while this holds (a run holds them)
     bool buttons = true;                   // Enter on an enabled push button presses it
     bool plain_escape = false;             // Escape only without a modifier
     bool plain_enter = true;               // Enter only without a modifier

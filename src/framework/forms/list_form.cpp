@@ -11,11 +11,14 @@ list_form::list_form(const QString& name, const QString& alias, QWidget* parent,
 {
 }
 
-void list_form::make_list_page()
+void list_form::make_list_page(std::vector<page_item> below)
 {
-    build.page(QStringLiteral("Page1"), stack({widget([this](QWidget* list) -> QWidget* {
-                   return grid = new nelvgrid(QStringLiteral("NelvGrid1"), alias_, list);
-               })}));
+    std::vector<page_item> items{widget([this](QWidget* list) -> QWidget* {
+        return grid = new nelvgrid(QStringLiteral("NelvGrid1"), alias_, list);
+    })};
+    for (page_item& i : below)
+        items.push_back(std::move(i));
+    build.page(QStringLiteral("Page1"), stack(std::move(items)));
     build.set_grid(grid);
 }
 
@@ -25,6 +28,13 @@ void list_form::make_bar()
     bar->alias = alias_;
 }
 
-void list_form::place_pages() { build.place(*this, stack({fill(pages), widget(bar)})); }
+void list_form::place_pages(std::vector<page_item> above_bar)
+{
+    std::vector<page_item> items{fill(pages)};
+    for (page_item& i : above_bar)
+        items.push_back(std::move(i));
+    items.push_back(widget(bar));
+    build.place(*this, stack(std::move(items)));
+}
 
 }  // namespace forms

@@ -5,6 +5,8 @@
 // that keeps the frame but opens, checks and saves its tables its own way.
 #pragma once
 
+#include <vector>
+
 #include <QString>
 
 #include "framework/forms/form_builder.h"
@@ -30,13 +32,14 @@ protected:
     // `alias` is the edited table's; `key_tag` gives the key the inputs take.
     list_form(const QString& name, const QString& alias, QWidget* parent, const QString& key_tag = QStringLiteral("lkey"));
 
-    // The list page (Page1) with its grid over the edited table. The frame's parts are made
-    // in the order the form calls for them, which is the order the focus takes them.
-    void make_list_page();
+    // The list page (Page1) with its grid over the edited table, `below` under the grid. The
+    // frame's parts are made in the order the form calls for them, which is the order the
+    // focus takes them.
+    void make_list_page(std::vector<page_item> below = {});
     // The record button bar of the edited table.
     void make_bar();
-    // The pages, the bar below them.
-    void place_pages();
+    // The pages, `above_bar` below them (a row of the form's own buttons), the bar last.
+    void place_pages(std::vector<page_item> above_bar = {});
 
 private:
     QString alias_;

@@ -726,6 +726,12 @@ void nelvform::fit_window()
         w->move(w->pos() + (at - frame.topLeft()));
 }
 
+void nelvform::keyPressEvent(QKeyEvent* e)
+{
+    if (!dialog_keys_ || !forms::take_dialog_key(*this, e, *dialog_keys_))
+        QWidget::keyPressEvent(e);
+}
+
 void nelvform::closeEvent(QCloseEvent* e)
 {
     if (!close_allowed()) {

@@ -11,7 +11,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include <QPointer>
@@ -19,6 +21,7 @@
 #include <QTabWidget>
 #include <QWidget>
 
+#include "framework/forms/dialog_keys.h"
 #include "framework/forms/forms_fwd.h"
 #include "framework/nelv.h"
 #include "platform/db/db_fwd.h"
@@ -182,9 +185,14 @@ public:
     QString caption() const { return windowTitle(); }
     // The designed size (before the text table and zoom).
     void set_designed_size(int width, int height);
+    // A dialog or window of buttons: Escape and Enter that its controls leave go through
+    // forms::take_dialog_key with these keys. Stated once its buttons exist; a form that
+    // states none leaves both keys to its controls and bar.
+    void set_dialog_keys(forms::dialog_keys keys = {}) { dialog_keys_ = std::move(keys); }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
@@ -214,6 +222,7 @@ private:
     bool focuscontrol_ = false;
     QPointer<QWidget> focusobject_;
     const QEvent* last_key_ = nullptr;
+    std::optional<forms::dialog_keys> dialog_keys_;
     std::vector<std::function<void()>> start_hooks_;
     std::vector<std::function<bool()>> close_checks_;
     std::vector<std::function<void()>> close_hooks_;

@@ -1,7 +1,6 @@
 #include "framework/forms/text_window.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -29,6 +28,9 @@ text_window::text_window(const QString& name, QWidget* parent) : nelvform(name, 
     v->addWidget(errorm, 1);
     v->addLayout(buttons);
     set_designed_size(420, 220);
+    // Esc and Enter close it, as any message
+    const auto release_it = [this] { release(); };
+    set_dialog_keys({.escape = release_it, .enter = release_it, .buttons = false, .plain_enter = false});
 }
 
 void text_window::init()
@@ -67,16 +69,6 @@ void text_window::bring_to_front()
     w->activateWindow();
     // the keys reach the window, not the form whose input it lists (whose Esc would undo)
     cmdclose->setFocus(Qt::ActiveWindowFocusReason);
-}
-
-void text_window::keyPressEvent(QKeyEvent* e)
-{
-    // Esc and Enter close it, as any message
-    const auto release_it = [this] { release(); };
-    if (forms::take_dialog_key(*this, e, {.escape = release_it, .enter = release_it, .buttons = false, .plain_enter = false}))
-        e->accept();
-    else
-        nelvform::keyPressEvent(e);
 }
 
 void text_window::release()

@@ -26,7 +26,4 @@ public:
     QPushButton* cmdclose = nullptr;
 
     void init() override;
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
 };

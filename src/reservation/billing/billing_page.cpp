@@ -7,7 +7,6 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QThread>
 #include <QStyledItemDelegate>
 
 #include "desk_api/bill_host.h"
@@ -1571,11 +1570,8 @@ QString billing_page::charge_cards(const std::vector<card_payment>& cards)
         r.port = terminal.port;
         if (p.kind == u"A")
             r.inst = s("*AUTH");
-        if (n.readlabel(s("FC"), s("msgbox47"))) {
-            r.message = xbase::rtrim(n.c_label().text(s("errorm")));
-            r.caption = n.label();
-        }
-        r.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+        framework::card_prompt(n, s("msgbox47"), r);
+        r.pause = framework::card_pause;
         forms::form_card_host host(form_);
         const framework::card_outcome o = framework::card_call(driver.get(), host, r);
         host.status(QString());
@@ -1696,7 +1692,7 @@ bool billing_page::void_bill(bool quiet)
     engines::money::card_reversal card(form_.session(), form_.nelv1, engines::money::card_reversal::driver_choice::of_row, framework::g());
     forms::form_card_host card_host(form_);
     card.host = &card_host;
-    card.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+    card.pause = framework::card_pause;
     {
         const QString refusal = card.find({h.text(s("org")), h.text(s("firm")), h.text(s("ident")), int(h.number(s("jnumber")).to_int()),
                                            h.text(s("journal")), h.number(s("journalno")), h.number(s("journalpno")),

@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include "framework/forms/dialog_keys.h"
@@ -41,6 +40,7 @@ m_reser::m_reser(QWidget* parent) : nelvform(QStringLiteral("m_reser"), parent)
     session().select(head);
     build();
     set_designed_size(560, 420);
+    set_dialog_keys({.enter = [this] { close(); }, .buttons = false, .plain_enter = false});
 }
 
 void m_reser::build()
@@ -214,11 +214,6 @@ void m_reser::showEvent(QShowEvent* e)
     }
 }
 
-void m_reser::keyPressEvent(QKeyEvent* e)
-{
-    if (!forms::take_dialog_key(*this, e, {.enter = [this] { close(); }, .buttons = false, .plain_enter = false}))
-        nelvform::keyPressEvent(e);
-}
 
 bool m_reser::eventFilter(QObject* watched, QEvent* e)
 {

@@ -8,7 +8,6 @@
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QThread>
 
 #include "desk_api/row_menus.h"
 #include "engines/common/code_slots.h"
@@ -1169,11 +1168,8 @@ void terms_page::preauthorise()
         const bool own_bill = bill && bill->on_row() && house_ident(*bill) == house_ident(h);
         r.currency = own_bill ? bill->text(QStringLiteral("currency")) : g.inst.g_currency;
         r.cents = 1;
-        if (n.readlabel(QStringLiteral("FC"), QStringLiteral("msgbox47"))) {
-            r.message = n.c_label().text(QStringLiteral("errorm")).trimmed();
-            r.caption = n.label();
-        }
-        r.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+        framework::card_prompt(n, QStringLiteral("msgbox47"), r);
+        r.pause = framework::card_pause;
         card_host host(*this);
         const framework::card_outcome o = framework::card_call(driver.get(), host, r);
         host.status(QString());

@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <QScreen>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
@@ -134,6 +133,8 @@ m_addroom::m_addroom(nelvform& pasteform, const std::array<QPlainTextEdit*, 7>& 
             b->installEventFilter(this);
     follow_targets();
     list_->setFocus();
+    set_dialog_keys({.enter = [this] { addroom(); }, .enter_if = [this] { return list_->hasFocus(); }, .buttons = false,
+                     .plain_enter = false});
 }
 
 m_addroom::~m_addroom()
@@ -197,14 +198,6 @@ void m_addroom::addroom()
             box->setTextCursor(at);
         }
     }
-}
-
-void m_addroom::keyPressEvent(QKeyEvent* e)
-{
-    if (!forms::take_dialog_key(*this, e,
-                                {.enter = [this] { addroom(); }, .enter_if = [this] { return list_->hasFocus(); }, .buttons = false,
-                                 .plain_enter = false}))
-        nelvform::keyPressEvent(e);
 }
 
 }  // namespace reservation

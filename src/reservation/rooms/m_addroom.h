@@ -47,7 +47,6 @@ public:
     bool rooms_listed() const { return rooms_; }
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:

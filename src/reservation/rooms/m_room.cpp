@@ -1,7 +1,6 @@
 #include "reservation/rooms/m_room.h"
 
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 
@@ -146,6 +145,16 @@ m_room::m_room(QWidget* pasteobject, nelvform& pasteform)
     if (nelv1.pool_st)
         nelv1.setpool();
     refresh_controls();
+    // Enter leaves the box it is in (so its value counts) and asks for a new allocation.
+    const auto enter = [this] {
+        if (QWidget* f = focusWidget())
+            if (forms::form_control* c = forms::control_of(f))
+                forms::confirm(*c);
+        cmdnew_click();
+    };
+    set_dialog_keys({.escape = [this] { cmdclose_click(); }, .enter = enter,
+                     .enter_if = [this] { return !qobject_cast<nelveditbox*>(focusWidget()); }, .buttons = false,
+                     .plain_enter = false});
 }
 
 m_room::~m_room()
@@ -685,22 +694,6 @@ void m_room::tell_store_failure(const roompa_store::outcome& o)
     if (!o.message.isEmpty())
         q.message += u'\n' + o.message;
     forms::messages::tell(q.caption, q.message, forms::notice_icon::warning, this, form_name());
-}
-
-void m_room::keyPressEvent(QKeyEvent* e)
-{
-    // Enter leaves the box it is in (so its value counts) and asks for a new allocation.
-    const auto enter = [this] {
-        if (QWidget* f = focusWidget())
-            if (forms::form_control* c = forms::control_of(f))
-                forms::confirm(*c);
-        cmdnew_click();
-    };
-    if (!forms::take_dialog_key(*this, e,
-                                {.escape = [this] { cmdclose_click(); }, .enter = enter,
-                                 .enter_if = [this] { return !qobject_cast<nelveditbox*>(focusWidget()); }, .buttons = false,
-                                 .plain_enter = false}))
-        nelvform::keyPressEvent(e);
 }
 
 }  // namespace reservation

@@ -72,9 +72,6 @@ public:
     QWidget* pasteobject() const { return pasteobject_; }
     nelvform* pasteform() const { return pasteform_; }
 
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-
 private:
     friend class pattern_box;
     void build();

@@ -4,7 +4,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QKeyEvent>
 #include <QLabel>
 
 #include "desk_api/reser_pool.h"
@@ -164,6 +163,8 @@ w_rmove::w_rmove(QWidget* parent) : nelvform(QStringLiteral("w_rmove"), parent)
         creating_ = false;
         buttonrefresh();
     });
+    // Enter presses the focused button, else Print
+    set_dialog_keys({.default_button = cmdPrint});
 }
 
 w_rmove::~w_rmove() = default;
@@ -182,13 +183,6 @@ void w_rmove::refresh_form()
     if (!creating_)
         fill_houses(false);
     fill_rooms();
-}
-
-void w_rmove::keyPressEvent(QKeyEvent* e)
-{
-    // Enter presses the focused button, else Print
-    if (!forms::take_dialog_key(*this, e, {.default_button = cmdPrint}))
-        nelvform::keyPressEvent(e);
 }
 
 // --- house ------------------------------------------------------------------------------

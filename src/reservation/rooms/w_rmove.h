@@ -81,7 +81,6 @@ public:
 
 protected:
     // Escape closes the window; Enter presses the button that has the focus, else Print.
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void fill_houses(bool first);

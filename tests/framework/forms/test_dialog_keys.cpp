@@ -1,10 +1,15 @@
 // Escape and Enter of a dialog through the one piece every dialog uses: Escape closes or
 // cancels, Enter presses the enabled button it is on, else the dialog's own Enter or its
-// default button; what a dialog does not take stays the form's.
+// default button; what a dialog does not take stays the form's. A form that states its keys
+// takes them so from whichever of its controls leaves the key; one that states none leaves them.
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
+#include "forms_fixture.h"
 #include "framework/forms/dialog_keys.h"
+#include "framework/forms/nelvform.h"
 
 namespace {
 
@@ -17,6 +22,26 @@ public:
         connect(ok, &QPushButton::clicked, this, [this] { done << QStringLiteral("ok"); });
         connect(other, &QPushButton::clicked, this, [this] { done << QStringLiteral("other"); });
     }
+    QPushButton* ok;
+    QPushButton* other;
+    QStringList done;
+};
+
+// A form of one text box and two buttons, the first its default.
+class button_form : public nelvform {
+public:
+    button_form() : nelvform(QStringLiteral("s_plan"))
+    {
+        box = new QLineEdit(this);
+        ok = new QPushButton(this);
+        other = new QPushButton(this);
+        box->move(0, 0);
+        ok->move(0, 40);
+        other->move(0, 80);
+        connect(ok, &QPushButton::clicked, this, [this] { done << QStringLiteral("ok"); });
+        connect(other, &QPushButton::clicked, this, [this] { done << QStringLiteral("other"); });
+    }
+    QLineEdit* box;
     QPushButton* ok;
     QPushButton* other;
     QStringList done;
@@ -55,6 +80,8 @@ private slots:
         QTest::newRow("buttons left to the dialog's Enter") << int(Qt::Key_Return) << none << "other" << "no_buttons" << true << "enter";
         QTest::newRow("Enter refused where it does not count") << int(Qt::Key_Return) << none << "other" << "refused" << false << "";
         QTest::newRow("another key is the form's") << int(Qt::Key_A) << none << "ok" << "default" << false << "";
+        QTest::newRow("no Escape while a run holds them") << int(Qt::Key_Escape) << none << "off" << "inactive" << false << "";
+        QTest::newRow("no Enter while a run holds them") << int(Qt::Key_Return) << none << "other" << "inactive" << false << "";
     }
 
     void keys()
@@ -93,11 +120,52 @@ private slots:
             k = {.enter = enter, .plain_enter = false};
         else if (setup == QLatin1String("refused"))
             k = {.enter = enter, .enter_if = [] { return false; }};
+        else if (setup == QLatin1String("inactive"))
+            k = {.default_button = w.ok, .active = [] { return false; }};
         QKeyEvent e(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
         QCOMPARE(forms::take_dialog_key(w, &e, k), taken);
         QCoreApplication::processEvents();
         const QString ran = !w.isVisible() ? QStringLiteral("closed") : w.done.join(u',');
         QCOMPARE(ran, result);
+    }
+
+    // The keys a form states reach it from the control that leaves them (a text box leaves
+    // Escape and Enter); a form that states none keeps neither.
+    void a_form_takes_the_keys_it_states_data()
+    {
+        QTest::addColumn<bool>("stated");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("focus");  // "box" or "other"
+        QTest::addColumn<QString>("result");  // the button pressed, "closed" or ""
+        QTest::newRow("Escape in the box closes") << true << int(Qt::Key_Escape) << "box" << "closed";
+        QTest::newRow("Enter in the box, the default") << true << int(Qt::Key_Return) << "box" << "ok";
+        QTest::newRow("Escape on a button closes") << true << int(Qt::Key_Escape) << "other" << "closed";
+        QTest::newRow("another key stays the box's") << true << int(Qt::Key_F7) << "box" << "";
+        QTest::newRow("no keys stated: Escape leaves it open") << false << int(Qt::Key_Escape) << "box" << "";
+        QTest::newRow("no keys stated: Enter presses nothing") << false << int(Qt::Key_Return) << "box" << "";
+    }
+
+    void a_form_takes_the_keys_it_states()
+    {
+        QFETCH(bool, stated);
+        QFETCH(int, key);
+        QFETCH(QString, focus);
+        QFETCH(QString, result);
+        fixture::forms_installation fx;
+        QPointer<button_form> f = new button_form;
+        if (stated)
+            f->set_dialog_keys({.default_button = f->ok});
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.data()));
+        QWidget* at = focus == QLatin1String("box") ? static_cast<QWidget*>(f->box) : f->other;
+        at->setFocus();
+        QCoreApplication::processEvents();
+        QTest::keyClick(at, Qt::Key(key));
+        QCoreApplication::processEvents();
+        QVERIFY(f);
+        const QString ran = !f->isVisible() ? QStringLiteral("closed") : f->done.join(u',');
+        QCOMPARE(ran, result);
+        delete f;
     }
 };
 
