@@ -294,11 +294,8 @@ constexpr int kept_most = 4096;
 // Whether the kept lookups of a table still hold: the table's file unchanged since they
 // were read. This session's part is asked at every lookup (it costs nothing); the file's,
 // which takes its lock, once per read transaction or call, else at every lookup. A caller
-// that checks several tables at once hands the same `asked` to each: their file is asked once.
-struct asked_stamp {
-    const db::cursor* of = nullptr;
-    unsigned long long stamp = 0;
-};
+// that checks several tables at once hands the same `asked` to each: their file is asked once
+// (while this session has not written it since).
 void check_stamp(db::session& s, nelv_kept& k, const db::cursor& c, unsigned long long call, asked_stamp* asked = nullptr)
 {
     nelv_found& in = *k.in;
@@ -308,12 +305,12 @@ void check_stamp(db::session& s, nelv_kept& k, const db::cursor& c, unsigned lon
         && ((reading != 0 && reading == k.checked_in) || (call != 0 && call == k.checked_call)))
         return;
     unsigned long long stamp;
-    if (asked && asked->of && db::same_file(*asked->of, c)) {
+    if (asked && asked->of && asked->own == own && db::same_file(*asked->of, c)) {
         stamp = asked->stamp;
     } else {
         stamp = db::data_stamp(s, c);
         if (asked)
-            *asked = {&c, stamp};
+            *asked = {&c, stamp, own};
     }
     if (!in.stamped || stamp != in.stamp || in.found.size() > kept_most) {
         in.clear();
@@ -443,7 +440,13 @@ bool nelv::impl::find(nelv& self, nelv_table t, const QString& key, bool live)
     // A table with changes in its buffer is read as it stands, and nothing of it is kept.
     const bool keep = !c.has_pending();
     if (keep) {
-        check_stamp(self.s_, k, c, calls > 0 ? call_number : 0);
+        // Within a call the tables of one file (the rule, then its code) are checked by one
+        // question to the file.
+        if (calls > 0 && call_asked_number != call_number) {
+            call_asked = {};
+            call_asked_number = call_number;
+        }
+        check_stamp(self.s_, k, c, calls > 0 ? call_number : 0, calls > 0 ? &call_asked : nullptr);
         if (const auto it = k.in->found.constFind(key); it != k.in->found.constEnd()) {
             k.row = *it;
             k.missed = !*it;

@@ -75,6 +75,7 @@ private slots:
     void buffer_copied_and_put_back();
     void buffer_marked_and_put_back();
     void revert_row_and_all();
+    void pending_rows_in_order_through_reverts();
     void append_with_fields();
     void append_each_of_values();
     void row_and_no_buffering_data();
@@ -2149,6 +2150,103 @@ void test_db::revert_row_and_all()
     QVERIFY(!c.has_pending());
     QCOMPARE(c.get(1).text().trimmed(), QStringLiteral("first"));
     QCOMPARE(c.count(), 1LL);
+}
+
+// The pending rows' order is kept from seek to seek while rows are taken back one at a time
+// (an added row reverted, a changed key put back, a row read again) and changed between:
+// every walk and seek meets the rows as a cursor that has just read them all meets them.
+void test_db::pending_rows_in_order_through_reverts()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_code");
+    c.set_order("lkey");
+    const auto code = [](int i) { return QStringLiteral("C%1").arg(i, 2, 10, QChar(u'0')); };
+    for (int i = 1; i <= 20; ++i) {
+        c.append();
+        c.replace("code", code(i));
+        c.replace("descript", QStringLiteral("stored"));
+    }
+    c.save();
+    const auto add = [&](const QString& k) {
+        c.append();
+        c.replace("code", k);
+        c.replace("descript", QStringLiteral("new"));
+    };
+    const auto on = [&](const QString& k) { return c.seek(k, seek_mode::exact); };
+    const auto walk = [&] {
+        QStringList rows;
+        for (c.go_top(); !c.eof(); c.skip())
+            rows << c.text("code").trimmed() + u':' + c.text("descript").trimmed();
+        QStringList back;
+        for (c.go_bottom(); !c.bof(); c.skip(-1))
+            back.prepend(c.text("code").trimmed() + u':' + c.text("descript").trimmed());
+        return rows == back ? rows : QStringList{QStringLiteral("backwards:")} + back;
+    };
+    // What a fresh cursor of the same rows walks: the stored ones with the buffer's changes.
+    QMap<QString, QString> expected;
+    for (int i = 1; i <= 20; ++i)
+        expected[code(i)] = QStringLiteral("stored");
+    const auto rows = [&] {
+        QStringList out;
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            out << it.key() + u':' + it.value();
+        return out;
+    };
+    for (const char* k : {"C05A", "C10A", "C15A", "C00A"}) {
+        add(QString::fromLatin1(k));
+        expected[QString::fromLatin1(k)] = QStringLiteral("new");
+    }
+    QVERIFY(on(code(3)));
+    c.replace("code", QStringLiteral("C17X"));   // a key moved
+    expected.remove(code(3));
+    expected[QStringLiteral("C17X")] = QStringLiteral("stored");
+    QVERIFY(on(code(8)));
+    c.replace("descript", QStringLiteral("changed"));
+    expected[code(8)] = QStringLiteral("changed");
+    QCOMPARE(walk(), rows());
+
+    QVERIFY(on(QStringLiteral("C10A")));  // an added row taken back
+    c.revert_row();
+    expected.remove(QStringLiteral("C10A"));
+    QVERIFY(!on(QStringLiteral("C10A")));
+    QCOMPARE(c.text("code").trimmed(), code(11));
+    QCOMPARE(walk(), rows());
+
+    QVERIFY(on(QStringLiteral("C17X")));  // the moved key put back: the stored row in its place
+    c.revert_row();
+    expected.remove(QStringLiteral("C17X"));
+    expected[code(3)] = QStringLiteral("stored");
+    QVERIFY(on(code(3)));
+    QVERIFY(!on(QStringLiteral("C17X")));
+    QCOMPARE(walk(), rows());
+
+    QVERIFY(on(code(8)));  // a changed row read again
+    c.refresh_row();
+    expected[code(8)] = QStringLiteral("stored");
+    QCOMPARE(walk(), rows());
+
+    // Changes after the reverts land in the kept order: a key moved to the front, a row
+    // added, the first added row taken back while the cursor stands elsewhere.
+    QVERIFY(on(code(12)));
+    c.replace("code", QStringLiteral("A12"));
+    expected.remove(code(12));
+    expected[QStringLiteral("A12")] = QStringLiteral("stored");
+    add(QStringLiteral("C10B"));
+    expected[QStringLiteral("C10B")] = QStringLiteral("new");
+    QVERIFY(on(QStringLiteral("C00A")));
+    c.revert_row();
+    expected.remove(QStringLiteral("C00A"));
+    QVERIFY(c.seek(QStringLiteral("A")));
+    QCOMPARE(c.text("code").trimmed(), QStringLiteral("A12"));
+    QCOMPARE(walk(), rows());
+    c.save();
+    cursor& fresh = s->open("t_code", "fresh");
+    fresh.set_order("lkey");
+    QStringList saved;
+    for (fresh.go_top(); !fresh.eof(); fresh.skip())
+        saved << fresh.text("code").trimmed() + u':' + fresh.text("descript").trimmed();
+    QCOMPARE(saved, rows());
 }
 
 // t_code in its key order with the codes B and D stored.

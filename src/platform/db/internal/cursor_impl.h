@@ -732,6 +732,9 @@ void place_pending(impl& d, pending_row* p, int field = -1);
 // A partial row just taken from the window of the current order, listed by the key it was
 // read with.
 void place_read(impl& d, pending_row* p);
+// Row p about to leave the pending rows (reverted, refreshed): taken out of the sorted
+// pending rows, which the other rows keep, instead of sorting them all again.
+void unlist_pending(impl& d, const pending_row* p);
 void current_key(impl& d, std::vector<sql_value>& key, long long& ord);
 // `before`: the pending row the caller takes unless a stored row precedes it; no window is
 // read past it: none_before when every stored row not stood in for follows it.
