@@ -86,6 +86,7 @@ private slots:
     void rollback_after_a_save_of_the_current_row();
     void failed_save_inside_transaction();
     void read_transaction_holds_one_state();
+    void kept_windows_across_read_transactions();
     void read_transaction_of_one_database();
     void read_transaction_and_a_commit_waiting_for_it();
     void a_save_locks_the_files_it_writes_data();
@@ -2559,6 +2560,72 @@ void test_db::failed_save_inside_transaction()
     QCOMPARE(keys_in_order(taken, "code"), QStringLiteral("A,B,C"));
 }
 
+// On the files a read transaction takes over the windows an earlier one kept while nothing
+// was committed to the file since: the same seeks run no statement. Another desk's commit,
+// this session's own save, and a rollback of a write of its own each drop them, and the
+// next seek reads the rows as they stand. (On the server every read transaction reads anew.)
+void test_db::kept_windows_across_read_transactions()
+{
+    fixture fx;
+    auto s = fx.open();
+    auto other = fx.open();
+    cursor& c = s->open("t_code");
+    c.set_order("lkey");
+    for (const char* k : {"A", "B", "C", "D"}) {
+        c.append();
+        c.replace("code", QString::fromLatin1(k));
+        c.replace("descript", QStringLiteral("first"));
+    }
+    c.save();
+    cursor& theirs = other->open("t_code");
+    theirs.set_order("lkey");
+    const auto reads = [&] { return detail::access::of(c).row_reads; };
+    // The descriptions of B and D as one read transaction seeks them, and its statements.
+    const auto look = [&] {
+        const read_transaction reading(*s);
+        const unsigned long long n = reads();
+        QStringList seen;
+        for (const char* k : {"B", "D"})
+            seen << (c.seek(QString::fromLatin1(k), seek_mode::exact) ? c.text("descript").trimmed() : QStringLiteral("-"));
+        return std::pair{seen.join(u','), reads() - n};
+    };
+    const auto change = [](cursor& x, const char* k, const char* text) {
+        QVERIFY(x.seek(QString::fromLatin1(k), seek_mode::exact));
+        x.replace("descript", QString::fromLatin1(text));
+        x.save();
+    };
+    QCOMPARE(look().first, QStringLiteral("first,first"));
+    const auto [seen, statements] = look();
+    QCOMPARE(seen, QStringLiteral("first,first"));
+    if (test_store::on_server())
+        QVERIFY(statements > 0);
+    else
+        QCOMPARE(statements, 0ULL);
+
+    change(theirs, "D", "theirs");
+    QCOMPARE(look().first, QStringLiteral("first,theirs"));
+    change(c, "B", "mine");
+    QCOMPARE(look().first, QStringLiteral("mine,theirs"));
+    QCOMPARE(look().first, QStringLiteral("mine,theirs"));
+    // a write of this session rolled back: the rows as they stood before it
+    s->begin();
+    change(c, "D", "rolled back");
+    QCOMPARE(look().first, QStringLiteral("mine,rolled back"));
+    s->rollback();
+    c.revert_all();
+    QCOMPARE(look().first, QStringLiteral("mine,theirs"));
+    // another desk's row added between two kept ones is met by the next seek
+    theirs.append();
+    theirs.replace("code", QStringLiteral("BB"));
+    theirs.save();
+    {
+        const read_transaction reading(*s);
+        QVERIFY(c.seek(QStringLiteral("B"), seek_mode::exact));
+        c.skip();
+        QCOMPARE(c.text("code").trimmed(), QStringLiteral("BB"));
+    }
+}
+
 void test_db::read_transaction_holds_one_state()
 {
     fixture fx;
@@ -3261,9 +3328,11 @@ void test_db::reads_covered_by_kept_windows()
     QVERIFY(!c.seek(key("R3")));
     QCOMPARE(here(c), QStringLiteral("R4/1/1#13"));
     QCOMPARE(reads_run(), n);
+    // R5's rows, which the read transactions of the rounds read with nothing committed to
+    // the file since, neither on the files
     QVERIFY(c.seek(key("R5", 3)));
     QCOMPARE(here(c), QStringLiteral("R5/3/1#23"));
-    QCOMPARE(reads_run(), n + 1);
+    QCOMPARE(reads_run(), test_store::on_server() ? n + 1 : n);
     // the session's own write ends the read transaction and what it kept
     c.replace("beds", value(decimal(4)));
     c.save();
