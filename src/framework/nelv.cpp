@@ -1,6 +1,8 @@
 // nelv: pools and the lookups of texts, rules and codes.
 #include "framework/nelv.h"
 
+#include <algorithm>
+
 #include "data/schema_loader.h"
 #include "framework/config_names.h"
 #include "framework/globals.h"
@@ -446,6 +448,9 @@ bool nelv::impl::find(nelv& self, nelv_table t, const QString& key, bool live)
             call_asked = {};
             call_asked_number = call_number;
         }
+        // the cursor it was asked through is still one of this object's (compared, not read)
+        if (call_asked.of && std::none_of(kept.begin(), kept.end(), [&](const nelv_kept& o) { return o.c == call_asked.of; }))
+            call_asked = {};
         check_stamp(self.s_, k, c, calls > 0 ? call_number : 0, calls > 0 ? &call_asked : nullptr);
         if (const auto it = k.in->found.constFind(key); it != k.in->found.constEnd()) {
             k.row = *it;
