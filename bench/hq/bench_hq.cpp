@@ -51,6 +51,7 @@
 
 #include "bench_raw.h"
 #include "bench_row_diff.h"
+#include "bench_statements.h"
 #include "bench_syncs.h"
 #include "bench_timing.h"
 #include "hq_floor.h"
@@ -428,6 +429,11 @@ int main(int argc, char** argv)
     compare("pinad+terms 10 paths, hqvar read once", terms_pass, [] {}, [&] { floor.terms(ident, guest1, regcode, reads::one_transaction); });
     // The same reads each in a statement of its own (a lock of its file each).
     compare("pinad+terms 10 paths, reads each on its own", terms_pass, [] {}, [&] { floor.terms(ident, guest1, regcode, reads::one_by_one); });
+    {
+        bench::statement_counter count(s);
+        terms_pass();
+        std::printf("  pinad+terms statements a pass: %lld\n", count.n);
+    }
     std::printf("  rows an unchanged second run writes: %lld\n", pending_rows());
     return 0;
 }

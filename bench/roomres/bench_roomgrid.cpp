@@ -8,7 +8,8 @@
 // the booking and the path's counters moved in memory), their rows compared first. Rounds interleave
 // the grid and its floor; the median of the per-round ratios is printed.
 //
-// Output:  <case>: grid <ms> ms, floor <ms> ms, ratio <r>
+// Output:  <case>: grid <ms> ms, floor <ms> ms, ratio <r>. HQ_BENCH_LOOPS=n only books the 200 beds
+// (and releases them) n times after the other cases, for a profiler.
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -111,6 +112,14 @@ void bookbed_case(house_fixture& h, f_roomres& rr, const std::function<void()>& 
     const bench::answer by_grid = grid_rows();
     release();
     bench::expect_same("200 bookbed in one room", by_grid, bed_floor.run(start, 200));
+    if (const int loops = qEnvironmentVariableIntValue("HQ_BENCH_LOOPS")) {
+        for (int i = 0; i < loops; ++i) {   // the 200 beds alone, for a profiler
+            on_path();
+            grid_beds();
+            release();
+        }
+        return;
+    }
     rounds beds;
     bench::answer by_floor;
     for (int round = 0; round < 7; ++round) {

@@ -1,6 +1,8 @@
 // nelv: pools and the lookups of texts, rules and codes.
 #include "framework/nelv.h"
 
+#include <algorithm>
+
 #include "data/schema_loader.h"
 #include "framework/config_names.h"
 #include "framework/globals.h"
@@ -294,11 +296,8 @@ constexpr int kept_most = 4096;
 // Whether the kept lookups of a table still hold: the table's file unchanged since they
 // were read. This session's part is asked at every lookup (it costs nothing); the file's,
 // which takes its lock, once per read transaction or call, else at every lookup. A caller
-// that checks several tables at once hands the same `asked` to each: their file is asked once.
-struct asked_stamp {
-    const db::cursor* of = nullptr;
-    unsigned long long stamp = 0;
-};
+// that checks several tables at once hands the same `asked` to each: their file is asked once
+// (while this session has not written it since).
 void check_stamp(db::session& s, nelv_kept& k, const db::cursor& c, unsigned long long call, asked_stamp* asked = nullptr)
 {
     nelv_found& in = *k.in;
@@ -308,12 +307,12 @@ void check_stamp(db::session& s, nelv_kept& k, const db::cursor& c, unsigned lon
         && ((reading != 0 && reading == k.checked_in) || (call != 0 && call == k.checked_call)))
         return;
     unsigned long long stamp;
-    if (asked && asked->of && db::same_file(*asked->of, c)) {
+    if (asked && asked->of && asked->own == own && db::same_file(*asked->of, c)) {
         stamp = asked->stamp;
     } else {
         stamp = db::data_stamp(s, c);
         if (asked)
-            *asked = {&c, stamp};
+            *asked = {&c, stamp, own};
     }
     if (!in.stamped || stamp != in.stamp || in.found.size() > kept_most) {
         in.clear();
@@ -448,7 +447,16 @@ bool nelv::impl::find(nelv& self, nelv_table t, const QString& key, bool live)
     // A table with changes in its buffer is read as it stands, and nothing of it is kept.
     const bool keep = !c.has_pending();
     if (keep) {
-        check_stamp(self.s_, k, c, calls > 0 ? call_number : 0);
+        // Within a call the tables of one file (the rule, then its code) are checked by one
+        // question to the file.
+        if (calls > 0 && call_asked_number != call_number) {
+            call_asked = {};
+            call_asked_number = call_number;
+        }
+        // the cursor it was asked through is still one of this object's (compared, not read)
+        if (call_asked.of && std::none_of(kept.begin(), kept.end(), [&](const nelv_kept& o) { return o.c == call_asked.of; }))
+            call_asked = {};
+        check_stamp(self.s_, k, c, calls > 0 ? call_number : 0, calls > 0 ? &call_asked : nullptr);
         if (const auto it = k.in->found.constFind(key); it != k.in->found.constEnd()) {
             k.row = *it;
             k.missed = !*it;

@@ -94,10 +94,20 @@ struct nelv_kept {
     bool missed = false;
 };
 
+// A file's stamp as one check asked it (nelv.cpp, check_stamp), with this session's own
+// writes to it then: further checks of the same moment take it for the tables of that file.
+struct asked_stamp {
+    const db::cursor* of = nullptr;
+    unsigned long long stamp = 0;
+    unsigned long long own = 0;
+};
+
 struct nelv::impl {
     std::array<nelv_kept, nelv_tables> kept;
     int calls = 0;                        // nelv::call objects alive
     unsigned long long call_number = 0;   // of the outermost one
+    asked_stamp call_asked;               // the file's stamp asked in that call
+    unsigned long long call_asked_number = 0;
     // The table's cursor, listened to (the lookups' own moves go unremarked).
     db::cursor& cursor(nelv& self, nelv_table t);
     // Seeks `key` (the first live row of it, or with `live` false the row), from what is

@@ -759,6 +759,41 @@ void test_nelv::kept_lookups_follow_every_change()
         desk.code(QStringLiteral("rtype"), QStringLiteral("D"), QStringLiteral("dee"));
     }
     QCOMPARE(control(QStringLiteral("D")), QStringLiteral("dee"));
+
+    // Within a call a code's lookup (its rule, then the code: two tables of one file) asks
+    // the file once for both, and the next lookups not at all; another desk's change saved
+    // during the call counts from the next call.
+    const auto questions = [&](const auto& lookups) {
+        const long long before = fx.s->counts().statements;
+        lookups();
+        return fx.s->counts().statements - before;
+    };
+    const auto change_a = [&](const QString& to) {
+        installation desk(fx.dir.path());
+        db::cursor& codes = desk.s->open(QStringLiteral("c_code"), QStringLiteral("c_code"));
+        codes.set_order(QStringLiteral("lkey"));
+        QVERIFY(codes.seek(QString(16, u' ') + xbase::padr(QStringLiteral("rtype"), 10) + xbase::padr(QStringLiteral("A"), 15)));
+        codes.replace(QStringLiteral("control"), value(to));
+        codes.save();
+    };
+    QCOMPARE(control(QStringLiteral("A")), QStringLiteral("two"));
+    const long long alone = questions([&] { control(QStringLiteral("A")); });
+    {
+        const nelv::call lookups(n);
+        const long long in_call = questions([&] {
+            QCOMPARE(control(QStringLiteral("A")), QStringLiteral("two"));
+            QCOMPARE(control(QStringLiteral("D")), QStringLiteral("dee"));
+        });
+        QVERIFY2(in_call < alone || alone == 0, qPrintable(QStringLiteral("%1 in a call, %2 alone").arg(in_call).arg(alone)));
+        change_a(QStringLiteral("four"));
+    }
+    QCOMPARE(control(QStringLiteral("A")), QStringLiteral("four"));
+    change_a(QStringLiteral("five"));
+    {
+        const nelv::call lookups(n);
+        QCOMPARE(control(QStringLiteral("D")), QStringLiteral("dee"));
+        QCOMPARE(control(QStringLiteral("A")), QStringLiteral("five"));
+    }
 }
 
 // The rules of a form asked for one field after another, as a new record's defaults are:

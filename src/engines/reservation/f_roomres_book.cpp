@@ -333,6 +333,9 @@ void f_roomres::writetable()
 {
     if (rules.editing && !rules.editing())
         return;
+    // the room type's rule and the other lookups of the row's write ask the configuration's
+    // file once
+    const nelv::call lookups(ctx_.config());
     put_type_used();
     row_write r(*this);
     r.move_type_counters();

@@ -1336,8 +1336,8 @@ void cursor::revert_row()
     pending_row* p = d_->p;
     long long recno = p->recno;
     bool added = p->added;
+    unlist_pending(*d_, p);
     d_->pending.erase(added ? p->ordinal : p->recno);
-    ++d_->gen;
     if (added || !fetch_recno(*d_, recno))
         set_eof(*d_);
     else
@@ -1376,8 +1376,8 @@ void cursor::refresh_row()
         if (d_->p->added)
             return;
         long long rn = d_->p->recno;
+        unlist_pending(*d_, d_->p);
         d_->pending.erase(rn);
-        ++d_->gen;
         if (fetch_recno(*d_, rn))
             set_db(*d_, 0);
         else

@@ -170,6 +170,32 @@ void place_read(impl& d, pending_row* p)
     }
 }
 
+void unlist_pending(impl& d, const pending_row* p)
+{
+    if (d.sorted_gen != d.gen || d.sorted_plan != d.plan) {
+        ++d.gen;  // sorted in full at the next move anyway
+        return;
+    }
+    // The other rows' keys and places stand. A stored row the pending one stood in for
+    // comes back: what the last step found after a pending row no longer holds.
+    d.hint_ok = false;
+    d.after_pending.ok = false;
+    auto& v = d.sorted;
+    if (p->key_gen == d.gen && p->key_order == d.plan) {
+        auto it = std::lower_bound(v.begin(), v.end(), p, [](const pending_row* a, const pending_row* b) {
+            return cmp_keys(a->key, a->ordinal, b->key, b->ordinal) < 0;
+        });
+        while (it != v.end() && *it != p)
+            ++it;
+        if (it != v.end()) {
+            v.erase(it);
+            return;
+        }
+    }
+    if (const auto it = std::find(v.begin(), v.end(), p); it != v.end())  // listed by an older key
+        v.erase(it);
+}
+
 // --- position ----------------------------------------------------------------------------
 
 // The key and ordinal of the current row.

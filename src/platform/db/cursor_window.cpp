@@ -696,10 +696,23 @@ impl::seek_memo* live_memo(impl& d)
     impl::seek_memo& m = d.seeks;
     const unsigned long long own = own_writes(s, *d.self);
     if (m.reading != reading || m.own != own || m.layout != d.layout.get()) {
-        m.clear();
+        // A later read transaction of the files keeps the windows of an earlier one while
+        // the file is as they were read from: its data version (another connection's commit
+        // moves it; this transaction holds it, asked once) and this session's writes to it.
+        const bool files = !access::of(s).pg;
+        const unsigned long long stamp = files ? data_stamp(s, *d.self) : 0;
+        if (files && m.reading != 0 && m.own == own && m.layout == d.layout.get() && m.stamp == stamp) {
+            for (impl::kept_seek& k : m.kept)
+                k.win.reading = reading;
+            if (d.win.reading == m.reading && d.win.own == own && d.win.layout == m.layout)
+                d.win.reading = reading;
+        } else {
+            m.clear();
+        }
         m.reading = reading;
         m.own = own;
         m.layout = d.layout.get();
+        m.stamp = stamp;
     }
     return &m;
 }

@@ -429,6 +429,7 @@ read_transaction::read_transaction(session& s, const QString& database) : s_(s) 
 void read_transaction::begin(const QString* database)
 {
     session::impl& d = detail::access::of(s_);
+    std::vector<std::pair<std::string, long long>> asked;
     if (d.level > 0 || d.reading || d.st->in_transaction())
         return;
     if (d.pg) {
@@ -472,7 +473,7 @@ void read_transaction::begin(const QString* database)
         try {
             for (size_t i = 0; i + 1 < files.size(); ++i) {
                 statement st(*d.conn, "PRAGMA " + files[i]->schema + ".data_version");
-                st.step();
+                asked.emplace_back(files[i]->schema, st.step() ? st.column_int(0) : -1);
             }
         } catch (...) {
             try {
@@ -485,6 +486,12 @@ void read_transaction::begin(const QString* database)
     d.reading = true;
     ++d.reads;
     mine_ = true;
+    // The versions the locks were taken with answer the transaction's stamps of those files
+    // (session::impl::data_stamp), which would ask each again.
+    if (!d.pg) {
+        d.versions_read = d.reads;
+        d.versions = std::move(asked);
+    }
 }
 
 read_transaction::~read_transaction()

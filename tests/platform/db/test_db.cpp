@@ -75,6 +75,7 @@ private slots:
     void buffer_copied_and_put_back();
     void buffer_marked_and_put_back();
     void revert_row_and_all();
+    void pending_rows_in_order_through_reverts();
     void append_with_fields();
     void append_each_of_values();
     void row_and_no_buffering_data();
@@ -85,6 +86,7 @@ private slots:
     void rollback_after_a_save_of_the_current_row();
     void failed_save_inside_transaction();
     void read_transaction_holds_one_state();
+    void kept_windows_across_read_transactions();
     void read_transaction_of_one_database();
     void read_transaction_and_a_commit_waiting_for_it();
     void a_save_locks_the_files_it_writes_data();
@@ -2166,6 +2168,103 @@ void test_db::revert_row_and_all()
     QCOMPARE(c.count(), 1LL);
 }
 
+// The pending rows' order is kept from seek to seek while rows are taken back one at a time
+// (an added row reverted, a changed key put back, a row read again) and changed between:
+// every walk and seek meets the rows as a cursor that has just read them all meets them.
+void test_db::pending_rows_in_order_through_reverts()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_code");
+    c.set_order("lkey");
+    const auto code = [](int i) { return QStringLiteral("C%1").arg(i, 2, 10, QChar(u'0')); };
+    for (int i = 1; i <= 20; ++i) {
+        c.append();
+        c.replace("code", code(i));
+        c.replace("descript", QStringLiteral("stored"));
+    }
+    c.save();
+    const auto add = [&](const QString& k) {
+        c.append();
+        c.replace("code", k);
+        c.replace("descript", QStringLiteral("new"));
+    };
+    const auto on = [&](const QString& k) { return c.seek(k, seek_mode::exact); };
+    const auto walk = [&] {
+        QStringList rows;
+        for (c.go_top(); !c.eof(); c.skip())
+            rows << c.text("code").trimmed() + u':' + c.text("descript").trimmed();
+        QStringList back;
+        for (c.go_bottom(); !c.bof(); c.skip(-1))
+            back.prepend(c.text("code").trimmed() + u':' + c.text("descript").trimmed());
+        return rows == back ? rows : QStringList{QStringLiteral("backwards:")} + back;
+    };
+    // What a fresh cursor of the same rows walks: the stored ones with the buffer's changes.
+    QMap<QString, QString> expected;
+    for (int i = 1; i <= 20; ++i)
+        expected[code(i)] = QStringLiteral("stored");
+    const auto rows = [&] {
+        QStringList out;
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            out << it.key() + u':' + it.value();
+        return out;
+    };
+    for (const char* k : {"C05A", "C10A", "C15A", "C00A"}) {
+        add(QString::fromLatin1(k));
+        expected[QString::fromLatin1(k)] = QStringLiteral("new");
+    }
+    QVERIFY(on(code(3)));
+    c.replace("code", QStringLiteral("C17X"));   // a key moved
+    expected.remove(code(3));
+    expected[QStringLiteral("C17X")] = QStringLiteral("stored");
+    QVERIFY(on(code(8)));
+    c.replace("descript", QStringLiteral("changed"));
+    expected[code(8)] = QStringLiteral("changed");
+    QCOMPARE(walk(), rows());
+
+    QVERIFY(on(QStringLiteral("C10A")));  // an added row taken back
+    c.revert_row();
+    expected.remove(QStringLiteral("C10A"));
+    QVERIFY(!on(QStringLiteral("C10A")));
+    QCOMPARE(c.text("code").trimmed(), code(11));
+    QCOMPARE(walk(), rows());
+
+    QVERIFY(on(QStringLiteral("C17X")));  // the moved key put back: the stored row in its place
+    c.revert_row();
+    expected.remove(QStringLiteral("C17X"));
+    expected[code(3)] = QStringLiteral("stored");
+    QVERIFY(on(code(3)));
+    QVERIFY(!on(QStringLiteral("C17X")));
+    QCOMPARE(walk(), rows());
+
+    QVERIFY(on(code(8)));  // a changed row read again
+    c.refresh_row();
+    expected[code(8)] = QStringLiteral("stored");
+    QCOMPARE(walk(), rows());
+
+    // Changes after the reverts land in the kept order: a key moved to the front, a row
+    // added, the first added row taken back while the cursor stands elsewhere.
+    QVERIFY(on(code(12)));
+    c.replace("code", QStringLiteral("A12"));
+    expected.remove(code(12));
+    expected[QStringLiteral("A12")] = QStringLiteral("stored");
+    add(QStringLiteral("C10B"));
+    expected[QStringLiteral("C10B")] = QStringLiteral("new");
+    QVERIFY(on(QStringLiteral("C00A")));
+    c.revert_row();
+    expected.remove(QStringLiteral("C00A"));
+    QVERIFY(c.seek(QStringLiteral("A")));
+    QCOMPARE(c.text("code").trimmed(), QStringLiteral("A12"));
+    QCOMPARE(walk(), rows());
+    c.save();
+    cursor& fresh = s->open("t_code", "fresh");
+    fresh.set_order("lkey");
+    QStringList saved;
+    for (fresh.go_top(); !fresh.eof(); fresh.skip())
+        saved << fresh.text("code").trimmed() + u':' + fresh.text("descript").trimmed();
+    QCOMPARE(saved, rows());
+}
+
 // t_code in its key order with the codes B and D stored.
 static cursor& codes_b_and_d(db::session& s)
 {
@@ -2474,6 +2573,72 @@ void test_db::failed_save_inside_transaction()
     QCOMPARE(other->open("t_guest").count(), 1LL);
     taken.set_order(QStringLiteral("lkey"));
     QCOMPARE(keys_in_order(taken, "code"), QStringLiteral("A,B,C"));
+}
+
+// On the files a read transaction takes over the windows an earlier one kept while nothing
+// was committed to the file since: the same seeks run no statement. Another desk's commit,
+// this session's own save, and a rollback of a write of its own each drop them, and the
+// next seek reads the rows as they stand. (On the server every read transaction reads anew.)
+void test_db::kept_windows_across_read_transactions()
+{
+    fixture fx;
+    auto s = fx.open();
+    auto other = fx.open();
+    cursor& c = s->open("t_code");
+    c.set_order("lkey");
+    for (const char* k : {"A", "B", "C", "D"}) {
+        c.append();
+        c.replace("code", QString::fromLatin1(k));
+        c.replace("descript", QStringLiteral("first"));
+    }
+    c.save();
+    cursor& theirs = other->open("t_code");
+    theirs.set_order("lkey");
+    const auto reads = [&] { return detail::access::of(c).row_reads; };
+    // The descriptions of B and D as one read transaction seeks them, and its statements.
+    const auto look = [&] {
+        const read_transaction reading(*s);
+        const unsigned long long n = reads();
+        QStringList seen;
+        for (const char* k : {"B", "D"})
+            seen << (c.seek(QString::fromLatin1(k), seek_mode::exact) ? c.text("descript").trimmed() : QStringLiteral("-"));
+        return std::pair{seen.join(u','), reads() - n};
+    };
+    const auto change = [](cursor& x, const char* k, const char* text) {
+        QVERIFY(x.seek(QString::fromLatin1(k), seek_mode::exact));
+        x.replace("descript", QString::fromLatin1(text));
+        x.save();
+    };
+    QCOMPARE(look().first, QStringLiteral("first,first"));
+    const auto [seen, statements] = look();
+    QCOMPARE(seen, QStringLiteral("first,first"));
+    if (test_store::on_server())
+        QVERIFY(statements > 0);
+    else
+        QCOMPARE(statements, 0ULL);
+
+    change(theirs, "D", "theirs");
+    QCOMPARE(look().first, QStringLiteral("first,theirs"));
+    change(c, "B", "mine");
+    QCOMPARE(look().first, QStringLiteral("mine,theirs"));
+    QCOMPARE(look().first, QStringLiteral("mine,theirs"));
+    // a write of this session rolled back: the rows as they stood before it
+    s->begin();
+    change(c, "D", "rolled back");
+    QCOMPARE(look().first, QStringLiteral("mine,rolled back"));
+    s->rollback();
+    c.revert_all();
+    QCOMPARE(look().first, QStringLiteral("mine,theirs"));
+    // another desk's row added between two kept ones is met by the next seek
+    theirs.append();
+    theirs.replace("code", QStringLiteral("BB"));
+    theirs.save();
+    {
+        const read_transaction reading(*s);
+        QVERIFY(c.seek(QStringLiteral("B"), seek_mode::exact));
+        c.skip();
+        QCOMPARE(c.text("code").trimmed(), QStringLiteral("BB"));
+    }
 }
 
 void test_db::read_transaction_holds_one_state()
@@ -3178,9 +3343,11 @@ void test_db::reads_covered_by_kept_windows()
     QVERIFY(!c.seek(key("R3")));
     QCOMPARE(here(c), QStringLiteral("R4/1/1#13"));
     QCOMPARE(reads_run(), n);
+    // R5's rows, which the read transactions of the rounds read with nothing committed to
+    // the file since, neither on the files
     QVERIFY(c.seek(key("R5", 3)));
     QCOMPARE(here(c), QStringLiteral("R5/3/1#23"));
-    QCOMPARE(reads_run(), n + 1);
+    QCOMPARE(reads_run(), test_store::on_server() ? n + 1 : n);
     // the session's own write ends the read transaction and what it kept
     c.replace("beds", value(decimal(4)));
     c.save();

@@ -194,7 +194,8 @@ struct cursor::impl {
     //   a walk's read on from a key at or after its first row, likewise;
     //   a move to a record (go_record, a place restored, a change of order) it holds.
     // Kept for the read transaction, the session's writes to the file and the layout they
-    // were read under. A kept window answers a seek or a walk only when it holds every cell
+    // were read under; on the files a later read transaction takes them over while the
+    // file's data version is the one they were read at (nothing committed to it since). A kept window answers a seek or a walk only when it holds every cell
     // the reads now take (the walks' projection moves on as callers take turns); a bound it
     // cannot answer is read again, in its place when it is the same one. Not kept under a
     // scope, with deleted rows shown, in whole-row or page reads, or for work cursors and
@@ -217,6 +218,7 @@ struct cursor::impl {
         unsigned long long reading = 0;
         unsigned long long own = 0;
         const table_layout* layout = nullptr;
+        unsigned long long stamp = 0;  // the file's (db::data_stamp) when read, on the files
         std::vector<kept_seek> kept;
         size_t next = 0;  // the one the next seek replaces once all are taken
         void clear()
@@ -732,6 +734,9 @@ void place_pending(impl& d, pending_row* p, int field = -1);
 // A partial row just taken from the window of the current order, listed by the key it was
 // read with.
 void place_read(impl& d, pending_row* p);
+// Row p about to leave the pending rows (reverted, refreshed): taken out of the sorted
+// pending rows, which the other rows keep, instead of sorting them all again.
+void unlist_pending(impl& d, const pending_row* p);
 void current_key(impl& d, std::vector<sql_value>& key, long long& ord);
 // `before`: the pending row the caller takes unless a stored row precedes it; no window is
 // read past it: none_before when every stored row not stood in for follows it.
