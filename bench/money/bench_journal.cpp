@@ -23,9 +23,13 @@
 //             back), one a round.
 //
 // Output:  <case> (<heads> heads): layer <ms> ms, raw <ms> ms, ratio <r>   /   <case>: <ms> ms
-// HQ_BENCH_LOOPS=n only opens the list n times (for a profiler).
+// HQ_BENCH_LOOPS=n only opens the list n times (for a profiler), in lots interleaved with its
+// floor, and prints the processor time a call of each.
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include <QApplication>
 #include <QDir>
@@ -191,8 +195,27 @@ int main(int argc, char** argv)
     };
     bench::expect_same("open", page_answer(shown_page()), page_answer(raw.last_page()));
     if (const int loops = qEnvironmentVariableIntValue("HQ_BENCH_LOOPS")) {
-        for (int i = 0; i < loops; ++i)   // the opening alone, for a profiler
-            (void)shown_page();
+        // The opening alone, for a profiler, in 20 lots interleaved with as many of its floor:
+        // the medians of the processor time a call, and of the lots' ratios, steadier than the
+        // wall ratio on a loaded machine.
+        const auto cpu_per_call = [&](int n, const std::function<void()>& f) {
+            const std::clock_t start = std::clock();
+            for (int i = 0; i < n; ++i)
+                f();
+            return 1000.0 * double(std::clock() - start) / CLOCKS_PER_SEC / n;
+        };
+        const int lot = std::max(1, loops / 20);
+        std::vector<double> code, floor, ratio;
+        for (int k = 0; k < 20; ++k) {
+            code.push_back(cpu_per_call(lot, [&] { (void)shown_page(); }));
+            floor.push_back(cpu_per_call(lot, [&] {
+                raw.last_head();
+                raw.last_page();
+            }));
+            ratio.push_back(floor.back() > 0 ? code.back() / floor.back() : 0.0);
+        }
+        std::printf("open, %d times: layer %.4f ms, raw %.4f ms of processor time a call, ratio %.2f\n", 20 * lot,
+                    bench::median(code), bench::median(floor), bench::median(ratio));
         return 0;
     }
     bench::compare(sized("open").constData(), [&] { (void)shown_page(); }, [&] {

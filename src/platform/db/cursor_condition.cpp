@@ -52,7 +52,7 @@ void condition_changed(cursor& c, impl& d)
 {
     d.stmts.clear();  // every statement of the cursor carries the terms
     d.sorted_gen = 0;
-    d.reload();  // the window may hold rows the condition hides now; the current row stays
+    d.narrow_to_current();  // the window may hold rows the condition hides now; the current row stays
     d.notify(event_kind::order_changed, c.eof() ? 0 : c.recno());
 }
 }  // namespace

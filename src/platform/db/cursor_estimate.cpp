@@ -27,6 +27,10 @@ constexpr long long least_hits = 64;
 constexpr long long first_rows = 64;
 constexpr double first_share = 7.0 / 8.0;
 
+// The kinds of the samples' statements among the cursor's kept ones (cached): numbers no other
+// read of the cursor uses (the scope's counts take 20 to 23).
+constexpr int span_kind = 40, place_kind = 41, count_kind = 42, count_first_kind = 43;
+
 // The record numbers the sample walks: the table's first and last and the step between them.
 struct sample_span {
     long long lo, hi, stride;
@@ -34,7 +38,7 @@ struct sample_span {
 
 std::optional<sample_span> span_of(impl& d, long long rows = sample_rows)
 {
-    statement span(d.st(), cached(d, 20, 0, [&] {
+    statement span(d.st(), cached(d, span_kind, 0, [&] {
                        return "SELECT (SELECT min(_recno) FROM " + d.qualified + "), (SELECT max(_recno) FROM " + d.qualified + ")";
                    }),
                    d.alias);
@@ -77,7 +81,7 @@ double estimated_place(cursor& c, const bookmark& at)
         return -1;
     const std::vector<sql_value>& key = b.key->key;
     const size_t n = d.plan < 0 ? 0 : key.size();
-    statement st(d.st(), cached(d, 21, n, [&] {
+    statement st(d.st(), cached(d, place_kind, n, [&] {
                      const auto& kc = n ? d.layout->sql(d.plan).key_columns : std::vector<std::string>{};
                      // Before the row: a smaller first key part, or the same and a smaller
                      // second, ..., or the same key and a smaller number.
@@ -121,37 +125,53 @@ long long estimated_count(cursor& c)
     impl& d = access::of(c);
     if (d.plan >= 0 && d.layout->plans()[size_t(d.plan)].never())
         return -1;
-    const std::optional<sample_span> first = span_of(d, first_rows);
-    if (!first)
+    // The first sample reads its span itself: one statement, where a span read first would
+    // cost a statement (and on the files a lock) of its own.
+    statement first(d.st(), cached(d, count_first_kind, 0, [&] {
+                        const std::string& t = d.qualified;
+                        return "WITH RECURSIVE _hq_span(_hq_lo, _hq_hi) AS (SELECT (SELECT min(_recno) FROM " + t
+                               + "), (SELECT max(_recno) FROM " + t
+                               + ")), _hq_sample(_hq_at, _hq_step, _hq_end) AS (SELECT _hq_lo, CASE WHEN (_hq_hi - _hq_lo + 1) / "
+                                 "CAST(? AS BIGINT) > 1 THEN (_hq_hi - _hq_lo + 1) / CAST(? AS BIGINT) ELSE 1 END, _hq_hi FROM "
+                                 "_hq_span WHERE _hq_lo IS NOT NULL UNION ALL SELECT _hq_at + _hq_step, _hq_step, _hq_end FROM "
+                                 "_hq_sample WHERE _hq_at + _hq_step <= _hq_end) SELECT (SELECT _hq_lo FROM _hq_span), (SELECT "
+                                 "_hq_hi FROM _hq_span), coalesce(sum(_hq_w), 0) FROM (SELECT CASE WHEN ("
+                               + where_clause(d) + ")" + scope_terms(d, true, true) + " THEN 1 ELSE 0 END AS _hq_w FROM _hq_sample CROSS JOIN "
+                               + t + " WHERE _recno = _hq_at) AS _hq_s";
+                    }),
+                    d.alias);
+    int idx = 1;
+    first.bind(idx++, first_rows);
+    first.bind(idx++, first_rows);
+    bind_condition(d, first, idx);
+    bind_scope(d, first, idx, true, true);
+    if (!first.step() || first.column_type(0) == column_kind::null)
         return -1;
-    // As the place's sample: the visible rows told apart in the select list.
-    statement st(d.st(), cached(d, 30, 0, [&] {
-                     return sample_walk + " SELECT coalesce(sum(_hq_w), 0) FROM (SELECT CASE WHEN (" + where_clause(d) + ")" + scope_terms(d, true, true)
-                            + " THEN 1 ELSE 0 END AS _hq_w FROM _hq_sample CROSS JOIN " + d.qualified + " WHERE _recno = _hq_at) AS _hq_s";
-                 }),
-                 d.alias);
-    // the visible rows among those sampled, and how many were sampled (-1: none read)
-    const auto sampled = [&](const sample_span& span, long long& taken) -> long long {
-        st.reset();
-        bind_sample(d, st, span);
-        taken = (span.hi - span.lo) / span.stride + 1;
-        return st.step() ? st.column_int(0) : -1;
-    };
-    long long taken = 0;
-    long long hits = sampled(*first, taken);
-    if (hits < 0)
-        return -1;
+    const long long lo = first.column_int(0), hi = first.column_int(1);
+    long long hits = first.column_int(2);
+    first.reset();
+    const sample_span span{lo, hi, std::max(1LL, (hi - lo + 1) / first_rows)};
+    long long taken = (span.hi - span.lo) / span.stride + 1;
     // A table of no more rows than the first sample's was read whole by it.
-    if (first->stride > 1 && double(hits) < first_share * double(taken)) {
-        const sample_span full{first->lo, first->hi, std::max(1LL, (first->hi - first->lo + 1) / sample_rows)};
-        hits = sampled(full, taken);
-        if (hits < 0)
+    if (span.stride > 1 && double(hits) < first_share * double(taken)) {
+        // As the place's sample: the visible rows told apart in the select list.
+        statement st(d.st(), cached(d, count_kind, 0, [&] {
+                         return sample_walk + " SELECT coalesce(sum(_hq_w), 0) FROM (SELECT CASE WHEN (" + where_clause(d) + ")"
+                                + scope_terms(d, true, true) + " THEN 1 ELSE 0 END AS _hq_w FROM _hq_sample CROSS JOIN " + d.qualified
+                                + " WHERE _recno = _hq_at) AS _hq_s";
+                     }),
+                     d.alias);
+        const sample_span full{lo, hi, std::max(1LL, (hi - lo + 1) / sample_rows)};
+        bind_sample(d, st, full);
+        if (!st.step())
             return -1;
+        hits = st.column_int(0);
+        taken = (full.hi - full.lo) / full.stride + 1;
     }
     if (hits < least_hits && hits < taken && double(hits) < first_share * double(taken))
         return -1;
     // every row sampled stands for a stride of numbers
-    return std::llround(double(hits) * double(first->hi - first->lo + 1) / double(taken));
+    return std::llround(double(hits) * double(hi - lo + 1) / double(taken));
 }
 
 }  // namespace db

@@ -81,6 +81,21 @@ private:
 // the bookmarks alone).
 using wanted = std::vector<char>;
 
+// A cell of a page's row: a short text of plain characters written into the cursor's
+// blocks of texts (a page of forty rows of ten texts each would allocate four hundred
+// strings one by one), any other cell decoded as the cursor decodes it.
+value page_value(impl& d, int field, const cell& c)
+{
+    if (c.len >= 0 && c.len <= text_arena::longest) {
+        const char* t = cell_text(d, c);
+        if (ascii::all(t, c.len)) {
+            QString text = d.arena.take(t, c.len);
+            return d.def().field(field).type == xbase::kind::memo ? value::memo(text) : value(std::move(text));
+        }
+    }
+    return decode_cell(d, field, c);
+}
+
 row_view view_here(impl& d, const wanted* want)
 {
     row_view v;
@@ -103,17 +118,15 @@ row_view view_here(impl& d, const wanted* want)
     // The page's columns only: a field it left out (a memo) would cost a read of the row
     // for each row of the page, and a grid shows few of them (read_rest reads them).
     const int nf = d.def().field_count();
-    v.values.reserve(size_t(nf));
+    v.values.resize(size_t(nf));  // null where the page reads no field
     for (int f = 0; f < nf; ++f) {
-        if (want && !(*want)[size_t(f)]) {
-            v.values.push_back(value::null());
+        if (want && !(*want)[size_t(f)])
             continue;
-        }
         const int c = d.layout->field_cell(d.plan, f);
         if (c >= 0 && d.win.holds(c)) {
-            v.values.push_back(decode_cell(d, f, d.win.at(d.w, c)));
+            v.values[size_t(f)] = page_value(d, f, d.win.at(d.w, c));
         } else {
-            v.values.push_back(d.def().field(f).blank());
+            v.values[size_t(f)] = d.def().field(f).blank();
             v.unread.push_back(f);
         }
     }
@@ -167,6 +180,43 @@ private:
     impl::projection proj_;
 };
 
+// The rows after (before) the cursor's own row where its window holds them all, with every
+// cell the page takes, up to n or to the end of the order the window met: the cursor's next
+// steps would walk those rows without a read, and so the page is served as they show them (a
+// list opened on its last row asks what follows it). No pending row may stand among them.
+bool from_window(impl& d, const bookmark& b, int n, bool backward, const wanted* want, std::vector<row_view>& out)
+{
+    if (!d.pending.empty() || d.where != impl::at::db || d.w < 0 || d.w >= d.win.rows || !b.key || b.key->plan != d.plan
+        || db_recno(d, d.w) != b.recno)
+        return false;
+    const int w = d.w;
+    const int available = backward ? w : d.win.rows - 1 - w;
+    if (available < n && !(backward ? d.win.at_start : d.win.at_end))
+        return false;
+    if (!want) {
+        if (!d.win.have.empty())
+            return false;
+    } else {
+        for (int f = 0; f < int(want->size()); ++f)
+            if ((*want)[size_t(f)])
+                if (const int c = d.layout->field_cell(d.plan, f); c >= 0 && !d.win.holds(c))
+                    return false;
+    }
+    const int k = std::min(n, available);
+    out.reserve(size_t(k));
+    try {
+        for (int i = 1; i <= k; ++i) {
+            d.w = backward ? w - k - 1 + i : w + i;
+            out.push_back(view_here(d, want));
+        }
+    } catch (...) {
+        d.w = w;
+        throw;
+    }
+    d.w = w;
+    return true;
+}
+
 std::vector<row_view> read_rows(cursor& self, impl& d, const bookmark& from, int n, bool backward, bool include_from,
                                 const wanted* want)
 {
@@ -182,6 +232,8 @@ std::vector<row_view> read_rows(cursor& self, impl& d, const bookmark& from, int
             b = {};
         }
     }
+    if (!include_from && from_window(d, b, n, backward, want, out))
+        return out;
     aside keep(d);
     page_projection cells(d, want);
     const int first = std::clamp(n + 1, 8, max_batch);

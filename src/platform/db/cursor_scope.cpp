@@ -340,7 +340,7 @@ void scope_changed(cursor& c, impl& d)
 {
     d.stmts.clear();
     d.sorted_gen = 0;
-    d.reload();  // the window may hold rows of the old range; the current row stays
+    d.narrow_to_current();  // the window may hold rows of the old range; the current row stays
     d.notify(event_kind::order_changed, c.eof() ? 0 : c.recno());
 }
 }  // namespace

@@ -60,6 +60,26 @@ void cursor::impl::reload()
     }
 }
 
+void cursor::impl::narrow_to_current()
+{
+    if (where != at::db || w < 0 || w >= win.rows) {
+        reload();
+        return;
+    }
+    after_pending.ok = false;
+    seeks.clear();
+    // The current row's cells (and the bytes their texts point into) stay as they were read:
+    // the row itself has not changed, only which rows around it belong to the order.
+    if (w > 0)
+        std::copy_n(win.cells.begin() + std::ptrdiff_t(w) * win.ncols, win.ncols, win.cells.begin());
+    win.cells.resize(size_t(win.ncols));
+    win.rows = 1;
+    win.at_start = win.at_end = false;
+    win.fixed_ran_out = win.fixed_backward = false;
+    batch = 2;
+    set_db(*this, 0);
+}
+
 void cursor::impl::select_projection()
 {
     proj = nullptr;

@@ -107,6 +107,7 @@ private slots:
     void events_follow_operations();
     void page_reads_merge_pending_rows();
     void page_of_some_fields_reads_those_only();
+    void page_beside_the_cursors_row_is_the_walks();
     void visible_count_leaves_out_deleted_rows();
     void rank_is_the_row_a_walk_meets();
     void estimated_place_is_near_the_rank();
@@ -338,6 +339,92 @@ void test_db_forms::page_of_some_fields_reads_those_only()
     }
     g.refresh();
     QCOMPARE(names(read_page_of(g, {}, 4, false, true, {name})), (QStringList{"Name 00", "Name 00a", "Name 00b", "Name 02"}));
+}
+
+void test_db_forms::page_beside_the_cursors_row_is_the_walks()
+{
+    // A page read from the cursor's own row (the rows its window holds beside it, or read):
+    // forward and backward, fewer and more rows than the window holds, at either end, after
+    // a scope that leaves the row outside it, with a pending row among them, and another
+    // desk's commit since the window was read: always the rows a walk of a cursor opened
+    // now meets (the window's rows where the cursor's own walk would take them).
+    fixture fx;
+    auto s = fx.open();
+    cursor& g = sixty_guests(*s);
+    const int name = g.field_index("name"), visits = g.field_index("visits");
+    // the record numbers a fresh cursor's walk meets from `recno`, `n` steps either way
+    const auto walked = [&](const QString& low, const QString& high, long long recno, int n, bool backward) {
+        auto other = fx.open();
+        cursor& w = other->open("t_guest");
+        w.set_order(QStringLiteral("lkey"));
+        if (!low.isEmpty() || !high.isEmpty())
+            w.set_scope(low, high);
+        std::vector<long long> out;
+        if (!w.go_record(recno))
+            return out;
+        for (int i = 0; i < n && w.skip(backward ? -1 : 1) && !w.eof() && !w.bof(); ++i)
+            out.push_back(w.recno());
+        if (backward)
+            std::reverse(out.begin(), out.end());
+        return out;
+    };
+    const auto numbers = [](const std::vector<row_view>& rows) {
+        std::vector<long long> out;
+        for (const row_view& r : rows)
+            out.push_back(r.mark.recno);
+        return out;
+    };
+    const auto check = [&](const char* what, const QString& low, const QString& high, int n, bool backward) {
+        const std::vector<row_view> page = read_page_of(g, g.mark(), n, backward, false, {name, visits});
+        QVERIFY2(numbers(page) == walked(low, high, g.recno(), n, backward), what);
+        for (const row_view& r : page)
+            QVERIFY2(!r.values[size_t(name)].is_null() && r.values[size_t(visits)].is_numeric(), what);
+        QVERIFY2(numbers(g.read_page(g.mark(), n, backward, false)) == numbers(page), what);
+    };
+    g.set_order(QStringLiteral("lkey"));
+    QVERIFY(g.go_bottom());
+    check("after the last row", {}, {}, 64, false);
+    check("before the last row, within its window", {}, {}, 3, true);
+    check("before the last row, past its window", {}, {}, 40, true);
+    QVERIFY(g.go_top());
+    check("before the first row", {}, {}, 10, true);
+    check("after the first row, within its window", {}, {}, 4, false);
+    check("after the first row, past its window", {}, {}, 30, false);
+    QVERIFY(g.skip(2));
+    check("either side of a row inside the window", {}, {}, 1, true);
+    check("either side of a row inside the window", {}, {}, 3, false);
+    // The scope leaves the row outside it: the rows after it are the scope's.
+    QVERIFY(g.seek(QStringLiteral("001001G057")));
+    const long long outside = g.recno();
+    g.set_scope(QStringLiteral("001002"), QStringLiteral("001002"));
+    QCOMPARE(g.recno(), outside);
+    QCOMPARE(g.text("guest").trimmed(), QStringLiteral("G057"));
+    check("after a row outside the scope", QStringLiteral("001002"), QStringLiteral("001002"), 8, false);
+    QVERIFY(g.go_bottom());
+    check("after the scope's last row", QStringLiteral("001002"), QStringLiteral("001002"), 8, false);
+    check("before the scope's last row", QStringLiteral("001002"), QStringLiteral("001002"), 5, true);
+    g.clear_scopes();
+    // A pending row after the current one is among the rows that follow it.
+    QVERIFY(g.go_bottom());
+    const long long last = g.recno();
+    add_guest(g, QStringLiteral("009"), QStringLiteral("G001"), QStringLiteral("N9"), 1);
+    QVERIFY(g.go_record(last));
+    const std::vector<row_view> after = read_page_of(g, g.mark(), 5, false, false, {name});
+    QCOMPARE(after.size(), size_t(1));
+    QCOMPARE(after.front().state, row_state::added);
+    g.revert_all();
+    // Another desk's row at the end since the window was read: after a refresh the page is
+    // the walk's with that row.
+    QVERIFY(g.go_bottom() && g.skip(-1));
+    {
+        auto other = fx.open();
+        cursor& o = other->open("t_guest");
+        add_guest(o, QStringLiteral("009"), QStringLiteral("G002"), QStringLiteral("N9"), 1);
+        o.save();
+    }
+    g.refresh();
+    check("after a row, another desk's row come", {}, {}, 5, false);
+    QCOMPARE(read_page_of(g, g.mark(), 5, false, false, {name}).size(), size_t(2));
 }
 
 void test_db_forms::visible_count_leaves_out_deleted_rows()

@@ -347,6 +347,9 @@ struct cursor::impl {
     // The store changed under the cursor: read its rows again at the next move (the
     // current stored row is read again at once).
     void reload();
+    // The window narrowed to the current row, without a read (the order's range or condition
+    // changed, the row did not): the rows around it are read when the cursor moves.
+    void narrow_to_current();
     // Drops pending rows, locks and position (before the cursor is re-pointed or closed).
     void reset();
     // Copies of the pending rows and the place, and their return.
