@@ -256,6 +256,9 @@ void nelvbtns::stamp(bool created)
 
 void nelvbtns::refresh_after_change()
 {
+    // The buttons' rules and the navigation's refresh check the configuration against its
+    // file once for both (each lookup outside a call checks it on its own)
+    const nelv::call lookups(form_.nelv1);
     form_.setUpdatesEnabled(false);
     buttonrefresh();
     navrefresh();
