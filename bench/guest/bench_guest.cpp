@@ -97,6 +97,9 @@ bench::answer next_of(guests::s_guest& f)
 }
 
 // Every case over a guest file of `total` guests, made in `root` unless it is there.
+// The profiler's steps are timed: the run ends there (HQ_BENCH_NEXTS).
+struct steps_timed {};
+
 void run(int total, const QString& root)
 {
     auto inst = std::make_shared<db::installation>(root, data::schema_loader::load());
@@ -241,7 +244,7 @@ void run(int total, const QString& root)
                 next_and_search();
             }
             std::printf("%d steps: %.3f ms of processor time a step\n", nexts, 1000.0 * double(std::clock() - start) / CLOCKS_PER_SEC / nexts);
-            std::exit(0);
+            throw steps_timed{};  // main ends the run, and the temporary folder goes with it
         }
         g["next sound"] = ms(next_and_search);
         if (out)
@@ -345,17 +348,20 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc > 1) {
-        QTemporaryDir tmp;
-        run(QString::fromLocal8Bit(argv[1]).toInt(), argc > 2 ? QString::fromLocal8Bit(argv[2]) : tmp.path());
-        return 0;
-    }
-    // The sizes the goals name: the sound search's at half a million guests, where its runs
-    // of one code are long; HQ_GUEST_LARGE sets that size lower for a quick run.
-    const int large = qEnvironmentVariableIntValue("HQ_GUEST_LARGE") > 0 ? qEnvironmentVariableIntValue("HQ_GUEST_LARGE") : 500'000;
-    for (const int total : {50'000, large}) {
-        QTemporaryDir tmp;
-        run(total, tmp.path());
+    try {
+        if (argc > 1) {
+            QTemporaryDir tmp;
+            run(QString::fromLocal8Bit(argv[1]).toInt(), argc > 2 ? QString::fromLocal8Bit(argv[2]) : tmp.path());
+            return 0;
+        }
+        // The sizes the goals name: the sound search's at half a million guests, where its runs
+        // of one code are long; HQ_GUEST_LARGE sets that size lower for a quick run.
+        const int large = qEnvironmentVariableIntValue("HQ_GUEST_LARGE") > 0 ? qEnvironmentVariableIntValue("HQ_GUEST_LARGE") : 500'000;
+        for (const int total : {50'000, large}) {
+            QTemporaryDir tmp;
+            run(total, tmp.path());
+        }
+    } catch (const steps_timed&) {
     }
     return 0;
 }

@@ -12,6 +12,13 @@ bound_combo::bound_combo(const QString& name, QWidget* parent, const QString& so
 {
     setObjectName(name);
     control_source = source;
+    // A refresh that finds the field as the box last showed it leaves the box alone: setting
+    // the same text lays it out again. Any change of what it shows, typed, picked, or a list
+    // filled anew, forgets that.
+    keep_shown();
+    connect(this, &QComboBox::currentTextChanged, this, [this] { forget_shown(); });
+    connect(this, &QComboBox::editTextChanged, this, [this] { forget_shown(); });
+    connect(this, &QComboBox::currentIndexChanged, this, [this] { forget_shown(); });
     if (e == entry::typed) {
         setEditable(true);
         setInsertPolicy(QComboBox::NoInsert);
@@ -36,7 +43,10 @@ void bound_combo::watch_typing()
     if (!edit || edit == watched_)
         return;
     watched_ = edit;
+    forget_shown();  // a line edit of its own: shown by the next refresh
     connect(edit, &QLineEdit::textEdited, this, [this] { chosen_ = -1; });
+    connect(edit, &QLineEdit::cursorPositionChanged, this, [this] { forget_shown(); });
+    connect(edit, &QLineEdit::selectionChanged, this, [this] { forget_shown(); });
 }
 
 xbase::value bound_combo::value() const

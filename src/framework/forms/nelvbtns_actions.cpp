@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 
 #include "framework/forms/form_control.h"
@@ -256,6 +257,9 @@ void nelvbtns::stamp(bool created)
 
 void nelvbtns::refresh_after_change()
 {
+    // The buttons' rules and the navigation's refresh check the configuration against its
+    // file once for both (each lookup outside a call checks it on its own)
+    const nelv::call lookups(form_.nelv1);
     form_.setUpdatesEnabled(false);
     buttonrefresh();
     navrefresh();
@@ -276,6 +280,9 @@ void nelvbtns::leave_edit_mode()
 {
     editmode_ = addmode_ = keymode_ = false;
     topfile_ = false;
+    // a form worked on hidden leaves its controls until they are shown, found or driven
+    form_.set_controls_may_wait(true);
+    const auto done = qScopeGuard([this] { form_.set_controls_may_wait(false); });
     refresh_after_change();
 }
 

@@ -252,9 +252,10 @@ private:
     QString new_ident();
     // The forms the bar's key-card and scan buttons open for the current reservation:
     // "s_card" while the workstation uses key cards; else "m_part" or "m_scandoc" for a
-    // configured scanner; empty when none applies or it is not there.
-    QString card_target();
-    QString scan_target();
+    // configured scanner; empty when none applies or it is not there. `cards` is the
+    // workstation's key-card mode (f_card::cards_enabled), asked once for both buttons.
+    QString card_target(const QString& cards);
+    QString scan_target(const QString& cards);
     // cmd1 to cmd3, cmdCopy, cmdcards and cmdscan by the user's rights and what they open.
     void refresh_form_buttons();
     void set_house_caption();

@@ -252,7 +252,8 @@ void s_reser::wire_record_buttons()
             row->insertWidget(row->count() - 1, b);
         b->hide();
         connect(b, &QPushButton::clicked, this, [this, open, cards] {
-            const QString target = cards ? card_target() : scan_target();
+            const QString mode = f_card(nelv1).cards_enabled();
+            const QString target = cards ? card_target(mode) : scan_target(mode);
             db::cursor& r = c(QStringLiteral("s_reser"));
             if (target.isEmpty() || btns->editmode() || r.eof() || r.bof())
                 return;
@@ -308,7 +309,10 @@ void s_reser::refresh_form_buttons()
     const bool on_row = !r.eof() && !r.bof();
     enable("cmdCopy", browse && on_row && !btns->read_only() && !u.g_r03 && copy_ && copy_->copyable());
     // key cards while the workstation uses them, else the scan of a configured scanner
-    const QString cards = card_target(), scan = scan_target();
+    // the workstation's key-card mode decides both, asked once (two lookups of the
+    // configuration each time)
+    const QString mode = f_card(nelv1).cards_enabled();
+    const QString cards = card_target(mode), scan = scan_target(mode);
     for (auto [b, target] : {std::pair{cmdcards, cards}, std::pair{cmdscan, scan}}) {
         if (!b)
             continue;
@@ -317,19 +321,19 @@ void s_reser::refresh_form_buttons()
     }
 }
 
-QString s_reser::card_target()
+QString s_reser::card_target(const QString& cards)
 {
     // key cards in use at the workstation open the card form
-    if (f_card(nelv1).cards_enabled() == u"N")
+    if (cards == u"N")
         return {};
     return forms::form_registry::has(QStringLiteral("s_card")) ? QStringLiteral("s_card") : QString();
 }
 
-QString s_reser::scan_target()
+QString s_reser::scan_target(const QString& cards)
 {
     // without key cards a configured scanner opens the participants form ("ZEB") or the
     // scanner client, for a reservation that has an identity
-    if (f_card(nelv1).cards_enabled() != u"N")
+    if (cards != u"N")
         return {};
     db::cursor& r = c(QStringLiteral("s_reser"));
     const QString scanner = scannerpresent.trimmed().toUpper();

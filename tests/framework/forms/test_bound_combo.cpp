@@ -38,6 +38,50 @@ private slots:
         QCOMPARE(kind->currentText(), QStringLiteral("Z"));
     }
 
+    // A refresh that finds the field unchanged leaves the box alone, unless anything changed
+    // what the box shows since: typed, picked, its list emptied, made editable by its page.
+    void a_refresh_shows_the_field_after_any_change_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("nothing") << QStringLiteral("nothing");
+        QTest::newRow("typed") << QStringLiteral("typed");
+        QTest::newRow("picked") << QStringLiteral("picked");
+        QTest::newRow("list emptied") << QStringLiteral("emptied");
+        QTest::newRow("picked box made editable") << QStringLiteral("editable");
+    }
+    void a_refresh_shows_the_field_after_any_change()
+    {
+        QFETCH(QString, change);
+        fixture::forms_installation fx;
+        nelvform f(QStringLiteral("s_room"));
+        db::cursor& c = f.open_table(QStringLiteral("t_room"));
+        c.append();
+        c.replace(QStringLiteral("kind"), xbase::value(QStringLiteral("A")));
+        const bool picked = change == u"editable";
+        auto* box = picked ? new combo(QStringLiteral("i_kind"), &f, QStringLiteral("t_room.kind"), bound_combo::pick::on_leaving,
+                                       bound_combo::entry::picked)
+                           : new combo(QStringLiteral("i_kind"), &f, QStringLiteral("t_room.kind"));
+        box->addItem(QStringLiteral("B"), QStringList{"B"});
+        box->refresh();
+        QCOMPARE(box->currentText(), QStringLiteral("A"));
+        if (change == u"typed") {
+            box->lineEdit()->setText(QStringLiteral("typed, not confirmed"));
+        } else if (change == u"picked") {
+            box->setCurrentIndex(box->findText(QStringLiteral("B")));
+            QCOMPARE(box->currentText(), QStringLiteral("B"));
+        } else if (change == u"emptied") {
+            box->clear();
+        } else if (picked) {
+            box->setEditable(true);
+            box->lineEdit()->setText(QStringLiteral("typed"));
+        }
+        box->refresh();
+        QCOMPARE(box->currentText(), QStringLiteral("A"));
+        c.replace(QStringLiteral("kind"), xbase::value(QStringLiteral("B")));
+        box->refresh();
+        QCOMPARE(box->currentText(), QStringLiteral("B"));
+    }
+
     void the_row_picked_until_typed_over_data()
     {
         QTest::addColumn<bool>("made_editable_later");
