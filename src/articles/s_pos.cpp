@@ -16,6 +16,7 @@
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvgrid.h"
 #include "framework/forms/nelvpageframe.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
@@ -79,9 +80,9 @@ QString s_pos::guest_house() const
     return guest_file_of(c->text(QStringLiteral("org")), c->text(QStringLiteral("firm")));
 }
 
-QString s_pos::corgc() const { return corg.trimmed().isEmpty() ? QStringLiteral("   ") : guest_file_of(corg, cfirm).left(3); }
+QString s_pos::corgc() const { return corg.trimmed().isEmpty() ? framework::house_key().org() : framework::house_key::of_key(guest_file_of(corg, cfirm)).org(); }
 
-QString s_pos::cfirmc() const { return corg.trimmed().isEmpty() ? QStringLiteral("   ") : guest_file_of(corg, cfirm).mid(3, 3); }
+QString s_pos::cfirmc() const { return corg.trimmed().isEmpty() ? framework::house_key().firm() : framework::house_key::of_key(guest_file_of(corg, cfirm)).firm(); }
 
 nelvform* s_pos::guest_button()
 {

@@ -91,8 +91,9 @@ void mirror_push::wait(const QString& key, QChar mode, bool with_stays)
         db::cursor& q = queue();
         if (!q.seek(key, db::seek_mode::exact)) {
             q.append();
-            q.replace(QStringLiteral("org"), xbase::value(key.left(3)));
-            q.replace(QStringLiteral("firm"), xbase::value(key.mid(3, 3)));
+            const framework::house_key house = framework::house_key::of_key(key);
+            q.replace(QStringLiteral("org"), xbase::value(house.org()));
+            q.replace(QStringLiteral("firm"), xbase::value(house.firm()));
             q.replace(QStringLiteral("guest"), xbase::value(key.mid(framework::house_key::width())));
         }
         // the row as it stands at the retry: an insert goes again as an update
