@@ -224,7 +224,7 @@ void c_user::show_house()
 {
     db::cursor* firm = cursor(QStringLiteral("s_firm"));
     QString d;
-    if (firm && !cursor(edited_alias())->eof() && firm->seek(text("org") + text("firm"), db::seek_mode::exact))
+    if (firm && !cursor(edited_alias())->eof() && firm->seek_fields({text("org"), text("firm")}, db::seek_mode::exact))
         d = xbase::alltrim(firm->text(QStringLiteral("descript")));
     house_->setText(d);
 }

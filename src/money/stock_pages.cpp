@@ -154,7 +154,7 @@ stock_page_base::stock_page_base(count_host& host, QWidget* parent, const QStrin
     if (!ss.find(s("s_firm"))) {
         db::cursor& house = ss.open(s("s_firm"));
         house.set_order(s("lkey"));
-        house.seek(f.nelv1.owner().corg + f.nelv1.owner().cfirm);
+        house.seek_fields({f.nelv1.owner().corg, f.nelv1.owner().cfirm});
     }
     hq_ = std::make_unique<f_hq>(ss, &f.nelv1, framework::g());
     stock_ = std::make_unique<engines::money::stock_count>(ss, f.nelv1, *hq_, host.booking());

@@ -319,7 +319,7 @@ std::vector<xbase::value> a_dates::shown_values(const row& r, size_t i, std::map
         auto h = houses.find(r.org + r.firm);
         if (h == houses.end()) {
             db::cursor& firm = session().at(s("s_firm"));
-            h = houses.emplace(r.org + r.firm, firm.seek(r.org + r.firm, db::seek_mode::exact) ? xbase::rtrim(firm.text(s("descript"))) : QString())
+            h = houses.emplace(r.org + r.firm, firm.seek_fields({r.org, r.firm}, db::seek_mode::exact) ? xbase::rtrim(firm.text(s("descript"))) : QString())
                     .first;
         }
         v.push_back(xbase::value((r.firm + u' ' + h->second).left(44)));

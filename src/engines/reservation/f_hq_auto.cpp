@@ -387,7 +387,7 @@ struct f_hq::balance_sums {
 };
 
 // The journal cursor stands on a line of the reservation.
-void f_hq::add_balance_line(balance_sums& sums, const QString& house)
+void f_hq::add_balance_line(balance_sums& sums, const framework::house_key& house)
 {
     if (!sums.journal) {
         sums.journal = &ctx_->at(QStringLiteral("s_journal"));
@@ -407,7 +407,7 @@ void f_hq::add_balance_line(balance_sums& sums, const QString& house)
     if (run_ && known != run_->balance.end()) {
         flag = &known->second;
     } else {
-        own = articles.seek(house + art, db::seek_mode::exact) ? articles.text(QStringLiteral("balance")) : QString();
+        own = articles.seek_fields({house.org(), house.firm(), art}, db::seek_mode::exact) ? articles.text(QStringLiteral("balance")) : QString();
         if (run_)
             flag = &run_->balance.emplace(art, own).first->second;
     }
@@ -429,7 +429,7 @@ std::vector<f_hq::balance_position> f_hq::balance_positions(balance_sums* walked
         db::cursor& reser = ctx_->s_reser();
         db::cursor& journal = ctx_->at(QStringLiteral("s_journal"));
         db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
-        const QString house = framework::house_key::of_row(reser).key();
+        const framework::house_key house = framework::house_key::of_row(reser);
         const long long article_at = articles.on_row() ? articles.recno() : 0;
         journal.scan_key(engines::reservation::reservation_fields(reser), [&](db::cursor&) {
             add_balance_line(own, house);
@@ -496,12 +496,12 @@ bool f_hq::invoice()
         run_->dated = std::make_unique<engines::common::dated_values::memo>(s_);
         // The invoice language from the recipient, then the customer for the variant rules.
         db::cursor& guests = ctx_->at(QStringLiteral("s_guest1"));
-        const QString guest_house = framework::house_key::of_row(house, "orgc", "firmc").key();
-        if (guests.seek(guest_house + reser.text(QStringLiteral("guest_i")), db::seek_mode::exact))
+        const framework::house_key file = framework::house_key::of_row(house, "orgc", "firmc");
+        if (guests.seek_fields({file.org(), file.firm(), reser.get(QStringLiteral("guest_i"))}, db::seek_mode::exact))
             language = guests.text(QStringLiteral("language"));
         else
             language = state().inst.g_languageorg;
-        run_->customer_found = guests.seek(guest_house + reser.text(QStringLiteral("guest_g")), db::seek_mode::exact);
+        run_->customer_found = guests.seek_fields({file.org(), file.firm(), reser.get(QStringLiteral("guest_g"))}, db::seek_mode::exact);
 
         const QString mode = reser.text(QStringLiteral("st_invoice"));
         const QString jauto = reser.text(QStringLiteral("jauto"));
@@ -545,7 +545,7 @@ bool f_hq::invoice()
             std::vector<long long> open_heads;
             const std::vector<f_hq_price_record>* records = nullptr;
             const reservation_lines of_reservation(reser, journal);
-            const QString house = framework::house_key::of_row(reser).key();
+            const framework::house_key house = framework::house_key::of_row(reser);
             balance_walked = generate;
             const line_fields f(journal);
             if (db::seek_range(journal, hk)) {
@@ -670,7 +670,7 @@ private:
     db::cursor& articles_;
     db::cursor& guests_;
     const QString hk_;
-    const QString house_;
+    const framework::house_key house_;
     const QString user_;
     const xbase::datetime now_;
     decimal jnumber_;
@@ -692,7 +692,7 @@ f_hq::invoice_writer::invoice_writer(f_hq& hq)
       articles_(hq.ctx_->at(QStringLiteral("s_article"))),
       guests_(hq.ctx_->at(QStringLiteral("s_guest1"))),
       hk_(reservation_key(reser_)),
-      house_(framework::house_key::of_row(reser_).key()),
+      house_(framework::house_key::of_row(reser_)),
       user_(hq.state().user.g_user),
       now_(os::clock::now_value())
 {
@@ -729,9 +729,8 @@ bool f_hq::invoice_writer::open_head()
     const decimal number = counter + decimal(1);
     row_fields::put(reser_, QStringLiteral("jnumber"), number);
     if ((blank(guestcode) || blank(nation2)) && hq_.run_->customer_found) {
-        guests_.seek(framework::house_key::of_row(hq_.ctx_->s_firm(), "orgc", "firmc").key()
-                         + reser_.text(QStringLiteral("guest_g")),
-                     db::seek_mode::exact);
+        const framework::house_key file = framework::house_key::of_row(hq_.ctx_->s_firm(), "orgc", "firmc");
+        guests_.seek_fields({file.org(), file.firm(), reser_.get(QStringLiteral("guest_g"))}, db::seek_mode::exact);
         guestcode = guests_.text(QStringLiteral("guestcode")).left(3);
         nation2 = guests_.text(QStringLiteral("nation2"));
     }
@@ -796,8 +795,8 @@ std::vector<size_t> f_hq::invoice_writer::key_order()
 bool f_hq::invoice_writer::find_article(const f_hq_wanted& w)
 {
     return (articles_.on_row() && articles_.text(QStringLiteral("article")) == w.article
-            && framework::house_key::of_row(articles_).key() == house_)
-           || articles_.seek(house_ + w.article, db::seek_mode::exact);
+            && framework::house_key::of_row(articles_) == house_)
+           || articles_.seek_fields({house_.org(), house_.firm(), w.article}, db::seek_mode::exact);
 }
 
 void f_hq::invoice_writer::write_position(size_t idx)

@@ -226,7 +226,8 @@ bool reser_save::seek_guest(const QString& guest)
     if (!g || blank(guest))
         return false;
     db::cursor& house = ctx_.s_firm();
-    return g->seek(framework::house_key::of_row(house, "orgc", "firmc").key() + guest, db::seek_mode::exact);
+    const framework::house_key file = framework::house_key::of_row(house, "orgc", "firmc");
+    return g->seek_fields({file.org(), file.firm(), guest}, db::seek_mode::exact);
 }
 
 QString reser_save::guest_field(const QString& guest, const QString& field)
@@ -567,7 +568,7 @@ void reser_save::booking_value()
                 value += lines.number(QStringLiteral("eamount")) + lines.number(QStringLiteral("eround"));
             const decimal price = lines.number(QStringLiteral("pricea"));
             if (open && !price.is_zero() && articles &&
-                articles->seek(framework::house_key::of_row(head).key() + article, db::seek_mode::exact) &&
+                articles->seek_fields({head.get(QStringLiteral("org")), head.get(QStringLiteral("firm")), article}, db::seek_mode::exact) &&
                 articles->text(QStringLiteral("pflex")) == u"Y" &&
                 engines::prices::reser_article_price::agreement_applies({articles->text(QStringLiteral("inp_pr")), articles->text(QStringLiteral("inp_prt")),
                                                                  articles->text(QStringLiteral("inp_de"))})) {

@@ -724,7 +724,8 @@ QString billing_page::customer_field(const QString& field) const
         return {};
     db::order_guard keep(guests);
     guests->set_order(s("lkey"));
-    return guests->seek(framework::house_key::of_row(*firm, "orgc", "firmc").key() + r.text(s("guest_g")), db::seek_mode::exact)
+    const framework::house_key file = framework::house_key::of_row(*firm, "orgc", "firmc");
+    return guests->seek_fields({file.org(), file.firm(), r.get(s("guest_g"))}, db::seek_mode::exact)
                ? guests->text(field)
                : QString();
 }
@@ -1798,7 +1799,8 @@ QStringList billing_page::recipient_lines() const
         if (number.trimmed().isEmpty())
             continue;
         guests->set_order(s("lkey"));
-        if (!guests->seek(framework::house_key::of_row(*firm, "orgc", "firmc").key() + number, db::seek_mode::exact))
+        const framework::house_key file = framework::house_key::of_row(*firm, "orgc", "firmc");
+        if (!guests->seek_fields({file.org(), file.firm(), number}, db::seek_mode::exact))
             continue;
         const auto t = [&](const char* f) { return guests->text(s(f)).trimmed(); };
         QStringList lines{(t("name2") + u' ' + t("name1")).trimmed(), t("name3"), t("street"),

@@ -128,7 +128,8 @@ bool m_reser::show_reservation(const QString& orgfirm, const QString& ident)
     swap_database(orgfirm);
     db::cursor& head = session().at(QStringLiteral("s_reser"));
     try {
-        return head.seek(orgfirm + head.padded(QStringLiteral("ident"), ident), db::seek_mode::exact) && head.on_row();
+        const framework::house_key house = framework::house_key::of_key(orgfirm);
+        return head.seek_fields({house.org(), house.firm(), ident}, db::seek_mode::exact) && head.on_row();
     } catch (const std::exception&) {
         return false;
     }
@@ -155,8 +156,8 @@ void m_reser::show_guests()
     const auto seek_guest = [&](const char* field) {
         if (!has_head || !firm.on_row() || head.text(QString::fromLatin1(field)).trimmed().isEmpty())
             return false;
-        return guests.seek(framework::house_key::of_row(firm, "orgc", "firmc").key() + head.text(QString::fromLatin1(field)),
-                           db::seek_mode::exact)
+        const framework::house_key file = framework::house_key::of_row(firm, "orgc", "firmc");
+        return guests.seek_fields({file.org(), file.firm(), head.get(QString::fromLatin1(field))}, db::seek_mode::exact)
                && guests.on_row();
     };
     const auto t = [&](const char* f) { return guests.text(QString::fromLatin1(f)).trimmed(); };
