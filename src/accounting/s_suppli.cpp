@@ -235,7 +235,7 @@ void s_suppli::copy_numbering()
     if (!n)
         return;  // no counter: the copy keeps the number until the user types another
     db::cursor& c = *cursor(k_supp);
-    c.replace(s("suppli"), xbase::value(xbase::padr(*n, supplier_store::number_width)));
+    c.replace(s("suppli"), xbase::value(*n));
     if (i_suppli)
         i_suppli->refresh();
 }
@@ -344,7 +344,7 @@ void s_suppli::position_on_target()
     if (typed.isEmpty() || c.order() != u"lkey")
         return;
     // on the supplier, else on the next number after it
-    c.seek(house().key() + xbase::padl(typed, supplier_store::number_width).left(supplier_store::number_width));
+    c.seek_fields({xbase::value(corg), xbase::value(cfirm), c.right_aligned(s("suppli"), typed)});
     if (!c.eof())
         bar->navrefresh();
 }

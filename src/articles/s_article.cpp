@@ -457,11 +457,11 @@ void s_article::checkall()
     o.artdc = artdc;
     // the components as saved in the form's house (the package's tables in the package editor)
     db::cursor& look = *cursor(k_lookup);
-    const QString house_code = house_key();
-    auto find = [&look, house_code](const QString& code) -> std::optional<engines::prices::article_rules::component> {
+    const framework::house_key own = form_house();
+    auto find = [&look, own](const QString& code) -> std::optional<engines::prices::article_rules::component> {
         db::order_guard keep(look);
         look.set_order(s("all"));
-        if (!look.seek(house_code + look.padded(s("article"), code), db::seek_mode::exact))
+        if (!look.seek_fields({own.org(), own.firm(), code}, db::seek_mode::exact))
             return std::nullopt;
         return engines::prices::article_rules::component{look.number(s("overnights")), look.text(s("vat")), look.text(s("disable"))};
     };
@@ -625,8 +625,8 @@ void s_article::refresh_components()
             return QString();
         db::order_guard keep(look);
         look.set_order(s("all"));
-        return look.seek(house_key() + look.padded(s("article"), code), db::seek_mode::exact) ? xbase::rtrim(look.text(s("artd1")))
-                                                                                            : QString();
+        const framework::house_key house = form_house();
+        return look.seek_fields({house.org(), house.firm(), code}, db::seek_mode::exact) ? xbase::rtrim(look.text(s("artd1"))) : QString();
     };
     auto show = [&](component_row& r, const QString& code) {
         if (r.name)
@@ -785,7 +785,8 @@ void s_article::position_on_target()
     if (value.isEmpty() || c.order() != u"lkey")
         return;
     // on the article, else on the next one in number order
-    c.seek(house_key() + c.padded(s("article"), value));
+    const framework::house_key house = form_house();
+    c.seek_fields({house.org(), house.firm(), value});
     if (!c.eof())
         bar->navrefresh();
 }

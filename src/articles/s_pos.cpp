@@ -16,6 +16,7 @@
 #include "framework/forms/nelvcombobox.h"
 #include "framework/forms/nelvgrid.h"
 #include "framework/forms/nelvpageframe.h"
+#include "framework/house_key.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"

@@ -53,7 +53,7 @@ public:
 QString code_of(const QComboBox* b)
 {
     const QVariant d = b->currentData();
-    return xbase::padr((d.isValid() ? d.toString() : b->currentText()).left(3), 3);
+    return framework::house_key(d.isValid() ? d.toString() : b->currentText(), QString()).org();
 }
 
 }  // namespace
@@ -126,7 +126,7 @@ void m_firm::init()
     nelv1.combobox(QStringLiteral("org"), t);
     int at = -1;
     for (int i = 0; i < i_org->count(); ++i)
-        if (xbase::padr(i_org->itemData(i).toString().left(3), 3) == l_org)
+        if (framework::house_key(i_org->itemData(i).toString(), QString()).org() == l_org)
             at = i;
     if (at < 0 && !l_org.trimmed().isEmpty()) {
         i_org->addItem(l_org.trimmed(), l_org);

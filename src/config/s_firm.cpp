@@ -491,7 +491,7 @@ void s_firm::refresh_names()
         corg = text(QStringLiteral("org"));
         cfirm = text(QStringLiteral("firm"));
     }
-    shown_orgc_ = xbase::padr(text(QStringLiteral("orgc")), 3);
+    shown_orgc_ = session().padded(QStringLiteral("s_firm"), QStringLiteral("orgc"), text(QStringLiteral("orgc")));
     QString head;
     if (on_row) {
         const QString org = text(QStringLiteral("org"));

@@ -165,12 +165,12 @@ void s_spool::show_list()
     std::vector<std::vector<xbase::value>> rows;
     for (size_t i = 0; i < entries_.size(); ++i) {
         const auto& e = entries_[i];
-        const bool found_house = house.seek(framework::house_key(e.org, e.firm).key(), db::seek_mode::exact);
+        const bool found_house = house.seek_fields({e.org, e.firm}, db::seek_mode::exact);
         QString guestdata;
         if (!grouped()) {
             const QString match = reser.seek_fields({e.org, e.firm, e.ident}, db::seek_mode::exact) ? xbase::rtrim(reser.text(s("match1"))) : QString();
-            const QString guests = found_house ? framework::house_key::of_row(house, "orgc", "firmc").key() : framework::house_key(e.org, e.firm).key();
-            const bool known = guest.seek(guests + e.guest, db::seek_mode::exact);
+            const framework::house_key file = found_house ? framework::house_key::of_row(house, "orgc", "firmc") : framework::house_key(e.org, e.firm);
+            const bool known = guest.seek_fields({file.org(), file.firm(), e.guest}, db::seek_mode::exact);
             guestdata = match + u'/' + e.reg.trimmed() + s(", ") + (known ? xbase::rtrim(guest.text(s("city"))) : QString()) + s(", ") +
                         (known ? xbase::rtrim(guest.text(s("name2"))) : QString());
         }

@@ -22,6 +22,7 @@
 #include "framework/forms/config_editor.h"
 #include "framework/forms/forms_fwd.h"
 #include "framework/forms/hooked.h"
+#include "framework/house_key.h"
 
 class QLabel;
 class QLineEdit;
@@ -51,11 +52,11 @@ public:
     list_box* i_template2 = nullptr;
     list_box* i_template3 = nullptr;
 
-    // The guest-file house (orgc + firmc, 6 characters) of the connection's house; the form
+    // The guest-file house (orgc + firmc, its key text) of the connection's house; the form
     // keeps s_firm on that house, so corgc()/cfirmc() give it to the guest form's paste.
     QString guest_house() const;
-    QString corgc() const override { return guest_house().left(3); }
-    QString cfirmc() const override { return guest_house().mid(3, 3); }
+    QString corgc() const override { return framework::house_key::of_key(guest_house()).org(); }
+    QString cfirmc() const override { return framework::house_key::of_key(guest_house()).firm(); }
 
     // The templates of the connection's house a list offers: a blank first entry when there
     // is at least one, then the descriptions in key order, "#SYSTEM#" ones left out.

@@ -336,8 +336,8 @@ void s_msg::save_pattern()
             p.mark_deleted();
         }
         p.append();
-        p.replace(QStringLiteral("usercode"), key.left(10));
-        p.replace(QStringLiteral("descript"), key.mid(10));
+        p.replace(QStringLiteral("usercode"), own ? me() : everyone());
+        p.replace(QStringLiteral("descript"), i_pattern->currentText().trimmed());
         p.replace(QStringLiteral("msg"), xbase::value::memo(i_msg->toPlainText()));
         p.replace(QStringLiteral("msgurgent"), i_msgurgent->isChecked());
         p.replace(QStringLiteral("msgrecip"), xbase::value::memo(recipients_));

@@ -587,6 +587,47 @@ private slots:
         QCOMPARE(acc.i_autopay->text().trimmed(), s("Y"));
     }
 
+    // The picker opens on the number typed in its caller's input, right-aligned as the numbers
+    // are stored, else on the next number after it.
+    void picker_stands_on_the_typed_number_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a stored number") << s("950") << s("950");
+        QTest::newRow("typed with blanks") << s(" 901 ") << s("901");
+        QTest::newRow("between two") << s("920") << s("950");
+    }
+    void picker_stands_on_the_typed_number()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        form_desk d;
+        d.h.house();
+        counter(d.h, "1", "1");
+        supplier_type(d.h);
+        for (const char* n : {"901", "950", "9500"})
+            supplier(d.h, s(n));
+        d.ready();
+        accounting::s_acc acc;
+        acc.start();
+        choose_supplier_type(acc);
+        forms::form_control* input = forms::find_control(&acc, s("i_suppli"));
+        QVERIFY(input);
+        input->set_value(xbase::value(typed));
+        QTest::mouseClick(acc.i_button_g2, Qt::LeftButton);
+        QPointer<accounting::s_suppli> picker;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<accounting::s_suppli*>(w))
+                picker = p;
+        QVERIFY(picker);
+        db::cursor* suppliers = picker->session().find(s("s_suppli"));
+        QVERIFY(suppliers && suppliers->on_row());
+        QCOMPARE(suppliers->text(s("suppli")).trimmed(), shown);
+        picker->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete picker.data();
+    }
+
     // A new supplier added in the picker (the right click on the supplier button opens it on
     // page 2 in add mode): with g_addins "Y" its save pastes it into the accounting form at
     // once and the picker closes; with "N" the picker stays, in browse mode on the new one.

@@ -84,6 +84,7 @@ private slots:
     void marks_and_boxes();
     void fill_groups_and_loads();
     void packages_offered_and_pasted();
+    void reservation_path_of_an_event_key();
 };
 
 void test_attract_events::peak_is_the_true_peak_data()
@@ -411,6 +412,36 @@ void test_attract_events::packages_offered_and_pasted()
     offer = d.store().offered(path);
     QCOMPARE(int(offer.size()), 1);
     QCOMPARE(offer[0].pack.trimmed(), QStringLiteral("P1"));
+}
+
+void test_attract_events::reservation_path_of_an_event_key()
+{
+    // The jump from an event to its reservation: the event's fields are read from the row its
+    // key names, whatever the widths of the key's parts.
+    events_desk d;
+    d.h.reservation(QStringLiteral("R1"), QStringLiteral("REG"), QString());
+    d.h.path(QStringLiteral("R1"), 1, day1, 2, 1);
+    d.h.reservation(QStringLiteral("R2"), QStringLiteral("REG"), QString());
+    d.event(QStringLiteral("R1"), 7, QStringLiteral("BOAT"), 9, 0, 10, 0, 1);
+    d.event(QStringLiteral("R2"), 1, QStringLiteral("BOAT"), 9, 0, 10, 0, 1);      // no path 1
+    d.event(QStringLiteral("R1"), 2, QStringLiteral("BOAT"), 9, 0, 10, 0, 1, QStringLiteral("001"), QStringLiteral("P"));
+    d.open();
+    const auto key_of = [&](const QString& ident, int attrpos, const QString& type) {
+        return d.ev->key_of({QStringLiteral("001"), QStringLiteral("001"), type, house_fixture::ident(ident), decimal(1), QString(), decimal(attrpos)});
+    };
+    QVERIFY(d.on(QStringLiteral("R2"), 1));  // the forms' cursor stays where it stands
+    const auto found = engines::attractions::reservation_event_path(d.h.session(), key_of(QStringLiteral("R1"), 7, QStringLiteral("R")));
+    QVERIFY(found.has_value());
+    QCOMPARE(found->house, framework::house_key(QStringLiteral("001"), QStringLiteral("001")));
+    QCOMPARE(found->ident, house_fixture::ident(QStringLiteral("R1")));
+    QCOMPARE(found->position, 1);
+    QCOMPARE(d.ev->text(QStringLiteral("ident")), house_fixture::ident(QStringLiteral("R2")));
+    // no such event, a package's event, an event whose path is gone, no key at all
+    for (const QString& key : {key_of(QStringLiteral("R1"), 8, QStringLiteral("R")), key_of(QStringLiteral("R1"), 2, QStringLiteral("P")),
+                               key_of(QStringLiteral("R2"), 1, QStringLiteral("R")), QString()})
+        QVERIFY2(!engines::attractions::reservation_event_path(d.h.session(), key), qPrintable(key));
+    // asked again: the lookup's own cursor was closed and opens anew
+    QVERIFY(engines::attractions::reservation_event_path(d.h.session(), key_of(QStringLiteral("R1"), 7, QStringLiteral("R"))));
 }
 
 QTEST_GUILESS_MAIN(test_attract_events)

@@ -44,13 +44,15 @@ bool take_by_name(db::cursor& guests, const QString& house, db::cursor& row, con
     static const QRegularExpression number(QStringLiteral("^\\d*$"));
     if (number.match(name).hasMatch())
         return false;
+    const framework::house_key file = framework::house_key::of_key(house);
     QString found;
     int matches = 0;
     {
         db::order_guard keep(guests);
         guests.set_order(QStringLiteral("match1"));
-        for (guests.seek(house + name); !guests.eof() && matches < 2; guests.skip()) {
-            if (framework::house_key::of_row(guests).key() != house ||
+        // the name's first letters: the key text stops inside the match field
+        for (guests.seek(guests.key_of({file.org(), file.firm()}) + name); !guests.eof() && matches < 2; guests.skip()) {
+            if (framework::house_key::of_row(guests) != file ||
                 !guests.text(QStringLiteral("match1")).toUpper().startsWith(name))
                 break;
             found = guests.text(QStringLiteral("guest"));

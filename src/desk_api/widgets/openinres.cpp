@@ -13,17 +13,15 @@ namespace attractions {
 
 bool openinres(nelvform& caller, const QString& key)
 {
-    // org + firm + type + ident + position (3) + pack + attrpos (3)
-    const QString org = key.mid(0, 3), firm = key.mid(3, 3), ident = key.mid(7, 17);
-    const int position = key.mid(24, 3).trimmed().toInt();
-    const bool ok = key.size() >= 38 && key.at(6) == u'R' &&
-                    reservation_event_stored(caller.session(), framework::house_key(org, firm), ident, position, key.mid(27, 8), key.mid(35, 3).trimmed().toInt());
-    if (!ok || !desk_api::reser_pool::available()) {
+    const std::optional<event_path> event = reservation_event_path(caller.session(), key);
+    if (!event || !desk_api::reser_pool::available()) {
         caller.activateWindow();
         return false;
     }
+    const QString& ident = event->ident;
+    const int position = event->position;
     desk_api::reser_pool& pool = desk_api::reser_pool::as_reser();
-    const int slot = pool.use_reser_hide(org, firm);
+    const int slot = pool.use_reser_hide(event->house.org(), event->house.firm());
     desk_api::reser_operations* ops = pool.ops(slot);
     nelvform* form = pool.at(slot);
     const int record = ops ? ops->ident(ident) : 0;

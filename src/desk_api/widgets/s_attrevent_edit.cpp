@@ -188,8 +188,9 @@ db::cursor* s_attrevent_edit::attraction() const
     if (!a || !e.on_row())
         return nullptr;
     a->set_order(QStringLiteral("lkey"));
-    return a->seek(framework::house_key::of_row(e).key() + e.text(QStringLiteral("attract")), db::seek_mode::exact) ? a
-                                                                                                                                               : nullptr;
+    const bool found =
+        a->seek_fields({e.get(QStringLiteral("org")), e.get(QStringLiteral("firm")), e.get(QStringLiteral("attract"))}, db::seek_mode::exact);
+    return found ? a : nullptr;
 }
 
 void s_attrevent_edit::stamp()

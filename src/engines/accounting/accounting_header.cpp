@@ -65,7 +65,7 @@ accounting_header::reservation accounting_header::find_reservation(const framewo
             return false;
         const QString code = prefix + typed_code;
         // the first reservation whose second search code begins with the text (a prefix seek)
-        if (!r.seek(house.key() + code, db::seek_mode::prefix) || r.eof() || framework::house_key::of_row(r) != house ||
+        if (!r.seek(r.key_of({org, firm}) + code, db::seek_mode::prefix) || r.eof() || framework::house_key::of_row(r) != house ||
             !r.text(s("match2")).startsWith(code))
             return false;
         typed = u' ' + trimmed;

@@ -89,7 +89,7 @@ std::optional<accounting_pattern> accounting_patterns::find(const framework::hou
     if (t.trimmed().isEmpty())
         return std::nullopt;
     db::cursor& c = patterns(s_);
-    if (!c.seek(house.key() + t, db::seek_mode::prefix) || c.eof() || !house.holds(c) ||
+    if (!c.seek(c.key_of({house.org(), house.firm()}) + t, db::seek_mode::prefix) || c.eof() || !house.holds(c) ||
         !c.text(s("jbtext")).startsWith(t))
         return std::nullopt;
     return read(c);

@@ -21,8 +21,6 @@ const engines::guests::numbered_table suppliers_table{QStringLiteral("suppli"), 
 
 }  // namespace
 
-QString supplier_store::number_text(long long n) { return QString::number(n).rightJustified(number_width, u' '); }
-
 std::optional<long long> supplier_store::increment(nelv& n) { return engines::guests::counter_increment(n, suppliers_table.counter); }
 
 supplier_store::drawn supplier_store::draw_number(nelv& n, db::cursor& check, const framework::house_key& house)

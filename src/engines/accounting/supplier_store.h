@@ -29,15 +29,11 @@ namespace engines::accounting {
 
 class supplier_store {
 public:
-    static constexpr int number_width = 8;
-    // Right-aligned in 8.
-    static QString number_text(long long n);
-
     // The counter's increment (characters 1-7 of anumber; 1 for a value read as 0); nullopt
     // without a counter row.
     static std::optional<long long> increment(nelv& n);
 
-    using drawn = engines::guests::drawn_number;  // 8 characters, right-aligned
+    using drawn = engines::guests::drawn_number;  // right-aligned in s_suppli.suppli's width
     // A new number for a supplier of the house. `check` is an unbuffered view of s_suppli:
     // a number another desk typed and stored meanwhile is passed over within the call.
     static drawn draw_number(nelv& n, db::cursor& check, const framework::house_key& house);

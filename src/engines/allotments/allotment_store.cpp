@@ -379,7 +379,7 @@ void allotment_store::clear_day(db::cursor& d, const QString& user, const xbase:
     d.replace(s("user"), user);
 }
 
-QString allotment_store::guest_house() const
+framework::house_key allotment_store::guest_file() const
 {
     const db::cursor& h = head();
     QString gorg = h.get(s("org")).text(), gfirm = h.get(s("firm")).text();
@@ -388,7 +388,7 @@ QString allotment_store::guest_house() const
         gorg = f->get(s("orgc")).text();
         gfirm = f->get(s("firmc")).text();
     }
-    return framework::house_key(gorg, gfirm).key();
+    return {gorg, gfirm};
 }
 
 namespace {
@@ -401,7 +401,7 @@ bool with_holder(db::session& s_, const allotment_store& store, const std::funct
         guests = &s_.open(s("s_guest"), s("s_guest"));
     db::order_guard keep(guests);
     guests->set_order(s("lkey"));
-    if (!guests->seek(store.guest_house() + store.head().get(s("guest_r")).text(), db::seek_mode::exact))
+    if (!guests->seek_fields({store.guest_file().org(), store.guest_file().firm(), store.head().get(s("guest_r"))}, db::seek_mode::exact))
         return false;
     read(*guests);
     return true;

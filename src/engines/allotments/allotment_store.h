@@ -26,6 +26,7 @@
 #include <QString>
 
 #include "framework/globals.h"
+#include "framework/house_key.h"
 #include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 
@@ -115,9 +116,10 @@ public:
 
     // The holder's guest code (guest file of the form's house), blank without one.
     QString holder_code() const;
-    // The guest file of the form's house (its orgc + firmc, else the house itself), 6
-    // characters: where the holder is looked up and from where a guest may be dropped.
-    QString guest_house() const;
+    // The guest file of the form's house (its orgc + firmc, else the house itself): where the
+    // holder is looked up and from where a guest may be dropped; guest_house is its key text.
+    framework::house_key guest_file() const;
+    QString guest_house() const { return guest_file().key(); }
     // The holder's names: name1 (name2 when name1 is blank) and name3; blank without one.
     std::pair<QString, QString> holder_names() const;
 

@@ -388,6 +388,27 @@ bool reservation_event_stored(db::session& s, const framework::house_key& house,
                             {xbase::value(org), xbase::value(firm), xbase::value(ident), xbase::value(xbase::decimal(position))});
 }
 
+std::optional<event_path> reservation_event_path(db::session& s, const QString& key)
+{
+    // A cursor of its own: the forms' s_attrevent keeps its row and order.
+    static const QString alias = QStringLiteral("s_attrevent_by_key");
+    db::cursor& e = s.is_open(alias) ? s.at(alias) : s.open(QStringLiteral("s_attrevent"), alias);
+    e.set_order(QStringLiteral("lkey"));
+    std::optional<event_path> found;
+    QString pack;
+    int attrpos = 0;
+    if (!key.trimmed().isEmpty() && e.seek(key, db::seek_mode::exact) && e.on_row() && e.text(QStringLiteral("type")) == u"R") {
+        found = event_path{framework::house_key::of_row(e), e.text(QStringLiteral("ident")),
+                           int(e.number(QStringLiteral("position")).to_int())};
+        pack = e.text(QStringLiteral("pack"));
+        attrpos = int(e.number(QStringLiteral("attrpos")).to_int());
+    }
+    s.close(alias);
+    if (found && !reservation_event_stored(s, found->house, found->ident, found->position, pack, attrpos))
+        found.reset();
+    return found;
+}
+
 QString supplier_of(db::session& s, const framework::house_key& house, const QString& attract)
 {
     const QString &org = house.org(), &firm = house.firm();

@@ -142,6 +142,15 @@ std::optional<std::pair<int, int>> package_colours(db::session& s, const framewo
 // `attrpos` is stored, and so are the reservation and its path.
 bool reservation_event_stored(db::session& s, const framework::house_key& house, const QString& ident, int position,
                               const QString& pack, int attrpos);
+// The reservation and path of the stored event whose key (order lkey of s_attrevent) is
+// `key`, read from the event's row: nullopt when no event has that key, the event is not a
+// reservation's (type "R"), or its reservation or path is not stored.
+struct event_path {
+    framework::house_key house;
+    QString ident;
+    int position = 0;
+};
+std::optional<event_path> reservation_event_path(db::session& s, const QString& key);
 // The supplier of attraction `attract` of the house (empty when it is not stored).
 QString supplier_of(db::session& s, const framework::house_key& house, const QString& attract);
 

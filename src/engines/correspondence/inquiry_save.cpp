@@ -96,7 +96,8 @@ inquiry_save::reservation_check inquiry_save::has_reservation(const framework::h
         own = own || (h.org == org && h.firm == firm);
     if (!own)
         s_.read_rows(s("SELECT fuser12 FROM s_firm WHERE org = ? AND firm = ? AND orgc = ? AND firmc = ?"),
-                     {value(org), value(firm), value(QString(3, u' ')), value(QString(3, u' '))}, [&](const std::vector<value>& r) {
+                     {value(org), value(firm), value(s_.padded(s("s_firm"), s("orgc"), QString())), value(s_.padded(s("s_firm"), s("firmc"), QString()))},
+                     [&](const std::vector<value>& r) {
                          houses.push_back({org, firm, r[0].text()});
                          return false;
                      });

@@ -291,11 +291,10 @@ int customer_merge::updatereser(const merge_request& r, const merge_house& h, me
     // reservation), then each locked by its record
     std::map<QString, long long> records;
     {
-        const QString key = framework::house_key(h.org, h.firm).key() + r.mc;
         const int ident = res.field_index(QStringLiteral("ident"));
         for (const char* role : {"guest_r", "guest_g", "guest_i"}) {
             res.set_order(QString::fromLatin1(role));
-            res.set_scope(key, key);
+            res.set_scope(res.key_of({h.org, h.firm, r.mc}));
             for (bool on = res.go_top(); on && !res.eof(); on = res.skip(1))
                 records.emplace(xbase::rtrim(res.get_text(ident)), res.recno());
             res.set_scope(QString(), QString());
@@ -606,10 +605,10 @@ int bulk_run(customer_merge& m, db::cursor& guests, const std::vector<bulk_row>&
     QString group;
     bool target_ok = false;
     merge_request r = base;
-    const QString house = framework::house_key(base.guest_org, base.guest_firm).key();
+    const framework::house_key house(base.guest_org, base.guest_firm);
     guests.set_order(QStringLiteral("lkey"));
     const auto select = [&](const QString& number, guest_snapshot& snap) {
-        if (!guests.seek(house + number, db::seek_mode::exact) || !guests.lock())
+        if (!guests.seek_fields({house.org(), house.firm(), number}, db::seek_mode::exact) || !guests.lock())
             return false;
         snap = take_snapshot(guests);
         return true;
@@ -635,7 +634,7 @@ int bulk_run(customer_merge& m, db::cursor& guests, const std::vector<bulk_row>&
                     m.remove_link(row.link_pkey);
                     ++merged;
                 }
-                if (guests.seek(house + r.mc, db::seek_mode::exact))
+                if (guests.seek_fields({house.org(), house.firm(), r.mc}, db::seek_mode::exact))
                     guests.unlock();
             }
         }

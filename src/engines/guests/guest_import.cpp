@@ -452,8 +452,7 @@ std::vector<import_row> full_rows(db::session& s_, const std::vector<import_row>
     g->set_order(QStringLiteral("lkey"));
     std::vector<import_row> out;
     for (const import_row& c : judged)
-        if (g->seek_fields({text(c, QStringLiteral("org")), text(c, QStringLiteral("firm")), text(c, QStringLiteral("guest"))},
-                           db::seek_mode::exact))
+        if (g->seek_fields({text(c, QStringLiteral("org")), text(c, QStringLiteral("firm")), text(c, QStringLiteral("guest"))}, db::seek_mode::exact))
             out.push_back(row_of(*g));
     return out;
 }

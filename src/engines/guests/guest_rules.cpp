@@ -1,5 +1,7 @@
 #include "engines/guests/guest_rules.h"
 
+#include "data/schema_loader.h"
+
 namespace engines::guests {
 
 namespace {
@@ -14,6 +16,13 @@ QString rtrim(const QString& s)
 
 QString upper(const QString& s) { return s.toUpper(); }
 
+// The guest number's width as s_guest declares it.
+int number_width()
+{
+    static const int w = data::schema_loader::declared_width(QStringLiteral("s_guest"), QStringLiteral("guest"));
+    return w;
+}
+
 }  // namespace
 
 // --- numbers --------------------------------------------------------------------------
@@ -23,15 +32,15 @@ std::optional<QString> typed_number(const QString& text)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return QString();
-    if (t.size() > 10)
+    if (t.size() > number_width())
         return std::nullopt;
     for (QChar c : t)
         if (c < u'0' || c > u'9')
             return std::nullopt;
-    return t.rightJustified(10, u' ');
+    return t.rightJustified(number_width(), u' ');
 }
 
-QString number_text(long long n) { return QString::number(n).rightJustified(10, u' '); }
+QString number_text(long long n) { return QString::number(n).rightJustified(number_width(), u' '); }
 
 long long block_end(long long number, long long n)
 {

@@ -15,10 +15,11 @@
 namespace engines::guests {
 
 // --- numbers --------------------------------------------------------------------------
-// A typed guest number: digits only (blanks around them pass), right-aligned in 10; nullopt
-// for anything else, an empty text for a blank one.
+// A typed guest number: digits only (blanks around them pass), right-aligned in the width
+// s_guest declares for it; nullopt for anything else (or a longer one), an empty text for a
+// blank one.
 std::optional<QString> typed_number(const QString& text);
-// Right-aligned in 10.
+// Right-aligned in the guest number's declared width.
 QString number_text(long long n);
 // The end of the number block of `number` for increment `n`: whole((number + n) / n) * n.
 long long block_end(long long number, long long n);

@@ -33,7 +33,9 @@ void zone_defaults::read(db::session& s)
         z.clear();
     made_.clear();
     s.read_rows(QStringLiteral("SELECT field, code, control, delete FROM c_code WHERE pool = ? AND form = ?"),
-                {xbase::value(QString(6, u' ')), xbase::value(QString(10, u' '))}, [&](const values& r) {
+                {xbase::value(s.padded(QStringLiteral("c_code"), QStringLiteral("pool"), QString())),
+                 xbase::value(s.padded(QStringLiteral("c_code"), QStringLiteral("form"), QString()))},
+                [&](const values& r) {
                     const QString field = r[0].text().trimmed();
                     if (!field.startsWith(u"zone") || r[3].text().trimmed() == u"Y")
                         return true;

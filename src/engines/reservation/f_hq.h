@@ -322,7 +322,7 @@ private:
     // over the lines that runs anyway adds each line (add_balance_line) and hands its sums
     // to balance_positions, which otherwise walks the lines itself.
     struct balance_sums;
-    void add_balance_line(balance_sums& sums, const QString& house);
+    void add_balance_line(balance_sums& sums, const framework::house_key& house);
     std::vector<balance_position> balance_positions(balance_sums* walked = nullptr);
     // The automatic billing's walk over the reservation's lines: one line taken off what a
     // generating run wants, or an open line of an earlier run emptied (f_hq_auto.cpp).

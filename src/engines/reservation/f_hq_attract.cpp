@@ -160,7 +160,7 @@ void f_hq::attrboard()
             events.replace(QStringLiteral("type"), QStringLiteral("R"));
             events.replace(QStringLiteral("ident"), ident);
             events.replace(QStringLiteral("position"), p.number(QStringLiteral("position")));
-            events.replace(QStringLiteral("pack"), QString(8, u' '));
+            events.replace(QStringLiteral("pack"), QString());
             events.replace(QStringLiteral("attrpos"), decimal(++attrpos));
             events.replace(QStringLiteral("attract"), attractions.get(QStringLiteral("attract")));
             events.replace(QStringLiteral("day"), decimal(arrival.empty() ? 0 : (long long)(day - arrival)));

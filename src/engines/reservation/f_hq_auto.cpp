@@ -362,13 +362,13 @@ struct f_hq::balance_sums {
 
 // The state of the automatic billing's walk over a reservation's lines.
 struct f_hq::billed_lines {
-    billed_lines(db::cursor& j, balance_sums& sums, const QString& h, const QString& tax, bool gen)
+    billed_lines(db::cursor& j, balance_sums& sums, const framework::house_key& h, const QString& tax, bool gen)
         : journal(j), balance(sums), house(h), tax_article(tax), generate(gen), f(j)
     {
     }
     db::cursor& journal;
     balance_sums& balance;
-    const QString house;
+    const framework::house_key house;
     const QString tax_article;
     const bool generate;
     const line_fields f;
@@ -429,7 +429,7 @@ void f_hq::take_billed_line(billed_lines& walk)
 }
 
 // The journal cursor stands on a line of the reservation.
-void f_hq::add_balance_line(balance_sums& sums, const QString& house)
+void f_hq::add_balance_line(balance_sums& sums, const framework::house_key& house)
 {
     if (!sums.journal) {
         sums.journal = &ctx_->at(QStringLiteral("s_journal"));
@@ -449,7 +449,7 @@ void f_hq::add_balance_line(balance_sums& sums, const QString& house)
     if (run_ && known != run_->balance.end()) {
         flag = &known->second;
     } else {
-        own = articles.seek(house + art, db::seek_mode::exact) ? articles.text(QStringLiteral("balance")) : QString();
+        own = articles.seek_fields({house.org(), house.firm(), art}, db::seek_mode::exact) ? articles.text(QStringLiteral("balance")) : QString();
         if (run_)
             flag = &run_->balance.emplace(art, own).first->second;
     }
@@ -471,7 +471,7 @@ std::vector<f_hq::balance_position> f_hq::balance_positions(balance_sums* walked
         db::cursor& reser = ctx_->s_reser();
         db::cursor& journal = ctx_->at(QStringLiteral("s_journal"));
         db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
-        const QString house = framework::house_key::of_row(reser).key();
+        const framework::house_key house = framework::house_key::of_row(reser);
         const long long article_at = articles.on_row() ? articles.recno() : 0;
         journal.scan_key(engines::reservation::reservation_fields(reser), [&](db::cursor&) {
             add_balance_line(own, house);
@@ -587,7 +587,7 @@ bool f_hq::invoice()
         db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
         const long long article_at = articles.on_row() ? articles.recno() : 0;
         if (automatic) {
-            billed_lines walk(journal, balance, framework::house_key::of_row(reser).key(), tax_article, generate);
+            billed_lines walk(journal, balance, framework::house_key::of_row(reser), tax_article, generate);
             balance_walked = generate;
             journal.scan_key(engines::reservation::reservation_fields(reser), [&](db::cursor&) {
                 take_billed_line(walk);
@@ -669,7 +669,7 @@ private:
     db::cursor& articles_;
     db::cursor& guests_;
     const QString hk_;
-    const QString house_;
+    const framework::house_key house_;
     const QString user_;
     const xbase::datetime now_;
     decimal jnumber_;
@@ -691,7 +691,7 @@ f_hq::invoice_writer::invoice_writer(f_hq& hq)
       articles_(hq.ctx_->at(QStringLiteral("s_article"))),
       guests_(hq.ctx_->at(QStringLiteral("s_guest1"))),
       hk_(reservation_key(reser_)),
-      house_(framework::house_key::of_row(reser_).key()),
+      house_(framework::house_key::of_row(reser_)),
       user_(hq.state().user.g_user),
       now_(os::clock::now_value())
 {
@@ -728,9 +728,8 @@ bool f_hq::invoice_writer::open_head()
     const decimal number = counter + decimal(1);
     row_fields::put(reser_, QStringLiteral("jnumber"), number);
     if ((blank(guestcode) || blank(nation2)) && hq_.run_->customer_found) {
-        guests_.seek(framework::house_key::of_row(hq_.ctx_->s_firm(), "orgc", "firmc").key()
-                         + reser_.text(QStringLiteral("guest_g")),
-                     db::seek_mode::exact);
+        const framework::house_key file = framework::house_key::of_row(hq_.ctx_->s_firm(), "orgc", "firmc");
+        guests_.seek_fields({file.org(), file.firm(), reser_.get(QStringLiteral("guest_g"))}, db::seek_mode::exact);
         guestcode = guests_.text(QStringLiteral("guestcode")).left(3);
         nation2 = guests_.text(QStringLiteral("nation2"));
     }
@@ -795,8 +794,8 @@ std::vector<size_t> f_hq::invoice_writer::key_order()
 bool f_hq::invoice_writer::find_article(const f_hq_wanted& w)
 {
     return (articles_.on_row() && articles_.text(QStringLiteral("article")) == w.article
-            && framework::house_key::of_row(articles_).key() == house_)
-           || articles_.seek(house_ + w.article, db::seek_mode::exact);
+            && framework::house_key::of_row(articles_) == house_)
+           || articles_.seek_fields({house_.org(), house_.firm(), w.article}, db::seek_mode::exact);
 }
 
 void f_hq::invoice_writer::write_position(size_t idx)

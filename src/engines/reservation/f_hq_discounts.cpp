@@ -61,7 +61,7 @@ void f_hq_split::discount_lines()
     db::cursor& journal = ctx_->at(QStringLiteral("s_journal"));
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
     db::cursor& head = ctx_->at(QStringLiteral("s_jhead"));
-    const QString house = framework::house_key::of_row(head).key();
+    const framework::house_key house = framework::house_key::of_row(head);
     const std::vector<long long> lines = head_lines();
     // A configured rule never stops the rebuild: a condition that fails does not match,
     // a calculation that fails gives 0. Both see the line they are asked about, read-only.
@@ -85,8 +85,8 @@ void f_hq_split::discount_lines()
         const QString k = line_key(journal);
         if (by_key.count(k))
             continue;
-        const QString rule = articles.padded(QStringLiteral("article"), code + u'C');
-        if (!articles.seek(house + rule, db::seek_mode::exact) || blank(articles.text(QStringLiteral("artd1"))))
+        // the rule's article: the code with a "C", cut to the article's width as its key is
+        if (!articles.seek_fields({house.org(), house.firm(), code + u'C'}, db::seek_mode::exact) || blank(articles.text(QStringLiteral("artd1"))))
             continue;
         entry e;
         e.article = journal.text(QStringLiteral("article"));

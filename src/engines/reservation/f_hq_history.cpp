@@ -16,6 +16,19 @@ using engines::availability::fb_config;
 using engines::common::row_fields;
 using xbase::decimal;
 
+namespace {
+
+// The stay row of the path's guest of `type` (s_guest_st in order ident: the path's house,
+// ident and position, then the type).
+bool seek_stay(db::cursor& st, const db::cursor& p, const QString& type)
+{
+    std::vector<xbase::value> key = engines::reservation::path_fields(p);
+    key.emplace_back(type);
+    return st.seek_fields(key, db::seek_mode::exact);
+}
+
+}  // namespace
+
 f_hq_history::f_hq_history(f_hq& hq) : f_hq_job(hq) {}
 
 // --- change log ---------------------------------------------------------------------------------
@@ -78,7 +91,7 @@ void f_hq_history::write_guest_st()
         write_guest_st2(sw, role.guest, role.staytype, role.type);
     db::cursor& st = ctx_->at(QStringLiteral("s_guest_st"));
     for (const QString& type : engines::reservation::stay_roles_absent(rows))
-        if (st.seek(engines::reservation::path_key(ctx_->s_reser_p()) + type, db::seek_mode::exact))
+        if (seek_stay(st, ctx_->s_reser_p(), type))
             row_fields::remove(st);
 }
 
@@ -96,7 +109,7 @@ void f_hq_history::write_guest_st2(const QString& /*sw*/, const QString& guest, 
             return;
     }
     const xbase::datetime now = os::clock::now_value();
-    if (!st.seek(engines::reservation::path_key(p) + type, db::seek_mode::exact)) {
+    if (!seek_stay(st, p, type)) {
         st.append();
         st.replace(QStringLiteral("ident"), head.text(QStringLiteral("ident")));
         st.replace(QStringLiteral("orgc"), head.text(QStringLiteral("org")));
@@ -137,8 +150,7 @@ void f_hq_history::write_guest_st2(const QString& /*sw*/, const QString& guest, 
 void f_hq_history::delete_guest_st()
 {
     db::cursor& st = ctx_->at(QStringLiteral("s_guest_st"));
-    const QString key = engines::reservation::path_key(ctx_->s_reser_p());
     for (const char* type : {"1", "2", "3"})
-        if (st.seek(key + QLatin1String(type), db::seek_mode::exact))
+        if (seek_stay(st, ctx_->s_reser_p(), QLatin1String(type)))
             row_fields::remove(st);
 }

@@ -999,9 +999,9 @@ void f_hq_invoice::invoice_totals::write_head(const decimal& old_amount, const d
 
 namespace {
 
-bool prepayment_type(db::cursor& ptype, const QString& house, const QString& article, const QString& account_p)
+bool prepayment_type(db::cursor& ptype, const framework::house_key& house, const QString& article, const QString& account_p)
 {
-    if (article.trimmed().isEmpty() || !ptype.seek(house + ptype.padded(QStringLiteral("article"), article), db::seek_mode::exact))
+    if (article.trimmed().isEmpty() || !ptype.seek_fields({house.org(), house.firm(), article}, db::seek_mode::exact))
         return false;
     const QString account = ptype.text(QStringLiteral("account_j"));
     return !account.trimmed().isEmpty() && account == account_p;
@@ -1055,7 +1055,7 @@ decimal f_hq_invoice::invoicepinad(const QString& /*mode*/, const QString& line)
     const QString target = head.text(QStringLiteral("currency"));
     const QString g_currency = state_.inst.g_currency;
     const QString account_p = house.text(QStringLiteral("account_p"));
-    const QString house_key = framework::house_key::of_row(reser).key();
+    const framework::house_key reser_house = framework::house_key::of_row(reser);
     const int asked = line.trimmed().toInt();
     decimal result;
     head.scan_key(engines::reservation::reservation_fields(reser), [&](db::cursor&) {
@@ -1068,7 +1068,7 @@ decimal f_hq_invoice::invoicepinad(const QString& /*mode*/, const QString& line)
                     continue;
                 const QString t = head.text(QStringLiteral("jptype%1").arg(n));
                 const long long here = head.recno();
-                if (!prepayment_type(ptype, house_key, t, account_p))
+                if (!prepayment_type(ptype, reser_house, t, account_p))
                     continue;
                 const decimal amount = head.number(QStringLiteral("jpamount%1").arg(n));
                 result -= nelv1_ ? nelv1_->exchangedouble(amount, currency, g_currency, target) : amount;

@@ -6,9 +6,9 @@
 #include "engines/common/code_slots.h"
 #include "engines/common/row_fields.h"
 #include "engines/reservation/f_hq.h"
+#include "engines/reservation/f_hq_run.h"
 #include "engines/reservation/popup013_2.h"
 #include "framework/globals.h"
-#include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/os/clock.h"
@@ -44,8 +44,7 @@ void f_hq::pricelist()
     db::cursor& head = ctx_->s_reser();
     db::cursor& pr = ctx_->at(QStringLiteral("s_reser_pr"));
     db::order_guard keep(pr);
-    const QString key = framework::house_key::of_row(head).key()
-                        + head.text(QStringLiteral("ident"));
+    const std::vector<xbase::value> reservation = engines::reservation::reservation_fields(head);
     const QString regcode = xbase::padr(head.text(QStringLiteral("regcode")), 2);
 
     // A. The cancellation fee of a voided stay.
@@ -89,7 +88,9 @@ void f_hq::pricelist()
             if (const auto control = code_control(QStringLiteral("cancelfee"), code)) {
                 const QString article = code_control::mid(*control, 1, 8);
                 pr.set_order(QStringLiteral("article"));
-                const bool had = pr.seek(key + article);
+                std::vector<xbase::value> at = reservation;
+                at.emplace_back(article);
+                const bool had = pr.seek_fields(at);
                 if (!had) {
                     engines::reservation::popup013_2(head, pr, -1);  // order 0: shown first
                     fill(pr, *control, state().user.g_user);
@@ -112,10 +113,9 @@ void f_hq::pricelist_defaults(const QString& regcode)
     db::cursor& head = ctx_->s_reser();
     db::cursor& pr = ctx_->at(QStringLiteral("s_reser_pr"));
     db::order_guard keep(pr);
-    const QString key = framework::house_key::of_row(head).key()
-                        + head.text(QStringLiteral("ident"));
+    const std::vector<xbase::value> reservation = engines::reservation::reservation_fields(head);
     pr.set_order(QStringLiteral("lkey"));
-    if (pr.seek(key) || !nelv1_)
+    if (pr.seek_fields(reservation) || !nelv1_)
         return;
     for (const auto& row : engines::availability::fb_config(nelv1_).code_list(QStringLiteral("regcode_ar"))) {
         if (row.code.left(2) != regcode)

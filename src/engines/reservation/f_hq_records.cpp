@@ -168,12 +168,12 @@ void f_hq::sparebeds()
     db::cursor& room = ctx_->at(QStringLiteral("s_room"));
     decimal spare;
     decimal per_type[16];
-    const QString house = framework::house_key::of_row(p).key();
+    const framework::house_key house = framework::house_key::of_row(p);
     const bool rtex = state().inst.g_rtex;
     rooms.scan_key(engines::reservation::path_fields(p), [&](db::cursor& booking) {
         // A booking whose room is gone from the room table has no normal beds to
         // exceed: it adds no spare beds.
-        if (room.seek(house + booking.text(QStringLiteral("room")), db::seek_mode::exact)) {
+        if (room.seek_fields({house.org(), house.firm(), booking.get(QStringLiteral("room"))}, db::seek_mode::exact)) {
             const decimal over = booking.number(QStringLiteral("beds")) - room.number(QStringLiteral("bed"));
             if (over > decimal(0)) {
                 spare += over;

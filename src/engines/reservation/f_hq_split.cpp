@@ -143,17 +143,17 @@ Package package_of(const db::cursor& articles)
 // The fields of a package's component (its article row in the house): the rebuild's entry
 // when `batch` keeps them, read once; else `fresh`, filled from the row.
 template <class Batch, class Part, class Component, class Text>
-Component* component_info(Batch* batch, Part& sl, const QString& house_key, Component& fresh, db::cursor& articles, Text text)
+Component* component_info(Batch* batch, Part& sl, const framework::house_key& house, Component& fresh, db::cursor& articles, Text text)
 {
     const QString& code = sl.code;
     Component* info = batch ? sl.info : nullptr;
     if (batch && !info) {
-        auto it = batch->components.find(house_key + code);
+        auto it = batch->components.find(house.key() + code);
         if (it != batch->components.end())
             info = sl.info = &it->second;
     }
     if (!info) {
-        if (articles.seek(house_key + code, db::seek_mode::exact)) {
+        if (articles.seek_fields({house.org(), house.firm(), code}, db::seek_mode::exact)) {
             using C = Component;
             static const db::record_fields<C> fields{{"overnights", &C::overnights}, {"vat", &C::vat},
                                                      {"account_j", &C::account_j}, {"argr2", &C::argr2},
@@ -162,7 +162,7 @@ Component* component_info(Batch* batch, Part& sl, const QString& house_key, Comp
             fresh.exists = true;
             fresh.text = text();
         }
-        info = batch ? sl.info = &batch->components.emplace(house_key + code, fresh).first->second : &fresh;
+        info = batch ? sl.info = &batch->components.emplace(house.key() + code, fresh).first->second : &fresh;
     }
     return info;
 }
@@ -305,7 +305,7 @@ void f_hq_split::invoicesplit(int level, const decimal& quantity, const decimal&
         r.overnights = st_incl == u"Y" ? package_nights : st_incl == u"Z" ? line.number(QStringLiteral("overnights")) : decimal();
         w_split_.push_back(r);
     }
-    const QString house_key = framework::house_key::of_row(house).key();
+    const framework::house_key firm_house = framework::house_key::of_row(house);
     const decimal hundred(100);
     // The line does not move while it is split: its tax day, and the rate of each VAT code
     // on it, are the same for every component.
@@ -342,7 +342,7 @@ void f_hq_split::invoicesplit(int level, const decimal& quantity, const decimal&
             // the component's fields, read once per rebuild (and found once by its slot)
             const QString& code = sl.code;
             split_batch::component fresh;
-            split_batch::component* info = component_info(split_batch_.get(), sl, house_key, fresh, articles,
+            split_batch::component* info = component_info(split_batch_.get(), sl, firm_house, fresh, articles,
                                                           [&] { return hq_.invoice_lines().getartd(hq_.language, QStringLiteral("s_article")); });
             if (!info->exists)
                 continue;
@@ -423,7 +423,7 @@ void f_hq_split::invoicesplit(int level, const decimal& quantity, const decimal&
                 w_split_.push_back(r);
             else
                 w_split_.push_back(std::move(r));
-            if (nested && articles.seek(house_key + code, db::seek_mode::exact)) {
+            if (nested && articles.seek_fields({firm_house.org(), firm_house.firm(), code}, db::seek_mode::exact)) {
                 decimal nq = r.jquantity, nep = r.epricea, np = r.pricea;
                 if (per_person && r.overnights > decimal(1)) {
                     nq = nq * r.overnights;
@@ -490,7 +490,7 @@ void f_hq_split::split_lines()
     w_split_.clear();
     // Component lines that may be reused: by benefit date, level and article.
     std::multimap<QString, long long> reusable;
-    const QString house_key = framework::house_key::of_row(house).key();
+    const framework::house_key firm_house = framework::house_key::of_row(house);
     const bool split_discount = house.text(QStringLiteral("splitdisc")) == u"Y";
     QString package_code;
     long long package_recno = 0;
@@ -528,7 +528,7 @@ void f_hq_split::split_lines()
         const bool again = art == package_code && package_recno != 0 && articles.on_row() && articles.recno() == package_recno;
         if (!again) {
             package_code = art;
-            package_recno = articles.seek(house_key + art, db::seek_mode::exact) ? articles.recno() : 0;
+            package_recno = articles.seek_fields({firm_house.org(), firm_house.firm(), art}, db::seek_mode::exact) ? articles.recno() : 0;
         }
         if (package_recno == 0 || blank(articles.text(QStringLiteral("ar01")))) {
             row_fields::put(journal, f_mainrow, decimal());
@@ -688,12 +688,12 @@ void f_hq_split::invoicesplittax()
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
     db::cursor& head = ctx_->at(QStringLiteral("s_jhead"));
     db::cursor& house = ctx_->s_firm();
-    const QString house_key = framework::house_key::of_row(house).key();
+    const framework::house_key firm_house = framework::house_key::of_row(house);
     const bool split_discount = house.text(QStringLiteral("splitdisc")) == u"Y";
     const bool booked = !head.number(QStringLiteral("jinvno")).is_zero();
     static const QString picture = QStringLiteral("9,999,999,999.99");
     for (bool ok = w.go_top(); ok && w.on_row(); ok = w.skip()) {
-        if (!articles.seek(house_key + w.text(QStringLiteral("article")), db::seek_mode::exact) || blank(articles.text(QStringLiteral("ar01"))))
+        if (!articles.seek_fields({firm_house.org(), firm_house.firm(), w.get(QStringLiteral("article"))}, db::seek_mode::exact) || blank(articles.text(QStringLiteral("ar01"))))
             continue;
         // room-split lines are not broken down
         if (w.text(QStringLiteral("room")).contains(u's'))
@@ -733,7 +733,7 @@ void f_hq_split::invoicesplittaxr(int level, const decimal& quantity, const QStr
         return;
     db::cursor& articles = ctx_->at(QStringLiteral("s_article"));
     db::cursor& house = ctx_->s_firm();
-    const QString house_key = framework::house_key::of_row(house).key();
+    const framework::house_key firm_house = framework::house_key::of_row(house);
     const QString head_currency = (ctx_->at(QStringLiteral("s_jhead"))).text(QStringLiteral("currency"));
     const QString g_currency = state_.inst.g_currency;
     const int roundd = int(state_.inst.g_roundd.to_int());
@@ -758,7 +758,7 @@ void f_hq_split::invoicesplittaxr(int level, const decimal& quantity, const QStr
     const decimal keep = decimal(1) - discount / hundred;
     decimal rest = amount, rest_price = pricea;
     for (const slot& sl : parts) {
-        if (blank(sl.article) || !articles.seek(house_key + articles.padded(QStringLiteral("article"), sl.article), db::seek_mode::exact))
+        if (blank(sl.article) || !articles.seek_fields({firm_house.org(), firm_house.firm(), sl.article}, db::seek_mode::exact))
             continue;
         // The remainder and percentage markers share the package's price as the stored
         // component rows do; any other price is fixed, 0 the component's dated price.

@@ -223,7 +223,7 @@ void f_hq::invoiceroom()
     std::vector<std::array<decimal, 9>> room_sets(counted ? size_t(nights) : 0, start), person_sets = room_sets;
     const bool whole_rooms = ctx_->s_firm().text(QStringLiteral("housetype2")).mid(3, 1) == u"Z";
     const QChar marks = state().inst.g_roomjourna.isEmpty() ? u'N' : state().inst.g_roomjourna.at(0);
-    const QString house = framework::house_key::of_row(reser).key();
+    const framework::house_key house = framework::house_key::of_row(reser);
 
     auto nightly = [&](const QString& start_article, const QString& mode_letter, const decimal& in_room,
                        std::vector<std::array<decimal, 9>>& sets, const decimal& quantity, const QString& mark,
@@ -251,7 +251,7 @@ void f_hq::invoiceroom()
     db::order_guard keep(&hq, QStringLiteral("lkey"));
     hq.scan_key(engines::reservation::path_fields(p), [&](db::cursor&) {
         const QString room = hq.text(QStringLiteral("room"));
-        if (!rooms.seek(house + room, db::seek_mode::exact))
+        if (!rooms.seek_fields({house.org(), house.firm(), room}, db::seek_mode::exact))
             return true;
         const QString article = rooms.text(QStringLiteral("article"));
         const QString articlen = rooms.text(QStringLiteral("articlen"));

@@ -568,7 +568,7 @@ void reser_save::booking_value()
                 value += lines.number(QStringLiteral("eamount")) + lines.number(QStringLiteral("eround"));
             const decimal price = lines.number(QStringLiteral("pricea"));
             if (open && !price.is_zero() && articles &&
-                articles->seek(framework::house_key::of_row(head).key() + article, db::seek_mode::exact) &&
+                articles->seek_fields({head.get(QStringLiteral("org")), head.get(QStringLiteral("firm")), article}, db::seek_mode::exact) &&
                 articles->text(QStringLiteral("pflex")) == u"Y" &&
                 engines::prices::reser_article_price::agreement_applies({articles->text(QStringLiteral("inp_pr")), articles->text(QStringLiteral("inp_prt")),
                                                                  articles->text(QStringLiteral("inp_de"))})) {

@@ -206,7 +206,7 @@ void reser_validation::guests(bool card_required)
     db::cursor& head = save_.tables().head();
     db::cursor& p = save_.tables().paths();
     db::cursor& house = ctx.s_firm();
-    const QString file = framework::house_key::of_row(house, "orgc", "firmc").key();
+    const framework::house_key file = framework::house_key::of_row(house, "orgc", "firmc");
     const QString form = QStringLiteral("s_reser");
     const bool adding = host_.adding ? host_.adding() : save_.adding();
 
@@ -214,7 +214,7 @@ void reser_validation::guests(bool card_required)
     // nothing of another guest is shown.
     if (const QString guest_r = head.text(QStringLiteral("guest_r")); !blank(guest_r)) {
         db::cursor& g = ctx.at(QStringLiteral("s_guest"));
-        const bool found = g.seek(file + guest_r, db::seek_mode::exact);
+        const bool found = g.seek_fields({file.org(), file.firm(), guest_r}, db::seek_mode::exact);
         if (!found)
             g.go_bottom(), g.skip();
         n->check(QStringLiteral("guest_r1"), yes_no(found), form);
@@ -227,7 +227,7 @@ void reser_validation::guests(bool card_required)
     }
     db::cursor& g1 = ctx.at(QStringLiteral("s_guest1"));
     if (const QString guest_g = head.text(QStringLiteral("guest_g")); !blank(guest_g)) {
-        const bool found = g1.seek(file + guest_g, db::seek_mode::exact);
+        const bool found = g1.seek_fields({file.org(), file.firm(), guest_g}, db::seek_mode::exact);
         n->check(QStringLiteral("guest_g1"), yes_no(found), form);
         if (found) {
             n->check(QStringLiteral("guest_g2"), g1.text(QStringLiteral("res_lock")), form);
@@ -237,7 +237,7 @@ void reser_validation::guests(bool card_required)
         }
     }
     if (const QString guest_i = head.text(QStringLiteral("guest_i")); !blank(guest_i)) {
-        const bool found = g1.seek(file + guest_i, db::seek_mode::exact);
+        const bool found = g1.seek_fields({file.org(), file.firm(), guest_i}, db::seek_mode::exact);
         n->check(QStringLiteral("guest_i1"), yes_no(found), form);
         if (found)
             n->check(QStringLiteral("guest_i2"), g1.text(QStringLiteral("res_lock")), form);

@@ -57,8 +57,8 @@ db::cursor& counter(run_context& run, const QString& name)
         run.session().close(s("ta_counter"));
     db::cursor& c = run.session().open(s("c_number"), s("ta_counter"), db::buffering::row);
     c.set_order(s("lkey"));
-    if (!c.seek_fields({xbase::value(QString(6, u' ')), xbase::value(QString(10, u' ')), xbase::value(name)},
-                       db::seek_mode::exact)) {
+    // the installation's own counter: blank pool and form
+    if (!c.seek_fields({xbase::value(QString()), xbase::value(QString()), xbase::value(name)}, db::seek_mode::exact)) {
         c.append({{c.field_index(s("pool")), xbase::value(QString())},
                   {c.field_index(s("form")), xbase::value(QString())},
                   {c.field_index(s("field")), xbase::value(name)},

@@ -19,13 +19,13 @@ namespace forms {
 QString house_pickers::start_org()
 {
     const framework::globals& g = framework::g();
-    return xbase::padr((g.user.g_userorg.trimmed().isEmpty() ? g.inst.g_org : g.user.g_userorg).left(3), 3);
+    return (g.user.g_userorg.trimmed().isEmpty() ? framework::house_key::program() : framework::house_key::user()).org();
 }
 
 QString house_pickers::start_firm()
 {
     const framework::globals& g = framework::g();
-    return xbase::padr((g.user.g_userorg.trimmed().isEmpty() ? g.inst.g_firm : g.user.g_userfirm).left(3), 3);
+    return (g.user.g_userorg.trimmed().isEmpty() ? framework::house_key::program() : framework::house_key::user()).firm();
 }
 
 void house_pickers::fill_organisations(nelv& n, QComboBox& box, const QString& org)
@@ -39,7 +39,7 @@ void house_pickers::fill_organisations(nelv& n, QComboBox& box, const QString& o
     n.combobox(QStringLiteral("org"), t);
     int at = -1;
     for (int i = 0; i < box.count(); ++i)
-        if (xbase::padr(box.itemData(i).toString().left(3), 3) == org)
+        if (framework::house_key(box.itemData(i).toString(), QString()).org() == org)
             at = i;
     if (at < 0) {
         box.addItem(org.trimmed(), org);

@@ -1795,7 +1795,8 @@ QStringList billing_page::recipient_lines() const
         if (number.trimmed().isEmpty())
             continue;
         guests->set_order(s("lkey"));
-        if (!guests->seek(framework::house_key::of_row(*firm, "orgc", "firmc").key() + number, db::seek_mode::exact))
+        const framework::house_key file = framework::house_key::of_row(*firm, "orgc", "firmc");
+        if (!guests->seek_fields({file.org(), file.firm(), number}, db::seek_mode::exact))
             continue;
         const auto t = [&](const char* f) { return guests->text(s(f)).trimmed(); };
         QStringList lines{(t("name2") + u' ' + t("name1")).trimmed(), t("name3"), t("street"),

@@ -147,7 +147,7 @@ void articles_page::build()
     desk_api::popup_values::order_button(*order_button_, form_.nelv1, [this] {
         // the program-wide article order: by number or by match code
         picker_->order(framework::g().inst.g_ar_order);
-        picker_->set_article(xbase::padr(rows().text(QStringLiteral("article")), 8).left(8));
+        picker_->set_article(rows().padded(QStringLiteral("article"), rows().text(QStringLiteral("article"))));
     });
     page_builder(form_).place(*this, stack({header_->line(),
                                             row(QStringLiteral("guestcodep"), {picker(QStringLiteral("guestcodep")).refreshed([this] { refresh_page(); }), stretch()}),
@@ -166,13 +166,12 @@ bool articles_page::go_item(long long itemid)
 {
     db::cursor& r = rows();
     db::order_guard keep(r);
-        (r).set_order(QStringLiteral("lkey"));
-    const db::cursor& h = form_.session().at(QStringLiteral("s_reser"));
-    const bool found = h.on_row()
-                       && r.seek_fields({h.get(QStringLiteral("org")), h.get(QStringLiteral("firm")), h.get(QStringLiteral("ident")),
-                                         xbase::decimal(itemid)},
-                                        db::seek_mode::exact)
-                       && r.found();
+    r.set_order(QStringLiteral("lkey"));
+    db::cursor& h = form_.session().at(QStringLiteral("s_reser"));
+    const bool found = h.on_row() &&
+                       r.seek_fields({h.get(QStringLiteral("org")), h.get(QStringLiteral("firm")), h.get(QStringLiteral("ident")), xbase::decimal(itemid)},
+                                     db::seek_mode::exact) &&
+                       r.found();
     const long long rec = found ? r.recno() : 0;
     keep.restore();
     return found && r.go_record(rec);

@@ -247,7 +247,7 @@ void attraction_page::refresh_buttons()
     if (db::cursor* a = form_.session().find(QStringLiteral("s_attract")); a && e.on_row()) {
         db::order_guard keep(*a);
         a->set_order(QStringLiteral("lkey"));
-        if (a->seek(framework::house_key::of_row(e).key() + e.text(QStringLiteral("attract")), db::seek_mode::exact)) {
+        if (a->seek_fields({e.get(QStringLiteral("org")), e.get(QStringLiteral("firm")), e.get(QStringLiteral("attract"))}, db::seek_mode::exact)) {
             voucher = a->logical(QStringLiteral("voucher"));
             order = a->logical(QStringLiteral("order"));
         }

@@ -128,7 +128,8 @@ bool m_reser::show_reservation(const QString& orgfirm, const QString& ident)
     swap_database(orgfirm);
     db::cursor& head = session().at(QStringLiteral("s_reser"));
     try {
-        return head.seek(orgfirm + head.padded(QStringLiteral("ident"), ident), db::seek_mode::exact) && head.on_row();
+        const framework::house_key house = framework::house_key::of_key(orgfirm);
+        return head.seek_fields({house.org(), house.firm(), ident}, db::seek_mode::exact) && head.on_row();
     } catch (const std::exception&) {
         return false;
     }

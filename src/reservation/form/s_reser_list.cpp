@@ -586,7 +586,8 @@ void s_reser::pos_search()
     }
     in->setSelection(0, 10);
     session().select(r);
-    r.seek(form_house().key() + sel + value);
+    // the typed beginning of the order's first part after the house
+    r.seek(r.key_of({corg, cfirm}) + sel + value);
     if (btns) {
         btns->leave_ends(true);
         btns->navrefresh();

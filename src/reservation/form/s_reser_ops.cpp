@@ -8,6 +8,7 @@
 #include "desk_api/reser_changes.h"
 #include "engines/correspondence/f_spool.h"
 #include "engines/reservation/f_hq.h"
+#include "engines/reservation/f_hq_run.h"
 #include "engines/reservation/reser_rows.h"
 #include "engines/reservation/reser_save.h"
 #include "engines/reservation/reser_type_flags.h"
@@ -49,14 +50,6 @@
 using namespace engines::reservation;
 
 namespace reservation {
-
-namespace {
-
-QString house_of(const db::cursor& c) { return framework::house_key::of_row(c).key(); }
-
-QString pos3(const xbase::decimal& n) { return xbase::str(n, 3, 0); }
-
-}  // namespace
 
 // --- hooks -------------------------------------------------------------------------------
 
@@ -349,11 +342,11 @@ QString s_reser::new_ident()
     // Drawn through the installation's counter, so that two desks never meet; a head stored
     // by a writer that went without it (the counter locked past the wait) is drawn past.
     db::cursor* stored = session().find(QStringLiteral("s_reser1"));
-    const QString house = form_house().key();
+    const framework::house_key house = form_house();
     QString ident;
     for (int attempt = 0; attempt < 100; ++attempt) {
         ident = save_->hold_identity ? framework::identity::draw(nelv1, save_->counters()) : framework::identity::draw(nelv1);
-        if (!stored || !(stored->seek(house + ident, db::seek_mode::exact) && stored->found()))
+        if (!stored || !(stored->seek_fields({house.org(), house.firm(), ident}, db::seek_mode::exact) && stored->found()))
             break;
     }
     return ident;
@@ -421,12 +414,14 @@ void s_reser::path(int position)
     db::cursor* p = session().find(QStringLiteral("s_reser_p"));
     if (!p || r.eof())
         return;
-    const QString key = house_of(r) + r.text(QStringLiteral("ident"));
-    if (!p->eof() && house_of(*p) + p->text(QStringLiteral("ident")) == key && p->number(QStringLiteral("position")).to_int() == position)
+    const QString key = reservation_key(r);
+    if (!p->eof() && reservation_key(*p) == key && p->number(QStringLiteral("position")).to_int() == position)
         return;
-    if (!p->seek(key + pos3(xbase::decimal(position))) || !p->found() ||
-        house_of(*p) + p->text(QStringLiteral("ident")) != key)
-        p->seek(key);
+    const std::vector<xbase::value> head = reservation_fields(r);
+    std::vector<xbase::value> at = head;
+    at.push_back(xbase::decimal(position));
+    if (!p->seek_fields(at) || !p->found() || reservation_key(*p) != key)
+        p->seek_fields(head);
     session().select(r);
 }
 
@@ -555,9 +550,9 @@ void s_reser::checkin(int record, int position, const QString& room, const QStri
     } else if (db::cursor* hq = session().find(QStringLiteral("s_reser_hq"))) {
         db::order_guard keep(hq);
         hq->set_order(QStringLiteral("lkey"));
-        const QString key = house_of(p) + p.text(QStringLiteral("ident")) + pos3(p.number(QStringLiteral("position"))) +
-                            xbase::padr(room, hq->def().field(hq->field_index(QStringLiteral("room"))).width);
-        if (hq->seek(key, db::seek_mode::exact) && hq->found())
+        std::vector<xbase::value> booking = path_fields(p);
+        booking.push_back(room);
+        if (hq->seek_fields(booking, db::seek_mode::exact) && hq->found())
             hq->replace(QStringLiteral("checkio"), state);
     }
     session().select(QStringLiteral("s_reser"));
@@ -811,8 +806,7 @@ void s_reser::barprocess()
         return;
     db::order_guard keep(a);
     a->set_order(QStringLiteral("ean"));
-    if (!(a->seek(house_of(*h) + xbase::padr(code, a->def().field(a->field_index(QStringLiteral("ean"))).width), db::seek_mode::exact) &&
-          a->found()))
+    if (!(a->seek_fields({h->get(QStringLiteral("org")), h->get(QStringLiteral("firm")), code}, db::seek_mode::exact) && a->found()))
         return;
     // with "bartabp" 1 the scanned article becomes a row of the article page
     if (bartabp == 1) {

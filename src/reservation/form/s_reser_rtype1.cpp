@@ -9,6 +9,7 @@
 
 #include "engines/availability/f_freebeds.h"
 #include "engines/reservation/f_hq.h"
+#include "engines/reservation/f_hq_run.h"
 #include "framework/forms/nelvform.h"
 #include "framework/globals.h"
 #include "framework/house_key.h"
@@ -279,20 +280,16 @@ void s_reser_rtype1::fillgrid()
             db::order_guard keep_hq(hq), keep_rooms(rooms);
             hq->set_order(QStringLiteral("lkey"));
             rooms->set_order(QStringLiteral("lkey"));
-            const QString house = framework::house_key::of_row(*p).key();
-            const QString key = house + p->text(QStringLiteral("ident")) + xbase::str(p->number(QStringLiteral("position")), 3, 0);
-            const auto key_of = [&](const db::cursor& c) {
-                return framework::house_key::of_row(c).key() + c.text(QStringLiteral("ident")) +
-                       xbase::str(c.number(QStringLiteral("position")), 3, 0);
-            };
-            for (hq->seek(key); !hq->eof() && key_of(*hq) == key; hq->skip()) {
-                if (!rooms->seek(house + hq->text(QStringLiteral("room")), db::seek_mode::exact))
-                    continue;
+            const framework::house_key house = framework::house_key::of_row(*p);
+            hq->scan_key(engines::reservation::path_fields(*p), [&](db::cursor& booking) {
+                if (!rooms->seek_fields({house.org(), house.firm(), booking.get(QStringLiteral("room"))}, db::seek_mode::exact))
+                    return true;
                 bool ok = false;
                 const int t = rooms->text(QStringLiteral("rtype")).trimmed().toInt(&ok, 16);
                 if (ok && t >= 1 && t <= n)
-                    booked_beds[size_t(t - 1)] += hq->number(QStringLiteral("beds"));
-            }
+                    booked_beds[size_t(t - 1)] += booking.number(QStringLiteral("beds"));
+                return true;
+            });
         }
     f_freebeds& fb = page_.freebeds();
     forms::form_control* nights = nights_.find(&page_, QStringLiteral("i_nights"));

@@ -925,10 +925,8 @@ void stay_page::refresh_page()
 
 namespace {
 
-QString guest_house(db::cursor& firm)
-{
-    return framework::house_key::of_row(firm, "orgc", "firmc").key();
-}
+// The guest file of the house: its orgc and firmc.
+framework::house_key guest_file(const db::cursor& firm) { return framework::house_key::of_row(firm, "orgc", "firmc"); }
 
 }  // namespace
 
@@ -942,7 +940,7 @@ void stay_page::refresh_guest()
     const bool has_head = h && h->on_row();
     if (has_head && firm && guest && firm->on_row() && !h->text(QStringLiteral("guest_r")).trimmed().isEmpty()) {
         controls::guest_lines& kept = c.guest_kept;
-        const QString key = guest_house(*firm) + h->text(QStringLiteral("guest_r"));
+        const QString key = guest_file(*firm).key() + h->text(QStringLiteral("guest_r"));
         // Unsaved guest rows of this session are read by the seek, never kept.
         const unsigned long long stamp = guest->has_pending() ? 0 : db::data_stamp(form_.session(), *guest);
         const unsigned long long config = form_.nelv1.config_state();
@@ -1028,7 +1026,7 @@ void stay_page::guest_valid()
     // choose in.
     if (db::cursor* firm = form_.session().find(QStringLiteral("s_firm")); firm && firm->on_row())
         if (db::cursor* all = form_.session().find(QStringLiteral("s_guest1")))
-            desk_api::guest_picker::take_by_name(*all, guest_house(*firm), h, QStringLiteral("guest_r"), *c.i_guest_r, *c.f_button_g1, form_);
+            desk_api::guest_picker::take_by_name(*all, guest_file(*firm).key(), h, QStringLiteral("guest_r"), *c.i_guest_r, *c.f_button_g1, form_);
     const QString number = c.i_guest_r->value().text().trimmed();
     const QString before = c.guest_comment;
     const bool changed = number != before;
@@ -1043,7 +1041,8 @@ void stay_page::guest_valid()
     bool found = false;
     if (firm && guest && firm->on_row() && !number.isEmpty()) {
         guest->set_order(QStringLiteral("lkey"));
-        found = guest->seek(guest_house(*firm) + guest_r, db::seek_mode::exact);
+        const framework::house_key file = guest_file(*firm);
+        found = guest->seek_fields({file.org(), file.firm(), guest_r}, db::seek_mode::exact);
     }
     if (found) {
         const std::optional<QString> gc = code_control(QStringLiteral("guestcode"), guest->text(QStringLiteral("guestcode")));
@@ -1257,7 +1256,8 @@ QString stay_page::package_language() const
     if (firm && guests && firm->on_row()) {
         db::order_guard keep(guests, QStringLiteral("lkey"));
         guests->set_order(QStringLiteral("lkey"));
-        if (guests->seek(guest_house(*firm) + h.text(customer ? QStringLiteral("guest_g") : QStringLiteral("guest_r")), db::seek_mode::exact))
+        const framework::house_key file = guest_file(*firm);
+        if (guests->seek_fields({file.org(), file.firm(), h.get(customer ? QStringLiteral("guest_g") : QStringLiteral("guest_r"))}, db::seek_mode::exact))
             return guests->text(QStringLiteral("language"));
     }
     return framework::g().inst.g_language;
@@ -1359,7 +1359,7 @@ void stay_page::show_path_package()
     QString text;
     if (p && incl && p->on_row() && !p->text(QStringLiteral("incl")).trimmed().isEmpty()) {
         db::order_guard keep(incl);
-        if (incl->seek(framework::house_key::of_row(*p).key() + p->text(QStringLiteral("incl")), db::seek_mode::exact))
+        if (incl->seek_fields({p->get(QStringLiteral("org")), p->get(QStringLiteral("firm")), p->get(QStringLiteral("incl"))}, db::seek_mode::exact))
             text = incl->text(QStringLiteral("artd1")).trimmed();
     }
     c_->d_incl->set_value(xbase::value(text));

@@ -222,6 +222,12 @@ QString m_quickres::guest_house() const
     return framework::house_key(house_text(QStringLiteral("orgc")), house_text(QStringLiteral("firmc"))).key();
 }
 
+bool m_quickres::seek_guest(db::cursor& g, const QString& number) const
+{
+    const xbase::value org = house_text(QStringLiteral("orgc")), firm = house_text(QStringLiteral("firmc"));
+    return g.seek_fields({org, firm, g.right_aligned(QStringLiteral("guest"), number)}, db::seek_mode::exact);
+}
+
 void m_quickres::open_on(const opening& o)
 {
     if (!o.org.isEmpty()) {
@@ -748,7 +754,7 @@ void m_quickres::guest_confirmed(bool derive)
     if (derive)
         desk_api::guest_picker::take_by_name(g, guest_house(), w, QStringLiteral("guest"), *i_guest, *i_button_g2, *this);
     const QString number = w.text(QStringLiteral("guest")).trimmed();
-    const bool found = !number.isEmpty() && g.seek(guest_house() + number.rightJustified(10, u' '), db::seek_mode::exact);
+    const bool found = !number.isEmpty() && seek_guest(g, number);
     const auto t = [&](const char* f) { return found ? g.text(QString::fromLatin1(f)) : QString(); };
     const QString name = t("name1").trimmed().isEmpty() ? t("name2").trimmed() : t("name1").trimmed();
     d_name2->set_value(xbase::value(name));
@@ -893,7 +899,7 @@ bool m_quickres::check_all()
     const QString number = w.text(QStringLiteral("guest")).trimmed();
     if (!number.isEmpty()) {
         db::cursor& g = session().at(QStringLiteral("s_guest"));
-        if (g.seek(guest_house() + number.rightJustified(10, u' '), db::seek_mode::exact)) {
+        if (seek_guest(g, number)) {
             nelv1.check(QStringLiteral("guest1"), xbase::value(QStringLiteral("Y")));
             nelv1.check(QStringLiteral("guest2"), xbase::value(g.text(QStringLiteral("res_lock"))));
         } else {
@@ -952,7 +958,7 @@ void m_quickres::guest_button(bool right_click)
     }
     const QString number = row().text(QStringLiteral("guest")).trimmed();
     db::cursor& g = session().at(QStringLiteral("s_guest"));
-    const bool locked = !number.isEmpty() && g.seek(guest_house() + number.rightJustified(10, u' '), db::seek_mode::exact) &&
+    const bool locked = !number.isEmpty() && seek_guest(g, number) &&
                         g.logical(QStringLiteral("editlock"));
     if (number.isEmpty() || locked)
         if (auto* guests = dynamic_cast<desk_api::guest_operations*>(f))

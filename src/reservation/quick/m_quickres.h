@@ -176,6 +176,8 @@ private:
     QString house_text(const QString& field) const;
     forms::form_control* package() const;
     QString guest_house() const;
+    // The number typed (without its blanks) as the guest file holds it: right-aligned.
+    bool seek_guest(db::cursor& g, const QString& number) const;
     // The transfer's steps on the form of the pool (quick_transfer.cpp).
     quick_entry entry(int guests);
     void fill_rooms(s_reser& f, const quick_entry& e);
