@@ -488,7 +488,8 @@ bool session::impl::may_need_analysis(const std::string& schema, const std::stri
 
 void session::impl::detach_unused()
 {
-    if (level > 0 || !conn)
+    // a file is not detached while a read holds the connection's transaction
+    if (level > 0 || !conn || reading)
         return;
     std::erase_if(dbs, [&](const std::unique_ptr<attached>& a) {
         for (const QString& dbname : schema::databases())
