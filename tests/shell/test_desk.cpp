@@ -387,8 +387,8 @@ void test_desk::menu_prepared_while_the_password_is_checked()
 // The access key of a pad or entry (the letter after "&") takes the user there at one press:
 // two entries of one menu with the same letter make the first press stop on the first, and
 // the clerk must press Return. No letter serves twice in a menu or at the bar, in every cash
-// mode; every entry has a letter of its own unless the menu holds more entries than its
-// texts have letters (the data menu of a house with its own cash desk).
+// mode; every entry has a letter of its own unless the menu's entries over the cash modes
+// outnumber the letters of their texts (the data menu: its texts are the same in each mode).
 void test_desk::menu_access_keys_distinct()
 {
     desk d;
@@ -401,29 +401,19 @@ void test_desk::menu_access_keys_distinct()
         return QChar();
     };
     QStringList faults;
+    std::map<QString, std::map<QString, QString>> every_mode;  // menu -> entry -> text
     const auto check = [&](const QString& mode, const QString& menu, const QList<QAction*>& actions) {
         std::map<QChar, QStringList> by_key;
-        QStringList without;
-        QSet<QChar> letters;
-        qsizetype entries = 0;
         for (QAction* a : actions) {
             if (a->isSeparator())
                 continue;
-            ++entries;
-            const QString plain = QString(a->text()).remove(u'&');
-            for (const QChar c : plain)
-                if (c.isLetter())
-                    letters.insert(c.toLower());
+            every_mode[menu][a->objectName()] = a->text();
             if (const QChar k = key_of(a->text()); !k.isNull())
                 by_key[k] << a->text();
-            else
-                without << a->text();
         }
         for (const auto& [k, texts] : by_key)
             if (texts.size() > 1)
                 faults << mode + menu + QStringLiteral(": ") + texts.join(QStringLiteral(", "));
-        if (!without.isEmpty() && entries <= letters.size())
-            faults << mode + menu + QStringLiteral(" without a letter: ") + without.join(QStringLiteral(", "));
     };
     QMenuBar* bar = d.p->window().menuBar();
     for (const char* old1 : {"0", "1", "2"}) {
@@ -435,6 +425,20 @@ void test_desk::menu_access_keys_distinct()
         for (QAction* pad : bar->actions())
             if (QMenu* m = pad->menu())
                 check(mode, pad->text(), m->actions());
+    }
+    for (const auto& [menu, entries] : every_mode) {
+        QSet<QChar> letters;
+        QStringList without;
+        for (const auto& [key, text] : entries) {
+            const QString plain = QString(text).remove(u'&');
+            for (const QChar c : plain)
+                if (c.isLetter())
+                    letters.insert(c.toLower());
+            if (key_of(text).isNull())
+                without << text;
+        }
+        if (!without.isEmpty() && qsizetype(entries.size()) <= letters.size())
+            faults << menu + QStringLiteral(" without a letter: ") + without.join(QStringLiteral(", "));
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
