@@ -89,11 +89,11 @@ namespace {
 
 // The form in front again, its frame shown (hidden by "hide all windows") and restored,
 // the active window of the area, so the keys go to it. A form closed but kept is not
-// brought back: it is opened afresh.
-bool raise_open(QWidget* w)
+// brought back, nor one in another window's area: it is opened afresh.
+bool raise_open(QWidget* w, QMdiArea* area)
 {
     auto* sub = w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr;
-    if (!sub || !sub->mdiArea() || w->isHidden())
+    if (!sub || !area || sub->mdiArea() != area || w->isHidden())
         return false;
     sub->show();
     if (auto* f = qobject_cast<nelvform*>(w))
@@ -111,7 +111,7 @@ bool form_registry::open(const QString& form, QMdiArea* area)
     if (it == forms().end())
         return false;
     if (const auto o = opened().find(form); o != opened().end()) {
-        if (raise_open(o->second))
+        if (raise_open(o->second, area))
             return true;
         opened().erase(o);
     }
