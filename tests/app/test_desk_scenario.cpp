@@ -299,7 +299,6 @@ private slots:
         NEEDS("saved_by_key");
         DO(*desk1, key(QStringLiteral("F5")));
         SEES(*desk1, "form", "Room plan @Harbour Hostel");
-        DO(*desk1, send(QStringLiteral("tab Bed plan")));  // an open plan comes to the front as it was left
         // the period from the night before, whatever the day is
         DO(*desk1, click(QStringLiteral("i_arrival")));
         DO(*desk1, type_over(shown(-1)));
@@ -320,18 +319,6 @@ private slots:
     {
         NEEDS("booking_on_the_plan");
         SEES(*desk1, "state cmdrs", "enabled");
-        done();
-    }
-
-    // F5 again, from the next window, brings the open plan to the front: one plan, not two.
-    void plan_key_raises_the_open_plan()
-    {
-        NEEDS("booking_on_the_plan");
-        DO(*desk1, key(QStringLiteral("Ctrl+F6")));
-        DO(*desk1, key(QStringLiteral("F5")));
-        SEES(*desk1, "windows", "(a_calendar) *");
-        const drive_answer windows = desk1->send(QStringLiteral("windows"));
-        QVERIFY2(windows.text.count(QLatin1String("(a_calendar)")) == 1, qPrintable(windows.text));
         done();
     }
 
@@ -508,7 +495,6 @@ private slots:
         SEES(*desk1, "text cmdAdd", "Add");
         DO(*desk1, key(QStringLiteral("F5")));
         SEES(*desk1, "form", "Room plan");
-        DO(*desk1, send(QStringLiteral("tab Bed plan")));  // an open plan comes to the front as it was left
         DO(*desk1, click(QStringLiteral("cmdrf")));
         SEES(*desk1, QStringLiteral("cell grid %1 %2").arg(row.text, shown(3)), "BRANDT");
         STORED(QStringLiteral("SELECT nights FROM s_reser WHERE %1").arg(where_booking()), "4");
@@ -1199,7 +1185,6 @@ private slots:
         NEEDS("sign_on");
         DO(*desk1, key(QStringLiteral("F5")));
         SEES(*desk1, "form", "Room plan @Harbour Hostel");
-        DO(*desk1, send(QStringLiteral("tab Bed plan")));  // an open plan comes to the front as it was left
         DO(*desk1, click(QStringLiteral("i_arrival")));
         DO(*desk1, type_over(shown(-1)));
         DO(*desk1, key(QStringLiteral("Tab")));
@@ -1240,7 +1225,6 @@ private slots:
         NEEDS("second_desk_signs_on");
         DO(*desk2, key(QStringLiteral("F5")));
         SEES(*desk2, "form", "Room plan @Harbour Hostel");
-        DO(*desk2, send(QStringLiteral("tab Bed plan")));  // an open plan comes to the front as it was left
         DO(*desk2, click(QStringLiteral("i_arrival")));
         DO(*desk2, type_over(shown(-1)));
         DO(*desk2, key(QStringLiteral("Tab")));
@@ -2685,7 +2669,6 @@ private slots:
         const auto tidy = qScopeGuard([this] { close_previews(*desk1); });
         DO(*desk1, key(QStringLiteral("F5")));
         SEES(*desk1, "form", "Room plan @Harbour Hostel");
-        DO(*desk1, send(QStringLiteral("tab Bed plan")));  // an open plan comes to the front as it was left
         DO(*desk1, click(QStringLiteral("i_arrival")));
         DO(*desk1, type_over(shown(-1)));
         DO(*desk1, key(QStringLiteral("Tab")));
@@ -2727,7 +2710,6 @@ private slots:
         NEEDS("sign_on");
         DO(*desk1, key(QStringLiteral("F5")));
         SEES(*desk1, "form", "Room plan");
-        DO(*desk1, send(QStringLiteral("tab Bed plan")));  // an open plan comes to the front as it was left
         DO(*desk1, click(QStringLiteral("i_arrival")));
         DO(*desk1, type_over(QStringLiteral("01/05/2027")));
         DO(*desk1, key(QStringLiteral("Tab")));
@@ -2760,7 +2742,6 @@ private slots:
         NEEDS("calendars_free_beds_and_reservations");
         DO(*desk1, key(QStringLiteral("F5")));
         SEES(*desk1, "form", "Room plan");
-        DO(*desk1, send(QStringLiteral("tab Bed plan")));  // an open plan comes to the front as it was left
         DO(*desk1, click(QStringLiteral("i_arrival")));
         DO(*desk1, type_over(QStringLiteral("01/05/2027")));
         DO(*desk1, key(QStringLiteral("Tab")));
@@ -2789,7 +2770,6 @@ private slots:
         NEEDS("calendars_free_beds_and_reservations");
         DO(*desk1, key(QStringLiteral("F5")));
         SEES(*desk1, "form", "Room plan");
-        DO(*desk1, send(QStringLiteral("tab Bed plan")));  // an open plan comes to the front as it was left
         DO(*desk1, click(QStringLiteral("i_arrival")));
         DO(*desk1, type_over(QStringLiteral("01/05/2027")));
         DO(*desk1, key(QStringLiteral("Tab")));
@@ -2975,7 +2955,6 @@ private slots:
         NEEDS("sign_on");
         DO(*desk1, key(QStringLiteral("F5")));
         SEES(*desk1, "form", "Room plan @Harbour Hostel");
-        DO(*desk1, send(QStringLiteral("tab Bed plan")));  // an open plan comes to the front as it was left
         DO(*desk1, click(QStringLiteral("i_arrival")));
         DO(*desk1, type_over(shown(-1)));
         DO(*desk1, key(QStringLiteral("Tab")));
@@ -3769,7 +3748,6 @@ private slots:
         QVERIFY2(before.contains(QLatin1String("10079487")), qPrintable(before));
         DO(*desk1, key(QStringLiteral("F5")));
         SEES(*desk1, "form", "Room plan");
-        DO(*desk1, send(QStringLiteral("tab Bed plan")));  // an open plan comes to the front as it was left
         DO(*desk1, click(QStringLiteral("cmdrf")));
         // OKAFOR's stay, of colours of its own too, moved to D4 and back by drags on the plan
         const QString okafor = QStringLiteral("SELECT color, bgcolor, fgcolor FROM s_reser WHERE ident = '00100200000002001'");
@@ -3807,9 +3785,7 @@ private slots:
         NEEDS("walk_extension_keeps_the_stays_colours");  // the plan on MILLER's days
         DO(*desk1, key(QStringLiteral("F5")));
         SEES(*desk1, "form", "Room plan");
-        DO(*desk1, send(QStringLiteral("tab Bed plan")));  // an open plan comes to the front as it was left
-        // the plan open already comes to the front on the page it was left on
-        DO(*desk1, send(QStringLiteral("tab In house")));
+        DO(*desk1, key(QStringLiteral("Ctrl+PgDown Ctrl+PgDown Ctrl+PgDown")));
         const QString list = QStringLiteral("a_calendar21");
         const drive_answer row = desk1->row_showing(list, QStringLiteral("Guest / reservation"), QStringLiteral("MILLER"));
         QVERIFY2(row && row.text.toInt() >= 0, qPrintable(desk1->report()));
@@ -3850,7 +3826,6 @@ private slots:
         NEEDS("booking_on_the_plan");
         DO(*desk1, key(QStringLiteral("F5")));
         SEES(*desk1, "form", "Room plan");
-        DO(*desk1, send(QStringLiteral("tab Bed plan")));
         DO(*desk1, click(QStringLiteral("cmdrf")));
         const QString day = shown(2);
         const drive_answer d2 = desk1->row_showing(QStringLiteral("grid"), QStringLiteral("Room"), QStringLiteral("D2"));
@@ -4689,7 +4664,6 @@ private slots:
         // today's departures on the first desk
         DO(*desk1, key(QStringLiteral("F5")));
         SEES(*desk1, "form", "Room plan");
-        DO(*desk1, send(QStringLiteral("tab Bed plan")));  // an open plan comes to the front as it was left
         DO(*desk1, click(QStringLiteral("i_arrival")));
         DO(*desk1, type_over(today.toString(format)));
         DO(*desk1, click(QStringLiteral("i_nights")));
@@ -4762,7 +4736,6 @@ private slots:
         NEEDS("walk_extension_keeps_the_stays_colours");
         DO(*desk1, key(QStringLiteral("F5")));
         SEES(*desk1, "form", "Room plan");
-        DO(*desk1, send(QStringLiteral("tab Bed plan")));  // an open plan comes to the front as it was left
         DO(*desk1, click(QStringLiteral("i_arrival")));
         DO(*desk1, type_over(shown(0)));
         DO(*desk1, click(QStringLiteral("i_nights")));
@@ -4905,7 +4878,6 @@ private slots:
                  qPrintable(problem));
         DO(*desk1, key(QStringLiteral("F5")));
         SEES(*desk1, "form", "Room plan");
-        DO(*desk1, send(QStringLiteral("tab Bed plan")));  // an open plan comes to the front as it was left
         DO(*desk1, click(QStringLiteral("i_arrival")));
         DO(*desk1, type_over(shown(0)));
         DO(*desk1, click(QStringLiteral("i_nights")));

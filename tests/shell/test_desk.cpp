@@ -136,7 +136,6 @@ private slots:
     void menu_for_cash_modes();
     void menu_access_keys_distinct();
     void skipped_while_open();
-    void menu_form_opened_once();
     void docked_bar_while_open();
     void toolbar_by_level();
     void signon_dialog();
@@ -479,60 +478,6 @@ void test_desk::skipped_while_open()
         delete w;
     emit pad->aboutToShow();
     QVERIFY(search->isEnabled());  // without building the menu again
-}
-
-// A form the menu or its key opens (F5, the room plan) is opened once: asked for again while
-// it is open, that window comes to the front as the active one, also from behind another
-// form and after "hide all windows"; once closed, the next press opens it afresh.
-void test_desk::menu_form_opened_once()
-{
-    desk d;
-    QVERIFY(d.p->start());
-    const QString plan_name = QStringLiteral("a_calendar");
-    forms::form_registry::add_form(plan_name, {}, [&d, plan_name](QMdiArea*) { edited_form(d.p->window(), plan_name, false); });
-    QVERIFY(d.sign_on(QStringLiteral("SUPERVISOR"), QStringLiteral("Secret1")));
-    d.p->window().show();
-    d.p->window().activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&d.p->window()));
-    QMdiArea& area = d.p->window().area();
-    const auto named = [&area](const QString& name) {
-        int n = 0;
-        for (QMdiSubWindow* w : area.subWindowList())
-            n += w->widget() && w->widget()->objectName() == name;
-        return n;
-    };
-    const auto active = [&area] {
-        QMdiSubWindow* w = area.activeSubWindow();
-        return w && w->widget() ? w->widget()->objectName() : QString();
-    };
-    QAction* plan = d.menu().action(QStringLiteral("menu310"));
-    QAction* houses = d.menu().action(QStringLiteral("menu610"));  // a real form, s_firm
-    QVERIFY(plan && plan->isEnabled() && houses && houses->isEnabled());
-    plan->trigger();
-    plan->trigger();
-    QCOMPARE(named(plan_name), 1);
-    houses->trigger();
-    QCOMPARE(active(), QStringLiteral("s_firm"));
-    plan->trigger();
-    QCOMPARE(active(), plan_name);
-    houses->trigger();
-    QCOMPARE(named(QStringLiteral("s_firm")), 1);
-    QCOMPARE(active(), QStringLiteral("s_firm"));
-    // hidden with every window: shown again by its key
-    d.menu().action(QStringLiteral("menu935"))->trigger();
-    plan->trigger();
-    QCOMPARE(named(plan_name), 1);
-    QVERIFY(area.activeSubWindow() && area.activeSubWindow()->isVisible());
-    QCOMPARE(active(), plan_name);
-    // closed: the next press opens a new one
-    QPointer<QMdiSubWindow> first = area.activeSubWindow();
-    first->close();
-    QTRY_VERIFY(!first);
-    plan->trigger();
-    QCOMPARE(named(plan_name), 1);
-    QCOMPARE(active(), plan_name);
-    d.p->shutdwn();
-    forms::form_registry::remove(plan_name);
 }
 
 // A form the menu opens as a bar docked at the window's edge (the search bar): its entry is

@@ -1,8 +1,5 @@
 #include "framework/forms/form_registry.h"
 
-#include <QMdiArea>
-#include <QMdiSubWindow>
-
 #include "framework/forms/data_environment.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvform.h"
@@ -79,50 +76,12 @@ nelvform* form_registry::make(const QString& form, std::span<const xbase::value>
 
 void form_registry::remove(const QString& form) { forms().erase(form); }
 
-std::map<QString, QPointer<QWidget>>& form_registry::opened()
-{
-    static std::map<QString, QPointer<QWidget>> o;
-    return o;
-}
-
-namespace {
-
-// The form in front again, its frame shown (hidden by "hide all windows") and restored,
-// the active window of the area, so the keys go to it. A form closed but kept is not
-// brought back, nor one in another window's area: it is opened afresh.
-bool raise_open(QWidget* w, QMdiArea* area)
-{
-    auto* sub = w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr;
-    if (!sub || !area || sub->mdiArea() != area || w->isHidden())
-        return false;
-    sub->show();
-    if (auto* f = qobject_cast<nelvform*>(w))
-        f->bring_to_front();
-    else
-        sub->mdiArea()->setActiveSubWindow(sub);
-    return true;
-}
-
-}  // namespace
-
 bool form_registry::open(const QString& form, QMdiArea* area)
 {
     const auto it = forms().find(form);
     if (it == forms().end())
         return false;
-    if (const auto o = opened().find(form); o != opened().end()) {
-        if (raise_open(o->second, area))
-            return true;
-        opened().erase(o);
-    }
-    const QList<QMdiSubWindow*> before = area ? area->subWindowList() : QList<QMdiSubWindow*>{};
     it->second.open(area);
-    // the form the opener added to the area (a dialog, a docked bar or a window of its own
-    // is the opener's to keep single)
-    if (area)
-        for (QMdiSubWindow* sub : area->subWindowList())
-            if (!before.contains(sub) && sub->widget() && sub->widget()->objectName() == form)
-                opened()[form] = sub->widget();
     return true;
 }
 

@@ -8,15 +8,14 @@
 #include <span>
 #include <vector>
 
-#include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include "framework/forms/code_paste.h"
 #include "framework/forms/forms_fwd.h"
 #include "platform/xbase/value.h"
 
 class QMdiArea;
+class QWidget;
 
 namespace forms {
 
@@ -67,11 +66,7 @@ public:
     static std::vector<QString> names();
     // The form made hidden, nullptr when `form` is not registered or did not start.
     static nelvform* make(const QString& form, std::span<const xbase::value> args);
-    // Opened as the menu, a key or the toolbar opens a form (false when not registered): a
-    // form this opened before and still open is shown again in front with the focus, not
-    // made a second time. A form meant to be open several times at once is opened with
-    // arguments by its caller (a reservation, a key card of a reservation).
-    static bool open(const QString& form, QMdiArea* area);
+    static bool open(const QString& form, QMdiArea* area);  // false when not registered
     // Made with the caller's arguments and shown in the area; a form whose start found
     // nothing to show (its property "autoclose" set) is released without being shown.
     static bool open(const QString& form, QMdiArea* area, std::span<const xbase::value> args);
@@ -107,8 +102,6 @@ private:
     static std::vector<start_step>& start_steps();
     static std::map<QString, page_maker>& pages();
     static std::map<QString, open_query>& open_queries();
-    // What open(form, area) showed, while it lives.
-    static std::map<QString, QPointer<QWidget>>& opened();
 };
 
 }  // namespace forms

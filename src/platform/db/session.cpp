@@ -488,8 +488,7 @@ bool session::impl::may_need_analysis(const std::string& schema, const std::stri
 
 void session::impl::detach_unused()
 {
-    // a file is not detached while a read holds the connection's transaction
-    if (level > 0 || !conn || reading)
+    if (level > 0 || !conn)
         return;
     std::erase_if(dbs, [&](const std::unique_ptr<attached>& a) {
         for (const QString& dbname : schema::databases())

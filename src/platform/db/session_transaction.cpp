@@ -110,16 +110,6 @@ void session::impl::begin_here(bool work_only, const QString& table, const std::
             if (!h.sound())
                 database_health::refuse(h, table);
         }
-    if (level == 0 && work_only && reading && st->in_transaction()) {
-        // Work tables are the session's own (temporary tables of its connection): writing
-        // them takes no lock of a stored file, so the read stays open and its reads keep their
-        // one state; the work tables' transaction is a savepoint inside it.
-        ++write_tx;
-        st->exec("SAVEPOINT tx1", table);
-        work_in_read = true;
-        level = 1;
-        return;
-    }
     if (level == 0) {
         ++write_tx;
         end_read();
@@ -177,10 +167,6 @@ void session::impl::take_write_lock(const std::string& qualified, const QString&
 
 void session::impl::will_write(const std::string& schema, const std::string& qualified, const QString& table)
 {
-    // A stored table in the savepoint of a read would be written in the read's transaction,
-    // without the writer's turn: a writer of stored rows begins a transaction of its own.
-    if (work_in_read)
-        throw error(errc::usage, table, {}, QStringLiteral("a stored table written in a transaction of work tables inside a read"));
     if (!conn || pg || level == 0 || !named_writes || write_locked.count(schema))
         return;
     // A file the writer did not name. Not read yet in this transaction: its lock is taken
@@ -267,16 +253,7 @@ void session::commit()
             }
             d_->written_rows.clear();
         }
-        if (d_->work_in_read) {
-            // the read goes on (its files stay attached until it ends); one that ended
-            // meanwhile leaves its transaction to this commit
-            d_->st->exec("RELEASE tx1");
-            d_->work_in_read = false;
-            if (!d_->reading)
-                d_->st->commit();
-        } else {
-            d_->st->commit();  // on failure the transaction stays open for a rollback
-        }
+        d_->st->commit();  // on failure the transaction stays open for a rollback
         d_->level = 0;
         d_->end_write();
         d_->backups.clear();
@@ -304,12 +281,7 @@ void session::rollback()
     // connection dropped) has lost the transaction all the same.
     std::exception_ptr failed;
     try {
-        if (lvl == 1 && d_->work_in_read) {
-            d_->work_in_read = false;
-            d_->st->exec("ROLLBACK TO tx1; RELEASE tx1");
-            if (!d_->reading)
-                d_->st->exec("COMMIT");
-        } else if (lvl == 1) {
+        if (lvl == 1) {
             if (d_->st->in_transaction())
                 d_->st->exec("ROLLBACK");
         } else {

@@ -85,7 +85,6 @@ private slots:
     void rollback_after_a_save_of_the_current_row();
     void failed_save_inside_transaction();
     void read_transaction_holds_one_state();
-    void read_transaction_goes_on_over_work_writes();
     void read_transaction_of_one_database();
     void read_transaction_and_a_commit_waiting_for_it();
     void a_save_locks_the_files_it_writes_data();
@@ -2509,51 +2508,6 @@ void test_db::read_transaction_holds_one_state()
     }
     s->commit();
     QCOMPARE(theirs.count(), 3LL);
-}
-
-// Work rows saved inside a read transaction leave the read open: its reads keep their state while another desk commits (on the files that desk
-// still waits for the read), and a stored save of the call's own still ends it and writes.
-void test_db::read_transaction_goes_on_over_work_writes()
-{
-    fixture fx;
-    auto s = fx.open();
-    auto other = fx.open();
-    other->set_busy_timeout(50);
-    cursor& mine = s->open("t_code");
-    cursor& theirs = other->open("t_code");
-    cursor& w = s->create_work("w_list", "w_list");
-    {
-        const read_transaction reading(*s);
-        QCOMPARE(mine.count(), 0LL);
-        w.append();
-        w.replace("room", QStringLiteral("101"));
-        w.save();
-        w.append();
-        w.replace("room", QStringLiteral("102"));
-        w.save();
-        QCOMPARE(w.count(), 2LL);
-        theirs.append();
-        theirs.replace("code", QStringLiteral("B"));
-        if (test_store::on_server()) {
-            theirs.save();
-            QCOMPARE(mine.count(), 0LL);
-        } else {
-            try {
-                theirs.save();
-                QFAIL("committed under a read transaction");
-            } catch (const error& e) {
-                QCOMPARE(e.code(), errc::busy);
-            }
-        }
-        mine.append();
-        mine.replace("code", QStringLiteral("A"));
-        mine.save();
-        QCOMPARE(mine.count(), test_store::on_server() ? 2LL : 1LL);
-    }
-    theirs.save();
-    QCOMPARE(mine.count(), 2LL);
-    QCOMPARE(w.count(), 2LL);
-    QCOMPARE(s->transaction_level(), 0);
 }
 
 // A read transaction of one database: nothing is locked before its first read, which locks

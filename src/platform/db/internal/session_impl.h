@@ -101,9 +101,6 @@ struct session::impl {
     // A read transaction of a read_transaction guard is open (level stays 0). A write
     // transaction or an ATTACH ends it first: SQLite takes neither inside it.
     bool reading = false;
-    // The open transaction (level 1) writes work tables alone inside such a read: a savepoint
-    // of the read, which stays open when it ends.
-    bool work_in_read = false;
     unsigned long long reads = 0;    // read transactions begun (the open one's number)
     // This session's writes by the schema of the file written (counted as each table's
     // cursors are told to read again), and its rollbacks: what a stamp of one file takes
