@@ -134,6 +134,8 @@ void journal_report_form::house_chosen(const QString& firm)
     }
     if (forms::form_control* c = forms::find_control(this, s("i_") + field))
         c->refresh();
+    // the house's accounts and articles as stored now, also when the same house is chosen again
+    selection->contentcur.clear();
     report_changed();
     house_step();
 }

@@ -300,6 +300,9 @@ void a_reports::house_step()
     set_field(s("journal2"), value(journal));
     set_field(s("datesel1"), value(s("01")));
     set_field(s("datesel2"), value(s("01")));
+    // the list of the chosen report holds this house's accounts or articles, as stored now
+    if (selection && !reportsel.isEmpty() && reportsel != u"F")
+        selection->refill(&nelv1);
 }
 
 void a_reports::expose(report::exposed_object& o)

@@ -18,6 +18,7 @@
 #include "fixtures/stored_rows.h"
 #include "framework/forms/export_link.h"
 #include "framework/forms/form_control.h"
+#include "framework/forms/i_selitems.h"
 #include "framework/forms/nelvcmdbutton.h"
 #include "framework/globals.h"
 #include "money/a_journal.h"
@@ -521,6 +522,53 @@ private slots:
         f.start();
         QCOMPARE(f.cmdjpos->isVisibleTo(&f), shown);
         QCOMPARE(f.cmdjpos->isEnabled(), enabled);
+    }
+
+    // The journal window's lists follow the house and what is stored: a second house shows
+    // its own payment articles in the report's list, and a desk whose first head another
+    // desk stored meanwhile (or whose shift it opened again), or an article added meanwhile,
+    // is there when a house is chosen (again).
+    void lists_follow_the_house()
+    {
+        form_desk d;
+        cash_house(d, "2030061002 C");
+        head(d.h, "001", 1, "2030061002");
+        head(d.h, "002", 2, "2030061001");
+        d.h.house_of(s("001"), s("002"));
+        const fixtures::row payment{{s("st_payment"), s("Y")}};
+        d.h.article(s("CASH"), payment);
+        d.h.article(s("BAR"), {{s("org"), s("001")}, {s("firm"), s("002")}, {s("st_payment"), s("Y")}});
+        // report J1 lists the payment articles to choose from
+        d.h.raw_sql(s("hqfix"), s("UPDATE c_code SET control = '%1' WHERE trim(field) = 'jreport' AND trim(code) = 'J1'")
+                                    .arg(xbase::padr(s("r_jour"), 10) + s(" P")));
+        d.ready();
+        const auto desks = [](QTreeWidget& t) {
+            QStringList l;
+            for (int i = 0; i < t.topLevelItemCount(); ++i)
+                l << t.topLevelItem(i)->text(0).trimmed() + u' ' + t.topLevelItem(i)->text(3).trimmed();
+            return l.join(u',');
+        };
+        const auto listed = [](QTreeWidget& t) {
+            QStringList l;
+            for (int i = 0; i < t.topLevelItemCount(); ++i)
+                l << t.topLevelItem(i)->text(0);
+            return l.join(u',');
+        };
+        money::a_journal f;
+        f.start();
+        QCOMPARE(desks(*f.i_pos), s("001 closed,002 open"));
+        QVERIFY(enter(f, "i_jreport", s("J1")));
+        QVERIFY(f.selection->isVisibleTo(&f));
+        QCOMPARE(listed(*f.selection), s("CASH"));
+        f.house_chosen(s("002"));
+        QCOMPARE(listed(*f.selection), s("BAR"));
+        // meanwhile another desk: desk 003's first head, desk 001's shift opened again, an article
+        head(d.h, "003", 3, "2030061003");
+        d.h.raw_sql(s("hqvar"), s("UPDATE c_number SET anumber = '2030061003' WHERE trim(field) = 'pos-001'"));
+        d.h.article(s("CARD"), payment);
+        f.house_chosen(s("001"));
+        QCOMPARE(desks(*f.i_pos), s("001 open,002 open,003 open"));
+        QCOMPARE(listed(*f.selection), s("CARD,CASH"));
     }
 
     // The journal window: every desk of the journal with its state, the current number

@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QToolButton>
@@ -383,39 +384,62 @@ void test_desk::menu_prepared_while_the_password_is_checked()
 }
 
 // The access key of a pad or entry (the letter after "&") takes the user there at one press:
-// two entries of one menu with the same letter make the first press stop on the first. A
-// menu of more entries than letters cycles, as every desktop's does.
+// two entries of one menu with the same letter make the first press stop on the first, and
+// the clerk must press Return. No letter serves twice in a menu or at the bar, in every cash
+// mode; every entry has a letter of its own unless the menu's entries over the cash modes
+// outnumber the letters of their texts (the data menu: its texts are the same in each mode).
 void test_desk::menu_access_keys_distinct()
 {
     desk d;
     QVERIFY(d.p->start());
     QVERIFY(d.sign_on(QStringLiteral("SUPERVISOR"), QStringLiteral("Secret1")));
     const auto key_of = [](const QString& text) {
-        const qsizetype at = text.indexOf(u'&');
-        return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toLower() : QChar();
+        for (qsizetype at = text.indexOf(u'&'); at >= 0 && at + 1 < text.size(); at = text.indexOf(u'&', at + 2))
+            if (text.at(at + 1) != u'&')
+                return text.at(at + 1).toLower();
+        return QChar();
     };
-    QStringList shared;
-    const auto check = [&](const QString& menu, const QList<QAction*>& actions) {
+    QStringList faults;
+    std::map<QString, std::map<QString, QString>> every_mode;  // menu -> entry -> text
+    const auto check = [&](const QString& mode, const QString& menu, const QList<QAction*>& actions) {
         std::map<QChar, QStringList> by_key;
-        qsizetype entries = 0;
-        for (QAction* a : actions)
-            if (!a->isSeparator()) {
-                ++entries;
-                if (const QChar k = key_of(a->text()); !k.isNull())
-                    by_key[k] << a->text();
-            }
-        if (entries > 26)
-            return;
+        for (QAction* a : actions) {
+            if (a->isSeparator())
+                continue;
+            every_mode[menu][a->objectName()] = a->text();
+            if (const QChar k = key_of(a->text()); !k.isNull())
+                by_key[k] << a->text();
+        }
         for (const auto& [k, texts] : by_key)
             if (texts.size() > 1)
-                shared << menu + QStringLiteral(": ") + texts.join(QStringLiteral(", "));
+                faults << mode + menu + QStringLiteral(": ") + texts.join(QStringLiteral(", "));
     };
     QMenuBar* bar = d.p->window().menuBar();
-    check(QStringLiteral("the menu bar"), bar->actions());
-    for (QAction* pad : bar->actions())
-        if (QMenu* m = pad->menu())
-            check(pad->text(), m->actions());
-    QCOMPARE(shared, QStringList());
+    for (const char* old1 : {"0", "1", "2"}) {
+        framework::g().run.g_old1 = QString::fromLatin1(old1);
+        framework::g().user.g_aroom = true;
+        d.p->after_sign_on();
+        const QString mode = QStringLiteral("cash mode %1, ").arg(QLatin1String(old1));
+        check(mode, QStringLiteral("the menu bar"), bar->actions());
+        for (QAction* pad : bar->actions())
+            if (QMenu* m = pad->menu())
+                check(mode, pad->text(), m->actions());
+    }
+    for (const auto& [menu, entries] : every_mode) {
+        QSet<QChar> letters;
+        QStringList without;
+        for (const auto& [key, text] : entries) {
+            const QString plain = QString(text).remove(u'&');
+            for (const QChar c : plain)
+                if (c.isLetter())
+                    letters.insert(c.toLower());
+            if (key_of(text).isNull())
+                without << text;
+        }
+        if (!without.isEmpty() && qsizetype(entries.size()) <= letters.size())
+            faults << menu + QStringLiteral(" without a letter: ") + without.join(QStringLiteral(", "));
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 
 void test_desk::menu_for_cash_modes()

@@ -33,8 +33,8 @@ struct clock_now {
     {
         // Allotments are released by the workstation's calendar date and hour, not by the
         // hotel day.
-        QDateTime now = os::clock::now();
-        return {xbase::date::from_qdate(now.date()), now.time().hour()};
+        const os::clock::day_hour now = os::clock::today_and_hour();
+        return {now.date, now.hour};
     }
 };
 
@@ -201,7 +201,7 @@ void f_freebeds::count(std::optional<list_mode> list, const char* method)
     // house file's tables. The walks leave s_reser_d in lkey, however they end.
     const db::read_transaction reading(s_, list ? QString() : QStringLiteral("hqvar"));
     const db::order_guard leave_lkey(s_.find(QStringLiteral("s_reser_d")), QStringLiteral("lkey"));
-    // the clock read once for the call (a look-up of the local time zone each time)
+    // the clock read once for the call
     const clock_now now = clock_now::read();
     const unsigned long long stamp = list ? 0 : days_stamp();  // asked once: it takes the file's lock
     const QString key = list ? QString() : kept_key(method, false, now.today, now.hour, stamp);

@@ -273,9 +273,9 @@ void fb_blocks::add_block_allotments(block_days& tmp, const QStringList& blocks,
 void fb_blocks::add_guest_days(block_days& tmp, const day_features& features, const fb_house& house, const framework::house_key& at,
                                const xbase::date& arrival, const xbase::date& departure)
 {
-    const QDateTime now = os::clock::now();
-    const xbase::date today = xbase::date::from_qdate(now.date());
-    const int hour = now.time().hour();
+    const os::clock::day_hour now = os::clock::today_and_hour();
+    const xbase::date today = now.date;
+    const int hour = now.hour;
     guest_codes guests(s_, framework::house_key(house.orgc(), house.firmc()));
     const QString quota_no = s_.padded(QStringLiteral("s_reser_d"), QStringLiteral("guest_r"), house.quota_no());
 

@@ -99,9 +99,9 @@ room_matrix::room_run::room_run(room_matrix& mm, const framework::house_key& hou
       house{house_in.org(), house_in.firm()}
 {
     // The clock is read once: every night of the build tests the release against it.
-    const QDateTime now = os::clock::now();
-    today = date::from_qdate(now.date());
-    hour = now.time().hour();
+    const os::clock::day_hour now = os::clock::today_and_hour();
+    today = now.date;
+    hour = now.hour;
 }
 
 // Closing periods: an empty dto leaves the period open-ended.

@@ -1253,9 +1253,9 @@ void room_matrix::plan_period::draw_row(const day_t& r)
 
 void room_matrix::build_plan(const framework::house_key& house, const date& arrival, const plan_options& o)
 {
-    const QDateTime now = os::clock::now();
-    const date today = date::from_qdate(now.date());
-    const int hour = now.time().hour();
+    const os::clock::day_hour now = os::clock::today_and_hour();
+    const date today = now.date;
+    const int hour = now.hour;
 
     // One read of the files for the whole build: every statement sees the same state.
     const db::read_transaction reading(s_);

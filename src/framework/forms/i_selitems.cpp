@@ -55,13 +55,21 @@ void i_selitems::add_item(int item, int column, const QString& text)
         topLevelItem(item - 1)->setText(column - 1, text.trimmed());
 }
 
+void i_selitems::refill(nelv* config)
+{
+    contentcur.clear();
+    fill(config);
+}
+
 void i_selitems::fill(nelv* config)
 {
-    if (content == contentcur)
-        return;
     nelvform* f = form();
     nelv* n = config ? config : (f ? &f->nelv1 : nullptr);
     if (!n)
+        return;
+    // the accounts and articles are the house's: another house's list is read afresh
+    const QString house = n->owner().corg + n->owner().cfirm;
+    if (content == contentcur && house == filled_house_)
         return;
     clear();
     reportselitems_ = QStringList{nothing_chosen()};
@@ -99,6 +107,7 @@ void i_selitems::fill(nelv* config)
         n->combobox(QStringLiteral("account"), *this);
     }
     contentcur = content;
+    filled_house_ = house;
 }
 
 void i_selitems::lost_focus()

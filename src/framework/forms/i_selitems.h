@@ -33,9 +33,12 @@ public:
     // list's accounts compare.
     static constexpr int code_width = 8;
 
-    // Init: fills the list for `content` (nothing when it is already filled for it), from
-    // the house and code lists of `config` (the form's nelv1 when omitted).
+    // Init: fills the list for `content` and the house of `config` (the form's nelv1 when
+    // omitted) from that house and its code lists; nothing when it is filled for both
+    // already, so a choice made stays while the report changes within one kind.
     void fill(nelv* config = nullptr);
+    // Filled again whatever it holds: a house chosen (again) shows the rows stored since.
+    void refill(nelv* config = nullptr);
     // LostFocus: the selection into reportselitems (and the form's property of that name).
     void lost_focus() override;
     const QStringList& reportselitems() const { return reportselitems_; }
@@ -51,4 +54,5 @@ protected:
 private:
     void publish();
     QStringList reportselitems_{nothing_chosen()};
+    QString filled_house_;  // org + firm of the rows it holds
 };

@@ -1,6 +1,5 @@
 #include "platform/os/clock.h"
 
-
 namespace os {
 
 namespace {
@@ -20,6 +19,15 @@ QDateTime clock::now()
 xbase::date clock::today()
 {
     return xbase::date::from_qdate(now().date());
+}
+
+clock::day_hour clock::today_and_hour()
+{
+    const QDateTime& f = fixed();
+    if (f.isValid())
+        return {xbase::date::from_qdate(f.date()), f.time().hour()};
+    static zone_offsets zone([](int64_t utc) { return QDateTime::fromMSecsSinceEpoch(utc, Qt::LocalTime).offsetFromUtc(); });
+    return zone.at(QDateTime::currentMSecsSinceEpoch());
 }
 
 xbase::datetime clock::now_value()

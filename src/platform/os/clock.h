@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 
+#include "platform/os/zone_offsets.h"
 #include "platform/xbase/date.h"
 
 namespace os {
@@ -14,6 +15,10 @@ public:
     static QDateTime now();
     static xbase::date today();           // calendar date
     static xbase::datetime now_value();   // to the second
+    // Calendar date and hour of now, what now() says, for the callers that ask them at every
+    // call (a free count): the zone is asked a quarter hour, not a call (os::zone_offsets).
+    using day_hour = zone_offsets::day_hour;
+    static day_hour today_and_hour();
     // Hotel day: the date of (now minus `hotelday_seconds`); 18000 = the day changes at 05:00.
     static xbase::date hotel_day(int hotelday_seconds = 18000);
 
