@@ -27,7 +27,7 @@
 #include <QDir>
 
 #include "bench_raw.h"
-#include "bench_shift_walk.h"
+#include "shift_walk_floor.h"
 #include "bench_timing.h"
 #include "bench_writer.h"
 #include "engines/money/desk_booking.h"
