@@ -1,6 +1,7 @@
 // The checks of the guest file against the raw SQL of the same work over the same files
-// (the sqlite3 C API, statements prepared once), both sides in turn in every round; each
-// line gives the medians and the median of the per-round ratios:
+// (checks_floor.cpp on the raw kit, statements prepared once), both sides in turn in every
+// round, each case's answer (the entries hit, the guests found, what a built tag finds)
+// compared first; each line gives the medians and the median of the per-round ratios:
 //   blacklist          one check of a guest key over 20,000 entries (SQL: GLOB per row)
 //   blacklist hostile  the same with 2,000 entries more whose terms make a backtracking
 //                      glob slow ("*A*A*...*B", 39 "?" and a B) over a key of 200 "A"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -37,6 +39,8 @@
 
 #include "bench_raw.h"
 #include "bench_timing.h"
+#include "checks_floor.h"
+#include "engines/guests/blacklist_search.h"
 #include "engines/guests/caller_id.h"
 #include "engines/guests/customer_merge.h"
 #include "engines/guests/guest_rules.h"
@@ -123,21 +127,25 @@ int main(int argc, char** argv)
                   {QStringLiteral("blackinfo"), QStringLiteral("warning %1").arg(i)}});
     h.release_rows();
     writable_db raw(h.root() + QStringLiteral("/DATA_VAR/hqvar.db"));
-    sqlite3_stmt* glob = raw.prepare(
-        "SELECT blackinfo FROM s_blacklist WHERE _del = 0 AND \"delete\" <> 'Y' "
-        "AND ?1 GLOB '*' || rtrim(search1) || '*' AND ?1 GLOB '*' || rtrim(search2) || '*' "
-        "AND ?1 GLOB '*' || rtrim(search3) || '*' ORDER BY pkey");
+    bench::guest2::blacklist_floor blacklist(h.root() + QStringLiteral("/DATA_VAR/hqvar.db"));
     const QString key = engines::guests::blacklist_key(QStringLiteral("Name4711"), {}, QStringLiteral("Tom"),
                                               QStringLiteral("City"), {}, QStringLiteral("Main street 1"),
                                               QStringLiteral("10115"), {});
     guests::f_blacklist check;
+    // the entries the check finds, against the floor's, before the rounds (headed by their
+    // count: a key may hit none)
+    const auto same_hits = [&](const char* name, const QString& k) {
+        const std::vector<engines::guests::blacklist_hit> hits = engines::guests::blacklist_hits(h.session(), k);
+        bench::answer code;
+        code.row("hits", (long long)hits.size());
+        for (const engines::guests::blacklist_hit& hit : hits)
+            code.row(hit.ident, hit.descript, hit.warning);
+        const bench::answer& found = blacklist.hits(k.toUtf8());
+        bench::expect_same(name, code, bench::answer().row("hits", (long long)found.lines().size()).append(found));
+    };
+    same_hits("blacklist", key);
     bench::compare(
-        "blacklist", [&] { check.search(h.session(), key); },
-        [&] {
-            writable_db::bind(glob, 1, key);
-            writable_db::run(glob);
-        },
-        rounds);
+        "blacklist", [&] { check.search(h.session(), key); }, [&] { blacklist.hits(key.toUtf8()); }, rounds);
 
     h.hold_rows();
     for (int i = 0; i < 2'000; ++i)
@@ -148,13 +156,9 @@ int main(int argc, char** argv)
                   {QStringLiteral("blackinfo"), QStringLiteral("hostile")}});
     h.release_rows();
     const QString hostile = QString(200, u'A');
+    same_hits("blacklist hostile", hostile);
     bench::compare(
-        "blacklist hostile", [&] { check.search(h.session(), hostile); },
-        [&] {
-            writable_db::bind(glob, 1, hostile);
-            writable_db::run(glob);
-        },
-        rounds);
+        "blacklist hostile", [&] { check.search(h.session(), hostile); }, [&] { blacklist.hits(hostile.toUtf8()); }, rounds);
 
     // --- caller lookup -----------------------------------------------------------
     h.hold_rows();
@@ -164,96 +168,47 @@ int main(int argc, char** argv)
     const QString expression = QStringLiteral("STRTRAN(STRTRAN(phone, ' ', ''), '-', '')");
     const QString number = QStringLiteral("030711") + QString::number(711);
     writable_db shared(h.root() + QStringLiteral("/DATA_SHARED/hqshared.db"));
-    sqlite3_stmt* phone = shared.prepare(
-        "SELECT org, firm, guest FROM s_guest WHERE _del = 0 AND org = ?2 AND firm = ?3 AND "
-        "replace(replace(rtrim(phone), ' ', ''), '-', '') = ?1 ORDER BY org, firm, guest");
+    bench::guest2::caller_floor callers_raw(h.root() + QStringLiteral("/DATA_SHARED/hqshared.db"), h.org().toUtf8(), h.firm().toUtf8());
+    const framework::house_key house(h.org(), h.firm());
+    const auto lookup = [&] {
+        bench::answer a;
+        for (const engines::guests::found_guest& g : engines::guests::find_callers(h.session(), expression, QStringLiteral("phone"), number, house, false))
+            a.row(g.org, g.firm, g.guest);
+        return a;
+    };
+    bench::expect_same("caller lookup", lookup(), callers_raw.by_expression(number.toUtf8()));
     bench::compare(
-        "caller lookup",
-        [&] { engines::guests::find_callers(h.session(), expression, QStringLiteral("phone"), number, framework::house_key(h.org(), h.firm()), false); },
-        [&] {
-            writable_db::bind(phone, 1, number);
-            writable_db::bind(phone, 2, h.org());
-            writable_db::bind(phone, 3, h.firm());
-            writable_db::run(phone);
-        },
-        rounds);
+        "caller lookup", [&] { lookup(); }, [&] { callers_raw.by_expression(number.toUtf8()); }, rounds);
 
     // --- the phone tag: its build, and the lookup through it ---------------------------
     const QString level = QStringLiteral("30");
+    const QByteArray key20 = number.leftJustified(20).toUtf8();
     const auto drop_both = [&] {
         engines::guests::remove_phone_tag(h.session(), QStringLiteral("phone"), level);
-        shared.exec("DROP INDEX IF EXISTS raw_phone");
+        callers_raw.drop_builds();
     };
-    bench::compare(
-        "phone tag build",
-        [&] {
-            if (!engines::guests::build_phone_tag(h.session(), QStringLiteral("phone"), expression, level).isEmpty())
-                qFatal("the phone tag was not built");
-        },
-        [&] {
-            shared.exec("CREATE INDEX raw_phone ON s_guest (_del, substr(upper(trim(replace(replace(phone, ' ', ''), '-', ''))) "
-                        "|| '                    ', 1, 20), org, firm, _recno)");
-        },
-        5, {}, drop_both);
-    sqlite3_stmt* has = shared.prepare("SELECT count(*) FROM pragma_table_info('s_guest') WHERE name = 'raw_k'");
-    bench::compare(
-        "phone tag build, key column",
-        [&] {
-            if (!engines::guests::build_phone_tag(h.session(), QStringLiteral("phone"), expression, level).isEmpty())
-                qFatal("the phone tag was not built");
-        },
-        [&] {
-            // with the schema update's cache, so that the rewritten table is not spilled either
-            shared.exec("PRAGMA cache_size = -262144; BEGIN IMMEDIATE; ALTER TABLE s_guest ADD COLUMN raw_k TEXT NOT NULL DEFAULT ''; "
-                        "UPDATE s_guest SET raw_k = substr(upper(trim(replace(replace(phone, ' ', ''), '-', ''))) "
-                        "|| '                    ', 1, 20) || org || firm; "
-                        "CREATE INDEX raw_phone ON s_guest (_del, raw_k, _recno); COMMIT; PRAGMA cache_size = -2000");
-        },
-        5, {},
-        [&] {
-            engines::guests::remove_phone_tag(h.session(), QStringLiteral("phone"), level);
-            shared.exec("DROP INDEX IF EXISTS raw_phone");
-            sqlite3_step(has);
-            if (sqlite3_column_int(has, 0) != 0)
-                shared.exec("ALTER TABLE s_guest DROP COLUMN raw_k");
-            sqlite3_reset(has);
-        });
-    if (!engines::guests::build_phone_tag(h.session(), QStringLiteral("phone"), expression, level).isEmpty())
-        qFatal("the phone tag was not built");
-    sqlite3_stmt* tagged = shared.prepare(
-        "SELECT org, firm, guest FROM s_guest INDEXED BY s_guest__phone WHERE _del = 0 AND _k_phone_1 = ?1 "
-        "AND org = ?2 AND firm = ?3 ORDER BY _k_phone_1, org, firm, _recno");
-    const QString key20 = number.leftJustified(20);
-    if (engines::guests::find_callers(h.session(), expression, QStringLiteral("phone"), number, framework::house_key(h.org(), h.firm()), false).size() != 1)
-        qFatal("the lookup through the tag found other guests");
-    const auto raw_tag_read = [&] {
-        writable_db::bind(tagged, 1, key20);
-        writable_db::bind(tagged, 2, h.org());
-        writable_db::bind(tagged, 3, h.firm());
-        if (writable_db::run(tagged) != 1)
-            qFatal("the raw read of the tag found other guests");
+    const auto build_tag = [&] {
+        if (!engines::guests::build_phone_tag(h.session(), QStringLiteral("phone"), expression, level).isEmpty())
+            qFatal("the phone tag was not built");
     };
-    bench::compare(
-        "caller lookup tag",
-        [&] { engines::guests::find_callers(h.session(), expression, QStringLiteral("phone"), number, framework::house_key(h.org(), h.firm()), false); },
-        raw_tag_read, rounds);
+    // each build once, what its index finds compared, before the rounds
+    const auto same_build = [&](const char* name, const std::function<void()>& floor_build) {
+        build_tag();
+        floor_build();
+        bench::expect_same(name, lookup(), callers_raw.through_index(key20));
+        drop_both();
+    };
+    same_build("phone tag build", [&] { callers_raw.build_index(); });
+    bench::compare("phone tag build", build_tag, [&] { callers_raw.build_index(); }, 5, {}, drop_both);
+    same_build("phone tag build, key column", [&] { callers_raw.build_key_column(); });
+    bench::compare("phone tag build, key column", build_tag, [&] { callers_raw.build_key_column(); }, 5, {}, drop_both);
+    build_tag();
+    bench::expect_same("caller lookup tag", lookup(), callers_raw.by_tag(key20, false));
+    bench::compare("caller lookup tag", [&] { lookup(); }, [&] { callers_raw.by_tag(key20, false); }, rounds);
     // The lookup also notices a tag another program built or removed since its last call:
     // after its read it asks the file's data version (which every commit to the file moves)
     // and reads the catalogue only when that moved. The floor asks the same after its read.
-    unsigned floor_version = 0;
-    bench::compare(
-        "caller lookup tag, tags checked",
-        [&] { engines::guests::find_callers(h.session(), expression, QStringLiteral("phone"), number, framework::house_key(h.org(), h.firm()), false); },
-        [&] {
-            raw_tag_read();
-            unsigned v = 0;
-            if (sqlite3_file_control(shared.handle(), "main", SQLITE_FCNTL_DATA_VERSION, &v) != SQLITE_OK)
-                qFatal("floor: no data version");
-            if (floor_version != 0 && v != floor_version)
-                qFatal("floor: the file changed between reads");
-            floor_version = v;
-        },
-        rounds);
+    bench::compare("caller lookup tag, tags checked", [&] { lookup(); }, [&] { callers_raw.by_tag(key20, true); }, rounds);
     engines::guests::remove_phone_tag(h.session(), QStringLiteral("phone"), level);
 
     // --- merge of a guest with 1,000 reservations ----------------------------------
