@@ -21,7 +21,9 @@
 //                         price), the balancing flag of every line's article looked up,
 //                         and every position found at zero.
 //   invoicegetprice       2,000 prices of a guest-priced line on changing days. Floor: per
-//                         call the dated price, the guest's rate-code row and own row.
+//                         call the dated price, the guest's rate-code row and own row under
+//                         one read transaction, the price made from them (getprice_floor.cpp);
+//                         the prices of 30 days compared first.
 //   splitrecords          an open head of 150 package lines of 10 components each, split and
 //                         written as component lines, the head totalled before and after.
 //                         Floor, in one transaction (rolled back outside the clock): read
@@ -46,6 +48,7 @@
 #include <QCoreApplication>
 
 #include "bench_timing.h"
+#include "getprice_floor.h"
 #include "engines/common/reservation_context.h"
 #include "engines/reservation/f_hq.h"
 #include "fixtures/house_fixture.h"
@@ -466,7 +469,19 @@ int main(int argc, char** argv)
     s.at(t("s_jhead")).seek(hk + t("   3"));
     journal.seek(hk + t("   3"));
     journal.locate(t("article = 'ROOM'"));
-    int k = 0;
+    // the code's price of each day against the floor's, before the rounds
+    bench::invoice::getprice_floor priced(s.inst().database_file(t("hqvar")), org, firm, guest);
+    {
+        bench::answer by_code, by_floor;
+        for (int i = 0; i < 30; ++i) {
+            journal.replace(t("jben_date"), arrival.add_days(i));
+            hq.invoicegetprice(t("s_journal"));
+            by_code.row((long long)arrival.add_days(i).jdn(), (long long)(journal.number(t("pricea")) * decimal(100)).round(0).to_int());
+            by_floor.row((long long)arrival.add_days(i).jdn(), priced.price("ROOM    ", arrival.add_days(i).jdn()));
+        }
+        journal.revert_all();
+        bench::expect_same("invoicegetprice", by_code, by_floor);
+    }
     compare(
         "invoicegetprice x 2000",
         [&] {
@@ -478,12 +493,8 @@ int main(int argc, char** argv)
         },
         [&] { journal.revert_all(); },
         [&] {
-            for (int i = 0; i < 2000; ++i, ++k) {
-                const QByteArray day = QByteArray::number(arrival.add_days(i % 30).jdn());
-                run(list_price, {org, firm, QByteArray("ROOM    "), day});
-                run(guest_price, {guest, org, firm, QByteArray("*rate   "), day});
-                run(guest_price, {guest, org, firm, QByteArray("ROOM    "), day});
-            }
+            for (int i = 0; i < 2000; ++i)
+                sink += priced.price("ROOM    ", arrival.add_days(i % 30).jdn());
         });
     // --- splitrecords ----------------------------------------------------------------------
     {
