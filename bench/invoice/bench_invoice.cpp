@@ -5,13 +5,12 @@
 // tax, and two booked heads of 300 lines each. Cases, each timed in interleaved rounds
 // against its floor (median of the per-round ratios):
 //   save's run            the first run over the reservation: 700 positions written as lines
-//                         of a new open head. Floor: through the sqlite3 C API, in one
-//                         transaction, read the paths, board rows, price records,
-//                         articles and the reservation's journal lines, each article's
-//                         dated prices and the guest's own once, pick each night's price,
-//                         insert the head and its 583 lines (the house's tax one per night
-//                         for all paths) and write the head's totals; rolled back outside
-//                         the clock, as the engine's buffer is reverted outside it.
+//                         of a new open head. Floor (run_floor.cpp): under one read
+//                         transaction read the reservation, paths, board rows, price records,
+//                         articles and the reservation's journal, each article's dated prices
+//                         and the guest's own once; then the rows the run stores (learnt from
+//                         one run saved and put back, compared first) inserted and updated by
+//                         bare statements in one transaction, rolled back inside the clock.
 //   unchanged run         the same run once its result is stored: nothing to write. Floor:
 //                         the same reads under one read transaction (the run reads no
 //                         prices; the guest, room bookings, events, meeting rooms and
@@ -49,6 +48,7 @@
 
 #include "bench_timing.h"
 #include "getprice_floor.h"
+#include "run_floor.h"
 #include "engines/common/reservation_context.h"
 #include "engines/reservation/f_hq.h"
 #include "fixtures/house_fixture.h"
@@ -242,112 +242,47 @@ int main(int argc, char** argv)
         "quantity3, quantity4, quantity5, quantity6 FROM s_reser_bo WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 "
         "ORDER BY pos, regdate, position");
     sqlite3_stmt* read_records = sql.prepare("SELECT * FROM s_reser_pr WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3");
-    sqlite3_stmt* read_articles = sql.prepare("SELECT * FROM s_article WHERE _del = 0 AND org = ?1 AND firm = ?2");
-    sqlite3_stmt* read_lines = sql.prepare(
-        "SELECT _recno, jnumber, jtype, jben_date, jreal_date, jbuilder, article, room, position, jquantity, arrivals, paxinroom, "
-        "jstate FROM s_journal WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 ORDER BY jnumber, jtype, jben_date, jbuilder, article");
     sqlite3_stmt* read_heads = sql.prepare("SELECT jnumber, jstate FROM s_jhead WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3");
     sqlite3_stmt* list_price = sql.prepare(
         "SELECT pricea, pricec FROM s_pricelist WHERE _del = 0 AND org = ?1 AND firm = ?2 AND article = ?3 AND pricedate <= ?4 "
         "ORDER BY pricedate DESC LIMIT 1");
-    sqlite3_stmt* guest_price = sql.prepare(
-        "SELECT pricedate, jdiscount, jdis1, guestpr, ratecode FROM s_guest_p WHERE _del = 0 AND guest = ?1 AND orgc = ?2 "
-        "AND firmc = ?3 AND article = ?4 AND pricedate <= ?5 ORDER BY pricedate DESC LIMIT 1");
-    sqlite3_stmt* list_prices = sql.prepare(
-        "SELECT pricedate, pricea FROM s_pricelist WHERE _del = 0 AND org = ?1 AND firm = ?2 AND article = ?3 AND pricedate <= ?4 "
-        "ORDER BY pricedate DESC");
-    sqlite3_stmt* guest_prices = sql.prepare(
-        "SELECT pricedate, jdiscount FROM s_guest_p WHERE _del = 0 AND guest = ?1 AND orgc = ?2 AND firmc = ?3 AND article = ?4 "
-        "AND pricedate <= ?5 ORDER BY pricedate DESC");
-    sqlite3_stmt* add_head = sql.prepare("INSERT INTO s_jhead (org, firm, ident, jnumber, currency, _del, _ver) VALUES (?1, ?2, ?3, 3, 'EUR ', 0, 1)");
-    sqlite3_stmt* add_line = sql.prepare(
-        "INSERT INTO s_journal (org, firm, ident, jnumber, jtype, jben_date, jbuilder, article, room, position, jquantity, pricea, "
-        "amount, arrivals, jtax, vat, _del, _ver) VALUES (?1, ?2, ?3, 3, ' ', ?5, '1', ?4, '          ', ?6, 2, 80, 160, 2, 19, '19', 0, 1)");
     const QByteArray guest = house_fixture::guest_no(1).toUtf8();
-    auto reads = [&] {
-        run(read_head, {org, firm, ident});
-        run(read_paths, {org, firm, ident});
-        run(read_board, {org, firm, ident});
-        run(read_records, {org, firm, ident});
-        run(read_articles, {org, firm});
-        run(read_heads, {org, firm, ident});
-        run(read_lines, {org, firm, ident});
-    };
     const char* articles[] = {"ROOM    ", "HALF    ", "BRK     ", "TAX     ", "PACK    "};
     constexpr int article_count = 5;
-    // The dated prices of the stay's articles, each article's list and the guest's own
-    // prices read once (latest first, up to the stay's last night) and each night's price
-    // picked from them, as a run prices 700 positions on 23 nights of 5 articles.
-    const QByteArray last_night = QByteArray::number(arrival.add_days(9 + 13).jdn());
-    std::vector<std::pair<long long, long long>> list_rows[article_count], guest_rows[article_count];
-    auto read_dated = [&](sqlite3_stmt* st, const std::vector<QByteArray>& texts, std::vector<std::pair<long long, long long>>& rows) {
-        rows.clear();
-        sqlite3_reset(st);
-        int i = 1;
-        for (const QByteArray& t : texts)
-            sqlite3_bind_text(st, i++, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            rows.emplace_back(sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1));
-    };
-    auto dated = [](const std::vector<std::pair<long long, long long>>& rows, long long day) {
-        for (const auto& [from, v] : rows)
-            if (from <= day)
-                return v;
-        return 0LL;
-    };
-    auto prices = [&] {
-        for (int a = 0; a < article_count; ++a) {
-            read_dated(list_prices, {org, firm, QByteArray(articles[a]), last_night}, list_rows[a]);
-            read_dated(guest_prices, {guest, org, firm, QByteArray(articles[a]), last_night}, guest_rows[a]);
-        }
-    };
-    // Both floors read under one read transaction, as the run does (a statement outside
-    // one takes and drops each file's lock and checks its journal).
-    // The run's lines: one per path, night and article, but the house's tax (TAX, billed
-    // outside the paths) one per night for all paths; then the head's totals by rate.
-    sqlite3_stmt* head_totals = sql.prepare(
-        "UPDATE s_jhead SET amount = ?4, eamount = ?4, jgross1 = ?5, jtax1 = 700, etaxa1 = ?6, jgross2 = ?7, jtax2 = 1900, "
-        "etaxa2 = ?8, _ver = _ver + 1 WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 AND jnumber = 3");
-    const bool at_19[article_count] = {true, false, false, false, true};
+    // The floors read under one read transaction, as the run does (a statement outside one
+    // takes and drops each file's lock and checks its journal).
     constexpr int tax_article = 3;
-    auto floor_first = [&] {
-        sql.exec("BEGIN");
-        reads();
-        prices();
-        run(add_head, {org, firm, ident});
-        long long gross[2] = {0, 0};
-        std::map<long long, long long> tax_per_night;
-        for (int p = 1; p <= 10; ++p)
-            for (int n = 0; n < 14; ++n) {
-                const long long jdn = arrival.add_days(p - 1 + n).jdn();
-                const QByteArray day = QByteArray::number(jdn);
-                for (int a = 0; a < article_count; ++a) {
-                    const long long price = dated(list_rows[a], jdn) + dated(guest_rows[a], jdn);
-                    gross[at_19[a]] += 2 * price;
-                    if (a == tax_article)
-                        tax_per_night[jdn] += 2;
-                    else
-                        run(add_line, {org, firm, ident, QByteArray(articles[a]), day}, {p});
-                }
-            }
-        for (const auto& [jdn, quantity] : tax_per_night) {
-            run(add_line, {org, firm, ident, QByteArray(articles[tax_article]), QByteArray::number(jdn)}, {0});
-            sink += quantity;
-        }
-        run(head_totals, {org, firm, ident},
-            {gross[0] + gross[1], gross[0], (gross[0] * 700 + 5350) / 10700, gross[1], (gross[1] * 1900 + 5950) / 11900});
-    };
     auto roll_back = [&] { sql.exec("ROLLBACK"); };
-    compare("save's run, 10 paths x 14 nights", [&] { hq.invoice(); return written(); }, revert, floor_first, roll_back);
-
-    hq.invoice();
-    {
+    // The run's rows, learnt from one run saved (then put back): the floor writes them again
+    // after its reads. The rows it writes are compared with the run's before the rounds.
+    auto save_all = [&] {
         std::vector<db::cursor*> all;
         for (db::cursor* c : s.cursors())
             if (!c->is_work() && !c->is_read_only() && !c->alias().startsWith(QLatin1String("fx_")))
                 all.push_back(c);
         s.save(all);
+    };
+    bench::written_rows stored({{"hqvar", s.inst().database_file(t("hqvar"))}, {"hqshared", s.inst().database_file(t("hqshared"))}});
+    {
+        const QByteArray by_code = stored.written_by([&] {
+            hq.invoice();
+            save_all();
+        });
+        stored.undo();
+        revert();
+        const QByteArray by_floor = stored.written_by([&] { stored.replay(true); });
+        stored.undo();
+        bench::expect_same("save's run", bench::answer().line(by_code), bench::answer().line(by_floor));
     }
+    std::vector<QByteArray> stay_articles;
+    for (const char* a : articles)
+        stay_articles.emplace_back(a);
+    bench::invoice::run_floor first_run(s.inst().database_file(t("hqvar")), org, firm, ident, guest, stay_articles,
+                                        arrival.add_days(9 + 13).jdn(), stored);
+    compare("save's run, 10 paths x 14 nights", [&] { hq.invoice(); return written(); }, revert, [&] { first_run.run(); sink += first_run.read(); });
+
+    hq.invoice();
+    save_all();
     on_reservation();
     // An unchanged run finds every position unchanged only by matching it with its stored
     // line (it reads no list or guest prices: a line's price is put when it is written): the
