@@ -120,6 +120,12 @@ public:
         if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK)
             qFatal("floor: %s", err);
     }
+    // Every statement reset: none keeps a read of the file open.
+    void reset_all()
+    {
+        for (auto* s : stmts_)
+            sqlite3_reset(s);
+    }
     sqlite3_stmt* prepare(const char* sql)
     {
         sqlite3_stmt* s = nullptr;
@@ -590,6 +596,26 @@ int main(int argc, char** argv)
             write_totals(added, vat_7, vat_19);
             sink += (long long)groups.size() + added;
         };
+        // the tables and rows the split writes, against the floor's, before the rounds
+        {
+            const QByteArray by_code = stored.written_by([&] {
+                hq.splitrecords();
+                save_all();
+            });
+            stored.undo();
+            for (db::cursor* c : s.cursors())
+                if (!c->is_work())
+                    c->revert_all();
+            s.at(t("s_reser")).seek(k2);
+            s.at(t("s_jhead")).seek(k2 + t("   1"));
+            const QByteArray by_floor = stored.written_by([&] {
+                floor_split();
+                sql.reset_all();
+                sql.exec("COMMIT");
+            });
+            stored.undo();
+            bench::expect_same("splitrecords", bench::answer().line(by_code), bench::answer().line(by_floor));
+        }
         compare(
             "splitrecords 150 package lines x 10 components",
             [&] {
