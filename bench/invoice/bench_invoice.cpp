@@ -11,32 +11,32 @@
 //                         and the guest's own once; then the rows the run stores (learnt from
 //                         one run saved and put back, compared first) inserted and updated by
 //                         bare statements in one transaction, rolled back inside the clock.
-//   unchanged run         the same run once its result is stored: nothing to write. Floor:
-//                         the same reads under one read transaction (the run reads no
-//                         prices; the guest, room bookings, events, meeting rooms and
-//                         extras each once), the positions kept by day, article, room and
-//                         path, every line of the run's builder subtracted from its
+//   unchanged run         the same run once its result is stored: nothing to write. Floor
+//                         (unchanged_floor.cpp): the same reads under one read transaction
+//                         (the run reads no prices; the guest, room bookings, events, meeting
+//                         rooms and extras each once), the positions kept by day, article,
+//                         room and path, every line of the run's builder subtracted from its
 //                         position (the price records' open lines compared with their
-//                         price), the balancing flag of every line's article looked up,
-//                         and every position found at zero.
+//                         price), the balancing flag of every line's article looked up, and
+//                         every position found at zero; the positions left to write compared
+//                         first.
 //   invoicegetprice       2,000 prices of a guest-priced line on changing days. Floor: per
 //                         call the dated price, the guest's rate-code row and own row under
 //                         one read transaction, the price made from them (getprice_floor.cpp);
 //                         the prices of 30 days compared first.
 //   splitrecords          an open head of 150 package lines of 10 components each, split and
 //                         written as component lines, the head totalled before and after.
-//                         Floor, in one transaction (rolled back outside the clock): read
-//                         the head's lines once and write its totals, read the package, its
-//                         components and their dated prices once, split every line into its
-//                         reversal, components and rest in integers and group them, insert
-//                         the grouped lines, mark the package lines as main rows and write
-//                         the totals again.
+//                         Floor (split_floor.cpp), in one transaction (rolled back outside
+//                         the clock): read the head's lines once and write its totals, read
+//                         the package, its components and their dated prices once, split every
+//                         line into its reversal, components and rest in integers and group
+//                         them, insert the grouped lines, mark the package lines as main rows
+//                         and write the totals again; the tables and rows it writes compared
+//                         first.
 //
 // Output, one line per case:  <case>: engine <ms> ms, floor <ms> ms, ratio <r>, rows written <n>
 // HQ_BENCH_ROUNDS=n runs n rounds of each case in place of 15; HQ_BENCH_ONLY=<start of a
 // case's name> times that case alone (both for a profiler).
-#include <sqlite3.h>
-
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -50,6 +50,7 @@
 #include "getprice_floor.h"
 #include "run_floor.h"
 #include "split_floor.h"
+#include "unchanged_floor.h"
 #include "engines/common/reservation_context.h"
 #include "engines/reservation/f_hq.h"
 #include "fixtures/house_fixture.h"
@@ -102,54 +103,7 @@ void compare(const char* name, const std::function<long long()>& engine, const s
     std::fflush(stdout);
 }
 
-class raw {
-public:
-    explicit raw(const db::installation& inst)
-    {
-        if (sqlite3_open_v2(inst.database_file(QStringLiteral("hqvar")).toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr))
-            qFatal("cannot open hqvar");
-    }
-    ~raw()
-    {
-        for (auto* s : stmts_)
-            sqlite3_finalize(s);
-        sqlite3_close(db_);
-    }
-    void exec(const char* sql)
-    {
-        char* err = nullptr;
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK)
-            qFatal("floor: %s", err);
-    }
-    sqlite3_stmt* prepare(const char* sql)
-    {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
-            qFatal("floor: %s: %s", sql, sqlite3_errmsg(db_));
-        stmts_.push_back(s);
-        return s;
-    }
-
-private:
-    sqlite3* db_ = nullptr;
-    std::vector<sqlite3_stmt*> stmts_;
-};
-
 long long sink = 0;
-
-// Steps a statement to its end with its texts bound, adding what it read to the sink.
-void run(sqlite3_stmt* s, const std::vector<QByteArray>& texts, const std::vector<long long>& numbers = {})
-{
-    sqlite3_reset(s);
-    int i = 1;
-    for (const QByteArray& t : texts)
-        sqlite3_bind_text(s, i++, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-    for (long long n : numbers)
-        sqlite3_bind_int64(s, i++, n);
-    while (sqlite3_step(s) == SQLITE_ROW)
-        for (int c = 0; c < sqlite3_column_count(s); ++c)
-            sink += sqlite3_column_type(s, c) == SQLITE_TEXT ? sqlite3_column_bytes(s, c) : sqlite3_column_int64(s, c);
-}
 
 QString t(const char* s) { return QString::fromLatin1(s); }
 
@@ -234,16 +188,7 @@ int main(int argc, char** argv)
     };
     on_reservation();
 
-    raw sql(s.inst());
     const QByteArray org = h.org().toUtf8(), firm = h.firm().toUtf8(), ident = house_fixture::ident(R1).toUtf8();
-    sqlite3_stmt* read_head = sql.prepare("SELECT * FROM s_reser WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3");
-    sqlite3_stmt* read_paths = sql.prepare("SELECT * FROM s_reser_p WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 ORDER BY position");
-    sqlite3_stmt* read_board = sql.prepare(
-        "SELECT pos, regdate, position, boardtype, quantity, type1, type2, type3, type4, type5, type6, quantity1, quantity2, "
-        "quantity3, quantity4, quantity5, quantity6 FROM s_reser_bo WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 "
-        "ORDER BY pos, regdate, position");
-    sqlite3_stmt* read_records = sql.prepare("SELECT * FROM s_reser_pr WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3");
-    sqlite3_stmt* read_heads = sql.prepare("SELECT jnumber, jstate FROM s_jhead WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3");
     const QByteArray guest = house_fixture::guest_no(1).toUtf8();
     const char* articles[] = {"ROOM    ", "HALF    ", "BRK     ", "TAX     ", "PACK    "};
     constexpr int article_count = 5;
@@ -286,115 +231,31 @@ int main(int argc, char** argv)
     // floor reads the same rows, keeps the positions by day, article, room and path,
     // subtracts every line the engine wrote from its position, and finds every position left
     // at zero.
-    struct position_key {
-        long long day;
-        QByteArray article, room;
-        long long position;
-        bool operator==(const position_key&) const = default;
-    };
-    struct position_hash {
-        size_t operator()(const position_key& k) const
-        {
-            return size_t(k.day * 1000003 + k.position) ^ qHash(k.article) ^ (qHash(k.room) << 1);
-        }
-    };
-    std::unordered_map<position_key, long long, position_hash> wanted;
-    std::unordered_map<QByteArray, QByteArray> balance_flags;
+    std::vector<std::pair<bench::invoice::position_key, long long>> positions;
     const QByteArray no_room(10, ' '), record_room = QByteArray("#1").leftJustified(10, ' ');
-    auto text_column = [](sqlite3_stmt* st, int c) {
-        return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
-    };
-    // what the run's walk over the lines reads of each
-    sqlite3_stmt* walk_lines = sql.prepare(
-        "SELECT _recno, jnumber, jtype, jben_date, jreal_date, jbuilder, article, room, position, jquantity, arrivals, pricea, "
-        "currency, jstate, amount FROM s_journal WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 "
-        "ORDER BY jnumber, jtype, jben_date, jbuilder, article");
-    sqlite3_stmt* article_rows = sql.prepare("SELECT * FROM s_article WHERE _del = 0 AND org = ?1 AND firm = ?2");
-    const int balance_column = [&] {
-        for (int c = 0; c < sqlite3_column_count(article_rows); ++c)
-            if (QByteArray(sqlite3_column_name(article_rows, c)) == "balance")
-                return c;
-        qFatal("floor: no balance column");
-    }();
-    // what else the run reads of the reservation (none of these rows exist here, as in a
-    // stay without room bookings, events, meeting rooms or extras): each table once
-    sql.exec(("ATTACH DATABASE '" + s.inst().database_file(t("hqshared")).toUtf8() + "' AS shared").constData());
-    sqlite3_stmt* read_guest = sql.prepare("SELECT * FROM shared.s_guest WHERE _del = 0 AND org = ?1 AND firm = ?2 AND guest = ?3");
-    sqlite3_stmt* read_rooms = sql.prepare("SELECT * FROM s_reser_hq WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3");
-    sqlite3_stmt* read_events =
-        sql.prepare("SELECT * FROM s_attrevent WHERE _del = 0 AND org = ?1 AND firm = ?2 AND type = 'R' AND ident = ?3");
-    sqlite3_stmt* read_extras = sql.prepare("SELECT * FROM s_reser_a WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3");
-    sqlite3_stmt* read_meetings = sql.prepare("SELECT * FROM s_reser_cr WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3");
+    for (int p = 1; p <= 10; ++p)
+        for (int n = 0; n < 14; ++n) {
+            const long long jdn = arrival.add_days(p - 1 + n).jdn();
+            for (int a = 0; a < article_count; ++a) {
+                // the room by the path's room count, the rest by its guests
+                const bool tax = a == tax_article, record = a == 2;
+                positions.push_back({{jdn, QByteArray(articles[a]), record ? record_room : no_room, tax ? 0 : p}, a == 0 ? 1 : 2});
+            }
+        }
+    bench::invoice::unchanged_floor unchanged(s.inst().database_file(t("hqvar")), s.inst().database_file(t("hqshared")), org, firm, ident,
+                                              guest, positions, 850, "EUR ");
     long long unmatched = 0;
-    auto floor_unchanged = [&] {
-        sql.exec("BEGIN");
-        run(read_head, {org, firm, ident});
-        // the recipient and the customer are the same guest
-        run(read_guest, {org, firm, guest});
-        run(read_rooms, {org, firm, ident});
-        run(read_events, {org, firm, ident});
-        run(read_extras, {org, firm, ident});
-        run(read_meetings, {org, firm, ident});
-        run(read_paths, {org, firm, ident});
-        run(read_board, {org, firm, ident});
-        run(read_records, {org, firm, ident});
-        // the articles, with the balancing flag of each
-        balance_flags.clear();
-        sqlite3_reset(article_rows);
-        sqlite3_bind_text(article_rows, 1, org.constData(), int(org.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(article_rows, 2, firm.constData(), int(firm.size()), SQLITE_TRANSIENT);
-        while (sqlite3_step(article_rows) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(article_rows); ++c)
-                sink += sqlite3_column_type(article_rows, c) == SQLITE_TEXT ? sqlite3_column_bytes(article_rows, c)
-                                                                            : sqlite3_column_int64(article_rows, c);
-            balance_flags[text_column(article_rows, 3)] = text_column(article_rows, balance_column);
-        }
-        run(read_heads, {org, firm, ident});
-        wanted.clear();
-        for (int p = 1; p <= 10; ++p)
-            for (int n = 0; n < 14; ++n) {
-                const long long jdn = arrival.add_days(p - 1 + n).jdn();
-                for (int a = 0; a < article_count; ++a) {
-                    // the room by the path's room count, the rest by its guests
-                    const bool tax = a == tax_article, record = a == 2;
-                    wanted[{jdn, QByteArray(articles[a]), record ? record_room : no_room, tax ? 0 : p}] += a == 0 ? 1 : 2;
-                }
-            }
-        // every line of the reservation: its article's balancing flag; a line of the run's
-        // own builder subtracted from its position, an open one of a price record compared
-        // with the record's price
-        long long balance_sum = 0;
-        sqlite3_reset(walk_lines);
-        for (int i = 0; i < 3; ++i) {
-            const QByteArray& x = i == 0 ? org : i == 1 ? firm : ident;
-            sqlite3_bind_text(walk_lines, i + 1, x.constData(), int(x.size()), SQLITE_TRANSIENT);
-        }
-        unmatched = 0;
-        while (sqlite3_step(walk_lines) == SQLITE_ROW) {
-            const QByteArray type = text_column(walk_lines, 2), article = text_column(walk_lines, 6);
-            if (type == " " || type == "P") {
-                const auto flag = balance_flags.find(article);
-                if (flag != balance_flags.end() && (flag->second == "Y" || flag->second == "Z"))
-                    balance_sum += sqlite3_column_int64(walk_lines, 14);
-            }
-            if (type != " " || text_column(walk_lines, 5) != "1")
-                continue;
-            const long long real = sqlite3_column_int64(walk_lines, 4);
-            const long long day = real != 0 ? real : sqlite3_column_int64(walk_lines, 3);
-            const QByteArray room = text_column(walk_lines, 7);
-            wanted[{day, article, room, sqlite3_column_int64(walk_lines, 8)}] -= sqlite3_column_int64(walk_lines, 9);
-            sink += sqlite3_column_int64(walk_lines, 10);
-            if (room.startsWith('#') && text_column(walk_lines, 13).trimmed().isEmpty())
-                unmatched += sqlite3_column_int64(walk_lines, 11) != 850 || text_column(walk_lines, 12) != "EUR ";
-        }
-        for (const auto& [k, quantity] : wanted)
-            unmatched += quantity != 0;
-        sink += balance_sum;
-        sql.exec("COMMIT");
+    const auto floor_unchanged = [&] {
+        unmatched = unchanged.run();
+        sink += unchanged.read();
     };
+    // nothing to write, on both sides
     floor_unchanged();
-    if (unmatched != 0)
-        qFatal("floor: %lld of %zu positions differ from the stored lines", unmatched, wanted.size());
+    on_reservation();
+    hq.invoice();
+    const long long to_write = written();
+    bench::expect_same("unchanged run", bench::answer().row("positions to write", to_write), bench::answer().row("positions to write", unmatched));
+    revert();
     compare("unchanged run", [&] { hq.invoice(); return written(); }, on_reservation, floor_unchanged);
 
     db::cursor& journal = s.at(t("s_journal"));
