@@ -7,7 +7,8 @@
 // Cases (interleaved rounds, the median of the per-round ratios):
 //   (a) balance display    the balance of the account of 100,000 lines as the display reads it
 //                          on every keystroke (account_balances::balance_of). Floor: the raw
-//                          SUM over the same index. Goals: ratio 1.5, under 5 ms.
+//                          SUM over the same index (balance_floor.cpp), the balance and its
+//                          currency compared first. Goals: ratio 1.5, under 5 ms.
 //   (b) check, plain/split one accounting booking with VAT (two lines) and a nine-row split
 //                          booking (ten lines) through accounting_booking::book, in one process
 //                          and in four at once. Floor: a raw transaction of the same counter
@@ -16,8 +17,9 @@
 //                          the receivables' fill of the open credits. Floor: the raw range read
 //                          of the partial index (for the items joined to their heads' due days
 //                          and suppliers, the suppliers' names sought once, the lines put in
-//                          due order, compared first; for the credits, of the columns the list
-//                          shows, and their guests' names in blocks). Goal: ratio 1.5.
+//                          due order; for the credits, of the columns the list shows, and their
+//                          guests' names in blocks: open_items_floor.cpp; every row of both lists
+//                          compared first). Goal: ratio 1.5.
 //   (d) settlement of 50   a payment settling 50 marked open items. Floor: a raw transaction
 //                          of the same updates and inserts. Goal: ratio 2.
 // (b) and (d) book once through the code and once through the floor before the times and end
@@ -34,8 +36,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include "balance_floor.h"
 #include "bench_processes.h"
-#include "bench_raw.h"
 #include "bench_timing.h"
 #include "engines/accounting/accounting_booking.h"
 #include "engines/accounting/accounting_open_items.h"
@@ -47,6 +49,7 @@
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "money/desk_journal_bench.h"
+#include "open_items_floor.h"
 #include "platform/db/cursor.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
@@ -299,18 +302,16 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     station st(h.root());
-    bench::raw_db raw(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")));
+    const QString hqvar = QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db"));
+    const auto cents = [](const decimal& d) { return (long long)(d * decimal(100)).round(0).to_int(); };
 
     // (a) the balance display
-    sqlite3_stmt* sum = raw.prepare(
-        "SELECT ecurrency, jtype, sum(eamount + eround - etaxa), min(journalpno) FROM s_journal "
-        "WHERE _del = 0 AND journal = '07' AND journalno = 3 AND account_j = 'A000           ' GROUP BY ecurrency, jtype");
-    long long found = 0, checksum = 0;
+    bench::accounting::balance_floor balance(hqvar, "EUR ");
     engines::money::account_balances::account_sum shown;
-    const auto floor_a = [&] {
-        sqlite3_reset(sum);
-        checksum += bench::raw_db::read_all(sum, found);
-    };
+    const auto floor_a = [&] { balance.balance("07", 3, "A000           "); };
+    shown = engines::money::account_balances::balance_of(st.n, framework::g(), s("07"), 3, s("A000"));
+    floor_a();
+    bench::expect_same("(a) balance read", bench::answer().row(cents(shown.balance), shown.currency), balance.last());
     const bench::comparison cold = bench::compare(
         "(a) balance read, 100000 lines", [&] { shown = engines::money::account_balances::balance_of(st.n, framework::g(), s("07"), 3, s("A000")); },
         floor_a, 9);
@@ -323,110 +324,38 @@ int main(int argc, char** argv)
     std::printf("(a) balance %s %s: display refresh %.3f ms (goal under 5 ms), read after a change %.1f ms\n",
                 qPrintable(shown.balance.to_qstring()), qPrintable(shown.currency.trimmed()), a.code, cold.code);
 
-    // (c) the open items and the receivables
+    // (c) the open items and the receivables, their rows compared first
     engines::accounting::accounting_open_items items(st.ss, st.n, framework::g());
-    // The floor: in one read transaction, the open lines through the tag's partial index (kept
-    // as an index over the tag's flag column, _f_ + tag) joined to their heads' due days and
-    // suppliers, each supplier's name sought once, each line's due day (benefit day and due
-    // days), the lines in due order, equal days as read.
-    sqlite3_stmt* open = raw.prepare(
-        "SELECT j._recno, j.journal, j.jposno, j.jinvno, j.jrefno, j.jbtext, j.eamount, j.ecurrency, j.eopen, j.org, j.firm, "
-        "j.ident, j.jnumber, j.jben_date, h.duedays, h.suppli FROM s_journal j LEFT JOIN s_jhead h ON h._del = 0 AND h.org = j.org "
-        "AND h.firm = j.firm AND h.ident = j.ident AND h.jnumber = j.jnumber WHERE j._del = 0 AND j._f_eopen = 1 AND j.journal = '07' "
-        "AND j.account_j = '1600           ' AND j.journalno = 3 ORDER BY j._del, j._f_eopen, j.journal, j.account_j, j.journalno, j.journalpno");
-    sqlite3_stmt* supplier = raw.prepare("SELECT name1 FROM s_suppli WHERE _del = 0 AND org = ?1 AND firm = ?2 AND suppli = ?3");
-    std::vector<std::pair<long long, long long>> floor_due;   // due day, line
-    const auto floor_open_items = [&] {
-        floor_due.clear();
-        std::map<QByteArray, QByteArray> names;
-        raw.in_read_transaction([&] {
-            bench::each_row(open, [&](sqlite3_stmt* r) {
-                if (sqlite3_column_double(r, 8) == 0)
-                    return;
-                for (int c = 1; c < 14; ++c)
-                    checksum += sqlite3_column_bytes(r, c);
-                const QByteArray sup = bench::bytes(r, 15);
-                if (!sup.trimmed().isEmpty()) {
-                    const QByteArray k = bench::bytes(r, 9) + bench::bytes(r, 10) + sup;
-                    if (!names.count(k)) {
-                        bench::bind_all(supplier, bench::bytes(r, 9), bench::bytes(r, 10), sup);
-                        QByteArray name;
-                        bench::each_row(supplier, [&](sqlite3_stmt* n) { name = bench::bytes(n, 0); return false; });
-                        names.emplace(k, name);
-                    }
-                }
-                const long long benefit = sqlite3_column_int64(r, 13);
-                floor_due.emplace_back(benefit > 0 ? benefit + sqlite3_column_int64(r, 14) : 0, sqlite3_column_int64(r, 0));
-            });
-        });
-        std::stable_sort(floor_due.begin(), floor_due.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    };
+    bench::accounting::open_items_floor open(hqvar);
     {
-        bench::answer code, raw_lines;
+        bench::answer code;
         items.fill(s("07"), 3, s("1600"), u'C');
         for (const auto& r : items.rows())
-            code.row(r.line, r.due.empty() ? 0LL : r.due.jdn());
-        floor_open_items();
-        for (const auto& [due, line] : floor_due)
-            raw_lines.row(line, due);
-        bench::expect_same("(c) open-items fill", code, raw_lines);
+            code.row(r.line, r.due.empty() ? 0LL : r.due.jdn(), cents(r.open), r.suppli.trimmed(), r.name1.trimmed());
+        open.fill();
+        bench::expect_same("(c) open-items fill", code, open.last());
     }
-    bench::compare("(c) open-items fill, 5000 items", [&] { items.fill(s("07"), 3, s("1600"), u'C'); }, floor_open_items, 9);
+    bench::compare("(c) open-items fill, 5000 items", [&] { items.fill(s("07"), 3, s("1600"), u'C'); }, [&] { open.fill(); }, 9);
     engines::accounting::accounting_receivables receivables(st.ss);
-    // the floor: the columns the list shows of the open credits through the partial index, then
-    // their guests' names in blocks of 200 numbers, as the list reads them (reading every
-    // column of the reservations, and no names, was more and less than the list needs)
-    sqlite3_stmt* credit = raw.prepare("SELECT creditopen, reg, guest_i, creditdue, departure, match1, match2 FROM s_reser WHERE _del = 0 "
-                                       "AND _f_creditopen = 1 AND org = '001' AND firm = '001' ORDER BY _del, _f_creditopen, org, firm, reg");
-    bench::raw_db shared(QDir(h.root()).filePath(QStringLiteral("DATA_SHARED/hqshared.db")));
-    QByteArray block_sql = "SELECT guest, name1, name2 FROM s_guest WHERE _del = 0 AND org = '001' AND firm = '001' AND guest IN (?";
-    for (int k = 1; k < 200; ++k)
-        block_sql += ", ?";
-    sqlite3_stmt* names_of = shared.prepare(block_sql + ")");
-    long long credits = 0, named = 0;
-    const auto floor_receivables = [&] {
-        std::vector<QByteArray> guests;
-        credits = named = 0;
-        raw.in_read_transaction([&] {
-            while (sqlite3_step(credit) == SQLITE_ROW) {
-                if (sqlite3_column_int64(credit, 0) == 0)
-                    continue;
-                ++credits;
-                checksum += sqlite3_column_bytes(credit, 1) + sqlite3_column_int64(credit, 3) + sqlite3_column_int64(credit, 4)
-                            + sqlite3_column_bytes(credit, 5) + sqlite3_column_bytes(credit, 6);
-                guests.push_back(bench::bytes(credit, 2));
-            }
-        });
-        std::sort(guests.begin(), guests.end());
-        guests.erase(std::unique(guests.begin(), guests.end()), guests.end());
-        shared.in_read_transaction([&] {
-            for (size_t from = 0; from < guests.size(); from += 200) {
-                sqlite3_reset(names_of);
-                for (int k = 0; k < 200; ++k)
-                    bench::bind(names_of, k + 1, from + size_t(k) < guests.size() ? guests[from + size_t(k)] : QByteArray());
-                while (sqlite3_step(names_of) == SQLITE_ROW)
-                    named += sqlite3_column_bytes(names_of, 1) + sqlite3_column_bytes(names_of, 2) > 0;
-            }
-        });
-    };
-    const auto by_code = [&] {
+    bench::accounting::receivables_floor credits(hqvar, QDir(h.root()).filePath(QStringLiteral("DATA_SHARED/hqshared.db")));
+    const auto fill_receivables = [&] {
         receivables.fill(engines::accounting::accounting_receivables::mode::credit, framework::house_key(s("001"), s("001")));
-        long long with_name = 0;
-        for (const auto& r : receivables.rows())
-            with_name += !r.name1.isEmpty();
-        return bench::answer().row(static_cast<long long>(receivables.rows().size()), with_name);
     };
-    const bench::answer code_answer = by_code();
-    floor_receivables();
-    bench::expect_same("(c) receivables fill, the credits and their names", code_answer, bench::answer().row(credits, named));
-    bench::compare("(c) receivables fill, 4000 open credits",
-                   [&] { receivables.fill(engines::accounting::accounting_receivables::mode::credit, framework::house_key(s("001"), s("001"))); }, floor_receivables, 9);
+    {
+        fill_receivables();
+        bench::answer code;
+        for (const auto& r : receivables.rows())
+            code.row(r.reg, r.guest, cents(r.eamount), r.jben_date.empty() ? 0LL : r.jben_date.jdn(), r.match1, r.match2, r.name1);
+        credits.fill();
+        bench::expect_same("(c) receivables fill", code.sorted(), credits.last());
+    }
+    bench::compare("(c) receivables fill, 4000 open credits", fill_receivables, [&] { credits.fill(); }, 9);
     std::printf("(c) %zu open items, %zu open credits listed\n", items.rows().size(), receivables.rows().size());
 
     // (d), then (b) on the journal they leave
     if (qEnvironmentVariable("HQ_BENCH_CASES") == u"c")
-        return checksum == 0 ? 1 : 0;
+        return 0;
     settlement_case(st);
     booking_cases(st, h.root());
-    return checksum == 0 ? 1 : 0;
+    return 0;
 }

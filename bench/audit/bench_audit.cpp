@@ -17,12 +17,13 @@
 #include <QDir>
 #include <QFile>
 
-#include "engines/admin/audit_format.h"
 #include "engines/admin/audit_trail.h"
 #include "engines/admin/varnak.h"
 #include "bench_raw.h"
 #include "bench_syncs.h"
 #include "bench_timing.h"
+#include "family_floor.h"
+#include "log_read_floor.h"
 #include "fixtures/house_fixture.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
@@ -35,82 +36,6 @@
 namespace {
 
 QString s(const char* t) { return QString::fromLatin1(t); }
-namespace fmt = engines::admin::audit_format;
-
-void bind_text(sqlite3_stmt* st, int i, const QString& t)
-{
-    const QByteArray b = t.toUtf8();
-    sqlite3_bind_text(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-}
-
-void step(sqlite3_stmt* st)
-{
-    if (sqlite3_step(st) != SQLITE_DONE)
-        qFatal("floor: step");
-    sqlite3_reset(st);
-}
-
-// The floor's tables: rows of the width of the logged tables and the log's three tables.
-struct raw_store {
-    QString file;
-    bench::raw_writer w;
-    int fields;
-    sqlite3_stmt* row;
-    sqlite3_stmt* log;
-    sqlite3_stmt* memo;
-    sqlite3_stmt* key_up;
-    sqlite3_stmt* key_get;
-    // an empty file first: the floor's writer opens files that exist
-    static const QString& made(const QString& f)
-    {
-        QFile(f).open(QIODevice::WriteOnly);
-        return f;
-    }
-    explicit raw_store(const QString& f, int n) : file(f), w(made(f)), fields(n)
-    {
-        QString cols, marks;
-        for (int i = 0; i < n; ++i) {
-            cols += s(", f%1").arg(i);
-            marks += s(", ?");
-        }
-        w.exec(s("CREATE TABLE IF NOT EXISTS t (_recno INTEGER PRIMARY KEY, _del, _ver%1)").arg(cols).toUtf8().constData());
-        w.exec("CREATE TABLE IF NOT EXISTS lg (_recno INTEGER PRIMARY KEY, k INTEGER, typ, tbl, rkey, act, who, tm)");
-        w.exec("CREATE TABLE IF NOT EXISTS lm (_recno INTEGER PRIMARY KEY, k INTEGER, fld, o, u)");
-        w.exec("CREATE TABLE IF NOT EXISTS lk (n INTEGER)");
-        w.exec("INSERT INTO lk SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM lk)");
-        row = w.prepare(s("INSERT INTO t VALUES (NULL, 0, 0%1)").arg(marks).toUtf8().constData());
-        log = w.prepare("INSERT INTO lg VALUES (NULL, ?, ?, ?, ?, ?, ?, ?)");
-        memo = w.prepare("INSERT INTO lm VALUES (NULL, ?, ?, ?, ?)");
-        key_up = w.prepare("UPDATE lk SET n = n + 1");
-        key_get = w.prepare("SELECT n - 1 FROM lk");
-    }
-    long long key()
-    {
-        step(key_up);
-        sqlite3_step(key_get);
-        const long long k = sqlite3_column_int64(key_get, 0);
-        sqlite3_reset(key_get);
-        return k;
-    }
-    // One row and its log row: every field's line built from its text.
-    void insert(const std::vector<QString>& values, const QString& rkey)
-    {
-        QString act;
-        for (int i = 0; i < fields; ++i) {
-            bind_text(row, i + 1, values[size_t(i)]);
-            act += fmt::line(u'C', s("F%1").arg(i), QString(), values[size_t(i)]);
-        }
-        step(row);
-        sqlite3_bind_int64(log, 1, key());
-        bind_text(log, 2, s("I"));
-        bind_text(log, 3, s("T"));
-        bind_text(log, 4, rkey);
-        bind_text(log, 5, act);
-        bind_text(log, 6, s("BENCH"));
-        sqlite3_bind_int64(log, 7, 0);
-        step(log);
-    }
-};
 
 // The floor's copies of the installation's files, opened as the layer opens them: an empty
 // scratch file as the main database (the super-journal of a commit across files lies beside
@@ -201,11 +126,13 @@ void same_answer(const char* what, const QByteArray& code, const QByteArray& flo
     std::printf("%s: the floor writes what the code writes (%s)\n", what, code.constData());
 }
 
-std::vector<QString> texts_of(const db::table_def& def, int family, int pos)
+// The values of row `pos` of family `family`, a text per field cut to the field's width.
+std::vector<QByteArray> texts_of(const db::table_def& def, int family, int pos)
 {
-    std::vector<QString> v;
+    std::vector<QByteArray> v;
+    const QByteArray head = QByteArray::number(family) + '-' + QByteArray::number(pos) + '-';
     for (int i = 0; i < def.field_count(); ++i)
-        v.push_back(s("%1-%2-%3").arg(family).arg(pos).arg(i).left(std::max(1, def.field(i).width)));
+        v.push_back((head + QByteArray::number(i)).left(std::max(1, def.field(i).width)));
     return v;
 }
 
@@ -235,22 +162,16 @@ void family_case(fixtures::house_fixture& h)
         framework::g().inst.g_audit = false;
         save_family();
     };
-    raw_store raw(QDir(h.root()).filePath(s("floor_a.db")), ss.inst().tables().at(s("s_reser_p")).field_count());
     const db::table_def& pdef = ss.inst().tables().at(s("s_reser_p"));
+    bench::audit::family_floor raw(QDir(h.root()).filePath(s("floor_a.db")), pdef.field_count());
     int rfamily = 0;
+    std::vector<std::vector<QByteArray>> rows;
     const auto floor = [&] {
         ++rfamily;
-        raw.w.exec("BEGIN");
+        rows.clear();
         for (int p = 0; p < 100; ++p)
-            raw.insert(texts_of(pdef, rfamily, p), s("001001B%1").arg(rfamily));
-        for (int m = 0; m < 2; ++m) {
-            sqlite3_bind_int64(raw.memo, 1, rfamily);
-            bind_text(raw.memo, 2, m ? s("TEXT") : s("MEMO"));
-            bind_text(raw.memo, 3, QString());
-            bind_text(raw.memo, 4, s("memo of %1").arg(rfamily));
-            step(raw.memo);
-        }
-        raw.w.exec("COMMIT");
+            rows.push_back(texts_of(pdef, rfamily, p));
+        raw.save(rows, s("001001B%1").arg(rfamily).toUtf8(), rfamily, {s("memo of %1").arg(rfamily).toUtf8(), s("memo of %1").arg(rfamily).toUtf8()});
     };
     bench::compare_measured("a_family_vs_unlogged", logged, unlogged, 15, {"logged", "unlogged"});
     bench::compare_measured("a_family_vs_raw", logged, floor, 15, {"logged", "raw"});
@@ -375,9 +296,9 @@ void setwise_case(fixtures::house_fixture& h)
         }
         sqlite3_reset(read);
         sqlite3_bind_text(upd, 1, value.data(), int(value.size()), SQLITE_STATIC);
-        step(upd);
+        bench::run(upd);
         sqlite3_bind_int64(draw, 1, (long long)before.size());
-        step(draw);
+        bench::run(draw);
         sqlite3_step(drawn);
         long long key = sqlite3_column_int64(drawn, 0) - (long long)before.size();
         sqlite3_reset(drawn);
@@ -389,7 +310,7 @@ void setwise_case(fixtures::house_fixture& h)
             put_value(act, value.data(), int(value.size()));
             act += "~\r";
             bind_log(ins, c, key++, "U", rkey, act);
-            step(ins);
+            bench::run(ins);
         }
         raw.exec("COMMIT");
     };
@@ -545,30 +466,20 @@ void search_case(fixtures::house_fixture& h)
     ss.save({&log});
     engines::admin::varnak& v = *engines::admin::audit_trail::oVarnak();
     const xbase::datetime from = xbase::datetime::from_parts(xbase::date::from_ymd(2030, 2, 10)), to = from.add_seconds(86399);
-    size_t got = 0;
-    const auto code = [&] { got = v.search(ss, from, to).size(); };
-    bench::raw_db raw(file);
-    // the columns the viewer lists, each row's texts taken as the viewer takes them
-    sqlite3_stmt* st = raw.prepare("SELECT ilog_key, ctran_type, cdbc_drive, cdbc_path, cdbc_name, ctbl_drive, ctbl_path, ctbl_name, "
-                                   "ctag_name, ckey_type, crec_key, mactions, lmemos, cusermsg1, cusermsg2, cupd_who, tupd_when "
-                                   "FROM nelv_log WHERE _del = 0 AND tupd_when BETWEEN ? AND ? AND ctran_type IN ('I', 'U', 'D') "
-                                   "ORDER BY ilog_key");
-    size_t rgot = 0;
-    const auto floor = [&] {
-        // the layer stores a date-time as its seconds
-        sqlite3_bind_int64(st, 1, from.seconds());
-        sqlite3_bind_int64(st, 2, to.seconds());
-        rgot = 0;
-        std::vector<QString> texts;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int i = 1; i < 16; ++i)
-                texts.push_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))));
-            ++rgot;
-        }
-        sqlite3_reset(st);
-    };
+    std::vector<engines::admin::log_row> found;
+    const auto code = [&] { found = v.search(ss, from, to); };
+    bench::audit::log_read_floor raw(file);
+    // the layer stores a date-time as its seconds
+    const auto floor = [&] { raw.search(from.seconds(), to.seconds()); };
+    code();
+    {
+        bench::answer by_code;
+        for (const engines::admin::log_row& r : found)
+            by_code.row(r.key, r.tran_type.trimmed(), r.tbl_name.trimmed(), r.rec_key.trimmed(), r.who.trimmed(), r.actions);
+        bench::expect_same("c_viewer_day_search", by_code, raw.search(from.seconds(), to.seconds()));
+    }
     bench::compare("c_viewer_day_search", code, floor, 9, {"viewer", "raw"});
-    std::printf("c rows: viewer %zu, raw %zu\n", got, rgot);
+    std::printf("c rows: viewer %zu\n", found.size());
 
     // (d) one record's history: its 200 rows by the table-and-key tag
     size_t hgot = 0;
@@ -577,24 +488,11 @@ void search_case(fixtures::house_fixture& h)
         hgot = size_t(ss.at(alias).reccount());
         ss.close(alias);
     };
-    sqlite3_stmt* hs = raw.prepare("SELECT ilog_key, cupd_who, tupd_when, mactions FROM nelv_log WHERE _del = 0 AND ctbl_name = ? "
-                                   "AND crec_key = ? ORDER BY ilog_key");
-    size_t hraw = 0;
-    const auto hfloor = [&] {
-        const QByteArray table = QByteArray("S_ROOM").leftJustified(12, ' '), key = QByteArray("0010014321").leftJustified(67, ' ');
-        sqlite3_bind_text(hs, 1, table.constData(), int(table.size()), SQLITE_STATIC);
-        sqlite3_bind_text(hs, 2, key.constData(), int(key.size()), SQLITE_STATIC);
-        std::vector<QString> lines;
-        hraw = 0;
-        while (sqlite3_step(hs) == SQLITE_ROW) {
-            for (const fmt::change_line& l : fmt::read_lines(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(hs, 3)))))
-                lines.push_back(l.updated);
-            ++hraw;
-        }
-        sqlite3_reset(hs);
-    };
+    const auto hfloor = [&] { raw.history("S_ROOM", "0010014321"); };
+    history();
+    bench::expect_same("d_record_history", bench::answer().row("rows", (long long)hgot), bench::answer().line(raw.history("S_ROOM", "0010014321").lines().front()));
     bench::compare("d_record_history", history, hfloor, 9, {"history", "raw"});
-    std::printf("d rows: history %zu, raw %zu\n", hgot, hraw);
+    std::printf("d rows: history %zu\n", hgot);
     export_trim_cases(h, v);
 }
 
@@ -641,7 +539,7 @@ void rollback_case(fixtures::house_fixture& h)
                 sqlite3_bind_text(upd, 2, key, 3, SQLITE_STATIC);
                 sqlite3_bind_text(upd, 3, key + 3, 3, SQLITE_STATIC);
                 sqlite3_bind_text(upd, 4, key + 6, 9, SQLITE_STATIC);
-                step(upd);
+                bench::run(upd);
             }
         }
         sqlite3_reset(log);
@@ -652,7 +550,7 @@ void rollback_case(fixtures::house_fixture& h)
     const auto raw_forward = [&] {
         raw.exec("BEGIN");
         sqlite3_bind_text(again, 1, after.constData(), int(after.size()), SQLITE_STATIC);
-        step(again);
+        bench::run(again);
         raw.exec("COMMIT");
     };
     const auto floor = [&] { raw_replay(true); };

@@ -1,23 +1,22 @@
 // The special-prices page's grid against the raw SQL of the same reads over the same file
-// (the sqlite3 C API, statements prepared once), both sides in turn in every round:
+// (grid_floor.cpp on the raw kit), both sides in turn in every round, the grid's cells
+// compared with the floor's rows first:
 //   grid 500 / 10,000   one fill of the grid of a price date: 500 articles open to guest
 //                       prices, each with 20 dated list prices (10,000 rows), and the
-//                       guest's stored row of every article (SQL: the articles in code
-//                       order, then per article the newest list price not after the date
-//                       and the stored row by its key, each article's row of the grid kept:
+//                       guest's stored row of every article (SQL under one read
+//                       transaction: the entry's stored rows of the date in one range read,
+//                       the articles in code order, then per article the newest list price
+//                       not after the date, each article's row of the grid kept:
 //                       its code, name, list price and stored values)
 // Goal: ratio at most 2, the grid under 100 ms.
 // HQ_BENCH_ROUNDS=n runs n rounds in place of 9 (for a profiler).
-#include <array>
 #include <cstdio>
-#include <vector>
-
-#include <sqlite3.h>
 
 #include <QApplication>
 
 #include "bench_timing.h"
 #include "fixtures/house_fixture.h"
+#include "grid_floor.h"
 #include "framework/forms/form_page.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvform.h"
@@ -32,34 +31,6 @@ using fixtures::house_fixture;
 namespace {
 
 QString s(const char* t) { return QString::fromLatin1(t); }
-
-class raw_db {
-public:
-    explicit raw_db(const QString& file)
-    {
-        if (sqlite3_open_v2(file.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-            qFatal("floor: %s", sqlite3_errmsg(db_));
-    }
-    ~raw_db()
-    {
-        for (sqlite3_stmt* st : st_)
-            sqlite3_finalize(st);
-        sqlite3_close(db_);
-    }
-    sqlite3_stmt* prepare(const char* sql)
-    {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK)
-            qFatal("floor: %s: %s", sqlite3_errmsg(db_), sql);
-        st_.push_back(st);
-        return st;
-    }
-    static void bind(sqlite3_stmt* st, int i, const QByteArray& b) { sqlite3_bind_text(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT); }
-
-private:
-    sqlite3* db_ = nullptr;
-    std::vector<sqlite3_stmt*> st_;
-};
 
 }  // namespace
 
@@ -97,63 +68,23 @@ int main(int argc, char** argv)
     if (!page || page->entries() != 1 || page->i_grid1->rows() != 500)
         qFatal("the grid shows %d rows", page ? page->i_grid1->rows() : -1);
 
-    raw_db raw(h.root() + s("/DATA_VAR/hqvar.db"));
-    sqlite3_stmt* articles = raw.prepare(
-        "SELECT article, artd1, vat FROM s_article WHERE _del = 0 AND org = ?1 AND firm = ?2 AND guestp = 'Y' "
-        "AND st_payment <> 'Y' AND \"delete\" <> 'Y' AND disable <> 'Y' ORDER BY article");
-    sqlite3_stmt* price = raw.prepare(
-        "SELECT pricea FROM s_pricelist WHERE _del = 0 AND org = ?1 AND firm = ?2 AND article = ?3 AND pricedate <= ?4 "
-        "ORDER BY pricedate DESC LIMIT 1");
-    sqlite3_stmt* stored = raw.prepare(
-        "SELECT jdiscount, jdis1, jdis2, jdis3, jdis4, jdis5, jdis6, jdis7, jdisa, jdisb, jdisc, jdisd, jdise, jdisf, guestpr "
-        "FROM s_guest_p WHERE _del = 0 AND org = ?1 AND firm = ?2 AND guest = ?3 AND orgc = ?1 AND firmc = ?2 "
-        "AND article = ?4 AND pricedate = ?5");
-    const QByteArray org = h.org().toLatin1(), firm = h.firm().toLatin1(), owner = guest.toLatin1();
+    bench::guest2::grid_floor raw(h.root() + s("/DATA_VAR/hqvar.db"), h.org().toLatin1(), h.firm().toLatin1(), guest.toLatin1());
     const long long jdn = day.jdn();
-    double sum = 0;
-    // the grid's rows as the floor keeps them: the texts as read, the numbers as doubles
-    struct grid_row {
-        QByteArray article, name;
-        double price = 0;
-        std::array<double, 14> values{};
-        QByteArray mode;
-    };
-    std::vector<grid_row> kept;
-    const auto text = [](sqlite3_stmt* st, int i) {
-        return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
-    };
-    const auto floor = [&] {
-        kept.clear();
-        raw_db::bind(articles, 1, org);
-        raw_db::bind(articles, 2, firm);
-        while (sqlite3_step(articles) == SQLITE_ROW) {
-            grid_row& row = kept.emplace_back();
-            row.article = text(articles, 0);
-            row.name = text(articles, 1);
-            raw_db::bind(price, 1, org);
-            raw_db::bind(price, 2, firm);
-            raw_db::bind(price, 3, row.article);
-            sqlite3_bind_int64(price, 4, jdn);
-            if (sqlite3_step(price) == SQLITE_ROW)
-                row.price = sqlite3_column_double(price, 0);
-            sqlite3_reset(price);
-            raw_db::bind(stored, 1, org);
-            raw_db::bind(stored, 2, firm);
-            raw_db::bind(stored, 3, owner);
-            raw_db::bind(stored, 4, row.article);
-            sqlite3_bind_int64(stored, 5, jdn);
-            if (sqlite3_step(stored) == SQLITE_ROW) {
-                for (int i = 0; i < 14; ++i)
-                    row.values[size_t(i)] = sqlite3_column_double(stored, i);
-                row.mode = text(stored, 14);
-            }
-            sqlite3_reset(stored);
-            sum += row.price + row.values[0];
-        }
-        sqlite3_reset(articles);
-    };
+    const auto floor = [&] { raw.fill(jdn); };
+    // the grid's cells against the floor's rows, before the rounds
+    page->i_grid1->fillgrid();
+    floor();
+    bench::answer shown;
+    for (int r = 0; r < page->i_grid1->rows(); ++r) {
+        QByteArray l;
+        for (const char* f : {"article", "artd1", "pricea", "jdiscount", "jdis1", "jdis2", "jdis3", "jdis4", "jdis5", "jdis6", "jdis7",
+                              "jdisa", "jdisb", "jdisc", "jdisd", "jdise", "jdisf", "guestpr"})
+            l += (l.isEmpty() ? "" : "|") + page->i_grid1->cell(r, s(f)).toUtf8();
+        shown.line(l);
+    }
+    bench::expect_same("grid 500 / 10,000", shown, raw.last());
     const bench::comparison r = bench::compare("grid 500 / 10,000", [&] { page->i_grid1->fillgrid(); }, floor, rounds);
     std::printf("goal: ratio at most 2 (%s), grid under 100 ms (%s)\n", r.ratio <= 2 ? "met" : "missed",
                 r.code < 100 ? "met" : "missed");
-    return sum < 0 ? 1 : 0;
+    return 0;
 }

@@ -5,37 +5,38 @@
 // tax, and two booked heads of 300 lines each. Cases, each timed in interleaved rounds
 // against its floor (median of the per-round ratios):
 //   save's run            the first run over the reservation: 700 positions written as lines
-//                         of a new open head. Floor: through the sqlite3 C API, in one
-//                         transaction, read the paths, board rows, price records,
-//                         articles and the reservation's journal lines, each article's
-//                         dated prices and the guest's own once, pick each night's price,
-//                         insert the head and its 583 lines (the house's tax one per night
-//                         for all paths) and write the head's totals; rolled back outside
-//                         the clock, as the engine's buffer is reverted outside it.
-//   unchanged run         the same run once its result is stored: nothing to write. Floor:
-//                         the same reads under one read transaction (the run reads no
-//                         prices; the guest, room bookings, events, meeting rooms and
-//                         extras each once), the positions kept by day, article, room and
-//                         path, every line of the run's builder subtracted from its
+//                         of a new open head. Floor (run_floor.cpp): under one read
+//                         transaction read the reservation, paths, board rows, price records,
+//                         articles and the reservation's journal, each article's dated prices
+//                         and the guest's own once; then the rows the run stores (learnt from
+//                         one run saved and put back, compared first) inserted and updated by
+//                         bare statements in one transaction, rolled back inside the clock.
+//   unchanged run         the same run once its result is stored: nothing to write. Floor
+//                         (unchanged_floor.cpp): the same reads under one read transaction
+//                         (the run reads no prices; the guest, room bookings, events, meeting
+//                         rooms and extras each once), the positions kept by day, article,
+//                         room and path, every line of the run's builder subtracted from its
 //                         position (the price records' open lines compared with their
-//                         price), the balancing flag of every line's article looked up,
-//                         and every position found at zero.
+//                         price), the balancing flag of every line's article looked up, and
+//                         every position found at zero; the positions left to write compared
+//                         first.
 //   invoicegetprice       2,000 prices of a guest-priced line on changing days. Floor: per
-//                         call the dated price, the guest's rate-code row and own row.
+//                         call the dated price, the guest's rate-code row and own row under
+//                         one read transaction, the price made from them (getprice_floor.cpp);
+//                         the prices of 30 days compared first.
 //   splitrecords          an open head of 150 package lines of 10 components each, split and
 //                         written as component lines, the head totalled before and after.
-//                         Floor, in one transaction (rolled back outside the clock): read
-//                         the head's lines once and write its totals, read the package, its
-//                         components and their dated prices once, split every line into its
-//                         reversal, components and rest in integers and group them, insert
-//                         the grouped lines, mark the package lines as main rows and write
-//                         the totals again.
+//                         Floor (split_floor.cpp), in one transaction (rolled back outside
+//                         the clock): read the head's lines once and write its totals, read
+//                         the package, its components and their dated prices once, split every
+//                         line into its reversal, components and rest in integers and group
+//                         them, insert the grouped lines, mark the package lines as main rows
+//                         and write the totals again; the tables and rows it writes compared
+//                         first.
 //
 // Output, one line per case:  <case>: engine <ms> ms, floor <ms> ms, ratio <r>, rows written <n>
 // HQ_BENCH_ROUNDS=n runs n rounds of each case in place of 15; HQ_BENCH_ONLY=<start of a
 // case's name> times that case alone (both for a profiler).
-#include <sqlite3.h>
-
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -46,6 +47,10 @@
 #include <QCoreApplication>
 
 #include "bench_timing.h"
+#include "getprice_floor.h"
+#include "run_floor.h"
+#include "split_floor.h"
+#include "unchanged_floor.h"
 #include "engines/common/reservation_context.h"
 #include "engines/reservation/f_hq.h"
 #include "fixtures/house_fixture.h"
@@ -98,54 +103,7 @@ void compare(const char* name, const std::function<long long()>& engine, const s
     std::fflush(stdout);
 }
 
-class raw {
-public:
-    explicit raw(const db::installation& inst)
-    {
-        if (sqlite3_open_v2(inst.database_file(QStringLiteral("hqvar")).toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr))
-            qFatal("cannot open hqvar");
-    }
-    ~raw()
-    {
-        for (auto* s : stmts_)
-            sqlite3_finalize(s);
-        sqlite3_close(db_);
-    }
-    void exec(const char* sql)
-    {
-        char* err = nullptr;
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK)
-            qFatal("floor: %s", err);
-    }
-    sqlite3_stmt* prepare(const char* sql)
-    {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
-            qFatal("floor: %s: %s", sql, sqlite3_errmsg(db_));
-        stmts_.push_back(s);
-        return s;
-    }
-
-private:
-    sqlite3* db_ = nullptr;
-    std::vector<sqlite3_stmt*> stmts_;
-};
-
 long long sink = 0;
-
-// Steps a statement to its end with its texts bound, adding what it read to the sink.
-void run(sqlite3_stmt* s, const std::vector<QByteArray>& texts, const std::vector<long long>& numbers = {})
-{
-    sqlite3_reset(s);
-    int i = 1;
-    for (const QByteArray& t : texts)
-        sqlite3_bind_text(s, i++, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-    for (long long n : numbers)
-        sqlite3_bind_int64(s, i++, n);
-    while (sqlite3_step(s) == SQLITE_ROW)
-        for (int c = 0; c < sqlite3_column_count(s); ++c)
-            sink += sqlite3_column_type(s, c) == SQLITE_TEXT ? sqlite3_column_bytes(s, c) : sqlite3_column_int64(s, c);
-}
 
 QString t(const char* s) { return QString::fromLatin1(s); }
 
@@ -230,243 +188,93 @@ int main(int argc, char** argv)
     };
     on_reservation();
 
-    raw sql(s.inst());
     const QByteArray org = h.org().toUtf8(), firm = h.firm().toUtf8(), ident = house_fixture::ident(R1).toUtf8();
-    sqlite3_stmt* read_head = sql.prepare("SELECT * FROM s_reser WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3");
-    sqlite3_stmt* read_paths = sql.prepare("SELECT * FROM s_reser_p WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 ORDER BY position");
-    sqlite3_stmt* read_board = sql.prepare(
-        "SELECT pos, regdate, position, boardtype, quantity, type1, type2, type3, type4, type5, type6, quantity1, quantity2, "
-        "quantity3, quantity4, quantity5, quantity6 FROM s_reser_bo WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 "
-        "ORDER BY pos, regdate, position");
-    sqlite3_stmt* read_records = sql.prepare("SELECT * FROM s_reser_pr WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3");
-    sqlite3_stmt* read_articles = sql.prepare("SELECT * FROM s_article WHERE _del = 0 AND org = ?1 AND firm = ?2");
-    sqlite3_stmt* read_lines = sql.prepare(
-        "SELECT _recno, jnumber, jtype, jben_date, jreal_date, jbuilder, article, room, position, jquantity, arrivals, paxinroom, "
-        "jstate FROM s_journal WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 ORDER BY jnumber, jtype, jben_date, jbuilder, article");
-    sqlite3_stmt* read_heads = sql.prepare("SELECT jnumber, jstate FROM s_jhead WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3");
-    sqlite3_stmt* list_price = sql.prepare(
-        "SELECT pricea, pricec FROM s_pricelist WHERE _del = 0 AND org = ?1 AND firm = ?2 AND article = ?3 AND pricedate <= ?4 "
-        "ORDER BY pricedate DESC LIMIT 1");
-    sqlite3_stmt* guest_price = sql.prepare(
-        "SELECT pricedate, jdiscount, jdis1, guestpr, ratecode FROM s_guest_p WHERE _del = 0 AND guest = ?1 AND orgc = ?2 "
-        "AND firmc = ?3 AND article = ?4 AND pricedate <= ?5 ORDER BY pricedate DESC LIMIT 1");
-    sqlite3_stmt* list_prices = sql.prepare(
-        "SELECT pricedate, pricea FROM s_pricelist WHERE _del = 0 AND org = ?1 AND firm = ?2 AND article = ?3 AND pricedate <= ?4 "
-        "ORDER BY pricedate DESC");
-    sqlite3_stmt* guest_prices = sql.prepare(
-        "SELECT pricedate, jdiscount FROM s_guest_p WHERE _del = 0 AND guest = ?1 AND orgc = ?2 AND firmc = ?3 AND article = ?4 "
-        "AND pricedate <= ?5 ORDER BY pricedate DESC");
-    sqlite3_stmt* add_head = sql.prepare("INSERT INTO s_jhead (org, firm, ident, jnumber, currency, _del, _ver) VALUES (?1, ?2, ?3, 3, 'EUR ', 0, 1)");
-    sqlite3_stmt* add_line = sql.prepare(
-        "INSERT INTO s_journal (org, firm, ident, jnumber, jtype, jben_date, jbuilder, article, room, position, jquantity, pricea, "
-        "amount, arrivals, jtax, vat, _del, _ver) VALUES (?1, ?2, ?3, 3, ' ', ?5, '1', ?4, '          ', ?6, 2, 80, 160, 2, 19, '19', 0, 1)");
     const QByteArray guest = house_fixture::guest_no(1).toUtf8();
-    auto reads = [&] {
-        run(read_head, {org, firm, ident});
-        run(read_paths, {org, firm, ident});
-        run(read_board, {org, firm, ident});
-        run(read_records, {org, firm, ident});
-        run(read_articles, {org, firm});
-        run(read_heads, {org, firm, ident});
-        run(read_lines, {org, firm, ident});
-    };
     const char* articles[] = {"ROOM    ", "HALF    ", "BRK     ", "TAX     ", "PACK    "};
     constexpr int article_count = 5;
-    // The dated prices of the stay's articles, each article's list and the guest's own
-    // prices read once (latest first, up to the stay's last night) and each night's price
-    // picked from them, as a run prices 700 positions on 23 nights of 5 articles.
-    const QByteArray last_night = QByteArray::number(arrival.add_days(9 + 13).jdn());
-    std::vector<std::pair<long long, long long>> list_rows[article_count], guest_rows[article_count];
-    auto read_dated = [&](sqlite3_stmt* st, const std::vector<QByteArray>& texts, std::vector<std::pair<long long, long long>>& rows) {
-        rows.clear();
-        sqlite3_reset(st);
-        int i = 1;
-        for (const QByteArray& t : texts)
-            sqlite3_bind_text(st, i++, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            rows.emplace_back(sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1));
-    };
-    auto dated = [](const std::vector<std::pair<long long, long long>>& rows, long long day) {
-        for (const auto& [from, v] : rows)
-            if (from <= day)
-                return v;
-        return 0LL;
-    };
-    auto prices = [&] {
-        for (int a = 0; a < article_count; ++a) {
-            read_dated(list_prices, {org, firm, QByteArray(articles[a]), last_night}, list_rows[a]);
-            read_dated(guest_prices, {guest, org, firm, QByteArray(articles[a]), last_night}, guest_rows[a]);
-        }
-    };
-    // Both floors read under one read transaction, as the run does (a statement outside
-    // one takes and drops each file's lock and checks its journal).
-    // The run's lines: one per path, night and article, but the house's tax (TAX, billed
-    // outside the paths) one per night for all paths; then the head's totals by rate.
-    sqlite3_stmt* head_totals = sql.prepare(
-        "UPDATE s_jhead SET amount = ?4, eamount = ?4, jgross1 = ?5, jtax1 = 700, etaxa1 = ?6, jgross2 = ?7, jtax2 = 1900, "
-        "etaxa2 = ?8, _ver = _ver + 1 WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 AND jnumber = 3");
-    const bool at_19[article_count] = {true, false, false, false, true};
+    // The floors read under one read transaction, as the run does (a statement outside one
+    // takes and drops each file's lock and checks its journal).
     constexpr int tax_article = 3;
-    auto floor_first = [&] {
-        sql.exec("BEGIN");
-        reads();
-        prices();
-        run(add_head, {org, firm, ident});
-        long long gross[2] = {0, 0};
-        std::map<long long, long long> tax_per_night;
-        for (int p = 1; p <= 10; ++p)
-            for (int n = 0; n < 14; ++n) {
-                const long long jdn = arrival.add_days(p - 1 + n).jdn();
-                const QByteArray day = QByteArray::number(jdn);
-                for (int a = 0; a < article_count; ++a) {
-                    const long long price = dated(list_rows[a], jdn) + dated(guest_rows[a], jdn);
-                    gross[at_19[a]] += 2 * price;
-                    if (a == tax_article)
-                        tax_per_night[jdn] += 2;
-                    else
-                        run(add_line, {org, firm, ident, QByteArray(articles[a]), day}, {p});
-                }
-            }
-        for (const auto& [jdn, quantity] : tax_per_night) {
-            run(add_line, {org, firm, ident, QByteArray(articles[tax_article]), QByteArray::number(jdn)}, {0});
-            sink += quantity;
-        }
-        run(head_totals, {org, firm, ident},
-            {gross[0] + gross[1], gross[0], (gross[0] * 700 + 5350) / 10700, gross[1], (gross[1] * 1900 + 5950) / 11900});
-    };
-    auto roll_back = [&] { sql.exec("ROLLBACK"); };
-    compare("save's run, 10 paths x 14 nights", [&] { hq.invoice(); return written(); }, revert, floor_first, roll_back);
-
-    hq.invoice();
-    {
+    // The run's rows, learnt from one run saved (then put back): the floor writes them again
+    // after its reads. The rows it writes are compared with the run's before the rounds.
+    auto save_all = [&] {
         std::vector<db::cursor*> all;
         for (db::cursor* c : s.cursors())
             if (!c->is_work() && !c->is_read_only() && !c->alias().startsWith(QLatin1String("fx_")))
                 all.push_back(c);
         s.save(all);
+    };
+    bench::written_rows stored({{"hqvar", s.inst().database_file(t("hqvar"))}, {"hqshared", s.inst().database_file(t("hqshared"))}});
+    {
+        const QByteArray by_code = stored.written_by([&] {
+            hq.invoice();
+            save_all();
+        });
+        stored.undo();
+        revert();
+        const QByteArray by_floor = stored.written_by([&] { stored.replay(true); });
+        stored.undo();
+        bench::expect_same("save's run", bench::answer().line(by_code), bench::answer().line(by_floor));
     }
+    std::vector<QByteArray> stay_articles;
+    for (const char* a : articles)
+        stay_articles.emplace_back(a);
+    bench::invoice::run_floor first_run(s.inst().database_file(t("hqvar")), org, firm, ident, guest, stay_articles,
+                                        arrival.add_days(9 + 13).jdn(), stored);
+    compare("save's run, 10 paths x 14 nights", [&] { hq.invoice(); return written(); }, revert, [&] { first_run.run(); sink += first_run.read(); });
+
+    hq.invoice();
+    save_all();
     on_reservation();
     // An unchanged run finds every position unchanged only by matching it with its stored
     // line (it reads no list or guest prices: a line's price is put when it is written): the
     // floor reads the same rows, keeps the positions by day, article, room and path,
     // subtracts every line the engine wrote from its position, and finds every position left
     // at zero.
-    struct position_key {
-        long long day;
-        QByteArray article, room;
-        long long position;
-        bool operator==(const position_key&) const = default;
-    };
-    struct position_hash {
-        size_t operator()(const position_key& k) const
-        {
-            return size_t(k.day * 1000003 + k.position) ^ qHash(k.article) ^ (qHash(k.room) << 1);
-        }
-    };
-    std::unordered_map<position_key, long long, position_hash> wanted;
-    std::unordered_map<QByteArray, QByteArray> balance_flags;
+    std::vector<std::pair<bench::invoice::position_key, long long>> positions;
     const QByteArray no_room(10, ' '), record_room = QByteArray("#1").leftJustified(10, ' ');
-    auto text_column = [](sqlite3_stmt* st, int c) {
-        return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
-    };
-    // what the run's walk over the lines reads of each
-    sqlite3_stmt* walk_lines = sql.prepare(
-        "SELECT _recno, jnumber, jtype, jben_date, jreal_date, jbuilder, article, room, position, jquantity, arrivals, pricea, "
-        "currency, jstate, amount FROM s_journal WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 "
-        "ORDER BY jnumber, jtype, jben_date, jbuilder, article");
-    sqlite3_stmt* article_rows = sql.prepare("SELECT * FROM s_article WHERE _del = 0 AND org = ?1 AND firm = ?2");
-    const int balance_column = [&] {
-        for (int c = 0; c < sqlite3_column_count(article_rows); ++c)
-            if (QByteArray(sqlite3_column_name(article_rows, c)) == "balance")
-                return c;
-        qFatal("floor: no balance column");
-    }();
-    // what else the run reads of the reservation (none of these rows exist here, as in a
-    // stay without room bookings, events, meeting rooms or extras): each table once
-    sql.exec(("ATTACH DATABASE '" + s.inst().database_file(t("hqshared")).toUtf8() + "' AS shared").constData());
-    sqlite3_stmt* read_guest = sql.prepare("SELECT * FROM shared.s_guest WHERE _del = 0 AND org = ?1 AND firm = ?2 AND guest = ?3");
-    sqlite3_stmt* read_rooms = sql.prepare("SELECT * FROM s_reser_hq WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3");
-    sqlite3_stmt* read_events =
-        sql.prepare("SELECT * FROM s_attrevent WHERE _del = 0 AND org = ?1 AND firm = ?2 AND type = 'R' AND ident = ?3");
-    sqlite3_stmt* read_extras = sql.prepare("SELECT * FROM s_reser_a WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3");
-    sqlite3_stmt* read_meetings = sql.prepare("SELECT * FROM s_reser_cr WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3");
+    for (int p = 1; p <= 10; ++p)
+        for (int n = 0; n < 14; ++n) {
+            const long long jdn = arrival.add_days(p - 1 + n).jdn();
+            for (int a = 0; a < article_count; ++a) {
+                // the room by the path's room count, the rest by its guests
+                const bool tax = a == tax_article, record = a == 2;
+                positions.push_back({{jdn, QByteArray(articles[a]), record ? record_room : no_room, tax ? 0 : p}, a == 0 ? 1 : 2});
+            }
+        }
+    bench::invoice::unchanged_floor unchanged(s.inst().database_file(t("hqvar")), s.inst().database_file(t("hqshared")), org, firm, ident,
+                                              guest, positions, 850, "EUR ");
     long long unmatched = 0;
-    auto floor_unchanged = [&] {
-        sql.exec("BEGIN");
-        run(read_head, {org, firm, ident});
-        // the recipient and the customer are the same guest
-        run(read_guest, {org, firm, guest});
-        run(read_rooms, {org, firm, ident});
-        run(read_events, {org, firm, ident});
-        run(read_extras, {org, firm, ident});
-        run(read_meetings, {org, firm, ident});
-        run(read_paths, {org, firm, ident});
-        run(read_board, {org, firm, ident});
-        run(read_records, {org, firm, ident});
-        // the articles, with the balancing flag of each
-        balance_flags.clear();
-        sqlite3_reset(article_rows);
-        sqlite3_bind_text(article_rows, 1, org.constData(), int(org.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(article_rows, 2, firm.constData(), int(firm.size()), SQLITE_TRANSIENT);
-        while (sqlite3_step(article_rows) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(article_rows); ++c)
-                sink += sqlite3_column_type(article_rows, c) == SQLITE_TEXT ? sqlite3_column_bytes(article_rows, c)
-                                                                            : sqlite3_column_int64(article_rows, c);
-            balance_flags[text_column(article_rows, 3)] = text_column(article_rows, balance_column);
-        }
-        run(read_heads, {org, firm, ident});
-        wanted.clear();
-        for (int p = 1; p <= 10; ++p)
-            for (int n = 0; n < 14; ++n) {
-                const long long jdn = arrival.add_days(p - 1 + n).jdn();
-                for (int a = 0; a < article_count; ++a) {
-                    // the room by the path's room count, the rest by its guests
-                    const bool tax = a == tax_article, record = a == 2;
-                    wanted[{jdn, QByteArray(articles[a]), record ? record_room : no_room, tax ? 0 : p}] += a == 0 ? 1 : 2;
-                }
-            }
-        // every line of the reservation: its article's balancing flag; a line of the run's
-        // own builder subtracted from its position, an open one of a price record compared
-        // with the record's price
-        long long balance_sum = 0;
-        sqlite3_reset(walk_lines);
-        for (int i = 0; i < 3; ++i) {
-            const QByteArray& x = i == 0 ? org : i == 1 ? firm : ident;
-            sqlite3_bind_text(walk_lines, i + 1, x.constData(), int(x.size()), SQLITE_TRANSIENT);
-        }
-        unmatched = 0;
-        while (sqlite3_step(walk_lines) == SQLITE_ROW) {
-            const QByteArray type = text_column(walk_lines, 2), article = text_column(walk_lines, 6);
-            if (type == " " || type == "P") {
-                const auto flag = balance_flags.find(article);
-                if (flag != balance_flags.end() && (flag->second == "Y" || flag->second == "Z"))
-                    balance_sum += sqlite3_column_int64(walk_lines, 14);
-            }
-            if (type != " " || text_column(walk_lines, 5) != "1")
-                continue;
-            const long long real = sqlite3_column_int64(walk_lines, 4);
-            const long long day = real != 0 ? real : sqlite3_column_int64(walk_lines, 3);
-            const QByteArray room = text_column(walk_lines, 7);
-            wanted[{day, article, room, sqlite3_column_int64(walk_lines, 8)}] -= sqlite3_column_int64(walk_lines, 9);
-            sink += sqlite3_column_int64(walk_lines, 10);
-            if (room.startsWith('#') && text_column(walk_lines, 13).trimmed().isEmpty())
-                unmatched += sqlite3_column_int64(walk_lines, 11) != 850 || text_column(walk_lines, 12) != "EUR ";
-        }
-        for (const auto& [k, quantity] : wanted)
-            unmatched += quantity != 0;
-        sink += balance_sum;
-        sql.exec("COMMIT");
+    const auto floor_unchanged = [&] {
+        unmatched = unchanged.run();
+        sink += unchanged.read();
     };
+    // nothing to write, on both sides
     floor_unchanged();
-    if (unmatched != 0)
-        qFatal("floor: %lld of %zu positions differ from the stored lines", unmatched, wanted.size());
+    on_reservation();
+    hq.invoice();
+    const long long to_write = written();
+    bench::expect_same("unchanged run", bench::answer().row("positions to write", to_write), bench::answer().row("positions to write", unmatched));
+    revert();
     compare("unchanged run", [&] { hq.invoice(); return written(); }, on_reservation, floor_unchanged);
 
     db::cursor& journal = s.at(t("s_journal"));
     s.at(t("s_jhead")).seek(hk + t("   3"));
     journal.seek(hk + t("   3"));
     journal.locate(t("article = 'ROOM'"));
-    int k = 0;
+    // the code's price of each day against the floor's, before the rounds
+    bench::invoice::getprice_floor priced(s.inst().database_file(t("hqvar")), org, firm, guest);
+    {
+        bench::answer by_code, by_floor;
+        for (int i = 0; i < 30; ++i) {
+            journal.replace(t("jben_date"), arrival.add_days(i));
+            hq.invoicegetprice(t("s_journal"));
+            by_code.row((long long)arrival.add_days(i).jdn(), (long long)(journal.number(t("pricea")) * decimal(100)).round(0).to_int());
+            by_floor.row((long long)arrival.add_days(i).jdn(), priced.price("ROOM    ", arrival.add_days(i).jdn()));
+        }
+        journal.revert_all();
+        bench::expect_same("invoicegetprice", by_code, by_floor);
+    }
     compare(
         "invoicegetprice x 2000",
         [&] {
@@ -478,12 +286,8 @@ int main(int argc, char** argv)
         },
         [&] { journal.revert_all(); },
         [&] {
-            for (int i = 0; i < 2000; ++i, ++k) {
-                const QByteArray day = QByteArray::number(arrival.add_days(i % 30).jdn());
-                run(list_price, {org, firm, QByteArray("ROOM    "), day});
-                run(guest_price, {guest, org, firm, QByteArray("*rate   "), day});
-                run(guest_price, {guest, org, firm, QByteArray("ROOM    "), day});
-            }
+            for (int i = 0; i < 2000; ++i)
+                sink += priced.price("ROOM    ", arrival.add_days(i % 30).jdn());
         });
     // --- splitrecords ----------------------------------------------------------------------
     {
@@ -509,141 +313,28 @@ int main(int argc, char** argv)
         std::vector<db::cursor*> all{&s.at(t("s_jhead")), &journal};
         s.save(all);
         s.at(t("s_jhead")).seek(k2 + t("   1"));
-        const QByteArray ident2 = house_fixture::ident(R2).toUtf8();
-        sqlite3_stmt* head_lines = sql.prepare(
-            "SELECT _recno, jtype, jben_date, jreal_date, jquantity, epricea, eamount, eround, etaxa, pricea, amount, jtax, vat, article, "
-            "jdiscount, pkey, mainrow, room, position FROM s_journal WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 "
-            "AND jnumber = 1 ORDER BY jtype, jben_date, jbuilder, article");
-        sqlite3_stmt* package = sql.prepare(
-            "SELECT vat, st_incl, overnights, account_j, argr2, ar01, artd1, ar01, q01, pr01, ar02, q02, pr02, ar03, q03, pr03, ar04, "
-            "q04, pr04, ar05, q05, pr05, ar06, q06, pr06, ar07, q07, pr07, ar08, q08, pr08, ar09, q09, pr09, ar10, q10, pr10 "
-            "FROM s_article WHERE _del = 0 AND org = ?1 AND firm = ?2 AND article = ?3");
-        sqlite3_stmt* mark_main = sql.prepare(
-            "UPDATE s_journal SET mainrow = pkey, _ver = _ver + 1 WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 "
-            "AND jnumber = 1 AND jtype = ' ' AND article = ?4 AND mainrow <> pkey");
-        sqlite3_stmt* add_component = sql.prepare(
-            "INSERT INTO s_journal (org, firm, ident, jnumber, jtype, jben_date, jbuilder, article, jquantity, pricea, epricea, amount, "
-            "eamount, etaxa, jtax, vat, jsubtype, _del, _ver) VALUES (?1, ?2, ?3, 1, 'S', ?5, '1', ?4, ?6, ?7, ?7, ?8, ?8, ?9, ?10, ?11, "
-            "?12, 0, 1)");
-        sqlite3_stmt* put_totals = sql.prepare(
-            "UPDATE s_jhead SET amount = ?4, eamount = ?4, jgross1 = ?5, jtax1 = ?6, etaxa1 = ?7, jgross2 = ?8, jtax2 = ?9, "
-            "etaxa2 = ?10, _ver = _ver + 1 WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 AND jnumber = 1");
-        // The stored numbers are mantissas at the field's decimals (amounts in cents, VAT
-        // rates in hundredths); the floor sums and rounds them in integers.
-        auto rounded = [](long long num, long long den) { return (num >= 0 ? num + den / 2 : num - den / 2) / den; };
-        struct floor_line {
-            long long day, quantity, eprice, eamount, etaxa, price, amount, jtax;
-            QByteArray vat, article;
-        };
-        struct floor_component {
-            QByteArray article, vat;
-            long long q = 0, price = 0;
-        };
-        struct floor_group {
-            QByteArray article, vat, subtype;
-            long long first_day = 0, quantity = 0, price = 0, amount = 0, etaxa = 0, jtax = 0;
-        };
-        std::vector<floor_line> lines;
-        std::vector<floor_component> parts;
-        QByteArray package_vat, package_incl;
-        // the VAT rates of the codes (hundredths), which the engine keeps between calls
-        auto rate_of = [](const QByteArray& vat) { return vat.startsWith("19") ? 1900LL : vat.startsWith("07") ? 700LL : 0LL; };
-        auto text_of = [](sqlite3_stmt* st, int c) {
-            return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
-        };
-        auto bind_texts = [](sqlite3_stmt* st, const std::vector<QByteArray>& texts) {
-            sqlite3_reset(st);
-            int i = 1;
-            for (const QByteArray& x : texts)
-                sqlite3_bind_text(st, i++, x.constData(), int(x.size()), SQLITE_TRANSIENT);
-            return i;
-        };
-        // The head's totals by rate: the gross and the VAT of each of its two rates.
-        auto write_totals = [&](long long extra_amount, long long extra_vat_7, long long extra_vat_19) {
-            long long gross[2] = {0, 0}, vat[2] = {0, 0};
-            for (const floor_line& l : lines) {
-                const int slot = l.jtax == 1900 ? 1 : 0;
-                gross[slot] += l.amount, vat[slot] += rounded(l.amount * l.jtax, 10000 + l.jtax);
-            }
-            vat[0] += extra_vat_7, vat[1] += extra_vat_19;
-            int i = bind_texts(put_totals, {org, firm, ident2});
-            for (long long v : {gross[0] + gross[1] + extra_amount, gross[0], 700LL, vat[0], gross[1], 1900LL, vat[1]})
-                sqlite3_bind_int64(put_totals, i++, v);
-            sqlite3_step(put_totals);
-        };
-        auto floor_split = [&] {
-            sql.exec("BEGIN");
-            // the head's lines, read once, and its totals before the split
-            lines.clear();
-            bind_texts(head_lines, {org, firm, ident2});
-            while (sqlite3_step(head_lines) == SQLITE_ROW) {
-                if (text_of(head_lines, 1) != " ")
-                    continue;
-                auto n = [&](int c) { return sqlite3_column_int64(head_lines, c); };
-                lines.push_back({n(2), n(4), n(5), n(6) + n(7), n(8), n(9), n(10), n(11), text_of(head_lines, 12), text_of(head_lines, 13)});
-            }
-            write_totals(0, 0, 0);
-            // the package, its components and their dated prices, each once
-            parts.clear();
-            bind_texts(package, {org, firm, QByteArray("PKGX    ")});
-            if (sqlite3_step(package) == SQLITE_ROW) {
-                package_vat = text_of(package, 0), package_incl = text_of(package, 1);
-                for (int slot = 0; slot < 10; ++slot) {
-                    const QByteArray code = text_of(package, 7 + 3 * slot).leftJustified(8, ' ');
-                    if (!code.trimmed().isEmpty())
-                        parts.push_back({code, {}, sqlite3_column_int64(package, 8 + 3 * slot), sqlite3_column_int64(package, 9 + 3 * slot)});
-                }
-            }
-            const QByteArray price_day = QByteArray::number(arrival.add_days(13).jdn());
-            for (floor_component& c : parts) {
-                bind_texts(package, {org, firm, c.article});
-                if (sqlite3_step(package) == SQLITE_ROW)
-                    c.vat = text_of(package, 0);
-                bind_texts(list_price, {org, firm, c.article, price_day});
-                if (sqlite3_step(list_price) == SQLITE_ROW)
-                    c.price = sqlite3_column_int64(list_price, 0);
-            }
-            // every line split into its reversal, its components and its rest, grouped by
-            // article, price and rate for the year
-            std::map<std::tuple<QByteArray, long long, long long>, floor_group> groups;
-            auto add = [&](const QByteArray& article, const QByteArray& vat, long long day, long long quantity, long long price,
-                           long long amount, long long etaxa, long long jtax, const char* subtype) {
-                floor_group& g = groups[{article, price, jtax}];
-                if (g.article.isEmpty())
-                    g.article = article, g.vat = vat, g.subtype = subtype, g.first_day = day, g.price = price, g.jtax = jtax;
-                g.first_day = std::min(g.first_day, day);
-                g.quantity += quantity, g.amount += amount, g.etaxa += etaxa;
-            };
-            for (const floor_line& l : lines) {
-                add(l.article, l.vat, l.day, -l.quantity, l.eprice, -l.eamount, -l.etaxa, l.jtax, " ");
-                long long rest = l.eamount, rest_tax = l.etaxa, rest_price = l.eprice;
-                for (const floor_component& c : parts) {
-                    const long long units = c.q * l.quantity, price = c.price, amount = price * units;
-                    const long long jtax = rate_of(c.vat);
-                    const long long tax = c.vat == l.vat ? rounded(amount * l.etaxa, l.eamount) : rounded(amount * jtax, 10000 + jtax);
-                    add(c.article, c.vat, l.day, units, price, amount, tax, jtax, "1");
-                    rest -= amount, rest_tax -= c.vat == l.vat ? tax : 0, rest_price -= c.q * price;
-                }
-                if (rest != 0 || rest_tax != 0)
-                    add(l.article, l.vat, l.day, l.quantity, rest_price, rest, rest_tax, l.jtax, "2");
-            }
-            long long added = 0, vat_7 = 0, vat_19 = 0;
-            for (const auto& [key, g] : groups) {
-                int i = bind_texts(add_component, {org, firm, ident2, g.article, QByteArray::number(g.first_day)});
-                for (long long v : {g.quantity, g.price, g.amount, g.etaxa, g.jtax})
-                    sqlite3_bind_int64(add_component, i++, v);
-                sqlite3_bind_text(add_component, i++, g.vat.constData(), int(g.vat.size()), SQLITE_TRANSIENT);
-                sqlite3_bind_text(add_component, i++, g.subtype.constData(), int(g.subtype.size()), SQLITE_TRANSIENT);
-                sqlite3_step(add_component);
-                added += g.amount;
-                (g.jtax == 1900 ? vat_19 : vat_7) += g.etaxa;
-            }
-            // the package lines point at themselves as main rows; the totals after the split
-            bind_texts(mark_main, {org, firm, ident2, QByteArray("PKGX    ")});
-            sqlite3_step(mark_main);
-            write_totals(added, vat_7, vat_19);
-            sink += (long long)groups.size() + added;
-        };
+        bench::invoice::split_floor split(s.inst().database_file(t("hqvar")), org, firm, house_fixture::ident(R2).toUtf8(),
+                                          arrival.add_days(13).jdn());
+        const auto floor_split = [&] { sink += split.run(); };
+        // the tables and rows the split writes, against the floor's, before the rounds
+        {
+            const QByteArray by_code = stored.written_by([&] {
+                hq.splitrecords();
+                save_all();
+            });
+            stored.undo();
+            for (db::cursor* c : s.cursors())
+                if (!c->is_work())
+                    c->revert_all();
+            s.at(t("s_reser")).seek(k2);
+            s.at(t("s_jhead")).seek(k2 + t("   1"));
+            const QByteArray by_floor = stored.written_by([&] {
+                floor_split();
+                split.end(true);
+            });
+            stored.undo();
+            bench::expect_same("splitrecords", bench::answer().line(by_code), bench::answer().line(by_floor));
+        }
         compare(
             "splitrecords 150 package lines x 10 components",
             [&] {
@@ -657,7 +348,7 @@ int main(int argc, char** argv)
                 s.at(t("s_reser")).seek(k2);
                 s.at(t("s_jhead")).seek(k2 + t("   1"));
             },
-            floor_split, roll_back);
+            floor_split, [&] { split.end(false); });
     }
     std::printf("(checksum %lld)\n", sink % 1000);
     return 0;

@@ -10,7 +10,8 @@
 //   balances   every balance account's three amounts. Goal: ratio at most 2. The floor is
 //              the faster of two plans of the same answer (the lines' sums by account,
 //              currency and line type with each account's first posting), raw sqlite3, both
-//              printed with their plans:
+//              printed with their plans (balances_floor.cpp, the balance accounts read from
+//              the code list first; every row compared with the view's before the rounds):
 //              - one grouped query over the number on the covering index of the tag
 //                "account" (journal, number, account);
 //              - one range read per balance and carry-forward account on the same index,
@@ -24,7 +25,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include "bench_raw.h"
+#include "balances_floor.h"
 #include "bench_timing.h"
 #include "engines/money/account_balances.h"
 #include "fixtures/house_fixture.h"
@@ -78,58 +79,24 @@ int main(int argc, char** argv)
     std::printf("journal: %d accounts, %d lines of the number, %d of the one before\n", accounts, lines, lines);
 
     nelv& n = h.config(s("a_accstock"));
-    bench::raw_db raw(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")));
-    const char* grouped_sql =
-        "SELECT account_j, ecurrency, jtype, sum(eamount + eround - etaxa), min(journalpno) FROM s_journal "
-        "WHERE _del = 0 AND journal = '01' AND journalno = 5 GROUP BY account_j, ecurrency, jtype";
-    const char* range_sql =
-        "SELECT ecurrency, jtype, sum(eamount + eround - etaxa), min(journalpno) FROM s_journal "
-        "WHERE _del = 0 AND journal = '01' AND journalno = 5 AND account_j = ?1 GROUP BY ecurrency, jtype";
-    sqlite3_stmt* grouped = raw.prepare(grouped_sql);
-    sqlite3_stmt* range = raw.prepare(range_sql);
-    // the floors' plans (the grouped one is the layer's statement as it reaches the file)
-    raw.print_plan(grouped_sql);
-    raw.print_plan(range_sql);
-    // every balance account and its carry-forward account, as the view reads them
-    std::vector<QByteArray> keys;
-    for (int a = 0; a < accounts; ++a)
-        for (const char* prefix : {"A", "F"})
-            keys.push_back(xbase::padr(s(prefix) + s("%1").arg(a, 3, 10, QLatin1Char('0')), 15).toUtf8());
-    size_t rows = 0;
-    long long found = 0, sum = 0, signed_sum = 0;
-    const auto layer = [&] { rows = engines::money::account_balances::rows(n, framework::g(), s("01"), 5).size(); };
-    const auto direct = [&] {
-        raw.in_read_transaction([&] {
-            found = 0;
-            signed_sum = 0;
-            for (const QByteArray& k : keys) {
-                sqlite3_reset(range);
-                sqlite3_bind_text(range, 1, k.constData(), int(k.size()), SQLITE_STATIC);
-                while (sqlite3_step(range) == SQLITE_ROW) {
-                    const long long v = sqlite3_column_int64(range, 2);
-                    signed_sum += sqlite3_column_text(range, 1)[0] == 'P' ? v : -v;
-                    sum += sqlite3_column_int64(range, 3) & 1;
-                    ++found;
-                }
-            }
-        });
-    };
-    const auto direct_grouped = [&] {
-        sqlite3_reset(grouped);
-        long long groups = 0;
-        while (sqlite3_step(grouped) == SQLITE_ROW) {
-            const long long v = sqlite3_column_int64(grouped, 3);
-            signed_sum += sqlite3_column_text(grouped, 2)[0] == 'P' ? v : -v;
-            sum += sqlite3_column_int64(grouped, 4) & 1;
-            ++groups;
-        }
-        if (groups < 2 * accounts)
-            qFatal("the grouped floor found %lld groups", groups);
-    };
+    bench::money::balances_floor raw(QDir(h.root()).filePath(QStringLiteral("DATA_FIX/hqfix.db")),
+                                     QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")), "EUR ");
+    raw.print_plans();
+    std::vector<engines::money::account_balances::balance_row> rows;
+    const auto layer = [&] { rows = engines::money::account_balances::rows(n, framework::g(), s("01"), 5); };
+    const auto direct = [&] { raw.ranges("01", 5); };
+    const auto direct_grouped = [&] { raw.grouped("01", 5); };
     layer();
+    const auto cents = [](const xbase::decimal& d) { return (long long)(d * xbase::decimal(100)).round(0).to_int(); };
+    bench::answer by_code;
+    for (const auto& r : rows)
+        by_code.row(r.account, r.carry, r.currency, r.forward_currency, cents(r.amount1), cents(r.amount2), cents(r.amount3));
+    direct_grouped();
+    bench::expect_same("balances (one grouped query)", by_code, raw.last());
     direct();
-    if (rows != size_t(accounts) || found < 2 * accounts) {
-        std::printf("balances: layer %zu rows, raw %lld sums, expected %d and at least %d\n", rows, found, accounts, 2 * accounts);
+    bench::expect_same("balances (range reads per account)", by_code, raw.last());
+    if (rows.size() != size_t(accounts)) {
+        std::printf("balances: %zu rows, expected %d\n", rows.size(), accounts);
         return 1;
     }
     // the size beside the ratio: the number's lines and the accounts read
@@ -139,5 +106,6 @@ int main(int argc, char** argv)
     const bench::comparison r = bench::compare((name + " (range reads per account)").constData(), layer, direct);
     std::printf("%s: floor %s, ratio %.2f\n", name.constData(), g.floor <= r.floor ? "one grouped query" : "range reads per account",
                 g.floor <= r.floor ? g.ratio : r.ratio);
-    return sum == 0 && signed_sum == 0 ? 1 : 0;
+    return 0;
 }
+

@@ -8,7 +8,8 @@
 // Case:
 //   statement  the statement's grid: each listed bill looked up once by its identity and
 //              number, the grid ordered by invoice day. Floor: the same 500 point reads of
-//              the same columns by the head's key, raw sqlite3 on the same file.
+//              the same columns by the head's key under one read transaction, raw sqlite3 on
+//              the same file (statement_floor.cpp); the bills compared first.
 //              Goal: ratio at most 1.5.
 //
 // Output:  statement 500 (<heads> heads): layer <ms> ms, raw <ms> ms, ratio R   (interleaved, median of 9 rounds)
@@ -17,13 +18,13 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include "bench_raw.h"
 #include "bench_timing.h"
 #include "bench_writer.h"
 #include "engines/money/invoice_statements.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
+#include "statement_floor.h"
 
 using fixtures::dec;
 using fixtures::house_fixture;
@@ -78,36 +79,26 @@ int main(int argc, char** argv)
     }
 
     db::session& ss = h.session();
-    bench::raw_db raw(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")));
-    const char* sql = "SELECT jposno, jinvno, jaddress, jaddress2, jinv_date, reg, amount, currency FROM s_jhead "
-                      "WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 AND jnumber = ?4";
-    sqlite3_stmt* point = raw.prepare(sql);
-    raw.print_plan(sql);
-    std::vector<QByteArray> idents;
+    bench::money::statement_floor raw(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")), h.org().toUtf8(), h.firm().toUtf8());
+    std::vector<std::pair<QByteArray, int>> raw_keys;
     for (const auto& k : keys)
-        idents.push_back(k.first.toUtf8());
-    const QByteArray org = h.org().toUtf8(), firm = h.firm().toUtf8();
-    long long found = 0, sum = 0;
-    size_t shown = 0;
-    const auto layer = [&] { shown = engines::money::invoice_statements::bills(ss, framework::house_key(h.org(), h.firm()), list).size(); };
-    const auto direct = [&] {
-        found = 0;
-        for (size_t i = 0; i < keys.size(); ++i) {
-            sqlite3_reset(point);
-            sqlite3_bind_text(point, 1, org.constData(), int(org.size()), SQLITE_STATIC);
-            sqlite3_bind_text(point, 2, firm.constData(), int(firm.size()), SQLITE_STATIC);
-            sqlite3_bind_text(point, 3, idents[i].constData(), int(idents[i].size()), SQLITE_STATIC);
-            sqlite3_bind_int64(point, 4, keys[i].second);
-            sum += bench::raw_db::read_all(point, found);
-        }
-    };
+        raw_keys.emplace_back(k.first.toUtf8(), k.second);
+    std::vector<engines::money::statement_bill> shown;
+    const auto layer = [&] { shown = engines::money::invoice_statements::bills(ss, framework::house_key(h.org(), h.firm()), list); };
+    const auto direct = [&] { raw.bills(raw_keys); };
     layer();
     direct();
-    if (shown != size_t(bills) || found != bills) {
-        std::printf("statement: layer %zu, raw %lld bills, expected %d\n", shown, found, bills);
+    bench::answer by_code;
+    for (const auto& b : shown)
+        by_code.row(b.ident, b.jnumber, b.jposno, b.jinvno, b.descript, (long long)b.jinv_date.jdn(), b.reg,
+                    (long long)(b.amount * decimal(100)).round(0).to_int(), b.currency);
+    bench::expect_same("statement", by_code, raw.last());
+    if (shown.size() != size_t(bills)) {
+        std::printf("statement: %zu bills, expected %d\n", shown.size(), bills);
         return 1;
     }
     const QByteArray name = QByteArrayLiteral("statement ") + QByteArray::number(bills) + " (" + QByteArray::number(heads) + " heads)";
     bench::compare(name.constData(), layer, direct);
-    return sum == 0 ? 1 : 0;
+    return 0;
 }
+

@@ -1,6 +1,6 @@
 // bench_ledger_cutoff: the guest-ledger cut-off's selection of the period's reservations
 // (engines::money::ledger_cutoff::period, through the table layer) against the same grouped query
-// read straight from the database file.
+// read straight from the database file (cutoff_floor.cpp); the identities compared first.
 //
 // The house: 2,000 reservations with three nights each inside the period and 6,000 with
 // their nights before or after it (a year of day rows); HQ_CUTOFF_SCALE scales both counts
@@ -16,8 +16,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include "bench_raw.h"
 #include "bench_timing.h"
+#include "cutoff_floor.h"
 #include "engines/money/ledger_cutoff.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/session.h"
@@ -49,29 +49,22 @@ int main(int argc, char** argv)
     h.release_rows();
     std::printf("house: %d reservations in the period, %d outside, %d day rows\n", inside, outside, (inside + outside) * 3);
 
-    bench::raw_db raw(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")));
-    sqlite3_stmt* floor = raw.prepare("SELECT ident FROM s_reser_d WHERE _del = 0 AND org = ?1 AND firm = ?2 AND regdate <= ?3 "
-                                      "AND regdate > ?4 GROUP BY ident ORDER BY ident");
-    const QByteArray org = h.org().toUtf8(), firm = h.firm().toUtf8();
-    long long found = 0, sum = 0;
-    size_t selected = 0;
-    const auto layer = [&] { selected = engines::money::ledger_cutoff::period(h.session(), framework::house_key(h.org(), h.firm()), after, upto).size(); };
-    const auto direct = [&] {
-        sqlite3_reset(floor);
-        sqlite3_bind_text(floor, 1, org.constData(), int(org.size()), SQLITE_STATIC);
-        sqlite3_bind_text(floor, 2, firm.constData(), int(firm.size()), SQLITE_STATIC);
-        sqlite3_bind_int64(floor, 3, upto.jdn());
-        sqlite3_bind_int64(floor, 4, after.jdn());
-        found = 0;
-        sum += bench::raw_db::read_all(floor, found);
-    };
+    bench::money::cutoff_floor raw(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")), h.org().toUtf8(), h.firm().toUtf8());
+    std::vector<QString> selected;
+    const auto layer = [&] { selected = engines::money::ledger_cutoff::period(h.session(), framework::house_key(h.org(), h.firm()), after, upto); };
+    const auto direct = [&] { raw.period(after.jdn(), upto.jdn()); };
     layer();
     direct();
-    if (selected != size_t(inside) || found != inside) {
-        std::printf("selection: layer %zu, raw %lld reservations, expected %d\n", selected, found, inside);
+    bench::answer by_code;
+    for (const QString& i : selected)
+        by_code.line(i.toUtf8());
+    bench::expect_same("selection", by_code, raw.last());
+    if (selected.size() != size_t(inside)) {
+        std::printf("selection: %zu reservations, expected %d\n", selected.size(), inside);
         return 1;
     }
     const QByteArray name = QByteArrayLiteral("selection ") + QByteArray::number(inside);
     bench::compare(name.constData(), layer, direct);
-    return sum == 0 ? 1 : 0;
+    return 0;
 }
+

@@ -13,7 +13,8 @@
 //             posting, then the desk's heads back from it until the previous shift's money
 //             count) and one query joining the shift's lines to their heads that makes every
 //             sum of the page in the database (payments, cash payments, differences, paid in,
-//             paid out, sales).
+//             paid out, sales), under one read transaction (shift_floor.cpp); the page's
+//             figures compared first.
 // Goal: ratio at most 1.5.
 //
 // Output:  refresh (<lines> journal lines): balance <ms> ms, grouped <ms> ms, ratio <r>
@@ -23,11 +24,10 @@
 
 #include <QDir>
 
-#include "bench_raw.h"
-#include "bench_shift_walk.h"
 #include "bench_timing.h"
 #include "engines/money/shift_balance.h"
 #include "fixtures/house_fixture.h"
+#include "shift_floor.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
@@ -105,47 +105,18 @@ int main(int argc, char** argv)
     nelv& n = h.config(s("s_eod"));
     engines::money::shift_balance balance(ss, n, framework::g());
     const QString condition = balance.cash_condition();
-    decimal seen;
-    const auto refresh = [&] { seen = balance.figures(s("07"), s("001"), shift, dec("100"), condition).calc(); };
-    bench::raw_db raw(QDir(h.root()).filePath(s("DATA_VAR/hqvar.db")));
-    sqlite3_stmt* first = raw.prepare(
-        "SELECT MIN(journalpno) FROM s_jhead WHERE _del = 0 AND journal = ?1 AND jposno = ?2 AND jdayno = ?3");
-    sqlite3_stmt* back = raw.prepare(
-        "SELECT jdayno, transact, eamount FROM s_jhead WHERE _del = 0 AND journal = ?1 AND jposno = ?2 AND journalpno < ?3 "
-        "ORDER BY journalpno DESC");
-    sqlite3_stmt* sums = raw.prepare(
-        "SELECT SUM(CASE WHEN l.jtype = 'P' THEN l.eamount ELSE 0 END),"
-        " SUM(CASE WHEN trim(l.account_j) = '1000' THEN l.eamount ELSE 0 END),"
-        " SUM(CASE WHEN trim(l.account_j) = '1000' AND h.transact IN ('24', '25') THEN l.eamount ELSE 0 END),"
-        " SUM(CASE WHEN trim(l.account_j) = '1000' AND h.transact NOT IN ('24', '25') AND h.transact >= '15' AND l.eamount >= 0"
-        " THEN l.eamount ELSE 0 END),"
-        " SUM(CASE WHEN trim(l.account_j) = '1000' AND h.transact NOT IN ('24', '25') AND h.transact >= '15' AND l.eamount < 0"
-        " THEN -l.eamount ELSE 0 END),"
-        " SUM(CASE WHEN trim(l.account_j) = '1000' AND h.transact < '15' THEN l.eamount ELSE 0 END)"
-        " FROM s_journal l JOIN s_jhead h ON h._del = 0 AND h.org = l.org AND h.firm = l.firm AND h.ident = l.ident"
-        " AND h.jnumber = l.jnumber WHERE l._del = 0 AND l.journal = ?1 AND l.jposno = ?2 AND l.jdayno = ?3");
+    engines::money::shift_figures seen;
+    const auto refresh = [&] { seen = balance.figures(s("07"), s("001"), shift, dec("100"), condition); };
+    bench::money::shift_floor raw(QDir(h.root()).filePath(s("DATA_VAR/hqvar.db")));
     const QByteArray shift_bytes = shift.toLatin1();
-    double floor_calc = 0;
-    const auto floor = [&] {
-        const double opening =
-            bench::previous_shift_head(first, back, "07", "001", shift_bytes, "20") ? sqlite3_column_double(back, 2) : 0;
-        sqlite3_reset(sums);
-        sqlite3_bind_text(sums, 1, "07", 2, SQLITE_STATIC);
-        sqlite3_bind_text(sums, 2, "001", 3, SQLITE_STATIC);
-        sqlite3_bind_text(sums, 3, shift_bytes.constData(), int(shift_bytes.size()), SQLITE_STATIC);
-        // The file keeps the amounts (two decimals) as whole cents.
-        if (sqlite3_step(sums) == SQLITE_ROW)
-            floor_calc = (opening + sqlite3_column_double(sums, 2) + sqlite3_column_double(sums, 3) -
-                          sqlite3_column_double(sums, 4) + sqlite3_column_double(sums, 5)) / 100.0;
-    };
+    const auto floor = [&] { raw.figures("07", "001", shift_bytes, 10000); };
     refresh();
     floor();
-    std::printf("journal of %lld lines, shift of %d lines, computed %s (the floor %.2f)\n", lines + 10001, 10001,
-                qPrintable(seen.to_qstring()), floor_calc);
-    if (QString::number(floor_calc, 'f', 2) != seen.rescale(2).to_qstring()) {
-        std::fprintf(stderr, "the floor does not compute the same balance\n");
-        return 1;
-    }
+    const auto cents = [](const decimal& d) { return (long long)(d * decimal(100)).round(0).to_int(); };
+    std::printf("journal of %lld lines, shift of %d lines, computed %s\n", lines + 10001, 10001, qPrintable(seen.calc().to_qstring()));
+    bench::expect_same("refresh", bench::answer().row(cents(seen.payall), cents(seen.paycash), cents(seen.cashbeg), cents(seen.diffst), cents(seen.credit), cents(seen.debit),
+                                                      cents(seen.sales), cents(seen.calc())),
+                       raw.last());
     const QByteArray name = "refresh (" + QByteArray::number(lines + 10001) + " journal lines)";
     bench::compare(name.constData(), refresh, floor, 9, {"balance", "grouped"});
     return 0;

@@ -8,26 +8,21 @@
 // articles, in heads of four lines); desk 002 fills the journal to the size asked for:
 // `bench_stock_sheet [lines]`, 2,000,000 lines unless told (`bench_stock_sheet 200000` for a
 // quicker figure).
-// The floor does the sheet's work by the best plan on the file through the sqlite3 C API: the
-// beginning stock (the shift's first posting, the desk's heads back from it to the previous
-// shift's goods count, that count's lines) and the grouped query of the shift's lines. The
-// sheet needs each line's house (pieces sold count where the article is a counted stock
-// article of the line's house; the lines of a house the installation does not hold are left
-// out), so the floor groups by article and house. Printed beside it: the floor grouped by
-// article alone (the earlier floor, which does not tell the houses), and that query through
-// the table layer. Goal: ratio at most 1.5.
+// The floor does the sheet's work by the best plan on the file through the sqlite3 C API
+// (stock_sheet_floor.cpp): the beginning stock (the shift's first posting, the desk's heads back
+// from it to the previous shift's goods count, that count's lines), the houses the installation
+// holds and the grouped query of the shift's lines by article and house, under one read
+// transaction (the sheet needs each line's house: pieces sold count where the article is a
+// counted stock article of the line's house; the lines of a house the installation does not
+// hold are left out). Every row of the sheet is compared first. Goal: ratio at most 1.5.
 //
 // Output:  stock sheet (<lines> journal lines): sheet <ms> ms, grouped query <ms> ms, ratio <r>
-//          stock sheet (floor by article alone): ...
-//          stock sheet (layer's grouped query): ...
 #include <cstdio>
 
 #include <QCoreApplication>
 
 #include <QDir>
 
-#include "bench_raw.h"
-#include "bench_shift_walk.h"
 #include "bench_timing.h"
 #include "bench_writer.h"
 #include "engines/money/desk_booking.h"
@@ -40,6 +35,7 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
+#include "stock_sheet_floor.h"
 
 using fixtures::dec;
 using fixtures::house_fixture;
@@ -165,84 +161,28 @@ int main(int argc, char** argv)
     }
     const QString shift = stock.current_shift(s("001"));
 
-    long long sheet_check = 0, query_check = 0, raw_check = 0;
-    const auto sheet = [&] {
-        const std::vector<engines::money::stock_row> rows = stock.stock_sheet(goods, s("001"), s("07"), shift);
-        sheet_check = 0;
-        for (const engines::money::stock_row& r : rows)
-            sheet_check += r.stockbeg + r.stockadd + r.stocksub + r.stocksales;
-    };
-    // The floor: the beginning stock (below), then the shift's lines by article (moved out,
-    // moved in, sold) in one statement on the file, through its index of journal code, desk and shift (named: without it
-    // SQLite walks the covering index of every line instead).
-    bench::raw_db raw(QDir(h.root()).filePath(s("DATA_VAR/hqvar.db")));
-    const auto grouped_by = [&](const char* house_columns, const char* house_group) {
-        return raw.prepare((QByteArray("SELECT ") + house_columns +
-                           "article, SUM(CASE WHEN jtype = 'M' AND jquantity < 0 THEN -jquantity ELSE 0 END),"
-                           " SUM(CASE WHEN jtype = 'M' AND jquantity >= 0 THEN jquantity ELSE 0 END),"
-                           " SUM(CASE WHEN jtype IN (' ', 'S') THEN jquantity ELSE 0 END) FROM s_journal INDEXED BY s_journal__jdayno"
-                           " WHERE _del = 0 AND journal = ?1 AND jposno = ?2 AND jdayno = ?3 GROUP BY article" +
-                           house_group)
-                               .constData());
-    };
-    sqlite3_stmt* grouped = grouped_by("org, firm, ", ", org, firm");
-    sqlite3_stmt* by_article = grouped_by("", "");
+    std::vector<engines::money::stock_row> rows;
+    const auto sheet = [&] { rows = stock.stock_sheet(goods, s("001"), s("07"), shift); };
+    bench::money::stock_sheet_floor raw(QDir(h.root()).filePath(s("DATA_VAR/hqvar.db")), h.org().toUtf8(), h.firm().toUtf8());
+    std::vector<bench::money::stock_line> counted;
+    for (const engines::money::goods_row& g : goods)
+        counted.push_back({g.article.toUtf8(), g.jquantity.to_int()});
     const QByteArray shift_bytes = shift.toLatin1();
-    sqlite3_stmt* first = raw.prepare(
-        "SELECT MIN(journalpno) FROM s_jhead WHERE _del = 0 AND journal = ?1 AND jposno = ?2 AND jdayno = ?3");
-    sqlite3_stmt* back = raw.prepare(
-        "SELECT jdayno, transact, org, firm, ident, jnumber FROM s_jhead WHERE _del = 0 AND journal = ?1 AND jposno = ?2 "
-        "AND journalpno < ?3 ORDER BY journalpno DESC");
-    sqlite3_stmt* counted = raw.prepare(
-        "SELECT article, jquantity FROM s_journal WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 AND jnumber = ?4");
-    long long beginning_check = 0;
-    // The beginning stock: the goods count ("21") of the shift before, newest head first.
-    const auto beginning = [&] {
-        if (!bench::previous_shift_head(first, back, "07", "001", shift_bytes, "21"))
-            return;
-        sqlite3_reset(counted);
-        for (int k = 0; k < 3; ++k)
-            sqlite3_bind_text(counted, k + 1, reinterpret_cast<const char*>(sqlite3_column_text(back, k + 2)),
-                              sqlite3_column_bytes(back, k + 2), SQLITE_TRANSIENT);
-        sqlite3_bind_value(counted, 4, sqlite3_column_value(back, 5));
-        long long rows = 0;
-        beginning_check = bench::raw_db::read_all(counted, rows);
-        beginning_check = rows;
-    };
-    const auto floor_of = [&](sqlite3_stmt* st) {
-        return [&, st] {
-            beginning();
-            sqlite3_reset(st);
-            sqlite3_bind_text(st, 1, "07", 2, SQLITE_STATIC);
-            sqlite3_bind_text(st, 2, "001", 3, SQLITE_STATIC);
-            sqlite3_bind_text(st, 3, shift_bytes.constData(), int(shift_bytes.size()), SQLITE_STATIC);
-            long long rows = 0;
-            raw_check = bench::raw_db::read_all(st, rows);
-            raw_check = rows;
-        };
-    };
-    // the size beside each ratio
-    const auto sized = [&](const char* name) { return QByteArray(name) + " (" + QByteArray::number(journal_lines) + " journal lines)"; };
-    bench::compare(sized("stock sheet").constData(), sheet, floor_of(grouped), 9, {"sheet", "grouped query"});
-    bench::compare(sized("stock sheet (floor by article alone)").constData(), sheet, floor_of(by_article), 9, {"sheet", "grouped query"});
-    // The same grouped query through the table layer, its source read in the order of journal
-    // code, desk and shift as the sheet's read is.
-    bench::compare(sized("stock sheet (layer's grouped query)").constData(), sheet,
-                   [&] {
-                       query_check = 0;
-                       ss.read_rows(s("SELECT j.article, SUM(CASE WHEN j.jtype = 'M' AND j.jquantity < 0 THEN 0 - j.jquantity ELSE 0 END), "
-                                      "SUM(CASE WHEN j.jtype = 'M' AND j.jquantity >= 0 THEN j.jquantity ELSE 0 END), "
-                                      "SUM(CASE WHEN j.jtype = ' ' OR j.jtype = 'S' THEN j.jquantity ELSE 0 END) FROM s_journal j INDEXED BY jdayno "
-                                      "WHERE j.journal = ? AND j.jposno = ? AND j.jdayno = ? GROUP BY j.article"),
-                                    {value(s("07")), value(s("001")), value(shift)}, [&](const std::vector<value>& r) {
-                                        query_check += r[1].number().to_int() + r[2].number().to_int() + r[3].number().to_int();
-                                        return true;
-                                    });
-                   },
-                   9, {"sheet", "grouped query"});
-    if (sheet_check == 0 || query_check == 0 || raw_check == 0 || beginning_check != articles) {
-        std::fprintf(stderr, "the sheet or the query found nothing\n");
+    const auto floor = [&] { raw.sheet(counted, "001", "07", shift_bytes); };
+    sheet();
+    floor();
+    bench::answer by_code;
+    long long moved = 0;
+    for (const engines::money::stock_row& r : rows) {
+        by_code.row(r.article, r.stockbeg, r.stockadd, r.stocksub, r.stockend, r.stockcalc, r.stocksales);
+        moved += r.stockbeg + r.stockadd + r.stocksub + r.stocksales;
+    }
+    bench::expect_same("stock sheet", by_code, raw.last());
+    if (moved == 0) {
+        std::fprintf(stderr, "the sheet found nothing\n");
         return 1;
     }
+    const QByteArray name = "stock sheet (" + QByteArray::number(journal_lines) + " journal lines)";
+    bench::compare(name.constData(), sheet, floor, 9, {"sheet", "grouped query"});
     return 0;
 }

@@ -3,8 +3,8 @@
 // other counts) copied whole (tables made with their keys, dumped, loaded, Recno dropped),
 // against the MariaDB client program loading the same dump files into tables of the same
 // layout (made LIKE the copy's, so with the same keys) with LOAD DATA LOCAL INFILE. The floor's
-// files are the copy's own dumps of an untimed first run. Before the figures the two server
-// databases are compared table by table (CHECKSUM TABLE): the same rows or no figures.
+// files are the copy's own dumps of an untimed first run (copy_floor.cpp). Before the figures the
+// two server databases are compared table by table (CHECKSUM TABLE): the same rows or no figures.
 #include <cstdio>
 
 #include <QCoreApplication>
@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include "bench_timing.h"
+#include "copy_floor.h"
 #include "data/schema_loader.h"
 #include "engines/guests/mysql_copy.h"
 #include "platform/db/cursor.h"
@@ -60,28 +61,6 @@ void fill(const std::shared_ptr<db::installation>& inst, int guests, int days)
             d.save();
     }
     d.save();
-}
-
-// The MariaDB client program with `sql`; false when it failed.
-bool client(int port, const QString& sql, QString* output = nullptr)
-{
-    QProcess p;
-    p.start(QStringLiteral("mariadb"), {QStringLiteral("--no-defaults"), QStringLiteral("--local-infile=1"), QStringLiteral("-h127.0.0.1"),
-                                        QStringLiteral("-P%1").arg(port), QStringLiteral("-uhq"), QStringLiteral("-phq-test"),
-                                        QStringLiteral("-N"), QStringLiteral("-B"), QStringLiteral("-e"), sql});
-    p.waitForFinished(-1);
-    if (output)
-        *output = QString::fromUtf8(p.readAllStandardOutput());
-    if (p.exitCode() != 0)
-        std::fprintf(stderr, "mariadb: %s\n", p.readAllStandardError().constData());
-    return p.exitCode() == 0;
-}
-
-QString checksum(int port, const QString& database, const QString& table)
-{
-    QString out;
-    client(port, QStringLiteral("CHECKSUM TABLE `%1`.`%2`").arg(database, table), &out);
-    return out.section(u'\t', 1).trimmed();
 }
 
 }  // namespace
@@ -139,27 +118,14 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "bench_mysql_copy: the copy failed:\n%s\n", qPrintable(first_log));
         return 1;
     }
-    QString floor_sql = QStringLiteral("CREATE DATABASE IF NOT EXISTS `hqmirror_floor` DEFAULT CHARACTER SET utf8 COLLATE utf8_swedish_ci;");
-    for (const QString& t : tables)
-        floor_sql += QStringLiteral(
-                         "DROP TABLE IF EXISTS `hqmirror_floor`.`%1`; CREATE TABLE `hqmirror_floor`.`%1` LIKE `hqmirror_copy`.`%1`;"
-                         "ALTER TABLE `hqmirror_floor`.`%1` ADD COLUMN `Recno` INT NOT NULL FIRST;"
-                         "LOAD DATA LOCAL INFILE '%2' INTO TABLE `hqmirror_floor`.`%1` CHARACTER SET utf8 FIELDS TERMINATED BY '\\t' "
-                         "ENCLOSED BY '' ESCAPED BY '\\\\' LINES TERMINATED BY '\\r\\n' STARTING BY '';"
-                         "ALTER TABLE `hqmirror_floor`.`%1` DROP COLUMN `Recno`;")
-                         .arg(t, QDir(kept).filePath(t + QStringLiteral(".sql")));
-    if (!client(port, floor_sql))
+    bench::mysql_copy::copy_floor floor(port, kept, tables);
+    if (!floor.load(QStringLiteral("hqmirror_copy")))
         return 1;
-    for (const QString& t : tables) {
-        const QString a = checksum(port, QStringLiteral("hqmirror_copy"), t), b = checksum(port, QStringLiteral("hqmirror_floor"), t);
-        if (a.isEmpty() || a != b) {
-            std::fprintf(stderr, "bench_mysql_copy: %s differs: copy %s, floor %s\n", qPrintable(t), qPrintable(a), qPrintable(b));
-            return 1;
-        }
-    }
+    // the same rows or no figures
+    bench::expect_same("copy", floor.checksums(QStringLiteral("hqmirror_copy")), floor.checksums(QStringLiteral("hqmirror_floor")));
     engines::guests::mysql_copy copy(local, {});
     const QString title = QStringLiteral("copy of %1 guests and %2 day rows").arg(guests).arg(days);
-    bench::compare(title.toUtf8().constData(), [&] { copy.run(r); }, [&] { client(port, floor_sql); }, 3,
+    bench::compare(title.toUtf8().constData(), [&] { copy.run(r); }, [&] { floor.load(QStringLiteral("hqmirror_copy")); }, 3,
                    {"copy", "client LOAD DATA", 0});
     return 0;
 }
