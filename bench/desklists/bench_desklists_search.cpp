@@ -6,14 +6,13 @@
 // data), in interleaved rounds against its floor, median of the per-round ratios:
 // - room / name / text / empty: the search as the bar runs it (engines::desklists::reser_search: the
 //   house's check-out time, then the one query, the result cursor replaced); floor: the raw
-//   sqlite3 read of the same rows (the same joins, conditions, grouping and order), every
-//   column looked at, the statement prepared once.
+//   read of the same rows (the same joins, conditions, grouping and order), every column
+//   looked at, the statement prepared once, one read transaction (search_floor.cpp); the rows
+//   found compared first.
 // - more days: the empty text with every later arrival too.
 //
 // Output:  <case>: search <ms> ms, raw <ms> ms, ratio <r>, rows <n>, statements <n>
 // Goal: ratio 2 and under 100 ms per search.
-#include <sqlite3.h>
-
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -23,6 +22,7 @@
 
 #include "bench_raw.h"
 #include "bench_timing.h"
+#include "search_floor.h"
 #include "bench_writer.h"
 #include "engines/desklists/reser_search.h"
 #include "fixtures/house_fixture.h"
@@ -79,67 +79,6 @@ void build(house_fixture& h, int rooms, int paths)
         w->flush();
 }
 
-// The same read in raw SQL on the files: the joins, the conditions, the grouping, the order.
-class floor_reader {
-public:
-    floor_reader(const QString& root, const QString& org, const QString& firm) : db_(QDir(root).filePath(QStringLiteral("DATA_VAR/hqvar.db"))),
-        org_(org.toUtf8()), firm_(firm.toUtf8()), shared_(QDir(root).filePath(QStringLiteral("DATA_SHARED/hqshared.db")).toUtf8())
-    {
-    }
-    sqlite3_stmt* prepare(const char* kind, bool moredays)
-    {
-        QByteArray sql =
-            "SELECT p.ident, p.position, p.count, p.arrival, p.departure, p.nights, p.number, p.checkio, r.reg, r.match1, "
-            "r.regcode, r.bgcolor, r.fgcolor, r.count, g.city, g.name1, g.name2, MIN(h.room) FROM s_reser_p p "
-            "JOIN s_reser r ON r._del = 0 AND r.org = p.org AND r.firm = p.firm AND r.ident = p.ident "
-            "JOIN sh.s_guest g ON g._del = 0 AND g.org = ?1 AND g.firm = ?2 AND g.guest = r.guest_g "
-            "LEFT JOIN s_reser_hq h ON h._del = 0 AND h.org = p.org AND h.firm = p.firm AND h.ident = p.ident AND h.position = p.position "
-            "WHERE p._del = 0 AND p.org = ?1 AND p.firm = ?2 AND p.departure >= ?3";
-        if (!moredays)
-            sql += " AND p.arrival < ?3";
-        sql += " AND r.regcode LIKE '0%'";
-        const QByteArray k(kind);
-        if (k == "room")
-            sql += " AND (upper(h.room) LIKE ?4 OR upper(h.room) LIKE ?4)";
-        else if (k == "name")
-            sql += " AND r.match1 LIKE ?4";
-        else if (k == "text")
-            sql += " AND (r.match1 LIKE ?5 OR r.match2 LIKE ?5 OR upper(g.zip_city) LIKE ?5 OR upper(g.name2) LIKE ?5 OR "
-                   "upper(g.name3) LIKE ?5 OR upper(g.name1) LIKE ?5 OR upper(g.street) LIKE ?5 OR trim(r.reg) = ?6 OR "
-                   "upper(h.room) LIKE ?4)";
-        sql += " GROUP BY p.ident, p.position, p.count, p.arrival, p.departure, p.nights, p.number, p.checkio, r.reg, r.match1, "
-               "r.regcode, r.bgcolor, r.fgcolor, r.count, g.city, g.name1, g.name2";
-        sql += moredays ? " ORDER BY p.arrival, r.match1, p.ident, p.position" : " ORDER BY r.match1, p.ident, p.position";
-        return db_.prepare(sql.constData());
-    }
-    void open()
-    {
-        sqlite3_stmt* a = db_.prepare(("ATTACH DATABASE '" + shared_ + "' AS sh").constData());
-        sqlite3_step(a);
-    }
-    long long rows = 0;
-    long long read(sqlite3_stmt* st, long long next_day, const QByteArray& prefix, const QByteArray& inside, const QByteArray& text)
-    {
-        rows = 0;
-        sqlite3_reset(st);
-        sqlite3_bind_text(st, 1, org_.constData(), int(org_.size()), SQLITE_STATIC);
-        sqlite3_bind_text(st, 2, firm_.constData(), int(firm_.size()), SQLITE_STATIC);
-        sqlite3_bind_int64(st, 3, next_day);
-        const int n = sqlite3_bind_parameter_count(st);
-        if (n >= 4)
-            sqlite3_bind_text(st, 4, prefix.constData(), int(prefix.size()), SQLITE_STATIC);
-        if (n >= 6) {
-            sqlite3_bind_text(st, 5, inside.constData(), int(inside.size()), SQLITE_STATIC);
-            sqlite3_bind_text(st, 6, text.constData(), int(text.size()), SQLITE_STATIC);
-        }
-        return bench::raw_db::read_all(st, rows);
-    }
-
-private:
-    bench::raw_db db_;
-    QByteArray org_, firm_, shared_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -178,20 +117,28 @@ int main(int argc, char** argv)
             for (const kind& k : kinds)
                 once.run(request(k));
         }
-        floor_reader floor(h.root(), h.org(), h.firm());
-        floor.open();
+        bench::search_floor floor(h.root(), h.org(), h.firm());
         engines::desklists::reser_search search(h.session());
         for (const kind& k : kinds) {
             sqlite3_stmt* st = floor.prepare(k.moredays ? "empty" : QByteArray(k.name) == "empty" ? "empty" : k.name, k.moredays);
             const QByteArray text(k.text);
             const engines::desklists::reser_search::request r = request(k);
+            {
+                bench::answer code, raw;
+                db::cursor& rows = search.run(r);
+                const int ident = rows.field_index("ident"), position = rows.field_index("position");
+                for (bool ok = rows.go_top(); ok && !rows.eof(); ok = rows.skip(1))
+                    code.row(rows.get_text(ident), static_cast<long long>(rows.get_integer(position)));
+                floor.read(st, next_day, text + "%", "%" + text + "%", text, &raw);
+                bench::expect_same((QByteArray(where.name) + ' ' + k.name).constData(), code, raw);
+            }
             long long found = 0;
             const bench::comparison c = bench::interleave(
                 9, [&] { search.run(r); },
                 [&] { floor.read(st, next_day, text + "%", "%" + text + "%", text); });
             found = search.run(r).visible_count();
             std::printf("%s %s: search %.2f ms, raw %.2f ms, ratio %.2f, rows %lld (raw %lld), statements %d\n", where.name, k.name,
-                        c.code, c.floor, c.ratio, found, floor.rows, search.statements());
+                        c.code, c.floor, c.ratio, found, floor.rows(), search.statements());
             std::fflush(stdout);
         }
     }

@@ -17,13 +17,10 @@
 //   the number of groups are compared first.
 // - (d) marks: the marked day of 366 days in 20 houses through dated_values::memo (mark_at, the
 //   memo's own row); floor: one read of the org's s_days rows and each day answered by the
-//   same rule (printed beside: the floor before, a read of each house's rows, no day
-//   answered).
+//   same rule; each house's marked days compared first.
 //
 // Output:  <case>: layer <ms> ms, raw <ms> ms, ratio <r>, rows <n>
 // Goals: ratio 1.5 for (a) and (d), 2 for (b) and (c); (a) under 500 ms.
-#include <sqlite3.h>
-
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -34,6 +31,7 @@
 #include "bench_raw.h"
 #include "bench_timing.h"
 #include "bench_writer.h"
+#include "dates_floor.h"
 #include "engines/common/dated_values.h"
 #include "engines/reminders/all_house_dates.h"
 #include "engines/reminders/due_dates.h"
@@ -104,161 +102,6 @@ void build(house_fixture& h, int first, int count, long long rows, int houses)
     days.flush();
 }
 
-// The floor: the open due rows of one installation in due order, with the columns of the
-// row and its reservation the list shows and its rules read, the waiting-list rows' paths
-// and the houses' rows once, in one read transaction. For the list of all houses
-// (`all_houses`) also the reservation's columns that list shows, each house's letterhead,
-// and the rows' groups by type and recipient (a subtotal each).
-struct floor_reader {
-    explicit floor_reader(const QString& root, bool all_houses = false) : db_(root + s("/DATA_VAR/hqvar.db")), all_houses_(all_houses)
-    {
-        rows_ = db_.prepare(QByteArray(
-            "SELECT d._recno, d.org, d.firm, d.ident, d.datetype, d.termdate, d.autoctrl, d.remindd, d.remindl, d.terminfo, "
-            "r.match1, r.reg, r.guest_r, r.departure, r.creditdue, r.pinad, r.pinadc, r.pinad1, r.pinad1c, r.pinad2, r.pinad2c, "
-            "r.pinad3, r.pinad3c, r.creditopen, r.creditc")
-            + (all_houses ? ", r.match2, r.arrival, r.guest_i " : " ")
-            + "FROM s_dates d LEFT JOIN s_reser r ON r.org = d.org AND r.firm = d.firm AND r.ident = d.ident AND r._del = 0 "
-              "WHERE d._del = 0 AND d._f_termdate = 1 AND d.termdate <= ? ORDER BY d.termdate, d.datetype, d.org, d.firm, d.ident");
-        houses_ = db_.prepare(all_houses ? "SELECT org, firm, term_st, showf_b, descript, enveloppe, addr2, addr3, addr4, bank, bankcode, "
-                                           "account, orgc, firmc FROM s_firm WHERE _del = 0"
-                                         : "SELECT org, firm, term_st, showf_b FROM s_firm WHERE _del = 0");
-        // the waiting-list rows' paths, whose nights and beds decide whether they are listed
-        paths_ = db_.prepare(
-            "SELECT p.org, p.firm, p.ident, p.position, p.arrival, p.nights, p.beds FROM s_dates d "
-            "JOIN s_reser_p p ON p.org = d.org AND p.firm = d.firm AND p.ident = d.ident AND p._del = 0 "
-            "WHERE d._del = 0 AND d._f_termdate = 1 AND d.termdate <= ? AND d.datetype = '30'");
-        listed_ = db_.prepare(
-            "SELECT d.org, d.firm, d.ident, d.datetype FROM s_dates d "
-            "WHERE d._del = 0 AND d._f_termdate = 1 AND d.termdate <= ? ORDER BY d.termdate, d.datetype, d.org, d.firm, d.ident");
-        // before: without the record number, the received amount's currency, the second and
-        // third prepayments, the credit's due day and the guest kind the rules read, and with
-        // the house joined to every row
-        before_ = db_.prepare(
-            "SELECT d.org, d.firm, d.ident, d.datetype, d.termdate, d.autoctrl, d.remindd, d.remindl, d.terminfo, "
-            "r.match1, r.reg, r.departure, r.pinad, r.pinad1, r.pinad1c, r.creditopen, r.creditc, f.term_st, f.descript "
-            "FROM s_dates d LEFT JOIN s_reser r ON r.org = d.org AND r.firm = d.firm AND r.ident = d.ident AND r._del = 0 "
-            "LEFT JOIN s_firm f ON f.org = d.org AND f.firm = d.firm AND f._del = 0 "
-            "WHERE d._del = 0 AND d._f_termdate = 1 AND d.termdate <= ? ORDER BY d.termdate, d.datetype, d.org, d.firm, d.ident");
-        marks_ = db_.prepare("SELECT firm, dday, ddayto, daytype, daytext FROM s_days WHERE _del = 0 AND org = ? ORDER BY firm, dday");
-        house_marks_ = db_.prepare("SELECT dday, ddayto, daytype, daytext FROM s_days WHERE _del = 0 AND org = ? AND firm = ? ORDER BY dday");
-    }
-    long long rows = 0;
-    std::set<QByteArray> groups;   // of the list of all houses
-    long long due(long long moment)
-    {
-        rows = 0;
-        long long houses = 0, sum = 0;
-        long long paths = 0;
-        db_.in_read_transaction([&] {
-            sqlite3_reset(houses_);
-            sqlite3_reset(rows_);
-            sqlite3_bind_int64(rows_, 1, moment);
-            if (all_houses_) {
-                // each row's group: its type, its house's guest file (orgc + firmc), its guest
-                std::map<QByteArray, QByteArray> guest_file;
-                bench::each_row(houses_, [&](sqlite3_stmt* st) {
-                    for (int c = 2; c < 12; ++c)
-                        sum += sqlite3_column_bytes(st, c);
-                    guest_file.emplace(bench::bytes(st, 0) + bench::bytes(st, 1), bench::bytes(st, 12) + bench::bytes(st, 13));
-                });
-                groups.clear();
-                rows = bench::each_row(rows_, [&](sqlite3_stmt* st) {
-                    for (int c = 0; c < 28; ++c)
-                        sum += sqlite3_column_type(st, c) == SQLITE_INTEGER ? sqlite3_column_int64(st, c) & 1 : sqlite3_column_bytes(st, c);
-                    const QByteArray& file = guest_file[bench::bytes(st, 1) + bench::bytes(st, 2)];
-                    groups.insert(bench::bytes(st, 4) + '|' + (sqlite3_column_bytes(st, 3) > 0 ? file : QByteArray()) + '|'
-                                  + bench::bytes(st, 27));
-                });
-            } else {
-                sum = bench::raw_db::read_all(houses_, houses);
-                sum += bench::raw_db::read_all(rows_, rows);
-            }
-            sqlite3_reset(paths_);
-            sqlite3_bind_int64(paths_, 1, moment);
-            sum += bench::raw_db::read_all(paths_, paths);
-        });
-        return sum;
-    }
-    // The rows listed, in the list's order (every open row due: none of them settled).
-    bench::answer listed(long long moment)
-    {
-        bench::answer a;
-        bench::bind_all(listed_, moment);
-        bench::each_row(listed_, [&](sqlite3_stmt* st) { a.row(bench::text(st, 0), bench::text(st, 1), bench::text(st, 2), bench::text(st, 3)); });
-        return a;
-    }
-    long long due_before(long long moment)
-    {
-        long long n = 0;
-        sqlite3_reset(before_);
-        sqlite3_bind_int64(before_, 1, moment);
-        return bench::raw_db::read_all(before_, n);
-    }
-    // The marked days of `days` days from `first` (a day number) in every house of the org
-    // with rows: one read of the org's rows, each day answered by the latest period starting
-    // on or before it (the first of one day) while the day is not after its end.
-    long long marked(const QByteArray& org, long long first, int days)
-    {
-        struct period {
-            long long from, to;
-            int type;
-            int text_bytes;   // the day's text looked at where SQLite holds it
-        };
-        std::vector<period> house;
-        long long n = 0;
-        const auto answer = [&] {
-            size_t after = 0;
-            for (long long day = first; day < first + days; ++day) {
-                while (after < house.size() && house[after].from <= day)
-                    ++after;
-                if (after == 0)
-                    continue;
-                size_t pick = after - 1;
-                while (pick > 0 && house[pick - 1].from == house[pick].from)
-                    --pick;
-                n += house[pick].from == day || house[pick].to >= day;
-            }
-            house.clear();
-        };
-        sqlite3_reset(marks_);
-        sqlite3_bind_text(marks_, 1, org.constData(), int(org.size()), SQLITE_TRANSIENT);
-        QByteArray at;
-        while (sqlite3_step(marks_) == SQLITE_ROW) {
-            const char* f = reinterpret_cast<const char*>(sqlite3_column_text(marks_, 0));
-            if (at != f) {
-                if (!at.isEmpty())
-                    answer();
-                at = f;
-            }
-            house.push_back({sqlite3_column_int64(marks_, 1), sqlite3_column_int64(marks_, 2), sqlite3_column_bytes(marks_, 3) > 0 ? *sqlite3_column_text(marks_, 3) : 0,
-                             sqlite3_column_bytes(marks_, 4)});
-        }
-        if (!at.isEmpty())
-            answer();
-        return n;
-    }
-    long long house_marks(const QByteArray& org, const QByteArray& firm)
-    {
-        long long n = 0;
-        sqlite3_reset(house_marks_);
-        sqlite3_bind_text(house_marks_, 1, org.constData(), int(org.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(house_marks_, 2, firm.constData(), int(firm.size()), SQLITE_TRANSIENT);
-        return bench::raw_db::read_all(house_marks_, n);
-    }
-
-private:
-    bench::raw_db db_;
-    bool all_houses_;
-    sqlite3_stmt* rows_ = nullptr;
-    sqlite3_stmt* houses_ = nullptr;
-    sqlite3_stmt* paths_ = nullptr;
-    sqlite3_stmt* listed_ = nullptr;
-    sqlite3_stmt* before_ = nullptr;
-    sqlite3_stmt* marks_ = nullptr;
-    sqlite3_stmt* house_marks_ = nullptr;
-};
-
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -280,14 +123,16 @@ int main(int argc, char** argv)
         const auto t0 = std::chrono::steady_clock::now();
         build(h, 1, 20, rows, 20);
         std::printf("%lld due rows in 20 houses built in %.1f s\n", rows, bench::ms_since(t0) / 1000);
-        floor_reader floor(h.root());
+        bench::dates_floor floor(h.root());
         nelv& config = h.config(s("a_dates"));
         long long listed = 0, read = 0;
         {
             bench::answer code;
             for (const auto& r : engines::reminders::due_dates(h.session(), config).fill(c).rows)
                 code.row(r.org, r.firm, r.ident, r.datetype);
-            bench::expect_same("(a) fill", code, floor.listed(moment));
+            bench::answer raw;
+            floor.due(moment, &raw);
+            bench::expect_same("(a) fill", code, raw);
         }
         bench::comparison a = bench::interleave(
             9,
@@ -299,11 +144,7 @@ int main(int argc, char** argv)
             },
             [&] { floor.due(moment); });
         std::printf("(a) fill: layer %.2f ms, raw %.2f ms, ratio %.2f, rows %lld (read %lld, raw %lld)\n", a.code, a.floor, a.ratio,
-                    listed, read, floor.rows);
-        const bench::comparison a0 = bench::interleave(
-            9, [&] { engines::reminders::due_dates(h.session(), config).fill(c); }, [&] { floor.due_before(moment); });
-        std::printf("(a) fill against the floor before (19 columns, the house joined to each row): layer %.2f ms, raw %.2f ms, ratio %.2f\n",
-                    a0.code, a0.floor, a0.ratio);
+                    listed, read, floor.rows());
         engines::reminders::due_dates kept(h.session(), config);
         kept.fill(c);
         bench::comparison b = bench::interleave(9, [&] { kept.fill(c); }, [&] { floor.due(moment); });
@@ -321,24 +162,29 @@ int main(int argc, char** argv)
         std::vector<framework::house_key> houses;
         for (const QString& firm : firms)
             houses.emplace_back(org, firm);
-        const auto marks = [&] {
+        const auto marks = [&](bench::answer* per_house) {
             engines::common::dated_values::memo memo(h.session());
             // counted in a local, as the floor counts
             long long n = 0;
-            for (const framework::house_key& house : houses)
+            for (const framework::house_key& house : houses) {
+                long long here = 0;
                 for (int day = 0; day < 366; ++day)
-                    n += memo.mark_at(house, jan1.add_days(day)) != nullptr;
+                    here += memo.mark_at(house, jan1.add_days(day)) != nullptr;
+                if (per_house && here)
+                    per_house->row(house.firm(), here);
+                n += here;
+            }
             marked = n;
         };
-        bench::comparison d = bench::interleave(mark_rounds, marks, [&] { floor_marked = floor.marked("001", jan1.jdn(), 366); });
+        {
+            bench::answer code, raw;
+            marks(&code);
+            floor.marked("001", jan1.jdn(), 366, &raw);
+            bench::expect_same("(d) marks", code, raw);
+        }
+        bench::comparison d = bench::interleave(mark_rounds, [&] { marks(nullptr); }, [&] { floor_marked = floor.marked("001", jan1.jdn(), 366); });
         std::printf("(d) marks: layer %.2f ms, raw %.2f ms, ratio %.2f, days marked %lld of 7320 (raw %lld)\n", d.code, d.floor, d.ratio,
                     marked, floor_marked);
-        const bench::comparison d0 = bench::interleave(mark_rounds, marks, [&] {
-            for (int k = 1; k <= 20; ++k)
-                floor.house_marks("001", QStringLiteral("%1").arg(k, 3, 10, QChar(u'0')).toLatin1());
-        });
-        std::printf("(d) marks against the floor before (a read of each house's rows, no day answered): layer %.2f ms, raw %.2f ms, ratio %.2f\n",
-                    d0.code, d0.floor, d0.ratio);
         std::fflush(stdout);
     }
 
@@ -367,10 +213,9 @@ int main(int argc, char** argv)
             code.sorted().row("groups", subtotals);
             long long groups = 0;
             for (house_fixture* f : {&own, &second, &third}) {
-                floor_reader one(f->root(), true);
-                raw.append(one.listed(moment));
-                one.due(moment);
-                groups += static_cast<long long>(one.groups.size());
+                bench::dates_floor one(f->root(), true);
+                one.due(moment, &raw);
+                groups += one.groups();
             }
             raw.sorted().row("groups", groups);
             bench::expect_same("(c) all houses", code, raw);
@@ -384,7 +229,7 @@ int main(int argc, char** argv)
             },
             [&] {
                 const auto o = std::chrono::steady_clock::now();
-                floor_reader a(own.root(), true), b(second.root(), true), d(third.root(), true);
+                bench::dates_floor a(own.root(), true), b(second.root(), true), d(third.root(), true);
                 opened = bench::ms_since(o);
                 a.due(moment);
                 b.due(moment);

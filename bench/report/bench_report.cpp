@@ -2,12 +2,13 @@
 //
 // Case "list 1000": a list layout over a 1,000-row cursor (page header with the page
 // number, column header, group header and footer with a group total every 20 rows, a
-// report total) rendered to PDF through the layer; the floor walks the same cursor, forms
-// the same texts in C++ and draws them at the same places with the same fonts through
-// QPdfWriter. Rounds alternate layer and floor; the ratio is the median of the rounds'
-// ratios.
+// report total) rendered to PDF through the layer; the floor (list_floor.cpp) walks the same
+// rows, forms the same texts in C++ and draws them at the same places with the same fonts
+// through QPdfWriter; the texts of every page and their places are compared first. Rounds
+// alternate layer and floor, the one that went first going second in the next; the ratio is
+// the median of the rounds' ratios.
 // Case "preview 10000": the preview window over a 10,000-row cursor until its first page
-// is drawn (the preview must not render every page first).
+// is drawn (the preview must not render every page first): a time, against no floor.
 //
 // Output:  <case>: layer <ms> ms, direct <ms> ms, ratio <r>
 //          preview 10000: first page <ms> ms
@@ -25,10 +26,14 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/report/converter.h"
-#include "platform/report/page_painter.h"
+#include "platform/report/page.h"
+#include "platform/report/pdf_output.h"
+#include "platform/report/report_job.h"
 #include "platform/report/preview_window.h"
 #include "platform/xbase/convert.h"
+#include "bench_raw.h"
 #include "bench_timing.h"
+#include "list_floor.h"
 
 using namespace report;
 
@@ -103,72 +108,28 @@ layout list_layout()
     return l;
 }
 
-// The floor: the same walk, texts and places, drawn straight onto the PDF writer.
-void direct_pdf(db::cursor& c, const layout& l, const QString& file)
+// The rows of make_rows as the floor is given them.
+std::vector<bench::list_row> floor_rows(int n)
 {
-    QPdfWriter w(file);
-    w.setResolution(1200);
-    w.setPageMargins(QMarginsF(0, 0, 0, 0));
-    w.setPageSize(QPageSize(QSizeF(l.page.width / 10000.0, l.page.height / 10000.0), QPageSize::Inch));
-    QPainter p(&w);
-    const double k = 1200 / 10000.0;
-    p.scale(k, k);
-    font_spec plain, bold;
-    bold.bold = true;
-    const QFont fp = page_painter::make_font(plain), fb = page_painter::make_font(bold);
-    const int left = l.page.left, bottom = l.page.height - l.page.bottom;
-    int y = 0, page_no = 0;
-    auto put = [&](const QFont& f, int x, int width, int flags, const QString& t) {
-        p.setFont(f);
-        p.setPen(Qt::black);
-        p.drawText(QRect(left + x, y, width, 1800), flags | Qt::AlignTop | Qt::TextSingleLine, t);
-    };
-    auto new_page = [&] {
-        if (page_no++)
-            w.newPage();
-        y = l.page.top;
-        put(fb, 0, 30000, Qt::AlignLeft, QStringLiteral("Room list"));
-        put(fp, 60000, 14803, Qt::AlignRight, QStringLiteral("Page %1").arg(page_no));
-        y += 2500;
-        put(fb, 0, 10000, Qt::AlignLeft, QStringLiteral("Room"));
-        put(fb, 10000, 40000, Qt::AlignLeft, QStringLiteral("Description"));
-        put(fb, 55000, 15000, Qt::AlignRight, QStringLiteral("Amount"));
-        y += 2200;
-    };
-    auto room_for = [&](int h) { if (y + h > bottom) new_page(); };
-    new_page();
-    xbase::decimal group_sum, sum;
-    QString grp;
-    bool first = true;
-    for (bool ok = c.go_top(); ok && !c.eof(); ok = c.skip(1)) {
-        const QString g = c.get_text(0);
-        if (first || g != grp) {
-            if (!first) {
-                room_for(2200);
-                put(fb, 55000, 15000, Qt::AlignRight, xbase::to_text(xbase::value(group_sum)));
-                y += 2200;
-            }
-            group_sum = {};
-            grp = g;
-            first = false;
-            room_for(2000);
-            put(fb, 0, 30000, Qt::AlignLeft, QStringLiteral("Group ") + g);
-            y += 2000;
-        }
-        room_for(1900);
-        const xbase::decimal a = c.get_number(3);
-        put(fp, 0, 10000, Qt::AlignLeft, xbase::rtrim(c.get_text(1)));
-        put(fp, 10000, 40000, Qt::AlignLeft, xbase::rtrim(c.get_text(2)));
-        put(fp, 55000, 15000, Qt::AlignRight, xbase::to_text(xbase::value(a)));
-        group_sum += a;
-        sum += a;
-        y += 1900;
-    }
-    room_for(2200);
-    put(fb, 55000, 15000, Qt::AlignRight, xbase::to_text(xbase::value(group_sum)));
-    y += 2200;
-    room_for(2200);
-    put(fb, 55000, 15000, Qt::AlignRight, xbase::to_text(xbase::value(sum)));
+    std::vector<bench::list_row> rows;
+    for (int i = 0; i < n; ++i)
+        rows.push_back({QStringLiteral("G%1").arg(i / 20, 3, 10, QChar(u'0')), QStringLiteral("%1").arg(i, 5, 10, QChar(u'0')),
+                        QStringLiteral("Double room with balcony %1").arg(i), 4000 + (i % 37) * 125});
+    return rows;
+}
+
+// The texts of the layer's pages, as the floor gives its own: "page|x|y|text".
+bench::answer layer_texts(db::session& s, const std::shared_ptr<const layout>& lay)
+{
+    render_request req;
+    req.session = &s;
+    report_job job(req, {lay});
+    bench::answer a;
+    for (page p; job.next_page(p);)
+        for (const page_item& item : p.items)
+            if (item.type == element_type::text)
+                a.row(p.number, item.rect.x(), item.rect.y(), item.text);
+    return a;
 }
 
 }  // namespace
@@ -185,28 +146,32 @@ int main(int argc, char** argv)
 
     db::cursor& rows = make_rows(s, QStringLiteral("w_list"), 1000);
     s.select(rows);
-    std::vector<double> layer_ms, direct_ms, ratios;
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
-    for (int r = 0; r < rounds; ++r) {
-        auto t0 = std::chrono::steady_clock::now();
-        render_request req;
-        req.session = &s;
-        report_job job(req, {lay});
-        const conversion_result res = converter::convert(job, {QStringLiteral("PDF"), out.filePath(QStringLiteral("layer.pdf"))});
-        const double a = ms_since(t0);
-        if (!res.file.written) {
-            std::printf("layer failed: %s\n", qPrintable(res.file.error));
-            return 1;
-        }
-        t0 = std::chrono::steady_clock::now();
-        direct_pdf(rows, *lay, out.filePath(QStringLiteral("direct.pdf")));
-        const double b = ms_since(t0);
-        layer_ms.push_back(a);
-        direct_ms.push_back(b);
-        ratios.push_back(a / b);
+    const std::vector<bench::list_row> raw_rows = floor_rows(1000);
+    const bench::list_sheet sheet{lay->page.width, lay->page.height, lay->page.left, lay->page.top, lay->page.bottom};
+    {
+        bench::answer drawn;
+        bench::list_pdf(raw_rows, sheet, out.filePath(QStringLiteral("direct.pdf")), &drawn);
+        bench::expect_same("list 1000", layer_texts(s, lay), drawn);
     }
-    std::printf("list 1000: layer %.1f ms, direct %.1f ms, ratio %.2f (%d pages)\n", median(layer_ms), median(direct_ms),
-                median(ratios), pdf_output::page_count(out.filePath(QStringLiteral("layer.pdf"))));
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
+    bool failed = false;
+    const bench::comparison list = bench::interleave(
+        rounds,
+        [&] {
+            render_request req;
+            req.session = &s;
+            report_job job(req, {lay});
+            const conversion_result res = converter::convert(job, {QStringLiteral("PDF"), out.filePath(QStringLiteral("layer.pdf"))});
+            if (!res.file.written) {
+                std::printf("layer failed: %s\n", qPrintable(res.file.error));
+                failed = true;
+            }
+        },
+        [&] { bench::list_pdf(raw_rows, sheet, out.filePath(QStringLiteral("direct.pdf"))); });
+    if (failed)
+        return 1;
+    std::printf("list 1000: layer %.1f ms, direct %.1f ms, ratio %.2f (%d pages)\n", list.code, list.floor, list.ratio,
+                pdf_output::page_count(out.filePath(QStringLiteral("layer.pdf"))));
 
     db::cursor& many = make_rows(s, QStringLiteral("w_many"), 10000);
     s.select(many);

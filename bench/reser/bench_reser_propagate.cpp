@@ -4,26 +4,26 @@
 //   pickup diff 500 lines    the pick-up step after a save that left the 500 invoice lines of
 //                            a reservation (250 groups) unchanged: the groups after the save
 //                            against those noted when editing began, nothing to log.
-//                            Floor: one GROUP BY over the same lines through the sqlite3 C
-//                            API, prepared once, every column of every result row read.
+//                            Floor (propagate_floor.cpp): one GROUP BY over the same lines,
+//                            prepared once, each group's figures compared with those read
+//                            when editing began; the groups compared first.
 //   expert copy 20x30        the form's expert copy of a reservation with 20 paths of 30
 //                            nights in 40 rooms (600 board and 600 day rows) and its write in
 //                            one transaction, the room check of every save included. Floor:
 //                            the new identity drawn from its counter (c_number "ident") in a
 //                            transaction of its own, as the copy draws it when it begins,
-//                            long before its save; then INSERT ... SELECT of the same rows
-//                            (head, paths, room bookings, board rows, day rows) under that
-//                            identity and the room check's reads (every booking of the copy's
-//                            rooms on the copy's nights, with the rooms' beds: one statement,
-//                            every row stepped) in one transaction.
+//                            long before its save; then the rows the copy stores (head, paths,
+//                            room bookings, board rows, day rows: learnt from a copy of the
+//                            code's) inserted under that identity and the room check's reads
+//                            (every booking of the copy's rooms on the copy's nights, with the
+//                            rooms' beds: one statement, every row stepped) in one write
+//                            transaction; the rows both copies store compared first.
 //
 // The floors' statements are prepared once, as the layer keeps its own. The copy is removed
 // again after each round, outside the times. Interleaved rounds, the one
 // that went first goes second in the next; medians of the times and of the per-round ratios.
 // Output: <case>: layer <ms> ms, raw <ms> ms, ratio <r>. HQ_BENCH_ROUNDS=n runs n rounds of each
 // (for a profiler).
-#include <sqlite3.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -32,6 +32,7 @@
 
 #include "bench_raw.h"
 #include "bench_timing.h"
+#include "propagate_floor.h"
 #include "engines/reservation/reser_save.h"
 #include "engines/reservation/session_rules.h"
 #include "fixtures/house_fixture.h"
@@ -62,78 +63,7 @@ const xbase::date arrival = ymd(2030, 6, 10);
 
 QString s(const char* t) { return QString::fromLatin1(t); }
 
-class raw {
-public:
-    explicit raw(const db::installation& inst)
-    {
-        if (sqlite3_open_v2(inst.database_file(s("hqvar")).toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr))
-            qFatal("cannot open hqvar");
-        sqlite3_busy_timeout(db_, 5000);
-    }
-    ~raw()
-    {
-        for (sqlite3_stmt* st : kept_)
-            sqlite3_finalize(st);
-        sqlite3_close(db_);
-    }
-    void exec(const std::string& sql)
-    {
-        char* err = nullptr;
-        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK)
-            qFatal("raw: %s (%s)", err, sql.c_str());
-    }
-    // A statement prepared once, as the layer keeps its own.
-    sqlite3_stmt* keep(const std::string& sql)
-    {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
-            qFatal("raw: %s (%s)", sqlite3_errmsg(db_), sql.c_str());
-        kept_.push_back(st);
-        return st;
-    }
-    // Every row of a kept statement stepped and every column of it read; the number of rows.
-    static int rows(sqlite3_stmt* st)
-    {
-        sqlite3_reset(st);
-        long long n = 0;
-        bench::raw_db::read_all(st, n);
-        if (sqlite3_reset(st) != SQLITE_OK)
-            qFatal("raw: %s", sqlite3_errmsg(sqlite3_db_handle(st)));
-        return int(n);
-    }
-    // The stored columns of a table but the record number.
-    std::vector<std::string> columns(const std::string& table)
-    {
-        std::vector<std::string> out;
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db_, ("PRAGMA table_info(" + table + ")").c_str(), -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            const std::string c = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-            if (c != "pkey" && c != "_recno" && c != "_ver")
-                out.push_back(c);
-        }
-        sqlite3_finalize(st);
-        return out;
-    }
-
-private:
-    sqlite3* db_ = nullptr;
-    std::vector<sqlite3_stmt*> kept_;
-};
-
 std::string ident_text(const QString& tag) { return house_fixture::ident(tag).toStdString(); }
-
-// INSERT ... SELECT of one table's rows of `from` under `to`.
-std::string copy_rows(raw& r, const std::string& table, const std::string& from, const std::string& to)
-{
-    std::string cols, sel;
-    for (const std::string& c : r.columns(table)) {
-        cols += (cols.empty() ? "" : ", ") + c;
-        sel += (sel.empty() ? "" : ", ") + (c == "ident" ? "'" + to + "'" : c);
-    }
-    return "INSERT INTO " + table + " (" + cols + ") SELECT " + sel + " FROM " + table + " WHERE _del = 0 AND org = '001' AND firm = '001' AND ident = '" +
-           from + "'";
-}
 
 void report(const char* name, const std::vector<double>& layer, const std::vector<double>& floor)
 {
@@ -206,23 +136,25 @@ int main(int argc, char** argv)
     nelvform::set_installation(h.installation());
     const xbase::value args[] = {value(s("001")), value(s("001"))};
     auto* f = dynamic_cast<reservation::s_reser*>(forms::form_registry::make(s("s_reser"), args));
-    raw r(*h.installation());
+    const QString hqvar = h.installation()->database_file(s("hqvar"));
 
     // the snapshot when editing began, as the edit button takes it
     f->ident(house_fixture::ident(s("LINES")));
     f->btns->navrefresh();
     f->save().snapshot();
+    const QByteArray lines_ident = QByteArray::fromStdString(ident_text(s("LINES")));
+    bench::pickup_floor pickup(hqvar, "001", "001", lines_ident);
+    {
+        bench::answer code;
+        for (const auto& g : f->propagation().pickup().groups(framework::house_key(s("001"), s("001")), house_fixture::ident(s("LINES")), false))
+            code.row(g.jtype, static_cast<long long>(g.day.jdn()), g.article);
+        bench::expect_same("pickup diff 500 lines", code.sorted(), pickup.groups());
+    }
     std::vector<double> layer, floor;
-    const std::string lines_sql =
-        "SELECT jtype, jreal_date, jben_date, article, epricea, jtax, vat, jbuilder, account_j, jsubtype, ecurrency, SUM(jquantity), "
-        "SUM(eamount + eround), SUM(etaxa), SUM(arrivals), SUM(overnights * jquantity), MAX(artd1) FROM s_journal "
-        "WHERE _del = 0 AND org = '001' AND firm = '001' AND ident = '" + ident_text(s("LINES")) +
-        "' GROUP BY jtype, jreal_date, jben_date, article, epricea, jtax, vat, jbuilder, account_j, jsubtype, ecurrency";
-    sqlite3_stmt* lines = r.keep(lines_sql);
-    int groups = 0;
+    int moved = -1;
     for (int i = 0; i < rounds; ++i) {
         const auto one = [&] { layer.push_back(bench::ms([&] { f->propagation().afterupdaterows(s("U")); })); };
-        const auto two = [&] { floor.push_back(bench::ms([&] { groups = raw::rows(lines); })); };
+        const auto two = [&] { floor.push_back(bench::ms([&] { moved = pickup.changes(); })); };
         if (i % 2) {
             two();
             one();
@@ -231,79 +163,55 @@ int main(int argc, char** argv)
             two();
         }
     }
-    if (groups != 250 || f->propagation().pickup().pending() != 0)
-        qFatal("pick-up: %d groups", groups);
+    if (moved != 0 || f->propagation().pickup().pending() != 0)
+        qFatal("pick-up: %d groups moved", moved);
     report("pickup diff 500 lines", layer, floor);
 
     // --- the copy -------------------------------------------------------------------------
     f->ident(copy_ident);
     f->btns->navrefresh();
-    const std::string target = ident_text(s("RAWCOPY"));
-    const std::vector<std::string> tables = {"s_reser", "s_reser_p", "s_reser_hq", "s_reser_bo", "s_reser_d"};
-    std::vector<sqlite3_stmt*> inserts;
-    for (const std::string& t : tables)
-        inserts.push_back(r.keep(copy_rows(r, t, copy_ident.toStdString(), target)));
-    // What the room check reads inside the save's transaction: for each room booking of the
-    // copy, the room's beds and every booking of that room on each of the booking's nights
-    // (in this order: the files carry no statistics the planner could take it from).
-    const std::string check_sql =
-        "SELECT c.room, n.regdate, s.bed, s.sparebed, h.beds, h.bfill, h.info FROM s_reser_hq c "
-        "CROSS JOIN s_room s ON s._del = 0 AND s.org = c.org AND s.firm = c.firm AND s.room = c.room "
-        "CROSS JOIN s_reser_d n ON n._del = 0 AND n.org = c.org AND n.firm = c.firm AND n.ident = c.ident AND n.position = c.position "
-        "AND n.quota <> '0' AND n.reduce_q <> 'U' "
-        "CROSS JOIN s_reser_hq h ON h._del = 0 AND h.org = c.org AND h.firm = c.firm AND h.room = c.room "
-        "CROSS JOIN s_reser_d d ON d._del = 0 AND d.org = h.org AND d.firm = h.firm AND d.ident = h.ident AND d.position = h.position "
-        "AND d.regdate = n.regdate AND d.quota <> '0' AND d.reduce_q <> 'U' "
-        "WHERE c._del = 0 AND c.org = '001' AND c.firm = '001' AND c.ident = '" + target + "'";
-    sqlite3_stmt* check = r.keep(check_sql);
-    // The identity's counter raised, as the copy's draw raises it (the text it keeps).
-    sqlite3_stmt* draw = r.keep("UPDATE c_number SET anumber = ?1 WHERE _del = 0 AND field IN ('ident', 'ident     ')");
-    int draws = 0;
+    const QByteArray target = QByteArray::fromStdString(ident_text(s("RAWCOPY")));
+    bench::copy_floor copy(hqvar);
+    const auto code_copy = [&] {
+        f->copies().cmdexpert_click();
+        const QString made = f->session().at(s("s_reser")).text(s("ident"));
+        f->save().write();
+        return made;
+    };
+    const auto back_to_the_original = [&](const QString& made) {
+        if (!f->btns->addmode())
+            qFatal("copy: not in add mode");
+        f->btns->cmdedit_click(true);
+        copy.remove(made.toUtf8());
+        for (db::cursor* c : f->save().tables().in_order())
+            c->refresh();
+        f->ident(copy_ident);
+        f->btns->navrefresh();
+    };
     int checked = 0;
+    {
+        // the rows the copy stores, learnt from one of the code's and compared with the floor's
+        const QString made = code_copy();
+        copy.learn(made.toUtf8(), target);
+        const bench::answer code = copy.rows(made.toUtf8());
+        back_to_the_original(made);
+        checked = copy.run();
+        bench::expect_same("expert copy 20x30", code, copy.rows(target));
+        copy.remove(target);
+    }
+    if (checked != 40 * 30 * 2)
+        qFatal("copy: the room check read %d rows", checked);
     layer.clear();
     floor.clear();
-    std::vector<double> copying;
-    const auto remove = [&](const std::string& ident) {
-        for (const std::string& t : tables)
-            r.exec("DELETE FROM " + t + " WHERE ident = '" + ident + "'");
-    };
     for (int i = 0; i < rounds; ++i) {
         const auto one = [&] {
             QString made;
-            layer.push_back(bench::ms([&] {
-                f->copies().cmdexpert_click();
-                made = f->session().at(s("s_reser")).text(s("ident"));
-                f->save().write();
-            }));
-            if (!f->btns->addmode())
-                qFatal("copy: not in add mode");
-            f->btns->cmdedit_click(true);
-            remove(made.toStdString());
-            for (db::cursor* c : f->save().tables().in_order())
-                c->refresh();
-            f->ident(copy_ident);
-            f->btns->navrefresh();
+            layer.push_back(bench::ms([&] { made = code_copy(); }));
+            back_to_the_original(made);
         };
         const auto two = [&] {
-            double drawing = 0;
-            floor.push_back(bench::ms([&] {
-                drawing = bench::ms([&] {
-                    r.exec("BEGIN IMMEDIATE");
-                    sqlite3_reset(draw);
-                    sqlite3_bind_text(draw, 1, target.c_str(), int(target.size()), SQLITE_STATIC);
-                    if (sqlite3_step(draw) != SQLITE_DONE)
-                        qFatal("raw: %s", sqlite3_errmsg(sqlite3_db_handle(draw)));
-                    draws += sqlite3_changes(sqlite3_db_handle(draw));
-                    r.exec("COMMIT");
-                });
-                r.exec("BEGIN IMMEDIATE");
-                for (sqlite3_stmt* st : inserts)
-                    raw::rows(st);
-                checked = raw::rows(check);
-                r.exec("COMMIT");
-            }));
-            copying.push_back(floor.back() - drawing);
-            remove(target);
+            floor.push_back(bench::ms([&] { checked = copy.run(); }));
+            copy.remove(target);
         };
         if (i % 2) {
             two();
@@ -313,13 +221,9 @@ int main(int argc, char** argv)
             two();
         }
     }
-    if (checked != 40 * 30 * 2)
-        qFatal("copy: the room check read %d rows", checked);
-    if (draws != rounds)
-        qFatal("copy: the identity's counter raised %d times", draws);
+    if (copy.draws() != rounds + 1)
+        qFatal("copy: the identity's counter raised %lld times", copy.draws());
     report("expert copy 20x30", layer, floor);
-    // Against the floor of the rounds before, which drew no identity.
-    report("expert copy 20x30, floor without the draw", layer, copying);
     delete f;
     return 0;
 }

@@ -8,10 +8,10 @@
 // re-reads the rooms' nights before the commit.
 //
 //   save 14 nights 2 rooms   the form's save: reser_save::children() and the write of the
-//                            sixteen tables in one transaction. Floor: through the sqlite3
-//                            C API, one transaction (BEGIN IMMEDIATE ... COMMIT across hqvar
-//                            and hqshared) updating the same rows by record number, each
-//                            with the column the save changed.
+//                            sixteen tables in one transaction. Floor (save_floor.cpp): one
+//                            write transaction over hqvar and hqshared on the raw kit's
+//                            connections, updating the same rows by record number, each with
+//                            the columns the save changed; the rows both leave compared first.
 //
 // The floor writes the rows the save wrote, so each edit begins by reading them again (as the
 // edit button re-reads the record), outside the times. Interleaved rounds, the one first that went second before; medians of the times and of
@@ -29,6 +29,7 @@
 #include <QCoreApplication>
 
 #include "bench_timing.h"
+#include "save_floor.h"
 #include "engines/common/buffer_guard.h"
 #include "engines/common/reservation_context.h"
 #include "engines/reservation/f_hq.h"
@@ -272,38 +273,52 @@ int main(int argc, char** argv)
         std::printf(" %s %zu", qPrintable(table), recs.size());
     std::printf("\n");
 
-    // The floor: the same rows, each with the column the save changed, in one transaction.
-    static const std::map<QString, std::string> changed{{QStringLiteral("s_reser"), "number = ?1, cdate = ?2"},
-                                                       {QStringLiteral("s_reser_p"), "number = ?1, cdate = ?2"},
-                                                       {QStringLiteral("s_reser_d"), "number = ?1, n1 = ?1"},
-                                                       {QStringLiteral("s_reser_bo"), "quantity = ?1, number = ?1, cdate = ?2"},
-                                                       {QStringLiteral("s_guest_st"), "number = ?1, total = ?1, cdate = ?2"}};
-    std::vector<std::pair<sqlite3_stmt*, std::vector<long long>>> floor;
+    // The floor: the same rows, each with the columns the save changed, in one transaction.
+    static const std::map<QString, QByteArray> changed{{QStringLiteral("s_reser"), "number = ?1, n1 = ?1, cdate = ?2, history = history || ?4"},
+                                                      {QStringLiteral("s_reser_p"), "number = ?1, numberbook = ?1, n1 = ?1, cdate = ?2"},
+                                                      {QStringLiteral("s_reser_d"), "number = ?1, numberbook = ?1, n1 = ?1"},
+                                                      {QStringLiteral("s_reser_bo"), "quantity = ?1, number = ?1, cdate = ?2"},
+                                                      {QStringLiteral("s_guest_st"), "number = ?1, total = ?1 * (departure - arrival), cdate = ?2"}};
+    const db::installation& inst = *h.session().inst_ptr();
+    bench::save_floor floor(inst.database_file(QStringLiteral("hqvar")), inst.database_file(QStringLiteral("hqshared")));
     for (const auto& [table, recs] : written) {
         const auto it = changed.find(table);
-        const std::string set = it == changed.end() ? "cdate = ?2" : it->second;
-        const std::string schema = table == u"s_guest_st" ? "shared." : "";
-        floor.emplace_back(r.prepare("UPDATE " + schema + table.toStdString() + " SET " + set + ", _ver = _ver + 1 WHERE _recno = ?3"), recs);
+        floor.add((table == u"s_guest_st" ? "hqshared." : "") + table.toUtf8(), it == changed.end() ? "cdate = ?2" : it->second, recs);
     }
-    long long raw_number = 3;
-    const auto floor_save = [&] {
-        r.exec("BEGIN IMMEDIATE");
-        raw_number = 7 - raw_number;
-        for (auto& [st, recs] : floor)
-            for (long long rec : recs) {
-                sqlite3_bind_int64(st, 1, raw_number);
-                sqlite3_bind_int64(st, 2, os::clock::now_value().seconds());
-                sqlite3_bind_int64(st, 3, rec);
-                raw::run(st);
-            }
-        r.exec("COMMIT");
-    };
+    const long long stamp = os::clock::now_value().seconds();
     const auto layer_save = [&] {
         if (!d.save.children())
             qFatal("save: %s", qPrintable(d.hq.last_error()));
         d.save.write();
     };
 
+    // The same rows both sides leave: the save from 4 guests to 3, then the floor's; the
+    // line each save adds to the head's history learnt from the code's saves.
+    const long long head = written.at(QStringLiteral("s_reser")).front();
+    std::map<long long, QByteArray> note;
+    const auto history = [&] { return floor.text_of("s_reser", head, "history"); };
+    {
+        QByteArray was = history();
+        d.guests(number = 3);
+        layer_save();
+        const bench::answer code = floor.rows();
+        note[3] = history().mid(was.size());
+        was = history();
+        d.guests(number = 4);
+        layer_save();
+        note[4] = history().mid(was.size());
+        was = history();
+        floor.write(number = 3, stamp, note[3]);
+        bench::expect_same("save 14 nights 2 rooms", code, floor.rows());
+        if (history() != was + note[3] || note[3].isEmpty())
+            qFatal("save: the floor's history is not the save's");
+    }
+    // Each side writes the other number of guests than is stored, so that each save changes
+    // its rows.
+    const auto floor_save = [&] {
+        number = 7 - number;
+        floor.write(number, stamp, note[number]);
+    };
     std::vector<double> l, f, q;
     for (int i = 0; i < rounds; ++i) {
         double a, b;

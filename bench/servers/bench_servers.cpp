@@ -2,15 +2,17 @@
 //
 // A hotel of 400 rooms in 8 types with two years of bookings (each with its room), then,
 // round after round, interleaved: the time from sending a request on a loopback client to
-// its last byte, against the work no server can leave out: the engine call (or the
-// occupancy-matrix builds) that the request needs, alone, plus the same request and reply
+// its last byte, against the work no server can leave out: for READ the raw count of the same
+// nights and the same reply (read_floor.cpp; the replies compared first), for the others the
+// engine call (or the occupancy-matrix builds) that the request needs, alone, plus the same request and reply
 // bytes echoed over loopback by a bare socket on the same event loop (no parsing, no
 // steps, nothing but the round trip). Prints the medians and the median of the per-round
 // ratios, first against the engine alone, then against engine and echo:
-//   <case>: server <ms> ms, engine <ms> ms, echo <ms> ms, to the engine alone <r0>, ratio <r>
+//   <case>: server <ms> ms, engine <ms> ms (READ: raw count), echo <ms> ms, to the engine alone <r0>, ratio <r>
 // and, for scale, a loopback round trip of the READ bytes with plain blocking socket calls.
-// then the occupancy matrices of ROOM 31 and ROOM 999 against raw sqlite3 reads of the rows
-// they are made from (interleaved, the one first that went second before):
+// then the occupancy matrices of ROOM 31 and ROOM 999 against raw reads of the rows they are
+// made from and the same cells made of them (matrix_floor.cpp; every row's cells compared
+// first; interleaved, the one first that went second before):
 //   ROOM <n> matrix build: matrix <ms> ms, raw <ms> ms, ratio <r>
 // and how long a free-bed READ sent during a 999-day ROOM waits for its answer; last, each
 // server under 200 clients that ask and reset at once (ROOM 31 on the house server, READ on
@@ -38,6 +40,8 @@
 
 #include "bench_raw.h"
 #include "bench_timing.h"
+#include "matrix_floor.h"
+#include "read_floor.h"
 #include "engines/availability/f_freebeds.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/turn_probe.h"
@@ -115,48 +119,6 @@ void build_hotel(house_fixture& h)
     s.close(QStringLiteral("gen_days"));
     s.close(QStringLiteral("gen_hq"));
 }
-
-// The raw reads of the rows the server's occupancy matrix of a period is made from, through
-// the sqlite3 C API with statements prepared once: the closing periods and the rooms of the
-// house once, and the period's day rows in day order, each with its path's rooms, in one
-// statement; the columns the counts read (no texts), every one of them looked at.
-class matrix_floor {
-public:
-    explicit matrix_floor(const QString& file) : db_(file)
-    {
-        closed_ = db_.prepare("SELECT dfrom, dto FROM s_closed WHERE _del = 0 AND org = ?1 AND firm = ?2");
-        rooms_ = db_.prepare("SELECT room, building, floor, corridor, bed, sparebed, rtype, supply, sanitary, descript, bgcolor, "
-                         "dfrom, dto FROM s_room WHERE _del = 0 AND org = ?1 AND firm = ?2 ORDER BY room");
-        days_ = db_.prepare("SELECT d.regdate, d.guest_r, d.quota, d.ident, d.position, d.qdays, d.qhours, d.reduce_q, d.regcode, "
-                        "h.room FROM s_reser_d d JOIN s_reser_hq h ON h._del = 0 AND h.org = d.org "
-                        "AND h.firm = d.firm AND h.ident = d.ident AND h.position = d.position WHERE d._del = 0 AND "
-                        "d.org = ?1 AND d.firm = ?2 AND d.regdate >= ?3 AND d.regdate <= ?4 "
-                        "ORDER BY d._del, d.org, d.firm, d.regdate, d.guest_r, d.quota, d.ident, d.position");
-    }
-    long long rows = 0;
-    long long read(const QString& org, const QString& firm, const date& first, int days)
-    {
-        long long sum = 0;
-        rows = 0;
-        const QByteArray o = org.toUtf8(), f = firm.toUtf8();
-        for (sqlite3_stmt* st : {closed_, rooms_, days_}) {
-            sqlite3_reset(st);
-            sqlite3_bind_text(st, 1, o.constData(), int(o.size()), SQLITE_STATIC);
-            sqlite3_bind_text(st, 2, f.constData(), int(f.size()), SQLITE_STATIC);
-            if (st == days_) {
-                // Dates are stored as their day numbers.
-                sqlite3_bind_int64(st, 3, first.jdn());
-                sqlite3_bind_int64(st, 4, first.add_days(days - 1).jdn());
-            }
-            sum += bench::raw_db::read_all(st, rows);
-        }
-        return sum;
-    }
-
-private:
-    bench::raw_db db_;
-    sqlite3_stmt *closed_ = nullptr, *rooms_ = nullptr, *days_ = nullptr;
-};
 
 // Sends a request and turns the event loop until `done` says the reply is complete.
 double round_trip(QTcpSocket& c, const QByteArray& request, const std::function<bool(const QByteArray&)>& done)
@@ -298,10 +260,16 @@ int main(int argc, char** argv)
         std::function<bool(const QByteArray&)> done;
         std::function<void()> alone;
         int rounds;  // the short cases take more rounds: their single rounds swing most
+        std::function<QByteArray()> raw_reply = {};   // the floor's reply, where it makes one
     };
+    // READ's floor: the raw count of the same nights and the same reply; the nights' heads
+    // as the server keeps them for the day, taken from its first reply.
+    bench::read_floor read_raw(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")), h.org().toUtf8(), h.firm().toUtf8());
+    std::vector<QByteArray> heads;
+    const auto raw_read = [&] { return read_raw.reply(os::clock::today().jdn(), heads); };
     const std::vector<bench_case> cases{
         {"READ 7 (free beds)", &c1, "READ", [](const QByteArray& b) { return b.size() >= 4 + 7 * 13; },
-         [&] { request(7); engine.calculate(); }, 101},
+         [&] { raw_read(); }, 101, raw_read},
         {"READ 31", &c2, "READ031", records(31), [&] { request(31); engine.calcrtype(); }, 51},
         // As the house server asks it: the detail counts without the reservation type "31".
         {"RALL 500", &c2, "RALL500", records(500), [&] {
@@ -327,6 +295,12 @@ int main(int argc, char** argv)
         echo.reply = reply;
         if (read_reply.isEmpty())
             read_reply = reply;
+        if (bc.raw_reply) {
+            heads.clear();
+            for (int i = 0; i < 7; ++i)
+                heads.push_back(reply.mid(4 + i * 13, 10));
+            bench::expect_same(bc.name, bench::answer().line(reply), bench::answer().line(bc.raw_reply()));
+        }
         const auto reply_done = [n = reply.size()](const QByteArray& b) { return b.size() >= n; };
         round_trip(c3, bc.request, reply_done);
         const int case_rounds = !only.isEmpty() && qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") > 0
@@ -343,8 +317,9 @@ int main(int argc, char** argv)
             to_engine.push_back(a / b);
             ratio.push_back(a / (b + e));
         }
-        std::printf("%s: server %.3f ms, engine %.3f ms, echo %.3f ms, to the engine alone %.2f, ratio %.2f\n", bc.name,
-                    median(server), median(alone), median(echoed), median(to_engine), median(ratio));
+        std::printf("%s: server %.3f ms, %s %.3f ms, echo %.3f ms, to the %s alone %.2f, ratio %.2f\n", bc.name, median(server),
+                    bc.raw_reply ? "raw count" : "engine", median(alone), median(echoed), bc.raw_reply ? "raw count" : "engine",
+                    median(to_engine), median(ratio));
         std::fflush(stdout);
     }
     if (!only.isEmpty())
@@ -352,31 +327,31 @@ int main(int argc, char** argv)
     std::printf("READ 7 bytes over loopback with blocking socket calls: %.3f ms\n",
                 kernel_round_trip("READ", read_reply, 201));
 
-    // The matrix builds of ROOM against the raw reads of the same rows.
+    // The matrix builds of ROOM against the raw reads of the same rows and the same cells.
     {
-        matrix_floor floor(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")));
+        bench::matrix_floor floor(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")), h.org().toUtf8(), h.firm().toUtf8());
+        const long long today = os::clock::today().jdn();
         for (const int days : {31, 999}) {
-            std::vector<double> built, raw, ratio;
-            builds(days);
-            for (int r = 0; r < rounds; ++r) {
-                auto t = clock_type::now();
-                if (r % 2)
-                    floor.read(h.org(), h.firm(), os::clock::today(), days);
-                else
-                    builds(days);
-                const double first = ms_since(t);
-                t = clock_type::now();
-                if (r % 2)
-                    builds(days);
-                else
-                    floor.read(h.org(), h.firm(), os::clock::today(), days);
-                const double second = ms_since(t);
-                built.push_back(r % 2 ? second : first);
-                raw.push_back(r % 2 ? first : second);
-                ratio.push_back(built.back() / raw.back());
+            bench::answer code, raw;
+            for (int done = 0; done < days; done += 31) {
+                matrix.build(h.key(), os::clock::today().add_days(done), std::min(31, days - done));
+                for (const auto& r : matrix.rows()) {
+                    QByteArray cells;
+                    for (int k = 0; k < matrix.days(); ++k) {
+                        const long long bg = r.days[size_t(k)].bgcolor;
+                        cells += bg == engines::availability::room_matrix::red      ? 'b'
+                                 : bg == engines::availability::room_matrix::navy   ? 'a'
+                                 : bg == engines::availability::room_matrix::grey   ? 'x'
+                                                                                    : '.';
+                    }
+                    code.row(today + done, r.room, cells);
+                }
             }
-            std::printf("ROOM %d matrix build: matrix %.2f ms, raw %.2f ms, ratio %.2f (%lld rows read)\n", days,
-                        median(built), median(raw), median(ratio), floor.rows);
+            floor.build(today, days, &raw);
+            bench::expect_same(days == 31 ? "ROOM 31 matrix build" : "ROOM 999 matrix build", code.sorted(), raw.sorted());
+            const bench::comparison c = bench::interleave(rounds, [&] { builds(days); }, [&] { floor.build(today, days); });
+            std::printf("ROOM %d matrix build: matrix %.2f ms, raw %.2f ms, ratio %.2f (%lld rows read)\n", days, c.code, c.floor,
+                        c.ratio, floor.rows());
             std::fflush(stdout);
         }
     }

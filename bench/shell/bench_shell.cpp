@@ -3,12 +3,14 @@
 // Cases, each timed in interleaved rounds against its floor (median of the per-round ratios):
 //   recipients refill   the messages form's recipients list (every 8 s on every workstation)
 //                       for 300 users with mailboxes: users, houses, presence and unread
-//                       state. Floor: through the sqlite3 C API, read c_user (code, level,
-//                       houses) and s_msg (code and the three stamps) once each, and make
-//                       the same list from them (codes as texts, limits judged, pictures).
+//                       state. Floor (shell_floor.cpp): read c_user (code, level, houses)
+//                       and s_msg (code and the three stamps) once each in one read
+//                       transaction, and make the same list from them (codes as texts,
+//                       limits judged, pictures); the lists compared first.
 //   sendmessage *20     a message to a level of 300 users, each mailbox locked, read again,
-//                       written and saved on its own. Floor: per mailbox a transaction that
-//                       reads its 20 parts and writes the new parts and stamps.
+//                       written and saved on its own. Floor: the level's users read, then per
+//                       mailbox a write transaction that reads its 20 parts and writes the
+//                       new parts and stamps; the mailboxes both leave compared first.
 //   delete path+save    a path of 30 nights with 20 rooms (30 day rows, 31 board rows, 20
 //                       room bookings) deleted with its rows and the reservation saved. Floor:
 //                       one transaction marking the same rows deleted by their keys and the
@@ -33,12 +35,12 @@
 #include "bench_raw.h"
 #include "bench_syncs.h"
 #include "bench_timing.h"
+#include "shell_floor.h"
 #include "engines/common/reservation_context.h"
 #include "engines/common/user_messages.h"
 #include "engines/reservation/reser_rows.h"
 #include "fixtures/house_fixture.h"
 #include "framework/globals.h"
-#include "framework/house_access.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
@@ -61,52 +63,6 @@ void compare(const char* name, const std::function<void()>& shell, const std::fu
     shell(), between(), floor(), between();  // warm
     bench::compare(name, shell, floor, rounds, {"shell", "floor", 3}, between);
 }
-
-class raw {
-public:
-    explicit raw(const db::installation& inst)
-    {
-        if (sqlite3_open_v2(inst.database_file(QStringLiteral("hqvar")).toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr))
-            qFatal("cannot open hqvar");
-        sqlite3_busy_timeout(db_, 10000);
-        bench::layer_settings(db_, true);
-    }
-    ~raw()
-    {
-        for (auto* s : stmts_)
-            sqlite3_finalize(s);
-        sqlite3_close(db_);
-    }
-    void exec(const std::string& sql)
-    {
-        char* err = nullptr;
-        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK)
-            qFatal("%s: %s", sql.c_str(), err);
-    }
-    sqlite3_stmt* prepare(const std::string& sql)
-    {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
-            qFatal("%s: %s", sql.c_str(), sqlite3_errmsg(db_));
-        stmts_.push_back(s);
-        return s;
-    }
-    // Steps through every row, touching each column as a reader would.
-    long long read(sqlite3_stmt* s)
-    {
-        long long n = 0;
-        while (sqlite3_step(s) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(s); ++c)
-                n += sqlite3_column_bytes(s, c);
-        }
-        sqlite3_reset(s);
-        return n;
-    }
-
-private:
-    sqlite3* db_ = nullptr;
-    std::vector<sqlite3_stmt*> stmts_;
-};
 
 QString code(int i) { return QStringLiteral("U%1").arg(i, 4, 10, QChar(u'0')); }
 
@@ -131,105 +87,49 @@ int main(int argc, char** argv)
                                           {QStringLiteral("lastmsg"), i % 2 ? now : xbase::datetime()}});
     }
     db::session& s = h.session();
-    raw sql(*s.inst_ptr());
-
-    // --- recipients refill ---------------------------------------------------------------
-    sqlite3_stmt* users = sql.prepare("SELECT usercode, seclevel, limitfirm FROM c_user WHERE _del = 0 AND seclevel <= '29' ORDER BY usercode");
-    sqlite3_stmt* boxes = sql.prepare("SELECT usercode, lastmsg, lastread, lastcheck FROM s_msg WHERE _del = 0");
-    size_t listed = 0, floor_listed = 0;
-    // The floor makes the same list: the mailboxes' codes and stamps by code, then each user
-    // of the levels whose house limit (each distinct one judged once) allows the house, with
-    // the picture of presence and news, then one entry per level.
-    const long long now_s = now.seconds();
     const QString house = xbase::padr(framework::g().inst.g_org, 3) + xbase::padr(framework::g().inst.g_firm, 3);
     const QString own = xbase::padr(framework::g().user.g_userorg, 3) + xbase::padr(framework::g().user.g_userfirm, 3);
-    const auto text_of = [](sqlite3_stmt* st, int col) {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)), sqlite3_column_bytes(st, col));
-    };
-    const auto floor_list = [&] {
-        struct stamps {
-            long long lastmsg, lastread, lastcheck;
-        };
-        QHash<QString, stamps> by_code;
-        by_code.reserve(512);
-        while (sqlite3_step(boxes) == SQLITE_ROW)
-            by_code.insert(text_of(boxes, 0).trimmed(),
-                           {sqlite3_column_int64(boxes, 1), sqlite3_column_int64(boxes, 2), sqlite3_column_int64(boxes, 3)});
-        sqlite3_reset(boxes);
-        std::vector<engines::common::user_messages::recipient> out;
-        out.reserve(size_t(by_code.size()) + 16);
-        std::set<QString> levels;
-        QHash<QString, bool> judged;
-        while (sqlite3_step(users) == SQLITE_ROW) {
-            levels.insert(text_of(users, 1));
-            const QString limit = text_of(users, 2);
-            if (!limit.trimmed().isEmpty()) {
-                auto j = judged.constFind(limit);
-                if (j == judged.constEnd())
-                    j = judged.insert(limit, framework::house_access::allowed(limit, house) || framework::house_access::allowed(limit, own));
-                if (!*j)
-                    continue;
-            }
-            engines::common::user_messages::recipient r;
-            r.entry = text_of(users, 0).trimmed();
-            r.picture = QStringLiteral("usermsg00");
-            if (auto b = by_code.constFind(r.entry); b != by_code.constEnd()) {
-                const bool here = b->lastcheck != 0 && b->lastcheck + engines::common::user_messages::presence_seconds > now_s;
-                const bool news = b->lastmsg != 0 && b->lastmsg > b->lastread;
-                static const QString pictures[] = {QStringLiteral("usermsg00"), QStringLiteral("usermsg01"), QStringLiteral("usermsg10"),
-                                                   QStringLiteral("usermsg11")};
-                r.picture = pictures[(here ? 2 : 0) + (news ? 1 : 0)];
-                r.mailbox = true;
-                r.lastread = xbase::datetime::from_seconds(b->lastread);
-            }
-            out.push_back(std::move(r));
-        }
-        sqlite3_reset(users);
-        for (const QString& level : levels)
-            out.push_back({u'*' + level, QStringLiteral("usermsg00"), false, {}});
-        floor_listed = out.size();
-    };
-    compare("recipients refill (300 users)", [&] { listed = engines::common::user_messages::recipients(s, framework::g(), now).size(); }, [] {}, floor_list);
-    if (listed != 301 || floor_listed != listed)
-        qFatal("recipients listed: %zu, by the floor %zu", listed, floor_listed);
+    bench::shell_floor floor(s.inst_ptr()->database_file(QStringLiteral("hqvar")), house, own, now.seconds(),
+                             engines::common::user_messages::presence_seconds);
+    bench::raw_writer& var = floor.connection();
+
+    // --- recipients refill ---------------------------------------------------------------
+    {
+        bench::answer code;
+        for (const auto& r : engines::common::user_messages::recipients(s, framework::g(), now))
+            code.row(r.entry, r.picture, r.mailbox ? 1 : 0, static_cast<long long>(r.lastread.seconds()));
+        bench::answer raw;
+        floor.recipients(&raw);
+        bench::expect_same("recipients refill", code, raw);
+    }
+    compare("recipients refill (300 users)", [&] { engines::common::user_messages::recipients(s, framework::g(), now); }, [] {},
+            [&] { floor.recipients(); });
 
     // --- sendmessage to a level ----------------------------------------------------------
     nelv n(s, nelv::owner_info{QStringLiteral("screen"), false, {}, {}});
     const QString body = QStringLiteral("The breakfast room opens at seven tomorrow.");
-    sqlite3_stmt* read_box = sql.prepare(
-        "SELECT msg01, msg02, msg03, msg04, msg05, msg06, msg07, msg08, msg09, msg10, msg11, msg12, msg13, msg14, msg15, "
-        "msg16, msg17, msg18, msg19, msg20 FROM s_msg WHERE _del = 0 AND usercode = ?1");
-    sqlite3_stmt* write_box = sql.prepare(
-        "UPDATE s_msg SET msg01 = ?1, msg02 = ?2, lastmsg = ?3, msgurgent = 0, _ver = _ver + 1 WHERE _del = 0 AND usercode = ?4");
-    const std::string text = (engines::common::user_messages::header(n, framework::g(), {QStringLiteral("*20")}) + body).toStdString();
-    compare("sendmessage *20 (300 users)",
-            [&] {
-                if (!engines::common::user_messages::sendmessage(n, framework::g(), s, QStringLiteral("*20"), false, false, body))
-                    qFatal("sendmessage failed");
-            },
-            [&] { sql.exec("UPDATE s_msg SET msg01 = '', msg02 = '', msg03 = '', msg04 = '', msg05 = ''"); },
-            [&] {
-                for (int i = 1; i <= 300; ++i) {
-                    const std::string c = xbase::padr(code(i), 10).toStdString();
-                    sql.exec("BEGIN IMMEDIATE");
-                    sqlite3_bind_text(read_box, 1, c.c_str(), -1, SQLITE_TRANSIENT);
-                    std::string old;
-                    if (sqlite3_step(read_box) == SQLITE_ROW)
-                        for (int k = 0; k < 20; ++k)
-                            if (const unsigned char* t = sqlite3_column_text(read_box, k))
-                                old += reinterpret_cast<const char*>(t);
-                    sqlite3_reset(read_box);
-                    const std::string all = text + "\r\n\r\n" + old;
-                    const std::string p1 = all.substr(0, 254), p2 = all.size() > 254 ? all.substr(254, 254) : std::string();
-                    sqlite3_bind_text(write_box, 1, p1.c_str(), -1, SQLITE_TRANSIENT);
-                    sqlite3_bind_text(write_box, 2, p2.c_str(), -1, SQLITE_TRANSIENT);
-                    sqlite3_bind_text(write_box, 3, "20300601120000", -1, SQLITE_STATIC);
-                    sqlite3_bind_text(write_box, 4, c.c_str(), -1, SQLITE_TRANSIENT);
-                    sqlite3_step(write_box);
-                    sqlite3_reset(write_box);
-                    sql.exec("COMMIT");
-                }
-            });
+    const QByteArray text = (engines::common::user_messages::header(n, framework::g(), {QStringLiteral("*20")}) + body).toUtf8();
+    // The mailboxes as they were: their parts emptied, their stamps put back.
+    var.exec("CREATE TEMP TABLE msg_before AS SELECT usercode, lastmsg FROM s_msg");
+    sqlite3_stmt* put_back = var.prepare(
+        "UPDATE s_msg SET msg01 = '', msg02 = '', msg03 = '', msg04 = '', msg05 = '', "
+        "lastmsg = (SELECT b.lastmsg FROM msg_before b WHERE b.usercode = s_msg.usercode)");
+    const auto empty_boxes = [&] { var.in_write_transaction([&] { bench::run(bench::bind_all(put_back)); }); };
+    const auto send_code = [&] {
+        if (!engines::common::user_messages::sendmessage(n, framework::g(), s, QStringLiteral("*20"), false, false, body))
+            qFatal("sendmessage failed");
+    };
+    const auto send_floor = [&] { floor.send_to_level(xbase::padr(QStringLiteral("20"), 2).toUtf8(), text); };
+    {
+        const auto mailboxes_after = [&](const std::function<void()>& work) {
+            work();
+            const bench::answer a = bench::table_rows(var, "s_msg", {"_recno", "_ver"});
+            empty_boxes();
+            return a;
+        };
+        bench::expect_same("sendmessage", mailboxes_after(send_code), mailboxes_after(send_floor));
+    }
+    compare("sendmessage *20 (300 users)", send_code, empty_boxes, send_floor);
 
     // --- delete a path and save ----------------------------------------------------------
     const QString r1 = QStringLiteral("R1");
@@ -260,25 +160,15 @@ int main(int argc, char** argv)
             saved.push_back(c);
     const std::string ident = house_fixture::ident(r1).toStdString();
     auto restore = [&] {
-        sql.exec("BEGIN");
+        var.exec("BEGIN");
         for (const char* t : {"s_reser_p", "s_reser_d", "s_reser_hq", "s_reser_bo"})
-            sql.exec(std::string("UPDATE ") + t + " SET _del = 0, _ver = _ver + 1 WHERE _del = 1 AND ident = '" + ident + "'");
-        sql.exec("UPDATE s_reser SET count = 2, _ver = _ver + 1 WHERE ident = '" + ident + "'");
-        sql.exec("COMMIT");
+            var.exec((std::string("UPDATE ") + t + " SET _del = 0, _ver = _ver + 1 WHERE _del = 1 AND ident = '" + ident + "'").c_str());
+        var.exec(("UPDATE s_reser SET count = 2, _ver = _ver + 1 WHERE ident = '" + ident + "'").c_str());
+        var.exec("COMMIT");
         for (db::cursor* c : saved)
             c->refresh();
     };
-    // The floor: the same rows marked deleted by key, the head's count set, one write
-    // transaction on hqvar, on the kit's connection (the layer's settings), statements
-    // prepared once; each UPDATE's key range is the read that finds the rows.
-    bench::raw_writer var(s.inst_ptr()->database_file(QStringLiteral("hqvar")));
-    const QByteArray org = "001", firm = "001", id = QByteArray::fromStdString(ident);
-    std::vector<sqlite3_stmt*> marks;
-    for (const char* t : {"s_reser_d", "s_reser_hq", "s_reser_p"})
-        marks.push_back(var.prepare(QByteArray("UPDATE ") + t
-                                    + " SET _del = 1, _ver = _ver + 1 WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 AND position = 2"));
-    marks.push_back(var.prepare("UPDATE s_reser_bo SET _del = 1, _ver = _ver + 1 WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 AND pos = 2"));
-    sqlite3_stmt* head = var.prepare("UPDATE s_reser SET count = 1, _ver = _ver + 1 WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3");
+    const QByteArray id = QByteArray::fromStdString(ident);
     const auto delete_code = [&] {
         ctx.s_reser().seek(key);
         ctx.s_reser_p().seek(key + QStringLiteral("  2"));
@@ -286,13 +176,7 @@ int main(int argc, char** argv)
             qFatal("path not deleted");
         desk.save(saved);
     };
-    const auto delete_floor = [&] {
-        var.in_write_transaction([&] {
-            for (sqlite3_stmt* st : marks)
-                bench::run(bench::bind_all(st, org, firm, id));
-            bench::run(bench::bind_all(head, org, firm, id));
-        });
-    };
+    const auto delete_floor = [&] { floor.delete_path("001", "001", id, 2, 1); };
     // Both leave the same rows: the reservation's rows of every table, before and after, by
     // their changed columns (the versions left out: the rows put back between raise them).
     const auto reservation_rows = [&] {

@@ -50,8 +50,10 @@
 #include "shell/main_menu.h"
 #include "shell/menu_table.h"
 #include "shell/workstation.h"
+#include "bench_raw.h"
 #include "bench_timing.h"
-#include "schema_digest.h"
+#include "schema_digest_floor.h"
+#include "widget_texts_floor.h"
 
 namespace {
 
@@ -70,8 +72,9 @@ void wait_exposed(QWidget& w)
     QApplication::processEvents();
 }
 
-// The child as hqdesk: start, sign-on form shown; then the OK until the menu is built.
-int child_hqdesk(const QString& root, bool menu_after, bool shown_only)
+// The child as hqdesk: start, sign-on form shown; then the OK until the menu is built. With
+// `texts`, the sign-on form's texts printed once it is shown, and no time.
+int child_hqdesk(const QString& root, bool menu_after, bool shown_only, bool texts)
 {
     shell::desk_program::options o;
     o.root = root;
@@ -86,6 +89,10 @@ int child_hqdesk(const QString& root, bool menu_after, bool shown_only)
     dlg.start();
     dlg.show();
     wait_exposed(dlg);
+    if (texts) {
+        std::fputs(bench::widget_texts(dlg).constData(), stdout);
+        return 0;
+    }
     std::printf("%.3f\n", clock_ms());
     if (shown_only)
         return 0;
@@ -178,7 +185,7 @@ int main(int argc, char* argv[])
         QApplication app(argc, argv);
         const QByteArray mode = argc >= 5 ? QByteArray(argv[4]) : QByteArray();
         return argc >= 4 && QByteArray(argv[2]) == "hqdesk"
-                   ? child_hqdesk(QString::fromLocal8Bit(argv[3]), mode == "after", mode == "shown")
+                   ? child_hqdesk(QString::fromLocal8Bit(argv[3]), mode == "after", mode == "shown", mode == "texts")
                    : child_empty();
     }
     QCoreApplication app(argc, argv);
@@ -215,6 +222,29 @@ int main(int argc, char* argv[])
     const int rounds = 15;
     std::vector<double> start_h, start_e, start_r, start_s, start_sr, start_f, start_fr;
     std::vector<double> menu_h, menu_e, menu_r, built_h, built_r, after_h, after_r, gain_r;
+    {
+        // the fair floor shows what the sign-on form shows
+        const auto texts = [&](const QString& program, const QStringList& args) {
+            QProcess p;
+            p.setWorkingDirectory(dir.path());
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            p.setProcessEnvironment(env);
+            p.start(program, args);
+            p.waitForFinished(60000);
+            if (p.exitCode() != 0) {
+                std::fprintf(stderr, "%s failed: %d\n", qPrintable(program), p.exitCode());
+                std::exit(1);
+            }
+            bench::answer a;
+            for (const QByteArray& l : p.readAllStandardOutput().trimmed().split('\n'))
+                a.line(l);
+            std::printf("the sign-on window's texts: %zu\n", a.lines().size());
+            return a;
+        };
+        bench::expect_same("start to sign-on window", texts(self, {QStringLiteral("--child"), QStringLiteral("hqdesk"), dir.path(), QStringLiteral("texts")}),
+                           texts(fair, {dir.path(), digests, QStringLiteral("texts")}));
+    }
     spawn(self, {QStringLiteral("--child"), QStringLiteral("hqdesk"), dir.path()}, dir.path());  // warm the caches
     spawn(self, {QStringLiteral("--child"), QStringLiteral("empty")}, dir.path());
     spawn(empty, {entries}, dir.path());

@@ -8,7 +8,9 @@
 // form's widgets (the title, two labels, two line edits, two buttons). It prints the monotonic
 // clock once the dialog is shown, and then two zeros (bench_start reads three lines).
 //
-// bench_start_fair <root> <digests>: <digests> holds one line per file, "<path> <hex digest>".
+// bench_start_fair <root> <digests> [texts]: <digests> holds one line per file, "<path> <hex
+// digest>"; with "texts", the dialog's texts are printed in place of the times (what
+// bench_start compares with the sign-on form's before it times them).
 #include <cstdio>
 
 #include <sqlite3.h>
@@ -26,7 +28,8 @@
 #include <QWindow>
 
 #include "bench_timing.h"
-#include "schema_digest.h"
+#include "schema_digest_floor.h"
+#include "widget_texts_floor.h"
 
 namespace {
 
@@ -122,7 +125,10 @@ int main(int argc, char* argv[])
     while (!(dlg.windowHandle() && dlg.windowHandle()->isExposed()) && wait.elapsed() < 5000)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     QApplication::processEvents();
-    std::printf("%.3f\n0\n0\n", bench::clock_ms());
+    if (argc > 3 && QByteArray(argv[3]) == "texts")
+        std::fputs(bench::widget_texts(dlg).constData(), stdout);
+    else
+        std::printf("%.3f\n0\n0\n", bench::clock_ms());
     sqlite3_close(db);
     return 0;
 }

@@ -1,0 +1,104 @@
+#include "matrix_floor.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include <sqlite3.h>
+
+namespace bench {
+
+namespace {
+
+constexpr int chunk_days = 31;
+
+}  // namespace
+
+struct matrix_floor::impl {
+    explicit impl(const QString& file) : db(file) {}
+    raw_db db;
+    QByteArray org, firm;
+    sqlite3_stmt *closed = nullptr, *rooms = nullptr, *days = nullptr;
+    long long rows = 0;
+};
+
+matrix_floor::matrix_floor(const QString& hqvar, const QByteArray& org, const QByteArray& firm) : d_(std::make_unique<impl>(hqvar))
+{
+    impl& d = *d_;
+    d.org = org, d.firm = firm;
+    d.closed = d.db.prepare("SELECT dfrom, dto FROM s_closed WHERE _del = 0 AND org = ?1 AND firm = ?2");
+    d.rooms = d.db.prepare("SELECT room, dfrom, dto FROM s_room WHERE _del = 0 AND org = ?1 AND firm = ?2 ORDER BY room");
+    d.days = d.db.prepare(
+        "SELECT d.regdate, d.quota, d.qdays, d.qhours, d.reduce_q, h.room FROM s_reser_d d JOIN s_reser_hq h ON h._del = 0 "
+        "AND h.org = d.org AND h.firm = d.firm AND h.ident = d.ident AND h.position = d.position WHERE d._del = 0 AND "
+        "d.org = ?1 AND d.firm = ?2 AND d.regdate >= ?3 AND d.regdate <= ?4 "
+        "ORDER BY d._del, d.org, d.firm, d.regdate, d.guest_r, d.quota, d.ident, d.position");
+}
+
+matrix_floor::~matrix_floor() = default;
+
+long long matrix_floor::rows() const { return d_->rows; }
+
+void matrix_floor::build(long long first, int days, answer* cells)
+{
+    impl& d = *d_;
+    struct room {
+        QByteArray name;
+        long long from, to;
+    };
+    std::vector<room> rooms;
+    std::vector<std::pair<long long, long long>> closings;
+    struct day_row {
+        long long day;
+        bool allotment;
+        QByteArray room;
+    };
+    std::vector<day_row> booked;
+    d.rows = 0;
+    d.db.in_read_transaction([&] {
+        each_row(bind_all(d.closed, d.org, d.firm), [&](sqlite3_stmt* st) { closings.emplace_back(integer(st, 0), integer(st, 1)); });
+        each_row(bind_all(d.rooms, d.org, d.firm), [&](sqlite3_stmt* st) { rooms.push_back({bytes(st, 0), integer(st, 1), integer(st, 2)}); });
+        d.rows = each_row(bind_all(d.days, d.org, d.firm, first, first + days - 1), [&](sqlite3_stmt* st) {
+            const bool allotment = sqlite3_column_bytes(st, 1) == 1 && *sqlite3_column_text(st, 1) == '0';
+            if ((allotment && (integer(st, 2) != 0 || integer(st, 3) != 0)) || (sqlite3_column_bytes(st, 4) == 1 && *sqlite3_column_text(st, 4) == 'U'))
+                qFatal("matrix floor: a release day or a reduced night");
+            booked.push_back({integer(st, 0), allotment, bytes(st, 5)});
+        });
+    });
+    size_t next = 0;
+    for (long long at = first; at < first + days; at += chunk_days) {
+        const int n = int(std::min<long long>(chunk_days, first + days - at));
+        const long long last = at + n - 1;
+        std::vector<bool> shut(size_t(n), false);
+        for (const auto& [from, to] : closings)
+            for (int k = 0; k < n; ++k)
+                if (from <= at + k && (to == 0 || at + k <= to))
+                    shut[size_t(k)] = true;
+        std::map<QByteArray, QByteArray> grid;   // room -> its cells
+        for (const room& r : rooms) {
+            if ((r.from != 0 && r.from > last) || (r.to != 0 && r.to < at))
+                continue;
+            QByteArray& c = grid[r.name];
+            c.fill('.', n);
+            for (int k = 0; k < n; ++k)
+                if (shut[size_t(k)] || (r.from != 0 && at + k < r.from) || (r.to != 0 && at + k > r.to))
+                    c[k] = 'x';
+        }
+        for (; next < booked.size() && booked[next].day <= last; ++next) {
+            const day_row& b = booked[next];
+            QByteArray& c = grid[b.room];
+            if (c.isEmpty())
+                c.fill('.', n);   // a room booked without its row
+            char& cell = c[int(b.day - at)];
+            if (!b.allotment)
+                cell = 'b';
+            else if (cell != 'b')
+                cell = 'a';
+        }
+        if (cells)
+            for (const auto& [name, c] : grid)
+                cells->row(at, name, c);
+    }
+}
+
+}  // namespace bench

@@ -1,0 +1,33 @@
+// The raw floor of the house server's occupancy matrix (bench_servers): the rooms and closing
+// periods of the house and the period's day rows in day order, each with its path's rooms, in
+// one read transaction, statements prepared once; then the matrix made of them, 31 days at a
+// time as the server asks it: a row for each room valid in the period (a bare one for a room
+// booked without its row), each day's cell shut outside the room's validity or in a closing,
+// an allotment's where no booking is, a booking's over it. It covers day rows without reduced
+// nights or release days, and ends the program on any other.
+#pragma once
+
+#include <memory>
+
+#include <QByteArray>
+#include <QString>
+
+#include "bench_raw.h"
+
+namespace bench {
+
+class matrix_floor {
+public:
+    matrix_floor(const QString& hqvar, const QByteArray& org, const QByteArray& firm);
+    ~matrix_floor();
+    // The matrices of `days` days from julian day `first`; `cells` given, each row as
+    // "first day|room|cells" ('.' free, 'b' booked, 'a' allotment, 'x' shut), in room order.
+    void build(long long first, int days, answer* cells = nullptr);
+    long long rows() const;   // day rows read by the last build
+
+private:
+    struct impl;
+    std::unique_ptr<impl> d_;
+};
+
+}  // namespace bench
