@@ -325,12 +325,6 @@ void walk_controls(QObject* root, const std::function<bool(form_control&)>& visi
 
 form_control* find_control(QObject* root, const QString& name)
 {
-    // what a control gives code is its field's value, also on a form whose controls wait
-    for (QObject* o = root; o; o = o->parent())
-        if (auto* f = qobject_cast<nelvform*>(o)) {
-            f->refresh_waiting_controls();
-            break;
-        }
     form_control* found = nullptr;
     walk_controls(root, [&](form_control& c) {
         if (c.name().compare(name, Qt::CaseInsensitive) == 0)
@@ -388,8 +382,6 @@ bool reachable(form_control& c)
 
 bool enter(form_control& c)
 {
-    if (nelvform* f = c.form())
-        f->refresh_waiting_controls();
     if (!reachable(c) || !c.when())
         return false;
     c.got_focus();
@@ -398,8 +390,6 @@ bool enter(form_control& c)
 
 void set(form_control& c, const xbase::value& v)
 {
-    if (nelvform* f = c.form())
-        f->refresh_waiting_controls();
     c.set_value(v);
     c.interactive_change();
 }

@@ -156,7 +156,6 @@ void nelvbtns::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     settle_all();
-    form_.refresh_waiting_controls();
 }
 
 void nelvbtns::changeEvent(QEvent* e)

@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTabWidget>
 
 #include "framework/forms/form_control.h"
@@ -280,9 +279,6 @@ void nelvbtns::leave_edit_mode()
 {
     editmode_ = addmode_ = keymode_ = false;
     topfile_ = false;
-    // a form worked on hidden leaves its controls until they are shown, found or driven
-    form_.set_controls_may_wait(true);
-    const auto done = qScopeGuard([this] { form_.set_controls_may_wait(false); });
     refresh_after_change();
 }
 

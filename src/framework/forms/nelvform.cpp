@@ -445,10 +445,12 @@ void nelvform::refresh_form()
     // lock (a write on the way, a grid's work rows, ends it).
     const db::read_transaction reading(session());
     const nelv::call lookups(nelv1);
-    if (controls_may_wait_ && forms::worked_hidden(*this))
-        controls_waiting_ = true;
-    else
-        refresh_controls();
+    forms::walk_controls(this, [this](forms::form_control& c) {
+        c.refresh();
+        if (forms::is_input_control(c))
+            c.set_in_error(nelv1.field_in_error(c.name()));
+        return true;
+    });
     // A grid on a page that is not shown fills itself again when its page comes (a room
     // grid's refill is a count of the whole house): nothing paints or reads it meanwhile.
     // So do the grids of a form worked on hidden, until it shows (forms::set_worked_hidden).
@@ -467,26 +469,6 @@ void nelvform::refresh_form()
             waiting_grids_.erase(at);
         g->refresh_grid();
     }
-}
-
-void nelvform::refresh_controls()
-{
-    controls_waiting_ = false;
-    forms::walk_controls(this, [this](forms::form_control& c) {
-        c.refresh();
-        if (forms::is_input_control(c))
-            c.set_in_error(nelv1.field_in_error(c.name()));
-        return true;
-    });
-}
-
-void nelvform::refresh_waiting_controls()
-{
-    if (!controls_waiting_)
-        return;
-    const db::read_transaction reading(session());
-    const nelv::call lookups(nelv1);
-    refresh_controls();
 }
 
 QWidget* nelvform::bar_widget() const

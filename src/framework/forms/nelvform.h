@@ -137,14 +137,6 @@ public:
     // current one are refreshed once their page is current (the page's activation does it
     // for a shown form; the page frame calls this for a hidden one).
     void refresh_waiting_grids();
-    // On a form worked on hidden (forms::set_worked_hidden) the bar's refresh after an edit
-    // ends (saved or undone) leaves the controls as the edit left them: nobody sees them,
-    // and the next edit refreshes them before any check reads them. They show their fields
-    // again as the form shows, and before code finds one by name (forms::find_control) or
-    // drives one (forms::enter, forms::set).
-    void set_controls_may_wait(bool on) { controls_may_wait_ = on; }
-    bool controls_waiting() const { return controls_waiting_; }
-    void refresh_waiting_controls();
     void attach_grid(form_grid* g);
     void detach_grid(form_grid* g);
 
@@ -212,12 +204,9 @@ private:
     QWidget* placement_host() const;
 
     bool on_other_page(const form_grid* g, const QTabWidget* frame) const;
-    void refresh_controls();
 
     std::vector<form_grid*> grids_;
     std::vector<form_grid*> waiting_grids_;  // refreshes left until their page is current
-    bool controls_may_wait_ = false;         // the bar's refresh after an edit is running
-    bool controls_waiting_ = false;          // the controls show what the edit left
     // The bar and the page frame as last found (every refresh asks for them).
     mutable QPointer<QWidget> bar_;
     mutable QPointer<QTabWidget> frame_;

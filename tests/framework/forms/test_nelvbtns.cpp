@@ -195,64 +195,6 @@ private slots:
         QCOMPARE(looks(hidden, false), undone);  // in sight: applied at once
     }
 
-    // After an edit ends on a form worked on hidden its controls wait: what code finds or
-    // drives, and what the form shows once it shows, is the stored row, also one another
-    // desk stored meanwhile; a form in sight is refreshed at once.
-    void a_hidden_form_shows_the_saved_row_as_it_shows()
-    {
-        house h;
-        fixture::sample_form f, plain;
-        forms::set_worked_hidden(f, true);
-        const auto descript = [](const nelvtextbox* b) { return b->text().trimmed(); };
-        for (fixture::sample_form* form : {&f, &plain}) {
-            form->start();
-            form->set_active_page(2);
-            form->bar->navrefresh();
-            QCOMPARE(descript(form->i_descript), QStringLiteral("Room 101"));
-        }
-        plain.show();
-        // the save's own change of a field, as its derivations write them, not typed
-        const auto save_renamed = [](fixture::sample_form& form, const QString& to) {
-            form.bar->cmdedit_click();
-            QVERIFY(form.bar->editmode());
-            form.bar->nworkarea()->replace(QStringLiteral("descript"), to);
-            form.bar->cmdadd_click();
-            QVERIFY(!form.bar->editmode());
-        };
-        save_renamed(plain, QStringLiteral("Seen at once"));
-        QVERIFY(!plain.controls_waiting());
-        QCOMPARE(descript(plain.i_descript), QStringLiteral("Seen at once"));
-        plain.bar->cmdedit_click(true);  // nothing to undo: browsing already
-        plain.close();
-
-        save_renamed(f, QStringLiteral("Renamed by the save"));
-        QVERIFY(f.controls_waiting());
-        QCOMPARE(descript(f.i_descript), QStringLiteral("Seen at once"));  // what the edit read: nobody sees it
-        forms::form_control* found = forms::find_control(&f, QStringLiteral("i_descript"));
-        QVERIFY(found && !f.controls_waiting());
-        QCOMPARE(found->value().text().trimmed(), QStringLiteral("Renamed by the save"));
-
-        // an undone edit leaves them too; driving a control shows the row first
-        f.bar->cmdedit_click();
-        f.bar->cmdedit_click(true);
-        QVERIFY(f.controls_waiting());
-        QVERIFY(!forms::enter(*f.i_descript));  // closed while browsing, as in sight
-        QVERIFY(!f.controls_waiting());
-
-        // another desk stores while the controls wait: the form shows what a refresh shows
-        save_renamed(f, QStringLiteral("Saved hidden"));
-        QVERIFY(f.controls_waiting());
-        h.s->execute("UPDATE t_room SET descript = ? WHERE room = ?",
-                     {xbase::value(QStringLiteral("Stored elsewhere")), xbase::value(QStringLiteral("101"))});
-        f.show();
-        QVERIFY(!f.controls_waiting());
-        const QString shown = descript(f.i_descript);
-        QVERIFY(shown == QStringLiteral("Saved hidden") || shown == QStringLiteral("Stored elsewhere"));
-        f.refresh_form();
-        QCOMPARE(descript(f.i_descript), shown);
-        QVERIFY(!f.controls_waiting());
-    }
-
     void navigation_stays_in_the_house()
     {
         house h;
