@@ -3,10 +3,10 @@
 // A hotel of 400 rooms in 8 types with two years of bookings (each with its room), then,
 // round after round, interleaved: the time from sending a request on a loopback client to
 // its last byte, against the work no server can leave out: for READ the raw count of the same
-// nights and the same reply (read_floor.cpp, READ 31 per room type read_types_floor.cpp; the
-// replies compared first; READ 31 cold, another desk's commit before each round, and warm),
-// for the others the
-// engine call (or the occupancy-matrix builds) that the request needs, alone, plus the same request and reply
+// nights and the same reply (read_floor.cpp, READ 31 per room type read_types_floor.cpp, ROOM
+// the free rooms of each group counted from the raw matrices, matrix_floor.cpp; the replies
+// compared first; READ 31 cold, another desk's commit before each round, and warm; RALL 500
+// the detail counts of read_types_floor.cpp), alone, plus the same request and reply
 // bytes echoed over loopback by a bare socket on the same event loop (no parsing, no
 // steps, nothing but the round trip). Prints the medians and the median of the per-round
 // ratios, first against the engine alone, then against engine and echo:
@@ -46,7 +46,6 @@
 #include "matrix_floor.h"
 #include "read_floor.h"
 #include "read_types_floor.h"
-#include "engines/availability/f_freebeds.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/turn_probe.h"
 #include "framework/globals.h"
@@ -237,18 +236,6 @@ int main(int argc, char** argv)
     if (!c1.waitForConnected(2000) || !c2.waitForConnected(2000) || !c3.waitForConnected(2000))
         return 1;
 
-    f_freebeds engine(s, &h.config(QStringLiteral("a_server")));
-    const auto request = [&](int nights) {
-        engine.i_org = h.org();
-        engine.i_firm = h.firm();
-        engine.i_arrival = os::clock::today();
-        engine.i_nights = nights;
-        engine.i_ident = QString(17, u' ');
-        engine.i_guest_r = QString(10, u' ');
-        engine.i_quota = QStringLiteral("1");
-        engine.i_rt.assign(8, decimal());
-        engine.i_showf_rt = 500;
-    };
     // As the house server builds it for its counts: without the cells' texts.
     engines::availability::room_matrix matrix(s, &h.config(QStringLiteral("a_server")));
     matrix.cell_texts = false;
@@ -276,20 +263,19 @@ int main(int argc, char** argv)
     bench::read_types_floor types_raw(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")), h.org().toUtf8(),
                                       h.firm().toUtf8(), 8);
     const auto raw_types = [&] { return types_raw.reply(os::clock::today().jdn(), 31); };
+    const auto raw_all = [&] { return types_raw.reply(os::clock::today().jdn(), 500, true); };
+    // ROOM's floor: the same matrices read raw and the free rooms of each group counted from them.
+    bench::matrix_floor rooms_raw(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")), h.org().toUtf8(), h.firm().toUtf8());
+    const auto raw_rooms = [&](int days) { return [&rooms_raw, days] { return rooms_raw.reply(os::clock::today().jdn(), days); }; };
     const std::vector<bench_case> cases{
         {"READ 7 (free beds)", &c1, "READ", [](const QByteArray& b) { return b.size() >= 4 + 7 * 13; },
          [&] { raw_read(); }, 101, raw_read},
         {"READ 31 (cold)", &c2, "READ031", records(31), [&] { raw_types(); }, 51, raw_types, true},
         {"READ 31 (warm)", &c2, "READ031", records(31), [&] { raw_types(); }, 51, raw_types},
         // As the house server asks it: the detail counts without the reservation type "31".
-        {"RALL 500", &c2, "RALL500", records(500), [&] {
-             request(500);
-             engine.i_skip_regcode = QStringLiteral("31");
-             engine.calcdetail();
-             engine.i_skip_regcode.clear();
-         }, 9},
-        {"ROOM 31", &c2, "ROOM        031", records(31), [&] { builds(31); }, 9},
-        {"ROOM 999", &c2, "ROOM        999", records(999), [&] { builds(999); }, 9},
+        {"RALL 500", &c2, "RALL500", records(500), [&] { raw_all(); }, 9, raw_all},
+        {"ROOM 31", &c2, "ROOM        031", records(31), [&] { raw_rooms(31)(); }, 9, raw_rooms(31)},
+        {"ROOM 999", &c2, "ROOM        999", records(999), [&] { raw_rooms(999)(); }, 9, raw_rooms(999)},
     };
     const int rounds = 9;
     bench::other_desk other(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")));

@@ -15,7 +15,8 @@ struct read_types_floor::impl {
     QByteArray org, firm;
     int types = 8;
     bool books_rooms = false;
-    sqlite3_stmt *closed = nullptr, *totals = nullptr, *allot = nullptr;
+    bool web_allotment = false;   // the house lets a web allotment's rows count as free
+    sqlite3_stmt *closed = nullptr, *totals = nullptr, *allot = nullptr, *skipped = nullptr;
 };
 
 namespace {
@@ -38,6 +39,11 @@ void put_fit(QByteArray& out, long long n, int width)
     out += digits.size() > width ? QByteArray(width, '*') : digits;
 }
 
+// Thousandths rounded half away from zero.
+long long rounded(long long v) { return v >= 0 ? (v + 500) / 1000 : -((-v + 500) / 1000); }
+// The free figure: less 0.499, half away from zero (whole units stay themselves).
+long long free_figure(long long v) { return rounded(v - 499); }
+
 }  // namespace
 
 read_types_floor::read_types_floor(const QString& hqvar, const QByteArray& org, const QByteArray& firm, int types)
@@ -45,23 +51,33 @@ read_types_floor::read_types_floor(const QString& hqvar, const QByteArray& org, 
 {
     impl& d = *d_;
     d.org = org, d.firm = firm, d.types = types;
-    sqlite3_stmt* house = d.db.prepare("SELECT substr(housetype2, 4, 1) = 'Z' FROM s_firm WHERE _del = 0 AND org = ?1 AND firm = ?2");
-    each_row(bind_all(house, org, firm), [&](sqlite3_stmt* st) { d.books_rooms = integer(st, 0) != 0; });
+    sqlite3_stmt* house = d.db.prepare("SELECT substr(housetype2, 4, 1) = 'Z', trim(quota_no) <> '' FROM s_firm WHERE _del = 0 "
+                                       "AND org = ?1 AND firm = ?2");
+    each_row(bind_all(house, org, firm), [&](sqlite3_stmt* st) {
+        d.books_rooms = integer(st, 0) != 0;
+        d.web_allotment = integer(st, 1) != 0;
+    });
     d.closed = d.db.prepare("SELECT dfrom, dto FROM s_closed WHERE _del = 0 AND org = ?1 AND firm = ?2");
     d.totals = d.db.prepare("SELECT regdate, " + per_type(types, false)
                             + " FROM _hq_nights WHERE org = ?1 AND firm = ?2 AND regdate BETWEEN ?3 AND ?4");
     d.allot = d.db.prepare("SELECT regdate, " + per_type(types, true)
                            + " FROM s_reser_d INDEXED BY s_reser_d__allot WHERE quota = '0' AND _del = 0 "
                              "AND org = ?1 AND firm = ?2 AND regdate BETWEEN ?3 AND ?4 GROUP BY regdate");
+    d.skipped = d.db.prepare("SELECT regdate, " + per_type(types, true)
+                             + " FROM s_reser_d WHERE _del = 0 AND org = ?1 AND firm = ?2 AND regdate BETWEEN ?3 AND ?4 "
+                               "AND regcode = '31' AND quota <> '0' GROUP BY regdate");
 }
 
 read_types_floor::~read_types_floor() = default;
 
-QByteArray read_types_floor::reply(long long first, int nights)
+QByteArray read_types_floor::reply(long long first, int nights, bool all)
 {
     impl& d = *d_;
+    if (all && d.web_allotment)
+        qFatal("read floor: a house with a web allotment");
     const int types = d.types;
     std::vector<long long> free(size_t(nights) * size_t(types), 0);   // thousandths
+    std::vector<long long> total(free.size(), 0), open(free.size(), 0);
     std::vector<bool> has(size_t(types), false);
     d.db.in_read_transaction([&] {
         for (const kept_room_groups::group& g : d.groups.of(d.org, d.firm)) {
@@ -71,16 +87,26 @@ QByteArray read_types_floor::reply(long long first, int nights)
             for (int k = 0; k < nights; ++k) {
                 const long long day = first + k;
                 if ((g.from == 0 || day >= g.from) && (g.to == 0 || day <= g.to))
-                    free[size_t(k) * size_t(types) + size_t(g.rt - 1)] += (d.books_rooms ? g.rooms : g.beds) * 1000;
+                    total[size_t(k) * size_t(types) + size_t(g.rt - 1)] += (d.books_rooms ? g.rooms : g.beds) * 1000;
             }
         }
+        free = total;
         const long long last = first + nights - 1;
-        for (sqlite3_stmt* st : {d.totals, d.allot})
+        // the bookings, the open allotments and (of the detail counts) the rows of the
+        // reservation type left out given back
+        const auto add = [&](sqlite3_stmt* st, std::vector<long long>& to, int sign) {
             each_row(bind_all(st, d.org, d.firm, first, last), [&](sqlite3_stmt* r) {
-                long long* f = &free[size_t(integer(r, 0) - first) * size_t(types)];
+                long long* f = &to[size_t(integer(r, 0) - first) * size_t(types)];
                 for (int t = 0; t < types; ++t)
-                    f[t] -= integer(r, t + 1);
+                    f[t] += sign * integer(r, t + 1);
             });
+        };
+        add(d.totals, free, -1);
+        add(d.allot, free, -1);
+        if (all) {
+            add(d.skipped, free, 1);
+            add(d.allot, open, 1);
+        }
         each_row(bind_all(d.closed, d.org, d.firm), [&](sqlite3_stmt* st) {
             const long long from = integer(st, 0), to = integer(st, 1);
             for (int k = 0; k < nights; ++k)
@@ -99,9 +125,14 @@ QByteArray read_types_floor::reply(long long first, int nights)
             out += '#';
             out += t < 9 ? char('1' + t) : char('A' + t - 9);
             out += '/';
-            // the free figure: less 0.499, half away from zero (whole units stay themselves)
-            const long long f = free[size_t(k) * size_t(types) + size_t(t)] - 499;
-            put_fit(out, f >= 0 ? (f + 500) / 1000 : -((-f + 500) / 1000), 4);
+            const size_t at = size_t(k) * size_t(types) + size_t(t);
+            put_fit(out, free_figure(free[at]), 4);
+            if (all) {
+                out += '/';
+                put_fit(out, rounded(total[at]), 4);
+                out += '/';
+                put_fit(out, free_figure(open[at]), 4);
+            }
         }
         out += ';';
     }

@@ -1,4 +1,4 @@
-// The raw floor of the house server's READ (bench_servers, "READ 31"): the free rooms (or
+// The raw floor of the house server's READ and RALL (bench_servers, "READ 31", "RALL 500"): the free rooms (or
 // beds) of each room type the house has, night by night, counted raw in one read transaction
 // (the room groups kept between requests as the engine keeps them, the house's whole-room
 // switch, the closings, the per-type night totals the triggers keep, the open allotments of
@@ -20,8 +20,10 @@ class read_types_floor {
 public:
     read_types_floor(const QString& hqvar, const QByteArray& org, const QByteArray& firm, int types);
     ~read_types_floor();
-    // The reply for `nights` nights from julian day `first`.
-    QByteArray reply(long long first, int nights);
+    // The reply for `nights` nights from julian day `first`; `all`: the detail counts of RALL
+    // (the rows of reservation type "31" left out; per type the free figure, the capacity and
+    // the open allotment), for houses without a web allotment.
+    QByteArray reply(long long first, int nights, bool all = false);
 
 private:
     struct impl;
