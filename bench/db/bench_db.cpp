@@ -7,6 +7,9 @@
 //   10,000 new reservation days through the layer, whose triggers keep the per-night totals,
 //   against raw SQL doing the same inserts and the same sums; and a stay's save with the
 //   room-booking rule against the same save without it.
+// The floors live in day_rows_floor.cpp and totals_floor.cpp, on the raw kit; each case runs
+// both sides once and ends the program when their answers differ (the tallies, sums and
+// counts, the rows written read back), before any round is timed.
 // Then the same cases on PostgreSQL against raw libpq (bench_db_pg.cpp; HQ_BENCH_PG_ONLY=1
 // runs those alone).
 // Layer and floor run in turn within each round, the one first that went second before;
