@@ -7,6 +7,9 @@
 //   10,000 new reservation days through the layer, whose triggers keep the per-night totals,
 //   against raw SQL doing the same inserts and the same sums; and a stay's save with the
 //   room-booking rule against the same save without it.
+// The floors live in day_rows_floor.cpp and totals_floor.cpp, on the raw kit; each case runs
+// both sides once and ends the program when their answers differ (the tallies, sums and
+// counts, the rows written read back), before any round is timed.
 // Then the same cases on PostgreSQL against raw libpq (bench_db_pg.cpp; HQ_BENCH_PG_ONLY=1
 // runs those alone).
 // Layer and floor run in turn within each round, the one first that went second before;
@@ -32,6 +35,9 @@
 #include <QTemporaryDir>
 
 #include "bench_db_pg.h"
+#include "bench_raw.h"
+#include "day_rows_floor.h"
+#include "totals_floor.h"
 #include "bench_reser_days.h"
 #include "bench_syncs.h"
 #include "bench_timing.h"
@@ -72,172 +78,17 @@ QString firm_of(int h) { return QStringLiteral("%1").arg(h + 1, 3, 10, QChar(u'0
 
 // The work done per row by both sides: what a count of free beds reads (the night, the
 // guest number, allotment or booking, the segment and its beds).
-struct tally {
-    long long beds = 0;  // tenths
-    long long allot = 0;
-    long long days = 0;
-    long long guests = 0;
-    long long segments = 0;
-    bool operator==(const tally&) const = default;
-};
+using bench::files::tally;
 
-// --- raw side ----------------------------------------------------------------------------
-
-struct raw_db {
-    sqlite3* db = nullptr;
-    explicit raw_db(const QString& file)
-    {
-        sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        exec("PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL; PRAGMA cache_size = -16384");
-    }
-    ~raw_db() { sqlite3_close(db); }
-    void exec(const char* sql)
-    {
-        char* err = nullptr;
-        if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-            std::fprintf(stderr, "raw: %s\n", err);
-            std::exit(1);
-        }
-    }
-    sqlite3_stmt* prepare(const char* sql)
-    {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "raw: %s\n", sqlite3_errmsg(db));
-            std::exit(1);
-        }
-        return s;
-    }
-};
-
-// The covering range read of the tag's index, as the best plan reads it.
-const char* raw_range =
-    "SELECT _recno, org, firm, regdate, guest_r, quota, ident, position, beds FROM s_day INDEXED BY s_day__regdate "
-    "WHERE _del = 0 AND (org, firm, regdate) >= (?, ?, ?) ORDER BY org, firm, regdate, guest_r, quota, ident, position, _recno "
-    "LIMIT ?";
-
-void raw_tally(sqlite3_stmt* s, tally& t)
+// Both sides run once and their answers are compared before any round is timed: a ratio
+// against a floor that does other work says nothing (the program ends on a difference).
+void first_same(const char* name, const std::function<void()>& layer, const std::function<void()>& raw,
+                const std::function<bench::answer()>& layer_answer, const std::function<bench::answer()>& raw_answer)
 {
-    t.beds += sqlite3_column_int64(s, 8);
-    const unsigned char* q = sqlite3_column_text(s, 5);
-    if (q[0] == '0')
-        ++t.allot;
-    t.days += sqlite3_column_int64(s, 3) & 1;
-    const unsigned char* g = sqlite3_column_text(s, 4);
-    t.guests += g[1];
-    const unsigned char* id = sqlite3_column_text(s, 6);
-    t.segments += id[9] + sqlite3_column_int64(s, 7);
+    layer();
+    raw();
+    bench::expect_same(name, layer_answer(), raw_answer());
 }
-
-// The range read of 100,000 rows from house 002's 41st night, tallied.
-tally raw_scan(sqlite3_stmt* range)
-{
-    tally t;
-    sqlite3_bind_text(range, 1, "001", 3, SQLITE_STATIC);
-    sqlite3_bind_text(range, 2, "002", 3, SQLITE_STATIC);
-    sqlite3_bind_int64(range, 3, first_night.add_days(40).jdn());
-    sqlite3_bind_int64(range, 4, scan_rows);
-    while (sqlite3_step(range) == SQLITE_ROW)
-        raw_tally(range, t);
-    sqlite3_reset(range);
-    return t;
-}
-
-// A row's place in the regdate order, and a pending row (its beds in tenths).
-struct grid_key {
-    std::string org, firm;
-    long long jdn;
-    std::string guest, quota, ident;
-    long long position, recno, beds = 0;
-    auto tie() const { return std::tie(org, firm, jdn, guest, quota, ident, position, recno); }
-};
-
-// What a grid reads, by hand: a page of rows from a place with the full row-value bound on
-// the covering index, each row's cells copied as a grid shows them (texts as QString),
-// and the pending rows merged from a sorted list; the count of the live rows of the order, as
-// the cheapest plan has it: the table's rows (counted from its smallest b-tree's pages)
-// less the deleted ones (a range of an index led by the deleted mark).
-struct grid_raw {
-    sqlite3_stmt* from;
-    sqlite3_stmt* key;
-    sqlite3_stmt* counter;
-    sqlite3_stmt* deleted;
-    explicit grid_raw(raw_db& raw)
-        : from(raw.prepare("SELECT _recno, org, firm, regdate, guest_r, quota, ident, position, beds FROM s_day INDEXED BY "
-                           "s_day__regdate WHERE _del = 0 AND (org, firm, regdate, guest_r, quota, ident, position, _recno) "
-                           ">= (?, ?, ?, ?, ?, ?, ?, ?) ORDER BY org, firm, regdate, guest_r, quota, ident, position, _recno "
-                           "LIMIT ?")),
-          key(raw.prepare("SELECT org, firm, regdate, guest_r, quota, ident, position, beds FROM s_day WHERE _recno = ?")),
-          counter(raw.prepare("SELECT count(*) FROM s_day")),
-          deleted(raw.prepare("SELECT count(*) FROM s_day WHERE _del < 0 OR _del > 0"))
-    {
-    }
-    ~grid_raw()
-    {
-        for (sqlite3_stmt* st : {from, key, counter, deleted})
-            sqlite3_finalize(st);
-    }
-    static std::string text(sqlite3_stmt* s, int i)
-    {
-        return std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, i)), size_t(sqlite3_column_bytes(s, i)));
-    }
-    grid_key key_of(long long recno)
-    {
-        sqlite3_bind_int64(key, 1, recno);
-        sqlite3_step(key);
-        grid_key k{text(key, 0), text(key, 1), sqlite3_column_int64(key, 2), text(key, 3), text(key, 4), text(key, 5),
-                   sqlite3_column_int64(key, 6), recno, sqlite3_column_int64(key, 7)};
-        sqlite3_reset(key);
-        return k;
-    }
-    // The rows of a page with a positive number of beds, as the layer's side counts them.
-    long long page(const grid_key& k, const std::vector<grid_key>& pending, const std::unordered_set<long long>& shadow)
-    {
-        int i = 1;
-        sqlite3_bind_text(from, i++, k.org.data(), int(k.org.size()), SQLITE_STATIC);
-        sqlite3_bind_text(from, i++, k.firm.data(), int(k.firm.size()), SQLITE_STATIC);
-        sqlite3_bind_int64(from, i++, k.jdn);
-        sqlite3_bind_text(from, i++, k.guest.data(), int(k.guest.size()), SQLITE_STATIC);
-        sqlite3_bind_text(from, i++, k.quota.data(), int(k.quota.size()), SQLITE_STATIC);
-        sqlite3_bind_text(from, i++, k.ident.data(), int(k.ident.size()), SQLITE_STATIC);
-        sqlite3_bind_int64(from, i++, k.position);
-        sqlite3_bind_int64(from, i++, k.recno);
-        sqlite3_bind_int64(from, i, page_rows + static_cast<long long>(shadow.size()));
-        auto pi = std::lower_bound(pending.begin(), pending.end(), k, [](const grid_key& a, const grid_key& b) { return a.tie() < b.tie(); });
-        long long n = 0, positive = 0;
-        std::vector<QString> cells(6);
-        while (n < page_rows && sqlite3_step(from) == SQLITE_ROW) {
-            const long long rn = sqlite3_column_int64(from, 0);
-            if (!shadow.empty() && shadow.count(rn))
-                continue;
-            grid_key here{text(from, 1), text(from, 2), sqlite3_column_int64(from, 3), text(from, 4), text(from, 5),
-                          text(from, 6), sqlite3_column_int64(from, 7), rn};
-            for (; n < page_rows && pi != pending.end() && pi->tie() < here.tie(); ++pi, ++n)
-                positive += pi->beds > 0;
-            if (n == page_rows)
-                break;
-            for (int c = 0; c < 6; ++c)
-                cells[size_t(c)] = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(from, c + 1)),
-                                                     sqlite3_column_bytes(from, c + 1));
-            positive += sqlite3_column_int64(from, 8) > 0;
-            ++n;
-        }
-        for (; n < page_rows && pi != pending.end(); ++pi, ++n)
-            positive += pi->beds > 0;
-        sqlite3_reset(from);
-        return positive;
-    }
-    long long count()
-    {
-        sqlite3_step(counter);
-        long long n = sqlite3_column_int64(counter, 0);
-        sqlite3_reset(counter);
-        sqlite3_step(deleted);
-        n -= sqlite3_column_int64(deleted, 0);
-        sqlite3_reset(deleted);
-        return n;
-    }
-};
 
 // --- layer side --------------------------------------------------------------------------
 
@@ -258,6 +109,217 @@ void layer_tally(const cursor& c, const fields& f, tally& t)
     t.days += c.get_date(f.regdate).jdn() & 1;
     t.guests += c.get_text(f.guest_r).at(1).unicode();
     t.segments += c.get_text(f.ident).at(9).unicode() + c.get_integer(f.position);
+}
+
+// The reads: a seek and a scan, seeks, a grid's pages and count, the same with 1,000 unsaved
+// changed rows in the cursor, and the cost of the guard against damage inside a file.
+void guard_cases(bench::raw_writer& raw, const QString& file, long long start_jdn,
+                 const std::vector<std::pair<QByteArray, long long>>& keys);
+
+void read_cases(cursor& c, bench::raw_writer& raw, const QString& file)
+{
+    using bench::files::day_key;
+    const fields f(c);
+    bench::files::day_rows floor(raw);
+    const QString start_key = QStringLiteral("001002") + xbase::dtos(first_night.add_days(40));
+    const long long start_jdn = first_night.add_days(40).jdn();
+
+    // --- seek and scan of 100,000 rows --------------------------------------------------
+    tally lt, rt;
+    auto layer_scan = [&] {
+        lt = {};
+        c.seek(start_key);
+        for (int i = 0; i < scan_rows && !c.eof(); ++i, c.skip())
+            layer_tally(c, f, lt);
+    };
+    const auto raw_scan = [&] { rt = floor.scan("001", "002", start_jdn, scan_rows); };
+    const auto scans_answer = [&] { return lt.as_answer(); };
+    const auto raw_scans_answer = [&] { return rt.as_answer(); };
+    first_same("seek and scan", layer_scan, raw_scan, scans_answer, raw_scans_answer);
+    compare("seek and scan 100000 rows in tag order", layer_scan, raw_scan);
+
+    // --- 10,000 seeks --------------------------------------------------------------------
+    std::vector<std::pair<QByteArray, long long>> keys;   // house, night
+    std::vector<QString> key_texts;
+    std::mt19937 rnd(11);
+    for (int i = 0; i < seeks; ++i) {
+        const int h = int(rnd() % houses), n = int(rnd() % nights);
+        keys.emplace_back(firm_of(h).toUtf8(), first_night.add_days(n).jdn());
+        key_texts.push_back(QStringLiteral("001") + firm_of(h) + xbase::dtos(first_night.add_days(n)));
+    }
+    long long lsum = 0, rsum = 0;
+    auto layer_seeks = [&] {
+        lsum = 0;
+        for (const QString& k : key_texts)
+            if (c.seek(k))
+                lsum += static_cast<long long>(c.get_number(f.beds).mantissa());
+    };
+    const auto raw_seeks = [&] { rsum = floor.seeks(keys); };
+    first_same("10000 seeks", layer_seeks, raw_seeks, [&] { return bench::answer().row(lsum); },
+               [&] { return bench::answer().row(rsum); });
+    compare("10000 seeks", layer_seeks, raw_seeks);
+
+    guard_cases(raw, file, start_jdn, keys);
+
+    // --- a grid's reads without pending rows ---------------------------------------------
+    std::vector<bookmark> marks;
+    std::vector<day_key> place_keys;
+    for (int i = 0; i < grid_places; ++i) {
+        const long long r = 1 + static_cast<long long>(rnd() % total_rows);
+        marks.push_back(c.mark_of(r));
+        place_keys.push_back(floor.key_at(r));
+    }
+    long long lcells = 0, rcells = 0;
+    auto layer_pages = [&] {
+        lcells = 0;
+        for (const bookmark& b : marks)
+            for (const row_view& v : c.read_page(b, page_rows))
+                lcells += v.values[7].number().mantissa() > 0 ? 1 : 0;
+    };
+    const auto raw_pages = [&] {
+        rcells = 0;
+        for (const day_key& k : place_keys)
+            rcells += floor.page(k, page_rows);
+    };
+    const auto cells_answer = [&] { return bench::answer().row(lcells); };
+    const auto raw_cells_answer = [&] { return bench::answer().row(rcells); };
+    first_same("page of 40 rows at 100 places", layer_pages, raw_pages, cells_answer, raw_cells_answer);
+    compare("page of 40 rows at 100 places of 1000000", layer_pages, raw_pages);
+    long long lcount = 0, rcount = 0;
+    const auto layer_count = [&] { lcount = c.visible_count(); };
+    const auto raw_count = [&] { rcount = floor.count(); };
+    const auto count_answer = [&] { return bench::answer().row(lcount); };
+    const auto raw_count_answer = [&] { return bench::answer().row(rcount); };
+    first_same("count of the visible rows", layer_count, raw_count, count_answer, raw_count_answer);
+    compare("count of the visible rows", layer_count, raw_count);
+
+    // --- the same with 1,000 unsaved changed rows ----------------------------------------
+    // Every hundredth row of the range moves to the next night, in the cursor only; the floor
+    // leaves those rows out where stored and merges them back at their new keys.
+    std::vector<day_key> pending;
+    std::unordered_set<long long> shadow;
+    {
+        std::vector<std::pair<long long, long long>> moved;   // recno, new night
+        c.seek(start_key);
+        for (int i = 0; i < scan_rows && !c.eof(); ++i, c.skip())
+            if (i % (scan_rows / changed_rows) == 0)
+                moved.emplace_back(c.recno(), c.get_date(f.regdate).jdn() + 1);
+        for (const auto& [recno, jdn] : moved) {
+            c.go_record(recno);
+            c.replace(f.regdate, date::from_jdn(jdn));
+            day_key k = floor.key_at(recno);
+            k.jdn = jdn;
+            pending.push_back(k);
+            shadow.insert(recno);
+        }
+        std::sort(pending.begin(), pending.end(), [](const day_key& a, const day_key& b) { return a.tie() < b.tie(); });
+    }
+    const auto raw_pending_scan = [&] { rt = floor.scan("001", "002", start_jdn, scan_rows, pending, shadow); };
+    first_same("scan with 1000 unsaved changed rows", layer_scan, raw_pending_scan, scans_answer, raw_scans_answer);
+    compare("scan of 100000 rows with 1000 unsaved changed rows", layer_scan, raw_pending_scan);
+    const auto raw_pending_pages = [&] {
+        rcells = 0;
+        for (const day_key& k : place_keys)
+            rcells += floor.page(k, page_rows, pending, shadow);
+    };
+    first_same("page of 40 rows at 100 places with 1000 pending rows", layer_pages, raw_pending_pages, cells_answer, raw_cells_answer);
+    compare("page of 40 rows at 100 places with 1000 pending rows", layer_pages, raw_pending_pages);
+    // The changed rows stay in the order (a changed night): the count is the stored one.
+    first_same("count of the visible rows with 1000 pending rows", layer_count, raw_count, count_answer, raw_count_answer);
+    compare("count of the visible rows with 1000 pending rows", layer_count, raw_count);
+    c.revert_all();
+}
+
+// The guard against damage inside a file: the sessions run with cell_size_check on; the
+// same scan and seeks on a raw connection with it on against one with it off give its cost
+// (at most 10 %). The other two ways of noticing damage while running, for the choice: a
+// quick check of the whole file (what a check while idle would cost each time, holding off
+// every writer while it runs) and a checksum of every page (what a checksum layer adds to
+// each page read from the file, before the file format change it needs).
+void guard_cases(bench::raw_writer& raw, const QString& file, long long start_jdn, const std::vector<std::pair<QByteArray, long long>>& keys)
+{
+    bench::raw_writer checked(file);
+    checked.exec("PRAGMA cell_size_check = ON");
+    bench::files::day_rows on(checked), off(raw);
+    compare("guard: scan of 100000 rows, cell_size_check on (layer) against off (raw)",
+            [&] { on.scan("001", "002", start_jdn, scan_rows); }, [&] { off.scan("001", "002", start_jdn, scan_rows); }, 15);
+    compare("guard: 10000 seeks, cell_size_check on (layer) against off (raw)", [&] { on.seeks(keys); }, [&] { off.seeks(keys); }, 15);
+    // Cold reads: every page comes from the file again (a new connection each time).
+    const auto cold_scan = [&](bool check) {
+        bench::raw_writer cold(file);
+        if (check)
+            cold.exec("PRAGMA cell_size_check = ON");
+        bench::files::day_rows(cold).scan("001", "002", start_jdn, scan_rows);
+    };
+    compare("guard: cold scan of 100000 rows, cell_size_check on (layer) against off (raw)", [&] { cold_scan(true); },
+            [&] { cold_scan(false); }, 15);
+    const double mb = double(QFileInfo(file).size()) / (1 << 20);
+    const double qc = ms([&] { checked.exec("PRAGMA quick_check"); });
+    QFile whole(file);
+    whole.open(QIODevice::ReadOnly);
+    const QByteArray bytes = whole.readAll();
+    uint64_t sum1 = 0, sum2 = 0;
+    const double ck = ms([&] {
+        // Two running sums over 32-bit words, as a page checksum computes them.
+        const auto* w = reinterpret_cast<const uint32_t*>(bytes.constData());
+        for (qsizetype i = 0; i + 1 < bytes.size() / 4; i += 2) {
+            sum1 += w[i] + sum2;
+            sum2 += w[i + 1] + sum1;
+        }
+    });
+    std::printf("guard: quick check of the whole file (%.0f MB): %.0f ms; checksum of every page: %.1f ms (%llu)\n", mb, qc, ck,
+                static_cast<unsigned long long>(sum1 ^ sum2));
+    std::fflush(stdout);
+}
+
+// The writes: 10,000 changed rows saved in one transaction, and 600 rows saved one by one
+// as a walk passes them; the floor of both is the versions read and the checked updates in
+// one write transaction. The rows written are read back and compared before the rounds.
+void write_cases(session& s, cursor& c, bench::raw_writer& raw)
+{
+    const fields f(c);
+    bench::files::day_rows floor(raw);
+    std::vector<long long> recnos;
+    c.seek(QStringLiteral("001003"));
+    for (int i = 0; i < saved_rows && !c.eof(); ++i, c.skip())
+        recnos.push_back(c.recno());
+    int round = 0;
+    auto layer_save = [&] {
+        ++round;
+        for (long long r : recnos) {
+            c.go_record(r);
+            c.replace(f.beds, value(decimal::from_raw(10 + (r + round) % 50, 1)));
+        }
+        c.save();
+    };
+    const auto raw_save = [&] { floor.change(recnos, ++round); };
+    // A round of the layer and the same round of the floor leave the same beds.
+    layer_save();
+    const bench::answer layer_rows = floor.beds_of(recnos);
+    --round;
+    raw_save();
+    bench::expect_same("change of 10000 rows saved in one transaction", layer_rows, floor.beds_of(recnos));
+    compare("change of 10000 rows saved in one transaction", layer_save, raw_save, 5);
+
+    // --- rows written one by one as a walk passes them ----------------------------------
+    const std::vector<long long> walked(recnos.begin(), recnos.begin() + std::min<size_t>(600, recnos.size()));
+    auto write_walking = [&] {
+        ++round;
+        transaction_guard g(s);
+        c.go_record(walked.front());
+        for (size_t i = 0; i < walked.size() && !c.eof(); ++i, c.skip()) {
+            c.replace(f.beds, value(decimal::from_raw(10 + (c.recno() + round) % 50, 1)));
+            c.save_row();
+        }
+        g.commit();
+    };
+    const auto raw_walk = [&] { floor.change(walked, ++round); };
+    write_walking();
+    const bench::answer walked_rows = floor.beds_of(walked);
+    --round;
+    raw_walk();
+    bench::expect_same("600 rows saved one by one while walking with skip", walked_rows, floor.beds_of(walked));
+    compare("600 rows saved one by one while walking with skip", write_walking, raw_walk, 5);
 }
 
 // --- a save of day rows with the per-night totals -------------------------------------------
@@ -286,94 +348,26 @@ void save_with_totals()
     for (int k = 1; k < days.def().field(days.field_index(QStringLiteral("beds"))).decimals; ++k)
         beds_scale *= 10;
 
-    raw_db raw(file);
-    // The twins: the table's and its indexes' own statements under other names.
-    std::vector<std::string> ddl;
-    {
-        sqlite3_stmt* st = raw.prepare("SELECT sql FROM sqlite_master WHERE tbl_name IN ('s_reser_d', '_hq_nights')"
-                                       " AND type IN ('table', 'index') AND sql IS NOT NULL ORDER BY type DESC");
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            std::string sql = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-            for (auto [from, to] : {std::pair<std::string, std::string>{"s_reser_d", "twin_days"}, {"_hq_nights", "twin_nights"}})
-                for (size_t at; (at = sql.find(from)) != std::string::npos;)
-                    sql.replace(at, from.size(), to);
-            ddl.push_back(sql);
-        }
-        sqlite3_finalize(st);
-    }
-    for (const std::string& sql : ddl)
-        raw.exec(sql.c_str());
-    std::string cols = "org, firm, ident, position, regdate, guest_r, quota, reduce_q, beds, number";
-    std::string marks = "'001', '002', ?1, 1, ?2, ?3, '1', ?4, ?5, ?6";
-    for (int t = 1; t <= types; ++t) {
-        cols += ", rt" + std::to_string(t);
-        marks += ", ?" + std::to_string(6 + t);
-    }
-    sqlite3_stmt* ins = raw.prepare(("INSERT INTO twin_days (" + cols + ") VALUES (" + marks + ")").c_str());
-    std::string sums = "org, firm, regdate, bg, be, pg, pe", vals = "'001', '002', ?1, ?2, ?3, ?4, ?5", upd;
-    for (const char* k : {"bg", "be", "pg", "pe"})
-        upd += std::string(upd.empty() ? "" : ", ") + k + " = " + k + " + excluded." + k;
-    for (int t = 1; t <= types; ++t)
-        for (const char* k : {"g", "e"}) {
-            const std::string c = k + std::to_string(t);
-            sums += ", " + c;
-            vals += ", ?" + std::to_string(4 + (k[0] == 'g' ? t + 1 : types + t + 1));
-            upd += ", " + c + " = " + c + " + excluded." + c;
-        }
-    sqlite3_stmt* night = raw.prepare(("INSERT INTO twin_nights (" + sums + ") VALUES (" + vals + ") ON CONFLICT (org, firm, regdate)"
-                                       " DO UPDATE SET " + upd).c_str());
+    bench::raw_writer raw(file);
+    bench::files::totals floor(raw, types, days.def().field(days.field_index(QStringLiteral("ident"))).width, beds_scale);
 
-    // Round k of either side saves the k-th batch, so that both write the same rows.
+    // Round k of either side saves the k-th batch, so that both write the same rows; the
+    // first batch, saved by both before the rounds, gives the answers compared.
     std::vector<std::vector<day>> batches;
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < 8; ++i)
         batches.push_back(make_rows());
-    size_t layer_round = 0, raw_round = 0;
     auto layer_save = [&](session& in, cursor& c, const std::vector<day>& batch, size_t from, size_t n) {
         writer.save(in, c, batch, from, n);
     };
+    layer_save(s, days, batches.at(0), 0, rows);
+    floor.save(batches.at(0));
+    bench::expect_same("save of 10000 day rows with the per-night totals", floor.days(false), floor.days(true));
+    bench::expect_same("save of 10000 day rows with the per-night totals (nights)", floor.nights(false), floor.nights(true));
+    size_t layer_round = 1, raw_round = 1;
     compare("save of 10000 day rows with the per-night totals", [&] {
         layer_save(s, days, batches.at(layer_round++), 0, rows);
-    }, [&] {
-        const std::vector<day>& batch = batches.at(raw_round++);
-        // Per night: bg, be, pg, pe, g1..g15, e1..e15.
-        std::map<long long, std::vector<long long>> per_night;
-        raw.exec("BEGIN IMMEDIATE");
-        for (const day& d : batch) {
-            sqlite3_bind_text(ins, 1, d.ident.c_str(), int(d.ident.size()), SQLITE_STATIC);
-            sqlite3_bind_int64(ins, 2, d.night);
-            sqlite3_bind_text(ins, 3, d.guest.c_str(), int(d.guest.size()), SQLITE_STATIC);
-            sqlite3_bind_text(ins, 4, d.extra ? "N" : "Y", 1, SQLITE_STATIC);
-            sqlite3_bind_int64(ins, 5, d.beds * beds_scale);
-            sqlite3_bind_int64(ins, 6, d.number);
-            for (int t = 1; t <= types; ++t)
-                sqlite3_bind_int64(ins, 6 + t, t == d.type ? d.units : 0);
-            if (sqlite3_step(ins) != SQLITE_DONE)
-                std::printf("raw insert failed: %s\n", sqlite3_errmsg(raw.db));
-            sqlite3_reset(ins);
-            std::vector<long long>& n = per_night[d.night];
-            n.resize(4 + 2 * types);
-            n[d.extra ? 1 : 0] += d.beds * beds_scale;
-            n[d.extra ? 3 : 2] += d.number;
-            n[size_t(3 + (d.extra ? types : 0) + d.type)] += d.units;
-        }
-        for (const auto& [jdn, n] : per_night) {
-            sqlite3_bind_int64(night, 1, jdn);
-            for (size_t i = 0; i < n.size(); ++i)
-                sqlite3_bind_int64(night, int(i) + 2, n[i]);
-            if (sqlite3_step(night) != SQLITE_DONE)
-                std::printf("raw sums failed: %s\n", sqlite3_errmsg(raw.db));
-            sqlite3_reset(night);
-        }
-        raw.exec("COMMIT");
-    }, 7);
-    sqlite3_finalize(ins);
-    sqlite3_finalize(night);
-    // Both sides wrote the same sums.
-    sqlite3_stmt* same = raw.prepare("SELECT (SELECT COUNT(*) FROM (SELECT * FROM _hq_nights EXCEPT SELECT * FROM twin_nights))"
-                                     " + (SELECT COUNT(*) FROM (SELECT * FROM twin_nights EXCEPT SELECT * FROM _hq_nights))");
-    if (sqlite3_step(same) != SQLITE_ROW || sqlite3_column_int64(same, 0) != 0)
-        std::printf("the totals of the two saves differ\n");
-    sqlite3_finalize(same);
+    }, [&] { floor.save(batches.at(raw_round++)); }, 7);
+    bench::expect_same("save of 10000 day rows with the per-night totals, after the rounds", floor.nights(false), floor.nights(true));
 
     // What the triggers add to a reservation's save through the layer: 7 day rows saved into
     // this installation and into a copy of it whose totals' triggers were dropped.
@@ -381,12 +375,11 @@ void save_with_totals()
     auto bare = std::make_shared<installation>(bare_dir.path(), data::schema_loader::load());
     data::schema_loader::prepare(*bare);
     {
-        raw_db b(bare->database_file(QStringLiteral("hqvar")));
+        bench::raw_writer b(bare->database_file(QStringLiteral("hqvar")));
         sqlite3_stmt* st = b.prepare("SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 's_reser_d'");
         std::vector<std::string> names;
         while (sqlite3_step(st) == SQLITE_ROW)
             names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
         for (const std::string& n : names)
             b.exec(("DROP TRIGGER \"" + n + "\"").c_str());
     }
@@ -545,340 +538,26 @@ int main(int argc, char** argv)
             s.close("s_day");
         }
         s.close("probe");
-        raw_db raw(file);
+        bench::raw_writer raw(file);
         raw.exec("ANALYZE");
-        const QString start_key = QStringLiteral("001002") + xbase::dtos(first_night.add_days(40));
-
-        // --- seek and scan of 100,000 rows --------------------------------------------------
         cursor& c = s.open("s_day");
         c.set_order("regdate");
-        fields f(c);
-        tally lt, rt;
-        auto layer_scan = [&] {
-            lt = {};
-            c.seek(start_key);
-            for (int i = 0; i < scan_rows && !c.eof(); ++i, c.skip())
-                layer_tally(c, f, lt);
-        };
         if (qEnvironmentVariableIsSet("HQ_BENCH_PROFILE_SCAN")) {
             // For a profile of the layer's walk alone: 40 scans, or as many as a number
             // above 1 asks for (a few under an instruction counter).
+            const fields f(c);
+            const QString start_key = QStringLiteral("001002") + xbase::dtos(first_night.add_days(40));
             const int n = qEnvironmentVariableIntValue("HQ_BENCH_PROFILE_SCAN");
-            for (int i = 0; i < (n > 1 ? n : 40); ++i)
-                layer_scan();
+            for (int i = 0; i < (n > 1 ? n : 40); ++i) {
+                tally t;
+                c.seek(start_key);
+                for (int k = 0; k < scan_rows && !c.eof(); ++k, c.skip())
+                    layer_tally(c, f, t);
+            }
             return 0;
         }
-        sqlite3_stmt* range = raw.prepare(raw_range);
-        compare("seek and scan 100000 rows in tag order", layer_scan, [&] { rt = raw_scan(range); });
-        if (!(lt == rt))
-            std::printf("scan results differ\n");
-        // --- 10,000 seeks --------------------------------------------------------------------
-        std::vector<std::pair<int, int>> keys;  // house, night
-        std::mt19937 rnd(11);
-        for (int i = 0; i < seeks; ++i)
-            keys.emplace_back(int(rnd() % houses), int(rnd() % nights));
-        std::vector<QString> key_texts;
-        for (auto [h, n] : keys)
-            key_texts.push_back(QStringLiteral("001") + firm_of(h) + xbase::dtos(first_night.add_days(n)));
-        long long lsum = 0, rsum = 0;
-        auto layer_seeks = [&] {
-            lsum = 0;
-            for (const QString& k : key_texts)
-                if (c.seek(k))
-                    lsum += static_cast<long long>(c.get_number(f.beds).mantissa());
-        };
-        sqlite3_stmt* one = raw.prepare(
-            "SELECT _recno, org, firm, regdate, guest_r, quota, ident, position, beds FROM s_day INDEXED BY s_day__regdate "
-            "WHERE _del = 0 AND (org, firm, regdate) >= (?, ?, ?) ORDER BY org, firm, regdate, guest_r, quota, ident, "
-            "position, _recno LIMIT 1");
-        std::vector<QByteArray> firms;
-        for (int h = 0; h < houses; ++h)
-            firms.push_back(firm_of(h).toUtf8());
-        compare("10000 seeks", layer_seeks, [&] {
-            rsum = 0;
-            for (auto [h, n] : keys) {
-                sqlite3_bind_text(one, 1, "001", 3, SQLITE_STATIC);
-                sqlite3_bind_text(one, 2, firms[size_t(h)].constData(), 3, SQLITE_STATIC);
-                sqlite3_bind_int64(one, 3, first_night.add_days(n).jdn());
-                if (sqlite3_step(one) == SQLITE_ROW && sqlite3_column_int64(one, 3) == first_night.add_days(n).jdn())
-                    rsum += sqlite3_column_int64(one, 8);
-                sqlite3_reset(one);
-            }
-        });
-        if (lsum != rsum)
-            std::printf("seek results differ\n");
-
-        // --- the guard against damage inside a file ----------------------------------------
-        // The sessions run with cell_size_check on: the same scan and seeks on a raw
-        // connection with it on against one with it off give its cost (at most 10 %). The
-        // other two ways of noticing damage while running, for the choice: a quick check of
-        // the whole file (what a check while idle would cost each time, holding off every
-        // writer while it runs) and a checksum of every page (what a checksum layer adds to
-        // each page read from the file, before the file format change it needs).
-        {
-            raw_db checked(file);
-            checked.exec("PRAGMA cell_size_check = ON");
-            sqlite3_stmt* crange = checked.prepare(raw_range);
-            sqlite3_stmt* cone = checked.prepare(
-                "SELECT _recno, org, firm, regdate, guest_r, quota, ident, position, beds FROM s_day INDEXED BY s_day__regdate "
-                "WHERE _del = 0 AND (org, firm, regdate) >= (?, ?, ?) ORDER BY org, firm, regdate, guest_r, quota, ident, "
-                "position, _recno LIMIT 1");
-            const auto scan_on = raw_scan;
-            auto seeks_on = [&](sqlite3_stmt* st) {
-                long long sum = 0;
-                for (auto [h, n] : keys) {
-                    sqlite3_bind_text(st, 1, "001", 3, SQLITE_STATIC);
-                    sqlite3_bind_text(st, 2, firms[size_t(h)].constData(), 3, SQLITE_STATIC);
-                    sqlite3_bind_int64(st, 3, first_night.add_days(n).jdn());
-                    if (sqlite3_step(st) == SQLITE_ROW)
-                        sum += sqlite3_column_int64(st, 8);
-                    sqlite3_reset(st);
-                }
-                return sum;
-            };
-            compare("guard: scan of 100000 rows, cell_size_check on (layer) against off (raw)", [&] { scan_on(crange); },
-                    [&] { scan_on(range); }, 15);
-            compare("guard: 10000 seeks, cell_size_check on (layer) against off (raw)", [&] { seeks_on(cone); },
-                    [&] { seeks_on(one); }, 15);
-            // Cold reads: every page comes from the file again (a new connection each time).
-            compare("guard: cold scan of 100000 rows, cell_size_check on (layer) against off (raw)",
-                    [&] {
-                        raw_db cold(file);
-                        cold.exec("PRAGMA cell_size_check = ON");
-                        sqlite3_stmt* st = cold.prepare(raw_range);
-                        scan_on(st);
-                        sqlite3_finalize(st);
-                    },
-                    [&] {
-                        raw_db cold(file);
-                        sqlite3_stmt* st = cold.prepare(raw_range);
-                        scan_on(st);
-                        sqlite3_finalize(st);
-                    },
-                    15);
-            sqlite3_finalize(crange);
-            sqlite3_finalize(cone);
-            const double mb = double(QFileInfo(file).size()) / (1 << 20);
-            const double qc = ms([&] { checked.exec("PRAGMA quick_check"); });
-            QFile whole(file);
-            whole.open(QIODevice::ReadOnly);
-            const QByteArray bytes = whole.readAll();
-            uint64_t sum1 = 0, sum2 = 0;
-            const double ck = ms([&] {
-                // Two running sums over 32-bit words, as a page checksum computes them.
-                const auto* w = reinterpret_cast<const uint32_t*>(bytes.constData());
-                for (qsizetype i = 0; i + 1 < bytes.size() / 4; i += 2) {
-                    sum1 += w[i] + sum2;
-                    sum2 += w[i + 1] + sum1;
-                }
-            });
-            std::printf("guard: quick check of the whole file (%.0f MB): %.0f ms; checksum of every page: %.1f ms (%llu)\n",
-                        mb, qc, ck, static_cast<unsigned long long>(sum1 ^ sum2));
-            std::fflush(stdout);
-        }
-
-        // --- a grid's reads without pending rows ---------------------------------------------
-        std::vector<long long> places;
-        for (int i = 0; i < grid_places; ++i)
-            places.push_back(1 + static_cast<long long>(rnd() % total_rows));
-        grid_raw grid(raw);
-        std::vector<bookmark> marks;
-        std::vector<grid_key> place_keys;
-        for (long long r : places) {
-            marks.push_back(c.mark_of(r));
-            place_keys.push_back(grid.key_of(r));
-        }
-        long long lcells = 0, rcells = 0;
-        auto layer_pages = [&] {
-            lcells = 0;
-            for (const bookmark& b : marks)
-                for (const row_view& v : c.read_page(b, page_rows))
-                    lcells += v.values[7].number().mantissa() > 0 ? 1 : 0;
-        };
-        compare("page of 40 rows at 100 places of 1000000", layer_pages, [&] {
-            rcells = 0;
-            for (const grid_key& k : place_keys)
-                rcells += grid.page(k, {}, {});
-        });
-        if (lcells != rcells)
-            std::printf("page results differ: %lld %lld\n", lcells, rcells);
-        long long lcount = 0, rcount = 0;
-        compare("count of the visible rows", [&] { lcount = c.visible_count(); }, [&] { rcount = grid.count(); });
-        if (lcount != rcount)
-            std::printf("counts differ\n");
-
-        // --- the scan with 1,000 unsaved changed rows ------------------------------------
-        // Every hundredth row of the range moves to the next night, in the cursor only.
-        struct moved {
-            long long recno;
-            long long jdn;
-        };
-        std::vector<moved> changes;
-        {
-            c.seek(start_key);
-            for (int i = 0; i < scan_rows && !c.eof(); ++i, c.skip())
-                if (i % (scan_rows / changed_rows) == 0)
-                    changes.push_back({c.recno(), c.get_date(f.regdate).jdn() + 1});
-            for (const moved& m : changes) {
-                c.go_record(m.recno);
-                c.replace(f.regdate, date::from_jdn(m.jdn));
-            }
-        }
-        // By hand: the range read skips the changed rows and merges them back at their new
-        // keys, from a sorted list.
-        struct pending {
-            std::string org, firm, guest, quota, ident;
-            long long jdn, position, beds, recno;
-        };
-        sqlite3_stmt* byrec = raw.prepare("SELECT org, firm, regdate, guest_r, quota, ident, position, beds FROM s_day WHERE _recno = ?");
-        std::vector<pending> pend;
-        std::unordered_set<long long> shadow;
-        for (const moved& m : changes) {
-            sqlite3_bind_int64(byrec, 1, m.recno);
-            sqlite3_step(byrec);
-            auto txt = [&](int i) { return std::string(reinterpret_cast<const char*>(sqlite3_column_text(byrec, i))); };
-            pend.push_back({txt(0), txt(1), txt(3), txt(4), txt(5), m.jdn, sqlite3_column_int64(byrec, 6),
-                            sqlite3_column_int64(byrec, 7), m.recno});
-            sqlite3_reset(byrec);
-            shadow.insert(m.recno);
-        }
-        auto less = [](const pending& a, const pending& b) {
-            return std::tie(a.org, a.firm, a.jdn, a.guest, a.quota, a.ident, a.position, a.recno)
-                   < std::tie(b.org, b.firm, b.jdn, b.guest, b.quota, b.ident, b.position, b.recno);
-        };
-        std::sort(pend.begin(), pend.end(), less);
-        compare("scan of 100000 rows with 1000 unsaved changed rows", layer_scan, [&] {
-            rt = {};
-            sqlite3_bind_text(range, 1, "001", 3, SQLITE_STATIC);
-            sqlite3_bind_text(range, 2, "002", 3, SQLITE_STATIC);
-            sqlite3_bind_int64(range, 3, first_night.add_days(40).jdn());
-            sqlite3_bind_int64(range, 4, scan_rows + changed_rows);
-            // (every pending row lies after the start key: they came from the range)
-            size_t pi = 0;
-            int n = 0;
-            auto cmp_row = [&](const pending& p) {
-                // stored row against pending row: <0 when the stored row comes first
-                auto t = [&](int i) { return std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(range, i)),
-                                                              size_t(sqlite3_column_bytes(range, i))); };
-                if (int x = t(1).compare(p.org)) return x;
-                if (int x = t(2).compare(p.firm)) return x;
-                long long d = sqlite3_column_int64(range, 3);
-                if (d != p.jdn) return d < p.jdn ? -1 : 1;
-                if (int x = t(4).compare(p.guest)) return x;
-                if (int x = t(5).compare(p.quota)) return x;
-                if (int x = t(6).compare(p.ident)) return x;
-                long long pos = sqlite3_column_int64(range, 7);
-                if (pos != p.position) return pos < p.position ? -1 : 1;
-                long long r = sqlite3_column_int64(range, 0);
-                return r < p.recno ? -1 : 1;
-            };
-            auto tally_pending = [&](const pending& p) {
-                rt.beds += p.beds;
-                if (p.quota[0] == '0')
-                    ++rt.allot;
-                rt.days += p.jdn & 1;
-                rt.guests += p.guest[1];
-                rt.segments += p.ident[9] + p.position;
-            };
-            while (n < scan_rows && sqlite3_step(range) == SQLITE_ROW) {
-                if (shadow.count(sqlite3_column_int64(range, 0)))
-                    continue;
-                while (n < scan_rows && pi < pend.size() && cmp_row(pend[pi]) > 0) {
-                    tally_pending(pend[pi++]);
-                    ++n;
-                }
-                if (n < scan_rows) {
-                    raw_tally(range, rt);
-                    ++n;
-                }
-            }
-            sqlite3_reset(range);
-        });
-        if (!(lt == rt))
-            std::printf("scan with changes: results differ\n");
-
-        // --- the grid's reads with the 1,000 pending rows -------------------------------------
-        std::vector<grid_key> pending_keys;
-        for (const pending& p : pend)
-            pending_keys.push_back({p.org, p.firm, p.jdn, p.guest, p.quota, p.ident, p.position, p.recno, p.beds});
-        compare("page of 40 rows at 100 places with 1000 pending rows", layer_pages, [&] {
-            rcells = 0;
-            for (const grid_key& k : place_keys)
-                rcells += grid.page(k, pending_keys, shadow);
-        });
-        if (lcells != rcells)
-            std::printf("page results with pending rows differ: %lld %lld\n", lcells, rcells);
-        // The changed rows stay in the order (a changed night): the count is the stored one.
-        compare("count of the visible rows with 1000 pending rows", [&] { lcount = c.visible_count(); }, [&] { rcount = grid.count(); });
-        if (lcount != rcount)
-            std::printf("counts with pending rows differ\n");
-        c.revert_all();
-
-        // --- 10,000 changed rows saved in one transaction -----------------------------------
-        std::vector<long long> recnos;
-        c.seek(QStringLiteral("001003"));
-        for (int i = 0; i < saved_rows && !c.eof(); ++i, c.skip())
-            recnos.push_back(c.recno());
-        int round = 0;
-        auto layer_save = [&] {
-            ++round;
-            for (long long r : recnos) {
-                c.go_record(r);
-                c.replace(f.beds, value(decimal::from_raw(10 + (r + round) % 50, 1)));
-            }
-            c.save();
-        };
-        sqlite3_stmt* ver = raw.prepare("SELECT _ver FROM s_day WHERE _recno = ?");
-        sqlite3_stmt* upd = raw.prepare("UPDATE s_day SET beds = ?, _ver = _ver + 1 WHERE _recno = ? AND _ver = ?");
-        compare("change of 10000 rows saved in one transaction", layer_save, [&] {
-            ++round;
-            // The versions as read, then the checked updates, as an optimistic save does.
-            std::vector<long long> vers;
-            vers.reserve(recnos.size());
-            for (long long r : recnos) {
-                sqlite3_bind_int64(ver, 1, r);
-                sqlite3_step(ver);
-                vers.push_back(sqlite3_column_int64(ver, 0));
-                sqlite3_reset(ver);
-            }
-            raw.exec("BEGIN IMMEDIATE");
-            for (size_t i = 0; i < recnos.size(); ++i) {
-                sqlite3_bind_int64(upd, 1, 10 + (recnos[i] + round) % 50);
-                sqlite3_bind_int64(upd, 2, recnos[i]);
-                sqlite3_bind_int64(upd, 3, vers[i]);
-                if (sqlite3_step(upd) != SQLITE_DONE || sqlite3_changes(raw.db) != 1)
-                    std::printf("raw update failed\n");
-                sqlite3_reset(upd);
-            }
-            raw.exec("COMMIT");
-        }, 5);
-        // --- rows written one by one as a walk passes them ----------------------------------
-        // The same 600 rows changed and saved row by row in one transaction, reached by skip()
-        // (layer) and by go_record() (the floor of this case: the same saves, no walk).
-        std::vector<long long> walked(recnos.begin(), recnos.begin() + std::min<size_t>(600, recnos.size()));
-        auto write_walking = [&] {
-            ++round;
-            transaction_guard g(s);
-            c.go_record(walked.front());
-            for (size_t i = 0; i < walked.size() && !c.eof(); ++i, c.skip()) {
-                c.replace(f.beds, value(decimal::from_raw(10 + (c.recno() + round) % 50, 1)));
-                c.save_row();
-            }
-            g.commit();
-        };
-        auto write_by_record = [&] {
-            ++round;
-            transaction_guard g(s);
-            for (long long r : walked) {
-                c.go_record(r);
-                c.replace(f.beds, value(decimal::from_raw(10 + (r + round) % 50, 1)));
-                c.save_row();
-            }
-            g.commit();
-        };
-        compare("600 rows saved one by one while walking with skip, against go_record", write_walking, write_by_record, 5);
-        for (sqlite3_stmt* st : {range, one, byrec, ver, upd})
-            sqlite3_finalize(st);
+        read_cases(c, raw, file);
+        write_cases(s, c, raw);
         save_with_totals();
         save_with_booking_rule();
     } catch (const error& e) {

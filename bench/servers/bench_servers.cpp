@@ -3,8 +3,10 @@
 // A hotel of 400 rooms in 8 types with two years of bookings (each with its room), then,
 // round after round, interleaved: the time from sending a request on a loopback client to
 // its last byte, against the work no server can leave out: for READ the raw count of the same
-// nights and the same reply (read_floor.cpp; the replies compared first), for the others the
-// engine call (or the occupancy-matrix builds) that the request needs, alone, plus the same request and reply
+// nights and the same reply (read_floor.cpp, READ 31 per room type read_types_floor.cpp, ROOM
+// the free rooms of each group counted from the raw matrices, matrix_floor.cpp; the replies
+// compared first; READ 31 cold, another desk's commit before each round, and warm; RALL 500
+// the detail counts of read_types_floor.cpp), alone, plus the same request and reply
 // bytes echoed over loopback by a bare socket on the same event loop (no parsing, no
 // steps, nothing but the round trip). Prints the medians and the median of the per-round
 // ratios, first against the engine alone, then against engine and echo:
@@ -38,11 +40,12 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include "bench_other_desk.h"
 #include "bench_raw.h"
 #include "bench_timing.h"
 #include "matrix_floor.h"
 #include "read_floor.h"
-#include "engines/availability/f_freebeds.h"
+#include "read_types_floor.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/turn_probe.h"
 #include "framework/globals.h"
@@ -233,18 +236,6 @@ int main(int argc, char** argv)
     if (!c1.waitForConnected(2000) || !c2.waitForConnected(2000) || !c3.waitForConnected(2000))
         return 1;
 
-    f_freebeds engine(s, &h.config(QStringLiteral("a_server")));
-    const auto request = [&](int nights) {
-        engine.i_org = h.org();
-        engine.i_firm = h.firm();
-        engine.i_arrival = os::clock::today();
-        engine.i_nights = nights;
-        engine.i_ident = QString(17, u' ');
-        engine.i_guest_r = QString(10, u' ');
-        engine.i_quota = QStringLiteral("1");
-        engine.i_rt.assign(8, decimal());
-        engine.i_showf_rt = 500;
-    };
     // As the house server builds it for its counts: without the cells' texts.
     engines::availability::room_matrix matrix(s, &h.config(QStringLiteral("a_server")));
     matrix.cell_texts = false;
@@ -261,27 +252,33 @@ int main(int argc, char** argv)
         std::function<void()> alone;
         int rounds;  // the short cases take more rounds: their single rounds swing most
         std::function<QByteArray()> raw_reply = {};   // the floor's reply, where it makes one
+        bool cold = false;   // another desk's commit before each round: the engine's kept answer dropped
     };
     // READ's floor: the raw count of the same nights and the same reply; the nights' heads
     // as the server keeps them for the day, taken from its first reply.
     bench::read_floor read_raw(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")), h.org().toUtf8(), h.firm().toUtf8());
     std::vector<QByteArray> heads;
     const auto raw_read = [&] { return read_raw.reply(os::clock::today().jdn(), heads); };
+    // READ 31's floor: the raw per-type count of the same nights and the same records.
+    bench::read_types_floor types_raw(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")), h.org().toUtf8(),
+                                      h.firm().toUtf8(), 8);
+    const auto raw_types = [&] { return types_raw.reply(os::clock::today().jdn(), 31); };
+    const auto raw_all = [&] { return types_raw.reply(os::clock::today().jdn(), 500, true); };
+    // ROOM's floor: the same matrices read raw and the free rooms of each group counted from them.
+    bench::matrix_floor rooms_raw(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")), h.org().toUtf8(), h.firm().toUtf8());
+    const auto raw_rooms = [&](int days) { return [&rooms_raw, days] { return rooms_raw.reply(os::clock::today().jdn(), days); }; };
     const std::vector<bench_case> cases{
         {"READ 7 (free beds)", &c1, "READ", [](const QByteArray& b) { return b.size() >= 4 + 7 * 13; },
          [&] { raw_read(); }, 101, raw_read},
-        {"READ 31", &c2, "READ031", records(31), [&] { request(31); engine.calcrtype(); }, 51},
+        {"READ 31 (cold)", &c2, "READ031", records(31), [&] { raw_types(); }, 51, raw_types, true},
+        {"READ 31 (warm)", &c2, "READ031", records(31), [&] { raw_types(); }, 51, raw_types},
         // As the house server asks it: the detail counts without the reservation type "31".
-        {"RALL 500", &c2, "RALL500", records(500), [&] {
-             request(500);
-             engine.i_skip_regcode = QStringLiteral("31");
-             engine.calcdetail();
-             engine.i_skip_regcode.clear();
-         }, 9},
-        {"ROOM 31", &c2, "ROOM        031", records(31), [&] { builds(31); }, 9},
-        {"ROOM 999", &c2, "ROOM        999", records(999), [&] { builds(999); }, 9},
+        {"RALL 500", &c2, "RALL500", records(500), [&] { raw_all(); }, 9, raw_all},
+        {"ROOM 31", &c2, "ROOM        031", records(31), [&] { raw_rooms(31)(); }, 9, raw_rooms(31)},
+        {"ROOM 999", &c2, "ROOM        999", records(999), [&] { raw_rooms(999)(); }, 9, raw_rooms(999)},
     };
     const int rounds = 9;
+    bench::other_desk other(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")));
     QByteArray read_reply;
     // HQ_BENCH_ONLY=<start of a case's name>: that case alone, HQ_BENCH_ROUNDS times (a profile).
     const QByteArray only = qgetenv("HQ_BENCH_ONLY");
@@ -297,7 +294,7 @@ int main(int argc, char** argv)
             read_reply = reply;
         if (bc.raw_reply) {
             heads.clear();
-            for (int i = 0; i < 7; ++i)
+            for (int i = 0; bc.client == &c1 && i < 7; ++i)
                 heads.push_back(reply.mid(4 + i * 13, 10));
             bench::expect_same(bc.name, bench::answer().line(reply), bench::answer().line(bc.raw_reply()));
         }
@@ -306,6 +303,8 @@ int main(int argc, char** argv)
         const int case_rounds = !only.isEmpty() && qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") > 0
                                     ? qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") : bc.rounds;
         for (int r = 0; r < case_rounds; ++r) {
+            if (bc.cold)
+                other.commit();
             const double a = round_trip(*bc.client, bc.request, bc.done);
             auto t = clock_type::now();
             bc.alone();

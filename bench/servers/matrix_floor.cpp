@@ -4,6 +4,8 @@
 #include <map>
 #include <vector>
 
+#include <QDate>
+
 #include <sqlite3.h>
 
 namespace bench {
@@ -11,6 +13,42 @@ namespace bench {
 namespace {
 
 constexpr int chunk_days = 31;
+
+// `n` in at most `width` places, stars where it does not fit.
+void put_fit(QByteArray& out, long long n, int width)
+{
+    const QByteArray digits = QByteArray::number(n);
+    out += digits.size() > width ? QByteArray(width, '*') : digits;
+}
+
+// The house server's records of a chunk: per day its date, then per group of rooms (type and
+// beds, in their order) with free rooms "T<type>B<beds>F<free rooms>", and ';'. A room is
+// free on a day its cell is neither booked, an allotment's, nor shut.
+template <class Rooms>
+void free_rooms(long long at, int n, const Rooms& rooms, const std::map<QByteArray, QByteArray>& grid, QByteArray& out)
+{
+    std::map<std::pair<QByteArray, long long>, std::vector<int>> groups;   // type, beds -> free rooms a day
+    for (const auto& r : rooms) {
+        const auto it = grid.find(r.name);
+        if (it == grid.end())
+            continue;
+        std::vector<int>& free = groups[{r.type, r.beds}];
+        free.resize(size_t(n));
+        for (int k = 0; k < n; ++k)
+            free[size_t(k)] += it->second[k] == '.';
+    }
+    for (int k = 0; k < n; ++k) {
+        out += QDate::fromJulianDay(at + k).toString(QStringLiteral("yyyyMMdd")).toLatin1();
+        for (const auto& [group, free] : groups)
+            if (free[size_t(k)] > 0) {
+                out += 'T' + group.first + 'B';
+                put_fit(out, group.second, 3);
+                out += 'F';
+                put_fit(out, free[size_t(k)], 3);
+            }
+        out += ';';
+    }
+}
 
 }  // namespace
 
@@ -27,7 +65,7 @@ matrix_floor::matrix_floor(const QString& hqvar, const QByteArray& org, const QB
     impl& d = *d_;
     d.org = org, d.firm = firm;
     d.closed = d.db.prepare("SELECT dfrom, dto FROM s_closed WHERE _del = 0 AND org = ?1 AND firm = ?2");
-    d.rooms = d.db.prepare("SELECT room, dfrom, dto FROM s_room WHERE _del = 0 AND org = ?1 AND firm = ?2 ORDER BY room");
+    d.rooms = d.db.prepare("SELECT room, dfrom, dto, rtype, bed FROM s_room WHERE _del = 0 AND org = ?1 AND firm = ?2 ORDER BY room");
     d.days = d.db.prepare(
         "SELECT d.regdate, d.quota, d.qdays, d.qhours, d.reduce_q, h.room FROM s_reser_d d JOIN s_reser_hq h ON h._del = 0 "
         "AND h.org = d.org AND h.firm = d.firm AND h.ident = d.ident AND h.position = d.position WHERE d._del = 0 AND "
@@ -39,12 +77,23 @@ matrix_floor::~matrix_floor() = default;
 
 long long matrix_floor::rows() const { return d_->rows; }
 
-void matrix_floor::build(long long first, int days, answer* cells)
+void matrix_floor::build(long long first, int days, answer* cells) { walk(first, days, cells, nullptr); }
+
+QByteArray matrix_floor::reply(long long first, int days)
+{
+    QByteArray out = "SEND";
+    walk(first, days, nullptr, &out);
+    return out;
+}
+
+void matrix_floor::walk(long long first, int days, answer* cells, QByteArray* reply)
 {
     impl& d = *d_;
     struct room {
         QByteArray name;
         long long from, to;
+        QByteArray type;
+        long long beds;
     };
     std::vector<room> rooms;
     std::vector<std::pair<long long, long long>> closings;
@@ -57,7 +106,8 @@ void matrix_floor::build(long long first, int days, answer* cells)
     d.rows = 0;
     d.db.in_read_transaction([&] {
         each_row(bind_all(d.closed, d.org, d.firm), [&](sqlite3_stmt* st) { closings.emplace_back(integer(st, 0), integer(st, 1)); });
-        each_row(bind_all(d.rooms, d.org, d.firm), [&](sqlite3_stmt* st) { rooms.push_back({bytes(st, 0), integer(st, 1), integer(st, 2)}); });
+        each_row(bind_all(d.rooms, d.org, d.firm), [&](sqlite3_stmt* st) { rooms.push_back({bytes(st, 0), integer(st, 1), integer(st, 2), bytes(st, 3), integer(st, 4)});
+        });
         d.rows = each_row(bind_all(d.days, d.org, d.firm, first, first + days - 1), [&](sqlite3_stmt* st) {
             const bool allotment = sqlite3_column_bytes(st, 1) == 1 && *sqlite3_column_text(st, 1) == '0';
             if ((allotment && (integer(st, 2) != 0 || integer(st, 3) != 0)) || (sqlite3_column_bytes(st, 4) == 1 && *sqlite3_column_text(st, 4) == 'U'))
@@ -98,6 +148,8 @@ void matrix_floor::build(long long first, int days, answer* cells)
         if (cells)
             for (const auto& [name, c] : grid)
                 cells->row(at, name, c);
+        if (reply)
+            free_rooms(at, n, rooms, grid, *reply);
     }
 }
 
