@@ -1,6 +1,7 @@
 #include "plan/a_calendar.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QCursor>
 #include <QEvent>
@@ -244,7 +245,16 @@ a_calendar::a_calendar(const QString& name) : page_host(name)
     connect(i_guest_r_, &QLineEdit::editingFinished, this, [this] { set_guest_r(i_guest_r_->text()); });
 
     frame_ = new nelvpageframe(this);
-    forms::form_builder().place(*this, forms::stack({widget(bar), forms::row(QString(), std::move(period)), widget(frame_).stretch(1)}));
+    // The room-type bar's place, at the pages' left edge (a row above them in a narrow
+    // window, `dock_bar`): empty and out of sight until a plan page makes the bar.
+    rtype_dock_ = new QWidget(this);
+    rtype_dock_->setObjectName(QStringLiteral("rtype_dock"));
+    forms::form_builder().place(*rtype_dock_, forms::stack({}).margins(0, 0, 0, 0));
+    rtype_dock_->hide();
+    forms::form_builder().place(
+        *this, forms::stack({widget(bar), forms::row(QString(), std::move(period)),
+                             forms::row(QString(), {widget(rtype_dock_).align(Qt::AlignLeft | Qt::AlignTop), widget(frame_).stretch(1)})
+                                 .stretch(1)}));
     connect(frame_, &QTabWidget::currentChanged, this, [this](int index) {
         if (!showing_page_)
             page_activated(index + 1);
@@ -717,34 +727,48 @@ void a_calendar::makebar()
 {
     if (rtypebar || !nelv1.readlabel(QStringLiteral("FC"), QStringLiteral("m_rtype")))
         return;
-    rtypebar = new m_rtype(*this);
-    show_bar();
+    auto* bar = new m_rtype(*this, rtype_dock_);
+    rtypebar = bar;
+    forms::form_builder().place(*rtype_dock_->layout(), *rtype_dock_, forms::widget(bar));
+    connect(bar, &QObject::destroyed, rtype_dock_, &QWidget::hide);
+    rtype_dock_->show();
+    bar->place();
+    // Made before the window shows (at its first fill): the window grows by the bar, so
+    // that the pages keep the room the window was designed for.
+    if (QBoxLayout* box = bar_box(); box && !isVisible()) {
+        const QSize room = rtype_dock_->sizeHint() + QSize(box->spacing(), box->spacing());
+        resize(bar->docked() ? size() + QSize(room.width(), 0) : size() + QSize(0, room.height()));
+    }
 }
 
-void a_calendar::show_bar()
+QBoxLayout* a_calendar::bar_box() const
 {
-    if (!rtypebar)
-        return;
-    // The bar shows with its window only (it hands the activation back to it); a plan in the
-    // main window is its window when its sub-window is the active one.
-    bool active = isVisible() && isActiveWindow();
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); active && sub && sub->mdiArea())
-        active = sub->mdiArea()->activeSubWindow() == sub;
-    const bool shown = active || (isVisible() && QApplication::activeWindow() == rtypebar);
-    if (auto* bar = qobject_cast<m_rtype*>(rtypebar.data()); bar && shown && !bar->isVisible())
-        bar->place();
-    rtypebar->setVisible(shown);
+    for (QBoxLayout* l : layout()->findChildren<QBoxLayout*>())
+        if (l->indexOf(rtype_dock_) >= 0)
+            return l;
+    return nullptr;
+}
+
+void a_calendar::dock_bar(bool column)
+{
+    if (QBoxLayout* box = bar_box())
+        box->setDirection(column ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+}
+
+bool a_calendar::is_active_form() const
+{
+    if (!isVisible() || !isActiveWindow())
+        return false;
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    return !sub || !sub->mdiArea() || sub->mdiArea()->activeSubWindow() == sub;
 }
 
 void a_calendar::showEvent(QShowEvent* e)
 {
     nelvform::showEvent(e);
-    // In the main window the activation changes between sub-windows, not windows.
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->mdiArea() && !watching_area_) {
-        watching_area_ = true;
-        connect(sub->mdiArea(), &QMdiArea::subWindowActivated, this, [this] { show_bar(); });
-    }
-    show_bar();
+    // shown in another window (the main window's area) than the one the bar was made in
+    if (auto* bar = qobject_cast<m_rtype*>(rtypebar.data()))
+        bar->place();
 }
 
 QString a_calendar::seatplan() const { return i_seatplan_ ? i_seatplan_->currentData().toString() : QString(); }
@@ -911,8 +935,6 @@ void a_calendar::show_warning(const QString& text)
 void a_calendar::changeEvent(QEvent* e)
 {
     nelvform::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange)
-        show_bar();
     if (e->type() == QEvent::ActivationChange && isActiveWindow())
         reactivated();
 }

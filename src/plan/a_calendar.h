@@ -18,6 +18,7 @@
 #include "framework/forms/forms_fwd.h"
 #include "platform/xbase/date.h"
 
+class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -48,16 +49,20 @@ public:
     bool quotaedit = false;
     bool activated2 = true, gotf = false;
     int year = 0;
-    // The room-type tool bar a page opened (closed with the window); null when none.
+    // The room-type tool bar a page opened (in the window's own layout, closed with it);
+    // null when none.
     QPointer<QWidget> rtypebar;
     // The one row filter of the plan pages (the room filter dialog, the room-type bar): the
     // bed plan and the Gantt plan show the rows it passes, whichever page set it.
     engines::availability::room_filter rows_filter;
     // The room-type tool bar, when the host's texts ask for one and it has none yet.
     void makebar();
-    // The room-type bar shown while the plan is the active window (in the main window: its
-    // active sub-window), hidden otherwise.
-    void show_bar();
+    // The bar's place in the window: a column at the pages' left edge, or a row above them
+    // at their left.
+    void dock_bar(bool column);
+    // The window is the one the user works in: the active window, and in the main window
+    // its active sub-window.
+    bool is_active_form() const;
     // The report variant chosen in the tool bar, without trailing blanks.
     QString report_variant() const override;
     QString seatplan() const override;
@@ -131,7 +136,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    bool watching_area_ = false;   // the main window's sub-window changes move the bar
+    QBoxLayout* bar_box() const;  // the line of the room-type bar's place and the pages
     QWidget* build_step_bar();
     void wire_choice_buttons();
     void build_pages();
@@ -145,6 +150,7 @@ private:
     void tell_write_failure(const engines::reservation::plan_decision::result& r);
 
     nelvpageframe* frame_ = nullptr;
+    QWidget* rtype_dock_ = nullptr;   // where the room-type bar stands, beside the pages
     nelvtextbox* i_arrival_ = nullptr;
     nelvtextbox* i_departure_ = nullptr;
     nelvspinner* i_nights_ = nullptr;

@@ -1,14 +1,13 @@
 #include "plan/m_rtype.h"
 
-#include <QApplication>
+#include <utility>
+
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QEvent>
-#include <QMainWindow>
 #include <QToolButton>
 
 #include "framework/forms/form_builder.h"
-#include "framework/forms/nelvpageframe.h"
 #include "platform/db/cursor.h"
 #include "platform/xbase/convert.h"
 #include "plan/a_calendar.h"
@@ -17,14 +16,8 @@
 
 namespace plan {
 
-m_rtype::m_rtype(a_calendar& host) : nelvform(QStringLiteral("m_rtype"), &host), host_(host)
+m_rtype::m_rtype(a_calendar& host, QWidget* dock) : nelvform(QStringLiteral("m_rtype"), dock), host_(host)
 {
-    // A tool window of the host: on top of it, never the active window itself.
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    // Made while the host holds its screen updates during a page's first fill; a window of
-    // its own does not get them back with the host's.
-    setUpdatesEnabled(true);
     lorgfirm = false;
     if (host.nelv1.readlabel(QStringLiteral("FC"), QStringLiteral("m_rtype")))
         setWindowTitle(host.nelv1.label());
@@ -35,34 +28,34 @@ m_rtype::m_rtype(a_calendar& host) : nelvform(QStringLiteral("m_rtype"), &host),
         b->setObjectName(QStringLiteral("opt") + QString::number(i));
         b->setCheckable(true);
         b->setFocusPolicy(Qt::NoFocus);
+        // a column of options as wide as the widest
+        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        b->installEventFilter(this);
         group->addButton(b, i);
         row.push_back(forms::widget(b));
         options_.push_back(b);
     }
     forms::form_builder(*this, nullptr, QString()).place(*this, forms::row(QString(), std::move(row)).margins(2, 2, 2, 2).spacing(1));
     options_.front()->setChecked(true);
-    // It goes where its window goes.
-    host.installEventFilter(this);
-    if (QWidget* main = host.window(); main != &host)
-        main->installEventFilter(this);
     connect(group, &QButtonGroup::idClicked, this, [this](int i) { choose(i); });
     refresh_options();
 }
 
 bool m_rtype::eventFilter(QObject* watched, QEvent* e)
 {
-    if ((watched == &host_ || watched == host_.window()) && (e->type() == QEvent::Move || e->type() == QEvent::Resize) &&
-        isVisible())
+    if (watched == window_ && e->type() == QEvent::Resize)
         place();
+    // A press on an option is a click into the host's window: the host becomes the form the
+    // user works in, as its own controls make it (the options take no focus, which would).
+    if (e->type() == QEvent::MouseButtonPress && watched->parent() == this) {
+        pressed_ = true;
+        if (!host_.is_active_form())
+            host_.bring_to_front();
+    }
+    // the click, if any, comes with the release; a press let go elsewhere chose nothing
+    if (e->type() == QEvent::MouseButtonRelease && watched->parent() == this)
+        QMetaObject::invokeMethod(this, [this] { pressed_ = false; }, Qt::QueuedConnection);
     return nelvform::eventFilter(watched, e);
-}
-
-void m_rtype::changeEvent(QEvent* e)
-{
-    nelvform::changeEvent(e);
-    // A platform that activates every window shown: the host stays the active form.
-    if (e->type() == QEvent::ActivationChange && isActiveWindow())
-        host_.activateWindow();
 }
 
 QString m_rtype::type_of(int i)
@@ -91,20 +84,20 @@ void m_rtype::refresh_options()
 
 void m_rtype::place()
 {
-    // Docked at the left edge of the main window's work area, a column of options, while the
-    // main window is wider than 850 pixels; else floating at its top left corner, a row.
-    QWidget* main = host_.window();
-    docked_ = main && main->width() > 850;
+    // The window the host stands in: its own, or the main window once it is shown there.
+    QWidget* window = host_.window();
+    if (window != window_) {
+        if (window_)
+            window_->removeEventFilter(this);
+        window_ = window;
+        window->installEventFilter(this);
+    }
+    docked_ = window->width() > 850;
     for (QBoxLayout* l : findChildren<QBoxLayout*>())
         if (l->indexOf(options_.front()) >= 0)
             l->setDirection(docked_ ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     fit();
-    QPoint at(0, 0);
-    if (auto* frame = qobject_cast<QMainWindow*>(main); docked_ && frame && frame->centralWidget())
-        at = frame->centralWidget()->geometry().topLeft();
-    move(main ? main->mapToGlobal(at) : at);
-    if (docked_ && main)
-        main->update();
+    host_.dock_bar(docked_);
 }
 
 void m_rtype::fit()
@@ -120,8 +113,8 @@ void m_rtype::fit()
 
 void m_rtype::choose(int i)
 {
-    QWidget* active = QApplication::activeWindow();
-    if (active != &host_ && active != this)
+    const bool pressed = std::exchange(pressed_, false);
+    if (!pressed && !host_.is_active_form())
         return;
     desk_api::host_grid* grid = host_.active_grid();
     auto* bed = dynamic_cast<a_calendar06*>(grid);

@@ -4,11 +4,14 @@
 // "rtypet" (the first two options) and "rtype" (types 1 to 9 and A to F), and an option whose
 // code is missing or disabled is hidden. A choice sets the bed plan's one row filter (a room
 // filter of the room-type kind, which the room filter dialog's filter replaces and which
-// replaces it) and refreshes the host. The bar belongs to its host: shown while the host is
-// active, closed with it; it never takes the focus from the host.
+// replaces it) and refreshes the host. The bar is part of its host's window, in the place
+// the host keeps for it beside the pages, and goes with it; it never takes the focus from
+// the host's controls.
 #pragma once
 
 #include <vector>
+
+#include <QPointer>
 
 #include "framework/forms/nelvform.h"
 
@@ -22,7 +25,8 @@ class m_rtype : public nelvform {
     Q_OBJECT
 public:
     static constexpr int options = 17;
-    explicit m_rtype(a_calendar& host);
+    // Made into `dock`, the host's place for it.
+    m_rtype(a_calendar& host, QWidget* dock);
 
     // The option buttons, "opt1" (all rooms) to "opt17" (type F).
     QToolButton* option(int i) const { return options_[size_t(i - 1)]; }
@@ -30,21 +34,24 @@ public:
     static QString type_of(int i);
     // Texts and visibility from the code lists.
     void refresh_options();
-    // The option chosen; nothing unless the host is the active window.
+    // The option chosen; nothing unless the host is the form the user works in (a press on
+    // an option makes it so).
     void choose(int i);
-    // Docked at the main window's left edge when it is wider than 850 pixels, else floating
-    // at its top left corner.
+    // A column of options at the left edge of the host's pages while the window it stands in
+    // (the main window, or the host's own) is wider than 850 pixels, else a row above them
+    // at their left.
     void place();
     bool docked() const { return docked_; }
 
 protected:
-    void changeEvent(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void fit();
     a_calendar& host_;
+    QPointer<QWidget> window_;  // the window whose width decides the place
     bool docked_ = false;
+    bool pressed_ = false;      // the user pressed an option: the choice is the host's
     std::vector<QToolButton*> options_;
     int last_option_ = 0;  // the option chosen last; none when the bar opens
 };

@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QScrollBar>
 #include <QToolButton>
@@ -79,6 +82,15 @@ struct plan_desk {
         Q_ASSERT(g);
         return *g;
     }
+    // The plan in the main window's area, as the desk shows it.
+    void open_in(QMdiArea& area)
+    {
+        host = std::make_unique<plan::a_calendar>();
+        host->start();
+        host->show_form(&area);
+        area.setActiveSubWindow(qobject_cast<QMdiSubWindow*>(host->parentWidget()));
+        Q_ASSERT(dynamic_cast<a_calendar06*>(host->active_grid()));
+    }
     QStringList rooms(a_calendar06& g)
     {
         QStringList out;
@@ -87,6 +99,26 @@ struct plan_desk {
         return out;
     }
 };
+
+// The plan's visible parts that stand outside its window: a window of their own, or a part
+// whose shown rectangle (as far as its parents let it show) lies beyond the plan's. A row
+// wider than a narrow plan runs over its edge, cut off there (the house button at the
+// period row's end): that one still stands in the plan.
+QStringList outside_the_plan(QWidget& plan)
+{
+    QStringList out;
+    const QRect inside(plan.mapToGlobal(QPoint()), plan.size());
+    for (QWidget* w : plan.findChildren<QWidget*>()) {
+        if (!w->isVisible())
+            continue;
+        QRect shown(w->mapToGlobal(QPoint()), w->size());
+        for (QWidget* p = w->parentWidget(); p && p != &plan && !p->isWindow(); p = p->parentWidget())
+            shown &= QRect(p->mapToGlobal(QPoint()), p->size());
+        if (w->isWindow() || (!shown.isEmpty() && !inside.intersects(shown)))
+            out << (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName());
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -287,21 +319,70 @@ private slots:
         QCOMPARE(gantt->schedule().top_row(), 0);
     }
 
-    // The bar docks at the left edge of a window wider than 850 pixels, a column of options;
-    // in a narrower one it floats at the top left corner, a row.
-    void room_type_bar_docks_by_width()
+    // The room-type bar is part of the plan's window, on the plan by itself and in the main
+    // window's area: every part of the plan shows inside the plan, none is a window of its
+    // own. In a window wider than 850 pixels the bar is a column at the pages' left edge,
+    // else a row above them at their left, beside the pages either way, never over them. A
+    // click on an option chooses, also after another sub-window was the active one.
+    void room_type_bar_stands_in_the_plan_data()
     {
+        QTest::addColumn<bool>("in_main_window");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("column");
+        QTest::newRow("plan alone, wide") << false << 1000 << true;
+        QTest::newRow("plan alone, narrow") << false << 850 << false;
+        QTest::newRow("main window, wide") << true << 1200 << true;
+        QTest::newRow("main window, narrow") << true << 800 << false;
+    }
+    void room_type_bar_stands_in_the_plan()
+    {
+        QFETCH(bool, in_main_window);
+        QFETCH(int, width);
+        QFETCH(bool, column);
+        QMainWindow main;  // goes after the plan, which may stand in it
         plan_desk d(6, false);
-        d.open();
+        auto* area = new QMdiArea;
+        main.setCentralWidget(area);
+        QWidget* other = nullptr;
+        if (in_main_window) {
+            main.resize(width, 700);
+            main.show();
+            main.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&main));
+            d.open_in(*area);
+            other = new QWidget;
+            area->addSubWindow(other)->show();
+        } else {
+            d.open();
+            d.host->resize(width, 420);
+        }
         auto* bar = qobject_cast<plan::m_rtype*>(d.host->rtypebar.data());
         QVERIFY(bar);
-        QVERIFY(bar->docked());
-        QCOMPARE(bar->pos(), d.host->mapToGlobal(QPoint(0, 0)));
-        QVERIFY(bar->height() > bar->width());
-        d.host->resize(850, 420);
-        QTRY_VERIFY(!bar->docked());
-        QCOMPARE(bar->pos(), d.host->mapToGlobal(QPoint(0, 0)));
-        QVERIFY(bar->width() > bar->height());
+        QTRY_COMPARE(bar->docked(), column);
+        QVERIFY(bar->isVisible());
+        QCOMPARE(outside_the_plan(*d.host).join(u' '), QString());
+        const auto global = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint()), w->size()); };
+        QTRY_VERIFY(!global(bar).intersects(global(d.host->frame())));  // laid out again after a resize
+        const QRect b = global(bar), pages = global(d.host->frame());
+        if (column) {
+            QVERIFY(b.right() < pages.left());
+            QCOMPARE(b.top(), pages.top());
+            QVERIFY(bar->height() > bar->width());
+        } else {
+            QVERIFY(b.bottom() < pages.top());
+            QCOMPARE(b.left(), pages.left());
+            QVERIFY(bar->width() > bar->height());
+        }
+        a_calendar06& g = *dynamic_cast<a_calendar06*>(d.host->active_grid());
+        if (other) {
+            area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(other->parentWidget()));
+            QVERIFY(!d.host->is_active_form());
+        }
+        QTest::mouseClick(bar->option(4), Qt::LeftButton);
+        QCOMPARE(d.rooms(g), (QStringList{s("102"), s("104"), s("106")}));
+        QVERIFY(d.host->is_active_form());
+        QCOMPARE(outside_the_plan(*d.host).join(u' '), QString());
+        d.host.reset();
     }
 
     void room_type_bar()
@@ -361,18 +442,19 @@ private slots:
         QCOMPARE(d.rooms(g), (QStringList{s("102"), s("104"), s("106")}));
         QCOMPARE(g.model()->headerData(0, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 0));
 
-        // The bar shows with its window only.
+        // The bar stays in its window when another one is active; a choice made by code
+        // meanwhile does nothing.
         QWidget other;
         other.show();
         other.activateWindow();
         if (QTest::qWaitForWindowActive(&other)) {
-            QVERIFY(!bar->isVisible());
-            // a choice while the plan is not the active window does nothing
+            QVERIFY(bar->isVisible());
             bar->option(1)->click();
             QCOMPARE(g.filter().k, plan::room_filter::kind::room_type);
             d.host->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(d.host.get()));
-            QVERIFY(bar->isVisible());
+            bar->option(1)->click();
+            QCOMPARE(g.filter().k, plan::room_filter::kind::none);
         }
         // The bar closes with its window.
         QPointer<plan::m_rtype> gone = bar;
