@@ -159,7 +159,7 @@ void s_attrpack::set_editor_context()
     S_attrevent_edit1->aorg = p.text(QStringLiteral("org"));
     S_attrevent_edit1->afirm = p.text(QStringLiteral("firm"));
     S_attrevent_edit1->atype = QStringLiteral("P");
-    S_attrevent_edit1->aident = QString(17, u' ');
+    S_attrevent_edit1->aident = session().padded(QStringLiteral("s_attrevent"), QStringLiteral("ident"), {});
     S_attrevent_edit1->aposition = 0;
     S_attrevent_edit1->apack = p.text(QStringLiteral("pack"));
     S_attrevent_edit1->aarrival = os::clock::today();

@@ -72,6 +72,8 @@ int schema_loader::declared_width(const QString& table, const QString& field)
     return def.field(i).width;
 }
 
+QString schema_loader::blank_of(const QString& table, const QString& field) { return QString(declared_width(table, field), u' '); }
+
 // A table's seed rows: <table>.tsv, then every .tsv of the folder <table>/ in name order. Each
 // area of the program keeps its rows (texts above all) in a file of its own there, each file with
 // its own header line.

@@ -26,6 +26,9 @@ public:
     // (a value composed of stored fields by a helper without one). An unknown table or field
     // throws db::error (errc::not_found).
     static int declared_width(const QString& table, const QString& field);
+    // The stored blank of `table.field`: as many spaces as its declared width (an unset
+    // reservation ident, guest number or room of a value composed without a session).
+    static QString blank_of(const QString& table, const QString& field);
     // Creates the installation's files or brings them up to date; tables created now get
     // the seed rows of data/seed/<database>/<table>.tsv (of the program's own data for a
     // table that `dir` does not declare). Throws db::error (errc::damaged for a damaged

@@ -386,9 +386,9 @@ void s_guest::checkall()
     db::cursor& c = *cursor(guests_alias);
     // a number drawn for a save that failed goes back for a fresh one
     if (bar->addmode() && !drawn_.isEmpty() && c.text(QStringLiteral("guest")) == drawn_) {
-        c.replace(QStringLiteral("guest"), xbase::value(QString(10, u' ')));
+        c.replace(QStringLiteral("guest"), xbase::value(c.padded(QStringLiteral("guest"), {})));
         move_price_rows(*cursor(QStringLiteral("s_guest_p")), c.text(QStringLiteral("org")), c.text(QStringLiteral("firm")), drawn_,
-                        QString(10, u' '));
+                        c.padded(QStringLiteral("guest"), {}));
     }
     drawn_.clear();
     const bool contact = form_name() == u"s_guest" && !c.text(QStringLiteral("guestma")).trimmed().isEmpty();
@@ -478,7 +478,7 @@ void s_guest::uniquekey()
     drawn_ = n.number;
     // the special prices entered before the first save take the number
     move_price_rows(*cursor(QStringLiteral("s_guest_p")), c.text(QStringLiteral("org")), c.text(QStringLiteral("firm")),
-                    QString(10, u' '), n.number);
+                    c.padded(QStringLiteral("guest"), {}), n.number);
     if (page2_)
         page2_->i_guest->refresh();
 }
@@ -645,7 +645,7 @@ void s_guest::delete_rows()
         const long long own = c.recno();
         for (long long r : contacts)
             if (c.go_record(r))
-                c.replace(QStringLiteral("guestma"), xbase::value(QString(10, u' ')));
+                c.replace(QStringLiteral("guestma"), xbase::value(c.padded(QStringLiteral("guestma"), {})));
         c.go_record(own);
     }
     session().select(c);
@@ -738,7 +738,7 @@ void s_guest::copyguestnumber()
     db::cursor& c = *cursor(guests_alias);
     const auto next = next_in_block(nelv1, *cursor(QStringLiteral("s_guest1")), framework::house_key::of_row(c), c.text(QStringLiteral("guest")));
     if (next)
-        c.replace(QStringLiteral("guest"), xbase::value(next->isEmpty() ? QString(10, u' ') : *next));
+        c.replace(QStringLiteral("guest"), xbase::value(next->isEmpty() ? c.padded(QStringLiteral("guest"), {}) : *next));
     if (page2_)
         page2_->i_guest->refresh();
 }

@@ -1,5 +1,6 @@
 #include "inventory/free_bed_service.h"
 
+#include "data/schema_loader.h"
 #include "framework/nelv.h"
 #include "inventory/server_common.h"
 #include "platform/db/session.h"
@@ -43,9 +44,9 @@ QByteArray free_bed_service::reply(const QByteArray& request)
     engine_.i_arrival = first;
     engine_.i_nights = 7;
     engine_.i_beds = xbase::decimal();
-    engine_.i_ident = QString(17, u' ');
+    engine_.i_ident = data::schema_loader::blank_of(QStringLiteral("s_reser"), QStringLiteral("ident"));
     engine_.i_position = 0;
-    engine_.i_guest_r = QString(10, u' ');
+    engine_.i_guest_r = data::schema_loader::blank_of(QStringLiteral("s_reser"), QStringLiteral("guest_r"));
     engine_.i_quota = QStringLiteral("1");
     engine_.i_reduce_q = QStringLiteral("Y");
     engine_.i_guestlist = false;

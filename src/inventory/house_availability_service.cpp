@@ -130,7 +130,7 @@ private:
         e.i_firm = svc_.firm_;
         e.i_arrival = from;
         e.i_nights = nights;
-        e.i_ident = QString(17, u' ');
+        e.i_ident = data::schema_loader::blank_of(QStringLiteral("s_reser"), QStringLiteral("ident"));
         e.i_position = 0;
         e.i_beds = xbase::decimal();
         e.i_rt.assign(size_t(svc_.types_), xbase::decimal());
@@ -138,7 +138,7 @@ private:
         e.i_showf_rt = engine_window;
         e.i_reduce_q = QStringLiteral("Y");
         if (!all_) {
-            e.i_guest_r = QString(10, u' ');
+            e.i_guest_r = data::schema_loader::blank_of(QStringLiteral("s_reser"), QStringLiteral("guest_r"));
             e.i_quota = QStringLiteral("1");
             e.i_skip_regcode.clear();
             svc_.types_ == 15 ? e.calcrtypeex() : e.calcrtype();
@@ -148,7 +148,7 @@ private:
         // reservation type "31" are left out of the detail counts.
         const QString web = svc_.s_.at(QStringLiteral("s_firm")).get(QStringLiteral("quota_no")).text();
         const bool has_web = !web.trimmed().isEmpty();
-        e.i_guest_r = has_web ? web : QString(10, u' ');
+        e.i_guest_r = has_web ? web : data::schema_loader::blank_of(QStringLiteral("s_reser"), QStringLiteral("guest_r"));
         e.i_quota = has_web ? QStringLiteral("I") : QStringLiteral("1");
         e.i_skip_regcode = QStringLiteral("31");
         svc_.types_ == 15 ? e.calcdetailex() : e.calcdetail();

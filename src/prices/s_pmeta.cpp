@@ -129,7 +129,7 @@ void s_pmeta::refresh_form()
 void s_pmeta::show_weekdays()
 {
     db::cursor* c = cursor(k_rules);
-    const QString weekly = c && c->on_row() ? xbase::padr(c->text(s("weekly")), 7) : QString(7, u' ');
+    const QString weekly = session().padded(k_rules, s("weekly"), c && c->on_row() ? c->text(s("weekly")) : QString());
     for (int n = 0; n < 7; ++n)
         if (dow[size_t(n)])
             dow[size_t(n)]->set_value(xbase::value(weekly.at(n).toUpper() == u'Y'));

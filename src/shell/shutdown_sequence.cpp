@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include "data/schema_loader.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvform.h"
 #include "framework/globals.h"
@@ -88,14 +89,14 @@ end_result shutdown_sequence::signoff()
 
 void shutdown_sequence::set_signoff_marker()
 {
-    framework::g().user.g_user = QString(10, u' ');
+    framework::g().user.g_user = data::schema_loader::blank_of(QStringLiteral("c_user"), QStringLiteral("usercode"));
     framework::g().user.g_seclevel = QStringLiteral("%*");
 }
 
 bool shutdown_sequence::signoff_marker()
 {
     const auto& u = framework::g().user;
-    return u.g_user == QString(10, u' ') && u.g_seclevel == QLatin1String("%*");
+    return u.g_user == data::schema_loader::blank_of(QStringLiteral("c_user"), QStringLiteral("usercode")) && u.g_seclevel == QLatin1String("%*");
 }
 
 }  // namespace shell

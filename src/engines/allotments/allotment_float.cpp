@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "data/schema_loader.h"
 #include "engines/allotments/allotment_store.h"
 #include "engines/availability/f_freebeds.h"
 #include "engines/availability/f_quota.h"
@@ -300,7 +301,7 @@ private:
         fb_.i_firm = house_.firm();
         fb_.i_arrival = night_;
         fb_.i_nights = 1;
-        fb_.i_ident = QString(17, u' ');
+        fb_.i_ident = data::schema_loader::blank_of(s("s_reser"), s("ident"));
         fb_.i_position = 0;
         fb_.i_guest_r = holds_.right_aligned(s("guest_r"), holder);
         fb_.i_quota = s("1");

@@ -58,7 +58,7 @@ std::vector<letter_queue::entry> letter_queue::list(const filter& f) const
             e.firm = k.get_text(firm);
             e.letter = k.get_text(letter);
             e.language = k.get_text(language);
-            e.ident = f.grouped ? QString(17, u' ') : k.get_text(ident);
+            e.ident = f.grouped ? k.padded(s("ident"), {}) : k.get_text(ident);
             e.reg = f.grouped ? QString() : k.get_text(reg);
             e.guest = f.grouped ? QString() : k.get_text(guest);
             e.user = f.grouped ? QString() : writer;

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "data/schema_loader.h"
 #include "framework/f_card.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
@@ -82,7 +83,7 @@ void card_issue::set_key(const framework::house_key& house, const QString& ident
                     context_.checked_in = v[0].is_text() && v[0].text().trimmed() == u"1";
                     return !context_.checked_in;
                 });
-    context_.guest_number = guest.isEmpty() ? QString(10, u' ') : guest;
+    context_.guest_number = guest.isEmpty() ? data::schema_loader::blank_of(QStringLiteral("s_reser"), QStringLiteral("guest_r")) : guest;
     if (!context_.reservation || guest.trimmed().isEmpty())
         return;
     QString orgc = house_.org(), firmc = house_.firm();

@@ -150,7 +150,7 @@ void fill_availability(db::session& s, nelv& config, expr::context& ctx, const d
     f_freebeds engine(s, &config);
     const int types = framework::room_type_count();
     const value nights = config.default_value(QStringLiteral("nights"), value(decimal()));
-    const QString web = house.found() ? house.text(QStringLiteral("quota_no")) : QString(10, u' ');
+    const QString web = house.found() ? house.text(QStringLiteral("quota_no")) : house.padded(QStringLiteral("quota_no"), {});
     engine.i_org = at.org();
     engine.i_firm = at.firm();
     engine.i_arrival = today;

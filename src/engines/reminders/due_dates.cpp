@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 
+#include "data/schema_loader.h"
 #include "engines/availability/f_freebeds.h"
 #include "engines/common/keyed_reads.h"
 #include "engines/prices/cash_balance.h"
@@ -647,7 +648,7 @@ private:
         fb.i_arrival = arrival;
         fb.i_nights = int(nights);
         fb.i_beds = xbase::decimal(0);
-        fb.i_ident = QString(17, u' ');
+        fb.i_ident = data::schema_loader::blank_of(s("s_reser"), s("ident"));
         fb.i_position = 0;
         fb.i_guestlist = false;
         fb.i_quota = s("1");

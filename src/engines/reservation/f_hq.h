@@ -228,9 +228,9 @@ public:
     bool invoicecall();
     // A position of `quantity` units of `article` on `day` with the children's rules.
     void invoiceposition(const QString& article, const xbase::date& day, const xbase::decimal& quantity,
-                         const QString& room = QString(9, u' '), const xbase::decimal& persons = xbase::decimal(-99));
+                         const QString& room = {}, const xbase::decimal& persons = xbase::decimal(-99));
     void invoiceposition2(const xbase::date& day, const QString& article, const xbase::decimal& quantity,
-                          const xbase::decimal& arrivals, const QString& room = QString(9, u' '),
+                          const xbase::decimal& arrivals, const QString& room = {},
                           const xbase::decimal& persons = xbase::decimal(-99));
     // Variant of the current s_article record for the mode ("B", "R", "I", "C", "O", "N",
     // "K", "A"); may leave a discount text in `discount`.

@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "data/schema_loader.h"
 #include "engines/availability/croom_plan.h"
 #include "engines/common/row_fields.h"
 #include "engines/reservation/f_hq.h"
@@ -29,7 +30,7 @@ namespace {
 int f_hq::getslotstart(const QString& time)
 {
     if (getslots.isEmpty())
-        if (const auto control = code_control(QStringLiteral("getslot"), QString(15, u' ')); control && !control->trimmed().isEmpty())
+        if (const auto control = code_control(QStringLiteral("getslot"), data::schema_loader::blank_of(QStringLiteral("c_code"), QStringLiteral("code"))); control && !control->trimmed().isEmpty())
             getslots = engines::availability::slot_list(*control);
     return engines::availability::slot_start(getslots, time);
 }

@@ -3,6 +3,7 @@
 // differences are written into the open head, which is opened when needed.
 #include <algorithm>
 
+#include "data/schema_loader.h"
 #include "engines/availability/fb_config.h"
 #include "engines/common/code_control.h"
 #include "engines/common/dated_values.h"
@@ -610,7 +611,7 @@ bool f_hq::invoice()
         for (const balance_position& b : balance_positions(balance_walked ? &balance : nullptr)) {
             f_hq_wanted w;
             w.article = articles.padded(QStringLiteral("article"), b.article);
-            w.room = QString(10, u' ');
+            w.room = data::schema_loader::blank_of(QStringLiteral("s_journal"), QStringLiteral("room"));
             w.jquantity = b.jquantity;
             w.pricea = b.pricea;
             w.amount = b.amount;

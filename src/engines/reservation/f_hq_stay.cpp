@@ -272,7 +272,7 @@ void f_hq::invoiceroom()
         static const int path_room_w = data::schema_loader::declared_width(QStringLiteral("s_reser_pa"), QStringLiteral("room"));
         const QString room6 = xbase::padr(room, path_room_w);
         if (!blank(article)) {
-            QString mark = QString(9, u' ');
+            QString mark;
             decimal pax(-99);
             switch (marks.unicode()) {
             case u'Y': mark = room6, pax = in_room; break;
@@ -304,7 +304,7 @@ void f_hq::invoiceroom()
                 quantity = hq.number(QStringLiteral("bfill"));
                 a = a.mid(1, 7);
             }
-            QString mark = QString(9, u' ');
+            QString mark;
             if (marks == u'Y')
                 mark = room6;
             else if (marks == u'T')
@@ -463,7 +463,7 @@ void f_hq::invoicebillit()
                 [&] {
                     const QString inp_pr = articles.text(QStringLiteral("inp_pr"));
                     const QString mark = inp_pr != u"0" && inp_pr != u"N" ? QStringLiteral("#") + QString::number(r.itemid)
-                                                                         : QString(9, u' ');
+                                                                         : QString();
                     invoiceposition(articles.text(QStringLiteral("article")), d, quantity, mark);
                 },
                 set_children);

@@ -8,6 +8,7 @@
 
 #include <QLoggingCategory>
 
+#include "data/schema_loader.h"
 #include "engines/common/code_control.h"
 #include "engines/common/row_fields.h"
 #include "engines/reservation/f_hq.h"
@@ -335,7 +336,7 @@ void f_hq::bdate()
     db::cursor& head = ctx_->s_reser();
     const QString regcode = head.text(QStringLiteral("regcode"));
     const bool type_changed = regcode_changed();
-    const QString blank_code = QString(15, u' ');
+    const QString blank_code = data::schema_loader::blank_of(QStringLiteral("c_code"), QStringLiteral("code"));
     if (head.day(QStringLiteral("bdate")).empty()) {
         if (const auto control = code_control(QStringLiteral("bdate"), blank_code); control && code_control::lists(*control, regcode))
             row_fields::put(head, QStringLiteral("bdate"), type_changed ? os::clock::today() : head.day(QStringLiteral("inquiry")));

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "data/schema_loader.h"
 #include "engines/common/keyed_reads.h"
 #include "engines/common/row_fields.h"
 #include "engines/reservation/f_hq.h"
@@ -148,7 +149,7 @@ db::cursor& f_roomres::room_bookings() { return ctx_.s_reser_hq(); }
 QString f_roomres::gridchild_descript(const QString& field, const QString& code)
 {
     nelv* n = ctx_.config();
-    if (!n || !n->code(field, value(code)) || !n->readcode_d(QString(2, u' ')))
+    if (!n || !n->code(field, value(code)) || !n->readcode_d(QString()))
         return QStringLiteral(" ");
     return n->c_code_d().text(QStringLiteral("descript"));
 }
@@ -367,7 +368,7 @@ void f_roomres::keep_position_key(const db::cursor& w)
 void f_roomres::read_group_genders()
 {
     w_sex.fill(u'3');
-    if (nelv* n = ctx_.config(); n && n->code(QStringLiteral("sex"), value(QString(15, u' ')))) {
+    if (nelv* n = ctx_.config(); n && n->code(QStringLiteral("sex"), value(data::schema_loader::blank_of(QStringLiteral("c_code"), QStringLiteral("code"))))) {
         const QString c = n->control();
         for (int k = 0; k < 6; ++k)
             w_sex[size_t(k)] = k < c.size() ? c[k] : u' ';

@@ -1,6 +1,7 @@
 // The reading steps of the cash-program takeover: each export file's records written as
 // counter rows, code rows, suppliers and journal postings of the house.
 #include "engines/common/first_row.h"
+#include "data/schema_loader.h"
 #include "engines/money/desk_shift.h"
 #include "engines/takeover/cash_files.h"
 #include "engines/takeover/cash_takeover.h"
@@ -21,8 +22,8 @@ xbase::decimal money(long long cents) { return xbase::decimal::from_raw(cents, 2
 const QString conv_text() { return l1("Datenübernahme alte Kasse"); }
 QString ymd(const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd")); }
 
-const QString blank_pool() { return QString(6, u' '); }
-const QString blank_form() { return QString(10, u' '); }
+const QString blank_pool() { return data::schema_loader::blank_of(l1("c_number"), l1("pool")); }
+const QString blank_form() { return data::schema_loader::blank_of(l1("c_number"), l1("form")); }
 
 // Removes a cash-desk definition with its descriptions.
 void drop_desk(db::session& s, const QString& code)

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "data/schema_loader.h"
 #include "engines/common/first_row.h"
 #include "engines/money/desk_shift.h"
 #include "engines/takeover/cash_files.h"
@@ -199,7 +200,8 @@ bool cash_takeover::check_ready(const inputs& in)
         }
     }
     if (!engines::common::any_row(s_, l1("SELECT pool FROM c_number WHERE pool = ? AND form = ? AND field = ?"),
-                          {QString(6, u' '), QString(10, u' '), l1("journalno ")})) {
+                          {data::schema_loader::blank_of(l1("c_number"), l1("pool")),
+                           data::schema_loader::blank_of(l1("c_number"), l1("form")), l1("journalno ")})) {
         notices.push_back({l1("Fehler"), l1("Nummernkreise defekt!")});
         return false;
     }

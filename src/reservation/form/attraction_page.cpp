@@ -210,7 +210,7 @@ void attraction_page::set_editor_context()
     const db::cursor& p = form_.session().at(QStringLiteral("s_reser_p"));
     attractions::s_attrevent_edit& e = *S_attrevent_edit1;
     e.atype = QStringLiteral("R");
-    e.apack = QString(8, u' ');
+    e.apack = form_.session().padded(QStringLiteral("s_attrevent"), QStringLiteral("pack"), {});
     if (!p.on_row()) {  // no path yet: the editor belongs to none
         e.aorg = e.afirm = e.aident = QString();
         e.aposition = e.anumberat = e.anights = 0;

@@ -1308,7 +1308,7 @@ bool stay_page::package_price(const QString& code, const xbase::date& day, decim
     if (price)
         *price = found ? found->pricea : decimal(0);
     if (currency)
-        *currency = found ? found->pricec : QString(4, u' ');
+        *currency = found ? found->pricec : form_.session().padded(QStringLiteral("s_pricelist"), QStringLiteral("pricec"), {});
     return bool(found);
 }
 

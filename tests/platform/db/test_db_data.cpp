@@ -45,6 +45,12 @@ void test_db_data::creates_installation()
     }
     // Once made, the installation is up to date.
     QVERIFY(!data::schema_loader::prepare(*inst).changed());
+
+    // A blank composed without a session is the one an installed cursor pads to.
+    for (const auto& [table, field] : {std::pair{"s_reser", "ident"}, {"s_guest", "guest"}, {"s_reser_hq", "room"}, {"c_user", "usercode"}})
+        QCOMPARE(data::schema_loader::blank_of(QLatin1String(table), QLatin1String(field)),
+                 s.padded(QLatin1String(table), QLatin1String(field), {}));
+    QVERIFY_THROWS_EXCEPTION(db::error, data::schema_loader::blank_of(QStringLiteral("s_reser"), QStringLiteral("no_such")));
 }
 
 // The seed rows of an area lie in files of their own, and the demo's rows go on top of them; a
