@@ -134,6 +134,14 @@ void run_case(const char* name, house_fixture& h, const date& day, double goal_m
     };
     fill();
     floor.read(day.to_qdate());
+    {
+        // the same answer: the board's rooms, their beds and the day's arrivals, departures
+        // and stays (the states and colours the rules derive from them are the code's own)
+        bench::answer by_code;
+        for (const engines::desklists::board_row& r : board.rows())
+            by_code.row(r.room.trimmed(), r.beds, r.arrivals, r.arrivalsci, r.departs, r.departsco, r.stays);
+        bench::expect_same(name, by_code, floor.rooms(day.to_qdate()));
+    }
     std::vector<double> grouped;
     const bench::comparison c = bench::interleave(15, fill, [&] {
         floor.read(day.to_qdate());

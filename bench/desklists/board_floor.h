@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -64,22 +65,7 @@ public:
         // the ten statements under one read transaction, as the board's reads
         db_.in_read_transaction([&] {
             for (auto& [st, kind] : st_) {
-                sqlite3_reset(st);
-                sqlite3_bind_text(st, 1, org_.constData(), int(org_.size()), SQLITE_STATIC);
-                sqlite3_bind_text(st, 2, firm_.constData(), int(firm_.size()), SQLITE_STATIC);
-                const int n = sqlite3_bind_parameter_count(st);
-                const auto bind = [&, st = st](int i, long long v) {
-                    if (n >= i)
-                        sqlite3_bind_int64(st, i, v);
-                };
-                // dates stored as day numbers, times as seconds from day number 0
-                const auto at = [](const QDate& day) { return day.toJulianDay() * 86400; };
-                bind(3, at(d));
-                bind(4, at(d.addDays(kind == 10 ? 10 : 1)));
-                bind(5, d.toJulianDay());
-                bind(6, at(d.addDays(-7)));
-                bind(7, d.addDays(-7).toJulianDay());
-                bind(8, at(d.addDays(kind == -7 ? -7 : 0)));
+                bind_day(st, kind, d);
                 const auto t0 = std::chrono::steady_clock::now();
                 sum += bench::raw_db::read_all(st, rows);
                 if (kind != rest)
@@ -98,8 +84,67 @@ public:
         return sum;
     }
 
+    // The board's rows as the same statements give them, a line a room in room order:
+    // room|beds|arrivals|checked in|departures|checked out|beds staying.
+    answer rooms(const QDate& d)
+    {
+        struct figures {
+            long long arrivals = 0, arrivalsci = 0, departs = 0, departsco = 0, stays = 0;
+        };
+        std::map<QByteArray, figures> fig;
+        std::vector<std::pair<QByteArray, long long>> rooms;
+        db_.in_read_transaction([&] {
+            // the statements in the order the constructor prepared them
+            for (size_t which = 0; which < st_.size(); ++which) {
+                bind_day(st_[which].first, st_[which].second, d);
+                each_row(st_[which].first, [&](sqlite3_stmt* row) {
+                    const QByteArray room = bytes(row, 0).trimmed();
+                    // a booking's beds (N 7 1) are stored in tenths
+                    const auto beds = [&](int c) { return integer(row, c) / 10; };
+                    if (which == 1) {
+                        fig[room].arrivals = beds(1);
+                        fig[room].arrivalsci = beds(2);
+                    } else if (which == 2) {
+                        fig[room].departs = beds(1);
+                        fig[room].departsco = beds(2);
+                    } else if (which == 3) {
+                        fig[room].stays = beds(1);
+                    } else if (which == 8) {
+                        rooms.emplace_back(room, integer(row, 4));
+                    }
+                });
+            }
+        });
+        answer a;
+        for (const auto& [room, beds] : rooms) {
+            const figures f = fig[room];
+            a.row(room, beds, f.arrivals, f.arrivalsci, f.departs, f.departsco, f.stays);
+        }
+        return a;
+    }
+
 private:
     static constexpr int rest = 100;
+
+    // `st` reset and bound for day `d`: dates as day numbers, times as seconds from day 0.
+    void bind_day(sqlite3_stmt* st, int kind, const QDate& d)
+    {
+        sqlite3_reset(st);
+        sqlite3_bind_text(st, 1, org_.constData(), int(org_.size()), SQLITE_STATIC);
+        sqlite3_bind_text(st, 2, firm_.constData(), int(firm_.size()), SQLITE_STATIC);
+        const int n = sqlite3_bind_parameter_count(st);
+        const auto bind = [&](int i, long long v) {
+            if (n >= i)
+                sqlite3_bind_int64(st, i, v);
+        };
+        const auto at = [](const QDate& day) { return day.toJulianDay() * 86400; };
+        bind(3, at(d));
+        bind(4, at(d.addDays(kind == 10 ? 10 : 1)));
+        bind(5, d.toJulianDay());
+        bind(6, at(d.addDays(-7)));
+        bind(7, d.addDays(-7).toJulianDay());
+        bind(8, at(d.addDays(kind == -7 ? -7 : 0)));
+    }
     bench::raw_db db_;
     QByteArray org_, firm_;
     std::vector<std::pair<sqlite3_stmt*, int>> st_;

@@ -5,7 +5,9 @@
 // - open A / open B: a host made, started and painted once on the bed plan in mode A, and
 //   the same page switched to mode B and painted; floor: the raw sqlite3 reads of the rows
 //   the fill reads (rooms, the window's day rows in day order, the heads, paths and room
-//   bookings they name), every column looked at, statements prepared once;
+//   bookings they name), every column looked at, statements prepared once (roomplan_floor.cpp);
+//   before the rounds, the rooms the plan shows and the reservations it places in each room
+//   each day are compared with the same counted from the floor's reads;
 // - week step: seven days on, refilled and painted; same floor;
 // - sweep: twelve week steps over 92 days, each step timed; same floor;
 // - pending: a refill while the host holds 5,000 room bookings not yet written;
@@ -22,7 +24,9 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <random>
+#include <set>
 
 #include <QApplication>
 #include <QDir>
@@ -43,6 +47,7 @@
 #include "bench_timing.h"
 #include "bench_writer.h"
 #include "bench_raw.h"
+#include "roomplan_floor.h"
 
 using fixtures::house_fixture;
 using fixtures::ymd;
@@ -112,54 +117,6 @@ void build(house_fixture& h, int rooms)
         return s;
     }(), heads.total, days.total);
 }
-
-// The raw reads of what one fill reads: the rooms, the window's day rows in day order, and
-// the heads, paths and room bookings of the reservations those rows name (each read joined
-// with the window's idents, which SQLite gathers once). Dates are bound as the day numbers
-// they are stored as.
-class floor_reader {
-public:
-    floor_reader(const QString& file, const QString& org, const QString& firm)
-        : db_(file), org_(org.toUtf8()), firm_(firm.toUtf8())
-    {
-        rooms_ = prepare("SELECT room, building, floor, corridor, bed, sparebed, rtype, supply, sanitary, descript, bgcolor, "
-                         "dfrom, dto, bednames, articler FROM s_room WHERE _del = 0 AND org = ?1 AND firm = ?2 ORDER BY room");
-        days_ = prepare("SELECT regdate, guest_r, quota, ident, position, qdays, qhours, reduce_q, match1, reg FROM s_reser_d "
-                        "WHERE _del = 0 AND org = ?1 AND firm = ?2 AND regdate >= ?3 AND regdate <= ?4 "
-                        "ORDER BY _del, org, firm, regdate, guest_r, quota, ident, position");
-        const char* idents = " IN (SELECT ident FROM s_reser_d WHERE _del = 0 AND org = ?1 AND firm = ?2 AND regdate >= ?3 "
-                             "AND regdate <= ?4)";
-        hq_ = prepare(QByteArray("SELECT ident, position, room, beds, bfill, fix, info, sex, mix, rtypeused, checkio, match1r "
-                                 "FROM s_reser_hq WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident") + idents);
-        heads_ = prepare(QByteArray("SELECT ident, reg, match1, billed, st_hqbed, st_hqrtype, overbook, bgcolor, fgcolor "
-                                    "FROM s_reser WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident") + idents);
-        paths_ = prepare(QByteArray("SELECT ident, position, checkio, number FROM s_reser_p WHERE _del = 0 AND org = ?1 "
-                                    "AND firm = ?2 AND ident") + idents);
-    }
-    long long rows = 0;
-    long long read(const date& first, int days)
-    {
-        long long sum = 0;
-        rows = 0;
-        for (sqlite3_stmt* st : {rooms_, days_, hq_, heads_, paths_}) {
-            sqlite3_reset(st);
-            sqlite3_bind_text(st, 1, org_.constData(), int(org_.size()), SQLITE_STATIC);
-            sqlite3_bind_text(st, 2, firm_.constData(), int(firm_.size()), SQLITE_STATIC);
-            if (sqlite3_bind_parameter_count(st) >= 4) {
-                sqlite3_bind_int64(st, 3, first.jdn());
-                sqlite3_bind_int64(st, 4, first.add_days(days - 1).jdn());
-            }
-            sum += bench::raw_db::read_all(st, rows);
-        }
-        return sum;
-    }
-
-private:
-    sqlite3_stmt* prepare(const QByteArray& sql) { return db_.prepare(sql.constData()); }
-    bench::raw_db db_;
-    QByteArray org_, firm_;
-    sqlite3_stmt *rooms_ = nullptr, *days_ = nullptr, *hq_ = nullptr, *heads_ = nullptr, *paths_ = nullptr;
-};
 
 // The frame's floor: the plan's own cells painted by hand, as the plan's delegate paints them
 // (every cell's fill, the text where a bed is booked, in its colour and font) and the grid's
@@ -237,6 +194,37 @@ void report(const char* name, const std::vector<double>& plan, const std::vector
 
 // HQ_ROOMPLAN_ONLY names the cases to run (a comma-separated list of "open", "mode",
 // "week", "sweep", "pending", "frame"; unset: all), for a profile of one of them.
+// What the plan shows (its rows the filter passed), counted as its floor counts it: the rooms with rows of their own, and
+// the reservations placed in each room each day (over its room, bed and spare-bed rows).
+bench::answer placed_of(const std::vector<engines::availability::room_matrix::row>& shown, int days)
+{
+    std::map<QString, std::vector<std::set<QString>>> in_room;
+    std::vector<QString> rooms;
+    for (const engines::availability::room_matrix::row& r : shown) {
+        if (r.bare)
+            continue;
+        const QString room = r.room.trimmed();
+        auto& by_day = in_room[room];
+        if (by_day.empty()) {
+            rooms.push_back(room);
+            by_day.resize(size_t(days));
+        }
+        for (int d = 0; d < days; ++d)
+            if (!r.days[size_t(d)].ident.trimmed().isEmpty())
+                by_day[size_t(d)].insert(r.days[size_t(d)].ident);
+    }
+    std::sort(rooms.begin(), rooms.end());
+    bench::answer a;
+    a.row("rooms", (long long)rooms.size());
+    for (const QString& room : rooms) {
+        QByteArray line = room.toUtf8();
+        for (const std::set<QString>& idents : in_room[room])
+            line += '|' + QByteArray::number((long long)idents.size());
+        a.line(line);
+    }
+    return a;
+}
+
 bool wanted(const char* name)
 {
     const QByteArray only = qgetenv("HQ_ROOMPLAN_ONLY");
@@ -256,7 +244,7 @@ int main(int argc, char** argv)
     // The plan opens on the hotel day for 31 nights.
     h.session().execute(QStringLiteral("UPDATE c_check SET ndefault = 31 WHERE field = ?"), {QStringLiteral("i_nights")});
     nelvform::set_installation(h.session().inst_ptr());
-    floor_reader floor(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")), h.org(), h.firm());
+    bench::plan::roomplan_floor floor(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")), h.org().toUtf8(), h.firm().toUtf8());
     const int rounds = 7;
     const auto paint = [](QWidget& w) { w.grab(); };
 
@@ -272,7 +260,7 @@ int main(int argc, char** argv)
         p.push_back(ms_since(t));
         statements = host->active_grid() ? dynamic_cast<plan::a_calendar06*>(host->active_grid())->matrix().statements() : 0;
         t = std::chrono::steady_clock::now();
-        floor.read(window, 31);
+        floor.read(window.jdn(), 31);
         f.push_back(ms_since(t));
     }
     if (wanted("open"))
@@ -283,7 +271,7 @@ int main(int argc, char** argv)
         return probe.nights();
     }());
     std::printf("statements per fill (matrix): %d\n", statements);
-    floor.read(window, 31);
+    floor.read(window.jdn(), 31);
     std::printf("rows the floor reads per fill: %lld\n", floor.rows);
 
     plan::a_calendar host;
@@ -293,6 +281,7 @@ int main(int argc, char** argv)
     host.set_nights(31);
     auto* grid = dynamic_cast<plan::a_calendar06*>(host.active_grid());
     std::printf("rows shown: %d\n", grid->plan_model().rowCount());
+    bench::expect_same("room plan", placed_of(grid->plan_model().shown_rows(), 31), floor.placed(window.jdn(), 31));
     p.clear();
     f.clear();
     for (int r = 0; r < (wanted("mode") ? rounds : 0); ++r) {
@@ -302,7 +291,7 @@ int main(int argc, char** argv)
         paint(host);
         p.push_back(ms_since(t));
         t = std::chrono::steady_clock::now();
-        floor.read(host.first_day(), 31);
+        floor.read(host.first_day().jdn(), 31);
         f.push_back(ms_since(t));
     }
     if (wanted("mode"))
@@ -323,7 +312,7 @@ int main(int argc, char** argv)
             paint(host);
             p.push_back(ms_since(t));
             t = std::chrono::steady_clock::now();
-            floor.read(host.first_day(), 31);
+            floor.read(host.first_day().jdn(), 31);
             f.push_back(ms_since(t));
         }
         report(mode[0] == 'A' ? "week step A" : "week step B", p, f);
@@ -340,7 +329,7 @@ int main(int argc, char** argv)
         paint(host);
         p.push_back(ms_since(t));
         t = std::chrono::steady_clock::now();
-        floor.read(host.first_day(), 31);
+        floor.read(host.first_day().jdn(), 31);
         f.push_back(ms_since(t));
     }
     if (wanted("sweep"))
@@ -369,7 +358,7 @@ int main(int argc, char** argv)
             paint(host);
             p.push_back(ms_since(t));
             t = std::chrono::steady_clock::now();
-            floor.read(host.first_day(), 31);
+            floor.read(host.first_day().jdn(), 31);
             f.push_back(ms_since(t));
         }
         report("refill, 5000 pending", p, f);

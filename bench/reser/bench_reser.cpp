@@ -1,7 +1,8 @@
 // The reservation form over a house of 300 rooms, 2,000 beds, 50,000 guests, 100,000
 // reservations with a path each and 300,000 day rows, under the offscreen platform:
 //   a new instance to its first painted list, against a QTableView over QSqlQueryModel
-//   showing the same first page of the list from the same file;
+//   showing the same first page of the list from the same file (the list's rows and their
+//   stored texts compared first);
 //   a hidden instance reused (record, navigation, path), against the two keyed reads of the
 //   same head and path through the sqlite3 file;
 //   the billing page's first paint on a bill of 400 lines (the page made, its bills and lines
@@ -37,6 +38,7 @@
 #include "platform/xbase/convert.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/reservation_forms.h"
+#include "bench_raw.h"
 #include "bench_timing.h"
 
 namespace {
@@ -111,6 +113,42 @@ void fill_bill(db::session& s)
 
 }  // namespace
 
+// The list's first page as the floor's plain model reads it: the list's columns in its order.
+const char* const first_page_sql =
+    "SELECT regcode, billed, reg, match1, arrival, departure, guest_r, guest_g, count, number, st_hqbed, st_hqrtype, match2, "
+    "guest_r, guest_r, guest_r, guest_r, user, cdate, wdate FROM s_reser WHERE _del = 0 AND org = '001' AND firm = '001' "
+    "ORDER BY org, firm, reg LIMIT 40";
+
+// The bill's lines as the floor's plain model reads them.
+QString bill_sql()
+{
+    return QStringLiteral("SELECT jben_date, jquantity, article, artd1, pricea, jdiscount, amount FROM s_journal "
+                          "WHERE _del = 0 AND org = '001' AND firm = '001' AND ident = '%1' AND jnumber = 1 "
+                          "ORDER BY jtype, jben_date, jbuilder, article")
+        .arg(ident_of(1));
+}
+
+// Ends the program when the floor's plain model does not hold the rows the form's list shows:
+// its rows (at most `rows`), and cell by cell where the file keeps the text the grid shows
+// (texts and codes; dates and numbers are stored as day numbers and mantissas, which the
+// plain view shows raw).
+void same_texts(const char* name, const QAbstractItemModel& shown, const QSqlQueryModel& floor, int rows)
+{
+    bench::answer by_form, by_floor;
+    by_form.row("rows", std::min(shown.rowCount(), rows));
+    by_floor.row("rows", floor.rowCount());
+    const int n = std::min(shown.rowCount(), floor.rowCount()), cols = std::min(shown.columnCount(), floor.columnCount());
+    for (int row = 0; row < n; ++row)
+        for (int c = 0; c < cols; ++c) {
+            const QVariant stored = floor.data(floor.index(row, c));
+            if (stored.typeId() != QMetaType::QString)
+                continue;
+            by_form.row(row, c, shown.data(shown.index(row, c)).toString().trimmed());
+            by_floor.row(row, c, stored.toString().trimmed());
+        }
+    bench::expect_same(name, by_form, by_floor);
+}
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -165,6 +203,22 @@ int main(int argc, char** argv)
         earlier->btns->navrefresh(false, true);
         earlier->path(1);
     }
+    {
+        // the same answer: the first page's rows as the form's list shows them and as the
+        // floor's model holds them, cell by cell where the file keeps the text the list
+        // shows (the texts and codes; dates and numbers are stored as day numbers and
+        // mantissas, which the plain view shows raw)
+        std::unique_ptr<nelvform> f(forms::form_registry::make(QStringLiteral("s_reser"), args));
+        f->resize(980, 640);
+        f->show();
+        auto* r = dynamic_cast<reservation::s_reser*>(f.get());
+        r->btns->navrefresh();
+        r->grid->viewport()->grab();
+        QSqlQueryModel model;
+        model.setQuery(QString::fromLatin1(first_page_sql), sql);
+        same_texts("a new instance to its first painted list", *r->grid->model(), model, 40);
+        f->close();
+    }
     std::unique_ptr<reservation::s_reser> hidden(
         dynamic_cast<reservation::s_reser*>(forms::form_registry::make(QStringLiteral("s_reser"), args)));
     hidden->btns->navrefresh();
@@ -182,11 +236,7 @@ int main(int argc, char** argv)
         double floor = ms([&] {
             QTableView view;
             QSqlQueryModel model;
-            model.setQuery(QStringLiteral("SELECT regcode, billed, reg, match1, arrival, departure, guest_r, guest_g, count, number, "
-                                          "st_hqbed, st_hqrtype, match2, guest_r, guest_r, guest_r, guest_r, user, cdate, wdate "
-                                          "FROM s_reser WHERE _del = 0 AND org = '001' AND firm = '001' ORDER BY org DESC, firm DESC, "
-                                          "reg DESC LIMIT 40"),
-                           sql);
+            model.setQuery(QString::fromLatin1(first_page_sql), sql);
             view.setModel(&model);
             view.resize(980, 560);
             view.show();
@@ -244,11 +294,7 @@ int main(int argc, char** argv)
         floor = ms([&] {
             QTableView view;
             QSqlQueryModel model;
-            model.setQuery(QStringLiteral("SELECT jben_date, jquantity, article, artd1, pricea, jdiscount, amount FROM s_journal "
-                                          "WHERE _del = 0 AND org = '001' AND firm = '001' AND ident = '%1' AND jnumber = 1 "
-                                          "ORDER BY jtype, jben_date, jbuilder, article")
-                               .arg(ident_of(1)),
-                           sql);
+            model.setQuery(bill_sql(), sql);
             while (model.canFetchMore())
                 model.fetchMore();
             view.setModel(&model);

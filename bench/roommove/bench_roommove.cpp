@@ -8,6 +8,8 @@
 // in one read transaction, then the rows the move stored (every table of the files compared
 // before and after it, outside the times) written by bare UPDATEs and INSERTs in one
 // transaction; before the floor, untimed, the files are put back to the rows before the move.
+// Before the rounds, the reservation tables after the move and after the floor's writes are
+// read back and compared.
 // Rounds interleave the two, each moving the booking to the other room (a round whose floor
 // goes first runs the move once untimed to tell its rows); the median of the per-round
 // ratios. Beside it, the floor of the earlier rounds: one fill of the grid and one save of the
@@ -508,6 +510,26 @@ int main(int argc, char** argv)
         move_reads(to);
         files.replay();
     };
+    {
+        // the same answer: the reservation tables as the move leaves them, read back after
+        // the move and after the floor's writes of the same rows (record numbers aside)
+        const auto tables = [&] {
+            bench::answer a;
+            for (const char* table : {"s_reser", "s_reser_p", "s_reser_hq", "s_reser_d"})
+                a.append(bench::table_rows(raw, table));
+            return a;
+        };
+        const QString to = other(), from = at;
+        files.snapshot();
+        tool();
+        files.diff();
+        const bench::answer by_code = tables();
+        files.undo();
+        at = from;
+        raw_floor(to);
+        bench::expect_same("move 12 + 4 beds", by_code, tables());
+        files.undo();
+    }
     std::vector<double> t, fl, ratio, ta_cpu, tb_cpu, ta_syncs, tb_syncs;
     QByteArray written;
     long long written_rows = 0;

@@ -1,0 +1,112 @@
+// What the audit trail's write floors share (bench_audit (b), (e), (f)): copies of the
+// installation's files opened as the layer opens them, and a digest of rows by which a floor's
+// answer is compared with the code's.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include "bench_raw.h"
+
+namespace bench::audit {
+
+// The floor's copies of the installation's files: an empty scratch file as the main database
+// (the super-journal of a commit across files lies beside it) with the copies attached under
+// the files' names, each in the layer's journal mode, sync and page cache. Transactions are
+// deferred: a file is locked only when it is read or written.
+class floor_files {
+public:
+    floor_files(const QString& folder, const std::vector<std::pair<QByteArray, QString>>& files)
+    {
+        QDir().mkpath(folder);
+        const QString main = QDir(folder).filePath(QStringLiteral("scratch.db"));
+        QFile::remove(main);
+        if (sqlite3_open_v2(main.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+            qFatal("floor: %s", sqlite3_errmsg(db_));
+        sqlite3_busy_timeout(db_, 10000);
+        exec("PRAGMA main.journal_mode = MEMORY; PRAGMA main.synchronous = OFF");
+        for (const auto& [name, source] : files) {
+            const QString copy = QDir(folder).filePath(QString::fromLatin1(name) + QStringLiteral(".db"));
+            QFile::remove(copy);
+            if (!QFile::copy(source, copy))
+                qFatal("floor: cannot copy %s", qPrintable(source));
+            exec("ATTACH '" + copy.toUtf8() + "' AS " + name);
+            exec("PRAGMA " + name + ".journal_mode = DELETE; PRAGMA " + name + ".synchronous = FULL; PRAGMA " + name + ".cache_size = -16384");
+        }
+    }
+    ~floor_files()
+    {
+        for (sqlite3_stmt* st : statements_)
+            sqlite3_finalize(st);
+        sqlite3_close(db_);
+    }
+    floor_files(const floor_files&) = delete;
+    floor_files& operator=(const floor_files&) = delete;
+    void exec(const QByteArray& sql)
+    {
+        char* err = nullptr;
+        if (sqlite3_exec(db_, sql.constData(), nullptr, nullptr, &err) != SQLITE_OK)
+            qFatal("floor: %s: %s", sql.constData(), err);
+    }
+    sqlite3_stmt* prepare(const QByteArray& sql)
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v3(db_, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
+            qFatal("floor: %s: %s", sqlite3_errmsg(db_), sql.constData());
+        statements_.push_back(st);
+        return st;
+    }
+    sqlite3* handle() const { return db_; }
+
+private:
+    sqlite3* db_ = nullptr;
+    std::vector<sqlite3_stmt*> statements_;
+};
+
+// A digest of the rows `sql` gives on `db` (every column as text): equal digests, the same rows.
+inline QByteArray digest(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
+        qFatal("digest: %s: %s", sqlite3_errmsg(db), sql);
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    long long rows = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        ++rows;
+        for (int c = 0; c < sqlite3_column_count(st); ++c) {
+            const unsigned char* v = sqlite3_column_text(st, c);
+            h.addData(QByteArrayView(v ? reinterpret_cast<const char*>(v) : "<null>"));
+            h.addData(QByteArrayView("|"));
+        }
+    }
+    sqlite3_finalize(st);
+    return QByteArray::number(rows) + ' ' + h.result().toHex();
+}
+
+inline QByteArray digest_of_file(const QString& file, const char* sql)
+{
+    raw_db r(file);
+    return digest(r.handle(), sql);
+}
+
+// The columns of a log table but the record number and the time of the writing.
+inline QByteArray log_columns(const QString& file, const char* table)
+{
+    raw_db r(file);
+    sqlite3_stmt* st = r.prepare(QByteArray("PRAGMA table_info(").append(table).append(")"));
+    QByteArray cols;
+    each_row(st, [&](sqlite3_stmt* row) {
+        const QByteArray c = bytes(row, 1);
+        if (c != "_recno" && c != "tupd_when")
+            cols += (cols.isEmpty() ? "" : ", ") + c;
+    });
+    return cols;
+}
+
+}  // namespace bench::audit
