@@ -31,6 +31,15 @@ namespace {
 
 QString s(const char* t) { return QString::fromLatin1(t); }
 
+// The queue's letters one by one, of every user or of one.
+engines::correspondence::letter_queue::filter ungrouped(const QString& user = {})
+{
+    engines::correspondence::letter_queue::filter f;
+    f.grouped = false;
+    f.user = user;
+    return f;
+}
+
 struct desk : fixtures::form_desk {
     desk()
     {
@@ -98,11 +107,11 @@ void test_letter_queue::grouped_and_detail()
     QCOMPARE(grouped[0].sum_count, 3LL);
     QCOMPARE(grouped[0].rows.size(), size_t(6));
     QCOMPARE(grouped[0].ident, QString(17, u' '));
-    const auto detail = q.list({.grouped = false});
+    const auto detail = q.list(ungrouped());
     QCOMPARE(detail.size(), size_t(3));
     QCOMPARE(detail[2].ident.trimmed(), s("R3"));
     QCOMPARE(detail[2].user.trimmed(), s("BEN"));
-    QCOMPARE(q.list({.grouped = false, .user = s("BEN")}).size(), size_t(1));
+    QCOMPARE(q.list(ungrouped(s("BEN"))).size(), size_t(1));
     db::cursor& work = d.h.session().create_work(s("w_spool"), s("s_spool"));
     QCOMPARE(q.copy_rows(detail[0], work), 2LL);
     QCOMPARE(work.text(s("arrival")), s("07/01/2030"));
@@ -173,7 +182,7 @@ void test_letter_queue::copy_tells_a_store_error()
     d.queued("R1");
     d.queue_cursor();
     const letter_queue q(d.h.session());
-    const auto detail = q.list({.grouped = false});
+    const auto detail = q.list(ungrouped());
     QCOMPARE(detail.size(), size_t(1));
     d.h.session().execute(s("DELETE FROM s_spool WHERE copy = '2'"));
     db::cursor& work = d.h.session().create_work(s("w_spool"), s("s_spool"));
