@@ -36,7 +36,8 @@ public:
             d.number = d.beds / 10;
             d.type = 1 + static_cast<long long>(rnd_() % types);
             d.units = 1000;
-            d.ident = "B" + std::to_string(++serial_);
+            d.ident = "B";
+            d.ident += std::to_string(++serial_);
             d.guest = std::string(4, ' ') + std::to_string(100000 + rnd_() % 900000);
             d.extra = rnd_() % 20 == 0;
             out.push_back(std::move(d));
