@@ -23,7 +23,13 @@ function(hq_library target)
   set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${headers})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
-  target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src/pch.h)
+  # One precompiled header serves every library: the first one (hq_xbase) makes it, the others
+  # use it. Each library making its own copy cost about 120 MB of build tree a library.
+  if(target STREQUAL "hq_xbase")
+    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src/pch.h)
+  else()
+    target_precompile_headers(${target} REUSE_FROM hq_xbase)
+  endif()
 endfunction()
 
 # hq_test(<name> SOURCES <files...> DEPS <targets...>): one Qt Test executable,
