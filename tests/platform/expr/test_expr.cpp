@@ -534,6 +534,11 @@ void test_expr::syntax_errors_data()
     QTest::newRow("junk after statement") << "x = 1 2" << true << 6 << "the end of the statement";
     QTest::newRow("bare name") << "x\n" << true << 1 << "'=' or '('";
     QTest::newRow("DIMENSION without size") << "DIMENSION a" << true << 10 << "an array with its dimensions, as a(10) or a(3,2)";
+    QTest::newRow("DIMENSION of no name") << "DIMENSION 5" << true << 10 << "an array name";
+    QTest::newRow("LOCAL of no name") << "LOCAL x, 5" << true << 9 << "a variable name";
+    QTest::newRow("LOCAL of three dimensions") << "LOCAL a(1, 2, 3)" << true << 6 << "a variable name";
+    QTest::newRow("second DIMENSION without size") << "DIMENSION a(2) AS Integer, b" << true << 27
+                                                   << "an array with its dimensions, as a(10) or a(3,2)";
     QTest::newRow("deep parentheses") << QString(300, u'(') + u'1' + QString(300, u')') << false << 100 << "a less deeply nested expression";
     QTest::newRow("endless expression") << QStringLiteral("1") + QStringLiteral("+1").repeated(6000) << false << 5001 << "a shorter expression";
     QTest::newRow("deep IFs") << QStringLiteral("IF .T.\n").repeated(200) << true << 700 << "fewer nested control structures";
@@ -606,6 +611,9 @@ void test_expr::scripts_data()
     QTest::newRow("ALEN") << "DIMENSION a(4,2)\nRETURN ALEN(a, 1) * 100 + ALEN(a, 2) * 10 + ALEN(a)" << "N:428";
     QTest::newRow("LOCAL ARRAY") << "LOCAL ARRAY a(2)\na(2) = 1\nRETURN a(2)" << "N:1";
     QTest::newRow("redimension keeps") << "DIMENSION a(2)\na(1) = 7\nDIMENSION a(5)\nRETURN a(1)" << "N:7";
+    QTest::newRow("DIMENSION list with types") << "DIMENSION a(2) AS Integer, b(2, 3)\nb(2, 3) = 4\nRETURN ALEN(a) + ALEN(b) + b(6)"
+                                               << "N:12";
+    QTest::newRow("STORE to element and name") << "DIMENSION a(2)\nSTORE 3 TO a(2), b\nRETURN a(2) + b" << "N:6";
     QTest::newRow("assign fills array") << "DIME a(2)\nSTOR 1 TO a\nRETU a(1) + a(2)" << "N:2";
     QTest::newRow("element of no array") << "x = 1\nRETURN x[1]" << "!'X' is not an array";
     QTest::newRow("element written to no array") << "x = 1\nx[1] = 2" << "!'X' is not an array";
