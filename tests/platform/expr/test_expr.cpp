@@ -476,6 +476,9 @@ void test_expr::runtime_errors_data()
     QTest::newRow("invalid date") << "DATE(2024, 2, 30)" << "DATE() gives no valid date" << 0;
     QTest::newRow("ambiguous abbreviation") << "GETW('a b', 1)" << "Function 'GETW' is not found" << 0;
     QTest::newRow("type off") << "TYPE('1')" << "TYPE() is not enabled here" << 0;
+    QTest::newRow("evaluate off") << "1 + EVALUATE('1')" << "EVALUATE() is not enabled here" << 4;
+    QTest::newRow("type of a number") << "TYPE(1)" << "TYPE() takes a text" << 0;
+    QTest::newRow("evaluate of a number") << "EVALUATE(n)" << "EVALUATE() takes a text" << 0;
     QTest::newRow("picture function") << "1 + LEN(TRANSFORM(n, '@C 99'))" << "TRANSFORM() does not know the picture function @C" << 8;
     // dates stay within 0001-01-01..9999-12-31, and no count overflows on the way
     QTest::newRow("date + 9.2e18") << "{^2024-01-01} + 9.2e18" << "date out of range" << 0;
