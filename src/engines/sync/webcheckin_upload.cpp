@@ -197,6 +197,28 @@ values copy_of(const column_map& cols, const QString& table, const db::session::
     return out;
 }
 
+// A list element: its count, then an element per item.
+template <typename T, typename F>
+void write_list(QXmlStreamWriter& w, const char* name, const std::vector<T>& items, F write_item)
+{
+    w.writeStartElement(s(name));
+    w.writeAttribute(s("count"), QString::number(items.size()));
+    for (const T& item : items)
+        write_item(w, item);
+    w.writeEndElement();
+}
+
+// A document of one list; its count is the list's.
+template <typename T, typename F>
+void write_document(webcheckin_document& doc, const char* name, const std::vector<T>& items, F write_item)
+{
+    QXmlStreamWriter w(&doc.xml);
+    w.writeStartDocument();
+    write_list(w, name, items, write_item);
+    w.writeEndDocument();
+    doc.count = int(items.size());
+}
+
 // The customer's children in the order the service reads them (the key fields first in the
 // guest document); generic: no personal data, the reservation's e-mail.
 void write_guest(QXmlStreamWriter& w, const values& g, bool generic, const QString& reservation_email, bool keys)
@@ -360,9 +382,7 @@ void write_path(QXmlStreamWriter& w, const stay_path& p)
     for (const char* n : {"children1", "children2", "children3", "children4", "children8", "children9"})
         w.writeTextElement(s(n), whole(number(p.row[n])));
     w.writeTextElement(s("boardtype"), trimmed(p.row["boardtype"]));
-    w.writeStartElement(s("rooms"));
-    w.writeAttribute(s("count"), QString::number(p.rooms.size()));
-    for (const room_booking& r : p.rooms) {
+    write_list(w, "rooms", p.rooms, [](QXmlStreamWriter& w, const room_booking& r) {
         w.writeStartElement(s("room"));
         w.writeAttribute(s("rtypeused"), xbase::rtrim(r.rtypeused.startsWith(u'*') ? u'*' + r.rtype : r.rtypeused));
         w.writeAttribute(s("bed"), whole(r.room_beds));
@@ -373,8 +393,7 @@ void write_path(QXmlStreamWriter& w, const stay_path& p)
         w.writeAttribute(s("rtype"), xbase::rtrim(r.rtype));
         w.writeCharacters(r.room);
         w.writeEndElement();
-    }
-    w.writeEndElement();
+    });
     w.writeEndElement();
 }
 
@@ -397,9 +416,7 @@ void write_bill(QXmlStreamWriter& w, const bill& b)
     for (const char* n : {"jgross1", "jgross2", "jgross3", "jgross4"})
         w.writeTextElement(s(n), amount(number(h[n])));
     w.writeTextElement(s("jtext"), stored(h["jtext"]));
-    w.writeStartElement(s("invoicelines"));
-    w.writeAttribute(s("count"), QString::number(b.lines.size()));
-    for (const values& l : b.lines) {
+    write_list(w, "invoicelines", b.lines, [](QXmlStreamWriter& w, const values& l) {
         w.writeStartElement(s("s_journal"));
         w.writeTextElement(s("jtype"), stored(l["jtype"]));
         w.writeTextElement(s("jben_date"), date_only(l["jben_date"]));
@@ -413,8 +430,7 @@ void write_bill(QXmlStreamWriter& w, const bill& b)
         w.writeTextElement(s("jtax"), rate(number(l["jtax"])));
         w.writeTextElement(s("vat"), trimmed(l["vat"]));
         w.writeEndElement();
-    }
-    w.writeEndElement();
+    });
     w.writeEndElement();
 }
 
@@ -436,16 +452,8 @@ void write_reservation(QXmlStreamWriter& w, const selected& r)
     w.writeTextElement(s("pinadi"), trimmed(h["pinadi"]));
     w.writeTextElement(s("guest_r"), stored(h["guest_r"]).trimmed());
     write_guest(w, r.customer, r.generic, stored(h["email"]), false);
-    w.writeStartElement(s("paths"));
-    w.writeAttribute(s("count"), QString::number(r.paths.size()));
-    for (const stay_path& p : r.paths)
-        write_path(w, p);
-    w.writeEndElement();
-    w.writeStartElement(s("invoices"));
-    w.writeAttribute(s("count"), QString::number(r.bills.size()));
-    for (const bill& b : r.bills)
-        write_bill(w, b);
-    w.writeEndElement();
+    write_list(w, "paths", r.paths, write_path);
+    write_list(w, "invoices", r.bills, write_bill);
     w.writeEndElement();
 }
 
@@ -546,15 +554,7 @@ webcheckin_document webcheckin_reservations(run_context& run, const QString& con
     const child_columns children(ses);  // the rows read keep their names until the document is written
     read_children(ses, org, firm, out, at, children);
 
-    QXmlStreamWriter w(&doc.xml);
-    w.writeStartDocument();
-    w.writeStartElement(s("bookings"));
-    w.writeAttribute(s("count"), QString::number(out.size()));
-    for (const selected& r : out)
-        write_reservation(w, r);
-    w.writeEndElement();
-    w.writeEndDocument();
-    doc.count = int(out.size());
+    write_document(doc, "bookings", out, write_reservation);
     if (!set.tabs.contains(s("keys")))
         mark_fixed(run, org, firm, out);
     return doc;
@@ -583,15 +583,7 @@ webcheckin_document webcheckin_guests(run_context& run, const QString& condition
                    });
     if (chosen.empty())
         return doc;
-    QXmlStreamWriter w(&doc.xml);
-    w.writeStartDocument();
-    w.writeStartElement(s("guests"));
-    w.writeAttribute(s("count"), QString::number(chosen.size()));
-    for (const values& g : chosen)
-        write_guest(w, g, false, {}, true);
-    w.writeEndElement();
-    w.writeEndDocument();
-    doc.count = int(chosen.size());
+    write_document(doc, "guests", chosen, [](QXmlStreamWriter& w, const values& g) { write_guest(w, g, false, {}, true); });
     return doc;
 }
 
