@@ -208,6 +208,20 @@ void write_list(QXmlStreamWriter& w, const char* name, const std::vector<T>& ite
     w.writeEndElement();
 }
 
+// The connection's house and the house of its guest file.
+struct upload_house {
+    QString org, firm, orgc, firmc;
+};
+upload_house house_of(run_context& run)
+{
+    db::cursor& conn = run.connection();
+    upload_house h{conn.text(s("org")), conn.text(s("firm")), {}, {}};
+    const framework::house_key house(h.org, h.firm);
+    h.orgc = engines::common::house_row::text(run.session(), house, "orgc");
+    h.firmc = engines::common::house_row::text(run.session(), house, "firmc");
+    return h;
+}
+
 // A document of one list; its count is the list's.
 template <typename T, typename F>
 void write_document(webcheckin_document& doc, const char* name, const std::vector<T>& items, F write_item)
@@ -515,9 +529,7 @@ webcheckin_document webcheckin_reservations(run_context& run, const QString& con
     if (condition.trimmed().isEmpty())
         return doc;
     db::session& ses = run.session();
-    db::cursor& conn = run.connection();
-    const QString org = conn.text(s("org")), firm = conn.text(s("firm"));
-    const QString orgc = engines::common::house_row::text(ses, framework::house_key(org, firm), "orgc"), firmc = engines::common::house_row::text(ses, framework::house_key(org, firm), "firmc");
+    const auto [org, firm, orgc, firmc] = house_of(run);
     // only the fields the document writes and those the conditions may read
     std::set<QString> wanted = head_fields();
     wanted.insert(guest_fields().begin(), guest_fields().end());
@@ -566,16 +578,14 @@ webcheckin_document webcheckin_guests(run_context& run, const QString& condition
     if (condition.trimmed().isEmpty())
         return doc;
     db::session& ses = run.session();
-    db::cursor& conn = run.connection();
-    const QString org = conn.text(s("org")), firm = conn.text(s("firm"));
+    const upload_house house = house_of(run);
     std::set<QString> wanted = guest_fields();
     referenced(condition, ses, {"s_guest"}, wanted);
     const column_map cols(ses, {{s("s_guest"), s("g")}}, wanted);
     row_condition select(condition, cols, ses.settings());
     std::vector<values> chosen;
     ses.read_cells(s("SELECT ") + cols.select() + s(" FROM s_guest g WHERE g.org = ? AND g.firm = ? ORDER BY g.guest"),
-                   {xbase::value(engines::common::house_row::text(ses, framework::house_key(org, firm), "orgc")),
-                    xbase::value(engines::common::house_row::text(ses, framework::house_key(org, firm), "firmc"))},
+                   {xbase::value(house.orgc), xbase::value(house.firmc)},
                    [&](const db::session::cells& c) {
                        if (select.met(c))
                            chosen.push_back(copy_of(cols, s("s_guest"), c));
