@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <set>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -228,6 +229,16 @@ void check_house(const framework::house_key& house)
         throw db::error(db::errc::usage, {}, {}, QStringLiteral("A house (organisation and house code) must be chosen."));
 }
 
+// The sections ticked, in their order.
+std::vector<int> ticked(const param_package::ticks& t)
+{
+    std::vector<int> out;
+    for (int k = 0; k < param_package::section_count; ++k)
+        if (t[size_t(k)])
+            out.push_back(k);
+    return out;
+}
+
 }  // namespace
 
 void param_package::counts::count(int section, const QString& table, bool is_marked)
@@ -424,9 +435,7 @@ param_package::counts param_package::selection(const framework::house_key& house
 {
     check_house(house);
     counts n;
-    for (int k = 0; k < section_count; ++k) {
-        if (!t[k])
-            continue;
+    for (const int k : ticked(t)) {
         walk_selection(live, section(k), house, w, [&](const QString& table, db::cursor& c) {
             n.count(k, table, marked(c));
         });
@@ -441,9 +450,7 @@ param_package::counts param_package::export_rows(bool renew, const framework::ho
     package_session ps(open_store(renew), live);
     db::session& s = *ps.s;
     counts n;
-    for (int k = 0; k < section_count; ++k) {
-        if (!t[k])
-            continue;
+    for (const int k : ticked(t)) {
         const section sec = section(k);
         db::close_guard close(s);
         std::map<QString, db::cursor*> pkg;
@@ -483,9 +490,7 @@ param_package::counts param_package::contents(const ticks& t) const
         o.triggers = db::process_rules::none();
         return o;
     }());
-    for (int k = 0; k < section_count; ++k) {
-        if (!t[k])
-            continue;
+    for (const int k : ticked(t)) {
         for (const QString& table : tables_of(section(k))) {
             db::cursor& c = open_ordered(s, table, QStringLiteral("pk_") + table);
             for (bool on = c.go_top(); on; on = c.skip()) {
@@ -504,9 +509,7 @@ param_package::counts param_package::import_rows(const framework::house_key& hou
     package_session ps(open_store(false), live);
     db::session& s = *ps.s;
     counts n;
-    for (int k = 0; k < section_count; ++k) {
-        if (!t[k])
-            continue;
+    for (const int k : ticked(t)) {
         const section sec = section(k);
         db::close_guard close_pkg(s);
         db::close_guard close_live(live);

@@ -197,6 +197,42 @@ values copy_of(const column_map& cols, const QString& table, const db::session::
     return out;
 }
 
+// A list element: its count, then an element per item.
+template <typename T, typename F>
+void write_list(QXmlStreamWriter& w, const char* name, const std::vector<T>& items, F write_item)
+{
+    w.writeStartElement(s(name));
+    w.writeAttribute(s("count"), QString::number(items.size()));
+    for (const T& item : items)
+        write_item(w, item);
+    w.writeEndElement();
+}
+
+// The connection's house and the house of its guest file.
+struct upload_house {
+    QString org, firm, orgc, firmc;
+};
+upload_house house_of(run_context& run)
+{
+    db::cursor& conn = run.connection();
+    upload_house h{conn.text(s("org")), conn.text(s("firm")), {}, {}};
+    const framework::house_key house(h.org, h.firm);
+    h.orgc = engines::common::house_row::text(run.session(), house, "orgc");
+    h.firmc = engines::common::house_row::text(run.session(), house, "firmc");
+    return h;
+}
+
+// A document of one list; its count is the list's.
+template <typename T, typename F>
+void write_document(webcheckin_document& doc, const char* name, const std::vector<T>& items, F write_item)
+{
+    QXmlStreamWriter w(&doc.xml);
+    w.writeStartDocument();
+    write_list(w, name, items, write_item);
+    w.writeEndDocument();
+    doc.count = int(items.size());
+}
+
 // The customer's children in the order the service reads them (the key fields first in the
 // guest document); generic: no personal data, the reservation's e-mail.
 void write_guest(QXmlStreamWriter& w, const values& g, bool generic, const QString& reservation_email, bool keys)
@@ -360,9 +396,7 @@ void write_path(QXmlStreamWriter& w, const stay_path& p)
     for (const char* n : {"children1", "children2", "children3", "children4", "children8", "children9"})
         w.writeTextElement(s(n), whole(number(p.row[n])));
     w.writeTextElement(s("boardtype"), trimmed(p.row["boardtype"]));
-    w.writeStartElement(s("rooms"));
-    w.writeAttribute(s("count"), QString::number(p.rooms.size()));
-    for (const room_booking& r : p.rooms) {
+    write_list(w, "rooms", p.rooms, [](QXmlStreamWriter& w, const room_booking& r) {
         w.writeStartElement(s("room"));
         w.writeAttribute(s("rtypeused"), xbase::rtrim(r.rtypeused.startsWith(u'*') ? u'*' + r.rtype : r.rtypeused));
         w.writeAttribute(s("bed"), whole(r.room_beds));
@@ -373,8 +407,7 @@ void write_path(QXmlStreamWriter& w, const stay_path& p)
         w.writeAttribute(s("rtype"), xbase::rtrim(r.rtype));
         w.writeCharacters(r.room);
         w.writeEndElement();
-    }
-    w.writeEndElement();
+    });
     w.writeEndElement();
 }
 
@@ -397,9 +430,7 @@ void write_bill(QXmlStreamWriter& w, const bill& b)
     for (const char* n : {"jgross1", "jgross2", "jgross3", "jgross4"})
         w.writeTextElement(s(n), amount(number(h[n])));
     w.writeTextElement(s("jtext"), stored(h["jtext"]));
-    w.writeStartElement(s("invoicelines"));
-    w.writeAttribute(s("count"), QString::number(b.lines.size()));
-    for (const values& l : b.lines) {
+    write_list(w, "invoicelines", b.lines, [](QXmlStreamWriter& w, const values& l) {
         w.writeStartElement(s("s_journal"));
         w.writeTextElement(s("jtype"), stored(l["jtype"]));
         w.writeTextElement(s("jben_date"), date_only(l["jben_date"]));
@@ -413,8 +444,7 @@ void write_bill(QXmlStreamWriter& w, const bill& b)
         w.writeTextElement(s("jtax"), rate(number(l["jtax"])));
         w.writeTextElement(s("vat"), trimmed(l["vat"]));
         w.writeEndElement();
-    }
-    w.writeEndElement();
+    });
     w.writeEndElement();
 }
 
@@ -436,16 +466,8 @@ void write_reservation(QXmlStreamWriter& w, const selected& r)
     w.writeTextElement(s("pinadi"), trimmed(h["pinadi"]));
     w.writeTextElement(s("guest_r"), stored(h["guest_r"]).trimmed());
     write_guest(w, r.customer, r.generic, stored(h["email"]), false);
-    w.writeStartElement(s("paths"));
-    w.writeAttribute(s("count"), QString::number(r.paths.size()));
-    for (const stay_path& p : r.paths)
-        write_path(w, p);
-    w.writeEndElement();
-    w.writeStartElement(s("invoices"));
-    w.writeAttribute(s("count"), QString::number(r.bills.size()));
-    for (const bill& b : r.bills)
-        write_bill(w, b);
-    w.writeEndElement();
+    write_list(w, "paths", r.paths, write_path);
+    write_list(w, "invoices", r.bills, write_bill);
     w.writeEndElement();
 }
 
@@ -507,9 +529,7 @@ webcheckin_document webcheckin_reservations(run_context& run, const QString& con
     if (condition.trimmed().isEmpty())
         return doc;
     db::session& ses = run.session();
-    db::cursor& conn = run.connection();
-    const QString org = conn.text(s("org")), firm = conn.text(s("firm"));
-    const QString orgc = engines::common::house_row::text(ses, framework::house_key(org, firm), "orgc"), firmc = engines::common::house_row::text(ses, framework::house_key(org, firm), "firmc");
+    const auto [org, firm, orgc, firmc] = house_of(run);
     // only the fields the document writes and those the conditions may read
     std::set<QString> wanted = head_fields();
     wanted.insert(guest_fields().begin(), guest_fields().end());
@@ -546,15 +566,7 @@ webcheckin_document webcheckin_reservations(run_context& run, const QString& con
     const child_columns children(ses);  // the rows read keep their names until the document is written
     read_children(ses, org, firm, out, at, children);
 
-    QXmlStreamWriter w(&doc.xml);
-    w.writeStartDocument();
-    w.writeStartElement(s("bookings"));
-    w.writeAttribute(s("count"), QString::number(out.size()));
-    for (const selected& r : out)
-        write_reservation(w, r);
-    w.writeEndElement();
-    w.writeEndDocument();
-    doc.count = int(out.size());
+    write_document(doc, "bookings", out, write_reservation);
     if (!set.tabs.contains(s("keys")))
         mark_fixed(run, org, firm, out);
     return doc;
@@ -566,16 +578,14 @@ webcheckin_document webcheckin_guests(run_context& run, const QString& condition
     if (condition.trimmed().isEmpty())
         return doc;
     db::session& ses = run.session();
-    db::cursor& conn = run.connection();
-    const QString org = conn.text(s("org")), firm = conn.text(s("firm"));
+    const upload_house house = house_of(run);
     std::set<QString> wanted = guest_fields();
     referenced(condition, ses, {"s_guest"}, wanted);
     const column_map cols(ses, {{s("s_guest"), s("g")}}, wanted);
     row_condition select(condition, cols, ses.settings());
     std::vector<values> chosen;
     ses.read_cells(s("SELECT ") + cols.select() + s(" FROM s_guest g WHERE g.org = ? AND g.firm = ? ORDER BY g.guest"),
-                   {xbase::value(engines::common::house_row::text(ses, framework::house_key(org, firm), "orgc")),
-                    xbase::value(engines::common::house_row::text(ses, framework::house_key(org, firm), "firmc"))},
+                   {xbase::value(house.orgc), xbase::value(house.firmc)},
                    [&](const db::session::cells& c) {
                        if (select.met(c))
                            chosen.push_back(copy_of(cols, s("s_guest"), c));
@@ -583,15 +593,7 @@ webcheckin_document webcheckin_guests(run_context& run, const QString& condition
                    });
     if (chosen.empty())
         return doc;
-    QXmlStreamWriter w(&doc.xml);
-    w.writeStartDocument();
-    w.writeStartElement(s("guests"));
-    w.writeAttribute(s("count"), QString::number(chosen.size()));
-    for (const values& g : chosen)
-        write_guest(w, g, false, {}, true);
-    w.writeEndElement();
-    w.writeEndDocument();
-    doc.count = int(chosen.size());
+    write_document(doc, "guests", chosen, [](QXmlStreamWriter& w, const values& g) { write_guest(w, g, false, {}, true); });
     return doc;
 }
 

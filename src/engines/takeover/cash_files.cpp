@@ -106,58 +106,56 @@ QString reg_of(long long reservation)
     return QString(5, u' ') + QString::number(reservation).rightJustified(5, u' ').right(5);
 }
 
-read_result<deposit_line> read_deposits(const QByteArray& file)
+namespace {
+
+// The records whose amount (13 digits from `from` and the sign after them) a journal amount
+// holds, each made a row by `row_of(line, cents)`; each other record an error line.
+template <class row, class F>
+read_result<row> read_amounts(const QByteArray& file, int from, F row_of)
 {
-    read_result<deposit_line> r;
+    read_result<row> r;
     for (const raw_line& l : records(file)) {
-        const long long cents = signed_cents_at(l.bytes, 16, 13);
+        const long long cents = signed_cents_at(l.bytes, from, 13);
         if (std::llabs(cents) > max_cents) {
             r.errors << out_of_range(l.number);
             continue;
         }
-        const long long res = number_at(l.bytes, 1, 5);
-        r.rows.push_back({res, reg_of(res), cents});
+        r.rows.push_back(row_of(l.bytes, cents));
     }
     return r;
 }
 
-namespace {
 read_result<text_amount> read_text_amounts(const QByteArray& file, bool with_supplier)
 {
-    read_result<text_amount> r;
-    for (const raw_line& l : records(file)) {
-        const long long cents = signed_cents_at(l.bytes, 11, 13);
-        if (std::llabs(cents) > max_cents) {
-            r.errors << out_of_range(l.number);
-            continue;
-        }
-        text_amount t{text_at(l.bytes, 1, 10), cents, {}};
+    return read_amounts<text_amount>(file, 11, [&](const QByteArray& line, long long cents) {
+        text_amount t{text_at(line, 1, 10), cents, {}};
         if (with_supplier)
-            t.suppli = supplier_number(number_at(l.bytes, 25, 5));
-        r.rows.push_back(std::move(t));
-    }
-    return r;
+            t.suppli = supplier_number(number_at(line, 25, 5));
+        return t;
+    });
 }
+
 }  // namespace
+
+read_result<deposit_line> read_deposits(const QByteArray& file)
+{
+    return read_amounts<deposit_line>(file, 16, [](const QByteArray& line, long long cents) {
+        const long long res = number_at(line, 1, 5);
+        return deposit_line{res, reg_of(res), cents};
+    });
+}
 
 read_result<text_amount> read_transfers(const QByteArray& file) { return read_text_amounts(file, false); }
 read_result<text_amount> read_supplier_postings(const QByteArray& file) { return read_text_amounts(file, true); }
 
 read_result<balance_line> read_balances(const QByteArray& file)
 {
-    read_result<balance_line> r;
-    for (const raw_line& l : records(file)) {
-        const long long cents = signed_cents_at(l.bytes, 9, 13);
-        if (std::llabs(cents) > max_cents) {
-            r.errors << out_of_range(l.number);
-            continue;
-        }
-        QString account = text_at(l.bytes, 1, 8);
+    return read_amounts<balance_line>(file, 9, [](const QByteArray& line, long long cents) {
+        QString account = text_at(line, 1, 8);
         while (account.endsWith(u' '))
             account.chop(1);
-        r.rows.push_back({account, cents});
-    }
-    return r;
+        return balance_line{account, cents};
+    });
 }
 
 QString supplier_number(long long old_number) { return QString::number(old_number * 10).rightJustified(8, u' '); }

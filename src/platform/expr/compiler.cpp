@@ -222,18 +222,25 @@ private:
     int name_;
 };
 
+// The text TYPE() and EVALUATE() compile when run: a text, where the context lets them.
+QString dynamic_text(frame& f, const node& a, const char* function, int position)
+{
+    const value t = a.eval(f);
+    if (!t.is_text())
+        throw runtime_error(QStringLiteral("%1() takes a text").arg(QLatin1String(function)), position);
+    if (!f.ctx().type_function())
+        throw runtime_error(QStringLiteral("%1() is not enabled here").arg(QLatin1String(function)), position);
+    return t.text();
+}
+
 class type_node final : public node {
 public:
     type_node(node_ptr a, int position) : node(position), a_(std::move(a)) {}
     value eval(frame& f) const override
     {
-        const value t = a_->eval(f);
-        if (!t.is_text())
-            throw runtime_error(QStringLiteral("TYPE() takes a text"), position());
-        if (!f.ctx().type_function())
-            throw runtime_error(QStringLiteral("TYPE() is not enabled here"), position());
+        const QString text = dynamic_text(f, *a_, "TYPE", position());
         try {
-            const program p = f.compile_dynamic(t.text(), program::mode::expression);
+            const program p = f.compile_dynamic(text, program::mode::expression);
             return value(type_letter(f.run_nested(p)));
         } catch (const syntax_error&) {
             return value(QStringLiteral("U"));
@@ -257,13 +264,9 @@ public:
     evaluate_node(node_ptr a, int position) : node(position), a_(std::move(a)) {}
     value eval(frame& f) const override
     {
-        const value t = a_->eval(f);
-        if (!t.is_text())
-            throw runtime_error(QStringLiteral("EVALUATE() takes a text"), position());
-        if (!f.ctx().type_function())
-            throw runtime_error(QStringLiteral("EVALUATE() is not enabled here"), position());
+        const QString text = dynamic_text(f, *a_, "EVALUATE", position());
         try {
-            return f.run_nested(f.compile_dynamic(t.text(), program::mode::expression));
+            return f.run_nested(f.compile_dynamic(text, program::mode::expression));
         } catch (const syntax_error& e) {
             throw runtime_error(QStringLiteral("Syntax error in evaluated text: %1").arg(e.message()), position());
         } catch (const runtime_error& e) {

@@ -25,6 +25,15 @@ int whole_number(const value& v, int position, const char* what)
     return static_cast<int>(d.to_int());
 }
 
+// The row and column of an array element or of an array's dimensions (column 0: one
+// dimension).
+std::pair<int, int> row_and_column(frame& f, const node_ptr& row, const node_ptr& column, int position, const char* what)
+{
+    const int r = whole_number(row->eval(f), position, what);
+    const int c = column ? whole_number(column->eval(f), position, what) : 0;
+    return {r, c};
+}
+
 // Where an assignment, STORE or FOR puts its value.
 struct lvalue {
     int name = -1;
@@ -37,8 +46,7 @@ struct lvalue {
             f.assign(name, std::move(v), position);
             return;
         }
-        const int r = whole_number(row->eval(f), position, "An array index");
-        const int c = column ? whole_number(column->eval(f), position, "An array index") : 0;
+        const auto [r, c] = row_and_column(f, row, column, position, "An array index");
         f.assign_element(name, r, c, std::move(v), position);
     }
 };
@@ -243,24 +251,17 @@ private:
     node_ptr e_;
 };
 
-struct declared {
-    int name;
-    node_ptr rows, columns;  // set for arrays
-    int position;
-};
-
 class declare_statement final : public statement {
 public:
-    declare_statement(frame::declaration d, bool dimension_only, std::vector<declared> items, int position)
+    declare_statement(frame::declaration d, bool dimension_only, std::vector<declared_name> items, int position)
         : statement(position), d_(d), dimension_only_(dimension_only), items_(std::move(items)) {}
     flow exec(frame& f) const override
     {
-        for (const declared& x : items_) {
+        for (const declared_name& x : items_) {
             if (!dimension_only_)
                 f.declare(x.name, d_, x.position);
             if (x.rows) {
-                const int r = whole_number(x.rows->eval(f), x.position, "An array dimension");
-                const int c = x.columns ? whole_number(x.columns->eval(f), x.position, "An array dimension") : 0;
+                const auto [r, c] = row_and_column(f, x.rows, x.columns, x.position, "An array dimension");
                 f.dimension(x.name, r, c, x.position);
             }
         }
@@ -270,7 +271,7 @@ public:
 private:
     frame::declaration d_;
     bool dimension_only_;
-    std::vector<declared> items_;
+    std::vector<declared_name> items_;
 };
 
 class macro_statement final : public statement {
@@ -367,31 +368,66 @@ void script_compiler::skip_rest_of_line()
     ps_.advance();
 }
 
+void script_compiler::comma_list(const std::function<void()>& item)
+{
+    for (;;) {
+        item();
+        if (!ps_.current().is_op(u","))
+            break;
+        ps_.advance();
+    }
+}
+
+void script_compiler::indexes(const syntax_node& d, node_ptr& row, node_ptr& column)
+{
+    row = c_.compile(*d.args[0]);
+    if (d.args.size() > 1)
+        column = c_.compile(*d.args[1]);
+}
+
+statement_ptr script_compiler::loop_body(std::initializer_list<const char*> enders, const char* expected_end)
+{
+    ++loops_;
+    statement_ptr body = block(enders, expected_end);
+    --loops_;
+    skip_rest_of_line();  // the loop's end and whatever follows it on the line
+    return body;
+}
+
+bool script_compiler::at_line_end(size_t i) const
+{
+    return t_[i].k == token::kind::eol || t_[i].k == token::kind::end;
+}
+
+size_t script_compiler::line_end() const
+{
+    size_t to = ps_.index();
+    while (!at_line_end(to))
+        ++to;
+    return to;
+}
+
 bool script_compiler::line_has_macro() const
 {
-    for (size_t i = ps_.index(); i < t_.size(); ++i) {
-        if (t_[i].k == token::kind::eol || t_[i].k == token::kind::end)
-            return false;
+    for (size_t i = ps_.index(); !at_line_end(i); ++i)
         if (t_[i].k == token::kind::macro)
             return true;
-    }
     return false;
+}
+
+node_ptr script_compiler::macro_expression(size_t from, size_t to)
+{
+    if (to == from)
+        ps_.fail(QStringLiteral("an expression"));
+    ps_.set_index(to);
+    return c_.macro_expression(source_span(from, to), t_[from].position, t_[from].position);
 }
 
 node_ptr script_compiler::expression_to_end_of_line()
 {
-    if (line_has_macro()) {
-        const size_t from = ps_.index();
-        size_t to = from;
-        while (t_[to].k != token::kind::eol && t_[to].k != token::kind::end)
-            ++to;
-        if (to == from)
-            ps_.fail(QStringLiteral("an expression"));
-        ps_.set_index(to);
-        return c_.macro_expression(source_span(from, to), t_[from].position, t_[from].position);
-    }
-    auto e = ps_.expression();
-    return c_.compile(*e);
+    if (line_has_macro())
+        return macro_expression(ps_.index(), line_end());
+    return c_.compile(*ps_.expression());
 }
 
 node_ptr script_compiler::expression_until(std::initializer_list<const char*> stop_words)
@@ -400,7 +436,7 @@ node_ptr script_compiler::expression_until(std::initializer_list<const char*> st
     size_t to = from;
     int depth = 0;
     bool macro = false;
-    for (; t_[to].k != token::kind::eol && t_[to].k != token::kind::end; ++to) {
+    for (; !at_line_end(to); ++to) {
         const token& t = t_[to];
         if (t.is_op(u"(") || t.is_op(u"["))
             ++depth;
@@ -415,14 +451,9 @@ node_ptr script_compiler::expression_until(std::initializer_list<const char*> st
         }
         macro = macro || t.k == token::kind::macro;
     }
-    if (macro) {
-        if (to == from)
-            ps_.fail(QStringLiteral("an expression"));
-        ps_.set_index(to);
-        return c_.macro_expression(source_span(from, to), t_[from].position, t_[from].position);
-    }
-    auto e = ps_.expression();
-    return c_.compile(*e);
+    if (macro)
+        return macro_expression(from, to);
+    return c_.compile(*ps_.expression());
 }
 
 statement_ptr script_compiler::statement()
@@ -489,9 +520,7 @@ statement_ptr script_compiler::assignment()
             if (d->args.empty() || d->args.size() > 2)
                 throw syntax_error(d->position, QStringLiteral("one or two array indexes"), d->text);
             target.name = p_.name_index(d->name);
-            target.row = c_.compile(*d->args[0]);
-            if (d->args.size() > 1)
-                target.column = c_.compile(*d->args[1]);
+            indexes(*d, target.row, target.column);
         } else {
             throw syntax_error(d->position, QStringLiteral("a variable, an array element or a property"), d->text);
         }
@@ -559,10 +588,7 @@ statement_ptr script_compiler::while_statement()
     ps_.advance();
     node_ptr c = expression_to_end_of_line();
     end_of_statement();
-    ++loops_;
-    statement_ptr body = block({"enddo"}, "ENDDO");
-    --loops_;
-    skip_rest_of_line();
+    statement_ptr body = loop_body({"enddo"}, "ENDDO");
     return std::make_unique<expr::while_statement>(std::move(c), std::move(body), pos);
 }
 
@@ -584,12 +610,7 @@ statement_ptr script_compiler::do_statement()
     std::vector<node_ptr> args;
     if (keyword(ps_.current(), "with")) {
         ps_.advance();
-        for (;;) {
-            args.push_back(c_.compile(*ps_.expression()));
-            if (!ps_.current().is_op(u","))
-                break;
-            ps_.advance();
-        }
+        comma_list([&] { args.push_back(c_.compile(*ps_.expression())); });
     }
     end_of_statement();
     return std::make_unique<expr::do_statement>(p_.call_index(name), std::move(args), pos);
@@ -622,47 +643,51 @@ statement_ptr script_compiler::for_statement()
         step = expression_to_end_of_line();
     }
     end_of_statement();
-    ++loops_;
-    statement_ptr body = block({"endfor", "next"}, "ENDFOR");
-    --loops_;
-    skip_rest_of_line();
+    statement_ptr body = loop_body({"endfor", "next"}, "ENDFOR");
     return std::make_unique<expr::for_statement>(std::move(var), name, std::move(from), std::move(to), std::move(step),
                                                  std::move(body), pos);
 }
 
-// LOCAL / PRIVATE / PUBLIC [ARRAY] name [(rows[, columns])] [AS type [OF library]], ...
-statement_ptr script_compiler::declare_statement(int kind)
+// The names of LOCAL, PRIVATE, PUBLIC, DIMENSION and DECLARE: name [(rows[, columns])]
+// [AS type [OF library]], ...; only arrays with their dimensions where `arrays_only`.
+std::vector<declared_name> script_compiler::declared_names(bool arrays_only)
 {
-    const int pos = ps_.current().position;
-    ps_.advance();
-    if (parser::is_word(ps_.current(), "array"))
-        ps_.advance();
-    std::vector<declared> items;
-    for (;;) {
+    std::vector<declared_name> items;
+    comma_list([&] {
         if (ps_.current().k != token::kind::identifier)
-            ps_.fail(QStringLiteral("a variable name"));
+            ps_.fail(arrays_only ? QStringLiteral("an array name") : QStringLiteral("a variable name"));
         auto d = ps_.designator();
-        declared x{-1, nullptr, nullptr, d->position};
-        if (d->k == syntax_node::kind::name && d->name.parts.size() == 1) {
+        declared_name x{-1, nullptr, nullptr, d->position};
+        const bool one_part = d->name.parts.size() == 1;
+        if ((d->k == syntax_node::kind::call || d->k == syntax_node::kind::index) && one_part && !d->args.empty()
+            && d->args.size() <= 2) {
             x.name = p_.name_index(d->name);
-        } else if ((d->k == syntax_node::kind::call || d->k == syntax_node::kind::index) && d->name.parts.size() == 1
-                   && !d->args.empty() && d->args.size() <= 2) {
+            indexes(*d, x.rows, x.columns);
+        } else if (!arrays_only && d->k == syntax_node::kind::name && one_part) {
             x.name = p_.name_index(d->name);
-            x.rows = c_.compile(*d->args[0]);
-            if (d->args.size() > 1)
-                x.columns = c_.compile(*d->args[1]);
         } else {
-            throw syntax_error(d->position, QStringLiteral("a variable name"), d->text);
+            throw syntax_error(d->position,
+                               arrays_only ? QStringLiteral("an array with its dimensions, as a(10) or a(3,2)")
+                                           : QStringLiteral("a variable name"),
+                               d->text);
         }
         items.push_back(std::move(x));
         if (parser::is_word(ps_.current(), "as")) {  // a type declaration changes nothing here
             while (!ps_.at_statement_end() && !ps_.current().is_op(u","))
                 ps_.advance();
         }
-        if (!ps_.current().is_op(u","))
-            break;
+    });
+    return items;
+}
+
+// LOCAL / PRIVATE / PUBLIC [ARRAY] names
+statement_ptr script_compiler::declare_statement(int kind)
+{
+    const int pos = ps_.current().position;
+    ps_.advance();
+    if (parser::is_word(ps_.current(), "array"))
         ps_.advance();
-    }
+    std::vector<declared_name> items = declared_names(false);
     end_of_statement();
     const frame::declaration d = kind == 0 ? frame::declaration::local
                                : kind == 1 ? frame::declaration::private_
@@ -674,26 +699,7 @@ statement_ptr script_compiler::dimension_statement()
 {
     const int pos = ps_.current().position;
     ps_.advance();
-    std::vector<declared> items;
-    for (;;) {
-        if (ps_.current().k != token::kind::identifier)
-            ps_.fail(QStringLiteral("an array name"));
-        auto d = ps_.designator();
-        if (!((d->k == syntax_node::kind::call || d->k == syntax_node::kind::index) && d->name.parts.size() == 1
-              && !d->args.empty() && d->args.size() <= 2))
-            throw syntax_error(d->position, QStringLiteral("an array with its dimensions, as a(10) or a(3,2)"), d->text);
-        declared x{p_.name_index(d->name), c_.compile(*d->args[0]), nullptr, d->position};
-        if (d->args.size() > 1)
-            x.columns = c_.compile(*d->args[1]);
-        items.push_back(std::move(x));
-        if (parser::is_word(ps_.current(), "as")) {
-            while (!ps_.at_statement_end() && !ps_.current().is_op(u","))
-                ps_.advance();
-        }
-        if (!ps_.current().is_op(u","))
-            break;
-        ps_.advance();
-    }
+    std::vector<declared_name> items = declared_names(true);
     end_of_statement();
     return std::make_unique<expr::declare_statement>(frame::declaration::private_, true, std::move(items), pos);
 }
@@ -708,7 +714,7 @@ statement_ptr script_compiler::store_statement()
         ps_.fail(QStringLiteral("TO"));
     ps_.advance();
     std::vector<lvalue> targets;
-    for (;;) {
+    comma_list([&] {
         if (ps_.current().k != token::kind::identifier)
             ps_.fail(QStringLiteral("a variable name"));
         auto d = ps_.designator();
@@ -718,15 +724,10 @@ statement_ptr script_compiler::store_statement()
         if (d->k == syntax_node::kind::index || d->k == syntax_node::kind::call) {
             if (d->args.empty() || d->args.size() > 2 || d->name.parts.size() != 1)
                 throw syntax_error(d->position, QStringLiteral("a variable or an array element"), d->text);
-            t.row = c_.compile(*d->args[0]);
-            if (d->args.size() > 1)
-                t.column = c_.compile(*d->args[1]);
+            indexes(*d, t.row, t.column);
         }
         targets.push_back(std::move(t));
-        if (!ps_.current().is_op(u","))
-            break;
-        ps_.advance();
-    }
+    });
     end_of_statement();
     return std::make_unique<expr::store_statement>(std::move(e), std::move(targets), pos);
 }
@@ -745,9 +746,7 @@ statement_ptr script_compiler::return_statement()
 statement_ptr script_compiler::macro_statement()
 {
     const size_t from = ps_.index();
-    size_t to = from;
-    while (t_[to].k != token::kind::eol && t_[to].k != token::kind::end)
-        ++to;
+    const size_t to = line_end();
     ps_.set_index(to);
     const QString text = source_span(from, to);
     end_of_statement();

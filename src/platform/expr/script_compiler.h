@@ -1,6 +1,7 @@
 // Compiles a script: statements line by line, control structures with their ends.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <QStringView>
@@ -13,6 +14,13 @@
 
 namespace expr {
 
+// A name LOCAL, PRIVATE, PUBLIC or DIMENSION makes, with its dimensions when it is an array.
+struct declared_name {
+    int name;
+    node_ptr rows, columns;  // set for arrays
+    int position;
+};
+
 class script_compiler {
 public:
     script_compiler(QStringView text, detail::program_data& p);
@@ -24,7 +32,6 @@ public:
     static bool keyword(const token& t, const char* full);
 
 private:
-    struct lvalue_spec;
     statement_ptr block(std::initializer_list<const char*> enders, const char* expected_end);
     bool at_any(std::initializer_list<const char*> words) const;
     statement_ptr statement();
@@ -34,16 +41,24 @@ private:
     statement_ptr while_statement();
     statement_ptr do_statement();
     statement_ptr for_statement();
+    statement_ptr loop_body(std::initializer_list<const char*> enders, const char* expected_end);
+    std::vector<declared_name> declared_names(bool arrays_only);
     statement_ptr declare_statement(int kind);
     statement_ptr dimension_statement();
     statement_ptr store_statement();
     statement_ptr return_statement();
     statement_ptr macro_statement();
+    bool at_line_end(size_t i) const;  // token i ends the line or the text
+    size_t line_end() const;           // the first token from the current one that ends the line
     bool line_has_macro() const;
+    node_ptr macro_expression(size_t from, size_t to);  // tokens [from, to), expanded when run
     node_ptr expression_to_end_of_line();
     node_ptr expression_until(std::initializer_list<const char*> stop_words);
     void end_of_statement();
     void skip_rest_of_line();
+    void comma_list(const std::function<void()>& item);  // item, item, ...
+    // The one or two indexes of an array designator.
+    void indexes(const syntax_node& d, node_ptr& row, node_ptr& column);
     QString source_span(size_t from, size_t to) const;  // text of tokens [from, to)
 
     QStringView src_;

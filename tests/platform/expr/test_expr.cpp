@@ -476,6 +476,9 @@ void test_expr::runtime_errors_data()
     QTest::newRow("invalid date") << "DATE(2024, 2, 30)" << "DATE() gives no valid date" << 0;
     QTest::newRow("ambiguous abbreviation") << "GETW('a b', 1)" << "Function 'GETW' is not found" << 0;
     QTest::newRow("type off") << "TYPE('1')" << "TYPE() is not enabled here" << 0;
+    QTest::newRow("evaluate off") << "1 + EVALUATE('1')" << "EVALUATE() is not enabled here" << 4;
+    QTest::newRow("type of a number") << "TYPE(1)" << "TYPE() takes a text" << 0;
+    QTest::newRow("evaluate of a number") << "EVALUATE(n)" << "EVALUATE() takes a text" << 0;
     QTest::newRow("picture function") << "1 + LEN(TRANSFORM(n, '@C 99'))" << "TRANSFORM() does not know the picture function @C" << 8;
     // dates stay within 0001-01-01..9999-12-31, and no count overflows on the way
     QTest::newRow("date + 9.2e18") << "{^2024-01-01} + 9.2e18" << "date out of range" << 0;
@@ -534,6 +537,11 @@ void test_expr::syntax_errors_data()
     QTest::newRow("junk after statement") << "x = 1 2" << true << 6 << "the end of the statement";
     QTest::newRow("bare name") << "x\n" << true << 1 << "'=' or '('";
     QTest::newRow("DIMENSION without size") << "DIMENSION a" << true << 10 << "an array with its dimensions, as a(10) or a(3,2)";
+    QTest::newRow("DIMENSION of no name") << "DIMENSION 5" << true << 10 << "an array name";
+    QTest::newRow("LOCAL of no name") << "LOCAL x, 5" << true << 9 << "a variable name";
+    QTest::newRow("LOCAL of three dimensions") << "LOCAL a(1, 2, 3)" << true << 6 << "a variable name";
+    QTest::newRow("second DIMENSION without size") << "DIMENSION a(2) AS Integer, b" << true << 27
+                                                   << "an array with its dimensions, as a(10) or a(3,2)";
     QTest::newRow("deep parentheses") << QString(300, u'(') + u'1' + QString(300, u')') << false << 100 << "a less deeply nested expression";
     QTest::newRow("endless expression") << QStringLiteral("1") + QStringLiteral("+1").repeated(6000) << false << 5001 << "a shorter expression";
     QTest::newRow("deep IFs") << QStringLiteral("IF .T.\n").repeated(200) << true << 700 << "fewer nested control structures";
@@ -606,6 +614,9 @@ void test_expr::scripts_data()
     QTest::newRow("ALEN") << "DIMENSION a(4,2)\nRETURN ALEN(a, 1) * 100 + ALEN(a, 2) * 10 + ALEN(a)" << "N:428";
     QTest::newRow("LOCAL ARRAY") << "LOCAL ARRAY a(2)\na(2) = 1\nRETURN a(2)" << "N:1";
     QTest::newRow("redimension keeps") << "DIMENSION a(2)\na(1) = 7\nDIMENSION a(5)\nRETURN a(1)" << "N:7";
+    QTest::newRow("DIMENSION list with types") << "DIMENSION a(2) AS Integer, b(2, 3)\nb(2, 3) = 4\nRETURN ALEN(a) + ALEN(b) + b(6)"
+                                               << "N:12";
+    QTest::newRow("STORE to element and name") << "DIMENSION a(2)\nSTORE 3 TO a(2), b\nRETURN a(2) + b" << "N:6";
     QTest::newRow("assign fills array") << "DIME a(2)\nSTOR 1 TO a\nRETU a(1) + a(2)" << "N:2";
     QTest::newRow("element of no array") << "x = 1\nRETURN x[1]" << "!'X' is not an array";
     QTest::newRow("element written to no array") << "x = 1\nx[1] = 2" << "!'X' is not an array";

@@ -91,14 +91,35 @@ private slots:
         QCOMPARE(sal.rows[1].account, QString());
     }
 
+    void amounts_out_of_range_are_reported_data()
+    {
+        // 13 digits of cents go beyond the ten digits a journal amount holds before its point;
+        // the largest amount it holds is read
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("transfers") << s("extrans") << b("Big       9999999999999-\r\nOk        0999999999999");
+        QTest::newRow("supplier postings") << s("exlief") << b("Big       1000000000000 00042\r\nOk        0999999999999-00042");
+        QTest::newRow("deposits") << s("exvzlg") << b("   42          9999999999999 \r\n   43          0999999999999");
+        QTest::newRow("balances") << s("exsaldo") << b("1600    1000000000000-\r\n1700    0999999999999");
+    }
     void amounts_out_of_range_are_reported()
     {
-        // 13 digits of cents go beyond the ten digits a journal amount holds before its point
-        const auto r = read_transfers(b("Big       9999999999999-\r\nOk        0000000000001"));
-        QCOMPARE(r.rows.size(), size_t(1));
-        QCOMPARE(r.rows[0].cents, 1LL);
-        QCOMPARE(r.errors.size(), 1);
-        QVERIFY(r.errors[0].startsWith(s("Zeile 1:")));
+        QFETCH(QString, file);
+        QFETCH(QByteArray, bytes);
+        const auto check = [](const auto& r) {
+            QCOMPARE(r.rows.size(), size_t(1));
+            QCOMPARE(std::llabs(r.rows[0].cents), max_cents);
+            QCOMPARE(r.errors.size(), 1);
+            QVERIFY(r.errors[0].startsWith(s("Zeile 1:")));
+        };
+        if (file == u"extrans")
+            check(read_transfers(bytes));
+        else if (file == u"exlief")
+            check(read_supplier_postings(bytes));
+        else if (file == u"exvzlg")
+            check(read_deposits(bytes));
+        else
+            check(read_balances(bytes));
     }
 
     void match_codes_data()
