@@ -34,7 +34,6 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QImage>
-#include <QPainter>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTableView>
