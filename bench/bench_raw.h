@@ -1,6 +1,8 @@
 // The raw kit of the benchmarks' floors: what a floor may use to do the code's work the best
 // raw way, and nothing of the project (scripts/check-floors holds every *_floor.cpp to it).
 //
+//   raw_handle   an open connection and its prepared statements, closed with it (the base
+//                of the others, and of a floor's own setup of files)
 //   raw_db       a database file opened read-only through the sqlite3 C API
 //   raw_writer   a database file the floor writes
 //   raw_files    one connection per database file of an installation; a read transaction
@@ -110,12 +112,13 @@ long long each_row(sqlite3_stmt* st, F&& row)
     return n;
 }
 
-// A connection of the kit: its statements prepared once and finalized with it.
-class raw_connection {
+// An open sqlite3 connection and the statements prepared on it, finalized and closed with
+// it: what every connection of the kit shares, and a floor's own setup of files builds on.
+class raw_handle {
 public:
-    raw_connection(const raw_connection&) = delete;
-    raw_connection& operator=(const raw_connection&) = delete;
-    ~raw_connection()
+    raw_handle(const raw_handle&) = delete;
+    raw_handle& operator=(const raw_handle&) = delete;
+    ~raw_handle()
     {
         for (sqlite3_stmt* st : statements_)
             sqlite3_finalize(st);
@@ -139,7 +142,32 @@ public:
         if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK)
             qFatal("floor: %s: %s", sql, err ? err : "?");
     }
+    void exec(const QByteArray& sql) { exec(sql.constData()); }
 
+    void reset_all()
+    {
+        for (sqlite3_stmt* st : statements_)
+            sqlite3_reset(st);
+    }
+
+protected:
+    // `file` opened with `flags` (SQLITE_OPEN_NOMUTEX added), waiting up to ten seconds for a
+    // lock.
+    raw_handle(const QString& file, int flags)
+    {
+        if (sqlite3_open_v2(file.toUtf8().constData(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+            qFatal("floor: %s: %s", qPrintable(file), sqlite3_errmsg(db_));
+        sqlite3_busy_timeout(db_, 10000);
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    std::vector<sqlite3_stmt*> statements_;
+};
+
+// A connection of the kit to one file, set up as the table layer sets up its files.
+class raw_connection : public raw_handle {
+public:
     // Runs `work` inside one read transaction (one shared lock and one journal check for all
     // its statements, as the code's reads under one transaction have); every statement the
     // work stepped is reset before the transaction ends.
@@ -171,7 +199,7 @@ public:
     void print_plan(const char* sql)
     {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db_, (QByteArray("EXPLAIN QUERY PLAN ") + sql).constData(), -1, &st, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(handle(), (QByteArray("EXPLAIN QUERY PLAN ") + sql).constData(), -1, &st, nullptr) != SQLITE_OK)
             return;
         std::printf("  plan of %s\n", sql);
         while (sqlite3_step(st) == SQLITE_ROW)
@@ -179,25 +207,11 @@ public:
         sqlite3_finalize(st);
     }
 
-    void reset_all()
-    {
-        for (sqlite3_stmt* st : statements_)
-            sqlite3_reset(st);
-    }
-
 protected:
-    raw_connection(const QString& file, bool writes)
+    raw_connection(const QString& file, bool writes) : raw_handle(file, writes ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY)
     {
-        const int flags = (writes ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
-        if (sqlite3_open_v2(file.toUtf8().constData(), &db_, flags, nullptr) != SQLITE_OK)
-            qFatal("floor: %s: %s", qPrintable(file), sqlite3_errmsg(db_));
-        sqlite3_busy_timeout(db_, 10000);
-        layer_settings(db_, writes);
+        layer_settings(handle(), writes);
     }
-
-private:
-    sqlite3* db_ = nullptr;
-    std::vector<sqlite3_stmt*> statements_;
 };
 
 // A database file the floor reads.

@@ -20,16 +20,11 @@ namespace bench::audit {
 // (the super-journal of a commit across files lies beside it) with the copies attached under
 // the files' names, each in the layer's journal mode, sync and page cache. Transactions are
 // deferred: a file is locked only when it is read or written.
-class floor_files {
+class floor_files : public raw_handle {
 public:
     floor_files(const QString& folder, const std::vector<std::pair<QByteArray, QString>>& files)
+        : raw_handle(scratch(folder), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
     {
-        QDir().mkpath(folder);
-        const QString main = QDir(folder).filePath(QStringLiteral("scratch.db"));
-        QFile::remove(main);
-        if (sqlite3_open_v2(main.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-            qFatal("floor: %s", sqlite3_errmsg(db_));
-        sqlite3_busy_timeout(db_, 10000);
         exec("PRAGMA main.journal_mode = MEMORY; PRAGMA main.synchronous = OFF");
         for (const auto& [name, source] : files) {
             const QString copy = QDir(folder).filePath(QString::fromLatin1(name) + QStringLiteral(".db"));
@@ -40,33 +35,16 @@ public:
             exec("PRAGMA " + name + ".journal_mode = DELETE; PRAGMA " + name + ".synchronous = FULL; PRAGMA " + name + ".cache_size = -16384");
         }
     }
-    ~floor_files()
-    {
-        for (sqlite3_stmt* st : statements_)
-            sqlite3_finalize(st);
-        sqlite3_close(db_);
-    }
-    floor_files(const floor_files&) = delete;
-    floor_files& operator=(const floor_files&) = delete;
-    void exec(const QByteArray& sql)
-    {
-        char* err = nullptr;
-        if (sqlite3_exec(db_, sql.constData(), nullptr, nullptr, &err) != SQLITE_OK)
-            qFatal("floor: %s: %s", sql.constData(), err);
-    }
-    sqlite3_stmt* prepare(const QByteArray& sql)
-    {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v3(db_, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
-            qFatal("floor: %s: %s", sqlite3_errmsg(db_), sql.constData());
-        statements_.push_back(st);
-        return st;
-    }
-    sqlite3* handle() const { return db_; }
 
 private:
-    sqlite3* db_ = nullptr;
-    std::vector<sqlite3_stmt*> statements_;
+    // The scratch main file in `folder`, made anew.
+    static QString scratch(const QString& folder)
+    {
+        QDir().mkpath(folder);
+        const QString main = QDir(folder).filePath(QStringLiteral("scratch.db"));
+        QFile::remove(main);
+        return main;
+    }
 };
 
 // A digest of the rows `sql` gives on `db` (every column as text): equal digests, the same rows.

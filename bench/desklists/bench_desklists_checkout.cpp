@@ -58,48 +58,7 @@ QString s(const char* t) { return QString::fromLatin1(t); }
 const date departure_day = ymd(2030, 6, 10);
 const int stays = 50;
 
-// A read-write connection of the floor to one file.
-class raw_writer {
-public:
-    explicit raw_writer(const QString& file)
-    {
-        if (sqlite3_open_v2(file.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-            qFatal("floor: %s", sqlite3_errmsg(db_));
-        sqlite3_busy_timeout(db_, 2000);
-    }
-    ~raw_writer()
-    {
-        for (sqlite3_stmt* st : statements_)
-            sqlite3_finalize(st);
-        sqlite3_close(db_);
-    }
-    raw_writer(const raw_writer&) = delete;
-    raw_writer& operator=(const raw_writer&) = delete;
-    sqlite3_stmt* prepare(const QByteArray& sql)
-    {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v3(db_, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
-            qFatal("floor: %s: %s", sqlite3_errmsg(db_), sql.constData());
-        statements_.push_back(st);
-        return st;
-    }
-    void exec(const char* sql)
-    {
-        char* err = nullptr;
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK)
-            qFatal("floor: %s: %s", err ? err : "?", sql);
-    }
-    static void run(sqlite3_stmt* st)
-    {
-        if (sqlite3_step(st) != SQLITE_DONE)
-            qFatal("floor: %s", sqlite3_errmsg(sqlite3_db_handle(st)));
-        sqlite3_reset(st);
-    }
-
-private:
-    sqlite3* db_ = nullptr;
-    std::vector<sqlite3_stmt*> statements_;
-};
+using bench::raw_writer;
 
 // A stored value of a column, as the file holds it.
 using cell = bench::written_rows::cell;
@@ -332,7 +291,7 @@ int main(int argc, char** argv)
                     for (size_t c = 0; c < tw.before[k].size(); ++c)
                         written_rows::bind(tw.update, int(c + 1), tw.before[k][c]);
                     sqlite3_bind_int64(tw.update, int(tw.before[k].size() + 1), tw.rows[k].first);
-                    raw_writer::run(tw.update);
+                    bench::run(tw.update);
                 }
             w.exec("COMMIT");
             list.cfrom = true;

@@ -11,8 +11,9 @@
 // - week step: seven days on, refilled and painted; same floor;
 // - sweep: twelve week steps over 92 days, each step timed; same floor;
 // - pending: a refill while the host holds 5,000 room bookings not yet written;
-// - frame: one paint of the bed plan against the same cells painted by hand (fills, the
-//   booked beds' texts, the grid's lines).
+// - frame: one paint of the bed plan's grid against the same cells painted by hand (fills,
+//   the booked beds' texts, the grid's lines; frame_floor.cpp), both pictures compared pixel
+//   for pixel first.
 //
 // HQ_ROOMPLAN_ROOMS=1000 builds the house with that many rooms (the plan at scale: goal 500 ms
 // to open and to refill, the week step's).
@@ -29,11 +30,12 @@
 #include <set>
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QHeaderView>
 #include <QImage>
-#include <QPainter>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 
 #include "fixtures/house_fixture.h"
@@ -47,6 +49,7 @@
 #include "bench_timing.h"
 #include "bench_writer.h"
 #include "bench_raw.h"
+#include "frame_floor.h"
 #include "roomplan_floor.h"
 
 using fixtures::house_fixture;
@@ -118,68 +121,62 @@ void build(house_fixture& h, int rooms)
     }(), heads.total, days.total);
 }
 
-// The frame's floor: the plan's own cells painted by hand, as the plan's delegate paints them
-// (every cell's fill, the text where a bed is booked, in its colour and font) and the grid's
-// lines, from cells read once out of the plan's model, onto a picture of the viewport's size.
-class frame_floor {
-public:
-    explicit frame_floor(QTableView& grid) : size_(grid.viewport()->size()), lines_(grid.showGrid())
-    {
-        const QAbstractItemModel& m = *grid.model();
-        const QRect shown(QPoint(0, 0), size_);
-        for (int r = 0; r < m.rowCount(); ++r) {
-            if (grid.rowViewportPosition(r) > size_.height())
-                break;
-            for (int c = 0; c < m.columnCount(); ++c) {
-                const QModelIndex i = m.index(r, c);
-                const QRect rect = grid.visualRect(i);
-                if (!rect.isValid() || !rect.intersects(shown))
-                    continue;
-                cell x{rect, i.data(Qt::BackgroundRole).value<QColor>(), i.data(Qt::ForegroundRole).value<QColor>(),
-                       i.data(Qt::DisplayRole).toString(), i.data(Qt::FontRole)};
-                cells_.push_back(std::move(x));
-            }
-        }
-        grid_colour_ = QColor(static_cast<QRgb>(grid.style()->styleHint(QStyle::SH_Table_GridLineColor, nullptr, &grid)));
-    }
-    int cells() const { return int(cells_.size()); }
-    void paint()
-    {
-        QImage img(size_, QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::white);
-        QPainter p(&img);
-        for (const cell& x : cells_) {
-            p.fillRect(x.rect, x.bg);
-            if (x.text.isEmpty())
+// The frame the floor paints: the cells the plan's grid shows in its viewport (rectangle, fill,
+// text colour, text, font, as its model gives them and its delegate paints them, the highlight
+// not set), the viewport's base and the grid's lines where the view draws them. Read once,
+// outside the times.
+bench::plan::frame frame_of(QTableView& grid)
+{
+    bench::plan::frame f;
+    QWidget& vp = *grid.viewport();
+    f.size = vp.size();
+    f.base = vp.palette().color(vp.backgroundRole());
+    f.grid = grid.showGrid();
+    QStyleOptionViewItem o;
+    o.initFrom(&grid);
+    f.lines = QColor::fromRgba(static_cast<QRgb>(grid.style()->styleHint(QStyle::SH_Table_GridLineColor, &o, &grid)));
+    const QAbstractItemModel& m = *grid.model();
+    const QRect shown(QPoint(0, 0), f.size);
+    for (int r = 0; r < m.rowCount(); ++r) {
+        const int y = grid.rowViewportPosition(r);
+        if (y >= f.size.height())
+            break;
+        if (grid.isRowHidden(r) || y + grid.rowHeight(r) <= 0)
+            continue;
+        f.bottoms.push_back(y + grid.rowHeight(r) - 1);
+        for (int c = 0; c < m.columnCount(); ++c) {
+            const QModelIndex i = m.index(r, c);
+            const QRect rect = grid.visualRect(i);
+            if (!rect.isValid() || !rect.intersects(shown))
                 continue;
-            p.save();
-            if (x.font.isValid())
-                p.setFont(x.font.value<QFont>());
-            p.setPen(x.fg.isValid() ? x.fg : QColor(0, 0, 0));
-            p.drawText(x.rect.adjusted(2, 0, -1, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, x.text);
-            p.restore();
-        }
-        if (lines_) {
-            p.setPen(grid_colour_);
-            for (const cell& x : cells_) {
-                p.drawLine(x.rect.topRight(), x.rect.bottomRight());
-                p.drawLine(x.rect.bottomLeft(), x.rect.bottomRight());
-            }
+            const QVariant font = i.data(Qt::FontRole);
+            f.cells.push_back({rect, i.data(Qt::BackgroundRole).value<QColor>(), i.data(Qt::ForegroundRole).value<QColor>(),
+                               i.data(Qt::DisplayRole).toString(), font.isValid() ? std::optional(font.value<QFont>()) : std::nullopt});
         }
     }
+    int right = -1;
+    for (int c = 0; c < m.columnCount(); ++c) {
+        const int x = grid.columnViewportPosition(c);
+        if (grid.isColumnHidden(c) || x >= f.size.width() || x + grid.columnWidth(c) <= 0)
+            continue;
+        f.rights.push_back(x + grid.columnWidth(c) - 1);
+        right = std::max(right, f.rights.back());
+    }
+    const int bottom = f.bottoms.empty() ? -1 : f.bottoms.back();
+    f.end = QPoint(std::min(right, f.size.width() - 1), std::min(bottom, f.size.height() - 1));
+    return f;
+}
 
-private:
-    struct cell {
-        QRect rect;
-        QColor bg, fg;
-        QString text;
-        QVariant font;
-    };
-    std::vector<cell> cells_;
-    QSize size_;
-    bool lines_ = false;
-    QColor grid_colour_;
-};
+// A picture as lines of an answer: its size, then a digest of each row of pixels.
+bench::answer pixels_of(const QImage& picture)
+{
+    const QImage img = picture.convertToFormat(QImage::Format_ARGB32);
+    bench::answer a;
+    a.row("size", img.width(), img.height());
+    for (int y = 0; y < img.height(); ++y)
+        a.row(y, QCryptographicHash::hash(QByteArrayView(img.constScanLine(y), img.bytesPerLine()), QCryptographicHash::Sha1).toHex());
+    return a;
+}
 
 void report(const char* name, const std::vector<double>& plan, const std::vector<double>& floor)
 {
@@ -365,11 +362,13 @@ int main(int argc, char** argv)
         hq.revert_all();
     }
 
-    // One frame: the bed plan against its own cells painted by hand.
+    // One frame: the bed plan against its own cells painted by hand; both pictures the same
+    // pixel for pixel first.
     if (wanted("frame")) {
         host.show();
         paint(host);
-        frame_floor cells(*grid);
+        const bench::plan::frame cells = frame_of(*grid);
+        bench::expect_same("frame", pixels_of(grid->viewport()->grab().toImage()), pixels_of(bench::plan::paint_frame(cells)));
         p.clear();
         f.clear();
         for (int r = 0; r < 21; ++r) {
@@ -377,10 +376,10 @@ int main(int argc, char** argv)
             grid->viewport()->grab();
             p.push_back(ms_since(t));
             t = std::chrono::steady_clock::now();
-            cells.paint();
+            bench::plan::paint_frame(cells);
             f.push_back(ms_since(t));
         }
-        std::printf("cells in the frame: %d\n", cells.cells());
+        std::printf("cells in the frame: %zu\n", cells.cells.size());
         report("frame", p, f);
     }
     return 0;

@@ -4,10 +4,12 @@
 //   showing the same first page of the list from the same file (the list's rows and their
 //   stored texts compared first);
 //   a hidden instance reused (record, navigation, path), against the two keyed reads of the
-//   same head and path through the sqlite3 file;
+//   same head and path through the sqlite3 C API (reuse_floor.cpp; the head's and path's
+//   stored texts compared with the form's first);
 //   the billing page's first paint on a bill of 400 lines (the page made, its bills and lines
 //   read, the grid painted), against a QTableView over QSqlQueryModel painting the same
-//   400 lines from the same file.
+//   400 lines from the same file (billing_floor.cpp; the page's lines and their stored texts
+//   compared with the floor's first).
 // The rounds run both sides in turn; each line gives the medians and the median of the
 // per-round ratios.
 #include <algorithm>
@@ -20,12 +22,12 @@
 
 #include <QApplication>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QTemporaryDir>
 
 #include "data/schema_loader.h"
+#include "framework/forms/form_page.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvgrid.h"
@@ -36,10 +38,13 @@
 #include "platform/db/schema.h"
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
+#include "reservation/billing/billing_page.h"
 #include "reservation/form/s_reser.h"
 #include "reservation/reservation_forms.h"
 #include "bench_raw.h"
 #include "bench_timing.h"
+#include "billing_floor.h"
+#include "reuse_floor.h"
 
 namespace {
 
@@ -53,6 +58,8 @@ constexpr int nights = 3;
 constexpr int rounds = 7;
 constexpr int reuses = 50;
 constexpr int bill_lines = 400;
+// The billing page among the form's pages.
+constexpr int billing_page_number = 11;
 
 QString ident_of(int n) { return QStringLiteral("B%1").arg(n, 16, 10, QChar(u'0')); }
 
@@ -132,7 +139,7 @@ QString bill_sql()
 // its rows (at most `rows`), and cell by cell where the file keeps the text the grid shows
 // (texts and codes; dates and numbers are stored as day numbers and mantissas, which the
 // plain view shows raw).
-void same_texts(const char* name, const QAbstractItemModel& shown, const QSqlQueryModel& floor, int rows)
+void same_texts(const char* name, const QAbstractItemModel& shown, const QAbstractItemModel& floor, int rows)
 {
     bench::answer by_form, by_floor;
     by_form.row("rows", std::min(shown.rowCount(), rows));
@@ -147,6 +154,26 @@ void same_texts(const char* name, const QAbstractItemModel& shown, const QSqlQue
             by_floor.row(row, c, stored.toString().trimmed());
         }
     bench::expect_same(name, by_form, by_floor);
+}
+
+// The character fields of the table `c` reads, by name: what a stored row and the cursor's
+// row both give as the same text.
+std::vector<QByteArray> text_fields(const db::cursor& c)
+{
+    std::vector<QByteArray> out;
+    for (const db::field_def& f : c.def().fields())
+        if (f.type == xbase::kind::text)
+            out.push_back(f.name.toUtf8());
+    return out;
+}
+
+// The row `c` stands on as the floor gives a stored row: "<table>|<field>|<text>".
+bench::answer stored_texts(const db::cursor& c, const std::vector<QByteArray>& fields)
+{
+    bench::answer a;
+    for (const QByteArray& f : fields)
+        a.row(c.def().name(), f, c.text(QString::fromUtf8(f)));
+    return a;
 }
 
 int main(int argc, char** argv)
@@ -222,6 +249,66 @@ int main(int argc, char** argv)
     std::unique_ptr<reservation::s_reser> hidden(
         dynamic_cast<reservation::s_reser*>(forms::form_registry::make(QStringLiteral("s_reser"), args)));
     hidden->btns->navrefresh();
+    const auto reuse = [&](long long rec) {
+        hidden->setmode(0);
+        hidden->recno(int(rec));
+        hidden->btns->leave_ends(true);
+        hidden->btns->navrefresh(false, true);
+        hidden->path(1);
+    };
+    bench::reser::reuse_floor reused(inst->database_file(QStringLiteral("hqvar")));
+    {
+        // the same answer: the head and path the reused form stands on, their stored texts
+        // field by field, against the floor's keyed reads of the same record
+        const std::vector<QByteArray> head_texts = text_fields(hidden->session().at(QStringLiteral("s_reser")));
+        const std::vector<QByteArray> path_texts = text_fields(hidden->session().at(QStringLiteral("s_reser_p")));
+        bench::answer by_form, by_floor;
+        for (long long rec : {1LL, 2LL, 4'999LL, (long long)reservations}) {
+            reuse(rec);
+            by_form.append(stored_texts(hidden->session().at(QStringLiteral("s_reser")), head_texts));
+            by_form.append(stored_texts(hidden->session().at(QStringLiteral("s_reser_p")), path_texts));
+            by_floor.append(reused.fields(rec, head_texts, path_texts));
+        }
+        bench::expect_same("a hidden one reused", by_form, by_floor);
+    }
+    // The bill's grid of lines as the billing page of `f` shows it.
+    const auto bill_grid = [](nelvform& f) -> QAbstractItemView* {
+        auto* page = forms::find_page<reservation::billing_page>(f);
+        return page ? page->findChild<QAbstractItemView*>(QStringLiteral("i_grid1")) : nullptr;
+    };
+    // The billing page's first paint: the form on reservation 1, then `shown` on it.
+    const auto bill_page = [&](const std::function<void(reservation::s_reser&)>& shown) {
+        std::unique_ptr<nelvform> f(forms::form_registry::make(QStringLiteral("s_reser"), args));
+        auto* r = dynamic_cast<reservation::s_reser*>(f.get());
+        f->resize(980, 640);
+        f->show();
+        r->btns->navrefresh();
+        r->ident(ident_of(1));
+        shown(*r);
+        f->close();
+    };
+    bench::reser::billing_floor billed(inst->database_file(QStringLiteral("hqvar")), bill_sql(), QSize(900, 460));
+    if (!billed.ok()) {
+        std::printf("cannot open the file for the billing page's floor\n");
+        return 1;
+    }
+    bill_page([&](reservation::s_reser& r) {
+        // the same answer: the lines the page's grid holds and their texts where the file
+        // stores them, against the floor's model of the bill's lines
+        r.reser_pages()->set_active_page(billing_page_number);
+        QAbstractItemView* grid = bill_grid(r);
+        if (!grid) {
+            std::printf("the billing page has no grid of lines\n");
+            std::exit(1);
+        }
+        grid->viewport()->grab();
+        // the grid reads its rows a page at a time as it is scrolled: all of them, to compare
+        QAbstractItemModel& lines = *grid->model();
+        while (lines.canFetchMore({}))
+            lines.fetchMore({});
+        billed.paint();
+        same_texts("billing page first paint", lines, billed.model(), bill_lines);
+    });
     for (int round = 0; round < rounds; ++round) {
         // --- a new instance to its first painted list --------------------------------------
         double form = ms([&] {
@@ -245,63 +332,25 @@ int main(int argc, char** argv)
         record("a new instance to its first painted list", form, floor);
 
         // --- a hidden instance reused: record, navigation, path ---------------------------
-        std::vector<int> recs;
+        std::vector<long long> recs;
         for (int i = 0; i < reuses; ++i)
-            recs.push_back(int(1 + pick() % reservations));
+            recs.push_back(1 + pick() % reservations);
         form = ms([&] {
-            for (int rec : recs) {
-                hidden->setmode(0);
-                hidden->recno(rec);
-                hidden->btns->leave_ends(true);
-                hidden->btns->navrefresh(false, true);
-                hidden->path(1);
-            }
+            for (long long rec : recs)
+                reuse(rec);
         }) / reuses;
-        floor = ms([&] {
-            QSqlQuery head(sql), path(sql);
-            head.prepare(QStringLiteral("SELECT * FROM s_reser WHERE _recno = ?"));
-            path.prepare(QStringLiteral("SELECT * FROM s_reser_p WHERE _del = 0 AND org = ? AND firm = ? AND ident = ? AND position = 1"));
-            for (int rec : recs) {
-                head.addBindValue(rec);
-                head.exec();
-                head.next();
-                path.addBindValue(head.value(QStringLiteral("org")));
-                path.addBindValue(head.value(QStringLiteral("firm")));
-                path.addBindValue(head.value(QStringLiteral("ident")));
-                path.exec();
-                path.next();
-            }
-        }) / reuses;
+        floor = ms([&] { reused.read(recs); }) / reuses;
         record("a hidden one reused (recno, navrefresh, path)", form, floor);
 
         // --- the billing page's first paint on a bill of 400 lines ------------------------
-        {
-            std::unique_ptr<nelvform> f(forms::form_registry::make(QStringLiteral("s_reser"), args));
-            auto* r = dynamic_cast<reservation::s_reser*>(f.get());
-            f->resize(980, 640);
-            f->show();
-            r->btns->navrefresh();
-            r->ident(ident_of(1));
+        bill_page([&](reservation::s_reser& r) {
             form = ms([&] {
-                r->reser_pages()->set_active_page(11);
-                if (QWidget* g = f->findChild<QWidget*>(QStringLiteral("i_grid1")))
-                    static_cast<QAbstractScrollArea*>(g)->viewport()->grab();
+                r.reser_pages()->set_active_page(billing_page_number);
+                if (QAbstractItemView* g = bill_grid(r))
+                    g->viewport()->grab();
             });
-            if (db::cursor* w = r->session().find(QStringLiteral("w_journal")); !w || w->reccount() != bill_lines)
-                std::printf("the billing page did not show the bill's %d lines\n", bill_lines);
-            f->close();
-        }
-        floor = ms([&] {
-            QTableView view;
-            QSqlQueryModel model;
-            model.setQuery(bill_sql(), sql);
-            while (model.canFetchMore())
-                model.fetchMore();
-            view.setModel(&model);
-            view.resize(900, 460);
-            view.show();
-            view.viewport()->grab();
         });
+        floor = ms([&] { billed.paint(); });
         record("billing page first paint, 400 lines", form, floor);
     }
     for (const auto& [name, r] : ratio)
