@@ -127,10 +127,10 @@ std::vector<meal_plan::row> meal_plan::rows(db::session& s_, nelv* n, const fram
         r.text2 = window_text;
         return r;
     };
+    const QString no_ident(ident_width, u' '), blank_type(type_width, u' ');
     for (int i = 0; i <= nights; ++i)
-        add_row(sum_row(first.add_days(i), QString(6, u' '), true));
-    add_row(total_row(QString(6, u' ')));
-    const QString no_ident(17, u' '), blank_type(6, u' ');
+        add_row(sum_row(first.add_days(i), blank_type, true));
+    add_row(total_row(blank_type));
     const QString total_key = u'1' + QString(8, u' ') + QStringLiteral("1 ") + no_ident;
 
     struct head {
