@@ -86,7 +86,7 @@ const f_hq_price_record* price_agreement(const std::vector<f_hq_price_record>& r
 
 void f_hq::invoicegetrate()
 {
-    rateentry = QString(8, u' ');
+    rateentry = s_.padded(QStringLiteral("s_guest_p"), QStringLiteral("ratecode"), {});
     if (!ctx_->form_is("s_reser"))
         return;
     const QString guarantee = ctx_->s_reser().text(QStringLiteral("guarantee"));

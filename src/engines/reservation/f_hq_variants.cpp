@@ -186,10 +186,11 @@ QString f_hq::invoicearticle(const QString& mode_in, const date& day, const deci
     const QString vkey = framework::house_key(org, firm).key() + article + rule;
     auto read = [&] {
         std::vector<std::pair<QString, QString>> out;
+        const int code_width = s_.width_of(QStringLiteral("s_article_p"), QStringLiteral("code"));
         s_.read_rows(QStringLiteral("SELECT code, article_n FROM s_article_p WHERE org = ? AND firm = ? AND article = ? "
                                     "AND newcode = ? ORDER BY code"),
                      {org, firm, article, rule}, [&](const std::vector<xbase::value>& r) {
-                         out.emplace_back(xbase::padr(r[0].is_text() ? r[0].text() : QString(), 5),
+                         out.emplace_back(xbase::padr(r[0].is_text() ? r[0].text() : QString(), code_width),
                                           r[1].is_text() ? r[1].text() : QString());
                          return true;
                      });
@@ -339,7 +340,7 @@ QString f_hq::invoicearticle(const QString& mode_in, const date& day, const deci
     QString out;
     if (result && !blank(*result))
         out = *result;
-    else if (auto any = exact(QString(5, u' ')); any && !blank(*any))
+    else if (auto any = exact(s_.padded(QStringLiteral("s_article_p"), QStringLiteral("code"), {})); any && !blank(*any))
         out = *any;
     else
         out = article;
