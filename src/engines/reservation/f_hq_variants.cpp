@@ -1,9 +1,7 @@
 // f_hq: the article chain of the automatic invoice (variants, split articles), the variant
 // rules of an article, the first-day rule and the package admission test.
-#include "engines/availability/fb_config.h"
 #include "engines/common/code_control.h"
 #include "engines/common/dated_values.h"
-#include "engines/common/row_fields.h"
 #include "engines/reservation/f_hq.h"
 #include "engines/reservation/f_hq_run.h"
 #include "framework/globals.h"
@@ -13,10 +11,8 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-using engines::availability::fb_config;
 using engines::common::dated_values;
 using engines::reservation::blank;
-using engines::common::row_fields;
 using xbase::date;
 using xbase::decimal;
 
