@@ -18,7 +18,6 @@
 #include "framework/forms/nelvoptiongroup.h"
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
-#include "framework/house_key.h"
 #include "guests/guest_services.h"
 #include "guests/m_pca.h"
 #include "guests/s_guest.h"
@@ -583,7 +582,8 @@ void address_page::search_duplicates()
         const bool first_by_sound = sound && first.size() > 2;
         // With both codes sought the post code follows them in the tag: the range is the
         // guests of that post code, read from the index, however many share the codes.
-        const QString prefix = framework::house_key(org, firm).key() + QString(10, u' ') +
+        // The prefix: the house, a blank master (no guest's contact), then the codes.
+        const QString prefix = look->key_of({org, firm, xbase::value(QString())}) +
                                (sound ? xbase::soundex(last) + (first_by_sound ? xbase::soundex(first) + zip : QString()) : search);
         struct cand {
             std::vector<xbase::value> row;

@@ -349,9 +349,8 @@ void m_import::nation2_left()
 {
     // a nationality that is not in its list (or none) empties the nation code
     const QString nationality = box_text(s("nation2")).trimmed();
-    const QString code =
-        !nationality.isEmpty() && nelv1.code(s("nation2"), xbase::value(nationality)) ? nelv1.control().left(3) : QString(3, u' ');
-    set_box(s("nation1"), code);
+    const bool known = !nationality.isEmpty() && nelv1.code(s("nation2"), xbase::value(nationality));
+    set_box(s("nation1"), session().padded(s("s_guest"), s("nation1"), known ? nelv1.control().left(3) : QString()));
     nation_changed();
     one_line();
 }

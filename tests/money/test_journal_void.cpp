@@ -498,9 +498,19 @@ private slots:
 
     // An accounting transaction against a reservation: the storno takes the reservation's
     // next bill number; a payment on the open-credit account lowers the open credit, one on
-    // the advance-payment account of a head of payments only the advance payment.
+    // the advance-payment account of a head of payments only the advance payment, whose
+    // currency goes with the last of it.
+    void accounting_against_a_reservation_data()
+    {
+        QTest::addColumn<int>("advance");
+        QTest::addColumn<QString>("reservation");
+        QTest::newRow("advance raised") << 10 << s("5:30:40:EUR");
+        QTest::newRow("advance paid back whole") << -30 << s("5:30:0:");
+    }
     void accounting_against_a_reservation()
     {
+        QFETCH(int, advance);
+        QFETCH(QString, reservation);
         void_desk d({{s("account_c"), s("1600")}, {s("account_p"), s("1700")}});
         const QString id = s("RES2");
         d.fx.reservation(id, s("4712"), s("G2"),
@@ -508,12 +518,12 @@ private slots:
         d.head(id, 2, 30, 70, {{s("transact"), s("35")}, {s("jpamount1"), dec("-30")}, {s("jpamount2"), dec("30")}});
         d.line(id, 2, {{s("jtype"), s("P")}, {s("account_j"), s("1600")}, {s("amount"), dec("20")}, {s("eamount"), dec("20")},
                        {s("jben_date"), ymd(2030, 6, 9)}});
-        d.line(id, 2, {{s("jtype"), s("P")}, {s("account_j"), s("1700")}, {s("amount"), dec("10")}, {s("eamount"), dec("10")},
-                       {s("jben_date"), ymd(2030, 6, 9)}});
+        d.line(id, 2, {{s("jtype"), s("P")}, {s("account_j"), s("1700")}, {s("amount"), xbase::decimal(advance)},
+                       {s("eamount"), xbase::decimal(advance)}, {s("jben_date"), ymd(2030, 6, 9)}});
         const void_outcome o = d.run(id, 2);
         QVERIFY2(o, qPrintable(why(o)));
         QCOMPARE(o.storno_jnumber, 5);
-        QCOMPARE(stored(d.ss, s("SELECT jnumber, creditopen, pinad, pinadc FROM s_reser")), s("5:30:40:EUR"));
+        QCOMPARE(stored(d.ss, s("SELECT jnumber, creditopen, pinad, pinadc FROM s_reser")), reservation);
         QCOMPARE(stored(d.ss, s("SELECT jnumber, jstate, jpamount1, jpamount2, jmatch FROM s_jhead ORDER BY jnumber")),
                  s("2:9:-30:30:*2 5:3:30:-30:*5/*2"));
     }

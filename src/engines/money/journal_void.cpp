@@ -570,7 +570,7 @@ void journal_void::write_storno(storno_job& k, const desk_numbers& nb, const xba
                     pinadc = head_currency;
                 pinad = pinad - convert(-before, pinadc);
                 if (pinad.is_zero())
-                    pinadc = QString(4, u' ');
+                    pinadc = reser.padded(s("pinadc"), {});
             }
         }
     }
@@ -586,7 +586,7 @@ void journal_void::write_storno(storno_job& k, const desk_numbers& nb, const xba
                 pinadc = head_currency;
             pinad = pinad - decimal(m.prepaid) * convert(A, pinadc);
             if (pinad.is_zero())
-                pinadc = QString(4, u' ');
+                pinadc = reser.padded(s("pinadc"), {});
         }
     }
     if (reser_recno) {

@@ -17,6 +17,7 @@
 #include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
+#include "platform/db/error.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
@@ -64,14 +65,28 @@ decimal pax_of(const QString& room)
 
 }  // namespace
 
+const f_hq::invoice_run::key_widths& f_hq::invoice_run::widths()
+{
+    static const key_widths w = [] {
+        const key_widths d{data::schema_loader::declared_width(QStringLiteral("s_journal"), QStringLiteral("article")),
+                           data::schema_loader::declared_width(QStringLiteral("s_journal"), QStringLiteral("room"))};
+        if (d.article + d.room + 3 > int(std::size(position_key{}.text)))
+            throw db::error(db::errc::usage, QStringLiteral("s_journal"), {},
+                            QStringLiteral("a run's position key holds no article of %1 and room of %2").arg(d.article).arg(d.room));
+        return d;
+    }();
+    return w;
+}
+
 QString f_hq::invoice_run::key(const date& d, const QString& article, const QString& room, int position)
 {
     // Made for every position of a run and every line it compares with: written into one
-    // text of its final length (the day, the article in 8, the room in 10, the number in 3).
-    // The day is its day number in 8 digits (8 blanks when empty), which orders as the date
-    // does and is written without working out year, month and day.
+    // text of its final length (the day, the article and the room in their widths, the number
+    // in 3). The day is its day number in 8 digits (8 blanks when empty), which orders as the
+    // date does and is written without working out year, month and day.
+    const key_widths& w = widths();
     QString k;
-    k.reserve(29);
+    k.reserve(8 + w.article + w.room + 3);
     if (d.empty()) {
         k.append(QString(8, u' '));
     } else {
@@ -87,8 +102,8 @@ QString f_hq::invoice_run::key(const date& d, const QString& article, const QStr
         for (int i = n; i < width; ++i)
             k += u' ';
     };
-    part(article, 8);
-    part(room, 10);
+    part(article, w.article);
+    part(room, w.room);
     if (position >= 0 && position <= 999) {
         const QString digits = QString::number(position);
         for (int i = int(digits.size()); i < 3; ++i)
@@ -103,6 +118,7 @@ QString f_hq::invoice_run::key(const date& d, const QString& article, const QStr
 f_hq::invoice_run::position_key f_hq::invoice_run::key_of(const date& d, const QString& article, const QString& room, int position)
 {
     // The same parts as key(): texts cut or padded with blanks, the number right-aligned.
+    const key_widths& w = widths();
     position_key k;
     k.day = d.empty() ? -1 : d.jdn();
     auto part = [&k](int at, const QString& s, int width) {
@@ -110,14 +126,15 @@ f_hq::invoice_run::position_key f_hq::invoice_run::key_of(const date& d, const Q
         std::copy_n(reinterpret_cast<const char16_t*>(s.constData()), n, k.text + at);
         std::fill(k.text + at + n, k.text + at + width, u' ');
     };
-    part(0, article, 8);
-    part(8, room, 10);
+    part(0, article, w.article);
+    part(w.article, room, w.room);
+    const int number_at = w.article + w.room;
     if (position >= 0 && position <= 999) {
         int n = position;
-        for (int i = 20; i >= 18; --i, n /= 10)
-            k.text[i] = i == 20 || n > 0 ? char16_t(u'0' + n % 10) : u' ';
+        for (int i = number_at + 2; i >= number_at; --i, n /= 10)
+            k.text[i] = i == number_at + 2 || n > 0 ? char16_t(u'0' + n % 10) : u' ';
     } else {
-        part(18, row_fields::str(decimal(position), 3), 3);
+        part(number_at, row_fields::str(decimal(position), 3), 3);
     }
     return k;
 }
@@ -162,8 +179,9 @@ f_hq_wanted& f_hq::invoice_run::at(const date& d, const QString& article, const 
         f_hq_wanted w;
         w.jben_date = d;
         // the key holds them padded already
-        w.article = shared_text(k.text, 8);
-        w.room = shared_text(k.text + 8, 10);
+        const key_widths& kw = widths();
+        w.article = shared_text(k.text, kw.article);
+        w.room = shared_text(k.text + kw.article, kw.room);
         w.position = position;
         rows.push_back(std::move(w));
     }
@@ -580,7 +598,8 @@ bool f_hq::invoice()
 
         // What the engine wrote before is subtracted.
         const auto tax_code = control_of(QStringLiteral("tax"), QStringLiteral("1"));
-        const QString tax_article = tax_code ? engines::common::code_control::mid(*tax_code, 1, 8) : QString(8, u' ');
+        const QString tax_article =
+            journal.padded(QStringLiteral("article"), tax_code ? engines::common::code_control::mid(*tax_code, 1, 8) : QString());
         // A generating run leaves the lines' quantities, amounts and states as they are while
         // it subtracts, so its walk over them also sums the balancing positions.
         balance_sums balance;

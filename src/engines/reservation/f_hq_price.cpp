@@ -3,7 +3,6 @@
 // marked day.
 #include <algorithm>
 
-#include "engines/availability/fb_config.h"
 #include "engines/common/code_control.h"
 #include "engines/common/code_slots.h"
 #include "engines/common/dated_values.h"
@@ -21,7 +20,6 @@
 #include "platform/db/session.h"
 #include "platform/xbase/convert.h"
 
-using engines::availability::fb_config;
 using engines::common::dated_values;
 using engines::reservation::blank;
 using engines::common::row_fields;
@@ -86,7 +84,7 @@ const f_hq_price_record* price_agreement(const std::vector<f_hq_price_record>& r
 
 void f_hq::invoicegetrate()
 {
-    rateentry = QString(8, u' ');
+    rateentry = s_.padded(QStringLiteral("s_guest_p"), QStringLiteral("ratecode"), {});
     if (!ctx_->form_is("s_reser"))
         return;
     const QString guarantee = ctx_->s_reser().text(QStringLiteral("guarantee"));

@@ -30,8 +30,8 @@
 // One wanted position (a row of w_invoice).
 struct f_hq_wanted {
     xbase::date jben_date;
-    QString article;  // 8 characters
-    QString room;     // 10 characters
+    QString article;  // padded to the journal's article width
+    QString room;     // padded to the journal's room width
     int position = 0;
     xbase::decimal jquantity, arrivals, pricea, amount, pricea2;
     QString discount, pricec, info;
@@ -57,11 +57,12 @@ struct f_hq::gp_row {
 
 struct f_hq::invoice_run {
     // A position's key as the run looks it up for every position and every line: the day
-    // number (-1 when empty), the article in 8, the room in 10 and the number in 3
-    // characters, as key() writes them, held without a text of its own.
+    // number (-1 when empty), the article and the room in their widths and the number in 3
+    // characters, as key() writes them, held without a text of its own. The text's room
+    // fills the six words the hash reads; the characters past the number stay 0.
     struct position_key {
         long long day = -1;
-        char16_t text[21] = {};
+        char16_t text[24] = {};
         bool operator==(const position_key& o) const
         {
             return day == o.day && std::equal(std::begin(text), std::end(text), std::begin(o.text));
@@ -112,7 +113,7 @@ struct f_hq::invoice_run {
         };
         static std::uint64_t hash(const position_key& k) noexcept
         {
-            // the key's 42 bytes of text as five words and the last two bytes, with the day
+            // the key's 48 bytes of text as six words, with the day
             std::uint64_t w[6] = {};
             std::memcpy(w, k.text, sizeof k.text);
             std::uint64_t h = std::uint64_t(k.day) * 0x9E3779B97F4A7C15ull;
@@ -177,6 +178,12 @@ struct f_hq::invoice_run {
     QString spare;
     const QString& shared_text(const char16_t* text, qsizetype size);
 
+    // The widths of a position's article and room: those s_journal declares, read once (a
+    // declaration too wide for the position key's text throws db::error).
+    struct key_widths {
+        int article = 0, room = 0;
+    };
+    static const key_widths& widths();
     static QString key(const xbase::date& d, const QString& article, const QString& room, int position);
     static position_key key_of(const xbase::date& d, const QString& article, const QString& room, int position);
     f_hq_wanted& at(const xbase::date& d, const QString& article, const QString& room, int position, bool& added);

@@ -1,9 +1,7 @@
 // f_hq: the article chain of the automatic invoice (variants, split articles), the variant
 // rules of an article, the first-day rule and the package admission test.
-#include "engines/availability/fb_config.h"
 #include "engines/common/code_control.h"
 #include "engines/common/dated_values.h"
-#include "engines/common/row_fields.h"
 #include "engines/reservation/f_hq.h"
 #include "engines/reservation/f_hq_run.h"
 #include "framework/globals.h"
@@ -13,10 +11,8 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
 
-using engines::availability::fb_config;
 using engines::common::dated_values;
 using engines::reservation::blank;
-using engines::common::row_fields;
 using xbase::date;
 using xbase::decimal;
 
@@ -186,10 +182,11 @@ QString f_hq::invoicearticle(const QString& mode_in, const date& day, const deci
     const QString vkey = framework::house_key(org, firm).key() + article + rule;
     auto read = [&] {
         std::vector<std::pair<QString, QString>> out;
+        const int code_width = s_.width_of(QStringLiteral("s_article_p"), QStringLiteral("code"));
         s_.read_rows(QStringLiteral("SELECT code, article_n FROM s_article_p WHERE org = ? AND firm = ? AND article = ? "
                                     "AND newcode = ? ORDER BY code"),
                      {org, firm, article, rule}, [&](const std::vector<xbase::value>& r) {
-                         out.emplace_back(xbase::padr(r[0].is_text() ? r[0].text() : QString(), 5),
+                         out.emplace_back(xbase::padr(r[0].is_text() ? r[0].text() : QString(), code_width),
                                           r[1].is_text() ? r[1].text() : QString());
                          return true;
                      });
@@ -339,7 +336,7 @@ QString f_hq::invoicearticle(const QString& mode_in, const date& day, const deci
     QString out;
     if (result && !blank(*result))
         out = *result;
-    else if (auto any = exact(QString(5, u' ')); any && !blank(*any))
+    else if (auto any = exact(s_.padded(QStringLiteral("s_article_p"), QStringLiteral("code"), {})); any && !blank(*any))
         out = *any;
     else
         out = article;

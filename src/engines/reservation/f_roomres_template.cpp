@@ -46,7 +46,8 @@ bool f_roomres::template_check(QString& name)
         nelv* n = ctx_.config();
         if (!code.isNull() && n && n->code(QStringLiteral("guestcode"), xbase::value(code))) {
             const bool priv = ctx_.s_reser_p().logical(QStringLiteral("private"));
-            by_code = engines::common::guestcode_control(n->control()).room_template(priv) + QString(10, u' ');
+            by_code = s.padded(QStringLiteral("s_roompa"), QStringLiteral("descript"),
+                               engines::common::guestcode_control(n->control()).room_template(priv));
         }
     }
 

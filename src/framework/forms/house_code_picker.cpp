@@ -25,7 +25,8 @@ house_code_picker::house_code_picker(const QString& name, const QString& org_inp
 QString house_code_picker::shown_org() const
 {
     forms::form_control* o = forms::find_control(form(), org_input_);
-    return o ? xbase::padr(o->display_text().left(3), 3) : QString(3, u' ');
+    // the house's org as s_firm keys it
+    return framework::house_key(o ? o->display_text() : QString(), {}).org();
 }
 
 QString house_code_picker::house_name(const QString& org, const QString& firm) const

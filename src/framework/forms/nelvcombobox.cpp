@@ -123,7 +123,9 @@ void nelvcombobox::fill()
     nelvform* f = form();
     if (!f)
         return;
-    QString prefix = QString(10, u' ');
+    // a chained picker without its sibling lists the codes that begin with blanks
+    static const QString blank_code = data::schema_loader::blank_of(QStringLiteral("c_code"), QStringLiteral("code"));
+    QString prefix = blank_code;
     int length = 0;
     if (selectfieldlength > 0) {
         if (forms::form_control* s = forms::find_control(parentWidget(), selectfield))
@@ -198,7 +200,7 @@ void nelvcombobox::empty_dependent()
     if (!f || xbase::alltrim(selectrefreshfield).isEmpty())
         return;
     if (auto* dep = dynamic_cast<nelvcombobox*>(forms::find_control(f, xbase::alltrim(selectrefreshfield)))) {
-        dep->set_value(xbase::value(QString(15, u' ')));
+        dep->set_value(xbase::value(QString()));
         dep->fill();
         if (auto* d = dynamic_cast<nelvdescript*>(forms::find_control(f, QStringLiteral("d_") + dep->field())))
             d->set_value(xbase::value(QString()));

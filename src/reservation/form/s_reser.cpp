@@ -332,7 +332,7 @@ void s_reser::open_tables()
         db::cursor* house = s.find(QStringLiteral("s_firm"));
         head.set_relation(*g, [house](const db::cursor& r) {
             const QString gf = house && !house->eof() ? framework::house_key::of_row(*house, "orgc", "firmc").key()
-                                                      : QString(6, u' ');
+                                                      : framework::house_key().key();
             return xbase::value(gf + r.text(QStringLiteral("guest_r")));
         });
         open_table(QStringLiteral("s_guest"), QStringLiteral("s_guestl"), QStringLiteral("lkey"));

@@ -187,6 +187,26 @@ private slots:
         QVERIFY(!org->in_error());
     }
 
+    // A chained picker whose sibling the form lacks lists the codes under a blank prefix of
+    // its prefix length, however long that is within the code's width.
+    void chained_picker_without_its_sibling()
+    {
+        fixture::forms_installation fx;
+        const QString blanks(11, u' ');
+        fx.code("firm", blanks + QStringLiteral(" A1"));
+        fx.code("firm", blanks.left(10) + QStringLiteral("X B1"));  // under ten blanks only
+        fx.code("firm", QStringLiteral("001 C1"));
+        nelvform f(QStringLiteral("s_room"));
+        f.lorgfirm = false;
+        f.open_table(QStringLiteral("t_room")).append();
+        auto* firm = new nelvcombobox(QStringLiteral("i_firm"), &f);
+        firm->selectfield = QStringLiteral("i_org");
+        firm->selectfieldlength = 11;
+        f.start();
+        f.refresh_form();
+        QCOMPARE(firm->codes(), QStringList{"A1"});
+    }
+
     void page_frame_pages_data()
     {
         QTest::addColumn<QString>("disabled");
