@@ -230,8 +230,9 @@ void f_hq::invoicegetprice(const QString& alias_in)
                 return *r;
             return std::nullopt;
         };
+        // the guest category only when no owner before it prices the article
         const auto chosen = gp::choose(s_, valid, reser.text(QStringLiteral("guest_r")), art, rateentry,
-                                       invoicegetguesttype());
+                                       [this] { return invoicegetguesttype(); });
         if (chosen) {
             gp_->owner = chosen->owner;
             gp_->row = chosen->row;
