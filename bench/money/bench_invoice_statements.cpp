@@ -12,7 +12,8 @@
 //              the same file (statement_floor.cpp); the bills compared first.
 //              Goal: ratio at most 1.5.
 //
-// Output:  statement 500 (<heads> heads): layer <ms> ms, raw <ms> ms, ratio R   (interleaved, median of 9 rounds)
+// Output:  statement 500 (<heads> heads): layer <ms> ms, raw <ms> ms, ratio R   (interleaved, median of 9 rounds;
+//          HQ_BENCH_ROUNDS=n runs n, for a profiler)
 #include <cstdio>
 
 #include <QCoreApplication>
@@ -98,7 +99,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const QByteArray name = QByteArrayLiteral("statement ") + QByteArray::number(bills) + " (" + QByteArray::number(heads) + " heads)";
-    bench::compare(name.constData(), layer, direct);
+    const int rounds = qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS");
+    bench::compare(name.constData(), layer, direct, rounds > 0 ? rounds : 9);
     return 0;
 }
 

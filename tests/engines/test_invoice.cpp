@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include "engine_desk.h"
 #include "engines/common/dated_values.h"
@@ -1274,6 +1275,9 @@ void test_invoice::price_cascade()
     db::cursor& j = d.c("s_journal");
     QVERIFY(d.c("s_jhead").seek(d.key(R1) + s("   1")));
     QVERIFY(j.seek(d.key(R1) + s("   1")));
+    // the configuration (the guarantee's rate code, the exchange rate) is never read while
+    // the price's data holds the later file locked
+    QTest::failOnWarning(QRegularExpression(s("was read in a read transaction of")));
     d.hq->invoicegetprice(s("s_journal"));
     QCOMPARE(j.get(s("pricea")).number().rescale(2).to_qstring() + u'/' + num(j.get(s("jdiscount")).number()), expected);
 }

@@ -250,11 +250,18 @@ void test_guest_prices::valid_row_and_choice()
         return std::nullopt;
     };
     for (const gp::lookup* l : {&one, &walked}) {
-        const auto c = gp::choose(h.session(), *l, no(1), s("ROOM"), rows.contains(s("X$G1")) ? s("G1") : QString(), s("ABC"));
+        // the category (which may cost a read of the guest) is asked only when the owners
+        // before it price nothing
+        int asked = 0;
+        const auto c = gp::choose(h.session(), *l, no(1), s("ROOM"), rows.contains(s("X$G1")) ? s("G1") : QString(), [&] {
+            ++asked;
+            return s("ABC");
+        });
         const QString got = c ? (c->owner == no(1) ? s("G") : c->owner.trimmed()) + u'/' +
                                     c->row.pricedate.to_qdate().toString(s("yyyy-MM-dd"))
                               : s("none");
         QCOMPARE(got, chosen);
+        QCOMPARE(asked, chosen == u"none" || chosen.startsWith(u"X#X") ? 1 : 0);
     }
 }
 

@@ -166,9 +166,11 @@ private slots:
         list += s("\r\n") + line("R3", 1);
         QStringList shown;
         for (const engines::money::statement_bill& b : invoice_statements::bills(h.session(), framework::house_key(h.org(), h.firm()), list))
-            shown << QStringLiteral("%1 %2 %3").arg(xbase::dtos(b.jinv_date), b.ident.trimmed() + u'/' + QString::number(b.jnumber), b.descript);
-        QCOMPARE(shown, (QStringList{s("20300701 R2/1 Second address"), s("20300702 R1/3 Second address"),
-                                     s("20300705 R1/1 North Star Travel"), s("20300708 R3/1 Second address")}));
+            shown << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                         .arg(xbase::dtos(b.jinv_date), b.ident.trimmed() + u'/' + QString::number(b.jnumber), b.descript,
+                              b.amount.to_qstring(), b.currency, b.jposno);
+        QCOMPARE(shown, (QStringList{s("20300701 R2/1 Second address 10.00 EUR  001"), s("20300702 R1/3 Second address 10.00 EUR  001"),
+                                     s("20300705 R1/1 North Star Travel 10.00 EUR  001"), s("20300708 R3/1 Second address 10.00 EUR  001")}));
     }
 
     // The form: a new statement takes the bills of a reservation (twice: each once) and is

@@ -1,6 +1,7 @@
 #include "engines/money/invoice_statements.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "data/schema_loader.h"
@@ -115,30 +116,39 @@ std::vector<statement_bill> invoice_statements::bills(db::session& ss, const fra
     const QString &org = house.org(), &firm = house.firm();
     std::vector<statement_bill> out;
     std::set<QString> seen;
+    // the bills' heads under one lock of the file, not one a bill; one text and one row of
+    // values for every look-up, the head's key put in its place
+    const db::read_transaction reading(ss, QStringLiteral("hqvar"));
+    const QString sql = QStringLiteral("SELECT jposno, jinvno, jaddress, jaddress2, jinv_date, reg, amount, currency FROM s_jhead "
+                                       "WHERE org = ? AND firm = ? AND ident = ? AND jnumber = ?");
+    std::vector<xbase::value> key{xbase::value(org), xbase::value(firm), xbase::value(), xbase::value()};
+    QString ident;
+    int jnumber = 0;
+    // the second address is read only where the first is blank
+    const std::function<bool(const db::session::cells&)> take = [&](const db::session::cells& r) {
+        statement_bill b;
+        b.ident = ident;
+        b.jnumber = jnumber;
+        b.jposno = r.text(0);
+        b.jinvno = r.number(1).to_int();
+        b.descript = first_line(r.text(2));
+        if (b.descript.isEmpty())
+            b.descript = first_line(r.text(3));
+        b.jinv_date = r.date(4);
+        b.reg = r.text(5);
+        b.amount = r.number(6);
+        b.currency = r.text(7);
+        out.push_back(std::move(b));
+        return false;
+    };
     for (const QString& line : lines(list)) {
         if (!seen.insert(line).second)
             continue;
-        const QString ident = line.left(17);
-        const int jnumber = line.mid(17).trimmed().toInt();
-        ss.read_rows(s("SELECT jposno, jinvno, jaddress, jaddress2, jinv_date, reg, amount, currency FROM s_jhead "
-                       "WHERE org = ? AND firm = ? AND ident = ? AND jnumber = ?"),
-                     {xbase::value(org), xbase::value(firm), xbase::value(ident), xbase::value(xbase::decimal(jnumber))},
-                     [&](const std::vector<xbase::value>& r) {
-                         statement_bill b;
-                         b.ident = ident;
-                         b.jnumber = jnumber;
-                         b.jposno = r[0].text();
-                         b.jinvno = r[1].number().to_int();
-                         b.descript = first_line(r[2].text());
-                         if (b.descript.isEmpty())
-                             b.descript = first_line(r[3].text());
-                         b.jinv_date = r[4].day();
-                         b.reg = r[5].text();
-                         b.amount = r[6].number();
-                         b.currency = r[7].text();
-                         out.push_back(std::move(b));
-                         return false;
-                     });
+        ident = line.left(17);
+        jnumber = line.mid(17).trimmed().toInt();
+        key[2] = xbase::value(ident);
+        key[3] = xbase::value(xbase::decimal(jnumber));
+        ss.read_cells(sql, key, take);
     }
     std::stable_sort(out.begin(), out.end(), [](const statement_bill& a, const statement_bill& b) { return a.jinv_date < b.jinv_date; });
     return out;

@@ -199,7 +199,7 @@ line_effect on_line(QChar kind, const decimal& list, const decimal& value, int r
 }
 
 std::optional<chosen> choose(const db::session& s, const lookup& valid, const QString& guest, const QString& article,
-                             const QString& guarantee_rate, const QString& category)
+                             const QString& guarantee_rate, const std::function<QString()>& category)
 {
     const QString g = s.padded(guest_price_table, QStringLiteral("guest"), guest);
     QString rate;
@@ -222,7 +222,7 @@ std::optional<chosen> choose(const db::session& s, const lookup& valid, const QS
     if (!blank(guarantee_rate))
         if (auto c = of(rate_owner(s, guarantee_rate)))
             return c;
-    return of(category_owner(s, category));
+    return of(category_owner(s, category()));
 }
 
 std::optional<std::pair<date, date>> datesel(const QString& control, const date& today)

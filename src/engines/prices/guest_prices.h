@@ -95,13 +95,15 @@ line_effect on_line(QChar kind, const xbase::decimal& list, const xbase::decimal
 // the assignment), the assigned rate code's row, the guarantee's rate code's row, the guest
 // category's row. `valid` answers the valid row of an owner and article on the service day;
 // `guest` is the reservation's guest as stored, the owners are padded as `s` declares them.
+// `category` gives the guest category, asked only when every owner before it has no row
+// (finding it may read the guest).
 struct chosen {
     QString owner;
     price_row row;
 };
 using lookup = std::function<std::optional<price_row>(const QString& owner, const QString& article)>;
 std::optional<chosen> choose(const db::session& s, const lookup& valid, const QString& guest, const QString& article,
-                             const QString& guarantee_rate, const QString& category);
+                             const QString& guarantee_rate, const std::function<QString()>& category);
 
 // The period a date selection's control text names (code list "datesel"): "*A" every
 // date, "*M(0)" / "*M(-1)" this or the previous month, "*Y(0)" / "*Y(-1)" this or the

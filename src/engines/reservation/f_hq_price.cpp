@@ -170,6 +170,7 @@ void put_discount(engines::common::reservation_context& ctx, db::cursor& line, b
 
 void f_hq::invoicegetprice(const QString& alias_in)
 {
+    namespace gp = engines::prices::guest_prices;
     const bool work = alias_in.trimmed().compare(QLatin1String("w_journal"), Qt::CaseInsensitive) == 0;
     db::cursor& line = ctx_->at(work ? QStringLiteral("w_journal") : QStringLiteral("s_journal"));
     db::cursor& reser = ctx_->s_reser();
@@ -178,65 +179,80 @@ void f_hq::invoicegetprice(const QString& alias_in)
     if (!gp_)
         gp_ = std::make_unique<gp_row>();
     *gp_ = gp_row{};
-    const db::read_transaction reading(s_);
 
+    // The configuration (hqfix: the guarantee's rate code, the exchange rates, the owners'
+    // marked days) is asked before and after the read transaction of the data, never inside
+    // it: hqfix comes before hqvar in the order the files are locked.
     invoicegetrate();
     const framework::house_key house = framework::house_key::of_row(reser);
     const QString &org = house.org(), &firm = house.firm();
     const QString art = line.text(QStringLiteral("article"));
-    if (!articles.on_row() || articles.text(QStringLiteral("article")) != art
-        || framework::house_key::of_row(articles) != house)
-        articles.seek_fields({org, firm, art}, db::seek_mode::exact);
-    const bool have_article = articles.on_row() && articles.found();
-    auto flag = [&](const char* f) { return have_article ? articles.text(QString::fromLatin1(f)) : QString(); };
     const date own_day = line.day(QStringLiteral("jben_date"));
     const date day = own_day.empty() ? reser.day(QStringLiteral("arrival")) : own_day;
+    QString guestp, inp_di;
+    const f_hq_price_record* agreement = nullptr;
+    std::optional<gp::chosen> chosen;
+    {
+        // The article, the reservation's price agreements, the dated price and the special
+        // prices (hqvar), the guest's category only when it comes to that (hqshared).
+        const db::read_transaction reading(s_, QStringLiteral("hqvar,hqshared"));
+        if (!articles.on_row() || articles.text(QStringLiteral("article")) != art
+            || framework::house_key::of_row(articles) != house)
+            articles.seek_fields({org, firm, art}, db::seek_mode::exact);
+        const bool have_article = articles.on_row() && articles.found();
+        auto flag = [&](const char* f) { return have_article ? articles.text(QString::fromLatin1(f)) : QString(); };
+        guestp = flag("guestp");
+        inp_di = flag("inp_di");
+
+        // The reservation's price agreement for the line's day, else one without a day.
+        agreement = engines::reservation::price_agreement(price_records(), art, own_day);
+        if (agreement && !engines::prices::reser_article_price::agreement_applies({flag("inp_pr"), flag("inp_prt"), flag("inp_de")}))
+            agreement = nullptr;
+        if (!agreement) {
+            // The dated price.
+            gp_->list = run_ ? run_->dated->price_on(house, art, day) : dated_values::price_on(s_, house, art, day);
+            if (gp_->list && guestp == u"Y" && !ctx_->form_is("s_cash")) {
+                // The owner's row for the article valid on the day; within a run the owner's rows
+                // of the article are read once.
+                const gp::lookup valid = [&](const QString& owner, const QString& article_in) -> std::optional<gp::price_row> {
+                    const QString article = s_.padded(QStringLiteral("s_article"), QStringLiteral("article"), article_in);
+                    if (!run_)
+                        return gp::valid_row(s_, owner, house, article, day);
+                    const QString key = owner + house.key() + article;
+                    auto it = run_->guest_rows.find(key);
+                    if (it == run_->guest_rows.end())
+                        it = run_->guest_rows.emplace(key, gp::rows_of(s_, owner, house, article)).first;
+                    if (const gp::price_row* r = gp::valid_in(it->second, day))
+                        return *r;
+                    return std::nullopt;
+                };
+                // the guest category only when no owner before it prices the article
+                chosen = gp::choose(s_, valid, reser.text(QStringLiteral("guest_r")), art, rateentry,
+                                    [this] { return invoicegetguesttype(); });
+            }
+        }
+    }
+
     const QString bill = head.text(QStringLiteral("currency"));
     const QString base = state().inst.g_currency;
     auto convert = [&](const decimal& amount, const QString& from) {
         return nelv1_ ? nelv1_->exchangedouble(amount, from, base, bill) : amount;
     };
-
-    // The reservation's price agreement for the line's day, else one without a day.
-    const f_hq_price_record* agreement = engines::reservation::price_agreement(price_records(), art, own_day);
-    if (agreement && engines::prices::reser_article_price::agreement_applies({flag("inp_pr"), flag("inp_prt"), flag("inp_de")})) {
+    if (agreement) {
         row_fields::put(line, QStringLiteral("pricea"), convert(agreement->pricea, agreement->pricec));
         return;
     }
-
-    // The dated price.
-    gp_->list = run_ ? run_->dated->price_on(house, art, day) : dated_values::price_on(s_, house, art, day);
     if (!gp_->list) {
         row_fields::put(line, QStringLiteral("pricea"), decimal());
         return;
     }
     decimal price = convert(gp_->list->pricea, gp_->list->pricec);
-
-    if (flag("guestp") == u"Y" && !ctx_->form_is("s_cash")) {
-        namespace gp = engines::prices::guest_prices;
-        // The owner's row for the article valid on the day; within a run the owner's rows
-        // of the article are read once.
-        const gp::lookup valid = [&](const QString& owner, const QString& article_in) -> std::optional<gp::price_row> {
-            const QString article = s_.padded(QStringLiteral("s_article"), QStringLiteral("article"), article_in);
-            if (!run_)
-                return gp::valid_row(s_, owner, house, article, day);
-            const QString key = owner + house.key() + article;
-            auto it = run_->guest_rows.find(key);
-            if (it == run_->guest_rows.end())
-                it = run_->guest_rows.emplace(key, gp::rows_of(s_, owner, house, article)).first;
-            if (const gp::price_row* r = gp::valid_in(it->second, day))
-                return *r;
-            return std::nullopt;
-        };
-        const auto chosen = gp::choose(s_, valid, reser.text(QStringLiteral("guest_r")), art, rateentry,
-                                       invoicegetguesttype());
-        if (chosen) {
-            gp_->owner = chosen->owner;
-            gp_->row = chosen->row;
-            price = invoicegetguestdiscount(day, price, alias_in);
-        } else if (flag("inp_di") == u"N" && state().inst.g_guestpr.startsWith(u'D')) {
-            put_discount(*ctx_, line, work, decimal());
-        }
+    if (chosen) {
+        gp_->owner = chosen->owner;
+        gp_->row = chosen->row;
+        price = invoicegetguestdiscount(day, price, alias_in);
+    } else if (guestp == u"Y" && !ctx_->form_is("s_cash") && inp_di == u"N" && state().inst.g_guestpr.startsWith(u'D')) {
+        put_discount(*ctx_, line, work, decimal());
     }
     row_fields::put(line, QStringLiteral("pricea"), price);
 }
