@@ -69,6 +69,17 @@ QString all_counts(f_freebeds& fb)
     return out;
 }
 
+// A count of `nights` nights from the first night on the fixture's house, no guest of its own.
+void ask(f_freebeds& fb, const house_fixture& h, int nights)
+{
+    fb.i_org = h.org();
+    fb.i_firm = h.firm();
+    fb.i_arrival = first_night;
+    fb.i_nights = nights;
+    fb.i_guest_r = QString(10, u' ');
+    fb.i_showf_rt = 500;
+}
+
 }  // namespace
 
 class test_freebeds_totals : public QObject {
@@ -271,12 +282,7 @@ void test_freebeds_totals::left_out_type()
     h.open_cursors();
     os::clock::set(QDateTime(QDate(2030, 6, 9), QTime(12, 0)));
     f_freebeds fb(h.session(), &h.config());
-    fb.i_org = h.org();
-    fb.i_firm = h.firm();
-    fb.i_arrival = first_night;
-    fb.i_nights = 2;
-    fb.i_guest_r = QString(10, u' ');
-    fb.i_showf_rt = 500;
+    ask(fb, h, 2);
     fb.i_skip_regcode = QStringLiteral("31");
     const auto beds = [&] {
         fb.calcdetail();
@@ -305,12 +311,7 @@ void test_freebeds_totals::rows_when_no_totals()
     h.raw_sql(QStringLiteral("hqvar"), QStringLiteral("DROP TABLE _hq_nights"));
     h.open_cursors();
     f_freebeds fb(h.session(), &h.config());
-    fb.i_org = h.org();
-    fb.i_firm = h.firm();
-    fb.i_arrival = first_night;
-    fb.i_nights = 3;
-    fb.i_guest_r = QString(10, u' ');
-    fb.i_showf_rt = 500;
+    ask(fb, h, 3);
     fb.calculate();
     QCOMPARE(values_text(fb.o_free_array), QStringLiteral("1 1 4"));
     fb.calcdetail();
