@@ -1,12 +1,13 @@
 // bench_servers: the availability servers on loopback against the work behind them.
 //
-// A hotel of 400 rooms in 8 types with two years of bookings (each with its room), then,
+// A hotel of 400 rooms in 8 types with two years of bookings (each with its room), rooms
+// that leave and come, closings and two holders' allotments (build_hotel), then,
 // round after round, interleaved: the time from sending a request on a loopback client to
 // its last byte, against the work no server can leave out: for READ the raw count of the same
 // nights and the same reply (read_floor.cpp, READ 31 per room type read_types_floor.cpp, ROOM
 // the free rooms of each group counted from the raw matrices, matrix_floor.cpp; the replies
-// compared first; READ 31 cold, another desk's commit before each round, and warm; RALL 500
-// the detail counts of read_types_floor.cpp), alone, plus the same request and reply
+// compared first; RALL 500 the detail counts of read_types_floor.cpp; READ 7, READ 31 and
+// RALL 500 cold, another desk's commit before each round, and warm), alone, plus the same request and reply
 // bytes echoed over loopback by a bare socket on the same event loop (no parsing, no
 // steps, nothing but the round trip). Prints the medians and the median of the per-round
 // ratios, first against the engine alone, then against engine and echo:
@@ -71,47 +72,109 @@ const date last_day = ymd(2028, 12, 31);
 using bench::ms_since;
 using clock_type = std::chrono::steady_clock;
 
+// The house beyond its bookings, so that every count and the matrix depend on it: rooms that
+// leave and rooms that come within the first weeks, two closings of the house, and two
+// holders' allotments of whole rooms (one of them of the definitive reservation type), with
+// bookings of the holders' own that use part of them on some nights and more on others.
+constexpr int rooms = 400;
+const char* const definitive = "33";   // the house server's definitive allotments
+struct allotment {
+    int holder;            // guest number
+    const char* regcode;   // reservation type
+    int first_room, rooms; // rooms 100 + first_room on
+    std::vector<std::pair<date, date>> spans;
+};
+const std::vector<allotment>& allotments()
+{
+    static const std::vector<allotment> a{
+        {9001, "02", 20, 6, {{ymd(2026, 12, 27), ymd(2027, 3, 7)}, {ymd(2027, 3, 15), ymd(2027, 5, 31)}}},
+        {9002, definitive, 130, 4, {{ymd(2026, 12, 19), ymd(2026, 12, 23)}, {ymd(2026, 12, 26), ymd(2027, 2, 28)}}},
+    };
+    return a;
+}
+date room_from(int i) { return i % 40 == 17 ? ymd(2026, 12, 26) : date(); }
+date room_to(int i) { return i % 40 == 5 ? ymd(2027, 1, 5) : date(); }
+// The holder whose allotment covers `night` among those of `a`, else 0.
+int holder_on(const allotment& a, const date& night)
+{
+    for (const auto& [from, to] : a.spans)
+        if (night >= from && night <= to)
+            return a.holder;
+    return 0;
+}
+
 void build_hotel(house_fixture& h)
 {
     h.house({{QStringLiteral("housetype2"), QStringLiteral("   Z")}});
-    const int rooms = 400;
     for (int i = 0; i < rooms; ++i)
         h.insert(QStringLiteral("s_room"), {{QStringLiteral("room"), QString::number(100 + i)},
                                             {QStringLiteral("bed"), decimal(1 + i % 3)},
                                             {QStringLiteral("rt"), decimal(i % 8 + 1)},
-                                            {QStringLiteral("rtype"), QString::number(i % 8 + 1)}});
+                                            {QStringLiteral("rtype"), QString::number(i % 8 + 1)},
+                                            {QStringLiteral("dfrom"), room_from(i)},
+                                            {QStringLiteral("dto"), room_to(i)}});
+    h.closed(ymd(2026, 12, 24), ymd(2026, 12, 25));
+    h.closed(ymd(2027, 3, 8), ymd(2027, 3, 14));
     db::session& s = h.session();
     db::cursor& days = s.open(QStringLiteral("s_reser_d"), QStringLiteral("gen_days"));
     db::cursor& hq = s.open(QStringLiteral("s_reser_hq"), QStringLiteral("gen_hq"));
+    const auto day_row = [&](const QString& ident, const date& night, const QString& guest, const char* quota,
+                             const char* regcode, int room) {
+        days.append();
+        days.replace(QStringLiteral("org"), h.org());
+        days.replace(QStringLiteral("firm"), h.firm());
+        days.replace(QStringLiteral("ident"), ident);
+        days.replace(QStringLiteral("position"), decimal(1));
+        days.replace(QStringLiteral("regdate"), night);
+        days.replace(QStringLiteral("guest_r"), guest);
+        days.replace(QStringLiteral("quota"), QString::fromLatin1(quota));
+        days.replace(QStringLiteral("reduce_q"), QStringLiteral("Y"));
+        days.replace(QStringLiteral("regcode"), QString::fromLatin1(regcode));
+        days.replace(QStringLiteral("beds"), decimal(1));
+        days.replace(QStringLiteral("rt%1").arg(room % 8 + 1), decimal(1));
+    };
+    const auto path = [&](const QString& ident, int room) {
+        hq.append();
+        hq.replace(QStringLiteral("org"), h.org());
+        hq.replace(QStringLiteral("firm"), h.firm());
+        hq.replace(QStringLiteral("ident"), ident);
+        hq.replace(QStringLiteral("position"), decimal(1));
+        hq.replace(QStringLiteral("room"), QString::number(100 + room));
+    };
+    // The allotments first: an allotment room a path of its own, a row a night.
+    for (const allotment& a : allotments())
+        for (int k = 0; k < a.rooms; ++k) {
+            const QString ident = house_fixture::ident(QStringLiteral("A%1-%2").arg(a.holder).arg(a.first_room + k));
+            for (const auto& [from, to] : a.spans)
+                for (date night = from; night <= to; night = night.add_days(1))
+                    day_row(ident, night, house_fixture::guest_no(a.holder), "0", a.regcode, a.first_room + k);
+            path(ident, a.first_room + k);
+        }
+    s.save({&days, &hq});
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> nights(1, 7), room(0, rooms - 1), guest(1, 5000);
+    const auto valid = [](int r, const date& from, const date& to) {
+        return (room_from(r).empty() || room_from(r) <= from) && (room_to(r).empty() || to <= room_to(r));
+    };
     long long n = 0, pending = 0;
     for (date arrival = first_day; arrival <= last_day; arrival = arrival.add_days(1)) {
         for (int i = 0; i < 55; ++i) {
-            const QString ident = xbase::padr(QStringLiteral("R%1").arg(++n), 17);
-            const int r = room(rng), len = nights(rng);
-            const QString g = house_fixture::guest_no(guest(rng));
+            const QString ident = house_fixture::ident(QStringLiteral("R%1").arg(++n));
+            const int len = nights(rng);
+            int r = room(rng);
+            while (!valid(r, arrival, arrival.add_days(len - 1)))
+                r = room(rng);
+            // the first two bookings of a day the holders' own where their allotments run,
+            // the second every other day; two a day of the reservation type the detail
+            // counts leave out
+            const int holder = i < 2 && (i == 0 || arrival.jdn() % 2 == 0) ? holder_on(allotments()[size_t(i)], arrival) : 0;
+            const QString g = house_fixture::guest_no(holder != 0 ? holder : guest(rng));
+            const char* regcode = i % 25 == 7 ? "31" : "01";
             for (int k = 0; k < len; ++k) {
-                days.append();
-                days.replace(QStringLiteral("org"), h.org());
-                days.replace(QStringLiteral("firm"), h.firm());
-                days.replace(QStringLiteral("ident"), ident);
-                days.replace(QStringLiteral("position"), decimal(1));
-                days.replace(QStringLiteral("regdate"), arrival.add_days(k));
-                days.replace(QStringLiteral("guest_r"), g);
-                days.replace(QStringLiteral("quota"), QStringLiteral("1"));
-                days.replace(QStringLiteral("reduce_q"), QStringLiteral("Y"));
-                days.replace(QStringLiteral("regcode"), QStringLiteral("01"));
-                days.replace(QStringLiteral("beds"), decimal(1));
-                days.replace(QStringLiteral("rt%1").arg(r % 8 + 1), decimal(1));
+                day_row(ident, arrival.add_days(k), g, "1", regcode, r);
                 ++pending;
             }
-            hq.append();
-            hq.replace(QStringLiteral("org"), h.org());
-            hq.replace(QStringLiteral("firm"), h.firm());
-            hq.replace(QStringLiteral("ident"), ident);
-            hq.replace(QStringLiteral("position"), decimal(1));
-            hq.replace(QStringLiteral("room"), QString::number(100 + r));
+            path(ident, r);
             if (pending > 20000) {
                 s.save({&days, &hq});
                 pending = 0;
@@ -265,15 +328,18 @@ int main(int argc, char** argv)
     const auto raw_types = [&] { return types_raw.reply(os::clock::today().jdn(), 31); };
     const auto raw_all = [&] { return types_raw.reply(os::clock::today().jdn(), 500, true); };
     // ROOM's floor: the same matrices read raw and the free rooms of each group counted from them.
-    bench::matrix_floor rooms_raw(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")), h.org().toUtf8(), h.firm().toUtf8());
+    bench::matrix_floor rooms_raw(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")), h.org().toUtf8(), h.firm().toUtf8(),
+                                  definitive);
     const auto raw_rooms = [&](int days) { return [&rooms_raw, days] { return rooms_raw.reply(os::clock::today().jdn(), days); }; };
+    const auto read7 = [](const QByteArray& b) { return b.size() >= 4 + 7 * 13; };
     const std::vector<bench_case> cases{
-        {"READ 7 (free beds)", &c1, "READ", [](const QByteArray& b) { return b.size() >= 4 + 7 * 13; },
-         [&] { raw_read(); }, 101, raw_read},
+        {"READ 7 (free beds, cold)", &c1, "READ", read7, [&] { raw_read(); }, 101, raw_read, true},
+        {"READ 7 (free beds, warm)", &c1, "READ", read7, [&] { raw_read(); }, 101, raw_read},
         {"READ 31 (cold)", &c2, "READ031", records(31), [&] { raw_types(); }, 51, raw_types, true},
         {"READ 31 (warm)", &c2, "READ031", records(31), [&] { raw_types(); }, 51, raw_types},
         // As the house server asks it: the detail counts without the reservation type "31".
-        {"RALL 500", &c2, "RALL500", records(500), [&] { raw_all(); }, 9, raw_all},
+        {"RALL 500 (cold)", &c2, "RALL500", records(500), [&] { raw_all(); }, 9, raw_all, true},
+        {"RALL 500 (warm)", &c2, "RALL500", records(500), [&] { raw_all(); }, 9, raw_all},
         {"ROOM 31", &c2, "ROOM        031", records(31), [&] { raw_rooms(31)(); }, 9, raw_rooms(31)},
         {"ROOM 999", &c2, "ROOM        999", records(999), [&] { raw_rooms(999)(); }, 9, raw_rooms(999)},
     };
@@ -328,7 +394,8 @@ int main(int argc, char** argv)
 
     // The matrix builds of ROOM against the raw reads of the same rows and the same cells.
     {
-        bench::matrix_floor floor(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")), h.org().toUtf8(), h.firm().toUtf8());
+        bench::matrix_floor floor(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")), h.org().toUtf8(), h.firm().toUtf8(),
+                                  definitive);
         const long long today = os::clock::today().jdn();
         for (const int days : {31, 999}) {
             bench::answer code, raw;
@@ -337,11 +404,11 @@ int main(int argc, char** argv)
                 for (const auto& r : matrix.rows()) {
                     QByteArray cells;
                     for (int k = 0; k < matrix.days(); ++k) {
-                        const long long bg = r.days[size_t(k)].bgcolor;
-                        cells += bg == engines::availability::room_matrix::red      ? 'b'
-                                 : bg == engines::availability::room_matrix::navy   ? 'a'
-                                 : bg == engines::availability::room_matrix::grey   ? 'x'
-                                                                                    : '.';
+                        const engines::availability::room_matrix::cell& c = r.days[size_t(k)];
+                        cells += c.bgcolor == engines::availability::room_matrix::red    ? 'b'
+                                 : c.bgcolor == engines::availability::room_matrix::navy ? (c.day.startsWith(u"#*") ? 'd' : 'a')
+                                 : c.bgcolor == engines::availability::room_matrix::grey ? 'x'
+                                                                                         : '.';
                     }
                     code.row(today + done, r.room, cells);
                 }

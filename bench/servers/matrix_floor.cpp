@@ -21,9 +21,10 @@ void put_fit(QByteArray& out, long long n, int width)
     out += digits.size() > width ? QByteArray(width, '*') : digits;
 }
 
-// The house server's records of a chunk: per day its date, then per group of rooms (type and
-// beds, in their order) with free rooms "T<type>B<beds>F<free rooms>", and ';'. A room is
-// free on a day its cell is neither booked, an allotment's, nor shut.
+// The house server's ROOM records of a chunk: per day its date, then per group of rooms (type
+// and beds, in their order) with free rooms "T<type>B<beds>F<free rooms>", and ';'. A room is
+// free on a day its cell is neither booked, a definitive allotment's, nor shut: an allotment
+// that is not definitive leaves it free.
 template <class Rooms>
 void free_rooms(long long at, int n, const Rooms& rooms, const std::map<QByteArray, QByteArray>& grid, QByteArray& out)
 {
@@ -35,7 +36,7 @@ void free_rooms(long long at, int n, const Rooms& rooms, const std::map<QByteArr
         std::vector<int>& free = groups[{r.type, r.beds}];
         free.resize(size_t(n));
         for (int k = 0; k < n; ++k)
-            free[size_t(k)] += it->second[k] == '.';
+            free[size_t(k)] += it->second[k] == '.' || it->second[k] == 'a';
     }
     for (int k = 0; k < n; ++k) {
         out += QDate::fromJulianDay(at + k).toString(QStringLiteral("yyyyMMdd")).toLatin1();
@@ -55,19 +56,20 @@ void free_rooms(long long at, int n, const Rooms& rooms, const std::map<QByteArr
 struct matrix_floor::impl {
     explicit impl(const QString& file) : db(file) {}
     raw_db db;
-    QByteArray org, firm;
+    QByteArray org, firm, definitive;
     sqlite3_stmt *closed = nullptr, *rooms = nullptr, *days = nullptr;
     long long rows = 0;
 };
 
-matrix_floor::matrix_floor(const QString& hqvar, const QByteArray& org, const QByteArray& firm) : d_(std::make_unique<impl>(hqvar))
+matrix_floor::matrix_floor(const QString& hqvar, const QByteArray& org, const QByteArray& firm, const QByteArray& definitive)
+    : d_(std::make_unique<impl>(hqvar))
 {
     impl& d = *d_;
-    d.org = org, d.firm = firm;
+    d.org = org, d.firm = firm, d.definitive = definitive;
     d.closed = d.db.prepare("SELECT dfrom, dto FROM s_closed WHERE _del = 0 AND org = ?1 AND firm = ?2");
     d.rooms = d.db.prepare("SELECT room, dfrom, dto, rtype, bed FROM s_room WHERE _del = 0 AND org = ?1 AND firm = ?2 ORDER BY room");
     d.days = d.db.prepare(
-        "SELECT d.regdate, d.quota, d.qdays, d.qhours, d.reduce_q, h.room FROM s_reser_d d JOIN s_reser_hq h ON h._del = 0 "
+        "SELECT d.regdate, d.quota, d.qdays, d.qhours, d.reduce_q, h.room, d.regcode FROM s_reser_d d JOIN s_reser_hq h ON h._del = 0 "
         "AND h.org = d.org AND h.firm = d.firm AND h.ident = d.ident AND h.position = d.position WHERE d._del = 0 AND "
         "d.org = ?1 AND d.firm = ?2 AND d.regdate >= ?3 AND d.regdate <= ?4 "
         "ORDER BY d._del, d.org, d.firm, d.regdate, d.guest_r, d.quota, d.ident, d.position");
@@ -99,7 +101,7 @@ void matrix_floor::walk(long long first, int days, answer* cells, QByteArray* re
     std::vector<std::pair<long long, long long>> closings;
     struct day_row {
         long long day;
-        bool allotment;
+        char kind;   // 'b' a booking, 'a' an allotment, 'd' a definitive one
         QByteArray room;
     };
     std::vector<day_row> booked;
@@ -112,7 +114,8 @@ void matrix_floor::walk(long long first, int days, answer* cells, QByteArray* re
             const bool allotment = sqlite3_column_bytes(st, 1) == 1 && *sqlite3_column_text(st, 1) == '0';
             if ((allotment && (integer(st, 2) != 0 || integer(st, 3) != 0)) || (sqlite3_column_bytes(st, 4) == 1 && *sqlite3_column_text(st, 4) == 'U'))
                 qFatal("matrix floor: a release day or a reduced night");
-            booked.push_back({integer(st, 0), allotment, bytes(st, 5)});
+            const char kind = !allotment ? 'b' : bytes(st, 6) == d.definitive ? 'd' : 'a';
+            booked.push_back({integer(st, 0), kind, bytes(st, 5)});
         });
     });
     size_t next = 0;
@@ -139,11 +142,13 @@ void matrix_floor::walk(long long first, int days, answer* cells, QByteArray* re
             QByteArray& c = grid[b.room];
             if (c.isEmpty())
                 c.fill('.', n);   // a room booked without its row
+            // a booking over anything; an allotment where no booking is, definitive once any
+            // definitive one took the day
             char& cell = c[int(b.day - at)];
-            if (!b.allotment)
+            if (b.kind == 'b')
                 cell = 'b';
             else if (cell != 'b')
-                cell = 'a';
+                cell = cell == 'd' ? 'd' : b.kind;
         }
         if (cells)
             for (const auto& [name, c] : grid)

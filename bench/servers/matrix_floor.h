@@ -3,9 +3,9 @@
 // one read transaction, statements prepared once; then the matrix made of them, 31 days at a
 // time as the server asks it: a row for each room valid in the period (a bare one for a room
 // booked without its row), each day's cell shut outside the room's validity or in a closing,
-// an allotment's where no booking is, a booking's over it; or the server's reply counted from
-// them. It covers day rows without reduced
-// nights or release days, and ends the program on any other.
+// an allotment's where no booking is (definitive, of the reservation type the server holds
+// so, or not), a booking's over it; or the server's ROOM reply counted from them. It covers
+// day rows without reduced nights or release days, and ends the program on any other.
 #pragma once
 
 #include <memory>
@@ -19,10 +19,12 @@ namespace bench {
 
 class matrix_floor {
 public:
-    matrix_floor(const QString& hqvar, const QByteArray& org, const QByteArray& firm);
+    // `definitive`: the reservation type whose allotments take their rooms' days.
+    matrix_floor(const QString& hqvar, const QByteArray& org, const QByteArray& firm, const QByteArray& definitive);
     ~matrix_floor();
     // The matrices of `days` days from julian day `first`; `cells` given, each row as
-    // "first day|room|cells" ('.' free, 'b' booked, 'a' allotment, 'x' shut), in room order.
+    // "first day|room|cells" ('.' free, 'b' booked, 'a' allotment, 'd' definitive allotment,
+    // 'x' shut), in room order.
     void build(long long first, int days, answer* cells = nullptr);
     // The house server's ROOM reply of `days` days from julian day `first`, made of the same
     // matrices: "SEND", then per day the free rooms of each group of rooms (type and beds).

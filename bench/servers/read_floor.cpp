@@ -1,20 +1,21 @@
 #include "read_floor.h"
 
-#include <algorithm>
 
 #include <sqlite3.h>
 
+#include "allotments_floor.h"
 #include "bench_room_groups.h"
 
 namespace bench {
 
 struct read_floor::impl {
-    explicit impl(const QString& file) : db(file), groups(db.handle()) {}
+    explicit impl(const QString& file) : db(file), groups(db.handle()), allotments(db, 0) {}
     raw_db db;
     kept_room_groups groups;
+    open_allotments allotments;   // in beds
     QByteArray org, firm;
     bool books_rooms = false;   // the house books whole rooms: its capacity is its rooms
-    sqlite3_stmt *closed = nullptr, *totals = nullptr, *allot = nullptr;
+    sqlite3_stmt *closed = nullptr, *totals = nullptr;
 };
 
 read_floor::read_floor(const QString& hqvar, const QByteArray& org, const QByteArray& firm) : d_(std::make_unique<impl>(hqvar))
@@ -26,8 +27,6 @@ read_floor::read_floor(const QString& hqvar, const QByteArray& org, const QByteA
     each_row(bind_all(house, org, firm), [&](sqlite3_stmt* st) { d.books_rooms = integer(st, 0) != 0; });
     d.closed = d.db.prepare("SELECT dfrom, dto FROM s_closed WHERE _del = 0 AND org = ?1 AND firm = ?2");
     d.totals = d.db.prepare("SELECT regdate, bg + be FROM _hq_nights WHERE org = ?1 AND firm = ?2 AND regdate BETWEEN ?3 AND ?4");
-    d.allot = d.db.prepare("SELECT regdate, SUM(beds) FROM s_reser_d INDEXED BY s_reser_d__allot WHERE quota = '0' AND _del = 0 "
-                           "AND org = ?1 AND firm = ?2 AND regdate BETWEEN ?3 AND ?4 GROUP BY regdate");
 }
 
 read_floor::~read_floor() = default;
@@ -51,17 +50,19 @@ QByteArray read_floor::reply(long long first, const std::vector<QByteArray>& hea
                     free[k] = 0;
         });
         const long long last = first + nights - 1;
-        for (sqlite3_stmt* st : {d.totals, d.allot})
-            each_row(bind_all(st, d.org, d.firm, first, last), [&](sqlite3_stmt* r) { free[integer(r, 0) - first] -= integer(r, 1); });
+        each_row(bind_all(d.totals, d.org, d.firm, first, last), [&](sqlite3_stmt* r) { free[integer(r, 0) - first] -= integer(r, 1); });
+        d.allotments.each(d.org, d.firm, first, last, [&](long long night, const long long* open) { free[night - first] -= *open; });
     });
     QByteArray out;
     out.reserve(4 + nights * 13);
     out += "SEND";
     for (int k = 0; k < nights; ++k) {
         out += heads[size_t(k)];
-        // whole beds, half away from zero, at most three places
+        // whole beds, half away from zero, right-aligned in three places, stars where they do
+        // not fit (a closed night's bookings leave it below zero)
         const long long f = free[k] >= 0 ? (free[k] + 500) / 1000 : -((-free[k] + 500) / 1000);
-        out += QByteArray::number(std::clamp(f, -99LL, 999LL)).rightJustified(3, ' ');
+        const QByteArray digits = QByteArray::number(f);
+        out += digits.size() > 3 ? QByteArray(3, '*') : digits.rightJustified(3, ' ');
     }
     return out;
 }

@@ -4,19 +4,21 @@
 
 #include <sqlite3.h>
 
+#include "allotments_floor.h"
 #include "bench_room_groups.h"
 
 namespace bench {
 
 struct read_types_floor::impl {
-    explicit impl(const QString& file) : db(file), groups(db.handle()) {}
+    impl(const QString& file, int types_in) : db(file), groups(db.handle()), allotments(db, types_in), types(types_in) {}
     raw_db db;
     kept_room_groups groups;
+    open_allotments allotments;   // per room type
     QByteArray org, firm;
     int types = 8;
     bool books_rooms = false;
     bool web_allotment = false;   // the house lets a web allotment's rows count as free
-    sqlite3_stmt *closed = nullptr, *totals = nullptr, *allot = nullptr, *skipped = nullptr;
+    sqlite3_stmt *closed = nullptr, *totals = nullptr, *skipped = nullptr;
 };
 
 namespace {
@@ -47,10 +49,10 @@ long long free_figure(long long v) { return rounded(v - 499); }
 }  // namespace
 
 read_types_floor::read_types_floor(const QString& hqvar, const QByteArray& org, const QByteArray& firm, int types)
-    : d_(std::make_unique<impl>(hqvar))
+    : d_(std::make_unique<impl>(hqvar, types))
 {
     impl& d = *d_;
-    d.org = org, d.firm = firm, d.types = types;
+    d.org = org, d.firm = firm;
     sqlite3_stmt* house = d.db.prepare("SELECT substr(housetype2, 4, 1) = 'Z', trim(quota_no) <> '' FROM s_firm WHERE _del = 0 "
                                        "AND org = ?1 AND firm = ?2");
     each_row(bind_all(house, org, firm), [&](sqlite3_stmt* st) {
@@ -60,9 +62,6 @@ read_types_floor::read_types_floor(const QString& hqvar, const QByteArray& org, 
     d.closed = d.db.prepare("SELECT dfrom, dto FROM s_closed WHERE _del = 0 AND org = ?1 AND firm = ?2");
     d.totals = d.db.prepare("SELECT regdate, " + per_type(types, false)
                             + " FROM _hq_nights WHERE org = ?1 AND firm = ?2 AND regdate BETWEEN ?3 AND ?4");
-    d.allot = d.db.prepare("SELECT regdate, " + per_type(types, true)
-                           + " FROM s_reser_d INDEXED BY s_reser_d__allot WHERE quota = '0' AND _del = 0 "
-                             "AND org = ?1 AND firm = ?2 AND regdate BETWEEN ?3 AND ?4 GROUP BY regdate");
     d.skipped = d.db.prepare("SELECT regdate, " + per_type(types, true)
                              + " FROM s_reser_d WHERE _del = 0 AND org = ?1 AND firm = ?2 AND regdate BETWEEN ?3 AND ?4 "
                                "AND regcode = '31' AND quota <> '0' GROUP BY regdate");
@@ -90,29 +89,34 @@ QByteArray read_types_floor::reply(long long first, int nights, bool all)
                     total[size_t(k) * size_t(types) + size_t(g.rt - 1)] += (d.books_rooms ? g.rooms : g.beds) * 1000;
             }
         }
-        free = total;
-        const long long last = first + nights - 1;
-        // the bookings, the open allotments and (of the detail counts) the rows of the
-        // reservation type left out given back
-        const auto add = [&](sqlite3_stmt* st, std::vector<long long>& to, int sign) {
-            each_row(bind_all(st, d.org, d.firm, first, last), [&](sqlite3_stmt* r) {
-                long long* f = &to[size_t(integer(r, 0) - first) * size_t(types)];
-                for (int t = 0; t < types; ++t)
-                    f[t] += sign * integer(r, t + 1);
-            });
-        };
-        add(d.totals, free, -1);
-        add(d.allot, free, -1);
-        if (all) {
-            add(d.skipped, free, 1);
-            add(d.allot, open, 1);
-        }
+        // a closed night has no capacity; its bookings are taken off all the same
         each_row(bind_all(d.closed, d.org, d.firm), [&](sqlite3_stmt* st) {
             const long long from = integer(st, 0), to = integer(st, 1);
             for (int k = 0; k < nights; ++k)
                 if (from <= first + k && (to == 0 || first + k <= to))
-                    std::fill_n(free.begin() + k * types, types, 0);
+                    std::fill_n(total.begin() + k * types, types, 0);
         });
+        free = total;
+        const long long last = first + nights - 1;
+        // the bookings, what the allotments leave open and (of the detail counts) the rows
+        // of the reservation type left out given back
+        const auto add = [&](sqlite3_stmt* st, int sign) {
+            each_row(bind_all(st, d.org, d.firm, first, last), [&](sqlite3_stmt* r) {
+                long long* f = &free[size_t(integer(r, 0) - first) * size_t(types)];
+                for (int t = 0; t < types; ++t)
+                    f[t] += sign * integer(r, t + 1);
+            });
+        };
+        add(d.totals, -1);
+        d.allotments.each(d.org, d.firm, first, last, [&](long long night, const long long* left) {
+            const size_t at = size_t(night - first) * size_t(types);
+            for (int t = 0; t < types; ++t) {
+                free[at + size_t(t)] -= left[t];
+                open[at + size_t(t)] += left[t];
+            }
+        });
+        if (all)
+            add(d.skipped, 1);
     });
     QByteArray out;
     out.reserve(4 + nights * (9 + types * 7));

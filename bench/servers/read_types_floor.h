@@ -1,9 +1,11 @@
-// The raw floor of the house server's READ and RALL (bench_servers, "READ 31", "RALL 500"): the free rooms (or
-// beds) of each room type the house has, night by night, counted raw in one read transaction
-// (the room groups kept between requests as the engine keeps them, the house's whole-room
-// switch, the closings, the per-type night totals the triggers keep, the open allotments of
-// each type), and the reply made of them: "SEND", then per night its date, then per type "#<code>/" and
-// the free figure in at most four places, and ';'. It covers houses whose bookings are whole
+// The raw floor of the house server's READ and RALL (bench_servers, "READ 31", "RALL 500"):
+// the free rooms (or beds) of each room type the house has, night by night, counted raw in one
+// read transaction (the room groups kept between requests as the engine keeps them, the
+// house's whole-room switch, the closings, which leave a night no capacity but take its
+// bookings off all the same, the per-type night totals the triggers keep, what each type's
+// allotments leave open beyond their holders' bookings), and the reply made of them: "SEND",
+// then per night its date, then per type "#<code>/" and the free figure in at most four
+// places, and ';'. It covers houses whose bookings are whole
 // units (the free figure then needs no rounding rule of the engine's own).
 #pragma once
 

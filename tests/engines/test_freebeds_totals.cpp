@@ -69,6 +69,17 @@ QString all_counts(f_freebeds& fb)
     return out;
 }
 
+// A count of `nights` nights from the first night on the fixture's house, no guest of its own.
+void ask(f_freebeds& fb, const house_fixture& h, int nights)
+{
+    fb.i_org = h.org();
+    fb.i_firm = h.firm();
+    fb.i_arrival = first_night;
+    fb.i_nights = nights;
+    fb.i_guest_r = QString(10, u' ');
+    fb.i_showf_rt = 500;
+}
+
 }  // namespace
 
 class test_freebeds_totals : public QObject {
@@ -82,6 +93,8 @@ private slots:
     }
     void cleanup() { os::clock::reset(); }
     void totals_match_rows();
+    void left_out_type_data();
+    void left_out_type();
     void rows_when_no_totals();
     void caller_mistakes();
 };
@@ -217,6 +230,71 @@ void test_freebeds_totals::totals_match_rows()
     }
 }
 
+void test_freebeds_totals::left_out_type_data()
+{
+    // One night of one guest number in a house of 6 beds: its rows as "kind regcode beds"
+    // (b a booking, a an allotment row, r one the clock has released), and the detail count's
+    // free and open beds when type "31" is left out.
+    QTest::addColumn<QString>("guest");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("free_open");
+    const QString five = house_fixture::guest_no(5), none(10, u' ');
+    QTest::newRow("bookings only") << five << QStringList{"b 01 2", "b 31 1"} << QStringLiteral("4/0");
+    QTest::newRow("type alone") << five << QStringList{"b 31 2", "b 31 1"} << QStringLiteral("6/0");
+    QTest::newRow("holder's night") << five << QStringList{"a 01 3", "b 31 2", "b 01 1"} << QStringLiteral("3/2");
+    QTest::newRow("holder's night, blank number") << none << QStringList{"a 01 3", "b 31 2", "b 01 1"} << QStringLiteral("3/2");
+    QTest::newRow("allotment of the type") << five << QStringList{"a 31 3", "b 01 1"} << QStringLiteral("5/0");
+    QTest::newRow("released allotment of the type") << five << QStringList{"r 31 3", "b 01 1"} << QStringLiteral("5/0");
+    QTest::newRow("allotment and booking of the type") << five << QStringList{"a 31 2", "b 31 1", "b 01 1"} << QStringLiteral("5/0");
+}
+
+void test_freebeds_totals::left_out_type()
+{
+    // The counts from the totals give back the left-out type's bookings of a group that
+    // nets as its sum and walk the others; both must answer as the walk of every row.
+    QFETCH(QString, guest);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, free_open);
+    house_fixture h;
+    h.house();
+    h.room(QStringLiteral("101"), 6, 1);
+    int n = 0;
+    for (const QString& r : rows) {
+        const QStringList part = r.split(u' ');
+        house_fixture::stay st;
+        st.ident = QStringLiteral("R%1").arg(++n);
+        st.guest_r = guest;
+        st.quota = part[0] == u"b" ? QStringLiteral("1") : QStringLiteral("0");
+        st.qdays = part[0] == u"r" ? 2 : 0;
+        st.regcode = part[1];
+        st.beds = dec(part[2].toLatin1().constData());
+        st.rt = {{1, st.beds}};
+        h.days(st, first_night, 1);
+    }
+    // another guest's booking of the type on the night after: given back on its own
+    house_fixture::stay other;
+    other.ident = QStringLiteral("S1");
+    other.guest_r = house_fixture::guest_no(6);
+    other.regcode = QStringLiteral("31");
+    other.beds = dec("2");
+    other.rt = {{1, other.beds}};
+    h.days(other, first_night.add_days(1), 1);
+    h.open_cursors();
+    os::clock::set(QDateTime(QDate(2030, 6, 9), QTime(12, 0)));
+    f_freebeds fb(h.session(), &h.config());
+    ask(fb, h, 2);
+    fb.i_skip_regcode = QStringLiteral("31");
+    const auto beds = [&] {
+        fb.calcdetail();
+        const int c = fb.o_rtypefree.columns() - 1;
+        return fb.o_rtypefree.at(0, c).normalized().to_qstring() + u'/' + fb.o_rtypequota.at(0, c).normalized().to_qstring()
+               + u' ' + fb.o_rtypefree.at(1, c).normalized().to_qstring();
+    };
+    QCOMPARE(beds(), free_open + QStringLiteral(" 6"));
+    fb.i_from_rows = true;
+    QCOMPARE(beds(), free_open + QStringLiteral(" 6"));
+}
+
 void test_freebeds_totals::rows_when_no_totals()
 {
     // A file without the totals (made by a program that did not keep them) is counted from
@@ -233,12 +311,7 @@ void test_freebeds_totals::rows_when_no_totals()
     h.raw_sql(QStringLiteral("hqvar"), QStringLiteral("DROP TABLE _hq_nights"));
     h.open_cursors();
     f_freebeds fb(h.session(), &h.config());
-    fb.i_org = h.org();
-    fb.i_firm = h.firm();
-    fb.i_arrival = first_night;
-    fb.i_nights = 3;
-    fb.i_guest_r = QString(10, u' ');
-    fb.i_showf_rt = 500;
+    ask(fb, h, 3);
     fb.calculate();
     QCOMPARE(values_text(fb.o_free_array), QStringLiteral("1 1 4"));
     fb.calcdetail();

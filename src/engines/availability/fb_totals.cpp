@@ -98,41 +98,77 @@ std::vector<fb_totals::group_key> fb_totals::groups(db::session& s, const fb_day
     if (!p.own.isEmpty())
         for (const xbase::date& d : db::night_totals::nights_of(s, w.house.org(), w.house.firm(), w.first, w.last, p.own))
             out.push_back({int(d - w.first), p.own});
-    if (p.skip_position == 0 && p.skip_regcode.isEmpty())
+    if (p.skip_position == 0)
         return out;
-    const QString days = QStringLiteral("s_reser_d");
-    const std::vector<xbase::value> house{xbase::value(w.house.org()), xbase::value(w.house.firm())};
-    const int guest_width = s.width_of(days, QStringLiteral("guest_r"));
-    auto take = [&](const QString& sql, std::vector<xbase::value> params) {
-        s.read_rows(sql, params, [&](const std::vector<xbase::value>& r) {
-            out.push_back({int(r[0].as_date() - w.first), xbase::padr(r[1].text(), guest_width)});
-            return true;
-        });
-    };
     // The left-out segment's nights: a range of its own key (house, ident, position, night),
     // not of the window's day rows, which a DISTINCT over the window made the plan read.
     // Equal groups are merged below.
-    if (p.skip_position != 0) {
-        std::vector<xbase::value> params = house;
-        params.emplace_back(p.skip_ident);
-        params.emplace_back(xbase::decimal(p.skip_position));
-        params.emplace_back(w.first);
-        params.emplace_back(w.last);
-        take(QStringLiteral("SELECT regdate, guest_r FROM s_reser_d WHERE org = ? AND firm = ? AND ident = ? AND position = ?"
-                            " AND regdate BETWEEN ? AND ?"),
-             std::move(params));
-    }
-    if (!p.skip_regcode.isEmpty()) {
-        std::vector<xbase::value> params = house;
-        params.emplace_back(w.first);
-        params.emplace_back(w.last);
-        params.emplace_back(p.skip_regcode);
-        take(QStringLiteral("SELECT DISTINCT regdate, guest_r FROM s_reser_d WHERE org = ? AND firm = ? AND regdate BETWEEN ? AND ?"
-                            " AND regcode = ?"),
-             std::move(params));
-    }
+    const int guest_width = s.width_of(QStringLiteral("s_reser_d"), QStringLiteral("guest_r"));
+    s.read_rows(QStringLiteral("SELECT regdate, guest_r FROM s_reser_d WHERE org = ? AND firm = ? AND ident = ? AND position = ?"
+                               " AND regdate BETWEEN ? AND ?"),
+                {xbase::value(w.house.org()), xbase::value(w.house.firm()), xbase::value(p.skip_ident),
+                 xbase::value(xbase::decimal(p.skip_position)), xbase::value(w.first), xbase::value(w.last)},
+                [&](const std::vector<xbase::value>& r) {
+                    out.push_back({int(r[0].as_date() - w.first), xbase::padr(r[1].text(), guest_width)});
+                    return true;
+                });
     sort_keys(out);
     return out;
+}
+
+void fb_totals::skipped(db::session& s, const stored& sets, const fb_day_walk::options& w, const QString& regcode,
+                        std::vector<group_key>& keys,
+                        const std::function<void(int night, long long beds, const long long* rt)>& give_back)
+{
+    const int guest_width = s.width_of(QStringLiteral("s_reser_d"), QStringLiteral("guest_r"));
+    std::vector<group_key> held;
+    held.reserve(sets.holders().size());
+    for (const db::night_totals::holder& h : sets.holders())
+        held.push_back({int(h.regdate - w.first), xbase::padr(h.guest_r, guest_width)});
+    std::sort(held.begin(), held.end(), key_less);
+    const int types = std::clamp(w.types, 0, db::night_totals::types);
+    QString sql = QStringLiteral("SELECT regdate, guest_r, quota, beds");
+    for (int t = 1; t <= types; ++t)
+        sql += QStringLiteral(", rt%1").arg(t);
+    sql += QStringLiteral(" FROM s_reser_d WHERE org = ? AND firm = ? AND regdate BETWEEN ? AND ? AND regcode = ?");
+    // the rows by group: a group is counted from its rows or given back whole, never both
+    struct skipped_row {
+        group_key key;
+        bool allotment;
+        long long beds;
+        std::array<long long, db::night_totals::types> rt;
+    };
+    std::vector<skipped_row> found;
+    s.read_cells(sql, {xbase::value(w.house.org()), xbase::value(w.house.firm()), xbase::value(w.first), xbase::value(w.last),
+                       xbase::value(regcode)},
+                 [&](const db::session::cells& r) {
+                     skipped_row x{{int(r.date(0) - w.first), xbase::padr(r.text(1), guest_width)}, r.text_is(2, u"0"),
+                                   fb_day_walk::units(r.number(3)), {}};
+                     for (int t = 0; t < types; ++t)
+                         x.rt[size_t(t)] = fb_day_walk::units(r.number(4 + t));
+                     found.push_back(std::move(x));
+                     return true;
+                 });
+    std::stable_sort(found.begin(), found.end(), [](const skipped_row& a, const skipped_row& b) { return key_less(a.key, b.key); });
+    std::vector<group_key> walked;
+    for (size_t i = 0, end = 0; i < found.size(); i = end) {
+        const group_key& k = found[i].key;
+        bool walk = std::binary_search(keys.begin(), keys.end(), k, key_less)
+                    || std::binary_search(held.begin(), held.end(), k, key_less);
+        // an allotment row of the type leaves its holder's allotment short
+        for (end = i; end < found.size() && found[end].key.night == k.night && found[end].key.guest_r == k.guest_r; ++end)
+            walk = walk || found[end].allotment;
+        if (walk) {
+            walked.push_back(k);
+            continue;
+        }
+        for (size_t j = i; j < end; ++j)
+            give_back(k.night, found[j].beds, found[j].rt.data());
+    }
+    if (!walked.empty()) {
+        keys.insert(keys.end(), walked.begin(), walked.end());
+        sort_keys(keys);
+    }
 }
 
 void fb_totals::holders(const stored& sets, const fb_day_walk::options& w, const QString& own, std::vector<group_key>& keys,

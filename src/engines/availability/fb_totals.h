@@ -31,7 +31,6 @@ public:
                                  // allotment comes from `holders` instead)
         QString skip_ident;      // the left-out segment (position 0 = none)
         int skip_position = 0;
-        QString skip_regcode;    // rows of this reservation type (padded 2); empty = none
     };
 
     // The unsaved rows of the caller's s_reser_d in the window: the groups their stored and
@@ -74,6 +73,15 @@ public:
 
     // The groups to count from rows, in night and guest order.
     static std::vector<group_key> groups(db::session& s, const fb_day_walk::options& w, const picks& p);
+
+    // The window's rows of reservation type `regcode` (padded 2), which a count leaves out.
+    // A guest group among `keys`, an allotment holder's night of `sets` or a group with an
+    // allotment row of the type joins `keys` (counted from its rows, which pass the type
+    // over); any other group nets as the sum of its bookings, so its bookings of the type are
+    // given back one by one (`give_back`: beds and rt1..rt15 in units) and it is not walked.
+    static void skipped(db::session& s, const stored& sets, const fb_day_walk::options& w, const QString& regcode,
+                        std::vector<group_key>& keys,
+                        const std::function<void(int night, long long beds, const long long* rt)>& give_back);
 
     // The allotment holders' nights of the window that are not among `keys` (sorted), with
     // what their allotment leaves open beyond their own bookings, max(q - g, 0), in units:

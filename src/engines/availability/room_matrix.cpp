@@ -66,7 +66,7 @@ struct room_matrix::room_run {
 private:
     bool has_checkio(const QString& ident, long long position);
     row& room_of(const QString& room);
-    void take_day_row(const std::vector<value>& r);
+    void take_day_row(const db::session::cells& r);
 
     room_matrix& m;
     const QString& org;
@@ -228,13 +228,16 @@ room_matrix::row& room_matrix::room_run::room_of(const QString& room)
 
 // Occupancy: the period's day rows in day order, each with the rooms its path books, in
 // one read: a read of the bookings per path met cost more than the rows. (The rooms of one
-// row are cells of their own, so their order does not matter.)
+// row are cells of their own, so their order does not matter.) A row's columns are read as
+// its cell asks for them: an allotment's release only of allotments, its identity only
+// where it takes the cell; made into values, every column of every row had been a fifth of
+// a long period's build.
 void room_matrix::room_run::read_occupancy()
 {
     texts = m.cell_texts;
     definitive = QStringLiteral("#*") + m.defquota;
     c_room = texts ? 11 : 9;
-    m.s_.read_rows(
+    m.s_.read_cells(
         texts ? QStringLiteral("SELECT d.regdate, d.guest_r, d.quota, d.ident, d.position, d.qdays, d.qhours, d.reduce_q, "
                                "d.regcode, d.match1, d.reg, h.room, h.sex "
                                "FROM s_reser_d d JOIN s_reser_hq h "
@@ -247,7 +250,7 @@ void room_matrix::room_run::read_occupancy()
                                "ON h.org = d.org AND h.firm = d.firm AND h.ident = d.ident AND h.position = d.position "
                                "WHERE d.org = ? AND d.firm = ? AND d.regdate BETWEEN ? AND ? "
                                "ORDER BY d.regdate, d.guest_r, d.quota, d.ident, d.position"),
-        {org, firm, arrival, last}, [&](const std::vector<value>& r) {
+        {org, firm, arrival, last}, [&](const db::session::cells& r) {
             take_day_row(r);
             return true;
         });
@@ -255,50 +258,46 @@ void room_matrix::room_run::read_occupancy()
 
 // A day row in its room's cell: an allotment where no booking is, a booking over an
 // allotment; released allotments and unchecked reduced nights are passed over.
-void room_matrix::room_run::take_day_row(const std::vector<value>& r)
+void room_matrix::room_run::take_day_row(const db::session::cells& r)
 {
-    const date d = date_of(r[0]);
+    const date d = r.date(0);
     const int n = int(d - arrival);
     if (n < 0 || n >= days)
         return;
-    static const QString none;
-    const QString& quota = r[2].is_text() ? r[2].text() : none;
-    const long long position = int_of(r[4]), qdays = int_of(r[5]), qhours = int_of(r[6]);
-    const bool allotment = quota == u"0";
-    if (allotment && (qdays != 0 || qhours != 0)) {
+    const bool allotment = r.text_is(2, u"0");
+    if (allotment) {
+        const long long qdays = r.number(5).to_int(), qhours = r.number(6).to_int();
         const date release = d.add_days(-qdays);
-        if (release < today || (release == today && qhours <= hour))
+        if ((qdays != 0 || qhours != 0) && (release < today || (release == today && qhours <= hour)))
             return;
     }
-    const QString& ident = r[3].is_text() ? r[3].text() : none;
-    if (r[7].is_text() && r[7].text() == u"U" && !has_checkio(ident, position))
+    if (r.text_is(7, u"U") && !has_checkio(r.text(3), r.number(4).to_int()))
         return;
-    row& w = room_of(text_of(r[size_t(c_room)]));
+    row& w = room_of(r.text(c_room));
     cell& c = w.days[size_t(n)];
     if (allotment) {
         if (!blank(c.ident))
             return;
-        const bool definite = r[8].is_text() && r[8].text() == m.defquota;
-        if (definite)
+        if (r.text_is(8, m.defquota))
             c.day = definitive;
         else if (texts)
-            c.day = squeeze(text_of(r[1])) + u'/' + xbase::rtrim(text_of(r[size_t(c_match1)]));
+            c.day = squeeze(r.text(1)) + u'/' + xbase::rtrim(r.text(c_match1));
         c.bgcolor = navy;
         c.fgcolor = yellow;
         return;
     }
     if (blank(c.ident)) {
         if (texts)
-            c.day = xbase::rtrim(text_of(r[size_t(c_match1)])) + u'/' + squeeze(text_of(r[size_t(c_reg)]));
-        c.ident = ident;
-        c.position = int(position);
+            c.day = xbase::rtrim(r.text(c_match1)) + u'/' + squeeze(r.text(c_reg));
+        c.ident = r.text(3);
+        c.position = int(r.number(4).to_int());
         c.status = QStringLiteral("1X");
         c.bgcolor = red;
         c.fgcolor = green;
         w.free = QStringLiteral("X");
     }
     if (texts)
-        c.sex = merge_sex(c.sex, text_of(r[size_t(c_sex)]).trimmed().toInt());
+        c.sex = merge_sex(c.sex, r.text(c_sex).trimmed().toInt());
 }
 
 void room_matrix::build(const framework::house_key& house, const date& arrival, int days)
