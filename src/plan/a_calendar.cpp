@@ -181,9 +181,12 @@ a_calendar::a_calendar(const QString& name) : page_host(name)
     firm_ = new nelvcmdfirm(*this, this);
     firm_->setEnabled(!framework::g().user.g_r_firm);
     firm_->may_switch = [this](const QString& house) { return may_switch_house(house); };
-    // Room for the house code and about twenty characters of its name.
-    firm_->setMinimumWidth(firm_->fontMetrics().horizontalAdvance(QStringLiteral("000/000 ") + QString(20, u'n')) + 24);
-    period.push_back(widget(firm_));
+    // Room for the house code and about twenty characters of its name where the row has it
+    // (the button takes the row's spare room before the gap does); in a narrower window it
+    // gives way with the row, its name elided and its code kept, rather than being pushed
+    // over the window's edge, as a fixed minimum width would be.
+    firm_->setMaximumWidth(firm_->fontMetrics().horizontalAdvance(QStringLiteral("000/000 ") + QString(20, u'n')) + 24);
+    period.push_back(widget(firm_).stretch(100));
     if (nelvcmdbutton* u = buttons_.count(QStringLiteral("cmdundo")) ? buttons_[QStringLiteral("cmdundo")] : nullptr) {
         u->show();
         u->setFocusPolicy(Qt::NoFocus);

@@ -104,9 +104,8 @@ struct plan_desk {
 };
 
 // The plan's visible parts that stand outside its window: a window of their own, or a part
-// whose shown rectangle (as far as its parents let it show) lies beyond the plan's. A row
-// wider than a narrow plan runs over its edge, cut off there (the house button at the
-// period row's end): that one still stands in the plan.
+// whose shown rectangle (as far as its parents let it show) lies beyond the plan's. A part
+// cut off at the plan's edge still stands in the plan.
 QStringList outside_the_plan(QWidget& plan)
 {
     QStringList out;
@@ -325,8 +324,10 @@ private slots:
     // The room-type bar is part of the plan's window, on the plan by itself and in the main
     // window's area: every part of the plan shows inside the plan, none is a window of its
     // own. In a window wider than 850 pixels the bar is a column at the pages' left edge,
-    // else a row above them at their left, beside the pages either way, never over them. A
-    // click on an option chooses, also after another sub-window was the active one.
+    // else a row above them at their left, beside the pages either way, never over them. The
+    // house button at the period row's end stays whole inside the plan, also in a plan
+    // narrower than its rows would like. A click on an option chooses, also after another
+    // sub-window was the active one.
     void room_type_bar_stands_in_the_plan_data()
     {
         QTest::addColumn<bool>("in_main_window");
@@ -376,6 +377,9 @@ private slots:
             QCOMPARE(b.left(), pages.left());
             QVERIFY(bar->width() > bar->height());
         }
+        auto* firm = d.host->findChild<nelvcmdfirm*>(s("cmdFirm"));
+        QVERIFY(firm && firm->isVisible());
+        QVERIFY2(global(d.host.get()).contains(global(firm)), qPrintable(QStringLiteral("%1 %2").arg(global(firm).right()).arg(global(d.host.get()).right())));
         a_calendar06& g = *dynamic_cast<a_calendar06*>(d.host->active_grid());
         if (other) {
             area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(other->parentWidget()));
