@@ -36,6 +36,7 @@
 #include "framework/forms/nelvspinner.h"
 #include "framework/forms/nelvtextbox.h"
 #include "framework/forms/output_menu.h"
+#include "framework/forms/user_steps.h"
 #include "framework/globals.h"
 #include "framework/house_access.h"
 #include "framework/house_key.h"
@@ -180,9 +181,12 @@ a_calendar::a_calendar(const QString& name) : page_host(name)
     firm_ = new nelvcmdfirm(*this, this);
     firm_->setEnabled(!framework::g().user.g_r_firm);
     firm_->may_switch = [this](const QString& house) { return may_switch_house(house); };
-    // Room for the house code and about twenty characters of its name.
-    firm_->setMinimumWidth(firm_->fontMetrics().horizontalAdvance(QStringLiteral("000/000 ") + QString(20, u'n')) + 24);
-    period.push_back(widget(firm_));
+    // Room for the house code and about twenty characters of its name where the row has it
+    // (the button takes the row's spare room before the gap does); in a narrower window it
+    // gives way with the row, its name elided and its code kept, rather than being pushed
+    // over the window's edge, as a fixed minimum width would be.
+    firm_->setMaximumWidth(firm_->fontMetrics().horizontalAdvance(QStringLiteral("000/000 ") + QString(20, u'n')) + 24);
+    period.push_back(widget(firm_).stretch(100));
     if (nelvcmdbutton* u = buttons_.count(QStringLiteral("cmdundo")) ? buttons_[QStringLiteral("cmdundo")] : nullptr) {
         u->show();
         u->setFocusPolicy(Qt::NoFocus);
@@ -280,6 +284,9 @@ QWidget* a_calendar::build_step_bar()
         auto* b = button(n, bar, bl);
         connect(b, &QPushButton::clicked, this, [this, n] { step(QString::fromLatin1(n)); });
     }
+    for (const plan_key& k : keys())
+        if (k.button)
+            buttons_[QString::fromLatin1(k.button)]->keys1 = {QKeySequence(k.key)};
     connect(button("cmdrf", bar, bl), &QPushButton::clicked, this, &a_calendar::refreshdata);
     i_report_ = new QComboBox(bar);
     i_report_->setObjectName(QStringLiteral("i_report"));
@@ -854,6 +861,72 @@ void a_calendar::step(const QString& button)
     else if (button == u"cmd_yp") n = add_months(d, -12);
     else if (button == u"cmd_yn") n = add_months(d, 12);
     set_first_day(n);
+}
+
+const std::vector<a_calendar::plan_key>& a_calendar::keys()
+{
+    // The period as a calendar steps it, with Alt: Left/Right a day, Up/Down a week, Page
+    // Up/Down a month, with Shift a year. Ctrl+Shift with Up/Down walks the room-type bar.
+    constexpr Qt::KeyboardModifiers alt = Qt::AltModifier, alt_shift = Qt::AltModifier | Qt::ShiftModifier,
+                                    ctrl_shift = Qt::ControlModifier | Qt::ShiftModifier;
+    static const std::vector<plan_key> t{
+        {alt | Qt::Key_Left, "cmd_dp", 0},          {alt | Qt::Key_Right, "cmd_dn", 0},
+        {alt | Qt::Key_Up, "cmd_wp", 0},            {alt | Qt::Key_Down, "cmd_wn", 0},
+        {alt | Qt::Key_PageUp, "cmd_mp", 0},        {alt | Qt::Key_PageDown, "cmd_mn", 0},
+        {alt_shift | Qt::Key_PageUp, "cmd_yp", 0},  {alt_shift | Qt::Key_PageDown, "cmd_yn", 0},
+        {ctrl_shift | Qt::Key_Up, nullptr, -1},     {ctrl_shift | Qt::Key_Down, nullptr, 1},
+    };
+    return t;
+}
+
+bool a_calendar::eventFilter(QObject* watched, QEvent* e)
+{
+    // The window's keys wherever its focus is: claimed at the shortcut test, so that no
+    // main-menu entry takes them, and acted on at the press.
+    if ((e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) && watched == QApplication::focusWidget()) {
+        auto* w = static_cast<QWidget*>(watched);
+        if ((w == this || isAncestorOf(w)) && take_key(*static_cast<QKeyEvent*>(e), e->type() == QEvent::KeyPress))
+            return true;
+    }
+    return page_host::eventFilter(watched, e);
+}
+
+bool a_calendar::take_key(const QKeyEvent& e, bool press)
+{
+    const QKeyCombination pressed(e.modifiers() & ~Qt::KeypadModifier, Qt::Key(e.key()));
+    for (const plan_key& k : keys()) {
+        if (k.key != pressed)
+            continue;
+        if (!k.button) {
+            auto* bar = qobject_cast<m_rtype*>(rtypebar.data());
+            if (!bar || !bar->isVisible())
+                return false;
+            if (press)
+                bar->step_option(k.by);
+            return true;
+        }
+        nelvcmdbutton* b = buttons_[QString::fromLatin1(k.button)];
+        if (!b->isVisible() || !b->isEnabled())
+            return false;
+        if (press)
+            press_by_key(*b);
+        return true;
+    }
+    return false;
+}
+
+void a_calendar::press_by_key(nelvcmdbutton& b)
+{
+    // As a click: the box being typed in is left first, so that its value is taken (a value
+    // it refuses keeps the user there and nothing is pressed); then the focus goes back, so
+    // that the user goes on where he was.
+    const QPointer<QWidget> left = QApplication::focusWidget();
+    b.setFocus(Qt::ShortcutFocusReason);
+    if (left && left != &b && forms::user_steps::taking_focus_back() == left)
+        return;
+    b.click();
+    if (left && left != &b && left->isVisible())
+        left->setFocus(Qt::ShortcutFocusReason);
 }
 
 void a_calendar::refreshdata()

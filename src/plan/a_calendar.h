@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include <QPointer>
 
@@ -84,6 +85,14 @@ public:
     bool new_reservation();
     // The tool bar's steps ("cmd_dp", "cmd_wn", "cmd_mp", "cmd_yn" ...).
     void step(const QString& button);
+    // The window's own keys, taken wherever the focus is in it: each presses a step button,
+    // or (no button) chooses the room-type bar's previous or next option.
+    struct plan_key {
+        QKeyCombination key;
+        const char* button;  // nullptr: a room-type step
+        int by;              // the room-type step: -1 the previous option, 1 the next
+    };
+    static const std::vector<plan_key>& keys();
     void toggle_prices();
     void toggle_quotaedit();
     // The view switches' choices, as their menus give them.
@@ -134,8 +143,11 @@ protected:
     void changeEvent(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    bool take_key(const QKeyEvent& e, bool press);
+    void press_by_key(nelvcmdbutton& b);
     QBoxLayout* bar_box() const;  // the line of the room-type bar's place and the pages
     QWidget* build_step_bar();
     void wire_choice_buttons();

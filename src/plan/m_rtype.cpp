@@ -1,5 +1,6 @@
 #include "plan/m_rtype.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QBoxLayout>
@@ -8,6 +9,8 @@
 #include <QToolButton>
 
 #include "framework/forms/form_builder.h"
+#include "framework/forms/label_row.h"
+#include "framework/forms/nelvcmdbutton.h"
 #include "platform/db/cursor.h"
 #include "platform/xbase/convert.h"
 #include "plan/a_calendar.h"
@@ -70,16 +73,36 @@ QString m_rtype::type_of(int i)
 void m_rtype::refresh_options()
 {
     nelv& n = host_.nelv1;
+    QList<QKeySequence> keys;
+    for (const a_calendar::plan_key& k : a_calendar::keys())
+        if (!k.button)
+            keys << QKeySequence(k.key);
+    const QString tip = nelvcmdbutton::with_keys(
+        n.readlabel(QStringLiteral("FC"), QStringLiteral("m_rtype")) ? xbase::rtrim(forms::label_column(n, "header")) : QString(), keys);
     for (int i = 1; i <= options; ++i) {
         const QString list = i <= 2 ? QStringLiteral("rtypet") : QStringLiteral("rtype");
         const QString code = i <= 2 ? QString::number(i) : type_of(i);
         const bool known = n.code(list, xbase::value(code)) && n.c_code().text(QStringLiteral("disable")).trimmed() != u"Y";
         QToolButton* b = options_[size_t(i - 1)];
         b->setVisible(known);
-        if (known)
+        if (known) {
             b->setText(n.code_descript(list, xbase::value(code)).trimmed());
+            b->setToolTip(tip);
+        }
     }
     fit();
+}
+
+void m_rtype::step_option(int by)
+{
+    int i = std::max(1, options_.front()->group()->checkedId());
+    for (int n = 0; n < options; ++n) {
+        i = (i - 1 + by % options + options) % options + 1;
+        if (!option(i)->isHidden()) {
+            option(i)->click();
+            return;
+        }
+    }
 }
 
 void m_rtype::place()

@@ -6,7 +6,8 @@
 // filter of the room-type kind, which the room filter dialog's filter replaces and which
 // replaces it) and refreshes the host. The bar is part of its host's window, in the place
 // the host keeps for it beside the pages, and goes with it; it never takes the focus from
-// the host's controls.
+// the host's controls: the keyboard walks it by the host's keys (`step_option`), and each
+// option's tooltip names them.
 #pragma once
 
 #include <vector>
@@ -37,6 +38,9 @@ public:
     // The option chosen; nothing unless the host is the form the user works in (a press on
     // an option makes it so).
     void choose(int i);
+    // The option `by` places after the one chosen (-1 the one before), among those shown,
+    // the last followed by the first; chosen as by a click.
+    void step_option(int by);
     // A column of options at the left edge of the host's pages while the window it stands in
     // (the main window, or the host's own) is wider than 850 pixels, else a row above them
     // at their left.

@@ -604,6 +604,87 @@ private slots:
         done();
     }
 
+    // The room plan by the keyboard: Ctrl+Shift+Down walks the room-type bar from "All" past
+    // "No type" to the 8-bed dorms, and the plan shows D1 and D2 alone; a click on the
+    // doubles shows P1 to P3 alone. The second desk's plan has its own choice: it stays while
+    // the first desk chooses again and the second refreshes. Ctrl+Shift+Down goes on from the
+    // last type to "All", every room again; Alt+Right and Alt+Left step the period a day on
+    // and back; the focus stays where it was, and the step's tooltip names its key.
+    void room_plan_by_keys()
+    {
+        NEEDS("booking_on_the_plan");
+        DO(*desk1, key(QStringLiteral("F5")));
+        SEES(*desk1, "form", "Room plan");
+        DO(*desk1, send(QStringLiteral("tab Bed plan")));
+        SEES(*desk1, "state opt1", "checked");
+        const QString room = desk1->column(QStringLiteral("grid"), QStringLiteral("Room"));
+        const auto shows = [&room](driven_desk& d, const char* code) {
+            return d.send(QStringLiteral("row grid %1 %2").arg(room, QLatin1String(code))).text.toInt() >= 0;
+        };
+        const auto rooms_shown = [&](driven_desk& d) {
+            QStringList out;
+            for (const char* code : {"D1", "D2", "D3", "D4", "P1", "P2", "P3"})
+                if (shows(d, code))
+                    out << QLatin1String(code);
+            return out.join(u' ');
+        };
+        QCOMPARE(rooms_shown(*desk1), QStringLiteral("D1 D2 D3 D4 P1 P2 P3"));
+        const QString focus = desk1->focus().text;
+        DO(*desk1, key(QStringLiteral("Ctrl+Shift+Down")));
+        SEES(*desk1, "state opt2", "checked");  // "No type": every room where the plan stands
+        QCOMPARE(rooms_shown(*desk1), QStringLiteral("D1 D2 D3 D4 P1 P2 P3"));
+        DO(*desk1, key(QStringLiteral("Ctrl+Shift+Down")));
+        SEES(*desk1, "state opt3", "checked");
+        QCOMPARE(rooms_shown(*desk1), QStringLiteral("D1 D2"));
+        SEES_EXACTLY(*desk1, "focus", focus);
+        DO(*desk1, click(QStringLiteral("opt5")));
+        SEES(*desk1, "state opt5", "checked");
+        QCOMPARE(rooms_shown(*desk1), QStringLiteral("P1 P2 P3"));
+        if (passed_.contains(QStringLiteral("second_desk_signs_on"))) {
+            DO(*desk2, key(QStringLiteral("F5")));
+            SEES(*desk2, "form", "Room plan");
+            DO(*desk2, send(QStringLiteral("tab Bed plan")));
+            SEES(*desk2, "state opt1", "checked");
+            QCOMPARE(rooms_shown(*desk2), QStringLiteral("D1 D2 D3 D4 P1 P2 P3"));
+            DO(*desk2, key(QStringLiteral("Ctrl+Shift+Up")));  // before "All": the last type
+            SEES(*desk2, "state opt5", "checked");
+            DO(*desk1, key(QStringLiteral("Ctrl+Shift+Up")));
+            SEES(*desk1, "state opt4", "checked");
+            QCOMPARE(rooms_shown(*desk1), QStringLiteral("D3 D4"));
+            DO(*desk2, click(QStringLiteral("cmdrf")));
+            SEES(*desk2, "state opt5", "checked");
+            QCOMPARE(rooms_shown(*desk2), QStringLiteral("P1 P2 P3"));
+            DO(*desk2, click(QStringLiteral("cmdExit2")));
+            DO(*desk1, key(QStringLiteral("Ctrl+Shift+Down")));
+            SEES(*desk1, "state opt5", "checked");
+        }
+        DO(*desk1, key(QStringLiteral("Ctrl+Shift+Down")));
+        SEES(*desk1, "state opt1", "checked");
+        QCOMPARE(rooms_shown(*desk1), QStringLiteral("D1 D2 D3 D4 P1 P2 P3"));
+        // the period a day on and back by the keys
+        const QString first = desk1->text(QStringLiteral("i_arrival")).text.trimmed();
+        const QDate day = QDate::fromString(first, QStringLiteral("MM/dd/yyyy"));
+        QVERIFY2(day.isValid(), qPrintable(first));
+        const auto first_column = [this] {
+            for (const QString& column : desk1->send(QStringLiteral("columns grid")).text.split(u'\n'))
+                for (const QString& word : column.split(u' '))
+                    if (const QDate d = QDate::fromString(word, QStringLiteral("MM/dd/yyyy")); d.isValid())
+                        return d;
+            return QDate();
+        };
+        QCOMPARE(first_column(), day);
+        DO(*desk1, key(QStringLiteral("Alt+Right")));
+        SEES(*desk1, "text i_arrival", day.addDays(1).toString(QStringLiteral("MM/dd/yyyy")));
+        QCOMPARE(first_column(), day.addDays(1));
+        DO(*desk1, key(QStringLiteral("Alt+Left")));
+        SEES(*desk1, "text i_arrival", first);
+        QCOMPARE(first_column(), day);
+        SEES_EXACTLY(*desk1, "focus", focus);
+        SEES(*desk1, "tip cmd_dn", "Alt+Right");
+        SEES(*desk1, "tip opt3", "Ctrl+Shift+Down");
+        done();
+    }
+
     // The booking's billing page in edit mode: the open bill gets the stay's nights and
     // breakfasts, two beds at 25.50 and two breakfasts at 6.95 a night (the breakfast on the
     // morning after), to the cent, at the house's desk and in its currency, and is saved

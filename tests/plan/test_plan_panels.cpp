@@ -1,10 +1,12 @@
-// The bed plan's two panels, its room-type tool bar and its printing, driven offscreen: the
-// room columns fixed on the left while the days scroll, the rows and the keyboard crossing
-// between the panels; the bar's options from the code lists and the one row filter it sets,
-// replaced by the room filter dialog's; the layout found with the language and variant
+// The bed plan's two panels, its room-type tool bar, the window's keys and its printing,
+// driven offscreen: the room columns fixed on the left while the days scroll, the rows and
+// the keyboard crossing between the panels; the bar's options from the code lists and the
+// one row filter it sets, replaced by the room filter dialog's; the period's steps and the
+// bar's options on the window's keys; the layout found with the language and variant
 // fall-backs, printed to PDF, and the export request under the page's name.
 #include <QtTest>
 
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -13,6 +15,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -101,9 +104,8 @@ struct plan_desk {
 };
 
 // The plan's visible parts that stand outside its window: a window of their own, or a part
-// whose shown rectangle (as far as its parents let it show) lies beyond the plan's. A row
-// wider than a narrow plan runs over its edge, cut off there (the house button at the
-// period row's end): that one still stands in the plan.
+// whose shown rectangle (as far as its parents let it show) lies beyond the plan's. A part
+// cut off at the plan's edge still stands in the plan.
 QStringList outside_the_plan(QWidget& plan)
 {
     QStringList out;
@@ -322,8 +324,10 @@ private slots:
     // The room-type bar is part of the plan's window, on the plan by itself and in the main
     // window's area: every part of the plan shows inside the plan, none is a window of its
     // own. In a window wider than 850 pixels the bar is a column at the pages' left edge,
-    // else a row above them at their left, beside the pages either way, never over them. A
-    // click on an option chooses, also after another sub-window was the active one.
+    // else a row above them at their left, beside the pages either way, never over them. The
+    // house button at the period row's end stays whole inside the plan, also in a plan
+    // narrower than its rows would like. A click on an option chooses, also after another
+    // sub-window was the active one.
     void room_type_bar_stands_in_the_plan_data()
     {
         QTest::addColumn<bool>("in_main_window");
@@ -373,6 +377,9 @@ private slots:
             QCOMPARE(b.left(), pages.left());
             QVERIFY(bar->width() > bar->height());
         }
+        auto* firm = d.host->findChild<nelvcmdfirm*>(s("cmdFirm"));
+        QVERIFY(firm && firm->isVisible());
+        QVERIFY2(global(d.host.get()).contains(global(firm)), qPrintable(QStringLiteral("%1 %2").arg(global(firm).right()).arg(global(d.host.get()).right())));
         a_calendar06& g = *dynamic_cast<a_calendar06*>(d.host->active_grid());
         if (other) {
             area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(other->parentWidget()));
@@ -460,6 +467,102 @@ private slots:
         QPointer<plan::m_rtype> gone = bar;
         d.host.reset();
         QVERIFY(!gone);
+    }
+
+    // The period's steps on their keys, wherever the focus is in the window: each key moves
+    // the first day as its button does, and the focus stays where it was. A number typed
+    // into the nights box and not yet confirmed is taken before the step, as a click on the
+    // button takes it.
+    void keys_step_the_period_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<int>("months");
+        QTest::newRow("day back") << s("Alt+Left") << s("grid") << -1 << 0;
+        QTest::newRow("day on") << s("Alt+Right") << s("grid") << 1 << 0;
+        QTest::newRow("week back") << s("Alt+Up") << s("grid") << -7 << 0;
+        QTest::newRow("week on") << s("Alt+Down") << s("grid") << 7 << 0;
+        QTest::newRow("month back") << s("Alt+PgUp") << s("grid") << 0 << -1;
+        QTest::newRow("month on") << s("Alt+PgDown") << s("grid") << 0 << 1;
+        QTest::newRow("year back") << s("Alt+Shift+PgUp") << s("grid") << 0 << -12;
+        QTest::newRow("year on") << s("Alt+Shift+PgDown") << s("grid") << 0 << 12;
+        QTest::newRow("day on, nights typed") << s("Alt+Right") << s("i_nights") << 1 << 0;
+        QTest::newRow("week back, from the holder box") << s("Alt+Up") << s("i_guest_r") << -7 << 0;
+        QTest::newRow("week on, from the report list") << s("Alt+Down") << s("i_report") << 7 << 0;
+    }
+    void keys_step_the_period()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, focus);
+        QFETCH(int, days);
+        QFETCH(int, months);
+        plan_desk d(6, false);
+        a_calendar06& g = d.open();
+        QWidget* at = focus == u"grid" ? static_cast<QWidget*>(&g) : d.host->findChild<QWidget*>(focus);
+        QVERIFY(at);
+        at->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), at);
+        const QDate before = (d.host->first_day().empty() ? os::clock::today() : d.host->first_day()).to_qdate();
+        auto* nights = qobject_cast<QAbstractSpinBox*>(at);
+        const int nights_before = d.host->nights();
+        if (nights) {
+            QVERIFY(nights_before != 5);
+            nights->selectAll();
+            QTest::keyClicks(nights, s("5"));
+            QCOMPARE(d.host->nights(), nights_before);  // typed, not yet taken
+        }
+        const QKeyCombination k = QKeySequence::fromString(key, QKeySequence::PortableText)[0];
+        QTest::keyClick(at, k.key(), k.keyboardModifiers());
+        QCOMPARE(d.host->first_day().to_qdate(), before.addMonths(months).addDays(days));
+        QCOMPARE(QApplication::focusWidget(), at);
+        QCOMPARE(d.host->nights(), nights ? 5 : nights_before);
+    }
+
+    // Ctrl+Shift+Down and Ctrl+Shift+Up choose the bar's next and previous option among those
+    // shown, from wherever the focus is, the last followed by the first; the focus stays, and
+    // the options' and the steps' tooltips name their keys.
+    void room_type_bar_by_keys()
+    {
+        plan_desk d(6, false);
+        a_calendar06& g = d.open();
+        auto* bar = qobject_cast<plan::m_rtype*>(d.host->rtypebar.data());
+        QVERIFY(bar);
+        const QStringList all{s("101"), s("102"), s("103"), s("104"), s("105"), s("106")};
+        const QStringList dorm{s("101"), s("103"), s("105")}, twin{s("102"), s("104"), s("106")};
+        struct step {
+            const char* focus;
+            Qt::Key key;
+            int option;
+            QStringList rooms;
+        };
+        const std::vector<step> road{
+            {"grid", Qt::Key_Down, 2, all},          // "No type"
+            {"grid", Qt::Key_Down, 3, dorm},
+            {"grid", Qt::Key_Down, 4, twin},
+            {"grid", Qt::Key_Down, 1, all},          // Suite is disabled: after Double comes "All"
+            {"grid", Qt::Key_Up, 4, twin},
+            {"i_guest_r", Qt::Key_Up, 3, dorm},
+            {"i_nights", Qt::Key_Up, 2, all},
+        };
+        for (const step& st : road) {
+            QWidget* at = qstrcmp(st.focus, "grid") == 0 ? static_cast<QWidget*>(&g) : d.host->findChild<QWidget*>(s(st.focus));
+            QVERIFY(at);
+            at->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), at);
+            QTest::keyClick(at, st.key, Qt::ControlModifier | Qt::ShiftModifier);
+            QVERIFY2(bar->option(st.option)->isChecked(), st.focus);
+            QCOMPARE(d.rooms(g), st.rooms);
+            QCOMPARE(g.filter().k, st.option > 2 ? plan::room_filter::kind::room_type : plan::room_filter::kind::none);
+            QCOMPARE(QApplication::focusWidget(), at);
+        }
+        QCOMPARE(bar->option(3)->toolTip(), s("Previous or next room type (Ctrl+Shift+Up, Ctrl+Shift+Down)"));
+        QCOMPARE(bar->option(1)->toolTip(), bar->option(3)->toolTip());
+        auto* on = d.host->findChild<QPushButton*>(s("cmd_dn"));
+        auto* year = d.host->findChild<QPushButton*>(s("cmd_yp"));
+        QVERIFY(on && year);
+        QCOMPARE(on->toolTip(), s("One day on (Alt+Right)"));
+        QCOMPARE(year->toolTip(), s("One year back (Alt+Shift+PgUp)"));
     }
 
     // Without the window's text for it there is no bar.

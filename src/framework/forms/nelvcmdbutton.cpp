@@ -72,13 +72,17 @@ int nelvcmdbutton::face() const
 
 QString nelvcmdbutton::tooltip_of(int which) const
 {
-    const QString text = which == 2 ? tooltiptext2 : tooltiptext1;
-    QStringList keys;
-    for (const QKeySequence& k : which == 2 ? keys2 : keys1)
-        keys << k.toString(QKeySequence::NativeText);
-    if (keys.isEmpty())
+    return with_keys(which == 2 ? tooltiptext2 : tooltiptext1, which == 2 ? keys2 : keys1);
+}
+
+QString nelvcmdbutton::with_keys(const QString& text, const QList<QKeySequence>& keys)
+{
+    QStringList names;
+    for (const QKeySequence& k : keys)
+        names << k.toString(QKeySequence::NativeText);
+    if (names.isEmpty())
         return text;
-    const QString shown = keys.join(QLatin1String(", "));
+    const QString shown = names.join(QLatin1String(", "));
     return text.isEmpty() ? shown : text + QLatin1String(" (") + shown + u')';
 }
 

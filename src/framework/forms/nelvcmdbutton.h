@@ -49,6 +49,8 @@ public:
     // The keys that press each face (set by the record button bar), named in its tooltip.
     QList<QKeySequence> keys1, keys2;
     QString tooltip_of(int face) const;
+    // A tooltip's text with the keys that do the same named after it, "Text (Ctrl+S)".
+    static QString with_keys(const QString& text, const QList<QKeySequence>& keys);
     int cnt = 0;
     bool invisible = false;
 
