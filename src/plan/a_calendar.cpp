@@ -885,7 +885,11 @@ bool a_calendar::eventFilter(QObject* watched, QEvent* e)
     // main-menu entry takes them, and acted on at the press.
     if ((e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) && watched == QApplication::focusWidget()) {
         auto* w = static_cast<QWidget*>(watched);
-        if ((w == this || isAncestorOf(w)) && take_key(*static_cast<QKeyEvent*>(e), e->type() == QEvent::KeyPress))
+        const auto& k = *static_cast<QKeyEvent*>(e);
+        // Alt+Up/Down open a drop-down list where one has the focus, as everywhere else
+        const bool list_keys = qobject_cast<QComboBox*>(w) && (k.key() == Qt::Key_Up || k.key() == Qt::Key_Down)
+                               && (k.modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier;
+        if ((w == this || isAncestorOf(w)) && !list_keys && take_key(k, e->type() == QEvent::KeyPress))
             return true;
     }
     return page_host::eventFilter(watched, e);

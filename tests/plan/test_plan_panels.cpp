@@ -489,7 +489,7 @@ private slots:
         QTest::newRow("year on") << s("Alt+Shift+PgDown") << s("grid") << 0 << 12;
         QTest::newRow("day on, nights typed") << s("Alt+Right") << s("i_nights") << 1 << 0;
         QTest::newRow("week back, from the holder box") << s("Alt+Up") << s("i_guest_r") << -7 << 0;
-        QTest::newRow("week on, from the report list") << s("Alt+Down") << s("i_report") << 7 << 0;
+        QTest::newRow("month on, from the report list") << s("Alt+PgDown") << s("i_report") << 0 << 1;
     }
     void keys_step_the_period()
     {
@@ -517,6 +517,25 @@ private slots:
         QCOMPARE(d.host->first_day().to_qdate(), before.addMonths(months).addDays(days));
         QCOMPARE(QApplication::focusWidget(), at);
         QCOMPARE(d.host->nights(), nights ? 5 : nights_before);
+    }
+
+    // On a drop-down list Alt+Down is the list's own key: it opens the list and leaves the
+    // period where it is.
+    void alt_down_on_a_list_opens_it()
+    {
+        plan_desk d(6, false);
+        d.open();
+        auto* list = d.host->findChild<QComboBox*>(s("i_report"));
+        QVERIFY(list);
+        if (list->count() == 0)
+            list->addItem(s("report"));  // an empty list opens no popup
+        list->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+        const QDate before = d.host->first_day().to_qdate();
+        QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
+        QTRY_VERIFY(list->view()->isVisible());
+        QCOMPARE(d.host->first_day().to_qdate(), before);
+        list->hidePopup();
     }
 
     // Ctrl+Shift+Down and Ctrl+Shift+Up choose the bar's next and previous option among those
