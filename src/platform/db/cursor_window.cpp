@@ -1074,4 +1074,23 @@ bool fetch_recno(impl& d, long long recno)
     return d.win.rows == 1;
 }
 
+// A row saved in an enclosing transaction, which the order lists (`key` its key there), read
+// back with the row after it, read on from its key: a walk that saves each row it passes
+// steps on without a read of its own. The transaction holds the row (the file's write lock,
+// the server's row lock), so its cells are the ones saved and a later change's counter is
+// the one the save left. Where the order does not give the row first from its key after all,
+// it is read alone, as fetch_recno reads it.
+bool fetch_saved(impl& d, const std::vector<sql_value>& key, long long recno)
+{
+    if (recno > 0 && !never(d) && (d.plan < 0 || key.size() == d.layout->sql(d.plan).key_cells.size())) {
+        fetch_from(d, key, recno - 1, false, 2);
+        if (d.win.rows > 0 && db_recno(d, 0) == recno) {
+            d.win.at_start = false;
+            d.batch = 2;
+            return true;
+        }
+    }
+    return fetch_recno(d, recno);
+}
+
 }  // namespace db::detail

@@ -657,6 +657,7 @@ void fetch_sought(impl& d, const key_plan::bound& b, int limit);
 bool fetch_range(impl& d, const key_plan::bound& b, size_t whole, int limit);
 // One stored row by number, deleted or not, in or out of the order's filter.
 bool fetch_recno(impl& d, long long recno);
+bool fetch_saved(impl& d, const std::vector<sql_value>& key, long long recno);
 // The same for a move to the row: in a read transaction the window or a kept one (see
 // impl::seek_memo) that holds it serves; returns the row's place in the window, -1 when
 // there is no such row.
