@@ -4072,6 +4072,16 @@ void test_db::work_cursor_filled_again()
     theirs.save();
     fill(3);  // fewer rows, one of them changed by the other desk
     QCOMPARE(held(), QStringLiteral("A:5.0,C:3.0"));
+    // A fill rolled back with its transaction is not taken for what is stored: the same fill
+    // again writes its rows.
+    s->begin();
+    fill(0);
+    s->rollback();
+    QCOMPARE(held(), QStringLiteral("A:5.0,C:3.0"));
+    fill(0);
+    QCOMPARE(held(), QStringLiteral("A:5.0,B:2.0,C:3.0"));
+    fill(3);
+    QCOMPARE(held(), QStringLiteral("A:5.0,C:3.0"));
     // A fill refused leaves the rows before and the cursor on the row it stood on.
     QVERIFY(w.go_record(2));
     QVERIFY_THROWS_EXCEPTION(db::error, w.refill({{value(QStringLiteral("001")), value(QStringLiteral("001")),
