@@ -299,7 +299,26 @@ void write_cases(session& s, cursor& c, bench::raw_writer& raw)
     --round;
     raw_save();
     bench::expect_same("change of 10000 rows saved in one transaction", layer_rows, floor.beds_of(recnos));
-    compare("change of 10000 rows saved in one transaction", layer_save, raw_save, 5);
+    bench::compare_measured("change of 10000 rows saved in one transaction", layer_save, raw_save, 9);
+
+    // The same change read inside the caller's transaction, where the floor reads its versions:
+    // no goal; it shows what the reads' own locks cost the case above.
+    auto layer_in_transaction = [&] {
+        ++round;
+        transaction_guard g(s);
+        for (long long r : recnos) {
+            c.go_record(r);
+            c.replace(f.beds, value(decimal::from_raw(10 + (r + round) % 50, 1)));
+        }
+        c.save();
+        g.commit();
+    };
+    layer_in_transaction();
+    const bench::answer read_inside = floor.beds_of(recnos);
+    --round;
+    raw_save();
+    bench::expect_same("change of 10000 rows read in the caller's transaction", read_inside, floor.beds_of(recnos));
+    bench::compare_measured("change of 10000 rows read in the caller's transaction", layer_in_transaction, raw_save, 9);
 
     // --- rows written one by one as a walk passes them ----------------------------------
     const std::vector<long long> walked(recnos.begin(), recnos.begin() + std::min<size_t>(600, recnos.size()));
@@ -319,7 +338,7 @@ void write_cases(session& s, cursor& c, bench::raw_writer& raw)
     --round;
     raw_walk();
     bench::expect_same("600 rows saved one by one while walking with skip", walked_rows, floor.beds_of(walked));
-    compare("600 rows saved one by one while walking with skip", write_walking, raw_walk, 5);
+    bench::compare_measured("600 rows saved one by one while walking with skip", write_walking, raw_walk, 9);
 }
 
 // --- a save of day rows with the per-night totals -------------------------------------------
@@ -554,6 +573,11 @@ int main(int argc, char** argv)
                 for (int k = 0; k < scan_rows && !c.eof(); ++k, c.skip())
                     layer_tally(c, f, t);
             }
+            return 0;
+        }
+        if (qEnvironmentVariableIsSet("HQ_BENCH_WRITES_ONLY")) {
+            // The two saves of changed rows alone (for a profiler).
+            write_cases(s, c, raw);
             return 0;
         }
         read_cases(c, raw, file);
