@@ -284,7 +284,8 @@ void write_cases(session& s, cursor& c, bench::raw_writer& raw)
     for (int i = 0; i < saved_rows && !c.eof(); ++i, c.skip())
         recnos.push_back(c.recno());
     int round = 0;
-    auto layer_save = [&] {
+    // The next round's change of every row, saved in one transaction.
+    auto change_all = [&] {
         ++round;
         for (long long r : recnos) {
             c.go_record(r);
@@ -294,31 +295,22 @@ void write_cases(session& s, cursor& c, bench::raw_writer& raw)
     };
     const auto raw_save = [&] { floor.change(recnos, ++round); };
     // A round of the layer and the same round of the floor leave the same beds.
-    layer_save();
-    const bench::answer layer_rows = floor.beds_of(recnos);
-    --round;
-    raw_save();
-    bench::expect_same("change of 10000 rows saved in one transaction", layer_rows, floor.beds_of(recnos));
-    bench::compare_measured("change of 10000 rows saved in one transaction", layer_save, raw_save, 9);
-
+    const auto run_case = [&](const char* name, const std::function<void()>& layer) {
+        layer();
+        const bench::answer layer_rows = floor.beds_of(recnos);
+        --round;
+        raw_save();
+        bench::expect_same(name, layer_rows, floor.beds_of(recnos));
+        bench::compare_measured(name, layer, raw_save, 9);
+    };
+    run_case("change of 10000 rows saved in one transaction", change_all);
     // The same change read inside the caller's transaction, where the floor reads its versions:
     // no goal; it shows what the reads' own locks cost the case above.
-    auto layer_in_transaction = [&] {
-        ++round;
+    run_case("change of 10000 rows read in the caller's transaction", [&] {
         transaction_guard g(s);
-        for (long long r : recnos) {
-            c.go_record(r);
-            c.replace(f.beds, value(decimal::from_raw(10 + (r + round) % 50, 1)));
-        }
-        c.save();
+        change_all();
         g.commit();
-    };
-    layer_in_transaction();
-    const bench::answer read_inside = floor.beds_of(recnos);
-    --round;
-    raw_save();
-    bench::expect_same("change of 10000 rows read in the caller's transaction", read_inside, floor.beds_of(recnos));
-    bench::compare_measured("change of 10000 rows read in the caller's transaction", layer_in_transaction, raw_save, 9);
+    });
 
     // --- rows written one by one as a walk passes them ----------------------------------
     const std::vector<long long> walked(recnos.begin(), recnos.begin() + std::min<size_t>(600, recnos.size()));
