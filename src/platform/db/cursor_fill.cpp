@@ -245,7 +245,7 @@ long long changes_counted(impl& d)
 bool holds_last_fill(impl& d, const std::vector<std::vector<value>>& rows)
 {
     const impl::last_fill& f = d.filled;
-    return f.layout == d.layout.get() && f.changes >= 0 && f.changes == changes_counted(d)
+    return f.layout == d.layout && f.table == d.qualified && f.changes >= 0 && f.changes == changes_counted(d)
            && f.rollbacks == access::of(*d.owner).rollbacks && f.rows == rows;
 }
 
@@ -325,7 +325,8 @@ void cursor::refill(std::vector<std::vector<value>> rows)
     if (keeps) {
         if (!held)
             d.filled.rows = std::move(given);
-        d.filled.layout = d.layout.get();
+        d.filled.layout = d.layout;
+        d.filled.table = d.qualified;
         d.filled.changes = changes_counted(d);
         d.filled.rollbacks = si.rollbacks;
     }

@@ -4092,6 +4092,11 @@ void test_db::work_cursor_filled_again()
     QCOMPARE(held(), QString());
     fill(0);
     QCOMPARE(held(), QStringLiteral("A:5.0,B:2.0,C:3.0"));
+    // Made again in place with the same layout: the same fill writes its rows into the new table.
+    QCOMPARE(&s->create_work("w_list", "w_list"), &w);
+    QCOMPARE(held(), QString());
+    fill(0);
+    QCOMPARE(held(), QStringLiteral("A:5.0,B:2.0,C:3.0"));
 
     // Made again in place with another layout, then filled as before.
     const table_def other_layout =

@@ -126,10 +126,12 @@ struct cursor::impl {
     bool work = false;
     // A work cursor's last fill on the files, as it was given, while nothing else has written
     // the connection since: its count of changed rows and the session's rollbacks as they
-    // stood after the fill, and the layout filled. A fill that gives the same rows again
-    // finds them stored without reading them back (cursor_fill.cpp).
+    // stood after the fill, the table and the layout filled (held, so that no later layout
+    // takes its address). A fill that gives the same rows again finds them stored without
+    // reading them back (cursor_fill.cpp).
     struct last_fill {
-        const table_layout* layout = nullptr;
+        std::shared_ptr<const table_layout> layout;
+        std::string table;
         long long changes = -1;
         long long rollbacks = -1;
         std::vector<std::vector<xbase::value>> rows;
