@@ -87,6 +87,7 @@ private slots:
     void rollback_after_a_save_of_the_current_row();
     void walk_saving_its_rows_data();
     void walk_saving_its_rows();
+    void walk_saving_its_rows_beside_another_desk();
     void failed_save_inside_transaction();
     void read_transaction_holds_one_state();
     void kept_windows_across_read_transactions();
@@ -2613,6 +2614,58 @@ void test_db::walk_saving_its_rows()
         QVERIFY2(inside < alone, qPrintable(QStringLiteral("%1 reads inside, %2 alone").arg(inside).arg(alone)));
     else if (!change.endsWith(u"every other"))
         QVERIFY2(inside <= alone, qPrintable(QStringLiteral("%1 reads inside, %2 alone").arg(inside).arg(alone)));
+}
+
+// A walk saving the rows it passes in a transaction while another desk changes the row after
+// the one just saved: the other desk's write waits for the walk's transaction (here it gives
+// up as busy), and the walk saves that row without a conflict; what it stored is the walk's.
+void test_db::walk_saving_its_rows_beside_another_desk()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_guest");
+    for (int i = 0; i < 3; ++i) {
+        c.append();
+        c.replace("org", QStringLiteral("001"));
+        c.replace("firm", QStringLiteral("001"));
+        c.replace("guest", QStringLiteral("G%1").arg(i));
+        c.replace("name", QStringLiteral("N%1").arg(i));
+        c.replace("visits", value(decimal(3)));
+    }
+    c.save();
+    c.set_order(QStringLiteral("lkey"));
+    session_options quick;
+    quick.busy_timeout_ms = 200;
+    auto other = fx.open(quick);
+    cursor& o = other->open("t_guest");
+    o.set_order(QStringLiteral("lkey"));
+    {
+        transaction_guard g(*s);
+        QVERIFY(c.go_top());
+        c.replace("visits", value(decimal(7)));
+        c.save_row();
+        QVERIFY(o.seek(QStringLiteral("001001G1"), seek_mode::exact));
+        o.replace("note", QStringLiteral("theirs"));
+        try {
+            o.save();
+            QFAIL("the other desk wrote during the walk's transaction");
+        } catch (const error& e) {
+            QCOMPARE(e.code(), errc::busy);
+        }
+        QVERIFY(c.skip());
+        QCOMPARE(xbase::rtrim(c.text("guest")), QStringLiteral("G1"));
+        c.replace("visits", value(decimal(8)));
+        c.save_row();
+        g.commit();
+    }
+    o.revert_all();
+    auto third = fx.open();
+    cursor& t = third->open("t_guest");
+    t.set_order(QStringLiteral("lkey"));
+    QStringList stored;
+    for (t.go_top(); !t.eof(); t.skip())
+        stored << xbase::rtrim(t.text("guest")) + u':' + QString::number(t.number("visits").to_int()) + u':' + t.text("note");
+    QCOMPARE(stored.join(u','), QStringLiteral("G0:7:,G1:8:,G2:3:"));
 }
 
 // Inside a transaction a cursor's save that fails takes back its own rows only: what was
