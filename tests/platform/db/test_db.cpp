@@ -2565,14 +2565,8 @@ void test_db::walk_saving_its_rows()
         auto s = fx.open();
         cursor& c = s->open("t_guest");
         const char* names[] = {"Kiss", "adam", "Zoe", "berg", "Mai", "Cole", "nash", "Dora", "Ott", "eve", "Lind", "Fay"};
-        for (int i = 0; i < 12; ++i) {
-            c.append();
-            c.replace("org", QStringLiteral("001"));
-            c.replace("firm", QStringLiteral("001"));
-            c.replace("guest", QStringLiteral("G%1").arg(i, 2, 10, QChar(u'0')));
-            c.replace("name", QString::fromLatin1(names[i]));
-            c.replace("visits", value(decimal(3 + i % 3)));
-        }
+        for (int i = 0; i < 12; ++i)
+            add_guest(c, QStringLiteral("G%1").arg(i, 2, 10, QChar(u'0')), QString::fromLatin1(names[i]), 3 + i % 3);
         c.save();
         c.set_order(order);
         QStringList log;
@@ -2624,14 +2618,8 @@ void test_db::walk_saving_its_rows_beside_another_desk()
     fixture fx;
     auto s = fx.open();
     cursor& c = s->open("t_guest");
-    for (int i = 0; i < 3; ++i) {
-        c.append();
-        c.replace("org", QStringLiteral("001"));
-        c.replace("firm", QStringLiteral("001"));
-        c.replace("guest", QStringLiteral("G%1").arg(i));
-        c.replace("name", QStringLiteral("N%1").arg(i));
-        c.replace("visits", value(decimal(3)));
-    }
+    for (int i = 0; i < 3; ++i)
+        add_guest(c, QStringLiteral("G%1").arg(i), QStringLiteral("N%1").arg(i), 3);
     c.save();
     c.set_order(QStringLiteral("lkey"));
     session_options quick;
