@@ -284,7 +284,8 @@ void write_cases(session& s, cursor& c, bench::raw_writer& raw)
     for (int i = 0; i < saved_rows && !c.eof(); ++i, c.skip())
         recnos.push_back(c.recno());
     int round = 0;
-    auto layer_save = [&] {
+    // The next round's change of every row, saved in one transaction.
+    auto change_all = [&] {
         ++round;
         for (long long r : recnos) {
             c.go_record(r);
@@ -294,12 +295,22 @@ void write_cases(session& s, cursor& c, bench::raw_writer& raw)
     };
     const auto raw_save = [&] { floor.change(recnos, ++round); };
     // A round of the layer and the same round of the floor leave the same beds.
-    layer_save();
-    const bench::answer layer_rows = floor.beds_of(recnos);
-    --round;
-    raw_save();
-    bench::expect_same("change of 10000 rows saved in one transaction", layer_rows, floor.beds_of(recnos));
-    compare("change of 10000 rows saved in one transaction", layer_save, raw_save, 5);
+    const auto run_case = [&](const char* name, const std::function<void()>& layer) {
+        layer();
+        const bench::answer layer_rows = floor.beds_of(recnos);
+        --round;
+        raw_save();
+        bench::expect_same(name, layer_rows, floor.beds_of(recnos));
+        bench::compare_measured(name, layer, raw_save, 9);
+    };
+    run_case("change of 10000 rows saved in one transaction", change_all);
+    // The same change read inside the caller's transaction, where the floor reads its versions:
+    // no goal; it shows what the reads' own locks cost the case above.
+    run_case("change of 10000 rows read in the caller's transaction", [&] {
+        transaction_guard g(s);
+        change_all();
+        g.commit();
+    });
 
     // --- rows written one by one as a walk passes them ----------------------------------
     const std::vector<long long> walked(recnos.begin(), recnos.begin() + std::min<size_t>(600, recnos.size()));
@@ -319,7 +330,7 @@ void write_cases(session& s, cursor& c, bench::raw_writer& raw)
     --round;
     raw_walk();
     bench::expect_same("600 rows saved one by one while walking with skip", walked_rows, floor.beds_of(walked));
-    compare("600 rows saved one by one while walking with skip", write_walking, raw_walk, 5);
+    bench::compare_measured("600 rows saved one by one while walking with skip", write_walking, raw_walk, 9);
 }
 
 // --- a save of day rows with the per-night totals -------------------------------------------
@@ -554,6 +565,11 @@ int main(int argc, char** argv)
                 for (int k = 0; k < scan_rows && !c.eof(); ++k, c.skip())
                     layer_tally(c, f, t);
             }
+            return 0;
+        }
+        if (qEnvironmentVariableIsSet("HQ_BENCH_WRITES_ONLY")) {
+            // The two saves of changed rows alone (for a profiler).
+            write_cases(s, c, raw);
             return 0;
         }
         read_cases(c, raw, file);

@@ -44,14 +44,15 @@ std::optional<dated_values::price> dated_values::price_on(db::session& s, const 
 {
     std::optional<price> out;
     const QString prices = QStringLiteral("s_pricelist");
-    s.read_rows(QStringLiteral("SELECT pricea, pricec, pricedate FROM s_pricelist WHERE org = ? AND firm = ? AND article = ? "
-                               "AND pricedate <= ? AND delete <> 'Y' ORDER BY pricedate DESC LIMIT 1"),
-                {xbase::value(house.org()), xbase::value(house.firm()),
-                 xbase::value(s.padded(prices, QStringLiteral("article"), article)), xbase::value(day)},
-                [&](const std::vector<xbase::value>& r) {
-                    out = price{number_of(r[0]), text_of(r[1]), day_of(r[2])};
-                    return false;
-                });
+    // its cells as they are: a list prices every row by this lookup
+    s.read_cells(QStringLiteral("SELECT pricea, pricec, pricedate FROM s_pricelist WHERE org = ? AND firm = ? AND article = ? "
+                                "AND pricedate <= ? AND delete <> 'Y' ORDER BY pricedate DESC LIMIT 1"),
+                 {xbase::value(house.org()), xbase::value(house.firm()),
+                  xbase::value(s.padded(prices, QStringLiteral("article"), article)), xbase::value(day)},
+                 [&](const db::session::cells& r) {
+                     out = price{r.number(0), r.text(1), r.date(2)};
+                     return false;
+                 });
     return out;
 }
 

@@ -232,6 +232,23 @@ void fill_changes(store& c, impl& d, const table_layout& L, const std::vector<st
     }
 }
 
+// The connection's count of changed rows (every table, the work tables among them), or -1
+// on the server, where no fill is kept.
+long long changes_counted(impl& d)
+{
+    const connection* conn = access::of(*d.owner).conn;
+    return conn ? sqlite3_total_changes64(conn->handle()) : -1;
+}
+
+// Whether the table holds the last fill and `rows` gives it again: nothing written on the
+// connection and no rollback since it, the same layout, the same rows as given.
+bool holds_last_fill(impl& d, const std::vector<std::vector<value>>& rows)
+{
+    const impl::last_fill& f = d.filled;
+    return f.layout == d.layout && f.table == d.qualified && f.changes >= 0 && f.changes == changes_counted(d)
+           && f.rollbacks == access::of(*d.owner).rollbacks && f.rows == rows;
+}
+
 }  // namespace
 
 void cursor::refill(std::vector<std::vector<value>> rows)
@@ -269,11 +286,22 @@ void cursor::refill(std::vector<std::vector<value>> rows)
     // catalogue writes on the server), dearer than keeping a few hundred rows' keys.
     const bool rebuild = rows.size() >= rebuild_tags_from;
     const bool whole = rebuild || L.has_unique_tag();
+    // Below the rebuild's size a fill may be kept for the next (see holds_last_fill).
+    const bool keeps = !whole && si.conn;
+    const bool held = keeps && holds_last_fill(d, rows);
+    std::vector<std::vector<value>> given;
+    if (keeps && !held)
+        given = rows;
+    d.filled.changes = -1;
     try {
-        conform_rows(d, def, L.blank_row(), pk, rows);
         row_changes changes;
-        if (!whole)
-            changes = compare_stored(c, d, L, rows);
+        if (held) {
+            changes.state.assign(rows.size(), row_changes::same);
+        } else {
+            conform_rows(d, def, L.blank_row(), pk, rows);
+            if (!whole)
+                changes = compare_stored(c, d, L, rows);
+        }
         if (whole || !changes.none()) {
             si.begin(true, d.alias);
             try {
@@ -293,6 +321,14 @@ void cursor::refill(std::vector<std::vector<value>> rows)
         if (was_at > 0 && fetch_recno(d, was_at))
             set_db(d, 0);
         throw;
+    }
+    if (keeps) {
+        if (!held)
+            d.filled.rows = std::move(given);
+        d.filled.layout = d.layout;
+        d.filled.table = d.qualified;
+        d.filled.changes = changes_counted(d);
+        d.filled.rollbacks = si.rollbacks;
     }
     ++d.gen;
     si.stale(d.qualified);   // this cursor stands nowhere: nothing of it is read again here

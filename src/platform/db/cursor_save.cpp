@@ -469,6 +469,20 @@ std::vector<saved> write_rows(impl& d, const std::vector<pending_row*>& rows, bo
     return out;
 }
 
+// Whether the current order lists a row as it is saved (not marked deleted where deleted
+// rows are hidden, through the order's filter, the scope and the condition), with its key.
+bool listed_as_saved(const impl& d, const pending_row& p, std::vector<sql_value>& key)
+{
+    if (p.deleted && !d.show_deleted)
+        return false;
+    if (d.plan < 0)
+        return d.cond.fields.empty() || row_meets_condition(d, p.cur);
+    if (!d.layout->passes(d.plan, p.cur))
+        return false;
+    d.layout->key_values(d.plan, p.cur, key);
+    return (d.scopes.empty() || key_in_scope(d, key)) && (d.cond.fields.empty() || row_meets_condition(d, p.cur));
+}
+
 // The buffer becomes what was stored. With `was`, the rows it ends are handed over there
 // whole and the others copied, so that it holds the buffer as it was (a rollback puts that
 // back).
@@ -477,6 +491,10 @@ void finalize(impl& d, const std::vector<pending_row*>& rows, const std::vector<
 {
     pending_row* current = d.where == impl::at::pend ? d.p : nullptr;
     long long current_recno = 0;
+    // In an enclosing transaction, whether the order lists the row and its key there, for the
+    // read back (the pending row goes below).
+    std::vector<sql_value> current_key;
+    const bool listed = was && current && !current->partial && listed_as_saved(d, *current, current_key);
     cursor_event ev{event_kind::saved, 0, -1, {}};
     for (const saved& sv : done) {
         if (sv.p == current)
@@ -525,10 +543,11 @@ void finalize(impl& d, const std::vector<pending_row*>& rows, const std::vector<
             was->push_back(std::make_unique<pending_row>(*p));
     ++d.gen;
     access::of(*d.owner).stale(d.qualified);
-    // The current row, when saved, is read back under its number; an appended row deleted
-    // again before the save is gone. A current row that was not saved stays.
+    // The current row, when saved, is read back under its number (in an enclosing transaction
+    // with the row after it, see fetch_saved); an appended row deleted again before the save
+    // is gone. A current row that was not saved stays.
     if (current_saved) {
-        if (current_recno && fetch_recno(d, current_recno))
+        if (current_recno && (listed ? fetch_saved(d, current_key, current_recno) : fetch_recno(d, current_recno)))
             set_db(d, 0);
         else
             set_eof(d);

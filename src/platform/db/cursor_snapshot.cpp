@@ -117,6 +117,7 @@ void cursor::impl::reset()
     found = false;
     memo_recno = 0;
     seeks.clear();
+    filled = {};
 }
 
 void cursor::impl::snapshot(std::vector<std::unique_ptr<pending_row>>& rows, long long& pos_key, bool& pos_pending) const

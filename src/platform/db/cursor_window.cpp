@@ -1074,4 +1074,43 @@ bool fetch_recno(impl& d, long long recno)
     return d.win.rows == 1;
 }
 
+// A row saved in an enclosing transaction, which the order lists (`key` its key there), read
+// back with the row after it, from its key on: a walk that saves each row it passes steps on
+// without a read of its own. The transaction holds the saved row (the file's write lock, the
+// server's row lock), so its cells are the ones saved. On the files the lock holds the next
+// row as well: it is read whole with its counter, and its change is saved without being read
+// again. On the server the transaction holds no lock of a row it has not written: the next
+// row is read as the walk reads its rows, and its change checked against the fields shown. Where the order does not give
+// the row first from its key after all, it is read alone, as fetch_recno reads it.
+bool fetch_saved(impl& d, const std::vector<sql_value>& key, long long recno)
+{
+    const size_t n = key.size();
+    if (recno <= 0 || never(d) || (d.plan < 0 ? n != 0 : n != d.layout->sql(d.plan).key_cells.size()))
+        return fetch_recno(d, recno);
+    if (d.on_server()) {
+        fetch_from(d, key, recno - 1, false, 2);
+    } else {
+        statement st(d.st(), cached(d, 16, n, [&] {
+                         const bool by_number = d.plan < 0;
+                         return "SELECT " + select_list(d) + from_clause(d) + " WHERE " + where_clause(d) + scope_terms(d, false, true)
+                                + " AND " + (by_number ? std::string("_recno") : "(" + key_list(d, n, true) + ")") + " >= "
+                                + (by_number ? std::string("?") : row_value(n + 1)) + " ORDER BY "
+                                + (by_number ? std::string("_recno") : d.layout->sql(d.plan).order_asc) + " LIMIT 2";
+                     }),
+                     d.alias);
+        int idx = 1;
+        bind_condition(d, st, idx);
+        bind_scope(d, st, idx, false, true);
+        bind_values(d, st, idx, key, n);
+        st.bind(idx, recno);
+        fill(d, st, false, 2);
+    }
+    d.win.at_start = false;
+    if (d.win.rows > 0 && db_recno(d, 0) == recno) {
+        d.batch = 2;
+        return true;
+    }
+    return fetch_recno(d, recno);
+}
+
 }  // namespace db::detail

@@ -52,6 +52,18 @@ void bind_all(prepared& st, const sql_translator::result& r, const QString& tabl
     }
 }
 
+// The same for a read whose caller holds the translation until the statement is reset: the
+// texts are bound where they stand, not copied.
+void bind_all_held(prepared& st, const sql_translator::result& r)
+{
+    for (size_t i = 0; i < r.binds.size(); ++i) {
+        if (r.bind_null[i])
+            st.bind_null(int(i) + 1, r.binds[i].is_text, {});
+        else
+            st.bind_static(int(i) + 1, r.binds[i], {});
+    }
+}
+
 // The condition of an UPDATE or DELETE on its own, for the read of the rows it touches: the
 // values of SET (the literals among them are bound after the given parameters) are not the
 // condition's, so its parameters are numbered afresh from 1 and `used` names, in that order,
@@ -172,7 +184,7 @@ long long session::read_rows(const QString& sql, const std::vector<xbase::value>
     const sql_translator::result& r = *held;
     const code_page_map& map = code_page_map::get(settings().code_page);
     statement st(d_->st->prepare(r.sql));
-    bind_all(st.prep(), r);
+    bind_all_held(st.prep(), r);
     std::vector<xbase::value> values(r.columns.size());
     // Short texts of the rows go into shared blocks, small at first: a read of one row
     // whose texts the caller keeps holds little.
@@ -314,7 +326,7 @@ long long session::read_cells(const QString& sql, const std::vector<xbase::value
         return side->read_cells(sql, params, row);
     const sql_translator::result& r = *held;
     statement st(d_->st->prepare(r.sql));
-    bind_all(st.prep(), r);
+    bind_all_held(st.prep(), r);
     detail::text_arena arena(64);
     const cells::impl d{st.prep(), r.columns, code_page_map::get(settings().code_page), arena};
     const cells c(d);

@@ -83,6 +83,17 @@ inline void add_day(cursor& c, const QString& org, const QString& firm, date d, 
     c.replace("beds", value(*decimal::parse(std::string_view(beds))));
 }
 
+// A guest of house 001/001 appended (not saved).
+inline void add_guest(cursor& c, const QString& guest, const QString& name, int visits)
+{
+    c.append();
+    c.replace("org", QStringLiteral("001"));
+    c.replace("firm", QStringLiteral("001"));
+    c.replace("guest", guest);
+    c.replace("name", name);
+    c.replace("visits", value(decimal(visits)));
+}
+
 inline QString keys_in_order(cursor& c, const QString& field = QStringLiteral("ident"))
 {
     QStringList out;

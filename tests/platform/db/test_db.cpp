@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <optional>
 #include <thread>
 #include <tuple>
 
@@ -84,6 +85,9 @@ private slots:
     void failed_save_keeps_buffer();
     void transaction_rollback_restores_buffers();
     void rollback_after_a_save_of_the_current_row();
+    void walk_saving_its_rows_data();
+    void walk_saving_its_rows();
+    void walk_saving_its_rows_beside_another_desk();
     void failed_save_inside_transaction();
     void read_transaction_holds_one_state();
     void kept_windows_across_read_transactions();
@@ -2536,6 +2540,122 @@ void test_db::rollback_after_a_save_of_the_current_row()
     QCOMPARE(keys_in_order(o, "descript"), QStringLiteral("a2,b,c"));
 }
 
+void test_db::walk_saving_its_rows_data()
+{
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<QString>("change");
+    QTest::newRow("a field outside the key") << "lkey" << "visits";
+    QTest::newRow("every other row") << "lkey" << "visits, every other";
+    QTest::newRow("the key, the row moving on") << "name" << "name";
+    QTest::newRow("out of the order's filter") << "regular" << "drop out";
+    QTest::newRow("marked deleted") << "lkey" << "deleted";
+    QTest::newRow("record-number order") << "" << "visits";
+}
+
+// A walk that saves each row it passes (save_row, then skip) meets the same rows and leaves
+// the same rows stored inside a transaction, where the saved row is read back with the row
+// after it, as on its own, where each save commits and reads its row back alone; inside,
+// the steps after the saves read nothing of their own.
+void test_db::walk_saving_its_rows()
+{
+    QFETCH(QString, order);
+    QFETCH(QString, change);
+    const auto walk = [&](bool in_transaction, unsigned long long& reads) {
+        fixture fx;
+        auto s = fx.open();
+        cursor& c = s->open("t_guest");
+        const char* names[] = {"Kiss", "adam", "Zoe", "berg", "Mai", "Cole", "nash", "Dora", "Ott", "eve", "Lind", "Fay"};
+        for (int i = 0; i < 12; ++i)
+            add_guest(c, QStringLiteral("G%1").arg(i, 2, 10, QChar(u'0')), QString::fromLatin1(names[i]), 3 + i % 3);
+        c.save();
+        c.set_order(order);
+        QStringList log;
+        std::optional<transaction_guard> g;
+        if (in_transaction)
+            g.emplace(*s);
+        const unsigned long long before = detail::access::of(c).row_reads;
+        int k = 0;
+        for (c.go_top(); !c.eof() && k < 30; c.skip(), ++k) {
+            log << QStringLiteral("%1 %2 %3").arg(c.recno()).arg(xbase::rtrim(c.text("name"))).arg(c.number("visits").to_int());
+            if (change.endsWith(u"every other") && k % 2)
+                continue;
+            if (change.startsWith(u"visits"))
+                c.replace("visits", value(c.number("visits") + decimal(10)));
+            else if (change == u"name")
+                c.replace("name", u'~' + c.text("name"));
+            else if (change == u"drop out")
+                c.replace("visits", value(decimal(k % 2)));
+            else
+                c.mark_deleted();
+            c.save_row();
+            log << QStringLiteral("saved, on %1").arg(c.eof() ? 0 : c.recno());
+        }
+        reads = detail::access::of(c).row_reads - before;
+        if (g)
+            g->commit();
+        auto other = fx.open();
+        cursor& o = other->open("t_guest");
+        o.set_show_deleted(true);
+        for (o.go_top(); !o.eof(); o.skip())
+            log << QStringLiteral("stored %1 %2 %3 %4").arg(o.recno()).arg(xbase::rtrim(o.text("name"))).arg(o.number("visits").to_int()).arg(o.is_deleted());
+        return log.join(u'\n');
+    };
+    unsigned long long alone = 0, inside = 0;
+    const QString expected = walk(false, alone);
+    QCOMPARE(walk(true, inside), expected);
+    // a row the order no longer lists is read back alone, as on its own
+    if (change == u"visits")
+        QVERIFY2(inside < alone, qPrintable(QStringLiteral("%1 reads inside, %2 alone").arg(inside).arg(alone)));
+    else if (!change.endsWith(u"every other"))
+        QVERIFY2(inside <= alone, qPrintable(QStringLiteral("%1 reads inside, %2 alone").arg(inside).arg(alone)));
+}
+
+// A walk saving the rows it passes in a transaction while another desk changes the row after
+// the one just saved: the other desk's write waits for the walk's transaction (here it gives
+// up as busy), and the walk saves that row without a conflict; what it stored is the walk's.
+void test_db::walk_saving_its_rows_beside_another_desk()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_guest");
+    for (int i = 0; i < 3; ++i)
+        add_guest(c, QStringLiteral("G%1").arg(i), QStringLiteral("N%1").arg(i), 3);
+    c.save();
+    c.set_order(QStringLiteral("lkey"));
+    session_options quick;
+    quick.busy_timeout_ms = 200;
+    auto other = fx.open(quick);
+    cursor& o = other->open("t_guest");
+    o.set_order(QStringLiteral("lkey"));
+    {
+        transaction_guard g(*s);
+        QVERIFY(c.go_top());
+        c.replace("visits", value(decimal(7)));
+        c.save_row();
+        QVERIFY(o.seek(QStringLiteral("001001G1"), seek_mode::exact));
+        o.replace("note", QStringLiteral("theirs"));
+        try {
+            o.save();
+            QFAIL("the other desk wrote during the walk's transaction");
+        } catch (const error& e) {
+            QCOMPARE(e.code(), errc::busy);
+        }
+        QVERIFY(c.skip());
+        QCOMPARE(xbase::rtrim(c.text("guest")), QStringLiteral("G1"));
+        c.replace("visits", value(decimal(8)));
+        c.save_row();
+        g.commit();
+    }
+    o.revert_all();
+    auto third = fx.open();
+    cursor& t = third->open("t_guest");
+    t.set_order(QStringLiteral("lkey"));
+    QStringList stored;
+    for (t.go_top(); !t.eof(); t.skip())
+        stored << xbase::rtrim(t.text("guest")) + u':' + QString::number(t.number("visits").to_int()) + u':' + t.text("note");
+    QCOMPARE(stored.join(u','), QStringLiteral("G0:7:,G1:8:,G2:3:"));
+}
+
 // Inside a transaction a cursor's save that fails takes back its own rows only: what was
 // saved before it stays in the transaction and is committed, its buffer is kept whole, and
 // saved again once the clash is gone.
@@ -3993,6 +4113,16 @@ void test_db::work_cursor_filled_again()
     theirs.save();
     fill(3);  // fewer rows, one of them changed by the other desk
     QCOMPARE(held(), QStringLiteral("A:5.0,C:3.0"));
+    // A fill rolled back with its transaction is not taken for what is stored: the same fill
+    // again writes its rows.
+    s->begin();
+    fill(0);
+    s->rollback();
+    QCOMPARE(held(), QStringLiteral("A:5.0,C:3.0"));
+    fill(0);
+    QCOMPARE(held(), QStringLiteral("A:5.0,B:2.0,C:3.0"));
+    fill(3);
+    QCOMPARE(held(), QStringLiteral("A:5.0,C:3.0"));
     // A fill refused leaves the rows before and the cursor on the row it stood on.
     QVERIFY(w.go_record(2));
     QVERIFY_THROWS_EXCEPTION(db::error, w.refill({{value(QStringLiteral("001")), value(QStringLiteral("001")),
@@ -4000,6 +4130,11 @@ void test_db::work_cursor_filled_again()
     QCOMPARE(xbase::rtrim(w.get("room").text()), QStringLiteral("C"));
     QCOMPARE(held(), QStringLiteral("A:5.0,C:3.0"));
     fill(100);
+    QCOMPARE(held(), QString());
+    fill(0);
+    QCOMPARE(held(), QStringLiteral("A:5.0,B:2.0,C:3.0"));
+    // Made again in place with the same layout: the same fill writes its rows into the new table.
+    QCOMPARE(&s->create_work("w_list", "w_list"), &w);
     QCOMPARE(held(), QString());
     fill(0);
     QCOMPARE(held(), QStringLiteral("A:5.0,B:2.0,C:3.0"));

@@ -203,6 +203,9 @@ bool sqlite_prepared::step(const QString& table)
 void connection::clear_cache()
 {
     cache_.clear();
+    for (auto& [text, st] : savepoints_)
+        sqlite3_finalize(st);
+    savepoints_.clear();
 }
 
 void connection::forget(const std::string& sql)
@@ -231,10 +234,28 @@ bool transaction_control(const std::string& sql)
     return sql.find(';', i) == std::string::npos || sql.find_first_not_of(" ;\n\t", sql.find(';', i)) == std::string::npos;
 }
 
+// SAVEPOINT txN or RELEASE txN alone: the nested levels' texts.
+bool savepoint_text(const std::string& sql)
+{
+    return (sql.starts_with("SAVEPOINT ") || sql.starts_with("RELEASE ")) && sql.find(';') == std::string::npos;
+}
+
 }  // namespace
 
 void connection::exec(const std::string& sql, const QString& table)
 {
+    if (savepoint_text(sql)) {
+        // A save in a transaction takes a level of its own and lets it go, row after row:
+        // those few texts are prepared once rather than parsed at every run.
+        sqlite3_stmt*& st = savepoints_[sql];
+        if (!st)
+            st = prepare_uncached(sql, table);
+        const int rc = sqlite3_step(st);
+        const int reset = sqlite3_reset(st);
+        if (rc != SQLITE_DONE)
+            throw_rc(reset != SQLITE_OK ? reset : rc, table, {}, QString::fromUtf8(sqlite3_errmsg(db_)));
+        return;
+    }
     if (off_ && !held_ && !transaction_control(sql))
         triggers_back();
     char* msg = nullptr;

@@ -124,6 +124,18 @@ struct cursor::impl {
     lock_holder* locks = nullptr;   // nullptr for work and query cursors
     bool in_use = false;            // holds a shared use of its table (lock_holder::use_table)
     bool work = false;
+    // A work cursor's last fill on the files, as it was given, while nothing else has written
+    // the connection since: its count of changed rows and the session's rollbacks as they
+    // stood after the fill, the table and the layout filled (held, so that no later layout
+    // takes its address). A fill that gives the same rows again finds them stored without
+    // reading them back (cursor_fill.cpp).
+    struct last_fill {
+        std::shared_ptr<const table_layout> layout;
+        std::string table;
+        long long changes = -1;
+        long long rollbacks = -1;
+        std::vector<std::vector<xbase::value>> rows;
+    } filled;
     bool read_only = false;
     buffering mode = buffering::table;
     bool show_deleted = false;
@@ -657,6 +669,7 @@ void fetch_sought(impl& d, const key_plan::bound& b, int limit);
 bool fetch_range(impl& d, const key_plan::bound& b, size_t whole, int limit);
 // One stored row by number, deleted or not, in or out of the order's filter.
 bool fetch_recno(impl& d, long long recno);
+bool fetch_saved(impl& d, const std::vector<sql_value>& key, long long recno);
 // The same for a move to the row: in a read transaction the window or a kept one (see
 // impl::seek_memo) that holds it serves; returns the row's place in the window, -1 when
 // there is no such row.

@@ -560,7 +560,9 @@ namespace db {
 
 bool sql_translator::shape_key(const QString& sql, const std::vector<xbase::value>& params, std::string& key)
 {
-    key = sql.toStdString();
+    // the text's own characters, not converted: a lookup run for every row of a list makes
+    // this key at every call
+    key.assign(reinterpret_cast<const char*>(sql.constData()), size_t(sql.size()) * sizeof(QChar));
     for (const xbase::value& v : params) {
         if (v.type() == kind::object)
             return false;
