@@ -27,14 +27,17 @@
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/workstations.h"
+#include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/grid_view.h"
 #include "framework/forms/messages.h"
+#include "framework/forms/nelvbtns.h"
 #include "framework/forms/text_window.h"
 #include "framework/globals.h"
 #include "framework/nelv.h"
 #include "plan/a_calendar.h"
 #include "platform/db/cursor.h"
+#include "platform/db/error.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/report/layout_finder.h"
@@ -117,6 +120,13 @@ void checkout_house(fixtures::form_desk& d)
     d.h.code(s("regcode"), s("21"), control);
     d.h.code(s("rtype"), s("1"), {}, s("Dorm"));
     d.h.guest(house_fixture::guest_no(1), s("ST"), {{s("name1"), s("Guest 1")}});
+}
+
+// The reservation form of house 001/001 a check-in menu is called from.
+std::unique_ptr<nelvform> menu_host()
+{
+    const xbase::value args[] = {xbase::value(s("001")), xbase::value(s("001"))};
+    return std::unique_ptr<nelvform>(forms::form_registry::make(s("s_reser"), args));
 }
 
 // A reservation of one path of two nights ending today in `room`, billed `billed`, in state
@@ -923,8 +933,7 @@ private slots:
         checkout_house(d);
         stored_stay(d, "R1", "101", "X", "1");
         d.ready();
-        const xbase::value args[] = {xbase::value(s("001")), xbase::value(s("001"))};
-        std::unique_ptr<nelvform> host(forms::form_registry::make(s("s_reser"), args));
+        const std::unique_ptr<nelvform> host = menu_host();
         QVERIFY(host);
         host->session().set_lock_timeout(200);
         desk_api::reser_menu::caller c;
@@ -946,6 +955,66 @@ private slots:
         QVERIFY(desk_api::reser_menu::set_checkin(c, house_fixture::ident(s("R1")), 1, {}, s("8")));
         QCOMPARE(stored().front()[0].text(), s("8"));
         QCOMPARE(stored().front()[1].text().trimmed(), s("ANNA"));
+    }
+
+    // Check-outs through the pool's hidden reservation form, one after another: the form is
+    // never shown, and after each its controls show the reservation it stands on (the stay
+    // page's number), also after a save the files refused (busy past the wait), where the
+    // form stays in edit mode and nothing is stored.
+    void checkout_through_the_hidden_form()
+    {
+        fixtures::form_desk d;
+        checkout_house(d);
+        stored_stay(d, "R1", "101", "X", "1");
+        stored_stay(d, "R2", "102", "X", "1");
+        stored_stay(d, "R3", "103", "X", "1");
+        d.ready();
+        const std::unique_ptr<nelvform> host = menu_host();
+        QVERIFY(host);
+        desk_api::reser_menu::caller c;
+        c.form = host.get();
+        c.checkin_by_form = true;
+        const auto state = [&](const char* tag) {
+            return d.h.session()
+                .kept_rows(s("SELECT checkio FROM s_reser_p WHERE ident = ?"), {house_fixture::ident(s(tag))})
+                .front()[0]
+                .text();
+        };
+        desk_api::reser_pool& pool = desk_api::reser_pool::as_reser();
+        // the number the hidden form's stay page shows, and the one of the row it stands on
+        const auto shown = [&](int slot) {
+            nelvform* f = pool.at(slot);
+            forms::form_control* reg = f ? forms::find_control(f, s("i_reg")) : nullptr;
+            return reg ? xbase::to_text(reg->value()).trimmed() + u'/' + f->session().at(s("s_reser")).text(s("reg")).trimmed()
+                       : QString();
+        };
+        QVERIFY(desk_api::reser_menu::set_checkin(c, house_fixture::ident(s("R1")), 1, {}, s("8")));
+        QCOMPARE(pool.size(), 1);
+        QVERIFY(!desk_api::reser_pool::is_shown(pool.at(1)));
+        QCOMPARE(shown(1), s("1/1"));
+        QCOMPARE(state("R1"), s("8"));
+
+        auto* bar = pool.at(1)->findChild<nelvbtns*>();
+        QVERIFY(bar);
+        const auto derive = bar->hooks.children;
+        bar->hooks.children = [] {
+            throw db::error(db::errc::busy, s("s_reser"), {}, s("the database stayed locked by another program"));
+        };
+        QVERIFY(!desk_api::reser_menu::set_checkin(c, house_fixture::ident(s("R2")), 1, {}, s("8")));
+        bar->hooks.children = derive;
+        QCOMPARE(state("R2"), s("1"));
+        QVERIFY(bar->editmode());
+        QVERIFY(!desk_api::reser_pool::is_shown(pool.at(1)));
+        QCOMPARE(shown(1), s("2/2"));
+
+        // the form left editing is not taken: another one of the pool checks R3 out
+        QVERIFY(desk_api::reser_menu::set_checkin(c, house_fixture::ident(s("R3")), 1, {}, s("8")));
+        QCOMPARE(state("R3"), s("8"));
+        QCOMPARE(pool.size(), 2);
+        QCOMPARE(shown(2), s("3/3"));
+        bar->cmdedit_click(true);
+        QCOMPARE(shown(1), s("2/2"));
+        pool.clear();
     }
 
     // A check-in of a stay that arrives after today, and a check-out of one that departs
@@ -984,8 +1053,7 @@ private slots:
         d.h.path(s("R1"), 1, arrival, 2, 1, {{s("checkio"), s(" ")}});
         d.answer = answer;
         d.ready();
-        const xbase::value args[] = {xbase::value(s("001")), xbase::value(s("001"))};
-        std::unique_ptr<nelvform> host(forms::form_registry::make(s("s_reser"), args));
+        const std::unique_ptr<nelvform> host = menu_host();
         QVERIFY(host);
         desk_api::reser_menu::caller c;
         c.form = host.get();

@@ -577,6 +577,45 @@ private slots:
         QCOMPARE(quick, typed);
     }
 
+    // A quick reservation through the pool's hidden form that saved another one before (its
+    // controls showed that one, in another room with other guests) stores the same rows as
+    // one through a fresh form, and the form's stay page shows the reservation it saved.
+    void reused_form_gives_fresh_tables()
+    {
+        os::fixed_clock at(QDateTime(QDate(2030, 6, 1), QTime(9, 0)));
+        const auto book = [](desk& d, const QString& room, int beds, int guests, int nights) {
+            auto q = d.open(room, beds, QStringLiteral("++"), 5, nights);
+            input(q.get(), "i_regcode", xbase::value(QStringLiteral("01")));
+            input(q.get(), "i_guest", xbase::value(house_fixture::guest_no(1)));
+            input(q.get(), "i_number", xbase::value(xbase::decimal(guests)));
+            input(q.get(), "i_gender", xbase::value(xbase::decimal(1)));
+            q->create_reser(true);
+            s_reser* f = q->last_form();
+            QStringList rows;
+            if (!f || f->btns->editmode())
+                return rows << QStringLiteral("not saved: ") + d.told.join(u'|') + (f ? f->btns->last_findings() : QString());
+            forms::form_control* reg = forms::find_control(f, QStringLiteral("i_reg"));
+            const bool shown = reg && xbase::to_text(reg->value()).trimmed() ==
+                                          f->session().at(QStringLiteral("s_reser")).text(QStringLiteral("reg")).trimmed();
+            rows << (shown ? QStringLiteral("shown") : QStringLiteral("not shown"));
+            return rows + d.tables(ident_of(f));
+        };
+        QStringList fresh, reused;
+        {
+            desk d;
+            fresh = book(d, QStringLiteral("101"), 4, 3, 3);
+        }
+        {
+            desk d;
+            const QStringList first = book(d, QStringLiteral("102"), 2, 2, 2);
+            QVERIFY2(first.size() > 4, qPrintable(first.join(u'|')));
+            reused = book(d, QStringLiteral("101"), 4, 3, 3);
+            QCOMPARE(desk_api::reser_pool::as_reser().size(), 1);
+        }
+        QVERIFY2(fresh.size() > 4 && fresh.front() == QStringLiteral("shown"), qPrintable(fresh.join(u'|')));
+        QCOMPARE(reused, fresh);
+    }
+
     // The customer page's boxes get the dialog's user fields and children counts (a count
     // left at zero leaves the form's own), seen in the form's buffers after "create".
     void transfer_customer_fields()

@@ -533,6 +533,11 @@ void s_reser::refresh_form()
     // A drive by code shows nothing until its caller shows the form.
     if (noroomcheck_)
         return;
+    if (refresh_waits_) {
+        controls_behind_ = true;
+        return;
+    }
+    controls_behind_ = false;
     const bool house_change = initialize() && lorgfirmrefresh() && started_;
     if (house_change) {
         start_settings();
@@ -541,6 +546,12 @@ void s_reser::refresh_form()
     nelvform::refresh_form();
     if (house_change)
         fit_page_count();   // the page frame read the count again for the new house
+}
+
+void s_reser::catch_up_controls()
+{
+    if (controls_behind_)
+        refresh_form();
 }
 
 void s_reser::set_house_caption()

@@ -263,6 +263,23 @@ private:
     db::cursor* open_if_known(const QString& table, const QString& alias, const QString& order);
 
     bool noroomcheck_ = false;
+    // A check-in's edit on a form worked on hidden leaves its refresh to the save's, which
+    // follows before anything reads a control: refresh_form() waits while a
+    // `waiting_refresh` lives, and `controls_behind_` says that one waited and none has run
+    // since (catch_up_controls runs it then).
+    class waiting_refresh {
+    public:
+        waiting_refresh(s_reser& form, bool on) : form_(form) { form_.refresh_waits_ = on; }
+        ~waiting_refresh() { form_.refresh_waits_ = false; }
+        waiting_refresh(const waiting_refresh&) = delete;
+        waiting_refresh& operator=(const waiting_refresh&) = delete;
+
+    private:
+        s_reser& form_;
+    };
+    void catch_up_controls();
+    bool refresh_waits_ = false;
+    bool controls_behind_ = false;
     QString blacklist_key_;  // the guest key the blacklist was searched for last
     std::unique_ptr<engines::common::reservation_context> ctx_;
     std::unique_ptr<f_hq> hq_;

@@ -15,6 +15,7 @@
 #include "framework/f_card.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
+#include "framework/forms/grid_view.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/modal_run.h"
 #include "framework/forms/nelvbtns.h"
@@ -542,8 +543,20 @@ void s_reser::reposition(int record, int position)
 
 void s_reser::checkin(int record, int position, const QString& room, const QString& state)
 {
-    if (!change_guard(record, position, false))
+    // On a form worked on hidden (its grids wait until it shows) the edit's refresh of every
+    // control would be followed by the save's before anything reads a control: the checks
+    // and the derivation read the buffers, the rooms and activities pages refill their grids
+    // from them. The save's refresh alone shows the row; a save that does not get through,
+    // or an edit that does not begin, shows it here.
+    bool editing = false;
+    {
+        const waiting_refresh wait(*this, forms::worked_hidden(*this));
+        editing = change_guard(record, position, false);
+    }
+    if (!editing) {
+        catch_up_controls();
         return;
+    }
     db::cursor& p = c(QStringLiteral("s_reser_p"));
     if (room.trimmed().isEmpty()) {
         p.replace(QStringLiteral("checkio"), state);
@@ -558,6 +571,7 @@ void s_reser::checkin(int record, int position, const QString& room, const QStri
     session().select(QStringLiteral("s_reser"));
     btns->cmdadd_click();
     noroomcheck_ = false;
+    catch_up_controls();
 }
 
 // The path's nights on the stay page, prepared, changed and confirmed as a user types them.
