@@ -251,7 +251,10 @@ bool cursor::go_bottom()
     leave_row(*this, *d_);
     d_->bof = false;
     d_->found = false;
-    d_->batch = 8;
+    // Two rows, as a seek reads: a list placed on its last row (a journal opened on its last
+    // head) reads the rows it shows above it through its own page, and a walk up from here
+    // grows its windows as a walk from a seek does.
+    d_->batch = 2;
     fetch_end(*d_, true, d_->batch);
     int r = db_backward_from(*d_, d_->win.rows - 1);
     ensure_sorted(*d_);

@@ -2,6 +2,7 @@
 #include "platform/db/key_range.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/db/error.h"
 #include "platform/db/internal/connection.h"
@@ -336,9 +337,46 @@ impl::key_scope* replace_scope(cursor& c, impl& d, const QString& tag, bool keep
     return &d.scopes.back();
 }
 
-void scope_changed(cursor& c, impl& d)
+// What the statements' texts take of the current order's scope: which ends bound it, how,
+// and over how many key columns (the ends' values are bound, never written in).
+struct scope_shape {
+    bool any = false;
+    bool lo_open = true, lo_above = false, lo_strict = false;
+    size_t lo_columns = 0;
+    bool hi_open = true, hi_above = false, hi_strict = false;
+    size_t hi_columns = 0;
+    bool operator==(const scope_shape&) const = default;
+};
+
+scope_shape shape_of(const impl& d)
 {
-    d.stmts.clear();
+    const impl::key_scope* s = scope_of(d);
+    if (!s)
+        return {};
+    return {true, open_bound(s->lo), s->lo.above_all, s->lo.strict, s->lo.values.size(), s->hi_open, s->hi.above_all, s->hi.strict,
+            s->hi.values.size()};
+}
+
+// The shape of the current order's scope where `tag` (empty: the current order) names that
+// order: a scope set again in the same shape (a list's scope set on every open, another
+// desk's heads) keeps the statements of the order, whose texts it leaves as they were. None
+// for another tag's scope, whose order's statements are not told apart here.
+std::optional<scope_shape> shape_before(const cursor& c, const impl& d, const QString& tag)
+{
+    if (d.plan < 0)
+        return std::nullopt;
+    if (!tag.isEmpty()) {
+        const tag_def* t = c.def().tag(tag);
+        if (!t || t->name.compare(d.order_name, Qt::CaseInsensitive) != 0)
+            return std::nullopt;
+    }
+    return shape_of(d);
+}
+
+void scope_changed(cursor& c, impl& d, const std::optional<scope_shape>& was = std::nullopt)
+{
+    if (!was || *was != shape_of(d))
+        d.stmts.clear();
     d.sorted_gen = 0;
     d.narrow_to_current();  // the window may hold rows of the old range; the current row stays
     d.notify(event_kind::order_changed, c.eof() ? 0 : c.recno());
@@ -347,21 +385,23 @@ void scope_changed(cursor& c, impl& d)
 
 void cursor::set_scope(const QString& low, const QString& high, const QString& tag)
 {
+    const std::optional<scope_shape> was = shape_before(*this, *d_, tag);
     if (impl::key_scope* s = replace_scope(*this, *d_, tag, !low.isEmpty() || !high.isEmpty())) {
         s->low = low;
         s->high = high;
     }
-    scope_changed(*this, *d_);
+    scope_changed(*this, *d_, was);
 }
 
 void cursor::set_scope(const xbase::value& low, const xbase::value& high, const QString& tag)
 {
+    const std::optional<scope_shape> was = shape_before(*this, *d_, tag);
     if (impl::key_scope* s = replace_scope(*this, *d_, tag, !low.is_null() || !high.is_null())) {
         s->by_value = true;
         s->vlow = low;
         s->vhigh = high;
     }
-    scope_changed(*this, *d_);
+    scope_changed(*this, *d_, was);
 }
 
 void cursor::clear_scopes()

@@ -113,6 +113,7 @@ private slots:
     void estimated_place_is_near_the_rank();
     void rank_counts_in_the_index();
     void scope_keeps_every_read_to_its_range();
+    void scope_set_again_reads_its_own_rows();
     void scope_sees_another_desks_rows();
     void condition_keeps_every_read_to_its_rows();
     void query_refilled_in_place();
@@ -925,6 +926,72 @@ void test_db_forms::scope_keeps_every_read_to_its_range()
     for (t.go_top(); !t.eof(); t.skip())
         all += t.day("regdate") >= ymd(2024, 2, 1) && t.day("regdate") <= ymd(2024, 2, 10);
     QCOMPARE(all, in);
+}
+
+void test_db_forms::scope_set_again_reads_its_own_rows()
+{
+    // One cursor whose scope is set again and again, as a list of one desk's rows is opened
+    // on another desk: ends of the same kind with other values, ends over more or fewer key
+    // columns, one end open, and a scope of another tag set while the order stays, which the
+    // order meets when it is switched to that tag. Every read is the new scope's.
+    fixture fx;
+    auto s = fx.open();
+    cursor& g = sixty_guests(*s);
+    const int guest = g.field_index("guest");
+    const auto key_of = [&] { return g.text("org") + g.text("firm") + g.text("guest"); };
+    // every row in lkey order and in name order, with its key
+    std::vector<std::pair<QString, long long>> by_key, by_name;
+    g.set_order(QStringLiteral("lkey"));
+    for (g.go_top(); !g.eof(); g.skip())
+        by_key.emplace_back(key_of(), g.recno());
+    g.set_order(QStringLiteral("name"));
+    for (g.go_top(); !g.eof(); g.skip())
+        by_name.emplace_back(g.text("name").toUpper(), g.recno());
+    const auto within = [](const std::vector<std::pair<QString, long long>>& rows, const QString& low, const QString& high) {
+        std::vector<long long> out;
+        for (const auto& [key, recno] : rows)
+            if (key >= low && (high.isEmpty() || key.left(high.size()) <= high))
+                out.push_back(recno);
+        return out;
+    };
+    const auto check = [&](const QString& what, const std::vector<long long>& expected) {
+        std::vector<long long> forward, backward;
+        for (g.go_top(); !g.eof(); g.skip())
+            forward.push_back(g.recno());
+        for (g.go_bottom(); !g.bof(); g.skip(-1))
+            backward.insert(backward.begin(), g.recno());
+        QVERIFY2(forward == expected, qPrintable(what + QStringLiteral(": walk down")));
+        QVERIFY2(backward == expected, qPrintable(what + QStringLiteral(": walk up")));
+        QVERIFY2(g.visible_count() == (long long)expected.size(), qPrintable(what + QStringLiteral(": count")));
+        std::vector<long long> last;
+        for (const row_view& r : read_page_of(g, {}, 5, true, true, {guest}))
+            last.push_back(r.mark.recno);
+        const std::vector<long long> tail(expected.end() - std::ptrdiff_t(std::min<size_t>(5, expected.size())), expected.end());
+        QVERIFY2(last == tail, qPrintable(what + QStringLiteral(": last page")));
+    };
+    g.set_order(QStringLiteral("lkey"));
+    struct step {
+        const char *low, *high;
+    };
+    for (const step& st : {step{"001001", "001001"}, step{"001002", "001002"}, step{"001003", "001003"}, step{"001002G02", "001002G04"},
+                           step{"001001G01", "001001G05"}, step{"001002", ""}, step{"001003", ""}, step{"001001", "001002"}}) {
+        g.set_scope(QString::fromLatin1(st.low), QString::fromLatin1(st.high));
+        check(QStringLiteral("%1-%2").arg(QString::fromLatin1(st.low), QString::fromLatin1(st.high)),
+              within(by_key, QString::fromLatin1(st.low), QString::fromLatin1(st.high)));
+    }
+    // Another tag's scope leaves the order's own as it was, and holds once the order is that tag.
+    g.set_scope(QStringLiteral("N2"), QStringLiteral("N4"), QStringLiteral("name"));
+    check(QStringLiteral("lkey beside a name scope"), within(by_key, QStringLiteral("001001"), QStringLiteral("001002")));
+    g.set_order(QStringLiteral("name"));
+    check(QStringLiteral("name scope"), within(by_name, QStringLiteral("N2"), QStringLiteral("N4")));
+    g.set_scope(QStringLiteral("N5"), QStringLiteral("N6"), QStringLiteral("name"));
+    check(QStringLiteral("name scope set again"), within(by_name, QStringLiteral("N5"), QStringLiteral("N6")));
+    g.set_order(QStringLiteral("lkey"));
+    g.set_scope(QStringLiteral("N0"), QStringLiteral("N1"), QStringLiteral("name"));
+    g.set_order(QStringLiteral("name"));
+    check(QStringLiteral("name scope set from lkey"), within(by_name, QStringLiteral("N0"), QStringLiteral("N1")));
+    g.clear_scopes();
+    check(QStringLiteral("no scope"), within(by_name, QString(), QString()));
 }
 
 void test_db_forms::scope_sees_another_desks_rows()
