@@ -10,6 +10,9 @@
 //                 found row's place in the whole list for the scroll bar
 //   next sound    the next guest with page 2 shown, its duplicates by sound searched
 //   next match    the same, duplicates by match code
+//   next sound fair / next match fair  the same steps against the fair floor: the guest's
+//                 fields also shown in plain boxes of the form's (their texts set where they
+//                 differ) and the duplicates filled into a plain list, as the page shows them
 //   save new      a new guest typed and saved (number drawn, row written)
 // One untimed round of each side first: the rows each shows, the guests found and the row
 // each stores compared, the program ends when they differ. Then both sides in turn in
@@ -25,6 +28,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -83,6 +87,40 @@ bench::guests::form_look look_of(guests::s_guest& f)
         look.columns.emplace_back(m->headerData(c, Qt::Horizontal).toString(), f.grid->columnWidth(c));
     look.row_height = f.grid->verticalHeader()->defaultSectionSize();
     return look;
+}
+
+// The form's boxes that show a field of the guest (line edits and combo boxes that take typed
+// text), for the fair floor's page, and what each shows.
+std::vector<bench::guests::shown_box> shown_boxes(guests::s_guest& f)
+{
+    std::vector<bench::guests::shown_box> out;
+    db::cursor* guest = f.cursor(QStringLiteral("s_guest"));
+    forms::walk_controls(&f, [&](forms::form_control& c) {
+        QWidget* w = c.widget();
+        auto* combo = qobject_cast<QComboBox*>(w);
+        if (c.source_cursor() == guest && (qobject_cast<QLineEdit*>(w) || (combo && combo->isEditable())))
+            out.push_back({c.source_field().toUtf8(), combo != nullptr, QRect(w->mapTo(&f, QPoint(0, 0)), w->size())});
+        return true;
+    });
+    return out;
+}
+
+bench::answer page_texts(guests::s_guest& f)
+{
+    bench::answer a;
+    db::cursor* guest = f.cursor(QStringLiteral("s_guest"));
+    forms::walk_controls(&f, [&](forms::form_control& c) {
+        QWidget* w = c.widget();
+        auto* combo = qobject_cast<QComboBox*>(w);
+        if (c.source_cursor() != guest)
+            return true;
+        if (auto* edit = qobject_cast<QLineEdit*>(w))
+            a.row(c.source_field(), edit->text());
+        else if (combo && combo->isEditable())
+            a.row(c.source_field(), combo->currentText());
+        return true;
+    });
+    return a;
 }
 
 // The next guest the form stands on and its duplicates' numbers in the list's order.
@@ -224,6 +262,8 @@ void run(int total, const QString& root)
         f->bar->navrefresh();
         f->show_page(2);
         f->page2()->set_exact(false);
+        if (out)
+            floor.show_page(shown_boxes(*f));  // the form's boxes, its pages made
         // The page searches the duplicates once the moves pause (a timer): timed here at
         // once, as a desk sees the list filled.
         const auto next_and_search = [&] {
@@ -246,13 +286,20 @@ void run(int total, const QString& root)
             std::printf("%d steps: %.3f ms of processor time a step\n", nexts, 1000.0 * double(std::clock() - start) / CLOCKS_PER_SEC / nexts);
             throw steps_timed{};  // main ends the run, and the temporary folder goes with it
         }
-        g["next sound"] = ms(next_and_search);
-        if (out)
+        // (the fair floor's cases are timed against the same steps)
+        g["next sound"] = g["next sound fair"] = ms(next_and_search);
+        if (out) {
             (*out)["next sound"] = next_of(*f);
+            (*out)["next sound fair"] = next_of(*f);
+            (*out)["next sound fair"].append(page_texts(*f));
+        }
         f->page2()->exact = true;
-        g["next match"] = ms(next_and_search);
-        if (out)
+        g["next match"] = g["next match fair"] = ms(next_and_search);
+        if (out) {
             (*out)["next match"] = next_of(*f);
+            (*out)["next match fair"] = next_of(*f);
+            (*out)["next match fair"].append(page_texts(*f));
+        }
         g["save new"] = ms([&] {
             const double a = ms([&] { f->bar->cmdadd_click(); });
             const double b = ms([&] { forms::input(*f->page2()->i_name2, xbase::value(QStringLiteral("Meyer"))); });
@@ -293,18 +340,30 @@ void run(int total, const QString& root)
             std::printf("the floor's place of the found guest: %.2f\n", place);
         if (out)
             (*out)["type-ahead"].row("found", floor.plain_list().model()->index(0, 0).data().toString().trimmed());
-        bench::answer sound, match;
+        bench::answer sound, match, sound_shown, match_shown;
         q["next sound"] = ms([&] { sound = floor.next(1000 + round * 10, true); });
         q["next match"] = ms([&] { match = floor.next(1000 + round * 10 + 1, false); });
+        // the fair floor: the same steps with the guest shown in plain boxes and the
+        // duplicates in a plain list (from the guest before them, as the form steps)
+        floor.next_shown(1000 + round * 10 - 1, true);
+        q["next sound fair"] = ms([&] { sound_shown = floor.next_shown(1000 + round * 10, true); });
+        if (out)
+            sound_shown.append(floor.page_texts());
+        q["next match fair"] = ms([&] { match_shown = floor.next_shown(1000 + round * 10 + 1, false); });
+        if (out)
+            match_shown.append(floor.page_texts());
         long long saved = 0;
         q["save new"] = ms([&] { saved = floor.save(); });
         if (out) {
             (*out)["next sound"] = sound;
             (*out)["next match"] = match;
+            (*out)["next sound fair"] = sound_shown;
+            (*out)["next match fair"] = match_shown;
             (*out)["save new"] = floor.saved_row(saved);
         }
     };
-    const std::vector<const char*> cases = {"open lkey", "list match1", "type-ahead", "next sound", "next match", "save new"};
+    const std::vector<const char*> cases = {"open lkey", "list match1", "type-ahead", "next sound", "next match",
+                                            "next sound fair", "next match fair", "save new"};
     {
         // One round of each side, not timed: what they show and store compared first.
         std::map<QString, double> unused;

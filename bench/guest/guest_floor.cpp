@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -80,6 +81,29 @@ private:
     QStringList headers_;
 };
 
+// The duplicates as the form's list holds them: a row of texts each.
+class found_model : public QAbstractTableModel {
+public:
+    explicit found_model(QObject* parent) : QAbstractTableModel(parent) {}
+    void fill(std::vector<std::vector<QString>> rows)
+    {
+        beginResetModel();
+        rows_ = std::move(rows);
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& = {}) const override { return int(rows_.size()); }
+    int columnCount(const QModelIndex& = {}) const override { return 8; }
+    QVariant data(const QModelIndex& i, int role) const override
+    {
+        if (role != Qt::DisplayRole || !i.isValid())
+            return {};
+        return rows_[size_t(i.row())][size_t(i.column())];
+    }
+
+private:
+    std::vector<std::vector<QString>> rows_;
+};
+
 // The select button of every row.
 class button_cells : public QStyledItemDelegate {
 public:
@@ -128,6 +152,18 @@ struct guest_floor::impl {
     QTableView* grid = nullptr;
     std::unique_ptr<page_model> plain_model;
     std::unique_ptr<QTableView> plain;
+    // the fair floor's page: its boxes by the column of their field, and the duplicates' list
+    struct box {
+        int column = -1;
+        QByteArray field;
+        QLineEdit* edit = nullptr;
+        QComboBox* combo = nullptr;
+    };
+    std::unique_ptr<QWidget> page;
+    std::vector<box> boxes;
+    found_model* found_list = nullptr;
+
+    answer next(long long after, bool sound, bool shown);
 
     raw_writer& shared() { return files["hqshared"]; }
 
@@ -275,14 +311,69 @@ double guest_floor::place(const QByteArray& key, const QByteArray& from)
     return all > 0 ? before / all : -1;
 }
 
-answer guest_floor::next(long long after, bool sound)
+answer guest_floor::next(long long after, bool sound) { return d_->next(after, sound, false); }
+
+answer guest_floor::next_shown(long long after, bool sound) { return d_->next(after, sound, true); }
+
+void guest_floor::show_page(const std::vector<shown_box>& boxes)
+{
+    d_->page = std::make_unique<QWidget>();
+    d_->boxes.clear();
+    for (const shown_box& b : boxes) {
+        impl::box x;
+        x.field = b.field;
+        for (int c = 0; c < sqlite3_column_count(d_->next_guest); ++c)
+            if (b.field == sqlite3_column_name(d_->next_guest, c))
+                x.column = c;
+        if (b.combo) {
+            x.combo = new QComboBox(d_->page.get());
+            x.combo->setEditable(true);
+            x.combo->setGeometry(b.geometry);
+        } else {
+            x.edit = new QLineEdit(d_->page.get());
+            x.edit->setGeometry(b.geometry);
+        }
+        d_->boxes.push_back(x);
+    }
+    auto* list = new QTableView(d_->page.get());
+    d_->found_list = new found_model(list);
+    list->setModel(d_->found_list);
+    list->setGeometry(0, 400, 880, 160);
+    d_->page->resize(900, 600);
+    d_->page->show();
+    d_->page->grab();
+}
+
+answer guest_floor::page_texts() const
 {
     answer a;
-    d_->shared().in_read_transaction([&] {
+    for (const impl::box& b : d_->boxes)
+        a.row(QString::fromUtf8(b.field), b.edit ? b.edit->text() : b.combo->currentText());
+    return a;
+}
+
+answer guest_floor::impl::next(long long after, bool sound, bool shown)
+{
+    answer a;
+    shared().in_read_transaction([&] {
         QString own, last, first, zip, match1;
-        each_row(bind_all(d_->next_guest, d_->org, d_->firm, number_text(after)), [&](sqlite3_stmt* s) {
-            own = text(s, d_->own_guest), last = text(s, d_->own_last), first = text(s, d_->own_first);
-            zip = text(s, d_->own_zip).trimmed(), match1 = text(s, d_->own_match1);
+        each_row(bind_all(next_guest, org, firm, number_text(after)), [&](sqlite3_stmt* s) {
+            own = text(s, own_guest), last = text(s, own_last), first = text(s, own_first);
+            zip = text(s, own_zip).trimmed(), match1 = text(s, own_match1);
+            if (!shown)
+                return;
+            // each box shows its field's text, set only where it differs
+            for (const box& b : boxes) {
+                // (a date is stored as a number, 0 when blank: the guests here have none)
+                const bool blank = b.column < 0 || (sqlite3_column_type(s, b.column) == SQLITE_INTEGER && integer(s, b.column) == 0);
+                const QString t = blank ? QString() : text(s, b.column).trimmed();
+                if (b.edit && b.edit->text() != t) {
+                    b.edit->setText(t);
+                    b.edit->setCursorPosition(0);
+                } else if (b.combo && b.combo->currentText() != t) {
+                    b.combo->setEditText(t);
+                }
+            }
         });
         a.row("next", own.trimmed());
         const QString first_trimmed = first.trimmed();
@@ -291,11 +382,12 @@ answer guest_floor::next(long long after, bool sound)
         const QByteArray to = sound ? (first_by_sound ? sound_of(first_trimmed) : QByteArray()) : key + '\xff';
         struct found {
             QString order, guest;
+            std::vector<QString> cells;  // as the list shows them
         };
         std::vector<found> rows;
         const QString last8 = last.left(8), first8 = first.left(8);
-        sqlite3_stmt* st = !sound ? d_->by_match : first_by_sound ? d_->by_sound : d_->by_last_sound;
-        each_row(bind_all(st, d_->org, d_->firm, key, to, own, zip.toUtf8(), zip.toUtf8() + '\xff'), [&](sqlite3_stmt* s) {
+        sqlite3_stmt* st = !sound ? by_match : first_by_sound ? by_sound : by_last_sound;
+        each_row(bind_all(st, org, firm, key, to, own, zip.toUtf8(), zip.toUtf8() + '\xff'), [&](sqlite3_stmt* s) {
             const QString cl = text(s, 1), cf = text(s, 2);
             // a first name too short for its code narrows the range by its beginning
             if (sound && !first_by_sound && !first_trimmed.isEmpty() && !cf.trimmed().startsWith(first_trimmed, Qt::CaseInsensitive))
@@ -303,11 +395,24 @@ answer guest_floor::next(long long after, bool sound)
             const QString order = sound ? QString(cl.left(8).compare(last8, Qt::CaseInsensitive) == 0 ? u' ' : u'X')
                                               + QString(cf.left(8) == first8 ? u' ' : u'X') + cl + cf
                                         : text(s, 9) + cf;
-            rows.push_back({order, text(s, 0)});
+            found f{order, text(s, 0), {}};
+            if (shown) {
+                const QString name3 = text(s, 3);
+                // first name (the further name line where it is filled), last name, number,
+                // street, post code, town, note, phone
+                f.cells = {name3.trimmed().isEmpty() ? cf : name3, cl, f.guest, text(s, 4), text(s, 5), text(s, 6), text(s, 7), text(s, 8)};
+            }
+            rows.push_back(std::move(f));
         });
         std::stable_sort(rows.begin(), rows.end(), [](const found& x, const found& y) { return x.order < y.order; });
-        for (const found& f : rows)
+        std::vector<std::vector<QString>> listed;
+        for (found& f : rows) {
             a.row(f.guest.trimmed());
+            if (shown)
+                listed.push_back(std::move(f.cells));
+        }
+        if (shown)
+            found_list->fill(std::move(listed));
     });
     return a;
 }

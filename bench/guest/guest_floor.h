@@ -5,7 +5,9 @@
 //             its list filled by one prepared read of the lkey index
 //   list      the list's page in another order, in an open plain view
 //   next      the next guest read whole, then its duplicates by the key the form builds from
-//             that guest's names, in one read transaction, sorted as the form lists them
+//             that guest's names, in one read transaction, sorted as the form lists them;
+//             its fair form also shows the guest's fields in plain boxes and the duplicates
+//             in a plain list, as the form's page does
 //   save      a number drawn and committed in hqvar, then the row the form stored for a new
 //             guest inserted again under that number, a write transaction on hqshared alone
 #pragma once
@@ -16,6 +18,7 @@
 
 #include <QAbstractItemView>
 #include <QByteArray>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -40,6 +43,14 @@ struct form_look {
     QString select_text;  // of the rows' buttons
     int row_height = 0;
     bool row_header = false;
+};
+
+// A box of the guest form that shows a field of the guest (on any page): its field, whether
+// it is a combo box that takes typed text (else a line edit), its place and size.
+struct shown_box {
+    QByteArray field;
+    bool combo = false;
+    QRect geometry;
 };
 
 // The first `rows` rows a list shows: of each, its guest number, match code, post code and
@@ -71,6 +82,13 @@ public:
     // duplicates by sound (`sound`) or by match code: "next|<guest>", then a line a duplicate's
     // number, in the list's order.
     answer next(long long after, bool sound);
+    // The fair floor of the same step: next() with the guest's fields shown in a plain page
+    // of the form's boxes (made once by show_page(), a box's text set where it differs from
+    // what it shows, as a plain program sets it) and the duplicates filled into a plain
+    // list; page_texts() what the boxes show, "field|text" a box.
+    void show_page(const std::vector<shown_box>& boxes);
+    answer next_shown(long long after, bool sound);
+    answer page_texts() const;
 
     // The row of s_guest at record `recno` (a new guest the form stored) learnt, to be
     // inserted again by save().

@@ -250,9 +250,9 @@ bool address_page::put(const char* field, const QString& value)
 
 void address_page::refresh_page()
 {
-    i_streetbld->set_value(xbase::value(text("ccname").mid(0, 10).trimmed()));
-    i_streetfl->set_value(xbase::value(text("ccname").mid(10, 4).trimmed()));
-    i_streetdo->set_value(xbase::value(text("ccname").mid(14, 4).trimmed()));
+    i_streetbld->show_value(xbase::value(text("ccname").mid(0, 10).trimmed()));
+    i_streetfl->show_value(xbase::value(text("ccname").mid(10, 4).trimmed()));
+    i_streetdo->show_value(xbase::value(text("ccname").mid(14, 4).trimmed()));
     post_codes().reset(text("zip"), text("city"));
     nation1_shown_ = text("nation1");
     nation2_shown_ = text("nation2");
@@ -560,7 +560,9 @@ int address_page::duplicate_count() const
 void address_page::search_duplicates()
 {
     search_timer_->stop();
-    setUpdatesEnabled(false);
+    // Only the list changes: the page's other widgets are not made to paint again (turning
+    // a widget's updates back on asks every widget under it to paint).
+    grid1->setUpdatesEnabled(false);
     std::vector<std::vector<xbase::value>> rows;
     more_ = false;
     db::cursor& cur = g();
@@ -646,7 +648,7 @@ void address_page::search_duplicates()
                                   : QString()
                             : QString());
     grid1->refresh_grid();
-    setUpdatesEnabled(true);
+    grid1->setUpdatesEnabled(true);
 }
 
 void address_page::choose_duplicate(int row, bool right_click)

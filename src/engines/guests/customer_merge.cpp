@@ -299,7 +299,10 @@ int customer_merge::updatereser(const merge_request& r, const merge_house& h, me
                 records.emplace(xbase::rtrim(res.get_text(ident)), res.recno());
             res.set_scope(QString(), QString());
         }
-        res.set_order(QStringLiteral("lkey"));
+        // The loop below reaches each reservation by its record and changes it: in record
+        // order a record is read whole with its change counter in one statement, where a
+        // tag's order would read its covered fields and then the whole row again.
+        res.set_order(QString());
     }
     for (found& f : list)
         if (const auto at = records.find(xbase::rtrim(f.ident)); at != records.end()) {

@@ -144,20 +144,23 @@ xbase::value form_control::source_value() const
     return c ? value_in(*c) : xbase::value::null();
 }
 
+void form_control::show_value(xbase::value v)
+{
+    if (!keeps_shown_) {
+        set_value(v);
+    } else if (!showing_ || !(v == shown_) || look() != shown_look_) {
+        set_value(v);
+        // after the widget's own change signals, which forget what it showed
+        shown_ = std::move(v);
+        shown_look_ = look();
+        showing_ = true;
+    }
+}
+
 void form_control::refresh()
 {
-    if (db::cursor* c = source_cursor()) {
-        xbase::value v = value_in(*c);
-        if (!keeps_shown_) {
-            set_value(v);
-        } else if (!showing_ || !(v == shown_) || look() != shown_look_) {
-            set_value(v);
-            // after the widget's own change signals, which forget what it showed
-            shown_ = std::move(v);
-            shown_look_ = look();
-            showing_ = true;
-        }
-    }
+    if (db::cursor* c = source_cursor())
+        show_value(value_in(*c));
     on_refresh();
 }
 

@@ -87,6 +87,10 @@ public:
     // key parts itself). Display only: set_value() runs no step.
     virtual xbase::value value() const = 0;
     virtual void set_value(const xbase::value& v) = 0;
+    // set_value() as a refresh shows a field: a control that keeps what it shows (keep_shown)
+    // leaves its widget alone while it shows `v` already; for a page that shows a value of
+    // its own making in a control at each refresh.
+    void show_value(xbase::value v);
     // What the user sees; a combo box shows its description, others their value.
     virtual QString display_text() const;
 

@@ -598,7 +598,7 @@ void complete_from(impl& d, pending_row& p, prepared* row, int first)
         std::vector<value> stored(static_cast<size_t>(nf));
         for (int i = 0; i < nf; ++i)
             field_codec::column_into(*row, first + 2 + i, d.def().field(i), d.layout->map(), stored[size_t(i)], &d.arena);
-        bool same = !p.moved_on && del == p.old_deleted;
+        bool same = !p.moved_on && del == p.old_deleted && (p.read_ver < 0 || ver == p.read_ver);
         for (int f = 0; same && f < nf; ++f)
             if (!p.unread[size_t(f)] && !(p.old[size_t(f)] == stored[size_t(f)]))
                 same = false;
@@ -1105,19 +1105,31 @@ pending_row& make_pending(impl& d)
     p->recno = db_recno(d, d.w);
     p->ordinal = p->recno;
     const long long seen = d.win.at(d.w, 2).i;
-    if (seen >= 0) {
+    // A row read with its counter and all its cells (or whose whole row was read on demand)
+    // is copied whole; one that lacks cells waits for them as a range read's row does, so
+    // that a loop changing the rows it reaches by their records reads each once (the save
+    // completes them together).
+    const int nf = d.def().field_count();
+    bool all_held = d.memo_recno == p->recno;
+    for (int f = 0; !all_held && f < nf; ++f) {
+        const int c = d.layout->field_cell(d.plan, f);
+        if (c < 0 || !d.win.holds(c))
+            break;
+        all_held = f + 1 == nf;
+    }
+    if (seen >= 0 && all_held) {
         // Read whole with its change counter: the save checks the store against that.
         p->ver = seen;
         p->deleted = p->old_deleted = d.win.at(d.w, 1).i != 0;
         stored_row_values(d, p->cur);
     } else {
-        // Read in a range without the counter: the fields the read took, as the cursor showed
-        // them; the counter and the other fields are read when something needs them
-        // (complete()). A loop that changes a field or two of every row of a range then
-        // reads each row once, in the range.
-        const int nf = d.def().field_count();
+        // Read in a range without the counter (or alone, without some cells): the fields the
+        // read took, as the cursor showed them; the counter and the other fields are read
+        // when something needs them (complete()). A loop that changes a field or two of
+        // every row of a range then reads each row once, in the range.
         p->partial = true;
         p->moved_on = seen == ver_moved_on;
+        p->read_ver = seen >= 0 ? seen : -1;
         p->deleted = p->old_deleted = d.win.at(d.w, 1).i != 0;
         p->cur.resize(size_t(nf));
         p->unread.assign(size_t(nf), 0);

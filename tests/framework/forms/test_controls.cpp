@@ -384,6 +384,29 @@ private slots:
         QCOMPARE(beds->text(), QString());
     }
 
+    // A value a page shows in an unbound box at each refresh (show_value) is set once while the
+    // box shows it, and again after the user typed over it or the value changed.
+    void value_shown_again_only_when_needed()
+    {
+        nelvtextbox box(QStringLiteral("i_part"));
+        QSignalSpy texts(&box, &QLineEdit::textChanged);
+        box.show_value(xbase::value(QStringLiteral("12")));
+        QCOMPARE(box.text(), QStringLiteral("12"));
+        box.setCursorPosition(1);
+        box.show_value(xbase::value(QStringLiteral("12")));
+        QCOMPARE(box.cursorPosition(), 0);   // a moved cursor goes back as a set would
+        QCOMPARE(texts.count(), 1);
+        box.show_value(xbase::value(QStringLiteral("12")));
+        QCOMPARE(texts.count(), 1);
+        box.end(false);
+        QTest::keyClicks(&box, QStringLiteral("3"));
+        QCOMPARE(box.text(), QStringLiteral("123"));
+        box.show_value(xbase::value(QStringLiteral("12")));
+        QCOMPARE(box.text(), QStringLiteral("12"));
+        box.show_value(xbase::value(QStringLiteral("4")));
+        QCOMPARE(box.text(), QStringLiteral("4"));
+    }
+
     // A control taken, with the widget it stands on, to another form shows that form's record.
     void control_follows_its_form()
     {

@@ -73,6 +73,8 @@ private slots:
     void projection_of_callers_taking_turns();
     void rows_changed_under_a_projection();
     void many_partial_rows_checked_at_one_save();
+    void rows_reached_by_record_keep_their_counter_data();
+    void rows_reached_by_record_keep_their_counter();
     void buffer_copied_and_put_back();
     void buffer_marked_and_put_back();
     void revert_row_and_all();
@@ -1205,6 +1207,90 @@ void test_db::many_partial_rows_checked_at_one_save()
         QCOMPARE(beds_of(recnos[size_t(n - 1)]), decimal(2));
         c.revert_all();
         QCOMPARE(beds_of(recnos[100]), decimal(60));
+    }
+}
+
+// Rows reached by their record and changed, whose reads left out a memo: the save keeps
+// the memo as stored, and, as for a row read whole, any change another user saved since
+// the read (of a field the cursor showed, of the memo, the row deleted) fails the save.
+void test_db::rows_reached_by_record_keep_their_counter_data()
+{
+    QTest::addColumn<QString>("elsewhere");
+    QTest::newRow("nothing") << QString();
+    QTest::newRow("the memo") << QStringLiteral("note");
+    QTest::newRow("a shown field") << QStringLiteral("visits");
+    QTest::newRow("deleted") << QStringLiteral("deleted");
+}
+
+void test_db::rows_reached_by_record_keep_their_counter()
+{
+    QFETCH(QString, elsewhere);
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_guest");
+    const int n = 80;  // the save completes its rows in more than one group
+    for (int i = 0; i < n; ++i) {
+        c.append();
+        c.replace("org", value(QStringLiteral("001")));
+        c.replace("firm", value(QStringLiteral("001")));
+        c.replace("guest", value(QStringLiteral("G%1").arg(i, 3, 10, QChar(u'0'))));
+        c.replace("name", value(QStringLiteral("Name %1").arg(i)));
+        c.replace("visits", value(decimal(i)));
+        c.replace("note", value(QStringLiteral("note of %1").arg(i)));
+    }
+    c.save();
+    c.set_order("lkey");
+    std::vector<long long> recnos;
+    for (c.go_top(); !c.eof(); c.skip())
+        recnos.push_back(c.recno());
+    QCOMPARE(int(recnos.size()), n);
+    const int f_visits = c.field_index("visits"), f_note = c.field_index("note");
+    const long long hit = recnos[50];
+    auto s2 = fx.open();
+    cursor& o = s2->open("t_guest", "other");
+    for (int i = 0; i < n; ++i) {
+        QVERIFY(c.go_record(recnos[size_t(i)]));
+        c.replace(f_visits, value(c.get_number(f_visits) + decimal(100)));
+        if (recnos[size_t(i)] == hit && !elsewhere.isEmpty()) {
+            QVERIFY(o.go_record(hit));
+            if (elsewhere == QLatin1String("deleted"))
+                o.mark_deleted();
+            else if (elsewhere == QLatin1String("note"))
+                o.replace("note", value(QStringLiteral("theirs")));
+            else
+                o.replace("visits", value(decimal(7)));
+            o.save();
+        }
+    }
+    // the memo of a changed row, asked before the save, is the stored one
+    QVERIFY(c.go_record(recnos[3]));
+    QCOMPARE(c.get(f_note).text(), QStringLiteral("note of 3"));
+    cursor& check = s->open("t_guest", "check");
+    const auto visits_of = [&](long long recno) {
+        check.go_record(recno);
+        check.refresh_row();
+        return check.get_number(f_visits);
+    };
+    if (elsewhere.isEmpty()) {
+        c.save();
+        for (int i = 0; i < n; ++i) {
+            QCOMPARE(visits_of(recnos[size_t(i)]), decimal(100 + i));
+            QCOMPARE(check.get(f_note).text(), QStringLiteral("note of %1").arg(i));
+        }
+        return;
+    }
+    try {
+        c.save();
+        QFAIL("the save took a row changed elsewhere");
+    } catch (const error& e) {
+        QCOMPARE(e.code(), errc::conflict);
+    }
+    c.revert_all();
+    QCOMPARE(visits_of(recnos[0]), decimal(0));
+    QCOMPARE(visits_of(recnos[size_t(n - 1)]), decimal(n - 1));
+    if (elsewhere == QLatin1String("note")) {
+        QCOMPARE(visits_of(hit), decimal(50));
+        QCOMPARE(check.get(f_note).text(), QStringLiteral("theirs"));
     }
 }
 

@@ -92,8 +92,12 @@ struct pending_row {
     // the availability counts and of the grids, or its key in another order. Its key in the
     // order it was read in (`window_order`) is the one read with it, and it passes that
     // order's filter, while no field of the order changes.
+    // A row read alone with its counter but without some of its cells (memos, fields outside
+    // the order's cover) is partial too, and keeps that counter (`read_ver`, -1 for none):
+    // its completion takes the stored row only where the counter is still the one read.
     bool partial = false;
     bool moved_on = false;           // the range read knew it moved on since it was shown
+    long long read_ver = -1;
     int window_order = -2;
     std::vector<char> unread;        // per field, of a partial row
     // Key of the row in the order key_order (a plan), valid while key_gen matches.
