@@ -5,6 +5,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <functional>
+
 #include "engines/availability/room_matrix.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/turn_probe.h"
@@ -94,6 +96,26 @@ struct served_house {
     inventory::free_bed_service beds{h.session(), h.config(QStringLiteral("a_server")), h.org(), h.firm()};
     inventory::house_availability_service house{h.session(), h.config(QStringLiteral("a_server")), h.org(), h.firm(), 8};
 };
+
+// A booking of two beds on `night` saved at another desk (`desk`, a session of its own);
+// `more` fills further fields before the save.
+void book_at_desk(db::session& desk, const house_fixture& h, const QString& ident, date night,
+                  const std::function<void(db::cursor&)>& more = {})
+{
+    db::cursor& days = desk.open(QStringLiteral("s_reser_d"));
+    days.append();
+    days.replace(QStringLiteral("org"), h.org());
+    days.replace(QStringLiteral("firm"), h.firm());
+    days.replace(QStringLiteral("ident"), xbase::padr(ident, 17));
+    days.replace(QStringLiteral("position"), xbase::decimal(1));
+    days.replace(QStringLiteral("regdate"), night);
+    days.replace(QStringLiteral("quota"), QStringLiteral("1"));
+    days.replace(QStringLiteral("reduce_q"), QStringLiteral("Y"));
+    days.replace(QStringLiteral("beds"), xbase::decimal(2));
+    if (more)
+        more(days);
+    desk.save({&days});
+}
 
 QStringList records(const QByteArray& reply)
 {
@@ -264,20 +286,11 @@ private slots:
         QCOMPARE(records(house.reply("RALL001")), QStringList{QStringLiteral("20261221#1/2/2/0#2/1/1/0")});
 
         db::session other(h.session().inst_ptr(), framework::session_options());
-        db::cursor& days = other.open(QStringLiteral("s_reser_d"));
-        days.append();
-        days.replace(QStringLiteral("org"), h.org());
-        days.replace(QStringLiteral("firm"), h.firm());
-        days.replace(QStringLiteral("ident"), xbase::padr(QStringLiteral("R9"), 17));
-        days.replace(QStringLiteral("position"), xbase::decimal(1));
-        days.replace(QStringLiteral("regdate"), monday);
-        days.replace(QStringLiteral("guest_r"), house_fixture::guest_no(7));
-        days.replace(QStringLiteral("quota"), QStringLiteral("1"));
-        days.replace(QStringLiteral("reduce_q"), QStringLiteral("Y"));
-        days.replace(QStringLiteral("regcode"), QStringLiteral("01"));
-        days.replace(QStringLiteral("beds"), xbase::decimal(2));
-        days.replace(QStringLiteral("rt1"), xbase::decimal(1));
-        other.save({&days});
+        book_at_desk(other, h, QStringLiteral("R9"), monday, [](db::cursor& days) {
+            days.replace(QStringLiteral("guest_r"), house_fixture::guest_no(7));
+            days.replace(QStringLiteral("regcode"), QStringLiteral("01"));
+            days.replace(QStringLiteral("rt1"), xbase::decimal(1));
+        });
 
         QCOMPARE(beds.reply("READ").left(4 + 2 * 13), QByteArray("SENDMo12/21/26  8Tu12/22/26 10"));
         QCOMPARE(records(house.reply("READ002")), (QStringList{QStringLiteral("20261221#1/1#2/1"),
@@ -318,17 +331,7 @@ private slots:
 
         // First a commit to the same file that leaves the rooms alone: the replies stand.
         db::session other(h.session().inst_ptr(), framework::session_options());
-        db::cursor& days = other.open(QStringLiteral("s_reser_d"));
-        days.append();
-        days.replace(QStringLiteral("org"), h.org());
-        days.replace(QStringLiteral("firm"), h.firm());
-        days.replace(QStringLiteral("ident"), xbase::padr(QStringLiteral("R9"), 17));
-        days.replace(QStringLiteral("position"), xbase::decimal(1));
-        days.replace(QStringLiteral("regdate"), monday.add_days(5));
-        days.replace(QStringLiteral("quota"), QStringLiteral("1"));
-        days.replace(QStringLiteral("reduce_q"), QStringLiteral("Y"));
-        days.replace(QStringLiteral("beds"), xbase::decimal(2));
-        other.save({&days});
+        book_at_desk(other, h, QStringLiteral("R9"), monday.add_days(5));
         QCOMPARE(sh.beds.reply("READ").left(4 + 2 * 13), before);
         QCOMPARE(records(sh.house.reply("READ002")), types_before);
 
