@@ -59,19 +59,10 @@ std::vector<long long> session::impl::kept_stamp(const std::vector<std::string>&
     std::vector<std::string> counted, versioned;
     for (const std::string& s : schemas)
         (!work && counts_all(s, tables) ? counted : versioned).push_back(s);
-    if (counted.empty()) {
-        std::vector<long long> v = data_stamp(&schemas);
-        if (work)
-            return v;
-        v[1] = rollbacks;   // in place of the connection's changes
-        for (const std::string& s : schemas) {
-            const auto it = writes.find(s);
-            v.push_back(it == writes.end() ? 0 : it->second);
-        }
+    std::vector<long long> v = !counted.empty() && versioned.empty() ? std::vector<long long>{swaps, 0} : data_stamp(&versioned);
+    if (work)
         return v;
-    }
-    std::vector<long long> v = versioned.empty() ? std::vector<long long>{swaps, 0} : data_stamp(&versioned);
-    v[1] = rollbacks;
+    v[1] = rollbacks;   // in place of the connection's changes
     for (const std::string& s : schemas) {
         const auto it = writes.find(s);
         v.push_back(it == writes.end() ? 0 : it->second);
