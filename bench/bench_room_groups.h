@@ -1,6 +1,8 @@
 // The house's room groups (type, validity, rooms, beds) as the availability engine keeps them
-// between its calls: read once through the sqlite3 C API and again only when the file's data
-// version moves. For the floors of the free counts.
+// between its calls: read once through the sqlite3 C API and again only when the rooms' change
+// count moves (the file's `_hq_changes`, kept by its triggers), which is asked only when the
+// file's data version moved; a file without the counts reads the groups at every move of its
+// version. For the floors of the free counts.
 #pragma once
 
 #include <sqlite3.h>
@@ -22,12 +24,16 @@ public:
     explicit kept_room_groups(sqlite3* db) : db_(db)
     {
         version_ = prepare("PRAGMA data_version");
+        if (sqlite3_prepare_v3(db_, "SELECT n FROM _hq_changes WHERE tab = 's_room'", -1, SQLITE_PREPARE_PERSISTENT, &count_,
+                               nullptr) != SQLITE_OK)
+            count_ = nullptr;
         rooms_ = prepare("SELECT rt, dfrom, dto, COUNT(*), SUM(bed) FROM s_room WHERE _del = 0 AND org = ?1 AND firm = ?2 "
                          "GROUP BY rt, dfrom, dto");
     }
     ~kept_room_groups()
     {
         sqlite3_finalize(version_);
+        sqlite3_finalize(count_);
         sqlite3_finalize(rooms_);
     }
     kept_room_groups(const kept_room_groups&) = delete;
@@ -39,8 +45,16 @@ public:
         const long long version = sqlite3_step(version_) == SQLITE_ROW ? sqlite3_column_int64(version_, 0) : -1;
         sqlite3_reset(version_);
         if (version != version_seen_) {
-            kept_.clear();
             version_seen_ = version;
+            long long count = -1;
+            if (count_) {
+                sqlite3_reset(count_);
+                count = sqlite3_step(count_) == SQLITE_ROW ? sqlite3_column_int64(count_, 0) : -1;
+                sqlite3_reset(count_);
+            }
+            if (count < 0 || count != count_seen_)
+                kept_.clear();
+            count_seen_ = count;
         }
         const QByteArray key = org + '|' + firm;
         if (const auto it = kept_.find(key); it != kept_.end())
@@ -66,9 +80,9 @@ private:
     }
 
     sqlite3* db_;
-    sqlite3_stmt *version_ = nullptr, *rooms_ = nullptr;
+    sqlite3_stmt *version_ = nullptr, *count_ = nullptr, *rooms_ = nullptr;
     std::map<QByteArray, std::vector<group>> kept_;
-    long long version_seen_ = -2;
+    long long version_seen_ = -2, count_seen_ = -2;
 };
 
 }  // namespace bench

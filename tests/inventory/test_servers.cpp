@@ -5,6 +5,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <functional>
+
 #include "engines/availability/room_matrix.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/turn_probe.h"
@@ -94,6 +96,26 @@ struct served_house {
     inventory::free_bed_service beds{h.session(), h.config(QStringLiteral("a_server")), h.org(), h.firm()};
     inventory::house_availability_service house{h.session(), h.config(QStringLiteral("a_server")), h.org(), h.firm(), 8};
 };
+
+// A booking of two beds on `night` saved at another desk (`desk`, a session of its own);
+// `more` fills further fields before the save.
+void book_at_desk(db::session& desk, const house_fixture& h, const QString& ident, date night,
+                  const std::function<void(db::cursor&)>& more = {})
+{
+    db::cursor& days = desk.open(QStringLiteral("s_reser_d"));
+    days.append();
+    days.replace(QStringLiteral("org"), h.org());
+    days.replace(QStringLiteral("firm"), h.firm());
+    days.replace(QStringLiteral("ident"), xbase::padr(ident, 17));
+    days.replace(QStringLiteral("position"), xbase::decimal(1));
+    days.replace(QStringLiteral("regdate"), night);
+    days.replace(QStringLiteral("quota"), QStringLiteral("1"));
+    days.replace(QStringLiteral("reduce_q"), QStringLiteral("Y"));
+    days.replace(QStringLiteral("beds"), xbase::decimal(2));
+    if (more)
+        more(days);
+    desk.save({&days});
+}
 
 QStringList records(const QByteArray& reply)
 {
@@ -264,25 +286,96 @@ private slots:
         QCOMPARE(records(house.reply("RALL001")), QStringList{QStringLiteral("20261221#1/2/2/0#2/1/1/0")});
 
         db::session other(h.session().inst_ptr(), framework::session_options());
-        db::cursor& days = other.open(QStringLiteral("s_reser_d"));
-        days.append();
-        days.replace(QStringLiteral("org"), h.org());
-        days.replace(QStringLiteral("firm"), h.firm());
-        days.replace(QStringLiteral("ident"), xbase::padr(QStringLiteral("R9"), 17));
-        days.replace(QStringLiteral("position"), xbase::decimal(1));
-        days.replace(QStringLiteral("regdate"), monday);
-        days.replace(QStringLiteral("guest_r"), house_fixture::guest_no(7));
-        days.replace(QStringLiteral("quota"), QStringLiteral("1"));
-        days.replace(QStringLiteral("reduce_q"), QStringLiteral("Y"));
-        days.replace(QStringLiteral("regcode"), QStringLiteral("01"));
-        days.replace(QStringLiteral("beds"), xbase::decimal(2));
-        days.replace(QStringLiteral("rt1"), xbase::decimal(1));
-        other.save({&days});
+        book_at_desk(other, h, QStringLiteral("R9"), monday, [](db::cursor& days) {
+            days.replace(QStringLiteral("guest_r"), house_fixture::guest_no(7));
+            days.replace(QStringLiteral("regcode"), QStringLiteral("01"));
+            days.replace(QStringLiteral("rt1"), xbase::decimal(1));
+        });
 
         QCOMPARE(beds.reply("READ").left(4 + 2 * 13), QByteArray("SENDMo12/21/26  8Tu12/22/26 10"));
         QCOMPARE(records(house.reply("READ002")), (QStringList{QStringLiteral("20261221#1/1#2/1"),
                                                                QStringLiteral("20261222#1/2#2/1")}));
         QCOMPARE(records(house.reply("RALL001")), QStringList{QStringLiteral("20261221#1/1/2/0#2/1/1/0")});
+    }
+
+    // The servers keep the house's room groups across other desks' commits that leave the
+    // rooms and closings alone (a booking); a room another desk adds, changes, removes or
+    // closes counts in the next reply all the same.
+    void replies_follow_another_desks_rooms_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<QByteArray>("nights");   // Monday's and Tuesday's free beds after it
+        QTest::addColumn<QStringList>("types");   // READ002 after it
+        QTest::newRow("room added") << 0 << QByteArray("SENDMo12/21/26 13Tu12/22/26 13")
+                                    << QStringList{QStringLiteral("20261221#1/2#2/1#3/1"), QStringLiteral("20261222#1/2#2/1#3/1")};
+        QTest::newRow("beds changed") << 1 << QByteArray("SENDMo12/21/26  8Tu12/22/26  8")
+                                      << QStringList{QStringLiteral("20261221#1/2#2/1"), QStringLiteral("20261222#1/2#2/1")};
+        QTest::newRow("valid until Monday") << 2 << QByteArray("SENDMo12/21/26 10Tu12/22/26  8")
+                                            << QStringList{QStringLiteral("20261221#1/2#2/1"), QStringLiteral("20261222#1/1#2/1")};
+        QTest::newRow("room removed") << 3 << QByteArray("SENDMo12/21/26  8Tu12/22/26  8")
+                                      << QStringList{QStringLiteral("20261221#1/1#2/1"), QStringLiteral("20261222#1/1#2/1")};
+        QTest::newRow("Monday closed") << 4 << QByteArray("SENDMo12/21/26  0Tu12/22/26 10")
+                                       << QStringList{QStringLiteral("20261221#1/0#2/0"), QStringLiteral("20261222#1/2#2/1")};
+    }
+    void replies_follow_another_desks_rooms()
+    {
+        QFETCH(int, change);
+        QFETCH(QByteArray, nights);
+        QFETCH(QStringList, types);
+        served_house sh;
+        house_fixture& h = sh.h;
+        const QByteArray before("SENDMo12/21/26 10Tu12/22/26 10");
+        const QStringList types_before{QStringLiteral("20261221#1/2#2/1"), QStringLiteral("20261222#1/2#2/1")};
+        QCOMPARE(sh.beds.reply("READ").left(4 + 2 * 13), before);
+        QCOMPARE(records(sh.house.reply("READ002")), types_before);
+
+        // First a commit to the same file that leaves the rooms alone: the replies stand.
+        db::session other(h.session().inst_ptr(), framework::session_options());
+        book_at_desk(other, h, QStringLiteral("R9"), monday.add_days(5));
+        QCOMPARE(sh.beds.reply("READ").left(4 + 2 * 13), before);
+        QCOMPARE(records(sh.house.reply("READ002")), types_before);
+
+        db::cursor& rooms = other.open(QStringLiteral("s_room"));
+        rooms.set_order(QStringLiteral("lkey"));
+        const auto at = [&](const QString& room) {
+            QVERIFY(rooms.seek_fields({h.org(), h.firm(), room}, db::seek_mode::exact));
+        };
+        switch (change) {
+        case 0:
+            rooms.append();
+            rooms.replace(QStringLiteral("org"), h.org());
+            rooms.replace(QStringLiteral("firm"), h.firm());
+            rooms.replace(QStringLiteral("room"), QStringLiteral("301"));
+            rooms.replace(QStringLiteral("bed"), xbase::decimal(3));
+            rooms.replace(QStringLiteral("rt"), xbase::decimal(3));
+            rooms.replace(QStringLiteral("rtype"), QStringLiteral("3"));
+            break;
+        case 1:
+            at(QStringLiteral("201"));
+            rooms.replace(QStringLiteral("bed"), xbase::decimal(4));
+            break;
+        case 2:
+            at(QStringLiteral("102"));
+            rooms.replace(QStringLiteral("dto"), monday);
+            break;
+        case 3:
+            at(QStringLiteral("101"));
+            rooms.mark_deleted();
+            break;
+        default: {
+            db::cursor& closings = other.open(QStringLiteral("s_closed"));
+            closings.append();
+            closings.replace(QStringLiteral("org"), h.org());
+            closings.replace(QStringLiteral("firm"), h.firm());
+            closings.replace(QStringLiteral("dfrom"), monday);
+            closings.replace(QStringLiteral("dto"), monday);
+            other.save({&closings});
+        }
+        }
+        if (rooms.has_pending())
+            other.save({&rooms});
+        QCOMPARE(sh.beds.reply("READ").left(4 + 2 * 13), nights);
+        QCOMPARE(records(sh.house.reply("READ002")), types);
     }
 
     void room_and_rold()

@@ -372,7 +372,7 @@ const std::vector<std::vector<xbase::value>>& session::kept_rows(const QString& 
     if (d_->level == 0 && text_key(sql, params, tkey)) {
         memo = &d_->kept_texts[tkey];
         if (memo->at == d_->names) {
-            stamp = d_->kept_stamp(memo->schemas, memo->work);
+            stamp = d_->kept_stamp(memo->schemas, memo->work, memo->tables);
             impl::kept& k = d_->kept_results[memo->key];
             if (k.stamp == stamp && !k.stamp.empty())
                 return k.rows;
@@ -411,12 +411,13 @@ const std::vector<std::vector<xbase::value>>& session::kept_rows(const QString& 
         return d_->fresh_rows;
     }
     std::string key;
-    std::vector<std::string> schemas;
+    std::vector<std::string> schemas, tables;
     bool work = false;
     if (known) {
         key = memo->key;
         schemas = memo->schemas;
         work = memo->work;
+        tables = memo->tables;
     } else {
         key = r.sql;
         for (size_t i = 0; i < r.binds.size(); ++i) {
@@ -426,9 +427,11 @@ const std::vector<std::vector<xbase::value>>& session::kept_rows(const QString& 
         // The files the statement reads: the kept rows change only when one of them does.
         schemas = d_->schemas_in(r.sql);
         work = r.sql.find(d_->work_schema() + ".") != std::string::npos;
+        // and their tables: a file that counts its changes of each is stamped by the counts
+        tables = d_->tables_in(r.sql);
     }
     if (!known)
-        stamp = d_->kept_stamp(schemas, work);
+        stamp = d_->kept_stamp(schemas, work, tables);
     impl::kept& k = d_->kept_results[key];
     if (k.stamp != stamp || k.stamp.empty()) {
         read(k.rows);
@@ -440,6 +443,7 @@ const std::vector<std::vector<xbase::value>>& session::kept_rows(const QString& 
         memo->key = key;
         memo->schemas = std::move(schemas);
         memo->work = work;
+        memo->tables = std::move(tables);
         memo->r = std::make_shared<const sql_translator::result>(std::move(fresh));
     }
     return k.rows;

@@ -26,32 +26,40 @@ std::vector<long long> session::impl::data_stamp(const std::vector<std::string>*
                 v.push_back(static_cast<long long>(sd.s->data_stamp()));
         return v;
     }
+    for (const auto& a : dbs)
+        if (!of || std::find(of->begin(), of->end(), a->schema) != of->end())
+            v.push_back(file_version(*a));
+    return v;
+}
+
+long long session::impl::file_version(const attached& a)
+{
     // Inside a read transaction a file's version, once asked, stays: it holds the file.
     const bool held = reading && level == 0;
     if (held && versions_read != reads) {
         versions_read = reads;
         versions.clear();
     }
-    for (const auto& a : dbs) {
-        if (of && std::find(of->begin(), of->end(), a->schema) == of->end())
-            continue;
-        const auto known = held ? std::find_if(versions.begin(), versions.end(), [&](const auto& k) { return k.first == a->schema; })
-                                : versions.end();
-        if (known != versions.end()) {
-            v.push_back(known->second);
-            continue;
-        }
-        statement st(*conn, "PRAGMA " + a->schema + ".data_version");
-        v.push_back(st.step() ? st.column_int(0) : -1);
-        if (held)
-            versions.emplace_back(a->schema, v.back());
-    }
+    if (held)
+        for (const auto& k : versions)
+            if (k.first == a.schema)
+                return k.second;
+    statement st(*conn, "PRAGMA " + a.schema + ".data_version");
+    const long long v = st.step() ? st.column_int(0) : -1;
+    if (held)
+        versions.emplace_back(a.schema, v);
     return v;
 }
 
-std::vector<long long> session::impl::kept_stamp(const std::vector<std::string>& schemas, bool work)
+std::vector<long long> session::impl::kept_stamp(const std::vector<std::string>& schemas, bool work,
+                                                 const std::vector<std::string>& tables)
 {
-    std::vector<long long> v = data_stamp(&schemas);
+    // A file whose every table the statement reads keeps a change count is stamped by those
+    // counts; the others by their data versions.
+    std::vector<std::string> counted, versioned;
+    for (const std::string& s : schemas)
+        (!work && counts_all(s, tables) ? counted : versioned).push_back(s);
+    std::vector<long long> v = !counted.empty() && versioned.empty() ? std::vector<long long>{swaps, 0} : data_stamp(&versioned);
     if (work)
         return v;
     v[1] = rollbacks;   // in place of the connection's changes
@@ -59,7 +67,100 @@ std::vector<long long> session::impl::kept_stamp(const std::vector<std::string>&
         const auto it = writes.find(s);
         v.push_back(it == writes.end() ? 0 : it->second);
     }
+    for (const std::string& s : counted)
+        v.push_back(change_count(s, tables));
     return v;
+}
+
+session::impl::change_counts& session::impl::counts_of(const std::string& schema)
+{
+    const auto a = std::find_if(dbs.begin(), dbs.end(), [&](const auto& d) { return d->schema == schema; });
+    change_counts& c = counts_by_schema[schema];
+    if (a == dbs.end() || (c.file == (*a)->file && c.swaps == swaps))
+        return c;
+    c = change_counts{};
+    c.file = (*a)->file;
+    c.swaps = swaps;
+    // Which tables the file counts: a table has its row with its triggers (changes.sql).
+    const std::string plain = schema.size() > 1 && schema.front() == '"' ? schema.substr(1, schema.size() - 2) : schema;
+    const std::string probe = pg ? "SELECT count(*) FROM information_schema.tables WHERE table_schema = '" + plain +
+                                       "' AND table_name = '_hq_changes'"
+                                 : "SELECT count(*) FROM " + schema + ".sqlite_master WHERE type = 'table' AND name = '_hq_changes'";
+    bool present = false;
+    {
+        statement q(st->prepare(probe));
+        present = q.step() && q.column_int(0) > 0;
+    }
+    if (present) {
+        statement q(st->prepare("SELECT tab FROM " + schema + ".\"_hq_changes\""));
+        while (q.step())
+            c.tables.insert(QString::fromUtf8(q.column_text(0), q.column_bytes(0)).toLower().toStdString());
+    }
+    return c;
+}
+
+bool session::impl::counts_all(const std::string& schema, const std::vector<std::string>& tables)
+{
+    const std::string prefix = schema + '.';
+    bool any = false;
+    for (const std::string& t : tables) {
+        if (t.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const change_counts& c = counts_of(schema);
+        if (!c.tables.count(t.substr(prefix.size())))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+long long session::impl::change_count(const std::string& schema, const std::vector<std::string>& tables)
+{
+    change_counts& c = counts_of(schema);
+    // On the files the counts cannot have moved while the file's version and this session's
+    // own writes and rollbacks stand: they are read again only then. The server's are read
+    // at every call, a round trip as its snapshot would be.
+    bool fresh = true;
+    if (!pg) {
+        const auto a = std::find_if(dbs.begin(), dbs.end(), [&](const auto& d) { return d->schema == schema; });
+        const auto w = writes.find(schema);
+        std::vector<long long> seen{file_version(**a), w == writes.end() ? 0 : w->second, rollbacks, swaps};
+        fresh = seen != c.seen;
+        c.seen = std::move(seen);
+    }
+    if (fresh) {
+        c.n.clear();
+        statement q(st->prepare("SELECT tab, n FROM " + schema + ".\"_hq_changes\""));
+        while (q.step())
+            c.n[QString::fromUtf8(q.column_text(0), q.column_bytes(0)).toLower().toStdString()] = q.column_int(1);
+    }
+    // Counts only grow: their sum moves whenever one of them does.
+    long long sum = 0;
+    const std::string prefix = schema + '.';
+    for (const std::string& t : tables)
+        if (t.compare(0, prefix.size(), prefix) == 0) {
+            const auto it = c.n.find(t.substr(prefix.size()));
+            sum += it == c.n.end() ? 0 : it->second;
+        }
+    return sum;
+}
+
+std::vector<std::string> session::impl::tables_in(const std::string& sql) const
+{
+    // A table of an attached file is named "schema"."table" (or schema."table").
+    std::vector<std::string> out;
+    for (const auto& a : dbs) {
+        const std::string prefix = a->schema + ".\"";
+        for (size_t at = sql.find(prefix); at != std::string::npos; at = sql.find(prefix, at + 1)) {
+            const size_t from = at + prefix.size(), to = sql.find('"', from);
+            if (to == std::string::npos)
+                break;
+            std::string t = a->schema + '.' + QString::fromStdString(sql.substr(from, to - from)).toLower().toStdString();
+            if (std::find(out.begin(), out.end(), t) == out.end())
+                out.push_back(std::move(t));
+        }
+    }
+    return out;
 }
 
 std::vector<std::string> session::impl::schemas_in(const std::string& sql) const

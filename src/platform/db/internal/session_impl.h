@@ -167,6 +167,7 @@ struct session::impl {
         std::string key;
         std::vector<std::string> schemas;
         bool work = false;  // it reads a work table too
+        std::vector<std::string> tables;  // the tables it reads (tables_in)
         std::shared_ptr<const sql_translator::result> r;  // the translation
     };
     std::map<std::string, kept_text> kept_texts;
@@ -188,7 +189,30 @@ struct session::impl {
     // session's writes to them and rollbacks, so that a write elsewhere (a grid's work rows,
     // another file) leaves the rows kept; with `work` (a work table read too) every change of
     // the connection counts, as data_stamp's.
-    std::vector<long long> kept_stamp(const std::vector<std::string>& schemas, bool work);
+    // A file that keeps change counts of every table the statement reads (`tables`, as
+    // tables_in gives them) is stamped by those counts instead of its data version, so that
+    // a commit to other tables of the file leaves the rows kept.
+    std::vector<long long> kept_stamp(const std::vector<std::string>& schemas, bool work,
+                                      const std::vector<std::string>& tables = {});
+    // The tables of the attached files that a translated statement names (schema + '.' +
+    // table, the table in lower case).
+    std::vector<std::string> tables_in(const std::string& sql) const;
+    // The change counts of a file's tables (its `_hq_changes`, kept by the file's triggers in
+    // the transaction that writes), by schema: which tables it counts, found once per file
+    // attached, and the counts last read, with (on the files) the file's version and this
+    // session's writes and rollbacks then.
+    struct change_counts {
+        QString file;
+        long long swaps = -1;
+        std::set<std::string> tables;
+        std::vector<long long> seen;
+        std::map<std::string, long long> n;
+    };
+    std::map<std::string, change_counts> counts_by_schema;
+    change_counts& counts_of(const std::string& schema);
+    bool counts_all(const std::string& schema, const std::vector<std::string>& tables);
+    long long change_count(const std::string& schema, const std::vector<std::string>& tables);
+    long long file_version(const attached& a);  // PRAGMA data_version, once a read transaction
     // The schemas of the attached files that a translated statement names.
     std::vector<std::string> schemas_in(const std::string& sql) const;
 
