@@ -355,8 +355,8 @@ private slots:
 
     // A step booked bed by bed under written_once_scope: the rows and counters move at every
     // bed, the path's states and the host's `written` once at the scope's end (nested scopes
-    // leave it to the outer one), as the same steps give them without the scope; a scope in
-    // which nothing was written, or that an exception leaves, runs nothing.
+    // leave it to the outer one), as the same steps give them without the scope, or at its
+    // close; a scope in which nothing was written, or that an exception leaves, runs nothing.
     void written_once_per_scope()
     {
         desk d;
@@ -405,6 +405,16 @@ private slots:
         QCOMPARE(written, 7);
         d.rr->bookbed();  // the engine writes at once again
         QCOMPARE(written, 8);
+        {
+            f_roomres::written_once_scope closed(*d.rr);
+            d.rr->releasebed();
+            QCOMPARE(written, 8);
+            closed.close();  // what waits runs at the close, what follows at once
+            QCOMPARE(written, 9);
+            d.rr->bookbed();
+            QCOMPARE(written, 10);
+        }
+        QCOMPARE(written, 10);
     }
 
     // Room shares of a room-counted type snap to whole rooms; hotel houses count rooms;

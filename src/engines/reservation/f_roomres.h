@@ -288,7 +288,9 @@ public:
     class written_once_scope {
     public:
         explicit written_once_scope(f_roomres& e);
-        // Left by an exception, the scope runs nothing.
+        // Runs what waits now; the rest of the scope's life the engine writes as without it.
+        void close();
+        // Closes the scope; left by an exception, it runs nothing.
         ~written_once_scope() noexcept(false);
         written_once_scope(const written_once_scope&) = delete;
         written_once_scope& operator=(const written_once_scope&) = delete;

@@ -370,16 +370,19 @@ f_roomres::written_once_scope::written_once_scope(f_roomres& e)
     }
 }
 
-f_roomres::written_once_scope::~written_once_scope() noexcept(false)
+void f_roomres::written_once_scope::close()
 {
     if (!outer_)
         return;
+    outer_ = false;
     e_.written_later_ = false;
     const bool pending = e_.written_pending_;
     e_.written_pending_ = false;
     if (pending && std::uncaught_exceptions() == exceptions_)
         e_.after_written();
 }
+
+f_roomres::written_once_scope::~written_once_scope() noexcept(false) { close(); }
 
 // The type used: the caller's, else the template's (one type, or one per room size).
 void f_roomres::put_type_used()

@@ -4,7 +4,6 @@
 // When first, in place of the focus a click would give it, and book only through the
 // allocation engine's primitives, each writing through writetable.
 #include <algorithm>
-#include <optional>
 
 #include "engines/availability/room_booking_check.h"
 #include "engines/common/reservation_context.h"
@@ -180,9 +179,10 @@ desk_api::move_outcome s_reser_room::move_room(long long p_recno, const QString&
 
     // The releases and bookings below refresh the path's states and the page once, when
     // the move is through or taken back (before the edit is left, as each would have).
-    std::optional<f_roomres::written_once_scope> once;
+    f_roomres::written_once_scope* once = nullptr;
     const auto take_back = [&] {
-        once.reset();
+        if (once)
+            once->close();
         bar.cmdedit_click(true);
     };
     // The edit re-read the reservation under its lock: another workstation may have changed
@@ -208,7 +208,8 @@ desk_api::move_outcome s_reser_room::move_room(long long p_recno, const QString&
     }
     // The move tool's override: the lock goes with the booking, so the old row is released
     // in the buffer as an unlocked one.
-    once.emplace(*engine_);
+    f_roomres::written_once_scope releasing(*engine_);
+    once = &releasing;
     if (o.fix)
         engines::common::row_fields::put(w, QStringLiteral("fix"), xbase::value(false));
     for (int k = 6; k >= 1; --k)
@@ -301,7 +302,7 @@ desk_api::move_outcome s_reser_room::move_room(long long p_recno, const QString&
         if (hq.seek(bkey, db::seek_mode::exact) && hq.found() && hq.text(QStringLiteral("checkio")) != o.checkio)
             engines::common::row_fields::put(hq, QStringLiteral("checkio"), o.checkio);
     }
-    once.reset();
+    releasing.close();
 
     s.select(*head);
     if (!(p->number(QStringLiteral("number")) == number_before)) {
