@@ -353,6 +353,70 @@ private slots:
         QCOMPARE(d.wv("free"), QStringLiteral("-1"));
     }
 
+    // A step booked bed by bed under written_once_scope: the rows and counters move at every
+    // bed, the path's states and the host's `written` once at the scope's end (nested scopes
+    // leave it to the outer one), as the same steps give them without the scope, or at its
+    // close; a scope in which nothing was written, or that an exception leaves, runs nothing.
+    void written_once_per_scope()
+    {
+        desk d;
+        d.h.room(QStringLiteral("101"), 4, 1);
+        d.stay(1, 3);
+        int written = 0;
+        d.rules.written = [&] { ++written; };
+        d.open();
+        QVERIFY(d.on(QStringLiteral("101")));
+        db::cursor& p = d.c("s_reser_p");
+        const auto state = [&] { return p.get(QStringLiteral("st_hqbed")).text(); };
+        const QString before = state();
+        {
+            f_roomres::written_once_scope once(*d.rr);
+            d.rr->bookbed();
+            {
+                f_roomres::written_once_scope inner(*d.rr);
+                d.rr->bookbed();
+            }
+            d.rr->bookbed();
+            QCOMPARE(written, 0);
+            QCOMPARE(state(), before);
+            QCOMPARE(d.pv("bedsbooked"), QStringLiteral("3"));
+            QCOMPARE(d.wv("beds"), QStringLiteral("3"));
+        }
+        QCOMPARE(written, 1);
+        const QString once_state = state();
+        // the same beds given back and booked again bed by bed, the states after each
+        for (int i = 0; i < 3; ++i)
+            d.rr->releasebed();
+        for (int i = 0; i < 3; ++i)
+            d.rr->bookbed();
+        QCOMPARE(written, 7);
+        QCOMPARE(state(), once_state);
+        QVERIFY(once_state != before);
+        {
+            f_roomres::written_once_scope idle(*d.rr);
+        }
+        QCOMPARE(written, 7);
+        try {
+            f_roomres::written_once_scope left(*d.rr);
+            d.rr->releasebed();
+            throw std::runtime_error("left");
+        } catch (const std::runtime_error&) {
+        }
+        QCOMPARE(written, 7);
+        d.rr->bookbed();  // the engine writes at once again
+        QCOMPARE(written, 8);
+        {
+            f_roomres::written_once_scope closed(*d.rr);
+            d.rr->releasebed();
+            QCOMPARE(written, 8);
+            closed.close();  // what waits runs at the close, what follows at once
+            QCOMPARE(written, 9);
+            d.rr->bookbed();
+            QCOMPARE(written, 10);
+        }
+        QCOMPARE(written, 10);
+    }
+
     // Room shares of a room-counted type snap to whole rooms; hotel houses count rooms;
     // spare beds; template types by beds; bed numbers among other bookings.
     void writetable_counters()

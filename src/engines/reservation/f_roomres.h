@@ -280,6 +280,27 @@ public:
         bool before_;
     };
 
+    // While it lives, writetable leaves the path's allocation states (f_hq::roomstatus) and
+    // the host's `written` to the end of the scope, which runs them once when a row was
+    // written meanwhile: a caller that books bed by bed (the grid's move of a booking)
+    // refreshes the states and displays once for the whole step. Nested scopes leave it to
+    // the outer one.
+    class written_once_scope {
+    public:
+        explicit written_once_scope(f_roomres& e);
+        // Runs what waits now; the rest of the scope's life the engine writes as without it.
+        void close();
+        // Closes the scope; left by an exception, it runs nothing.
+        ~written_once_scope() noexcept(false);
+        written_once_scope(const written_once_scope&) = delete;
+        written_once_scope& operator=(const written_once_scope&) = delete;
+
+    private:
+        f_roomres& e_;
+        bool outer_;
+        int exceptions_;
+    };
+
     // Rounds a fractional counter to the whole number it lies within 0.003 of.
     static xbase::decimal snap(const xbase::decimal& v);
 
@@ -349,6 +370,11 @@ private:
     f_hq& hq_;
     db::cursor* w_ = nullptr;
     bool all_rooms_ = false;
+    // A written_once_scope is open; a row was written inside it.
+    bool written_later_ = false;
+    bool written_pending_ = false;
+    // The allocation states and the host's `written` after a row written.
+    void after_written();
     // The next book_init takes its position key from the top row of its own fill, as a fill
     // before it would have left it (cmd_new's first fill, left out when its rebuild serves).
     bool key_from_fill_ = false;

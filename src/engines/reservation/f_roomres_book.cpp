@@ -2,6 +2,7 @@
 // becomes the path's room booking and the path's counters move by the difference to the
 // stored booking), checknum and the head's allocation states.
 #include <algorithm>
+#include <exception>
 
 #include "engines/availability/room_booking_check.h"
 #include "engines/common/row_fields.h"
@@ -345,13 +346,43 @@ void f_roomres::writetable()
         r.set_booking_gender();
     }
     r.set_needed_beds();
+    if (written_later_)
+        written_pending_ = true;
+    else
+        after_written();
+}
 
+void f_roomres::after_written()
+{
     // The path's allocation states.
     if (rules.path_states)
         hq_.roomstatus();
     if (rules.written)
         rules.written();
 }
+
+f_roomres::written_once_scope::written_once_scope(f_roomres& e)
+    : e_(e), outer_(!e.written_later_), exceptions_(std::uncaught_exceptions())
+{
+    if (outer_) {
+        e.written_later_ = true;
+        e.written_pending_ = false;
+    }
+}
+
+void f_roomres::written_once_scope::close()
+{
+    if (!outer_)
+        return;
+    outer_ = false;
+    e_.written_later_ = false;
+    const bool pending = e_.written_pending_;
+    e_.written_pending_ = false;
+    if (pending && std::uncaught_exceptions() == exceptions_)
+        e_.after_written();
+}
+
+f_roomres::written_once_scope::~written_once_scope() noexcept(false) { close(); }
 
 // The type used: the caller's, else the template's (one type, or one per room size).
 void f_roomres::put_type_used()

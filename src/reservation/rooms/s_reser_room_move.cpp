@@ -177,10 +177,19 @@ desk_api::move_outcome s_reser_room::move_room(long long p_recno, const QString&
     if (!bar.editmode())
         return refused(QStringLiteral("cmdEdit"));
 
-    const auto take_back = [&] { bar.cmdedit_click(true); };
+    // The releases and bookings below refresh the path's states and the page once, when
+    // the move is through or taken back (before the edit is left, as each would have).
+    f_roomres::written_once_scope* once = nullptr;
+    const auto take_back = [&] {
+        if (once)
+            once->close();
+        bar.cmdedit_click(true);
+    };
     // The edit re-read the reservation under its lock: another workstation may have changed
     // (or moved) the booking since the fill above, so the move works on what is stored now.
-    if (began)
+    // The grid is counted again only then: the bookings' files unchanged since the fill
+    // leave it as the edit found it.
+    if (began && bookings_stamp() != counted_stamp_)
         fillgrid();
     when();
     if (!go_room(p_oldroom)) {
@@ -199,6 +208,8 @@ desk_api::move_outcome s_reser_room::move_room(long long p_recno, const QString&
     }
     // The move tool's override: the lock goes with the booking, so the old row is released
     // in the buffer as an unlocked one.
+    f_roomres::written_once_scope releasing(*engine_);
+    once = &releasing;
     if (o.fix)
         engines::common::row_fields::put(w, QStringLiteral("fix"), xbase::value(false));
     for (int k = 6; k >= 1; --k)
@@ -291,6 +302,7 @@ desk_api::move_outcome s_reser_room::move_room(long long p_recno, const QString&
         if (hq.seek(bkey, db::seek_mode::exact) && hq.found() && hq.text(QStringLiteral("checkio")) != o.checkio)
             engines::common::row_fields::put(hq, QStringLiteral("checkio"), o.checkio);
     }
+    releasing.close();
 
     s.select(*head);
     if (!(p->number(QStringLiteral("number")) == number_before)) {
