@@ -626,6 +626,14 @@ void test_freebeds::rtype()
         rtex ? e.fb.calcrtypeex() : e.fb.calcrtype();
         QCOMPARE(num(e.fb.o_rtypefree.at(0, type - 1)), free);
     }
+    // another desk turns the unit of a type with a code, seen by the engine's next count
+    if (type == 1 || type == 2 || type == 10) {
+        e.h.raw_sql(QStringLiteral("hqfix"), QStringLiteral("UPDATE c_code SET control = '%1' WHERE field LIKE 'rtype%' AND code LIKE '%2%'")
+                                                  .arg(in_beds ? QStringLiteral("        N") : QStringLiteral("        B"),
+                                                       QString::number(type, 16).toUpper()));
+        rtex ? e.fb.calcrtypeex() : e.fb.calcrtype();
+        QCOMPARE(bool(e.fb.o_rtypebed[size_t(type - 1)]), !in_beds);
+    }
 }
 
 void test_freebeds::rtype_window_data()

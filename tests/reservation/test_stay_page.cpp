@@ -800,6 +800,47 @@ private slots:
         QCOMPARE(shown("d_name2"), QStringLiteral("Holm"));
     }
 
+    // Moving to and fro between the reservations of two guests shows each one's lines, and a
+    // change of either guest made while the other one is shown, by another desk or unsaved in
+    // this session, shows at the move back to it.
+    void guest_lines_of_two_guests()
+    {
+        house h;
+        h.guest(house_fixture::guest_no(100), {}, {{QStringLiteral("name1"), QStringLiteral("Berg")}, {QStringLiteral("city"), QStringLiteral("Lund")}});
+        h.guest(house_fixture::guest_no(200), {}, {{QStringLiteral("name1"), QStringLiteral("Falk")}, {QStringLiteral("city"), QStringLiteral("Mora")}});
+        h.booking_r1(2);
+        h.reservation(QStringLiteral("R2"), QStringLiteral("1"), house_fixture::guest_no(200),
+                      {{QStringLiteral("regcode"), QStringLiteral("01")}, {QStringLiteral("store"), QStringLiteral("Y")}});
+        h.path(QStringLiteral("R2"), 1, may10.add_days(8), 2, 2);
+        desk d(h);
+        const auto shown = [&](const char* name) { return d.f.control(QString::fromLatin1(name)).value().text().trimmed(); };
+        const auto on = [&](const char* reservation, const char* name, const char* city) {
+            QVERIFY(d.f.stand_on(QString::fromLatin1(reservation)));
+            QCOMPARE(shown("d_name2"), QString::fromLatin1(name));
+            QCOMPARE(shown("d_zip_city"), QString::fromLatin1(city));
+        };
+        for (int round = 0; round < 2; ++round) {
+            on("R1", "Berg", "Lund");
+            on("R2", "Falk", "Mora");
+        }
+        // another desk's change of the guest not shown
+        h.raw_sql(QStringLiteral("hqshared"),
+                  QStringLiteral("UPDATE s_guest SET name1 = 'Holm', city = 'Ystad' WHERE name1 LIKE 'Berg%'"));
+        on("R2", "Falk", "Mora");
+        on("R1", "Holm", "Ystad");
+        on("R2", "Falk", "Mora");
+        // an unsaved change in this session, then its revert
+        db::cursor& guest = d.f.session().at(QStringLiteral("s_guest"));
+        guest.set_order(QStringLiteral("lkey"));
+        QVERIFY(guest.seek(QStringLiteral("001001") + house_fixture::guest_no(100), db::seek_mode::exact));
+        guest.replace(QStringLiteral("name1"), value(QStringLiteral("Dahl")));
+        on("R1", "Dahl", "Ystad");
+        on("R2", "Falk", "Mora");
+        guest.revert_all();
+        on("R1", "Holm", "Ystad");
+        on("R2", "Falk", "Mora");
+    }
+
     // A guest of no type proposes its guest code's type over its user01 code's.
     void guest_proposes_a_type()
     {

@@ -419,7 +419,13 @@ std::vector<long long> f_freebeds::type_capacity(int types, bool total, const fb
     const int cols = types + (total ? 1 : 0);
     fb_config cfg(nelv1_);
     std::vector<std::vector<long long>> delta(size_t(cols), std::vector<long long>(size_t(nights) + 1, 0));
-    std::vector<int> in_beds(size_t(types), -1);
+    // The types' units are asked once per configuration state, not on every count.
+    const unsigned long long state = nelv1_ ? nelv1_->config_state() : 0;
+    if (state == 0 || state != in_beds_state_ || in_beds_.size() != size_t(types)) {
+        in_beds_.assign(size_t(types), -1);
+        in_beds_state_ = state;
+    }
+    std::vector<int>& in_beds = in_beds_;
     for (const auto& g : fb_house::room_groups(s_, request_house())) {
         const bool typed = g.rt >= 1 && g.rt <= types;
         if (typed) {
@@ -441,6 +447,9 @@ std::vector<long long> f_freebeds::type_capacity(int types, bool total, const fb
         if (total)
             add(size_t(types), house.books_rooms() ? g.rooms : g.beds);
     }
+    // what the lookups read is of the state after them
+    if (state != 0)
+        in_beds_state_ = nelv1_->config_state();
     if (nights > i_showf_rt)
         return {};
     const std::vector<bool> closed = fb_house::closed_nights(s_, request_house(), i_arrival, nights);

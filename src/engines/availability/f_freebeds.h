@@ -173,6 +173,11 @@ private:
     // the totals' where `totals`).
     void no_nights(int cols, bool totals);
 
+    // Whether each room type counts in beds (its code's control), as the configuration said
+    // at state `in_beds_state_` (nelv::config_state; 0 keeps nothing): -1 not asked yet.
+    std::vector<int> in_beds_;
+    unsigned long long in_beds_state_ = 0;
+
     db::session& s_;
     nelv* nelv1_;
     engines::availability::fb_blocks* running_blocks_ = nullptr;

@@ -1,5 +1,7 @@
 #include "framework/forms/nelvdescript.h"
 
+#include <algorithm>
+
 #include <QEvent>
 
 #include "framework/forms/label_row.h"
@@ -26,24 +28,36 @@ void nelvdescript::set_value(const xbase::value& v)
 void nelvdescript::show_text()
 {
     const int available = width() - 2 * 2 - textMargins().left() - textMargins().right();
+    QString cut;
     if (noautowidth) {
         cut_width_ = -1;
-        cut_ = xbase::rtrim(full_);
-    } else if (available != cut_width_ || full_ != cut_of_) {
-        cut_ = forms::fit_text(full_, available, fontMetrics(), false);
-        cut_of_ = full_;
-        cut_width_ = available;
+        cuts_.clear();
+        cut = xbase::rtrim(full_);
+    } else {
+        if (available != cut_width_) {
+            cuts_.clear();
+            cut_width_ = available;
+        }
+        auto at = std::find_if(cuts_.begin(), cuts_.end(), [&](const cut_text& c) { return c.full == full_; });
+        if (at == cuts_.end()) {
+            if (cuts_.size() >= kept_most)
+                cuts_.pop_back();
+            at = cuts_.insert(cuts_.begin(), {full_, forms::fit_text(full_, available, fontMetrics(), false)});
+        }
+        cut = at->cut;
     }
-    if (text() != cut_)
-        setText(cut_);
+    if (text() != cut)
+        setText(cut);
     if (cursorPosition() != 0)
         setCursorPosition(0);
 }
 
 void nelvdescript::changeEvent(QEvent* e)
 {
-    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) {
         cut_width_ = -1;
+        cuts_.clear();
+    }
     QLineEdit::changeEvent(e);
 }
 
@@ -68,14 +82,20 @@ void nelvdescript::on_refresh()
 QString nelvdescript::description(nelv& n, const QString& field, const QString& code)
 {
     const unsigned long long state = n.config_state();
-    described& d = described_;
     const QString& language = framework::g().inst.g_language;
-    if (state == 0 || state != d.state || field != d.field || code != d.code || language != d.language) {
-        d.text = n.code_descript(field, xbase::value(code));
-        d.state = state;
-        d.field = field;
-        d.code = code;
-        d.language = language;
+    if (state == 0 || state != described_state_ || language != described_language_) {
+        described_.clear();
+        described_state_ = state;
+        described_language_ = language;
     }
-    return d.text;
+    const auto at = std::find_if(described_.begin(), described_.end(), [&](const described& d) { return d.field == field && d.code == code; });
+    if (at != described_.end())
+        return at->text;
+    QString text = n.code_descript(field, xbase::value(code));
+    if (state == 0)
+        return text;
+    if (described_.size() >= kept_most)
+        described_.pop_back();
+    described_.insert(described_.begin(), {field, code, text});
+    return text;
 }

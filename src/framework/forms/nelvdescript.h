@@ -4,6 +4,8 @@
 // It follows the record on every refresh.
 #pragma once
 
+#include <vector>
+
 #include <QLineEdit>
 
 #include "framework/forms/form_control.h"
@@ -35,13 +37,21 @@ protected:
 private:
     void show_text();
     QString full_;
-    // The text last cut to the box (measuring it is most of a refresh that changes nothing):
-    // kept for the full text and the width it was cut for, until the font changes.
-    QString cut_of_, cut_;
+    // The last few texts cut to the box (measuring is most of a refresh), each measured once
+    // for the width they were cut for, until the width or the font changes: a box that goes
+    // to and fro between a few texts measures none of them again.
+    struct cut_text {
+        QString full, cut;
+    };
+    static constexpr size_t kept_most = 8;
+    std::vector<cut_text> cuts_;  // the newest first
     int cut_width_ = -1;
     forms::kept_control input_;   // the code's input beside the box
+    // The descriptions of the last few codes, of one configuration state and language.
     struct described {
-        unsigned long long state = 0;  // 0: nothing kept
-        QString field, code, language, text;
-    } described_;
+        QString field, code, text;
+    };
+    std::vector<described> described_;  // the newest first
+    unsigned long long described_state_ = 0;  // 0: nothing kept
+    QString described_language_;
 };

@@ -155,7 +155,10 @@ void nelvtextbox::set_value(const xbase::value& v)
         shown_value_ = xbase::value();
         shown_text_.clear();
     }
-    setText(t);
+    // The box laid out again for the text it shows already would change nothing a user sees:
+    // it is left alone where setting it would also drop no edit, undo step or selection.
+    if (t != text() || !inputMask().isEmpty() || isModified() || isUndoAvailable() || isRedoAvailable() || hasSelectedText())
+        setText(t);
     setCursorPosition(0);
 }
 

@@ -109,6 +109,23 @@ public:
 
 decimal num(const db::cursor& c, const QString& f) { return c.number(f); }
 
+// While this lives, the free count knows that the room-type grid counts its window per type
+// after it, and reads the totals with the types' columns once for both.
+class types_hint {
+public:
+    types_hint(f_freebeds& fb, const s_reser_rtype1* grid) : fb_(fb), before_(fb.i_types_after)
+    {
+        fb_.i_types_after = grid ? grid->types() : 0;
+    }
+    ~types_hint() { fb_.i_types_after = before_; }
+    types_hint(const types_hint&) = delete;
+    types_hint& operator=(const types_hint&) = delete;
+
+private:
+    f_freebeds& fb_;
+    int before_;
+};
+
 QChar at_pos(const QString& s, int position)
 {
     return position >= 1 && position <= s.size() ? s.at(position - 1) : QChar(u' ');
@@ -196,14 +213,18 @@ struct stay_page::controls {
     nelvdescript* d_incl = nullptr;
     QString free_text;
     QColor free_color;
-    // The guest's lines as the last seek found them, kept while the guest, its file, the
-    // configuration and the language stay as they were (a move's refreshes of one record).
+    // The lines of the last few guests shown, as their seeks found them, kept while the
+    // guest file, the configuration and the language stay as they were: moving to and fro
+    // between the reservations of a few guests reads none of them again.
     struct guest_lines {
         bool found = false;
-        QString key, language;
-        unsigned long long stamp = 0, config = 0;
+        QString key;
         QString name2, name3, street, zip_city, guestcode;
-    } guest_kept;
+    };
+    static constexpr size_t guests_kept_most = 4;
+    std::vector<guest_lines> guests_kept;  // the newest first
+    QString guests_language;
+    unsigned long long guests_stamp = 0, guests_config = 0;
 };
 
 // --- page -----------------------------------------------------------------------------------
@@ -370,7 +391,12 @@ std::vector<std::vector<page_item>> stay_page::stay_block()
          space(0), label(f("free")), make<hooked<shown>>(f("d_free")).into(c.d_free).then([this](QWidget* w) {
              auto* d = static_cast<hooked<shown>*>(w);
              d->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-             d->on_refreshed = [this] { refresh_free(); };
+             // A refresh of the controls, the page's or the form's, goes on to the room-type
+            // grid, which counts the same window per type.
+            d->on_refreshed = [this] {
+                const types_hint hint(freebeds(), rtypegrid_);
+                refresh_free();
+            };
          })},
         {groups_line().span(5)},
         {allotment_line().span(5)},
@@ -907,13 +933,7 @@ void stay_page::refresh_page()
     // The controls' lookups and both counts read the files dozens of times: under one read
     // transaction they are locked and checked once.
     const db::read_transaction reading(form_.session());
-    // The room-type grid counts the free count's window per type after it: the free count
-    // reads the totals with the types' columns once for both.
-    struct types_after {
-        f_freebeds& fb;
-        ~types_after() { fb.i_types_after = 0; }
-    } hint{freebeds()};
-    hint.fb.i_types_after = rtypegrid_ ? rtypegrid_->types() : 0;
+    const types_hint hint(freebeds(), rtypegrid_);
     forms::walk_controls(this, [](forms::form_control& c) {
         c.refresh();
         return true;
@@ -939,34 +959,46 @@ void stay_page::refresh_guest()
     QString name2, name3, street, zip_city, guestcode;
     const bool has_head = h && h->on_row();
     if (has_head && firm && guest && firm->on_row() && !h->text(QStringLiteral("guest_r")).trimmed().isEmpty()) {
-        controls::guest_lines& kept = c.guest_kept;
         const QString key = guest_file(*firm).key() + h->text(QStringLiteral("guest_r"));
         // Unsaved guest rows of this session are read by the seek, never kept.
         const unsigned long long stamp = guest->has_pending() ? 0 : db::data_stamp(form_.session(), *guest);
         const unsigned long long config = form_.nelv1.config_state();
         const QString& language = framework::g().inst.g_language;
-        if (!(stamp != 0 && config != 0 && kept.stamp == stamp && kept.config == config && kept.key == key
-              && kept.language == language)) {
-            kept = {};
+        std::vector<controls::guest_lines>& kept_lines = c.guests_kept;
+        if (stamp == 0 || config == 0 || c.guests_stamp != stamp || c.guests_config != config || c.guests_language != language) {
+            kept_lines.clear();
+            c.guests_stamp = stamp;
+            c.guests_config = config;
+            c.guests_language = language;
+        }
+        auto at = std::find_if(kept_lines.begin(), kept_lines.end(), [&](const controls::guest_lines& l) { return l.key == key; });
+        if (at == kept_lines.end()) {
+            controls::guest_lines read;
+            read.key = key;
             db::order_guard keep(guest, QStringLiteral("lkey"));
             guest->set_order(QStringLiteral("lkey"));
             if (guest->seek(key, db::seek_mode::exact)) {
-                kept.found = true;
-                kept.name2 = guest->text(QStringLiteral("name1")).trimmed();
-                if (kept.name2.isEmpty())
-                    kept.name2 = guest->text(QStringLiteral("name2")).trimmed();
-                kept.name3 = guest->text(QStringLiteral("name3")).trimmed();
-                kept.street = guest->text(QStringLiteral("street")).trimmed();
-                kept.zip_city =
+                read.found = true;
+                read.name2 = guest->text(QStringLiteral("name1")).trimmed();
+                if (read.name2.isEmpty())
+                    read.name2 = guest->text(QStringLiteral("name2")).trimmed();
+                read.name3 = guest->text(QStringLiteral("name3")).trimmed();
+                read.street = guest->text(QStringLiteral("street")).trimmed();
+                read.zip_city =
                     (guest->text(QStringLiteral("zip")).trimmed() + u' ' + guest->text(QStringLiteral("city")).trimmed()).trimmed();
-                kept.guestcode =
+                read.guestcode =
                     form_.nelv1.code_descript(QStringLiteral("guestcode"), xbase::value(guest->text(QStringLiteral("guestcode")))).trimmed();
             }
-            kept.key = key;
-            kept.language = language;
-            kept.stamp = stamp;
-            kept.config = form_.nelv1.config_state();
+            // The lookups above may move the configuration's state: what they read is of the
+            // state after them, the lines kept before it are not.
+            c.guests_config = form_.nelv1.config_state();
+            if (c.guests_config != config)
+                kept_lines.clear();
+            if (kept_lines.size() >= controls::guests_kept_most)
+                kept_lines.pop_back();
+            at = kept_lines.insert(kept_lines.begin(), std::move(read));
         }
+        const controls::guest_lines& kept = *at;
         if (kept.found) {
             name2 = kept.name2;
             name3 = kept.name3;

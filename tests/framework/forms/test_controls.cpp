@@ -1,6 +1,8 @@
 // The labelled controls and pickers: texts from the text table and their fallbacks when a row
 // is missing, the prompt's display rules by security level, text cutting, the chained code
 // pickers, and the page frame's pages.
+#include <functional>
+
 #include <QLabel>
 #include <QRadioButton>
 #include <QtTest>
@@ -21,6 +23,19 @@
 #include "framework/forms/nelvtextbox.h"
 #include "framework/forms/label_row.h"
 #include "platform/db/cursor.h"
+
+namespace {
+
+// Codes A and D of the list "kind" with their descriptions.
+void two_kinds(fixture::forms_installation& fx, const QString& a, const QString& d)
+{
+    fx.code(QStringLiteral("kind"), QStringLiteral("A"));
+    fx.descript(QStringLiteral("kind"), QStringLiteral("A"), a);
+    fx.code(QStringLiteral("kind"), QStringLiteral("D"));
+    fx.descript(QStringLiteral("kind"), QStringLiteral("D"), d);
+}
+
+}  // namespace
 
 class test_controls : public QObject {
     Q_OBJECT
@@ -434,10 +449,7 @@ private slots:
     void description_follows_its_input()
     {
         fixture::forms_installation fx;
-        fx.code(QStringLiteral("kind"), QStringLiteral("A"));
-        fx.descript(QStringLiteral("kind"), QStringLiteral("A"), QStringLiteral("Apartment"));
-        fx.code(QStringLiteral("kind"), QStringLiteral("D"));
-        fx.descript(QStringLiteral("kind"), QStringLiteral("D"), QStringLiteral("Dormitory"));
+        two_kinds(fx, QStringLiteral("Apartment"), QStringLiteral("Dormitory"));
         nelvform f(QStringLiteral("s_room"));
         db::cursor& rooms = f.open_table(QStringLiteral("t_room"));
         rooms.append();
@@ -458,6 +470,70 @@ private slots:
         kind->setObjectName(QStringLiteral("i_other"));
         f.refresh_form();
         QCOMPARE(descript->value().text().trimmed(), QString());
+    }
+
+    // A description box that goes to and fro between codes shows each code's text cut as a
+    // box of its width that never showed another text would, and cuts again for a new width.
+    void description_cut_to_and_fro()
+    {
+        fixture::forms_installation fx;
+        two_kinds(fx, QStringLiteral("Apartment with a sea view"), QStringLiteral("Dormitory of twelve beds"));
+        nelvform f(QStringLiteral("s_room"));
+        db::cursor& rooms = f.open_table(QStringLiteral("t_room"));
+        rooms.append();
+        new nelvtextbox(QStringLiteral("i_kind"), &f, QStringLiteral("kind"));
+        auto* descript = new nelvdescript(QStringLiteral("d_kind"), &f);
+        f.start();
+        // what a fresh box of the same width shows for the text
+        const auto fresh = [&](const QString& full) {
+            nelvdescript other(QStringLiteral("d_other"), &f);
+            other.resize(descript->size());
+            other.set_value(xbase::value(full));
+            return other.text();
+        };
+        for (const int width : {70, 400, 70}) {
+            descript->resize(width, descript->height());
+            for (const char* code : {"A", "D", "A", "D"}) {
+                rooms.replace("kind", xbase::value(QString::fromLatin1(code)));
+                f.refresh_form();
+                const QString full = descript->value().text();
+                QCOMPARE(full.trimmed().left(3), QString::fromLatin1(code == QLatin1String("A") ? "Apa" : "Dor"));
+                QCOMPARE(descript->text(), fresh(full));
+                QCOMPARE(descript->text() == full.trimmed(), width == 400);
+            }
+        }
+    }
+
+    // A text box given the text it shows is left as a fresh set leaves it: no edit, undo step
+    // or selection of the user's stays behind, the cursor at the start.
+    void text_box_set_to_its_own_text()
+    {
+        fixture::forms_installation fx;
+        nelvform f(QStringLiteral("s_room"));
+        auto* box = new nelvtextbox(QStringLiteral("i_name"), &f);
+        f.start();
+        const xbase::value sea(QStringLiteral("Sea"));
+        box->set_value(sea);
+        QVERIFY(!box->isModified() && !box->isUndoAvailable());
+        const std::function<void()> edits[] = {
+            [&] {
+                box->end(false);
+                box->insert(QStringLiteral("x"));
+                box->backspace();
+            },
+            [&] { box->selectAll(); },
+            [&] { box->setCursorPosition(2); },
+        };
+        for (const auto& edit : edits) {
+            edit();
+            QCOMPARE(box->text(), QStringLiteral("Sea"));
+            box->set_value(sea);
+            QCOMPARE(box->text(), QStringLiteral("Sea"));
+            QVERIFY(!box->isModified());
+            QVERIFY(!box->isUndoAvailable());
+            QVERIFY(!box->hasSelectedText());
+            QCOMPARE(box->cursorPosition(), 0);
+        }
     }
 
     void check_box_and_edit_box()
