@@ -1,6 +1,7 @@
 #include "engines/accounting/accounting_open_items.h"
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 
 #include "engines/common/keyed_reads.h"
@@ -26,13 +27,14 @@ using xbase::s;
 // one piece.
 QString shown_text(const QString& booking_text, const QString& jposno, long long jinvno)
 {
-    const QString desk = jposno.trimmed();
-    const QString receipt = QString::number(jinvno);
+    const QStringView desk = QStringView(jposno).trimmed();
+    char receipt[24];
+    const auto digits = std::to_chars(receipt, receipt + sizeof receipt, jinvno).ptr;
     QString t;
-    t.reserve(booking_text.size() + desk.size() + receipt.size() + 2);
+    t.reserve(booking_text.size() + desk.size() + (digits - receipt) + 2);
     if (!booking_text.isEmpty())
         t.append(booking_text).append(u' ');
-    return t.append(desk).append(u'/').append(receipt);
+    return t.append(desk).append(u'/').append(QLatin1StringView(receipt, digits - receipt));
 }
 
 // The columns of a line read by the joined statement: 14 of the line, then the head's two.
@@ -131,9 +133,11 @@ void accounting_open_items::fill(const QString& journal, long long journalno, co
             last_firm = v.text(f_firm);
             last_house = last_org + last_firm;
         }
-        wanted.push_back({last_house, v.text(f_ident), v.number(f_jnumber).to_int()});
+        // the receipt and bill number find the line's head where it was not read with the line
+        const bool with_head = v.size() > size_t(f_suppli);
+        wanted.push_back({last_house, with_head ? QString() : v.text(f_ident), with_head ? 0 : v.number(f_jnumber).to_int()});
         benefit.push_back(v.date(f_jben_date));
-        if (v.size() > size_t(f_suppli)) {
+        if (with_head) {
             // a line without its head reads NULL there, as a line whose head is not found
             if (v.null(f_duedays)) {
                 joined.push_back(std::nullopt);
