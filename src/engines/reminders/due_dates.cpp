@@ -479,12 +479,11 @@ private:
         qsizetype end = match1.size();
         while (end > 0 && match1[end - 1] == u' ')
             --end;
-        QString t;
-        t.reserve(end + 1 + reg.size());
-        t.append(QStringView(match1).first(end)).append(u'/');
-        for (const QChar c : reg)
-            if (c != u' ')
-                t.append(c);
+        QString t(end + 1 + reg.size(), Qt::Uninitialized);
+        QChar* out = std::copy(match1.cbegin(), match1.cbegin() + end, t.data());
+        *out++ = u'/';
+        out = std::copy_if(reg.cbegin(), reg.cend(), out, [](QChar c) { return c != u' '; });
+        t.truncate(out - t.constData());
         return t;
     }
 
