@@ -102,8 +102,14 @@ due_dates::due_dates(db::session& ss, nelv& config) : s_(ss), config_(config), d
     d_->dates = &open(s("s_dates"), dates_alias, s("termdate"));
     d_->firm = &open(s("s_firm"), firm_alias, s("lkey"));
     d_->reser = &open(s("s_reser"), reser_alias, s("lkey"));
+}
+
+// The cursor a write finds its row in, opened by the first write (most fills write nothing).
+db::cursor& due_dates::writer()
+{
     if (!s_.is_open(write_alias))
         s_.open(s("s_dates"), write_alias, db::buffering::row).set_order(s("lkey"));
+    return s_.at(write_alias);
 }
 
 due_dates::~due_dates()
@@ -757,7 +763,7 @@ due_dates::write_result store_failed(const db::error& e)
 
 due_dates::write_result due_dates::write(row& r, const std::function<bool(db::cursor&)>& change)
 {
-    db::cursor& w = s_.at(write_alias);
+    db::cursor& w = writer();
     const write_result result = locked_write(r, "a due date", false, [&](db::cursor& c, db::cursor*) {
         if (!change(c))
             return written_as(outcome::not_allowed);
@@ -777,7 +783,7 @@ due_dates::write_result due_dates::write(row& r, const std::function<bool(db::cu
 due_dates::write_result due_dates::locked_write(const row& r, const char* what, bool head_too,
                                                 const std::function<write_result(db::cursor& w, db::cursor* head)>& change)
 {
-    db::cursor& w = s_.at(write_alias);
+    db::cursor& w = writer();
     w.set_order(s("lkey"));
     if (!w.seek_fields(lkey_of(r), db::seek_mode::exact))
         return written_as(outcome::missing);
