@@ -507,6 +507,37 @@ private slots:
                  s("R-9"));
     }
 
+    // The open items come alike from the joined statement and from the cursor's own read (a
+    // cursor holding an unsaved row, its lines' heads read afterwards): the text of booking
+    // text, desk and receipt, the due day, the supplier and its name, the open amount.
+    void open_items_both_reads()
+    {
+        acc_desk d;
+        for (const auto& [amount, day, text] : {std::tuple{"70", 5, "  Flour "}, std::tuple{"60", 1, ""}}) {
+            accounting_entry inv = d.entry("40", "4000", "1600", amount);
+            inv.suppli = s("     901");
+            inv.jben_date = ymd(2030, 6, day);
+            QVERIFY(d.engine.book(inv));
+            d.ss.execute(s("UPDATE s_journal SET jbtext = ? WHERE jinvno = ? AND account_j = '1600'"),
+                         {xbase::value(s(text)), xbase::value(decimal(inv.amount == dec("70") ? 21 : 22))});
+        }
+        const auto listed = [&] {
+            engines::accounting::accounting_open_items items(d.ss, d.n, framework::g());
+            items.fill(s("07"), 3, s("1600"), u'C');
+            QStringList rows;
+            for (const auto& r : items.rows())
+                rows << QStringList{r.text, xbase::dtos(r.due), r.suppli, r.name1, r.open.to_qstring()}.join(u'|');
+            return rows;
+        };
+        const QStringList joined = listed();
+        QCOMPARE(joined, (QStringList{s("001/22|20300601|     901|Bakery Ltd|60.00"), s("Flour 001/21|20300605|     901|Bakery Ltd|70.00")}));
+        db::cursor& lines = engines::accounting::accounting_area(d.ss, "s_journal", "eopen");
+        lines.append();
+        QVERIFY(lines.has_pending());
+        QCOMPARE(listed(), joined);
+        lines.revert_all();
+    }
+
     // The open items of the supplier account in due order: a click marks what the amount
     // leaves and goes on to the supplier's later items; an item whose payment order waits is
     // not marked by a click; typed amounts are held within the open amount; the marked rows

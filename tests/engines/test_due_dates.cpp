@@ -176,6 +176,11 @@ void test_due_dates::fill_table()
                                     {s("pinad2c"), value(s("EURO"))}, {s("pinadc"), value(s("EURO"))}});
     d.due("P5", "10", at(-5));
     d.due("P5", "15", at(-5));
+    // the third of 100, 80 and 40 when 150 came: the first two leave 30 paid toward it, all 40 open
+    d.reservation("P6", "1006", 0, {{s("pinad1"), value(dec("100"))}, {s("pinad2"), value(dec("80"))}, {s("pinad3"), value(dec("40"))},
+                                    {s("pinad"), value(dec("150"))}, {s("pinad1c"), value(s("EURO"))}, {s("pinad2c"), value(s("EURO"))},
+                                    {s("pinad3c"), value(s("EURO"))}, {s("pinadc"), value(s("EURO"))}});
+    d.due("P6", "17", at(-5));
     // credit: open 50 USD | paid, due and left 62 days back: closed | paid, left 10 days back
     d.reservation("C1", "2001", 1, {{s("creditopen"), value(dec("50"))}, {s("creditc"), value(s("USD "))}});
     d.due("C1", "20", at(-6));
@@ -212,15 +217,15 @@ void test_due_dates::fill_table()
     c.euroround = dec("1");
     const auto r = d.fill(c);
     QCOMPARE(desk::listed(r), (QStringList{s(":95"), s("W3:30"), s("W4:30"), s("C1:20=50 USD"), s("P5:15=30 EURO"),
-                                           s("P1:10=100 EURO"), s("N1:95")}));
+                                           s("P6:17=40 EURO"), s("P1:10=100 EURO"), s("N1:95")}));
     // the empty date first, then due order; the manual row's type name is its info text
     QCOMPARE(r.rows[0].datetyped.trimmed(), s("Paint the hall"));
     QCOMPARE(r.rows[0].text, QString());
-    QCOMPARE(r.rows[5].text, s("Guest P1/1001"));
-    QCOMPARE(r.rows[5].datetyped.trimmed(), s("Deposit 1"));
+    QCOMPARE(r.rows[6].text, s("Guest P1/1001"));
+    QCOMPARE(r.rows[6].datetyped.trimmed(), s("Deposit 1"));
     // closed rows are not in the order, and reading stopped at the first row due later (N2):
     // N3 was never read
-    QCOMPARE(r.read, 17LL);
+    QCOMPARE(r.read, 18LL);
     QVERIFY(d.closed("P3", "10"));
     QVERIFY(!d.closed("P2", "10"));
     QVERIFY(!d.closed("P4", "10"));

@@ -1,6 +1,7 @@
 #include "engines/accounting/accounting_open_items.h"
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 
 #include "engines/common/keyed_reads.h"
@@ -21,6 +22,50 @@ using xbase::decimal;
 namespace {
 
 using xbase::s;
+
+// A line's text: its booking text, desk and receipt ("text desk/receipt"), trimmed, made in
+// one piece.
+QString shown_text(const QString& booking_text, const QString& jposno, long long jinvno)
+{
+    const QStringView desk = QStringView(jposno).trimmed();
+    char receipt[24];
+    const auto digits = std::to_chars(receipt, receipt + sizeof receipt, jinvno).ptr;
+    QString t;
+    t.reserve(booking_text.size() + desk.size() + (digits - receipt) + 2);
+    if (!booking_text.isEmpty())
+        t.append(booking_text).append(u' ');
+    return t.append(desk).append(u'/').append(QLatin1StringView(receipt, digits - receipt));
+}
+
+// The columns of a line read by the joined statement: 14 of the line, then the head's two.
+struct joined_cells {
+    const db::session::cells& c;
+    size_t size() const { return 16; }
+    bool null(int i) const { return c.null(i); }
+    QString text(int i, bool trimmed = false) const { return c.text(i, trimmed); }
+    bool text_is(int i, const QString& t) const { return c.text_is(i, t); }
+    decimal number(int i) const { return c.number(i); }
+    xbase::date date(int i) const { return c.date(i); }
+};
+
+// A line's values as the cursor gives them, read as the statement's cells are.
+struct line_values {
+    const std::vector<xbase::value>& v;
+    size_t size() const { return v.size(); }
+    bool null(int i) const { return v[size_t(i)].is_null(); }
+    QString text(int i, bool trimmed = false) const
+    {
+        const xbase::value& x = v[size_t(i)];
+        return !x.is_text() ? QString() : trimmed ? x.text().trimmed() : x.text();
+    }
+    bool text_is(int i, const QString& t) const { return v[size_t(i)].is_text() && v[size_t(i)].text() == t; }
+    decimal number(int i) const { return v[size_t(i)].is_numeric() ? v[size_t(i)].number() : decimal(); }
+    xbase::date date(int i) const
+    {
+        const xbase::value& x = v[size_t(i)];
+        return x.is_date() ? x.as_date() : x.is_datetime() ? x.as_datetime().to_date() : xbase::date();
+    }
+};
 
 }  // namespace
 
@@ -54,33 +99,57 @@ void accounting_open_items::fill(const QString& journal, long long journalno, co
     std::vector<head_of_line> wanted;  // the lines' heads, where the terms come afterwards
     std::vector<xbase::date> benefit;
     std::vector<std::optional<head_terms>> joined;  // the terms read with the lines
+    // as many lines as the last fill listed, as a first guess (rows_ keeps its room)
+    wanted.reserve(rows_.capacity());
+    benefit.reserve(rows_.capacity());
+    joined.reserve(rows_.capacity());
     enum { recno, f_journal, f_jposno, f_jinvno, f_jrefno, f_jbtext, f_eamount, f_ecurrency, f_eopen, f_org, f_firm, f_ident, f_jnumber,
            f_jben_date, count, f_duedays = count, f_suppli };
     static const char* const names[] = {"journal", "jposno", "jinvno", "jrefno", "jbtext", "eamount", "ecurrency", "eopen", "org", "firm", "ident",
                                         "jnumber", "jben_date"};
-    const auto text = [](const xbase::value& v) { return v.is_text() ? v.text() : QString(); };
-    const auto num = [](const xbase::value& v) { return v.is_numeric() ? v.number() : decimal(); };
-    const auto line = [&](const std::vector<xbase::value>& v) {
-        if (num(v[f_eopen]).is_zero())
+    const int supplier_width = s_.width_of(s("s_suppli"), s("suppli"));
+    QString last_org, last_firm, last_house, last_supplier, last_padded;
+    bool have_house = false, have_supplier = false;
+    // `v` a line's columns by position: the statement's cells, or a cursor's values (line_values);
+    // a cell is made only where the line needs it, and the open amount decides first
+    const auto line = [&](const auto& v) {
+        const decimal open = v.number(f_eopen);
+        if (open.is_zero())
             return true;
         row r;
-        r.line = num(v[recno]).to_int();
-        r.journal = text(v[f_journal]);
-        r.jposno = text(v[f_jposno]);
-        r.jinvno = num(v[f_jinvno]).to_int();
-        r.jrefno = text(v[f_jrefno]);
-        r.text = (text(v[f_jbtext]).trimmed() + u' ' + r.jposno.trimmed() + u'/' + QString::number(r.jinvno)).trimmed();
-        const QString currency = text(v[f_ecurrency]);
-        r.value = house_amount(num(v[f_eamount]), currency);
-        r.open = house_amount(num(v[f_eopen]), currency);
-        wanted.push_back({text(v[f_org]) + text(v[f_firm]), text(v[f_ident]), num(v[f_jnumber]).to_int()});
-        const xbase::value& day = v[f_jben_date];
-        benefit.push_back(day.is_date() ? day.as_date() : day.is_datetime() ? day.as_datetime().to_date() : xbase::date());
-        if (v.size() > size_t(f_suppli)) {
+        r.line = v.number(recno).to_int();
+        r.journal = v.text(f_journal);
+        r.jposno = v.text(f_jposno);
+        r.jinvno = v.number(f_jinvno).to_int();
+        r.jrefno = v.text(f_jrefno);
+        r.text = shown_text(v.text(f_jbtext, true), r.jposno, r.jinvno);
+        const QString currency = have_last && v.text_is(f_ecurrency, last_currency) ? last_currency : v.text(f_ecurrency);
+        r.value = house_amount(v.number(f_eamount), currency);
+        r.open = house_amount(open, currency);
+        // the lines of an account mostly share their house: its key made once for them
+        if (!(have_house && v.text_is(f_org, last_org) && v.text_is(f_firm, last_firm))) {
+            have_house = true;
+            last_org = v.text(f_org);
+            last_firm = v.text(f_firm);
+            last_house = last_org + last_firm;
+        }
+        // the receipt and bill number find the line's head where it was not read with the line
+        const bool with_head = v.size() > size_t(f_suppli);
+        wanted.push_back({last_house, with_head ? QString() : v.text(f_ident), with_head ? 0 : v.number(f_jnumber).to_int()});
+        benefit.push_back(v.date(f_jben_date));
+        if (with_head) {
             // a line without its head reads NULL there, as a line whose head is not found
-            joined.push_back(v[f_duedays].is_null() ? std::nullopt
-                                                    : std::optional<head_terms>(head_terms{num(v[f_duedays]).to_int(),
-                                                                                           s_.padded(s("s_suppli"), s("suppli"), text(v[f_suppli]))}));
+            if (v.null(f_duedays)) {
+                joined.push_back(std::nullopt);
+            } else {
+                // a supplier of many lines padded once
+                if (!(have_supplier && v.text_is(f_suppli, last_supplier))) {
+                    have_supplier = true;
+                    last_supplier = v.text(f_suppli);
+                    last_padded = xbase::padr(last_supplier, supplier_width);
+                }
+                joined.push_back(head_terms{v.number(f_duedays).to_int(), last_padded});
+            }
         }
         rows_.push_back(std::move(r));
         return true;
@@ -92,25 +161,25 @@ void accounting_open_items::fill(const QString& journal, long long journalno, co
         QString columns = s("j._recno");
         for (const char* f : names)
             columns += s(", j.") + s(f);
-        s_.read_rows(s("SELECT %1, h.duedays, h.suppli FROM s_journal j INDEXED BY eopen LEFT JOIN s_jhead h ON h.org = j.org AND "
-                       "h.firm = j.firm AND h.ident = j.ident AND h.jnumber = j.jnumber WHERE j.journal = ? AND j.account_j = ? "
-                       "AND j.journalno = ? ORDER BY j.journal, j.account_j, j.journalno, j.journalpno, j._recno")
-                         .arg(columns),
-                     {xbase::value(j.padded(s("journal"), journal)), xbase::value(j.padded(s("account_j"), account)),
-                      xbase::value(decimal(journalno))},
-                     line);
+        s_.read_cells(s("SELECT %1, h.duedays, h.suppli FROM s_journal j INDEXED BY eopen LEFT JOIN s_jhead h ON h.org = j.org AND "
+                        "h.firm = j.firm AND h.ident = j.ident AND h.jnumber = j.jnumber WHERE j.journal = ? AND j.account_j = ? "
+                        "AND j.journalno = ? ORDER BY j.journal, j.account_j, j.journalno, j.journalpno, j._recno")
+                          .arg(columns),
+                      {xbase::value(j.padded(s("journal"), journal)), xbase::value(j.padded(s("account_j"), account)),
+                       xbase::value(decimal(journalno))},
+                      [&](const db::session::cells& c) { return line(joined_cells{c}); });
     } else {
         std::vector<int> fields{db::record_number};
         for (const char* f : names)
             fields.push_back(j.index_of(s(f)));
         // one statement over the tag's range; the cursor's walk where that cannot serve the key
-        if (db::read_key_rows(j, j.key_of(key), fields, line) < 0) {
+        if (db::read_key_rows(j, j.key_of(key), fields, [&](const std::vector<xbase::value>& v) { return line(line_values{v}); }) < 0) {
             std::vector<xbase::value> v(count);
             j.scan_key(key, [&](db::cursor& c) {
                 v[recno] = xbase::value(c.recno());
                 for (int i = 1; i < count; ++i)
                     v[size_t(i)] = c.get(fields[size_t(i)]);
-                line(v);
+                line(line_values{v});
                 return true;
             });
         }

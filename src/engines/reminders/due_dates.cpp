@@ -1,7 +1,7 @@
 #include "engines/reminders/due_dates.h"
 
 #include <algorithm>
-#include <deque>
+#include <vector>
 #include <map>
 
 #include "data/schema_loader.h"
@@ -102,8 +102,14 @@ due_dates::due_dates(db::session& ss, nelv& config) : s_(ss), config_(config), d
     d_->dates = &open(s("s_dates"), dates_alias, s("termdate"));
     d_->firm = &open(s("s_firm"), firm_alias, s("lkey"));
     d_->reser = &open(s("s_reser"), reser_alias, s("lkey"));
+}
+
+// The cursor a write finds its row in, opened by the first write (most fills write nothing).
+db::cursor& due_dates::writer()
+{
     if (!s_.is_open(write_alias))
         s_.open(s("s_dates"), write_alias, db::buffering::row).set_order(s("lkey"));
+    return s_.at(write_alias);
 }
 
 due_dates::~due_dates()
@@ -247,11 +253,13 @@ public:
             // the configuration's kept lookups (type names, exchange rates) checked once too
             db::read_transaction walk(dd_.s_);
             nelv::call lookups(dd_.config_);
-            due_rows due = read_due(house);
+            size_t read = 0;
+            due_rows due = read_due(house, read);
             read_first_paths(due);
-            out_.rows.reserve(out_.rows.size() + due.size());  // a due row lists at most one row
-            for (due_row& d : due)
-                step(d, house, filter);
+            out_.rows.reserve(out_.rows.size() + read);  // a due row lists at most one row
+            for (std::vector<due_row>& block : due)
+                for (due_row& d : block)
+                    step(d, house, filter);
         }
         for (const row& r : to_close_) {
             if (dd_.close(r) == outcome::written)
@@ -264,8 +272,9 @@ public:
     }
 
 private:
-    // A due row as the walk reads it, with what it needs of its reservation (found when
-    // `with_head`).
+    // A due row as the walk reads it, with what its type's rule needs of its reservation
+    // (found when `with_head`): the amounts and currencies of its prepayment, of a credit row
+    // its credit, of a waiting-list row the guest; the others are left empty.
     struct due_row {
         long long recno = 0;
         QString org, firm, ident, datetype, remindl, terminfo;
@@ -277,15 +286,17 @@ private:
         xbase::date departure, creditdue;
         xbase::decimal pinad, pinad1, pinad2, pinad3, creditopen;
     };
-    // Rows of about 700 bytes each, thousands of them: a deque takes them in blocks as they
-    // come, where a vector's growth would move every row read so far and touch fresh pages.
-    using due_rows = std::deque<due_row>;
+    // Rows of about 700 bytes each, thousands of them, kept in blocks as they come: a
+    // vector's growth would move every row read so far and touch fresh pages, and a deque
+    // takes an allocation of its own for each row of that size.
+    static constexpr size_t rows_a_block = 64;
+    using due_rows = std::vector<std::vector<due_row>>;
 
     // The open rows due now in the order of the list (the termdate order, of one house its
     // dueopen order: both list the open rows only), each with its reservation: one read that
     // joins them. `read` counts
     // them and the first open row due later, where a walk in that order stops.
-    due_rows read_due(const QString& house)
+    due_rows read_due(const QString& house, size_t& count)
     {
         // the tags read hold the open rows only (closed is false on every row); a row without a
         // reservation reads its head's columns as null
@@ -307,9 +318,14 @@ private:
         const QString order = house.isEmpty() ? s("ORDER BY d.termdate, d.datetype, d.org, d.firm, d.ident, d._recno")
                                               : s("ORDER BY d.termdate, d._recno");
         due_rows rows;
-        // the cells taken by position, each made once into the row
+        // the cells taken by position, each made once into the row and only where the row's
+        // type reads it
+        count = 0;
         dd_.s_.read_cells(select + where + order, params, [&](const db::session::cells& v) {
-            due_row& d = rows.emplace_back();
+            if (rows.empty() || rows.back().size() == rows_a_block)
+                rows.emplace_back().reserve(rows_a_block);
+            due_row& d = rows.back().emplace_back();
+            ++count;
             d.recno = v.number(0).to_int();
             d.org = v.text(1);
             d.firm = v.text(2);
@@ -324,19 +340,28 @@ private:
             if (d.with_head) {
                 d.match1 = v.text(10);
                 d.reg = v.text(11);
-                d.guest_r = v.text(12);
                 d.departure = v.date(13);
-                d.creditdue = v.date(14);
-                d.pinad = v.number(15);
-                d.pinadc = v.text(16);
-                d.pinad1 = v.number(17);
-                d.pinad1c = v.text(18);
-                d.pinad2 = v.number(19);
-                d.pinad2c = v.text(20);
-                d.pinad3 = v.number(21);
-                d.pinad3c = v.text(22);
-                d.creditopen = v.number(23);
-                d.creditc = v.text(24);
+                if (is_prepayment(d.datetype)) {
+                    // the received amount, then the prepayments up to the row's
+                    d.pinad = v.number(15);
+                    d.pinadc = v.text(16);
+                    d.pinad1 = v.number(17);
+                    d.pinad1c = v.text(18);
+                    if (d.datetype != u"10") {
+                        d.pinad2 = v.number(19);
+                        d.pinad2c = v.text(20);
+                    }
+                    if (d.datetype == u"17") {
+                        d.pinad3 = v.number(21);
+                        d.pinad3c = v.text(22);
+                    }
+                } else if (d.datetype == u"20") {
+                    d.creditdue = v.date(14);
+                    d.creditopen = v.number(23);
+                    d.creditc = v.text(24);
+                } else if (d.datetype == u"30") {
+                    d.guest_r = v.text(12);
+                }
                 if (dd_.read_heads) {
                     d.match2 = v.text(25);
                     d.arrival = v.datetime(26);
@@ -345,7 +370,7 @@ private:
             }
             return true;
         });
-        out_.read += static_cast<long long>(rows.size());
+        out_.read += static_cast<long long>(count);
         // the first open row due later (the index gives the least due time at once)
         bool later = false;
         dd_.s_.read_rows(s("SELECT MIN(d.termdate) FROM s_dates d INDEXED BY %1 ").arg(house.isEmpty() ? s("termdate") : s("dueopen"))
@@ -370,9 +395,10 @@ private:
     void read_first_paths(const due_rows& due)
     {
         std::map<QString, std::vector<QString>> by_house;
-        for (const due_row& d : due)
-            if (d.with_head && d.datetype == u"30")
-                by_house[framework::house_key(d.org, d.firm).key()].push_back(d.ident);
+        for (const std::vector<due_row>& block : due)
+            for (const due_row& d : block)
+                if (d.with_head && d.datetype == u"30")
+                    by_house[framework::house_key(d.org, d.firm).key()].push_back(d.ident);
         for (const auto& [key, idents] : by_house) {
             const framework::house_key key_house = framework::house_key::of_key(key);
             const QString org = key_house.org(), firm = key_house.firm();
@@ -432,7 +458,7 @@ private:
 
         row r;
         if (!d.ident.trimmed().isEmpty())
-            r.text = reservation_ ? xbase::rtrim(d.match1) + u'/' + QString(d.reg).remove(u' ') : s("/");
+            r.text = reservation_ ? shown_text(d.match1, d.reg) : s("/");
         r.org = std::move(d.org);
         r.firm = std::move(d.firm);
         r.ident = std::move(d.ident);
@@ -450,6 +476,21 @@ private:
             return;
         r.datetyped = r.datetype == u"95" ? r.terminfo : type_name(r.datetype);
         out_.rows.push_back(std::move(r));
+    }
+
+    // The row's text: the match code without its trailing blanks, "/", the reservation's
+    // number without its blanks, made in one piece.
+    static QString shown_text(const QString& match1, const QString& reg)
+    {
+        qsizetype end = match1.size();
+        while (end > 0 && match1[end - 1] == u' ')
+            --end;
+        QString t(end + 1 + reg.size(), Qt::Uninitialized);
+        QChar* out = std::copy(match1.cbegin(), match1.cbegin() + end, t.data());
+        *out++ = u'/';
+        out = std::copy_if(reg.cbegin(), reg.cend(), out, [](QChar c) { return c != u' '; });
+        t.truncate(out - t.constData());
+        return t;
     }
 
     // A type's name, looked up once a fill (a fill lists thousands of rows of a few types).
@@ -722,7 +763,7 @@ due_dates::write_result store_failed(const db::error& e)
 
 due_dates::write_result due_dates::write(row& r, const std::function<bool(db::cursor&)>& change)
 {
-    db::cursor& w = s_.at(write_alias);
+    db::cursor& w = writer();
     const write_result result = locked_write(r, "a due date", false, [&](db::cursor& c, db::cursor*) {
         if (!change(c))
             return written_as(outcome::not_allowed);
@@ -742,7 +783,7 @@ due_dates::write_result due_dates::write(row& r, const std::function<bool(db::cu
 due_dates::write_result due_dates::locked_write(const row& r, const char* what, bool head_too,
                                                 const std::function<write_result(db::cursor& w, db::cursor* head)>& change)
 {
-    db::cursor& w = s_.at(write_alias);
+    db::cursor& w = writer();
     w.set_order(s("lkey"));
     if (!w.seek_fields(lkey_of(r), db::seek_mode::exact))
         return written_as(outcome::missing);

@@ -177,6 +177,7 @@ public:
 private:
     struct state;
     class walk;
+    db::cursor& writer();
     write_result write(row& r, const std::function<bool(db::cursor&)>& change);
     // Writes the due date `r` under its row's lock and, when it belongs to a reservation, the
     // head's: `change` gets the row refreshed and the head (null without one) and says how it
