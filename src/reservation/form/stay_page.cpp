@@ -7,6 +7,7 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 #include "desk_api/widgets/guest_picker.h"
 #include "engines/availability/f_freebeds.h"
@@ -109,22 +110,12 @@ public:
 
 decimal num(const db::cursor& c, const QString& f) { return c.number(f); }
 
-// While this lives, the free count knows that the room-type grid counts its window per type
+// While it lives, the free count knows that the room-type grid counts its window per type
 // after it, and reads the totals with the types' columns once for both.
-class types_hint {
-public:
-    types_hint(f_freebeds& fb, const s_reser_rtype1* grid) : fb_(fb), before_(fb.i_types_after)
-    {
-        fb_.i_types_after = grid ? grid->types() : 0;
-    }
-    ~types_hint() { fb_.i_types_after = before_; }
-    types_hint(const types_hint&) = delete;
-    types_hint& operator=(const types_hint&) = delete;
-
-private:
-    f_freebeds& fb_;
-    int before_;
-};
+QScopedValueRollback<int> types_hint(f_freebeds& fb, const s_reser_rtype1* grid)
+{
+    return QScopedValueRollback<int>(fb.i_types_after, grid ? grid->types() : 0);
+}
 
 QChar at_pos(const QString& s, int position)
 {
@@ -394,7 +385,7 @@ std::vector<std::vector<page_item>> stay_page::stay_block()
              // A refresh of the controls, the page's or the form's, goes on to the room-type
             // grid, which counts the same window per type.
             d->on_refreshed = [this] {
-                const types_hint hint(freebeds(), rtypegrid_);
+                const auto hint = types_hint(freebeds(), rtypegrid_);
                 refresh_free();
             };
          })},
@@ -933,7 +924,7 @@ void stay_page::refresh_page()
     // The controls' lookups and both counts read the files dozens of times: under one read
     // transaction they are locked and checked once.
     const db::read_transaction reading(form_.session());
-    const types_hint hint(freebeds(), rtypegrid_);
+    const auto hint = types_hint(freebeds(), rtypegrid_);
     forms::walk_controls(this, [](forms::form_control& c) {
         c.refresh();
         return true;
