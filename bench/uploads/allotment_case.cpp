@@ -4,9 +4,7 @@
 // give the same list.
 #include <cstdio>
 
-#include <sqlite3.h>
-
-#include "../bench_raw.h"
+#include "allotment_floor.h"
 #include "../bench_timing.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/recording_run.h"
@@ -40,52 +38,6 @@ void fill(house_fixture& h)
     h.release_rows();
 }
 
-// The floor: the allotment's day rows in one range read, written as the same list.
-struct floor_list {
-    bench::raw_db db;
-    sqlite3_stmt* days;
-    explicit floor_list(const house_fixture& h) : db(h.installation()->database_file(s("hqvar")))
-    {
-        std::string q = "SELECT regdate";
-        for (int k = 0; k < slots_per_day; ++k)
-            q += ", quota_" + std::to_string(k);
-        q += " FROM s_quota_d WHERE _del = 0 AND org = '001' AND firm = '001' AND ident = ?1 ORDER BY regdate";
-        days = db.prepare(q.c_str());
-    }
-    QString run(const QByteArray& ident)
-    {
-        QString out, last;
-        bool any = false;
-        long long previous = -10;
-        db.in_read_transaction([&] {
-            sqlite3_bind_text(days, 1, ident.constData(), int(ident.size()), SQLITE_STATIC);
-            while (sqlite3_step(days) == SQLITE_ROW) {
-                const long long jdn = sqlite3_column_int64(days, 0);
-                if (jdn != previous + 1)
-                    out += u'D' + xbase::dtos(xbase::date::from_jdn(jdn)) + u';';
-                previous = jdn;
-                QString list;
-                int kept = 0;
-                for (int k = 0; k < slots_per_day; ++k) {
-                    const long long c = sqlite3_column_int64(days, 1 + k);
-                    if (k > 0)
-                        list += u',';
-                    if (c != 0) {
-                        list += QString::number(c);
-                        kept = int(list.size());
-                    }
-                }
-                list.truncate(kept);
-                out += (any && list == last) ? QStringLiteral("R;") : list + u';';
-                last = list;
-                any = true;
-            }
-        });
-        out.chop(out.endsWith(u';') ? 1 : 0);
-        return out;
-    }
-};
-
 void run()
 {
     framework::g().inst.g_rtexweb = true;
@@ -94,7 +46,7 @@ void run()
     std::printf("allotment of %d nights x %d slots filled in %.0f ms\n", nights, slots_per_day, filled);
     fixtures::recording_run r(h, s("nelv"));
     r.connect(s("WEB1"), {{s("in_server"), xbase::value(s("booking.test"))}, {s("reg"), xbase::value(s("A1"))}});
-    floor_list floor(h);
+    bench::uploads::allotment_floor floor(h.installation()->database_file(s("hqvar")), slots_per_day);
     const QByteArray ident = house_fixture::ident(s("Q1")).toUtf8();
     QString list;
     const auto code = [&] { list = engines::sync::allotment_upload_list(r); };
