@@ -4,7 +4,7 @@
 //
 // Cases, each in interleaved rounds against its floor, median of the per-round ratios:
 // - free beds one house / all houses: the free-bed page's rows of 31 days (engines::
-//   calendar_days::free_beds) against the raw count of the same figures (free_count_floor.h:
+//   calendar_days::free_beds) against the raw count of the same figures (free_count_floor.cpp:
 //   the room groups, closings, per-night totals and allotments in one read transaction), for
 //   one house and for the 20 houses in turn; every house's figures compared first.
 // - prices one house / all houses: the daily price grid's rows of 31 days (engines::
@@ -185,7 +185,7 @@ int main(int argc, char** argv)
             for (const auto& r : d.free_beds({h.org(), firm_of(f)}, t("House")))
                 sink += r.day[0].size();
     };
-    // the floor: the raw free counts of each house's window (free_count_floor.h), type 1 counted
+    // the floor: the raw free counts of each house's window (free_count_floor.cpp), type 1 counted
     // in beds as its code says
     bench::raw_stay_counts raw_counts(h.installation()->database_file(t("hqvar")), {true, false, false, false, false, false, false, false});
     const auto raw_request = [&](int f) {

@@ -1,8 +1,8 @@
 // The reservation form over a house of 300 rooms, 2,000 beds, 50,000 guests, 100,000
 // reservations with a path each and 300,000 day rows, under the offscreen platform:
 //   a new instance to its first painted list, against a QTableView over QSqlQueryModel
-//   showing the same first page of the list from the same file (the list's rows and their
-//   stored texts compared first);
+//   showing the same first page of the list from the same file (first_list_floor.cpp; the
+//   list's rows and their stored texts compared first);
 //   a hidden instance reused (record, navigation, path), against the two keyed reads of the
 //   same head and path through the sqlite3 C API (reuse_floor.cpp; the head's and path's
 //   stored texts compared with the form's first);
@@ -21,9 +21,6 @@
 #include <vector>
 
 #include <QApplication>
-#include <QSqlDatabase>
-#include <QSqlQueryModel>
-#include <QTableView>
 #include <QTemporaryDir>
 
 #include "data/schema_loader.h"
@@ -44,6 +41,7 @@
 #include "bench_raw.h"
 #include "bench_timing.h"
 #include "billing_floor.h"
+#include "first_list_floor.h"
 #include "reuse_floor.h"
 
 namespace {
@@ -120,12 +118,6 @@ void fill_bill(db::session& s)
 
 }  // namespace
 
-// The list's first page as the floor's plain model reads it: the list's columns in its order.
-const char* const first_page_sql =
-    "SELECT regcode, billed, reg, match1, arrival, departure, guest_r, guest_g, count, number, st_hqbed, st_hqrtype, match2, "
-    "guest_r, guest_r, guest_r, guest_r, user, cdate, wdate FROM s_reser WHERE _del = 0 AND org = '001' AND firm = '001' "
-    "ORDER BY org, firm, reg LIMIT 40";
-
 // The bill's lines as the floor's plain model reads them.
 QString bill_sql()
 {
@@ -201,10 +193,9 @@ int main(int argc, char** argv)
             fill_bill(s);
     }
 
-    QSqlDatabase sql = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-    sql.setDatabaseName(inst->database_file(QStringLiteral("hqvar")));
-    if (!sql.open()) {
-        std::printf("cannot open the file for QSqlQueryModel\n");
+    const bench::reser::first_list_floor listed(inst->database_file(QStringLiteral("hqvar")), QSize(980, 560));
+    if (!listed.ok()) {
+        std::printf("cannot open the file for the first list's floor\n");
         return 1;
     }
     QWidget warm;
@@ -241,9 +232,7 @@ int main(int argc, char** argv)
         auto* r = dynamic_cast<reservation::s_reser*>(f.get());
         r->btns->navrefresh();
         r->grid->viewport()->grab();
-        QSqlQueryModel model;
-        model.setQuery(QString::fromLatin1(first_page_sql), sql);
-        same_texts("a new instance to its first painted list", *r->grid->model(), model, 40);
+        same_texts("a new instance to its first painted list", *r->grid->model(), *listed.first_page(), 40);
         f->close();
     }
     std::unique_ptr<reservation::s_reser> hidden(
@@ -320,15 +309,7 @@ int main(int argc, char** argv)
             r->grid->viewport()->grab();
             f->close();
         });
-        double floor = ms([&] {
-            QTableView view;
-            QSqlQueryModel model;
-            model.setQuery(QString::fromLatin1(first_page_sql), sql);
-            view.setModel(&model);
-            view.resize(980, 560);
-            view.show();
-            view.viewport()->grab();
-        });
+        double floor = ms([&] { listed.paint(); });
         record("a new instance to its first painted list", form, floor);
 
         // --- a hidden instance reused: record, navigation, path ---------------------------

@@ -3,9 +3,9 @@
 // positioned on the reservation and path, page 7 refreshed, the grid's
 // move_room (fill, edit, release group by group, 12 guest beds and 4 fill-up beds booked in
 // the new room, writetable after each, bed numbers, save). The floor is the raw reads and
-// writes of the same move through the sqlite3 C API: the head, the path, its room bookings and
-// day rows, the new room and its bookings with their paths' stays (what the room check reads),
-// in one read transaction, then the rows the move stored (every table of the files compared
+// writes of the same move through the sqlite3 C API (move_floor.cpp): the head, the path, its
+// room bookings and day rows, the new room and its bookings with their paths' stays (what the
+// room check reads), in one read transaction, then the rows the move stored (every table of the files compared
 // before and after it, outside the times) written by bare UPDATEs and INSERTs in one
 // transaction; before the floor, untimed, the files are put back to the rows before the move.
 // Before the rounds, the reservation tables after the move and after the floor's writes are
@@ -22,8 +22,8 @@
 // nights inside one calendar week and split over two rooms. The tool is the dialog's run in
 // calendar weeks (mode 2), rule "nights": candidates, locks, take apart, rebuild, the score
 // before and after with its plan refills. The run leaves its rows in the session's buffers,
-// unsaved. The floor, raw: the window's day rows, the heads, paths and room bookings of the
-// reservations in it and the rooms, read as many times as the run filled the plan (at least
+// unsaved. The floor, raw (optimiser_floor.cpp): the window's day rows, the heads, paths and
+// room bookings of the reservations in it and the rooms, read as many times as the run filled the plan (at least
 // once), in one read transaction each, then the rows the run changed written by bare UPDATEs
 // and INSERTs in one transaction that is rolled back (the rows are found once, untimed, by
 // saving a run's buffers and comparing the files, which are then put back). Beside it, the
@@ -39,8 +39,6 @@
 // and syncs beside)
 #include <cstdio>
 #include <map>
-#include <set>
-#include <string>
 #include <vector>
 
 #include <QApplication>
@@ -49,6 +47,8 @@
 #include "bench_row_diff.h"
 #include "bench_syncs.h"
 #include "bench_timing.h"
+#include "move_floor.h"
+#include "optimiser_floor.h"
 #include "engines/availability/room_booking_check.h"
 #include "engines/common/reservation_context.h"
 #include "engines/reservation/f_hq.h"
@@ -242,51 +242,9 @@ void bench_optimiser()
     revert();
     host.refreshdata();
     std::printf("optimiser run changes %lld rows: %s\n", files.rows(), files.summary().constData());
-    bench::raw_db raw(h.installation()->database_file(s("hqvar")));
-    sqlite3_stmt* window_days =
-        raw.prepare("SELECT * FROM s_reser_d WHERE _del = 0 AND org = '001' AND firm = '001' AND regdate BETWEEN ?1 AND ?2");
-    sqlite3_stmt* head_row = raw.prepare("SELECT * FROM s_reser WHERE _del = 0 AND org = '001' AND firm = '001' AND ident = ?1");
-    sqlite3_stmt* path_rows = raw.prepare("SELECT * FROM s_reser_p WHERE _del = 0 AND org = '001' AND firm = '001' AND ident = ?1");
-    sqlite3_stmt* booking_rows =
-        raw.prepare("SELECT * FROM s_reser_hq WHERE _del = 0 AND org = '001' AND firm = '001' AND ident = ?1");
-    sqlite3_stmt* room_rows = raw.prepare("SELECT * FROM s_room WHERE _del = 0 AND org = '001' AND firm = '001'");
-    long long seen = 0;
-    const auto read_window = [&] {
-        raw.in_read_transaction([&] {
-            long long rows = 0;
-            sqlite3_reset(room_rows);
-            seen += bench::raw_db::read_all(room_rows, rows);
-            sqlite3_reset(window_days);
-            sqlite3_bind_int64(window_days, 1, opt_first.jdn());
-            sqlite3_bind_int64(window_days, 2, opt_first.add_days(30).jdn());
-            std::set<std::string> idents;
-            const int ident_col = [&] {
-                for (int c = 0; c < sqlite3_column_count(window_days); ++c)
-                    if (std::string(sqlite3_column_name(window_days, c)) == "ident")
-                        return c;
-                return -1;
-            }();
-            const int cols = sqlite3_column_count(window_days);
-            while (sqlite3_step(window_days) == SQLITE_ROW) {
-                ++rows;
-                for (int c = 0; c < cols; ++c)
-                    seen += sqlite3_column_bytes(window_days, c);
-                idents.insert(reinterpret_cast<const char*>(sqlite3_column_text(window_days, ident_col)));
-            }
-            for (const std::string& id : idents)
-                for (sqlite3_stmt* st : {head_row, path_rows, booking_rows}) {
-                    sqlite3_reset(st);
-                    sqlite3_bind_text(st, 1, id.c_str(), int(id.size()), SQLITE_STATIC);
-                    seen += bench::raw_db::read_all(st, rows);
-                }
-            seen += rows;
-        });
-    };
-    const auto raw_floor = [&] {
-        for (int i = 0; i < std::max(1, refills); ++i)
-            read_window();
-        files.replay(false);
-    };
+    bench::roommove::optimiser_floor raw(h.installation()->database_file(s("hqvar")), opt_first.jdn(),
+                                         opt_first.add_days(30).jdn());
+    const auto raw_floor = [&] { raw.run(refills, files); };
     calls = dlg.last_calls;
     floor();
     revert();
@@ -328,7 +286,7 @@ void bench_optimiser()
     }
     std::printf("optimiser mode 2 against the engine's calls replayed: tool %.2f ms, engine calls %.2f ms, ratio %.2f\n",
                 bench::median(t2), bench::median(fl2), bench::median(ratio2));
-    if (seen == 0)
+    if (raw.seen() == 0)
         std::exit(1);
 
     // The score alone: 2,000 bed rows of 31 days.
@@ -468,55 +426,16 @@ int main(int argc, char** argv)
     // The raw floor: the move's reads, then the rows it stored written again.
     bench::written_rows files({{"hqvar", h.installation()->database_file(s("hqvar"))},
                                {"hqshared", h.installation()->database_file(s("hqshared"))}});
-    bench::raw_db raw(h.installation()->database_file(s("hqvar")));
-    const char* where = "_del = 0 AND org = '001' AND firm = '001'";
-    const auto q = [&](const char* tail) { return raw.prepare((QByteArray("SELECT * FROM ") + tail).constData()); };
-    sqlite3_stmt* head_row = q(QByteArray("s_reser WHERE ").append(where).append(" AND ident = ?1").constData());
-    sqlite3_stmt* path_row = q(QByteArray("s_reser_p WHERE ").append(where).append(" AND ident = ?1 AND position = 1").constData());
-    sqlite3_stmt* bookings = q(QByteArray("s_reser_hq WHERE ").append(where).append(" AND ident = ?1 AND position = 1").constData());
-    sqlite3_stmt* day_rows = q(QByteArray("s_reser_d WHERE ").append(where).append(" AND ident = ?1 AND position = 1").constData());
-    sqlite3_stmt* room_row = q(QByteArray("s_room WHERE ").append(where).append(" AND room = ?1").constData());
-    sqlite3_stmt* room_bookings = raw.prepare(
-        (QByteArray("SELECT ident, position, beds, bfill FROM s_reser_hq WHERE ") + where + " AND room = ?1").constData());
-    sqlite3_stmt* stay_of = raw.prepare(
-        (QByteArray("SELECT arrival, departure FROM s_reser_p WHERE ") + where + " AND ident = ?1 AND position = ?2").constData());
-    const QByteArray moved = house_fixture::ident(s("M1")).toUtf8();
-    long long seen = 0;
-    const auto move_reads = [&](const QString& to) {
-        const QByteArray room = xbase::padr(to, 9).toUtf8();
-        raw.in_read_transaction([&] {
-            long long rows = 0;
-            for (sqlite3_stmt* st : {head_row, path_row, bookings, day_rows}) {
-                sqlite3_reset(st);
-                sqlite3_bind_text(st, 1, moved.constData(), int(moved.size()), SQLITE_STATIC);
-                seen += bench::raw_db::read_all(st, rows);
-            }
-            sqlite3_reset(room_row);
-            sqlite3_bind_text(room_row, 1, room.constData(), int(room.size()), SQLITE_STATIC);
-            seen += bench::raw_db::read_all(room_row, rows);
-            sqlite3_reset(room_bookings);
-            sqlite3_bind_text(room_bookings, 1, room.constData(), int(room.size()), SQLITE_STATIC);
-            while (sqlite3_step(room_bookings) == SQLITE_ROW) {
-                sqlite3_reset(stay_of);
-                sqlite3_bind_text(stay_of, 1, reinterpret_cast<const char*>(sqlite3_column_text(room_bookings, 0)), -1,
-                                  SQLITE_TRANSIENT);
-                sqlite3_bind_int64(stay_of, 2, sqlite3_column_int64(room_bookings, 1));
-                seen += bench::raw_db::read_all(stay_of, rows);
-            }
-            seen += rows;
-        });
-    };
-    const auto raw_floor = [&](const QString& to) {
-        move_reads(to);
-        files.replay();
-    };
+    bench::roommove::move_floor raw(h.installation()->database_file(s("hqvar")),
+                                    house_fixture::ident(s("M1")).toUtf8());
+    const auto raw_floor = [&](const QString& to) { raw.run(xbase::padr(to, 9).toUtf8(), files); };
     {
         // the same answer: the reservation tables as the move leaves them, read back after
         // the move and after the floor's writes of the same rows (record numbers aside)
         const auto tables = [&] {
             bench::answer a;
             for (const char* table : {"s_reser", "s_reser_p", "s_reser_hq", "s_reser_d"})
-                a.append(bench::table_rows(raw, table));
+                a.append(bench::table_rows(raw.db(), table));
             return a;
         };
         const QString to = other(), from = at;
@@ -589,7 +508,7 @@ int main(int argc, char** argv)
     }
     std::printf("move_room against a grid fill and a save through the bar: tool %.2f ms, fill and save %.2f ms, ratio %.2f\n",
                 bench::median(t2), bench::median(fl2), bench::median(ratio2));
-    if (seen == 0)
+    if (raw.seen() == 0)
         return 1;
     f.reset();
     nelvform::set_installation({});
