@@ -33,9 +33,12 @@ void a_server2::getrooms(const xbase::date& p_arrival, int p_days)
     if (!service_)
         return;
     db::cursor* w = session().find(QStringLiteral("w_roombedres"));
-    if (firstcall || !w)
-        w = &session().remake_work(QStringLiteral("w_roombedres"), QStringLiteral("w_roombed"), {},
-                                   {{QStringLiteral("room"), QStringLiteral("room+bedkey")}});
+    if (firstcall || !w) {
+        db::tag_def by_room;
+        by_room.name = QStringLiteral("room");
+        by_room.key = QStringLiteral("room+bedkey");
+        w = &session().remake_work(QStringLiteral("w_roombedres"), QStringLiteral("w_roombed"), {}, {by_room});
+    }
     w->set_order(QStringLiteral("room"));
     room_matrix& m = service_->matrix();
     const auto& i = framework::g().inst;
