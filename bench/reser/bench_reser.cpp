@@ -221,17 +221,23 @@ int main(int argc, char** argv)
         earlier->btns->navrefresh(false, true);
         earlier->path(1);
     }
-    {
-        // the same answer: the first page's rows as the form's list shows them and as the
-        // floor's model holds them, cell by cell where the file keeps the text the list
-        // shows (the texts and codes; dates and numbers are stored as day numbers and
-        // mantissas, which the plain view shows raw)
+    // a new instance of the form, shown with its first page painted
+    const auto first_list = [&] {
         std::unique_ptr<nelvform> f(forms::form_registry::make(QStringLiteral("s_reser"), args));
         f->resize(980, 640);
         f->show();
         auto* r = dynamic_cast<reservation::s_reser*>(f.get());
         r->btns->navrefresh();
         r->grid->viewport()->grab();
+        return f;
+    };
+    {
+        // the same answer: the first page's rows as the form's list shows them and as the
+        // floor's model holds them, cell by cell where the file keeps the text the list
+        // shows (the texts and codes; dates and numbers are stored as day numbers and
+        // mantissas, which the plain view shows raw)
+        std::unique_ptr<nelvform> f = first_list();
+        auto* r = dynamic_cast<reservation::s_reser*>(f.get());
         same_texts("a new instance to its first painted list", *r->grid->model(), *listed.first_page(), 40);
         f->close();
     }
@@ -300,15 +306,7 @@ int main(int argc, char** argv)
     });
     for (int round = 0; round < rounds; ++round) {
         // --- a new instance to its first painted list --------------------------------------
-        double form = ms([&] {
-            std::unique_ptr<nelvform> f(forms::form_registry::make(QStringLiteral("s_reser"), args));
-            f->resize(980, 640);
-            f->show();
-            auto* r = dynamic_cast<reservation::s_reser*>(f.get());
-            r->btns->navrefresh();
-            r->grid->viewport()->grab();
-            f->close();
-        });
+        double form = ms([&] { first_list()->close(); });
         double floor = ms([&] { listed.paint(); });
         record("a new instance to its first painted list", form, floor);
 
