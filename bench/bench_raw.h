@@ -155,9 +155,21 @@ protected:
     // lock.
     raw_handle(const QString& file, int flags)
     {
+        configure_library();
         if (sqlite3_open_v2(file.toUtf8().constData(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
             qFatal("floor: %s: %s", qPrintable(file), sqlite3_errmsg(db_));
         sqlite3_busy_timeout(db_, 10000);
+    }
+
+    // The library set up as the table layer sets it up, before its first use in the process:
+    // no count of the memory it holds (a lock of the whole library at every allocation).
+    static void configure_library()
+    {
+        static const bool configured = [] {
+            sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+            return true;
+        }();
+        (void)configured;
     }
 
 private:

@@ -115,8 +115,14 @@ void rename_fields(db::installation& inst)
             throw db::error(db::errc::schema, f.fileName(), {}, QStringLiteral("%1 is no table of texts or rules").arg(table));
         if (!inst.tables().find(table))
             continue;  // an installation of other tables (a part of the schema)
-        if (!s)
-            s = std::make_unique<db::session>(std::shared_ptr<const db::installation>(&inst, [](const db::installation*) {}));
+        if (!s) {
+            // on the installation's own pointer where it has one, so that the connection is
+            // kept for the program's next session rather than closed with its parsed schemas
+            std::shared_ptr<const db::installation> owner = inst.weak_from_this().lock();
+            if (!owner)
+                owner = std::shared_ptr<const db::installation>(&inst, [](const db::installation*) {});
+            s = std::make_unique<db::session>(std::move(owner));
+        }
         const QString form = s->padded(table, QStringLiteral("form"), c.value(1)), from = s->padded(table, QStringLiteral("field"), c.value(2)),
                       to = s->padded(table, QStringLiteral("field"), c.value(3));
         const int field_w = s->width_of(table, QStringLiteral("field"));

@@ -29,7 +29,9 @@ struct update_report {
     bool changed() const;
 };
 
-class installation {
+// Held by a shared pointer where a program opens sessions on it; a session's connection is kept
+// for the next session of the same object (internal/idle_stores.h), found through it.
+class installation : public std::enable_shared_from_this<installation> {
 public:
     // `root` holds DATA_FIX, DATA_VAR (and DATA_SHARED unless `shared_folder` is given,
     // which then holds hqshared.db itself). `set` "BACK" names the installation's second

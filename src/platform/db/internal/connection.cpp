@@ -18,8 +18,23 @@
 
 namespace db {
 
+namespace {
+// SQLite's own count of the memory it holds takes a lock of the whole library at every
+// allocation, which threads opening files side by side (the start's checks) wait on; nothing
+// here asks for that count. Set before the library's first use in the process.
+void configure_library()
+{
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)configured;
+}
+}  // namespace
+
 connection::connection(const QString& file, int busy_timeout_ms)
 {
+    configure_library();
     int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db_,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
     if (rc != SQLITE_OK) {
