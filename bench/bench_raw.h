@@ -134,6 +134,17 @@ public:
         return st;
     }
     sqlite3_stmt* prepare(const QByteArray& sql) { return prepare(sql.constData()); }
+    // The statement of `sql`, prepared on its first use and kept by its text, reset and its
+    // bindings cleared: for statements built from what a run finds (the tables written).
+    sqlite3_stmt* statement(const QByteArray& sql)
+    {
+        sqlite3_stmt*& st = by_text_[sql];
+        if (!st)
+            st = prepare(sql);
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        return st;
+    }
     sqlite3* handle() const { return db_; }
 
     void exec(const char* sql)
@@ -163,6 +174,7 @@ protected:
 private:
     sqlite3* db_ = nullptr;
     std::vector<sqlite3_stmt*> statements_;
+    std::map<QByteArray, sqlite3_stmt*> by_text_;
 };
 
 // A connection of the kit to one file, set up as the table layer sets up its files.
