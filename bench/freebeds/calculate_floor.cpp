@@ -6,27 +6,32 @@
 
 namespace bench {
 
-calculate_floor::calculate_floor(const QString& file) : db_(file), groups_(db_.handle())
+calculate_floor::plan_connection::plan_connection(const QString& file) : db(file), groups(db.handle())
 {
-    closed_ = db_.prepare("SELECT dfrom, dto FROM s_closed WHERE _del = 0 AND org = ?1 AND firm = ?2");
-    totals_ = db_.prepare("SELECT regdate, bg + be FROM _hq_nights WHERE org = ?1 AND firm = ?2 AND regdate BETWEEN ?3 AND ?4");
+    closed = db.prepare("SELECT dfrom, dto FROM s_closed WHERE _del = 0 AND org = ?1 AND firm = ?2");
+}
+
+calculate_floor::calculate_floor(const QString& file) : by_totals_(file), by_walk_(file)
+{
+    raw_db& db = by_totals_.db;
+    totals_ = db.prepare("SELECT regdate, bg + be FROM _hq_nights WHERE org = ?1 AND firm = ?2 AND regdate BETWEEN ?3 AND ?4");
     // The holders' netting as two range reads in the same order, merged: the allotment rows
     // through their partial index, the holders' bookings from their kept sums.
-    allot_ = db_.prepare(
+    allot_ = db.prepare(
         "SELECT regdate, guest_r, SUM(beds) FROM s_reser_d INDEXED BY s_reser_d__allot WHERE quota = '0' AND _del = 0"
         " AND org = ?1 AND firm = ?2 AND regdate BETWEEN ?3 AND ?4 AND NOT ((qdays <> 0 OR qhours <> 0)"
         " AND (regdate - qdays < ?5 OR (regdate - qdays = ?5 AND qhours <= ?6))) GROUP BY regdate, guest_r ORDER BY regdate, guest_r");
-    holds_ = db_.prepare("SELECT regdate, guest_r, bg FROM _hq_night_holders WHERE org = ?1 AND firm = ?2 AND regdate BETWEEN ?3 AND ?4"
-                         " ORDER BY regdate, guest_r");
-    walk_ = db_.prepare("SELECT regdate, guest_r, quota, reduce_q, qdays, qhours, beds FROM s_reser_d WHERE _del = 0 AND org = ?1"
-                        " AND firm = ?2 AND regdate BETWEEN ?3 AND ?4 ORDER BY _del, org, firm, regdate, guest_r, quota, ident, position");
+    holds_ = db.prepare("SELECT regdate, guest_r, bg FROM _hq_night_holders WHERE org = ?1 AND firm = ?2 AND regdate BETWEEN ?3 AND ?4"
+                        " ORDER BY regdate, guest_r");
+    walk_ = by_walk_.db.prepare("SELECT regdate, guest_r, quota, reduce_q, qdays, qhours, beds FROM s_reser_d WHERE _del = 0 AND org = ?1"
+                                " AND firm = ?2 AND regdate BETWEEN ?3 AND ?4 ORDER BY _del, org, firm, regdate, guest_r, quota, ident, position");
 }
 
 std::vector<long long> calculate_floor::from_totals(const QByteArray& firm, bool rooms, long long first, int nights, long long today, int hour)
 {
     std::vector<long long> free;
-    db_.in_read_transaction([&] {
-        free = capacity(firm, rooms, first, nights);
+    by_totals_.db.in_read_transaction([&] {
+        free = capacity(by_totals_, firm, rooms, first, nights);
         bind(totals_, firm, first, nights);
         while (sqlite3_step(totals_) == SQLITE_ROW)
             free[size_t(sqlite3_column_int64(totals_, 0) - first)] -= sqlite3_column_int64(totals_, 1);
@@ -57,8 +62,8 @@ std::vector<long long> calculate_floor::from_totals(const QByteArray& firm, bool
 std::vector<long long> calculate_floor::from_walk(const QByteArray& firm, bool rooms, long long first, int nights, long long today, int hour)
 {
     std::vector<long long> free;
-    db_.in_read_transaction([&] {
-        free = capacity(firm, rooms, first, nights);
+    by_walk_.db.in_read_transaction([&] {
+        free = capacity(by_walk_, firm, rooms, first, nights);
         bind(walk_, firm, first, nights);
         long long night = -1, q = 0, g = 0, n = 0;
         std::string guest;
@@ -104,10 +109,10 @@ void calculate_floor::bind(sqlite3_stmt* st, const QByteArray& firm, long long f
     }
 }
 
-std::vector<long long> calculate_floor::capacity(const QByteArray& firm, bool rooms, long long first, int nights)
+std::vector<long long> calculate_floor::capacity(plan_connection& c, const QByteArray& firm, bool rooms, long long first, int nights)
 {
     std::vector<long long> cap(size_t(nights), 0);
-    for (const kept_room_groups::group& g : groups_.of("001", firm)) {
+    for (const kept_room_groups::group& g : c.groups.of("001", firm)) {
         const long long add = (rooms ? g.rooms : g.beds) * 1000;
         for (int k = 0; k < nights; ++k) {
             const long long d = first + k;
@@ -115,16 +120,16 @@ std::vector<long long> calculate_floor::capacity(const QByteArray& firm, bool ro
                 cap[size_t(k)] += add;
         }
     }
-    bind(closed_, firm, first, nights);
-    while (sqlite3_step(closed_) == SQLITE_ROW) {
-        const long long from = sqlite3_column_int64(closed_, 0), to = sqlite3_column_int64(closed_, 1);
+    bind(c.closed, firm, first, nights);
+    while (sqlite3_step(c.closed) == SQLITE_ROW) {
+        const long long from = sqlite3_column_int64(c.closed, 0), to = sqlite3_column_int64(c.closed, 1);
         for (int k = 0; k < nights; ++k) {
             const long long d = first + k;
             if (from <= d && (to == 0 || d <= to))
                 cap[size_t(k)] = 0;
         }
     }
-    sqlite3_reset(closed_);
+    sqlite3_reset(c.closed);
     return cap;
 }
 

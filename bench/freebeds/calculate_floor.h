@@ -2,7 +2,7 @@
 // thousandths, (1) from the per-night totals the triggers keep and the holders' allotment rows,
 // (2) from a walk over the window's day rows. Like the engine, both keep the house's room
 // groups between calls (read again when the file's data version moves) and read in one read
-// transaction a call, on the raw kit's connection.
+// transaction a call, each on a connection of the raw kit.
 #pragma once
 
 #include <sqlite3.h>
@@ -27,13 +27,20 @@ public:
     std::vector<long long> from_walk(const QByteArray& firm, bool rooms, long long first, int nights, long long today, int hour);
 
 private:
-    void bind(sqlite3_stmt* st, const QByteArray& firm, long long first, int nights);
+    // A plan's connection: each plan has its own, so that the page cache another desk's
+    // commit drops holds that plan's pages alone, as the engine's holds its own.
+    struct plan_connection {
+        explicit plan_connection(const QString& file);
+        raw_db db;
+        kept_room_groups groups;   // kept between calls as the engine keeps them
+        sqlite3_stmt* closed;
+    };
+    static void bind(sqlite3_stmt* st, const QByteArray& firm, long long first, int nights);
     // Rooms (or beds) valid on each night, none on a closed night; in thousandths.
-    std::vector<long long> capacity(const QByteArray& firm, bool rooms, long long first, int nights);
+    static std::vector<long long> capacity(plan_connection& c, const QByteArray& firm, bool rooms, long long first, int nights);
 
-    raw_db db_;
-    kept_room_groups groups_;   // kept between calls as the engine keeps them
-    sqlite3_stmt *closed_, *totals_, *allot_, *holds_, *walk_;
+    plan_connection by_totals_, by_walk_;
+    sqlite3_stmt *totals_, *allot_, *holds_, *walk_;
 };
 
 }  // namespace bench
