@@ -173,7 +173,7 @@ void write_bill(QXmlStreamWriter& w, const QStringList& b, const std::vector<QSt
 webcheckin_floor::webcheckin_floor(const QString& hqvar, const QString& hqshared, const QString& currency)
     : db_(hqvar), currency_(currency)
 {
-    db_.exec(("ATTACH DATABASE '" + hqshared.toUtf8() + "' AS shared").constData());
+    db_.attach("shared", hqshared);
     const char* selected = " IN (SELECT r.ident FROM s_reser r WHERE r._del = 0 AND r.org = '001' AND r.firm = '001' AND "
                            "RTRIM(r.ruser01) = 'WEB' AND EXISTS (SELECT 1 FROM s_reser_d d WHERE d._del = 0 AND d.org = r.org AND "
                            "d.firm = r.firm AND d.ident = r.ident))";
