@@ -1,8 +1,8 @@
 // bench_start_fair: bench_start's fair floor, the start's same work by the shortest plan, in a
 // program linked with Qt Widgets and SQLite alone. It opens the installation's three data files
-// on one connection of the raw kit (the first, set up as the layer sets up its files, attached
-// to the other two, as a session holds them),
-// checks that each file's schema is the one it expects by one read of the file's schema text
+// on one connection of the raw kit (the first, with the other two attached, each set up as the
+// layer sets up its files, as a session holds them), checks that each file's schema is the
+// one it expects by one read of the file's schema text
 // (hashed and compared with the digest the parent wrote: the read parses the file's schema, as
 // any first statement must), reads the rows the sign-on form shows (its four texts and the
 // first user in code order), and shows a main window and over it a dialog with the sign-on
@@ -67,11 +67,8 @@ int main(int argc, char* argv[])
     static const char* const names[3] = {"main", "var", "shared"};
     bench::raw_writer conn(QString::fromLocal8Bit(lines[0].split(' ').value(0)));
     sqlite3* const db = conn.handle();
-    for (int i = 1; i < 3; ++i) {
-        const QByteArray attach = "ATTACH '" + lines[i].split(' ').value(0) + "' AS " + names[i];
-        if (sqlite3_exec(db, attach.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            return 3;
-    }
+    for (int i = 1; i < 3; ++i)
+        conn.attach(names[i], QString::fromLocal8Bit(lines[i].split(' ').value(0)));
     for (int i = 0; i < 3; ++i)
         if (bench::schema_digest(db, names[i]) != lines[i].split(' ').value(1))
             return 4;  // not the schema this program expects
