@@ -134,6 +134,17 @@ public:
         return st;
     }
     sqlite3_stmt* prepare(const QByteArray& sql) { return prepare(sql.constData()); }
+    // The statement of `sql`, prepared on its first use and kept by its text, reset and its
+    // bindings cleared: for statements built from what a run finds (the tables written).
+    sqlite3_stmt* statement(const QByteArray& sql)
+    {
+        sqlite3_stmt*& st = by_text_[sql];
+        if (!st)
+            st = prepare(sql);
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        return st;
+    }
     sqlite3* handle() const { return db_; }
 
     void exec(const char* sql)
@@ -175,6 +186,7 @@ protected:
 private:
     sqlite3* db_ = nullptr;
     std::vector<sqlite3_stmt*> statements_;
+    std::map<QByteArray, sqlite3_stmt*> by_text_;
 };
 
 // A connection of the kit to one file, set up as the table layer sets up its files.
@@ -207,6 +219,16 @@ public:
         return sum;
     }
 
+    // `file` attached under `name` ("hqshared.s_guest"), set up as this connection's own file.
+    void attach(const QByteArray& name, const QString& file)
+    {
+        sqlite3_stmt* st = prepare("ATTACH DATABASE ? AS " + name);
+        bind(st, 1, file);
+        run(st);
+        exec("PRAGMA " + name + ".cache_size = -16384"
+             + (writes_ ? "; PRAGMA " + name + ".journal_mode = DELETE; PRAGMA " + name + ".synchronous = FULL" : QByteArray()));
+    }
+
     // The planner's plan of `sql`, one line a step, to standard output.
     void print_plan(const char* sql)
     {
@@ -220,10 +242,14 @@ public:
     }
 
 protected:
-    raw_connection(const QString& file, bool writes) : raw_handle(file, writes ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY)
+    raw_connection(const QString& file, bool writes)
+        : raw_handle(file, writes ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY), writes_(writes)
     {
         layer_settings(handle(), writes);
     }
+
+private:
+    bool writes_;
 };
 
 // A database file the floor reads.
@@ -282,15 +308,8 @@ public:
     {
         if (!joint_) {
             joint_ = std::make_unique<raw_writer>(named_.front().second);
-            for (size_t k = 1; k < named_.size(); ++k) {
-                const QByteArray n = named_[k].first;
-                sqlite3_stmt* st = joint_->prepare(QByteArray("ATTACH DATABASE ? AS ") + n);
-                bind(st, 1, named_[k].second);
-                run(st);
-                joint_->exec(("PRAGMA " + n + ".cache_size = -16384; PRAGMA " + n + ".journal_mode = DELETE; PRAGMA " + n
-                              + ".synchronous = FULL")
-                                 .constData());
-            }
+            for (size_t k = 1; k < named_.size(); ++k)
+                joint_->attach(named_[k].first, named_[k].second);
         }
         return *joint_;
     }

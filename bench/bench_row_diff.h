@@ -1,8 +1,8 @@
 // The rows a piece of code wrote, found by comparing every table of the installation's files
 // before and after it, and written again by the least work that leaves the same rows: bare
 // INSERTs, UPDATEs of the changed columns and DELETEs by record id through the sqlite3 C API,
-// in one write transaction on each file written (a connection per file, as bench_raw.h's
-// raw_files: no super-journal, no lock on a file that is not written).
+// in one write transaction on each file written (on bench_raw.h's raw_files, a connection per
+// file: no super-journal, no lock on a file that is not written).
 //
 // written_rows w({{"hqvar", file}, {"hqshared", file}, ...});
 // w.snapshot();  ...the code...  w.diff();    // what the code wrote
@@ -75,7 +75,6 @@ public:
         QByteArray name;    // schema.table
         QByteArray plain;   // table
         size_t db = 0;      // its file's connection
-        QByteArray schema_key() const { return QByteArray::number(qulonglong(db)) + ':'; }
         QByteArray sql() const { return '"' + plain + '"'; }
         std::vector<QByteArray> columns;
         bool by_trigger = false;
@@ -91,27 +90,13 @@ public:
         std::vector<std::pair<long long, row>> removed;
     };
 
-    explicit written_rows(const std::vector<std::pair<QByteArray, QString>>& files)
+    explicit written_rows(const std::vector<std::pair<QByteArray, QString>>& files) : files_(checked(files))
     {
-        if (files.empty())
-            qFatal("written rows: no files");
         for (const auto& [schema, file] : files) {
-            sqlite3* db = nullptr;
-            if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-                qFatal("written rows: cannot open %s", qPrintable(file));
-            sqlite3_busy_timeout(db, 10000);
-            layer_settings(db, true);
             schemas_.push_back(schema);
-            dbs_.push_back(db);
+            dbs_.push_back(&files_[schema]);
         }
         read_tables();
-    }
-    ~written_rows()
-    {
-        for (auto& [sql, st] : statements_)
-            sqlite3_finalize(st);
-        for (sqlite3* db : dbs_)
-            sqlite3_close(db);
     }
     written_rows(const written_rows&) = delete;
     written_rows& operator=(const written_rows&) = delete;
@@ -259,13 +244,13 @@ public:
     }
 
 private:
-
-    void exec(size_t db, const QByteArray& sql)
+    static const std::vector<std::pair<QByteArray, QString>>& checked(const std::vector<std::pair<QByteArray, QString>>& files)
     {
-        char* err = nullptr;
-        if (sqlite3_exec(dbs_[db], sql.constData(), nullptr, nullptr, &err) != SQLITE_OK)
-            qFatal("written rows: %s: %s", err ? err : "?", sql.constData());
+        if (files.empty())
+            qFatal("written rows: no files");
+        return files;
     }
+    void exec(size_t db, const QByteArray& sql) { dbs_[db]->exec(sql); }
     // A write transaction on each file the changes touch, in the order the files were named.
     void begin()
     {
@@ -284,15 +269,7 @@ private:
                 exec(k, commit ? "COMMIT" : "ROLLBACK");
         open_.clear();
     }
-    sqlite3_stmt* statement(const table& t, const QByteArray& sql)
-    {
-        sqlite3_stmt*& st = statements_[t.schema_key() + sql];
-        if (!st && sqlite3_prepare_v3(dbs_[t.db], sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
-            qFatal("written rows: %s: %s", sqlite3_errmsg(dbs_[t.db]), sql.constData());
-        sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
-        return st;
-    }
+    sqlite3_stmt* statement(const table& t, const QByteArray& sql) { return dbs_[t.db]->statement(sql); }
     static void done(sqlite3_stmt* st)
     {
         if (sqlite3_step(st) != SQLITE_DONE)
@@ -302,7 +279,7 @@ private:
     void read_tables()
     {
         for (size_t db = 0; db < dbs_.size(); ++db) {
-            sqlite3* const db_ = dbs_[db];
+            sqlite3* const db_ = dbs_[db]->handle();
             const QByteArray& schema = schemas_[db];
             std::vector<QByteArray> names;
             std::set<QByteArray> without_rowid;
@@ -422,7 +399,8 @@ private:
         done(st);
     }
 
-    std::vector<sqlite3*> dbs_;
+    raw_files files_;   // a connection per file, as the layer opens them
+    std::vector<raw_writer*> dbs_;
     std::vector<bool> open_;
     std::vector<QByteArray> schemas_;
     std::vector<table> tables_;
@@ -430,7 +408,6 @@ private:
     std::set<QByteArray> appended_only_;
     std::map<QByteArray, long long> last_id_;
     std::vector<table_changes> changes_;
-    std::map<QByteArray, sqlite3_stmt*> statements_;
 };
 
 }  // namespace bench

@@ -3,16 +3,17 @@
 // Builds a hostel of 150 beds in 8 room types and a hotel of 400 rooms in 15 types with
 // about 500,000 day rows over three years (bookings, allotment placeholder rows with
 // release rules, closing periods). calculate for 1, 31 and 367 nights runs interleaved,
-// round by round, with two raw plans of its answer through the sqlite3 C API on the same
-// file (typed column reads, prepared once, no mutex), both checked equal to the engine's
+// round by round, with two raw plans of its answer on the raw kit's connection to the same
+// file (calculate_floor.cpp: typed column reads, prepared once), both checked equal to the engine's
 // figures first: the per-night totals with the holders' allotment rows (the floor), and
 // the walk over the window's day rows. Like the engine, the raw plans keep the house's room
 // groups between calls (read again when the file's data version moves) and read under one
 // read transaction a call; the rounds alternate which side goes first. The engine keeps its
 // last answer: calculate runs cold (another desk's commit to the file before each round drops
 // it) and warm (the same request on unchanged data); the goal holds for cold. The figures are
-// medians, the ratios the medians of the rounds' ratios; the sizes are printed beside them. calcrtypeex 31 and calcdetailex 365 are timed against one range read
-// of the window's day rows.
+// medians, the ratios the medians of the rounds' ratios; the sizes are printed beside them.
+// calcrtypeex 31 and calcdetailex 365 are timed against one range read of the window's day
+// rows (day_rows_floor.cpp).
 //
 // Then the cost of the totals' triggers on raw inserts of 7 and 10,000 day rows.
 //
@@ -22,11 +23,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <cstdio>
 #include <functional>
-#include <map>
-#include <memory>
 #include <random>
 
 #include <QCoreApplication>
@@ -34,7 +32,9 @@
 #include <QFile>
 
 #include "bench_other_desk.h"
-#include "bench_room_groups.h"
+#include "bench_raw.h"
+#include "calculate_floor.h"
+#include "day_rows_floor.h"
 #include "bench_timing.h"
 #include "engines/availability/f_freebeds.h"
 #include "fixtures/house_fixture.h"
@@ -212,237 +212,18 @@ void build_house(house_fixture& h, generator& gen, const house_shape& shape, std
     }
 }
 
-// The floor: one range read of the window's day rows, every field the count reads.
-class floor_reader {
-public:
-    explicit floor_reader(const QString& file)
-    {
-        if (sqlite3_open_v2(file.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-            qFatal("cannot open %s", qPrintable(file));
-    }
-    ~floor_reader() { sqlite3_close(db_); }
-
-    // `fields`: the columns read per row.
-    double run(const QString& org, const QString& firm, const date& first, int nights, const QString& fields,
-               long long& rows)
-    {
-        const std::string sql = "SELECT " + fields.toStdString() +
-                                " FROM s_reser_d WHERE _del = 0 AND org = ?1 AND firm = ?2 AND regdate >= ?3 AND regdate <= ?4"
-                                " ORDER BY _del, org, firm, regdate, guest_r, quota, ident, position";
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
-            qFatal("floor: %s", sqlite3_errmsg(db_));
-        if (!planned_) {
-            planned_ = true;
-            sqlite3_stmt* plan = nullptr;
-            sqlite3_prepare_v2(db_, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &plan, nullptr);
-            while (sqlite3_step(plan) == SQLITE_ROW)
-                std::printf("floor plan: %s\n", reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
-            sqlite3_finalize(plan);
-        }
-        const QByteArray o = org.toUtf8(), f = firm.toUtf8();
-        const int columns = sqlite3_column_count(st);
-        long long sum = 0;
-        auto once = [&] {
-            sqlite3_reset(st);
-            sqlite3_bind_text(st, 1, o.constData(), int(o.size()), SQLITE_STATIC);
-            sqlite3_bind_text(st, 2, f.constData(), int(f.size()), SQLITE_STATIC);
-            sqlite3_bind_int64(st, 3, first.jdn());
-            sqlite3_bind_int64(st, 4, first.add_days(nights - 1).jdn());
-            rows = 0;
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                ++rows;
-                for (int c = 0; c < columns; ++c) {
-                    if (sqlite3_column_type(st, c) == SQLITE_TEXT)
-                        sum += sqlite3_column_bytes(st, c) + sqlite3_column_text(st, c)[0];
-                    else
-                        sum += sqlite3_column_int64(st, c);
-                }
-            }
-        };
-        double t = median_ms(runs(nights), once);
-        sqlite3_finalize(st);
-        sink_ += sum;
-        return t;
-    }
-
-    static int runs(int nights) { return nights > 100 ? 9 : 25; }
-    long long sink() const { return sink_; }
-
-private:
-    sqlite3* db_ = nullptr;
-    long long sink_ = 0;
-    bool planned_ = false;
-};
-
-// The raw plans of calculate's answer (free beds, or rooms, per night) with typed column
-// reads on one connection without the per-call mutex: (1) from the per-night totals and the
-// holders' allotment rows, (2) from a walk over the window's day rows. Both give the nights'
-// figures in thousandths, compared with the engine's.
-class raw_counts {
-public:
-    explicit raw_counts(const QString& file)
-    {
-        if (sqlite3_open_v2(file.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-            qFatal("cannot open %s", qPrintable(file));
-        groups_ = std::make_unique<bench::kept_room_groups>(db_);
-        rooms_ = prepare("SELECT dfrom, dto, COUNT(*), SUM(bed) FROM s_room WHERE _del = 0 AND org = ?1 AND firm = ?2 GROUP BY rt, dfrom, dto");
-        closed_ = prepare("SELECT dfrom, dto FROM s_closed WHERE _del = 0 AND org = ?1 AND firm = ?2");
-        totals_ = prepare("SELECT regdate, bg + be FROM _hq_nights WHERE org = ?1 AND firm = ?2 AND regdate BETWEEN ?3 AND ?4");
-        // The holders' netting as two range reads in the same order, merged: the allotment rows
-        // through their partial index, the holders' bookings from their kept sums.
-        allot_ = prepare(
-            "SELECT regdate, guest_r, SUM(beds) FROM s_reser_d INDEXED BY s_reser_d__allot WHERE quota = '0' AND _del = 0"
-            " AND org = ?1 AND firm = ?2 AND regdate BETWEEN ?3 AND ?4 AND NOT ((qdays <> 0 OR qhours <> 0)"
-            " AND (regdate - qdays < ?5 OR (regdate - qdays = ?5 AND qhours <= ?6))) GROUP BY regdate, guest_r ORDER BY regdate, guest_r");
-        holds_ = prepare("SELECT regdate, guest_r, bg FROM _hq_night_holders WHERE org = ?1 AND firm = ?2 AND regdate BETWEEN ?3 AND ?4"
-                         " ORDER BY regdate, guest_r");
-        walk_ = prepare("SELECT regdate, guest_r, quota, reduce_q, qdays, qhours, beds FROM s_reser_d WHERE _del = 0 AND org = ?1"
-                        " AND firm = ?2 AND regdate BETWEEN ?3 AND ?4 ORDER BY _del, org, firm, regdate, guest_r, quota, ident, position");
-    }
-    ~raw_counts()
-    {
-        groups_.reset();
-        for (sqlite3_stmt* st : {rooms_, closed_, totals_, allot_, holds_, walk_})
-            sqlite3_finalize(st);
-        sqlite3_close(db_);
-    }
-
-    // Each plan's reads run in one read transaction, as the engine's call does.
-    std::vector<long long> from_totals(const QString& firm, bool rooms, const date& first, int nights, const date& today, int hour)
-    {
-        const reading r(db_);
-        std::vector<long long> free = capacity(firm, rooms, first, nights);
-        bind(totals_, firm, first, nights);
-        while (sqlite3_step(totals_) == SQLITE_ROW)
-            free[size_t(sqlite3_column_int64(totals_, 0) - first.jdn())] -= sqlite3_column_int64(totals_, 1);
-        sqlite3_reset(totals_);
-        bind(allot_, firm, first, nights);
-        sqlite3_bind_int64(allot_, 5, today.jdn());
-        sqlite3_bind_int(allot_, 6, hour);
-        bind(holds_, firm, first, nights);
-        bool more = sqlite3_step(holds_) == SQLITE_ROW;
-        while (sqlite3_step(allot_) == SQLITE_ROW) {
-            const long long d = sqlite3_column_int64(allot_, 0);
-            const char* guest = reinterpret_cast<const char*>(sqlite3_column_text(allot_, 1));
-            auto against = [&] {
-                const long long hd = sqlite3_column_int64(holds_, 0);
-                return hd != d ? (hd < d ? -1 : 1) : std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(holds_, 1)), guest);
-            };
-            while (more && against() < 0)
-                more = sqlite3_step(holds_) == SQLITE_ROW;
-            const long long booked = more && against() == 0 ? sqlite3_column_int64(holds_, 2) : 0;
-            free[size_t(d - first.jdn())] -= std::max<long long>(0, sqlite3_column_int64(allot_, 2) - booked);
-        }
-        sqlite3_reset(allot_);
-        sqlite3_reset(holds_);
-        return free;
-    }
-
-    std::vector<long long> from_walk(const QString& firm, bool rooms, const date& first, int nights, const date& today, int hour)
-    {
-        const reading r(db_);
-        std::vector<long long> free = capacity(firm, rooms, first, nights);
-        bind(walk_, firm, first, nights);
-        long long night = -1, q = 0, g = 0, n = 0;
-        std::string guest;
-        auto close = [&] {
-            if (night >= 0)
-                free[size_t(night - first.jdn())] -= n + std::max(q, g);
-            q = g = n = 0;
-        };
-        while (sqlite3_step(walk_) == SQLITE_ROW) {
-            const long long d = sqlite3_column_int64(walk_, 0);
-            const char* gr = reinterpret_cast<const char*>(sqlite3_column_text(walk_, 1));
-            if (d != night || guest != gr) {
-                close();
-                night = d;
-                guest = gr;
-            }
-            const long long beds = sqlite3_column_int64(walk_, 6);
-            if (sqlite3_column_text(walk_, 2)[0] == '0') {
-                const long long qd = sqlite3_column_int64(walk_, 4), qh = sqlite3_column_int64(walk_, 5);
-                const long long release = d - qd;
-                if ((qd != 0 || qh != 0) && (release < today.jdn() || (release == today.jdn() && qh <= hour)))
-                    continue;
-                q += beds;
-            } else if (sqlite3_column_text(walk_, 3)[0] == 'N') {
-                n += beds;
-            } else {
-                g += beds;
-            }
-        }
-        close();
-        sqlite3_reset(walk_);
-        return free;
-    }
-
-private:
-    // One read transaction over a plan's statements.
-    struct reading {
-        sqlite3* db;
-        explicit reading(sqlite3* d) : db(d) { sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr); }
-        ~reading() { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); }
-        reading(const reading&) = delete;
-        reading& operator=(const reading&) = delete;
-    };
-    sqlite3_stmt* prepare(const char* sql)
-    {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
-            qFatal("raw plan: %s", sqlite3_errmsg(db_));
-        return st;
-    }
-    void bind(sqlite3_stmt* st, const QString& firm, const date& first, int nights)
-    {
-        sqlite3_bind_text(st, 1, "001", 3, SQLITE_STATIC);
-        const QByteArray f = firm.toUtf8();
-        sqlite3_bind_text(st, 2, f.constData(), int(f.size()), SQLITE_TRANSIENT);
-        if (sqlite3_bind_parameter_count(st) >= 4) {
-            sqlite3_bind_int64(st, 3, first.jdn());
-            sqlite3_bind_int64(st, 4, first.jdn() + nights - 1);
-        }
-    }
-    // Rooms (or beds) valid on each night, none on a closed night; in thousandths.
-    std::vector<long long> capacity(const QString& firm, bool rooms, const date& first, int nights)
-    {
-        std::vector<long long> cap(size_t(nights), 0);
-        for (const bench::kept_room_groups::group& g : groups_->of("001", firm.toUtf8())) {
-            const long long add = (rooms ? g.rooms : g.beds) * 1000;
-            for (int k = 0; k < nights; ++k) {
-                const long long d = first.jdn() + k;
-                if ((g.from == 0 || g.from <= d) && (g.to == 0 || d <= g.to))
-                    cap[size_t(k)] += add;
-            }
-        }
-        bind(closed_, firm, first, nights);
-        while (sqlite3_step(closed_) == SQLITE_ROW) {
-            const long long from = sqlite3_column_int64(closed_, 0), to = sqlite3_column_int64(closed_, 1);
-            for (int k = 0; k < nights; ++k) {
-                const long long d = first.jdn() + k;
-                if (from <= d && (to == 0 || d <= to))
-                    cap[size_t(k)] = 0;
-            }
-        }
-        sqlite3_reset(closed_);
-        return cap;
-    }
-
-    sqlite3* db_ = nullptr;
-    sqlite3_stmt *rooms_ = nullptr, *closed_ = nullptr, *totals_ = nullptr, *allot_ = nullptr, *holds_ = nullptr, *walk_ = nullptr;
-    // the house's room groups, kept between calls as the engine keeps them
-    std::unique_ptr<bench::kept_room_groups> groups_;
-};
+// The rounds of a case: fewer for the long windows.
+int rounds_of(int nights) { return nights > 100 ? 9 : 25; }
 
 // What the totals' triggers add to a save: the same inserts of day rows (each save its own
 // transaction) into s_reser_d and into a twin table with the same columns and indexes but
-// no triggers, interleaved; the medians of the rounds' ratios. A save through the layer does
-// more around the same writes, so its share of the triggers is smaller.
+// no triggers, interleaved, on one connection of the raw kit; the medians of the rounds'
+// ratios. A save through the layer does more around the same writes, so its share of the
+// triggers is smaller.
 void trigger_cost(const QString& file)
 {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-        qFatal("cannot open %s", qPrintable(file));
+    bench::raw_writer writer(file);
+    sqlite3* const db = writer.handle();
     auto exec = [&](const std::string& sql) {
         char* err = nullptr;
         if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK)
@@ -496,7 +277,6 @@ void trigger_cost(const QString& file)
         std::printf("save of %d day rows: with the totals %.2f ms, without %.2f ms, ratio %.2f\n", rows, median(with),
                     median(without), median(ratio));
     }
-    sqlite3_close(db);
 }
 
 QString rt_columns()
@@ -537,8 +317,8 @@ int main(int argc, char** argv)
 
     db::session& s = h.session();
     f_freebeds fb(s, &h.config(QStringLiteral("a_year")));
-    floor_reader floor(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")));
-    raw_counts raw(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")));
+    bench::day_rows_floor floor(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")));
+    bench::calculate_floor raw(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")));
     bench::other_desk desk(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")));
     const QString count_fields = QStringLiteral("regdate, guest_r, quota, reduce_q, qdays, qhours, beds");
     const QString type_fields = QStringLiteral("regdate, guest_r, quota, reduce_q, qdays, qhours, ") + rt_columns();
@@ -598,12 +378,13 @@ int main(int argc, char** argv)
                 const bool rooms = house == u"002";
                 const date today = xbase::date::from_qdate(os::clock::now().date());
                 const int hour = os::clock::now().time().hour();
+                const QByteArray firm_key = house.toUtf8();
                 fb.calculate();
                 std::vector<long long> mine;
                 for (const auto& v : fb.o_free_array)
                     mine.push_back(engines_units(f_freebeds::figure(v)));
-                if (raw.from_totals(house, rooms, window, c.nights, today, hour) != mine
-                    || raw.from_walk(house, rooms, window, c.nights, today, hour) != mine) {
+                if (raw.from_totals(firm_key, rooms, window.jdn(), c.nights, today.jdn(), hour) != mine
+                    || raw.from_walk(firm_key, rooms, window.jdn(), c.nights, today.jdn(), hour) != mine) {
                     std::printf("%s %s: the raw plans' answer differs from the engine's\n", label, c.name);
                     return 1;
                 }
@@ -614,7 +395,7 @@ int main(int argc, char** argv)
                 for (const bool cold : {true, false}) {
                     std::vector<double> te, tt, tw, rt, rw;
                     long long sink = 0;
-                    for (int round = 0; round < floor_reader::runs(c.nights); ++round) {
+                    for (int round = 0; round < rounds_of(c.nights); ++round) {
                         if (cold)
                             desk.commit();
                         // the one first that went last in the round before
@@ -626,10 +407,10 @@ int main(int argc, char** argv)
                         if (round % 2 == 0)
                             engine_side();
                         auto t0 = std::chrono::steady_clock::now();
-                        sink += raw.from_totals(house, rooms, window, c.nights, today, hour)[0];
+                        sink += raw.from_totals(firm_key, rooms, window.jdn(), c.nights, today.jdn(), hour)[0];
                         tt.push_back(ms_since(t0));
                         t0 = std::chrono::steady_clock::now();
-                        sink += raw.from_walk(house, rooms, window, c.nights, today, hour)[0];
+                        sink += raw.from_walk(firm_key, rooms, window.jdn(), c.nights, today.jdn(), hour)[0];
                         tw.push_back(ms_since(t0));
                         if (round % 2 == 1)
                             engine_side();
@@ -651,12 +432,12 @@ int main(int argc, char** argv)
             }
             // cold, as calculate: another desk's commit before each call drops the kept counts
             std::vector<double> cold_calls;
-            for (int i = 0; i < floor_reader::runs(c.nights); ++i) {
+            for (int i = 0; i < rounds_of(c.nights); ++i) {
                 desk.commit();
                 cold_calls.push_back(bench::ms([&] { (fb.*c.method)(); }));
             }
             const double engine = median(cold_calls);
-            const double warm = median_ms(floor_reader::runs(c.nights), [&] { (fb.*c.method)(); });
+            const double warm = median_ms(rounds_of(c.nights), [&] { (fb.*c.method)(); });
             long long rows = 0;
             if (c.nights == 1) {
                 const double q = median_ms(25, [&] {
@@ -673,7 +454,7 @@ int main(int argc, char** argv)
                 db::cursor& days = s.at(QStringLiteral("s_reser_d"));
                 const int f_regdate = days.field_index(QStringLiteral("regdate"));
                 const date last = window.add_days(c.nights - 1);
-                const double scan = median_ms(floor_reader::runs(c.nights), [&] {
+                const double scan = median_ms(rounds_of(c.nights), [&] {
                     days.set_order(QStringLiteral("regdate"));
                     for (bool on = days.seek(h.org() + house + xbase::dtos(window)); on && !days.eof(); on = days.skip())
                         if (days.get_date(f_regdate) > last)
@@ -681,7 +462,9 @@ int main(int argc, char** argv)
                 });
                 std::printf("%s cursor walk 367 (layer only): %.2f ms\n", label, scan);
             }
-            const double least = floor.run(h.org(), house, window, c.nights, *c.fields, rows);
+            floor.select(c.fields->toUtf8());
+            const QByteArray o = h.org().toUtf8(), f = house.toUtf8();
+            const double least = median_ms(rounds_of(c.nights), [&] { floor.read(o, f, window.jdn(), c.nights, rows); });
             const double ratio = engine / std::max(least, 0.001);
             std::printf("%s %s cold: engine %.2f ms, floor %.2f ms, ratio %.2f (%s, %lld day rows)\n", label, c.name, engine, least,
                         ratio, house == u"002" ? "400 rooms" : "150 beds", day_rows);

@@ -37,42 +37,10 @@ unsigned long long hash_of(const written_rows::row& r)
 }  // namespace
 
 import_floor::import_floor(const QString& hqvar, const QString& hqshared, const QStringList& template_rooms)
+    : files_({{"hqvar", hqvar}, {"hqshared", hqshared}}), db_(files_.joint())
 {
-    if (sqlite3_open_v2(hqvar.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-        qFatal("import floor: %s", sqlite3_errmsg(db_));
-    sqlite3_busy_timeout(db_, 10000);
-    exec(("ATTACH DATABASE '" + hqshared.toUtf8() + "' AS hqshared").constData());
-    // the table layer's settings of the files it writes
-    for (const char* schema : {"main", "hqshared"})
-        exec((QByteArray("PRAGMA ") + schema + ".journal_mode = DELETE; PRAGMA " + schema + ".synchronous = FULL; PRAGMA " + schema +
-              ".cache_size = -16384")
-                 .constData());
     for (const QString& r : template_rooms)
         rooms_.push_back(r.leftJustified(9, u' ').toUtf8());
-}
-
-import_floor::~import_floor()
-{
-    for (auto& [sql, st] : statements_)
-        sqlite3_finalize(st);
-    sqlite3_close(db_);
-}
-
-void import_floor::exec(const char* sql)
-{
-    char* err = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK)
-        qFatal("import floor: %s: %s", sql, err ? err : "?");
-}
-
-sqlite3_stmt* import_floor::statement(const QByteArray& sql)
-{
-    sqlite3_stmt*& st = statements_[sql];
-    if (!st && sqlite3_prepare_v3(db_, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
-        qFatal("import floor: %s: %s", sqlite3_errmsg(db_), sql.constData());
-    sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
-    return st;
 }
 
 // The table as this connection names it: hqvar is its main file, hqshared attached.
@@ -101,7 +69,7 @@ import_floor::answer import_floor::answer_of(const booking_writes& w)
 // `departure`.
 QByteArray import_floor::free_room(const written_rows::cell& arrival, const written_rows::cell& departure)
 {
-    sqlite3_stmt* st = statement(
+    sqlite3_stmt* st = db_.statement(
         "SELECT 1 FROM s_reser_hq hq JOIN s_reser_p p ON p._del = 0 AND p.org = hq.org AND p.firm = hq.firm AND p.ident = hq.ident "
         "AND p.position = hq.position WHERE hq._del = 0 AND hq.org = '001' AND hq.firm = '001' AND hq.room = ? "
         "AND p.arrival < ? AND p.departure > ? LIMIT 1");
@@ -119,19 +87,26 @@ QByteArray import_floor::free_room(const written_rows::cell& arrival, const writ
     return {};
 }
 
+// On the joint connection, in one deferred transaction: each file locked by its first write.
 import_floor::answer import_floor::write(const booking_lookups& l, const booking_writes& w)
 {
     answer a;
-    exec("BEGIN");
+    files_.write({"hqvar", "hqshared"}, [&] { a = looked_up_and_written(l, w); });
+    return a;
+}
+
+import_floor::answer import_floor::looked_up_and_written(const booking_lookups& l, const booking_writes& w)
+{
+    answer a;
     // the booker in the guest file's e-mail index
-    sqlite3_stmt* mail = statement("SELECT guest FROM hqshared.s_guest WHERE _del = 0 AND org = '001' AND firm = '001' AND _k_email_1 = ? "
+    sqlite3_stmt* mail = db_.statement("SELECT guest FROM hqshared.s_guest WHERE _del = 0 AND org = '001' AND firm = '001' AND _k_email_1 = ? "
                                    "ORDER BY _recno LIMIT 1");
     const QByteArray key = l.mail.leftJustified(60, ' ');
     sqlite3_bind_text(mail, 1, key.constData(), int(key.size()), SQLITE_STATIC);
     a.guest_found = sqlite3_step(mail) == SQLITE_ROW;
     sqlite3_reset(mail);
     // the allotment's day rows of the stay
-    sqlite3_stmt* days = statement("SELECT _recno, quota_0, quota_1 FROM s_quota_d WHERE _del = 0 AND org = '001' AND firm = '001' "
+    sqlite3_stmt* days = db_.statement("SELECT _recno, quota_0, quota_1 FROM s_quota_d WHERE _del = 0 AND org = '001' AND firm = '001' "
                                    "AND ident = 'QA               ' AND regdate >= ? AND regdate < ?");
     sqlite3_bind_int64(days, 1, l.first_night);
     sqlite3_bind_int64(days, 2, l.first_night + l.nights);
@@ -149,10 +124,10 @@ import_floor::answer import_floor::write(const booking_lookups& l, const booking
             continue;
         const written_rows::table& t = *c.t;
         for (const auto& [id, r] : c.removed) {
-            sqlite3_stmt* st = statement("DELETE FROM " + qualified(t) + " WHERE rowid = ?");
+            sqlite3_stmt* st = db_.statement("DELETE FROM " + qualified(t) + " WHERE rowid = ?");
             sqlite3_bind_int64(st, 1, id);
             if (sqlite3_step(st) != SQLITE_DONE)
-                qFatal("import floor: %s", sqlite3_errmsg(db_));
+                qFatal("import floor: %s", sqlite3_errmsg(db_.handle()));
         }
         for (const written_rows::change& ch : c.changed) {
             QByteArray sql = "UPDATE " + qualified(t) + " SET ";
@@ -164,12 +139,12 @@ import_floor::answer import_floor::write(const booking_lookups& l, const booking
                 }
             if (cols.empty())
                 continue;
-            sqlite3_stmt* st = statement(sql + " WHERE rowid = ?");
+            sqlite3_stmt* st = db_.statement(sql + " WHERE rowid = ?");
             for (size_t k = 0; k < cols.size(); ++k)
                 written_rows::bind(st, int(k + 1), ch.now[cols[k]]);
             sqlite3_bind_int64(st, int(cols.size() + 1), ch.id);
             if (sqlite3_step(st) != SQLITE_DONE)
-                qFatal("import floor: %s", sqlite3_errmsg(db_));
+                qFatal("import floor: %s", sqlite3_errmsg(db_.handle()));
         }
         if (c.added.empty())
             continue;
@@ -181,15 +156,14 @@ import_floor::answer import_floor::write(const booking_lookups& l, const booking
             sql += ", ?";
         sql += ')';
         for (const auto& [id, r] : c.added) {
-            sqlite3_stmt* st = statement(sql);
+            sqlite3_stmt* st = db_.statement(sql);
             sqlite3_bind_int64(st, 1, id);
             for (size_t k = 0; k < r.size(); ++k)
                 written_rows::bind(st, int(k + 2), r[k]);
             if (sqlite3_step(st) != SQLITE_DONE)
-                qFatal("import floor: %s", sqlite3_errmsg(db_));
+                qFatal("import floor: %s", sqlite3_errmsg(db_.handle()));
         }
     }
-    exec("COMMIT");
     return a;
 }
 

@@ -4,10 +4,10 @@
 // booker's e-mail in the guest file's e-mail index, the allotment's three day rows and, with
 // the allocation, the room free test over the template's rooms in their order.
 //
-// The floor's connection has hqvar as its main file and hqshared attached under that name
-// (the names bench::written_rows gives them), with the table layer's journal mode, sync and
-// page cache; its transactions begin deferred, so that only the files a booking writes are
-// locked and synced.
+// The floor's connection is the raw kit's joint connection of the two files: hqvar its main
+// file and hqshared attached under that name (the names bench::written_rows gives them), with
+// the table layer's journal mode, sync and page cache; its transactions begin deferred, so
+// that only the files a booking writes are locked and synced.
 #pragma once
 
 #include <sqlite3.h>
@@ -35,7 +35,6 @@ struct booking_lookups {
 class import_floor {
 public:
     import_floor(const QString& hqvar, const QString& hqshared, const QStringList& template_rooms);
-    ~import_floor();
     import_floor(const import_floor&) = delete;
     import_floor& operator=(const import_floor&) = delete;
 
@@ -53,13 +52,12 @@ public:
     static bench::written_rows::cell added(const booking_writes& w, const char* table, const char* column);
 
 private:
-    sqlite3_stmt* statement(const QByteArray& sql);
+    answer looked_up_and_written(const booking_lookups& l, const booking_writes& w);
     static QByteArray qualified(const bench::written_rows::table& t);
-    void exec(const char* sql);
     QByteArray free_room(const bench::written_rows::cell& arrival, const bench::written_rows::cell& departure);
 
-    sqlite3* db_ = nullptr;
-    std::map<QByteArray, sqlite3_stmt*> statements_;
+    bench::raw_files files_;
+    bench::raw_writer& db_;   // the joint connection
     std::vector<QByteArray> rooms_;   // the template's rooms, padded as stored
 };
 

@@ -49,15 +49,14 @@ QString t(const char* s) { return QString::fromLatin1(s); }
 QString house_of(int n) { return QStringLiteral("%1").arg(n + 1, 3, 10, QLatin1Char('0')); }
 QString code_of(int n) { return QStringLiteral("A%1").arg(n, 7, 10, QLatin1Char('0')); }
 
-// Written by the sqlite3 C API in one transaction: a million and a half rows through the
-// fixture's buffers would take minutes and gigabytes before the first round.
+// Written by the sqlite3 C API on a writer of the raw kit in one transaction: a million and a
+// half rows through the fixture's buffers would take minutes and gigabytes before the first
+// round.
 void fill(house_fixture& h)
 {
     h.house();
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(h.installation()->database_file(t("hqvar")).toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
-        != SQLITE_OK)
-        qFatal("fill: %s", sqlite3_errmsg(db));
+    bench::raw_writer writer(h.installation()->database_file(t("hqvar")));
+    sqlite3* const db = writer.handle();
     sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     sqlite3_stmt* add = nullptr;
     if (sqlite3_prepare_v2(db,
@@ -89,7 +88,6 @@ void fill(house_fixture& h)
     sqlite3_finalize(add);
     if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         qFatal("fill: %s", sqlite3_errmsg(db));
-    sqlite3_close(db);
 }
 
 struct lookup {

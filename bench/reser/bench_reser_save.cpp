@@ -28,6 +28,7 @@
 
 #include <QCoreApplication>
 
+#include "bench_raw.h"
 #include "bench_timing.h"
 #include "save_floor.h"
 #include "engines/common/buffer_guard.h"
@@ -59,69 +60,28 @@ const date first_night = ymd(2030, 1, 1);
 const date stay_arrival = ymd(2030, 6, 10);
 const int rounds = 31;
 
-class raw {
-public:
-    explicit raw(const db::installation& inst)
-    {
-        if (sqlite3_open_v2(inst.database_file(QStringLiteral("hqvar")).toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr))
-            qFatal("cannot open hqvar");
-        exec("PRAGMA synchronous = FULL");
-        exec("ATTACH DATABASE '" + inst.database_file(QStringLiteral("hqshared")).toStdString() + "' AS shared");
-        exec("PRAGMA shared.synchronous = FULL");
-    }
-    ~raw()
-    {
-        for (auto* s : stmts_)
-            sqlite3_finalize(s);
-        sqlite3_close(db_);
-    }
-    void exec(const std::string& sql)
-    {
-        char* err = nullptr;
-        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK)
-            qFatal("raw: %s (%s)", err, sql.c_str());
-    }
-    sqlite3_stmt* prepare(const std::string& sql)
-    {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
-            qFatal("raw: %s: %s", sql.c_str(), sqlite3_errmsg(db_));
-        stmts_.push_back(s);
-        return s;
-    }
-    static void run(sqlite3_stmt* s)
-    {
-        if (sqlite3_step(s) != SQLITE_DONE)
-            qFatal("raw: %s", sqlite3_errmsg(sqlite3_db_handle(s)));
-        sqlite3_reset(s);
-    }
-
-private:
-    sqlite3* db_ = nullptr;
-    std::vector<sqlite3_stmt*> stmts_;
-};
-
 std::string pad(const std::string& s, size_t w) { return (s + std::string(w, ' ')).substr(0, w); }
 std::string padl(const std::string& s, size_t w) { return s.size() >= w ? s : std::string(w - s.size(), ' ') + s; }
 void text(sqlite3_stmt* s, int i, const std::string& t) { sqlite3_bind_text(s, i, t.c_str(), int(t.size()), SQLITE_TRANSIENT); }
 long long seconds(const date& d, int hour) { return xbase::datetime::from_parts(d, hour).seconds(); }
 
-// The house's rooms, guests, reservations, paths and day rows, in one transaction.
-void build(raw& r)
+// The house's rooms, guests, reservations, paths and day rows, in one transaction on the raw
+// kit's joint connection of hqvar and hqshared.
+void build(bench::raw_writer& r)
 {
     r.exec("BEGIN IMMEDIATE");
     sqlite3_stmt* room = r.prepare("INSERT INTO s_room (org, firm, room, bed, rt) VALUES ('001', '001', ?, ?, 1)");
     for (int i = 1; i <= 300; ++i) {
         text(room, 1, pad("R" + std::to_string(100 + i), 9));
         sqlite3_bind_int64(room, 2, i <= 200 ? 7 : 6);
-        raw::run(room);
+        bench::run(room);
     }
-    sqlite3_stmt* guest = r.prepare("INSERT INTO shared.s_guest (org, firm, guest, guestcode, name1, match1) VALUES ('001', '001', ?, 'GC', ?, ?)");
+    sqlite3_stmt* guest = r.prepare("INSERT INTO hqshared.s_guest (org, firm, guest, guestcode, name1, match1) VALUES ('001', '001', ?, 'GC', ?, ?)");
     for (int i = 1; i <= 50000; ++i) {
         text(guest, 1, padl(std::to_string(i), 10));
         text(guest, 2, pad("Guest " + std::to_string(i), 40));
         text(guest, 3, pad("GUEST " + std::to_string(i), 60));
-        raw::run(guest);
+        bench::run(guest);
     }
     sqlite3_stmt* head = r.prepare(
         "INSERT INTO s_reser (org, firm, ident, reg, guest_r, guest_g, guest_i, match1, regcode, store, quota, reduce_q, "
@@ -138,13 +98,13 @@ void build(raw& r)
         const date a = first_night.add_days(i % 600);
         text(head, 1, ident), text(head, 2, reg), text(head, 3, g), text(head, 4, pad("GUEST " + std::to_string(1 + i % 50000), 60));
         sqlite3_bind_int64(head, 5, seconds(a, 14)), sqlite3_bind_int64(head, 6, seconds(a.add_days(3), 10));
-        raw::run(head);
+        bench::run(head);
         text(path, 1, ident);
         sqlite3_bind_int64(path, 2, seconds(a, 14)), sqlite3_bind_int64(path, 3, seconds(a.add_days(3), 10));
-        raw::run(path);
+        bench::run(path);
         for (int n = 0; n < 3; ++n) {
             text(day, 1, ident), sqlite3_bind_int64(day, 2, a.add_days(n).jdn()), text(day, 3, g), text(day, 4, reg);
-            raw::run(day);
+            bench::run(day);
         }
     }
     r.exec("COMMIT");
@@ -223,8 +183,12 @@ int main(int argc, char** argv)
     type[1] = u'Y', type[5] = u'Y', type[40] = u'Y';
     h.code(QStringLiteral("regcode"), QStringLiteral("01"), type);
     auto t0 = std::chrono::steady_clock::now();
-    raw r(*h.session().inst_ptr());
-    build(r);
+    {
+        const db::installation& inst = *h.session().inst_ptr();
+        bench::raw_files files({{"hqvar", inst.database_file(QStringLiteral("hqvar"))},
+                                {"hqshared", inst.database_file(QStringLiteral("hqshared"))}});
+        build(files.joint());
+    }
     std::printf("data: 300 rooms, 50,000 guests, 100,000 reservations, 300,000 day rows in %.1f s\n",
                 bench::ms_since(t0) / 1000);
 

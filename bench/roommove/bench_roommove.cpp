@@ -31,7 +31,7 @@
 // status) with the plan's refills. Each round's changes are reverted outside the timing.
 //
 // The score: m_optimize::score over 2,000 bed rows of 31 days against a plain loop over
-// the same cells.
+// the same cells' texts and colours (score_floor.cpp), the figures compared first.
 //
 // HQ_BENCH_PART=move or =optimiser runs that part alone (for a profiler).
 //
@@ -49,6 +49,7 @@
 #include "bench_timing.h"
 #include "move_floor.h"
 #include "optimiser_floor.h"
+#include "score_floor.h"
 #include "engines/availability/room_booking_check.h"
 #include "engines/common/reservation_context.h"
 #include "engines/reservation/f_hq.h"
@@ -300,6 +301,18 @@ void bench_optimiser()
     std::vector<const engines::availability::room_matrix::row*> view;
     for (const auto& r : rows)
         view.push_back(&r);
+    // The floor's cells: each bed row's texts and colours, as a plain program would hold them.
+    std::vector<bench::roommove::bed_row> cells(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t d = 0; d < 31; ++d)
+            cells[r][d] = {rows[r].days[d].day, rows[r].days[d].bgcolor};
+    std::vector<const bench::roommove::bed_row*> cell_view;
+    for (const auto& r : cells)
+        cell_view.push_back(&r);
+    const plan::m_optimize::figures by_code = plan::m_optimize::score(view, 31);
+    bench::expect_same("score", bench::roommove::score_answer(by_code.occupied, by_code.fill, by_code.runs,
+                                                              QByteArray::fromStdString(by_code.score.rescale(3).to_string())),
+                       bench::roommove::score_answer(bench::roommove::score(cell_view, 31, plan::m_optimize::fill_colour)));
     volatile long long sink = 0;
     auto est = [&] {
         for (int k = 0; k < 20; ++k)
@@ -307,26 +320,8 @@ void bench_optimiser()
     };
     auto plain = [&] {
         for (int k = 0; k < 20; ++k) {
-            long long runs[32] = {}, occupied = 0, fill = 0;
-            for (const auto* r : view) {
-                long long run = 0;
-                for (size_t d = 0; d < 31; ++d) {
-                    if (!r->days[d].day.isEmpty()) {
-                        (r->days[d].bgcolor == plan::m_optimize::fill_colour ? fill : occupied) += 1;
-                        if (run)
-                            ++runs[run];
-                        run = 0;
-                    } else {
-                        ++run;
-                    }
-                }
-                if (run)
-                    ++runs[run];
-            }
-            long long sum = 0;
-            for (long long i = 1; i <= 31; ++i)
-                sum += i * i * i * runs[i];
-            sink = sink + occupied + fill + (decimal(sum) / decimal(1000)).to_int();
+            const bench::roommove::score_figures f = bench::roommove::score(cell_view, 31, plan::m_optimize::fill_colour);
+            sink = sink + f.occupied + f.fill + f.sum / 1000;
         }
     };
     est();

@@ -1,7 +1,7 @@
 // bench_roomgrid: the rooms page's grid on the house of bench_roomres.
 //
 // fillgrid (the allocation engine under the grid's rules) of a 14-night path against the
-// raw reads of bench_roomres's floor, with no pending row and with 5,000 pending room
+// raw reads of bench_roomres's floor (window_floor.cpp), with no pending row and with 5,000 pending room
 // bookings in the form's buffer (100 of them of the reservation's second path, which the
 // grid counts); a click (book and its writetable, then the release); 200 bookbed in one
 // room against its raw plan (bookbed_floor.cpp: the room type's rule read once, the work row,
@@ -26,6 +26,7 @@
 #include "platform/db/installation.h"
 #include "platform/os/clock.h"
 #include "roomres_house.h"
+#include "window_floor.h"
 
 using namespace roomres_bench;
 
@@ -173,7 +174,8 @@ int main(int argc, char** argv)
     };
     on_path();
     db::installation inst(h.root(), house_fixture::schema());
-    floor_reader floor(inst.database_file(QStringLiteral("hqvar")));
+    bench::window_floor floor(inst.database_file(QStringLiteral("hqvar")), stay_arrival.jdn(),
+                              stay_arrival.add_days(stay_nights - 1).jdn());
     const QByteArray org = h.org().toUtf8(), firm = h.firm().toUtf8();
 
     auto fill_case = [&](const char* name) {

@@ -2,8 +2,9 @@
 //
 // A house of 300 rooms and 2,000 beds with 300,000 day rows over two years (paths of 7
 // nights, each with one room booking in one of the first 200 rooms). The engine case is book_init for one path; its
-// floor reads, through the sqlite3 C API on the same file, the rooms once and the window's
-// day rows joined with their room bookings. Rounds interleave engine and floor; the
+// floor (window_floor.cpp) reads, on the raw kit's connection to the same file, the rooms once
+// and the window's day rows joined with their room bookings, in one read transaction. Rounds
+// interleave engine and floor; the
 // median of the per-round ratios is printed.
 //
 // Then the allocation commands on the same house, with the SQL statements each runs: a new
@@ -12,8 +13,6 @@
 //
 // Output:  <case>: engine <ms> ms, floor <ms> ms, ratio <r>
 //          <case>: <ms> ms, <n> statements
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -45,6 +44,7 @@ using xbase::decimal;
 using xbase::value;
 
 #include "roomres_house.h"
+#include "window_floor.h"
 
 using namespace roomres_bench;
 
@@ -75,7 +75,8 @@ int main(int argc, char** argv)
     h.session().at(QStringLiteral("s_reser")).seek(key);
     h.session().at(QStringLiteral("s_reser_p")).seek(key + QStringLiteral("  1"));
     db::installation inst(h.root(), house_fixture::schema());
-    floor_reader floor(inst.database_file(QStringLiteral("hqvar")));
+    bench::window_floor floor(inst.database_file(QStringLiteral("hqvar")), stay_arrival.jdn(),
+                              stay_arrival.add_days(stay_nights - 1).jdn());
     const QByteArray org = h.org().toUtf8(), firm = h.firm().toUtf8();
     rr.book_init();
     floor.run(org, firm);

@@ -1,11 +1,8 @@
 // The house of the room allocation benchmarks: 300 rooms and 2,000 beds with 300,000 day
 // rows over two years (paths of 7 nights, each with one room booking in one of the first
-// 200 rooms), the reservations B1 (60 guests) and B2 (120) over 14 nights, and the floor:
-// the rooms once and the window's day rows joined with their room bookings, read through
-// the sqlite3 C API on the same file.
+// 200 rooms) and the reservations B1 (60 guests) and B2 (120) over 14 nights. The floor of
+// the window's reads is window_floor.cpp.
 #pragma once
-
-#include <sqlite3.h>
 
 #include <chrono>
 #include <random>
@@ -92,57 +89,5 @@ inline void build(house_fixture& h)
     h.insert(QStringLiteral("s_roompa"), {{QStringLiteral("descript"), QStringLiteral("GROUP")},
                                           {QStringLiteral("do1"), true}, {QStringLiteral("do2"), true}});
 }
-
-// The rooms once, the window's day rows with their room bookings.
-class floor_reader {
-public:
-    explicit floor_reader(const QString& file)
-    {
-        if (sqlite3_open_v2(file.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-            qFatal("cannot open %s", qPrintable(file));
-        prepare(rooms_, "SELECT building, floor, corridor, room, bed, sparebed, rtype, supply, sanitary, descript, bgcolor, "
-                        "dfrom, dto FROM s_room WHERE _del = 0 AND org = ?1 AND firm = ?2 ORDER BY room");
-        prepare(days_, "SELECT d.regdate, d.guest_r, d.quota, d.qdays, d.qhours, d.reduce_q, d.ident, d.position, d.match1, "
-                       "d.reg, h.room, h.beds, h.bfill, h.info, h.sex, h.mix FROM s_reser_d d JOIN s_reser_hq h "
-                       "ON h._del = 0 AND h.org = d.org AND h.firm = d.firm AND h.ident = d.ident AND h.position = d.position "
-                       "WHERE d._del = 0 AND d.org = ?1 AND d.firm = ?2 AND d.regdate >= ?3 AND d.regdate <= ?4 "
-                       "ORDER BY d.regdate, d.guest_r, d.quota, d.ident, d.position");
-    }
-    ~floor_reader()
-    {
-        sqlite3_finalize(rooms_);
-        sqlite3_finalize(days_);
-        sqlite3_close(db_);
-    }
-    long long run(const QByteArray& org, const QByteArray& firm)
-    {
-        long long sum = 0;
-        sqlite3_reset(rooms_);
-        sqlite3_bind_text(rooms_, 1, org.constData(), int(org.size()), SQLITE_STATIC);
-        sqlite3_bind_text(rooms_, 2, firm.constData(), int(firm.size()), SQLITE_STATIC);
-        while (sqlite3_step(rooms_) == SQLITE_ROW)
-            for (int c = 0; c < 13; ++c)
-                sum += sqlite3_column_bytes(rooms_, c);
-        sqlite3_reset(days_);
-        sqlite3_bind_text(days_, 1, org.constData(), int(org.size()), SQLITE_STATIC);
-        sqlite3_bind_text(days_, 2, firm.constData(), int(firm.size()), SQLITE_STATIC);
-        sqlite3_bind_int64(days_, 3, stay_arrival.jdn());
-        sqlite3_bind_int64(days_, 4, stay_arrival.add_days(stay_nights - 1).jdn());
-        while (sqlite3_step(days_) == SQLITE_ROW)
-            for (int c = 0; c < 16; ++c)
-                sum += sqlite3_column_bytes(days_, c);
-        return sum;
-    }
-
-private:
-    void prepare(sqlite3_stmt*& st, const char* sql)
-    {
-        if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK)
-            qFatal("floor: %s", sqlite3_errmsg(db_));
-    }
-    sqlite3* db_ = nullptr;
-    sqlite3_stmt* rooms_ = nullptr;
-    sqlite3_stmt* days_ = nullptr;
-};
 
 }  // namespace roomres_bench

@@ -139,12 +139,8 @@ int child_empty()
 // The digest of a file's schema text, for bench_start_fair.
 QByteArray schema_digest(const QString& file)
 {
-    sqlite3* db = nullptr;
-    QByteArray d;
-    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
-        d = bench::schema_digest(db, "main");
-    sqlite3_close(db);
-    return d;
+    const bench::raw_db db(file);
+    return bench::schema_digest(db.handle(), "main");
 }
 
 struct run {

@@ -1,7 +1,8 @@
 // bench_start_fair: bench_start's fair floor, the start's same work by the shortest plan, in a
 // program linked with Qt Widgets and SQLite alone. It opens the installation's three data files
-// on one raw SQLite connection (the first attached to the other two, as a session holds them),
-// checks that each file's schema is the one it expects by one read of the file's schema text
+// on one connection of the raw kit (the first, with the other two attached, each set up as the
+// layer sets up its files, as a session holds them), checks that each file's schema is the
+// one it expects by one read of the file's schema text
 // (hashed and compared with the digest the parent wrote: the read parses the file's schema, as
 // any first statement must), reads the rows the sign-on form shows (its four texts and the
 // first user in code order), and shows a main window and over it a dialog with the sign-on
@@ -27,6 +28,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "bench_raw.h"
 #include "bench_timing.h"
 #include "schema_digest_floor.h"
 #include "widget_texts_floor.h"
@@ -64,20 +66,11 @@ int main(int argc, char* argv[])
     const QList<QByteArray> lines = digests.readAll().trimmed().split('\n');
     if (lines.size() != 3)
         return 2;
-    sqlite3* db = nullptr;
     static const char* const names[3] = {"main", "var", "shared"};
-    for (int i = 0; i < 3; ++i) {
-        const QList<QByteArray> parts = lines[i].split(' ');
-        const QByteArray path = parts.value(0);
-        if (i == 0) {
-            if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-                return 3;
-        } else {
-            const QByteArray attach = "ATTACH '" + path + "' AS " + names[i];
-            if (sqlite3_exec(db, attach.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-                return 3;
-        }
-    }
+    bench::raw_writer conn(QString::fromLocal8Bit(lines[0].split(' ').value(0)));
+    sqlite3* const db = conn.handle();
+    for (int i = 1; i < 3; ++i)
+        conn.attach(names[i], QString::fromLocal8Bit(lines[i].split(' ').value(0)));
     for (int i = 0; i < 3; ++i)
         if (bench::schema_digest(db, names[i]) != lines[i].split(' ').value(1))
             return 4;  // not the schema this program expects
@@ -131,6 +124,5 @@ int main(int argc, char* argv[])
         std::fputs(bench::widget_texts(dlg).constData(), stdout);
     else
         std::printf("%.3f\n0\n0\n", bench::clock_ms());
-    sqlite3_close(db);
     return 0;
 }

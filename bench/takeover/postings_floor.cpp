@@ -7,6 +7,10 @@
 
 #include <sqlite3.h>
 
+#include <QString>
+
+#include "bench_raw.h"
+
 namespace bench_takeover {
 
 namespace {
@@ -34,9 +38,8 @@ std::string right(long long n, size_t width)
 
 void postings_floor(const std::string& file, int postings, int desks)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open(file.c_str(), &db);
-    sqlite3_busy_timeout(db, 5000);
+    bench::raw_writer writer(QString::fromStdString(file));
+    sqlite3* const db = writer.handle();
     sqlite3_stmt* read = prepare(db, "SELECT anumber, nnumber, nnumber2 FROM c_number WHERE field = ?");
     sqlite3_stmt* raise_journal = prepare(db, "UPDATE c_number SET nnumber2 = ? WHERE field = 'journalno '");
     sqlite3_stmt* raise_desk = prepare(db, "UPDATE c_number SET nnumber = ? WHERE field = ?");
@@ -114,13 +117,12 @@ void postings_floor(const std::string& file, int postings, int desks)
     store();
     for (sqlite3_stmt* st : {read, raise_journal, raise_desk, head, line})
         sqlite3_finalize(st);
-    sqlite3_close(db);
 }
 
 posting_tally tally(const std::string& file)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open(file.c_str(), &db);
+    bench::raw_db reader(QString::fromStdString(file));
+    sqlite3* const db = reader.handle();
     posting_tally t;
     auto one = [&](const char* sql) {
         sqlite3_stmt* st = prepare(db, sql);
@@ -132,7 +134,6 @@ posting_tally tally(const std::string& file)
     t.lines = one("SELECT count(*) FROM s_journal");
     t.last_posting = one("SELECT nnumber2 FROM c_number WHERE field = 'journalno '");
     t.receipts = one("SELECT sum(nnumber) FROM c_number WHERE field LIKE 'pos-%'");
-    sqlite3_close(db);
     return t;
 }
 

@@ -1,7 +1,8 @@
 // The floor of the postings case: the same postings written with the sqlite3 API alone into
 // the installation's hqvar file: per posting one commit that raises the journal and desk
 // counters, the heads and lines inserted by prepared statements in one commit per 256
-// postings. Nothing of the project.
+// postings, on the raw kit's writer (the layer's page cache, journal and sync). Nothing of the
+// project.
 #pragma once
 
 #include <string>

@@ -25,8 +25,8 @@ struct entry {
 
 prices_floor::prices_floor(const QString& hqvar, const QString& hqshared, const QString& hqfix) : db_(hqvar)
 {
-    db_.exec(("ATTACH DATABASE '" + hqshared.toUtf8() + "' AS shared").constData());
-    db_.exec(("ATTACH DATABASE '" + hqfix.toUtf8() + "' AS fix").constData());
+    db_.attach("shared", hqshared);
+    db_.attach("fix", hqfix);
     names_ = db_.prepare("SELECT article, artd1 FROM s_article WHERE _del = 0 AND org = '001' AND firm = '001'");
     rows_ = db_.prepare("SELECT article, pricedate, pricea, LEAD(pricedate) OVER (PARTITION BY article ORDER BY pricedate) "
                         "FROM s_pricelist WHERE _del = 0 AND org = '001' AND firm = '001' AND \"delete\" <> 'Y' "

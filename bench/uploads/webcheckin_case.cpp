@@ -1,7 +1,7 @@
 // (e) webcheckin: the web check-in document of 1,000 reservations (a path of three nights, two
 // room bookings, a bill of four lines each, 500 customers), the code's document against a raw
-// read of the same rows through the sqlite3 C API written with a plain QXmlStreamWriter.
-// Both sides must write as many reservations, paths, rooms, bills and lines.
+// read of the same rows through the sqlite3 C API written with a plain QXmlStreamWriter
+// (webcheckin_floor.cpp). Both documents are compared, element by element, before the rounds.
 #include <cstdio>
 
 #include "webcheckin_floor.h"
@@ -10,6 +10,7 @@
 #include "fixtures/recording_run.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
+#include "framework/globals.h"
 #include "engines/sync/webcheckin_upload.h"
 #include "bench_cases.h"
 
@@ -51,15 +52,13 @@ void fill(house_fixture& h)
     h.release_rows();
 }
 
-struct counts {
-    int reservations = 0, paths = 0, rooms = 0, bills = 0, lines = 0;
-    bool operator==(const counts&) const = default;
-};
-
-counts counted(const QByteArray& xml)
+// A document as an answer: a line an element, so that a difference shows where it is.
+bench::answer lines_of(const QByteArray& xml)
 {
-    return {int(xml.count("<s_reser>")), int(xml.count("<s_reser_p>")), int(xml.count("<room ")), int(xml.count("<s_jhead>")),
-            int(xml.count("<s_journal>"))};
+    bench::answer a;
+    for (const QByteArray& piece : xml.split('<'))
+        a.line(piece);
+    return a;
 }
 
 void run()
@@ -72,16 +71,16 @@ void run()
     engines::sync::webcheckin_settings set = engines::sync::webcheckin_settings::read(r.config(), s("A"));
     set.tabs = s("keys");  // the document alone: no room booking marked
     const QString condition = s("s_reser.ruser01 = \"WEB\"");
-    bench::uploads::webcheckin_floor floor(h.installation()->database_file(s("hqvar")), h.installation()->database_file(s("hqshared")));
+    bench::uploads::webcheckin_floor floor(h.installation()->database_file(s("hqvar")), h.installation()->database_file(s("hqshared")),
+                                           framework::g().inst.g_currency);
     QByteArray xml;
     const auto code = [&] { xml = engines::sync::webcheckin_reservations(r, condition, set).xml; };
     code();
-    const counts c = counted(xml), f = counted(floor.run());
-    if (!(c == f) || c.reservations != reservations) {
-        std::fprintf(stderr, "webcheckin: the floor's elements differ: %d/%d reservations, %d/%d rooms, %d/%d lines\n",
-                     c.reservations, f.reservations, c.rooms, f.rooms, c.lines, f.lines);
+    if (xml.count("<s_reser>") != reservations) {
+        std::fprintf(stderr, "webcheckin: the code's document holds %d reservations\n", int(xml.count("<s_reser>")));
         std::exit(1);
     }
+    bench::expect_same("webcheckin", lines_of(xml), lines_of(floor.run()));
     std::printf("webcheckin: one build %.0f ms, %lld bytes\n", bench::ms(code), (long long)xml.size());
     bench::compare("webcheckin: document of 1,000 reservations", code, [&] { floor.run(); }, 7, {"build", "raw read"});
 }
