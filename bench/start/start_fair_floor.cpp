@@ -54,8 +54,6 @@ QString one_text(sqlite3* db, const char* sql, const QByteArray& a, const QByteA
 
 int main(int argc, char* argv[])
 {
-    // the library set up as the table layer sets it up: no count of the memory it holds
-    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     QApplication app(argc, argv);
     if (argc < 3)
         return 2;
