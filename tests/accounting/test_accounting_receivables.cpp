@@ -281,6 +281,32 @@ private slots:
         QCOMPARE(f.s_acc_grid2->rowCount(), 2);
     }
 
+    // A credit without a due day (or a departure) comes first in the orders by those days,
+    // as its blank day sorts before every day; equal days fall back to the guest.
+    void credits_without_days_first()
+    {
+        form_desk d;
+        house(d);
+        credits(d);
+        d.h.reservation(s("R5"), s("15"), s("G2"), {{s("guest_i"), s("G2")}, {s("creditopen"), dec("5")}, {s("creditc"), s("EUR ")},
+                                                   {s("match1"), s("BROWN 2")}, {s("regcode"), s("20")}});
+        d.h.reservation(s("R6"), s("16"), s("G1"), {{s("guest_i"), s("G1")}, {s("creditopen"), dec("7")}, {s("creditc"), s("EUR ")},
+                                                   {s("creditdue"), fixtures::ymd(2030, 6, 15)}, {s("match1"), s("ADAMS 3")},
+                                                   {s("departure"), at(2030, 6, 10)}, {s("regcode"), s("20")}});
+        d.ready();
+        engines::accounting::accounting_receivables list(d.h.session());
+        list.fill(engines::accounting::accounting_receivables::mode::credit, framework::house_key(s("001"), s("001")));
+        const auto regs = [&] {
+            QStringList out;
+            for (size_t k = 0; k < list.shown().size(); ++k)
+                out << list.at(k).reg.trimmed();
+            return out;
+        };
+        QCOMPARE(regs(), (QStringList{s("15"), s("16"), s("12"), s("11"), s("14")}));
+        list.sort(engines::accounting::accounting_receivables::order::departure);
+        QCOMPARE(regs(), (QStringList{s("15"), s("16"), s("11"), s("12"), s("14")}));
+    }
+
     // Deposit mode: nothing until the search; the search lists the instalments owed by
     // reservations proper arriving from five days ago on; the second book button books each
     // marked row with its open amount, a declined one is left and the next follows; after

@@ -52,12 +52,17 @@ void accounting_receivables::guest_names(const framework::house_key& house)
     framework::house_key guest_file = f.seek_fields({house.org(), house.firm()}, db::seek_mode::exact) ? framework::house_key::of_row(f, "orgc", "firmc") : house;
     if (guest_file.blank())
         guest_file = house;
-    // a guest number as the guest file stores it
-    const auto guest_no = [this](const QString& g) { return s_.padded(s("s_guest"), s("guest"), g); };
-    std::vector<QString> numbers;
+    // a guest number as the guest file stores it (its width asked once, not for every row)
+    const int guest_w = s_.width_of(s("s_guest"), s("guest"));
+    const auto guest_no = [guest_w](const QString& g) { return xbase::padr(g, guest_w); };
+    std::vector<QString> padded;  // each row's guest number, padded once
+    padded.reserve(rows_.size());
     for (const row& r : rows_)
-        if (!r.guest.trimmed().isEmpty())
-            numbers.push_back(guest_no(r.guest));
+        padded.push_back(guest_no(r.guest));
+    std::vector<QString> numbers;
+    for (const QString& g : padded)
+        if (!g.trimmed().isEmpty())
+            numbers.push_back(g);
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
     std::map<QString, QString> names;
@@ -67,9 +72,9 @@ void accounting_receivables::guest_names(const framework::house_key& house)
                      names[guest_no(g[0].text())] = name1.isEmpty() ? g[2].text().trimmed() : name1;
                      return true;
                  });
-    for (row& r : rows_)
-        if (const auto it = names.find(guest_no(r.guest)); it != names.end())
-            r.name1 = it->second;
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (const auto it = names.find(padded[i]); it != names.end())
+            rows_[i].name1 = it->second;
 }
 
 void accounting_receivables::fill(mode m, const framework::house_key& house)
@@ -172,18 +177,18 @@ void accounting_receivables::arrange()
         if (guest_filter_.isEmpty() || xbase::padr(rows_[i].guest, guest_w) == guest_filter_)
             shown_.push_back(i);
     // The rows compare by their fields in the order's sequence, texts as their stored widths
-    // pad them.
+    // pad them, days by their numbers (an empty day first, as its blank text sorts).
     using xbase::blank_padded;
     const auto less = [this](const row& a, const row& b) {
         const auto by = [&](auto k) { return k(a) < k(b); };
         switch (order_) {
-        case order::jben_date: return by([](const row& r) { return std::tuple(ymd(r.jben_date), blank_padded(r.guest)); });
-        case order::guest: return by([](const row& r) { return std::tuple(blank_padded(r.guest), ymd(r.jben_date)); });
-        case order::name1: return by([](const row& r) { return std::tuple(blank_padded(r.name1), ymd(r.jben_date)); });
-        case order::match1: return by([](const row& r) { return std::tuple(blank_padded(r.match1), ymd(r.jben_date)); });
-        case order::match2: return by([](const row& r) { return std::tuple(blank_padded(r.match2), ymd(r.jben_date)); });
+        case order::jben_date: return by([](const row& r) { return std::tuple(r.jben_date, blank_padded(r.guest)); });
+        case order::guest: return by([](const row& r) { return std::tuple(blank_padded(r.guest), r.jben_date); });
+        case order::name1: return by([](const row& r) { return std::tuple(blank_padded(r.name1), r.jben_date); });
+        case order::match1: return by([](const row& r) { return std::tuple(blank_padded(r.match1), r.jben_date); });
+        case order::match2: return by([](const row& r) { return std::tuple(blank_padded(r.match2), r.jben_date); });
         case order::reg: return blank_padded(a.reg) < blank_padded(b.reg);
-        case order::departure: return by([](const row& r) { return std::tuple(ymd(r.jinv_date), blank_padded(r.reg)); });
+        case order::departure: return by([](const row& r) { return std::tuple(r.jinv_date, blank_padded(r.reg)); });
         case order::eamount: return a.eamount < b.eamount;
         }
         return false;

@@ -77,9 +77,9 @@ private:
     std::vector<value> memo_;
 };
 
-// The fields a page read takes: nullptr every one, else a mark per field (none marked:
-// the bookmarks alone).
-using wanted = std::vector<char>;
+// The fields a page read takes: nullptr every one, else their indexes, ascending (none: the
+// bookmarks alone). A row's values are made for these alone, not looked at field by field.
+using wanted = std::vector<int>;
 
 // A cell of a page's row: a short text of plain characters written into the cursor's
 // blocks of texts (a page of forty rows of ten texts each would allocate four hundred
@@ -103,7 +103,7 @@ row_view view_here(impl& d, const wanted* want)
         v.mark.recno = d.p->recno;
         v.mark.key = key_of_pending(d, *d.p);
         v.state = state_of(*d.p);
-        if (!want || std::find(want->begin(), want->end(), char(1)) != want->end()) {
+        if (!want || !want->empty()) {
             whole(d, *d.p);
             v.values = d.p->cur;
         }
@@ -113,15 +113,13 @@ row_view view_here(impl& d, const wanted* want)
     v.mark.recno = rn;
     v.mark.key = key_of_db(d, d.w);
     v.state = d.win.at(d.w, 1).i ? row_state::deleted : row_state::stored;
-    if (want && std::find(want->begin(), want->end(), char(1)) == want->end())
+    if (want && want->empty())
         return v;
     // The page's columns only: a field it left out (a memo) would cost a read of the row
     // for each row of the page, and a grid shows few of them (read_rest reads them).
     const int nf = d.def().field_count();
     v.values.resize(size_t(nf));  // null where the page reads no field
-    for (int f = 0; f < nf; ++f) {
-        if (want && !(*want)[size_t(f)])
-            continue;
+    const auto take = [&](int f) {
         const int c = d.layout->field_cell(d.plan, f);
         if (c >= 0 && d.win.holds(c)) {
             v.values[size_t(f)] = page_value(d, f, d.win.at(d.w, c));
@@ -129,6 +127,13 @@ row_view view_here(impl& d, const wanted* want)
             v.values[size_t(f)] = d.def().field(f).blank();
             v.unread.push_back(f);
         }
+    };
+    if (want) {
+        for (int f : *want)
+            take(f);
+    } else {
+        for (int f = 0; f < nf; ++f)
+            take(f);
     }
     return v;
 }
@@ -146,10 +151,9 @@ public:
         take[0] = take[1] = take[2] = 1;
         for (int kc : d.layout->key_cells(d.plan))
             take[size_t(kc)] = 1;
-        for (int f = 0; f < int(want->size()); ++f)
-            if ((*want)[size_t(f)])
-                if (const int c = d.layout->field_cell(d.plan, f); c >= 0)
-                    take[size_t(c)] = 1;
+        for (int f : *want)
+            if (const int c = d.layout->field_cell(d.plan, f); c >= 0)
+                take[size_t(c)] = 1;
         auto it = std::find(d.page_takes.begin(), d.page_takes.end(), take);
         if (it == d.page_takes.end()) {
             if (d.page_takes.size() >= 63) {
@@ -197,10 +201,9 @@ bool from_window(impl& d, const bookmark& b, int n, bool backward, const wanted*
         if (!d.win.have.empty())
             return false;
     } else {
-        for (int f = 0; f < int(want->size()); ++f)
-            if ((*want)[size_t(f)])
-                if (const int c = d.layout->field_cell(d.plan, f); c >= 0 && !d.win.holds(c))
-                    return false;
+        for (int f : *want)
+            if (const int c = d.layout->field_cell(d.plan, f); c >= 0 && !d.win.holds(c))
+                return false;
     }
     const int k = std::min(n, available);
     out.reserve(size_t(k));
@@ -323,10 +326,12 @@ std::vector<row_view> read_page_of(cursor& c, const bookmark& from, int n, bool 
                                    const std::vector<int>& fields)
 {
     impl& d = access::of(c);
-    wanted want(size_t(d.def().field_count()), 0);
+    wanted want;
     for (int f : fields)
-        if (f >= 0 && f < int(want.size()))
-            want[size_t(f)] = 1;
+        if (f >= 0 && f < d.def().field_count())
+            want.push_back(f);
+    std::sort(want.begin(), want.end());
+    want.erase(std::unique(want.begin(), want.end()), want.end());
     return read_rows(c, d, from, n, backward, include_from, &want);
 }
 
