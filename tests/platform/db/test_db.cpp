@@ -68,6 +68,7 @@ private slots:
     void row_reader_reads_what_single_reads_read();
     void seek_range_walks_as_seek_does();
     void keys_by_their_fields();
+    void rows_marked_deleted_in_their_walk();
     void walks_over_groups_of_leading_keys();
     void projection_follows_reads();
     void projection_of_callers_taking_turns();
@@ -1924,6 +1925,57 @@ void test_db::keys_by_their_fields()
             QCOMPARE(e.code(), errc::not_found);
         }
     }
+}
+
+// The rows under a key marked deleted as the walk passes them: the walk's few reads and no
+// read a row, the order and record put back, a row changed in the buffer and a new row under
+// the key marked too, and the save writing every mark with the rows' whole stored images
+// (the hooks' old rows), the rows beside the key left alone.
+void test_db::rows_marked_deleted_in_their_walk()
+{
+    fixture fx;
+    int removed = 0, as_stored = 0;
+    auto triggers = std::make_shared<trigger_set>();
+    triggers->add("t_day", trigger_kind::remove, [&](const trigger_event& e) {
+        ++removed;
+        as_stored += e.old_row->get("beds").number() == decimal(2) && e.old_row->text("guest_r").trimmed() == u"G";
+        return true;
+    });
+    session_options o;
+    o.triggers = triggers;
+    auto s = fx.open(o);
+    cursor& c = s->open("t_day");
+    constexpr int under = 150;  // more than one statement's group of rows to complete
+    for (int i = 0; i < under; ++i)
+        add_day(c, "001", "002", ymd(2024, 1, 1).add_days(i), "G", "1", "ABC", i, "2");
+    add_day(c, "001", "002", ymd(2024, 1, 1), "H", "1", "ABD", 0);
+    c.save();
+    c.set_order("lkey");
+    QVERIFY(c.seek_fields({"001", "002", "ABC", 7}));
+    c.replace("beds", decimal(5));
+    add_day(c, "001", "002", ymd(2025, 1, 1), "G", "1", "ABC", 200);
+
+    c.set_order("regdate");
+    QVERIFY(c.seek_fields({"001", "002", ymd(2024, 1, 1), "H"}));
+    const long long stood = c.recno();
+    const unsigned long long before = detail::access::of(c).row_reads;
+    mark_deleted_under(c, "lkey", {"001", "002", "ABC"});
+    QVERIFY2(detail::access::of(c).row_reads - before < 8, "a read for every row marked");
+    QCOMPARE(c.order(), QStringLiteral("regdate"));
+    QCOMPARE(c.recno(), stood);
+    QCOMPARE(c.visible_count(), 1LL);
+    c.go_top();
+    QCOMPARE(c.get("guest_r").text().trimmed(), QStringLiteral("H"));
+    QCOMPARE(c.skip(), false);
+
+    c.save();
+    QCOMPARE(removed, under);
+    QCOMPARE(as_stored, under);
+    auto check = fx.open();
+    cursor& theirs = check->open("t_day");
+    QCOMPARE(theirs.visible_count(), 1LL);
+    theirs.set_show_deleted(true);
+    QCOMPARE(theirs.visible_count(), qlonglong(under + 1));
 }
 
 void test_db::seek_range_walks_as_seek_does()
