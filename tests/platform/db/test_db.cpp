@@ -5,8 +5,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include "platform/db/store_settings.h"
 #include "platform/db/buffer_mark.h"
 #include "platform/db/cursor.h"
+#include "platform/db/data_stamp.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
 #include "platform/db/key_range.h"
@@ -93,6 +96,7 @@ private slots:
     void walk_saving_its_rows_beside_another_desk();
     void failed_save_inside_transaction();
     void read_transaction_holds_one_state();
+    void reads_by_number_held_in_a_turn();
     void kept_windows_across_read_transactions();
     void read_transaction_of_one_database();
     void read_transaction_and_a_commit_waiting_for_it();
@@ -2897,6 +2901,93 @@ void test_db::kept_windows_across_read_transactions()
         c.skip();
         QCOMPARE(c.text("code").trimmed(), QStringLiteral("BB"));
     }
+}
+
+// Reads by record number one after the other in a turn of the event loop share one read
+// transaction on the files, which a write, the turn's end and its age end; outside a running
+// loop each read stands alone. Another desk that commits while such a walk goes on gets in
+// within its busy wait, and every read after its commit meets its row (both stores).
+void test_db::reads_by_number_held_in_a_turn()
+{
+    fixture fx;
+    const bool files = !test_store::on_server();
+    auto s = fx.open();
+    cursor& c = s->open("t_code");
+    for (int i = 0; i < 20; ++i) {
+        c.append();
+        c.replace("code", QStringLiteral("C%1").arg(i, 2, 10, QChar(u'0')));
+        c.replace("descript", QStringLiteral("first"));
+    }
+    c.save();
+    std::vector<long long> recnos;
+    for (c.go_top(); !c.eof(); c.skip())
+        recnos.push_back(c.recno());
+    const auto in_a_turn = [](const std::function<void()>& work) {
+        QEventLoop turn;
+        QTimer::singleShot(0, &turn, [&] {
+            work();
+            turn.quit();
+        });
+        turn.exec();
+    };
+
+    unsigned long long held = 0, after_write = 0;
+    in_a_turn([&] {
+        for (long long r : recnos)
+            c.go_record(r);
+        held = read_transaction_number(*s);
+        c.go_record(recnos[3]);
+        c.replace("descript", QStringLiteral("mine"));
+        c.save();
+        after_write = read_transaction_number(*s);
+    });
+    QCOMPARE(held != 0, files);
+    if (files)
+        QVERIFY(after_write != held);
+    QCoreApplication::processEvents();  // the next turn
+    QCOMPARE(read_transaction_number(*s), 0ULL);
+    for (long long r : recnos)
+        c.go_record(r);
+    QCOMPARE(read_transaction_number(*s), 0ULL);
+
+    auto other = fx.open();
+    other->set_busy_timeout(3000);
+    cursor& theirs = other->open("t_code");
+    const long long target = recnos[11];
+    std::atomic<bool> walking{false}, committed{false};
+    QString failed;
+    std::thread desk([&] {
+        while (!walking)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        try {
+            theirs.go_record(target);
+            theirs.replace("descript", QStringLiteral("theirs"));
+            theirs.save();
+        } catch (const std::exception& e) {
+            failed = QString::fromUtf8(e.what());
+        }
+        committed = true;
+    });
+    int stale = 0, met = 0;
+    in_a_turn([&] {
+        walking = true;
+        QElapsedTimer t;
+        t.start();
+        for (int passes_after = 0; passes_after < 3 && t.elapsed() < 10000;) {
+            const bool after = committed;
+            for (long long r : recnos) {
+                c.go_record(r);
+                if (after && r == target)
+                    (c.text("descript").trimmed() == u"theirs" ? met : stale) += 1;
+            }
+            passes_after += after;
+        }
+    });
+    desk.join();
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    QCOMPARE(stale, 0);
+    QCOMPARE(met, 3);
 }
 
 void test_db::read_transaction_holds_one_state()
