@@ -4337,6 +4337,9 @@ void test_db::work_cursor_filled_again()
     w.save();
     fill(0);  // a row saved in between is set back
     QCOMPARE(held(), QStringLiteral("A:1.0,B:2.0,C:3.0"));
+    s->execute(QStringLiteral("UPDATE w_list SET beds = 7 WHERE room = 'C'"));
+    fill(0);  // and so is one the session's SQL changed
+    QCOMPARE(held(), QStringLiteral("A:1.0,B:2.0,C:3.0"));
     QVERIFY(theirs.seek(QStringLiteral("A")));
     theirs.replace("price", value(decimal(5)));
     theirs.save();
