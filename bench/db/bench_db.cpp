@@ -30,9 +30,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "bench_db_pg.h"
 #include "bench_raw.h"
@@ -303,7 +305,15 @@ void write_cases(session& s, cursor& c, bench::raw_writer& raw)
         bench::expect_same(name, layer_rows, floor.beds_of(recnos));
         bench::compare_measured(name, layer, raw_save, 9);
     };
-    run_case("change of 10000 rows saved in one transaction", change_all);
+    // A desk's change is made in a turn of its event loop, as a form's button makes it.
+    run_case("change of 10000 rows saved in one transaction", [&] {
+        QEventLoop turn;
+        QTimer::singleShot(0, &turn, [&] {
+            change_all();
+            turn.quit();
+        });
+        turn.exec();
+    });
     // The same change read inside the caller's transaction, where the floor reads its versions:
     // no goal; it shows what the reads' own locks cost the case above.
     run_case("change of 10000 rows read in the caller's transaction", [&] {

@@ -54,7 +54,7 @@ using fixtures::ymd;
 
 namespace {
 
-const int rounds = 21;
+const int rounds = qEnvironmentVariableIsSet("HQ_BENCH_ROUNDS") ? qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") : 21;
 
 // The shell's call against its floor, `between` (untimed) after each side.
 void compare(const char* name, const std::function<void()>& shell, const std::function<void()>& between,
@@ -93,43 +93,46 @@ int main(int argc, char** argv)
                              engines::common::user_messages::presence_seconds);
     bench::raw_writer& var = floor.connection();
 
-    // --- recipients refill ---------------------------------------------------------------
-    {
-        bench::answer code;
-        for (const auto& r : engines::common::user_messages::recipients(s, framework::g(), now))
-            code.row(r.entry, r.picture, r.mailbox ? 1 : 0, static_cast<long long>(r.lastread.seconds()));
-        bench::answer raw;
-        floor.recipients(&raw);
-        bench::expect_same("recipients refill", code, raw);
-    }
-    compare("recipients refill (300 users)", [&] { engines::common::user_messages::recipients(s, framework::g(), now); }, [] {},
-            [&] { floor.recipients(); });
+    // HQ_BENCH_ONLY=delete runs the last case alone (for a profiler).
+    if (qEnvironmentVariable("HQ_BENCH_ONLY") != u"delete") {
+        // --- recipients refill ---------------------------------------------------------------
+        {
+            bench::answer code;
+            for (const auto& r : engines::common::user_messages::recipients(s, framework::g(), now))
+                code.row(r.entry, r.picture, r.mailbox ? 1 : 0, static_cast<long long>(r.lastread.seconds()));
+            bench::answer raw;
+            floor.recipients(&raw);
+            bench::expect_same("recipients refill", code, raw);
+        }
+        compare("recipients refill (300 users)", [&] { engines::common::user_messages::recipients(s, framework::g(), now); }, [] {},
+                [&] { floor.recipients(); });
 
-    // --- sendmessage to a level ----------------------------------------------------------
-    nelv n(s, nelv::owner_info{QStringLiteral("screen"), false, {}, {}});
-    const QString body = QStringLiteral("The breakfast room opens at seven tomorrow.");
-    const QByteArray text = (engines::common::user_messages::header(n, framework::g(), {QStringLiteral("*20")}) + body).toUtf8();
-    // The mailboxes as they were: their parts emptied, their stamps put back.
-    var.exec("CREATE TEMP TABLE msg_before AS SELECT usercode, lastmsg FROM s_msg");
-    sqlite3_stmt* put_back = var.prepare(
-        "UPDATE s_msg SET msg01 = '', msg02 = '', msg03 = '', msg04 = '', msg05 = '', "
-        "lastmsg = (SELECT b.lastmsg FROM msg_before b WHERE b.usercode = s_msg.usercode)");
-    const auto empty_boxes = [&] { var.in_write_transaction([&] { bench::run(bench::bind_all(put_back)); }); };
-    const auto send_code = [&] {
-        if (!engines::common::user_messages::sendmessage(n, framework::g(), s, QStringLiteral("*20"), false, false, body))
-            qFatal("sendmessage failed");
-    };
-    const auto send_floor = [&] { floor.send_to_level(xbase::padr(QStringLiteral("20"), 2).toUtf8(), text); };
-    {
-        const auto mailboxes_after = [&](const std::function<void()>& work) {
-            work();
-            const bench::answer a = bench::table_rows(var, "s_msg", {"_recno", "_ver"});
-            empty_boxes();
-            return a;
+        // --- sendmessage to a level ----------------------------------------------------------
+        nelv n(s, nelv::owner_info{QStringLiteral("screen"), false, {}, {}});
+        const QString body = QStringLiteral("The breakfast room opens at seven tomorrow.");
+        const QByteArray text = (engines::common::user_messages::header(n, framework::g(), {QStringLiteral("*20")}) + body).toUtf8();
+        // The mailboxes as they were: their parts emptied, their stamps put back.
+        var.exec("CREATE TEMP TABLE msg_before AS SELECT usercode, lastmsg FROM s_msg");
+        sqlite3_stmt* put_back = var.prepare(
+            "UPDATE s_msg SET msg01 = '', msg02 = '', msg03 = '', msg04 = '', msg05 = '', "
+            "lastmsg = (SELECT b.lastmsg FROM msg_before b WHERE b.usercode = s_msg.usercode)");
+        const auto empty_boxes = [&] { var.in_write_transaction([&] { bench::run(bench::bind_all(put_back)); }); };
+        const auto send_code = [&] {
+            if (!engines::common::user_messages::sendmessage(n, framework::g(), s, QStringLiteral("*20"), false, false, body))
+                qFatal("sendmessage failed");
         };
-        bench::expect_same("sendmessage", mailboxes_after(send_code), mailboxes_after(send_floor));
+        const auto send_floor = [&] { floor.send_to_level(xbase::padr(QStringLiteral("20"), 2).toUtf8(), text); };
+        {
+            const auto mailboxes_after = [&](const std::function<void()>& work) {
+                work();
+                const bench::answer a = bench::table_rows(var, "s_msg", {"_recno", "_ver"});
+                empty_boxes();
+                return a;
+            };
+            bench::expect_same("sendmessage", mailboxes_after(send_code), mailboxes_after(send_floor));
+        }
+        compare("sendmessage *20 (300 users)", send_code, empty_boxes, send_floor);
     }
-    compare("sendmessage *20 (300 users)", send_code, empty_boxes, send_floor);
 
     // --- delete a path and save ----------------------------------------------------------
     const QString r1 = QStringLiteral("R1");

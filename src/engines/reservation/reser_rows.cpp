@@ -45,9 +45,19 @@ private:
 void remove_rows(db::cursor& c, const QString& tag, const std::vector<xbase::value>& fields)
 {
     in_order o(c, tag);
-    for (long long r : c.records_under(fields)) {
+    // Stored rows marked as the walk passes them (none read again); rows not saved yet are
+    // dropped after it, which moves the cursor.
+    std::vector<long long> added;
+    c.scan_key(fields, [&](db::cursor& row) {
+        if (row.is_added())
+            added.push_back(row.recno());
+        else
+            row.mark_deleted();
+        return true;
+    });
+    for (long long r : added) {
         c.go_record(r);
-        common::row_fields::remove(c);
+        c.revert_row();
     }
 }
 

@@ -1280,9 +1280,18 @@ void cursor::mark_deleted()
 {
     writable(*d_);
     pending_row& p = make_pending(*d_);
-    whole(*d_, p);
-    p.deleted = true;
-    placed(*d_);
+    if (p.partial && !d_->show_deleted && p.window_order == d_->plan) {
+        // A row of the order's window leaves the order with its mark and keeps its key: it
+        // stays partial, so that a walk marking the rows it passes reads none of them again
+        // (the save completes its rows together).
+        p.deleted = true;
+        unlist_pending(*d_, &p);
+        p.visible = false;
+    } else {
+        whole(*d_, p);
+        p.deleted = true;
+        placed(*d_);
+    }
     d_->notify(event_kind::row_state, p.recno);
     save_unbuffered(*this, *d_);
 }

@@ -232,21 +232,20 @@ void fill_changes(store& c, impl& d, const table_layout& L, const std::vector<st
     }
 }
 
-// The connection's count of changed rows (every table, the work tables among them), or -1
-// on the server, where no fill is kept.
-long long changes_counted(impl& d)
-{
-    const connection* conn = access::of(*d.owner).conn;
-    return conn ? sqlite3_total_changes64(conn->handle()) : -1;
-}
+// The connection's count of changed rows (every table, the work tables among them): SQLite's
+// own on the files; on the server the rows every INSERT, UPDATE and DELETE the store ran
+// reported, which is every write of a temporary table, since no other connection reaches it.
+long long changes_counted(impl& d) { return d.st().total_changes(); }
 
 // Whether the table holds the last fill and `rows` gives it again: nothing written on the
-// connection and no rollback since it, the same layout, the same rows as given.
+// connection, no rollback and no switch of databases since it, the same layout, the same
+// rows as given.
 bool holds_last_fill(impl& d, const std::vector<std::vector<value>>& rows)
 {
     const impl::last_fill& f = d.filled;
+    const session::impl& si = access::of(*d.owner);
     return f.layout == d.layout && f.table == d.qualified && f.changes >= 0 && f.changes == changes_counted(d)
-           && f.rollbacks == access::of(*d.owner).rollbacks && f.rows == rows;
+           && f.rollbacks == si.rollbacks && f.swaps == si.swaps && f.rows == rows;
 }
 
 }  // namespace
@@ -287,7 +286,7 @@ void cursor::refill(std::vector<std::vector<value>> rows)
     const bool rebuild = rows.size() >= rebuild_tags_from;
     const bool whole = rebuild || L.has_unique_tag();
     // Below the rebuild's size a fill may be kept for the next (see holds_last_fill).
-    const bool keeps = !whole && si.conn;
+    const bool keeps = !whole;
     const bool held = keeps && holds_last_fill(d, rows);
     std::vector<std::vector<value>> given;
     if (keeps && !held)
@@ -329,6 +328,7 @@ void cursor::refill(std::vector<std::vector<value>> rows)
         d.filled.table = d.qualified;
         d.filled.changes = changes_counted(d);
         d.filled.rollbacks = si.rollbacks;
+        d.filled.swaps = si.swaps;
     }
     ++d.gen;
     si.stale(d.qualified);   // this cursor stands nowhere: nothing of it is read again here

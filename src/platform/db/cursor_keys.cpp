@@ -212,15 +212,12 @@ void mark_deleted_under(cursor& c, const QString& tag, const std::vector<value>&
 {
     order_guard keep(c);
     c.set_order(tag);
-    std::vector<long long> rows;
+    // Marked as the walk passes them: a row of the walk's window is not read again.
     c.scan_key(fields, [&](cursor& row) {
         if (!which || which(row))
-            rows.push_back(row.recno());
+            row.mark_deleted();
         return true;
     });
-    for (long long rec : rows)
-        if (c.go_record(rec))
-            c.mark_deleted();
 }
 
 QString cursor::padded(const QString& field, const QString& text) const

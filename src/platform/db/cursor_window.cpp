@@ -1061,6 +1061,8 @@ long long count_before(impl& d, const std::vector<sql_value>& key, long long ord
 // One stored row by number, deleted or not, in or out of the order's filter.
 bool fetch_recno(impl& d, long long recno)
 {
+    if (!d.work)
+        access::of(*d.owner).hold_reads();
     statement st(d.st(), cached(d, 8, 0, [&] { return "SELECT " + select_list(d) + " FROM " + d.qualified + " WHERE _recno = ?"; }),
                  d.alias);
     st.bind(1, recno);

@@ -28,6 +28,8 @@ std::vector<std::string> columns_of(connection& c, const std::string& schema, co
 std::optional<std::vector<long long>> copy_key_ranges(session& s, const installation& target, const std::vector<key_range_copy>& ranges)
 {
     session::impl& d = detail::access::of(s);
+    if (d.held)
+        d.end_read();   // reads by record number held together are no call's read transaction
     if (!d.conn || d.level > 0 || d.reading || store_settings::read(target.root()).server)
         return std::nullopt;
     struct planned {

@@ -213,6 +213,7 @@ session::~session()
     try {
         if (d_->level > 0)
             d_->st->exec("ROLLBACK");
+        d_->end_read();   // a hold of reads by record number the session ends in
     } catch (...) {
     }
     d_->close_sides();

@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QThread>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -418,8 +420,58 @@ void session::impl::end_read()
     if (!reading)
         return;
     reading = false;
+    held = false;
     if (level == 0 && st->in_transaction())
         st->exec("COMMIT");
+}
+
+namespace {
+// A hold of reads by record number lets other desks' commits in after this long, and begins
+// only where the reads come this close after each other (a loop, not a user's clicks).
+constexpr auto held_most = std::chrono::milliseconds(20);
+constexpr auto record_run_gap = std::chrono::milliseconds(1);
+}  // namespace
+
+void session::impl::hold_reads()
+{
+    if (pg || !conn)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (held) {
+        if (now - held_since < held_most)
+            return;
+        end_read();
+    }
+    const auto last = record_read_at;
+    record_read_at = now;
+    if (now - last > record_run_gap || level > 0 || reading || st->in_transaction())
+        return;
+    // Only an event loop's next turn ends the hold when the caller stops reading: a thread
+    // without a running loop reads each row in autocommit.
+    QThread* here = QThread::currentThread();
+    if (here->loopLevel() == 0)
+        return;
+    std::vector<const attached*> files;
+    for (const auto& a : dbs)
+        files.push_back(a.get());
+    begin_read(files);
+    held = true;
+    held_since = now;
+    if (!hold_end || hold_end->thread() != here)
+        hold_end = std::make_unique<QObject>();
+    QTimer::singleShot(0, hold_end.get(), [this, number = reads] {
+        if (held && reads == number)
+            try {
+                end_read();
+            } catch (...) {
+                try {
+                    if (level == 0 && st->in_transaction())
+                        st->exec("ROLLBACK");
+                } catch (...) {
+                    // rolled back with the connection's next BEGIN
+                }
+            }
+    });
 }
 
 read_transaction::read_transaction(session& s) : s_(s) { begin(nullptr); }
@@ -429,14 +481,13 @@ read_transaction::read_transaction(session& s, const QString& database) : s_(s) 
 void read_transaction::begin(const QString* database)
 {
     session::impl& d = detail::access::of(s_);
-    std::vector<std::pair<std::string, long long>> asked;
+    if (d.held)
+        d.end_read();   // a call's own read transaction, its files locked in their order
     if (d.level > 0 || d.reading || d.st->in_transaction())
         return;
-    if (d.pg) {
-        d.pg->begin_read();
-    } else {
+    std::vector<const session::impl::attached*> files;
+    if (!d.pg) {
         // The files read: every attached one, or those named (a comma list).
-        std::vector<const session::impl::attached*> files;
         if (database) {
             only_name_ = *database;
             const QStringList names = database->contains(u',') ? database->split(u',', Qt::SkipEmptyParts) : QStringList{*database};
@@ -463,7 +514,18 @@ void read_transaction::begin(const QString* database)
             for (const auto& a : d.dbs)
                 files.push_back(a.get());
         }
-        d.conn->exec("BEGIN");
+    }
+    d.begin_read(files);
+    mine_ = true;
+}
+
+void session::impl::begin_read(const std::vector<const attached*>& files)
+{
+    std::vector<std::pair<std::string, long long>> asked;
+    if (pg) {
+        pg->begin_read();
+    } else {
+        conn->exec("BEGIN");
         // The files' shared locks now, in the order the files are attached, which is the
         // order in which a commit takes their exclusive locks: a call that took them as its
         // reads came to them could hold one file while waiting for another that a commit
@@ -472,25 +534,24 @@ void read_transaction::begin(const QString* database)
         // no other is waited for. A call of one file locks nothing before its first read.
         try {
             for (size_t i = 0; i + 1 < files.size(); ++i) {
-                statement st(*d.conn, "PRAGMA " + files[i]->schema + ".data_version");
+                statement st(*conn, "PRAGMA " + files[i]->schema + ".data_version");
                 asked.emplace_back(files[i]->schema, st.step() ? st.column_int(0) : -1);
             }
         } catch (...) {
             try {
-                d.conn->exec("ROLLBACK");
+                conn->exec("ROLLBACK");
             } catch (...) {
             }
             throw;
         }
     }
-    d.reading = true;
-    ++d.reads;
-    mine_ = true;
+    reading = true;
+    ++reads;
     // The versions the locks were taken with answer the transaction's stamps of those files
     // (session::impl::data_stamp), which would ask each again.
-    if (!d.pg) {
-        d.versions_read = d.reads;
-        d.versions = std::move(asked);
+    if (!pg) {
+        versions_read = reads;
+        versions = std::move(asked);
     }
 }
 

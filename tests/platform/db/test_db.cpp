@@ -5,8 +5,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include "platform/db/store_settings.h"
 #include "platform/db/buffer_mark.h"
 #include "platform/db/cursor.h"
+#include "platform/db/data_stamp.h"
 #include "platform/db/error.h"
 #include "platform/db/installation.h"
 #include "platform/db/key_range.h"
@@ -68,6 +71,7 @@ private slots:
     void row_reader_reads_what_single_reads_read();
     void seek_range_walks_as_seek_does();
     void keys_by_their_fields();
+    void rows_marked_deleted_in_their_walk();
     void walks_over_groups_of_leading_keys();
     void projection_follows_reads();
     void projection_of_callers_taking_turns();
@@ -92,6 +96,7 @@ private slots:
     void walk_saving_its_rows_beside_another_desk();
     void failed_save_inside_transaction();
     void read_transaction_holds_one_state();
+    void reads_by_number_held_in_a_turn();
     void kept_windows_across_read_transactions();
     void read_transaction_of_one_database();
     void read_transaction_and_a_commit_waiting_for_it();
@@ -1926,6 +1931,57 @@ void test_db::keys_by_their_fields()
     }
 }
 
+// The rows under a key marked deleted as the walk passes them: the walk's few reads and no
+// read a row, the order and record put back, a row changed in the buffer and a new row under
+// the key marked too, and the save writing every mark with the rows' whole stored images
+// (the hooks' old rows), the rows beside the key left alone.
+void test_db::rows_marked_deleted_in_their_walk()
+{
+    fixture fx;
+    int removed = 0, as_stored = 0;
+    auto triggers = std::make_shared<trigger_set>();
+    triggers->add("t_day", trigger_kind::remove, [&](const trigger_event& e) {
+        ++removed;
+        as_stored += e.old_row->get("beds").number() == decimal(2) && e.old_row->text("guest_r").trimmed() == u"G";
+        return true;
+    });
+    session_options o;
+    o.triggers = triggers;
+    auto s = fx.open(o);
+    cursor& c = s->open("t_day");
+    constexpr int under = 150;  // more than one statement's group of rows to complete
+    for (int i = 0; i < under; ++i)
+        add_day(c, "001", "002", ymd(2024, 1, 1).add_days(i), "G", "1", "ABC", i, "2");
+    add_day(c, "001", "002", ymd(2024, 1, 1), "H", "1", "ABD", 0);
+    c.save();
+    c.set_order("lkey");
+    QVERIFY(c.seek_fields({"001", "002", "ABC", 7}));
+    c.replace("beds", decimal(5));
+    add_day(c, "001", "002", ymd(2025, 1, 1), "G", "1", "ABC", 200);
+
+    c.set_order("regdate");
+    QVERIFY(c.seek_fields({"001", "002", ymd(2024, 1, 1), "H"}));
+    const long long stood = c.recno();
+    const unsigned long long before = detail::access::of(c).row_reads;
+    mark_deleted_under(c, "lkey", {"001", "002", "ABC"});
+    QVERIFY2(detail::access::of(c).row_reads - before < 8, "a read for every row marked");
+    QCOMPARE(c.order(), QStringLiteral("regdate"));
+    QCOMPARE(c.recno(), stood);
+    QCOMPARE(c.visible_count(), 1LL);
+    c.go_top();
+    QCOMPARE(c.get("guest_r").text().trimmed(), QStringLiteral("H"));
+    QCOMPARE(c.skip(), false);
+
+    c.save();
+    QCOMPARE(removed, under);
+    QCOMPARE(as_stored, under);
+    auto check = fx.open();
+    cursor& theirs = check->open("t_day");
+    QCOMPARE(theirs.visible_count(), 1LL);
+    theirs.set_show_deleted(true);
+    QCOMPARE(theirs.visible_count(), qlonglong(under + 1));
+}
+
 void test_db::seek_range_walks_as_seek_does()
 {
     fixture fx;
@@ -2845,6 +2901,93 @@ void test_db::kept_windows_across_read_transactions()
         c.skip();
         QCOMPARE(c.text("code").trimmed(), QStringLiteral("BB"));
     }
+}
+
+// Reads by record number one after the other in a turn of the event loop share one read
+// transaction on the files, which a write, the turn's end and its age end; outside a running
+// loop each read stands alone. Another desk that commits while such a walk goes on gets in
+// within its busy wait, and every read after its commit meets its row (both stores).
+void test_db::reads_by_number_held_in_a_turn()
+{
+    fixture fx;
+    const bool files = !test_store::on_server();
+    auto s = fx.open();
+    cursor& c = s->open("t_code");
+    for (int i = 0; i < 20; ++i) {
+        c.append();
+        c.replace("code", QStringLiteral("C%1").arg(i, 2, 10, QChar(u'0')));
+        c.replace("descript", QStringLiteral("first"));
+    }
+    c.save();
+    std::vector<long long> recnos;
+    for (c.go_top(); !c.eof(); c.skip())
+        recnos.push_back(c.recno());
+    const auto in_a_turn = [](const std::function<void()>& work) {
+        QEventLoop turn;
+        QTimer::singleShot(0, &turn, [&] {
+            work();
+            turn.quit();
+        });
+        turn.exec();
+    };
+
+    unsigned long long held = 0, after_write = 0;
+    in_a_turn([&] {
+        for (long long r : recnos)
+            c.go_record(r);
+        held = read_transaction_number(*s);
+        c.go_record(recnos[3]);
+        c.replace("descript", QStringLiteral("mine"));
+        c.save();
+        after_write = read_transaction_number(*s);
+    });
+    QCOMPARE(held != 0, files);
+    if (files)
+        QVERIFY(after_write != held);
+    QCoreApplication::processEvents();  // the next turn
+    QCOMPARE(read_transaction_number(*s), 0ULL);
+    for (long long r : recnos)
+        c.go_record(r);
+    QCOMPARE(read_transaction_number(*s), 0ULL);
+
+    auto other = fx.open();
+    other->set_busy_timeout(3000);
+    cursor& theirs = other->open("t_code");
+    const long long target = recnos[11];
+    std::atomic<bool> walking{false}, committed{false};
+    QString failed;
+    std::thread desk([&] {
+        while (!walking)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        try {
+            theirs.go_record(target);
+            theirs.replace("descript", QStringLiteral("theirs"));
+            theirs.save();
+        } catch (const std::exception& e) {
+            failed = QString::fromUtf8(e.what());
+        }
+        committed = true;
+    });
+    int stale = 0, met = 0;
+    in_a_turn([&] {
+        walking = true;
+        QElapsedTimer t;
+        t.start();
+        for (int passes_after = 0; passes_after < 3 && t.elapsed() < 10000;) {
+            const bool after = committed;
+            for (long long r : recnos) {
+                c.go_record(r);
+                if (after && r == target)
+                    (c.text("descript").trimmed() == u"theirs" ? met : stale) += 1;
+            }
+            passes_after += after;
+        }
+    });
+    desk.join();
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    QCOMPARE(stale, 0);
+    QCOMPARE(met, 3);
 }
 
 void test_db::read_transaction_holds_one_state()
@@ -4193,6 +4336,9 @@ void test_db::work_cursor_filled_again()
     w.replace("beds", value(decimal(9)));
     w.save();
     fill(0);  // a row saved in between is set back
+    QCOMPARE(held(), QStringLiteral("A:1.0,B:2.0,C:3.0"));
+    s->execute(QStringLiteral("UPDATE w_list SET beds = 7 WHERE room = 'C'"));
+    fill(0);  // and so is one the session's SQL changed
     QCOMPARE(held(), QStringLiteral("A:1.0,B:2.0,C:3.0"));
     QVERIFY(theirs.seek(QStringLiteral("A")));
     theirs.replace("price", value(decimal(5)));

@@ -128,9 +128,9 @@ struct cursor::impl {
     lock_holder* locks = nullptr;   // nullptr for work and query cursors
     bool in_use = false;            // holds a shared use of its table (lock_holder::use_table)
     bool work = false;
-    // A work cursor's last fill on the files, as it was given, while nothing else has written
-    // the connection since: its count of changed rows and the session's rollbacks as they
-    // stood after the fill, the table and the layout filled (held, so that no later layout
+    // A work cursor's last fill, as it was given, while nothing else has written the
+    // connection since: its count of changed rows and the session's rollbacks and switches
+    // of databases as they stood after the fill, the table and the layout filled (held, so that no later layout
     // takes its address). A fill that gives the same rows again finds them stored without
     // reading them back (cursor_fill.cpp).
     struct last_fill {
@@ -138,6 +138,7 @@ struct cursor::impl {
         std::string table;
         long long changes = -1;
         long long rollbacks = -1;
+        long long swaps = -1;
         std::vector<std::vector<xbase::value>> rows;
     } filled;
     bool read_only = false;

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <QHash>
+#include <QObject>
 
+#include <chrono>
 #include <map>
 #include <unordered_map>
 #include <memory>
@@ -109,6 +111,21 @@ struct session::impl {
     long long rollbacks = 0;
     std::map<std::string, std::shared_ptr<void>> readers_kept;  // connection_kept (data_stamp.h)
     void end_read();
+    // A read transaction over `files` (every file but the last locked now, in their order);
+    // on the server a repeatable read.
+    void begin_read(const std::vector<const attached*>& files);
+    // Reads by record number one after the other (a caller's go_record in a loop) share one
+    // read transaction on the files, begun at the second of them: the file's lock is taken
+    // and let go once, not at every read. It holds the files as a read_transaction does, so
+    // nothing another desk commits is missed: their commits wait for it. It ends at the next
+    // write transaction (or ATTACH, swap, the session's end, a read_transaction's start),
+    // at the thread's next event loop turn, and before a read once it is `held_most` old,
+    // so that another desk's commit waits no longer than that. Only in a thread whose
+    // event loop runs, which is what ends it when the caller goes idle; never on the server.
+    void hold_reads();
+    bool held = false;               // the open read transaction is such a hold
+    std::chrono::steady_clock::time_point held_since{}, record_read_at{};
+    std::unique_ptr<QObject> hold_end;  // its timer's context, in the thread that began it
     // Buffers of cursors as they were before a save inside a transaction; a rollback
     // puts them back, the outermost commit forgets them.
     struct backup {
