@@ -420,7 +420,10 @@ void session::impl::end_read()
     if (!reading)
         return;
     reading = false;
-    held = false;
+    if (held) {
+        held = false;
+        connection::hold_ended(conn);
+    }
     if (level == 0 && st->in_transaction())
         st->exec("COMMIT");
 }
@@ -457,21 +460,31 @@ void session::impl::hold_reads()
     begin_read(files);
     held = true;
     held_since = now;
+    // another session of this thread waiting for a lock (its commit to one of these files)
+    // ends the hold first: this thread would not come back to end it while it waits
+    connection::hold_taken(conn, [this] { let_go_hold(); });
     if (!hold_end || hold_end->thread() != here)
         hold_end = std::make_unique<QObject>();
     QTimer::singleShot(0, hold_end.get(), [this, number = reads] {
         if (held && reads == number)
-            try {
-                end_read();
-            } catch (...) {
-                try {
-                    if (level == 0 && st->in_transaction())
-                        st->exec("ROLLBACK");
-                } catch (...) {
-                    // rolled back with the connection's next BEGIN
-                }
-            }
+            let_go_hold();
     });
+}
+
+void session::impl::let_go_hold()
+{
+    try {
+        end_read();
+    } catch (...) {
+        held = false;
+        connection::hold_ended(conn);
+        try {
+            if (level == 0 && st->in_transaction())
+                st->exec("ROLLBACK");
+        } catch (...) {
+            // rolled back with the connection's next BEGIN
+        }
+    }
 }
 
 read_transaction::read_transaction(session& s) : s_(s) { begin(nullptr); }

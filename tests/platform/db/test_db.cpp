@@ -2950,6 +2950,30 @@ void test_db::reads_by_number_held_in_a_turn()
         c.go_record(r);
     QCOMPARE(read_transaction_number(*s), 0ULL);
 
+    // Another session of the same thread (another form) saving while the walk holds the file:
+    // its commit waits for a lock this thread holds, so the hold is let go for it, rather
+    // than the save failing once its wait is over.
+    {
+        auto form = fx.open();
+        form->set_busy_timeout(500);
+        cursor& its = form->open("t_code");
+        QString refused;
+        in_a_turn([&] {
+            for (long long r : recnos)
+                c.go_record(r);
+            try {
+                its.go_record(recnos[5]);
+                its.replace("descript", QStringLiteral("form"));
+                its.save();
+            } catch (const std::exception& e) {
+                refused = QString::fromUtf8(e.what());
+            }
+            c.go_record(recnos[5]);
+            QCOMPARE(c.text("descript").trimmed(), QStringLiteral("form"));
+        });
+        QVERIFY2(refused.isEmpty(), qPrintable(refused));
+    }
+
     auto other = fx.open();
     other->set_busy_timeout(3000);
     cursor& theirs = other->open("t_code");

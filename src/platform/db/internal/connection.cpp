@@ -141,12 +141,40 @@ void connection::set_busy_wait(int timeout_ms, std::function<bool(int)> between)
     sqlite3_busy_handler(db_, &connection::on_busy, this);
 }
 
+namespace {
+struct thread_hold {
+    const connection* holder;
+    std::function<void()> let_go;
+};
+thread_local std::vector<thread_hold> thread_holds;
+}  // namespace
+
+void connection::hold_taken(const connection* holder, std::function<void()> let_go)
+{
+    hold_ended(holder);
+    thread_holds.push_back({holder, std::move(let_go)});
+}
+
+void connection::hold_ended(const connection* holder)
+{
+    std::erase_if(thread_holds, [holder](const thread_hold& h) { return h.holder == holder; });
+}
+
 int connection::on_busy(void* self, int tries)
 {
     auto* c = static_cast<connection*>(self);
     const long long now = QDateTime::currentMSecsSinceEpoch();
-    if (tries == 0)
+    if (tries == 0) {
         c->busy_start_ = now;
+        // the other connections' holds of this thread first (never this one's: a busy
+        // handler leaves its own connection alone); each let_go takes itself off the list
+        std::vector<std::function<void()>> others;
+        for (const thread_hold& h : thread_holds)
+            if (h.holder != c)
+                others.push_back(h.let_go);
+        for (const std::function<void()>& let_go : others)
+            let_go();
+    }
     const int waited = int(now - c->busy_start_);
     c->waited_ms_ = waited;
     if (waited >= c->busy_ms_)

@@ -93,6 +93,12 @@ public:
     // Waits up to `timeout_ms` for another writer, calling `between(waited_ms)` between
     // tries; false from it ends the wait (the statement then reports SQLITE_BUSY).
     void set_busy_wait(int timeout_ms, std::function<bool(int)> between = {});
+    // Read holds of this thread's connections that end when another connection of the same
+    // thread waits for a lock (session::impl::hold_reads): the lock waited for may be theirs,
+    // and nothing else would end them while this thread waits. `let_go` ends the hold of
+    // `holder`; `hold_ended` takes it off the list.
+    static void hold_taken(const connection* holder, std::function<void()> let_go);
+    static void hold_ended(const connection* holder);
     // Runs statements without results; throws db::error naming `table`.
     void exec(const std::string& sql, const QString& table = {});
     // A cached prepared statement (reset, bindings cleared). Throws db::error.

@@ -123,6 +123,7 @@ struct session::impl {
     // so that another desk's commit waits no longer than that. Only in a thread whose
     // event loop runs, which is what ends it when the caller goes idle; never on the server.
     void hold_reads();
+    void let_go_hold();   // ends the hold, never throwing (a failed COMMIT rolled back)
     bool held = false;               // the open read transaction is such a hold
     std::chrono::steady_clock::time_point held_since{}, record_read_at{};
     std::unique_ptr<QObject> hold_end;  // its timer's context, in the thread that began it
