@@ -606,6 +606,9 @@ void address_page::search_duplicates()
                   f_name3 = at("name3"), f_street = at("street"), f_city = at("city"), f_note = at("note"),
                   f_phone = at("phone"), f_match1 = at("match1");
         const QString own_first8 = text("firstname").left(8), last8 = last.left(8);
+        // The walk reads its range in batches, each a statement of its own: under one read of
+        // the guest file they lock the file once and see one state of it.
+        const db::read_transaction reading(guests_.session(), look->def().database());
         look->go_top();
         while (!look->eof()) {
             const QString& cf = look->get_text(f_first);

@@ -100,6 +100,11 @@ QStringList bound_combo::chosen_row() const
 
 void bound_combo::clear_list()
 {
+    chosen_ = -1;
+    // An empty list leaves nothing to clear, and the box shows its text already: a page that
+    // empties its lists at every refresh would otherwise lay the text out again.
+    if (count() == 0)
+        return;
     const QString t = currentText();
     const bool was = blockSignals(true);
     clear();
@@ -108,7 +113,6 @@ void bound_combo::clear_list()
     else
         show_picked(t);
     blockSignals(was);
-    chosen_ = -1;
 }
 
 void bound_combo::set_red(bool on)

@@ -28,29 +28,7 @@ Q_LOGGING_CATEGORY(lc_forms, "hq.forms")
 
 namespace forms {
 
-namespace {
-
-// What each control found last, by its address: its form with the widgets between it and the
-// control (while the control's parents up to the form are those widgets, it is still the
-// nearest form), and its field's position in the table's definition (taken while the field
-// there has the name). Every control asks for both at every refresh, and the walk up the
-// widgets and the search of the field by its name were most of a refresh that changes nothing.
-struct control_found {
-    QPointer<nelvform> form;
-    std::vector<const QWidget*> path;
-    const void* def = nullptr;
-    int index = -1;
-};
-
-std::unordered_map<const form_control*, control_found>& found()
-{
-    static std::unordered_map<const form_control*, control_found> map;
-    return map;
-}
-
-}  // namespace
-
-form_control::~form_control() { found().erase(this); }
+form_control::~form_control() = default;
 
 QString form_control::name() const
 {
@@ -68,28 +46,27 @@ QString form_control::display_text() const
 nelvform* form_control::form() const
 {
     QWidget* w = const_cast<QWidget*>(widget())->parentWidget();
-    control_found& k = found()[this];
-    if (k.form) {
+    if (found_form_) {
         size_t i = 0;
-        while (i < k.path.size() && w == k.path[i]) {
+        while (i < found_path_.size() && w == found_path_[i]) {
             w = w->parentWidget();
             ++i;
         }
         // still a form: one that is being destroyed is none any more, as the walk finds
-        if (i == k.path.size() && w == k.form.data())
+        if (i == found_path_.size() && w == found_form_.data())
             if (auto* f = qobject_cast<nelvform*>(w))
                 return f;
     }
-    k.path.clear();
+    found_path_.clear();
     for (; w; w = w->parentWidget()) {
         if (auto* f = qobject_cast<nelvform*>(w)) {
-            k.form = f;
+            found_form_ = f;
             return f;
         }
-        k.path.push_back(w);
+        found_path_.push_back(w);
     }
-    k.form = nullptr;
-    k.path.clear();
+    found_form_ = nullptr;
+    found_path_.clear();
     return nullptr;
 }
 
@@ -128,12 +105,11 @@ xbase::value form_control::value_in(db::cursor& c) const
         return xbase::value::null();
     const QString& field = parts().field;
     const db::table_def& def = c.def();
-    control_found& k = found()[this];
-    int f = k.index;
-    if (k.def != &def || f < 0 || f >= def.field_count() || def.field(f).name != field) {
+    int f = found_index_;
+    if (found_def_ != &def || f < 0 || f >= def.field_count() || def.field(f).name != field) {
         f = def.field_index(field);
-        k.def = &def;
-        k.index = f;
+        found_def_ = &def;
+        found_index_ = f;
     }
     return f < 0 ? xbase::value::null() : c.get(f);
 }
@@ -356,8 +332,15 @@ bool is_input_control(const form_control& c)
     case control_kind::spinner:
     case control_kind::combo_box:
     case control_kind::object:
-    case control_kind::command_button:
-        return c.name().contains(QLatin1String("i_"), Qt::CaseInsensitive);
+    case control_kind::command_button: {
+        const QString name = c.name();
+        if (!c.input_name_checked_ || name != c.input_name_) {
+            c.input_named_ = name.contains(QLatin1String("i_"), Qt::CaseInsensitive);
+            c.input_name_ = name;
+            c.input_name_checked_ = true;
+        }
+        return c.input_named_;
+    }
     default:
         return false;
     }

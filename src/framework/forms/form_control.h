@@ -30,6 +30,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -165,7 +166,21 @@ private:
     };
     const source_parts& parts() const;
     xbase::value value_in(db::cursor& c) const;
+    friend bool is_input_control(const form_control& c);
     mutable source_parts parts_;
+    // What the control found last: its form with the widgets between it and the control
+    // (while the control's parents up to the form are those widgets, it is still the nearest
+    // form), its field's position in the table's definition (taken while the field there
+    // has the name), and whether its name makes it an input control (while it keeps the
+    // name). Every control asks for all three at every refresh, and the walk up the widgets,
+    // the search of the field by its name and of "i_" in the name were most of a refresh
+    // that changes nothing.
+    mutable QPointer<QWidget> found_form_;
+    mutable std::vector<const QWidget*> found_path_;
+    mutable const void* found_def_ = nullptr;
+    mutable int found_index_ = -1;
+    mutable QString input_name_;
+    mutable bool input_name_checked_ = false, input_named_ = false;
     bool in_error_ = false;
     bool keeps_shown_ = false;
     bool showing_ = false;       // the widget shows shown_ as set_value showed it

@@ -185,7 +185,8 @@ void nelvcombobox::on_refresh()
         set_in_error(f->nelv1.field_in_error(objectName()));
     if (!filled_ || selectfieldlength > 0 || forms::house_refresh(f))
         fill();
-    const QString v = xbase::rtrim(field_value().is_text() ? field_value().text() : QString());
+    const xbase::value stored = field_value();
+    const QString v = xbase::rtrim(stored.is_text() ? stored.text() : QString());
     if (v != xbase::rtrim(currentText())) {
         set_value(xbase::value(v));
         newvalue = true;

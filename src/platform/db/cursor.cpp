@@ -548,11 +548,16 @@ const value& lazy_of(impl& d, long long recno, int field)
                      }),
                      d.alias);
         st.bind(1, recno);
-        d.memo_values.clear();
         if (st.step()) {
-            for (int i = 0; i < d.def().field_count(); ++i)
-                d.memo_values.push_back(field_codec::column(st.prep(), i, d.def().field(i), d.layout->map()));
+            // Into the last row's values: a text the next record holds as well (most of a
+            // wide row's fields, blank in both) is kept rather than decoded again, a short
+            // other one goes into the arena.
+            const int nf = d.def().field_count();
+            d.memo_values.resize(size_t(nf));
+            for (int i = 0; i < nf; ++i)
+                field_codec::column_into(st.prep(), i, d.def().field(i), d.layout->map(), d.memo_values[size_t(i)], &d.arena);
         } else {
+            d.memo_values.clear();
             for (const field_def& f : d.def().fields())
                 d.memo_values.push_back(f.blank());
         }

@@ -72,6 +72,24 @@ private slots:
         QCOMPARE(kind->list_count(), 0);
     }
 
+    // Whether a control is an input control follows its name, also a name changed after
+    // the control was asked; a control of another kind is none whatever its name.
+    void input_controls_by_their_names()
+    {
+        fixture::forms_installation fx;
+        nelvform f(QStringLiteral("s_room"));
+        auto* box = new nelvtextbox(QStringLiteral("txtnote"), &f);
+        auto* prompt = new nelvprompt(QStringLiteral("note"), &f);
+        prompt->setObjectName(QStringLiteral("i_note2"));
+        QVERIFY(!forms::is_input_control(*box));
+        box->setObjectName(QStringLiteral("I_note"));
+        QVERIFY(forms::is_input_control(*box));
+        QVERIFY(forms::is_input_control(*box));
+        box->setObjectName(QStringLiteral("txtnote"));
+        QVERIFY(!forms::is_input_control(*box));
+        QVERIFY(!forms::is_input_control(*prompt));
+    }
+
     void prompt_display_rules_data()
     {
         QTest::addColumn<QString>("invisible");

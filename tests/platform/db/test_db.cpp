@@ -75,6 +75,7 @@ private slots:
     void walks_over_groups_of_leading_keys();
     void projection_follows_reads();
     void projection_of_callers_taking_turns();
+    void fields_read_on_demand_record_after_record();
     void rows_changed_under_a_projection();
     void many_partial_rows_checked_at_one_save();
     void rows_reached_by_record_keep_their_counter_data();
@@ -1449,6 +1450,36 @@ void test_db::buffer_marked_and_put_back()
     QVERIFY(c.go_record(first));
     QCOMPARE(c.get_number(f_beds), decimal(6));
     QVERIFY(!c.is_deleted());
+}
+
+void test_db::fields_read_on_demand_record_after_record()
+{
+    // The order `day` reads two fields; the others are read on demand, a record at a time.
+    // Walking it, every record gives its own texts (some equal to the record's before, some
+    // not, of other lengths), and a value taken from the record before keeps its text.
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_day");
+    const QStringList guests{"G1", "G1", "GUEST2", "G3", "G3", "GUEST22222"};
+    for (int i = 0; i < int(guests.size()); ++i)
+        add_day(c, "001", "001", ymd(2024, 1, 1).add_days(i), guests[i], "1", QStringLiteral("R%1").arg(i * 37), i);
+    c.save();
+    c.set_order("day");
+    const int f_guest = c.field_index("guest_r"), f_ident = c.field_index("ident"), f_org = c.field_index("org");
+    value kept_guest, kept_ident;
+    int k = 0;
+    for (c.go_top(); !c.eof(); c.skip(), ++k) {
+        if (k > 0) {
+            QCOMPARE(xbase::rtrim(kept_guest.text()), guests[k - 1]);
+            QCOMPARE(xbase::rtrim(kept_ident.text()), QStringLiteral("R%1").arg((k - 1) * 37));
+        }
+        QCOMPARE(xbase::rtrim(c.get(f_guest).text()), guests[k]);
+        QCOMPARE(xbase::rtrim(c.get(f_ident).text()), QStringLiteral("R%1").arg(k * 37));
+        QCOMPARE(c.get(f_org).text(), QStringLiteral("001"));
+        kept_guest = c.get(f_guest);
+        kept_ident = c.get(f_ident);
+    }
+    QCOMPARE(k, int(guests.size()));
 }
 
 void test_db::projection_of_callers_taking_turns()
