@@ -388,12 +388,17 @@ void nelvbtns::setcaption()
 void nelvbtns::setallprop(QWidget* container)
 {
     const bool whole = container == nullptr;
-    // the states wait only as a whole: a part refreshed on its own is applied, and the
-    // whole refresh that settles them later gives it the same states
-    const bool wait = whole && states_wait();
+    // The states wait only as a whole (a part refreshed on its own is applied, and the whole
+    // refresh that settles them later gives it the same states), and not in add mode, whose
+    // save reads the key. The key and the focus input wait with them: the key is the one
+    // the inputs hold, and their values wait too.
+    if (whole && states_wait() && !addmode_) {
+        states_behind_ = true;
+        return;
+    }
     if (whole) {
         primarykey_.clear();
-        states_behind_ = wait;
+        states_behind_ = false;
     }
     forms::walk_controls(whole ? static_cast<QWidget*>(&form_) : container, [&](forms::form_control& c) {
         if (c.widget() == this || isAncestorOf(c.widget()))
@@ -402,8 +407,7 @@ void nelvbtns::setallprop(QWidget* container)
         const auto named = [&c](QLatin1String n) { return c.name().compare(n, Qt::CaseInsensitive) == 0; };
         if (forms::is_input_control(c)) {
             const bool on = !c.disabled && editmode_ && (!c.keyfield || keymode_);
-            if (!wait)
-                c.apply_edit_state(on, false);
+            c.apply_edit_state(on, false);
             if (c.keyfield && whole) {
                 const xbase::value v = c.kind() == forms::control_kind::combo_box ? xbase::value(c.display_text())
                                                                                   : c.value();
@@ -417,8 +421,6 @@ void nelvbtns::setallprop(QWidget* container)
             if (c.focus || (c.keyfield && !form_.focuscontrol() && !named(QLatin1String("i_org")) && !named(QLatin1String("i_firm")))) {
                 form_.set_focusobject(c.widget());
             }
-        } else if (wait) {
-            return true;
         } else if (c.kind() == forms::control_kind::grid && c.name().contains(QLatin1String("i_"), Qt::CaseInsensitive)) {
             c.apply_edit_state(true, !editmode_);
         } else if (c.kind() == forms::control_kind::edit_box) {

@@ -75,8 +75,8 @@ public:
     // ends of the house, after a switch of house).
     void leave_ends(bool house_ends = false);
     // A run of code on a form worked on hidden (a batch of check-ins) holds the controls'
-    // edit states: while held, the bar's refresh of the whole form leaves them as they are
-    // (the key and the focus input are still taken), and they are applied once as the bar
+    // edit states: while held, the bar's refresh of the whole form leaves them, the key and
+    // the focus input as they are (outside add mode), and they are applied once as the bar
     // shows or the hold ends, as the buttons' looks wait. Driven entry, which reads whether
     // an input is enabled, runs without it.
     void hold_control_states(bool on);
