@@ -103,6 +103,11 @@ public:
     // Sets the check-in state of the path (empty room) or of its booking of `room` and saves;
     // a failing save leaves the form in edit mode.
     virtual void checkin(int record, int position, const QString& room, const QString& state) = 0;
+    // A run of check-ins on a form worked on hidden (the batch check-out): from `on` to off a
+    // check-in that is saved leaves its refresh of the controls (their values and edit
+    // states) to the run's end, which refreshes them once; one that is not saved, or whose
+    // edit does not begin, refreshes at once. A form that shows meanwhile settles at once.
+    virtual void hold_controls(bool on) { (void)on; }
     // Splits the path: it keeps its nights minus `nights`, a copy starting at its new
     // departure gets `nights`; saved.
     virtual void split(int record, int position, int nights) = 0;

@@ -1,5 +1,9 @@
 #include "desklists/stay_actions.h"
 
+#include <algorithm>
+
+#include <QPointer>
+
 #include "desk_api/reser_operations.h"
 #include "desk_api/reser_pool.h"
 #include "engines/desklists/stay_list.h"
@@ -53,11 +57,27 @@ batch_outcome batch_checkout(const engines::desklists::stay_list& list, const QS
         if (batch_candidate(r.billed, r.checkio))
             rows.push_back(r);
     }
+    // The hidden forms the batch works on refresh their controls once, at its end: nothing
+    // reads them between the stays.
+    std::vector<QPointer<nelvform>> held;
+    struct release_held {
+        std::vector<QPointer<nelvform>>& forms;
+        ~release_held()
+        {
+            for (nelvform* f : forms)
+                if (desk_api::reser_operations* o = f ? desk_api::reser_ops(f) : nullptr)
+                    o->hold_controls(false);
+        }
+    } release{held};
     for (const engines::desklists::stay_row& r : rows) {
         refused_stay refusal{r.ident, r.position, r.room.trimmed(), r.text, {}};
         const int slot = pool.use_reser_hide(org, firm);
         desk_api::reser_operations* ops = pool.ops(slot);
         nelvform* form = pool.at(slot);
+        if (form && ops && std::find(held.begin(), held.end(), form) == held.end()) {
+            ops->hold_controls(true);
+            held.emplace_back(form);
+        }
         const int record = ops ? ops->ident(r.ident) : 0;
         if (!ops || !form || record == 0) {
             refusal.reason = QStringLiteral("missing");

@@ -260,10 +260,13 @@ void nelv::set_resolver(resolver r)
 
 namespace {
 
-bool house_scoped(const nelv& n)
+// `form` is the owner's form key (nelv::form_key), when the caller has it already.
+bool house_scoped(const nelv& n, const QString& form)
 {
-    return n.owner().lorgfirm && n.form_key() != key_parts::of(nelv_table::check).form_name(QStringLiteral("screen"));
+    return n.owner().lorgfirm && form != key_parts::of(nelv_table::check).form_name(QStringLiteral("screen"));
 }
+
+bool house_scoped(const nelv& n) { return n.owner().lorgfirm && house_scoped(n, n.form_key()); }
 
 // The configuration tables are kept in their lkey order; a cursor the form opened itself
 // is used as it stands.
@@ -628,14 +631,15 @@ namespace {
 template <class Seek, class Make>
 bool pooled_lookup(nelv& n, Seek seek_live, const QString& field, Make make_key)
 {
-    const bool scoped = house_scoped(n);
+    // asked for every field of a record at a save: the form's key is made once
+    const QString form = n.form_key();
+    const bool scoped = house_scoped(n, form);
     if (scoped)
         n.readpool(field);
     else
         n.wpool_st = false;
-    const QString form = n.form_key();
-    const QString no_form(10, u' ');
-    const QString no_pool(6, u' ');
+    static const QString no_form(10, u' ');
+    static const QString no_pool(6, u' ');
     if (scoped && n.wpool_st) {
         if (seek_live(make_key(n.wpool, form)) || seek_live(make_key(n.wpool, no_form)))
             return true;

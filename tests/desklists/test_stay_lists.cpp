@@ -160,6 +160,18 @@ void stored_stay(fixtures::form_desk& d, const char* tag, const char* room, cons
                  {s("checkio"), s(state)}});
 }
 
+// What the input controls of a form show: name, text and whether it is enabled.
+QStringList controls_of(nelvform& f)
+{
+    QStringList out;
+    forms::walk_controls(&f, [&](forms::form_control& c) {
+        if (forms::is_input_control(c))
+            out << c.name() + u'=' + c.display_text() + (c.widget()->isEnabled() ? u'+' : u'-');
+        return true;
+    });
+    return out;
+}
+
 // R1 of ABEL, its path information "before", on the day view's arrivals page of June 10 for
 // one night; every question answered with its first button, its message noted.
 struct abel_on_the_list {
@@ -1148,6 +1160,39 @@ private slots:
             }
         }
         QVERIFY(grids > 0);
+        pool.clear();
+    }
+
+    // Through the batch the hidden form's controls wait; at its end they show the form's
+    // current row (the last stay checked out) and browsing, as a refresh of every control
+    // leaves them, and so does the form as it shows.
+    void batch_checkout_leaves_the_hidden_form_on_its_row()
+    {
+        fixtures::form_desk d;
+        checkout_house(d);
+        stored_stay(d, "R1", "101", "X", "1");
+        stored_stay(d, "R2", "102", "X", "1");
+        d.ready();
+        engines::desklists::departures_list l;
+        l.fillgrid(d.h.session(), period(june10, 1, 1200));
+        QCOMPARE(desklists::batch_checkout(l, s("001"), s("001")).checked_out, 2);
+        desk_api::reser_pool& pool = desk_api::reser_pool::as_reser();
+        int seen = 0;
+        for (int i = 1; i <= pool.size(); ++i) {
+            nelvform* f = pool.at(i);
+            auto* bar = f ? qobject_cast<nelvbtns*>(f->bar_widget()) : nullptr;
+            if (!bar)
+                continue;
+            ++seen;
+            const QStringList left = controls_of(*f);
+            QVERIFY(left.contains(s("i_ident=R2-")));
+            bar->setallprop();
+            f->refresh_form();
+            QCOMPARE(left, controls_of(*f));
+            desk_api::reser_pool::show(f);
+            QCOMPARE(controls_of(*f), left);
+        }
+        QCOMPARE(seen, 1);
         pool.clear();
     }
 };

@@ -325,6 +325,9 @@ void reser_save::house_times()
 
 bool reser_save::derive()
 {
+    // The steps ask the configuration many times over (codes, defaults, the price lists):
+    // its files are checked once for the whole derivation, as for the checks before it.
+    const nelv::call lookups(ctx_.config());
     db::cursor& head = tables_.head();
     db::cursor& house = ctx_.s_firm();
 

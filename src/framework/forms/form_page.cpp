@@ -1,5 +1,7 @@
 #include "framework/forms/form_page.h"
 
+#include <unordered_map>
+
 #include <QBoxLayout>
 #include <QVBoxLayout>
 
@@ -8,11 +10,42 @@
 
 namespace forms {
 
+namespace {
+
+// The standing pages by their form (the form's object, as find_page is asked with it).
+std::unordered_map<const QObject*, std::vector<form_page*>>& made_pages()
+{
+    static std::unordered_map<const QObject*, std::vector<form_page*>> pages;
+    return pages;
+}
+
+}  // namespace
+
 form_page::form_page(nelvform& form, QWidget* host, const QString& page_class)
     : QWidget(host), form_(form), page_class_(page_class)
 {
     setObjectName(QStringLiteral("page"));
     setProperty("page_class", page_class);
+    made_pages()[static_cast<const QObject*>(&form)].push_back(this);
+}
+
+form_page::~form_page()
+{
+    auto& pages = made_pages();
+    const auto it = pages.find(static_cast<const QObject*>(&form_));
+    if (it == pages.end())
+        return;
+    std::erase(it->second, this);
+    if (it->second.empty())
+        pages.erase(it);
+}
+
+const std::vector<form_page*>& pages_of(const QObject& form)
+{
+    static const std::vector<form_page*> none;
+    const auto& pages = made_pages();
+    const auto it = pages.find(&form);
+    return it == pages.end() ? none : it->second;
 }
 
 bool form_page::editing() const

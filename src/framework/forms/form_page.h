@@ -10,7 +10,9 @@
 // installs its pages with; find_page<P>() finds a made page.
 #pragma once
 
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include <QString>
 #include <QWidget>
@@ -23,6 +25,7 @@ class form_page : public QWidget {
     Q_OBJECT
 public:
     form_page(nelvform& form, QWidget* host, const QString& page_class);
+    ~form_page() override;
 
     nelvform& form() const { return form_; }
     const QString& page_class() const { return page_class_; }
@@ -78,11 +81,19 @@ constexpr int page_number()
     return n;
 }
 
+// The pages made on `form` and standing, in the order they were made: a form keeps the list,
+// so that asking for a page (the save asks for several, each time) walks no widget tree.
+const std::vector<form_page*>& pages_of(const QObject& form);
+
 // The made page of class P on `form`, nullptr before it is made.
 template <class P>
 P* find_page(const QObject& form)
 {
-    return form.findChild<P*>(QStringLiteral("page"));
+    static_assert(std::is_base_of_v<form_page, P>);
+    for (form_page* page : pages_of(form))
+        if (P* p = qobject_cast<P*>(page))
+            return p;
+    return nullptr;
 }
 
 }  // namespace forms

@@ -143,8 +143,19 @@ void nelvbtns::settle(const QString& key) const
         b->second->show_face(look.face);
 }
 
+bool nelvbtns::states_wait() const { return states_held_ && forms::worked_hidden(form_); }
+
+void nelvbtns::hold_control_states(bool on)
+{
+    states_held_ = on;
+    if (!on && states_behind_)
+        setallprop();
+}
+
 void nelvbtns::settle_all()
 {
+    if (states_behind_)
+        setallprop();
     while (!waiting_.empty())
         settle(waiting_.begin()->first);
     if (const std::optional<bool> tab = std::exchange(waiting_tab_, std::nullopt))
@@ -377,12 +388,23 @@ void nelvbtns::setcaption()
 void nelvbtns::setallprop(QWidget* container)
 {
     const bool whole = container == nullptr;
-    if (whole)
+    // The states wait only as a whole (a part refreshed on its own is applied, and the whole
+    // refresh that settles them later gives it the same states), and not in add mode, whose
+    // save reads the key. The key and the focus input wait with them: the key is the one
+    // the inputs hold, and their values wait too.
+    if (whole && states_wait() && !addmode_) {
+        states_behind_ = true;
+        return;
+    }
+    if (whole) {
         primarykey_.clear();
+        states_behind_ = false;
+    }
     forms::walk_controls(whole ? static_cast<QWidget*>(&form_) : container, [&](forms::form_control& c) {
         if (c.widget() == this || isAncestorOf(c.widget()))
             return true;
-        const QString name = c.name();
+        // the name is asked only where it decides: the object's name is no cheap read
+        const auto named = [&c](QLatin1String n) { return c.name().compare(n, Qt::CaseInsensitive) == 0; };
         if (forms::is_input_control(c)) {
             const bool on = !c.disabled && editmode_ && (!c.keyfield || keymode_);
             c.apply_edit_state(on, false);
@@ -396,11 +418,10 @@ void nelvbtns::setallprop(QWidget* container)
                     primarykey_ += xbase::padr(v.text(), std::max(30, int(v.text().size()))).left(c.keylength);
                 }
             }
-            if (c.focus || (c.keyfield && !form_.focuscontrol() && name.compare(QLatin1String("i_org"), Qt::CaseInsensitive) != 0 &&
-                            name.compare(QLatin1String("i_firm"), Qt::CaseInsensitive) != 0)) {
+            if (c.focus || (c.keyfield && !form_.focuscontrol() && !named(QLatin1String("i_org")) && !named(QLatin1String("i_firm")))) {
                 form_.set_focusobject(c.widget());
             }
-        } else if (c.kind() == forms::control_kind::grid && name.contains(QLatin1String("i_"), Qt::CaseInsensitive)) {
+        } else if (c.kind() == forms::control_kind::grid && c.name().contains(QLatin1String("i_"), Qt::CaseInsensitive)) {
             c.apply_edit_state(true, !editmode_);
         } else if (c.kind() == forms::control_kind::edit_box) {
             c.apply_edit_state(true, !editmode_ || c.disabled);

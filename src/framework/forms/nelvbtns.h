@@ -74,6 +74,12 @@ public:
     // The list no longer stands at an end (a search moved it; with `house_ends` also the
     // ends of the house, after a switch of house).
     void leave_ends(bool house_ends = false);
+    // A run of code on a form worked on hidden (a batch of check-ins) holds the controls'
+    // edit states: while held, the bar's refresh of the whole form leaves them, the key and
+    // the focus input as they are (outside add mode), and they are applied once as the bar
+    // shows or the hold ends, as the buttons' looks wait. Driven entry, which reads whether
+    // an input is enabled, runs without it.
+    void hold_control_states(bool on);
 
     // What forms fill in. Each runs with the main table selected on the record concerned.
     struct hook_table {
@@ -238,6 +244,9 @@ private:
     };
     mutable std::map<QString, waiting_look> waiting_;  // by the button's name, in lower case
     std::optional<bool> waiting_tab_;
+    bool states_held_ = false;     // hold_control_states
+    bool states_behind_ = false;   // a refresh left the controls' edit states waiting
+    bool states_wait() const;      // held, on a form worked on hidden
     void settle(const QString& key) const;  // the button's waiting look applied
     void settle_all();
 };

@@ -259,10 +259,14 @@ void nelvbtns::refresh_after_change()
     // The buttons' rules and the navigation's refresh check the configuration against its
     // file once for both (each lookup outside a call checks it on its own)
     const nelv::call lookups(form_.nelv1);
-    form_.setUpdatesEnabled(false);
+    // a form worked on hidden whose controls wait draws nothing meanwhile: no freeze
+    const bool freeze = !states_wait();
+    if (freeze)
+        form_.setUpdatesEnabled(false);
     buttonrefresh();
     navrefresh();
-    form_.setUpdatesEnabled(true);
+    if (freeze)
+        form_.setUpdatesEnabled(true);
 }
 
 void nelvbtns::enter_edit_mode(bool add)

@@ -16,6 +16,8 @@
 #include "reservation/form/reser_copy.h"
 #include "reservation/form/reser_propagate.h"
 
+#include <utility>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -26,6 +28,7 @@
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_page.h"
+#include "framework/forms/grid_view.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvcmdfirm.h"
@@ -533,7 +536,9 @@ void s_reser::refresh_form()
     // A drive by code shows nothing until its caller shows the form.
     if (noroomcheck_)
         return;
-    if (refresh_waits_) {
+    // a run of check-ins refreshes a hidden form's controls at its end; an edit (a save
+    // that stopped at its findings shows the form) refreshes now
+    if (refresh_waits_ || (controls_held_ && !btns->editmode() && forms::worked_hidden(*this))) {
         controls_behind_ = true;
         return;
     }
@@ -550,8 +555,23 @@ void s_reser::refresh_form()
 
 void s_reser::catch_up_controls()
 {
+    // the controls' values and edit states brought up now, a run's hold kept for what follows
+    const bool held = std::exchange(controls_held_, false);
+    btns->hold_control_states(false);
     if (controls_behind_)
         refresh_form();
+    if (looks_behind_)
+        refresh_looks();
+    btns->hold_control_states(held);
+    controls_held_ = held;
+}
+
+void s_reser::hold_controls(bool on)
+{
+    controls_held_ = on;
+    btns->hold_control_states(on);
+    if (!on)
+        catch_up_controls();
 }
 
 void s_reser::set_house_caption()
@@ -580,6 +600,7 @@ void s_reser::showEvent(QShowEvent* e)
     if (!ccaption.isEmpty() && !hcaption.isEmpty())
         setWindowTitle(hcaption);
     nelvform::showEvent(e);
+    catch_up_controls();   // a form a run of check-ins held shows its row
     list_shown();
 }
 

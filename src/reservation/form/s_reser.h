@@ -105,6 +105,7 @@ public:
     int mode() const override { return mode_; }
     void switch_house(const QString& orgfirm) override;
     void checkin(int record, int position, const QString& room, const QString& state) override;
+    void hold_controls(bool on) override;
     void split(int record, int position, int nights) override;
     void merge(int record, int position, int other, int nights) override;
     void jumpopenbill() override;
@@ -258,6 +259,11 @@ private:
     QString scan_target(const QString& cards);
     // cmd1 to cmd3, cmdCopy, cmdcards and cmdscan by the user's rights and what they open.
     void refresh_form_buttons();
+    // What the bar's navigation shows beside the controls: the text page's tab, the list's
+    // search order, the form buttons. In a run of check-ins on a hidden form they wait with
+    // the controls (looks_wait says so and marks them behind).
+    void refresh_looks();
+    bool looks_wait();
     void set_house_caption();
     db::cursor& c(const QString& alias) const;
     db::cursor* open_if_known(const QString& table, const QString& alias, const QString& order);
@@ -266,7 +272,8 @@ private:
     // A check-in's edit on a form worked on hidden leaves its refresh to the save's, which
     // follows before anything reads a control: refresh_form() waits while a
     // `waiting_refresh` lives, and `controls_behind_` says that one waited and none has run
-    // since (catch_up_controls runs it then).
+    // since (catch_up_controls runs it then). In a run of check-ins (hold_controls) the
+    // save's refresh waits too, for the run's end.
     class waiting_refresh {
     public:
         waiting_refresh(s_reser& form, bool on) : form_(form) { form_.refresh_waits_ = on; }
@@ -280,6 +287,8 @@ private:
     void catch_up_controls();
     bool refresh_waits_ = false;
     bool controls_behind_ = false;
+    bool controls_held_ = false;   // hold_controls: a browse refresh waits while hidden
+    bool looks_behind_ = false;
     QString blacklist_key_;  // the guest key the blacklist was searched for last
     std::unique_ptr<engines::common::reservation_context> ctx_;
     std::unique_ptr<f_hq> hq_;

@@ -116,27 +116,17 @@ void s_reser::install_hooks()
     h.childrensavepos = [this] { save_->remember_positions(); };
     h.delete_rows = [this] { delete_children(); };
     h.navrefreshadd = [this] {
-        // The text page's tab in bold while the reservation carries a note.
-        db::cursor& r = c(QStringLiteral("s_reser"));
-        QString memo = r.eof() || r.field_index(QStringLiteral("memo")) < 0 ? QString() : r.text(QStringLiteral("memo"));
-        memo.replace(u'\r', u' ').replace(u'\n', u' ');
-        QFont f = pages_->tabBar()->font();
-        const bool bold = !memo.trimmed().isEmpty();
-        if (pages_->count() >= 6) {
-            pages_->tabBar()->setTabTextColor(5, bold ? QColor(0, 0, 0) : QColor());
-            pages_->setProperty("page6_bold", bold);
-        }
-        if (f_pos_sort)
-            pos_sort_enabled();
-        // the bar's navigation enables its copy button by its own rule: this form's applies
-        refresh_form_buttons();
+        if (looks_wait())
+            return;
+        refresh_looks();
     };
     h.buttonrefresh = [this] {
         if (propagate_)
             propagate_->settle();
         if (copy_)
             copy_->refresh();
-        refresh_form_buttons();
+        if (!looks_wait())
+            refresh_form_buttons();
     };
     // The save: the checks, the derivation and the one write of the sixteen tables, with the
     // form's drive state handed over each time.
@@ -282,6 +272,32 @@ void s_reser::wire_record_buttons()
         connect(b, &QPushButton::clicked, this, [this, open] {
             open(QStringLiteral("m_mail"), {xbase::value(corg), xbase::value(cfirm), xbase::value(c(QStringLiteral("s_reser")).text(QStringLiteral("ident")))});
         });
+}
+
+bool s_reser::looks_wait()
+{
+    if (!controls_held_ || !forms::worked_hidden(*this))
+        return false;
+    looks_behind_ = true;
+    return true;
+}
+
+void s_reser::refresh_looks()
+{
+    looks_behind_ = false;
+    // The text page's tab in bold while the reservation carries a note.
+    db::cursor& r = c(QStringLiteral("s_reser"));
+    QString memo = r.eof() || r.field_index(QStringLiteral("memo")) < 0 ? QString() : r.text(QStringLiteral("memo"));
+    memo.replace(u'\r', u' ').replace(u'\n', u' ');
+    const bool bold = !memo.trimmed().isEmpty();
+    if (pages_->count() >= 6) {
+        pages_->tabBar()->setTabTextColor(5, bold ? QColor(0, 0, 0) : QColor());
+        pages_->setProperty("page6_bold", bold);
+    }
+    if (f_pos_sort)
+        pos_sort_enabled();
+    // the bar's navigation enables its copy button by its own rule: this form's applies
+    refresh_form_buttons();
 }
 
 void s_reser::refresh_form_buttons()
@@ -571,7 +587,9 @@ void s_reser::checkin(int record, int position, const QString& room, const QStri
     session().select(QStringLiteral("s_reser"));
     btns->cmdadd_click();
     noroomcheck_ = false;
-    catch_up_controls();
+    // in a run of check-ins a saved one leaves its refresh to the run's end
+    if (!controls_held_ || btns->editmode())
+        catch_up_controls();
 }
 
 // The path's nights on the stay page, prepared, changed and confirmed as a user types them.
