@@ -65,8 +65,9 @@ bool fb_totals::stored::load(db::session& s, unsigned long long stamp, const fb_
     key_.clear();
     nights_.clear();
     holders_.clear();
-    kept_ = db::night_totals::read(s, w.house.org(), w.house.firm(), w.first, w.last, wanted,
-                                   [&](const db::night_totals::night& n) { nights_.push_back(n); });
+    nights_.reserve(size_t(std::max<int64_t>(0, w.last - w.first + 1)));
+    kept_ = db::night_totals::read_booked(s, w.house.org(), w.house.firm(), w.first, w.last, wanted,
+                                          [&](const db::night_totals::booked& n) { nights_.push_back(n); });
     if (kept_)
         db::night_totals::holders(s, w.house.org(), w.house.firm(), w.first, w.last, w.today, w.hour, wanted,
                                   [&](const db::night_totals::holder& h) { holders_.push_back(h); });
@@ -80,15 +81,15 @@ void fb_totals::subtract(const stored& sets, const fb_day_walk::options& w, int 
 {
     // Stored beds and room-type units are thousandths, the counts' units.
     constexpr long long beds_unit = fb_day_walk::unit / 1000;
-    for (const db::night_totals::night& n : sets.nights()) {
+    for (const db::night_totals::booked& n : sets.nights()) {
         const long long k = n.regdate - w.first;
         if (k < 0 || k >= nights)
             continue;
         long long* f = &free[size_t(k) * size_t(cols)];
         for (int t = 0; t < types; ++t)
-            f[t] -= n.rt_g[size_t(t)] + n.rt_e[size_t(t)];
+            f[t] -= n.rt[size_t(t)];
         if (beds_col >= 0)
-            f[beds_col] -= (n.beds_g + n.beds_e) * beds_unit;
+            f[beds_col] -= n.beds * beds_unit;
     }
 }
 

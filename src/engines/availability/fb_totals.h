@@ -54,14 +54,14 @@ public:
         // installation keeps no totals (the count then walks the rows).
         // `stamp`: the day rows' file stamp (db::data_stamp), as the count asked it.
         bool load(db::session& s, unsigned long long stamp, const fb_day_walk::options& w, int types);
-        const std::vector<db::night_totals::night>& nights() const { return nights_; }
+        const std::vector<db::night_totals::booked>& nights() const { return nights_; }
         const std::vector<db::night_totals::holder>& holders() const { return holders_; }
 
     private:
         QString key_;
         int types_ = 0;
         bool kept_ = false;   // the installation keeps totals
-        std::vector<db::night_totals::night> nights_;
+        std::vector<db::night_totals::booked> nights_;
         std::vector<db::night_totals::holder> holders_;
     };
 

@@ -37,6 +37,17 @@ public:
     static bool read(session& s, const QString& org, const QString& firm, const xbase::date& first,
                      const xbase::date& last, int types_read, const std::function<void(const night&)>& on_night);
 
+    // The same totals with each night's bookings and extra bookings together, as the free
+    // counts take them off the capacity: beds and rt1..rt<types_read> in thousandths (the
+    // other types stay 0). Returns false when the installation has no totals.
+    struct booked {
+        xbase::date regdate;
+        long long beds = 0;
+        std::array<long long, types> rt{};
+    };
+    static bool read_booked(session& s, const QString& org, const QString& firm, const xbase::date& first,
+                            const xbase::date& last, int types_read, const std::function<void(const booked&)>& on_night);
+
     // An allotment holder's night: the allotment rows (quota "0") of one guest number and
     // night that the clock has not released, and the same guest's bookings of that night
     // (extra bookings left out), in stored units.
