@@ -301,7 +301,7 @@ void f_freebeds::count(std::optional<list_mode> list, const char* method)
     if (!guests && !qst && !i_from_rows && stored_.load(s_, stamp, opt, std::clamp(i_types_after, 0, 15))) {
         fb_totals::subtract(stored_, opt, nights, 0, 0, 1, free);
         // The own guest's bookings net against the request only when it is an allotment.
-        auto keys = fb_totals::groups(s_, opt, {req_allot ? own : QString(), opt.skip_ident, opt.skip_position});
+        auto keys = fb_totals::groups(s_, stored_, opt, {req_allot ? own : QString(), opt.skip_ident, opt.skip_position});
         auto give_back = [&](const fb_day_walk::row& r, int sign) { free[size_t(r.night)] += sign * r.beds; };
         fb_totals::pending(days, walk, opt, keys, give_back);
         fb_totals::holders(stored_, opt, own, keys, [&](int k, long long beds, const long long*) { free[size_t(k)] -= beds; });
@@ -596,7 +596,7 @@ void f_freebeds::count_types(int types, const char* method)
     if (!qst && !i_from_rows && stored_.load(s_, stamp, opt, types)) {
         fb_totals::subtract(stored_, opt, nights, types, -1, types, free);
         // The own guest's bookings net against the request only when it is an allotment.
-        auto keys = fb_totals::groups(s_, opt, {req_allot ? own : QString(), opt.skip_ident, opt.skip_position});
+        auto keys = fb_totals::groups(s_, stored_, opt, {req_allot ? own : QString(), opt.skip_ident, opt.skip_position});
         auto give_back = [&](const fb_day_walk::row& r, int sign) {
             long long* f = &free[size_t(r.night) * size_t(types)];
             for (int t = 0; t < types; ++t)
@@ -688,7 +688,7 @@ void f_freebeds::count_detail(int types, const char* method)
     };
     if (!qst && !i_from_rows && stored_.load(s_, days_stamp(), opt, types)) {
         fb_totals::subtract(stored_, opt, nights, types, types, cols, free);
-        auto keys = fb_totals::groups(s_, opt, {leave_guest ? left_out : QString(), opt.skip_ident, opt.skip_position});
+        auto keys = fb_totals::groups(s_, stored_, opt, {leave_guest ? left_out : QString(), opt.skip_ident, opt.skip_position});
         auto give_back = [&](const fb_day_walk::row& r, int sign) {
             long long* f = &free[size_t(r.night) * size_t(cols)];
             for (int t = 0; t < types; ++t)

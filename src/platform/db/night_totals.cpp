@@ -192,6 +192,26 @@ void night_totals::holders(session& s, const QString& org, const QString& firm, 
     }
 }
 
+void night_totals::segment_nights(session& s, const QString& org, const QString& firm, const QString& ident, int position,
+                                  const xbase::date& first, const xbase::date& last,
+                                  const std::function<void(const xbase::date&, const QString&)>& on_row)
+{
+    session::impl& d = detail::access::of(s);
+    session::impl::attached& a = days_file(s);
+    statement st(*d.st, sql_of(4, a.schema, 0, d.pg != nullptr, [&] {
+                     return "SELECT regdate, guest_r FROM " + a.schema + ".s_reser_d WHERE _del = 0 AND org = ?1 AND firm = ?2"
+                            " AND ident = ?5 AND position = ?6 AND regdate BETWEEN ?3 AND ?4";
+                 }),
+                 QStringLiteral("s_reser_d"));
+    bind_window(st, s, org, firm, first, last);
+    const code_page_map& map = code_page_map::get(s.settings().code_page);
+    st.bind(5, map.to_store_utf8(s.padded(QStringLiteral("s_reser_d"), QStringLiteral("ident"), ident)));
+    st.bind(6, static_cast<long long>(position));
+    prepared& p = st.prep();
+    while (st.step())
+        on_row(xbase::date::from_jdn(p.column_int(0)), map.from_store(p.column_text(1), p.column_bytes(1)));
+}
+
 std::vector<xbase::date> night_totals::nights_of(session& s, const QString& org, const QString& firm, const xbase::date& first,
                                                  const xbase::date& last, const QString& guest_r)
 {

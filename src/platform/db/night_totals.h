@@ -63,6 +63,11 @@ public:
     static void holders(session& s, const QString& org, const QString& firm, const xbase::date& first,
                         const xbase::date& last, const xbase::date& today, int hour, int types_read,
                         const std::function<void(const holder&)>& on_holder);
+    // The nights and guest numbers of one stay segment's stored day rows in the window (a range
+    // of the rows' own key: house, ident, position, night), in no particular order.
+    static void segment_nights(session& s, const QString& org, const QString& firm, const QString& ident, int position,
+                               const xbase::date& first, const xbase::date& last,
+                               const std::function<void(const xbase::date& night, const QString& guest_r)>& on_row);
     // The nights of the window on which `guest_r` has stored day rows (one index seek a night).
     static std::vector<xbase::date> nights_of(session& s, const QString& org, const QString& firm, const xbase::date& first,
                                               const xbase::date& last, const QString& guest_r);
