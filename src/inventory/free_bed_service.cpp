@@ -10,7 +10,9 @@
 namespace inventory {
 
 free_bed_service::free_bed_service(db::session& s, nelv& nelv1, QString org, QString firm)
-    : s_(s), nelv1_(nelv1), org_(std::move(org)), firm_(std::move(firm)), engine_(s, &nelv1)
+    : s_(s), nelv1_(nelv1), org_(std::move(org)), firm_(std::move(firm)),
+      blank_ident_(data::schema_loader::blank_of(QStringLiteral("s_reser"), QStringLiteral("ident"))),
+      blank_guest_(data::schema_loader::blank_of(QStringLiteral("s_reser"), QStringLiteral("guest_r"))), engine_(s, &nelv1)
 {
 }
 
@@ -44,9 +46,9 @@ QByteArray free_bed_service::reply(const QByteArray& request)
     engine_.i_arrival = first;
     engine_.i_nights = 7;
     engine_.i_beds = xbase::decimal();
-    engine_.i_ident = data::schema_loader::blank_of(QStringLiteral("s_reser"), QStringLiteral("ident"));
+    engine_.i_ident = blank_ident_;
     engine_.i_position = 0;
-    engine_.i_guest_r = data::schema_loader::blank_of(QStringLiteral("s_reser"), QStringLiteral("guest_r"));
+    engine_.i_guest_r = blank_guest_;
     engine_.i_quota = QStringLiteral("1");
     engine_.i_reduce_q = QStringLiteral("Y");
     engine_.i_guestlist = false;

@@ -43,6 +43,8 @@ private:
     db::session& s_;
     nelv& nelv1_;
     QString org_, firm_;
+    // A request's blank stay segment and guest number, in their declared widths (made once)
+    const QString blank_ident_, blank_guest_;
     f_freebeds engine_;
     // Weekday texts "1" Monday .. "7" Sunday, read on the first request (the window's texts
     // are read once, like every form's).

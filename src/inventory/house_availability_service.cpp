@@ -130,7 +130,7 @@ private:
         e.i_firm = svc_.firm_;
         e.i_arrival = from;
         e.i_nights = nights;
-        e.i_ident = data::schema_loader::blank_of(QStringLiteral("s_reser"), QStringLiteral("ident"));
+        e.i_ident = svc_.blank_ident_;
         e.i_position = 0;
         e.i_beds = xbase::decimal();
         e.i_rt.assign(size_t(svc_.types_), xbase::decimal());
@@ -138,7 +138,7 @@ private:
         e.i_showf_rt = engine_window;
         e.i_reduce_q = QStringLiteral("Y");
         if (!all_) {
-            e.i_guest_r = data::schema_loader::blank_of(QStringLiteral("s_reser"), QStringLiteral("guest_r"));
+            e.i_guest_r = svc_.blank_guest_;
             e.i_quota = QStringLiteral("1");
             e.i_skip_regcode.clear();
             svc_.types_ == 15 ? e.calcrtypeex() : e.calcrtype();
@@ -148,7 +148,7 @@ private:
         // reservation type "31" are left out of the detail counts.
         const QString web = svc_.s_.at(QStringLiteral("s_firm")).get(QStringLiteral("quota_no")).text();
         const bool has_web = !web.trimmed().isEmpty();
-        e.i_guest_r = has_web ? web : data::schema_loader::blank_of(QStringLiteral("s_reser"), QStringLiteral("guest_r"));
+        e.i_guest_r = has_web ? web : svc_.blank_guest_;
         e.i_quota = has_web ? QStringLiteral("I") : QStringLiteral("1");
         e.i_skip_regcode = QStringLiteral("31");
         svc_.types_ == 15 ? e.calcdetailex() : e.calcdetail();
@@ -226,7 +226,8 @@ private:
 
 house_availability_service::house_availability_service(db::session& s, nelv& nelv1, QString org, QString firm, int types)
     : s_(s), nelv1_(nelv1), org_(std::move(org)), firm_(std::move(firm)), types_(types == 15 ? 15 : 8),
-      engine_(s, &nelv1), matrix_(s, &nelv1), counts_(s, &nelv1)
+      blank_ident_(data::schema_loader::blank_of(QStringLiteral("s_reser"), QStringLiteral("ident"))),
+      blank_guest_(data::schema_loader::blank_of(QStringLiteral("s_reser"), QStringLiteral("guest_r"))), engine_(s, &nelv1), matrix_(s, &nelv1), counts_(s, &nelv1)
 {
     counts_.cell_texts = false;
 }

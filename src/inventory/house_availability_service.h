@@ -59,6 +59,8 @@ private:
     nelv& nelv1_;
     QString org_, firm_;
     int types_;
+    // A request's blank stay segment and guest number, in their declared widths (made once)
+    const QString blank_ident_, blank_guest_;
     f_freebeds engine_;
     engines::availability::room_matrix matrix_;
     engines::availability::room_matrix counts_;

@@ -159,6 +159,9 @@ private slots:
         QTest::newRow("whole") << "2" << 0 << "2";
         QTest::newRow("none") << "0" << 0 << "0";
         QTest::newRow("minus a half") << "-0.5" << 0 << "-1";
+        QTest::newRow("whole with a decimal") << "2.0" << 0 << "2";
+        QTest::newRow("overbooked by 9, 8 a room") << "-9" << 8 << "-9 / -2";
+        QTest::newRow("a room and a half") << "12.4" << 8 << "12 / 1";
     }
     void free_text()
     {
@@ -257,6 +260,29 @@ private slots:
         }
         QCOMPARE(firm.recno(), caller);
         QCOMPARE(firm.order(), QString());
+    }
+
+    // A room type's description and units are kept between the page's fills while the
+    // configuration stands; another desk's change of them shows at the next fill.
+    void free_beds_room_types_after_another_desk()
+    {
+        house_fixture h;
+        h.house();
+        h.code(s("rtype"), s("1"), s("        B 04"), s("Dorm"));
+        h.room(s("D1"), 4, 1);
+        h.room(s("D2"), 4, 1);
+        h.open_cursors();
+        const auto fill = [&] {
+            calendar_days d(h.session(), &h.config(), today, 2, {});
+            const std::vector<engines::calendars::calendar_row> rows = d.free_beds(h.key(), s("House"));
+            return rows.size() < 2 ? QString() : rows[1].text + u'|' + day_cells(rows[1], 2);
+        };
+        QCOMPARE(fill(), s("Dorm|8 / 2,8 / 2"));
+        QCOMPARE(fill(), s("Dorm|8 / 2,8 / 2"));
+        db::session desk2(h.installation());
+        desk2.execute(s("UPDATE c_code SET control = ? WHERE field = ? AND code = ?"), {QString(), s("rtype"), s("1")});
+        desk2.execute(s("UPDATE c_code_d SET descript = ? WHERE field = ? AND code = ?"), {s("Dormitory"), s("rtype"), s("1")});
+        QCOMPARE(fill(), s("Dormitory|2,2"));
     }
 
     // Mode "A": the user's own house first, then the others in key order, never "***";

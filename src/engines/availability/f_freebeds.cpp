@@ -204,7 +204,7 @@ void f_freebeds::count(std::optional<list_mode> list, const char* method)
     // the clock read once for the call
     const clock_now now = clock_now::read();
     const unsigned long long stamp = list ? 0 : days_stamp();  // asked once: it takes the file's lock
-    const QString key = list ? QString() : kept_key(method, false, now.today, now.hour, stamp);
+    const answer_key key = list ? answer_key() : kept_key(method, false, now.today, now.hour, stamp);
     if (answer_kept(kept_free_, key, false))
         return;
     o_quota = false;
@@ -301,7 +301,7 @@ void f_freebeds::count(std::optional<list_mode> list, const char* method)
     if (!guests && !qst && !i_from_rows && stored_.load(s_, stamp, opt, std::clamp(i_types_after, 0, 15))) {
         fb_totals::subtract(stored_, opt, nights, 0, 0, 1, free);
         // The own guest's bookings net against the request only when it is an allotment.
-        auto keys = fb_totals::groups(s_, opt, {req_allot ? own : QString(), opt.skip_ident, opt.skip_position});
+        auto keys = fb_totals::groups(s_, stored_, opt, {req_allot ? own : QString(), opt.skip_ident, opt.skip_position});
         auto give_back = [&](const fb_day_walk::row& r, int sign) { free[size_t(r.night)] += sign * r.beds; };
         fb_totals::pending(days, walk, opt, keys, give_back);
         fb_totals::holders(stored_, opt, own, keys, [&](int k, long long beds, const long long*) { free[size_t(k)] -= beds; });
@@ -327,42 +327,49 @@ unsigned long long f_freebeds::days_stamp()
     return days ? db::data_stamp(s_, *days) : 0;
 }
 
-QString f_freebeds::kept_key(const char* method, bool with_config, const xbase::date& today, int hour, unsigned long long stamp)
+f_freebeds::answer_key f_freebeds::kept_key(const char* method, bool with_config, const xbase::date& today, int hour,
+                                            unsigned long long stamp)
 {
+    answer_key k;
     db::cursor* days = s_.find(QStringLiteral("s_reser_d"));
     db::cursor* firm = s_.find(QStringLiteral("s_firm"));
     db::cursor* closed = s_.find(QStringLiteral("s_closed"));
     if (!days || !firm || days->has_pending() || days->has_scope() || firm->has_pending() || (closed && closed->has_pending())
         || firm->eof() || firm->bof())
-        return {};
+        return k;
     // calculate reads the configuration only for the guest list, which is never kept
-    const unsigned long long config = nelv1_ && with_config ? nelv1_->config_state() : 1;
-    if (config == 0)
-        return {};
-    QStringList parts{QString::fromLatin1(method), i_org, i_firm, QString::number(i_arrival.jdn()), QString::number(i_nights), i_ident,
-                      QString::number(i_position), i_guest_r, QString::fromStdString(i_beds.to_string()), i_quota, i_reduce_q,
-                      QString::number(i_showf_rt), QString::number(int(i_from_rows)), i_skip_regcode,
-                      QString::number(today.jdn()), QString::number(hour), QString::number(firm->recno()),
-                      QString::number(stamp), QString::number(config),
-                      QString::number(framework::room_type_count())};
-    for (const xbase::decimal& d : i_rt)
-        parts << QString::fromStdString(d.to_string());
-    // the nights' own parts, those not zero with their place
-    parts << QStringLiteral("n");
-    for (size_t k = 0; k < i_beds_night.size(); ++k)
-        if (!i_beds_night[k].is_zero())
-            parts << QString::number(k) + u':' + QString::fromStdString(i_beds_night[k].to_string());
-    parts << QStringLiteral("t");
-    for (int k = 0; k < i_rt_night.rows(); ++k)
-        for (int c = 0; c < i_rt_night.columns(); ++c)
-            if (!i_rt_night.at(k, c).is_zero())
-                parts << QString::number(k) + u':' + QString::number(c) + u':' + QString::fromStdString(i_rt_night.at(k, c).to_string());
-    return parts.join(u'\x1f');
+    k.config = nelv1_ && with_config ? nelv1_->config_state() : 1;
+    if (k.config == 0)
+        return k;
+    k.valid = true;
+    k.method = method;
+    k.org = i_org;
+    k.firm = i_firm;
+    k.ident = i_ident;
+    k.guest_r = i_guest_r;
+    k.quota = i_quota;
+    k.reduce_q = i_reduce_q;
+    k.skip_regcode = i_skip_regcode;
+    k.arrival = i_arrival.jdn();
+    k.today = today.jdn();
+    k.firm_row = firm->recno();
+    k.nights = i_nights;
+    k.position = i_position;
+    k.showf_rt = i_showf_rt;
+    k.hour = hour;
+    k.types = framework::room_type_count();
+    k.from_rows = i_from_rows;
+    k.stamp = stamp;
+    k.beds = i_beds;
+    k.rt = i_rt;
+    k.beds_night = i_beds_night;
+    k.rt_night = i_rt_night;
+    return k;
 }
 
-bool f_freebeds::answer_kept(kept_answer& kept, const QString& key, bool types)
+bool f_freebeds::answer_kept(kept_answer& kept, const answer_key& key, bool types)
 {
-    if (key.isEmpty() || kept.key != key)
+    if (!key.valid || !(kept.key == key))
         return false;
     o_quota = kept.has_quota;
     if (types) {
@@ -378,7 +385,7 @@ bool f_freebeds::answer_kept(kept_answer& kept, const QString& key, bool types)
     return true;
 }
 
-void f_freebeds::keep_answer(kept_answer& kept, const QString& key, bool types)
+void f_freebeds::keep_answer(kept_answer& kept, const answer_key& key, bool types)
 {
     kept.key = key;
     kept.has_quota = o_quota;
@@ -421,17 +428,21 @@ std::vector<long long> f_freebeds::type_capacity(int types, bool total, const fb
     std::vector<std::vector<long long>> delta(size_t(cols), std::vector<long long>(size_t(nights) + 1, 0));
     // The types' units are asked once per configuration state, not on every count.
     const unsigned long long state = nelv1_ ? nelv1_->config_state() : 0;
-    if (state == 0 || state != in_beds_state_ || in_beds_.size() != size_t(types)) {
-        in_beds_.assign(size_t(types), -1);
-        in_beds_state_ = state;
+    type_units& units = kept_units();
+    if (state == 0 || state != units.state || units.in_beds.size() != size_t(types)) {
+        units.in_beds.assign(size_t(types), -1);
+        units.state = state;
     }
-    std::vector<int>& in_beds = in_beds_;
+    std::vector<int>& in_beds = units.in_beds;
+    bool asked = false;
     for (const auto& g : fb_house::room_groups(s_, request_house())) {
         const bool typed = g.rt >= 1 && g.rt <= types;
         if (typed) {
             const size_t t = size_t(g.rt - 1);
-            if (in_beds[t] < 0)
+            if (in_beds[t] < 0) {
                 in_beds[t] = cfg.rtype_in_beds(type_code(g.rt)) ? 1 : 0;
+                asked = true;
+            }
             o_rtypebed[t] = in_beds[t] == 1;
             o_rtype[t] = true;
         }
@@ -448,8 +459,8 @@ std::vector<long long> f_freebeds::type_capacity(int types, bool total, const fb
             add(size_t(types), house.books_rooms() ? g.rooms : g.beds);
     }
     // what the lookups read is of the state after them
-    if (state != 0)
-        in_beds_state_ = nelv1_->config_state();
+    if (asked && state != 0)
+        units.state = nelv1_->config_state();
     if (nights > i_showf_rt)
         return {};
     const std::vector<bool> closed = fb_house::closed_nights(s_, request_house(), i_arrival, nights);
@@ -462,6 +473,14 @@ std::vector<long long> f_freebeds::type_capacity(int types, bool total, const fb
         }
     }
     return free;
+}
+
+f_freebeds::type_units& f_freebeds::kept_units()
+{
+    std::shared_ptr<void>& slot = db::connection_kept(s_, "free count type units");
+    if (!slot)
+        slot = std::make_shared<type_units>();
+    return *static_cast<type_units*>(slot.get());
 }
 
 void f_freebeds::put_type_results(int nights, int cols, const std::vector<long long>& free,
@@ -497,7 +516,7 @@ void f_freebeds::count_types(int types, const char* method)
     const db::order_guard leave_lkey(s_.find(QStringLiteral("s_reser_d")), QStringLiteral("lkey"));
     const clock_now now = clock_now::read();
     const unsigned long long stamp = days_stamp();
-    const QString key = nelv1_ ? kept_key(method, true, now.today, now.hour, stamp) : QString();
+    const answer_key key = nelv1_ ? kept_key(method, true, now.today, now.hour, stamp) : answer_key();
     if (answer_kept(kept_types_, key, true))
         return;
     o_quota = false;
@@ -577,7 +596,7 @@ void f_freebeds::count_types(int types, const char* method)
     if (!qst && !i_from_rows && stored_.load(s_, stamp, opt, types)) {
         fb_totals::subtract(stored_, opt, nights, types, -1, types, free);
         // The own guest's bookings net against the request only when it is an allotment.
-        auto keys = fb_totals::groups(s_, opt, {req_allot ? own : QString(), opt.skip_ident, opt.skip_position});
+        auto keys = fb_totals::groups(s_, stored_, opt, {req_allot ? own : QString(), opt.skip_ident, opt.skip_position});
         auto give_back = [&](const fb_day_walk::row& r, int sign) {
             long long* f = &free[size_t(r.night) * size_t(types)];
             for (int t = 0; t < types; ++t)
@@ -669,7 +688,7 @@ void f_freebeds::count_detail(int types, const char* method)
     };
     if (!qst && !i_from_rows && stored_.load(s_, days_stamp(), opt, types)) {
         fb_totals::subtract(stored_, opt, nights, types, types, cols, free);
-        auto keys = fb_totals::groups(s_, opt, {leave_guest ? left_out : QString(), opt.skip_ident, opt.skip_position});
+        auto keys = fb_totals::groups(s_, stored_, opt, {leave_guest ? left_out : QString(), opt.skip_ident, opt.skip_position});
         auto give_back = [&](const fb_day_walk::row& r, int sign) {
             long long* f = &free[size_t(r.night) * size_t(cols)];
             for (int t = 0; t < types; ++t)

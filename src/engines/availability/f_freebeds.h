@@ -15,6 +15,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include <QString>
@@ -37,6 +38,7 @@ public:
     public:
         grid() = default;
         grid(int rows, int columns) : rows_(rows), cols_(columns), v_(size_t(rows) * size_t(columns)) {}
+        bool operator==(const grid&) const = default;
         int rows() const { return rows_; }
         int columns() const { return cols_; }
         const xbase::decimal& at(int row, int column) const { return v_[size_t(row) * size_t(cols_) + size_t(column)]; }
@@ -132,26 +134,42 @@ public:
 private:
     // The house of the request.
     framework::house_key request_house() const { return {i_org, i_firm}; }
+    // `method` and every request property, the house row, the clock's day and hour (the
+    // allotments' release, as the call read them), the house file's stamp (another desk's
+    // commit, this session's writes) and the configuration's state (1 where the count reads
+    // none): what a kept answer is of. Compared field by field, the figures by their values.
+    struct answer_key {
+        bool valid = false;   // false: nothing may be kept
+        std::string_view method;
+        QString org, firm, ident, guest_r, quota, reduce_q, skip_regcode;
+        long long arrival = 0, today = 0, firm_row = 0;
+        int nights = 0, position = 0, showf_rt = 0, hour = 0, types = 0;
+        bool from_rows = false;
+        unsigned long long stamp = 0, config = 0;
+        xbase::decimal beds;
+        std::vector<xbase::decimal> rt, beds_night;
+        grid rt_night;
+        bool operator==(const answer_key&) const = default;
+    };
     // The last answer of calculate and of the per-type counts, with the request and the state
     // of what they read (kept_key): a page refreshed several times on one record asks the same
     // counts again. Nothing is kept while a table they read holds unsaved rows, with the
     // guest list, or while the configuration holds changes.
     struct kept_answer {
-        QString key;
+        answer_key key;
         std::vector<xbase::value> free, quota;
         bool has_quota = false;
         xbase::decimal total;
         std::vector<bool> rtype, rtypebed;
         grid rtypefree, rtypequota;
     };
-    // `method` and every request property, the house row, the clock's day and hour (the
-    // allotments' release, as the call read them), the house file's stamp (another desk's commit, this session's
-    // writes) and, `with_config`, the configuration's state; empty when nothing may be kept.
-    QString kept_key(const char* method, bool with_config, const xbase::date& today, int hour, unsigned long long stamp);
+    // The key of this request (`with_config`: with the configuration's state); not valid when
+    // nothing may be kept.
+    answer_key kept_key(const char* method, bool with_config, const xbase::date& today, int hour, unsigned long long stamp);
     // The day rows' file stamp (another desk's commit, this session's writes).
     unsigned long long days_stamp();
-    bool answer_kept(kept_answer& kept, const QString& key, bool types);
-    void keep_answer(kept_answer& kept, const QString& key, bool types);
+    bool answer_kept(kept_answer& kept, const answer_key& key, bool types);
+    void keep_answer(kept_answer& kept, const answer_key& key, bool types);
     kept_answer kept_free_, kept_types_;
     // The per-night totals and holders' nights of the last window counted, for the next
     // count of that window (calculate and calcrtype read the same sets).
@@ -174,9 +192,14 @@ private:
     void no_nights(int cols, bool totals);
 
     // Whether each room type counts in beds (its code's control), as the configuration said
-    // at state `in_beds_state_` (nelv::config_state; 0 keeps nothing): -1 not asked yet.
-    std::vector<int> in_beds_;
-    unsigned long long in_beds_state_ = 0;
+    // at `state` (nelv::config_state; 0 keeps nothing): -1 not asked yet. Kept with the
+    // session's connection (db::connection_kept), so that an engine made for one count (a
+    // calendar's fill) finds what the one before it asked.
+    struct type_units {
+        unsigned long long state = 0;
+        std::vector<int> in_beds;
+    };
+    type_units& kept_units();
 
     db::session& s_;
     nelv* nelv1_;

@@ -65,8 +65,11 @@ bool fb_totals::stored::load(db::session& s, unsigned long long stamp, const fb_
     key_.clear();
     nights_.clear();
     holders_.clear();
-    kept_ = db::night_totals::read(s, w.house.org(), w.house.firm(), w.first, w.last, wanted,
-                                   [&](const db::night_totals::night& n) { nights_.push_back(n); });
+    segment_read_ = false;
+    segment_.clear();
+    nights_.reserve(size_t(std::max<int64_t>(0, w.last - w.first + 1)));
+    kept_ = db::night_totals::read_booked(s, w.house.org(), w.house.firm(), w.first, w.last, wanted,
+                                          [&](const db::night_totals::booked& n) { nights_.push_back(n); });
     if (kept_)
         db::night_totals::holders(s, w.house.org(), w.house.firm(), w.first, w.last, w.today, w.hour, wanted,
                                   [&](const db::night_totals::holder& h) { holders_.push_back(h); });
@@ -80,19 +83,19 @@ void fb_totals::subtract(const stored& sets, const fb_day_walk::options& w, int 
 {
     // Stored beds and room-type units are thousandths, the counts' units.
     constexpr long long beds_unit = fb_day_walk::unit / 1000;
-    for (const db::night_totals::night& n : sets.nights()) {
+    for (const db::night_totals::booked& n : sets.nights()) {
         const long long k = n.regdate - w.first;
         if (k < 0 || k >= nights)
             continue;
         long long* f = &free[size_t(k) * size_t(cols)];
         for (int t = 0; t < types; ++t)
-            f[t] -= n.rt_g[size_t(t)] + n.rt_e[size_t(t)];
+            f[t] -= n.rt[size_t(t)];
         if (beds_col >= 0)
-            f[beds_col] -= (n.beds_g + n.beds_e) * beds_unit;
+            f[beds_col] -= n.beds * beds_unit;
     }
 }
 
-std::vector<fb_totals::group_key> fb_totals::groups(db::session& s, const fb_day_walk::options& w, const picks& p)
+std::vector<fb_totals::group_key> fb_totals::groups(db::session& s, stored& sets, const fb_day_walk::options& w, const picks& p)
 {
     std::vector<group_key> out;
     if (!p.own.isEmpty())
@@ -103,15 +106,18 @@ std::vector<fb_totals::group_key> fb_totals::groups(db::session& s, const fb_day
     // The left-out segment's nights: a range of its own key (house, ident, position, night),
     // not of the window's day rows, which a DISTINCT over the window made the plan read.
     // Equal groups are merged below.
-    const int guest_width = s.width_of(QStringLiteral("s_reser_d"), QStringLiteral("guest_r"));
-    s.read_rows(QStringLiteral("SELECT regdate, guest_r FROM s_reser_d WHERE org = ? AND firm = ? AND ident = ? AND position = ?"
-                               " AND regdate BETWEEN ? AND ?"),
-                {xbase::value(w.house.org()), xbase::value(w.house.firm()), xbase::value(p.skip_ident),
-                 xbase::value(xbase::decimal(p.skip_position)), xbase::value(w.first), xbase::value(w.last)},
-                [&](const std::vector<xbase::value>& r) {
-                    out.push_back({int(r[0].as_date() - w.first), xbase::padr(r[1].text(), guest_width)});
-                    return true;
-                });
+    if (!sets.segment_read_ || sets.segment_ident_ != p.skip_ident || sets.segment_position_ != p.skip_position) {
+        const int guest_width = s.width_of(QStringLiteral("s_reser_d"), QStringLiteral("guest_r"));
+        sets.segment_.clear();
+        db::night_totals::segment_nights(s, w.house.org(), w.house.firm(), p.skip_ident, p.skip_position, w.first, w.last,
+                                         [&](const xbase::date& night, const QString& guest_r) {
+                                             sets.segment_.push_back({int(night - w.first), xbase::padr(guest_r, guest_width)});
+                                         });
+        sets.segment_read_ = true;
+        sets.segment_ident_ = p.skip_ident;
+        sets.segment_position_ = p.skip_position;
+    }
+    out.insert(out.end(), sets.segment_.begin(), sets.segment_.end());
     sort_keys(out);
     return out;
 }

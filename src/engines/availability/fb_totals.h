@@ -54,14 +54,21 @@ public:
         // installation keeps no totals (the count then walks the rows).
         // `stamp`: the day rows' file stamp (db::data_stamp), as the count asked it.
         bool load(db::session& s, unsigned long long stamp, const fb_day_walk::options& w, int types);
-        const std::vector<db::night_totals::night>& nights() const { return nights_; }
+        const std::vector<db::night_totals::booked>& nights() const { return nights_; }
         const std::vector<db::night_totals::holder>& holders() const { return holders_; }
 
     private:
+        friend class fb_totals;
         QString key_;
         int types_ = 0;
+        // The left-out segment's groups (`groups`), read once for these sets: the free count
+        // and the per-type count that follows ask the same.
+        bool segment_read_ = false;
+        QString segment_ident_;
+        int segment_position_ = 0;
+        std::vector<group_key> segment_;
         bool kept_ = false;   // the installation keeps totals
-        std::vector<db::night_totals::night> nights_;
+        std::vector<db::night_totals::booked> nights_;
         std::vector<db::night_totals::holder> holders_;
     };
 
@@ -71,8 +78,9 @@ public:
     static void subtract(const stored& sets, const fb_day_walk::options& w, int nights, int types, int beds_col, int cols,
                          std::vector<long long>& free);
 
-    // The groups to count from rows, in night and guest order.
-    static std::vector<group_key> groups(db::session& s, const fb_day_walk::options& w, const picks& p);
+    // The groups to count from rows, in night and guest order; the left-out segment's kept
+    // with `sets`, loaded for `w`.
+    static std::vector<group_key> groups(db::session& s, stored& sets, const fb_day_walk::options& w, const picks& p);
 
     // The window's rows of reservation type `regcode` (padded 2), which a count leaves out.
     // A guest group among `keys`, an allotment holder's night of `sets` or a group with an

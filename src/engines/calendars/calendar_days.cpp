@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <optional>
 #include <tuple>
 
@@ -13,6 +14,7 @@
 #include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
+#include "platform/db/data_stamp.h"
 #include "platform/db/session.h"
 #include "platform/xbase/blank_padded.h"
 #include "platform/xbase/convert.h"
@@ -62,6 +64,66 @@ long long colour_default(nelv* n, const char* field)
 }
 
 QString hex_type(int t) { return QString::number(t, 16).toUpper(); }
+
+// Each room type's control text and description as the free-bed page shows them, asked once
+// per configuration state (nelv::config_state) and language, kept with the session's
+// connection: the page makes a calendar, and asks them, at every fill.
+class type_texts {
+public:
+    struct text {
+        QString control, descript;
+    };
+    type_texts(db::session& s, nelv* n) : n_(n), state_(n ? n->config_state() : 0)
+    {
+        std::shared_ptr<void>& slot = db::connection_kept(s, "calendar room type texts");
+        if (!slot)
+            slot = std::make_shared<kept>();
+        k_ = static_cast<kept*>(slot.get());
+        const QString& language = framework::g().inst.g_language;
+        if (state_ == 0 || k_->state != state_ || k_->language != language) {
+            k_->of.clear();
+            k_->state = state_;
+            k_->language = language;
+        }
+    }
+    ~type_texts()
+    {
+        // what the lookups read is of the state after them
+        if (asked_ && state_ != 0)
+            k_->state = n_->config_state();
+    }
+    type_texts(const type_texts&) = delete;
+    type_texts& operator=(const type_texts&) = delete;
+
+    const text& of(int t)
+    {
+        if (k_->of.size() <= size_t(t))
+            k_->of.resize(size_t(t) + 1);
+        std::optional<text>& found = k_->of[size_t(t)];
+        if (!found || state_ == 0) {
+            found.emplace();
+            asked_ = true;
+            // one lookup of the code gives its control text and its description
+            if (n_ && n_->code(s("rtype"), xbase::value(hex_type(t)))) {
+                found->control = n_->control();
+                if (n_->readcode_d())
+                    found->descript = n_->descript().trimmed();
+            }
+        }
+        return *found;
+    }
+
+private:
+    struct kept {
+        unsigned long long state = 0;
+        QString language;
+        std::vector<std::optional<text>> of;
+    };
+    nelv* n_;
+    unsigned long long state_;
+    kept* k_ = nullptr;
+    bool asked_ = false;
+};
 
 }  // namespace
 
@@ -218,13 +280,31 @@ std::vector<calendar_days::block_day> calendar_days::blocks(const framework::hou
 
 QString calendar_days::free_text(const xbase::decimal& free, int beds_per_room)
 {
-    const long long v = (free - xbase::decimal::from_raw(499, 3)).round(0).to_int();
-    if (beds_per_room <= 0)
-        return QString::number(v);
-    long long rooms = v / beds_per_room;
-    if (v % beds_per_room != 0 && v < 0)
-        --rooms;
-    return QString::number(v) + QStringLiteral(" / ") + QString::number(rooms);
+    // a whole figure n stays n (n - 0.499 rounds back to it, 0 included), as most are
+    const long long v = free.scale() == 0 ? free.to_int() : (free - xbase::decimal::from_raw(499, 3)).round(0).to_int();
+    // the text made in place: a page's fill makes one for each type and night
+    char16_t buf[48];
+    char16_t* end = buf + sizeof buf / sizeof buf[0];
+    char16_t* p = end;
+    const auto put = [&p](long long n) {
+        unsigned long long u = n < 0 ? 0ull - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+        do {
+            *--p = char16_t(u'0' + u % 10);
+            u /= 10;
+        } while (u);
+        if (n < 0)
+            *--p = u'-';
+    };
+    if (beds_per_room > 0) {
+        long long rooms = v / beds_per_room;
+        if (v % beds_per_room != 0 && v < 0)
+            --rooms;
+        put(rooms);
+        for (const char16_t c : {u' ', u'/', u' '})
+            *--p = c;
+    }
+    put(v);
+    return QString(reinterpret_cast<const QChar*>(p), qsizetype(end - p));
 }
 
 std::vector<calendar_row> calendar_days::free_beds(const framework::house_key& here, const QString& descript)
@@ -264,18 +344,14 @@ std::vector<calendar_row> calendar_days::free_beds(const framework::house_key& h
         fb.calcrtypeex();
     else
         fb.calcrtype();
+    type_texts texts(s_, n_);
     for (int t = 1; t <= types && t <= int(fb.o_rtype.size()); ++t) {
         if (!fb.o_rtype[size_t(t - 1)])
             continue;
         calendar_row r;
-        const QString code = hex_type(t);
-        QString control;
-        // one lookup of the code gives its control text and its description
-        if (n_ && n_->code(s("rtype"), xbase::value(code))) {
-            control = n_->control();
-            if (n_->readcode_d())
-                r.text = n_->descript().trimmed();
-        }
+        const type_texts::text& type = texts.of(t);
+        const QString& control = type.control;
+        r.text = type.descript;
         r.org = house.org;
         r.firm = house.firm;
         r.fgcolor = 0xFF0000;

@@ -99,6 +99,35 @@ bool night_totals::read(session& s, const QString& org, const QString& firm, con
     return true;
 }
 
+bool night_totals::read_booked(session& s, const QString& org, const QString& firm, const xbase::date& first,
+                               const xbase::date& last, int types_read, const std::function<void(const booked&)>& on_night)
+{
+    session::impl& d = detail::access::of(s);
+    session::impl::attached& a = days_file(s);
+    if (!present(d, a))
+        return false;
+    const int nt = std::clamp(types_read, 0, types);
+    // the sums in the statement: half the columns stepped and handed over
+    const std::string& sql = sql_of(3, a.schema, nt, d.pg != nullptr, [&] {
+        std::string cols = "regdate, bg + be";
+        for (int t = 1; t <= nt; ++t)
+            cols += ", g" + std::to_string(t) + " + e" + std::to_string(t);
+        return "SELECT " + cols + " FROM " + a.schema + "._hq_nights WHERE org = ? AND firm = ? AND regdate BETWEEN ? AND ? ORDER BY regdate";
+    });
+    statement st(*d.st, sql, QStringLiteral("_hq_nights"));
+    bind_window(st, s, org, firm, first, last);
+    booked n;
+    prepared& p = st.prep();
+    while (st.step()) {
+        n.regdate = xbase::date::from_jdn(p.column_int(0));
+        n.beds = p.column_int(1);
+        for (int t = 0; t < nt; ++t)
+            n.rt[size_t(t)] = p.column_int(2 + t);
+        on_night(n);
+    }
+    return true;
+}
+
 void night_totals::holders(session& s, const QString& org, const QString& firm, const xbase::date& first,
                            const xbase::date& last, const xbase::date& today, int hour, int types_read,
                            const std::function<void(const holder&)>& on_holder)
@@ -161,6 +190,26 @@ void night_totals::holders(session& s, const QString& org, const QString& firm, 
         }
         on_holder(h);
     }
+}
+
+void night_totals::segment_nights(session& s, const QString& org, const QString& firm, const QString& ident, int position,
+                                  const xbase::date& first, const xbase::date& last,
+                                  const std::function<void(const xbase::date&, const QString&)>& on_row)
+{
+    session::impl& d = detail::access::of(s);
+    session::impl::attached& a = days_file(s);
+    statement st(*d.st, sql_of(4, a.schema, 0, d.pg != nullptr, [&] {
+                     return "SELECT regdate, guest_r FROM " + a.schema + ".s_reser_d WHERE _del = 0 AND org = ?1 AND firm = ?2"
+                            " AND ident = ?5 AND position = ?6 AND regdate BETWEEN ?3 AND ?4";
+                 }),
+                 QStringLiteral("s_reser_d"));
+    bind_window(st, s, org, firm, first, last);
+    const code_page_map& map = code_page_map::get(s.settings().code_page);
+    st.bind(5, map.to_store_utf8(s.padded(QStringLiteral("s_reser_d"), QStringLiteral("ident"), ident)));
+    st.bind(6, static_cast<long long>(position));
+    prepared& p = st.prep();
+    while (st.step())
+        on_row(xbase::date::from_jdn(p.column_int(0)), map.from_store(p.column_text(1), p.column_bytes(1)));
 }
 
 std::vector<xbase::date> night_totals::nights_of(session& s, const QString& org, const QString& firm, const xbase::date& first,

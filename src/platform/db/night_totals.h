@@ -37,6 +37,17 @@ public:
     static bool read(session& s, const QString& org, const QString& firm, const xbase::date& first,
                      const xbase::date& last, int types_read, const std::function<void(const night&)>& on_night);
 
+    // The same totals with each night's bookings and extra bookings together, as the free
+    // counts take them off the capacity: beds and rt1..rt<types_read> in thousandths (the
+    // other types stay 0). Returns false when the installation has no totals.
+    struct booked {
+        xbase::date regdate;
+        long long beds = 0;
+        std::array<long long, types> rt{};
+    };
+    static bool read_booked(session& s, const QString& org, const QString& firm, const xbase::date& first,
+                            const xbase::date& last, int types_read, const std::function<void(const booked&)>& on_night);
+
     // An allotment holder's night: the allotment rows (quota "0") of one guest number and
     // night that the clock has not released, and the same guest's bookings of that night
     // (extra bookings left out), in stored units.
@@ -52,6 +63,11 @@ public:
     static void holders(session& s, const QString& org, const QString& firm, const xbase::date& first,
                         const xbase::date& last, const xbase::date& today, int hour, int types_read,
                         const std::function<void(const holder&)>& on_holder);
+    // The nights and guest numbers of one stay segment's stored day rows in the window (a range
+    // of the rows' own key: house, ident, position, night), in no particular order.
+    static void segment_nights(session& s, const QString& org, const QString& firm, const QString& ident, int position,
+                               const xbase::date& first, const xbase::date& last,
+                               const std::function<void(const xbase::date& night, const QString& guest_r)>& on_row);
     // The nights of the window on which `guest_r` has stored day rows (one index seek a night).
     static std::vector<xbase::date> nights_of(session& s, const QString& org, const QString& firm, const xbase::date& first,
                                               const xbase::date& last, const QString& guest_r);

@@ -277,19 +277,22 @@ bool transaction_control(const std::string& sql)
     return sql.find(';', i) == std::string::npos || sql.find_first_not_of(" ;\n\t", sql.find(';', i)) == std::string::npos;
 }
 
-// SAVEPOINT txN or RELEASE txN alone: the nested levels' texts.
-bool savepoint_text(const std::string& sql)
+// SAVEPOINT txN or RELEASE txN alone, the nested levels' texts, and a plain BEGIN or
+// COMMIT, a read transaction's: texts run again and again.
+bool kept_text(const std::string& sql)
 {
-    return (sql.starts_with("SAVEPOINT ") || sql.starts_with("RELEASE ")) && sql.find(';') == std::string::npos;
+    return ((sql.starts_with("SAVEPOINT ") || sql.starts_with("RELEASE ")) && sql.find(';') == std::string::npos)
+           || sql == "BEGIN" || sql == "COMMIT";
 }
 
 }  // namespace
 
 void connection::exec(const std::string& sql, const QString& table)
 {
-    if (savepoint_text(sql)) {
-        // A save in a transaction takes a level of its own and lets it go, row after row:
-        // those few texts are prepared once rather than parsed at every run.
+    if (kept_text(sql)) {
+        // A save in a transaction takes a level of its own and lets it go, row after row, and
+        // a count holds a read transaction a call: those few texts are prepared once rather
+        // than parsed at every run.
         sqlite3_stmt*& st = savepoints_[sql];
         if (!st)
             st = prepare_uncached(sql, table);
