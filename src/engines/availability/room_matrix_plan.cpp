@@ -784,7 +784,7 @@ struct room_matrix::plan_period {
     void draw_rows();
 
 private:
-    void take_day_row(const std::vector<value>& r);
+    void take_day_row(const db::session::cells& r);
     void keep_in_cache();
     void by_ident(const QString& select, const std::function<void(const std::vector<value>&)>& take);
     std::map<QString, booking_t>& bookings_for(const path_key& k);
@@ -854,25 +854,26 @@ room_matrix::plan_period::plan_period(plan_run& r, const framework::house_key& h
 void room_matrix::plan_period::read_day_rows()
 {
     ++m.statements_;
-    m.s_.read_rows(
+    m.s_.read_cells(
         QStringLiteral("SELECT regdate, guest_r, quota, ident, position, qdays, qhours, reduce_q, match1, reg "
                        "FROM s_reser_d WHERE org = ? AND firm = ? AND regdate BETWEEN ? AND ? "
                        "ORDER BY regdate, guest_r, quota, ident, position"),
-        {org, firm, arrival, last}, [&](const std::vector<value>& r) {
+        {org, firm, arrival, last}, [&](const db::session::cells& r) {
             take_day_row(r);
             return true;
         });
 }
 
-void room_matrix::plan_period::take_day_row(const std::vector<value>& r)
+// A day row's cells are looked at where they stand: only the ident and, where a path's
+// night has other texts than the night before, the texts of its cell are made.
+void room_matrix::plan_period::take_day_row(const db::session::cells& r)
 {
-    static const QString none;
     day_t d;
-    d.n = int(date_of(r[0]) - arrival);
+    d.n = int(r.date(0) - arrival);
     if (d.n < 0 || d.n >= run.days)
         return;
     {
-        path_key k{text_of(r[3]), int_of(r[4])};
+        path_key k{r.text(3), r.number(4).to_int()};
         auto it = path_no.constFind(k);
         if (it == path_no.cend()) {
             if (!seen.contains(k.first)) {
@@ -885,23 +886,22 @@ void room_matrix::plan_period::take_day_row(const std::vector<value>& r)
         }
         d.path = *it;
     }
-    d.allotment = r[2].is_text() && r[2].text() == u"0";
-    d.qdays = int_of(r[5]);
-    d.qhours = int_of(r[6]);
-    d.reduce_u = r[7].is_text() && r[7].text() == u"U";
-    const QString& guest_r = r[1].is_text() ? r[1].text() : none;
-    const QString& match1 = r[8].is_text() ? r[8].text() : none;
-    const QString& second = d.allotment ? guest_r : r[9].is_text() ? r[9].text() : none;
-    d.own = same_text(guest_r, o.own_holder);
+    d.allotment = r.text_is(2, u"0");
+    d.qdays = r.number(5).to_int();
+    d.qhours = r.number(6).to_int();
+    d.reduce_u = r.text_is(7, u"U");
+    d.own = r.text_is(1, o.own_holder);
+    // the second text: an allotment's holder, else the reservation's number
+    const int second = d.allotment ? 1 : 9;
     text_memo& t = memos[size_t(d.path)];
-    if (t.text < 0 || !same_text(t.a, match1) || !same_text(t.b, second)) {
-        const QString m1 = xbase::rtrim(match1);
+    if (t.text < 0 || !r.text_is(8, t.a) || !r.text_is(second, t.b)) {
+        t.a = r.text(8);
+        t.b = r.text(second);
+        const QString m1 = xbase::rtrim(t.a);
         if (d.allotment)
-            cell_texts.push_back((o.quotaedit ? QStringLiteral("#") : QString()) + squeeze(guest_r) + u'/' + m1);
+            cell_texts.push_back((o.quotaedit ? QStringLiteral("#") : QString()) + squeeze(t.b) + u'/' + m1);
         else
-            cell_texts.push_back(m1 + u'/' + squeeze(second));
-        t.a = match1;
-        t.b = second;
+            cell_texts.push_back(m1 + u'/' + squeeze(t.b));
         t.text = int(cell_texts.size() - 1);
     }
     d.text = t.text;
@@ -1267,6 +1267,7 @@ void room_matrix::build_plan(const framework::house_key& house, const date& arri
         plan_period period(run, house, arrival, today, hour);
         period.read_day_rows();
         period.read_reservations();
+
         period.lay_over_pending();
         period.resolve_paths();
         period.read_quotas();

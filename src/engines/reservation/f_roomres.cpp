@@ -399,26 +399,28 @@ f_roomres::room_lines::room_lines(f_roomres& e)
     hour_ = now.time().hour();
 }
 
+// The closings and the rooms change seldom: the session keeps their rows while their
+// tables' change counts stand, so a run of rebuilds (the optimiser's, the automatic
+// allocation's) reads them once, not once a path.
 bool f_roomres::room_lines::house_closed() const
 {
-    bool closed = false;
-    s_.read_rows(QStringLiteral("SELECT dfrom, dto FROM s_closed WHERE org = ? AND firm = ?"), {org_, hfirm_},
-                 [&](const std::vector<value>& r) {
-                     const date from = r[0].as_date(), to = r[1].as_date();
-                     if ((to.empty() || !(to < arrival_)) && !(departure_ < from.add_days(1))) {
-                         closed = true;
-                         return false;
-                     }
-                     return true;
-                 });
-    return closed;
+    const auto& rows = s_.kept_rows(QStringLiteral("SELECT dfrom, dto FROM s_closed WHERE org = ? AND firm = ?"), {org_, hfirm_});
+    return std::any_of(rows.begin(), rows.end(), [&](const std::vector<value>& r) {
+        const date from = r[0].as_date(), to = r[1].as_date();
+        return (to.empty() || !(to < arrival_)) && !(departure_ < from.add_days(1));
+    });
 }
 
 const QString& f_roomres::room_lines::descript(const QString& field, const QString& code)
 {
     auto it = descriptions_.find({field, code});
-    if (it == descriptions_.end())
-        it = descriptions_.emplace(std::make_pair(field, code), e_.gridchild_descript(field, code)).first;
+    if (it == descriptions_.end()) {
+        // padded as the cursor's description field holds it: padded once per code, not per room
+        QString d = e_.gridchild_descript(field, code);
+        if (e_.w_)
+            d = e_.w_->padded(QStringLiteral("des_") + field, d);
+        it = descriptions_.emplace(std::make_pair(field, code), std::move(d)).first;
+    }
     return it->second;
 }
 
@@ -442,24 +444,25 @@ void f_roomres::room_lines::describe(room_line& l, const std::vector<value>& r)
 void f_roomres::room_lines::read_rooms()
 {
     const bool closed = house_closed();
-    s_.read_rows(QStringLiteral("SELECT building, floor, corridor, room, bed, sparebed, rtype, supply, sanitary, descript, "
-                                "bgcolor, dfrom, dto FROM s_room WHERE org = ? AND firm = ? ORDER BY room"),
-                 {org_, hfirm_}, [&](const std::vector<value>& r) {
-                     const date from = r[11].as_date(), to = r[12].as_date();
-                     if (!(from.empty() || !(arrival_ < from)) || !(to.empty() || !(to.add_days(1) < departure_))) {
-                         room_rows_.emplace(txt(r[3]), r);
-                         return true;
-                     }
-                     room_line l;
-                     describe(l, r);
-                     l.sparebed = whole(r[5]);
-                     l.bgcolor = whole(r[10]);
-                     l.freemax = l.compare = l.free = closed ? 0 : l.bed;
-                     if (!at_.contains(l.room))  // a room listed twice: its first row holds the count
-                         at_.insert(l.room, lines_.size());
-                     lines_.push_back(std::move(l));
-                     return true;
-                 });
+    const auto& rows = s_.kept_rows(QStringLiteral("SELECT building, floor, corridor, room, bed, sparebed, rtype, supply, sanitary, "
+                                                   "descript, bgcolor, dfrom, dto FROM s_room WHERE org = ? AND firm = ? ORDER BY room"),
+                                    {org_, hfirm_});
+    lines_.reserve(rows.size());
+    for (const std::vector<value>& r : rows) {
+        const date from = r[11].as_date(), to = r[12].as_date();
+        if (!(from.empty() || !(arrival_ < from)) || !(to.empty() || !(to.add_days(1) < departure_))) {
+            room_rows_.emplace(txt(r[3]), r);
+            continue;
+        }
+        room_line l;
+        describe(l, r);
+        l.sparebed = whole(r[5]);
+        l.bgcolor = whole(r[10]);
+        l.freemax = l.compare = l.free = closed ? 0 : l.bed;
+        if (!at_.contains(l.room))  // a room listed twice: its first row holds the count
+            at_.insert(l.room, lines_.size());
+        lines_.push_back(std::move(l));
+    }
 }
 
 // Counted only for a stay within the house's limit of nights.
@@ -849,8 +852,11 @@ void f_roomres::room_lines::fill(db::cursor& w) const
         r[f_sex] = decimal(l.sex);
         r[f_q_own] = value(l.q_own);
         r[f_q_other] = value(l.q_other);
-        r[f_booked] = l.booked;
-        r[f_infoothers] = l.infoothers;
+        // most rooms have neither: the blank row's padded blanks stand, no text padded again
+        if (!l.booked.isEmpty())
+            r[f_booked] = l.booked;
+        if (!l.infoothers.isEmpty())
+            r[f_infoothers] = l.infoothers;
         r[f_rtypeused] = l.rtypeused;
         if (l.own) {
             r[f_beds] = l.beds;
