@@ -8,6 +8,7 @@
 #include "engines/availability/room_booking_check.h"
 #include "engines/common/reservation_context.h"
 #include "engines/common/row_fields.h"
+#include "framework/forms/grid_view.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/globals.h"
@@ -154,7 +155,20 @@ desk_api::move_outcome s_reser_room::move_room(long long p_recno, const QString&
         return refused(QStringLiteral("msgbox25"));
 
     driving drive(*form);
-    fillgrid();
+    // The move counts no other booking: the grid is not counted for the next bed chosen
+    // after it. While nobody sees the grid (a hidden form's move), it holds the rows the
+    // move works on alone, the old and the new room with the path's own ones; the form
+    // fills it whole as it shows.
+    struct moving {
+        bool& on;
+        explicit moving(bool& m) : on(m) { on = true; }
+        ~moving() { on = false; }
+    } within(moving_);
+    counted_stamp_.clear();
+    const QStringList rooms{p_oldroom, p_newroom};
+    const QStringList* worked = forms::worked_hidden(form_) ? &rooms : nullptr;
+    const unsigned long long files = bookings_files();
+    fill(worked);
     db::cursor& w = s.at(k_work);
     const bool old_found = go_room(p_oldroom);
     if (old_found && w.logical(QStringLiteral("fix")) && !locked) {
@@ -187,10 +201,10 @@ desk_api::move_outcome s_reser_room::move_room(long long p_recno, const QString&
     };
     // The edit re-read the reservation under its lock: another workstation may have changed
     // (or moved) the booking since the fill above, so the move works on what is stored now.
-    // The grid is counted again only then: the bookings' files unchanged since the fill
+    // The grid is filled again only then: the bookings' files unchanged since the fill
     // leave it as the edit found it.
-    if (began && bookings_stamp() != counted_stamp_)
-        fillgrid();
+    if (began && bookings_files() != files)
+        fill(worked);
     when();
     if (!go_room(p_oldroom)) {
         take_back();
