@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 
 #include "platform/os/clock.h"
 #include "roomres_desk.h"
@@ -246,6 +247,54 @@ private slots:
             QVERIFY2(d.rr->overbooked == r.overbooked, r.name);
             QVERIFY2(d.rr->wrongquota == r.quota, r.name);
             QVERIFY2(d.rr->wrongsex == r.sex, r.name);
+        }
+    }
+
+    // The rooms of a stay alone: the save's count of the own rooms finds what the whole fill
+    // finds and leaves the rows as they are; a fill of some rooms holds those and the own
+    // ones, each row as the whole fill has it.
+    void own_rooms_count_as_the_whole_fill()
+    {
+        struct want { const char* name; const char* other_beds; const char* own_sex; bool overbooked, sex; };
+        const want rows[] = {
+            {"second own room overbooked", "3", "1", true, false},
+            {"second own room of the other gender", "1", "2", false, true},
+            {"both fit", "2", "1", false, false},
+        };
+        for (const want& r : rows) {
+            desk d({{QStringLiteral("housetype2"), QString()}});
+            for (const char* room : {"P", "Q", "S", "T"})
+                d.h.room(QString::fromLatin1(room), 4, 1);
+            d.stay(2, 4);
+            d.other(QStringLiteral("O1"), QStringLiteral("Q"), r.other_beds, arrival1, 2, {{QStringLiteral("sex"), QStringLiteral("1")}});
+            d.other(QStringLiteral("O2"), QStringLiteral("S"), "1", arrival1, 2, {{QStringLiteral("sex"), QStringLiteral("2")}});
+            d.other(QStringLiteral("O3"), QStringLiteral("T"), "4", arrival1, 1);
+            d.h.booking(R1, 1, QStringLiteral("P"), {{QStringLiteral("beds"), dec("2")}, {QStringLiteral("sex"), QStringLiteral("1")}});
+            d.h.booking(R1, 1, QStringLiteral("Q"), {{QStringLiteral("beds"), dec("2")}, {QStringLiteral("sex"), QString::fromLatin1(r.own_sex)}});
+            d.rules = f_roomres::policy::room_grid({});
+            d.open();
+            QVERIFY2(d.rr->overbooked == r.overbooked && d.rr->wrongsex == r.sex, r.name);
+            const auto rows_of = [&d] {
+                std::map<QString, QString> out;
+                for (bool on = d.w().go_top(); on && !d.w().eof(); on = d.w().skip(1)) {
+                    QString row;
+                    for (const db::field_def& f : d.w().def().fields())
+                        row += d.wv(f.name.toLatin1().constData()) + u'|';
+                    out[d.wt("room")] = row;
+                }
+                return out;
+            };
+            const std::map<QString, QString> whole = rows_of();
+            QCOMPARE(whole.size(), size_t(4));
+            d.rr->overbooked = d.rr->wrongsex = d.rr->wrongquota = true;
+            QVERIFY2(d.rr->count_own_rooms() == r.overbooked, r.name);
+            QVERIFY2(d.rr->overbooked == r.overbooked && d.rr->wrongsex == r.sex && !d.rr->wrongquota, r.name);
+            QVERIFY2(rows_of() == whole, r.name);
+            d.rr->book_init(QStringList{QStringLiteral("S")});
+            QVERIFY2(d.rr->overbooked == r.overbooked && d.rr->wrongsex == r.sex, r.name);
+            std::map<QString, QString> some = whole;
+            some.erase(QStringLiteral("T"));
+            QVERIFY2(rows_of() == some, r.name);
         }
     }
 

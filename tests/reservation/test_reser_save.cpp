@@ -797,6 +797,21 @@ private slots:
         d.save.st.noroomcheck = true;
         QCOMPARE(d.bar_save(), QString());
         QCOMPARE(num(stored_number(h.session(), s("SELECT COUNT(*) FROM s_reser"))), s("1"));
+
+        // a stored reservation of two paths: the paths' own findings come first, then those
+        // of their type, each path's in the order of the paths
+        h.reservation(s("R2"), s("8"), house_fixture::guest_no(1), {{s("regcode"), s("01")}, {s("store"), s("Y")}, {s("quota"), s("1")}});
+        h.path(s("R2"), 1, arrival1, 3, 5);
+        h.path(s("R2"), 2, arrival1.add_days(1), 4, 6);
+        host two(h.session().inst_ptr());
+        two.edit(s("R2"));
+        const QString all = two.bar_save();
+        const qsizetype guests2 = all.indexOf(s("path guests"), all.indexOf(s("path guests")) + 1);
+        QVERIFY2(guests2 > 0 && guests2 < all.indexOf(s("nights of type 01")), qPrintable(all));
+        QCOMPARE(all.count(s("nights of type 01")), 2);
+        QCOMPARE(two.n.errorf.count(s("nights;")), 2);
+        QVERIFY2(two.n.errorf.indexOf(s("number;"), two.n.errorf.indexOf(s("number;")) + 1) < two.n.errorf.indexOf(s("nights;")),
+                 qPrintable(two.n.errorf));
     }
 
     // The strict test, turned on by a rule "strict": guest nights and arrivals of the invoice

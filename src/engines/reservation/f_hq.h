@@ -111,6 +111,8 @@ public:
         static path_step inclnights();
         static path_step inclboard();
         static path_step invoiceincl();  // the current path's nights, not the whole stay
+        // A caller's own step on the current path.
+        static path_step of(std::function<void(f_hq&)> run) { return path_step(std::move(run)); }
         void operator()(f_hq& e) const { run_(e); }
 
     private:

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include <QHash>
+#include <QSet>
 #include <set>
 #include <tuple>
 #include <unordered_map>
@@ -179,18 +181,28 @@ bool f_roomres::set_special()
 class f_roomres::room_lines {
 public:
     explicit room_lines(f_roomres& e);
-    void read_rooms();
-    void count_other_bookings();
-    void add_own_bookings();
+    // The lines of every room (null), or of `rooms` and the path's own rooms only, counted.
+    void count(const QStringList* rooms);
     void fill(db::cursor& w) const;
 
 private:
     friend class f_roomres::night_count;
+    // A booking of the path as the host's buffer holds it.
+    struct own_booking {
+        QString room, rtypeused, info, checkio, match1r, sex;
+        decimal beds, bfill;
+        std::array<decimal, 6> b{};
+        bool fix = false, mix = false;
+    };
+    void read_own_bookings(const QStringList* rooms);
+    void read_rooms();
+    void count_other_bookings();
+    void add_own_bookings();
     bool house_closed() const;
     const QString& descript(const QString& field, const QString& code);
     void describe(room_line& l, const std::vector<value>& r);
     room_line& own_line(const QString& room);
-    void take_own_booking(room_line& l, const db::cursor& c);
+    void take_own_booking(room_line& l, const own_booking& c);
 
     f_roomres& e_;
     db::session& s_;
@@ -212,6 +224,9 @@ private:
     std::map<std::pair<QString, QString>, QString> descriptions_;
     // The rooms not valid for the whole stay, for an own booking found in one of them.
     std::map<QString, std::vector<value>> room_rows_;
+    std::vector<own_booking> own_;
+    // The rooms counted (codes, blanks aside), when not all of them.
+    std::optional<QSet<QString>> only_;
 };
 
 // Other bookings, night by night: a room's free beds are its capacity less the most that
@@ -284,7 +299,11 @@ private:
     booked_entries entries_;
 };
 
-bool f_roomres::book_init()
+bool f_roomres::book_init() { return book_init_of(nullptr); }
+
+bool f_roomres::book_init(const QStringList& rooms) { return book_init_of(&rooms); }
+
+bool f_roomres::book_init_of(const QStringList* rooms)
 {
     const nelv::call lookups(ctx_.config());
     wrongquota = wrongsex = overbooked = false;
@@ -293,16 +312,7 @@ bool f_roomres::book_init()
     read_group_genders();
 
     room_lines lines(*this);
-    {
-        // The rooms, the other bookings (a seek of each reservation whose bookings wait in
-        // the buffers) and the own ones read one state of the files under one lock, not a
-        // lock and a check of the files at every statement.
-        const db::read_transaction reading(ctx_.session());
-        lines.read_rooms();
-        if (!noroomcheck)
-            lines.count_other_bookings();
-        lines.add_own_bookings();
-    }
+    lines.count(rooms);
     lines.fill(w);
     ranks_clear_on_ = &w;   // a fill leaves every rank blank
     w.set_order(order);
@@ -312,6 +322,16 @@ bool f_roomres::book_init()
         keep_position_key(w);
     }
     return true;
+}
+
+bool f_roomres::count_own_rooms()
+{
+    const nelv::call lookups(ctx_.config());
+    wrongquota = wrongsex = overbooked = false;
+    const QStringList none;
+    room_lines lines(*this);
+    lines.count(&none);
+    return overbooked;
 }
 
 // The cursor, made once per session and reused with whatever layout it has.
@@ -376,6 +396,19 @@ void f_roomres::read_group_genders()
     for (int k : {1, 2, 3, 5, 6})
         w_des_sex[size_t(k - 1)] = gridchild_descript(QStringLiteral("sex"), QString::number(k));
     w_des_sex[3].clear();
+}
+
+void f_roomres::room_lines::count(const QStringList* rooms)
+{
+    // The rooms, the other bookings (a seek of each reservation whose bookings wait in the
+    // buffers) and the own ones read one state of the files under one lock, not a lock and
+    // a check of the files at every statement.
+    const db::read_transaction reading(s_);
+    read_own_bookings(rooms);
+    read_rooms();
+    if (!e_.noroomcheck)
+        count_other_bookings();
+    add_own_bookings();
 }
 
 f_roomres::room_lines::room_lines(f_roomres& e)
@@ -449,6 +482,8 @@ void f_roomres::room_lines::read_rooms()
                                     {org_, hfirm_});
     lines_.reserve(rows.size());
     for (const std::vector<value>& r : rows) {
+        if (only_ && !only_->contains(text_of(r[3]).trimmed()))
+            continue;
         const date from = r[11].as_date(), to = r[12].as_date();
         if (!(from.empty() || !(arrival_ < from)) || !(to.empty() || !(to.add_days(1) < departure_))) {
             room_rows_.emplace(txt(r[3]), r);
@@ -769,22 +804,20 @@ room_line& f_roomres::room_lines::own_line(const QString& room)
 }
 
 // One own booking into its line, with what it finds against the room.
-void f_roomres::room_lines::take_own_booking(room_line& l, const db::cursor& c)
+void f_roomres::room_lines::take_own_booking(room_line& l, const own_booking& c)
 {
     l.own = true;
-    l.beds = c.number(QStringLiteral("beds"));
-    l.bfill = c.number(QStringLiteral("bfill"));
-    for (int k = 0; k < 6; ++k)
-        l.b[size_t(k)] = c.number(QStringLiteral("b%1").arg(k + 1));
-    l.rtypeused = c.text(QStringLiteral("rtypeused"));
-    l.info = c.text(QStringLiteral("info"));
-    l.fix = c.logical(QStringLiteral("fix"));
-    l.checkio = c.text(QStringLiteral("checkio"));
-    l.mix = c.logical(QStringLiteral("mix"));
-    const QString name = c.text(QStringLiteral("match1r"));
-    l.match1r = name.left(57);
-    l.vip = name.mid(57, 3);
-    l.sex_own = int(c.text(QStringLiteral("sex")).trimmed().toInt());
+    l.beds = c.beds;
+    l.bfill = c.bfill;
+    l.b = c.b;
+    l.rtypeused = c.rtypeused;
+    l.info = c.info;
+    l.fix = c.fix;
+    l.checkio = c.checkio;
+    l.mix = c.mix;
+    l.match1r = c.match1r.left(57);
+    l.vip = c.match1r.mid(57, 3);
+    l.sex_own = int(c.sex.trimmed().toInt());
     l.des_rtypeu = descript(QStringLiteral("rtype"), l.rtypeused);
     l.free -= beds_taken(l.beds, l.bfill);
     if (l.beds > 0 && l.q_other && !l.q_own)
@@ -796,16 +829,42 @@ void f_roomres::room_lines::take_own_booking(room_line& l, const db::cursor& c)
         e_.wrongsex = true;
 }
 
-// The path's own bookings, as the host's buffer holds them.
-void f_roomres::room_lines::add_own_bookings()
+// The path's own bookings, as the host's buffer holds them; with `rooms`, the rooms counted
+// are those and the own ones.
+void f_roomres::room_lines::read_own_bookings(const QStringList* rooms)
 {
     db::cursor& hq = e_.room_bookings();
     db::order_guard keep(hq);
     hq.set_order(QStringLiteral("lkey"));
     hq.scan_key({xbase::value(org_), xbase::value(hfirm_), xbase::value(ident_), xbase::value(position_)}, [&](db::cursor& c) {
-        take_own_booking(own_line(c.text(QStringLiteral("room"))), c);
+        own_booking& o = own_.emplace_back();
+        o.room = c.text(QStringLiteral("room"));
+        o.beds = c.number(QStringLiteral("beds"));
+        o.bfill = c.number(QStringLiteral("bfill"));
+        for (int k = 0; k < 6; ++k)
+            o.b[size_t(k)] = c.number(QStringLiteral("b%1").arg(k + 1));
+        o.rtypeused = c.text(QStringLiteral("rtypeused"));
+        o.info = c.text(QStringLiteral("info"));
+        o.fix = c.logical(QStringLiteral("fix"));
+        o.checkio = c.text(QStringLiteral("checkio"));
+        o.mix = c.logical(QStringLiteral("mix"));
+        o.match1r = c.text(QStringLiteral("match1r"));
+        o.sex = c.text(QStringLiteral("sex"));
         return true;
     });
+    if (!rooms)
+        return;
+    only_.emplace();
+    for (const QString& r : *rooms)
+        only_->insert(r.trimmed());
+    for (const own_booking& o : own_)
+        only_->insert(o.room.trimmed());
+}
+
+void f_roomres::room_lines::add_own_bookings()
+{
+    for (const own_booking& o : own_)
+        take_own_booking(own_line(o.room), o);
 }
 
 // Into the cursor, in one fill.

@@ -113,6 +113,14 @@ public:
     // replaces what earlier nights made of the room. Always true; overbooked, wrongquota
     // and wrongsex hold the findings.
     bool book_init();
+    // book_init with the rows of `rooms` (codes, blanks aside) and of the path's own rooms
+    // alone, each counted as the whole fill counts it: for a caller that works on those rows
+    // only while nobody sees the grid (a hidden form's room move).
+    bool book_init(const QStringList& rooms);
+    // The findings of book_init (overbooked, wrongquota, wrongsex; true when overbooked),
+    // which concern the path's own rooms only, from those rooms alone; w_roomres is left as
+    // it is (the save's checks).
+    bool count_own_rooms();
     // The room's gender after one more booking of gender `b` (mixing allowed: `mix`), and
     // whether an own booking (s, m) fits a room of gender `room`.
     static int combine_sex(int room, int b, bool mix);
@@ -328,6 +336,8 @@ private:
     // groups' genders read, then the room lines built and filled in.
     class room_lines;
     class night_count;
+    // book_init over all rooms (null) or over `rooms` and the own ones.
+    bool book_init_of(const QStringList* rooms);
     // The other reservations waiting in the session's buffers, kept between fills
     // (f_roomres_waiting.h); made at the first fill that counts them.
     class waiting_reservations;

@@ -258,17 +258,31 @@ void reser_validation::paths()
     engines::common::reservation_context& ctx = save_.context();
     nelv* n = ctx.config();
     db::cursor& head = save_.tables().head();
+    const QString regcode = xbase::rtrim(head.text(QStringLiteral("regcode")));
+    // One pass over the paths, each checked under the paths' rules and then under those of
+    // its type; the type's findings follow all of the paths' own, path by path.
+    QString type_messages, type_fields;
     {
         form_name_for as(ctx, QStringLiteral("s_reser_p"));
-        save_.engine().allpath({&f_hq::checkpath});
+        save_.engine().allpath({f_hq::path_step::of([&](f_hq& e) {
+            e.checkpath();
+            if (regcode.isEmpty())
+                return;
+            const qsizetype messages = n->errorm.size(), fields = n->errorf.size();
+            {
+                form_name_for type(ctx, QStringLiteral("s_reserp") + regcode);
+                e.checkpath();
+            }
+            type_messages += n->errorm.mid(messages);
+            type_fields += n->errorf.mid(fields);
+            n->errorm.truncate(messages);
+            n->errorf.truncate(fields);
+        })});
     }
-    const QString regcode = xbase::rtrim(head.text(QStringLiteral("regcode")));
+    n->errorm += type_messages;
+    n->errorf += type_fields;
     if (regcode.isEmpty())
         return;
-    {
-        form_name_for as(ctx, QStringLiteral("s_reserp") + regcode);
-        save_.engine().allpath({&f_hq::checkpath});
-    }
     const QString form = QStringLiteral("s_reser") + regcode;
     for (int i = 0; i < head.field_count(); ++i) {
         const QString name = head.def().field(i).name.toLower();

@@ -140,11 +140,11 @@ void s_reser::install_hooks()
     };
     // The text page's entry box for a locked memo, once the page is made.
     save_host.note = [this] {
-        text_page* text = forms::find_page<text_page>(*this);
+        text_page* text = made_page<text_page>();
         return text ? text->note() : QString();
     };
     save_host.clear_note = [this] {
-        if (text_page* text = forms::find_page<text_page>(*this))
+        if (text_page* text = made_page<text_page>())
             text->clear_note();
     };
     save_ = std::make_unique<reser_save>(*ctx_, *hq_, save_host);

@@ -763,7 +763,7 @@ void rooms_page::after_save()
     if ((noroomcheck_ && noroomcheck_()) || !on_row(h) || !h->text(QStringLiteral("overbook")).trimmed().isEmpty())
         return;
     // the count after the save books no bed: the next edit counts again before a bed is booked
-    if (!i_roomgrid->fillgrid(false))
+    if (!i_roomgrid->count_findings())
         return;
     nelv& n = form_.nelv1;
     const QString before = n.errorm;
@@ -787,7 +787,7 @@ void rooms_page::reenter_after_save()
 reser_validation::host::room_findings rooms_page::findings()
 {
     reser_validation::host::room_findings f;
-    f.overbooked = i_roomgrid->fillgrid();
+    f.overbooked = i_roomgrid->count_findings();
     f.other_allotment = i_roomgrid->wrongquota();
     f.gender = i_roomgrid->wrongsex();
     return f;

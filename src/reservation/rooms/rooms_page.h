@@ -136,7 +136,7 @@ public:
     void start_page() override;
     // The header's texts and the sub-pages from the current path.
     void refresh_page() override;
-    // The save checks' findings from a fresh fill of the grid.
+    // The save checks' findings from a fresh count of the path's own rooms.
     engines::reservation::reser_validation::host::room_findings findings();
     // The house's default view (check-table rules "page7" + housetype, "page7K").
     void default_view();

@@ -284,8 +284,30 @@ void s_reser_room::hide_columns()
 
 bool s_reser_room::fillgrid(bool stamped)
 {
-    db::session& s = form_.session();
     counted_stamp_ = stamped ? bookings_stamp() : QString();
+    return fill(nullptr);
+}
+
+bool s_reser_room::count_findings()
+{
+    // The save's checks ask whether the path's own rooms are overbooked, held for another
+    // guest's allotment or of another gender: those rooms are counted, the grid's rows stay
+    // as they are, and the next bed chosen has the grid counted again first.
+    counted_stamp_.clear();
+    db::session& s = form_.session();
+    engine_->noroomcheck = noroomcheck_ && noroomcheck_();
+    const db::cursor* h = s.find(QStringLiteral("s_reser"));
+    const db::cursor* p = s.find(QStringLiteral("s_reser_p"));
+    if (!h || !p || !h->on_row() || !p->on_row()) {
+        engine_->overbooked = engine_->wrongquota = engine_->wrongsex = false;
+        return false;
+    }
+    return engine_->count_own_rooms();
+}
+
+bool s_reser_room::fill(const QStringList* rooms)
+{
+    db::session& s = form_.session();
     setUpdatesEnabled(false);
     db::cursor* before = s.selected();
     const bool made = s.find(k_work) != nullptr;
@@ -294,7 +316,10 @@ bool s_reser_room::fillgrid(bool stamped)
     db::cursor* p = s.find(QStringLiteral("s_reser_p"));
     const bool on_path = h && p && h->on_row() && p->on_row();
     if (on_path) {
-        engine_->book_init();
+        if (rooms)
+            engine_->book_init(*rooms);
+        else
+            engine_->book_init();
         apply_filter();
     } else if (!made) {
         // No path to count for: the cursor exists, empty, for the columns to bind to.
@@ -467,6 +492,15 @@ void s_reser_room::command(void (f_roomres::*op)())
     (engine_.get()->*op)();
 }
 
+unsigned long long s_reser_room::bookings_files()
+{
+    db::session& s = form_.session();
+    db::cursor *hq = s.find(QStringLiteral("s_reser_hq")), *p = s.find(QStringLiteral("s_reser_p"));
+    return !hq || !p               ? s.data_stamp()
+           : db::same_file(*hq, *p) ? db::data_stamp(s, *hq)
+                                    : db::data_stamp(s, *hq) * 1099511628211ull ^ db::data_stamp(s, *p);
+}
+
 QString s_reser_room::bookings_stamp()
 {
     // what the house's stored room bookings and their stays are, read in two sums
@@ -484,10 +518,7 @@ QString s_reser_room::bookings_stamp()
     // The sums are kept while neither file they read changed (another desk's commit or this
     // session's write there moves its stamp; the grid's own work rows do not): the checks
     // before each bed chosen ask again.
-    db::cursor *hq = s.find(QStringLiteral("s_reser_hq")), *p = s.find(QStringLiteral("s_reser_p"));
-    const unsigned long long files = !hq || !p               ? s.data_stamp()
-                                     : db::same_file(*hq, *p) ? db::data_stamp(s, *hq)
-                                                              : db::data_stamp(s, *hq) * 1099511628211ull ^ db::data_stamp(s, *p);
+    const unsigned long long files = bookings_files();
     const QString house_key = xbase::to_text(house[0]) + xbase::to_text(house[1]);
     if (files != 0 && files == stamp_files_ && house_key == stamp_house_)
         return stamp_kept_;
@@ -505,7 +536,7 @@ void s_reser_room::recount_free()
     // store changed since, the grid is counted again (this stay's own bookings as it holds
     // them), the current room kept, so that a bed taken meanwhile is not offered as free.
     db::cursor* w = form_.session().find(k_work);
-    if (!editing() || !w || !w->on_row() || (!counted_stamp_.isEmpty() && bookings_stamp() == counted_stamp_))
+    if (moving_ || !editing() || !w || !w->on_row() || (!counted_stamp_.isEmpty() && bookings_stamp() == counted_stamp_))
         return;
     const QString room = w->text(QStringLiteral("room"));
     const int column = currentIndex().column();

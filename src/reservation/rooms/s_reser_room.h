@@ -44,6 +44,9 @@ public:
     bool fillgrid(bool stamped = true);
     bool wrongquota() const { return engine_->wrongquota; }
     bool wrongsex() const { return engine_->wrongsex; }
+    // The same three findings from the path's own rooms alone, the grid's rows left as they
+    // are (the save's checks); true when overbooked.
+    bool count_findings();
 
     // The person group the commands act on: 0 the whole path, 1..6 a gender group, 10
     // fill-up beds.
@@ -59,7 +62,8 @@ public:
     // bed given back from a room the path held whole becomes a fill-up bed, or with the
     // last bed the fill-up beds go too.
     // Counts the grid again from the store in edit mode (another desk's bookings since),
-    // the current room kept: on entering the grid and before beds are chosen.
+    // the current room kept: on entering the grid and before beds are chosen; not within a
+    // move, which counts no other booking and has counted after its edit began.
     void recount_free();
     void cmdin();
     void cmdout();
@@ -165,7 +169,12 @@ private:
     forms::type_ahead search_;
     QString currentrow_ = QStringLiteral("#");  // the path the automatic filter was decided for
     bool second_click_ = false;
+    // The fill: every room (null), or `rooms` and the path's own rooms.
+    bool fill(const QStringList* rooms);
+    // The data stamps of the files of the room bookings and the stays (db::data_stamp).
+    unsigned long long bookings_files();
     QString bookings_stamp();
+    bool moving_ = false;    // within move_room
     QString counted_stamp_;  // the house's stored room bookings at the last count; empty: not taken
     // The last sums read, of that house, while the files of its room bookings and paths stood
     // at that stamp (the work tables' rows written meanwhile do not move it).

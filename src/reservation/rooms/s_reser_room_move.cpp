@@ -8,6 +8,7 @@
 #include "engines/availability/room_booking_check.h"
 #include "engines/common/reservation_context.h"
 #include "engines/common/row_fields.h"
+#include "framework/forms/grid_view.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/globals.h"
@@ -58,6 +59,32 @@ old_booking remember(const db::cursor& w)
     for (int k = 1; k <= 6; ++k)
         o.b[size_t(k - 1)] = w.number(field_n("b", k));
     return o;
+}
+
+// A flag set while the scope lives.
+struct flag_on {
+    bool& on;
+    explicit flag_on(bool& f) : on(f) { on = true; }
+    ~flag_on() { on = false; }
+};
+
+// Bed numbers of the booking in the new room (`w` its row, of `bedcount` beds): with bed key
+// "999" those it had; where the house numbers its beds, as many as the row holds from the
+// key's number on (key 0: from 1, only when the row holds fewer than the room's beds).
+QString new_bed_numbers(const QString& bedkey, const old_booking& o, bool numbered, const db::cursor& w, const decimal& bedcount)
+{
+    const long long key = xbase::val(bedkey).to_int();
+    if (key == 999)
+        return o.info;
+    if (!numbered)
+        return {};
+    const long long held = (w.number(QStringLiteral("beds")) + w.number(QStringLiteral("bfill"))).to_int();
+    const long long beds = bedcount.to_int();
+    if (key == 0 && held < beds)
+        return s_reser_room::bed_list(1, int(std::min(beds, held)));
+    if (key != 0)
+        return s_reser_room::bed_list(int(key), int(std::min(beds, key + held - 1)));
+    return {};
 }
 
 // noroomcheck on for the run of a move, off on every way out of it.
@@ -154,7 +181,16 @@ desk_api::move_outcome s_reser_room::move_room(long long p_recno, const QString&
         return refused(QStringLiteral("msgbox25"));
 
     driving drive(*form);
-    fillgrid();
+    // The move counts no other booking: the grid is not counted for the next bed chosen
+    // after it. While nobody sees the grid (a hidden form's move), it holds the rows the
+    // move works on alone, the old and the new room with the path's own ones; the form
+    // fills it whole as it shows.
+    const flag_on within(moving_);
+    counted_stamp_.clear();
+    const QStringList rooms{p_oldroom, p_newroom};
+    const QStringList* worked = forms::worked_hidden(form_) ? &rooms : nullptr;
+    const unsigned long long files = bookings_files();
+    fill(worked);
     db::cursor& w = s.at(k_work);
     const bool old_found = go_room(p_oldroom);
     if (old_found && w.logical(QStringLiteral("fix")) && !locked) {
@@ -187,10 +223,10 @@ desk_api::move_outcome s_reser_room::move_room(long long p_recno, const QString&
     };
     // The edit re-read the reservation under its lock: another workstation may have changed
     // (or moved) the booking since the fill above, so the move works on what is stored now.
-    // The grid is counted again only then: the bookings' files unchanged since the fill
+    // The grid is filled again only then: the bookings' files unchanged since the fill
     // leave it as the edit found it.
-    if (began && bookings_stamp() != counted_stamp_)
-        fillgrid();
+    if (began && bookings_files() != files)
+        fill(worked);
     when();
     if (!go_room(p_oldroom)) {
         take_back();
@@ -269,20 +305,8 @@ desk_api::move_outcome s_reser_room::move_room(long long p_recno, const QString&
             times(o.bfill, &s_reser_room::bookbed);
     }
 
-    // Bed numbers in the new room.
-    QString info;
-    const long long key = xbase::val(p_newbedkey).to_int();
-    if (key == 999) {
-        info = o.info;
-    } else if (!hotel && firm.text(QStringLiteral("hqinfo")).startsWith(u'Y')) {
-        const long long held = (w.number(QStringLiteral("beds")) + w.number(QStringLiteral("bfill"))).to_int();
-        const long long bedcount = newbed.to_int();
-        if (key == 0 && held < bedcount)
-            info = bed_list(1, int(std::min(bedcount, held)));
-        else if (key != 0)
-            info = bed_list(int(key), int(std::min(bedcount, key + held - 1)));
-    }
-    engines::common::row_fields::put(w, QStringLiteral("info"), info);
+    const bool numbered = !hotel && firm.text(QStringLiteral("hqinfo")).startsWith(u'Y');
+    engines::common::row_fields::put(w, QStringLiteral("info"), new_bed_numbers(p_newbedkey, o, numbered, w, newbed));
     engines::common::row_fields::put(w, QStringLiteral("rtypeused"), p_setnewrt ? *p_setnewrt : o.rtypeused);
     engines::common::row_fields::put(w, QStringLiteral("checkio"), o.checkio);
     engines::common::row_fields::put(w, QStringLiteral("match1r"), o.match1r);
