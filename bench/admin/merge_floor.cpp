@@ -8,9 +8,7 @@ namespace bench::admin {
 long long upsert(const QString& live, const QString& package, const QByteArray& table, const std::vector<QByteArray>& keys, int group)
 {
     raw_writer w(live);
-    sqlite3_stmt* attach = w.prepare("ATTACH DATABASE ?1 AS pkg");
-    bind(attach, 1, package);
-    run(attach);
+    w.attach("pkg", package);
     std::vector<QByteArray> cols;
     each_row(w.prepare("PRAGMA pkg.table_info(" + table + ")"), [&](sqlite3_stmt* st) {
         const QByteArray n = bytes(st, 1);

@@ -41,9 +41,7 @@ long long export_floor(const QString& hqfix, const QString& set, long long from,
 {
     QFile(set).open(QIODevice::WriteOnly | QIODevice::Append);  // the writer opens files that exist
     raw_writer w(hqfix);
-    w.exec("PRAGMA cache_size = -16384");
-    w.exec(QByteArray("ATTACH '" + set.toUtf8() + "' AS x").constData());
-    w.exec("PRAGMA x.journal_mode = DELETE; PRAGMA x.synchronous = FULL; PRAGMA x.cache_size = -16384");
+    w.attach("x", set);
     w.exec("BEGIN");
     const long long upto = settled_end(w, from);
     std::vector<QByteArray> indexes;

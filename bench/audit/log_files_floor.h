@@ -20,10 +20,10 @@ namespace bench::audit {
 // (the super-journal of a commit across files lies beside it) with the copies attached under
 // the files' names, each in the layer's journal mode, sync and page cache. Transactions are
 // deferred: a file is locked only when it is read or written.
-class floor_files : public raw_handle {
+class floor_files : public raw_connection {
 public:
     floor_files(const QString& folder, const std::vector<std::pair<QByteArray, QString>>& files)
-        : raw_handle(scratch(folder), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
+        : raw_connection(scratch(folder), true)
     {
         exec("PRAGMA main.journal_mode = MEMORY; PRAGMA main.synchronous = OFF");
         for (const auto& [name, source] : files) {
@@ -31,18 +31,18 @@ public:
             QFile::remove(copy);
             if (!QFile::copy(source, copy))
                 qFatal("floor: cannot copy %s", qPrintable(source));
-            exec("ATTACH '" + copy.toUtf8() + "' AS " + name);
-            exec("PRAGMA " + name + ".journal_mode = DELETE; PRAGMA " + name + ".synchronous = FULL; PRAGMA " + name + ".cache_size = -16384");
+            attach(name, copy);
         }
     }
 
 private:
-    // The scratch main file in `folder`, made anew.
+    // The scratch main file in `folder`, made anew (empty: a database without tables).
     static QString scratch(const QString& folder)
     {
         QDir().mkpath(folder);
         const QString main = QDir(folder).filePath(QStringLiteral("scratch.db"));
         QFile::remove(main);
+        QFile(main).open(QIODevice::WriteOnly);
         return main;
     }
 };

@@ -369,8 +369,7 @@ int main(int argc, char** argv)
         sink += rows.size();
     };
     bench::raw_db boards(h.installation()->database_file(t("hqvar")));
-    boards.exec(("ATTACH DATABASE '" + h.installation()->database_file(t("hqshared")).toUtf8() + "' AS shared").constData());
-    boards.exec("PRAGMA shared.cache_size = -16384");
+    boards.attach("shared", h.installation()->database_file(t("hqshared")));
     sqlite3_stmt* board_rows = boards.prepare(
         "SELECT ident, regdate, type1, type2, type3, type4, type5, type6, quantity1, quantity2, quantity3, quantity4, quantity5, "
         "quantity6, info FROM s_reser_bo WHERE _del = 0 AND org = ?1 AND firm = ?2 AND regdate >= ?3 AND regdate <= ?4 "

@@ -16,9 +16,7 @@ search_floor::search_floor(const QString& root, const QString& org, const QStrin
 {
     d_->org = org.toUtf8();
     d_->firm = firm.toUtf8();
-    sqlite3_stmt* a = d_->db.prepare("ATTACH DATABASE ?1 AS sh");
-    run(bind_all(a, root + QStringLiteral("/DATA_SHARED/hqshared.db")));
-    d_->db.exec("PRAGMA sh.cache_size = -16384");
+    d_->db.attach("sh", root + QStringLiteral("/DATA_SHARED/hqshared.db"));
 }
 
 search_floor::~search_floor() = default;

@@ -13,7 +13,8 @@
 // it) and warm (the same request on unchanged data); the goal holds for cold. The figures are
 // medians, the ratios the medians of the rounds' ratios; the sizes are printed beside them.
 // calcrtypeex 31 and calcdetailex 365 are timed against one range read of the window's day
-// rows (day_rows_floor.cpp).
+// rows counted per type (day_rows_floor.cpp), its free units and open allotment compared with
+// the engine's first.
 //
 // Then the cost of the totals' triggers on raw inserts of 7 and 10,000 day rows.
 //
@@ -311,8 +312,9 @@ int main(int argc, char** argv)
         std::printf("data: %lld day rows in %.1f s\n", gen.total(), ms_since(t0) / 1000);
         day_rows = gen.total();
     }
+    const auto in_beds = [](int t) { return t > 4 && t <= 8; };   // the room types counted in beds
     for (int t = 1; t <= 15; ++t)
-        h.code(QStringLiteral("rtype"), QString::number(t, 16).toUpper(), t > 4 && t <= 8 ? QStringLiteral("        B") : QString());
+        h.code(QStringLiteral("rtype"), QString::number(t, 16).toUpper(), in_beds(t) ? QStringLiteral("        B") : QString());
     h.open_cursors();
 
     db::session& s = h.session();
@@ -464,7 +466,25 @@ int main(int argc, char** argv)
             }
             floor.select(c.fields->toUtf8());
             const QByteArray o = h.org().toUtf8(), f = house.toUtf8();
-            const double least = median_ms(rounds_of(c.nights), [&] { floor.read(o, f, window.jdn(), c.nights, rows); });
+            bench::day_rows_floor::request req;
+            req.total = c.method == &f_freebeds::calcdetailex;
+            req.rooms = house == u"002";
+            for (int t = 1; t <= req.types; ++t)
+                req.in_beds.push_back(in_beds(t));
+            req.own = fb.i_guest_r.toUtf8();
+            req.today = xbase::date::from_qdate(os::clock::now().date()).jdn();
+            req.hour = os::clock::now().time().hour();
+            {
+                // the engine's free units and open allotment per night and column, thousandths
+                (fb.*c.method)();
+                bench::answer by_engine;
+                for (int k = 0; k < fb.o_rtypefree.rows(); ++k)
+                    for (int col = 0; col < fb.o_rtypefree.columns(); ++col)
+                        by_engine.row(k, col, engines_units(fb.o_rtypefree.at(k, col)), engines_units(fb.o_rtypequota.at(k, col)));
+                bench::expect_same((QByteArray(label) + ' ' + c.name).constData(), by_engine,
+                                   floor.read(o, f, window.jdn(), c.nights, req, rows));
+            }
+            const double least = median_ms(rounds_of(c.nights), [&] { floor.read(o, f, window.jdn(), c.nights, req, rows); });
             const double ratio = engine / std::max(least, 0.001);
             std::printf("%s %s cold: engine %.2f ms, floor %.2f ms, ratio %.2f (%s, %lld day rows)\n", label, c.name, engine, least,
                         ratio, house == u"002" ? "400 rooms" : "150 beds", day_rows);
@@ -486,5 +506,5 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsSet("BENCH_FREEBEDS_KEEP"))
         QFile::copy(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")), qEnvironmentVariable("BENCH_FREEBEDS_KEEP"));
     os::clock::reset();
-    return floor.sink() == 42 ? 1 : 0;
+    return 0;
 }

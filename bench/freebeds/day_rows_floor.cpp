@@ -1,10 +1,14 @@
 #include "day_rows_floor.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace bench {
 
-day_rows_floor::day_rows_floor(const QString& file) : db_(file) {}
+day_rows_floor::day_rows_floor(const QString& file) : db_(file), groups_(db_.handle())
+{
+    closed_ = db_.prepare("SELECT dfrom, dto FROM s_closed WHERE _del = 0 AND org = ?1 AND firm = ?2");
+}
 
 void day_rows_floor::select(const QByteArray& fields)
 {
@@ -22,22 +26,89 @@ void day_rows_floor::select(const QByteArray& fields)
     st_ = db_.statement(sql_);
 }
 
-void day_rows_floor::read(const QByteArray& org, const QByteArray& firm, long long first, int nights, long long& rows)
+// Each night's units per column: the room groups valid that night, none while the house is closed.
+std::vector<long long> day_rows_floor::capacity(const QByteArray& org, const QByteArray& firm, long long first, int nights,
+                                                const request& r)
 {
-    long long sum = 0;
-    db_.in_read_transaction([&] {
-        sqlite3_stmt* st = bind_all(st_, org, firm, first, first + nights - 1);
-        const int columns = sqlite3_column_count(st);
-        rows = each_row(st, [&](sqlite3_stmt* r) {
-            for (int c = 0; c < columns; ++c) {
-                if (sqlite3_column_type(r, c) == SQLITE_TEXT)
-                    sum += sqlite3_column_bytes(r, c) + sqlite3_column_text(r, c)[0];
-                else
-                    sum += sqlite3_column_int64(r, c);
-            }
-        });
+    const size_t cols = size_t(r.types + (r.total ? 1 : 0));
+    std::vector<long long> cap(size_t(nights) * cols, 0);
+    for (const kept_room_groups::group& g : groups_.of(org, firm)) {
+        const bool typed = g.rt >= 1 && g.rt <= r.types;
+        for (int k = 0; k < nights; ++k) {
+            const long long d = first + k;
+            if (!((g.from == 0 || g.from <= d) && (g.to == 0 || d <= g.to)))
+                continue;
+            if (typed)
+                cap[size_t(k) * cols + size_t(g.rt - 1)] += (r.in_beds[size_t(g.rt - 1)] ? g.beds : g.rooms) * 1000;
+            if (r.total)
+                cap[size_t(k) * cols + size_t(r.types)] += (r.rooms ? g.rooms : g.beds) * 1000;
+        }
+    }
+    each_row(bind_all(closed_, org, firm), [&](sqlite3_stmt* st) {
+        const long long from = integer(st, 0), to = integer(st, 1);
+        for (int k = 0; k < nights; ++k)
+            if (from <= first + k && (to == 0 || first + k <= to))
+                std::fill_n(cap.begin() + std::ptrdiff_t(size_t(k) * cols), cols, 0);
     });
-    sink_ += sum;
+    return cap;
+}
+
+answer day_rows_floor::read(const QByteArray& org, const QByteArray& firm, long long first, int nights, const request& r,
+                            long long& rows)
+{
+    const size_t cols = size_t(r.types + (r.total ? 1 : 0));
+    std::vector<long long> free, open(size_t(nights) * cols, 0);
+    db_.in_read_transaction([&] {
+        free = capacity(org, firm, first, nights, r);
+        // one guest number's sums on one night: open allotment, bookings, bookings beside it
+        std::vector<long long> q(cols), g(cols), n(cols);
+        long long night = -1;
+        QByteArray guest;
+        const auto close = [&] {
+            if (night < 0)
+                return;
+            long long* f = &free[size_t(night - first) * cols];
+            long long* o = &open[size_t(night - first) * cols];
+            const bool own = !r.total && guest == r.own;
+            for (size_t c = 0; c < cols; ++c) {
+                if (own) {   // against a request of no units: its allotment stays free for it
+                    f[c] -= g[c] + n[c];
+                    o[c] = std::max(0LL, q[c] - g[c]);
+                } else {
+                    f[c] -= n[c] + std::max(q[c], g[c]);
+                    if (r.total && q[c] > g[c])
+                        o[c] += q[c] - g[c];
+                }
+            }
+            std::fill(q.begin(), q.end(), 0);
+            std::fill(g.begin(), g.end(), 0);
+            std::fill(n.begin(), n.end(), 0);
+        };
+        rows = each_row(bind_all(st_, org, firm, first, first + nights - 1), [&](sqlite3_stmt* st) {
+            const long long d = integer(st, 0);
+            const QByteArray gr = bytes(st, 1);
+            if (d != night || gr != guest) {
+                close();
+                night = d;
+                guest = gr;
+            }
+            const bool allotment = bytes(st, 2) == "0";
+            if (allotment) {
+                const long long qd = integer(st, 4), qh = integer(st, 5), release = d - qd;
+                if ((qd != 0 || qh != 0) && (release < r.today || (release == r.today && qh <= r.hour)))
+                    return;
+            }
+            std::vector<long long>& into = allotment ? q : bytes(st, 3).startsWith('N') ? n : g;
+            for (size_t c = 0; c < cols; ++c)
+                into[c] += integer(st, 6 + int(c));
+        });
+        close();
+    });
+    answer a;
+    for (int k = 0; k < nights; ++k)
+        for (size_t c = 0; c < cols; ++c)
+            a.row(k, int(c), free[size_t(k) * cols + c], open[size_t(k) * cols + c]);
+    return a;
 }
 
 }  // namespace bench

@@ -1,7 +1,8 @@
 // The guest form's later pages over one guest file used by three houses: 1,000,000 guests,
 // 300,000 reservations and 2,000,000 stay rows (`bench_guest2 GUESTS RESERVATIONS STAYS
 // [FOLDER]` for other sizes, `bench_guest2 50000` for a quicker figure), against the raw SQL
-// of the same work over the same files (QtSql's SQLite driver):
+// of the same work over the same files (the raw kit's connection to the guest file, the
+// houses' file attached with the layer's settings, its rows shown by a plain table model):
 //   page 3 refresh   the stay-history page of the next guest: its stay rows with their
 //                    texts, its reservations in three roles and its inquiries in every house
 //                    of the guest file, both grids painted
@@ -14,12 +15,9 @@
 #include <map>
 #include <vector>
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QHeaderView>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlQueryModel>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -33,6 +31,7 @@
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
+#include "bench_raw.h"
 #include "bench_timing.h"
 
 namespace {
@@ -47,6 +46,43 @@ constexpr long long regular_stays = 40, regular_reservations = 12;
 long long shown_guest(int round) { return 1000 + round * 37; }
 
 void paint(QAbstractItemView& v) { v.viewport()->grab(); }
+
+// The rows of a statement as a plain table view shows them: every row read, each cell a
+// text, the columns named as the statement names them.
+class rows_model : public QAbstractTableModel {
+public:
+    void fill(sqlite3_stmt* st)
+    {
+        beginResetModel();
+        rows_.clear();
+        names_.clear();
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            names_.push_back(QString::fromUtf8(sqlite3_column_name(st, c)));
+        bench::each_row(st, [&](sqlite3_stmt* r) {
+            std::vector<QString> row;
+            for (int c = 0; c < int(names_.size()); ++c)
+                row.push_back(bench::text(r, c));
+            rows_.push_back(std::move(row));
+        });
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(names_.size()); }
+    QVariant data(const QModelIndex& i, int role) const override
+    {
+        return role == Qt::DisplayRole ? QVariant(rows_[size_t(i.row())][size_t(i.column())]) : QVariant();
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        return o == Qt::Horizontal ? QVariant(names_[size_t(section)]) : QVariant(section + 1);
+    }
+
+private:
+    std::vector<QString> names_;
+    std::vector<std::vector<QString>> rows_;
+};
 
 QString no(long long n) { return QString::number(n).rightJustified(10, u' '); }
 QString firm_of(long long n) { return QStringLiteral("00%1").arg(1 + n % 3); }
@@ -189,14 +225,25 @@ int main(int argc, char** argv)
         }
     }
 
-    QSqlDatabase sql = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-    sql.setDatabaseName(inst->database_file(QStringLiteral("hqshared")));
-    if (!sql.open()) {
-        std::printf("cannot open the file\n");
-        return 1;
-    }
-    QSqlQuery attach(sql);
-    attach.exec(QStringLiteral("ATTACH DATABASE '%1' AS hqvar").arg(inst->database_file(QStringLiteral("hqvar"))));
+    bench::raw_db sql(inst->database_file(QStringLiteral("hqshared")));
+    sql.attach("hqvar", inst->database_file(QStringLiteral("hqvar")));
+    // the stay rows with their house's description and type text
+    sqlite3_stmt* stays_q = sql.prepare(
+        "SELECT st.stayyear, st.staymonth, st.staytype, st.reg, st.arrival, st.departure, st.number, st.total, st.regcode, "
+        "st.bvalue, st.boardtype, st.infoh, COALESCE(h.descript, st.orgc || st.firmc), st.ruser05h, st.room "
+        "FROM s_guest_st st LEFT JOIN hqvar.s_firm h ON h.org = st.orgc AND h.firm = st.firmc AND h._del = 0 "
+        "WHERE st._del = 0 AND st.org = '001' AND st.firm = '001' AND st.guest = ?1 "
+        "ORDER BY st.orgc, st.firmc, st.ident, st.position, st.type");
+    // the reservations in three roles and the inquiries in every house of the file
+    QByteArray active_sql;
+    for (const char* role : {"guest_g", "guest_r", "guest_i"})
+        active_sql += "SELECT r.arrival, r.reg, r.regcode, r.org, r.firm, h.descript, r.ident, r.guest_r, r.guest_g, r.guest_i "
+                      "FROM hqvar.s_firm h JOIN hqvar.s_reser r ON r._del = 0 AND r.org = h.org AND r.firm = h.firm AND r."
+                      + QByteArray(role) + " = ?1 WHERE h._del = 0 AND h.orgc = '001' AND h.firmc = '001' UNION ALL ";
+    active_sql += "SELECT q.inquiry, q.reg, q.catcode, q.org, q.firm, h.descript, '', '', '', '' FROM hqvar.s_firm h "
+                  "JOIN hqvar.s_inquiry q ON q._del = 0 AND q.org = h.org AND q.firm = h.firm AND q.guest = ?1 "
+                  "WHERE h._del = 0 AND h.orgc = '001' AND h.firmc = '001' ORDER BY 1 DESC";
+    sqlite3_stmt* active_q = sql.prepare(active_sql);
 
     {
         // The rows came in over earlier days, whose desks' sessions closed behind them: the
@@ -225,7 +272,7 @@ int main(int argc, char** argv)
         std::printf("page 3 was not made\n");
         return 1;
     }
-    QSqlQueryModel stays_model, active_model;
+    rows_model stays_model, active_model;
     QTableView stays_view, active_view;
     for (QTableView* v : {&stays_view, &active_view}) {
         v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -259,38 +306,13 @@ int main(int argc, char** argv)
         if (round % 2 == 0)
             form_side();
         q["page 3 refresh"] = ms([&] {
-            // the stay rows with their house's description and type text
-            QSqlQuery st(sql);
-            st.prepare(QStringLiteral(
-                "SELECT st.stayyear, st.staymonth, st.staytype, st.reg, st.arrival, st.departure, st.number, st.total, st.regcode, "
-                "st.bvalue, st.boardtype, st.infoh, COALESCE(h.descript, st.orgc || st.firmc), st.ruser05h, st.room "
-                "FROM s_guest_st st LEFT JOIN hqvar.s_firm h ON h.org = st.orgc AND h.firm = st.firmc AND h._del = 0 "
-                "WHERE st._del = 0 AND st.org = '001' AND st.firm = '001' AND st.guest = ? "
-                "ORDER BY st.orgc, st.firmc, st.ident, st.position, st.type"));
-            st.addBindValue(no(guest));
-            if (!st.exec())
-                std::printf("raw stays: %s\n", qPrintable(st.lastError().text()));
-            stays_model.setQuery(std::move(st));
+            sql.in_read_transaction([&] {
+                stays_model.fill(bench::bind_all(stays_q, no(guest)));
+                active_model.fill(bench::bind_all(active_q, no(guest)));
+            });
             stays_view.setModel(&stays_model);
             stays_view.show();
             paint(stays_view);
-            // the reservations in three roles and the inquiries in every house of the file
-            QSqlQuery a(sql);
-            QStringList parts;
-            for (const char* role : {"guest_g", "guest_r", "guest_i"})
-                parts << QStringLiteral("SELECT r.arrival, r.reg, r.regcode, r.org, r.firm, h.descript, r.ident, r.guest_r, r.guest_g, "
-                                        "r.guest_i FROM hqvar.s_firm h JOIN hqvar.s_reser r ON r._del = 0 AND r.org = h.org AND "
-                                        "r.firm = h.firm AND r.%1 = ? WHERE h._del = 0 AND h.orgc = '001' AND h.firmc = '001'")
-                             .arg(QLatin1String(role));
-            parts << QStringLiteral("SELECT q.inquiry, q.reg, q.catcode, q.org, q.firm, h.descript, '', '', '', '' FROM hqvar.s_firm h "
-                                    "JOIN hqvar.s_inquiry q ON q._del = 0 AND q.org = h.org AND q.firm = h.firm AND q.guest = ? "
-                                    "WHERE h._del = 0 AND h.orgc = '001' AND h.firmc = '001'");
-            a.prepare(parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1 DESC"));
-            for (int k = 0; k < 4; ++k)
-                a.addBindValue(no(guest));
-            if (!a.exec())
-                std::printf("raw active: %s\n", qPrintable(a.lastError().text()));
-            active_model.setQuery(std::move(a));
             active_view.setModel(&active_model);
             active_view.show();
             paint(active_view);

@@ -8,10 +8,7 @@ unchanged_floor::unchanged_floor(const QString& hqvar, const QString& hqshared, 
     : db_(hqvar), org_(org), firm_(firm), ident_(ident), guest_(guest), record_currency_(record_currency), positions_(std::move(wanted)),
       record_price_(record_price)
 {
-    sqlite3_stmt* attach = db_.prepare("ATTACH DATABASE ?1 AS shared");
-    bind(attach, 1, hqshared);
-    bench::run(attach);
-    db_.exec("PRAGMA shared.cache_size = -16384");
+    db_.attach("shared", hqshared);
     head_ = db_.prepare("SELECT * FROM s_reser WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3");
     guest_row_ = db_.prepare("SELECT * FROM shared.s_guest WHERE _del = 0 AND org = ?1 AND firm = ?2 AND guest = ?3");
     // what else the run reads of the reservation (none of these rows exist here, as in a

@@ -26,7 +26,9 @@
 // room bookings of the reservations in it and the rooms, read as many times as the run filled the plan (at least
 // once), in one read transaction each, then the rows the run changed written by bare UPDATEs
 // and INSERTs in one transaction that is rolled back (the rows are found once, untimed, by
-// saving a run's buffers and comparing the files, which are then put back). Beside it, the
+// saving a run's buffers and comparing the files, which are then put back; before the rounds
+// the floor's writes are kept once and the reservation tables compared with those the run's
+// saved rows left). Beside it, the
 // earlier floor: the engine's calls the run made replayed (keep and take apart, rebuild, room
 // status) with the plan's refills. Each round's changes are reverted outside the timing.
 //
@@ -229,6 +231,14 @@ void bench_optimiser()
     // The raw floor: the rows the run changed, found by saving one run's buffers.
     bench::written_rows files({{"hqvar", h.installation()->database_file(s("hqvar"))},
                                {"hqshared", h.installation()->database_file(s("hqshared"))}});
+    // The reservation tables as stored, every row but its record number.
+    const auto stored_rows = [&] {
+        bench::raw_db db(h.installation()->database_file(s("hqvar")));
+        bench::answer a;
+        for (const char* t : {"s_reser", "s_reser_p", "s_reser_hq", "s_reser_d", "s_reser_bo"})
+            a.append(bench::table_rows(db, t));
+        return a;
+    };
     files.snapshot();
     tool();
     {
@@ -238,6 +248,7 @@ void bench_optimiser()
                 changed.push_back(c);
         ses.save(changed, true);
     }
+    const bench::answer by_run = stored_rows();
     files.diff();
     files.undo();
     revert();
@@ -245,6 +256,11 @@ void bench_optimiser()
     std::printf("optimiser run changes %lld rows: %s\n", files.rows(), files.summary().constData());
     bench::roommove::optimiser_floor raw(h.installation()->database_file(s("hqvar")), opt_first.jdn(),
                                          opt_first.add_days(30).jdn());
+    // The floor's writes kept once: the tables as the run's saved rows left them.
+    raw.run(refills, files, true);
+    bench::expect_same("optimiser mode 2", by_run, stored_rows());
+    files.undo();
+    host.refreshdata();
     const auto raw_floor = [&] { raw.run(refills, files); };
     calls = dlg.last_calls;
     floor();

@@ -49,11 +49,11 @@ void optimiser_floor::read_window()
     });
 }
 
-void optimiser_floor::run(int fills, written_rows& written)
+void optimiser_floor::run(int fills, written_rows& written, bool commit)
 {
     for (int i = 0; i < std::max(1, fills); ++i)
         read_window();
-    written.replay(false);
+    written.replay(commit);
 }
 
 }  // namespace bench::roommove

@@ -2,7 +2,8 @@
 // heads, paths and room bookings of the reservations in it and the rooms, read through the
 // sqlite3 C API in one read transaction as many times as the run filled the plan (at least
 // once); then the rows the run changed written by bare UPDATEs and INSERTs in one transaction
-// that is rolled back (the run leaves its rows in its buffers, unsaved).
+// that is rolled back (the run leaves its rows in its buffers, unsaved; the case commits them
+// once, before the rounds, and compares the tables with those the run's rows saved left).
 #pragma once
 
 #include <sqlite3.h>
@@ -21,9 +22,9 @@ public:
 
     // One read of the window.
     void read_window();
-    // `fills` reads of the window (at least one), then the rows `written` found written
-    // and rolled back.
-    void run(int fills, written_rows& written);
+    // `fills` reads of the window (at least one), then the rows `written` found written,
+    // rolled back (`commit`: kept, for the comparison with the code's rows).
+    void run(int fills, written_rows& written, bool commit = false);
     // A sum of what the reads saw, so that none is left out.
     long long seen() const { return seen_; }
 

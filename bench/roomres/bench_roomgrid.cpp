@@ -175,12 +175,17 @@ int main(int argc, char** argv)
     on_path();
     db::installation inst(h.root(), house_fixture::schema());
     bench::window_floor floor(inst.database_file(QStringLiteral("hqvar")), stay_arrival.jdn(),
-                              stay_arrival.add_days(stay_nights - 1).jdn());
+                              stay_arrival.add_days(stay_nights - 1).jdn(), bed_unit(h.session()));
     const QByteArray org = h.org().toUtf8(), firm = h.firm().toUtf8();
 
-    auto fill_case = [&](const char* name) {
+    // `compared`: the work rows' free beds checked against the floor's first (with pending rows
+    // the grid counts the buffers, which the floor of the stored rows does not see).
+    auto fill_case = [&](const char* name, bool compared) {
+        on_path();
         rr.book_init();
-        floor.run(org, firm);
+        const bench::answer by_floor = floor.run(org, firm);
+        if (compared)
+            bench::expect_same(name, free_beds(rr.w_roomres()), by_floor);
         rounds r;
         for (int round = 0; round < 15; ++round) {
             on_path();
@@ -193,7 +198,7 @@ int main(int argc, char** argv)
         }
         r.print(name);
     };
-    fill_case("fillgrid 14 nights, 0 pending rows");
+    fill_case("fillgrid 14 nights, 0 pending rows", true);
 
     // 5,000 pending room bookings: 100 of B1's second path, the rest of other reservations.
     db::cursor& paths = s.at(QStringLiteral("s_reser_p"));
@@ -215,7 +220,7 @@ int main(int argc, char** argv)
         bookings.replace(QStringLiteral("room"), QString::number(1000 + i % 300));
         bookings.replace(QStringLiteral("beds"), decimal(1));
     }
-    fill_case("fillgrid 14 nights, 5,000 pending rows");
+    fill_case("fillgrid 14 nights, 5,000 pending rows", false);
 
     // A click on a free room of building B and the release that undoes it.
     on_path();

@@ -3,7 +3,8 @@
 // A house of 300 rooms and 2,000 beds with 300,000 day rows over two years (paths of 7
 // nights, each with one room booking in one of the first 200 rooms). The engine case is book_init for one path; its
 // floor (window_floor.cpp) reads, on the raw kit's connection to the same file, the rooms once
-// and the window's day rows joined with their room bookings, in one read transaction. Rounds
+// and the window's day rows joined with their room bookings, in one read transaction, each
+// room's free beds made of them and compared with the work rows' before the rounds. Rounds
 // interleave engine and floor; the
 // median of the per-round ratios is printed.
 //
@@ -76,10 +77,10 @@ int main(int argc, char** argv)
     h.session().at(QStringLiteral("s_reser_p")).seek(key + QStringLiteral("  1"));
     db::installation inst(h.root(), house_fixture::schema());
     bench::window_floor floor(inst.database_file(QStringLiteral("hqvar")), stay_arrival.jdn(),
-                              stay_arrival.add_days(stay_nights - 1).jdn());
+                              stay_arrival.add_days(stay_nights - 1).jdn(), bed_unit(h.session()));
     const QByteArray org = h.org().toUtf8(), firm = h.firm().toUtf8();
     rr.book_init();
-    floor.run(org, firm);
+    bench::expect_same("book_init 14 nights, 300 rooms", free_beds(rr.w_roomres()), floor.run(org, firm));
     // For a profile of the engine alone: BENCH_ROOMRES_CALLS=<n> runs book_init n times.
     if (qEnvironmentVariableIsSet("BENCH_ROOMRES_CALLS")) {
         const int calls = qEnvironmentVariableIntValue("BENCH_ROOMRES_CALLS");

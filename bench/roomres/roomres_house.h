@@ -1,12 +1,14 @@
 // The house of the room allocation benchmarks: 300 rooms and 2,000 beds with 300,000 day
 // rows over two years (paths of 7 nights, each with one room booking in one of the first
 // 200 rooms) and the reservations B1 (60 guests) and B2 (120) over 14 nights. The floor of
-// the window's reads is window_floor.cpp.
+// the window's reads is window_floor.cpp, whose rooms' free beds are compared with the work
+// rows' (free_beds).
 #pragma once
 
 #include <chrono>
 #include <random>
 
+#include "bench_raw.h"
 #include "bench_timing.h"
 #include "fixtures/house_fixture.h"
 #include "platform/db/cursor.h"
@@ -88,6 +90,25 @@ inline void build(house_fixture& h)
     h.path(QStringLiteral("B2"), 1, stay_arrival, stay_nights, 120);
     h.insert(QStringLiteral("s_roompa"), {{QStringLiteral("descript"), QStringLiteral("GROUP")},
                                           {QStringLiteral("do1"), true}, {QStringLiteral("do2"), true}});
+}
+
+// The stored units of one bed of a room booking (its beds and bfill keep their decimals).
+inline long long bed_unit(db::session& s)
+{
+    const db::cursor& hq = s.at(QStringLiteral("s_reser_hq"));
+    long long unit = 1;
+    for (int k = 0; k < hq.def().field(hq.field_index(QStringLiteral("beds"))).decimals; ++k)
+        unit *= 10;
+    return unit;
+}
+
+// The work rows' free beds, "room|free" in the rooms' order: what window_floor answers.
+inline bench::answer free_beds(db::cursor& w)
+{
+    bench::answer a;
+    for (bool on = w.go_top(); on && !w.eof(); on = w.skip(1))
+        a.row(w.text(QStringLiteral("room")).trimmed(), w.number(QStringLiteral("free")).to_int());
+    return a.sorted();
 }
 
 }  // namespace roomres_bench

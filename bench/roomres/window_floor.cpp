@@ -1,8 +1,14 @@
 #include "window_floor.h"
 
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
 namespace bench {
 
-window_floor::window_floor(const QString& file, long long first, long long last) : db_(file), first_(first), last_(last)
+window_floor::window_floor(const QString& file, long long first, long long last, long long bed_unit)
+    : db_(file), first_(first), last_(last), bed_unit_(double(bed_unit))
 {
     rooms_ = db_.prepare("SELECT building, floor, corridor, room, bed, sparebed, rtype, supply, sanitary, descript, bgcolor, "
                          "dfrom, dto FROM s_room WHERE _del = 0 AND org = ?1 AND firm = ?2 ORDER BY room");
@@ -13,20 +19,39 @@ window_floor::window_floor(const QString& file, long long first, long long last)
                         "ORDER BY d.regdate, d.guest_r, d.quota, d.ident, d.position");
 }
 
-long long window_floor::run(const QByteArray& org, const QByteArray& firm)
+answer window_floor::run(const QByteArray& org, const QByteArray& firm)
 {
-    long long sum = 0;
+    struct room {
+        QByteArray name;
+        long long beds;
+    };
+    std::vector<room> rooms;
+    std::unordered_map<QByteArray, size_t> at;
+    const size_t nights = size_t(last_ - first_ + 1);
+    std::vector<long long> used;   // beds taken, night by night of each room
     db_.in_read_transaction([&] {
         each_row(bind_all(rooms_, org, firm), [&](sqlite3_stmt* st) {
-            for (int c = 0; c < 13; ++c)
-                sum += sqlite3_column_bytes(st, c);
+            const QByteArray name = bytes(st, 3).trimmed();
+            if (at.emplace(name, rooms.size()).second)   // a room listed twice: its first row counts
+                rooms.push_back({name, integer(st, 4)});
         });
+        used.assign(rooms.size() * nights, 0);
         each_row(bind_all(days_, org, firm, first_, last_), [&](sqlite3_stmt* st) {
-            for (int c = 0; c < 16; ++c)
-                sum += sqlite3_column_bytes(st, c);
+            // an allotment holds no bed of a room, nor does a reduced row
+            if (bytes(st, 2) == "0" || bytes(st, 5) == "U")
+                return;
+            const auto it = at.find(bytes(st, 10).trimmed());
+            if (it == at.end())
+                return;
+            used[it->second * nights + size_t(integer(st, 0) - first_)] += (long long)std::ceil((real(st, 11) + real(st, 12)) / bed_unit_);
         });
     });
-    return sum;
+    answer a;
+    for (size_t i = 0; i < rooms.size(); ++i) {
+        const auto night = used.begin() + std::ptrdiff_t(i * nights);
+        a.row(rooms[i].name, rooms[i].beds - *std::max_element(night, night + std::ptrdiff_t(nights)));
+    }
+    return a.sorted();
 }
 
 }  // namespace bench

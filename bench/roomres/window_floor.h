@@ -1,6 +1,8 @@
 // The raw floor of the room allocation's window (bench_roomres's book_init, bench_roomgrid's
 // fill): the house's rooms once, then the window's day rows joined with their room bookings,
-// every column looked at, in one read transaction on the raw kit's connection.
+// every column looked at, in one read transaction on the raw kit's connection; each room's
+// free beds made of them as the work rows hold them (its beds less those its fullest night
+// holds: bookings that take beds, not allotments nor reduced rows).
 #pragma once
 
 #include <sqlite3.h>
@@ -14,15 +16,18 @@ namespace bench {
 
 class window_floor {
 public:
-    // `file` the reservations' file; `first` and `last` the window's nights (julian days).
-    window_floor(const QString& file, long long first, long long last);
+    // `file` the reservations' file; `first` and `last` the window's nights (julian days);
+    // `bed_unit` the stored units of one bed of a room booking.
+    window_floor(const QString& file, long long first, long long last, long long bed_unit);
 
-    // One read of the rooms and the window; a sum of the bytes read, so that none is left out.
-    long long run(const QByteArray& org, const QByteArray& firm);
+    // One read of the rooms and the window: each room's free beds, "room|free" in the
+    // rooms' order.
+    answer run(const QByteArray& org, const QByteArray& firm);
 
 private:
     raw_db db_;
     long long first_, last_;
+    double bed_unit_;
     sqlite3_stmt *rooms_, *days_;
 };
 

@@ -23,8 +23,7 @@ const char* const lead = "CASE WHEN (r.arrival - r.inquiry * 86400) >= 0 AND (r.
 stats_floor::stats_floor(const QString& root, const QByteArray& org, const QByteArray& firm)
     : db_(QDir(root).filePath(QStringLiteral("DATA_VAR/hqvar.db"))), org_(org), firm_(firm)
 {
-    const QByteArray shared = QDir(root).filePath(QStringLiteral("DATA_SHARED/hqshared.db")).toUtf8();
-    sqlite3_step(db_.prepare("ATTACH DATABASE '" + shared + "' AS sh"));
+    db_.attach("sh", QDir(root).filePath(QStringLiteral("DATA_SHARED/hqshared.db")));
     occ_ = db_.prepare(
         "SELECT COUNT(*), SUM(d.number), SUM(d.beds), SUM(d.numberbook), SUM(CAST(d.number AS REAL) / p.nights) FROM s_reser_d d "
         "JOIN s_reser r ON r._del = 0 AND r.org = d.org AND r.firm = d.firm AND r.ident = d.ident "

@@ -75,7 +75,7 @@ struct floor_report {
     sqlite3_stmt *rooms_q, *stays_q, *travellers_q, *revenue_q, *parts_q, *payments_q;
     explicit floor_report(const house_fixture& h) : db(h.installation()->database_file(s("hqvar")))
     {
-        db.exec(("ATTACH DATABASE '" + h.installation()->database_file(s("hqshared")).toUtf8() + "' AS shared").constData());
+        db.attach("shared", h.installation()->database_file(s("hqshared")));
         rooms_q = db.prepare("SELECT room, bed, sparebed, building, rtype FROM s_room WHERE org = '001' AND firm = '001' AND bed > 0 "
                              "ORDER BY room");
         stays_q = db.prepare(
