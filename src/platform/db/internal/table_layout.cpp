@@ -73,12 +73,12 @@ table_layout::table_layout(const table_def& def, const QString& code_page)
                 throw error(errc::schema, def_.name(), {},
                             QStringLiteral("tag %1: part %2 is not text").arg(t.name, parts[k].source));
             parts[k].width = int(v.text().size());
-            maintained_.push_back({parts[k].column, pi, int(k), prog, parts[k].width});
+            maintained_.push_back({parts[k].column, pi, int(k), prog, parts[k].width, {}});
         }
         int filter_prog = -1;
         if (p.has_filter()) {
             filter_prog = eval_->compile(t.filter);
-            maintained_.push_back({p.filter_column(), pi, -1, filter_prog, 0});
+            maintained_.push_back({p.filter_column(), pi, -1, filter_prog, 0, {}});
         }
         filter_program_.push_back(filter_prog);
         // The fields a change of which may move a row in this order or out of it: the key's
