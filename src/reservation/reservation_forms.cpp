@@ -58,13 +58,13 @@ void register_forms()
     install<articles_page>();
     install<activities_page>();
     s_reser::set_activity_check([](s_reser& form) {
-        activities_page* page = form.made_page<activities_page>();
+        activities_page* page = forms::find_page<activities_page>(form);
         return page ? page->first_overbooked() : xbase::date();
     });
     s_reser::set_article_entry([](s_reser& form, const QString& article, const xbase::decimal& times) {
-        if (!form.made_page<articles_page>())
+        if (!forms::find_page<articles_page>(form))
             form.show_page<articles_page>();
-        articles_page* page = form.made_page<articles_page>();
+        articles_page* page = forms::find_page<articles_page>(form);
         return page && page->add_article(article, times);
     });
     forms::form_registry::add_started<s_croom>(QStringLiteral("s_croom"));
@@ -83,15 +83,15 @@ void register_forms()
     });
     // --- end cash-desk sale
     s_reser::set_room_check([](s_reser& form) {
-        rooms_page* rooms = form.made_page<rooms_page>();
+        rooms_page* rooms = forms::find_page<rooms_page>(form);
         return rooms ? rooms->findings() : reser_validation::host::room_findings{};
     });
     s_reser::set_room_moves({[](s_reser& form, const QString& room) {
-                                 rooms_page* rooms = form.made_page<rooms_page>();
+                                 rooms_page* rooms = forms::find_page<rooms_page>(form);
                                  return rooms && rooms->i_roomgrid->jump_to_room(room);
                              },
                              [](s_reser& form, const desk_api::move_request& r) {
-                                 rooms_page* rooms = form.made_page<rooms_page>();
+                                 rooms_page* rooms = forms::find_page<rooms_page>(form);
                                  if (!rooms)
                                      return desk_api::move_outcome{};
                                  return rooms->i_roomgrid->move_room(r.record, r.oldroom,
@@ -99,7 +99,7 @@ void register_forms()
                                                                      r.move_checked_in, r.over_others);
                              },
                              [](s_reser& form, const std::function<void(const QString&)>& progress) {
-                                 rooms_page* rooms = form.made_page<rooms_page>();
+                                 rooms_page* rooms = forms::find_page<rooms_page>(form);
                                  return rooms && rooms->recalculate_rooms(progress);
                              }});
     forms::form_registry::add_form(QStringLiteral("m_reser"), [](std::span<const xbase::value> args) { return m_reser::make(args); });

@@ -396,10 +396,6 @@ QString s_reser::gridchild_descript(const QString& field, const QString& code)
 
 // --- pages -----------------------------------------------------------------------------
 
-QWidget* s_reser::made_host(int page) const
-{
-    return pages_ && pages_->page_made(page) ? pages_->QTabWidget::widget(page - 1) : nullptr;
-}
 
 void s_reser::make_page(int page, QWidget* host)
 {

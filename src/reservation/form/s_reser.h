@@ -25,7 +25,6 @@
 #include "desk_api/reser_operations.h"
 #include "engines/reservation/reser_validation.h"
 #include "engines/reservation/reservation_fwd.h"
-#include "framework/forms/form_page.h"
 #include "framework/forms/forms_fwd.h"
 #include "framework/forms/nelvform.h"
 #include "platform/db/db_fwd.h"
@@ -112,15 +111,6 @@ public:
     void jumpopenbill() override;
     bool show_page(const QString& page_class) override;
     using desk_api::reser_operations::show_page;  // show_page<P>()
-    // The page of class P where the page frame made it (the page its class numbers), nullptr
-    // before it is made: asked of that page, not searched for over the whole form (the
-    // save's hooks ask for pages most saves never made).
-    template <class P>
-    P* made_page() const
-    {
-        QWidget* host = made_host(forms::page_number<P>());
-        return host ? host->findChild<P*>(QStringLiteral("page"), Qt::FindDirectChildrenOnly) : nullptr;
-    }
     bool extend_stay(int nights) override;
     bool enter_stay(const desk_api::stay_entry& entry) override;
     bool reapply_package() override;
@@ -218,8 +208,6 @@ public:
     nelvcmdbutton* cmdcards = nullptr;  // the reservation's key cards, in the bar
     nelvcmdbutton* cmdscan = nullptr;   // the traveller scan, in the bar
     nelvpageframe* pages_ = nullptr;  // Nelvpageframe1
-    // The frame's page `page` once its content is made, else nullptr.
-    QWidget* made_host(int page) const;
     nelvgrid* grid = nullptr;         // NelvGrid1
     nelvoptiongroup* options = nullptr;  // Nelvoptiongroup1
     nelvprompt* pos_sort = nullptr;

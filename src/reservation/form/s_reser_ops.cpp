@@ -14,6 +14,7 @@
 #include "engines/reservation/reser_type_flags.h"
 #include "framework/f_card.h"
 #include "framework/forms/form_control.h"
+#include "framework/forms/form_page.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/grid_view.h"
 #include "framework/forms/messages.h"
@@ -140,11 +141,11 @@ void s_reser::install_hooks()
     };
     // The text page's entry box for a locked memo, once the page is made.
     save_host.note = [this] {
-        text_page* text = made_page<text_page>();
+        text_page* text = forms::find_page<text_page>(*this);
         return text ? text->note() : QString();
     };
     save_host.clear_note = [this] {
-        if (text_page* text = made_page<text_page>())
+        if (text_page* text = forms::find_page<text_page>(*this))
             text->clear_note();
     };
     save_ = std::make_unique<reser_save>(*ctx_, *hq_, save_host);
