@@ -115,13 +115,102 @@ answer attract_floor::plan_shown(const QDate& from, const QDate& to, const QDate
     return a;
 }
 
-std::vector<raw_element> write_elements(const std::vector<raw_element>& made)
+namespace {
+
+// "HH:MM" of the minutes of a day.
+QString clock_text(int minutes)
 {
-    std::vector<raw_element> page;
-    page.reserve(made.size());
-    for (const raw_element& e : made)
-        page.push_back(e);
-    return page;
+    const int m = ((minutes % 1440) + 1440) % 1440;
+    const QChar t[5] = {QChar(u'0' + m / 600), QChar(u'0' + m / 60 % 10), QChar(u':'), QChar(u'0' + m % 60 / 10), QChar(u'0' + m % 10)};
+    return QString(t, 5);
+}
+
+// Ids of ten letters and digits beginning with "_", counted on from a start: unique in a list
+// made afresh.
+struct id_counter {
+    quint64 next = 0x51A7E;
+    QString take()
+    {
+        static const char alphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+        QString id(10, Qt::Uninitialized);
+        QChar* t = id.data();
+        t[0] = u'_';
+        quint64 n = next++;
+        for (int i = 9; i > 0; --i, n /= 36)
+            t[i] = QChar(alphabet[n % 36]);
+        return id;
+    }
+};
+
+}  // namespace
+
+std::vector<raw_element> print_elements(const raw_calendar& c, int left, int top, int width, int height)
+{
+    std::vector<raw_element> out;
+    id_counter ids;
+    const double p = 10000.0 / 96;
+    const int n = std::clamp(c.nights, 0, 31);
+    const int grid_w = std::max(int((width - n * 2 * p) / p), 1), grid_h = std::max(int(height / p), 1);
+    const double vs = double(height) / grid_h, hs = double(width) / grid_w;
+    const int colwidth = n > 0 ? std::max(int((grid_w - c.axis_width) / n) - 1, 1) : 0;
+    const int row_h = std::max(grid_h - c.header_height, 1);
+    const int span_min = std::max(c.dayend - c.daystart, 1);
+    const int hh = std::max(int(double(row_h) / span_min * 60), 1);
+    int step = 15;
+    while (double(step) / 60 * hh < 30 && step < 1440)
+        step *= 2;
+    out.reserve(c.boxes.size() * 4 + size_t(n + 1) * (size_t(span_min / step) + 5) + 32);
+    auto px = [](double v) { return int(std::lround(v)); };
+    auto put = [&](int kind, double x, double y, double w, double h) -> raw_element& {
+        raw_element& e = out.emplace_back();
+        e.id = ids.take();
+        e.kind = kind;
+        e.x = px(x), e.y = px(y), e.width = px(w), e.height = px(h);
+        return e;
+    };
+    auto line = [&](double x, double y, double w, double h) {
+        raw_element& e = put(0, x, y, w, h);
+        e.width = std::max(e.width, px(p)), e.height = std::max(e.height, px(p));
+    };
+    auto text = [&](double x, double y, double w, double h, const QString& s) { put(2, x, y, w, h).caption = s; };
+    double x = left;
+    for (int col = 1; col <= n + 1; ++col) {
+        const int cw_px = col == 1 ? c.axis_width : colwidth;
+        const double cw = cw_px * hs;
+        double y = top;
+        line(x, y, 0, height);
+        if (col > 1 && col - 2 < c.headers.size())
+            text(x, y, cw, c.header_height * vs, c.headers.at(col - 2));
+        y += c.header_height * vs;
+        line(x, y, cw, 0);
+        if (col == 1) {
+            for (int t = c.daystart; t <= c.dayend + step - 1; t += step) {
+                const int my = (t - c.daystart) * hh / 60;
+                if (t != c.daystart)
+                    line(x, y + my * vs, cw, 0);
+                if (t < c.dayend && my + 14 <= row_h)
+                    text(x + 2 * hs, y + my * vs, (cw_px - 2) * hs, 14 * vs, clock_text(t));
+            }
+            x += cw + p;
+            continue;
+        }
+        for (int t = c.daystart + step; t <= c.dayend + step - 1; t += step)
+            line(x, y + (t - c.daystart) * hh / 60 * vs, cw, 0);
+        for (const raw_box& b : c.boxes) {
+            if (b.day != col - 2)
+                continue;
+            const int groups = std::max(b.groupcnt, 1), bl = (b.grouppos - 1) * (colwidth / groups);
+            const int bw = b.grouppos >= groups ? colwidth - bl : int(std::lround(double(colwidth) / groups)) - 2;
+            const int eh = int(std::lround((b.end - b.begin) / 60.0 * hh));
+            const double ex = x + p + bl * hs, ey = y + int((b.begin - c.daystart) / 60.0 * hh) * vs;
+            put(1, ex, ey, bw * hs, eh * vs);
+            text(ex + 2 * hs, ey, (bw - 2) * hs, std::min(eh, 14) * vs, b.caption);
+            put(1, ex + (bw - 22) * hs, ey, 22 * hs, 14 * vs).rounding = int(std::lround(99.0 * 18 / 22));
+            text(ex + (bw - 22) * hs, ey, 22 * hs, 14 * vs, QString::number(b.numberat));
+        }
+        x += cw + p;
+    }
+    return out;
 }
 
 }  // namespace bench

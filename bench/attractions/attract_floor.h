@@ -1,14 +1,18 @@
 // The raw floors of bench_attract: the calendar's fill (one read of the shown events and their
 // attractions' group sizes, sorted, each event's load a sweep over its group), the meeting
-// plan's read of the bookings, and the printed calendar's elements written into a plain list.
+// plan's read of the bookings, and the printed calendar's elements made from its boxes into a
+// page's plain list.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QByteArray>
+#include <QColor>
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include "bench_raw.h"
 
@@ -35,13 +39,44 @@ private:
     std::unique_ptr<impl> d_;
 };
 
-// A printed element: its kind, place and caption.
-struct raw_element {
-    int kind = 0;
-    int x = 0, y = 0, width = 0, height = 0;
+// The printed calendar as its rows give it: the day columns, the time window and each event's
+// box (its column, minutes, place in its overlap group, caption and load).
+struct raw_box {
+    int day = 0, begin = 0, end = 0, groupcnt = 1, grouppos = 1;
     QString caption;
+    long long numberat = 0;
 };
-// The elements written into a page's plain list (the floor of writing them into a layout).
-std::vector<raw_element> write_elements(const std::vector<raw_element>& made);
+struct raw_calendar {
+    int nights = 0, daystart = 480, dayend = 1440;
+    QStringList headers;
+    int header_height = 22, axis_width = 48, line_color = 12632256;
+    std::vector<raw_box> boxes;
+};
+// A page's element as a layout holds it: an id, its kind, place and every setting a layout
+// element carries, the caption in its expression.
+struct raw_element {
+    QString id;
+    int kind = 0;  // 0 line, 1 rectangle, 2 text
+    int x = 0, y = 0, width = 0, height = 0;
+    QColor pen_color = Qt::black;
+    int pen_width = 10, pen_style = 0;
+    std::optional<QColor> fill;
+    int rounding = 0;
+    QString caption, picture_format;
+    QString font_family = QStringLiteral("Arial");
+    double font_size = 10;
+    bool bold = false, italic = false, underline = false, strikeout = false;
+    QColor color = Qt::black;
+    std::optional<QColor> background;
+    int align = 0, total = 0;
+    QString reset = QStringLiteral("report"), print_when;
+    bool suppress_repeated = false, stretch = false;
+    QString file_expression;
+    int scale = 1;
+};
+// The calendar's elements in the area (left, top, width, height), in 1/10000 inch: the column
+// and hour lines, the headers, the axis labels and each box's rectangle, caption and load,
+// written into a page's plain list, each with an id of its own.
+std::vector<raw_element> print_elements(const raw_calendar& c, int left, int top, int width, int height);
 
 }  // namespace bench

@@ -8,8 +8,9 @@
 //   must give the same rows and loads.
 // - (b) drop and refill: a drop's snap, write and count on one event, then the fill again;
 //   floor: the same read and sweep.
-// - (c) print: the printed calendar's elements written into a layout; floor: the same
-//   elements, made before, written into a page's plain list (the same elements on both).
+// - (c) print: the printed calendar's elements made from its boxes and written into a layout;
+//   floor: the same elements made from the same box rows into a page's plain list, each with
+//   an id and a layout element's settings (the same elements on both).
 // - (d) meeting plan of 1 and 32 days: engines::availability::croom_plan::fill; floor: one read of the
 //   fields the plan shows (all 24 flags, the cancel mark, the slot times, the reservation's
 //   colours, match code and number) of the bookings from the first day - 30 to the last that
@@ -161,24 +162,27 @@ int main(int argc, char** argv)
         }
         return l;
     };
-    // the floor: the same elements, made before, written into a page's plain list
-    std::vector<bench::raw_element> made;
-    for (const auto& p : engines::attractions::calendar_elements(pc, 0, 3000, 108000, 74000))
-        made.push_back({p.kind == engines::attractions::print_element::text ? 1 : 0, p.x, p.y, p.width, p.height, p.caption});
+    // the floor starts from the same box rows: it makes the elements from them into a page's
+    // plain list, each with an id and a layout element's settings
+    bench::raw_calendar rc;
+    rc.nights = pc.nights;
+    rc.daystart = pc.window.daystart, rc.dayend = pc.window.dayend;
+    rc.headers = pc.headers;
+    for (const auto& b : pc.boxes)
+        rc.boxes.push_back({b.day, b.begin, b.end, b.groupcnt, b.grouppos, b.caption, b.numberat});
     {
         bench::answer by_code, by_floor;
         const report::layout written = write(engines::attractions::calendar_elements(pc, 0, 3000, 108000, 74000));
         for (const report::element& e : written.bands.front().elements)
             by_code.row(e.type == report::element_type::text ? 1 : 0, e.x, e.y, e.width, e.height, e.expression);
-        const std::vector<bench::raw_element> page = bench::write_elements(made);
-        for (const bench::raw_element& e : page)
-            by_floor.row(e.kind, e.x, e.y, e.width, e.height, e.caption);
+        for (const bench::raw_element& e : bench::print_elements(rc, 0, 3000, 108000, 74000))
+            by_floor.row(e.kind == 2 ? 1 : 0, e.x, e.y, e.width, e.height, e.caption);
         bench::expect_same("(c) print elements", by_code, by_floor);
     }
     size_t elements = 0;
     bench::compare("(c) print elements",
                    [&] { elements = write(engines::attractions::calendar_elements(pc, 0, 3000, 108000, 74000)).bands.front().elements.size(); },
-                   [&] { bench::write_elements(made); });
+                   [&] { bench::print_elements(rc, 0, 3000, 108000, 74000); });
     std::printf("    elements %zu\n", elements);
 
     // HQ_ATTRACT_ROUNDS: more rounds of the meeting plan (for a profile)

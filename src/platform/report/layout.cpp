@@ -384,12 +384,24 @@ element& layout::add(band_type type, element e, const QString& group)
 element& layout::add(band& b, element e)
 {
     id_index& index = ids();
-    if (e.id.isEmpty())
-        e.id = new_id();
-    else if (index.ids.contains(e.id))
+    // the index has room for as many ids as the band has room for elements
+    const qsizetype room = qsizetype(index.elements + (b.elements.capacity() - b.elements.size()));
+    if (index.ids.capacity() < room)
+        index.ids.reserve(room);
+    if (e.id.isEmpty()) {
+        // a new id is hashed once: its insert tells whether it was free
+        for (qsizetype before = index.ids.size();;) {
+            e.id = next_id(index);
+            index.ids.insert(e.id);
+            if (index.ids.size() > before)
+                break;
+        }
+    } else if (index.ids.contains(e.id)) {
         throw layout_error(QStringLiteral("element id \"%1\" is taken").arg(e.id));
+    } else {
+        index.ids.insert(e.id);
+    }
     b.elements.push_back(std::move(e));
-    index.ids.insert(b.elements.back().id);
     ++index.elements;
     return b.elements.back();
 }
@@ -435,24 +447,30 @@ bool layout::remove(const QString& id)
     return false;
 }
 
-QString layout::new_id() const
+QString layout::next_id(id_index& index)
 {
     // Ten characters of letters and digits beginning with "_", as the stored ids are.
     static const char alphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     constexpr quint64 ids_of_nine = 101559956668416ULL;  // 36^9
-    id_index& index = ids();
     if (!index.started) {
         index.next = QRandomGenerator::global()->bounded(ids_of_nine);
         index.started = true;
     }
+    quint64 n = index.next;
+    index.next = (index.next + 1) % ids_of_nine;
+    QString id(10, Qt::Uninitialized);
+    QChar* text = id.data();
+    text[0] = u'_';
+    for (int i = 9; i > 0; --i, n /= 36)
+        text[i] = QChar(alphabet[n % 36]);
+    return id;
+}
+
+QString layout::new_id() const
+{
+    id_index& index = ids();
     for (;;) {
-        quint64 n = index.next;
-        index.next = (index.next + 1) % ids_of_nine;
-        char text[10];
-        text[0] = '_';
-        for (int i = 9; i > 0; --i, n /= 36)
-            text[i] = alphabet[n % 36];
-        QString id = QString::fromLatin1(text, 10);
+        QString id = next_id(index);
         if (!index.ids.contains(id))
             return id;
     }

@@ -185,6 +185,8 @@ private:
     };
     mutable id_index index_;
     id_index& ids() const;
+    // The next id of the run, taken or not.
+    static QString next_id(id_index& index);
 };
 
 QString band_type_name(band_type t);
