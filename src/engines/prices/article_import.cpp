@@ -39,12 +39,12 @@ sequence_end sequence(cash_program& p, const QString& lib, const QString& params
     if (!rc || *rc != 0)
         return sequence_end::start_failed;
     buffers[1] = q("N");
-    while (buffers[1].left(1) == u"N") {
+    while (buffers[1].startsWith(u'N')) {
         buffers[0] = params;
         rc = p.call(lib, buffers);
         if (!rc || *rc != 0)
             return sequence_end::call_failed;
-        if (buffers[1].left(1) != u"N")
+        if (!buffers[1].startsWith(u'N'))
             break;
         if (!take(buffers[2]))
             return sequence_end::invalid;
@@ -197,9 +197,12 @@ bool article_import::read_articles(article_import_result& r)
     db::cursor& c = section.cursor();
     std::unordered_map<QString, long long> rows =
         stored_rows<QString>(c, house_, [](const db::cursor& x) { return x.text(q("article")); });
-    const QString user = state_.user.g_user;
+    const value user(state_.user.g_user);
     const value now(xbase::datetime::from_qdatetime(os::clock::now()));
     const value blank_stamp{xbase::datetime()};
+    const value org(house_.org()), firm(house_.firm());
+    const int f_org = c.field_index(q("org")), f_firm = c.field_index(q("firm")), f_article = c.field_index(q("article")),
+              f_user = c.field_index(q("user")), f_wdate = c.field_index(q("wdate")), f_cdate = c.field_index(q("cdate"));
     // the table's index of each field a record gives (always the same fields, in the same
     // order), looked up with the first record
     std::vector<int> index;
@@ -218,9 +221,9 @@ bool article_import::read_articles(article_import_result& r)
         const auto [at, unknown] = rows.try_emplace(number, 0);
         if (unknown || !c.go_record(at->second)) {
             c.append();
-            c.replace(q("org"), value(house_.org()));
-            c.replace(q("firm"), value(house_.firm()));
-            c.replace(q("article"), value(number));
+            c.replace(f_org, org);
+            c.replace(f_firm, firm);
+            c.replace(f_article, value(number));
             at->second = c.recno();
             ++r.new_articles;
         }
@@ -233,9 +236,9 @@ bool article_import::read_articles(article_import_result& r)
         for (size_t i = 0; i < fields.size(); ++i)
             if (index[i] >= 0)
                 c.replace(index[i], fields[i].second);
-        c.replace(q("user"), value(user));
-        c.replace(q("wdate"), now);
-        c.replace(q("cdate"), blank_stamp);
+        c.replace(f_user, user);
+        c.replace(f_wdate, now);
+        c.replace(f_cdate, blank_stamp);
         ++r.articles;
         return true;
     });
@@ -258,12 +261,13 @@ bool article_import::read_prices(article_import_result& r)
     db::cursor& c = section.cursor();
     std::unordered_map<price_key, long long, price_key_hash> rows = stored_rows<price_key, price_key_hash>(
         c, house_, [](const db::cursor& x) { return price_key{x.text(q("article")), x.day(q("pricedate")).jdn()}; });
-    const QString user = state_.user.g_user;
+    const value user(state_.user.g_user);
     const value now(xbase::datetime::from_qdatetime(os::clock::now()));
     const value blank_stamp{xbase::datetime()};
-    const int f_article = c.field_index(q("article")), f_date = c.field_index(q("pricedate")), f_price = c.field_index(q("pricea")),
-              f_currency = c.field_index(q("pricec")), f_user = c.field_index(q("user")), f_wdate = c.field_index(q("wdate")),
-              f_cdate = c.field_index(q("cdate"));
+    const value org(house_.org()), firm(house_.firm());
+    const int f_org = c.field_index(q("org")), f_firm = c.field_index(q("firm")), f_article = c.field_index(q("article")),
+              f_date = c.field_index(q("pricedate")), f_price = c.field_index(q("pricea")), f_currency = c.field_index(q("pricec")),
+              f_user = c.field_index(q("user")), f_wdate = c.field_index(q("wdate")), f_cdate = c.field_index(q("cdate"));
     QString failure;
     const sequence_end end = sequence(program_, lib, params_, price_record::length, [&](const QString& text) {
         const price_read p = read_price(text);
@@ -274,8 +278,8 @@ bool article_import::read_prices(article_import_result& r)
         const auto [at, unknown] = rows.try_emplace(price_key{p.record->article, p.record->pricedate.jdn()}, 0);
         if (unknown || !c.go_record(at->second)) {
             c.append();
-            c.replace(q("org"), value(house_.org()));
-            c.replace(q("firm"), value(house_.firm()));
+            c.replace(f_org, org);
+            c.replace(f_firm, firm);
             c.replace(f_article, value(p.record->article));
             c.replace(f_date, value(p.record->pricedate));
             at->second = c.recno();
@@ -283,7 +287,7 @@ bool article_import::read_prices(article_import_result& r)
         }
         c.replace(f_price, value(p.record->pricea));
         c.replace(f_currency, value(p.record->pricec));
-        c.replace(f_user, value(user));
+        c.replace(f_user, user);
         c.replace(f_wdate, now);
         c.replace(f_cdate, blank_stamp);
         ++r.prices;

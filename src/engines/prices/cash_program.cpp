@@ -37,8 +37,6 @@ std::shared_ptr<cash_program>& installed()
     return p;
 }
 
-const xbase::code_page& page() { return xbase::code_page::by_name(xbase::settings::defaults().code_page); }
-
 QString fit(const QString& s, int w) { return xbase::padr(s.left(w), w); }
 
 }  // namespace
@@ -129,6 +127,16 @@ QLibrary* cash_library::load(const QString& name)
         return nullptr;
     }
     return loaded_.emplace(path, std::move(lib)).first->second.get();
+}
+
+const xbase::code_page& cash_library::page()
+{
+    const QString& name = xbase::settings::defaults().code_page;
+    if (!page_ || name != page_name_) {
+        page_ = &xbase::code_page::by_name(name);
+        page_name_ = name;
+    }
+    return *page_;
 }
 
 std::optional<int> cash_library::call(const QString& name, std::vector<QString>& buffers)

@@ -23,6 +23,9 @@
 #include <QtGlobal>
 
 class QLibrary;
+namespace xbase {
+class code_page;
+}
 
 namespace engines::prices {
 
@@ -60,10 +63,14 @@ public:
 
 private:
     QLibrary* load(const QString& name);
+    const xbase::code_page& page();
     QString root_;
     std::map<QString, std::unique_ptr<QLibrary>> loaded_;
     std::map<QString, QString> told_;  // refusals already written to the run log
     std::map<QString, QFunctionPointer> functions_;  // entry points of the loaded libraries
+    // the code page of the buffers, looked up again only when its setting changes
+    QString page_name_;
+    const xbase::code_page* page_ = nullptr;
 };
 
 // The installed program, else the library binding of the installation at `root`.

@@ -423,10 +423,12 @@ article_read read_article(const QString& r)
     f.emplace_back(QStringLiteral("stock"), xbase::value(part(r, 199, 2).trimmed().isEmpty() ? QString() : QStringLiteral("1")));
     f.emplace_back(QStringLiteral("vat"), xbase::value(part(r, 122, 2) == u"16" ? QStringLiteral("N ") : QString()));
     const int at[4] = {146, 155, 164, 173};
+    static const QString ar[4] = {QStringLiteral("ar01"), QStringLiteral("ar02"), QStringLiteral("ar03"), QStringLiteral("ar04")};
+    static const QString qn[4] = {QStringLiteral("q01"), QStringLiteral("q02"), QStringLiteral("q03"), QStringLiteral("q04")};
     for (int i = 0; i < 4; ++i) {
         const QString c = part(r, at[i], 8);
-        f.emplace_back(QStringLiteral("ar0%1").arg(i + 1), xbase::value(c));
-        f.emplace_back(QStringLiteral("q0%1").arg(i + 1), xbase::value(xbase::decimal(c.trimmed().isEmpty() ? 0 : 1)));
+        f.emplace_back(ar[i], xbase::value(c));
+        f.emplace_back(qn[i], xbase::value(xbase::decimal(c.trimmed().isEmpty() ? 0 : 1)));
     }
     out.record = std::move(a);
     return out;

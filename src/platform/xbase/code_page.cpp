@@ -129,10 +129,10 @@ QByteArray code_page::encode(const QString& s) const
 
 QString code_page::decode(const QByteArray& bytes) const
 {
-    QString out;
-    out.reserve(bytes.size());
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar* to = out.data();
     for (char b : bytes)
-        out.append(to_unicode(uint8_t(b)));
+        *to++ = to_unicode(uint8_t(b));
     return out;
 }
 
