@@ -12,8 +12,8 @@
 // - join 05 / 10 / 12 / 20 / 22 / 50 / 60: guest_selection::run into w_query (DISTINCT, the
 //   "_a" names) against the raw SELECT DISTINCT of the same join into a temporary table
 //   (HQ_STATS_PLAN=1 prints the selection's query plan first).
-// - pickup 72 / 74: pickup_stats::rows over 31 booking days against the raw grouped reads of
-//   both years and three classes.
+// - pickup 72 / 74: pickup_stats::rows over 31 booking days against the raw grouped read of
+//   each year over the three classes.
 // - price data: price_data::days of one year against the raw SQL of both groupings.
 //
 // Output:  <case>: code <ms> ms, raw <ms> ms, ratio <r>, rows <n>

@@ -31,8 +31,9 @@ stats_floor::stats_floor(const QString& root, const QByteArray& org, const QByte
         "JOIN sh.s_guest g ON g._del = 0 AND g.org = ?1 AND g.firm = ?2 AND g.guest = r.guest_g "
         "WHERE d._del = 0 AND d.org = ?1 AND d.firm = ?2 AND d.regdate >= ?3 AND d.regdate <= ?4 AND p.nights <> 0");
     pick_ = db_.prepare(
-        "SELECT p.regdate, p.jben_date, p.reg, SUM(p.eamount) FROM s_pickup p WHERE p._del = 0 AND p.org = ?1 AND p.firm = ?2 "
-        "AND p.regdate >= ?3 AND p.regdate <= ?4 AND p.regnew = 'Y' GROUP BY p.regdate, p.jben_date, p.reg");
+        "SELECT CASE WHEN p.regnew = 'Y' THEN 0 WHEN p.regnew = 'D' THEN 2 WHEN p.regnew <> 'Y' AND p.regnew <> 'D' THEN 1 END, "
+        "p.regdate, p.jben_date, p.reg, SUM(p.eamount) FROM s_pickup p WHERE p._del = 0 AND p.org = ?1 AND p.firm = ?2 "
+        "AND p.regdate >= ?3 AND p.regdate <= ?4 GROUP BY 1, p.regdate, p.jben_date, p.reg");
     drop_ = db_.prepare("DROP TABLE IF EXISTS temp.w_raw");
     nights_ = db_.prepare(QByteArray("SELECT d.regdate, ") + lead + ", g.guestcode, SUM(d.number) FROM s_reser_d d "
         "JOIN s_reser r ON r._del = 0 AND r.org = d.org AND r.firm = d.firm AND r.ident = d.ident "
@@ -72,13 +73,13 @@ QByteArray stats_floor::occupancy(long long from, long long to)
 QByteArray stats_floor::pickup(long long a1, long long a2, long long p1)
 {
     long long now = 0, before = 0;  // amounts as stored: hundredths
-    for (int k = 0; k < 3; ++k) {  // three classes, two years: the same six grouped reads
-        now = before = 0;
-        for (sqlite3_stmt* st = bound(pick_, a1, a2); sqlite3_step(st) == SQLITE_ROW;)
-            look_at(st, 3), now += sqlite3_column_int64(st, 3);
-        for (sqlite3_stmt* st = bound(pick_, p1, p1 + 30); sqlite3_step(st) == SQLITE_ROW;)
-            look_at(st, 3), before += sqlite3_column_int64(st, 3);
-    }
+    // two years, one grouped read each over the three classes; the new bookings' summed
+    for (sqlite3_stmt* st = bound(pick_, a1, a2); sqlite3_step(st) == SQLITE_ROW;)
+        if (look_at(st, 4), sqlite3_column_type(st, 0) == SQLITE_INTEGER && sqlite3_column_int64(st, 0) == 0)
+            now += sqlite3_column_int64(st, 4);
+    for (sqlite3_stmt* st = bound(pick_, p1, p1 + 30); sqlite3_step(st) == SQLITE_ROW;)
+        if (look_at(st, 4), sqlite3_column_type(st, 0) == SQLITE_INTEGER && sqlite3_column_int64(st, 0) == 0)
+            before += sqlite3_column_int64(st, 4);
     return QByteArray::number(now) + '|' + QByteArray::number(before);
 }
 

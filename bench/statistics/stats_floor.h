@@ -22,8 +22,8 @@ public:
     // (beds in thousandths, as stored).
     QByteArray occupancy(long long from, long long to);
     // The new bookings' pick-up over the booking days a1..a2 and the year before's p1..p1+30,
-    // read for each of the three classes as the code reads them: "amount|previous amount", in
-    // cents.
+    // the three classes grouped in one read of each year, as the code reads them: "amount|previous
+    // amount" of the new bookings, in cents.
     QByteArray pickup(long long a1, long long a2, long long p1);
     // The join into a temporary table: "SELECT DISTINCT <columns> <from>" (parameters ?1, ?2
     // the arrival's range in seconds, ?3, ?4 the house); the rows it holds.

@@ -21,11 +21,6 @@ int days_in_month(int y, int m)
     return d[m - 1];
 }
 
-QString month_of(const value& v)
-{
-    return v.is_date() && !v.as_date().empty() ? xbase::dtos(v.as_date()).left(6) : QString(6, u' ');
-}
-
 }  // namespace
 
 xbase::date pickup_stats::months_back(const xbase::date& d, int months)
@@ -63,59 +58,70 @@ std::vector<pickup_row> pickup_stats::rows(db::session& s, const pickup_request&
     const QString &o = r.house.org(), &f = r.house.firm();
     const auto pass = [&](const xbase::date& a1, const xbase::date& a2, const xbase::date& d1, const xbase::date& d2,
                           bool previous, long long shift) {
-        // One grouped read per class: the distinct reservations of a group count once.
-        for (int c : {fresh, cancelled, changed}) {
-            QString where = QStringLiteral(
-                " WHERE p.org = ? AND p.firm = ? AND p.regdate >= ? AND p.regdate <= ? AND p.jben_date >= ? AND p.jben_date <= ?"
-                " AND p.regcode >= ? AND p.regcode <= ?");
-            std::vector<value> params{value(o), value(f), value(a1), value(a2), value(d1), value(d2),
-                                      value(s.padded(QStringLiteral("s_pickup"), QStringLiteral("regcode"), r.regcode1)),
-                                      value(s.padded(QStringLiteral("s_pickup"), QStringLiteral("regcode"), r.regcode2))};
-            if (c == fresh)
-                where += QStringLiteral(" AND p.regnew = 'Y'");
-            else if (c == cancelled)
-                where += QStringLiteral(" AND p.regnew = 'D'");
-            else
-                where += QStringLiteral(" AND p.regnew <> 'Y' AND p.regnew <> 'D'");
-            if (!r.free.sql.isEmpty()) {
-                where += QStringLiteral(" AND ") + QString(r.free.sql).replace(QStringLiteral("s_pickup."), QStringLiteral("p."));
-                params.insert(params.end(), r.free.params.begin(), r.free.params.end());
+        // One grouped read for the three classes: each row of the range is stepped once, and
+        // the distinct reservations of a group of a class count once.
+        QString where = QStringLiteral(
+            " WHERE p.org = ? AND p.firm = ? AND p.regdate >= ? AND p.regdate <= ? AND p.jben_date >= ? AND p.jben_date <= ?"
+            " AND p.regcode >= ? AND p.regcode <= ?");
+        std::vector<value> params{value(o), value(f), value(a1), value(a2), value(d1), value(d2),
+                                  value(s.padded(QStringLiteral("s_pickup"), QStringLiteral("regcode"), r.regcode1)),
+                                  value(s.padded(QStringLiteral("s_pickup"), QStringLiteral("regcode"), r.regcode2))};
+        if (!r.free.sql.isEmpty()) {
+            where += QStringLiteral(" AND ") + QString(r.free.sql).replace(QStringLiteral("s_pickup."), QStringLiteral("p."));
+            params.insert(params.end(), r.free.params.begin(), r.free.params.end());
+        }
+        // the class: new, cancelled, changed (a row of none, a regnew of null, is left out)
+        const QString cls = QStringLiteral(
+            "CASE WHEN p.regnew = 'Y' THEN %1 WHEN p.regnew = 'D' THEN %2 WHEN p.regnew <> 'Y' AND p.regnew <> 'D' THEN %3 END")
+                                .arg(int(fresh)).arg(int(cancelled)).arg(int(changed));
+        // the month is cut from the service day in C++: the group is by day, the rows few
+        const QString sql = r.by_month
+            ? QStringLiteral("SELECT %1, p.regdate, p.jben_date, p.reg, SUM(p.eamount) FROM s_pickup p").arg(cls) + where +
+                  QStringLiteral(" GROUP BY 1, p.regdate, p.jben_date, p.reg")
+            : QStringLiteral("SELECT %1, p.regdate, p.reg, SUM(p.eamount) FROM s_pickup p").arg(cls) + where +
+                  QStringLiteral(" GROUP BY 1, p.regdate, p.reg");
+        // By day, each row is one reservation of its day (the read groups by both); by
+        // month, a reservation may come on several service days of the month.
+        struct group {
+            xbase::decimal amount;
+            std::vector<QString> regs;  // by month; counted once each at the end
+            long long rows = 0;
+            long long bookings()
+            {
+                if (regs.empty())
+                    return rows;
+                std::sort(regs.begin(), regs.end());
+                regs.erase(std::unique(regs.begin(), regs.end()), regs.end());
+                return static_cast<long long>(regs.size());
             }
-            // the month is cut from the service day in C++: the group is by day, the rows few
-            const QString sql = r.by_month
-                ? QStringLiteral("SELECT p.regdate, p.jben_date, p.reg, SUM(p.eamount) FROM s_pickup p") + where +
-                      QStringLiteral(" GROUP BY p.regdate, p.jben_date, p.reg")
-                : QStringLiteral("SELECT p.regdate, p.reg, SUM(p.eamount) FROM s_pickup p") + where +
-                      QStringLiteral(" GROUP BY p.regdate, p.reg");
-            // By day, each row is one reservation of its day (the read groups by both); by
-            // month, a reservation may come on several service days of the month.
-            struct group {
-                xbase::decimal amount;
-                std::vector<QString> regs;  // by month; counted once each at the end
-                long long rows = 0;
-                long long bookings()
-                {
-                    if (regs.empty())
-                        return rows;
-                    std::sort(regs.begin(), regs.end());
-                    regs.erase(std::unique(regs.begin(), regs.end()), regs.end());
-                    return static_cast<long long>(regs.size());
-                }
-            };
-            std::map<std::pair<long long, QString>, group> groups;
-            const QString by_day(6, u' ');
-            s.read_rows(sql, params, [&](const std::vector<value>& v) {
-                const long long day = v[0].as_date().jdn();
-                group& g = groups[{day, r.by_month ? month_of(v[1]) : by_day}];
-                if (r.by_month)
-                    g.regs.push_back(v[2].text());
-                else
-                    ++g.rows;
-                const value& a = v[r.by_month ? 3 : 2];
-                if (a.is_numeric())
-                    g.amount += a.number();
+        };
+        std::map<std::pair<long long, QString>, group> classes[3];
+        const QString by_day(6, u' ');
+        long long month_day = 0;  // the service day whose month was cut last, 0 for none
+        QString service_month = by_day;
+        s.read_cells(sql, params, [&](const db::session::cells& v) {
+            const value k = v.value(0);
+            const int c = k.is_numeric() ? k.number().to_int() : -1;
+            if (c < 0 || c > 2)
                 return true;
-            });
+            const long long day = v.date(1).jdn();
+            if (r.by_month) {
+                const xbase::date service = v.date(2);
+                if (service.empty())
+                    service_month = by_day, month_day = 0;
+                else if (service.jdn() != month_day)
+                    service_month = xbase::dtos(service).left(6), month_day = service.jdn();
+            }
+            group& g = classes[c][{day, service_month}];
+            if (r.by_month)
+                g.regs.push_back(v.text(3));
+            else
+                ++g.rows;
+            g.amount += v.number(r.by_month ? 4 : 3);
+            return true;
+        });
+        for (int c : {fresh, cancelled, changed}) {
+            std::map<std::pair<long long, QString>, group>& groups = classes[c];
             for (auto& [key, g] : groups) {
                 const long long day = key.first + shift;
                 QString month = key.second;
