@@ -85,7 +85,7 @@ void postings_floor(const std::string& file, int postings, int desks)
         rows.clear();
     };
     for (int i = 0; i < postings; ++i) {
-        char desk[4];
+        char desk[12];   // room for any int, so that the compiler sees no cut
         std::snprintf(desk, sizeof desk, "%03d", i % desks + 1);
         const std::string desk_row = pad(std::string("pos-") + desk, 10);
         exec(db, "BEGIN IMMEDIATE");
