@@ -4773,6 +4773,17 @@ private slots:
         STORED(QStringLiteral("SELECT checkio FROM s_reser_p WHERE ident = ?"), "1", ident);
         DO(*desk2, click(QStringLiteral("cmdEdit")));  // Undo
         SEES(*desk2, "text cmdAdd", "Add");
+        // the second desk let go: the same batch checks the stay out (8), with no word
+        const drive_answer again = desk1->row_showing(list, QStringLiteral("Guest / reservation"), QStringLiteral("ROSSI"));
+        QVERIFY2(again && again.text.toInt() >= 0, qPrintable(desk1->report()));
+        DO(*desk1, click_cell(list, again.text.toInt(), QStringLiteral("Bill")));
+        DO(*desk1, key(QStringLiteral("Left Space")));
+        SEES(*desk1, "menu", "Check out all listed guests");
+        DO(*desk1, choose(QStringLiteral("Check out all listed guests")));
+        SEES(*desk1, "message", "Check out every listed guest");
+        DO(*desk1, click(QStringLiteral("command1")));
+        QVERIFY2(!desk1->wait_for(QStringLiteral("message"), QString(), 3000), qPrintable(desk1->report()));
+        STORED(QStringLiteral("SELECT checkio FROM s_reser_p WHERE ident = ?"), "8", ident);
         for (driven_desk* d : {desk1.get(), desk2.get()})
             DO(*d, key(QStringLiteral("Escape")));
         done();
