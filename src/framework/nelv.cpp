@@ -629,7 +629,7 @@ namespace {
 // The fallback order of texts and rules: (pool, form), (pool, blank form) when a pool is
 // in effect on a house-scoped form, then (no pool, form), (no pool, blank form).
 template <class Seek, class Make>
-bool pooled_lookup(nelv& n, Seek seek_live, const QString& field, Make make_key)
+bool pooled_lookup(nelv& n, const key_parts& parts, Seek seek_live, const QString& field, Make make_key)
 {
     // asked for every field of a record at a save: the form's key is made once
     const QString form = n.form_key();
@@ -638,8 +638,9 @@ bool pooled_lookup(nelv& n, Seek seek_live, const QString& field, Make make_key)
         n.readpool(field);
     else
         n.wpool_st = false;
-    static const QString no_form(10, u' ');
-    static const QString no_pool(6, u' ');
+    // the blank pool and form as the table declares them
+    const QString no_form = parts.form_name({});
+    const QString no_pool = parts.pool_part({});
     if (scoped && n.wpool_st) {
         if (seek_live(make_key(n.wpool, form)) || seek_live(make_key(n.wpool, no_form)))
             return true;
@@ -657,7 +658,7 @@ bool nelv::readlabel(const QString& section, const QString& field)
     const QString sec = key(section, labels.section);
     const QString lang = language({});
     read_label = pooled_lookup(
-        *this, [&](const QString& k) { return d_->find(*this, nelv_table::label, k); }, field,
+        *this, labels, [&](const QString& k) { return d_->find(*this, nelv_table::label, k); }, field,
         [&](const QString& pool, const QString& form) { return sec + pool + form + f + lang; });
     return read_label;
 }
@@ -678,9 +679,10 @@ bool nelv::readcheck(const QString& field)
 {
     read_check = false;
     d_->rule.reset();
-    const QString f = key_parts::of(nelv_table::check).field_name(field);
+    const key_parts& checks = key_parts::of(nelv_table::check);
+    const QString f = checks.field_name(field);
     read_check = pooled_lookup(
-        *this, [&](const QString& k) { return d_->find(*this, nelv_table::check, k); }, field,
+        *this, checks, [&](const QString& k) { return d_->find(*this, nelv_table::check, k); }, field,
         [&](const QString& pool, const QString& form) { return pool + form + f; });
     if (read_check)
         d_->rule = nelv_rule::read(d_->cursor(*this, nelv_table::check), *d_->kept[size_t(nelv_table::check)].row);
