@@ -149,6 +149,10 @@ void test_import_match::decisions_data()
     QTest::newRow("closing: contact and names alike stay open, no contact rejects")
         << some << std::vector<fields>{with(anna, {{QStringLiteral("phone"), QStringLiteral("777777")}, {QStringLiteral("email"), QString()}}), no_contact}
         << anna << "-W";
+    QTest::newRow("closing: contact on both sides stays open whatever the names")
+        << some << std::vector<fields>{with(other, {{QStringLiteral("phone"), QStringLiteral("777777")}})} << anna << "-";
+    QTest::newRow("closing: a source without contact rejects every candidate")
+        << some << std::vector<fields>{anna, with(other, {{QStringLiteral("phone"), QStringLiteral("777777")}})} << no_contact << "WW";
 }
 
 void test_import_match::decisions()

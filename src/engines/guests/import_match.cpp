@@ -287,15 +287,10 @@ std::vector<import_match::test> import_match::read_tests(const std::vector<std::
             };
         list.push_back(std::move(t));
     }
-    // closing: something to reach both by and names that sound alike leave the choice open;
-    // nothing to reach one of them by rejects
-    list.push_back({[](const match_row& c, const match_row& s) {
-                        const auto both = [&](field f) {
-                            return !c.view(f).isEmpty() && !s.view(f).isEmpty();
-                        };
-                        return (both(match_row::phone) || both(match_row::email)) && sound_alike(c, s);
-                    },
-                    u'S'});
+    // closing: nothing to reach one of them by rejects. (Something to reach both by and names
+    // that sound alike would leave the choice open, but that never differs from what this test
+    // leaves: a phone or e-mail on both sides means neither lacks both, so the names' sounds are
+    // not worked out for it.)
     list.push_back({[](const match_row& c, const match_row& s) {
                         const auto none = [](const match_row& g) {
                             return g.view(match_row::phone).isEmpty() && g.view(match_row::email).isEmpty();

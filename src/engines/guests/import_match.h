@@ -2,8 +2,9 @@
 // whether a candidate of the own guest file is the source guest ("U", accepted: testing
 // ends), a different person ("W", rejected), or is left to the user ("S", testing of this
 // candidate ends). The list: three built-in tests, the installation's tests of code list
-// "matchtest" in code order, two built-in closing tests; without any configured test no test
-// applies at all, not even the built-in ones.
+// "matchtest" in code order, a built-in closing test (a candidate or source guest with
+// neither phone nor e-mail is rejected); without any configured test no test applies at all,
+// not even the built-in ones.
 //
 // A configured test: characters 3-12 of its code hold one selector per field (names,
 // match2, street, zip, country, firstname, city, name3, email, crmid): "Y" equal, "N"
