@@ -41,6 +41,19 @@ std::string from_clause(const impl& d)
 }
 
 namespace {
+// The terms of a window's read: where_clause's, but that a read in record-number order on
+// the server tests the live rows in a form no tag's index serves. Every tag's index starts
+// with `_del`; a generic plan made while the planner knows nothing of the table (new, or
+// filled since its statistics) takes `_del = 0` for a rare value, reads the live rows of a
+// tag's index and sorts them by number for every window (4 ms a read at 80,000 rows)
+// instead of stepping the record numbers' own index, as SQLite is told NOT INDEXED.
+std::string range_where(const impl& d)
+{
+    if (d.plan < 0 && !d.show_deleted && d.on_server())
+        return "(_del = 0) IS TRUE" + d.cond.sql;
+    return where_clause(d);
+}
+
 const std::string& select_list(const impl& d)
 {
     return d.plan < 0 ? d.layout->select_list() : d.layout->sql(d.plan).select_list;
@@ -421,7 +434,7 @@ void fetch_end_rows(impl& d, bool bottom, int limit, bool settle)
     statement st(d.st(), cached(d, bottom ? 1 : 0, 0, [&] {
                      std::string order = d.plan < 0 ? std::string(bottom ? "_recno DESC" : "_recno")
                                                     : (bottom ? d.layout->sql(d.plan).order_desc : d.layout->sql(d.plan).order_asc);
-                     return "SELECT " + range_list(d) + from_clause(d) + " WHERE " + where_clause(d) + scope_terms(d, true, true)
+                     return "SELECT " + range_list(d) + from_clause(d) + " WHERE " + range_where(d) + scope_terms(d, true, true)
                             + " ORDER BY " + order + " LIMIT ?";
                  }),
                  d.alias);
@@ -632,7 +645,7 @@ void fetch_from_rows(impl& d, const std::vector<sql_value>& key, long long ord, 
         cond = "(" + key_list(d, n, true) + ") " + (before ? "<" : ">") + " " + row_value(n + 1);
     }
     statement st(d.st(), cached(d, before ? 5 : 4, key.size(), [&] {
-                     return "SELECT " + range_list(d) + from_clause(d) + " WHERE " + where_clause(d)
+                     return "SELECT " + range_list(d) + from_clause(d) + " WHERE " + range_where(d)
                             + scope_terms(d, before, !before) + " AND " + cond + " ORDER BY " + order + " LIMIT ?";
                  }),
                  d.alias);

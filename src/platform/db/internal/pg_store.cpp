@@ -441,6 +441,15 @@ prepared* pg_store::prepare(const std::string& sql, const QString&)
     return cache_.get(sql, [&] { return std::make_unique<statement_impl>(*this, sql, false); });
 }
 
+pg_store::statement_impl& pg_store::bound(const std::string& sql, const std::vector<sql_value>& params, const QString& table)
+{
+    statement_impl& st = *cache_.get(sql, [&] { return std::make_unique<statement_impl>(*this, sql, false); });
+    st.reset();
+    for (size_t i = 0; i < params.size(); ++i)
+        st.bind(int(i) + 1, params[i], table);
+    return st;
+}
+
 std::unique_ptr<prepared> pg_store::prepare_once(const std::string& sql, const QString&)
 {
     return std::make_unique<statement_impl>(*this, sql, true);
@@ -455,10 +464,7 @@ long long pg_store::run(const std::string& sql, const std::vector<sql_value>& pa
     }
     // A statement with values runs once per row (a copy's inserts): parsed and planned once
     // per connection, as prepare's.
-    statement_impl& st = *cache_.get(sql, [&] { return std::make_unique<statement_impl>(*this, sql, false); });
-    st.reset();
-    for (size_t i = 0; i < params.size(); ++i)
-        st.bind(int(i) + 1, params[i], table);
+    statement_impl& st = bound(sql, params, table);
     st.execute(table);
     const long long n = st.affected();
     st.reset();
@@ -556,11 +562,12 @@ bool pg_store::has_table(const QString& database, const QString& table)
                    .at(0, 0)
                    .i
                > 0;
-    return rows("SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname = ? AND tablename = ?",
-                {sql_value::text(database.toUtf8()), sql_value::text(table.toUtf8())}, table)
-               .at(0, 0)
-               .i
-           > 0;
+    // Asked again at every save (a tag's catalogue made since): parsed and planned once.
+    statement_impl& st = bound("SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname = ? AND tablename = ?",
+                               {sql_value::text(database.toUtf8()), sql_value::text(table.toUtf8())}, table);
+    const bool there = st.step(table) && st.column_int(0) > 0;
+    st.reset();
+    return there;
 }
 
 // The server's snapshot: the next transaction number and those still running, so it

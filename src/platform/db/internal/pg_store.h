@@ -77,6 +77,8 @@ private:
     store_settings settings_;
     friend class statement_impl;
     pg_result* send(const std::string& sql, const std::vector<sql_value>& params, const QString& table);
+    // The cached statement of `sql`, reset and its values bound.
+    statement_impl& bound(const std::string& sql, const std::vector<sql_value>& params, const QString& table);
     [[noreturn]] void fail(pg_result* r, const QString& table);
     void counted(pg_result* r);   // the rows a statement changed
     std::string lock_timeout_sql() const;
