@@ -240,7 +240,8 @@ day_prices::outcome day_prices::set_price(const edit& e, const std::function<boo
         c.save_row();
     };
     try {
-        db::transaction_guard tx(s_, s("s_pricelist"));
+        // the prices and their log lie in one file: its commit syncs that file alone
+        db::transaction_guard tx(s_, prices_table, {prices_table, s("s_pricelog")});
         if (own) {
             if (formula)
                 c.replace(s("pfunction"), xbase::value::memo(QString()));
