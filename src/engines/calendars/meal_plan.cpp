@@ -149,7 +149,7 @@ std::vector<meal_plan::row> meal_plan::rows(db::session& s_, nelv* n, const fram
                   [&](const db::session::cells& v) {
                       head& h = heads[v.text(0)];
                       h.found = true;
-                      h.text = v.text(1, true) + u'/' + v.text(2).remove(u' ');
+                      h.text = xbase::alltrim(v.text(1)) + u'/' + v.text(2).remove(u' ');
                       const QString code = v.text(3);
                       if (!o.by_category || !n || code.trimmed().isEmpty())
                           return true;
@@ -202,7 +202,7 @@ std::vector<meal_plan::row> meal_plan::rows(db::session& s_, nelv* n, const fram
                           types[size_t(k)] = xbase::padr(v.text(2 + k), type_width);
                       const QString ident = v.text(0);
                       const xbase::date d = v.date(1);
-                      const QString info = v.text(14, true);
+                      const QString info = xbase::alltrim(v.text(14));
                       std::vector<QString> codes;
                       if (o.split) {
                           for (const QString& t : types)
