@@ -10,7 +10,8 @@
 // - prices one house / all houses: the daily price grid's rows of 31 days (engines::
 //   day_prices::rows, the articles of its code list) against sqlite3 on the same file: one
 //   prepared read of each article's dated prices and the price in force per day in memory,
-//   all of a fill's reads under one read transaction.
+//   all of a fill's reads under one read transaction; one calendar for the fill's houses, as
+//   the page's loop over the houses has.
 // - meal plan: the meal plan's rows of 31 days of house 001, 2,000 board rows a day with
 //   breakfast and dinner slots (engines::calendars::meal_plan::rows, a row per reservation and meal
 //   type, a sum per day and the window's total) against sqlite3: the window's board rows
@@ -22,12 +23,14 @@
 // - price edit: one day's price typed (the day, the restoring next day and the log, under the
 //   house-and-article lock) against the same rows written raw (price_edit_floor.cpp): sqlite3,
 //   one transaction of the price in force read, an UPDATE or INSERT of the day, an INSERT of
-//   the next day and of the log row; both sides' rows of one edit compared first.
+//   the next day and of the log row; both sides' rows of one edit compared first. The code is
+//   given the cell's text as the grid shows it (read between the rounds, untimed).
 // Goals: ratio 2 (the edit 1.5); one house under 150 ms, all houses under 2 s, an edit under
 // 50 ms.
 //
 // Output:  <case>: code <ms> ms, floor <ms> ms, ratio <r>   and the statements per fill (the
-// code's and the floor's). HQ_BENCH_LOOPS=n only fills the free-bed pages n times (for a profiler).
+// code's and the floor's). HQ_BENCH_LOOPS=n only fills the free-bed pages n times (for a profiler);
+// with HQ_BENCH_PART=prices the price grids of all houses, =meal the meal plan, =edit the price edits.
 #include <sqlite3.h>
 
 #include <chrono>
@@ -234,11 +237,18 @@ int main(int argc, char** argv)
     }
     page_fill(1);
     raw_free_fill(1);
-    if (const int loops = qEnvironmentVariableIntValue("HQ_BENCH_LOOPS")) {
-        for (int i = 0; i < loops; ++i)   // the free-bed pages alone, for a profiler
-            page_fill(houses);
+    // one case's fills alone, for a profiler
+    const int loops = qEnvironmentVariableIntValue("HQ_BENCH_LOOPS");
+    const QByteArray part = qgetenv("HQ_BENCH_PART");
+    const auto loops_of = [&](const char* name, const std::function<void()>& fill) {
+        if (loops == 0 || part != name)
+            return false;
+        for (int i = 0; i < loops; ++i)
+            fill();
+        return true;
+    };
+    if (loops_of("", [&] { page_fill(houses); }))
         return 0;
-    }
     print("free beds one house", bench::interleave(9, [&] { page_fill(1); }, [&] { raw_free_fill(1); }), 150);
     print("free beds all houses", bench::interleave(5, [&] { page_fill(houses); }, [&] { raw_free_fill(houses); }), 2000);
     const auto statements = [&](const std::function<void()>& fill) {
@@ -253,9 +263,10 @@ int main(int argc, char** argv)
     }
 
     // --- prices --------------------------------------------------------------------------
+    // one calendar for the fill's houses, as the page's loop over the houses has
     const auto grid_fill = [&](int count) {
+        engines::calendars::calendar_days d(s, &n, window_first, 31, QString());
         for (int f = 0; f < count; ++f) {
-            engines::calendars::calendar_days d(s, &n, window_first, 31, QString());
             engines::calendars::day_prices p(s, &n, framework::g());
             for (const auto& r : p.rows(d, framework::house_key(h.org(), firm_of(f)), t("House")))
                 sink += r.day[30].size();
@@ -335,6 +346,8 @@ int main(int argc, char** argv)
     }
     grid_fill(1);
     raw_fill(1);
+    if (loops_of("prices", [&] { grid_fill(houses); }))
+        return 0;
     {
         // the code list's walk alone, and the dated prices alone
         const double walk = bench::ms([&] {
@@ -450,8 +463,11 @@ int main(int argc, char** argv)
     }
     meal_fill();
     raw_meal();
+    if (loops_of("meal", meal_fill))
+        return 0;
     print("meal plan one house", bench::interleave(9, meal_fill, raw_meal), 150);
-    std::printf("meal plan statements per fill: %lld (floor: 2)\n", statements(meal_fill));
+    std::printf("meal plan statements per fill: %lld (floor: 2); rows made: %zu\n", statements(meal_fill),
+                engines::calendars::meal_plan::rows(s, &n, framework::house_key(h.org(), t("001")), window_first, 31, engines::calendars::meal_plan::options{}).size());
 
     // --- board rows -----------------------------------------------------------------------
     h.code(t("priceprod"), t("1"), t("*BR") + QString(12, u' ') + t("AND type2 = 'VEG'"), t("Vegetarian dinners"));
@@ -515,18 +531,27 @@ int main(int argc, char** argv)
     const QString hqvar = h.installation()->database_file(t("hqvar"));
     bench::price_edit_floor raw(hqvar, "001", "001", "BENCH     ", framework::g().inst.g_currency.toUtf8(), os::clock::now_value().seconds());
     int round = 0;
-    const auto code_edit_on = [&](const date& d, int price) {
-        const QString shown = edit.getprice(framework::house_key(h.org(), t("001")), d, t("A000"));
+    const auto shown_on = [&](const date& d) { return edit.getprice(framework::house_key(h.org(), t("001")), d, t("A000")); };
+    const auto code_edit_on = [&](const date& d, const QString& shown, int price) {
         if (edit.set_price({framework::house_key(h.org(), t("001")), t("A000"), d, shown, QString::number(price), t("BENCH")}) != engines::calendars::day_prices::outcome::written)
             qFatal("price edit: not saved");
     };
-    const auto code_edit = [&] { code_edit_on(window_first.add_days(2 * (round % 120)), 100 + round); };
+    // the cell's text before a round's edit, as the grid shows it from its fill (read
+    // between the rounds: the edit is given it, as the page gives its cell's)
+    const auto code_day = [&] { return window_first.add_days(2 * (round % 120)); };
+    QString shown = shown_on(code_day());
+    const auto next_round = [&] {
+        ++round;
+        shown = shown_on(code_day());
+    };
+    const auto code_edit = [&] { code_edit_on(code_day(), shown, 100 + round); };
     const auto raw_edit = [&] { raw.edit("A000    ", window_first.add_days(2 * (round % 120) + 1).jdn(), 100 + round); };
     {
         bench::written_rows files({{"hqvar", hqvar}});
         files.appended_only("s_reser_d");
         const date d = window_first.add_days(300);
-        const QByteArray by_code = files.written_by([&] { code_edit_on(d, 77); });
+        const QString before = shown_on(d);
+        const QByteArray by_code = files.written_by([&] { code_edit_on(d, before, 77); });
         const bench::answer code_rows = raw.rows("A000    ", d.jdn());
         files.undo();
         const QByteArray by_floor = files.written_by([&] { raw.edit("A000    ", d.jdn(), 77); });
@@ -534,8 +559,10 @@ int main(int argc, char** argv)
         bench::expect_same("price edit, the rows", code_rows, raw.rows("A000    ", d.jdn()));
         std::printf("price edit writes %s\n", by_code.constData());
     }
+    if (loops_of("edit", [&] { code_edit(), next_round(); }))
+        return 0;
     // a commit each: wall, processor time and syncs of both sides
-    const bench::measured_comparison m = bench::compare_measured("price edit", code_edit, raw_edit, 15, {"code", "floor"}, [&] { ++round; });
+    const bench::measured_comparison m = bench::compare_measured("price edit", code_edit, raw_edit, 15, {"code", "floor"}, next_round);
     std::printf("price edit: %.1f ms against the goal of 50 ms\n", m.code.wall);
     std::printf("(checksum %lld)\n", sink);
     return 0;

@@ -23,6 +23,7 @@
 #include "engines/availability/room_availability.h"
 #include "engines/calendars/calendar_days.h"
 #include "engines/calendars/day_prices.h"
+#include "engines/calendars/meal_plan.h"
 #include "engines/calendars/price_plan.h"
 #include "engines/reservation/session_rules.h"
 #include "fixtures/house_fixture.h"
@@ -731,6 +732,29 @@ private slots:
         // 0 nights: one day
         host.set_nights(0);
         QCOMPARE(int(p->shown().size()), 5);
+    }
+
+    // The meal plan's day sums carry the house's marked day: a period's days through its last,
+    // one starting later from its first day, no other house's period.
+    void meal_plan_day_sums_carry_the_marks()
+    {
+        house_fixture h;
+        h.house();
+        const auto mark = [&](const QString& firm, const date& from, const date& to, const char* letter) {
+            h.insert(s("s_days"), {{s("firm"), firm}, {s("dday"), from}, {s("ddayto"), to}, {s("daytype"), s(letter)}});
+        };
+        mark(h.firm(), ymd(2030, 6, 3), ymd(2030, 6, 5), "F");
+        mark(h.firm(), ymd(2030, 6, 7), ymd(2030, 6, 7), "H");
+        mark(s("000"), ymd(2030, 6, 1), ymd(2030, 6, 30), "X");
+        QStringList marks;
+        for (const auto& r : engines::calendars::meal_plan::rows(h.session(), &h.config(), framework::house_key(h.org(), h.firm()),
+                                                                  ymd(2030, 6, 4), 3, {}))
+            if (r.group1 == u"0" && r.group2 == u"1" && r.type.trimmed().isEmpty()) {
+                // the day's text, its weekday and the mark's letter
+                const QString last = r.text1.section(u' ', -1);
+                marks << (last.size() == 1 ? last : QString());
+            }
+        QCOMPARE(marks.join(u','), s("F,F,,H"));
     }
 
     // The price plan below the free beds: an article's prices with total and average, the

@@ -54,15 +54,6 @@ long long rgb_at(const QString& control, int at)
     return r + 256LL * g + 65536LL * b;
 }
 
-// A numeric rule default of the host form (a colour); 0 when none.
-long long colour_default(nelv* n, const char* field)
-{
-    if (!n)
-        return 0;
-    const xbase::value v = n->default_value(s(field), xbase::value(xbase::decimal(0)));
-    return v.is_numeric() ? v.number().round(0).to_int() : 0;
-}
-
 QString hex_type(int t) { return QString::number(t, 16).toUpper(); }
 
 // Each room type's control text and description as the free-bed page shows them, asked once
@@ -133,6 +124,17 @@ calendar_days::calendar_days(db::session& s, nelv* n, const xbase::date& first, 
 }
 
 calendar_days::~calendar_days() = default;
+
+long long calendar_days::colour(std::optional<long long>& kept, const char* field, long long fallback) const
+{
+    if (!kept) {
+        // a numeric rule default of the host form; 0 or none: the fixed colour
+        const xbase::value v = n_ ? n_->default_value(s(field), xbase::value(xbase::decimal(0))) : xbase::value();
+        const long long c = v.is_numeric() ? v.number().round(0).to_int() : 0;
+        kept = c ? c : fallback;
+    }
+    return *kept;
+}
 
 void calendar_days::keep_house_row()
 {
@@ -316,16 +318,16 @@ std::vector<calendar_row> calendar_days::free_beds(const framework::house_key& h
     db::read_transaction reading(s_, QStringLiteral("hqvar,hqfix"));
     nelv::call lookups(n_);
     keep_house_row();
-    const long long green = colour_default(n_, "green"), yellow = colour_default(n_, "yellow");
     calendar_row house;
     house.text = xbase::rtrim(descript);
     house.reg = s("firm");
-    house.org = s_.padded(s("s_firm"), s("org"), org);
-    house.firm = s_.padded(s("s_firm"), s("firm"), firm);
+    const QString house_org = s_.padded(s("s_firm"), s("org"), org), house_firm = s_.padded(s("s_firm"), s("firm"), firm);
+    house.org = house_org;
+    house.firm = house_firm;
     house.fgcolor = 0xFF0000;  // RGB(0,0,255)
-    house.bgcolor = green ? green : green_default;
+    house.bgcolor = green();
     if (!position_house(here)) {
-        rows.push_back(house);
+        rows.push_back(std::move(house));
         return rows;
     }
     f_freebeds fb(s_, n_);
@@ -333,11 +335,13 @@ std::vector<calendar_row> calendar_days::free_beds(const framework::house_key& h
     // the per-type count follows on the same window: the house's count reads the totals
     // with the types' columns once for both
     const int types = framework::room_type_count();
+    rows.reserve(size_t(types) + 1);
     fb.i_types_after = nights_ == 0 ? 0 : types > 8 ? 15 : 8;
     fb.calculate();
     for (int k = 0; k < nights_ && k < int(fb.o_free_array.size()); ++k)
         house.day[size_t(k)] = whole(f_freebeds::figure(fb.o_free_array[size_t(k)]));
-    rows.push_back(house);
+    // the rows are moved into the answer, not copied with their 31 day texts
+    rows.push_back(std::move(house));
     if (nights_ == 0)
         return rows;
     if (types > 8)
@@ -352,15 +356,15 @@ std::vector<calendar_row> calendar_days::free_beds(const framework::house_key& h
         const type_texts::text& type = texts.of(t);
         const QString& control = type.control;
         r.text = type.descript;
-        r.org = house.org;
-        r.firm = house.firm;
+        r.org = house_org;
+        r.firm = house_firm;
         r.fgcolor = 0xFF0000;
-        r.bgcolor = yellow ? yellow : yellow_default;
+        r.bgcolor = yellow();
         const int per_room = control.mid(10, 2).trimmed().toInt();
         const int beds = control.mid(8, 1) == u"B" && control.mid(9, 1).trimmed().isEmpty() && per_room > 1 ? per_room : 0;
         for (int k = 0; k < nights_ && k < fb.o_rtypefree.rows(); ++k)
             r.day[size_t(k)] = free_text(fb.o_rtypefree.at(k, t - 1), beds);
-        rows.push_back(r);
+        rows.push_back(std::move(r));
     }
     return rows;
 }

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QString>
@@ -52,6 +53,12 @@ public:
     ~calendar_days();
     calendar_days(const calendar_days&) = delete;
     calendar_days& operator=(const calendar_days&) = delete;
+
+    // The rows' background colours (RGB integers): the host form's default of "green" (a
+    // house's row) and of "yellow" (the type, article and price rows), the fixed ones where
+    // it sets none; asked of the configuration once per calendar, for all its houses.
+    long long green() const { return colour(green_, "green", green_default); }
+    long long yellow() const { return colour(yellow_, "yellow", yellow_default); }
 
     xbase::date day(int k) const { return first_.add_days(k); }  // k = 0 .. 30
     bool shown(int k) const { return k >= 0 && k < nights_; }
@@ -130,6 +137,8 @@ private:
     int nights_;
     QString guest_r_;
     std::unique_ptr<db::order_guard> house_row_;
+    long long colour(std::optional<long long>& kept, const char* field, long long fallback) const;
+    mutable std::optional<long long> green_, yellow_;
 };
 
 }  // namespace engines::calendars

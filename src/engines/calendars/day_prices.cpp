@@ -107,24 +107,17 @@ std::vector<calendar_row> day_prices::rows(const calendar_days& days, const fram
     const QString &o = here.org(), &f = here.firm();
     // the articles of the code list, of the house and of the prices meet as the prices store them
     const int article_width = s_.width_of(prices_table, s("article"));
-    const auto colour = [this](const char* field, long long fallback) {
-        if (!n_)
-            return fallback;
-        const xbase::value v = n_->default_value(s(field), xbase::value(xbase::decimal(0)));
-        const long long c = v.is_numeric() ? v.number().round(0).to_int() : 0;
-        return c ? c : fallback;
-    };
     calendar_row house;
     house.text = xbase::rtrim(descript);
     house.reg = s("firm");
     house.org = o;
     house.firm = f;
-    house.bgcolor = colour("green", calendar_days::green_default);
+    house.bgcolor = days.green();
     house.fgcolor = 0xFF0000;
-    out.push_back(house);
+    out.push_back(std::move(house));
     if (!n_)
         return out;
-    const long long yellow = colour("yellow", calendar_days::yellow_default);
+    const long long yellow = days.yellow();
     QStringList articles;
     for (const QString& control : n_->code_list_controls(s("priceprod2")))
         articles << xbase::padr(control.left(8), article_width);
@@ -240,7 +233,8 @@ day_prices::outcome day_prices::set_price(const edit& e, const std::function<boo
         c.save_row();
     };
     try {
-        db::transaction_guard tx(s_, s("s_pricelist"));
+        // the prices and their log lie in one file: its commit syncs that file alone
+        db::transaction_guard tx(s_, prices_table, {prices_table, s("s_pricelog")});
         if (own) {
             if (formula)
                 c.replace(s("pfunction"), xbase::value::memo(QString()));

@@ -357,8 +357,7 @@ std::vector<calendar_row> price_plan::rows(const calendar_days& days, const fram
         return out;
     // the rows' price lookups, a day and an article at a time, see the files once
     const db::read_transaction reading(s_);
-    const xbase::value y = n_->default_value(s("yellow"), xbase::value(xbase::decimal(0)));
-    const long long yellow = y.is_numeric() && !y.number().is_zero() ? y.number().round(0).to_int() : calendar_days::yellow_default;
+    const long long yellow = days.yellow();
 
     price_rows(out, days, house, heading, yellow);
     guarantee_rows(out, days, house, today, yellow);
