@@ -298,6 +298,19 @@ private slots:
         QCOMPARE(records(house.reply("RALL001")), QStringList{QStringLiteral("20261221#1/1/2/0#2/1/1/0")});
     }
 
+    // The same within the servers' own session: a booking it saves counts, and so does a room
+    // it adds afterwards (the rooms are kept across its own writes of other tables).
+    void replies_follow_the_sessions_own_writes()
+    {
+        served_house sh;
+        house_fixture& h = sh.h;
+        QCOMPARE(sh.beds.reply("READ").left(4 + 2 * 13), QByteArray("SENDMo12/21/26 10Tu12/22/26 10"));
+        add_days(h, {.ident = QStringLiteral("R9"), .night = monday, .beds = 2});
+        QCOMPARE(sh.beds.reply("READ").left(4 + 2 * 13), QByteArray("SENDMo12/21/26  8Tu12/22/26 10"));
+        h.room(QStringLiteral("301"), 3, 3);
+        QCOMPARE(sh.beds.reply("READ").left(4 + 2 * 13), QByteArray("SENDMo12/21/26 11Tu12/22/26 13"));
+    }
+
     // The servers keep the house's room groups across other desks' commits that leave the
     // rooms and closings alone (a booking); a room another desk adds, changes, removes or
     // closes counts in the next reply all the same.

@@ -7,7 +7,8 @@ namespace engines::sync {
 QString booking_record::normal_key(const QString& key)
 {
     // every "_" of such a key, as the download's element names may carry more than one
-    if (key.startsWith(QLatin1String("rtype")) && key.size() >= 7 && key.at(6) == QLatin1Char('_')) {
+    // the seventh character first: most keys are told by it alone
+    if (key.size() >= 7 && key.at(6) == QLatin1Char('_') && key.startsWith(QLatin1String("rtype"))) {
         QString k = key;
         k.replace(QLatin1Char('_'), QLatin1Char(','));
         return k;
@@ -26,9 +27,10 @@ void booking_record::add(const QString& key, const QVariant& value)
     entries_.push_back({normal_key(key), value});
 }
 
-void booking_record::add(const QString& key, QVariant&& value)
+void booking_record::add(const QString& key, QString&& text)
 {
-    entries_.push_back({normal_key(key), std::move(value)});
+    entries_.push_back({normal_key(key), QVariant(QString())});
+    std::swap(*static_cast<QString*>(entries_.back().value.data()), text);
 }
 
 std::pair<std::size_t, std::size_t> booking_record::range() const

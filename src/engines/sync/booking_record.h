@@ -31,7 +31,9 @@ public:
 
     void clear();
     void add(const QString& key, const QVariant& value);
-    void add(const QString& key, QVariant&& value);   // the value moved in: the scanner's, a text each
+    // A text moved in (the scanner's, a text each): QVariant takes a QString by copy only,
+    // which raises its count, and the copied text's going lowers it again.
+    void add(const QString& key, QString&& text);
     bool empty() const { return entries_.empty(); }
     const std::vector<entry>& entries() const { return entries_; }
 

@@ -165,17 +165,42 @@ struct row_changes {
     }
 };
 
-// The stored rows read once and compared cell by cell in their stored form. Outside the
-// fill's transaction: a work table is private to its session, nobody else changes it
-// between this read and the writes, and a fill that changes nothing needs no transaction.
-row_changes compare_stored(store& c, impl& d, const table_layout& L, const std::vector<std::vector<value>>& rows)
+// The stored cells of each conformed row as the fill writes them: each field's stored form,
+// then the maintained columns (the live mark and the version aside).
+std::vector<std::vector<sql_value>> stored_cells(const table_layout& L, const std::vector<std::vector<value>>& rows)
 {
     const int fields = L.def().field_count();
-    const long long n = static_cast<long long>(rows.size());
-    row_changes out;
-    out.state.assign(rows.size(), row_changes::absent);
     row_encoder encode(L);
     std::vector<sql_value> maint;
+    std::vector<std::vector<sql_value>> out(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r) {
+        std::vector<sql_value>& cells = out[r];
+        cells.reserve(size_t(fields) + L.maintained_columns().size());
+        for (int i = 0; i < fields; ++i)
+            cells.push_back(encode(i, rows[r][size_t(i)]));
+        if (!L.maintained_columns().empty()) {
+            L.compute_maintained(rows[r], maint);
+            cells.insert(cells.end(), maint.begin(), maint.end());
+        }
+    }
+    return out;
+}
+
+bool same_cell(const sql_value& a, const sql_value& b)
+{
+    if (a.is_null || b.is_null)
+        return a.is_null == b.is_null;
+    return a.is_text == b.is_text && (a.is_text ? a.t == b.t : a.i == b.i);
+}
+
+// The stored rows read once and compared cell by cell with the fill's. Outside the fill's
+// transaction: a work table is private to its session, nobody else changes it between this
+// read and the writes, and a fill that changes nothing needs no transaction.
+row_changes compare_stored(store& c, impl& d, const table_layout& L, const std::vector<std::vector<sql_value>>& cells)
+{
+    const long long n = static_cast<long long>(cells.size());
+    row_changes out;
+    out.state.assign(cells.size(), row_changes::absent);
     statement st(c, fill_statement(d, L, fill_stored), d.alias);
     while (st.step()) {
         const long long recno = st.column_int(0);
@@ -183,16 +208,29 @@ row_changes compare_stored(store& c, impl& d, const table_layout& L, const std::
             out.surplus = true;
             continue;
         }
-        const std::vector<value>& row = rows[size_t(recno - 1)];
+        const std::vector<sql_value>& row = cells[size_t(recno - 1)];
         bool equal = holds(st, 1, sql_value::integer(0)) && holds(st, 2, sql_value::integer(1));
-        for (int i = 0; equal && i < fields; ++i)
-            equal = holds(st, 3 + i, encode(i, row[size_t(i)]));
-        if (equal && !L.maintained_columns().empty()) {
-            L.compute_maintained(row, maint);
-            for (size_t m = 0; equal && m < maint.size(); ++m)
-                equal = holds(st, 3 + fields + int(m), maint[m]);
-        }
+        for (size_t i = 0; equal && i < row.size(); ++i)
+            equal = holds(st, 3 + int(i), row[i]);
         out.state[size_t(recno - 1)] = equal ? row_changes::same : row_changes::differs;
+    }
+    return out;
+}
+
+// The same known without a read: the table holds the last fill's cells but in the rows this
+// cursor saved since, which count as changed.
+row_changes compare_kept(const impl::last_fill& f, const std::vector<std::vector<sql_value>>& cells)
+{
+    row_changes out;
+    out.state.assign(cells.size(), row_changes::absent);
+    out.surplus = f.stored.size() > cells.size();
+    for (size_t r = 0; r < cells.size() && r < f.stored.size(); ++r) {
+        const std::vector<sql_value>& was = f.stored[r];
+        const bool saved = std::find(f.saved.begin(), f.saved.end(), static_cast<long long>(r + 1)) != f.saved.end();
+        bool equal = !saved && was.size() == cells[r].size();
+        for (size_t i = 0; equal && i < was.size(); ++i)
+            equal = same_cell(was[i], cells[r][i]);
+        out.state[r] = equal ? row_changes::same : row_changes::differs;
     }
     return out;
 }
@@ -237,15 +275,31 @@ void fill_changes(store& c, impl& d, const table_layout& L, const std::vector<st
 // reported, which is every write of a temporary table, since no other connection reaches it.
 long long changes_counted(impl& d) { return d.st().total_changes(); }
 
-// Whether the table holds the last fill and `rows` gives it again: nothing written on the
-// connection, no rollback and no switch of databases since it, the same layout, the same
-// rows as given.
-bool holds_last_fill(impl& d, const std::vector<std::vector<value>>& rows)
+// Whether the table holds the last fill's rows, no rollback and no switch of databases since
+// it, the same layout.
+bool last_fill_stands(impl& d)
 {
     const impl::last_fill& f = d.filled;
     const session::impl& si = access::of(*d.owner);
-    return f.layout == d.layout && f.table == d.qualified && f.changes >= 0 && f.changes == changes_counted(d)
-           && f.rollbacks == si.rollbacks && f.swaps == si.swaps && f.rows == rows;
+    return f.layout == d.layout && f.table == d.qualified && f.changes >= 0 && f.rollbacks == si.rollbacks && f.swaps == si.swaps;
+}
+
+// Whether the table holds the last fill and `rows` gives it again: nothing written on the
+// connection since, the same rows as given.
+bool holds_last_fill(impl& d, const std::vector<std::vector<value>>& rows)
+{
+    return last_fill_stands(d) && d.filled.changes == changes_counted(d) && d.filled.rows == rows;
+}
+
+// Whether the last fill's cells tell the stored rows: nothing but this cursor's saves of rows
+// it changed wrote the table since.
+bool kept_cells_tell(impl& d)
+{
+    if (!last_fill_stands(d) || d.filled.table_writes < 0)
+        return false;
+    const session::impl& si = access::of(*d.owner);
+    const auto it = si.table_writes.find(d.qualified);
+    return it != si.table_writes.end() && it->second == d.filled.table_writes + d.filled.saves;
 }
 
 }  // namespace
@@ -288,9 +342,11 @@ void cursor::refill(std::vector<std::vector<value>> rows)
     // Below the rebuild's size a fill may be kept for the next (see holds_last_fill).
     const bool keeps = !whole;
     const bool held = keeps && holds_last_fill(d, rows);
+    const bool told = keeps && !held && kept_cells_tell(d);
     std::vector<std::vector<value>> given;
     if (keeps && !held)
         given = rows;
+    std::vector<std::vector<sql_value>> cells;
     d.filled.changes = -1;
     try {
         row_changes changes;
@@ -298,8 +354,10 @@ void cursor::refill(std::vector<std::vector<value>> rows)
             changes.state.assign(rows.size(), row_changes::same);
         } else {
             conform_rows(d, def, L.blank_row(), pk, rows);
-            if (!whole)
-                changes = compare_stored(c, d, L, rows);
+            if (!whole) {
+                cells = stored_cells(L, rows);
+                changes = told ? compare_kept(d.filled, cells) : compare_stored(c, d, L, cells);
+            }
         }
         if (whole || !changes.none()) {
             si.begin(true, d.alias);
@@ -322,16 +380,21 @@ void cursor::refill(std::vector<std::vector<value>> rows)
         throw;
     }
     if (keeps) {
-        if (!held)
+        if (!held) {
             d.filled.rows = std::move(given);
+            d.filled.stored = std::move(cells);
+        }
         d.filled.layout = d.layout;
         d.filled.table = d.qualified;
         d.filled.changes = changes_counted(d);
         d.filled.rollbacks = si.rollbacks;
         d.filled.swaps = si.swaps;
+        d.filled.saves = 0;
+        d.filled.saved.clear();
     }
     ++d.gen;
     si.stale(d.qualified);   // this cursor stands nowhere: nothing of it is read again here
+    d.filled.table_writes = keeps ? si.table_writes[d.qualified] : -1;
     go_top();
     d.notify(event_kind::reread);
 }

@@ -591,10 +591,27 @@ void keep_for_rollback(cursor& self, impl& d, session::impl& si, const std::vect
     si.push_backup(self, std::move(was), pos_key, pos_pending);
 }
 
+// A work cursor's last fill learns what its saves write (cursor_fill.cpp): a row changed
+// where it stands is taken as changed by the next fill; a row added or deleted leaves the
+// fill's cells telling nothing more.
+void note_saved(impl::last_fill& f, const std::vector<pending_row*>& rows)
+{
+    ++f.saves;
+    for (const pending_row* p : rows) {
+        if (p->added || p->deleted || p->recno <= 0) {
+            f.table_writes = -1;
+            return;
+        }
+        f.saved.push_back(p->recno);
+    }
+}
+
 void save_rows(cursor& self, impl& d, const std::vector<pending_row*>& rows, bool force)
 {
     if (rows.empty())
         return;
+    if (d.work)
+        note_saved(d.filled, rows);
     d.before_change();
     writable(d);
     session& s = *d.owner;

@@ -21,6 +21,7 @@ namespace db {
 void session::impl::stale(const std::string& qualified)
 {
     ++writes[qualified.substr(0, qualified.find('.'))];
+    ++table_writes[qualified];
     for (auto& c : cursors)
         if (detail::access::of(*c).qualified == qualified)
             detail::access::of(*c).reload();

@@ -63,7 +63,10 @@ std::vector<long long> session::impl::kept_stamp(const std::vector<std::string>&
     if (work)
         return v;
     v[1] = rollbacks;   // in place of the connection's changes
-    for (const std::string& s : schemas) {
+    // The session's own writes stamp the versioned files alone: a counted file's counts move
+    // with its own writes of the counted tables too (the triggers run in the writing
+    // transaction), so its bookings leave the rooms kept.
+    for (const std::string& s : versioned) {
         const auto it = writes.find(s);
         v.push_back(it == writes.end() ? 0 : it->second);
     }

@@ -4392,6 +4392,15 @@ void test_db::work_cursor_filled_again()
     w.save();
     fill(0);  // a row saved in between is set back
     QCOMPARE(held(), QStringLiteral("A:1.0,B:2.0,C:3.0"));
+    w.append();
+    w.replace("room", QStringLiteral("D"));
+    w.replace("beds", value(decimal(4)));
+    w.save();
+    QVERIFY(w.go_record(1));
+    w.replace("beds", value(decimal(8)));
+    w.save();
+    fill(0);  // one it added goes, one it changed is set back
+    QCOMPARE(held(), QStringLiteral("A:1.0,B:2.0,C:3.0"));
     s->execute(QStringLiteral("UPDATE w_list SET beds = 7 WHERE room = 'C'"));
     fill(0);  // and so is one the session's SQL changed
     QCOMPARE(held(), QStringLiteral("A:1.0,B:2.0,C:3.0"));

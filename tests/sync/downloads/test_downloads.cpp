@@ -158,6 +158,19 @@ void test_downloads::scanner_rules()
                                                     s("article=START"), s("art=BED"), s("article=STOP"), s("article=START"),
                                                     s("art=<B>"), s("article=STOP")}));
     QCOMPARE(lines_of(run.imported[1]), QStringList({s("booking=START"), s("regnr=8")}));
+    {
+        // texts kept past the scan and its list share their buffer: each ends as any text
+        // ends, and one changed leaves the others as read
+        QString number = run.imported[0][1].value.toString(), name = run.imported[0][2].value.toString();
+        run.imported.clear();
+        run.booking().clear();
+        QCOMPARE(number.utf16()[number.size()], ushort(0));
+        number += s("00");
+        QCOMPARE(name, s("M\xc3\xbcller &amp; Co "));
+        name.chop(4);
+        QCOMPARE(number, s("700"));
+        QCOMPARE(name, s("M\xc3\xbcller &amp;"));
+    }
     QCOMPARE(run.last_status(), s("WEB1: bookings downloaded: 2"));
     QCOMPARE(run.held_uploads, std::set<QString>({s("001001")}));  // an empty pending element marks the house
     QVERIFY(run.errors.empty());

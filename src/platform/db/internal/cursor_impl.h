@@ -133,6 +133,11 @@ struct cursor::impl {
     // of databases as they stood after the fill, the table and the layout filled (held, so that no later layout
     // takes its address). A fill that gives the same rows again finds them stored without
     // reading them back (cursor_fill.cpp).
+    // The rows' stored cells are kept too (each field's stored form, then the maintained
+    // columns), with the session's count of writes of the table after the fill: while only
+    // this cursor's saves of rows it changed wrote the table since (`saves`, their record
+    // numbers `saved`), the next fill compares its rows with those cells, the saved rows
+    // taken as changed, instead of reading the table back.
     struct last_fill {
         std::shared_ptr<const table_layout> layout;
         std::string table;
@@ -140,6 +145,10 @@ struct cursor::impl {
         long long rollbacks = -1;
         long long swaps = -1;
         std::vector<std::vector<xbase::value>> rows;
+        std::vector<std::vector<sql_value>> stored;
+        long long table_writes = -1;
+        long long saves = 0;
+        std::vector<long long> saved;
     } filled;
     bool read_only = false;
     buffering mode = buffering::table;

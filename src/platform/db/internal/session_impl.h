@@ -6,11 +6,11 @@
 
 #include <chrono>
 #include <map>
-#include <unordered_map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/db/internal/connection.h"
@@ -108,6 +108,8 @@ struct session::impl {
     // cursors are told to read again), and its rollbacks: what a stamp of one file takes
     // from this session instead of the connection's changes, which count the work tables too.
     std::map<std::string, long long> writes;
+    // The same by table (schema-qualified name): a work cursor's kept fill (cursor_fill.cpp).
+    std::unordered_map<std::string, long long> table_writes;
     long long rollbacks = 0;
     std::map<std::string, std::shared_ptr<void>> readers_kept;  // connection_kept (data_stamp.h)
     void end_read();
