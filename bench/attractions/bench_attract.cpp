@@ -18,6 +18,8 @@
 //
 // Output:  <case>: layer <ms> ms, raw <ms> ms, ratio <r>, rows <n>
 // Goals: ratio 3 for (a) to (c), 2 for (d); (a) under 100 ms, (d) under 200 ms.
+// HQ_BENCH_ROUNDS=n runs n rounds of each case in place of 9; HQ_BENCH_ONLY=<start of a case's
+// name> runs the cases whose names begin with it (both for a profiler).
 #include <cstdio>
 #include <map>
 #include <set>
@@ -44,6 +46,8 @@ using xbase::value;
 namespace {
 
 QString s(const char* t) { return QString::fromLatin1(t); }
+const int rounds = qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") : 9;
+bool wanted(const char* name) { return QByteArray(name).startsWith(qgetenv("HQ_BENCH_ONLY")); }
 const xbase::date first = ymd(2030, 6, 1);
 const xbase::date ref = xbase::date::from_ymd(100, 1, 1);
 
@@ -107,24 +111,29 @@ int main(int argc, char** argv)
     bench::attract_floor raw(h.installation()->database_file(s("hqvar")), "001", "001");
     const QDate from = first.to_qdate(), to = first.add_days(30).to_qdate();
     bench::expect_same("(a) fill 31 days", fill_answer(engines::attractions::fill_rows(ses, events, attract, r)), fill_answer(raw.fill(from, to)));
-    size_t shown = 0;
-    bench::compare("(a) fill 31 days", [&] { shown = engines::attractions::fill_rows(ses, events, attract, r).size(); }, [&] { raw.fill(from, to); });
-    std::printf("    rows %zu\n", shown);
+    if (wanted("(a) fill 31 days")) {
+        size_t shown = 0;
+        bench::compare("(a) fill 31 days", [&] { shown = engines::attractions::fill_rows(ses, events, attract, r).size(); }, [&] { raw.fill(from, to); },
+                       rounds);
+        std::printf("    rows %zu\n", shown);
+    }
 
     int refills = 0;
-    bench::compare(
-        "(b) drop and refill",
-        [&] {
-            events.set_order(s("lkey"));
-            events.go_top();
-            const auto t = engines::attractions::snap_drop(600, 660, 25 + refills % 30);
-            events.replace(s("btime"), xbase::datetime::from_parts(ref).add_seconds(t.begin * 60));
-            events.replace(s("etime"), xbase::datetime::from_parts(ref).add_seconds(t.end * 60));
-            engines::attractions::attract_events(ses, events, attract).countconcurrencies();
-            engines::attractions::fill_rows(ses, events, attract, r);
-            ++refills;
-        },
-        [&] { raw.fill(from, to); });
+    if (wanted("(b) drop and refill")) {
+        bench::compare(
+            "(b) drop and refill",
+            [&] {
+                events.set_order(s("lkey"));
+                events.go_top();
+                const auto t = engines::attractions::snap_drop(600, 660, 25 + refills % 30);
+                events.replace(s("btime"), xbase::datetime::from_parts(ref).add_seconds(t.begin * 60));
+                events.replace(s("etime"), xbase::datetime::from_parts(ref).add_seconds(t.end * 60));
+                engines::attractions::attract_events(ses, events, attract).countconcurrencies();
+                engines::attractions::fill_rows(ses, events, attract, r);
+                ++refills;
+            },
+            [&] { raw.fill(from, to); }, rounds);
+    }
     // the refill's answer after the drops (the drop's write stays in the event cursor's buffer
     // until a save: its count and the refill read it there, the floor reads the file)
     events.save();
@@ -180,14 +189,17 @@ int main(int argc, char** argv)
         bench::expect_same("(c) print elements", by_code, by_floor);
     }
     size_t elements = 0;
-    bench::compare("(c) print elements",
-                   [&] { elements = write(engines::attractions::calendar_elements(pc, 0, 3000, 108000, 74000)).bands.front().elements.size(); },
-                   [&] { bench::print_elements(rc, 0, 3000, 108000, 74000); });
-    std::printf("    elements %zu\n", elements);
+    if (wanted("(c) print elements")) {
+        bench::compare("(c) print elements",
+                       [&] { elements = write(engines::attractions::calendar_elements(pc, 0, 3000, 108000, 74000)).bands.front().elements.size(); },
+                       [&] { bench::print_elements(rc, 0, 3000, 108000, 74000); }, rounds);
+        std::printf("    elements %zu\n", elements);
+    }
 
-    // HQ_ATTRACT_ROUNDS: more rounds of the meeting plan (for a profile)
-    const int plan_rounds = qEnvironmentVariableIntValue("HQ_ATTRACT_ROUNDS") > 0 ? qEnvironmentVariableIntValue("HQ_ATTRACT_ROUNDS") : 9;
     for (int nights : {0, 31}) {
+        const char* name = nights ? "(d) meeting plan 32 days" : "(d) meeting plan 1 day";
+        if (!wanted(name))
+            continue;
         engines::availability::croom_request q;
         q.house = framework::house_key(s("001"), s("001"));
         q.first = first;
@@ -205,10 +217,9 @@ int main(int argc, char** argv)
         bench::answer by_code;
         for (const QString& i : on_plan)
             by_code.row(i);
-        const char* name = nights ? "(d) meeting plan 32 days" : "(d) meeting plan 1 day";
         bench::expect_same(name, by_code, raw.plan_shown(plan_from, plan_to, first.to_qdate()));
         bench::compare(name, [&] { n = engines::availability::croom_plan::fill(ses, q).size(); },
-                       [&] { raw.plan_shown(plan_from, plan_to, first.to_qdate()); }, plan_rounds);
+                       [&] { raw.plan_shown(plan_from, plan_to, first.to_qdate()); }, rounds);
         std::printf("    rows %zu\n", n);
     }
     return 0;

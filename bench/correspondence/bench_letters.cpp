@@ -19,7 +19,8 @@
 //   processor time and syncs of each side.
 //
 // Output:  <case>: layer <ms> ms, raw <ms> ms, ratio <r>, rows <n>
-// HQ_BENCH_ROUNDS=n runs n rounds of (a) in place of 9 (for a profiler).
+// HQ_BENCH_ROUNDS=n runs n rounds of (a) in place of 9; HQ_BENCH_ONLY=<start of a case's name>
+// runs the cases whose names begin with it (both for a profiler).
 // Goals: ratio 2 for (a), 1.5 for (b) and (c); (a) under 50 ms.
 
 #include <cstdio>
@@ -50,6 +51,7 @@ using xbase::value;
 namespace {
 
 QString s(const char* t) { return QString::fromLatin1(t); }
+bool wanted(const char* name) { return QByteArray(name).startsWith(qgetenv("HQ_BENCH_ONLY")); }
 
 
 // (c): the guest file of house 001/001, used by it and four more houses, with 100,000
@@ -209,6 +211,8 @@ int main(int argc, char** argv)
     };
     for (const char* letter : {"D01", "S01"}) {
         const bool summed = letter[0] == 'S';
+        if (!wanted(summed ? "(a) newspool summed" : "(a) newspool detail"))
+            continue;
         engines::correspondence::f_spool f(ss, config, framework::house_key(s("001"), s("001")), framework::g());
         f.target = s("w_spool");
         const auto code_a = [&] { f.newspool(s(letter), s("E "), ident, s("      1001"), house_fixture::guest_no(1)); };
@@ -228,6 +232,8 @@ int main(int argc, char** argv)
     const auto floor_b = [&](bool group) { grouped_entries = queue.run(group); };
     const engines::correspondence::letter_queue q(ss);
     for (bool group : {true, false}) {
+        if (!wanted(group ? "(b) queue grouped" : "(b) queue detail"))
+            continue;
         long long entries = 0;
         floor_b(group);
         bench::expect_same(group ? "(b) queue grouped, the entries" : "(b) queue detail, the entries",
@@ -238,6 +244,7 @@ int main(int argc, char** argv)
         std::printf("(b) queue %s: layer %.2f ms, raw %.2f ms, ratio %.2f, rows %lld (entries %lld of 2000 rows)\n", group ? "grouped" : "detail",
                     b.code, b.floor, b.ratio, static_cast<long long>(grouped_entries), entries);
     }
-    inquiry_case(h);
+    if (wanted("(c) inquiry save"))
+        inquiry_case(h);
     return 0;
 }

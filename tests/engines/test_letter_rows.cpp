@@ -122,6 +122,7 @@ private slots:
     void copies_and_languages();
     void price_lines_data();
     void price_lines();
+    void price_held();
     void bill_lines();
     void amounts();
     void reminder_values();
@@ -236,6 +237,31 @@ void test_letter_rows::price_lines()
                  d.text(letter, "pr_pricec"),
              line);
     QCOMPARE(d.text(letter, "pr_info"), s("two nights"));
+}
+
+// A dated price still held in the price list's cursor (a form editing the list, nothing
+// saved) prices the row of a fixed article, over the stored one of the same day.
+void test_letter_rows::price_held()
+{
+    desk d;
+    d.h.article(s("ROOM"), {{s("inp_pr"), value(s("N"))}, {s("artd1"), value(s("Room"))}});
+    d.h.insert(s("s_pricelist"), {{s("article"), value(s("ROOM"))}, {s("pricedate"), value(ymd(2030, 1, 1))},
+                                  {s("pricea"), value(dec("55"))}, {s("pricec"), value(s("EUR"))}});
+    d.h.insert(s("s_reser_pr"), {{s("ident"), value(id("R1"))}, {s("itemid"), value(dec("1"))}, {s("prorder"), value(dec("1"))},
+                                 {s("article"), value(s("ROOM"))}, {s("artd1"), value(s("Own text"))},
+                                 {s("pricea"), value(dec("80"))}, {s("pricec"), value(s("EUR"))}});
+    db::cursor& list = d.h.session().at(s("s_pricelist"));
+    list.set_buffering(db::buffering::table);
+    list.append();
+    for (const auto& [field, v] : {std::pair{"org", value(d.h.org())}, {"firm", value(d.h.firm())}, {"article", value(s("ROOM"))},
+                                   {"pricedate", value(ymd(2030, 6, 1))}, {"pricea", value(dec("60"))}, {"pricec", value(s("CHF"))}})
+        list.replace(s(field), v);
+    QVERIFY(list.has_pending());
+    d.letter("A01");
+    QCOMPARE(d.text("A01", "pr_pricea") + u'|' + d.text("A01", "pr_pricec"), s("     60.00|CHF "));
+    list.revert_all();
+    d.letter("A01");
+    QCOMPARE(d.text("A01", "pr_pricea") + u'|' + d.text("A01", "pr_pricec"), s("     55.00|EUR "));
 }
 
 // The open bill: summed lines group equal article, text, price, discount and quantity (two

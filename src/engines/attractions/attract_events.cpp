@@ -73,15 +73,29 @@ std::optional<attraction_limits> attract_events::attraction_of_current() const
     return limits_of(attractions_);
 }
 
+namespace {
+
+// An attraction of a house, as the events name it: the weight of its events hangs on it.
+struct house_attraction {
+    QString org, firm, attract;
+    friend bool operator==(const house_attraction& a, const house_attraction& b)
+    {
+        return a.attract == b.attract && a.org == b.org && a.firm == b.firm;
+    }
+    friend size_t qHash(const house_attraction& k, size_t seed = 0) { return qHashMulti(seed, k.org, k.firm, k.attract); }
+};
+
+}  // namespace
+
 // The reservation events of the days from `d1` to `d2` (of one attraction code when it is
 // given), of every house: stored rows in one read with the buffer's rows laid over them,
 // each weighed by its own house's attraction; by attraction code and day.
-std::map<std::pair<QString, date>, std::vector<load_span>> attract_events::spans_in(date d1, date d2, const QString& attract) const
+attract_events::day_spans attract_events::spans_in(date d1, date d2, const QString& attract) const
 {
     struct row {
         datetime b, e;
         long long numberat = 0;
-        QString house, attract;
+        house_attraction of;
         date day;
     };
     // The stored rows the buffer holds changed or deleted give way to its own image of them;
@@ -111,7 +125,7 @@ std::map<std::pair<QString, date>, std::vector<load_span>> attract_events::spans
                 (!attract.isEmpty() && xbase::rtrim(v[size_t(f_attract)].text()) != xbase::rtrim(attract)))
                 return;
             added.push_back({v[size_t(f_b)].as_datetime(), v[size_t(f_e)].as_datetime(), v[size_t(f_n)].number().to_int(),
-                             v[size_t(f_org)].text() + v[size_t(f_firm)].text(), v[size_t(f_attract)].text(), day});
+                             {v[size_t(f_org)].text(), v[size_t(f_firm)].text(), v[size_t(f_attract)].text()}, day});
         });
     }
     QString sql = QStringLiteral("SELECT org, firm, type, ident, position, pack, attrpos, btime, etime, numberat, attract, regdate "
@@ -121,30 +135,30 @@ std::map<std::pair<QString, date>, std::vector<load_span>> attract_events::spans
         sql += QStringLiteral(" AND attract = ?");
         params.emplace_back(attract);
     }
-    s_.read_rows(sql, params, [&](const std::vector<xbase::value>& v) {
+    // the cells the weights need made of each row; the key's only where a held row may match
+    s_.read_cells(sql, params, [&](const db::session::cells& v) {
         for (const held& h : replaced)
-            if (h.ident == v[3].text() && h.attrpos == v[6].number().to_int() && h.position == v[4].number().to_int() && h.pack == v[5].text() &&
-                h.org == v[0].text() && h.firm == v[1].text() && h.type == v[2].text())
+            if (v.text_is(3, h.ident) && h.attrpos == v.number(6).to_int() && h.position == v.number(4).to_int() && v.text_is(5, h.pack) &&
+                v.text_is(0, h.org) && v.text_is(1, h.firm) && v.text_is(2, h.type))
                 return true;
-        rows.push_back({v[7].as_datetime(), v[8].as_datetime(), v[9].number().to_int(), v[0].text() + v[1].text(), v[10].text(), v[11].as_date()});
+        rows.push_back({v.datetime(7), v.datetime(8), v.number(9).to_int(), {v.text(0), v.text(1), v.text(10)}, v.date(11)});
         return true;
     });
     rows.insert(rows.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
     // Each house's attraction of that code decides the weight of its events.
-    std::map<QString, long long> groupsize;
+    QHash<house_attraction, long long> groupsize;
     db::order_guard keep(attractions_);
     attractions_.set_order(QStringLiteral("lkey"));
-    std::map<std::pair<QString, date>, std::vector<load_span>> out;
+    day_spans out;
     for (const row& r : rows) {
-        const QString at = r.house + r.attract;
-        auto g = groupsize.find(at);
-        if (g == groupsize.end()) {
+        auto g = groupsize.constFind(r.of);
+        if (g == groupsize.cend()) {
             long long size = 0;
-            if (attractions_.seek(at, db::seek_mode::exact))
+            if (attractions_.seek_fields({r.of.org, r.of.firm, r.of.attract}, db::seek_mode::exact))
                 size = attractions_.number(QStringLiteral("groupsize")).to_int();
-            g = groupsize.emplace(at, size).first;
+            g = groupsize.insert(r.of, size);
         }
-        out[{r.attract, r.day}].push_back({r.b, r.e, weight(g->second, r.numberat)});
+        out[{r.of.attract, r.day.jdn()}].push_back({r.b, r.e, weight(*g, r.numberat)});
     }
     return out;
 }
@@ -155,8 +169,8 @@ long long attract_events::countconcurrencies() const
         return 0;
     const date day = events_.day(QStringLiteral("regdate"));
     const QString attract = events_.text(QStringLiteral("attract"));
-    auto groups = spans_in(day, day, attract);
-    std::vector<load_span> spans = std::move(groups[{attract, day}]);
+    day_spans groups = spans_in(day, day, attract);
+    std::vector<load_span> spans = groups.take({attract, day.jdn()});
     const datetime b = events_.stamp(QStringLiteral("btime")), e = events_.stamp(QStringLiteral("etime"));
     return peak_load(std::move(spans), b, e);
 }
@@ -167,9 +181,11 @@ std::vector<long long> attract_events::loads(const std::vector<shown_event>& sho
     if (shown.empty() || last < first)
         return out;
     // every shown day's events read at once, then each event's group
-    auto groups = spans_in(first, last, {});
-    for (size_t i = 0; i < shown.size(); ++i)
-        out[i] = peak_load(groups[{shown[i].attract, shown[i].regdate}], shown[i].begin, shown[i].end);
+    const day_spans groups = spans_in(first, last, {});
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const auto g = groups.constFind({shown[i].attract, shown[i].regdate.jdn()});
+        out[i] = g == groups.cend() ? 0 : peak_load(*g, shown[i].begin, shown[i].end);
+    }
     return out;
 }
 

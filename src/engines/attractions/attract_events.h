@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include <QHash>
 #include <QString>
 
 #include "platform/xbase/date.h"
@@ -97,7 +98,9 @@ public:
     std::vector<offered_package> offered(const path_info& path) const;
 
 private:
-    std::map<std::pair<QString, xbase::date>, std::vector<load_span>> spans_in(xbase::date d1, xbase::date d2, const QString& attract) const;
+    // The weighed spans by attraction code and day (its day number).
+    using day_spans = QHash<std::pair<QString, long long>, std::vector<load_span>>;
+    day_spans spans_in(xbase::date d1, xbase::date d2, const QString& attract) const;
     db::session& s_;
     db::cursor& events_;
     db::cursor& attractions_;

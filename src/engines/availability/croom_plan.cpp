@@ -133,10 +133,13 @@ std::map<QString, long long> seats_in(db::session& s, const croom_request& r)
 // The 24 section flags come as one text (each flag one character, blank when free).
 QString bookings_in(const QString& tag)
 {
-    QString columns = QStringLiteral("c.ident, c.period1, c.period2, c.croom, c.slotstart, c.slotend, c.cancelcr, ");
-    for (int k = 1; k <= 24; ++k)
-        columns += QStringLiteral("%1c.own%2").arg(k > 1 ? QStringLiteral(" || ") : QString()).arg(k, 2, 10, QLatin1Char('0'));
-    columns += QStringLiteral(", h.bgcolor, h.fgcolor, h.match1, h.reg");
+    // the columns' list made once
+    static const QString columns = [] {
+        QString c = QStringLiteral("c.ident, c.period1, c.period2, c.croom, c.slotstart, c.slotend, c.cancelcr, ");
+        for (int k = 1; k <= 24; ++k)
+            c += QStringLiteral("%1c.own%2").arg(k > 1 ? QStringLiteral(" || ") : QString()).arg(k, 2, 10, QLatin1Char('0'));
+        return c + QStringLiteral(", h.bgcolor, h.fgcolor, h.match1, h.reg");
+    }();
     return QStringLiteral("SELECT %1 FROM s_reser_cr c INDEXED BY %2 LEFT JOIN s_reser h ON h.org = c.org AND h.firm = c.firm AND h.ident = c.ident "
                           "WHERE c.org = ? AND c.firm = ? AND ")
         .arg(columns, tag);
@@ -222,20 +225,19 @@ std::vector<shown_room> shown_rooms_of(db::session& s, const croom_request& r, d
         picked << (rooms && rooms->field_index(QString::fromLatin1(f)) >= 0 ? QString::fromLatin1(f) : QStringLiteral("NULL"));
     std::vector<shown_room> shown_rooms;
     if (rooms)
-        s.read_rows(QStringLiteral("SELECT %1 FROM s_croom WHERE org = ? AND firm = ? ORDER BY croom").arg(picked.join(QStringLiteral(", "))),
-                    {xbase::value(r.house.org()), xbase::value(r.house.firm())}, [&](const std::vector<xbase::value>& v) {
-                        const auto text = [&v](size_t i) { return v[i].is_text() ? v[i].text() : QString(); };
-                        const auto day = [&v](size_t i) { return v[i].is_date() ? v[i].as_date() : date(); };
-                        if (text(4) == u"Y")
+        s.read_cells(QStringLiteral("SELECT %1 FROM s_croom WHERE org = ? AND firm = ? ORDER BY croom").arg(picked.join(QStringLiteral(", "))),
+                     {xbase::value(r.house.org()), xbase::value(r.house.firm())}, [&](const db::session::cells& v) {
+                        // a field the installation lacks reads as NULL: a blank text, no day
+                        if (v.text_is(4, u"Y"))
                             return true;
-                        const date dfrom = day(5), dto = day(6);
+                        const date dfrom = v.date(5), dto = v.date(6);
                         if (!(dto.empty() || dto >= first) || dfrom > last)
                             return true;
                         croom_row base;
-                        base.croom = text(0);
-                        base.descript = text(1);
-                        base.croomorder = text(2);
-                        base.hierarchy = text(3);
+                        base.croom = v.text(0);
+                        base.descript = v.text(1);
+                        base.croomorder = v.text(2);
+                        base.hierarchy = v.text(3);
                         if (const auto it = seats_of.find(base.croom); it != seats_of.end())
                             base.seatn = it->second;
                         room_of.emplace(base.croom, room_keys.size());
@@ -253,6 +255,8 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
     const int n = std::clamp(r.nights, 0, 31);
     const int cols = std::clamp(r.cols, 1, 24);
     const date first = r.first, last = first.add_days(n);
+    // the closings, rooms, seats, links and bookings read under one lock of the files
+    const db::read_transaction reading(s);
 
     const std::vector<bool> closed = closed_days(s, r.house, first, n);
 
@@ -339,33 +343,37 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
         p.insert(p.end(), more);
         return p;
     };
-    const auto take = [&](const std::vector<xbase::value>& v) {
-        if (is_char(v[6].text(), u'Y'))
+    // each booking's cells made as the plan needs them, the flags first: a booking that
+    // holds no shown section is passed over
+    const auto take = [&](const db::session::cells& v) {
+        if (v.text_is(6, u"Y"))
             return true;
-        const auto room = room_of.find(v[3].text());
-        if (room == room_of.end())
-            return true;
-        const date p1 = v[1].as_date(), p2 = v[2].as_date();
-        const int span = int(p2 - p1);
-        auto slot_text = [](const QString& t) { return t.trimmed() == u"00:00" ? QString() : t; };
-        const int sfirst = r.slotstart ? r.slotstart(slot_text(v[4].text())) : 0;
-        const int slast = r.slotend ? r.slotend(slot_text(v[5].text())) : 25;
-        // the flags of the shown sections, one character each
-        static const QString no_flags;
-        const QString& flags = v[7].is_text() ? v[7].text() : no_flags;
+        const QString flags = v.text(7);
         bool flagged = false;
         for (int i = 0; i < cols && i < flags.size() && !flagged; ++i)
             flagged = flags.at(i) != u' ';
         if (!flagged)
             return true;
+        const QString croom = v.text(3);
+        const auto room = room_of.find(croom);
+        if (room == room_of.end())
+            return true;
+        const date p1 = v.date(1), p2 = v.date(2);
+        const int span = int(p2 - p1);
+        auto slot_text = [&v](int i) {
+            const QString t = v.text(i);
+            return t.trimmed() == u"00:00" ? QString() : t;
+        };
+        const int sfirst = r.slotstart ? r.slotstart(slot_text(4)) : 0;
+        const int slast = r.slotend ? r.slotend(slot_text(5)) : 25;
         booking_seen b;
-        b.ident = v[0].text();
+        b.ident = v.text(0);
         b.blank_ident = blank(b.ident);
         b.s_ident = is_char(b.ident, u'S');
-        b.bg = v[8].is_null() ? white : v[8].number().to_int();
-        b.fg = v[9].is_null() ? 0 : v[9].number().to_int();
-        if (!v[10].is_null())
-            b.text = xbase::rtrim(v[10].text()) + u'/' + v[11].text().trimmed().remove(u' ');
+        b.bg = v.null(8) ? white : v.number(8).to_int();
+        b.fg = v.null(9) ? 0 : v.number(9).to_int();
+        if (!v.null(10))
+            b.text = xbase::rtrim(v.text(10)) + u'/' + v.text(11).trimmed().remove(u' ');
         const int number = int(bookings.size());
         bookings.push_back(std::move(b));
         const QString& hierarchy = shown_rooms[room->second].base.hierarchy;
@@ -395,18 +403,18 @@ std::vector<croom_row> croom_plan::fill(db::session& s, const croom_request& r)
                 }
                 rows[at].cells[k] = {number, flag.unicode(), false};
                 if (is_char(hierarchy, u'1'))
-                    block(subs_of, v[3].text(), offset, k);
+                    block(subs_of, croom, offset, k);
                 else if (is_char(hierarchy, u'2'))
-                    block(masters_of, v[3].text(), offset, k);
+                    block(masters_of, croom, offset, k);
             }
         }
         return true;
     };
     // A booking that began before the look-back and reaches the first day lasts more than 30
     // nights: those are the rows of tag longcr, read through its index.
-    s.read_rows(bookings_in(QStringLiteral("longcr")) + QStringLiteral("c.period1 < ? AND c.period2 >= ? ORDER BY c.period1, c.ident, c.croom"),
+    s.read_cells(bookings_in(QStringLiteral("longcr")) + QStringLiteral("c.period1 < ? AND c.period2 >= ? ORDER BY c.period1, c.ident, c.croom"),
                 with({xbase::value(back), xbase::value(first)}), take);
-    s.read_rows(bookings_in(QStringLiteral("period")) + QStringLiteral("c.period1 >= ? AND c.period1 <= ? AND c.period2 >= ? ORDER BY c.period1, c.ident, c.croom"),
+    s.read_cells(bookings_in(QStringLiteral("period")) + QStringLiteral("c.period1 >= ? AND c.period1 <= ? AND c.period2 >= ? ORDER BY c.period1, c.ident, c.croom"),
                 with({xbase::value(back), xbase::value(last), xbase::value(first)}), take);
     // Display order: croomorder + croom + day, each day's overbooking rows after its main row.
     std::vector<size_t> order(room_keys.size());

@@ -145,7 +145,8 @@ QString f_spool::time_text(const xbase::datetime& t) const
 
 QString f_spool::code_text(const QString& list, const QString& code, const QString& language)
 {
-    if (blank(code) || !config_.code(list, code))
+    // code_descript looks the code up itself: a code not in the list gives " ", trimmed away
+    if (blank(code))
         return QString();
     return xbase::rtrim(config_.code_descript(list, code, language));
 }
@@ -162,28 +163,50 @@ void f_spool::path_lists(columns& c, const std::vector<value>& reservation)
     for (int i = 1; i <= 7; ++i)
         weekday[i] = code_text(s("weekday"), QString::number(i), language);
     const auto dow = [&](const xbase::date& d) { return d.empty() ? QString() : weekday[common::dated_values::weekday(d)]; };
+    // the counted columns, their lists and fields found once, not per path; a path repeats
+    // its counts, so each count's text is made once per letter
+    struct count_column {
+        list* out;
+        int field;
+        bool fill;  // a count of 0 shows as "___"
+    };
+    std::vector<count_column> counts;
+    const auto count = [&](const QString& name, bool fill) { counts.push_back({&c.lists[name], p.index_of(name), fill}); };
+    for (const char* name : {"nights", "number", "beds"})
+        count(s(name), false);
+    for (int i = 1; i <= 6; ++i) {
+        count(u'n' + QString::number(i), true);
+        count(u'b' + QString::number(i), true);
+    }
+    for (int i = 1; i <= 4; ++i)
+        count(s("board") + QString::number(i), true);
+    std::map<decimal, QString> counts_shown, fills_shown;
+    const auto count_text = [&](const count_column& col, const decimal& n) -> const QString& {
+        std::map<decimal, QString>& kept = col.fill ? fills_shown : counts_shown;
+        auto it = kept.find(n);
+        if (it == kept.end())
+            it = kept.emplace(n, col.fill ? three_or_fill(n) : three(n)).first;
+        return it->second;
+    };
+    const int boardtype = p.index_of(s("boardtype")), boardstart = p.index_of(s("boardstart"));
+    list &arrivals = c.lists[s("arrival")], &departures = c.lists[s("departure")];
+    list &arrival_days = c.lists[s("arrivaldow")], &departure_days = c.lists[s("departdow")];
+    list &boardtypes = c.lists[s("boardtype")], &boardstarts = c.lists[s("boardstart")];
+    list &asks = c.lists[s("ask")], &arrival_times = c.lists[s("atime")], &departure_times = c.lists[s("dtime")];
     p.scan_key(reservation, [&](db::cursor& k) {
         const xbase::datetime a = k.stamp(s("arrival")), d = k.stamp(s("departure"));
-        c.add("arrival", date_text(a.to_date()));
-        c.add("departure", date_text(d.to_date()));
-        c.add("arrivaldow", dow(a.to_date()));
-        c.add("departdow", dow(d.to_date()));
-        c.add("nights", three(k.number(s("nights"))));
-        c.add("number", three(k.number(s("number"))));
-        c.add("beds", three(k.number(s("beds"))));
-        for (int i = 1; i <= 6; ++i) {
-            const QString n = QString::number(i);
-            c.lists[u'n' + n].add(three_or_fill(k.number(u'n' + n)));
-            c.lists[u'b' + n].add(three_or_fill(k.number(u'b' + n)));
-        }
-        c.add("boardtype", code_text(s("boardtype"), k.text(s("boardtype")), language));
-        const QString start = code_text(s("boardstart"), k.text(s("boardstart")), language);
-        c.add("boardstart", start.isEmpty() ? QString(10, u'_') : start);
-        for (int i = 1; i <= 4; ++i)
-            c.lists[s("board") + QString::number(i)].add(three_or_fill(k.number(s("board") + QString::number(i))));
-        c.add("ask", s("______"));
-        c.add("atime", time_text(a));
-        c.add("dtime", time_text(d));
+        arrivals.add(date_text(a.to_date()));
+        departures.add(date_text(d.to_date()));
+        arrival_days.add(dow(a.to_date()));
+        departure_days.add(dow(d.to_date()));
+        for (const count_column& col : counts)
+            col.out->add(count_text(col, k.get_number(col.field)));
+        boardtypes.add(code_text(s("boardtype"), k.get_text(boardtype), language));
+        const QString start = code_text(s("boardstart"), k.get_text(boardstart), language);
+        boardstarts.add(start.isEmpty() ? QString(10, u'_') : start);
+        asks.add(s("______"));
+        arrival_times.add(time_text(a));
+        departure_times.add(time_text(d));
         return true;
     });
 }
@@ -197,39 +220,47 @@ void f_spool::price_lines(columns& c, const std::vector<value>& reservation)
     const QString language = c.lists[s("_language")].text;
     const kept_place keep(pr);
     pr.set_order(s("prorder"));
+    if (articles && articles->order() != u"lkey")
+        articles->set_order(s("lkey"));
+    // the fields and lists found once, not per row; the house is the reservation's
+    const framework::house_key house(corg, cfirm);
+    const int article_field = pr.index_of(s("article")), artd1 = pr.index_of(s("artd1")), pricea = pr.index_of(s("pricea"));
+    const int pricec = pr.index_of(s("pricec")), info = pr.index_of(s("info"));
+    list &articles_listed = c.lists[s("pr_article")], &descriptions = c.lists[s("pr_artd1")], &prices_listed = c.lists[s("pr_pricea")];
+    list &currencies = c.lists[s("pr_pricec")], &infos = c.lists[s("pr_info")];
     pr.scan_key(reservation, [&](db::cursor& k) {
-        const QString article = k.text(s("article"));
-        QString description = k.text(s("artd1"));
-        decimal price = k.number(s("pricea"));
-        QString currency = k.text(s("pricec"));
+        const QString article = k.get_text(article_field);
+        QString description = k.get_text(artd1);
+        decimal price = k.get_number(pricea);
+        QString currency = k.get_text(pricec);
         bool found = false;
         QString inp_pr;
-        if (articles && !blank(article)) {
-            if (articles->order() != u"lkey")
-                articles->set_order(s("lkey"));
-            found = articles->seek_fields({k.get(s("org")), k.get(s("firm")), article}, db::seek_mode::exact);
-        }
+        if (articles && !blank(article))
+            found = articles->seek_fields({corg, cfirm, article}, db::seek_mode::exact);
         if (found) {
             inp_pr = articles->text(s("inp_pr"));
-            if (articles->text(s("inp_de")) == u"N")
+            const QString inp_de = articles->text(s("inp_de"));
+            if (inp_de == u"N")
                 description = getartd(language);
-            if (!prices::reser_article_price::agreement_applies({inp_pr, articles->text(s("inp_prt")), articles->text(s("inp_de"))}) || (price.is_zero() && blank(currency))) {
+            if (!prices::reser_article_price::agreement_applies({inp_pr, articles->text(s("inp_prt")), inp_de}) || (price.is_zero() && blank(currency))) {
                 // the dated price valid on the row's day (the reservation's arrival without one)
                 xbase::date day = k.day(s("billdate"));
                 if (day.empty())
                     day = head.day(s("arrival"));
-                const auto dated = prices ? common::dated_values::price_on(*prices, framework::house_key::of_row(k), article, day)
-                                          : common::dated_values::price_on(s_, framework::house_key::of_row(k), article, day);
+                // the list as the open cursor holds it where it has changes of its own, else
+                // by one statement (the cursor's seek and step back read twice)
+                const auto dated = prices && prices->has_pending() ? common::dated_values::price_on(*prices, house, article, day)
+                                                                   : common::dated_values::price_on(s_, house, article, day);
                 price = dated ? dated->pricea : decimal();
                 currency = dated ? dated->pricec : QString();
             }
         }
-        c.add("pr_article", article);
-        c.add("pr_artd1", xbase::rtrim(description));
+        articles_listed.add(article);
+        descriptions.add(xbase::rtrim(description));
         const bool no_price = blank(article) || (found && inp_pr != u"0" && price.is_zero());
-        c.add("pr_pricea", no_price ? QString() : xbase::str(price, 10, 2));
-        c.add("pr_pricec", blank(currency) ? QString() : currency);
-        c.add("pr_info", xbase::rtrim(k.text(s("info"))));
+        prices_listed.add(no_price ? QString() : xbase::str(price, 10, 2));
+        currencies.add(blank(currency) ? QString() : currency);
+        infos.add(xbase::rtrim(k.get_text(info)));
         return true;
     });
 }
@@ -253,25 +284,6 @@ void f_spool::bill_lines(columns& c, const std::vector<value>& reservation, bool
         decimal quantity, price, discount, amount;
         int days = 1;
     };
-    std::vector<line> dated, undated;
-    {
-        const kept_place keep_lines(lines);
-        lines.set_order(s("ident"));
-        std::vector<value> bill = reservation;
-        bill.emplace_back(jnumber);
-        // the fields found once, not per line
-        const int jtype = lines.index_of(s("jtype")), day = lines.index_of(s("jben_date"));
-        const int article = lines.index_of(s("article")), artd1 = lines.index_of(s("artd1")), quantity = lines.index_of(s("jquantity"));
-        const int price = lines.index_of(s("pricea")), discount = lines.index_of(s("jdiscount")), amount = lines.index_of(s("amount"));
-        lines.scan_key(bill, [&](db::cursor& k) {
-            if (k.text_equals(jtype, u"S", true))
-                return true;
-            line l{k.get_date(day),     k.get_text(article),    k.get_text(artd1),     k.get_number(quantity),
-                   k.get_number(price), k.get_number(discount), k.get_number(amount)};
-            (l.day.empty() ? undated : dated).push_back(std::move(l));
-            return true;
-        });
-    }
     const auto skipped = [](const line& l) { return l.amount.is_zero() && l.article.startsWith(s("999")); };
     const xbase::settings& set = s_.settings();
     const auto disc = [&](const decimal& d) { return d.is_zero() ? QString(7, u' ') : xbase::transform(value(d), s("99.99"), set) + s(" %"); };
@@ -282,9 +294,11 @@ void f_spool::bill_lines(columns& c, const std::vector<value>& reservation, bool
     list& price = c.lists[s("in_pricea")];
     list& discount = c.lists[s("in_jdisc")];
     list& amount = c.lists[s("in_amount")];
+    list& days = c.lists[s("in_date")];
     const QString price_picture = s("9,999,999.99"), amount_picture = s("9999,999,999.99");
     // a bill repeats its prices, amounts and days: each text is made once per letter
     std::map<decimal, QString> prices_shown, amounts_shown, quantities_shown;
+    std::map<long long, QString> days_shown;
     const auto shown = [](std::map<decimal, QString>& kept, const decimal& v, const auto& make) -> const QString& {
         auto it = kept.find(v);
         if (it == kept.end())
@@ -299,41 +313,70 @@ void f_spool::bill_lines(columns& c, const std::vector<value>& reservation, bool
         discount.add(disc(l.discount));
         amount.add(shown(amounts_shown, l.amount, [&](const decimal& v) { return xbase::transform(value(v), amount_picture, set); }));
     };
-    if (summed) {
-        // equal article, description, price, discount and quantity: one line
-        using group_key = std::tuple<QString, QString, decimal, decimal, decimal>;
-        std::map<group_key, line> groups;
-        for (const auto* part : {&dated, &undated})
-            for (const line& l : *part) {
-                auto [it, fresh] = groups.try_emplace(group_key{l.article, l.artd1, l.price, l.discount, l.quantity}, l);
-                if (!fresh) {
-                    it->second.quantity += l.quantity;
-                    it->second.amount += l.amount;
+    const auto put_dated = [&](const line& l) {
+        if (skipped(l))
+            return;
+        put(l);
+        auto it = days_shown.find(l.day.jdn());
+        if (it == days_shown.end())
+            it = days_shown.emplace(l.day.jdn(), date_text(l.day)).first;
+        days.add(it->second);
+    };
+    // summed: equal article, description, price, discount and quantity make one line; the
+    // sums do not hang on the order the lines come in
+    using group_key = std::tuple<QString, QString, decimal, decimal, decimal>;
+    std::map<group_key, line, std::less<>> groups;
+    // in detail the dated lines are listed as they come, those without a day after them
+    std::vector<line> undated;
+    {
+        const kept_place keep_lines(lines);
+        lines.set_order(s("ident"));
+        std::vector<value> bill = reservation;
+        bill.emplace_back(jnumber);
+        // the fields found once, not per line
+        const int jtype = lines.index_of(s("jtype")), day = lines.index_of(s("jben_date"));
+        const int article_field = lines.index_of(s("article")), artd1_field = lines.index_of(s("artd1"));
+        const int quantity_field = lines.index_of(s("jquantity")), price_field = lines.index_of(s("pricea"));
+        const int discount_field = lines.index_of(s("jdiscount")), amount_field = lines.index_of(s("amount"));
+        lines.scan_key(bill, [&](db::cursor& k) {
+            if (k.text_equals(jtype, u"S", true))
+                return true;
+            if (summed) {
+                // a line of a group already made adds to its sums: no line and no key made
+                const QString &art = k.get_text(article_field), &text = k.get_text(artd1_field);
+                const decimal q = k.get_number(quantity_field), p = k.get_number(price_field), d = k.get_number(discount_field);
+                const auto it = groups.find(std::tie(art, text, p, d, q));
+                if (it == groups.end()) {
+                    groups.emplace(group_key{art, text, p, d, q}, line{k.get_date(day), art, text, q, p, d, k.get_number(amount_field)});
+                } else {
+                    it->second.quantity += q;
+                    it->second.amount += k.get_number(amount_field);
                     ++it->second.days;
                 }
+                return true;
             }
+            line l{k.get_date(day),          k.get_text(article_field),  k.get_text(artd1_field),  k.get_number(quantity_field),
+                   k.get_number(price_field), k.get_number(discount_field), k.get_number(amount_field)};
+            if (l.day.empty())
+                undated.push_back(std::move(l));
+            else
+                put_dated(l);
+            return true;
+        });
+    }
+    if (summed) {
         for (const auto& [k, l] : groups) {
             if (skipped(l))
                 continue;
             put(l);
-            c.add("in_date", QString());
+            days.add(QString());
             c.add("in_jqperd", xbase::str(l.quantity / decimal(l.days), 4, 0));
             c.add("in_jdays", xbase::str(decimal(l.days), 4, 0));
         }
         return;
     }
-    list& days = c.lists[s("in_date")];
-    std::map<long long, QString> days_shown;
-    for (const auto* part : {&dated, &undated})
-        for (const line& l : *part) {
-            if (skipped(l))
-                continue;
-            put(l);
-            auto it = days_shown.find(l.day.jdn());
-            if (it == days_shown.end())
-                it = days_shown.emplace(l.day.jdn(), date_text(l.day)).first;
-            days.add(it->second);
-        }
+    for (const line& l : undated)
+        put_dated(l);
 }
 
 int f_spool::newspool(const QString& letter_in, const QString& language_in, const QString& ident, const QString& reg,
@@ -351,16 +394,22 @@ int f_spool::newspool(const QString& letter_in, const QString& language_in, cons
             return 0;
     }
     delspool(letter, language, ident);
-    const letter_rule rule = rule_of(letter);
 
+    letter_rule rule;
     columns c;
-    c.lists[s("_language")].text = language;
-    path_lists(c, reservation);
-    if (find("s_reser_pr"))
-        price_lines(c, reservation);
-    if (find("s_jhead") && find("s_journal"))
-        bill_lines(c, reservation, rule.summed);
-    c.lists.erase(s("_language"));
+    {
+        // the letter's rule, its lists and their codes read under one lock of the files, the
+        // configuration's state asked once
+        const db::read_transaction reading(s_);
+        rule = rule_of(letter);
+        c.lists[s("_language")].text = language;
+        path_lists(c, reservation);
+        if (find("s_reser_pr"))
+            price_lines(c, reservation);
+        if (find("s_jhead") && find("s_journal"))
+            bill_lines(c, reservation, rule.summed);
+        c.lists.erase(s("_language"));
+    }
 
     if (!reminder) {
         remindd = {};

@@ -260,8 +260,15 @@ QString str(const decimal& n, int width, int decimals)
     // Decimals give way first, then the whole number turns into asterisks.
     for (int d = decimals; d >= 0; --d) {
         const std::string s = fixed_digits(n, d);
-        if (qsizetype(s.size()) <= width)
-            return padl(QString::fromLatin1(s), width);
+        if (qsizetype(s.size()) <= width) {
+            // padded on the left as padl pads it, in one allocation: keys and lists make
+            // these texts row after row
+            QString out(width, u' ');
+            QChar* at = out.data() + (width - qsizetype(s.size()));
+            for (const char c : s)
+                *at++ = QLatin1Char(c);
+            return out;
+        }
     }
     return QString(width, u'*');
 }
