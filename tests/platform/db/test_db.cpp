@@ -4754,6 +4754,32 @@ void test_db::computed_key_and_filter()
         r.set_order("regular");
         QCOMPARE(keys_in_order(r, "name"), QString::fromUtf8(ch.regular));
     }
+    // The same through set updates: a field no computed part or filter reads (the rows are
+    // not read one by one then), the filter's field, the computed key's field.
+    struct set_change {
+        const char* sql;
+        value to;
+        const char* guest;
+        const char* by_name;
+        const char* regular;
+    };
+    const set_change set_changes[] = {
+        {"UPDATE t_guest SET guest = ? WHERE guest = ?", value(QStringLiteral("aaa")), "str", "aaron,Adler,bauer,straße",
+         "straße,bauer,aaron"},
+        {"UPDATE t_guest SET visits = ? WHERE guest = ?", value(decimal(5)), "Adl", "aaron,Adler,bauer,straße",
+         "Adler,straße,bauer,aaron"},
+        {"UPDATE t_guest SET name = ? WHERE guest = ?", value(QStringLiteral("zora")), "bax", "aaron,Adler,straße,zora",
+         "Adler,straße,zora,aaron"},
+    };
+    for (const set_change& ch : set_changes) {
+        QCOMPARE(s->execute(QString::fromLatin1(ch.sql), {ch.to, value(QString::fromLatin1(ch.guest))}), 1LL);
+        auto other = fx.open();
+        cursor& r = other->open("t_guest");
+        r.set_order("name");
+        QCOMPARE(keys_in_order(r, "name"), QString::fromUtf8(ch.by_name));
+        r.set_order("regular");
+        QCOMPARE(keys_in_order(r, "name"), QString::fromUtf8(ch.regular));
+    }
     // The date of a date-time: rows of one day in key order, whatever their time.
     cursor& c = s->open("t_code");
     const int hours[] = {18, 9, 12};
