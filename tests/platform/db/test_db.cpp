@@ -412,9 +412,9 @@ void test_db::stored_key_of_a_row()
     QVERIFY(c.stored_key().isEmpty());
 }
 
-// A save keeps the tags added since its cursor opened: one transaction's later saves take what
-// its first save read, the next transaction reads them again (the tag's commit on another
-// connection moved the file's data version).
+// A save keeps the tags added since its cursor opened (the rows before it given their keys):
+// one transaction's later saves take what its first save read, the next transaction reads
+// them again (the tag's commit on another connection moved the file's data version).
 void test_db::tag_added_between_transactions()
 {
     fixture f;
@@ -432,12 +432,13 @@ void test_db::tag_added_between_transactions()
         }
         tx.commit();
     };
-    add_two("Adams", "Baker");
+    // keys of the rows there before the tag with the characters an array of texts quotes
+    add_two("A\"d,ams", "B\\{aker");
     f.inst->add_tag("t_guest", db_test::added_tag("short", "org+firm+UPPER(LEFT(name, 4))"));
     add_two("Miller", "Nolan");
     cursor& c = s->open("t_guest", "keys");
     c.set_order("short");
-    for (const char* k : {"001001ADAM", "001001BAKE", "001001MILL", "001001NOLA"})
+    for (const char* k : {"001001A\"D,", "001001B\\{A", "001001MILL", "001001NOLA"})
         QVERIFY2(c.seek(QString::fromLatin1(k)), k);
 }
 
