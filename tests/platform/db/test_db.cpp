@@ -58,6 +58,7 @@ private slots:
     void stored_key_of_a_row();
     void tag_added_between_transactions();
     void key_rows_read_one_run();
+    void walk_scope_reads_the_scope_at_once();
     void deleted_records_hidden();
     void own_changes_seen_in_every_order();
     void navigation_over_many_rows();
@@ -440,6 +441,44 @@ void test_db::tag_added_between_transactions()
     c.set_order("short");
     for (const char* k : {"001001A\"D,", "001001B\\{A", "001001MILL", "001001NOLA"})
         QVERIFY2(c.seek(QString::fromLatin1(k)), k);
+}
+
+// A walk begun by db::walk_scope meets the rows go_top's walk meets, in a scope of whole
+// columns, one that ends inside a column, one larger than the largest window and without a
+// scope; the rows of a scope the window holds are read in one statement.
+void test_db::walk_scope_reads_the_scope_at_once()
+{
+    fixture f;
+    auto s = f.open();
+    {
+        cursor& w = s->open("t_guest");
+        for (int i = 1; i <= 703; ++i) {
+            w.append();
+            w.replace("org", value(QStringLiteral("001")));
+            w.replace("firm", value(i > 700 ? QStringLiteral("002") : QStringLiteral("001")));
+            w.replace("guest", value(QStringLiteral("G%1").arg(i, 4, 10, QLatin1Char('0'))));
+        }
+        w.save();
+    }
+    cursor& c = s->open("t_guest", "walk");
+    c.set_order("lkey");
+    const auto walk = [&](bool by_scope) {
+        QStringList out;
+        for (bool on = by_scope ? walk_scope(c) : c.go_top(); on && !c.eof(); on = c.skip(1))
+            out << c.text("guest").trimmed();
+        return out;
+    };
+    for (const auto& [scope, rows] : std::vector<std::pair<QString, qsizetype>>{
+             {QStringLiteral("001001"), 700}, {QStringLiteral("001001G00"), 99}, {QStringLiteral("001001G07"), 1}, {QString(), 703}}) {
+        c.set_scope(scope, scope);
+        const long long before = s->counts().statements;
+        const QStringList walked = walk(true);
+        const long long statements = s->counts().statements - before;
+        QCOMPARE(walked.size(), rows);
+        QCOMPARE(walked, walk(false));
+        if (scope == QLatin1String("001001G00") && before > 0)
+            QCOMPARE(statements, 1LL);
+    }
 }
 
 // The rows of one key read from the order's index (db::read_key_rows): a key giving whole
