@@ -4782,17 +4782,21 @@ void test_db::computed_key_and_filter()
         {"bax", "visits", value(decimal(9)), "aaron,Adler,bauer,straße", "Adler,bauer,aaron,straße"},
         {"Adl", "visits", value(decimal(0)), "aaron,Adler,bauer,straße", "bauer,aaron,straße"},
     };
+    // the names in both orders as another session reads them
+    const auto seen_elsewhere = [&](const char* by_name, const char* regular) {
+        auto other = fx.open();
+        cursor& r = other->open("t_guest");
+        r.set_order("name");
+        QCOMPARE(keys_in_order(r, "name"), QString::fromUtf8(by_name));
+        r.set_order("regular");
+        QCOMPARE(keys_in_order(r, "name"), QString::fromUtf8(regular));
+    };
     for (const change& ch : changes) {
         g.set_order("lkey");
         QVERIFY2(g.seek(xbase::padr(QString(), 6) + xbase::padr(QString::fromLatin1(ch.guest), 10)), ch.guest);
         g.replace(QString::fromLatin1(ch.field), ch.to);
         g.save();
-        auto other = fx.open();
-        cursor& r = other->open("t_guest");
-        r.set_order("name");
-        QCOMPARE(keys_in_order(r, "name"), QString::fromUtf8(ch.by_name));
-        r.set_order("regular");
-        QCOMPARE(keys_in_order(r, "name"), QString::fromUtf8(ch.regular));
+        seen_elsewhere(ch.by_name, ch.regular);
     }
     // The same through set updates: a field no computed part or filter reads (the rows are
     // not read one by one then), the filter's field, the computed key's field.
@@ -4813,12 +4817,7 @@ void test_db::computed_key_and_filter()
     };
     for (const set_change& ch : set_changes) {
         QCOMPARE(s->execute(QString::fromLatin1(ch.sql), {ch.to, value(QString::fromLatin1(ch.guest))}), 1LL);
-        auto other = fx.open();
-        cursor& r = other->open("t_guest");
-        r.set_order("name");
-        QCOMPARE(keys_in_order(r, "name"), QString::fromUtf8(ch.by_name));
-        r.set_order("regular");
-        QCOMPARE(keys_in_order(r, "name"), QString::fromUtf8(ch.regular));
+        seen_elsewhere(ch.by_name, ch.regular);
     }
     // The date of a date-time: rows of one day in key order, whatever their time.
     cursor& c = s->open("t_code");
