@@ -436,11 +436,18 @@ void test_db::tag_added_between_transactions()
     // keys of the rows there before the tag with the characters an array of texts quotes
     add_two("A\"d,ams", "B\\{aker");
     f.inst->add_tag("t_guest", db_test::added_tag("short", "org+firm+UPPER(LEFT(name, 4))"));
+    // and a filter computed for them (a column of numbers)
+    f.inst->add_tag("t_guest", db_test::added_tag("first_a", "org+firm+guest", "LEFT(name, 1) = 'A'"));
     add_two("Miller", "Nolan");
     cursor& c = s->open("t_guest", "keys");
     c.set_order("short");
     for (const char* k : {"001001A\"D,", "001001B\\{A", "001001MILL", "001001NOLA"})
         QVERIFY2(c.seek(QString::fromLatin1(k)), k);
+    c.set_order("first_a");
+    QStringList passing;
+    for (bool on = c.go_top(); on && !c.eof(); on = c.skip(1))
+        passing << c.text("name").trimmed();
+    QCOMPARE(passing, QStringList{QStringLiteral("A\"d,ams")});
 }
 
 // A walk begun by db::walk_scope meets the rows go_top's walk meets, in a scope of whole
