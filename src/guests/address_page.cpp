@@ -23,6 +23,7 @@
 #include "guests/s_guest.h"
 #include "guests/salutation_list.h"
 #include "platform/db/cursor.h"
+#include "platform/db/key_range.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
 #include "platform/os/clock.h"
@@ -609,7 +610,7 @@ void address_page::search_duplicates()
         // The walk reads its range in batches, each a statement of its own: under one read of
         // the guest file they lock the file once and see one state of it.
         const db::read_transaction reading(guests_.session(), look->def().database());
-        look->go_top();
+        db::walk_scope(*look);
         while (!look->eof()) {
             const QString& cf = look->get_text(f_first);
             bool ok = !look->text_equals(f_guest, own) && (zip.isEmpty() || look->get_text(f_zip).startsWith(zip));

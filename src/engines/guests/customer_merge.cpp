@@ -299,10 +299,6 @@ int customer_merge::updatereser(const merge_request& r, const merge_house& h, me
                 records.emplace(xbase::rtrim(res.get_text(ident)), res.recno());
             res.set_scope(QString(), QString());
         }
-        // The loop below reaches each reservation by its record and changes it: in record
-        // order a record is read whole with its change counter in one statement, where a
-        // tag's order would read its covered fields and then the whole row again.
-        res.set_order(QString());
     }
     for (found& f : list)
         if (const auto at = records.find(xbase::rtrim(f.ident)); at != records.end()) {
@@ -312,7 +308,8 @@ int customer_merge::updatereser(const merge_request& r, const merge_house& h, me
 
     const xbase::datetime now = os::clock::now_value();
     const bool contact = r.mode == merge_mode::make_contact;
-    db::transaction_guard tx(s, QStringLiteral("s_reser"));
+    // the house's reservations, bill heads and documents: one file locked and synced
+    db::transaction_guard tx(s, QStringLiteral("s_reser"), {QStringLiteral("s_reser"), QStringLiteral("s_jhead"), QStringLiteral("s_auto")});
     // which reservations have bill heads and documents of MC: only theirs are updated one
     // by one (most have none)
     const auto per_ident = [&](const QString& sql) {
@@ -330,12 +327,22 @@ int customer_merge::updatereser(const merge_request& r, const merge_house& h, me
                        : std::map<QString, long long>{};
     const std::map<QString, long long> docs_of = per_ident(
         QStringLiteral("SELECT ident1, COUNT(*) FROM s_auto WHERE org = ? AND firm = ? AND ident2 = ? GROUP BY ident1"));
-    // the fields and values every reservation is written with, by place
-    const int f_guest_r = res.field_index(QStringLiteral("guest_r")), f_guest_g = res.field_index(QStringLiteral("guest_g")),
-              f_guest_i = res.field_index(QStringLiteral("guest_i")), f_guest_rco = res.field_index(QStringLiteral("guest_rco")),
-              f_guest_gco = res.field_index(QStringLiteral("guest_gco")), f_cdate = res.field_index(QStringLiteral("cdate")),
-              f_user = res.field_index(QStringLiteral("user"));
-    const xbase::value target(r.tc), merged(r.mc), stamp(now), user(merge_user);
+    // The roles of the reservations as they stand now that they are locked: the log tells
+    // what each one's change is, and the set update below makes it.
+    struct roles {
+        QString guest_r, guest_g, guest_i;
+        bool rco_blank = false, gco_blank = false;
+    };
+    std::map<QString, roles> now_held;
+    s.read_rows(QStringLiteral("SELECT ident, guest_r, guest_g, guest_i, guest_rco, guest_gco FROM s_reser WHERE org = ? "
+                               "AND firm = ? AND (guest_r = ? OR guest_g = ? OR guest_i = ?)"),
+                {xbase::value(h.org), xbase::value(h.firm), xbase::value(r.mc), xbase::value(r.mc), xbase::value(r.mc)},
+                [&](const std::vector<xbase::value>& row) {
+                    now_held[row[0].text()] = {row[1].text(), row[2].text(), row[3].text(), row[4].text().trimmed().isEmpty(),
+                                               row[5].text().trimmed().isEmpty()};
+                    return true;
+                });
+    QStringList changed;  // the idents of the locked reservations, for the set update
     for (const found& f : list) {
         log_.line();
         const QString reg = f.reg.trimmed();
@@ -344,23 +351,21 @@ int customer_merge::updatereser(const merge_request& r, const merge_house& h, me
             ++out.skipped;
             continue;
         }
-        res.go_record(f.recno);
+        changed << f.ident;
         log_.line(QStringLiteral("   Processing reservation ") + reg);
-        const auto role = [&](int field, int co, const char* label, const char* co_label) {
-            if (res.get_text(field) != r.mc)
-                return;
-            res.replace(field, target);
-            res.replace(f_cdate, stamp);
-            res.replace(f_user, user);
-            log_.line(QStringLiteral("   ") + QString::fromLatin1(label) + QStringLiteral(" updated"));
-            if (contact && co >= 0 && res.get_text(co).trimmed().isEmpty()) {
-                res.replace(co, merged);
-                log_.line(QStringLiteral("   ") + QString::fromLatin1(co_label) + QStringLiteral(" updated"));
-            }
-        };
-        role(f_guest_r, f_guest_rco, "Guest_r", "Guest_rco");
-        role(f_guest_g, f_guest_gco, "Guest_g", "Guest_gco");
-        role(f_guest_i, -1, "Guest_i", nullptr);
+        if (const auto at = now_held.find(f.ident); at != now_held.end()) {
+            const roles& was = at->second;
+            const auto role = [&](const QString& guest, bool co_blank, const char* label, const char* co_label) {
+                if (guest != r.mc)
+                    return;
+                log_.line(QStringLiteral("   ") + QString::fromLatin1(label) + QStringLiteral(" updated"));
+                if (contact && co_blank)
+                    log_.line(QStringLiteral("   ") + QString::fromLatin1(co_label) + QStringLiteral(" updated"));
+            };
+            role(was.guest_r, was.rco_blank, "Guest_r", "Guest_rco");
+            role(was.guest_g, was.gco_blank, "Guest_g", "Guest_gco");
+            role(was.guest_i, false, "Guest_i", nullptr);
+        }
         if (r.procinv == 2) {
             const long long n = !heads_of.contains(f.ident) ? 0 : s.execute(
                 QStringLiteral("UPDATE s_jhead SET guest = ? WHERE org = ? AND firm = ? AND ident = ? AND guest = ?"),
@@ -377,6 +382,32 @@ int customer_merge::updatereser(const merge_request& r, const merge_house& h, me
         ++out.updated;
         if (fault)
             fault(QStringLiteral("reservation"));
+    }
+    // Each role that names MC now names TC (and, making a contact, a blank contact of the
+    // customer or the guest names MC), every locked reservation in one statement a batch
+    // of them: the change counter moves once a reservation, as a save of its row moves it.
+    const QString co_sql = contact ? QStringLiteral("guest_rco = CASE WHEN guest_r = ? AND TRIM(guest_rco) = '' THEN ? ELSE guest_rco END, "
+                                                    "guest_gco = CASE WHEN guest_g = ? AND TRIM(guest_gco) = '' THEN ? ELSE guest_gco END, ")
+                                   : QString();
+    constexpr qsizetype batch = 500;
+    for (qsizetype from = 0; from < changed.size(); from += batch) {
+        const QStringList part = changed.mid(from, batch);
+        std::vector<xbase::value> p;
+        for (int i = 0; i < 3; ++i)
+            p.insert(p.end(), {xbase::value(r.mc), xbase::value(r.tc)});
+        if (contact)
+            for (int i = 0; i < 2; ++i)
+                p.insert(p.end(), {xbase::value(r.mc), xbase::value(r.mc)});
+        p.insert(p.end(), {xbase::value(now), xbase::value(merge_user), xbase::value(h.org), xbase::value(h.firm), xbase::value(r.mc),
+                           xbase::value(r.mc), xbase::value(r.mc)});
+        for (const QString& ident : part)
+            p.push_back(xbase::value(ident));
+        s.execute(QStringLiteral("UPDATE s_reser SET guest_r = CASE WHEN guest_r = ? THEN ? ELSE guest_r END, "
+                                 "guest_g = CASE WHEN guest_g = ? THEN ? ELSE guest_g END, "
+                                 "guest_i = CASE WHEN guest_i = ? THEN ? ELSE guest_i END, ") + co_sql +
+                      QStringLiteral("cdate = ?, user = ? WHERE org = ? AND firm = ? AND (guest_r = ? OR guest_g = ? OR guest_i = ?) "
+                                     "AND ident IN (") + QStringList(part.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + u')',
+                  p);
     }
     if (r.mode == merge_mode::replace) {
         // The merged guest's own documents (of no stay) go with it: it is deleted, and a
@@ -396,7 +427,6 @@ int customer_merge::updatereser(const merge_request& r, const merge_house& h, me
         log_.line();
         log_.line(QStringLiteral("   ") + QString::number(n) + QStringLiteral(" records updated in s_jhead"));
     }
-    res.save(true);  // the rows are locked: nobody else wrote them since
     if (fault)
         fault(QStringLiteral("house"));
     tx.commit();

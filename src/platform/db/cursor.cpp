@@ -226,24 +226,32 @@ void cursor::add_tag(const tag_def& t)
 
 // --- moving ------------------------------------------------------------------------------
 
-bool cursor::go_top()
+namespace {
+// The top of the order, its first read `first` rows (and one more); the walk's next windows
+// grow from there.
+bool top(cursor& self, impl& d, int first)
 {
-    d_->hint_ok = false;
-    leave_row(*this, *d_);
-    d_->bof = false;
-    d_->found = false;
-    d_->batch = 8;
+    d.hint_ok = false;
+    leave_row(self, d);
+    d.bof = false;
+    d.found = false;
+    d.batch = first;
     // one row more than the batch: a short list (a code list's few rows) is known whole with
     // its first read, where a walk to its end would read again to meet the end
-    fetch_end(*d_, false, d_->batch + 1);
-    int r = db_forward_from(*d_, 0);
-    ensure_sorted(*d_);
-    choose(*d_, r, d_->sorted.empty() ? nullptr : d_->sorted.front(), false);
-    if (d_->where == impl::at::eof)
-        d_->bof = true;  // an empty order is at both ends
-    after_move(*this, *d_);
-    return !eof();
+    fetch_end(d, false, d.batch + 1);
+    int r = db_forward_from(d, 0);
+    ensure_sorted(d);
+    choose(d, r, d.sorted.empty() ? nullptr : d.sorted.front(), false);
+    if (d.where == impl::at::eof)
+        d.bof = true;  // an empty order is at both ends
+    after_move(self, d);
+    return !self.eof();
 }
+}  // namespace
+
+bool cursor::go_top() { return top(*this, *d_, 8); }
+
+bool walk_scope(cursor& c) { return top(c, access::of(c), scope_prefix(c).isEmpty() ? 8 : batch_limit(access::of(c))); }
 
 bool cursor::go_bottom()
 {

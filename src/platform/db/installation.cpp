@@ -498,7 +498,28 @@ void recompute_maintained(connection& c, const table_layout& L, const std::vecto
     unregister();
 }
 
-// The same over a store, for the database server.
+// One value appended to an array in the server's text form ({1,2}, {"a b",NULL}), of values of one kind.
+void append_array_element(QByteArray& a, const sql_value& v)
+{
+    a += a.size() > 1 ? "," : "";
+    if (v.is_null) {
+        a += "NULL";
+    } else if (!v.is_text) {
+        a += QByteArray::number(v.i);
+    } else {
+        a += '"';
+        for (char c : v.t) {
+            if (c == '"' || c == '\\')
+                a += '\\';
+            a += c;
+        }
+        a += '"';
+    }
+}
+
+// The same over a store: the columns computed in the program from one read of the fields.
+// On the server they are written by one UPDATE a batch of rows, the rows' numbers and each
+// column's values given as arrays joined by number; elsewhere one UPDATE a row.
 void recompute_maintained(store& st, const std::string& tbl, const table_layout& L, const std::vector<char>& need)
 {
     if (need.empty())
@@ -506,9 +527,33 @@ void recompute_maintained(store& st, const std::string& tbl, const table_layout&
     const table_def& def = L.def();
     const std::vector<int> fields = fields_read(L, need);
     const auto [select, upd] = maintained_statements(L, tbl, need, fields);
+    const bool server = st.dialect() == store_dialect::postgresql;
+    std::string batch_upd;
+    if (server) {
+        std::string set, from = "unnest(?::bigint[]", names = "_r";
+        for (size_t m = 0; m < need.size(); ++m)
+            if (need[m]) {
+                const std::string v = "_m" + std::to_string(m);
+                set += (set.empty() ? "" : ", ") + q(L.maintained_columns()[m].column) + " = _v." + v;
+                from += L.maintained_columns()[m].part < 0 ? ", ?::bigint[]" : ", ?::text[]";
+                names += ", " + v;
+            }
+        batch_upd = "UPDATE " + tbl + " SET " + set + " FROM " + from + ") AS _v(" + names + ") WHERE " + tbl + "._recno = _v._r";
+    }
+    constexpr size_t batch = 5000;
     const store::result r = st.rows(select, {}, def.name());
     std::vector<xbase::value> row = L.blank_row();
     std::vector<sql_value> maint;
+    std::vector<QByteArray> arrays;
+    const auto flush = [&] {
+        if (arrays.empty() || arrays[0].size() <= 1)
+            return;
+        std::vector<sql_value> p;
+        for (QByteArray& a : arrays)
+            p.push_back(sql_value::text(a + '}'));
+        st.run(batch_upd, p, def.name());
+        arrays.clear();
+    };
     for (size_t n = 0; n < r.rows(); ++n) {
         for (size_t k = 0; k < fields.size(); ++k) {
             const int i = fields[k];
@@ -518,12 +563,23 @@ void recompute_maintained(store& st, const std::string& tbl, const table_layout&
                                                      : field_codec::decode_int(f, v.i);
         }
         maint.clear();
+        maint.push_back(r.at(n, 0));
         for (size_t m = 0; m < need.size(); ++m)
             if (need[m])
                 maint.push_back(L.maintained_value(m, row));
-        maint.push_back(r.at(n, 0));
-        st.run(upd, maint, def.name());
+        if (!server) {
+            std::rotate(maint.begin(), maint.begin() + 1, maint.end());  // the number last
+            st.run(upd, maint, def.name());
+            continue;
+        }
+        if (arrays.empty())
+            arrays.assign(maint.size(), QByteArray("{"));
+        for (size_t k = 0; k < maint.size(); ++k)
+            append_array_element(arrays[k], maint[k]);
+        if ((n + 1) % batch == 0)
+            flush();
     }
+    flush();
 }
 
 std::string upsert_sql(const std::string& table, const char* key, const std::vector<const char*>& values)

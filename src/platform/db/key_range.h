@@ -22,6 +22,10 @@ bool seek_range(cursor& c, const QString& key);
 // The current order's scope (cursor::set_scope) as one key prefix, both ends the same text;
 // empty otherwise.
 QString scope_prefix(const cursor& c);
+// cursor::go_top for a walk that goes on through every row of such a scope (the duplicates
+// of a code): the scope's rows are read at once, as many as the largest window holds, where
+// go_top reads nine and then windows that grow fourfold. Without such a scope, go_top.
+bool walk_scope(cursor& c);
 // The order of `tag` kept to the current order's scope. Where that scope is one prefix that
 // gives whole leading fields of the current key, the tag whose key is those fields followed by
 // the other parts of the key of `tag` (with the filter of `tag`): its order within the scope

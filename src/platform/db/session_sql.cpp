@@ -551,7 +551,13 @@ long long session::execute(const QString& sql, const std::vector<xbase::value>& 
     }
     const trigger_set* triggers = opts_.triggers.get();
     const bool run_triggers = triggers && triggers->concerns(table);
-    const bool need_rows = run_triggers || !L.maintained_columns().empty();
+    // The rows are read one by one only for the triggers and for the maintained columns an
+    // assigned field may change (a delete changes none: it only marks the rows).
+    bool maintains = false;
+    for (const auto& m : L.maintained_columns())
+        for (int f : r.set_fields)
+            maintains = maintains || m.reads[size_t(f)];
+    const bool need_rows = run_triggers || maintains;
     const bool work_table = r.target.qualified.rfind(d_->work_schema() + ".", 0) == 0;
     const std::string where = "_del = 0 AND (" + r.where + ")";
     std::string cols;

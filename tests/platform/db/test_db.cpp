@@ -58,6 +58,7 @@ private slots:
     void stored_key_of_a_row();
     void tag_added_between_transactions();
     void key_rows_read_one_run();
+    void walk_scope_reads_the_scope_at_once();
     void deleted_records_hidden();
     void own_changes_seen_in_every_order();
     void navigation_over_many_rows();
@@ -412,9 +413,9 @@ void test_db::stored_key_of_a_row()
     QVERIFY(c.stored_key().isEmpty());
 }
 
-// A save keeps the tags added since its cursor opened: one transaction's later saves take what
-// its first save read, the next transaction reads them again (the tag's commit on another
-// connection moved the file's data version).
+// A save keeps the tags added since its cursor opened (the rows before it given their keys):
+// one transaction's later saves take what its first save read, the next transaction reads
+// them again (the tag's commit on another connection moved the file's data version).
 void test_db::tag_added_between_transactions()
 {
     fixture f;
@@ -432,13 +433,59 @@ void test_db::tag_added_between_transactions()
         }
         tx.commit();
     };
-    add_two("Adams", "Baker");
+    // keys of the rows there before the tag with the characters an array of texts quotes
+    add_two("A\"d,ams", "B\\{aker");
     f.inst->add_tag("t_guest", db_test::added_tag("short", "org+firm+UPPER(LEFT(name, 4))"));
+    // and a filter computed for them (a column of numbers)
+    f.inst->add_tag("t_guest", db_test::added_tag("first_a", "org+firm+guest", "LEFT(name, 1) = 'A'"));
     add_two("Miller", "Nolan");
     cursor& c = s->open("t_guest", "keys");
     c.set_order("short");
-    for (const char* k : {"001001ADAM", "001001BAKE", "001001MILL", "001001NOLA"})
+    for (const char* k : {"001001A\"D,", "001001B\\{A", "001001MILL", "001001NOLA"})
         QVERIFY2(c.seek(QString::fromLatin1(k)), k);
+    c.set_order("first_a");
+    QStringList passing;
+    for (bool on = c.go_top(); on && !c.eof(); on = c.skip(1))
+        passing << c.text("name").trimmed();
+    QCOMPARE(passing, QStringList{QStringLiteral("A\"d,ams")});
+}
+
+// A walk begun by db::walk_scope meets the rows go_top's walk meets, in a scope of whole
+// columns, one that ends inside a column, one larger than the largest window and without a
+// scope; the rows of a scope the window holds are read in one statement.
+void test_db::walk_scope_reads_the_scope_at_once()
+{
+    fixture f;
+    auto s = f.open();
+    {
+        cursor& w = s->open("t_guest");
+        for (int i = 1; i <= 703; ++i) {
+            w.append();
+            w.replace("org", value(QStringLiteral("001")));
+            w.replace("firm", value(i > 700 ? QStringLiteral("002") : QStringLiteral("001")));
+            w.replace("guest", value(QStringLiteral("G%1").arg(i, 4, 10, QLatin1Char('0'))));
+        }
+        w.save();
+    }
+    cursor& c = s->open("t_guest", "walk");
+    c.set_order("lkey");
+    const auto walk = [&](bool by_scope) {
+        QStringList out;
+        for (bool on = by_scope ? walk_scope(c) : c.go_top(); on && !c.eof(); on = c.skip(1))
+            out << c.text("guest").trimmed();
+        return out;
+    };
+    for (const auto& [scope, rows] : std::vector<std::pair<QString, qsizetype>>{
+             {QStringLiteral("001001"), 700}, {QStringLiteral("001001G00"), 99}, {QStringLiteral("001001G07"), 1}, {QString(), 703}}) {
+        c.set_scope(scope, scope);
+        const long long before = s->counts().statements;
+        const QStringList walked = walk(true);
+        const long long statements = s->counts().statements - before;
+        QCOMPARE(walked.size(), rows);
+        QCOMPARE(walked, walk(false));
+        if (scope == QLatin1String("001001G00") && before > 0)
+            QCOMPARE(statements, 1LL);
+    }
 }
 
 // The rows of one key read from the order's index (db::read_key_rows): a key giving whole
@@ -4751,17 +4798,42 @@ void test_db::computed_key_and_filter()
         {"bax", "visits", value(decimal(9)), "aaron,Adler,bauer,straße", "Adler,bauer,aaron,straße"},
         {"Adl", "visits", value(decimal(0)), "aaron,Adler,bauer,straße", "bauer,aaron,straße"},
     };
+    // the names in both orders as another session reads them
+    const auto seen_elsewhere = [&](const char* by_name, const char* regular) {
+        auto other = fx.open();
+        cursor& r = other->open("t_guest");
+        r.set_order("name");
+        QCOMPARE(keys_in_order(r, "name"), QString::fromUtf8(by_name));
+        r.set_order("regular");
+        QCOMPARE(keys_in_order(r, "name"), QString::fromUtf8(regular));
+    };
     for (const change& ch : changes) {
         g.set_order("lkey");
         QVERIFY2(g.seek(xbase::padr(QString(), 6) + xbase::padr(QString::fromLatin1(ch.guest), 10)), ch.guest);
         g.replace(QString::fromLatin1(ch.field), ch.to);
         g.save();
-        auto other = fx.open();
-        cursor& r = other->open("t_guest");
-        r.set_order("name");
-        QCOMPARE(keys_in_order(r, "name"), QString::fromUtf8(ch.by_name));
-        r.set_order("regular");
-        QCOMPARE(keys_in_order(r, "name"), QString::fromUtf8(ch.regular));
+        seen_elsewhere(ch.by_name, ch.regular);
+    }
+    // The same through set updates: a field no computed part or filter reads (the rows are
+    // not read one by one then), the filter's field, the computed key's field.
+    struct set_change {
+        const char* sql;
+        value to;
+        const char* guest;
+        const char* by_name;
+        const char* regular;
+    };
+    const set_change set_changes[] = {
+        {"UPDATE t_guest SET guest = ? WHERE guest = ?", value(QStringLiteral("aaa")), "str", "aaron,Adler,bauer,straße",
+         "straße,bauer,aaron"},
+        {"UPDATE t_guest SET visits = ? WHERE guest = ?", value(decimal(5)), "Adl", "aaron,Adler,bauer,straße",
+         "Adler,straße,bauer,aaron"},
+        {"UPDATE t_guest SET name = ? WHERE guest = ?", value(QStringLiteral("zora")), "bax", "aaron,Adler,straße,zora",
+         "Adler,straße,zora,aaron"},
+    };
+    for (const set_change& ch : set_changes) {
+        QCOMPARE(s->execute(QString::fromLatin1(ch.sql), {ch.to, value(QString::fromLatin1(ch.guest))}), 1LL);
+        seen_elsewhere(ch.by_name, ch.regular);
     }
     // The date of a date-time: rows of one day in key order, whatever their time.
     cursor& c = s->open("t_code");

@@ -508,6 +508,7 @@ std::string translation::read_set(const table_def& def, const QString& table)
         if (fd.autoinc)
             throw error(errc::sql, table, {}, QStringLiteral("field %1 is numbered by the store").arg(f));
         p_.expect_op("=");
+        r_.set_fields.push_back(fi);
         set += (set.empty() ? "" : ", ") + connection::quote(fd.name) + " = " + set_value(fd, f, table);
     } while (p_.accept_op(","));
     return set;

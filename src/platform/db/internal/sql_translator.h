@@ -57,6 +57,7 @@ public:
         std::vector<xbase::value> insert_values;       // their values, conformed
         std::string where;                             // update/delete: condition on the target ("1" = all)
         std::string set;                               // update: the assignments
+        std::vector<int> set_fields;                   // update: the fields they assign
         // How each parameter became its bind, so that a translation serves again for other
         // values of the same shape (rebind): as given, at a number's scale, or padded to a
         // field's width. `structural`: parameters whose very value shaped the text.

@@ -185,16 +185,18 @@ table_layout::table_layout(const table_def& def, const QString& code_page)
         sql_.push_back(std::move(s));
     }
 
-    // The fields each maintained column may change with: the words of its tag's key and
-    // filter that name a field; every field when the text substitutes at run time (macro,
-    // EVAL), as nothing then tells what it reads.
+    // The fields each maintained column may change with: the words of its own key part (or
+    // of the filter, for the filter's column) that name a field; every field when the tag's
+    // text substitutes at run time (macro, EVAL), as nothing then tells what it reads.
     static const QRegularExpression word(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
     for (maintained& m : maintained_) {
-        const tag_def& t = plans_[size_t(m.plan)].tag();
+        const key_plan& p = plans_[size_t(m.plan)];
+        const tag_def& t = p.tag();
         const QString text = t.key + u' ' + t.filter;
         const bool all = text.contains(u'&') || text.contains(QLatin1String("EVAL"), Qt::CaseInsensitive);
+        const QString& own = m.part >= 0 ? p.parts()[size_t(m.part)].source : t.filter;
         QSet<QString> words;
-        for (auto it = word.globalMatch(text); it.hasNext();)
+        for (auto it = word.globalMatch(own); it.hasNext();)
             words.insert(it.next().captured().toLower());
         m.reads.assign(size_t(def_.field_count()), 0);
         for (int f = 0; f < def_.field_count(); ++f)
