@@ -40,8 +40,13 @@ std::vector<long long> calculate_floor::from_totals(const QByteArray& firm, bool
         sqlite3_bind_int64(allot_, 5, today);
         sqlite3_bind_int(allot_, 6, hour);
         bind(holds_, firm, first, nights);
-        bool more = sqlite3_step(holds_) == SQLITE_ROW;
+        // the holders' read starts at the first open allotment row: none, no holder read
+        bool started = false, more = false;
         while (sqlite3_step(allot_) == SQLITE_ROW) {
+            if (!started) {
+                started = true;
+                more = sqlite3_step(holds_) == SQLITE_ROW;
+            }
             const long long d = sqlite3_column_int64(allot_, 0);
             const char* guest = reinterpret_cast<const char*>(sqlite3_column_text(allot_, 1));
             auto against = [&] {

@@ -35,7 +35,8 @@
 // The score: m_optimize::score over 2,000 bed rows of 31 days against a plain loop over
 // the same cells' texts and colours (score_floor.cpp), the figures compared first.
 //
-// HQ_BENCH_PART=move or =optimiser runs that part alone (for a profiler).
+// HQ_BENCH_PART=move or =optimiser runs that part alone (for a profiler); HQ_BENCH_MOVES=n only
+// moves the booking n times and prints the processor time of a move.
 //
 // Output:  <case>: tool <ms> ms, floor <ms> ms, ratio <r> (the move with each side's processor time
 // and syncs beside)
@@ -433,6 +434,15 @@ int main(int argc, char** argv)
     // warm-up: page 7 made, both paths once
     tool();
     floor();
+    if (const int moves = qEnvironmentVariableIntValue("HQ_BENCH_MOVES")) {
+        // for a profiler: the move alone, n times, with its processor time
+        const double c0 = bench::cpu_ms();
+        for (int i = 0; i < moves; ++i)
+            tool();
+        std::printf("%d moves: %.3f ms of processor time a move\n", moves, (bench::cpu_ms() - c0) / moves);
+        nelvform::set_installation({});
+        return 0;
+    }
 
     // The raw floor: the move's reads, then the rows it stored written again.
     bench::written_rows files({{"hqvar", h.installation()->database_file(s("hqvar"))},

@@ -259,8 +259,9 @@ void nelvbtns::refresh_after_change()
     // The buttons' rules and the navigation's refresh check the configuration against its
     // file once for both (each lookup outside a call checks it on its own)
     const nelv::call lookups(form_.nelv1);
-    // a form worked on hidden whose controls wait draws nothing meanwhile: no freeze
-    const bool freeze = !states_wait();
+    // a form worked on hidden whose controls wait draws nothing meanwhile, nor does a form
+    // not shown (the pool's, the move tool's): no freeze, whose switch walks every widget
+    const bool freeze = !states_wait() && form_.isVisible();
     if (freeze)
         form_.setUpdatesEnabled(false);
     buttonrefresh();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/db/internal/code_page_map.h"
@@ -164,8 +165,10 @@ void night_totals::holders(session& s, const QString& org, const QString& firm, 
     prepared& p = q.prep();
     prepared& b = g.prep();
     auto guest_of = [](prepared& st) { return std::string_view(st.column_text(1), size_t(st.column_bytes(1))); };
-    // Where the holders' read stands against an allotment row: <0 before it, 0 on it.
-    bool more = g.step();
+    // Where the holders' read stands against an allotment row: <0 before it, 0 on it. It
+    // starts at the first allotment row: a window without open allotment (most) reads no
+    // holder.
+    bool started = false, more = false;
     auto against = [&](long long night, std::string_view guest) {
         const long long bn = b.column_int(0);
         if (bn != night)
@@ -177,6 +180,8 @@ void night_totals::holders(session& s, const QString& org, const QString& firm, 
     while (q.step()) {
         const long long night = p.column_int(0);
         const std::string_view guest = guest_of(p);
+        if (!std::exchange(started, true))
+            more = g.step();
         while (more && against(night, guest) < 0)
             more = g.step();
         const bool kept = more && against(night, guest) == 0;

@@ -863,10 +863,20 @@ void stay_page::refresh_free()
 {
     controls& c = *c_;
     c.free_text.clear();
+    static constexpr QPalette::ColorGroup colour_groups[] = {QPalette::Active, QPalette::Inactive, QPalette::Disabled};
     auto show = [&] {
         c.d_free->set_value(xbase::value(c.free_text));
-        QPalette pal = c.d_free->palette();
-        pal.setColor(QPalette::Text, c.free_color.isValid() ? c.free_color : palette().color(QPalette::Text));
+        // The colour set before, in every group, stays: a palette set again resolves it
+        // against the inherited one only to find nothing changed.
+        const QColor colour = c.free_color.isValid() ? c.free_color : palette().color(QPalette::Text);
+        const QPalette& now = c.d_free->palette();
+        const bool same = std::all_of(std::begin(colour_groups), std::end(colour_groups), [&](QPalette::ColorGroup g) {
+            return now.isBrushSet(g, QPalette::Text) && now.color(g, QPalette::Text) == colour;
+        });
+        if (same)
+            return;
+        QPalette pal = now;
+        pal.setColor(QPalette::Text, colour);
         c.d_free->setPalette(pal);
     };
     db::cursor* h = form_.session().find(QStringLiteral("s_reser"));
