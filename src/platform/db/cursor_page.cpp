@@ -17,11 +17,12 @@ using xbase::value;
 
 namespace {
 
-std::shared_ptr<const row_key> key_of_db(const impl& d, int r)
+// `before`: the key of the row read before it in the same order, whose equal texts it shares.
+std::shared_ptr<const row_key> key_of_db(const impl& d, int r, const row_key* before = nullptr)
 {
     auto k = std::make_shared<row_key>();
     k->plan = d.plan;
-    db_key(d, r, k->key);
+    db_key(d, r, k->key, before && before->plan == d.plan ? &before->key : nullptr);
     k->ordinal = db_recno(d, r);
     return k;
 }
@@ -96,7 +97,8 @@ value page_value(impl& d, int field, const cell& c)
     return decode_cell(d, field, c);
 }
 
-row_view view_here(impl& d, const wanted* want)
+// `before`: the row made before it for the same page, if any.
+row_view view_here(impl& d, const wanted* want, const row_view* before = nullptr)
 {
     row_view v;
     if (d.where == impl::at::pend) {
@@ -111,7 +113,7 @@ row_view view_here(impl& d, const wanted* want)
     }
     const long long rn = db_recno(d, d.w);
     v.mark.recno = rn;
-    v.mark.key = key_of_db(d, d.w);
+    v.mark.key = key_of_db(d, d.w, before ? before->mark.key.get() : nullptr);
     v.state = d.win.at(d.w, 1).i ? row_state::deleted : row_state::stored;
     if (want && want->empty())
         return v;
@@ -210,7 +212,7 @@ bool from_window(impl& d, const bookmark& b, int n, bool backward, const wanted*
     try {
         for (int i = 1; i <= k; ++i) {
             d.w = backward ? w - k - 1 + i : w + i;
-            out.push_back(view_here(d, want));
+            out.push_back(view_here(d, want, out.empty() ? nullptr : &out.back()));
         }
     } catch (...) {
         d.w = w;
@@ -255,7 +257,7 @@ std::vector<row_view> read_rows(cursor& self, impl& d, const bookmark& from, int
         choose(d, r, p, backward);
     }
     while (d.where == impl::at::db || d.where == impl::at::pend) {
-        out.push_back(view_here(d, want));
+        out.push_back(view_here(d, want, out.empty() ? nullptr : &out.back()));
         if (int(out.size()) >= n || !step(d, backward))
             break;
     }

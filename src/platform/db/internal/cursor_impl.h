@@ -528,7 +528,9 @@ inline xbase::value decode_cell(const impl& d, int field, const cell& c)
 // Key of stored row r in the current order.
 // The key of stored row r into `out`, whose texts keep their own storage where they can:
 // a key read again and again into the same vector (the step's memo) allocates nothing.
-inline void db_key(const impl& d, int r, std::vector<sql_value>& out)
+// A text equal to the same part of `like` (the key of the row read before it: the rows of a
+// page in a scope share their leading parts) shares its bytes.
+inline void db_key(const impl& d, int r, std::vector<sql_value>& out, const std::vector<sql_value>* like = nullptr)
 {
     if (d.plan < 0) {
         out.clear();
@@ -543,7 +545,10 @@ inline void db_key(const impl& d, int r, std::vector<sql_value>& out)
         if (c.len >= 0) {
             v.is_text = true;
             v.i = 0;
-            if (v.t.isDetached() && v.t.capacity() >= c.len) {
+            if (like && i < like->size() && (*like)[i].is_text && (*like)[i].t.size() == c.len
+                && std::memcmp((*like)[i].t.constData(), cell_text(d, c), size_t(c.len)) == 0) {
+                v.t = (*like)[i].t;
+            } else if (v.t.isDetached() && v.t.capacity() >= c.len) {
                 v.t.resize(c.len);
                 std::memcpy(v.t.data(), cell_text(d, c), size_t(c.len));
             } else {
