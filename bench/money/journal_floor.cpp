@@ -6,7 +6,8 @@ namespace bench::journal {
 
 raw_journal::raw_journal(const QString& hqvar) : db_(hqvar)
 {
-    top_ = db_.prepare("SELECT pkey, journalpno, jdayno FROM s_jhead WHERE _del = 0 AND journal = '07' AND jposno = '001' "
+    // the scope's last head read whole, as the browser standing on it shows it
+    top_ = db_.prepare("SELECT pkey, * FROM s_jhead WHERE _del = 0 AND journal = '07' AND jposno = '001' "
                        "ORDER BY journalpno DESC LIMIT 1");
     row_ = db_.prepare("SELECT * FROM s_jhead WHERE rowid = ?1");
     last_ = db_.prepare("SELECT journalpno, pkey, jposno, jinvno, transact, amount, currency, wdate, jdayno, journal, journalno, "
