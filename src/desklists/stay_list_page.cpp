@@ -694,11 +694,6 @@ void stay_list_page::keyPressEvent(QKeyEvent* e)
 {
     const QModelIndex idx = currentIndex();
     const QString key = idx.isValid() ? columns_[std::size_t(idx.column())] : QString();
-    // the host's page keys
-    if ((e->key() == Qt::Key_PageDown || e->key() == Qt::Key_PageUp) && (e->modifiers() & Qt::ControlModifier)) {
-        e->ignore();
-        return;
-    }
     switch (e->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -1035,20 +1035,15 @@ void a_calendar::reactivated()
     refreshdata();
 }
 
-void a_calendar::keyPressEvent(QKeyEvent* e)
+// The page keys: the next or previous page, its grid taking the focus.
+void a_calendar::step_page(int step)
 {
-    // Ctrl+PgDown / Ctrl+PgUp: the next or previous page, its grid taking the focus
-    if ((e->key() == Qt::Key_PageDown || e->key() == Qt::Key_PageUp) && (e->modifiers() & Qt::ControlModifier)) {
-        const int total = page_total();
-        if (total > 1) {
-            const int step = e->key() == Qt::Key_PageDown ? 1 : total - 1;
-            activate_page((frame_->currentIndex() + step) % total + 1);
-            if (auto* w = dynamic_cast<QWidget*>(active_grid()))
-                w->setFocus();
-        }
+    const int total = page_total();
+    if (total < 2)
         return;
-    }
-    nelvform::keyPressEvent(e);
+    activate_page((frame_->currentIndex() + step + total) % total + 1);
+    if (auto* w = dynamic_cast<QWidget*>(active_grid()))
+        w->setFocus();
 }
 
 }  // namespace plan

@@ -132,6 +132,7 @@ public:
     nelvpageframe* frame() const override { return frame_; }
     void activate_page(int page);
     int page_total() const;
+    void step_page(int step) override;
 
     void init() override;
     // The cash program's walk-ins are read as the plan opens, before its first fill.
@@ -142,7 +143,6 @@ public:
 protected:
     void changeEvent(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:

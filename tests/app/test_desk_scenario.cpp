@@ -153,6 +153,34 @@ private slots:
         done();
     }
 
+    // The page keys step the form's pages wherever the focus is: from the focused list as
+    // from the list page's search box, one page a key; plain PgDown still pages the list.
+    void page_keys_from_the_focused_list()
+    {
+        NEEDS("list_keeps_its_order_and_counts");
+        DO(*desk1, click_cell(QStringLiteral("NelvGrid1"), 0, QStringLiteral("Match code")));
+        SEES(*desk1, "focus", "NelvGrid1");
+        DO(*desk1, key(QStringLiteral("Ctrl+PgDown")));
+        SEES_EXACTLY(*desk1, "text Nelvpageframe1", "Stay");
+        DO(*desk1, key(QStringLiteral("Ctrl+PgUp")));
+        SEES_EXACTLY(*desk1, "text Nelvpageframe1", "List");
+        DO(*desk1, click_cell(QStringLiteral("NelvGrid1"), 0, QStringLiteral("Match code")));
+        DO(*desk1, key(QStringLiteral("Ctrl+PgDown Ctrl+PgDown")));
+        SEES_EXACTLY(*desk1, "text Nelvpageframe1", "Customer");
+        DO(*desk1, key(QStringLiteral("Ctrl+PgUp Ctrl+PgUp")));
+        SEES_EXACTLY(*desk1, "text Nelvpageframe1", "List");
+        DO(*desk1, click(QStringLiteral("f_pos_input")));
+        DO(*desk1, key(QStringLiteral("Ctrl+PgDown")));
+        SEES_EXACTLY(*desk1, "text Nelvpageframe1", "Stay");
+        DO(*desk1, key(QStringLiteral("Ctrl+PgUp")));
+        SEES_EXACTLY(*desk1, "text Nelvpageframe1", "List");
+        DO(*desk1, click_cell(QStringLiteral("NelvGrid1"), 0, QStringLiteral("Match code")));
+        DO(*desk1, key(QStringLiteral("PgDown")));
+        SEES_EXACTLY(*desk1, "text Nelvpageframe1", "List");
+        SEES(*desk1, "focus", "NelvGrid1");
+        done();
+    }
+
     // Add asks at once whether the booking's guest is to be found, made new or left for later.
     void add_a_booking()
     {

@@ -616,6 +616,45 @@ private slots:
         QCOMPARE(reused, fresh);
     }
 
+    // The hidden form a quick reservation saved: its inputs take their browse states as it
+    // shows (the save leaves them to that), and its next quick reservation's add opens them
+    // again; neither shows an input of the other state.
+    void saved_form_states_as_it_shows_and_at_its_next_add()
+    {
+        os::fixed_clock at(QDateTime(QDate(2030, 6, 1), QTime(9, 0)));
+        desk d;
+        const auto quick = [&d](const QString& room, bool save) {
+            auto q = d.open(room, 4, QStringLiteral("++"), 5, 2);
+            input(q.get(), "i_regcode", xbase::value(QStringLiteral("01")));
+            input(q.get(), "i_guest", xbase::value(house_fixture::guest_no(1)));
+            input(q.get(), "i_number", xbase::value(xbase::decimal(2)));
+            input(q.get(), "i_gender", xbase::value(xbase::decimal(1)));
+            q->create_reser(save);
+            return q->last_form();
+        };
+        const auto arrival_open = [](s_reser* f) {
+            forms::form_control* c = forms::find_control(f, QStringLiteral("i_arrival"));
+            return c && c->widget()->isEnabled();
+        };
+        s_reser* f = quick(QStringLiteral("101"), true);
+        QVERIFY2(f && !f->btns->editmode(), qPrintable(d.told.join(u'|')));
+        QVERIFY(!desk_api::reser_pool::is_shown(f));
+        s_reser* again = quick(QStringLiteral("102"), false);
+        QCOMPARE(again, f);
+        QVERIFY(f->btns->editmode());
+        QVERIFY(arrival_open(f));
+        f->btns->cmdadd_click();
+        QVERIFY2(!f->btns->editmode(), qPrintable(d.told.join(u'|') + f->btns->last_findings()));
+        QVERIFY(!arrival_open(f));   // shown, the save applies the browse states at once
+
+        f->hide();
+        f = quick(QStringLiteral("103"), true);
+        QVERIFY2(f && !f->btns->editmode(), qPrintable(d.told.join(u'|')));
+        desk_api::reser_pool::show(f);
+        QVERIFY(!arrival_open(f));
+        QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser")), 3LL);
+    }
+
     // The customer page's boxes get the dialog's user fields and children counts (a count
     // left at zero leaves the form's own), seen in the form's buffers after "create".
     void transfer_customer_fields()

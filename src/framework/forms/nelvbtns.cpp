@@ -145,10 +145,10 @@ void nelvbtns::settle(const QString& key) const
 
 bool nelvbtns::states_wait() const { return states_held_ && forms::worked_hidden(form_); }
 
-void nelvbtns::hold_control_states(bool on)
+void nelvbtns::hold_control_states(bool on, bool settle)
 {
     states_held_ = on;
-    if (!on && states_behind_)
+    if (!on && settle && states_behind_)
         setallprop();
 }
 

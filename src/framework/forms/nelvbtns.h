@@ -78,8 +78,9 @@ public:
     // edit states: while held, the bar's refresh of the whole form leaves them, the key and
     // the focus input as they are (outside add mode), and they are applied once as the bar
     // shows or the hold ends, as the buttons' looks wait. Driven entry, which reads whether
-    // an input is enabled, runs without it.
-    void hold_control_states(bool on);
+    // an input is enabled, runs without it. `settle` false: a hold that ends leaves the
+    // states that waited to the next refresh of the whole form or the bar's show.
+    void hold_control_states(bool on, bool settle = true);
 
     // What forms fill in. Each runs with the main table selected on the record concerned.
     struct hook_table {

@@ -557,6 +557,24 @@ bool typing_widget(QWidget* w)
            qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w);
 }
 
+// Ctrl+PgDown 1, Ctrl+PgUp -1, any other key 0.
+int page_key_step(const QKeyEvent& e)
+{
+    if ((e.modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
+        return 0;
+    return e.key() == Qt::Key_PageDown ? 1 : e.key() == Qt::Key_PageUp ? -1 : 0;
+}
+
+// The form whose pages the page keys of `w` step: the nearest of its window that has more
+// than one page (a form placed inside another leaves them to that one when it has none).
+const nelvform* page_keys_form(QWidget* w)
+{
+    for (; w; w = w->isWindow() ? nullptr : w->parentWidget())
+        if (const auto* f = dynamic_cast<const nelvform*>(w); f && f->page_count() > 1)
+            return f;
+    return nullptr;
+}
+
 }  // namespace
 
 bool nelvform::keypress(int key, Qt::KeyboardModifiers mods)
@@ -589,8 +607,37 @@ bool nelvform::keypress(int key, Qt::KeyboardModifiers mods)
     }
 }
 
+void nelvform::step_page(int step)
+{
+    QTabWidget* p = pageframe();
+    if (!p || !p->isEnabled())
+        return;
+    const int n = p->count();
+    for (int i = 1, page = p->currentIndex(); i < n; ++i) {
+        page = (page + step + n) % n;
+        if (!p->isTabEnabled(page) || !p->isTabVisible(page))
+            continue;
+        if (auto* frame = qobject_cast<nelvpageframe*>(p))
+            frame->set_active_page(page + 1);
+        else
+            p->setCurrentIndex(page);
+        return;
+    }
+}
+
 bool nelvform::eventFilter(QObject* watched, QEvent* e)
 {
+    // The page keys go to the form before the focused control, so that no grid or box takes
+    // them for its own paging: claimed at the shortcut test, acted on at the press.
+    if ((e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) && watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(watched);
+        if (const int step = page_key_step(*static_cast<QKeyEvent*>(e)); step && page_keys_form(w) == this) {
+            e->accept();
+            if (e->type() == QEvent::KeyPress)
+                step_page(step);
+            return true;
+        }
+    }
     // The frame's close box: the frame closes the form and itself.
     if (e->type() == QEvent::Close && watched == parentWidget() && qobject_cast<QMdiSubWindow*>(watched))
         frame_closing_ = true;

@@ -148,6 +148,10 @@ public:
     virtual void refresh_form();
     // Record-navigation keys of the list page; true when the key was consumed.
     bool keypress(int key, Qt::KeyboardModifiers mods = Qt::NoModifier);
+    // The page keys, wherever the focus is in the form: Ctrl+PgDown the next page (`step`
+    // 1), Ctrl+PgUp the one before (-1), round the ends. The page frame's enabled pages; a
+    // form whose pages step otherwise says how.
+    virtual void step_page(int step);
     // The guest-file house of the form's house (a form bound to no house may answer its own).
     virtual QString cfirmc() const;
     virtual QString corgc() const;

@@ -567,6 +567,13 @@ void s_reser::catch_up_controls()
     controls_held_ = held;
 }
 
+void s_reser::save_hidden()
+{
+    btns->hold_control_states(true);
+    btns->cmdadd_click();
+    btns->hold_control_states(controls_held_, false);
+}
+
 void s_reser::hold_controls(bool on)
 {
     controls_held_ = on;

@@ -106,6 +106,11 @@ public:
     void switch_house(const QString& orgfirm) override;
     void checkin(int record, int position, const QString& room, const QString& state) override;
     void hold_controls(bool on) override;
+    // The save of a form worked on hidden (the quick reservation's, whose next use of the
+    // form begins with an add that opens every input again): the controls show the saved
+    // record, but their browse states after the save wait for the bar's show or the next
+    // refresh of the whole form, which apply them once.
+    void save_hidden();
     void split(int record, int position, int nights) override;
     void merge(int record, int position, int other, int nights) override;
     void jumpopenbill() override;

@@ -90,7 +90,7 @@ void m_quickres::create_reser(bool save)
         f->show_page<stay_page>();
 
     if (save) {
-        f->btns->cmdadd_click();
+        f->save_hidden();
         if (f->btns->editmode() && !desk_api::reser_pool::is_shown(f))
             desk_api::reser_pool::show(f);
     } else {
