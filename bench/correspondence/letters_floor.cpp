@@ -205,15 +205,23 @@ struct newspool_floor::impl {
     {
         text_list &article = lists["in_article"], &artd1 = lists["in_artd1"], &quantity = lists["in_jquant"],
                   &price = lists["in_pricea"], &discount = lists["in_jdisc"], &amount = lists["in_amount"], &day = lists["in_date"];
+        // a bill repeats its quantities, prices, amounts and days: each text made once a letter
+        std::map<long long, QByteArray> quantities, prices, amounts, days;
+        const auto once = [](std::map<long long, QByteArray>& kept, long long v, const auto& make) -> const QByteArray& {
+            auto it = kept.find(v);
+            if (it == kept.end())
+                it = kept.emplace(v, make(v)).first;
+            return it->second;
+        };
         for (const bill_line& l : shown) {
             article.add(l.article);
             artd1.add(trimmed_end(l.artd1));
-            quantity.add(whole(l.quantity, 4));
-            price.add(grouped(l.price, 12));
+            quantity.add(once(quantities, l.quantity, [](long long v) { return whole(v, 4); }));
+            price.add(once(prices, l.price, [](long long v) { return grouped(v, 12); }));
             discount.add(l.discount == 0 ? QByteArray(7, ' ') : grouped(l.discount, 5) + " %");
-            amount.add(grouped(l.amount, 15));
+            amount.add(once(amounts, l.amount, [](long long v) { return grouped(v, 15); }));
             if (!summed) {
-                day.add(day_text(l.day));
+                day.add(once(days, l.day, day_text));
                 continue;
             }
             day.add({});
