@@ -1,6 +1,7 @@
 #include "attract_floor.h"
 
 #include <algorithm>
+#include <map>
 #include <tuple>
 
 namespace bench {
@@ -38,17 +39,22 @@ struct attract_floor::impl {
     raw_db db;
     QByteArray org, firm;
     sqlite3_stmt* events;
-    sqlite3_stmt* shown;
+    sqlite3_stmt* closings;
+    sqlite3_stmt* rooms;
+    sqlite3_stmt* seats;
+    sqlite3_stmt* links;
+    sqlite3_stmt* long_bookings;
+    sqlite3_stmt* bookings;
+    std::vector<plan_row> shown;
 
-    static QByteArray shown_sql()
+    static QByteArray bookings_sql(const char* index)
     {
         QByteArray flags;
         for (int k = 1; k <= 24; ++k)
             flags += (k > 1 ? " || c.own" : "c.own") + QByteArray::number(k).rightJustified(2, '0');
-        return "SELECT c.ident, c.period1, c.period2, c.croom, c.slotstart, c.slotend, c.cancelcr, " + flags
-               + ", h.bgcolor, h.fgcolor, h.match1, h.reg FROM s_reser_cr c LEFT JOIN s_reser h ON h._del = 0 AND h.org = c.org "
-                 "AND h.firm = c.firm AND h.ident = c.ident WHERE c._del = 0 AND c.org = ? AND c.firm = ? AND c.period1 >= ? "
-                 "AND c.period1 <= ? AND c.period2 >= ?";
+        return "SELECT c.ident, c.period1, c.period2, c.croom, c.cancelcr, " + flags
+               + ", h.bgcolor, h.fgcolor, h.match1, h.reg FROM s_reser_cr c INDEXED BY " + index + " LEFT JOIN s_reser h ON h._del = 0 "
+               "AND h.org = c.org AND h.firm = c.firm AND h.ident = c.ident WHERE c._del = 0 AND c.org = ?1 AND c.firm = ?2 AND ";
     }
 
     impl(const QString& file, const QByteArray& o, const QByteArray& f)
@@ -56,7 +62,16 @@ struct attract_floor::impl {
           events(db.prepare("SELECT e.attract, e.regdate, e.btime, e.etime, e.numberat, a.groupsize FROM s_attrevent e "
                             "LEFT JOIN s_attract a ON a._del = 0 AND a.org = e.org AND a.firm = e.firm AND a.attract = e.attract "
                             "WHERE e._del = 0 AND e.org = ? AND e.firm = ? AND e.type = 'R' AND e.regdate >= ? AND e.regdate <= ?")),
-          shown(db.prepare(shown_sql()))
+          closings(db.prepare("SELECT dfrom, dto, opencroom FROM s_closed WHERE _del = 0 AND org = ?1 AND firm = ?2")),
+          rooms(db.prepare("SELECT croom, descript, croomorder, hierarchy, hide, dfrom, dto FROM s_croom WHERE _del = 0 AND org = ?1 "
+                           "AND firm = ?2 ORDER BY croom")),
+          seats(db.prepare("SELECT croom, seatn FROM s_croom_p WHERE _del = 0 AND org = ?1 AND firm = ?2 AND seatplan = '  '")),
+          links(db.prepare("SELECT croom, croomsub FROM s_croom_s WHERE _del = 0 AND org = ?1 AND firm = ?2")),
+          // those that began before the look-back and reach the first day: the long ones, the
+          // rows of the index whose filter column marks them
+          long_bookings(db.prepare(bookings_sql("s_reser_cr__longcr") + "c._f_longcr = 1 AND c.period1 < ?3 AND c.period2 >= ?4 ORDER BY c.period1, c.ident, c.croom")),
+          bookings(db.prepare(bookings_sql("s_reser_cr__period")
+                              + "c.period1 >= ?3 AND c.period1 <= ?4 AND c.period2 >= ?5 ORDER BY c.period1, c.ident, c.croom"))
     {
     }
 };
@@ -100,19 +115,185 @@ attract_floor::fill_answer attract_floor::fill(const QDate& first, const QDate& 
     return out;
 }
 
-answer attract_floor::plan_shown(const QDate& from, const QDate& to, const QDate& first)
+namespace {
+
+const long long white = 16777215, grey = 8421504, silver = 12632256;
+
+bool blank_text(const QByteArray& t) { return t.trimmed().isEmpty(); }
+
+}  // namespace
+
+const std::vector<attract_floor::plan_row>& attract_floor::plan(const QDate& from, int nights)
 {
-    std::vector<QByteArray> idents;
-    d_->db.in_read_transaction([&] {
-        each_row(bind_all(d_->shown, d_->org, d_->firm, day_number(from), day_number(to), day_number(first)),
-                 [&](sqlite3_stmt* st) { idents.push_back(bytes(st, 0).trimmed()); });
+    impl& d = *d_;
+    const int n = std::clamp(nights, 0, 31);
+    const size_t days = size_t(n + 1);
+    const long long first = day_number(from), last = first + n;
+    // a section while the plan fills: its booking (-1 none) with the booking's flag, a block "S"
+    struct cell {
+        int booking = -1;
+        char flag = ' ';
+        bool block = false;
+    };
+    struct row {
+        size_t room;
+        int day;
+        bool overbooking;
+        cell cells[24];
+    };
+    struct booking {
+        QByteArray ident, text;
+        long long bg, fg;
+        bool blank_ident, s_ident;
+    };
+    struct room {
+        plan_row base;
+        long long dfrom, dto;
+    };
+    std::vector<bool> closed(days, false);
+    std::vector<room> rooms;
+    std::map<QByteArray, size_t> room_of;
+    std::multimap<QByteArray, QByteArray> subs_of, masters_of;
+    std::vector<row> rows;
+    std::vector<std::vector<size_t>> day_rows;
+    std::vector<booking> bookings;
+    const auto free_section = [&](const cell& c) { return !c.block && (c.booking < 0 || bookings[size_t(c.booking)].blank_ident); };
+    const auto overbooking = [&](std::vector<size_t>& rs) {
+        rows.push_back({rows[rs.front()].room, rows[rs.front()].day, true, {}});
+        rs.push_back(rows.size() - 1);
+        return rows.size() - 1;
+    };
+    // the first row of a room's day whose section k `open` takes, an overbooking row past them
+    const auto row_for = [&](std::vector<size_t>& rs, size_t k, const auto& open) {
+        for (size_t at : rs)
+            if (open(rows[at].cells[k]))
+                return at;
+        return overbooking(rs);
+    };
+    // a block "S" in section k of the linked rooms' day; it spreads no further
+    const auto block = [&](const std::multimap<QByteArray, QByteArray>& links, const QByteArray& croom, long long offset, size_t k) {
+        const auto [lo, hi] = links.equal_range(croom);
+        for (auto it = lo; it != hi; ++it) {
+            const auto r = room_of.find(it->second);
+            if (r == room_of.end())
+                continue;
+            std::vector<size_t>& rs = day_rows[r->second * days + size_t(offset)];
+            const size_t at = row_for(rs, k, [&](const cell& c) { return free_section(c) || c.block || bookings[size_t(c.booking)].s_ident; });
+            rows[at].cells[k].block = true;
+        }
+    };
+    const auto take = [&](sqlite3_stmt* st) {
+        if (bytes(st, 4) == "Y")
+            return;
+        const QByteArray flags = bytes(st, 5);
+        if (blank_text(flags))
+            return;
+        const QByteArray croom = bytes(st, 3);
+        const auto r = room_of.find(croom);
+        if (r == room_of.end())
+            return;
+        const long long p1 = integer(st, 1), span = integer(st, 2) - p1;
+        booking b{bytes(st, 0), {}, sqlite3_column_type(st, 6) == SQLITE_NULL ? white : integer(st, 6), integer(st, 7), false, false};
+        b.blank_ident = blank_text(b.ident);
+        b.s_ident = b.ident == "S";
+        if (sqlite3_column_type(st, 8) != SQLITE_NULL) {
+            QByteArray match = bytes(st, 8);
+            while (match.endsWith(' '))
+                match.chop(1);
+            b.text = match + '/' + bytes(st, 9).replace(' ', "");
+        }
+        const int number = int(bookings.size());
+        bookings.push_back(std::move(b));
+        const QByteArray& hierarchy = rooms[r->second].base.hierarchy;
+        for (long long j = 0; j <= span; ++j) {
+            const long long offset = p1 + j - first;
+            if (offset < 0 || offset > n)
+                continue;
+            std::vector<size_t>& rs = day_rows[r->second * days + size_t(offset)];
+            for (size_t k = 0; k < 24 && k < size_t(flags.size()); ++k) {
+                if (flags[k] == ' ')
+                    continue;
+                const size_t at = row_for(rs, k, free_section);
+                rows[at].cells[k] = {number, flags[k], false};
+                if (hierarchy == "1")
+                    block(subs_of, croom, offset, k);
+                else if (hierarchy == "2")
+                    block(masters_of, croom, offset, k);
+            }
+        }
+    };
+    d.db.in_read_transaction([&] {
+        // the closed days: a closing that keeps meeting rooms open begins a day later for them
+        each_row(bind_all(d.closings, d.org, d.firm), [&](sqlite3_stmt* st) {
+            const long long dfrom = integer(st, 0) + (integer(st, 2) != 0 ? 1 : 0), dto = integer(st, 1);
+            for (int i = 0; i <= n; ++i)
+                if ((dto == 0 || dto >= first + i) && dfrom <= first + i)
+                    closed[size_t(i)] = true;
+        });
+        std::map<QByteArray, long long> seats;
+        each_row(bind_all(d.seats, d.org, d.firm), [&](sqlite3_stmt* st) { seats[bytes(st, 0)] = integer(st, 1); });
+        each_row(bind_all(d.rooms, d.org, d.firm), [&](sqlite3_stmt* st) {
+            const long long dfrom = integer(st, 5), dto = integer(st, 6);
+            if (bytes(st, 4) == "Y" || !(dto == 0 || dto >= first) || dfrom > last)
+                return;
+            room r{{}, dfrom, dto};
+            r.base.croom = bytes(st, 0), r.base.descript = bytes(st, 1), r.base.croomorder = bytes(st, 2), r.base.hierarchy = bytes(st, 3);
+            if (const auto it = seats.find(r.base.croom); it != seats.end())
+                r.base.seatn = it->second;
+            std::fill(std::begin(r.base.bgcolor), std::end(r.base.bgcolor), white);
+            std::fill(std::begin(r.base.fgcolor), std::end(r.base.fgcolor), 0);
+            room_of.emplace(r.base.croom, rooms.size());
+            rooms.push_back(std::move(r));
+        });
+        if (rooms.empty())
+            return;
+        for (size_t r = 0; r < rooms.size(); ++r)
+            for (int i = 0; i <= n; ++i) {
+                day_rows.push_back({rows.size()});
+                rows.push_back({r, i, false, {}});
+            }
+        each_row(bind_all(d.links, d.org, d.firm), [&](sqlite3_stmt* st) {
+            subs_of.emplace(bytes(st, 0), bytes(st, 1));
+            masters_of.emplace(bytes(st, 1), bytes(st, 0));
+        });
+        each_row(bind_all(d.long_bookings, d.org, d.firm, first - 30, first), take);
+        each_row(bind_all(d.bookings, d.org, d.firm, first - 30, last, first), take);
     });
-    std::sort(idents.begin(), idents.end());
-    idents.erase(std::unique(idents.begin(), idents.end()), idents.end());
-    answer a;
-    for (const QByteArray& i : idents)
-        a.line(i);
-    return a;
+    // the rows of texts in display order: croomorder + croom + day
+    std::vector<size_t> order(rooms.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return std::tie(rooms[a].base.croomorder, rooms[a].base.croom) < std::tie(rooms[b].base.croomorder, rooms[b].base.croom);
+    });
+    d.shown.clear();
+    d.shown.reserve(rows.size());
+    for (size_t r : order)
+        for (size_t day = 0; day < days; ++day)
+            for (size_t at : day_rows[r * days + day]) {
+                const row& p = rows[at];
+                const room& rm = rooms[r];
+                plan_row& out = d.shown.emplace_back(rm.base);
+                out.regdate = first + p.day;
+                out.overbooked = p.overbooking;
+                if (p.overbooking || closed[size_t(p.day)] || (rm.dto != 0 && rm.dto < out.regdate) || rm.dfrom > out.regdate)
+                    std::fill(std::begin(out.bgcolor), std::end(out.bgcolor), grey);
+                for (size_t k = 0; k < 24; ++k) {
+                    const cell& c = p.cells[k];
+                    if (c.booking >= 0) {
+                        const booking& b = bookings[size_t(c.booking)];
+                        out.ident[k] = b.ident;
+                        out.bgcolor[k] = b.bg;
+                        out.fgcolor[k] = b.fg;
+                        out.section[k] = c.flag == '+' ? QByteArray("++") : c.flag == '-' ? QByteArray("--") : b.text;
+                    }
+                    if (c.block) {
+                        out.ident[k] = "S";
+                        out.bgcolor[k] = silver;
+                    }
+                }
+            }
+    return d.shown;
 }
 
 namespace {

@@ -1,6 +1,6 @@
 // The raw floors of bench_attract: the calendar's fill (one read of the shown events and their
 // attractions' group sizes, sorted, each event's load a sweep over its group), the meeting
-// plan's read of the bookings, and the printed calendar's elements made from its boxes into a
+// plan's rows (its closings, rooms, seats, links and bookings read, its sections filled), and the printed calendar's elements made from its boxes into a
 // page's plain list.
 #pragma once
 
@@ -29,10 +29,19 @@ public:
         long long rows = 0, load = 0;
     };
     fill_answer fill(const QDate& first, const QDate& last);
-    // Every field the meeting plan shows (flags, cancel mark, slots, the reservation's
-    // colours, match code and number) of the bookings that reach `first`; the reservations
-    // read, each once, in order.
-    answer plan_shown(const QDate& from, const QDate& to, const QDate& first);
+    // One row of the meeting plan: a room on a day (or its overbooking row "*"), with the 24
+    // sections' texts, reservation numbers and colours.
+    struct plan_row {
+        QByteArray croom, croomorder, hierarchy, descript;
+        long long regdate = 0, seatn = 0;
+        bool overbooked = false;
+        QByteArray section[24], ident[24];
+        long long bgcolor[24], fgcolor[24];
+    };
+    // The meeting plan of the days first .. first + nights in the rooms' display order, each
+    // day's overbooking rows after its main row: the plan of the house's default seat plan,
+    // its 24 sections and no slot list (a booking holds its first and last day whole).
+    const std::vector<plan_row>& plan(const QDate& first, int nights);
 
 private:
     struct impl;

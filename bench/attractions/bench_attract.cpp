@@ -11,10 +11,12 @@
 // - (c) print: the printed calendar's elements made from its boxes and written into a layout;
 //   floor: the same elements made from the same box rows into a page's plain list, each with
 //   an id and a layout element's settings (the same elements on both).
-// - (d) meeting plan of 1 and 32 days: engines::availability::croom_plan::fill; floor: one read of the
-//   fields the plan shows (all 24 flags, the cancel mark, the slot times, the reservation's
-//   colours, match code and number) of the bookings from the first day - 30 to the last that
-//   reach the first day, which must be the reservations the plan shows.
+// - (d) meeting plan of 1 and 32 days: engines::availability::croom_plan::fill; floor: the
+//   closings, rooms, seat plans and links read, the bookings from the first day - 30 to the
+//   last that reach the first day (and the long ones that began before) with their
+//   reservations' colours, match code and number, each booking's flagged sections placed
+//   (overbooking rows, blocks of linked rooms) and the rows of texts made; both must give the
+//   same rows (texts and every field a row shows).
 //
 // Output:  <case>: layer <ms> ms, raw <ms> ms, ratio <r>, rows <n>
 // Goals: ratio 3 for (a) to (c), 2 for (d); (a) under 100 ms, (d) under 200 ms.
@@ -205,21 +207,29 @@ int main(int argc, char** argv)
         q.first = first;
         q.nights = nights;
         size_t n = 0;
-        const QDate plan_from = first.add_days(-30).to_qdate(), plan_to = first.add_days(nights).to_qdate();
-        // the floor reads what the plan shows of each booking: the 24 section flags, the cancel
-        // mark, the slot times and the reservation's colours, match code and number (a join), of
-        // the bookings that reach the first day; it must read the reservations the plan shows
-        std::set<QString> on_plan;
-        for (const engines::availability::croom_row& row : engines::availability::croom_plan::fill(ses, q))
-            for (const QString& i : row.ident)
-                if (!i.trimmed().isEmpty())
-                    on_plan.insert(i.trimmed());
-        bench::answer by_code;
-        for (const QString& i : on_plan)
-            by_code.row(i);
-        bench::expect_same(name, by_code, raw.plan_shown(plan_from, plan_to, first.to_qdate()));
-        bench::compare(name, [&] { n = engines::availability::croom_plan::fill(ses, q).size(); },
-                       [&] { raw.plan_shown(plan_from, plan_to, first.to_qdate()); }, rounds);
+        // the floor reads what the plan is made of (the closings, rooms, seat plans, links and
+        // bookings with their reservations) and fills the same rows: every row's room, day,
+        // overbooking mark and each section's text, reservation and colours compared first
+        bench::answer by_code, by_floor;
+        for (const engines::availability::croom_row& row : engines::availability::croom_plan::fill(ses, q)) {
+            QByteArray sections;
+            for (size_t k = 0; k < 24; ++k)
+                sections += row.section[k].toUtf8() + '/' + row.ident[k].toUtf8() + '/' + QByteArray::number(row.bgcolor[k]) + '/'
+                            + QByteArray::number(row.fgcolor[k]) + ';';
+            by_code.row(row.croom, row.croomorder, row.hierarchy, row.descript, static_cast<long long>(row.regdate.jdn()), row.seatn, row.overbooked, sections);
+        }
+        const QDate plan_first = first.to_qdate();
+        for (const bench::attract_floor::plan_row& row : raw.plan(plan_first, nights)) {
+            QByteArray sections;
+            for (size_t k = 0; k < 24; ++k)
+                sections += row.section[k] + '/' + row.ident[k] + '/' + QByteArray::number(row.bgcolor[k]) + '/'
+                            + QByteArray::number(row.fgcolor[k]) + ';';
+            by_floor.row(row.croom, row.croomorder, row.hierarchy, row.descript, row.regdate, row.seatn,
+                         QByteArray(row.overbooked ? "*" : " "), sections);
+        }
+        bench::expect_same(name, by_code, by_floor);
+        bench::compare(name, [&] { n = engines::availability::croom_plan::fill(ses, q).size(); }, [&] { raw.plan(plan_first, nights); },
+                       rounds);
         std::printf("    rows %zu\n", n);
     }
     return 0;

@@ -170,23 +170,33 @@ int main(int argc, char** argv)
     ss.create_work(s("w_spool"), s("s_spool"));
     nelv& config = h.config(s("m_letter"));
 
-    // (a): the merge row's lists against the floor's rows (letters_floor.cpp), compared first
-    bench::letters::newspool_floor floor_a(h.root() + s("/DATA_VAR/hqvar.db"));
+    // (a): the merge row's lists against the floor's (letters_floor.cpp), compared first
+    bench::letters::newspool_floor floor_a(h.root() + s("/DATA_VAR/hqvar.db"), ss.inst().database_file(s("hqfix")));
     const QByteArray key = ident.toLatin1();
     const auto unpadded = [](QByteArray t) {
         while (t.endsWith(' '))
             t.chop(1);
         return t;
     };
+    // every list column the letter writes: the paths', the prices', the bill's
+    QList<QByteArray> listed = {"arrival", "departure", "arrivaldow", "departdow", "nights", "number", "beds", "boardtype", "boardstart",
+                                "ask", "atime", "dtime", "pr_article", "pr_artd1", "pr_pricea", "pr_pricec", "pr_info", "in_article",
+                                "in_artd1", "in_jquant", "in_pricea", "in_jdisc", "in_amount", "in_date", "in_jqperd", "in_jdays"};
+    for (int i = 1; i <= 6; ++i)
+        listed << "n" + QByteArray::number(i) << "b" + QByteArray::number(i);
+    for (int i = 1; i <= 4; ++i)
+        listed << "board" + QByteArray::number(i);
     const auto floor_lines = [&] {
         bench::answer a;
-        const bench::answer counted = floor_a.lines();
-        a.line(counted.lines().at(0)).line(counted.lines().at(1));
-        for (const auto& [name, text] : floor_a.lists())
-            a.row(name, unpadded(text));
+        const std::map<QByteArray, QByteArray> made = floor_a.lists();
+        for (const QByteArray& name : listed) {
+            const auto it = made.find(name);
+            a.row(name, it == made.end() ? QByteArray() : unpadded(it->second));
+        }
         return a;
     };
-    // the letter's merge row (the work cursor holds one of each letter made)
+    // the letter's merge row (the work cursor holds one of each letter made), each list as
+    // stored but for the padding after its last line
     const auto shown_lines = [&](const char* letter) {
         db::cursor& w = ss.at(s("w_spool"));
         w.go_top();
@@ -194,19 +204,9 @@ int main(int argc, char** argv)
             w.skip();
         if (w.eof())
             qFatal("newspool: no merge row of %s", letter);
-        const auto list = [&](const char* column) {
-            QStringList l = w.text(s(column)).split(s("\r\n"));
-            for (QString& x : l)
-                x = x.trimmed();
-            if (l.size() == 1 && l.front().isEmpty())
-                l.clear();
-            return l;
-        };
         bench::answer a;
-        a.row("paths", static_cast<long long>(list("arrival").size())).row("price rows", static_cast<long long>(list("pr_article").size()));
-        // the bill's list columns, as stored but for the padding after the last line
-        for (const auto& [name, text] : floor_a.lists())
-            a.row(name, unpadded(w.text(s(name.constData())).toUtf8()));
+        for (const QByteArray& name : listed)
+            a.row(name, unpadded(w.text(QString::fromLatin1(name)).toUtf8()));
         return a;
     };
     for (const char* letter : {"D01", "S01"}) {
@@ -216,7 +216,7 @@ int main(int argc, char** argv)
         engines::correspondence::f_spool f(ss, config, framework::house_key(s("001"), s("001")), framework::g());
         f.target = s("w_spool");
         const auto code_a = [&] { f.newspool(s(letter), s("E "), ident, s("      1001"), house_fixture::guest_no(1)); };
-        const auto run_floor_a = [&] { floor_a.run("001", "001", key, summed); };
+        const auto run_floor_a = [&] { floor_a.run("001", "001", key, "E ", summed); };
         code_a();
         run_floor_a();
         bench::expect_same(summed ? "(a) newspool summed" : "(a) newspool detail", shown_lines(letter), floor_lines());

@@ -57,36 +57,171 @@ QByteArray day_text(long long jdn)
     return b;
 }
 
+// A number of `decimals` places stored as a whole of its smallest unit, as "str(n, width, 0)"
+// writes it: rounded half away from zero, right-aligned.
+QByteArray rounded(long long stored, int decimals, int width)
+{
+    long long unit = 1;
+    for (int k = 0; k < decimals; ++k)
+        unit *= 10;
+    const long long n = (stored < 0 ? -(-stored + unit / 2) : stored + unit / 2) / unit;
+    return whole(n, width);
+}
+
+// An amount in hundredths as "str(n, width, 2)" writes it: "   40.00".
+QByteArray fixed(long long hundredths, int width)
+{
+    const long long a = hundredths < 0 ? -hundredths : hundredths;
+    return ((hundredths < 0 ? "-" : "") + QByteArray::number(a / 100) + '.' + QByteArray::number(a % 100).rightJustified(2, '0'))
+        .rightJustified(width, ' ');
+}
+
+QByteArray trimmed_end(QByteArray t)
+{
+    while (t.endsWith(' '))
+        t.chop(1);
+    return t;
+}
+
+bool blank(const QByteArray& t) { return t.trimmed().isEmpty(); }
+
+// A stamp stored as seconds since day 0 of the Julian count: its day and its time as the
+// letter writes them ("_____" for none or midnight).
+long long day_of(long long stamp) { return stamp / 86400; }
+QByteArray time_of(long long stamp)
+{
+    const long long s = stamp % 86400;
+    if (stamp == 0 || s / 60 == 0)
+        return "_____";
+    return QByteArray::number(s / 3600).rightJustified(2, '0') + ':' + QByteArray::number(s / 60 % 60).rightJustified(2, '0');
+}
+
 }  // namespace
 
 struct newspool_floor::impl {
     raw_db db;
+    sqlite3_stmt* reservation;
+    sqlite3_stmt* weekdays;
+    sqlite3_stmt* code;
     sqlite3_stmt* paths;
     sqlite3_stmt* agreed;
+    sqlite3_stmt* dated;
     sqlite3_stmt* head;
     sqlite3_stmt* bill;
-    long long path_rows = 0, price_rows = 0, rows = 0, looked = 0;
+    long long path_rows = 0, price_rows = 0, rows = 0;
     std::vector<bill_line> shown;
-    // the bill's list columns, by name
+    // every list column of the letter, by name
     std::map<QByteArray, text_list> lists;
+    QByteArray language;
+
+    // The description of code `value` of list `field` in the letter's language, trimmed at
+    // its end; blank for a blank code or one the list has not.
+    QByteArray code_text(const char* field, const QByteArray& value)
+    {
+        if (blank(value))
+            return {};
+        QByteArray out;
+        each_row(bind_all(code, field, value, language), [&](sqlite3_stmt* st) { out = trimmed_end(bytes(st, 0)); });
+        sqlite3_reset(code);
+        return out;
+    }
+
+    void path_lists(const QByteArray& org, const QByteArray& firm, const QByteArray& ident)
+    {
+        QByteArray weekday[8];
+        each_row(bind_all(weekdays, language), [&](sqlite3_stmt* st) {
+            const long long n = bytes(st, 0).trimmed().toLongLong();
+            if (n >= 1 && n <= 7)
+                weekday[n] = trimmed_end(bytes(st, 1));
+        });
+        const auto dow = [&](long long stamp) { return stamp == 0 ? QByteArray() : weekday[QDate::fromJulianDay(day_of(stamp)).dayOfWeek()]; };
+        const auto date = [](long long stamp) { return stamp == 0 ? QByteArray() : day_text(day_of(stamp)); };
+        // the counted columns from column 2 on, as the statement names them, with their decimals
+        static const char* const counted[] = {"nights", "number", "beds", "n1", "b1", "n2", "b2", "n3", "b3", "n4", "b4", "n5", "b5",
+                                              "n6", "b6", "board1", "board2", "board3", "board4"};
+        text_list* out[19];
+        for (int k = 0; k < 19; ++k)
+            out[k] = &lists[counted[k]];
+        each_row(bind_all(paths, org, firm, ident), [&](sqlite3_stmt* st) {
+            ++path_rows;
+            const long long a = integer(st, 0), d = integer(st, 1);
+            lists["arrival"].add(date(a));
+            lists["departure"].add(date(d));
+            lists["arrivaldow"].add(dow(a));
+            lists["departdow"].add(dow(d));
+            for (int k = 0; k < 19; ++k) {
+                const bool tenths = counted[k][0] == 'b' && counted[k][1] != 'o';
+                const QByteArray t = rounded(integer(st, 2 + k), tenths ? 1 : 0, 3);
+                // an extra count of 0 shows as "___"
+                out[k]->add(k >= 3 && t.trimmed() == "0" ? QByteArray("___") : t);
+            }
+            lists["boardtype"].add(code_text("boardtype", bytes(st, 21)));
+            const QByteArray start = code_text("boardstart", bytes(st, 22));
+            lists["boardstart"].add(start.isEmpty() ? QByteArray(10, '_') : start);
+            lists["ask"].add("______");
+            lists["atime"].add(time_of(a));
+            lists["dtime"].add(time_of(d));
+        });
+    }
+
+    void price_lists(const QByteArray& org, const QByteArray& firm, const QByteArray& ident, long long arrival)
+    {
+        each_row(bind_all(agreed, org, firm, ident), [&](sqlite3_stmt* st) {
+            ++price_rows;
+            const QByteArray article = bytes(st, 0);
+            QByteArray description = bytes(st, 1), currency = bytes(st, 3);
+            long long price = integer(st, 2);
+            const bool found = sqlite3_column_type(st, 6) != SQLITE_NULL && !blank(article);
+            const QByteArray inp_pr = found ? bytes(st, 6) : QByteArray();
+            if (found) {
+                const QByteArray inp_prt = bytes(st, 7), inp_de = bytes(st, 8);
+                if (inp_de == "N") {
+                    description = bytes(st, 9);
+                    for (int k = 0; k < 3 && !blank(language); ++k)
+                        if (bytes(st, 10 + k) == language) {
+                            description = bytes(st, 13 + k);
+                            break;
+                        }
+                }
+                const bool agreement = inp_pr == "Y" || !blank(inp_prt);
+                if (!agreement || (price == 0 && blank(currency))) {
+                    // the dated price valid on the row's day (the reservation's arrival without one)
+                    const long long day = integer(st, 5) != 0 ? integer(st, 5) : arrival;
+                    price = 0, currency.clear();
+                    each_row(bind_all(dated, org, firm, article, day), [&](sqlite3_stmt* p) { price = integer(p, 0), currency = bytes(p, 1); });
+                    sqlite3_reset(dated);
+                }
+            }
+            lists["pr_article"].add(article);
+            lists["pr_artd1"].add(trimmed_end(description));
+            const bool no_price = blank(article) || (found && inp_pr != "0" && price == 0);
+            lists["pr_pricea"].add(no_price ? QByteArray() : fixed(price, 10));
+            lists["pr_pricec"].add(blank(currency) ? QByteArray() : currency);
+            lists["pr_info"].add(trimmed_end(bytes(st, 4)));
+        });
+    }
 
     void list_lines(bool summed)
     {
-        lists.clear();
         text_list &article = lists["in_article"], &artd1 = lists["in_artd1"], &quantity = lists["in_jquant"],
                   &price = lists["in_pricea"], &discount = lists["in_jdisc"], &amount = lists["in_amount"], &day = lists["in_date"];
+        // a bill repeats its quantities, prices, amounts and days: each text made once a letter
+        std::map<long long, QByteArray> quantities, prices, amounts, days;
+        const auto once = [](std::map<long long, QByteArray>& kept, long long v, const auto& make) -> const QByteArray& {
+            auto it = kept.find(v);
+            if (it == kept.end())
+                it = kept.emplace(v, make(v)).first;
+            return it->second;
+        };
         for (const bill_line& l : shown) {
             article.add(l.article);
-            QByteArray d = l.artd1;
-            while (d.endsWith(' '))
-                d.chop(1);
-            artd1.add(d);
-            quantity.add(whole(l.quantity, 4));
-            price.add(grouped(l.price, 12));
+            artd1.add(trimmed_end(l.artd1));
+            quantity.add(once(quantities, l.quantity, [](long long v) { return whole(v, 4); }));
+            price.add(once(prices, l.price, [](long long v) { return grouped(v, 12); }));
             discount.add(l.discount == 0 ? QByteArray(7, ' ') : grouped(l.discount, 5) + " %");
-            amount.add(grouped(l.amount, 15));
+            amount.add(once(amounts, l.amount, [](long long v) { return grouped(v, 15); }));
             if (!summed) {
-                day.add(day_text(l.day));
+                day.add(once(days, l.day, day_text));
                 continue;
             }
             day.add({});
@@ -95,12 +230,20 @@ struct newspool_floor::impl {
         }
     }
 
-    explicit impl(const QString& hqvar)
+    impl(const QString& hqvar, const QString& hqfix)
         : db(hqvar),
-          paths(db.prepare("SELECT * FROM s_reser_p WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 ORDER BY position")),
-          agreed(db.prepare("SELECT p.*, a.inp_pr, a.inp_prt, a.inp_de, a.artd1 FROM s_reser_pr p LEFT JOIN s_article a ON a.org = p.org "
+          reservation(db.prepare("SELECT arrival FROM s_reser WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3")),
+          weekdays(nullptr),
+          code(nullptr),
+          paths(db.prepare("SELECT arrival, departure, nights, number, beds, n1, b1, n2, b2, n3, b3, n4, b4, n5, b5, n6, b6, board1, board2, "
+                           "board3, board4, boardtype, boardstart FROM s_reser_p WHERE _del = 0 AND org = ?1 AND firm = ?2 AND ident = ?3 "
+                           "ORDER BY position")),
+          agreed(db.prepare("SELECT p.article, p.artd1, p.pricea, p.pricec, p.info, p.billdate, a.inp_pr, a.inp_prt, a.inp_de, a.artd1, "
+                            "a.lang2, a.lang3, a.lang4, a.artd2, a.artd3, a.artd4 FROM s_reser_pr p LEFT JOIN s_article a ON a.org = p.org "
                             "AND a.firm = p.firm AND a.article = p.article AND a._del = 0 WHERE p._del = 0 AND p.org = ?1 AND "
                             "p.firm = ?2 AND p.ident = ?3 ORDER BY p.prorder")),
+          dated(db.prepare("SELECT pricea, pricec FROM s_pricelist WHERE _del = 0 AND org = ?1 AND firm = ?2 AND article = ?3 "
+                           "AND pricedate <= ?4 AND \"delete\" <> 'Y' ORDER BY pricedate DESC LIMIT 1")),
           // the reservation's first open bill, as the letter takes it
           head(db.prepare("SELECT jnumber, amount, currency, st_discount FROM s_jhead WHERE _del = 0 AND org = ?1 AND firm = ?2 "
                           "AND ident = ?3 AND jstate = ' ' ORDER BY jnumber LIMIT 1")),
@@ -108,23 +251,32 @@ struct newspool_floor::impl {
                           "AND org = ?1 AND firm = ?2 AND ident = ?3 AND jnumber = ?4 AND jtype <> 'S' "
                           "ORDER BY jnumber, jtype, jben_date, jbuilder, article"))
     {
+        db.attach("hqfix", hqfix);
+        // the code lists the letter names: the shared list (blank pool and form), a live code
+        const char* const live = "FROM hqfix.c_code c JOIN hqfix.c_code_d d ON d._del = 0 AND d.pool = c.pool AND d.form = c.form "
+                                 "AND d.field = c.field AND d.code = c.code WHERE c._del = 0 AND c.pool = '      ' "
+                                 "AND c.form = '          ' AND c.\"delete\" <> 'Y' AND ";
+        weekdays = db.prepare(QByteArray("SELECT c.code, d.descript ") + live + "c.field = 'weekday   ' AND d.language = ?1");
+        code = db.prepare(QByteArray("SELECT d.descript ") + live + "c.field = substr(?1 || '          ', 1, 10) AND "
+                          "c.code = substr(?2 || '               ', 1, 15) AND d.language = ?3 ORDER BY c._recno LIMIT 1");
     }
 };
 
-newspool_floor::newspool_floor(const QString& hqvar) : d_(std::make_unique<impl>(hqvar)) {}
+newspool_floor::newspool_floor(const QString& hqvar, const QString& hqfix) : d_(std::make_unique<impl>(hqvar, hqfix)) {}
 newspool_floor::~newspool_floor() = default;
 
-void newspool_floor::run(const QByteArray& org, const QByteArray& firm, const QByteArray& ident, bool summed)
+void newspool_floor::run(const QByteArray& org, const QByteArray& firm, const QByteArray& ident, const QByteArray& language, bool summed)
 {
     impl& d = *d_;
-    d.rows = 0;
+    d.rows = d.path_rows = d.price_rows = 0;
     d.shown.clear();
+    d.lists.clear();
+    d.language = language;
     d.db.in_read_transaction([&] {
-        d.path_rows = 0;
-        // the paths and price rows, every column looked at (the letter's path and price lists)
-        d.looked += raw_connection::read_all(bind_all(d.paths, org, firm, ident), d.path_rows);
-        d.price_rows = 0;
-        d.looked += raw_connection::read_all(bind_all(d.agreed, org, firm, ident), d.price_rows);
+        long long arrival = 0;
+        each_row(bind_all(d.reservation, org, firm, ident), [&](sqlite3_stmt* st) { arrival = day_of(integer(st, 0)); });
+        d.path_lists(org, firm, ident);
+        d.price_lists(org, firm, ident, arrival);
         long long jnumber = -1;
         each_row(bind_all(d.head, org, firm, ident), [&](sqlite3_stmt* st) { jnumber = integer(st, 0); });
         if (jnumber < 0)
@@ -159,15 +311,6 @@ void newspool_floor::run(const QByteArray& org, const QByteArray& firm, const QB
                 d.shown.push_back(l);
     });
     d.list_lines(summed);
-}
-
-answer newspool_floor::lines() const
-{
-    answer a;
-    a.row("paths", d_->path_rows).row("price rows", d_->price_rows);
-    for (const auto& [name, l] : d_->lists)
-        a.row(name, l.text);
-    return a;
 }
 
 std::map<QByteArray, QByteArray> newspool_floor::lists() const

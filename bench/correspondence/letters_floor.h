@@ -1,10 +1,11 @@
 // The raw floors of the letters (bench_letters):
 //   newspool  the rows one letter's merge row is made of, read by prepared statements in one
-//             read transaction: the reservation's paths, its price agreement rows with their
-//             articles, its open bill's head and lines; the bill's lines as the letter lists
-//             them (the zero "999" lines left out; summed, one line of equal article,
-//             description, price, discount and quantity), written into the letter's list
-//             texts as it writes them.
+//             read transaction: the reservation's arrival, the weekday names and the codes of
+//             its paths' board (hqfix attached), its paths, its price agreement rows with
+//             their articles and, where the agreement does not hold, the dated price of the
+//             row's day, its open bill's head and lines; every list the letter writes (the
+//             paths', the prices', the bill's: the zero "999" lines left out; summed, one line
+//             of equal article, description, price, discount and quantity), as it writes them.
 //   queue     the print queue's list, grouped or in detail.
 //   inquiry   an inquiry's save: the guest, the reservations of the houses that share the guest
 //             file, the counter raised and committed on hqvar alone, then the rows the save
@@ -25,14 +26,12 @@ namespace bench::letters {
 
 class newspool_floor {
 public:
-    explicit newspool_floor(const QString& hqvar);
+    newspool_floor(const QString& hqvar, const QString& hqfix);
     ~newspool_floor();
-    // One letter of reservation `ident` of house org+firm; `summed` as the letter's rule.
-    void run(const QByteArray& org, const QByteArray& firm, const QByteArray& ident, bool summed);
-    // The last run's lists: the paths and price rows counted, each of the bill's list
-    // columns as "name|text".
-    answer lines() const;
-    // The bill's list columns of the last run by name, as the letter writes them.
+    // One letter of reservation `ident` of house org+firm in `language` (as stored);
+    // `summed` as the letter's rule.
+    void run(const QByteArray& org, const QByteArray& firm, const QByteArray& ident, const QByteArray& language, bool summed);
+    // The list columns of the last run by name, as the letter writes them.
     std::map<QByteArray, QByteArray> lists() const;
     long long rows() const;
 
