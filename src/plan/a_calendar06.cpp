@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include <QFontMetrics>
+#include <QSet>
 #include <QLoggingCategory>
 
 #include "data/schema_loader.h"
@@ -398,8 +399,16 @@ void a_calendar06::fit_room_column()
     if (panel_)
         wanted = std::max(wanted, panel_->columnWidth(room));
     const int before = wanted;
-    for (int r = 0; r < model_.rowCount(); ++r)
-        wanted = std::max(wanted, m.horizontalAdvance(model_.index(r, room).data().toString()) + 12);
+    // the bed rows of a room show its text again: each text is measured once
+    QSet<QString> measured;
+    measured.reserve(model_.rowCount());
+    for (int r = 0; r < model_.rowCount(); ++r) {
+        QString t = model_.index(r, room).data().toString();
+        if (measured.contains(t))
+            continue;
+        wanted = std::max(wanted, m.horizontalAdvance(t) + 12);
+        measured.insert(std::move(t));
+    }
     if (wanted == before)
         return;
     if (!panel_) {
@@ -746,6 +755,14 @@ void a_calendar06::day_headers()
     std::vector<QString> captions;
     const framework::house_key house(host_.corg, host_.cfirm);
     std::vector<long long> colours;
+    // the week's day names, asked once a day of the week
+    std::array<QString, 8> names;
+    const auto weekday = [&](const xbase::date& d) -> const QString& {
+        QString& name = names[size_t(d.dow())];
+        if (name.isNull())
+            name = host_.weekday(d);
+        return name;
+    };
     for (int n = 0; n < room_matrix::max_days; ++n) {
         if (n >= days) {
             captions.emplace_back();
@@ -756,7 +773,7 @@ void a_calendar06::day_headers()
         QString mark;
         if (const auto* m = marks.mark_at(house, d))
             mark = u' ' + xbase::padr(m->type, 1) + u' ' + m->text;
-        QString caption = xbase::dtoc(d) + u' ' + host_.weekday(d) + mark;
+        QString caption = xbase::dtoc(d) + u' ' + weekday(d) + mark;
         if (header_prices)
             if (const auto p = prices.price_on(house, host_.session().padded(QStringLiteral("s_article"), QStringLiteral("article"), harticle), d))
                 caption += QStringLiteral("\r\n") + price_text(p->pricea);

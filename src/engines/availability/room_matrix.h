@@ -33,13 +33,15 @@ public:
     static constexpr long long white = 16777215, red = 255, navy = 8388608, grey = 8421504;
     static constexpr long long green = 65280, yellow = 65535;
 
+    // The text and the colour first (what a pass over many cells reads), the two ints side
+    // by side: no padding between the fields.
     struct cell {
         QString day;                // booking or holder text
-        QString ident;              // reservation of the booking that owns the cell
-        int position = 0;
-        QString status;             // "1X" when booked
-        int sex = 4;                // 4 none, 1 male, 2 female, 3 mixed
         long long bgcolor = white;
+        QString ident;              // reservation of the booking that owns the cell
+        QString status;             // "1X" when booked
+        int position = 0;
+        int sex = 4;                // 4 none, 1 male, 2 female, 3 mixed
         long long fgcolor = 0;
     };
     struct row : bed_identity {

@@ -48,12 +48,15 @@ bool blank(const QString& s) { return std::all_of(s.cbegin(), s.cend(), [](QChar
 QString squeeze(const QString& s) { return QString(s).remove(u' '); }
 // Quantities with up to four decimals as whole units of 1/10000.
 constexpr long long unit = 10000;
-long long units_of(const value& v)
+long long units_of(const xbase::decimal& n) { return (n * xbase::decimal(unit)).round(0).to_int(); }
+long long units_of(const value& v) { return v.is_numeric() ? units_of(v.number()) : 0; }
+// The same of a stored row's cells, looked at in place.
+QChar flag_of(const db::session::cells& r, int i)
 {
-    if (!v.is_numeric())
-        return 0;
-    return (v.number() * xbase::decimal(unit)).round(0).to_int();
+    const QString t = r.text(i);
+    return t.isEmpty() ? QChar(u' ') : t.at(0);
 }
+long long int_of(const db::session::cells& r, int i) { return r.number(i).to_int(); }
 
 constexpr long long silver = 12632256, dark_red = 128;
 
@@ -141,7 +144,7 @@ struct room_matrix::plan_run {
     };
     std::vector<group> groups;
     QHash<QString, size_t> by_room;
-    QHash<QString, row> all_rooms;    // every room of the house, for rooms booked but not shown
+    QHash<QString, row> all_rooms;    // the rooms of the house not shown, for those booked all the same
     std::array<std::set<QString>, 4> keys;
     std::array<QString, 4> heading;
     std::array<bool, 4> wanted{true, true, true, true};
@@ -183,7 +186,7 @@ struct room_matrix::plan_run {
     // neither beds nor spare beds.
     void split(group& g)
     {
-        const row base = g.rows.front();
+        const row base = std::move(g.rows.front());  // the rows are made anew
         std::vector<row> beds;
         beds.reserve(size_t(g.bed) + 1);
         for (int n = 1; n <= g.bed; ++n) {
@@ -328,9 +331,10 @@ struct room_matrix::plan_run {
                     x.des_rtype = descript(QStringLiteral("rtype"), x.rtype);
                 x.des_supply = descript(QStringLiteral("supply"), x.supply);
                 const date from = date_of(r[11]), to = date_of(r[12]);
-                all_rooms[x.room] = x;
-                if ((!to.empty() && to < first) || (!from.empty() && from > last))
+                if ((!to.empty() && to < first) || (!from.empty() && from > last)) {
+                    all_rooms[x.room] = x;
                     return true;
+                }
                 if (closed_stay)
                     x.free = QStringLiteral("X");
                 for (int n = 0; n < days; ++n) {
@@ -352,9 +356,9 @@ struct room_matrix::plan_run {
                         g.rows.push_back(std::move(b));
                     }
                 } else {
-                    g.rows.push_back(x);
+                    g.rows.push_back(std::move(x));
                 }
-                by_room[x.room] = groups.size();
+                by_room[g.base.room] = groups.size();
                 groups.push_back(std::move(g));
                 return true;
             });
@@ -744,23 +748,41 @@ struct resolved_t {
     const std::map<QString, booking_t>* bookings = nullptr;
 };
 
-booking_t booking_of(const QString& room, const value& beds, const value& bfill, const value& fix, const value& info,
-                     const value& sex, const value& mix, const value& rtypeused, const value& checkio,
-                     const value& match1r)
+// A room booking's fields in the order a read of them names them (beds, bfill, fix, info,
+// sex, mix, rtypeused, checkio, match1r), from the store's cells or a pending row's values.
+struct booking_cells {
+    const db::session::cells& r;
+    int at;  // the column of beds
+    long long units(int k) const { return units_of(r.number(at + k)); }
+    bool logical(int k) const { return r.logical(at + k); }
+    QString text(int k) const { return r.text(at + k); }
+    QChar flag(int k) const { return flag_of(r, at + k); }
+};
+struct booking_values {
+    const std::vector<value>& v;
+    const std::array<size_t, 9>& at;
+    long long units(int k) const { return units_of(v[at[size_t(k)]]); }
+    bool logical(int k) const { return logical_of(v[at[size_t(k)]]); }
+    const QString& text(int k) const { return text_of(v[at[size_t(k)]]); }
+    QChar flag(int k) const { return flag_of(v[at[size_t(k)]]); }
+};
+
+template <typename Fields>
+booking_t booking_of(const QString& room, const Fields& f)
 {
     booking_t b;
     b.room = room;
-    b.beds = (units_of(beds) + unit / 2) / unit;
-    b.bfill = (units_of(bfill) + unit / 2) / unit;
-    b.fix = logical_of(fix);
-    b.info = text_of(info);
-    b.mix = logical_of(mix);
-    b.rtypeused = flag_of(rtypeused);
-    b.checkio = flag_of(checkio);
-    b.sex_number = xbase::alltrim(text_of(sex)).toInt();
+    b.beds = (f.units(0) + unit / 2) / unit;
+    b.bfill = (f.units(1) + unit / 2) / unit;
+    b.fix = f.logical(2);
+    b.info = f.text(3);
+    b.mix = f.logical(5);
+    b.rtypeused = f.flag(6);
+    b.checkio = f.flag(7);
+    b.sex_number = xbase::alltrim(f.text(4)).toInt();
     if (b.sex_number <= 0)
         b.sex_number = 4;
-    const QString names = text_of(match1r).left(57);
+    const QString names = f.text(8).left(57);
     if (!blank(names))
         b.names = names.split(u',');
     return b;
@@ -783,10 +805,14 @@ struct room_matrix::plan_period {
     void read_quotas();
     void draw_rows();
 
+    // The build's own read transaction: every statement sees the state the day rows were
+    // read in (inside a transaction of the caller's a commit may come in between on the server).
+    bool one_state = false;
+
 private:
     void take_day_row(const db::session::cells& r);
     void keep_in_cache();
-    void by_ident(const QString& select, const std::function<void(const std::vector<value>&)>& take);
+    void by_ident(const QString& select, const std::function<void(const db::session::cells&)>& take);
     std::map<QString, booking_t>& bookings_for(const path_key& k);
     void overlay(const char* alias, const std::function<void(const std::vector<value>&, int)>& take);
     void lay_over_bookings();
@@ -936,27 +962,27 @@ void room_matrix::plan_period::keep_in_cache()
 // Every reservation of the period new (the first build, or one after a write): each table
 // read once, joined with the period's day rows by the store; otherwise those not read yet,
 // a few hundred to a statement. The ident comes first in each read.
-void room_matrix::plan_period::by_ident(const QString& select, const std::function<void(const std::vector<value>&)>& take)
+void room_matrix::plan_period::by_ident(const QString& select, const std::function<void(const db::session::cells&)>& take)
 {
     if (whole) {
         ++m.statements_;
-        m.s_.read_rows(select + QStringLiteral(" WHERE org = ? AND firm = ? AND ident IN (SELECT ident FROM s_reser_d "
-                                               "WHERE org = ? AND firm = ? AND regdate BETWEEN ? AND ?)"),
-                       {org, firm, org, firm, arrival, last}, [&](const std::vector<value>& r) {
-                           // a reservation whose day rows came in after this build read them waits for the next
-                           if (r[0].is_text() && seen.contains(r[0].text()))
-                               take(r);
-                           return true;
-                       });
+        m.s_.read_cells(select + QStringLiteral(" WHERE org = ? AND firm = ? AND ident IN (SELECT ident FROM s_reser_d "
+                                                "WHERE org = ? AND firm = ? AND regdate BETWEEN ? AND ?)"),
+                        {org, firm, org, firm, arrival, last}, [&](const db::session::cells& r) {
+                            // a reservation whose day rows came in after this build read them waits for the next
+                            if (one_state || seen.contains(r.text(0)))
+                                take(r);
+                            return true;
+                        });
         return;
     }
     constexpr size_t chunk = 400;
     m.statements_ += int((fresh.size() + chunk - 1) / chunk);
-    common::read_by_keys(m.s_, select + QStringLiteral(" WHERE org = ? AND firm = ? AND ident IN (%1)"), {org, firm}, fresh, chunk,
-                 [&](const std::vector<value>& r) {
-                     take(r);
-                     return true;
-                 });
+    common::read_cells_by_keys(m.s_, select + QStringLiteral(" WHERE org = ? AND firm = ? AND ident IN (%1)"), {org, firm}, fresh,
+                               chunk, [&](const db::session::cells& r) {
+                                   take(r);
+                                   return true;
+                               });
 }
 
 void room_matrix::plan_period::read_reservations()
@@ -964,19 +990,18 @@ void room_matrix::plan_period::read_reservations()
     keep_in_cache();
     QHash<QString, head_t>& heads_read = m.cache_->heads;
     by_ident(QStringLiteral("SELECT ident, reg, match1, billed, st_hqbed, st_hqrtype, overbook, bgcolor, fgcolor FROM s_reser"),
-             [&](const std::vector<value>& r) {
-                 heads_read[text_of(r[0])] = head_t{text_of(r[1]), text_of(r[2]), flag_of(r[3]), flag_of(r[4]),
-                                                    flag_of(r[5]), flag_of(r[6]), int_of(r[7]), int_of(r[8])};
+             [&](const db::session::cells& r) {
+                 heads_read[r.text(0)] = head_t{r.text(1),     r.text(2),     flag_of(r, 3), flag_of(r, 4),
+                                                flag_of(r, 5), flag_of(r, 6), int_of(r, 7),  int_of(r, 8)};
              });
-    by_ident(QStringLiteral("SELECT ident, position, checkio, number FROM s_reser_p"), [&](const std::vector<value>& r) {
-        m.cache_->paths[{text_of(r[0]), int_of(r[1])}] = path_t{flag_of(r[2]), int_of(r[3])};
+    by_ident(QStringLiteral("SELECT ident, position, checkio, number FROM s_reser_p"), [&](const db::session::cells& r) {
+        m.cache_->paths[{r.text(0), int_of(r, 1)}] = path_t{flag_of(r, 2), int_of(r, 3)};
     });
     by_ident(QStringLiteral("SELECT ident, position, room, beds, bfill, fix, info, sex, mix, rtypeused, checkio, match1r "
                             "FROM s_reser_hq"),
-             [&](const std::vector<value>& r) {
-                 const QString room = text_of(r[2]);
-                 m.cache_->bookings[{text_of(r[0]), int_of(r[1])}][room] =
-                     booking_of(room, r[3], r[4], r[5], r[6], r[7], r[8], r[9], r[10], r[11]);
+             [&](const db::session::cells& r) {
+                 const QString room = r.text(2);
+                 m.cache_->bookings[{r.text(0), int_of(r, 1)}][room] = booking_of(room, booking_cells{r, 3});
              });
 }
 
@@ -1020,9 +1045,9 @@ void room_matrix::plan_period::lay_over_bookings()
     if (!hq)
         return;
     const auto f = [&](const char* n) { return size_t(hq->field_index(QString::fromLatin1(n))); };
-    const size_t f_ident = f("ident"), f_position = f("position"), f_room = f("room"), f_beds = f("beds"),
-                 f_bfill = f("bfill"), f_fix = f("fix"), f_info = f("info"), f_sex = f("sex"), f_mix = f("mix"),
-                 f_rtypeused = f("rtypeused"), f_checkio = f("checkio"), f_match1r = f("match1r");
+    const size_t f_ident = f("ident"), f_position = f("position"), f_room = f("room");
+    const std::array<size_t, 9> fields{f("beds"), f("bfill"),     f("fix"),     f("info"),   f("sex"),
+                                       f("mix"),  f("rtypeused"), f("checkio"), f("match1r")};
     overlay("s_reser_hq", [&](const std::vector<value>& v, int sign) {
         const path_key k{text_of(v[f_ident]), int_of(v[f_position])};
         if (!path_no.contains(k))
@@ -1033,8 +1058,7 @@ void room_matrix::plan_period::lay_over_bookings()
                 bookings_for(k).erase(room);
             return;
         }
-        bookings_for(k)[room] = booking_of(room, v[f_beds], v[f_bfill], v[f_fix], v[f_info], v[f_sex], v[f_mix],
-                                           v[f_rtypeused], v[f_checkio], v[f_match1r]);
+        bookings_for(k)[room] = booking_of(room, booking_values{v, fields});
     });
 }
 
@@ -1258,6 +1282,7 @@ void room_matrix::build_plan(const framework::house_key& house, const date& arri
     const int hour = now.hour;
 
     // One read of the files for the whole build: every statement sees the same state.
+    const bool own_read = s_.transaction_level() == 0;
     const db::read_transaction reading(s_);
     plan_run run(*this, o);
     start_plan(run, arrival, o);
@@ -1265,6 +1290,7 @@ void room_matrix::build_plan(const framework::house_key& house, const date& arri
     run.frame(house);
     if (run.days > 0) {
         plan_period period(run, house, arrival, today, hour);
+        period.one_state = own_read;
         period.read_day_rows();
         period.read_reservations();
 

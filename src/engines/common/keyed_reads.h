@@ -10,7 +10,7 @@
 
 #include <QString>
 
-#include "platform/db/db_fwd.h"
+#include "platform/db/session.h"
 #include "platform/xbase/value.h"
 
 namespace engines::common {
@@ -21,5 +21,10 @@ namespace engines::common {
 long long read_by_keys(db::session& s, const QString& sql, const std::vector<xbase::value>& leading,
                        std::span<const QString> keys, size_t per_read,
                        const std::function<bool(const std::vector<xbase::value>&)>& row);
+// The same, each result row handed over as its cells (session::read_cells): for a read of
+// many rows that looks at their columns in place.
+long long read_cells_by_keys(db::session& s, const QString& sql, const std::vector<xbase::value>& leading,
+                             std::span<const QString> keys, size_t per_read,
+                             const std::function<bool(const db::session::cells&)>& row);
 
 }  // namespace engines::common
