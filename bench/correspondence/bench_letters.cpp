@@ -235,12 +235,14 @@ int main(int argc, char** argv)
         if (!wanted(group ? "(b) queue grouped" : "(b) queue detail"))
             continue;
         long long entries = 0;
+        engines::correspondence::letter_queue::filter by;
+        by.grouped = group;
         floor_b(group);
         bench::expect_same(group ? "(b) queue grouped, the entries" : "(b) queue detail, the entries",
-                           bench::answer().row(static_cast<long long>(q.list({.grouped = group}).size())),
+                           bench::answer().row(static_cast<long long>(q.list(by).size())),
                            bench::answer().row(static_cast<long long>(grouped_entries)));
         bench::comparison b = bench::interleave(
-            9, [&] { entries = static_cast<long long>(q.list({.grouped = group}).size()); }, [&] { floor_b(group); });
+            9, [&] { entries = static_cast<long long>(q.list(by).size()); }, [&] { floor_b(group); });
         std::printf("(b) queue %s: layer %.2f ms, raw %.2f ms, ratio %.2f, rows %lld (entries %lld of 2000 rows)\n", group ? "grouped" : "detail",
                     b.code, b.floor, b.ratio, static_cast<long long>(grouped_entries), entries);
     }

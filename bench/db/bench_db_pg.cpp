@@ -65,8 +65,6 @@ constexpr int work_rows = 300;
 constexpr int query_nights = 10;
 
 const date first_night = date::from_ymd(2024, 1, 1);
-// The writer's turn of a write transaction (pg_store: a transaction-level advisory lock).
-const char* writer_turn = "SELECT pg_advisory_xact_lock(4611686018427387902)";
 
 QString firm_of(int h) { return QStringLiteral("%1").arg(h + 1, 3, 10, QChar(u'0')); }
 
