@@ -411,6 +411,10 @@ void m_optimize::optimize(const xbase::date& start, const xbase::date& end, cons
 {
     const QString caption = windowTitle();
     db::session& s = session();
+    // The engines' configuration lookups (each path's board codes as it is taken apart and
+    // built again, the room cursor's descriptions) check the configuration's file once for
+    // the run, not at every lookup of every path.
+    const nelv::call lookups(nelv1);
     if (callingform)
         callingform->position_house_row();
     const long long n = create_worktable(start, end);

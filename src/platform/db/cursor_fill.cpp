@@ -52,24 +52,28 @@ bool holds(statement& st, int i, const sql_value& v)
 
 // Each row conformed where it stands (most values are stored as given), the blank fields
 // added, the record numbers given from 1.
+void conform_row(const impl& d, const table_def& def, const std::vector<value>& blank, int pk, std::vector<value>& row,
+                 long long recno)
+{
+    const int fields = def.field_count();
+    if (row.size() > size_t(fields))
+        row.resize(size_t(fields));
+    for (int i = 0; i < int(row.size()); ++i) {
+        const field_def& f = def.field(i);
+        if (!f.conforms(row[size_t(i)]))
+            row[size_t(i)] = f.conform(row[size_t(i)], d.alias);
+    }
+    row.insert(row.end(), blank.begin() + qsizetype(row.size()), blank.end());
+    if (pk >= 0)
+        row[size_t(pk)] = value::integer(recno);
+}
+
 void conform_rows(const impl& d, const table_def& def, const std::vector<value>& blank, int pk,
                   std::vector<std::vector<value>>& rows)
 {
-    const int fields = def.field_count();
     long long recno = 0;
-    for (std::vector<value>& row : rows) {
-        if (row.size() > size_t(fields))
-            row.resize(size_t(fields));
-        for (int i = 0; i < int(row.size()); ++i) {
-            const field_def& f = def.field(i);
-            if (!f.conforms(row[size_t(i)]))
-                row[size_t(i)] = f.conform(row[size_t(i)], d.alias);
-        }
-        row.insert(row.end(), blank.begin() + qsizetype(row.size()), blank.end());
-        ++recno;
-        if (pk >= 0)
-            row[size_t(pk)] = value::integer(recno);
-    }
+    for (std::vector<value>& row : rows)
+        conform_row(d, def, blank, pk, row, ++recno);
 }
 
 // Binds a row's cells from `first` on in insert_sql's order after _recno: the live mark, the
@@ -167,22 +171,28 @@ struct row_changes {
 
 // The stored cells of each conformed row as the fill writes them: each field's stored form,
 // then the maintained columns (the live mark and the version aside).
-std::vector<std::vector<sql_value>> stored_cells(const table_layout& L, const std::vector<std::vector<value>>& rows)
+std::vector<sql_value> stored_cells_of(const table_layout& L, row_encoder& encode, std::vector<sql_value>& maint,
+                                       const std::vector<value>& row)
 {
     const int fields = L.def().field_count();
+    std::vector<sql_value> cells;
+    cells.reserve(size_t(fields) + L.maintained_columns().size());
+    for (int i = 0; i < fields; ++i)
+        cells.push_back(encode(i, row[size_t(i)]));
+    if (!L.maintained_columns().empty()) {
+        L.compute_maintained(row, maint);
+        cells.insert(cells.end(), maint.begin(), maint.end());
+    }
+    return cells;
+}
+
+std::vector<std::vector<sql_value>> stored_cells(const table_layout& L, const std::vector<std::vector<value>>& rows)
+{
     row_encoder encode(L);
     std::vector<sql_value> maint;
     std::vector<std::vector<sql_value>> out(rows.size());
-    for (size_t r = 0; r < rows.size(); ++r) {
-        std::vector<sql_value>& cells = out[r];
-        cells.reserve(size_t(fields) + L.maintained_columns().size());
-        for (int i = 0; i < fields; ++i)
-            cells.push_back(encode(i, rows[r][size_t(i)]));
-        if (!L.maintained_columns().empty()) {
-            L.compute_maintained(rows[r], maint);
-            cells.insert(cells.end(), maint.begin(), maint.end());
-        }
-    }
+    for (size_t r = 0; r < rows.size(); ++r)
+        out[r] = stored_cells_of(L, encode, maint, rows[r]);
     return out;
 }
 
@@ -219,14 +229,35 @@ row_changes compare_stored(store& c, impl& d, const table_layout& L, const std::
 
 // The same known without a read: the table holds the last fill's cells but in the rows this
 // cursor saved since, which count as changed.
-row_changes compare_kept(const impl::last_fill& f, const std::vector<std::vector<sql_value>>& cells)
+// A row given as the last fill gave it holds the cells kept of it: it is neither conformed nor
+// encoded again (a refill after a call that changed a few rows gives most of them again). The
+// rows the fill gives are left in `given`, the cells of each in `cells`.
+row_changes compare_kept(impl& d, const table_layout& L, int pk, std::vector<std::vector<value>>& rows,
+                         std::vector<std::vector<value>>& given, std::vector<std::vector<sql_value>>& cells)
 {
+    impl::last_fill& f = d.filled;
     row_changes out;
-    out.state.assign(cells.size(), row_changes::absent);
-    out.surplus = f.stored.size() > cells.size();
-    for (size_t r = 0; r < cells.size() && r < f.stored.size(); ++r) {
-        const std::vector<sql_value>& was = f.stored[r];
+    out.state.assign(rows.size(), row_changes::absent);
+    out.surplus = f.stored.size() > rows.size();
+    given.resize(rows.size());
+    cells.resize(rows.size());
+    row_encoder encode(L);
+    std::vector<sql_value> maint;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const bool kept = r < f.stored.size() && r < f.rows.size();
         const bool saved = std::find(f.saved.begin(), f.saved.end(), static_cast<long long>(r + 1)) != f.saved.end();
+        if (kept && !saved && rows[r] == f.rows[r]) {
+            given[r] = std::move(f.rows[r]);
+            cells[r] = std::move(f.stored[r]);
+            out.state[r] = row_changes::same;
+            continue;
+        }
+        given[r] = rows[r];
+        conform_row(d, L.def(), L.blank_row(), pk, rows[r], static_cast<long long>(r + 1));
+        cells[r] = stored_cells_of(L, encode, maint, rows[r]);
+        if (r >= f.stored.size())
+            continue;
+        const std::vector<sql_value>& was = f.stored[r];
         bool equal = !saved && was.size() == cells[r].size();
         for (size_t i = 0; equal && i < was.size(); ++i)
             equal = same_cell(was[i], cells[r][i]);
@@ -344,7 +375,7 @@ void cursor::refill(std::vector<std::vector<value>> rows)
     const bool held = keeps && holds_last_fill(d, rows);
     const bool told = keeps && !held && kept_cells_tell(d);
     std::vector<std::vector<value>> given;
-    if (keeps && !held)
+    if (keeps && !held && !told)
         given = rows;
     std::vector<std::vector<sql_value>> cells;
     d.filled.changes = -1;
@@ -352,11 +383,13 @@ void cursor::refill(std::vector<std::vector<value>> rows)
         row_changes changes;
         if (held) {
             changes.state.assign(rows.size(), row_changes::same);
+        } else if (told) {
+            changes = compare_kept(d, L, pk, rows, given, cells);
         } else {
             conform_rows(d, def, L.blank_row(), pk, rows);
             if (!whole) {
                 cells = stored_cells(L, rows);
-                changes = told ? compare_kept(d.filled, cells) : compare_stored(c, d, L, cells);
+                changes = compare_stored(c, d, L, cells);
             }
         }
         if (whole || !changes.none()) {

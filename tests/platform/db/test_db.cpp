@@ -4481,6 +4481,20 @@ void test_db::work_cursor_filled_again()
     QCOMPARE(held(), QString());
     fill(0);
     QCOMPARE(held(), QStringLiteral("A:5.0,B:2.0,C:3.0"));
+    // Fills that each give one row anew after the cursor saved another in place: the rows
+    // given as before keep what the fill before stored of them, fill after fill.
+    const char* codes[] = {"B", "C", "A"};
+    const char* after[] = {"A:5.0,B:10.0,C:3.0", "A:5.0,B:10.0,C:11.0", "A:12.0,B:10.0,C:11.0"};
+    for (int round = 0; round < 3; ++round) {
+        QVERIFY(theirs.seek(QString::fromLatin1(codes[round])));
+        theirs.replace("price", value(decimal(10 + round)));
+        theirs.save();
+        QVERIFY(w.go_record(round + 1));
+        w.replace("beds", value(decimal(9)));
+        w.save();
+        fill(0);
+        QCOMPARE(held(), QString::fromLatin1(after[round]));
+    }
 
     // Made again in place with another layout, then filled as before.
     const table_def other_layout =
