@@ -11,6 +11,7 @@
 #include "fixtures/form_desk.h"
 #include "fixtures/house_fixture.h"
 #include "fixtures/workstations.h"
+#include "framework/forms/form_control.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
@@ -497,6 +498,57 @@ private slots:
     // Two workstations move the same booking at once: one move is saved, the other finds the
     // reservation locked or the booking gone and changes nothing; the booking is in the new
     // room once.
+    // A move on a hidden form (the move tool's, the room plan's) leaves the controls' edit
+    // states as a move on a form in sight does: a saved move's browse states once the form
+    // shows, a failed save's edit states at once, for whoever drives the form on.
+    void hidden_move_leaves_the_states_of_one_in_sight_data()
+    {
+        QTest::addColumn<bool>("clash");
+        QTest::newRow("saved") << false;
+        QTest::newRow("save failed") << true;
+    }
+    void hidden_move_leaves_the_states_of_one_in_sight()
+    {
+        QFETCH(bool, clash);
+        const auto states = [](s_reser& f) {
+            QStringList out;
+            forms::walk_controls(&f, [&](forms::form_control& c) {
+                if (forms::is_input_control(c))
+                    out << c.name() + (c.widget()->isEnabled() ? s(" on") : s(" off"));
+                return true;
+            });
+            out << (f.btns->editmode() ? s("editing") : s("browsing"));
+            return out;
+        };
+        QStringList seen[2];
+        for (const bool hidden : {false, true}) {
+            desk d({{s("hqinfo"), s("Y")}}, {{"101", 4}, {"103", 6}});
+            desk::booking bk;
+            bk.room = s("101");
+            bk.guests = 2;
+            bk.info = s("34");
+            d.stored("R1", 2, bk);
+            if (clash) {
+                desk::booking ob;
+                ob.room = s("103");
+                ob.guests = 1;
+                ob.info = s("3");
+                d.stored("R2", 1, ob);
+            }
+            auto f = d.open();
+            forms::set_worked_hidden(*f, hidden);
+            const desk_api::move_outcome got = d.move(*f, "101", "103");
+            QCOMPARE(got.kind, clash ? result::save_failed : result::saved);
+            if (!clash) {
+                f->show();
+                QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+            }
+            seen[hidden] = states(*f);
+        }
+        QCOMPARE(seen[1], seen[0]);
+        QVERIFY(seen[0].filter(s(" on")).isEmpty() == !clash);  // the edit opens inputs
+    }
+
     void two_workstations_move_the_same_booking()
     {
         desk d({}, {{"101", 4}, {"103", 6}});

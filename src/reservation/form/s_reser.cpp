@@ -178,13 +178,19 @@ desk_api::move_outcome s_reser::move_room(const desk_api::move_request& request)
     // One check of the configuration's files for the whole move: the page's type captions
     // after every bed booked, the grid's fills and the save's rules look up the same codes.
     const nelv::call lookups(nelv1);
+    // On a form worked on hidden the edit's entry and its save leave the controls' edit
+    // states to the form's show (or the next refresh of the whole form): nobody reads them
+    // in between. A move that stays in its edit (a refused save) sets them as it ends.
+    btns->hold_control_states(true);
     if (!btns->editmode())
         reposition(request.record, request.position);
     show_page<desk_api::reser_pages::rooms>();
     noroomcheck_ = true;
     refresh_form();
     noroomcheck_ = false;
-    return room_moves_hook().move_room(*this, request);
+    const desk_api::move_outcome out = room_moves_hook().move_room(*this, request);
+    btns->hold_control_states(controls_held_, btns->editmode());
+    return out;
 }
 
 bool s_reser::recalculate_rooms(const std::function<void(const QString& line)>& progress)
@@ -571,7 +577,7 @@ void s_reser::save_hidden()
 {
     btns->hold_control_states(true);
     btns->cmdadd_click();
-    btns->hold_control_states(controls_held_, false);
+    btns->hold_control_states(controls_held_, btns->editmode());
 }
 
 void s_reser::hold_controls(bool on)
