@@ -24,6 +24,7 @@
 #include <QLoggingCategory>
 #include <QMap>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include "framework/forms/form_builder.h"
 #include "framework/forms/form_control.h"
@@ -182,15 +183,14 @@ desk_api::move_outcome s_reser::move_room(const desk_api::move_request& request)
     // states to the form's show (or the next refresh of the whole form): nobody reads them
     // in between. A move that stays in its edit (a refused save) sets them as it ends.
     btns->hold_control_states(true);
+    const auto release = qScopeGuard([this] { btns->hold_control_states(controls_held_, btns->editmode()); });
     if (!btns->editmode())
         reposition(request.record, request.position);
     show_page<desk_api::reser_pages::rooms>();
     noroomcheck_ = true;
     refresh_form();
     noroomcheck_ = false;
-    const desk_api::move_outcome out = room_moves_hook().move_room(*this, request);
-    btns->hold_control_states(controls_held_, btns->editmode());
-    return out;
+    return room_moves_hook().move_room(*this, request);
 }
 
 bool s_reser::recalculate_rooms(const std::function<void(const QString& line)>& progress)
