@@ -506,6 +506,28 @@ private slots:
         done();
     }
 
+    // The reservation form after the plan's move browses the moved booking as after a save of
+    // its own: Add on the bar, the stay's inputs closed until Edit opens them; back to the plan.
+    void reservation_form_browses_after_the_plan_move()
+    {
+        NEEDS("move_on_the_plan_keeps_the_nights");
+        DO(*desk1, key(QStringLiteral("Alt+R N")));
+        SEES(*desk1, "form", "Reservations @Harbour Hostel");
+        SEES(*desk1, "text cmdAdd", "Add");
+        DO(*desk1, send(QStringLiteral("tab Stay")));
+        SEES_EXACTLY(*desk1, "state i_nights", "disabled");
+        SEES_EXACTLY(*desk1, "state i_arrival", "disabled");
+        DO(*desk1, click(QStringLiteral("cmdEdit")));
+        SEES(*desk1, "text cmdAdd", "Save");
+        SEES_EXACTLY(*desk1, "state i_nights", "enabled");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        SEES(*desk1, "text cmdAdd", "Add");
+        SEES_EXACTLY(*desk1, "state i_nights", "disabled");
+        DO(*desk1, key(QStringLiteral("F5")));
+        SEES(*desk1, "form", "Room plan");
+        done();
+    }
+
     // "Extend by nights..." in the booking's menu on the plan, one night: the booking opens
     // in edit mode on its bill with the night added, the clerk saves it, and head, path and
     // day rows agree on four nights, which the plan shows.
@@ -4962,6 +4984,54 @@ private slots:
         SEES(*desk1, "paper", "Paid CASH");
         DO(*desk1, key(QStringLiteral("Escape")));
         SEES(*desk1, "form", "Journal reports");
+        DO(*desk1, key(QStringLiteral("Escape")));
+        done();
+    }
+    // A quick reservation made from a free bed of the plan, no group chosen, and saved at once
+    // with Ctrl+Enter (the reservation form saves it unseen): the bed is booked for the guest
+    // the dialog showed, the plan shows the guest in it, and the reservation form, opened after
+    // it, browses with the stay's inputs closed.
+    void walk_quick_reservation_saved_from_the_plan()
+    {
+        NEEDS("walk_plan_quick_reservation_on_a_double_click");
+        DO(*desk1, key(QStringLiteral("F5")));
+        SEES(*desk1, "form", "Room plan");
+        DO(*desk1, click(QStringLiteral("i_arrival")));
+        DO(*desk1, type_over(shown(-1)));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES(*desk1, "columns grid", shown(-1));
+        const QString day = shown(2);
+        const drive_answer d2 = desk1->row_showing(QStringLiteral("grid"), QStringLiteral("Room"), QStringLiteral("D2"));
+        QVERIFY2(d2 && d2.text.toInt() >= 0, qPrintable(desk1->report()));
+        int free = -1;
+        for (int r = d2.text.toInt(); r < d2.text.toInt() + 8 && free < 0; ++r) {
+            const drive_answer c = desk1->cell(QStringLiteral("grid"), r, day);
+            if (c && c.text.trimmed().isEmpty())
+                free = r;
+        }
+        QVERIFY2(free >= 0, qPrintable(desk1->report()));
+        const auto count = [this](const char* table) {
+            return demo->rows(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).join(u'|').toInt();
+        };
+        const int heads = count("s_reser"), rooms = count("s_reser_hq");
+        DO(*desk1, click_cell(QStringLiteral("grid"), free, day, true));
+        SEES(*desk1, "windows", "Quick reservation");
+        SEES_EXACTLY(*desk1, "text i_number", "1");
+        DO(*desk1, click(QStringLiteral("i_guest")));
+        DO(*desk1, type(QStringLiteral("2")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES(*desk1, "text i_match1", "OKAFOR");
+        DO(*desk1, key(QStringLiteral("Ctrl+Return")));
+        SEES(*desk1, "form", "Room plan");
+        SEES(*desk1, QStringLiteral("cell grid %1 %2").arg(free).arg(day), "OKAFOR");
+        QCOMPARE(count("s_reser"), heads + 1);
+        QCOMPARE(count("s_reser_hq"), rooms + 1);  // the bed, with the one guest the dialog showed
+        DO(*desk1, key(QStringLiteral("Alt+R N")));
+        SEES(*desk1, "form", "Reservations @Harbour Hostel");
+        SEES(*desk1, "text cmdAdd", "Add");
+        DO(*desk1, send(QStringLiteral("tab Stay")));
+        SEES_EXACTLY(*desk1, "state i_nights", "disabled");
+        SEES_EXACTLY(*desk1, "state i_arrival", "disabled");
         DO(*desk1, key(QStringLiteral("Escape")));
         done();
     }

@@ -695,6 +695,7 @@ private slots:
         QTest::newRow("group 2") << "   " << 3 << "*" << false << "split .T. n1 0 n2 4 b2 4";
         QTest::newRow("group 1") << "   " << 2 << "*" << false << "split .T. n1 4 n2 0 b1 4";
         QTest::newRow("no split") << "   " << 1 << "*" << false << "split .F. number 4";
+        QTest::newRow("no group chosen") << "   " << 0 << "*" << false << "split .F. number 4";
         QTest::newRow("K, own type") << "    K" << 1 << "*" << false << "number 4 nbrt1 4";
         QTest::newRow("K, type 3") << "    K" << 1 << "3" << false << "number 4 nbrt3 4";
         QTest::newRow("K, type B of 15") << "    K" << 1 << "B" << true << "number 4 nbrt11 4";

@@ -65,7 +65,9 @@ void s_reser::enter_quick_stay(const quick_entry& e)
         if (e.guest_rtype)
             set_guest_rtype(*e.guest_rtype, e.guests);
         set_confirm(control(page, QStringLiteral("i_split")), xbase::value(e.gender > 1));
-        if (e.gender == 1) {
+        // No group chosen (the dialog's Delete clears it) books the guests unsplit as "No
+        // split" does: left out, the reservation would be saved without its guests and beds.
+        if (e.gender <= 1) {
             prepare(number);
             set_confirm(number, n);
         } else if (e.gender == 2 || e.gender == 3) {
