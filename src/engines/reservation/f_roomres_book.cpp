@@ -5,6 +5,9 @@
 #include <exception>
 #include <optional>
 
+#include <QHash>
+#include <QPair>
+
 #include "engines/availability/room_booking_check.h"
 #include "engines/common/row_fields.h"
 #include "engines/reservation/f_hq.h"
@@ -23,11 +26,36 @@ using xbase::value;
 
 namespace {
 
-QString field_n(const char* base, int n) { return QString::fromLatin1(base) + QString::number(n); }
+// The fields are named by literals here (the helpers take arrays, never a text made at run
+// time); a row's write reads and writes a hundred of them, bed after bed, so each name is
+// made once, kept by the literal's address and its number.
+const QString& name_of(const char* f, int n)
+{
+    static thread_local QHash<QPair<const void*, int>, QString> names;
+    const auto key = qMakePair(static_cast<const void*>(f), n);
+    auto it = names.constFind(key);
+    if (it == names.constEnd())
+        it = names.insert(key, n < 0 ? QString::fromLatin1(f) : QString::fromLatin1(f) + QString::number(n));
+    return *it;
+}
 
-decimal num(const db::cursor& c, const char* f) { return c.number(QString::fromLatin1(f)); }
+template <size_t N>
+const QString& field_n(const char (&base)[N], int n)
+{
+    return name_of(base, n);
+}
+
+template <size_t N>
+decimal num(const db::cursor& c, const char (&f)[N])
+{
+    return c.number(name_of(f, -1));
+}
 void put(db::cursor& c, const QString& f, const value& v) { row_fields::put(c, f, v); }
-void put(db::cursor& c, const char* f, const value& v) { row_fields::put(c, QString::fromLatin1(f), v); }
+template <size_t N>
+void put(db::cursor& c, const char (&f)[N], const value& v)
+{
+    row_fields::put(c, name_of(f, -1), v);
+}
 void add(db::cursor& c, const QString& f, const decimal& d, bool floor0 = false)
 {
     decimal v = c.number(f) + d;
@@ -249,6 +277,7 @@ void f_roomres::bookbeds(long long n, const std::function<bool()>& more)
             if (n > 1)
                 reading.emplace(ctx_.session());
             lookups.emplace(ctx_.config());
+            w_roomres();
             bed_run_ = &*run;
         }
         struct run_end {
@@ -590,7 +619,7 @@ void f_roomres::row_write::move_type_counters()
     if (n_) {
         const QString rtb = field_n("rtb", n_);
         if (!bedtype_) {
-            const decimal v = num(p_, rtb.toLatin1().constData()) + share(new_total_) - share(old_total_);
+            const decimal v = p_.number(rtb) + share(new_total_) - share(old_total_);
             put(p_, rtb, exists_ ? snap(v) : v);
         } else {
             add(p_, rtb, new_total_ - old_total_);
@@ -722,6 +751,9 @@ bool f_roomres::row_write::write_or_remove()
 // longer the path's to keep.
 void f_roomres::row_write::hand_out_bed_numbers()
 {
+    // A house that keeps no bed numbers, an allotment's booking or a full room gets none.
+    if (!(keeps_numbers_ && head_.text(QStringLiteral("quota")) != u"0" && bedcount_ > new_total_))
+        return;
     std::vector<bool> taken(100, false);
     for (int v : engines::availability::room_booking_check::bed_numbers(w_.text(QStringLiteral("infoothers"))))
         taken[size_t(v)] = true;
@@ -731,8 +763,7 @@ void f_roomres::row_write::hand_out_bed_numbers()
             held.push_back(v);
     const long long total = new_total_.ceiling(0).to_int();
     long long needed = total - static_cast<long long>(held.size());
-    if (!(head_.text(QStringLiteral("quota")) != u"0" && keeps_numbers_ && bedcount_ > new_total_
-          && static_cast<long long>(held.size()) != total))
+    if (static_cast<long long>(held.size()) == total)
         return;
     std::vector<bool> mine(100, false);
     for (int v : held)
