@@ -395,10 +395,7 @@ private slots:
             desk d;
             d.h.room(QStringLiteral("101"), 3, 1);
             d.stay(2, 3);
-            house_fixture::stay mine;
-            mine.ident = R1;
-            mine.beds = dec("3");
-            d.h.days(mine, arrival1, 2);
+            d.own_days("3", 2);
             d.rules = f_roomres::policy::room_grid({});
             d.open();
             QVERIFY(d.on(QStringLiteral("101")));
