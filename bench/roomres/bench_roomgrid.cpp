@@ -3,10 +3,12 @@
 // fillgrid (the allocation engine under the grid's rules) of a 14-night path against the
 // raw reads of bench_roomres's floor (window_floor.cpp), with no pending row and with 5,000 pending room
 // bookings in the form's buffer (100 of them of the reservation's second path, which the
-// grid counts); a click (book and its writetable, then the release); 200 bookbed in one
-// room against its raw plan (bookbed_floor.cpp: the room type's rule read once, the work row,
-// the booking and the path's counters moved in memory), their rows compared first. Rounds interleave
-// the grid and its floor; the median of the per-round ratios is printed.
+// grid counts); a click (book and its writetable, then the release); 200 beds of one count
+// typed into a room's Beds cell (one run of bookbeds, as the grid books a typed count) and one
+// bed (bookbed, as "+" books it) against their raw plan (bookbed_floor.cpp: the room type's
+// rule read once, the work row, the booking and the path's counters moved in memory), their
+// rows compared first. Rounds interleave the grid and its floor; the median of the per-round
+// ratios is printed.
 //
 // Output:  <case>: grid <ms> ms, floor <ms> ms, ratio <r>. HQ_BENCH_LOOPS=n only books the 200 beds
 // (and releases them) n times after the other cases, for a profiler.
@@ -48,8 +50,8 @@ struct rounds {
     }
 };
 
-// 200 bookbed in one room against the floor's raw plan of the same rows (bookbed_floor.cpp),
-// the rows compared first.
+// 200 beds of one typed count and one bed in one room against the floor's raw plan of the
+// same rows (bookbed_floor.cpp), the rows compared first.
 void bookbed_case(house_fixture& h, f_roomres& rr, const std::function<void()>& on_path, const db::installation& inst)
 {
     db::session& s = h.session();
@@ -79,7 +81,7 @@ void bookbed_case(house_fixture& h, f_roomres& rr, const std::function<void()>& 
     bookings.set_order(QStringLiteral("lkey"));
     if (bookings.seek_fields({h.org(), h.firm(), house_fixture::ident(QStringLiteral("B1")), decimal(1), w.text(QStringLiteral("room"))},
                              db::seek_mode::exact))
-        qFatal("200 bookbed: the path already has a booking of the room");
+        qFatal("bookbed: the path already has a booking of the room");
     // What the grid leaves in its buffers: the work row, the path's booking of the room, its counters.
     const auto grid_rows = [&] {
         room_row();
@@ -99,52 +101,65 @@ void bookbed_case(house_fixture& h, f_roomres& rr, const std::function<void()>& 
     };
     bench::raw_db config(inst.database_file(QStringLiteral("hqfix"))), houses(inst.database_file(QStringLiteral("hqvar")));
     bench::bookbed_floor bed_floor(config, houses, org, firm);
-    const auto grid_beds = [&] {
+    // The grid's typed count: one run, going on while each bed moves the count and the count
+    // is short of what was typed; one bed alone as "+" books it.
+    const auto grid_beds = [&](int n) {
         room_row();
-        for (int i = 0; i < 200; ++i)
-            rr.bookbed();
+        if (n == 1)
+            return rr.bookbed();
+        decimal last = w.number(QStringLiteral("beds"));
+        rr.bookbeds(n, [&] {
+            const decimal now = w.number(QStringLiteral("beds"));
+            const bool moved = now != last;
+            last = now;
+            return moved && now < decimal(n);
+        });
     };
     const auto release = [&] {
         on_path();
         room_row();
         rr.releaseroom();
     };
-    grid_beds();
-    const bench::answer by_grid = grid_rows();
-    release();
-    bench::expect_same("200 bookbed in one room", by_grid, bed_floor.run(start, 200));
+    for (const int n : {200, 1}) {
+        grid_beds(n);
+        const bench::answer by_grid = grid_rows();
+        release();
+        bench::expect_same(n == 1 ? "1 bookbed in one room" : "200 beds of one count in one room", by_grid, bed_floor.run(start, n));
+    }
     if (const int loops = qEnvironmentVariableIntValue("HQ_BENCH_LOOPS")) {
         for (int i = 0; i < loops; ++i) {   // the 200 beds alone, for a profiler
             on_path();
-            grid_beds();
+            grid_beds(200);
             release();
         }
         return;
     }
-    rounds beds;
-    bench::answer by_floor;
-    for (int round = 0; round < 7; ++round) {
-        double g = 0, f = 0;
-        const auto grid_side = [&] {
-            on_path();
-            const auto t0 = std::chrono::steady_clock::now();
-            grid_beds();
-            g = ms_since(t0);
-            release();
-        };
-        const auto floor_side = [&] {
-            const auto t0 = std::chrono::steady_clock::now();
-            by_floor = bed_floor.run(start, 200);
-            f = ms_since(t0);
-        };
-        // the side that went first in a round goes second in the next
-        if (round % 2)
-            floor_side(), grid_side();
-        else
-            grid_side(), floor_side();
-        beds.add(g, f);
+    for (const int n : {200, 1}) {
+        rounds beds;
+        bench::answer by_floor;
+        for (int round = 0; round < (n == 1 ? 31 : 7); ++round) {
+            double g = 0, f = 0;
+            const auto grid_side = [&] {
+                on_path();
+                const auto t0 = std::chrono::steady_clock::now();
+                grid_beds(n);
+                g = ms_since(t0);
+                release();
+            };
+            const auto floor_side = [&] {
+                const auto t0 = std::chrono::steady_clock::now();
+                by_floor = bed_floor.run(start, n);
+                f = ms_since(t0);
+            };
+            // the side that went first in a round goes second in the next
+            if (round % 2)
+                floor_side(), grid_side();
+            else
+                grid_side(), floor_side();
+            beds.add(g, f);
+        }
+        beds.print(n == 1 ? "1 bookbed in one room" : "200 beds of one count in one room");
     }
-    beds.print("200 bookbed in one room");
 }
 
 }  // namespace

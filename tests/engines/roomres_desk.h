@@ -89,6 +89,14 @@ struct desk {
         return v.is_text() ? xbase::rtrim(v.text()) : num(v.number());
     }
     QString pv(const char* f) { return num(c("s_reser_p").get(QString::fromLatin1(f)).number()); }
+    // The day rows of R1's first path: `beds` beds on `nights` nights from arrival1.
+    void own_days(const char* beds, int nights)
+    {
+        house_fixture::stay s;
+        s.ident = R1;
+        s.beds = dec(beds);
+        h.days(s, arrival1, nights);
+    }
     // Another reservation's path with `beds` in `room` on `nights` nights from `from`.
     void other(const QString& ident, const QString& room, const char* beds, date from, int nights,
                const fixtures::row& booking = {}, const QString& quota = QStringLiteral("1"),

@@ -8,6 +8,8 @@
 #include <functional>
 #include <map>
 
+#include "engines/availability/room_booking_check.h"
+#include "platform/db/error.h"
 #include "platform/os/clock.h"
 #include "roomres_desk.h"
 
@@ -295,6 +297,126 @@ private slots:
             std::map<QString, QString> some = whole;
             some.erase(QStringLiteral("T"));
             QVERIFY2(rows_of() == some, r.name);
+        }
+    }
+
+    // A run of beds (a count typed into the grid) leaves the rows that as many single beds
+    // leave, in every kind of house and path the bed's rule and the booking's write tell
+    // apart: the path, its head, its room bookings and the work row, field by field.
+    void run_of_beds_as_single_beds()
+    {
+        struct row {
+            const char* name;
+            fixtures::row house;
+            int beds, spare;        // room P's
+            const char* rtype;      // room P's type
+            fixtures::row path;
+            int group, n;
+            bool grid;              // the grid's rules, else the wizard's
+            const char* stored;     // beds of a stored booking of P the path holds ("": none)
+            const char* used;       // the template's type used ("": none)
+        };
+        const fixtures::row spare_house{{QStringLiteral("st_spare"), QStringLiteral("Y")}};
+        const fixtures::row split{{QStringLiteral("split"), xbase::value(true)}, {QStringLiteral("b2"), dec("2")}, {QStringLiteral("n2"), dec("2")}};
+        const row rows[] = {
+            {"bed house, whole path", {}, 4, 0, "1", {}, 0, 3, true, "", ""},
+            {"the wizard's rules", {}, 4, 0, "1", {}, 0, 3, false, "", ""},
+            {"type counting beds, spare beds booked", spare_house, 4, 2, "3", {}, 0, 6, true, "", ""},
+            {"beyond the spare beds", spare_house, 4, 1, "3", {}, 0, 7, true, "", ""},
+            {"hotel", {{QStringLiteral("housetype2"), QStringLiteral("   Z")}}, 4, 0, "1", {}, 0, 3, true, "", ""},
+            {"K house", {{QStringLiteral("housetype2"), QStringLiteral("    K")}}, 4, 0, "1", {}, 0, 3, true, "", ""},
+            {"split path, group 2", {}, 4, 0, "1", split, 2, 3, true, "", ""},
+            {"fill-up beds", {}, 4, 0, "1", {}, 10, 3, true, "", ""},
+            {"a stored booking grows", {}, 4, 0, "1", {}, 0, 2, true, "1", ""},
+            {"bed numbers kept", {{QStringLiteral("hqinfo"), QStringLiteral("Y")}}, 4, 0, "1", {}, 0, 3, true, "", ""},
+            {"bed numbers kept, room filled", {{QStringLiteral("hqinfo"), QStringLiteral("Y")}}, 4, 0, "1", {}, 0, 4, true, "", ""},
+            {"type used by the room's size", {}, 4, 0, "1", {}, 0, 3, true, "", "1 2"},
+            {"no bed past 200", {}, 4, 0, "1", {}, 0, 203, true, "198", ""},
+        };
+        const auto rows_of = [](desk& d) {
+            QStringList out;
+            const auto all = [&out](const QString& what, const db::cursor& c) {
+                QStringList f;
+                for (const db::field_def& def : c.def().fields())
+                    f << xbase::to_text(c.get(def.name));
+                out << what + u':' + f.join(u'|');
+            };
+            all(QStringLiteral("head"), d.c("s_reser"));
+            all(QStringLiteral("path"), d.c("s_reser_p"));
+            all(QStringLiteral("row"), d.w());
+            db::cursor& b = d.c("s_reser_hq");
+            db::order_guard g(b);
+            b.set_order(QStringLiteral("lkey"));
+            b.scan({}, [&](db::cursor& r) {
+                all(QStringLiteral("booking"), r);
+                return true;
+            });
+            return out;
+        };
+        for (const row& r : rows) {
+            QStringList single, run;
+            for (const bool as_run : {false, true}) {
+                desk d(r.house);
+                d.h.insert(QStringLiteral("s_room"), {{QStringLiteral("room"), QStringLiteral("P")}, {QStringLiteral("bed"), decimal(r.beds)},
+                                                      {QStringLiteral("sparebed"), decimal(r.spare)}, {QStringLiteral("rtype"), QString::fromLatin1(r.rtype)}});
+                d.h.code(QStringLiteral("rtype"), QStringLiteral("3"), QStringLiteral("        B"));
+                d.stay(2, 1, r.path, {{QStringLiteral("quota"), QStringLiteral("1")}});
+                if (*r.stored)
+                    d.h.booking(R1, 1, QStringLiteral("P"), {{QStringLiteral("beds"), dec(r.stored)}});
+                if (r.grid)
+                    d.rules = f_roomres::policy::room_grid({});
+                d.open();
+                d.rr->template_rtype = QString::fromLatin1(r.used);
+                d.rr->group = r.group;
+                QVERIFY(d.on(QStringLiteral("P")));
+                if (as_run) {
+                    d.rr->bookbeds(r.n);
+                } else {
+                    for (int i = 0; i < r.n; ++i)
+                        d.rr->bookbed();
+                }
+                QVERIFY(d.on(QStringLiteral("P")));
+                (as_run ? run : single) = rows_of(d);
+            }
+            for (qsizetype i = 0; i < std::max(single.size(), run.size()); ++i)
+                QVERIFY2(single.value(i) == run.value(i), qPrintable(QStringLiteral("%1:\n  beds one by one %2\n  one run        %3")
+                                                                          .arg(QString::fromLatin1(r.name), single.value(i), run.value(i))));
+            QVERIFY2(single.join(u' ').contains(QStringLiteral("booking:")), r.name);
+        }
+    }
+
+    // A run of beds counts what the grid was filled with: a bed another desk stored in the
+    // room after the run (or during it, its files read once) is refused at the save, which
+    // leaves the buffers as they were; without it the same beds are saved.
+    void run_of_beds_refused_at_the_save()
+    {
+        for (const bool other_desk : {true, false}) {
+            const program_rules rules;
+            desk d;
+            d.h.room(QStringLiteral("101"), 3, 1);
+            d.stay(2, 3);
+            d.own_days("3", 2);
+            d.rules = f_roomres::policy::room_grid({});
+            d.open();
+            QVERIFY(d.on(QStringLiteral("101")));
+            QCOMPARE(d.wv("free"), QStringLiteral("3"));
+            d.rr->bookbeds(3);
+            QCOMPARE(d.booked(), QStringLiteral("101:3"));
+            if (other_desk)
+                d.other(QStringLiteral("O1"), QStringLiteral("101"), "1", arrival1.add_days(1), 1);
+            db::cursor& hq = d.c("s_reser_hq");
+            QString refused;
+            try {
+                engines::availability::room_booking_check::save(d.h.session(), {&hq, &d.c("s_reser_p")}, hq);
+            } catch (const db::error& e) {
+                QCOMPARE(e.code(), db::errc::conflict);
+                refused = e.cause();
+            }
+            QCOMPARE(refused, other_desk ? QStringLiteral("room 101, bed 4, night 2030-06-11 is already taken") : QString());
+            QCOMPARE(hq.has_pending(), other_desk);
+            const auto stored = d.h.session().kept_rows(QStringLiteral("SELECT beds FROM s_reser_hq WHERE ident = ?"),
+                                                        {house_fixture::ident(R1)});
+            QCOMPARE(stored.empty() ? -1 : stored.front()[0].number().to_int(), other_desk ? -1LL : 3LL);
         }
     }
 

@@ -815,10 +815,7 @@ private slots:
                                                       {QStringLiteral("sparebed"), spare ? dec("1") : dec("0")},
                                                       {QStringLiteral("rtype"), QStringLiteral("1")}});
                 d.stay(2, 1);
-                house_fixture::stay mine;
-                mine.ident = R1;
-                mine.beds = dec("1");
-                d.h.days(mine, arrival1, 2);
+                d.own_days("1", 2);
                 d.other(QStringLiteral("O1"), QStringLiteral("101"), "2", arrival1.add_days(1), 1);
                 d.open();
                 // Another workstation's booking arrived after book_init: this one still sees 1 bed.

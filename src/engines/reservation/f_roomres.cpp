@@ -141,6 +141,9 @@ f_roomres::waiting_reservations& f_roomres::waiting()
 
 db::cursor& f_roomres::w_roomres()
 {
+    // a run of beds found it open as it began
+    if (bed_run_ && w_)
+        return *w_;
     if (!w_ || !ctx_.session().is_open(alias_w))
         w_ = &ctx_.session().at(alias_w);
     return *w_;

@@ -133,7 +133,17 @@ public:
 
     // --- primitives on the current w_roomres row, for `group` -------------------------------
     void book();
+    // One bed more: bookbeds(1).
     void bookbed();
+    // Up to `n` beds more, one after the other, each by the rule of one bed and written as
+    // one bed's booking is; after each bed, `more` (when given) says whether to go on: for a
+    // caller that books many beds at once (a count typed into the grid). The beds share the
+    // room type's rule and the house's switches, asked once, and one read of the files: the
+    // path's booking of the room is sought among the stored rows for the first bed, and the
+    // beds after it take the booking where that bed left it in the buffer. The path's states
+    // and the host's `written` run once, after the last bed. Nothing is saved: the save still
+    // refuses a bed another desk took meanwhile.
+    void bookbeds(long long n, const std::function<bool()>& more = {});
     void releasebed();
     void releaseroom();
     // Persons and pairs the allocation works towards, into the path.
@@ -367,6 +377,22 @@ private:
                       const QStringList& buildings, const QStringList& floors, const QStringList& corridors);
 
     QStringList allowed_types_;
+    // The house's switches a booking is written by (s_firm), read once for a run of beds.
+    struct house_switches {
+        bool hotel = false;           // housetype2 position 4 "Z": whole rooms
+        bool khouse = false;          // housetype2 position 5 "K"
+        bool spare = false;           // st_spare: the spare beds booked are counted
+        bool keeps_numbers = false;   // hqinfo: the bookings keep bed numbers
+        bool all_rooms = false;       // every need test passes
+    };
+    house_switches switches() const;
+    // What the beds of one bookbeds share (null outside one; f_roomres_book.cpp).
+    struct bed_run;
+    bed_run* bed_run_ = nullptr;
+    // Whether the room type `code` counts beds: the rule of its code, asked once for a run.
+    bool type_counts_beds(const QString& code);
+    // One bed of bookbeds; false when the row takes none (locked, or 200 beds), unwritten.
+    bool one_bed();
     bool all_rooms() const;
     bool whole_room_house() const;   // housetype2 position 4 "Z"
     bool k_house() const;            // housetype2 position 5 "K"

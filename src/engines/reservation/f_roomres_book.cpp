@@ -3,6 +3,10 @@
 // stored booking), checknum and the head's allocation states.
 #include <algorithm>
 #include <exception>
+#include <optional>
+
+#include <QHash>
+#include <QPair>
 
 #include "engines/availability/room_booking_check.h"
 #include "engines/common/row_fields.h"
@@ -22,11 +26,36 @@ using xbase::value;
 
 namespace {
 
-QString field_n(const char* base, int n) { return QString::fromLatin1(base) + QString::number(n); }
+// The fields are named by literals here (the helpers take arrays, never a text made at run
+// time); a row's write reads and writes a hundred of them, bed after bed, so each name is
+// made once, kept by the literal's address and its number.
+const QString& name_of(const char* f, int n)
+{
+    static thread_local QHash<QPair<const void*, int>, QString> names;
+    const auto key = qMakePair(static_cast<const void*>(f), n);
+    auto it = names.constFind(key);
+    if (it == names.constEnd())
+        it = names.insert(key, n < 0 ? QString::fromLatin1(f) : QString::fromLatin1(f) + QString::number(n));
+    return *it;
+}
 
-decimal num(const db::cursor& c, const char* f) { return c.number(QString::fromLatin1(f)); }
+template <size_t N>
+const QString& field_n(const char (&base)[N], int n)
+{
+    return name_of(base, n);
+}
+
+template <size_t N>
+decimal num(const db::cursor& c, const char (&f)[N])
+{
+    return c.number(name_of(f, -1));
+}
 void put(db::cursor& c, const QString& f, const value& v) { row_fields::put(c, f, v); }
-void put(db::cursor& c, const char* f, const value& v) { row_fields::put(c, QString::fromLatin1(f), v); }
+template <size_t N>
+void put(db::cursor& c, const char (&f)[N], const value& v)
+{
+    row_fields::put(c, name_of(f, -1), v);
+}
 void add(db::cursor& c, const QString& f, const decimal& d, bool floor0 = false)
 {
     decimal v = c.number(f) + d;
@@ -45,13 +74,62 @@ decimal f_roomres::snap(const decimal& v)
     return (v - r).abs() < decimal::from_raw(3, 3) ? r : v;
 }
 
+// What the beds of one bookbeds share: the house's switches and the room type's rule, asked
+// once, and the place in the buffer where the last bed left the path's booking of the room.
+struct f_roomres::bed_run {
+    house_switches house;
+    QString rtype;
+    bool rule_known = false, counts_beds = false;
+    // the booking's record (0: none, to be sought) and room
+    long long booking = 0;
+    QString room;
+    // `bookings` stands on the booking of `r` that the bed before left.
+    bool holds(const db::cursor& bookings, const QString& r) const
+    {
+        return booking != 0 && r == room && bookings.on_row() && bookings.recno() == booking;
+    }
+    void left(const db::cursor& bookings, const QString& r, bool kept)
+    {
+        booking = kept ? bookings.recno() : 0;
+        room = r;
+    }
+};
+
+f_roomres::house_switches f_roomres::switches() const
+{
+    if (bed_run_)
+        return bed_run_->house;
+    const db::cursor& firm = ctx_.s_firm();
+    const QString type2 = firm.text(QStringLiteral("housetype2"));
+    house_switches h;
+    h.hotel = type2.mid(3, 1) == u"Z";
+    h.khouse = type2.mid(4, 1) == u"K";
+    h.spare = firm.text(QStringLiteral("st_spare")).startsWith(u'Y');
+    h.keeps_numbers = firm.text(QStringLiteral("hqinfo")).startsWith(u'Y');
+    h.all_rooms = all_rooms_ || firm.logical(QStringLiteral("st_allroom"));
+    return h;
+}
+
 bool f_roomres::all_rooms() const
 {
+    if (bed_run_)
+        return bed_run_->house.all_rooms;
     return all_rooms_ || ctx_.s_firm().logical(QStringLiteral("st_allroom"));
 }
 
-bool f_roomres::whole_room_house() const { return ctx_.s_firm().text(QStringLiteral("housetype2")).mid(3, 1) == u"Z"; }
-bool f_roomres::k_house() const { return ctx_.s_firm().text(QStringLiteral("housetype2")).mid(4, 1) == u"K"; }
+bool f_roomres::whole_room_house() const
+{
+    if (bed_run_)
+        return bed_run_->house.hotel;
+    return ctx_.s_firm().text(QStringLiteral("housetype2")).mid(3, 1) == u"Z";
+}
+
+bool f_roomres::k_house() const
+{
+    if (bed_run_)
+        return bed_run_->house.khouse;
+    return ctx_.s_firm().text(QStringLiteral("housetype2")).mid(4, 1) == u"K";
+}
 
 int f_roomres::type_number(const QString& code) const
 {
@@ -75,6 +153,18 @@ bool f_roomres::bed_counted(const QString& code)
         return false;
     nelv* n = ctx_.config();
     return n && n->code(QStringLiteral("rtype"), value(code)) && n->control().mid(8, 1) == u"B";
+}
+
+bool f_roomres::type_counts_beds(const QString& code)
+{
+    if (!bed_run_)
+        return bed_counted(code);
+    if (!bed_run_->rule_known || bed_run_->rtype != code) {
+        bed_run_->counts_beds = bed_counted(code);
+        bed_run_->rtype = code;
+        bed_run_->rule_known = true;
+    }
+    return bed_run_->counts_beds;
 }
 
 // --- need tests ----------------------------------------------------------------------
@@ -167,11 +257,50 @@ void f_roomres::book()
     writetable();
 }
 
-void f_roomres::bookbed()
+void f_roomres::bookbed() { bookbeds(1); }
+
+void f_roomres::bookbeds(long long n, const std::function<bool()>& more)
+{
+    if (n <= 0)
+        return;
+    written_once_scope once(*this);
+    {
+        // A run inside a run (from `more`) is the outer run's.
+        std::optional<bed_run> run;
+        std::optional<db::read_transaction> reading;
+        std::optional<nelv::call> lookups;
+        if (!bed_run_) {
+            run.emplace();
+            run->house = switches();
+            // The beds after the first take the booking where it left it in the buffer: in
+            // one read of the files no stored row of its key can have come meanwhile.
+            if (n > 1)
+                reading.emplace(ctx_.session());
+            lookups.emplace(ctx_.config());
+            w_roomres();
+            bed_run_ = &*run;
+        }
+        struct run_end {
+            f_roomres& e;
+            bool mine;
+            ~run_end()
+            {
+                if (mine)
+                    e.bed_run_ = nullptr;
+            }
+        } end{*this, run.has_value()};
+        for (long long i = 0; i < n && one_bed(); ++i)
+            if (more && !more())
+                break;
+    }
+    once.close();
+}
+
+bool f_roomres::one_bed()
 {
     db::cursor& w = w_roomres();
     if (w.logical(QStringLiteral("fix")) || num(w, "beds") > 199)
-        return;
+        return false;
     const db::cursor& p = ctx_.s_reser_p();
     const bool split = p.logical(QStringLiteral("split"));
     if (group == 10) {
@@ -197,6 +326,7 @@ void f_roomres::bookbed()
         }
     }
     writetable();
+    return true;
 }
 
 void f_roomres::releasebed()
@@ -291,6 +421,7 @@ public:
     // True when the row keeps a booking (written or appended), false when there is none
     // or it was removed.
     bool write_booking();
+    bool write_or_remove();
     void hand_out_bed_numbers();
     void set_booking_gender();
     void set_needed_beds();
@@ -313,6 +444,7 @@ private:
     db::cursor& head_;
     db::cursor& firm_;
     db::cursor& bookings_;
+    const house_switches house_;
     const bool hotel_, khouse_, spare_, keeps_numbers_, numbers_;
     const QString room_, rtype_;
     const decimal bedcount_;
@@ -413,16 +545,17 @@ f_roomres::row_write::row_write(f_roomres& e)
       head_(e.ctx_.s_reser()),
       firm_(e.ctx_.s_firm()),
       bookings_(e.room_bookings()),
-      hotel_(e.whole_room_house()),
-      khouse_(e.k_house()),
-      spare_(firm_.text(QStringLiteral("st_spare")).startsWith(u'Y')),
-      keeps_numbers_(firm_.text(QStringLiteral("hqinfo")).startsWith(u'Y')),
+      house_(e.switches()),
+      hotel_(house_.hotel),
+      khouse_(house_.khouse),
+      spare_(house_.spare),
+      keeps_numbers_(house_.keeps_numbers),
       numbers_(e.specialnumber && e.rules.numbers_follow_beds),
       room_(w_.text(QStringLiteral("room"))),
       rtype_(w_.text(QStringLiteral("rtype"))),
       bedcount_(num(w_, "bed")),
       n_(e.type_number(rtype_)),
-      bedtype_(e.bed_counted(rtype_)),
+      bedtype_(e.type_counts_beds(rtype_)),
       nbeds_(num(w_, "beds")),
       nfill_(num(w_, "bfill")),
       new_total_(nbeds_ + nfill_),
@@ -434,8 +567,10 @@ f_roomres::row_write::row_write(f_roomres& e)
         any_group_ = any_group_ || !nb_[size_t(k)].is_zero();
     }
     bookings_.set_order(QStringLiteral("lkey"));
-    exists_ = bookings_.seek_fields({firm_.get(QStringLiteral("org")), firm_.get(QStringLiteral("firm")), ident_, position_, room_},
-                                    db::seek_mode::exact);
+    // In a run of beds the bed before left the cursor on the booking (none found: sought again).
+    exists_ = (e.bed_run_ && e.bed_run_->holds(bookings_, room_))
+              || bookings_.seek_fields({firm_.get(QStringLiteral("org")), firm_.get(QStringLiteral("firm")), ident_, position_, room_},
+                                       db::seek_mode::exact);
     if (exists_) {
         obeds_ = num(bookings_, "beds");
         ofill_ = num(bookings_, "bfill");
@@ -484,7 +619,7 @@ void f_roomres::row_write::move_type_counters()
     if (n_) {
         const QString rtb = field_n("rtb", n_);
         if (!bedtype_) {
-            const decimal v = num(p_, rtb.toLatin1().constData()) + share(new_total_) - share(old_total_);
+            const decimal v = p_.number(rtb) + share(new_total_) - share(old_total_);
             put(p_, rtb, exists_ ? snap(v) : v);
         } else {
             add(p_, rtb, new_total_ - old_total_);
@@ -585,6 +720,14 @@ void f_roomres::row_write::append_booking()
 // The booking row itself: written, appended or removed.
 bool f_roomres::row_write::write_booking()
 {
+    const bool kept = write_or_remove();
+    if (e_.bed_run_)
+        e_.bed_run_->left(bookings_, room_, kept);
+    return kept;
+}
+
+bool f_roomres::row_write::write_or_remove()
+{
     const bool something = !new_total_.is_zero() || any_group_
                            || (rules_.keep_locked_bedless && bedcount_ <= 0 && w_.logical(QStringLiteral("fix")));
     if (exists_) {
@@ -608,6 +751,9 @@ bool f_roomres::row_write::write_booking()
 // longer the path's to keep.
 void f_roomres::row_write::hand_out_bed_numbers()
 {
+    // A house that keeps no bed numbers, an allotment's booking or a full room gets none.
+    if (!(keeps_numbers_ && head_.text(QStringLiteral("quota")) != u"0" && bedcount_ > new_total_))
+        return;
     std::vector<bool> taken(100, false);
     for (int v : engines::availability::room_booking_check::bed_numbers(w_.text(QStringLiteral("infoothers"))))
         taken[size_t(v)] = true;
@@ -617,8 +763,7 @@ void f_roomres::row_write::hand_out_bed_numbers()
             held.push_back(v);
     const long long total = new_total_.ceiling(0).to_int();
     long long needed = total - static_cast<long long>(held.size());
-    if (!(head_.text(QStringLiteral("quota")) != u"0" && keeps_numbers_ && bedcount_ > new_total_
-          && static_cast<long long>(held.size()) != total))
+    if (static_cast<long long>(held.size()) == total)
         return;
     std::vector<bool> mine(100, false);
     for (int v : held)

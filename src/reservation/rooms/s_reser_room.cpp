@@ -247,13 +247,23 @@ void s_reser_room::set_count(const decimal& wanted)
     if (!beds_free_for(*w, wanted - w->number(field)))
         return;
     // bed by bed through the rules of one bed more or less, until the count is reached or
-    // the rules take no further step
+    // the rules take no further step; the beds more are one run of the engine's
     while (w->number(field) != wanted) {
         const decimal before = w->number(field);
-        if (before < wanted)
-            bookbed();
-        else
+        if (before < wanted) {
+            decimal last = before;
+            bool stopped = false;
+            engine_->bookbeds((wanted - before).ceiling(0).to_int(), [&] {
+                const decimal now = w->number(field);
+                stopped = now == last;
+                last = now;
+                return !stopped && now < wanted;
+            });
+            if (stopped)
+                break;
+        } else {
             releasebed();
+        }
         if (w->number(field) == before)
             break;
     }
