@@ -21,7 +21,7 @@ viewfield::viewfield(int log, const QString& type, const QString& field, const Q
     modal = true;
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     using namespace forms;
-    const auto radio = [this](const char* name, const char* text, const char* tip, QRadioButton*& out) {
+    const auto radio = [](const char* name, const char* text, const char* tip, QRadioButton*& out) {
         return widget([=, &out](QWidget* p) -> QWidget* {
             out = new QRadioButton(QString::fromUtf8(text), p);
             out->setObjectName(QString::fromLatin1(name));

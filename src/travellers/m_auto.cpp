@@ -391,8 +391,12 @@ bool m_auto::cmdsave_click()
     m_errormsg::release_window();
     QString name = w.text(s("olename")).trimmed().replace(u'\\', u'_');
     engines::travellers::document_store store(session(), program_folder(), folders());
-    engines::travellers::document_store::document d{form_house(), w_identtype, w_ident1, i_guest->currentData().toString(),
-                                        w_ident1.trimmed().isEmpty() ? session().at(s("s_auto")).padded(s("reg"), {}) : reg};
+    engines::travellers::document_store::document d;
+    d.house = form_house();
+    d.kind = w_identtype;
+    d.ident1 = w_ident1;
+    d.ident2 = i_guest->currentData().toString();
+    d.reg = w_ident1.trimmed().isEmpty() ? session().at(s("s_auto")).padded(s("reg"), {}) : reg;
     d.oledate = w.day(s("oledate"));
     d.title = w.text(s("oletitle")).trimmed();
     d.type = w.text(s("oletype")).trimmed();

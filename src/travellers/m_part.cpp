@@ -440,7 +440,10 @@ bool m_part::checkdata(const QString& alias, const QString& heading)
 bool m_part::savedata()
 {
     engines::travellers::traveller_store store(session());
-    engines::travellers::traveller_store::request r{form_house(), cident, framework::g().user.g_user};
+    engines::travellers::traveller_store::request r;
+    r.house = form_house();
+    r.ident = cident;
+    r.user = framework::g().user.g_user;
     r.main = main_guest();
     r.further = further();
     r.read_stamp = stamp_;
@@ -619,7 +622,10 @@ void m_part::saveweb()
     outlog(s("SaveWeb for %1/%2/%3/%4 (org/firm/ident/reg)").arg(corg, cfirm, cident, creg.trimmed()));
     engines::travellers::traveller_store store(session());
     const engines::travellers::traveller_store::loaded l = store.load(form_house(), cident);
-    net::http_request q{QUrl(row->url), row->login, row->password};
+    net::http_request q;
+    q.url = QUrl(row->url);
+    q.login = row->login;
+    q.password = row->password;
     q.body = engines::travellers::registration_web::send_message(r, l.main.value_or(traveller{}), l.further);
     q.read_ms = rastimeout * 1000;
     while (true) {
@@ -639,7 +645,10 @@ bool m_part::importweb(int mode)
     if (!row)
         return false;
     outlog(s("ImportWeb for %1/%2/%3/%4 (org/firm/ident/reg)").arg(corg, cfirm, cident, creg.trimmed()));
-    net::http_request q{QUrl(row->url), row->login, row->password};
+    net::http_request q;
+    q.url = QUrl(row->url);
+    q.login = row->login;
+    q.password = row->password;
     q.body = engines::travellers::registration_web::import_request(web_reservation(), framework::g().run.g_pos);
     q.read_ms = rastimeout * 1000;
     while (true) {

@@ -205,7 +205,12 @@ bool m_scandoc::process(const QString& answer)
     }
     db::cursor& house = session().at(s("s_firm"));
     engines::travellers::document_store store(session(), program_folder(), {out_path_});
-    engines::travellers::document_store::document d{framework::house_key::of_row(house, "orgc", "firmc"), s("RG"), cident, cguest, creg};
+    engines::travellers::document_store::document d;
+    d.house = framework::house_key::of_row(house, "orgc", "firmc");
+    d.kind = s("RG");
+    d.ident1 = cident;
+    d.ident2 = cguest;
+    d.reg = creg;
     d.user = framework::g().user.g_user;
     // the titles' expressions see the scanned values as the cursor "scanner"
     scanner_row(r);

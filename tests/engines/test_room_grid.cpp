@@ -15,17 +15,6 @@
 
 using namespace roomres_test;
 
-namespace {
-
-QString text_of(const xbase::value& v)
-{
-    if (v.is_logical())
-        return v.logical() ? QStringLiteral("T") : QStringLiteral("F");
-    return v.is_text() ? xbase::rtrim(v.text()) : num(v.number());
-}
-
-}  // namespace
-
 class test_room_grid : public QObject {
     Q_OBJECT
 

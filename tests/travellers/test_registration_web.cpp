@@ -119,7 +119,10 @@ void test_registration_web::send_message_byte_for_byte()
 void test_registration_web::post_headers_and_failures()
 {
     fake_service f;
-    net::http_request q{f.url(), s("desk"), s("s3cret")};
+    net::http_request q;
+    q.url = f.url();
+    q.login = s("desk");
+    q.password = s("s3cret");
     q.body = "{\"a\":1}";
     const net::http_answer ok = net::http_post(q);
     QVERIFY2(ok.ok(), qPrintable(ok.error));
@@ -176,7 +179,8 @@ void test_registration_web::page_address_and_schemes()
     QVERIFY(net::http_url_allowed(QUrl(s("http://127.0.0.1:8080/x"))));
     QVERIFY(!net::http_url_allowed(QUrl(s("http://checkin.example/x"))));
     QVERIFY(!net::http_url_allowed(QUrl(s("file:///etc/passwd"))));
-    net::http_request q{QUrl(s("http://checkin.example/x"))};
+    net::http_request q;
+    q.url = QUrl(s("http://checkin.example/x"));
     QVERIFY(!net::http_post(q).error.isEmpty());
     QVERIFY(web::service::parse(s("https://x/y,desk,pw,Y"))->flag == u"Y");
     QVERIFY(!web::service::parse(QString()));

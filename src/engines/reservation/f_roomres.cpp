@@ -351,12 +351,12 @@ db::cursor& f_roomres::open_room_cursor()
         for (QString& t : w_des_sex)
             t.clear();
         w = &s.create_work(alias_w, QStringLiteral("w_room"), {db::field_def::text(QStringLiteral("rorder"), 3), db::field_def::text(QStringLiteral("vip"), 3)},
-                           {{QStringLiteral("room"), QStringLiteral("room")},
-                            {QStringLiteral("bfill"), QStringLiteral("bfill")},
-                            {QStringLiteral("building"), QStringLiteral("building+floor+corridor+rorder+room")},
-                            {QStringLiteral("bed"), QStringLiteral("STR(bed,2,0)+rorder+rtype+room")},
-                            {QStringLiteral("free"), QStringLiteral("IIF(free>0,'   0','  -1')+room")},
-                            {QStringLiteral("own"), QStringLiteral("IIF(beds+bfill>0,'   0','  -1')+room")}});
+                           {{QStringLiteral("room"), QStringLiteral("room"), {}, false, {}},
+                            {QStringLiteral("bfill"), QStringLiteral("bfill"), {}, false, {}},
+                            {QStringLiteral("building"), QStringLiteral("building+floor+corridor+rorder+room"), {}, false, {}},
+                            {QStringLiteral("bed"), QStringLiteral("STR(bed,2,0)+rorder+rtype+room"), {}, false, {}},
+                            {QStringLiteral("free"), QStringLiteral("IIF(free>0,'   0','  -1')+room"), {}, false, {}},
+                            {QStringLiteral("own"), QStringLiteral("IIF(beds+bfill>0,'   0','  -1')+room"), {}, false, {}}});
         w->set_buffering(db::buffering::table);
         key = QStringLiteral("N");
     }
