@@ -111,6 +111,13 @@ struct desk {
         stay(QStringLiteral("R001"), QStringLiteral("Smith"), first, 2, {beds(QStringLiteral("101"), 2)});
         stay(QStringLiteral("R002"), QStringLiteral("Jones"), first.add_days(1), 2, {beds(QStringLiteral("102"), 2)});
     }
+    // The rooms of two_stays() as rooms_for_4_nights() draws them.
+    static QString two_stays_drawn()
+    {
+        return QStringLiteral("101|++|X: Smith/001 Smith/001 . .\n"
+                              "102|++|X: . Jones/002 Jones/002 .\n"
+                              "103|++| : . . . .");
+    }
     QString fill(const QString& split, int nights = 4, room_matrix::plan_options o = {})
     {
         room_matrix m(h.session());
@@ -361,9 +368,7 @@ private slots:
         d.two_stays();
         room_matrix m(d.h.session());
         const room_matrix::plan_options o = rooms_for_4_nights();
-        const QString stored = QStringLiteral("101|++|X: Smith/001 Smith/001 . .\n"
-                                              "102|++|X: . Jones/002 Jones/002 .\n"
-                                              "103|++| : . . . .");
+        const QString stored = desk::two_stays_drawn();
         m.build_plan(d.h.key(), first, o);
         QCOMPARE(table(m), stored);
 
@@ -413,9 +418,7 @@ private slots:
         room_matrix m(d.h.session());
         const room_matrix::plan_options o = rooms_for_4_nights();
         m.build_plan(d.h.key(), first, o);
-        QCOMPARE(table(m), QStringLiteral("101|++|X: Smith/001 Smith/001 . .\n"
-                                          "102|++|X: . Jones/002 Jones/002 .\n"
-                                          "103|++| : . . . ."));
+        QCOMPARE(table(m), desk::two_stays_drawn());
         QCOMPARE(m.rows()[0].days[0].bgcolor, 1000);
 
         db::session other(d.h.installation());
@@ -455,9 +458,7 @@ private slots:
             s.open(QString::fromLatin1(t), QString::fromLatin1(t));
         room_matrix m(s);
         const room_matrix::plan_options o = rooms_for_4_nights();
-        const QString stored = QStringLiteral("101|++|X: Smith/001 Smith/001 . .\n"
-                                              "102|++|X: . Jones/002 Jones/002 .\n"
-                                              "103|++| : . . . .");
+        const QString stored = desk::two_stays_drawn();
         m.build_plan(d.h.key(), first, o);
         QCOMPARE(table(m), stored);
         const int read_whole = m.statements();
