@@ -1095,6 +1095,34 @@ private slots:
         QCOMPARE(asked, 2);
     }
 
+    // The grid's articles (the code list "priceprod2") are kept between fills while the
+    // configuration stands: another desk's change of the list shows at the next fill, and
+    // so does a code this session adds.
+    void price_grid_articles_after_another_desk()
+    {
+        house_fixture h;
+        h.house();
+        for (const char* a : {"BED", "DORM", "TOUR"})
+            h.article(s(a), {{s("artd1"), s(a).toLower()}});
+        h.code(s("priceprod2"), s("1"), s("BED"));
+        h.open_cursors();
+        const auto fill = [&] {
+            calendar_days d(h.session(), &h.config(), today, 2, {});
+            day_prices p(h.session(), &h.config(), framework::g());
+            QStringList texts;
+            for (const engines::calendars::calendar_row& r : p.rows(d, h.key(), s("House")))
+                texts << r.text;
+            return texts.mid(1).join(u' ');
+        };
+        QCOMPARE(fill(), s("BED(bed)"));
+        QCOMPARE(fill(), s("BED(bed)"));
+        db::session desk2(h.installation());
+        desk2.execute(s("UPDATE c_code SET control = ? WHERE field = ? AND code = ?"), {s("DORM"), s("priceprod2"), s("1")});
+        QCOMPARE(fill(), s("DORM(dorm)"));
+        h.code(s("priceprod2"), s("2"), s("TOUR"));
+        QCOMPARE(fill(), s("DORM(dorm) TOUR(tour)"));
+    }
+
     // Two desks type into one cell: the first stores; the second, which showed the old
     // price, is told and forces nothing over; while one desk holds the article the other
     // stores nothing.

@@ -5,6 +5,7 @@
 
 #include "engines/availability/room_matrix.h"
 #include "fixtures/house_fixture.h"
+#include "fixtures/test_store.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
@@ -109,6 +110,13 @@ struct desk {
             h.room(QString::fromLatin1(r), 2, 1);
         stay(QStringLiteral("R001"), QStringLiteral("Smith"), first, 2, {beds(QStringLiteral("101"), 2)});
         stay(QStringLiteral("R002"), QStringLiteral("Jones"), first.add_days(1), 2, {beds(QStringLiteral("102"), 2)});
+    }
+    // The rooms of two_stays() as rooms_for_4_nights() draws them.
+    static QString two_stays_drawn()
+    {
+        return QStringLiteral("101|++|X: Smith/001 Smith/001 . .\n"
+                              "102|++|X: . Jones/002 Jones/002 .\n"
+                              "103|++| : . . . .");
     }
     QString fill(const QString& split, int nights = 4, room_matrix::plan_options o = {})
     {
@@ -360,9 +368,7 @@ private slots:
         d.two_stays();
         room_matrix m(d.h.session());
         const room_matrix::plan_options o = rooms_for_4_nights();
-        const QString stored = QStringLiteral("101|++|X: Smith/001 Smith/001 . .\n"
-                                              "102|++|X: . Jones/002 Jones/002 .\n"
-                                              "103|++| : . . . .");
+        const QString stored = desk::two_stays_drawn();
         m.build_plan(d.h.key(), first, o);
         QCOMPARE(table(m), stored);
 
@@ -412,9 +418,7 @@ private slots:
         room_matrix m(d.h.session());
         const room_matrix::plan_options o = rooms_for_4_nights();
         m.build_plan(d.h.key(), first, o);
-        QCOMPARE(table(m), QStringLiteral("101|++|X: Smith/001 Smith/001 . .\n"
-                                          "102|++|X: . Jones/002 Jones/002 .\n"
-                                          "103|++| : . . . ."));
+        QCOMPARE(table(m), desk::two_stays_drawn());
         QCOMPARE(m.rows()[0].days[0].bgcolor, 1000);
 
         db::session other(d.h.installation());
@@ -439,6 +443,41 @@ private slots:
         QCOMPARE(table(m), QStringLiteral("101|++| : . . . .\n"
                                           "102|++|X: . . . Brown/003\n"
                                           "103|++|X: Jones/002 . . ."));
+    }
+
+    // Where the session holds the reservation tables (as the plan's host does), the kept
+    // reservations stand over another desk's commit to another file (a configuration text)
+    // and are read again after one to theirs. The server's stamp moves with any commit.
+    void kept_over_another_file()
+    {
+        desk d;
+        d.two_stays();
+        d.h.code(QStringLiteral("misc"), QStringLiteral("1"), QStringLiteral("A"));
+        db::session& s = d.h.session();
+        for (const char* t : {"s_reser", "s_reser_p", "s_reser_hq"})
+            s.open(QString::fromLatin1(t), QString::fromLatin1(t));
+        room_matrix m(s);
+        const room_matrix::plan_options o = rooms_for_4_nights();
+        const QString stored = desk::two_stays_drawn();
+        m.build_plan(d.h.key(), first, o);
+        QCOMPARE(table(m), stored);
+        const int read_whole = m.statements();
+
+        db::session other(d.h.installation());
+        other.execute(QStringLiteral("UPDATE c_code SET control = ? WHERE field = ? AND code = ?"),
+                      {QStringLiteral("B"), QStringLiteral("misc"), QStringLiteral("1")});
+        m.build_plan(d.h.key(), first, o);
+        QCOMPARE(table(m), stored);
+        if (!test_store::on_server())
+            QCOMPARE(m.statements(), read_whole - 3);  // no head, path or room booking read
+
+        other.execute(QStringLiteral("UPDATE s_reser_hq SET room = ? WHERE ident = ?"),
+                      {QStringLiteral("103"), xbase::padr(QStringLiteral("R002"), 17)});
+        m.build_plan(d.h.key(), first, o);
+        QCOMPARE(m.statements(), read_whole);
+        QCOMPARE(table(m), QStringLiteral("101|++|X: Smith/001 Smith/001 . .\n"
+                                          "102|++| : . . . .\n"
+                                          "103|++|X: . Jones/002 Jones/002 ."));
     }
 
     // Meeting rooms: a row each after the rooms; a booking marks its hour slots, limited on

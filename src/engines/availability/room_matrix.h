@@ -153,6 +153,8 @@ private:
     void start_plan(plan_run& run, const xbase::date& arrival, const plan_options& o);
     void read_house(plan_run& run, const framework::house_key& house);
     void keep_rows_in_room_order(plan_run& run);
+    // The stamp the kept reservations (plan_cache) are checked against.
+    unsigned long long reservations_stamp();
 
     db::session& s_;
     nelv* nelv1_;
@@ -161,8 +163,9 @@ private:
     std::vector<row> rows_;
     std::map<QString, size_t> by_room_;
     plan_warnings warnings_;
-    // The heads, paths and room bookings read by earlier plan builds, kept while the
-    // session's data stamp stands: a step of the period reads only the reservations new to it.
+    // The heads, paths and room bookings read by earlier plan builds, kept while their
+    // file's data stamp stands (reservations_stamp): a step of the period reads only the
+    // reservations new to it.
     struct plan_cache;
     std::shared_ptr<plan_cache> cache_;
     // The house's rooms and their descriptions as `build` read them, kept while the

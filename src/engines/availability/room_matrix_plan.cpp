@@ -16,6 +16,7 @@
 
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
+#include "platform/db/data_stamp.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
@@ -934,11 +935,25 @@ void room_matrix::plan_period::take_day_row(const db::session::cells& r)
     day_rows.push_back(d);
 }
 
+// What the kept reservations were read under: the file of the heads, paths and room
+// bookings, when the session holds their tables (as the plan's host does) and one file holds
+// all three, with the session's own writes to it; else every file's state. A commit to
+// another file (the guests, the configuration) leaves them.
+unsigned long long room_matrix::reservations_stamp()
+{
+    db::cursor* heads = s_.find(QStringLiteral("s_reser"));
+    db::cursor* paths = s_.find(QStringLiteral("s_reser_p"));
+    db::cursor* bookings = s_.find(QStringLiteral("s_reser_hq"));
+    if (heads && paths && bookings && db::same_file(*heads, *paths) && db::same_file(*heads, *bookings))
+        return db::data_stamp(s_, *heads);
+    return s_.data_stamp();
+}
+
 // Reservations read before stay known while nothing was written since; those new to the
 // cache are the ones to read.
 void room_matrix::plan_period::keep_in_cache()
 {
-    const unsigned long long stamp = m.s_.data_stamp();
+    const unsigned long long stamp = m.reservations_stamp();
     if (!m.cache_ || m.cache_->stamp != stamp || m.cache_->org != org || m.cache_->firm != firm) {
         m.cache_ = std::make_shared<plan_cache>();
         // sized for the period at once, not grown row by row

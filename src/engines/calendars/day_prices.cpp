@@ -1,5 +1,7 @@
 #include "engines/calendars/day_prices.h"
 
+#include <memory>
+
 #include <QHash>
 
 #include "engines/common/dated_values.h"
@@ -7,6 +9,7 @@
 #include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
+#include "platform/db/data_stamp.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
@@ -19,6 +22,28 @@ namespace engines::calendars {
 namespace {
 
 using xbase::s;
+
+// The controls of the code list "priceprod2" (the grid's articles), asked once per
+// configuration state (nelv::config_state) and kept with the session's connection: the page
+// makes a grid for every house of every fill, and each asked the list's rule and codes again.
+const QStringList& listed_articles(db::session& session, nelv& n)
+{
+    struct kept {
+        unsigned long long state = 0;
+        QStringList controls;
+    };
+    std::shared_ptr<void>& slot = db::connection_kept(session, "price grid articles");
+    if (!slot)
+        slot = std::make_shared<kept>();
+    kept& k = *static_cast<kept*>(slot.get());
+    const unsigned long long state = n.config_state();
+    if (state == 0 || state != k.state) {
+        k.controls = n.code_list_controls(s("priceprod2"));
+        // what the lookups read is of the state after them; 0 keeps nothing
+        k.state = state == 0 ? 0 : n.config_state();
+    }
+    return k.controls;
+}
 
 }  // namespace
 
@@ -119,7 +144,7 @@ std::vector<calendar_row> day_prices::rows(const calendar_days& days, const fram
         return out;
     const long long yellow = days.yellow();
     QStringList articles;
-    for (const QString& control : n_->code_list_controls(s("priceprod2")))
+    for (const QString& control : listed_articles(s_, *n_))
         articles << xbase::padr(control.left(8), article_width);
     common::dated_values::memo prices(s_);
     const int nights = days.nights();

@@ -1,6 +1,7 @@
 // day_prices: the daily price grid's rows and its one write. The rows are the articles the
 // code list "priceprod2" names, each with the dated price (dated_values) of every shown day
-// and, after the window, its total and average. A price typed into one day changes that day
+// and, after the window, its total and average. The list's controls are kept while the
+// configuration's state stands (nelv::config_state). A price typed into one day changes that day
 // only: the day gets the typed price and the day after gets the price that was in force
 // before (in that row's currency), unless it has a row of its own.
 //
