@@ -141,6 +141,19 @@ void input(QWidget* root, const char* name, const xbase::value& v)
     QVERIFY2(forms::input(*c, v), name);
 }
 
+// Two guests of guest 1 in `room` (of `beds` beds) for two nights from 10 June, through the
+// dialog's create (and save, with `save`); the form it went to.
+s_reser* quick_booking(desk& d, const QString& room, int beds, bool save)
+{
+    auto q = d.open(room, beds, QStringLiteral("++"), 5, 2);
+    input(q.get(), "i_regcode", xbase::value(QStringLiteral("01")));
+    input(q.get(), "i_guest", xbase::value(house_fixture::guest_no(1)));
+    input(q.get(), "i_number", xbase::value(xbase::decimal(2)));
+    input(q.get(), "i_gender", xbase::value(xbase::decimal(1)));
+    q->create_reser(save);
+    return q->last_form();
+}
+
 }  // namespace
 
 class test_quick_res : public QObject {
@@ -623,15 +636,7 @@ private slots:
     {
         os::fixed_clock at(QDateTime(QDate(2030, 6, 1), QTime(9, 0)));
         desk d;
-        const auto quick = [&d](const QString& room, bool save) {
-            auto q = d.open(room, 4, QStringLiteral("++"), 5, 2);
-            input(q.get(), "i_regcode", xbase::value(QStringLiteral("01")));
-            input(q.get(), "i_guest", xbase::value(house_fixture::guest_no(1)));
-            input(q.get(), "i_number", xbase::value(xbase::decimal(2)));
-            input(q.get(), "i_gender", xbase::value(xbase::decimal(1)));
-            q->create_reser(save);
-            return q->last_form();
-        };
+        const auto quick = [&d](const QString& room, bool save) { return quick_booking(d, room, 4, save); };
         const auto arrival_open = [](s_reser* f) {
             forms::form_control* c = forms::find_control(f, QStringLiteral("i_arrival"));
             return c && c->widget()->isEnabled();
@@ -662,15 +667,7 @@ private slots:
     {
         os::fixed_clock at(QDateTime(QDate(2030, 6, 1), QTime(9, 0)));
         desk d;
-        const auto quick = [&d](const QString& room) {
-            auto q = d.open(room, room == u"101" ? 4 : 2, QStringLiteral("++"), 5, 2);
-            input(q.get(), "i_regcode", xbase::value(QStringLiteral("01")));
-            input(q.get(), "i_guest", xbase::value(house_fixture::guest_no(1)));
-            input(q.get(), "i_number", xbase::value(xbase::decimal(2)));
-            input(q.get(), "i_gender", xbase::value(xbase::decimal(1)));
-            q->create_reser(true);
-            return q->last_form();
-        };
+        const auto quick = [&d](const QString& room) { return quick_booking(d, room, room == u"101" ? 4 : 2, true); };
         const auto looks = [](s_reser* f) {
             QStringList out;
             db::cursor& w = f->session().at(QStringLiteral("w_rtyperes"));
