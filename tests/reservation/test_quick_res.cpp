@@ -141,6 +141,19 @@ void input(QWidget* root, const char* name, const xbase::value& v)
     QVERIFY2(forms::input(*c, v), name);
 }
 
+// Two guests of guest 1 in `room` (of `beds` beds) for two nights from 10 June, through the
+// dialog's create (and save, with `save`); the form it went to.
+s_reser* quick_booking(desk& d, const QString& room, int beds, bool save)
+{
+    auto q = d.open(room, beds, QStringLiteral("++"), 5, 2);
+    input(q.get(), "i_regcode", xbase::value(QStringLiteral("01")));
+    input(q.get(), "i_guest", xbase::value(house_fixture::guest_no(1)));
+    input(q.get(), "i_number", xbase::value(xbase::decimal(2)));
+    input(q.get(), "i_gender", xbase::value(xbase::decimal(1)));
+    q->create_reser(save);
+    return q->last_form();
+}
+
 }  // namespace
 
 class test_quick_res : public QObject {
@@ -623,15 +636,7 @@ private slots:
     {
         os::fixed_clock at(QDateTime(QDate(2030, 6, 1), QTime(9, 0)));
         desk d;
-        const auto quick = [&d](const QString& room, bool save) {
-            auto q = d.open(room, 4, QStringLiteral("++"), 5, 2);
-            input(q.get(), "i_regcode", xbase::value(QStringLiteral("01")));
-            input(q.get(), "i_guest", xbase::value(house_fixture::guest_no(1)));
-            input(q.get(), "i_number", xbase::value(xbase::decimal(2)));
-            input(q.get(), "i_gender", xbase::value(xbase::decimal(1)));
-            q->create_reser(save);
-            return q->last_form();
-        };
+        const auto quick = [&d](const QString& room, bool save) { return quick_booking(d, room, 4, save); };
         const auto arrival_open = [](s_reser* f) {
             forms::form_control* c = forms::find_control(f, QStringLiteral("i_arrival"));
             return c && c->widget()->isEnabled();
@@ -653,6 +658,45 @@ private slots:
         desk_api::reser_pool::show(f);
         QVERIFY(!arrival_open(f));
         QCOMPARE(d.count(QStringLiteral("SELECT count(*) FROM s_reser")), 3LL);
+    }
+
+    // A quick reservation saved on the pool's hidden form leaves what only the form shows
+    // (the room-type grid, the moves to the neighbours) to its show: shown, the form has
+    // what a refresh in plain sight gives it.
+    void saved_hidden_form_shows_as_refreshed_in_sight()
+    {
+        os::fixed_clock at(QDateTime(QDate(2030, 6, 1), QTime(9, 0)));
+        desk d;
+        const auto quick = [&d](const QString& room) { return quick_booking(d, room, room == u"101" ? 4 : 2, true); };
+        const auto looks = [](s_reser* f) {
+            QStringList out;
+            db::cursor& w = f->session().at(QStringLiteral("w_rtyperes"));
+            for (w.go_top(); !w.eof(); w.skip()) {
+                QStringList cells;
+                for (const char* field : {"rtype", "number_r", "booked_r", "nbrt", "free_r", "quota_r"})
+                    cells << xbase::to_text(w.get(QString::fromLatin1(field))).trimmed();
+                out << cells.join(u' ');
+            }
+            for (const char* n : {"cmdTop", "cmdPrev", "cmdNext", "cmdEnd", "cmdEdit"})
+                out << QString::fromLatin1(n) + (f->btns->button(QString::fromLatin1(n))->isEnabled() ? QStringLiteral(" on") : QStringLiteral(" off"));
+            out << QStringLiteral("top %1 end %2").arg(f->btns->topfile()).arg(f->btns->endfile());
+            for (const char* n : {"i_regcode", "i_arrival", "i_nights", "i_number"})
+                out << xbase::to_text(forms::find_control(f, QString::fromLatin1(n))->value()).trimmed();
+            return out;
+        };
+        s_reser* f = quick(QStringLiteral("102"));
+        QVERIFY2(f && !f->btns->editmode(), qPrintable(d.told.join(u'|')));
+        QCOMPARE(quick(QStringLiteral("101")), f);
+        QVERIFY2(!f->btns->editmode(), qPrintable(d.told.join(u'|')));
+        QVERIFY(!desk_api::reser_pool::is_shown(f));
+        desk_api::reser_pool::show(f);
+        QCOMPARE(f->reser_pages()->active_page(), 2);
+        const QStringList shown = looks(f);
+        forms::find_page<reservation::stay_page>(*f)->refresh_rtypegrid();
+        f->btns->navrefresh();
+        QCOMPARE(shown, looks(f));
+        QVERIFY2(shown.size() > 10 && shown.front().startsWith(u'1'), qPrintable(shown.join(u'|')));
+        QVERIFY2(shown.contains(QStringLiteral("cmdPrev on")), qPrintable(shown.join(u'|')));
     }
 
     // The customer page's boxes get the dialog's user fields and children counts (a count

@@ -90,6 +90,8 @@ QPushButton* nelvbtns::button(const QString& name) const
     const auto it = buttons_.find(key);
     if (it == buttons_.end())
         return nullptr;
+    if (ends_behind_ && (key == u"cmdtop" || key == u"cmdprev" || key == u"cmdnext" || key == u"cmdend"))
+        const_cast<nelvbtns*>(this)->settle_ends();
     settle(key);
     return it->second;
 }
@@ -107,8 +109,9 @@ bool nelvbtns::button_disabled(const QString& name) const
 // buttons' enabled states and faces and the first page's tab each time: Qt answers each change
 // with change events, style and accessibility updates, for a bar nobody sees. Those looks wait
 // and are applied once as the bar shows (as the form's grids wait, forms::set_worked_hidden);
-// the bar's own state (edit mode, the ends, the key) is kept as always. A button asked for by
-// name settles first, so code that reads a button's state (an edit allowed only while its
+// the bar's own state (edit mode, the ends, the key) is kept as always, but for the ends of a
+// save while the controls' states are held (hold_control_states), which the show or whoever
+// asks for them or the moves' buttons reads. A button asked for by name settles first, so code that reads a button's state (an edit allowed only while its
 // button is enabled, the copies of the buttons elsewhere on a form) gets the bar's answer.
 // The house button keeps its state at once: its own click checks it.
 
@@ -143,6 +146,18 @@ void nelvbtns::settle(const QString& key) const
         b->second->show_face(look.face);
 }
 
+bool nelvbtns::topfile() const
+{
+    const_cast<nelvbtns*>(this)->settle_ends();
+    return topfile_;
+}
+
+bool nelvbtns::endfile() const
+{
+    const_cast<nelvbtns*>(this)->settle_ends();
+    return endfile_;
+}
+
 bool nelvbtns::states_wait() const { return states_held_ && forms::worked_hidden(form_); }
 
 void nelvbtns::hold_control_states(bool on, bool settle)
@@ -154,6 +169,7 @@ void nelvbtns::hold_control_states(bool on, bool settle)
 
 void nelvbtns::settle_all()
 {
+    settle_ends();
     if (states_behind_)
         setallprop();
     while (!waiting_.empty())
@@ -388,6 +404,8 @@ void nelvbtns::setcaption()
 void nelvbtns::setallprop(QWidget* container)
 {
     const bool whole = container == nullptr;
+    if (whole && controls_left_)
+        return;  // the page the add's caller shows sets them, the key and the focus input
     // The states wait only as a whole (a part refreshed on its own is applied, and the whole
     // refresh that settles them later gives it the same states), and not in add mode, whose
     // save reads the key. The key and the focus input wait with them: the key is the one

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include <QPointer>
 #include <QString>
@@ -59,8 +60,9 @@ public:
     bool editmode() const { return editmode_; }
     bool addmode() const { return addmode_; }
     bool keymode() const { return keymode_; }             // the key inputs are open
-    bool topfile() const { return topfile_; }
-    bool endfile() const { return endfile_; }
+    // The ends of the list at the record (read first where they wait: settle_ends).
+    bool topfile() const;
+    bool endfile() const;
     const QString& orgoldorder() const { return orgoldorder_; }
     // The key of the record as the key inputs hold it (set by setallprop).
     const QString& primarykey() const { return primarykey_; }
@@ -81,6 +83,12 @@ public:
     // an input is enabled, runs without it. `settle` false: a hold that ends leaves the
     // states that waited to the next refresh of the whole form or the bar's show.
     void hold_control_states(bool on, bool settle = true);
+    // The add of cmdadd_click, leaving the controls' values and edit states to the caller,
+    // which shows a page of the form at once (its activation refreshes every control, the
+    // key and the focus input): the add's own refresh of the whole form would be done
+    // again before anything reads it. The rest of the add's refresh (the buttons, the
+    // hooks) runs as ever.
+    void add_for_page();
 
     // What forms fill in. Each runs with the main table selected on the record concerned.
     struct hook_table {
@@ -246,8 +254,19 @@ private:
     mutable std::map<QString, waiting_look> waiting_;  // by the button's name, in lower case
     std::optional<bool> waiting_tab_;
     bool states_held_ = false;     // hold_control_states
+    bool add_for_page_ = false;    // add_for_page runs
+    bool controls_left_ = false;   // its edit mode's refresh leaves the controls
     bool states_behind_ = false;   // a refresh left the controls' edit states waiting
     bool states_wait() const;      // held, on a form worked on hidden
+    // The ends within the house (last, first), stepping from the record to its neighbours
+    // and back; none where the order no longer shows the record.
+    std::optional<std::pair<bool, bool>> walk_house_ends(db::cursor& c);
+    // The ends and the four moves' buttons from them.
+    void show_ends(const std::optional<std::pair<bool, bool>>& walked);
+    // A navigation refresh while the controls wait left the ends (`ends_behind_`): read
+    // them now for the record the pointer stands on.
+    void settle_ends();
+    bool ends_behind_ = false;
     void settle(const QString& key) const;  // the button's waiting look applied
     void settle_all();
 };

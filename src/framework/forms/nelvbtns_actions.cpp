@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 
 #include "framework/forms/form_control.h"
@@ -124,6 +125,7 @@ void nelvbtns::navrefresh(bool no_child_adjust, bool no_detail_refresh)
     // house's checks took the same steps from the record and came back to it by them, their
     // answer is the bar's too (`walked`: the last, the first).
     std::optional<std::pair<bool, bool>> walked;
+    ends_behind_ = false;
     if (!editmode_ && house_bound()) {
         const bool empty_order = c.order().compare(QLatin1String("no"), Qt::CaseInsensitive) == 0;
         // The pointer stands inside the house's records or right behind them.
@@ -140,45 +142,16 @@ void nelvbtns::navrefresh(bool no_child_adjust, bool no_detail_refresh)
         } else {
             if (c.order().compare(QLatin1String("no"), Qt::CaseInsensitive) == 0)
                 c.set_order(orgoldorder_);
-            // Within the house: the neighbours decide; the pointer comes back to its record.
-            const long long here = c.recno();
-            c.skip(1);
-            const bool last = c.eof();
-            orgendfile_ = last || !of_house();
-            // A step back from the next row (or from the end) comes to the record only where
-            // the order still shows it: a row another desk deleted meanwhile, or one the
-            // filter or scope hides now, is passed over, and the bar's checks must move off it.
-            c.skip(-1);
-            const bool shown = c.on_row() && c.recno() == here;
-            if (!shown)
-                c.go_record(here);
-            c.skip(-1);
-            const bool first_row = c.bof();
-            orgtopfile_ = first_row || !of_house();
-            if (!shown) {
-                c.go_record(here);
-            } else {
-                // Back where the bar's checks end: the row after the previous one, or the
-                // first row itself.
-                if (!first_row)
-                    c.skip(1);
-                else if (!c.eof())
-                    c.go_top();
-                walked.emplace(last, first_row);
-            }
+            // A form worked on hidden whose controls wait (a save nobody looks at) leaves
+            // the steps to the neighbours to its show or to whoever asks for the ends.
+            if (states_wait())
+                ends_behind_ = true;
+            else
+                walked = walk_house_ends(c);
         }
     }
-    if (walked) {
-        endfile_ = walked->first;
-        topfile_ = walked->second;
-    } else if (!editmode_) {
-        endfile_ = c.eof() || !has_next(c);
-        if (c.eof())
-            c.go_bottom();
-        topfile_ = c.bof() || c.eof() || !has_previous(c);
-        if (c.bof() && !c.eof())
-            c.go_top();
-    }
+    if (!ends_behind_)
+        show_ends(walked);
 
     if (form_.active_page() == forms::list_page || form_.active_page() == 0)
         for (form_grid* g : form_.grids())
@@ -186,11 +159,6 @@ void nelvbtns::navrefresh(bool no_child_adjust, bool no_detail_refresh)
 
     const bool hb = house_bound();
     const bool browse = !editmode_;
-    set_enabled(QStringLiteral("cmdTop"), browse && !(hb ? orgtopfile_ : topfile_));
-    set_enabled(QStringLiteral("cmdPrev"), browse && !(hb ? orgtopfile_ : topfile_));
-    set_enabled(QStringLiteral("cmdNext"), browse && !(hb ? orgendfile_ : endfile_));
-    set_enabled(QStringLiteral("cmdEnd"), browse && !(hb ? orgendfile_ : endfile_));
-
     if (!read_only()) {
         const auto& u = framework::g().user;
         QPushButton* edit = button(QStringLiteral("cmdEdit"));
@@ -211,7 +179,7 @@ void nelvbtns::navrefresh(bool no_child_adjust, bool no_detail_refresh)
 
     const int page = form_.active_page();
     const bool adjust = page > forms::list_page && !no_child_adjust && hooks.childrenadjust;
-    const bool detail = page > forms::list_page && !no_detail_refresh;
+    const bool detail = page > forms::list_page && !no_detail_refresh && !controls_left_;
     // A form whose refresh asks nobody is refreshed under the same read: one lock of the
     // files for the whole step. A failing adjustment is told with no lock held.
     if (!(detail && forms::refresh_asks_nobody(form_) && !form_.lorgfirmrefresh()))
@@ -234,6 +202,73 @@ void nelvbtns::navrefresh(bool no_child_adjust, bool no_detail_refresh)
     reading.reset();
     if (hooks.navrefreshadd)
         guarded(QStringLiteral("navrefreshadd"), hooks.navrefreshadd);
+}
+
+// Within the house: the neighbours decide; the pointer comes back to its record. The last
+// and the first where the walk came back to the record by the steps the bar's checks take.
+std::optional<std::pair<bool, bool>> nelvbtns::walk_house_ends(db::cursor& c)
+{
+    const long long here = c.recno();
+    c.skip(1);
+    const bool last = c.eof();
+    orgendfile_ = last || !of_house();
+    // A step back from the next row (or from the end) comes to the record only where the
+    // order still shows it: a row another desk deleted meanwhile, or one the filter or scope
+    // hides now, is passed over, and the bar's checks must move off it.
+    c.skip(-1);
+    const bool shown = c.on_row() && c.recno() == here;
+    if (!shown)
+        c.go_record(here);
+    c.skip(-1);
+    const bool first_row = c.bof();
+    orgtopfile_ = first_row || !of_house();
+    if (!shown) {
+        c.go_record(here);
+        return std::nullopt;
+    }
+    // Back where the bar's checks end: the row after the previous one, or the first row
+    // itself.
+    if (!first_row)
+        c.skip(1);
+    else if (!c.eof())
+        c.go_top();
+    return std::pair{last, first_row};
+}
+
+void nelvbtns::show_ends(const std::optional<std::pair<bool, bool>>& walked)
+{
+    db::cursor& c = *nworkarea_;
+    if (walked) {
+        endfile_ = walked->first;
+        topfile_ = walked->second;
+    } else if (!editmode_) {
+        endfile_ = c.eof() || !has_next(c);
+        if (c.eof())
+            c.go_bottom();
+        topfile_ = c.bof() || c.eof() || !has_previous(c);
+        if (c.bof() && !c.eof())
+            c.go_top();
+    }
+    const bool hb = house_bound();
+    const bool browse = !editmode_;
+    set_enabled(QStringLiteral("cmdTop"), browse && !(hb ? orgtopfile_ : topfile_));
+    set_enabled(QStringLiteral("cmdPrev"), browse && !(hb ? orgtopfile_ : topfile_));
+    set_enabled(QStringLiteral("cmdNext"), browse && !(hb ? orgendfile_ : endfile_));
+    set_enabled(QStringLiteral("cmdEnd"), browse && !(hb ? orgendfile_ : endfile_));
+}
+
+void nelvbtns::settle_ends()
+{
+    if (!std::exchange(ends_behind_, false) || !nworkarea_)
+        return;
+    // The record the pointer stands on now (nothing but a navigation moves it on a form
+    // nobody looks at); one state of the files for the steps.
+    const db::read_transaction reading(form_.session());
+    db::cursor& c = *nworkarea_;
+    std::optional<std::pair<bool, bool>> walked;
+    if (!editmode_ && house_bound() && of_house())
+        walked = walk_house_ends(c);
+    show_ends(walked);
 }
 
 // --- shared steps ------------------------------------------------------------------
@@ -374,6 +409,12 @@ void nelvbtns::cmdadd_click()
     add_new(false);
 }
 
+void nelvbtns::add_for_page()
+{
+    const QScopedValueRollback<bool> for_page(add_for_page_, true);
+    cmdadd_click();
+}
+
 void nelvbtns::cmdcopy_click()
 {
     if (!nworkarea_ || read_only() || editmode_)
@@ -425,7 +466,10 @@ void nelvbtns::add_new(bool copy)
         go_back_to(c, oldrec_);
         return;
     }
-    enter_edit_mode(true);
+    {
+        const QScopedValueRollback<bool> left(controls_left_, add_for_page_ && !copy);
+        enter_edit_mode(true);
+    }
     if (!copy && hooks.added)
         hooks.added();
 }

@@ -455,20 +455,24 @@ void nelvform::refresh_form()
     // grid's refill is a count of the whole house): nothing paints or reads it meanwhile.
     // So do the grids of a form worked on hidden, until it shows (forms::set_worked_hidden).
     // A house being shown refreshes every grid, as their captions follow the house.
-    const QTabWidget* frame = grids_.empty() ? nullptr : pageframe();
     const std::vector<form_grid*> grids = grids_;
-    for (form_grid* g : grids) {
-        const bool wait = !lorgfirmrefresh_ && (on_other_page(g, frame) || forms::worked_hidden(*this));
-        const auto at = std::find(waiting_grids_.begin(), waiting_grids_.end(), g);
-        if (wait) {
-            if (at == waiting_grids_.end())
-                waiting_grids_.push_back(g);
-            continue;
-        }
-        if (at != waiting_grids_.end())
-            waiting_grids_.erase(at);
-        g->refresh_grid();
+    for (form_grid* g : grids)
+        refresh_grid(*g);
+}
+
+void nelvform::refresh_grid(form_grid& g)
+{
+    const bool wait = !lorgfirmrefresh_ && std::find(grids_.begin(), grids_.end(), &g) != grids_.end() &&
+                      (forms::worked_hidden(*this) || on_other_page(&g, pageframe()));
+    const auto at = std::find(waiting_grids_.begin(), waiting_grids_.end(), &g);
+    if (wait) {
+        if (at == waiting_grids_.end())
+            waiting_grids_.push_back(&g);
+        return;
     }
+    if (at != waiting_grids_.end())
+        waiting_grids_.erase(at);
+    g.refresh_grid();
 }
 
 QWidget* nelvform::bar_widget() const

@@ -137,6 +137,9 @@ public:
     // current one are refreshed once their page is current (the page's activation does it
     // for a shown form; the page frame calls this for a hidden one).
     void refresh_waiting_grids();
+    // One grid of the form refreshed as refresh_form refreshes it: a grid on a page that is
+    // not the current one, or of a form worked on hidden, waits for its page or the show.
+    void refresh_grid(form_grid& g);
     void attach_grid(form_grid* g);
     void detach_grid(form_grid* g);
 

@@ -919,8 +919,10 @@ void stay_page::refresh_free()
 
 void stay_page::refresh_rtypegrid()
 {
+    // As the form's refresh leaves it: a form worked on hidden (the pool's, typed into by
+    // code) fills the grid once as it shows, not at each of the type, guest and dates.
     if (rtypegrid_)
-        rtypegrid_->refresh_grid();
+        form_.refresh_grid(*rtypegrid_);
 }
 
 void stay_page::start_page()

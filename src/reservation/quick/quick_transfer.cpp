@@ -71,7 +71,7 @@ void m_quickres::create_reser(bool save)
         }
     } held(f->save(), save);
     f->is_expert = true;
-    f->btns->cmdadd_click();
+    f->btns->add_for_page();  // the stay page shown at once refreshes the controls
     f->is_expert = false;
     f->save().hold_identity = false;
     if (!f->btns->editmode()) {

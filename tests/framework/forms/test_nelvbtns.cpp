@@ -11,6 +11,7 @@
 #include "platform/db/error.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
+#include "framework/forms/form_page.h"
 #include "framework/forms/grid_view.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/quiet_refresh.h"
@@ -193,6 +194,107 @@ private slots:
         QVERIFY(copies->b1->isEnabled() && copies->b2->isEnabled() && !copies->b3->isEnabled());
         hidden.bar->cmdedit_click(true);
         QCOMPARE(looks(hidden, false), undone);  // in sight: applied at once
+    }
+
+    // A save on a hidden form whose controls' states are held (the pool's quick
+    // reservation) leaves the steps to the record's neighbours to whoever asks: the moves'
+    // buttons, the ends and the form once it shows answer as a form in sight after the same
+    // save, and the pointer stays on the saved record.
+    void held_save_answers_its_ends_as_one_in_sight_data()
+    {
+        QTest::addColumn<int>("steps_back");  // from the house's last room
+        QTest::addColumn<QString>("asked");
+        for (int back : {0, 1, 2})
+            for (const char* asked : {"buttons", "ends", "shown"})
+                QTest::addRow("%d back, %s", back, asked) << back << QString::fromLatin1(asked);
+    }
+    void held_save_answers_its_ends_as_one_in_sight()
+    {
+        QFETCH(int, steps_back);
+        QFETCH(QString, asked);
+        house h;
+        const auto save_at = [&](fixture::sample_form& f, bool held) {
+            f.bar->cmdend_click();
+            for (int i = 0; i < steps_back; ++i)
+                f.bar->cmdprev_click();
+            f.bar->cmdedit_click();
+            QVERIFY(forms::input(*f.i_descript, QStringLiteral("Saved")));
+            f.bar->hold_control_states(held);
+            f.bar->cmdadd_click();
+            f.bar->hold_control_states(false, false);
+            QVERIFY(!f.bar->editmode());
+        };
+        const auto looks = [](fixture::sample_form& f, bool read_off) {
+            QStringList out{room(f)};
+            for (const char* n : {"cmdTop", "cmdPrev", "cmdNext", "cmdEnd"}) {
+                const QString name = QString::fromLatin1(n);
+                const QPushButton* b = read_off ? f.bar->findChild<QPushButton*>(name) : f.bar->button(name);
+                out << name + (b->isEnabled() ? QStringLiteral(" on") : QStringLiteral(" off"));
+            }
+            return out << QStringLiteral("top %1 end %2").arg(f.bar->topfile()).arg(f.bar->endfile());
+        };
+        QStringList seen;
+        {
+            fixture::sample_form plain;
+            plain.start();
+            save_at(plain, false);
+            seen = looks(plain, false);
+        }
+        fixture::sample_form hidden;
+        forms::set_worked_hidden(hidden, true);
+        hidden.start();
+        save_at(hidden, true);
+        QCOMPARE(room(hidden), seen.front());
+        if (asked == u"ends") {
+            const QString first = QStringLiteral("top %1 end %2").arg(hidden.bar->topfile()).arg(hidden.bar->endfile());
+            QCOMPARE(first, seen.back());
+            QCOMPARE(looks(hidden, false), seen);
+        } else if (asked == u"shown") {
+            hidden.show();
+            QCOMPARE(looks(hidden, true), seen);
+        } else {
+            QCOMPARE(looks(hidden, false), seen);
+        }
+        QCOMPARE(stored(h, "t_room"), 4);
+    }
+
+    // An add for a page leaves the controls to the page its caller shows at once: until
+    // then they stand as they stood, and the page's activation gives them what the add's
+    // own refresh gives (values, edit states, the focus input and the key).
+    void add_for_page_leaves_the_controls_to_the_page()
+    {
+        house h;
+        const auto controls = [](fixture::sample_form& f) {
+            QStringList out;
+            for (nelvtextbox* t : {f.i_org, f.i_firm, f.i_room, f.i_descript})
+                out << t->objectName() + u'=' + t->text() + (t->isEnabled() ? QStringLiteral(" on") : QStringLiteral(" off"));
+            out << (f.focusobject() ? f.focusobject()->objectName() : QStringLiteral("no focus")) << f.bar->primarykey();
+            return out;
+        };
+        QStringList added;
+        {
+            fixture::sample_form plain;
+            plain.start();
+            plain.bar->cmdadd_click();
+            QVERIFY(plain.bar->addmode());
+            added = controls(plain);
+            plain.bar->cmdedit_click(true);
+        }
+        fixture::sample_form f;
+        f.start();
+        const QStringList browsing = controls(f);
+        f.bar->add_for_page();
+        QVERIFY(f.bar->editmode() && f.bar->addmode());
+        QCOMPARE(controls(f), browsing);
+        f.pages->set_active_page(forms::record_page);
+        QCOMPARE(controls(f), added);
+        f.bar->cmdedit_click(true);
+        QVERIFY(!f.bar->editmode());
+        // the add after it refreshes the controls itself again
+        f.bar->cmdadd_click();
+        QVERIFY(f.i_room->isEnabled() && f.i_descript->isEnabled());
+        QCOMPARE(f.i_org->text(), QStringLiteral("001"));
+        f.bar->cmdedit_click(true);
     }
 
     void navigation_stays_in_the_house()
