@@ -405,7 +405,9 @@ counts_lock::counts_lock(impl& d)
 impl::count_memo* kept_counts(impl& d)
 {
     session::impl& si = access::of(*d.owner);
-    if (d.work || d.nullable || si.level > 0)
+    // Deleted rows shown: a pack of the table takes them out for good without a write of the
+    // session's counted.
+    if (d.work || d.nullable || d.show_deleted || si.level > 0)
         return nullptr;
     // The table named as the statements name it ("schema.table", the table in lower case),
     // for the file's change counts.
@@ -415,7 +417,7 @@ impl::count_memo* kept_counts(impl& d)
     impl::count_memo& m = d.counts;
     const impl::key_scope* scope = scope_of(d);
     const bool same = m.stamp == stamp && m.qualified == d.qualified && m.layout == d.def().serial() && m.plan == d.plan
-                      && m.show_deleted == d.show_deleted && m.cond_sql == d.cond.sql && same_values(m.cond_values, d.cond.values)
+                      && m.cond_sql == d.cond.sql && same_values(m.cond_values, d.cond.values)
                       && m.scoped == (scope != nullptr)
                       && (!scope || (m.hi_open == scope->hi_open && same_bound(m.lo, scope->lo) && same_bound(m.hi, scope->hi)));
     if (same)
@@ -425,7 +427,6 @@ impl::count_memo* kept_counts(impl& d)
     m.qualified = d.qualified;
     m.layout = d.def().serial();
     m.plan = d.plan;
-    m.show_deleted = d.show_deleted;
     m.cond_sql = d.cond.sql;
     m.cond_values = d.cond.values;
     m.scoped = scope != nullptr;

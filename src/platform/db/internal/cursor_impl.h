@@ -263,19 +263,18 @@ struct cursor::impl {
 
     // The stored rows of the order last counted (visible_count's count before the pending
     // rows, estimated_count's sample), kept under what they counted (the table, its layout,
-    // the order, the deleted rows shown or not, the row condition and the order's scope) and
+    // the order, the row condition and the order's scope) and
     // the stamp of the table's file as kept rows are stamped (session::impl::kept_stamp):
     // its data version, or the table's change count where the file keeps one, and this
     // session's writes and rollbacks there. A list that counts its order again at every
     // keystroke (a seek and the grid's refresh) asks the file's version alone while nobody
-    // committed to it. Not kept for work cursors and query results, nor inside a
-    // transaction (cursor_page.cpp, kept_counts).
+    // committed to it. Not kept for work cursors and query results, with deleted rows shown,
+    // nor inside a transaction (cursor_page.cpp, kept_counts).
     struct count_memo {
         std::vector<long long> stamp;
         std::string qualified;
         std::uint64_t layout = 0;
         int plan = -2;
-        bool show_deleted = false;
         std::string cond_sql;
         std::vector<sql_value> cond_values;
         bool scoped = false;
@@ -781,7 +780,7 @@ private:
 };
 // The counts kept of the current order, under the stamp of the table's file asked now (the
 // counts of another order, scope, condition or stamp let go of first); nullptr where none
-// are kept (a work cursor, a query result, an open transaction).
+// are kept (a work cursor, a query result, deleted rows shown, an open transaction).
 impl::count_memo* kept_counts(impl& d);
 
 // --- partial pending rows (cursor.cpp) ---
