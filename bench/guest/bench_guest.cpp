@@ -6,8 +6,12 @@
 //                 with plain Qt (the page tabs, the list's columns with the row buttons, the
 //                 record bar's buttons, with the form's texts) and fills it by raw SQL
 //   list match1   the list switched to match-code order, painted
-//   type-ahead    one keystroke of type-ahead in the match-code column, painted, with the
-//                 found row's place in the whole list for the scroll bar
+//   type-ahead    one keystroke of type-ahead in the match-code column ("MEI", from the
+//                 list's top), painted, with the found row's place in the whole list for the
+//                 scroll bar (the list counted for the first time)
+//   type-ahead warm  the same keystroke after a far one ("M"): the list's count kept from it
+//   type-ahead cold  the same, another desk's commit to the guest file between the two
+//                 keystrokes (on both sides): the count is taken again
 //   next sound    the next guest with page 2 shown, its duplicates by sound searched
 //   next match    the same, duplicates by match code
 //   next sound fair / next match fair  the same steps against the fair floor: the guest's
@@ -46,6 +50,7 @@
 #include "platform/db/installation.h"
 #include "platform/db/schema.h"
 #include "platform/db/session.h"
+#include "bench_other_desk.h"
 #include "bench_timing.h"
 #include "guest_floor.h"
 
@@ -219,6 +224,9 @@ void run(int total, const QString& root)
     warm.grab();
     // the type-ahead's key: one the new guests the rounds save (Meyer, Jan) do not begin with
     const QString mey = QStringLiteral("MEI");
+    const QString typed_before = QStringLiteral("M");
+    // Another desk's commit to the guest file, before the cold keystroke of each side.
+    bench::other_desk desk(inst->database_file(QStringLiteral("hqshared")));
     // HQ_BENCH_SHOTS: a folder for pictures of the form and of the floor's window, as opened
     const QString shots = qEnvironmentVariable("HQ_BENCH_SHOTS");
     // What each side showed or stored in the round before the timed ones, by case.
@@ -248,15 +256,30 @@ void run(int total, const QString& root)
         });
         if (out)
             (*out)["list match1"] = bench::guests::shown_rows(*f->grid, 1, shown);
-        g["type-ahead"] = ms([&] {
-            const double a = ms([&] { c.seek(QStringLiteral("001001") + mey); });
+        // A keystroke of the type-ahead: the seek of the key typed so far, the list refreshed
+        // and painted around the row found.
+        const auto keystroke = [&](const QString& typed) {
+            const double a = ms([&] { c.seek(QStringLiteral("001001") + typed); });
             const double b = ms([&] { f->grid->refresh_grid(); });
             const double p = ms([&] { paint(*f->grid); });
             if (getenv("HQ_BENCH_PARTS"))
-                std::printf("  seek %.1f refresh %.1f paint %.1f\n", a, b, p);
-        });
+                std::printf("  %s: seek %.1f refresh %.1f paint %.1f\n", qPrintable(typed), a, b, p);
+        };
+        // The first keystroke, from the list's top; then the same after a far keystroke (the
+        // list counted then), and after it with another desk's commit to the guest file in
+        // between.
+        g["type-ahead"] = ms([&] { keystroke(mey); });
         if (out)
             (*out)["type-ahead"].row("found", c.text(QStringLiteral("guest")).trimmed());
+        keystroke(typed_before);
+        g["type-ahead warm"] = ms([&] { keystroke(mey); });
+        if (out)
+            (*out)["type-ahead warm"].row("found", c.text(QStringLiteral("guest")).trimmed());
+        keystroke(typed_before);
+        desk.commit();
+        g["type-ahead cold"] = ms([&] { keystroke(mey); });
+        if (out)
+            (*out)["type-ahead cold"].row("found", c.text(QStringLiteral("guest")).trimmed());
         c.set_order(QStringLiteral("lkey"));
         c.seek(QStringLiteral("001001") + no(1000 + round * 10));
         f->bar->navrefresh();
@@ -332,14 +355,26 @@ void run(int total, const QString& root)
         // which the cheapest plan estimates from 256 rows sampled by record number (an exact
         // count of the index range before it reads about half of the index, 10-15 ms).
         double place = -1;
-        q["type-ahead"] = ms([&] {
-            floor.list("_k_match1_1", mey.toUtf8());
-            place_ms.push_back(ms([&] { place = floor.place("_k_match1_1", mey.toUtf8()); }));
-        });
+        const auto keystroke = [&](const QString& typed) {
+            floor.list("_k_match1_1", typed.toUtf8());
+            const double p = ms([&] { place = floor.place("_k_match1_1", typed.toUtf8()); });
+            if (typed == mey)
+                place_ms.push_back(p);
+        };
+        q["type-ahead"] = ms([&] { keystroke(mey); });
         if (place < 0.2 || place > 0.8)
             std::printf("the floor's place of the found guest: %.2f\n", place);
         if (out)
             (*out)["type-ahead"].row("found", floor.plain_list().model()->index(0, 0).data().toString().trimmed());
+        keystroke(typed_before);
+        q["type-ahead warm"] = ms([&] { keystroke(mey); });
+        if (out)
+            (*out)["type-ahead warm"].row("found", floor.plain_list().model()->index(0, 0).data().toString().trimmed());
+        keystroke(typed_before);
+        desk.commit();
+        q["type-ahead cold"] = ms([&] { keystroke(mey); });
+        if (out)
+            (*out)["type-ahead cold"].row("found", floor.plain_list().model()->index(0, 0).data().toString().trimmed());
         bench::answer sound, match, sound_shown, match_shown;
         q["next sound"] = ms([&] { sound = floor.next(1000 + round * 10, true); });
         q["next match"] = ms([&] { match = floor.next(1000 + round * 10 + 1, false); });
@@ -362,7 +397,8 @@ void run(int total, const QString& root)
             (*out)["save new"] = floor.saved_row(saved);
         }
     };
-    const std::vector<const char*> cases = {"open lkey", "list match1", "type-ahead", "next sound", "next match",
+    const std::vector<const char*> cases = {"open lkey", "list match1", "type-ahead", "type-ahead warm", "type-ahead cold",
+                                            "next sound", "next match",
                                             "next sound fair", "next match fair", "save new"};
     {
         // One round of each side, not timed: what they show and store compared first.

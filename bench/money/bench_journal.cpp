@@ -8,9 +8,13 @@
 // Cases, each interleaved with its floor, median of the per-round ratios (goal 1.5):
 //   open      the browser's list on the scope's last head: the scope set, the last head
 //             reached and the list's last page of rows read through the grid's model (which
-//             places its last rows without counting the scope). Floor: the last head and the
-//             scope's last 40 heads read, two indexed range reads, raw sqlite3 on the same
-//             file (journal_floor.cpp); the pages' posting numbers are compared first.
+//             places its last rows without counting the scope, its rows estimated from a
+//             sample and kept while nothing is committed). Floor: the last head and the
+//             scope's last 40 heads read, two indexed range reads, and the scroll bar's rows
+//             estimated from the same sample, raw sqlite3 on the same file in one read
+//             transaction (journal_floor.cpp); the pages' posting numbers and the rows are
+//             compared first.
+//   open cold the same with another desk's commit to the file before each call (both sides).
 //   amount    an amount search from the last head (it starts at the first head of that
 //             head's shift) for an amount only the shift's first head carries; the list
 //             knows it stands on its last head, as the browser's navigation does. Floor: the
@@ -34,6 +38,7 @@
 #include <QApplication>
 #include <QDir>
 
+#include "bench_other_desk.h"
 #include "bench_raw.h"
 #include "bench_timing.h"
 #include "journal_floor.h"
@@ -176,7 +181,8 @@ int main(int argc, char** argv)
     model.set_cursor(&c);
     model.set_fields({s("jposno"), s("jinvno"), s("transact"), s("amount"), s("currency"), s("wdate"), s("jdayno"), s("journal"),
                       s("journalno"), s("journalpno"), s("reg"), s("user"), s("org"), s("firm")});
-    // the list's last page: the posting numbers of its rows, first to last
+    // the list's last page: the posting numbers of its rows, first to last, and the rows its
+    // scroll bar stands for
     const auto shown_page = [&] {
         browse.set_scope(s("07"), s("001"));
         browse.last();
@@ -185,43 +191,50 @@ int main(int argc, char** argv)
         std::vector<long long> page;
         for (int r = std::max(0, at - 39); r <= at; ++r)
             page.push_back(model.value_at(r, 9).number().to_int());
-        return page;
+        return std::pair<std::vector<long long>, long long>(page, model.rowCount());
     };
-    const auto page_answer = [](const std::vector<long long>& page) {
+    const auto page_answer = [](const std::pair<std::vector<long long>, long long>& page) {
         bench::answer a;
-        for (long long p : page)
+        for (long long p : page.first)
             a.row(p);
-        return a;
+        return a.row("rows", page.second);
     };
-    bench::expect_same("open", page_answer(shown_page()), page_answer(raw.last_page()));
+    bench::expect_same("open", page_answer(shown_page()), page_answer(raw.open()));
+    // Another desk's commit to the heads' file: the list's kept estimate of its rows is
+    // dropped, and both sides read the file's pages again.
+    bench::other_desk desk(QDir(h.root()).filePath(QStringLiteral("DATA_VAR/hqvar.db")));
     if (const int loops = qEnvironmentVariableIntValue("HQ_BENCH_LOOPS")) {
         // The opening alone, for a profiler, in 20 lots interleaved with as many of its floor:
         // the medians of the processor time a call, and of the lots' ratios, steadier than the
-        // wall ratio on a loaded machine.
+        // wall ratio on a loaded machine. HQ_BENCH_COLD: another desk's commit (untimed)
+        // before each call.
+        const bool cold = qEnvironmentVariableIsSet("HQ_BENCH_COLD");
         const auto cpu_per_call = [&](int n, const std::function<void()>& f) {
-            const std::clock_t start = std::clock();
-            for (int i = 0; i < n; ++i)
+            std::clock_t spent = 0;
+            for (int i = 0; i < n; ++i) {
+                if (cold)
+                    desk.commit();
+                const std::clock_t start = std::clock();
                 f();
-            return 1000.0 * double(std::clock() - start) / CLOCKS_PER_SEC / n;
+                spent += std::clock() - start;
+            }
+            return 1000.0 * double(spent) / CLOCKS_PER_SEC / n;
         };
         const int lot = std::max(1, loops / 20);
         std::vector<double> code, floor, ratio;
         for (int k = 0; k < 20; ++k) {
             code.push_back(cpu_per_call(lot, [&] { (void)shown_page(); }));
-            floor.push_back(cpu_per_call(lot, [&] {
-                raw.last_head();
-                raw.last_page();
-            }));
+            floor.push_back(cpu_per_call(lot, [&] { (void)raw.open(); }));
             ratio.push_back(floor.back() > 0 ? code.back() / floor.back() : 0.0);
         }
-        std::printf("open, %d times: layer %.4f ms, raw %.4f ms of processor time a call, ratio %.2f\n", 20 * lot,
-                    bench::median(code), bench::median(floor), bench::median(ratio));
+        std::printf("open%s, %d times: layer %.4f ms, raw %.4f ms of processor time a call, ratio %.2f\n", cold ? " cold" : "",
+                    20 * lot, bench::median(code), bench::median(floor), bench::median(ratio));
         return 0;
     }
-    bench::compare(sized("open").constData(), [&] { (void)shown_page(); }, [&] {
-        raw.last_head();
-        raw.last_page();
-    });
+    bench::compare(sized("open").constData(), [&] { (void)shown_page(); }, [&] { (void)raw.open(); });
+    desk.commit();
+    bench::compare(sized("open cold").constData(), [&] { (void)shown_page(); }, [&] { (void)raw.open(); }, 9, {},
+                   [&] { desk.commit(); });
     // The browser stands on the scope's last head when the clerk searches.
     browse.set_scope(s("07"), s("001"));
     const auto from_last = [&] { browse.last(); };

@@ -1,6 +1,7 @@
 #include "journal_floor.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace bench::journal {
 
@@ -15,6 +16,16 @@ raw_journal::raw_journal(const QString& hqvar) : db_(hqvar)
                         "ORDER BY journalpno DESC LIMIT 40");
     amount_ = db_.prepare("SELECT pkey FROM s_jhead WHERE _del = 0 AND journal = '07' AND jposno = '001' AND jdayno >= ?1 AND "
                           "(ABS(amount) BETWEEN ?2 AND ?3 OR ABS(jpamount1) BETWEEN ?2 AND ?3) ORDER BY jdayno, journalpno LIMIT 1");
+    span_ = db_.prepare("SELECT (SELECT min(rowid) FROM s_jhead), (SELECT max(rowid) FROM s_jhead)");
+    const auto sample = [&](int n) {
+        QByteArray in;
+        for (int i = 1; i <= n; ++i)
+            in += (i > 1 ? ", ?" : "?") + QByteArray::number(i);
+        return db_.prepare("SELECT count(*) FROM s_jhead NOT INDEXED WHERE rowid IN (" + in
+                           + ") AND _del = 0 AND journal = '07' AND jposno = '001'");
+    };
+    first_sample_ = sample(128);
+    full_sample_ = sample(512);
     reg_ = db_.prepare("SELECT pkey FROM s_jhead WHERE _del = 0 AND journal = '07' AND jposno = '001' AND jdayno >= ?1 AND "
                        "reg = ?2 ORDER BY jdayno, journalpno LIMIT 1");
 }
@@ -48,6 +59,43 @@ std::vector<long long> raw_journal::last_page()
     });
     std::reverse(postings.begin(), postings.end());
     return postings;
+}
+
+long long raw_journal::size()
+{
+    long long lo = 0, hi = 0;
+    sqlite3_reset(span_);
+    each_row(span_, [&](sqlite3_stmt* s) { lo = integer(s, 0), hi = integer(s, 1); });
+    // The numbers lo, lo + stride, ... up to hi: n of them, or up to twice as many where the
+    // span is not a multiple of the stride (the statement's other places bound NULL).
+    long long taken = 0;
+    const auto hits = [&](sqlite3_stmt* st, long long n) {
+        const long long stride = std::max(1LL, (hi - lo + 1) / n);
+        sqlite3_reset(st);
+        taken = 0;
+        for (long long at = lo; at <= hi; at += stride)
+            bind(st, int(++taken), at);
+        for (long long i = taken + 1; i <= 2 * n; ++i)
+            bind(st, int(i), nullptr);
+        long long h = 0;
+        each_row(st, [&](sqlite3_stmt* s) { h = integer(s, 0); });
+        return h;
+    };
+    long long h = hits(first_sample_, 64);
+    if ((hi - lo + 1) / 64 > 1 && double(h) < 7.0 / 8.0 * double(taken))
+        h = hits(full_sample_, 256);
+    return taken > 0 ? std::llround(double(h) * double(hi - lo + 1) / double(taken)) : 0;
+}
+
+std::pair<std::vector<long long>, long long> raw_journal::open()
+{
+    std::pair<std::vector<long long>, long long> out;
+    db_.in_read_transaction([&] {
+        last_head();
+        out.first = last_page();
+        out.second = size();
+    });
+    return out;
 }
 
 long long raw_journal::head(long long pkey)

@@ -3,6 +3,7 @@
 // a reservation, each by one indexed range read on the file (its rows' columns looked at).
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include <QByteArray>
@@ -22,6 +23,14 @@ public:
     // The scope's last 40 heads, as the list's last page shows them (no count of the scope:
     // the list places its last rows without one); their posting numbers, first to last.
     std::vector<long long> last_page();
+    // The scope's heads for the list's scroll bar, estimated as the list estimates them: the
+    // heads of 64 record numbers evenly spaced over the table's (256 where fewer than seven in
+    // eight of those are the scope's live heads), each standing for its stride of numbers;
+    // the numbers bound as constants, each head found by its record number.
+    long long size();
+    // The open's three reads (the last head, the last page, the size) under one read
+    // transaction; the page's posting numbers, and the size.
+    std::pair<std::vector<long long>, long long> open();
     // The head `pkey` read whole, as the browser shows the head a search found.
     long long head(long long pkey);
     // The first head of the shift `shift` on with the amount `cents`, or the reservation
@@ -37,6 +46,9 @@ private:
     sqlite3_stmt* last_ = nullptr;
     sqlite3_stmt* amount_ = nullptr;
     sqlite3_stmt* reg_ = nullptr;
+    sqlite3_stmt* span_ = nullptr;
+    sqlite3_stmt* first_sample_ = nullptr;
+    sqlite3_stmt* full_sample_ = nullptr;
 };
 
 }  // namespace bench::journal

@@ -120,11 +120,33 @@ double estimated_place(cursor& c, const bookmark& at)
     return double(before) / double(hits);
 }
 
+namespace {
+long long sampled_count(impl& d);
+}  // namespace
+
 long long estimated_count(cursor& c)
 {
     impl& d = access::of(c);
     if (d.plan >= 0 && d.layout->plans()[size_t(d.plan)].never())
         return -1;
+    // Kept as visible_count keeps its count: a list opened again on its last rows samples
+    // again only after a commit to the table's file.
+    counts_lock once(d);
+    impl::count_memo* kept = kept_counts(d);
+    if (kept && kept->estimated_taken)
+        return kept->estimated;
+    const long long n = sampled_count(d);
+    if (kept) {
+        kept->estimated_taken = true;
+        kept->estimated = n;
+    }
+    return n;
+}
+
+namespace {
+long long sampled_count(impl& d)
+{
+    ++d.count_reads;
     // The first sample reads its span itself: one statement, where a span read first would
     // cost a statement (and on the files a lock) of its own.
     statement first(d.st(), cached(d, count_first_kind, 0, [&] {
@@ -173,5 +195,7 @@ long long estimated_count(cursor& c)
     // every row sampled stands for a stride of numbers
     return std::llround(double(hits) * double(hi - lo + 1) / double(taken));
 }
+
+}  // namespace
 
 }  // namespace db

@@ -6,6 +6,7 @@
 #include "platform/db/internal/connection.h"
 #include "platform/db/internal/cursor_impl.h"
 #include "platform/db/internal/field_codec.h"
+#include "platform/db/internal/session_impl.h"
 #include "platform/db/session.h"
 
 // Reading without moving: bookmarks, pages of rows for a grid, the visible count and the
@@ -351,11 +352,11 @@ bool whole_count_serves(const impl& d)
             return true;
     return false;
 }
-}  // namespace
 
-long long cursor::visible_count()
+// The stored rows of the order: one count over its index range (or the whole table's).
+long long stored_count(impl& d)
 {
-    impl& d = *d_;
+    ++d.count_reads;
     long long n = 0;
     if (whole_count_serves(d)) {
         // SQLite counts a whole table from its smallest b-tree's page headers, without a
@@ -376,6 +377,85 @@ long long cursor::visible_count()
         int idx = 1;
         bind_condition(d, st, idx);
         n = st.step() ? st.column_int(0) : 0;
+    }
+    return n;
+}
+
+bool same_values(const std::vector<sql_value>& a, const std::vector<sql_value>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const sql_value& x, const sql_value& y) {
+        return x.is_null == y.is_null && x.is_text == y.is_text && (x.is_text ? x.t == y.t : x.i == y.i);
+    });
+}
+
+bool same_bound(const key_plan::bound& a, const key_plan::bound& b)
+{
+    return a.strict == b.strict && a.above_all == b.above_all && same_values(a.values, b.values);
+}
+}  // namespace
+
+namespace detail {
+
+counts_lock::counts_lock(impl& d)
+{
+    if (!d.on_server() && !d.work && !d.nullable && access::of(*d.owner).level == 0)
+        once_.emplace(*d.owner, d.database);
+}
+
+impl::count_memo* kept_counts(impl& d)
+{
+    session::impl& si = access::of(*d.owner);
+    // Deleted rows shown: a pack of the table takes them out for good without a write of the
+    // session's counted.
+    if (d.work || d.nullable || d.show_deleted || si.level > 0)
+        return nullptr;
+    // The table named as the statements name it ("schema.table", the table in lower case),
+    // for the file's change counts.
+    const std::string& q = d.sqlname;
+    const std::string bare = q.size() > 1 && q.front() == '"' ? q.substr(1, q.size() - 2) : q;
+    std::vector<long long> stamp = si.kept_stamp({d.schema}, false, {d.schema + '.' + QString::fromStdString(bare).toLower().toStdString()});
+    impl::count_memo& m = d.counts;
+    const impl::key_scope* scope = scope_of(d);
+    const bool same = m.stamp == stamp && m.qualified == d.qualified && m.layout == d.def().serial() && m.plan == d.plan
+                      && m.cond_sql == d.cond.sql && same_values(m.cond_values, d.cond.values)
+                      && m.scoped == (scope != nullptr)
+                      && (!scope || (m.hi_open == scope->hi_open && same_bound(m.lo, scope->lo) && same_bound(m.hi, scope->hi)));
+    if (same)
+        return &m;
+    m = impl::count_memo{};
+    m.stamp = std::move(stamp);
+    m.qualified = d.qualified;
+    m.layout = d.def().serial();
+    m.plan = d.plan;
+    m.cond_sql = d.cond.sql;
+    m.cond_values = d.cond.values;
+    m.scoped = scope != nullptr;
+    if (scope) {
+        m.lo = scope->lo;
+        m.hi = scope->hi;
+        m.hi_open = scope->hi_open;
+    }
+    return &m;
+}
+
+}  // namespace detail
+
+long long cursor::visible_count()
+{
+    impl& d = *d_;
+    long long n = 0;
+    {
+        // The stamp asked before the count: a commit between them leaves a count newer than
+        // its stamp, counted again at the next call.
+        counts_lock once(d);
+        impl::count_memo* kept = kept_counts(d);
+        if (kept && kept->exact >= 0) {
+            n = kept->exact;
+        } else {
+            n = stored_count(d);
+            if (kept)
+                kept->exact = n;
+        }
     }
     if (d.pending.empty())
         return n;

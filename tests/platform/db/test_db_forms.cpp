@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 #include <thread>
 
 #include "db_fixture.h"
@@ -111,6 +112,7 @@ private slots:
     void visible_count_leaves_out_deleted_rows();
     void rank_is_the_row_a_walk_meets();
     void estimated_place_is_near_the_rank();
+    void kept_counts_never_outlive_a_commit();
     void rank_counts_in_the_index();
     void scope_keeps_every_read_to_its_range();
     void scope_set_again_reads_its_own_rows();
@@ -577,6 +579,92 @@ void test_db_forms::estimated_place_is_near_the_rank()
     g.set_order(QStringLiteral("regular"));
     QVERIFY(estimated_count(g) < 0);
     QCOMPARE(estimated_count(few), 30ll);
+}
+
+void test_db_forms::kept_counts_never_outlive_a_commit()
+{
+    // A list counts its order again at each keystroke: the count (and the sample's estimate)
+    // of an order, its scope and its condition is kept while nothing is committed to the
+    // table's file, and taken again after any commit, of another desk or of this session
+    // (its SQL, another alias, a transaction, rolled back too). In each shape the list may
+    // have, each count is checked against another session's count after each change.
+    fixture fx;
+    auto s = fx.open();
+    sixty_guests(*s);
+    cursor& c = s->open("t_guest", "list");
+    c.set_order("lkey");
+    auto desk = fx.open();
+    cursor& theirs = desk->open("t_guest");
+    cursor& mine = s->open("t_guest", "mine");
+    struct shape {
+        const char* name;
+        QString scope;
+        bool condition;
+    };
+    const auto set = [](cursor& on, const shape& sh) {
+        on.clear_scopes();
+        on.clear_condition();
+        on.set_order("lkey");
+        if (!sh.scope.isEmpty())
+            on.set_scope(sh.scope);
+        if (sh.condition)
+            on.set_condition({{QStringLiteral("visits"), value(decimal(1))}});
+    };
+    const auto truth = [&](const shape& sh) {
+        auto other = fx.open();
+        cursor& t = other->open("t_guest");
+        set(t, sh);
+        return t.visible_count();
+    };
+    int added = 0;
+    const auto new_guest = [&](cursor& on) {
+        add_guest(on, QStringLiteral("001"), QStringLiteral("G9%1").arg(++added, 2, 10, QChar(u'0')), QStringLiteral("N1"), 1);
+        on.save();
+    };
+    const std::vector<std::pair<const char*, std::function<void(const shape&)>>> changes{
+        {"another desk's new guest", [&](const shape&) { new_guest(theirs); }},
+        {"another desk's guest deleted",
+         [&](const shape&) {
+             theirs.set_order("lkey");
+             QVERIFY(theirs.seek(QStringLiteral("001001G9%1").arg(added, 2, 10, QChar(u'0'))));
+             theirs.mark_deleted();
+             theirs.save();
+         }},
+        {"this session's SQL",
+         [&](const shape&) { s->execute(QStringLiteral("UPDATE t_guest SET visits = 1 - visits WHERE firm = '001' AND visits < 2")); }},
+        {"this session's other alias", [&](const shape&) { new_guest(mine); }},
+        {"a transaction rolled back",
+         [&](const shape& sh) {
+             const long long before = truth(sh);
+             s->begin();
+             new_guest(mine);
+             // its own rows counted inside it (another session sees none of them)
+             QVERIFY(c.visible_count() == before + 1);
+             s->rollback();
+         }},
+    };
+    const std::vector<shape> shapes{{"order", {}, false}, {"scope", QStringLiteral("001001"), false}, {"condition", {}, true}};
+    for (const shape& sh : shapes) {
+        set(c, sh);
+        for (size_t k = 0; k <= changes.size(); ++k) {
+            const QString after = QLatin1String(sh.name) + QStringLiteral(", ") + QLatin1String(k ? changes[k - 1].first : "at first");
+            if (k)
+                changes[k - 1].second(sh);
+            const long long n = truth(sh);
+            QVERIFY2(c.visible_count() == n, qPrintable(after));
+            // the sample reads every row of so small a table: exact where most rows are the
+            // order's, too little to say for the house's third
+            const long long guess = sh.scope.isEmpty() && !sh.condition ? n : -1;
+            QVERIFY2(estimated_count(c) == guess, qPrintable(after + QStringLiteral(": estimated")));
+            // asked again with nothing committed: kept (the server's stamp moves with any
+            // commit on the server, which other tests make meanwhile)
+            const unsigned long long reads = detail::access::of(c).count_reads;
+            QCOMPARE(c.visible_count(), n);
+            QCOMPARE(estimated_count(c), guess);
+            if (!test_store::on_server())
+                QVERIFY2(detail::access::of(c).count_reads == reads, qPrintable(after + QStringLiteral(": kept")));
+        }
+    }
 }
 
 void test_db_forms::rank_is_the_row_a_walk_meets()

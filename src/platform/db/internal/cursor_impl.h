@@ -4,8 +4,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -258,6 +260,33 @@ struct cursor::impl {
     // Statements this cursor ran to read rows (windows and rows by number), for a caller
     // that counts what its reads cost.
     unsigned long long row_reads = 0;
+
+    // The stored rows of the order last counted (visible_count's count before the pending
+    // rows, estimated_count's sample), kept under what they counted (the table, its layout,
+    // the order, the row condition and the order's scope) and
+    // the stamp of the table's file as kept rows are stamped (session::impl::kept_stamp):
+    // its data version, or the table's change count where the file keeps one, and this
+    // session's writes and rollbacks there. A list that counts its order again at every
+    // keystroke (a seek and the grid's refresh) asks the file's version alone while nobody
+    // committed to it. Not kept for work cursors and query results, with deleted rows shown,
+    // nor inside a transaction (cursor_page.cpp, kept_counts).
+    struct count_memo {
+        std::vector<long long> stamp;
+        std::string qualified;
+        std::uint64_t layout = 0;
+        int plan = -2;
+        std::string cond_sql;
+        std::vector<sql_value> cond_values;
+        bool scoped = false;
+        key_plan::bound lo, hi;
+        bool hi_open = true;
+        long long exact = -1;            // -1: not counted under this stamp
+        bool estimated_taken = false;
+        long long estimated = -1;        // what estimated_count gave (negative: too little)
+    } counts;
+    // Counts and samples the cursor ran against the store (not answered by `counts`), for
+    // tests.
+    unsigned long long count_reads = 0;
 
     // Memos of the current stored row, read on demand.
     long long memo_recno = 0;
@@ -738,6 +767,21 @@ long long count_below(impl& d, const key_plan::bound& b);
 // Stored rows of the order within the scope, and the rows of the scope before a key.
 long long scope_count(impl& d);
 long long scope_count_before(impl& d, const std::vector<sql_value>& key, long long ord);
+
+// --- kept counts (cursor_page.cpp) ---
+// On the files, where no transaction is open, a read transaction of the table's database
+// alone: a kept count's stamp and the count itself under one lock of its file.
+class counts_lock {
+public:
+    explicit counts_lock(impl& d);
+
+private:
+    std::optional<read_transaction> once_;
+};
+// The counts kept of the current order, under the stamp of the table's file asked now (the
+// counts of another order, scope, condition or stamp let go of first); nullptr where none
+// are kept (a work cursor, a query result, deleted rows shown, an open transaction).
+impl::count_memo* kept_counts(impl& d);
 
 // --- partial pending rows (cursor.cpp) ---
 // Reads what a partial row lacks (its counter and the fields not read) and makes it whole:
