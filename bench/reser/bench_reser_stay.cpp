@@ -23,6 +23,11 @@
 //                       head and path sought, the bar's navigation, the page refreshed)
 //                       against the keyed reads of the head and the path, both counts and
 //                       the page's reads for that reservation: no state of the record kept.
+//   fair                the refresh and the move against the same reads and the page's texts
+//                       shown by plain widgets (stay_shown_floor.cpp): a box of the same kind
+//                       at each box's place, a plain table for the grid, a text set where it
+//                       differs; the texts are the page's own, learnt from it before the
+//                       rounds, as a plain program would have made them of the rows it read.
 //
 // Output:  stay page <case> 14 nights (<n> day rows): page <ms> ms, floor <ms> ms, ratio <r>
 // HQ_BENCH_PARTS=1 also prints the parts of a refresh, HQ_BENCH_LOOPS=n only refreshes n
@@ -34,7 +39,10 @@
 #include <ctime>
 #include <random>
 
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 
 #include "bench_other_desk.h"
 #include "bench_raw.h"
@@ -42,6 +50,7 @@
 #include "bench_timing.h"
 #include "engines/availability/f_freebeds.h"
 #include "freebeds/free_count_floor.h"
+#include "reser/stay_shown_floor.h"
 #include "reservation/stay_host.h"
 
 using fixtures::house_fixture;
@@ -161,6 +170,45 @@ raw_figures engine_figures(const f_freebeds& fb)
     raw_figures out;
     for (const auto& v : fb.o_free_array)
         out.free.push_back((long long)f_freebeds::figure(v).rescale(3).mantissa());
+    return out;
+}
+
+// The page's boxes as the fair floor shows them: each line edit (a spinner's or an editable
+// picker's text line among them) and each picker that takes no typing, shown on the page and
+// outside the room-type grid, at its place on the page.
+struct page_boxes {
+    std::vector<QWidget*> widgets;
+    std::vector<bench::stay::shown_box> boxes;
+};
+
+page_boxes boxes_of(reservation::stay_page& page)
+{
+    page_boxes out;
+    QWidget* grid = page.rtypegrid();
+    for (QWidget* w : page.findChildren<QWidget*>()) {
+        auto* combo = qobject_cast<QComboBox*>(w);
+        const bool edit = qobject_cast<QLineEdit*>(w) != nullptr;
+        if ((!edit && !(combo && !combo->isEditable())) || !w->isVisibleTo(&page) || (grid && grid->isAncestorOf(w)))
+            continue;
+        out.widgets.push_back(w);
+        out.boxes.push_back({combo != nullptr, QRect(w->mapTo(&page, QPoint(0, 0)), w->size())});
+    }
+    return out;
+}
+
+// What the page shows now: its boxes' texts and the grid's cells as its model gives them.
+bench::stay::shown_texts texts_of(reservation::stay_page& page, const page_boxes& boxes)
+{
+    bench::stay::shown_texts out;
+    for (QWidget* w : boxes.widgets)
+        out.boxes << (qobject_cast<QComboBox*>(w) ? static_cast<QComboBox*>(w)->currentText() : static_cast<QLineEdit*>(w)->text());
+    const QAbstractItemModel* m = page.rtypegrid()->model();
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < m->columnCount(); ++c)
+            row << m->index(r, c).data().toString();
+        out.grid.push_back(row);
+    }
     return out;
 }
 
@@ -323,6 +371,28 @@ int main(int argc, char** argv)
         raw_seen = raw.count(r);
         page_reads(r.guest);
     };
+    // The fair floor's page, and the texts the page shows on each reservation.
+    const page_boxes boxes = boxes_of(page);
+    bench::stay::shown_floor plain(page.rect(), boxes.boxes,
+                                   QRect(page.rtypegrid()->mapTo(&page, QPoint(0, 0)), page.rtypegrid()->size()),
+                                   page.rtypegrid()->model()->columnCount());
+    page.refresh_page();
+    const bench::stay::shown_texts stay_texts = texts_of(page, boxes);
+    if (!f.stand_on(QStringLiteral("STAY2"))) {
+        std::printf("no reservation to move to\n");
+        return 1;
+    }
+    const bench::stay::shown_texts other_texts = texts_of(page, boxes);
+    if (!f.stand_on(QStringLiteral("STAY")) || texts_of(page, boxes) != stay_texts || stay_texts == other_texts) {
+        std::printf("the page shows other texts on its way back\n");
+        return 1;
+    }
+    plain.show(other_texts);
+    plain.show(stay_texts);
+    if (plain.shown() != stay_texts) {
+        std::printf("the fair floor shows other texts than the page\n");
+        return 1;
+    }
     reads();
     if (seen == 0) {
         std::printf("the floor's reads found nothing\n");
@@ -403,6 +473,12 @@ int main(int argc, char** argv)
     compare("stay page refresh 14 nights warm", [&] { page.refresh_page(); }, [&] { raw_seen = raw.count(stay_request); });
     compare("stay page refresh 14 nights against the page's reads cold", [&] { page.refresh_page(); }, reads, commit);
     compare("stay page refresh 14 nights against the page's reads warm", [&] { page.refresh_page(); }, reads);
+    const auto reads_shown = [&] {
+        reads();
+        plain.show(stay_texts);
+    };
+    compare("stay page refresh 14 nights fair cold", [&] { page.refresh_page(); }, reads_shown, commit);
+    compare("stay page refresh 14 nights fair warm", [&] { page.refresh_page(); }, reads_shown);
     // Moving between the two reservations: each round the form goes to the other one.
     bool on_other = false;
     const auto move = [&] {
@@ -411,6 +487,11 @@ int main(int argc, char** argv)
         on_other = !on_other;
     };
     const auto moved_floor = [&] { moved_reads(on_other ? other_request : stay_request); };
+    // The fair floor: the same reads, then the texts of the record moved to shown.
+    const auto moved_shown = [&] {
+        moved_reads(on_other ? other_request : stay_request);
+        plain.show(on_other ? other_texts : stay_texts);
+    };
     if (const int moves = qEnvironmentVariableIntValue("HQ_BENCH_MOVES")) {
         // for a profiler; the processor time of a move printed
         const std::clock_t start = std::clock();
@@ -419,26 +500,36 @@ int main(int argc, char** argv)
         std::printf("%d moves: %.3f ms of processor time a move\n", moves, 1000.0 * double(std::clock() - start) / CLOCKS_PER_SEC / moves);
         return 0;
     }
-    std::vector<double> a, b, q;
-    for (int i = 0; i < 15; ++i) {
-        double x, y;
-        if (i % 2) {
-            // the floor reads the record the form is about to move to
-            on_other = !on_other;
-            y = bench::ms(moved_floor);
-            on_other = !on_other;
-            x = bench::ms(move);
-        } else {
-            x = bench::ms(move);
-            y = bench::ms(moved_floor);
+    const auto moves = [&](const char* name, const std::function<void()>& floor_of_move) {
+        std::vector<double> a, b, q;
+        for (int i = 0; i < 15; ++i) {
+            double x, y;
+            if (i % 2) {
+                // the floor reads (and shows) the record the form is about to move to
+                on_other = !on_other;
+                y = bench::ms(floor_of_move);
+                on_other = !on_other;
+                x = bench::ms(move);
+            } else {
+                x = bench::ms(move);
+                y = bench::ms(floor_of_move);
+            }
+            a.push_back(x);
+            b.push_back(y);
+            q.push_back(x / y);
         }
-        a.push_back(x);
-        b.push_back(y);
-        q.push_back(x / y);
+        std::printf("stay page refresh 14 nights after a move to another reservation%s (300,000 day rows, 2,000 beds): page %.2f ms, "
+                    "floor %.2f ms, ratio %.2f\n",
+                    name, bench::median(a), bench::median(b), bench::median(q));
+        std::fflush(stdout);
+    };
+    moves("", moved_floor);
+    moves(" fair", moved_shown);
+    // Both sides stand where the other does: the page on the record the floor showed last.
+    if (texts_of(page, boxes) != plain.shown()) {
+        std::printf("the fair floor shows other texts than the page after the moves\n");
+        return 1;
     }
-    std::printf("stay page refresh 14 nights after a move to another reservation (300,000 day rows, 2,000 beds): page %.2f ms, "
-                "floor %.2f ms, ratio %.2f\n",
-                bench::median(a), bench::median(b), bench::median(q));
     if (raw_seen.free.empty())
         return 1;
     return 0;

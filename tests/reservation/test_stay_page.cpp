@@ -650,6 +650,29 @@ private slots:
             QCOMPARE(rows(), r1);
             QVERIFY(!w.has_pending());
         }
+        // A move that changes cells only (R3 requests the same types as R2): the grid shows
+        // the new cells without being reset, its rows told of their change alone.
+        const QAbstractItemModel& model = *d.f.page().rtypegrid()->model();
+        const auto grid_rows = [&] {
+            QStringList out;
+            for (int r = 0; r < model.rowCount(); ++r)
+                out << QString::number(model.index(r, 1).data().toString().trimmed().toDouble()) + u' '
+                           + model.index(r, 0).data().toString().trimmed();
+            return out;
+        };
+        h.reservation(QStringLiteral("R3"), QStringLiteral("1"), house_fixture::guest_no(101),
+                      {{QStringLiteral("regcode"), QStringLiteral("01")}, {QStringLiteral("store"), QStringLiteral("Y")}});
+        h.path(QStringLiteral("R3"), 1, may10.add_days(8), 2, 2, {{QStringLiteral("rtr1"), num(3)}, {QStringLiteral("rtr2"), num(1)}});
+        QVERIFY(d.f.stand_on(QStringLiteral("R2")));
+        QCOMPARE(grid_rows(), (QStringList{QStringLiteral("0 Four-bed room"), QStringLiteral("2 Twin room")}));
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset), changes(&model, &QAbstractItemModel::dataChanged);
+        QVERIFY(d.f.stand_on(QStringLiteral("R3")));
+        QCOMPARE(rows(), (QStringList{QStringLiteral("1 3 Four-bed room"), QStringLiteral("2 1 Twin room")}));
+        QCOMPARE(grid_rows(), (QStringList{QStringLiteral("3 Four-bed room"), QStringLiteral("1 Twin room")}));
+        QCOMPARE(resets.count(), 0);
+        QVERIFY(changes.count() > 0);
+        QVERIFY(d.f.stand_on(QStringLiteral("R1")));
+        QCOMPARE(grid_rows(), (QStringList{QStringLiteral("1 Four-bed room")}));
         // another desk's change of R2's request, seen by the next move to it
         db::cursor& other = h.session().open(QStringLiteral("s_reser_p"), QStringLiteral("o_reser_p"));
         other.set_order(QStringLiteral("lkey"));

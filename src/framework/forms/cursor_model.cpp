@@ -844,7 +844,12 @@ QVariant cursor_model::headerData(int section, Qt::Orientation o, int role) cons
 
 void cursor_model::set_header_colors(int column, const QColor& text, const QColor& back)
 {
-    header_colors_[column] = {text, back};
+    // A grid that paints its headers at each step gives most of them the colours they have:
+    // the views are told of a header that changes only.
+    const std::pair<QColor, QColor> colors{text, back};
+    if (const auto it = header_colors_.find(column); it != header_colors_.end() && it->second == colors)
+        return;
+    header_colors_[column] = colors;
     emit headerDataChanged(Qt::Horizontal, column, column);
 }
 

@@ -10,7 +10,10 @@ i_nights::i_nights(QWidget* parent, const QString& source) : nelvspinner(QString
 void i_nights::on_refresh()
 {
     nelvspinner::on_refresh();
-    setRange(0, 999);   // after the field's own width has been applied
+    // After the field's own width has been applied. A range set again, even the one it has,
+    // shows the value again, and the box forgets that it shows it.
+    if (minimum() != 0 || maximum() != 999)
+        setRange(0, 999);
 }
 
 i_nights* i_nights::sibling_of(const QWidget* c)

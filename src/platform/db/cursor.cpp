@@ -385,16 +385,22 @@ long long cursor::count(const predicate& cond)
 }
 
 namespace {
-bool seek_text(cursor& self, impl& d, const QString& key, seek_mode mode, bool range);
+// How a seek goes on: a seek alone, a seek for a walk through the key's range, or such a walk
+// that leaves an empty range at the end of the table (its one read found no row of it).
+enum class seek_for { row, range, walk };
+bool seek_text(cursor& self, impl& d, const QString& key, seek_mode mode, seek_for purpose);
 }
 
-bool cursor::seek(const QString& key, seek_mode mode) { return seek_text(*this, *d_, key, mode, false); }
+bool cursor::seek(const QString& key, seek_mode mode) { return seek_text(*this, *d_, key, mode, seek_for::row); }
 
-bool seek_range(cursor& c, const QString& key) { return seek_text(c, access::of(c), key, seek_mode::prefix, true); }
+bool seek_range(cursor& c, const QString& key) { return seek_text(c, access::of(c), key, seek_mode::prefix, seek_for::range); }
+
+bool seek_walk(cursor& c, const QString& key) { return seek_text(c, access::of(c), key, seek_mode::prefix, seek_for::walk); }
 
 namespace {
-bool seek_text(cursor& self, impl& d, const QString& key, seek_mode mode, bool range)
+bool seek_text(cursor& self, impl& d, const QString& key, seek_mode mode, seek_for purpose)
 {
+    const bool range = purpose != seek_for::row;
     impl* const d_ = &d;
     if (d_->plan < 0)
         usage(*d_, QStringLiteral("seek without an order"));
@@ -410,14 +416,16 @@ bool seek_text(cursor& self, impl& d, const QString& key, seek_mode mode, bool r
         stored.truncate(kp.key_width());
     key_plan::bound b = kp.seek_bound(stored);
     const size_t whole = range && b.exact && !b.strict ? kp.whole_columns(stored) : 0;
-    if (whole && fetch_range(*d_, b, whole, batch_limit(*d_))) {
+    bool read_empty = false;
+    if (whole && fetch_range(*d_, b, whole, batch_limit(*d_), &read_empty)) {
         // With the range read whole, the read past it (which ends the walk) takes a few rows;
         // a larger range goes on in the largest windows.
         d_->batch = d_->win.fixed_ran_out ? 2 : batch_limit(*d_);
         d_->range_ran_out = d_->win.fixed_ran_out && !d_->win.fixed_backward;
-    } else {
+    } else if (!(read_empty && purpose == seek_for::walk)) {
         d_->batch = 2;
         fetch_sought(*d_, b, d_->batch);
+        read_empty = false;
     }
     pending_row* p = nullptr;
     if (!d_->pending.empty()) {
@@ -427,6 +435,19 @@ bool seek_text(cursor& self, impl& d, const QString& key, seek_mode mode, bool r
             return b.above_all || c < 0 || (c == 0 && b.strict);
         });
         p = it == d_->sorted.end() ? nullptr : *it;
+    }
+    if (read_empty) {
+        if (!p || cmp_bound(p->key, b) != 0) {
+            // No stored row and no pending one in the range: the walk visits none, and the
+            // row after the range, which a seek would stand on, is not read for it.
+            set_eof(*d_);
+            d_->found = false;
+            after_move(self, *d_);
+            return false;
+        }
+        // Pending rows alone in the range: read on from it as a seek does.
+        d_->batch = 2;
+        fetch_sought(*d_, b, d_->batch);
     }
     // A range whose stored rows are all stood in for by pending rows is not read past the
     // first of them: the stored rows after it follow that row.

@@ -185,7 +185,7 @@ long long cursor::scan_under(const QString& key, const std::function<bool(cursor
     if (d_->plan < 0)
         throw error(errc::usage, d_->alias, {}, QStringLiteral("a walk under a key without an order"));
     long long visited = 0;
-    if (!seek_range(*this, key))
+    if (!seek_walk(*this, key))
         return 0;
     const key_prefix under(*d_, key);
     while (on_row() && under.holds(*this, *d_)) {

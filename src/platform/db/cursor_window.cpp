@@ -992,8 +992,10 @@ int row_by_number(impl& d, long long recno)
 // and takes up to `limit` rows; it gets no nearer row outside them, so a read that finds
 // none leaves the window empty and returns false. False too where the cells are not known
 // by kind, and nothing is read then.
-bool fetch_range(impl& d, const key_plan::bound& b, size_t whole, int limit)
+bool fetch_range(impl& d, const key_plan::bound& b, size_t whole, int limit, bool* read_empty)
 {
+    if (read_empty)
+        *read_empty = false;
     if (never(d) || d.plan < 0 || b.strict || b.above_all || whole == 0 || whole > b.values.size()
         || whole > size_t(max_fixed) || !compact_reads(d))
         return false;
@@ -1006,8 +1008,11 @@ bool fetch_range(impl& d, const key_plan::bound& b, size_t whole, int limit)
             return false;
     settle_projection(d);
     impl::seek_memo* m = live_memo(d);
-    if (m && serve_bound(d, *m, b, limit, whole))
+    if (m && serve_bound(d, *m, b, limit, whole)) {
+        if (read_empty)
+            *read_empty = d.win.rows == 0;
         return d.win.rows > 0;
+    }
     const size_t n = b.values.size();
     statement st(d.st(), cached(d, 192 + int(whole), n, [&] {
                      const auto& kc = d.layout->sql(d.plan).key_columns;
@@ -1033,6 +1038,8 @@ bool fetch_range(impl& d, const key_plan::bound& b, size_t whole, int limit)
     fill(d, st, false, limit, true, {}, &b.values, whole);
     if (m)
         keep_window(d, *m, b, whole);
+    if (read_empty)
+        *read_empty = d.win.rows == 0;
     return d.win.rows > 0;
 }
 

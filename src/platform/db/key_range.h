@@ -18,6 +18,10 @@ namespace db {
 // windows that grow from two rows; the read past the range's end, which ends such a walk,
 // takes a few rows. Where it meets and returns, found, pending rows: as cursor::seek.
 bool seek_range(cursor& c, const QString& key);
+// The same seek for a walk that does not stand on the row after an empty range
+// (cursor::scan_under): where its read finds no row of the range, stored or pending, the
+// cursor is left at the end of the table (eof) and the row after is not read.
+bool seek_walk(cursor& c, const QString& key);
 
 // The current order's scope (cursor::set_scope) as one key prefix, both ends the same text;
 // empty otherwise.

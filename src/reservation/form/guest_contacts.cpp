@@ -115,13 +115,20 @@ std::vector<std::pair<QString, QString>> contact_entries(db::session& s, const c
 
 void fill_contacts(db::session& s, const contact_fields& fields, QComboBox& list, QWidget& name_box, QWidget& button)
 {
-    list.clear();
     db::cursor* head = s.find(QStringLiteral("s_reser"));
     const bool has_guest = head && head->on_row() && !head->text(fields.guest_field).trimmed().isEmpty();
     button.setVisible(has_guest);
     const auto entries = contact_entries(s, fields);
-    for (const auto& [text, number] : entries)
-        list.addItem(text, number);
+    // A list that holds these entries already stays: emptied and filled again it tells its
+    // view and the accessibility of every item at each refresh.
+    bool same = list.count() == int(entries.size());
+    for (int i = 0; same && i < list.count(); ++i)
+        same = list.itemText(i) == entries[size_t(i)].first && list.itemData(i).toString() == entries[size_t(i)].second;
+    if (!same) {
+        list.clear();
+        for (const auto& [text, number] : entries)
+            list.addItem(text, number);
+    }
     list.setVisible(!entries.empty());
     name_box.setVisible(entries.empty());
     if (forms::form_control* c = forms::control_of(&list); c && !entries.empty())

@@ -34,13 +34,10 @@ const char* const k_fields[] = {"des_rtype", "number_r", "booked_r", "free_r", "
 QString hex_code(int n) { return QString::number(n, 16).toUpper(); }
 
 // A work field written only when it changes: an unchanged refill moves no row of the grid.
-// True when it changed.
-bool put(db::cursor& w, int field, const xbase::value& v)
+void put(db::cursor& w, int field, const xbase::value& v)
 {
-    if (w.get(field) == v)
-        return false;
-    w.replace(field, v);
-    return true;
+    if (!(w.get(field) == v))
+        w.replace(field, v);
 }
 
 // A work table that saves every change at once keeps the changes while this lives and
@@ -355,7 +352,7 @@ void s_reser_rtype1::fillgrid()
         setUpdatesEnabled(true);
         return;
     }
-    bool changed = false;  // a row of the grid added, changed or gone
+    bool moved = false;  // a row of the grid added or gone
     // The rows' cells are stored together once the walk is done.
     const row_writes whole_rows(w);
     // The grid's rows are walked once in their order beside the types (codes 1 to F sort as
@@ -374,18 +371,18 @@ void s_reser_rtype1::fillgrid()
         }
         if (r.present) {
             if (!exists) {
-                changed = true;
+                moved = true;
                 w.append();
                 w.replace(code_field, xbase::value(code));
                 w.replace(rt_field, xbase::value(decimal(t)));
             }
             for (int k = 0; k < shown_cells; ++k) {
-                changed |= put(w, fields[k], r.cells[size_t(k)]);
+                put(w, fields[k], r.cells[size_t(k)]);
                 r.cells[size_t(k)] = w.get(fields[k]);  // as the table keeps it
             }
             w.skip();  // from an added row too: on to the row of the next code
         } else if (exists) {
-            changed = true;
+            moved = true;
             w.mark_deleted();
             w.skip();
         }
@@ -394,8 +391,9 @@ void s_reser_rtype1::fillgrid()
     w.go_top();
     rows_ = std::move(want);
     watch_.note(w);
-    // Rows as they were: the grid keeps what it shows and only follows the first row.
-    if (changed)
+    // Rows as they were: the grid keeps what it shows and only follows the first row. A cell
+    // written in a row the grid shows told the model itself, which repainted that row.
+    if (moved)
         model_().reload();
     else
         model_().follow_current();

@@ -1915,6 +1915,20 @@ void test_db::keys_by_their_fields()
     QCOMPARE(seen.join(u','), QStringLiteral("0,1,2,9"));
     QCOMPARE(c.records_under({"001", "003"}).size(), size_t(2));
     QCOMPARE(c.records_under({"002"}).size(), size_t(0));
+    // A range without rows is one read, and leaves the cursor at the end; a range that holds
+    // only a pending row is walked through it.
+    {
+        const long long before = s->counts().statements;
+        QCOMPARE(c.scan_key({"001", "002", "ABX"}, [](cursor&) { return true; }), 0LL);
+        QVERIFY(c.eof());
+        QVERIFY(s->counts().statements - before <= 1);
+        add_day(c, "001", "002", ymd(2024, 2, 2), "G", "1", "ABX", 8);
+        QCOMPARE(c.scan_key({"001", "002", "ABX"}, [](cursor& row) { return row.get("position").number() == decimal(8); }), 1LL);
+        QVERIFY(c.seek_fields({"001", "002", "ABX"}));
+        c.revert_row();
+        QCOMPARE(c.scan_key({"001", "002", "ABX"}, [](cursor&) { return true; }), 0LL);
+        QVERIFY(c.eof());
+    }
     // The walk stops where its body says so, on that row.
     QCOMPARE(c.scan_key({"001", "002"}, [](cursor& row) { return row.get("position").number() < decimal(1); }), 2LL);
     QCOMPARE(c.get("position").number(), decimal(1));

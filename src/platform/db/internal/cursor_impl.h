@@ -713,8 +713,9 @@ void fetch_bound(impl& d, const key_plan::bound& b, int limit);
 void fetch_sought(impl& d, const key_plan::bound& b, int limit);
 // The rows of a key range, for a walk through them (db::seek_range): those whose first
 // `whole` key columns equal the bound's, read at once; false when none was found or the
-// read cannot keep to them.
-bool fetch_range(impl& d, const key_plan::bound& b, size_t whole, int limit);
+// read cannot keep to them. `read_empty`, where given, tells the first from the second: a
+// read (or a kept window) that found no row of the range.
+bool fetch_range(impl& d, const key_plan::bound& b, size_t whole, int limit, bool* read_empty = nullptr);
 // One stored row by number, deleted or not, in or out of the order's filter.
 bool fetch_recno(impl& d, long long recno);
 bool fetch_saved(impl& d, const std::vector<sql_value>& key, long long recno);
