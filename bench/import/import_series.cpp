@@ -10,8 +10,8 @@
 // rows taken (bench::written_rows); the floor then writes them again and both sides' rows
 // are compared by count and sum per table, and the floor's look-ups must find what the code
 // found (the room booked, the guest matched). Every round starts from the same files. Each
-// side's syncs and processor time are printed beside the wall times: the code commits the
-// counters it draws on their own, outside the booking's transaction.
+// side's syncs and processor time are printed beside the wall times: the code's booking
+// transaction carries the guest and reservation counters it draws, as the floor's does.
 #include <cstdio>
 #include <cstdlib>
 #include <functional>

@@ -92,6 +92,8 @@ private slots:
     void refusals_store_nothing();
     void candidate_condition_without_words_data();
     void candidate_condition_without_words();
+    void candidate_condition_over_words_data();
+    void candidate_condition_over_words();
     void stamps_read_in_both_forms();
     void history_from_reservations();
     void sources_opened_read_only();
@@ -234,6 +236,38 @@ void test_guest_import::candidate_condition_without_words()
         QCOMPARE(one(t.own.session(), QStringLiteral("SELECT COUNT(*) FROM s_guest_a")), QStringLiteral("3"));
         QCOMPARE(one(t.own.session(), QStringLiteral("SELECT COUNT(*) FROM s_guest")), QStringLiteral("4"));
     }
+}
+
+void test_guest_import::candidate_condition_over_words_data()
+{
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<QString>("meier_zip");  // Meyer's is 1010
+    QTest::addColumn<bool>("meier_linked_to_meyer");
+    QTest::newRow("either, same post code") << QStringLiteral("*SOUND .OR. *ZIP") << QStringLiteral("1010") << true;
+    QTest::newRow("either, another post code") << QStringLiteral("*SOUND .OR. *ZIP") << QStringLiteral("2020") << true;
+    QTest::newRow("both, same post code") << QStringLiteral("*SOUND .AND. *ZIP") << QStringLiteral("1010") << true;
+    QTest::newRow("both, another post code") << QStringLiteral("*SOUND .AND. *ZIP") << QStringLiteral("2020") << false;
+    QTest::newRow("post code, not the sound") << QStringLiteral("*ZIP .AND. .NOT. *SOUND") << QStringLiteral("1010") << false;
+    QTest::newRow("sound, not the post code") << QStringLiteral("*SOUND .AND. .NOT. *ZIP") << QStringLiteral("2020") << true;
+    QTest::newRow("post code and a field") << QStringLiteral("*ZIP .AND. stays < 900") << QStringLiteral("1010") << true;
+    QTest::newRow("post code and a field, another") << QStringLiteral("*ZIP .AND. stays < 900") << QStringLiteral("2020") << false;
+}
+
+// A condition over the words: a candidate drawn by one word is judged by every word it
+// names, whichever range drew it (Meier sounds like Meyer; their post codes as the row says).
+void test_guest_import::candidate_condition_over_words()
+{
+    QFETCH(QString, condition);
+    QFETCH(QString, meier_zip);
+    QFETCH(bool, meier_linked_to_meyer);
+    setup t;
+    t.own.session().execute(QStringLiteral("UPDATE c_code SET control = ? WHERE field = 'sql' AND code = '0'"), {xbase::value(condition)});
+    t.own.session().execute(QStringLiteral("UPDATE s_guest SET zip = '1010' WHERE guest = ?"), {xbase::value(no(5))});
+    t.src.session().execute(QStringLiteral("UPDATE s_guest SET zip = ? WHERE guest = ?"), {xbase::value(meier_zip), xbase::value(no(1))});
+    auto imp = t.import();
+    QCOMPARE(imp.run({}, {}), 0);
+    QVERIFY(t.linked_to(1) != QStringLiteral("<none>"));
+    QCOMPARE(t.linked_to(1) == no(5).trimmed(), meier_linked_to_meyer);
 }
 
 void test_guest_import::stamps_read_in_both_forms()

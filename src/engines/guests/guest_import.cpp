@@ -191,6 +191,12 @@ struct judged {
     const candidate_fields& f;
     std::optional<QString> sound;
     QString get(candidate_fields::slot s) const { return text_at(v, f.at[s]); }
+    // org + firm are `house`, compared without joining them
+    bool in_house(const QString& house) const
+    {
+        const QString o = get(candidate_fields::org);
+        return house.startsWith(o) && QStringView(house).mid(o.size()) == get(candidate_fields::firm);
+    }
     const QString& lastname_sound()
     {
         if (!sound)
@@ -207,7 +213,7 @@ bool meets(const word& w, judged& j, const probe& p)
         return j.lastname_sound() == p.sound;
     if (n == QLatin1String("*CRMID"))
         return !j.get(F::crmid).trimmed().isEmpty() && j.get(F::crmid) == p.crmid;
-    if (j.get(F::org) + j.get(F::firm) != p.house)
+    if (!j.in_house(p.house))
         return false;
     if (n == QLatin1String("*STREET"))
         return xbase::upper(j.get(F::street)) == p.street;
@@ -284,7 +290,33 @@ public:
                                         std::none_of(flags.begin(), flags.end(), [&](const word* f) { return var_of(*f) == names_[i]; })))
                 by_flags_ = false;
         decided_.clear();
+        alone_.assign(flags.size(), std::nullopt);
+        if (!by_flags_)
+            return;
+        // the flags that decide the condition alone when they are set, whatever the others
+        const unsigned combinations = 1u << flags.size();
+        std::vector<std::pair<QString, bool>> set(flags.size());
+        for (size_t i = 0; i < flags.size(); ++i)
+            set[i].first = var_of(*flags[i]);
+        for (size_t i = 0; i < flags.size(); ++i) {
+            std::optional<bool> same;
+            bool decides = true;
+            for (unsigned key = 0; key < combinations && decides; ++key) {
+                if (!(key & (1u << i)))
+                    continue;
+                for (size_t k = 0; k < flags.size(); ++k)
+                    set[k].second = (key & (1u << k)) != 0;
+                const bool v = holds_at({}, set);
+                decides = !same || *same == v;
+                same = v;
+            }
+            if (decides)
+                alone_[i] = same;
+        }
     }
+    // What the condition gives for a row whose flag `i` is set, where that flag decides it
+    // alone (the condition names nothing but the flags, and the others change nothing).
+    std::optional<bool> decided_by(size_t i) const { return i < alone_.size() ? alone_[i] : std::nullopt; }
     bool holds_at(const std::vector<xbase::value>& values, const std::vector<std::pair<QString, bool>>& flags) const
     {
         if (text_.isEmpty())
@@ -326,6 +358,7 @@ private:
     std::vector<int> at_;
     bool by_flags_ = false;
     mutable std::map<unsigned, bool> decided_;
+    std::vector<std::optional<bool>> alone_;  // by flag: decided_by
     mutable std::unique_ptr<expr::context> ctx_;
 };
 
@@ -401,23 +434,31 @@ candidates find_candidates(db::session& s_, const QString& house, const import_r
         flags.emplace_back(var_of(*u), false);
     // a row of the key's range: false once past the range (`drawn`: read from the range
     // itself, which only holds rows that meet the word)
-    const auto consider = [&](const word& w, const std::vector<xbase::value>& v, long long recno, bool drawn) {
+    // (`at`: the word's place among those used)
+    const auto consider = [&](size_t at, const std::vector<xbase::value>& v, long long recno, bool drawn) {
+        const word& w = *used[at];
         judged j{v, *cf, std::nullopt};
         if (!drawn && !meets(w, j, p))
             return false;
         if (std::binary_search(earlier.begin(), earlier.end(), recno))
             return true;
         drawn_now.push_back(recno);
-        for (size_t i = 0; i < used.size(); ++i)
-            flags[i].second = used[i] == &w || meets(*used[i], j, p);
-        if (rest.holds_at(v, flags))
+        // where the word decides the condition alone, the others' tests are not made
+        std::optional<bool> holds = rest.decided_by(at);
+        if (!holds) {
+            for (size_t i = 0; i < used.size(); ++i)
+                flags[i].second = i == at || meets(*used[i], j, p);
+            holds = rest.holds_at(v, flags);
+        }
+        if (*holds)
             out.add(v);
         return true;
     };
     std::vector<int> numbered = fields;
     numbered.push_back(db::record_number);
     std::vector<xbase::value> walked(fields.size());
-    for (const word* w : used) {
+    for (size_t at = 0; at < used.size(); ++at) {
+        const word* w = used[at];
         const QString key = seek_key(*w, p);
         if (key.trimmed().isEmpty() || key == house)
             continue;  // an empty value draws nobody
@@ -425,13 +466,13 @@ candidates find_candidates(db::session& s_, const QString& house, const import_r
         // the range in one statement over the tag's index; the cursor's walk where that
         // cannot serve the key
         const long long read = db::read_key_rows(*g, key, numbered, [&](const std::vector<xbase::value>& v) {
-            return consider(*w, v, v.back().number().to_int(), true);
+            return consider(at, v, v.back().number().to_int(), true);
         });
         if (read < 0)
             for (bool on = g->seek(key, db::seek_mode::exact); on && !g->eof(); on = g->skip(1)) {
                 for (size_t i = 0; i < fields.size(); ++i)
                     walked[i] = g->get(fields[i]);
-                if (!consider(*w, walked, g->recno(), false))
+                if (!consider(at, walked, g->recno(), false))
                     break;
             }
         if (w != used.back()) {

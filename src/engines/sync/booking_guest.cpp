@@ -144,19 +144,17 @@ QString booking_import::impl::address_note()
     return note;
 }
 
-// The guest counter under its row's lock, stored at once; "99" and a random number when
-// another desk holds the row. The guest of a new reservation draws the reservation's number
-// with it, in the same order every time (guest, then "reg"), and both raises go in one commit
-// of their own: a booking syncs the counters' file once, not once per counter.
+// The guest counter under its row's lock, its raise held for the booking's save; "99" and a
+// random number when another desk holds the row. The guest of a new reservation draws the
+// reservation's number with it, in the same order every time (guest, then "reg"): the
+// booking's one commit stores both, no commit of their own.
 QString booking_import::impl::draw_guest_number()
 {
     db::cursor& check = guest_view(run.session(), "w_guest_check", "lkey");
     const bool with_reg = std::exchange(reg_with_guest, false) && head().text(q("reg")).trimmed().isEmpty();
-    framework::held_counters together;
-    const engines::guests::drawn_number n = engines::guests::draw_guest_number(*guest_cfg, check, framework::house_key(orgc, firmc), with_reg ? &together : nullptr);
+    const engines::guests::drawn_number n = engines::guests::draw_guest_number(*guest_cfg, check, framework::house_key(orgc, firmc), &counters);
     if (n && with_reg)
-        reg_drawn = together.draw(*reser_cfg, q("reg"));
-    together.end_together();
+        reg_drawn = counters.draw(*reser_cfg, q("reg"));
     if (n)
         return n.number;
     if (n.why == nelv::draw_result::failure::missing)

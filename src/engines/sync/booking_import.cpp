@@ -121,6 +121,8 @@ void booking_import::impl::reser_error(int number, bool allocation, const QStrin
 
 void booking_import::impl::revert_booking()
 {
+    // the numbers drawn are used: stored alone before the buffers go back
+    counters.end();
     for (const char* alias : booking_tables)
         t(alias).revert_all();
 }
@@ -174,10 +176,18 @@ bool booking_import::create_main(int err, const QString& err_txt)
     d.quota_refused = false;
     form_name as_reser(run, q("s_reser"));
     d.prepare();
-    // the allotments this booking locked itself are let go however it ends, after its save
+    // the configuration as it stands at the booking's start: each table's kept lookups are
+    // checked against its file once per booking, not at every lookup of its steps
+    const nelv::call reser_lookups(*d.reser_cfg), guest_lookups(*d.guest_cfg);
+    // the allotments this booking locked itself are let go however it ends, after its save,
+    // and so are the counters it drew (stored alone where no save carried them)
     struct release {
         impl& d;
-        ~release() { d.release_allotments(); }
+        ~release()
+        {
+            d.counters.end();
+            d.release_allotments();
+        }
     } allotments{d};
 
     // a booking without its running number cannot be acknowledged: it is not taken
@@ -252,7 +262,11 @@ bool booking_import::create_main(int err, const QString& err_txt)
         const long long next = std::max(*regnr + 1, stored.number(q("in_count")).to_int());
         stored.replace(q("in_count"), value(xbase::decimal(next)));
     }
-    if (!run.update_rows()) {
+    // a rollback of the save's write hands the counters' raises to a commit of their own
+    d.counters.arm();
+    const bool stored = run.update_rows();
+    d.counters.end();
+    if (!stored) {
         run.error(0, import_error::bad_update, in_error::told_already());
         return false;
     }

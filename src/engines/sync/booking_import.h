@@ -3,9 +3,10 @@
 // reservation head with its one path, the flags of its type and the records the reservation
 // engine derives (board and day rows, history, term dates). Everything stays in the run's
 // buffered tables until create_main stores the booking with the connection's next booking
-// number in the run's one save (update_rows); the counters drawn on the way (reservation and
-// guest numbers) are stored at once under their row's lock, so a booking that fails to store
-// leaves a gap in the numbers and is fetched again.
+// number in the run's one save (update_rows); the guest numbers drawn on the way (and the
+// reservation number drawn with the new guest's) are held under their counter row's lock
+// and stored by that save, or alone where the booking ends without it, so a booking that
+// fails to store leaves a gap in the numbers and is fetched again.
 //
 // The booking kind (the connection's is_reser) decides the handler: "N" and "G" make a guest
 // only, "C" cancels (create_void), "K" stores a catalogue request as an inquiry

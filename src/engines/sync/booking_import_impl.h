@@ -15,6 +15,7 @@
 #include "platform/expr/program.h"
 #include "engines/reservation/f_hq.h"
 #include "engines/reservation/f_roomres.h"
+#include "framework/held_counter.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
 #include "platform/xbase/value.h"
@@ -40,10 +41,13 @@ struct booking_import::impl {
     bool guest_key = false;          // the booking named its guest (no billing or booked-for step)
     bool has_reservation = false;    // s_reser stands on the booking's reservation
     // While a new reservation's guest is chosen: a new guest's number and the reservation's
-    // are drawn together (both counters in one short commit of their own), the latter kept
-    // for numbers().
+    // are drawn together (guest, then "reg"), the latter kept for numbers().
     bool reg_with_guest = false;
     std::optional<nelv::draw_result> reg_drawn;
+    // The guest numbers drawn for the booking and the reservation number drawn with the
+    // guest's, held under their counter rows' locks: the booking's save carries their raises
+    // in its own commit; however the booking ends without it, they are stored alone.
+    framework::held_counters counters;
     bool modifymode = false;         // an existing reservation is changed (and held)
     int path_result = 0;             // of the allotment lines: 0 no change, 1 one stay, 2 more
     std::vector<xbase::decimal> quota_need;  // one stay's rooms per room type and beds

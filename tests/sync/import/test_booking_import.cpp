@@ -482,6 +482,55 @@ private slots:
         QCOMPARE(last_head(h, "reg").trimmed(), guest_held ? s("5001") : s("5000"));
     }
 
+    // Two importers at once: the numbers the first draws stay held under the counter rows'
+    // locks until its save, which stores the raises with the booking. The second, importing
+    // meanwhile, finds the rows held (past its lock time: a made-up guest number, no
+    // reservation number); no number is given twice, and once the first let go the second
+    // draws the next ones.
+    void two_importers_at_once()
+    {
+        house_fixture h;
+        setup(h);
+        h.insert(s("s_internet"), {{s("id"), value(s("WEB2"))}, {s("is_enabled"), value(true)}, {s("is_reser"), value(s("R"))},
+                                   {s("regcode"), value(s("01"))}, {s("altregcode"), value(s("02"))}, {s("in_per2per"), value(s("10"))},
+                                   {s("in_count"), value(dec("5"))}, {s("in_type"), value(s("XXX"))}});
+        recording_run first(h, recording_run::session_of_its_own{s("WEB1")});
+        recording_run second(h, recording_run::session_of_its_own{s("WEB2")});
+        engines::sync::booking_import one(first), other(second);
+        const auto guest_of = [&](const char* channel_number) {
+            return text(h, s("SELECT guest_r FROM s_reser WHERE TRIM(match2) = ?"), {value(s(channel_number))});
+        };
+        const auto reg_of = [&](const char* channel_number) {
+            return text(h, s("SELECT reg FROM s_reser WHERE TRIM(match2) = ?"), {value(s(channel_number))}).trimmed();
+        };
+        bool second_ran = false, second_stored = false;
+        first.before_save = [&] {
+            if (std::exchange(second_ran, true))
+                return;
+            booking(second.booking(), {{"regnr", "77"}, {"f_regnr", "BK-2"}, {"lastname", "Jones"}, {"mail", "bob@example.net"}});
+            second_stored = other.create_main();
+            // the first's raises are not stored yet
+            QCOMPARE(count(h, s("SELECT nnumber FROM c_number WHERE field = 'guest'")), 100LL);
+            QCOMPARE(count(h, s("SELECT nnumber FROM c_number WHERE field = 'reg'")), 5000LL);
+        };
+        booking(first.booking());
+        QVERIFY(one.create_main());
+        QVERIFY(second_stored);
+        const QString held_out = guest_of("BK-2");
+        QVERIFY2(held_out.startsWith(s("99")) && held_out.trimmed().size() == 8, qPrintable(held_out));
+        QCOMPARE(reg_of("BK-2"), QString());
+        QCOMPARE(guest_of("BK-1"), house_fixture::guest_no(100));
+        QCOMPARE(reg_of("BK-1"), s("5000"));
+        QCOMPARE(count(h, s("SELECT nnumber FROM c_number WHERE field = 'guest'")), 101LL);
+        QCOMPARE(count(h, s("SELECT nnumber FROM c_number WHERE field = 'reg'")), 5001LL);
+        // the locks went with the first's save
+        booking(second.booking(), {{"regnr", "78"}, {"f_regnr", "BK-3"}, {"lastname", "Brown"}, {"mail", "cy@example.net"}});
+        QVERIFY(other.create_main());
+        QCOMPARE(guest_of("BK-3"), house_fixture::guest_no(101));
+        QCOMPARE(reg_of("BK-3"), s("5001"));
+        QCOMPARE(count(h, s("SELECT COUNT(DISTINCT guest) FROM s_guest")), 3LL);
+    }
+
     void cancellations_data()
     {
         QTest::addColumn<QString>("number");
