@@ -200,6 +200,36 @@ private slots:
             d.c(t).revert_all();
         fill();
         QCOMPARE(free_beds(), QStringLiteral("2 4"));
+
+        // A booking appended to the buffer counts under the key written into it after the
+        // append; a change set back to the stored values leaves the row as stored.
+        d.h.reservation(QStringLiteral("O2"), QStringLiteral("2"), house_fixture::guest_no(2));
+        d.h.path(QStringLiteral("O2"), 1, arrival1, 3, 2);
+        fill();
+        bookings.append();
+        const std::pair<const char*, xbase::value> cells[] = {
+            {"org", xbase::value(d.h.org())},
+            {"firm", xbase::value(d.h.firm())},
+            {"ident", xbase::value(house_fixture::ident(QStringLiteral("O2")))},
+            {"position", xbase::value(dec("1"))},
+            {"room", xbase::value(QStringLiteral("102"))},
+            {"beds", xbase::value(dec("3"))},
+        };
+        for (const auto& [field, v] : cells)
+            bookings.replace(QString::fromLatin1(field), v);
+        fill();
+        QCOMPARE(free_beds(), QStringLiteral("2 1"));
+        o1_booking();
+        bookings.replace(QStringLiteral("beds"), xbase::value(dec("4")));
+        fill();
+        QCOMPARE(free_beds(), QStringLiteral("0 1"));
+        o1_booking();
+        bookings.replace(QStringLiteral("beds"), xbase::value(dec("2")));
+        fill();
+        QCOMPARE(free_beds(), QStringLiteral("2 1"));
+        bookings.revert_all();
+        fill();
+        QCOMPARE(free_beds(), QStringLiteral("2 4"));
     }
 
     // Many other paths (more guests than one read of their room bookings takes), one path

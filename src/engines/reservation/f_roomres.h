@@ -392,4 +392,7 @@ private:
     // reorderdel, so that reorderdel has nothing to walk; null while one may.
     const db::cursor* ranks_clear_on_ = nullptr;
     std::unique_ptr<waiting_reservations> waiting_;
+    // What the last fill of the room cursor gave, for the next to compare with.
+    struct room_picture;
+    std::unique_ptr<room_picture> picture_;
 };
