@@ -22,6 +22,7 @@
 #include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
+#include "platform/db/data_stamp.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
 #include "platform/os/clock.h"
@@ -140,7 +141,34 @@ struct f_roomres::room_picture {
     std::vector<room_line> lines;
 };
 
+// The stored day rows of a period and the room bookings of their paths, with the stamps of
+// the files they were read under.
+struct f_roomres::stored_period {
+    date first, last;
+    QString org, firm;
+    bool read = false;
+    std::vector<unsigned long long> stamp;
+    std::vector<std::vector<value>> day_rows;                  // in the order of a path's read
+    QHash<QString, std::vector<std::vector<value>>> bookings;  // by ident, by position and room
+};
+
 f_roomres::~f_roomres() = default;
+
+f_roomres::stored_period_scope::stored_period_scope(f_roomres& e, const date& first, const date& last)
+    : e_(e), outer_(!e.period_)
+{
+    if (outer_) {
+        e.period_ = std::make_unique<stored_period>();
+        e.period_->first = first;
+        e.period_->last = last;
+    }
+}
+
+f_roomres::stored_period_scope::~stored_period_scope()
+{
+    if (outer_)
+        e_.period_.reset();
+}
 
 f_roomres::waiting_reservations& f_roomres::waiting()
 {
@@ -287,6 +315,11 @@ private:
     void add_paths(const waiting_reservations::entry& e, long long skip, const QString& who, bool allotment);
     bool counts_day_row(const std::vector<value>& row) const;
     int path_of(const QString& rid, long long pos);
+    // The stored rows of the scope's period when it holds this path's nights, read when
+    // they are not yet or their files changed; null without such a period.
+    const stored_period* period_rows();
+    void take_day_row(const std::vector<value>& row);
+    void take_path_booking(const std::vector<value>& row);
     void finish_night(long long k);
     void advance_to(long long k);
 
@@ -306,6 +339,7 @@ private:
     // would look it up again for each of its day rows.
     std::vector<day_rec> recs_;
     std::vector<path_bookings> paths_;
+    const stored_period* period_ = nullptr;
     QHash<QString, std::vector<int>> paths_of_;  // ident -> paths
     std::vector<QString> idents_;                // in the order met
     booked_entries entries_;
@@ -682,44 +716,116 @@ int f_roomres::night_count::path_of(const QString& rid, long long pos)
     return path;
 }
 
-void f_roomres::night_count::read_day_rows()
+namespace {
+
+const QString day_rows_sql = QStringLiteral("SELECT regdate, guest_r, quota, qdays, qhours, reduce_q, ident, position, match1, reg "
+                                            "FROM s_reser_d WHERE org = ? AND firm = ? AND regdate >= ? AND regdate <= ? "
+                                            "ORDER BY regdate, guest_r, quota, ident, position");
+const QString path_bookings_sql = QStringLiteral("SELECT ident, position, room, beds, bfill, info, sex, mix FROM s_reser_hq "
+                                                 "WHERE org = ? AND firm = ? AND ident IN (%1) ORDER BY ident, position, room");
+
+// A read row kept past the read: texts of its own (the read refills its cells in place).
+std::vector<value> kept_row(const std::vector<value>& row)
 {
-    r_.s_.read_rows(QStringLiteral("SELECT regdate, guest_r, quota, qdays, qhours, reduce_q, ident, position, match1, reg "
-                                   "FROM s_reser_d WHERE org = ? AND firm = ? AND regdate >= ? AND regdate <= ? "
-                                   "ORDER BY regdate, guest_r, quota, ident, position"),
-                    {r_.org_, r_.hfirm_, r_.arrival_, last_}, [&](const std::vector<value>& row) {
-                        const long long k = night_of(row[0].as_date());
-                        if (k < 0 || k >= r_.nights_ || !counts_day_row(row))
-                            return true;
-                        const bool allotment = text_of(row[2]) == u"0";
-                        const int path = path_of(text_of(row[6]), whole(row[7]));
-                        recs_.push_back({k, path, allotment ? -1 : entries_.of(text_of(row[8]), text_of(row[9])), allotment,
-                                         allotment && text_of(row[1]) != r_.guest_r_});
-                        return true;
-                    });
+    std::vector<value> out;
+    out.reserve(row.size());
+    for (const value& v : row)
+        out.push_back(v.is_text() ? value(QString(v.text().constData(), v.text().size())) : v);
+    return out;
 }
 
-// The paths' room bookings, 500 guest idents to a statement.
+}  // namespace
+
+const f_roomres::stored_period* f_roomres::night_count::period_rows()
+{
+    stored_period* p = r_.e_.period_.get();
+    if (!p || r_.arrival_ < p->first || p->last < last_)
+        return nullptr;
+    std::vector<unsigned long long> stamp{db::data_stamp(r_.s_, r_.e_.ctx_.s_reser_d()),
+                                          db::data_stamp(r_.s_, r_.e_.room_bookings())};
+    if (p->read && p->stamp == stamp && p->org == r_.org_ && p->firm == r_.hfirm_)
+        return p;
+    p->read = false;
+    p->day_rows.clear();
+    p->bookings.clear();
+    std::vector<QString> idents;
+    QSet<QString> met;
+    r_.s_.read_rows(day_rows_sql, {r_.org_, r_.hfirm_, p->first, p->last}, [&](const std::vector<value>& row) {
+        p->day_rows.push_back(kept_row(row));
+        const QString& rid = text_of(p->day_rows.back()[6]);
+        if (!met.contains(rid)) {
+            met.insert(rid);
+            idents.push_back(rid);
+        }
+        return true;
+    });
+    engines::common::read_by_keys(r_.s_, path_bookings_sql, {value(r_.org_), value(r_.hfirm_)}, idents, 500,
+                                  [&](const std::vector<value>& row) {
+                                      p->bookings[text_of(row[0])].push_back(kept_row(row));
+                                      return true;
+                                  });
+    p->org = r_.org_;
+    p->firm = r_.hfirm_;
+    p->stamp = std::move(stamp);
+    p->read = true;
+    return p;
+}
+
+void f_roomres::night_count::take_day_row(const std::vector<value>& row)
+{
+    const long long k = night_of(row[0].as_date());
+    if (k < 0 || k >= r_.nights_ || !counts_day_row(row))
+        return;
+    const bool allotment = text_of(row[2]) == u"0";
+    const int path = path_of(text_of(row[6]), whole(row[7]));
+    recs_.push_back({k, path, allotment ? -1 : entries_.of(text_of(row[8]), text_of(row[9])), allotment,
+                     allotment && text_of(row[1]) != r_.guest_r_});
+}
+
+void f_roomres::night_count::read_day_rows()
+{
+    period_ = period_rows();
+    if (period_) {
+        for (const std::vector<value>& row : period_->day_rows)
+            take_day_row(row);
+        return;
+    }
+    r_.s_.read_rows(day_rows_sql, {r_.org_, r_.hfirm_, r_.arrival_, last_}, [&](const std::vector<value>& row) {
+        take_day_row(row);
+        return true;
+    });
+}
+
+void f_roomres::night_count::take_path_booking(const std::vector<value>& row)
+{
+    auto found = paths_of_.constFind(text_of(row[0]));
+    auto room = r_.at_.constFind(text_of(row[2]));
+    if (found == paths_of_.cend() || room == r_.at_.cend())
+        return;
+    const long long pos = whole(row[1]);
+    for (int p : found.value())
+        if (paths_[size_t(p)].position == pos) {
+            const QString& info = text_of(row[5]);
+            paths_[size_t(p)].rooms.emplace_back(room.value(), row[3].number(), row[4].number(), QString(info.constData(), info.size()),
+                                                 code_number(text_of(row[6])), row[7].logical());
+        }
+}
+
+// The paths' room bookings, 500 guest idents to a statement (or those of the period kept).
 void f_roomres::night_count::read_path_bookings()
 {
-    engines::common::read_by_keys(r_.s_,
-                 QStringLiteral("SELECT ident, position, room, beds, bfill, info, sex, mix FROM s_reser_hq "
-                                "WHERE org = ? AND firm = ? AND ident IN (%1) ORDER BY ident, position, room"),
-                 {value(r_.org_), value(r_.hfirm_)}, idents_, 500, [&](const std::vector<value>& row) {
-                     auto found = paths_of_.constFind(text_of(row[0]));
-                     auto room = r_.at_.constFind(text_of(row[2]));
-                     if (found == paths_of_.cend() || room == r_.at_.cend())
-                         return true;
-                     const long long pos = whole(row[1]);
-                     for (int p : found.value())
-                         if (paths_[size_t(p)].position == pos) {
-                             const QString& info = text_of(row[5]);
-                             paths_[size_t(p)].rooms.emplace_back(room.value(), row[3].number(), row[4].number(),
-                                                                  QString(info.constData(), info.size()),
-                                                                  code_number(text_of(row[6])), row[7].logical());
-                         }
-                     return true;
-                 });
+    if (period_) {
+        for (const QString& rid : idents_)
+            if (auto it = period_->bookings.constFind(rid); it != period_->bookings.cend())
+                for (const std::vector<value>& row : it.value())
+                    take_path_booking(row);
+        return;
+    }
+    engines::common::read_by_keys(r_.s_, path_bookings_sql, {value(r_.org_), value(r_.hfirm_)}, idents_, 500,
+                                  [&](const std::vector<value>& row) {
+                                      take_path_booking(row);
+                                      return true;
+                                  });
 }
 
 // The buffered paths' bookings of night `k`, after its stored ones.
