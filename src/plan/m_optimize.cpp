@@ -415,6 +415,9 @@ void m_optimize::optimize(const xbase::date& start, const xbase::date& end, cons
     // built again, the room cursor's descriptions) check the configuration's file once for
     // the run, not at every lookup of every path.
     const nelv::call lookups(nelv1);
+    // Every path rebuilt lies within the window: the stored bookings of the window are read
+    // once for the run, only the buffers change between two rebuilds.
+    const f_roomres::stored_period_scope period(*f_roomres_, start, end);
     if (callingform)
         callingform->position_house_row();
     const long long n = create_worktable(start, end);

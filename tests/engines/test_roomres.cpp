@@ -140,6 +140,50 @@ private slots:
         QCOMPARE(d.wv("free"), QStringLiteral("3"));
     }
 
+    // Inside a period read once, a fill counts what a fill of the path's own nights counts
+    // (the bookings of nights the path does not stay left out) and sees a change of the
+    // stored bookings at the next fill, also under a nested period; a path whose nights go
+    // beyond the period reads its own.
+    void work_cursor_period_read_once()
+    {
+        desk d;
+        for (const char* r : {"101", "102", "103"})
+            d.h.room(QString::fromLatin1(r), 4, 1);
+        d.stay(3, 2);
+        d.other(QStringLiteral("O1"), QStringLiteral("102"), "3", arrival1, 3);
+        d.other(QStringLiteral("O2"), QStringLiteral("103"), "2", arrival1.add_days(3), 2);  // after the stay
+        d.other(QStringLiteral("O3"), QStringLiteral("101"), "1", arrival1.add_days(2), 2);  // from its last night
+        d.open();
+        const auto free_beds = [&] {
+            d.rr->book_init();
+            QStringList out;
+            for (const char* r : {"101", "102", "103"}) {
+                if (!d.on(QString::fromLatin1(r)))
+                    return QStringLiteral("no room ") + QString::fromLatin1(r);
+                out << d.wv("free");
+            }
+            return out.join(u' ');
+        };
+        // Another program's change of O1's beds (stored as mantissas: scaled in place).
+        const auto o1_beds = [&](const char* scaled) {
+            d.h.raw_sql(QStringLiteral("hqvar"),
+                        QStringLiteral("UPDATE s_reser_hq SET beds = beds %1 WHERE ident LIKE 'O1%'").arg(QString::fromLatin1(scaled)));
+        };
+        QCOMPARE(free_beds(), QStringLiteral("3 1 4"));
+        {
+            const f_roomres::stored_period_scope period(*d.rr, arrival1.add_days(-7), arrival1.add_days(7));
+            QCOMPARE(free_beds(), QStringLiteral("3 1 4"));
+            o1_beds("/ 3");
+            QCOMPARE(free_beds(), QStringLiteral("3 3 4"));
+            const f_roomres::stored_period_scope nested(*d.rr, arrival1, arrival1);
+            o1_beds("* 2");
+            QCOMPARE(free_beds(), QStringLiteral("3 2 4"));
+        }
+        const f_roomres::stored_period_scope shorter(*d.rr, arrival1, arrival1.add_days(1));
+        o1_beds("* 3 / 2");
+        QCOMPARE(free_beds(), QStringLiteral("3 1 4"));
+    }
+
     // Other reservations whose bookings wait in the session's buffers count as the buffers
     // hold them at every fill, also when they change between two fills (what the engine
     // keeps of them from one fill to the next follows): more beds, another room, the head
@@ -198,6 +242,36 @@ private slots:
 
         for (const char* t : {"s_reser", "s_reser_hq"})
             d.c(t).revert_all();
+        fill();
+        QCOMPARE(free_beds(), QStringLiteral("2 4"));
+
+        // A booking appended to the buffer counts under the key written into it after the
+        // append; a change set back to the stored values leaves the row as stored.
+        d.h.reservation(QStringLiteral("O2"), QStringLiteral("2"), house_fixture::guest_no(2));
+        d.h.path(QStringLiteral("O2"), 1, arrival1, 3, 2);
+        fill();
+        bookings.append();
+        const std::pair<const char*, xbase::value> cells[] = {
+            {"org", xbase::value(d.h.org())},
+            {"firm", xbase::value(d.h.firm())},
+            {"ident", xbase::value(house_fixture::ident(QStringLiteral("O2")))},
+            {"position", xbase::value(dec("1"))},
+            {"room", xbase::value(QStringLiteral("102"))},
+            {"beds", xbase::value(dec("3"))},
+        };
+        for (const auto& [field, v] : cells)
+            bookings.replace(QString::fromLatin1(field), v);
+        fill();
+        QCOMPARE(free_beds(), QStringLiteral("2 1"));
+        o1_booking();
+        bookings.replace(QStringLiteral("beds"), xbase::value(dec("4")));
+        fill();
+        QCOMPARE(free_beds(), QStringLiteral("0 1"));
+        o1_booking();
+        bookings.replace(QStringLiteral("beds"), xbase::value(dec("2")));
+        fill();
+        QCOMPARE(free_beds(), QStringLiteral("2 1"));
+        bookings.revert_all();
         fill();
         QCOMPARE(free_beds(), QStringLiteral("2 4"));
     }

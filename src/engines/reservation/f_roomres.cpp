@@ -22,6 +22,7 @@
 #include "framework/house_key.h"
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
+#include "platform/db/data_stamp.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
 #include "platform/os/clock.h"
@@ -54,6 +55,8 @@ struct room_line {
     QString rtypeused = QStringLiteral(" "), des_rtypeu, info, checkio, match1r, vip;
     bool fix = false, mix = false;
     int sex_own = 3;             // gender of the path's own booking
+
+    bool operator==(const room_line&) const = default;
 };
 
 long long whole(const value& v) { return v.is_numeric() ? v.number().to_int() : 0; }
@@ -130,7 +133,42 @@ f_roomres::f_roomres(engines::common::reservation_context& ctx, f_hq& hq) : ctx_
     w_sex.fill(u'3');
 }
 
+// The rooms as the last fill of the room cursor gave them, with the number of that fill: a
+// rebuild that finds most rooms as they were hands the cursor only the rooms that differ.
+struct f_roomres::room_picture {
+    const db::cursor* cursor = nullptr;
+    long long fill = 0;
+    std::vector<room_line> lines;
+};
+
+// The stored day rows of a period and the room bookings of their paths, with the stamps of
+// the files they were read under.
+struct f_roomres::stored_period {
+    date first, last;
+    QString org, firm;
+    bool read = false;
+    std::vector<unsigned long long> stamp;
+    std::vector<std::vector<value>> day_rows;                  // in the order of a path's read
+    QHash<QString, std::vector<std::vector<value>>> bookings;  // by ident, by position and room
+};
+
 f_roomres::~f_roomres() = default;
+
+f_roomres::stored_period_scope::stored_period_scope(f_roomres& e, const date& first, const date& last)
+    : e_(e), outer_(!e.period_)
+{
+    if (outer_) {
+        e.period_ = std::make_unique<stored_period>();
+        e.period_->first = first;
+        e.period_->last = last;
+    }
+}
+
+f_roomres::stored_period_scope::~stored_period_scope()
+{
+    if (outer_)
+        e_.period_.reset();
+}
 
 f_roomres::waiting_reservations& f_roomres::waiting()
 {
@@ -186,7 +224,9 @@ public:
     explicit room_lines(f_roomres& e);
     // The lines of every room (null), or of `rooms` and the path's own rooms only, counted.
     void count(const QStringList* rooms);
-    void fill(db::cursor& w) const;
+    // Into the cursor: the rooms that differ from `kept` alone while the cursor holds that
+    // fill, else all of them; `kept` becomes this fill.
+    void fill(db::cursor& w, room_picture& kept);
 
 private:
     friend class f_roomres::night_count;
@@ -278,6 +318,11 @@ private:
     void add_paths(const waiting_reservations::entry& e, long long skip, const QString& who, bool allotment);
     bool counts_day_row(const std::vector<value>& row) const;
     int path_of(const QString& rid, long long pos);
+    // The stored rows of the scope's period when it holds this path's nights, read when
+    // they are not yet or their files changed; null without such a period.
+    const stored_period* period_rows();
+    void take_day_row(const std::vector<value>& row);
+    void take_path_booking(const std::vector<value>& row);
     void finish_night(long long k);
     void advance_to(long long k);
 
@@ -297,6 +342,7 @@ private:
     // would look it up again for each of its day rows.
     std::vector<day_rec> recs_;
     std::vector<path_bookings> paths_;
+    const stored_period* period_ = nullptr;
     QHash<QString, std::vector<int>> paths_of_;  // ident -> paths
     std::vector<QString> idents_;                // in the order met
     booked_entries entries_;
@@ -316,7 +362,9 @@ bool f_roomres::book_init_of(const QStringList* rooms)
 
     room_lines lines(*this);
     lines.count(rooms);
-    lines.fill(w);
+    if (!picture_)
+        picture_ = std::make_unique<room_picture>();
+    lines.fill(w, *picture_);
     ranks_clear_on_ = &w;   // a fill leaves every rank blank
     w.set_order(order);
     w.go_top();
@@ -617,27 +665,11 @@ void f_roomres::night_count::add_pending_reservations()
 {
     if (!rules_.pending_reservations)
         return;
-    const db::cursor& hq = r_.e_.room_bookings();
-    const int f_ident = hq.index_of(QStringLiteral("ident"));
-    const int f_org = hq.index_of(QStringLiteral("org"));
-    const int f_firm = hq.index_of(QStringLiteral("firm"));
-    // A reservation's bookings follow each other in the buffer: the ident just added is
-    // not looked up in the set again.
-    const QString* last = nullptr;
-    hq.visit_pending([&](const db::pending_view& im) {
-        for (const auto* row : {&im.stored, &im.current}) {
-            if (row->empty())
-                continue;
-            const QString& rid = (*row)[size_t(f_ident)].text();
-            if ((last && *last == rid) || (*row)[size_t(f_org)].text() != r_.org_ || (*row)[size_t(f_firm)].text() != r_.hfirm_
-                || rid == r_.ident_)
-                continue;
-            others_.insert(rid);
-            last = &rid;
-        }
-    });
     waiting_reservations& kept = r_.e_.waiting();
     kept.begin_fill();
+    for (const auto& [key, rows] : kept.waiting_bookings())
+        if (key[0] == r_.org_ && key[1] == r_.hfirm_ && key[2] != r_.ident_)
+            others_.insert(key[2]);
     for (const QString& rid : others_) {
         const waiting_reservations::entry& e = kept.of(framework::house_key(r_.org_, r_.hfirm_), rid);
         if (e.counted)
@@ -687,44 +719,116 @@ int f_roomres::night_count::path_of(const QString& rid, long long pos)
     return path;
 }
 
-void f_roomres::night_count::read_day_rows()
+namespace {
+
+const QString day_rows_sql = QStringLiteral("SELECT regdate, guest_r, quota, qdays, qhours, reduce_q, ident, position, match1, reg "
+                                            "FROM s_reser_d WHERE org = ? AND firm = ? AND regdate >= ? AND regdate <= ? "
+                                            "ORDER BY regdate, guest_r, quota, ident, position");
+const QString path_bookings_sql = QStringLiteral("SELECT ident, position, room, beds, bfill, info, sex, mix FROM s_reser_hq "
+                                                 "WHERE org = ? AND firm = ? AND ident IN (%1) ORDER BY ident, position, room");
+
+// A read row kept past the read: texts of its own (the read refills its cells in place).
+std::vector<value> kept_row(const std::vector<value>& row)
 {
-    r_.s_.read_rows(QStringLiteral("SELECT regdate, guest_r, quota, qdays, qhours, reduce_q, ident, position, match1, reg "
-                                   "FROM s_reser_d WHERE org = ? AND firm = ? AND regdate >= ? AND regdate <= ? "
-                                   "ORDER BY regdate, guest_r, quota, ident, position"),
-                    {r_.org_, r_.hfirm_, r_.arrival_, last_}, [&](const std::vector<value>& row) {
-                        const long long k = night_of(row[0].as_date());
-                        if (k < 0 || k >= r_.nights_ || !counts_day_row(row))
-                            return true;
-                        const bool allotment = text_of(row[2]) == u"0";
-                        const int path = path_of(text_of(row[6]), whole(row[7]));
-                        recs_.push_back({k, path, allotment ? -1 : entries_.of(text_of(row[8]), text_of(row[9])), allotment,
-                                         allotment && text_of(row[1]) != r_.guest_r_});
-                        return true;
-                    });
+    std::vector<value> out;
+    out.reserve(row.size());
+    for (const value& v : row)
+        out.push_back(v.is_text() ? value(QString(v.text().constData(), v.text().size())) : v);
+    return out;
 }
 
-// The paths' room bookings, 500 guest idents to a statement.
+}  // namespace
+
+const f_roomres::stored_period* f_roomres::night_count::period_rows()
+{
+    stored_period* p = r_.e_.period_.get();
+    if (!p || r_.arrival_ < p->first || p->last < last_)
+        return nullptr;
+    std::vector<unsigned long long> stamp{db::data_stamp(r_.s_, r_.e_.ctx_.s_reser_d()),
+                                          db::data_stamp(r_.s_, r_.e_.room_bookings())};
+    if (p->read && p->stamp == stamp && p->org == r_.org_ && p->firm == r_.hfirm_)
+        return p;
+    p->read = false;
+    p->day_rows.clear();
+    p->bookings.clear();
+    std::vector<QString> idents;
+    QSet<QString> met;
+    r_.s_.read_rows(day_rows_sql, {r_.org_, r_.hfirm_, p->first, p->last}, [&](const std::vector<value>& row) {
+        p->day_rows.push_back(kept_row(row));
+        const QString& rid = text_of(p->day_rows.back()[6]);
+        if (!met.contains(rid)) {
+            met.insert(rid);
+            idents.push_back(rid);
+        }
+        return true;
+    });
+    engines::common::read_by_keys(r_.s_, path_bookings_sql, {value(r_.org_), value(r_.hfirm_)}, idents, 500,
+                                  [&](const std::vector<value>& row) {
+                                      p->bookings[text_of(row[0])].push_back(kept_row(row));
+                                      return true;
+                                  });
+    p->org = r_.org_;
+    p->firm = r_.hfirm_;
+    p->stamp = std::move(stamp);
+    p->read = true;
+    return p;
+}
+
+void f_roomres::night_count::take_day_row(const std::vector<value>& row)
+{
+    const long long k = night_of(row[0].as_date());
+    if (k < 0 || k >= r_.nights_ || !counts_day_row(row))
+        return;
+    const bool allotment = text_of(row[2]) == u"0";
+    const int path = path_of(text_of(row[6]), whole(row[7]));
+    recs_.push_back({k, path, allotment ? -1 : entries_.of(text_of(row[8]), text_of(row[9])), allotment,
+                     allotment && text_of(row[1]) != r_.guest_r_});
+}
+
+void f_roomres::night_count::read_day_rows()
+{
+    period_ = period_rows();
+    if (period_) {
+        for (const std::vector<value>& row : period_->day_rows)
+            take_day_row(row);
+        return;
+    }
+    r_.s_.read_rows(day_rows_sql, {r_.org_, r_.hfirm_, r_.arrival_, last_}, [&](const std::vector<value>& row) {
+        take_day_row(row);
+        return true;
+    });
+}
+
+void f_roomres::night_count::take_path_booking(const std::vector<value>& row)
+{
+    auto found = paths_of_.constFind(text_of(row[0]));
+    auto room = r_.at_.constFind(text_of(row[2]));
+    if (found == paths_of_.cend() || room == r_.at_.cend())
+        return;
+    const long long pos = whole(row[1]);
+    for (int p : found.value())
+        if (paths_[size_t(p)].position == pos) {
+            const QString& info = text_of(row[5]);
+            paths_[size_t(p)].rooms.emplace_back(room.value(), row[3].number(), row[4].number(), QString(info.constData(), info.size()),
+                                                 code_number(text_of(row[6])), row[7].logical());
+        }
+}
+
+// The paths' room bookings, 500 guest idents to a statement (or those of the period kept).
 void f_roomres::night_count::read_path_bookings()
 {
-    engines::common::read_by_keys(r_.s_,
-                 QStringLiteral("SELECT ident, position, room, beds, bfill, info, sex, mix FROM s_reser_hq "
-                                "WHERE org = ? AND firm = ? AND ident IN (%1) ORDER BY ident, position, room"),
-                 {value(r_.org_), value(r_.hfirm_)}, idents_, 500, [&](const std::vector<value>& row) {
-                     auto found = paths_of_.constFind(text_of(row[0]));
-                     auto room = r_.at_.constFind(text_of(row[2]));
-                     if (found == paths_of_.cend() || room == r_.at_.cend())
-                         return true;
-                     const long long pos = whole(row[1]);
-                     for (int p : found.value())
-                         if (paths_[size_t(p)].position == pos) {
-                             const QString& info = text_of(row[5]);
-                             paths_[size_t(p)].rooms.emplace_back(room.value(), row[3].number(), row[4].number(),
-                                                                  QString(info.constData(), info.size()),
-                                                                  code_number(text_of(row[6])), row[7].logical());
-                         }
-                     return true;
-                 });
+    if (period_) {
+        for (const QString& rid : idents_)
+            if (auto it = period_->bookings.constFind(rid); it != period_->bookings.cend())
+                for (const std::vector<value>& row : it.value())
+                    take_path_booking(row);
+        return;
+    }
+    engines::common::read_by_keys(r_.s_, path_bookings_sql, {value(r_.org_), value(r_.hfirm_)}, idents_, 500,
+                                  [&](const std::vector<value>& row) {
+                                      take_path_booking(row);
+                                      return true;
+                                  });
 }
 
 // The buffered paths' bookings of night `k`, after its stored ones.
@@ -870,70 +974,102 @@ void f_roomres::room_lines::add_own_bookings()
         take_own_booking(own_line(o.room), o);
 }
 
-// Into the cursor, in one fill.
-void f_roomres::room_lines::fill(db::cursor& w) const
-{
-    const db::table_def& def = w.def();
-    auto at_field = [&](const char* f) { return size_t(def.field_index(QString::fromLatin1(f))); };
-    const size_t f_building = at_field("building"), f_floor = at_field("floor"), f_corridor = at_field("corridor"),
-                 f_room = at_field("room"), f_bed = at_field("bed"), f_sparebed = at_field("sparebed"), f_rtype = at_field("rtype"),
-                 f_supply = at_field("supply"), f_sanitary = at_field("sanitary"), f_descript = at_field("descript"),
-                 f_bgcolorr = at_field("bgcolorr"), f_des_rtype = at_field("des_rtype"), f_des_supply = at_field("des_supply"),
-                 f_freemax = at_field("freemax"), f_compare = at_field("compare"), f_free = at_field("free"), f_sex = at_field("sex"),
-                 f_q_own = at_field("q_own"), f_q_other = at_field("q_other"), f_booked = at_field("booked"),
-                 f_infoothers = at_field("infoothers"), f_rtypeused = at_field("rtypeused"), f_beds = at_field("beds"),
-                 f_bfill = at_field("bfill"), f_des_rtypeu = at_field("des_rtypeu"), f_info = at_field("info"),
-                 f_fix = at_field("fix"), f_checkio = at_field("checkio"), f_match1r = at_field("match1r"), f_mix = at_field("mix");
-    const int f_vip = def.field_index(QStringLiteral("vip"));
-    std::array<size_t, 6> f_b{};
-    for (size_t k = 0; k < 6; ++k)
-        f_b[k] = size_t(def.field_index(QStringLiteral("b%1").arg(k + 1)));
-    std::vector<value> blank;
-    for (const db::field_def& f : def.fields())
-        blank.push_back(f.blank());
-    std::vector<std::vector<value>> rows;
-    rows.reserve(lines_.size());
-    for (const room_line& l : lines_) {
-        std::vector<value>& r = rows.emplace_back(blank);
-        r[f_building] = l.building;
-        r[f_floor] = l.floor;
-        r[f_corridor] = l.corridor;
-        r[f_room] = l.room;
-        r[f_bed] = decimal(l.bed);
-        r[f_sparebed] = decimal(l.sparebed);
-        r[f_rtype] = l.rtype;
-        r[f_supply] = l.supply;
-        r[f_sanitary] = l.sanitary;
-        r[f_descript] = l.descript;
-        r[f_bgcolorr] = decimal(l.bgcolor);
-        r[f_des_rtype] = l.des_rtype;
-        r[f_des_supply] = l.des_supply;
-        r[f_freemax] = decimal(l.freemax);
-        r[f_compare] = decimal(l.freemax);
-        r[f_free] = decimal(l.free);
-        r[f_sex] = decimal(l.sex);
-        r[f_q_own] = value(l.q_own);
-        r[f_q_other] = value(l.q_other);
+namespace {
+
+// The cursor's row of a room line, by the fields' places in the cursor.
+class line_rows {
+public:
+    explicit line_rows(const db::table_def& def)
+    {
+        auto at = [&](const char* f) { return size_t(def.field_index(QString::fromLatin1(f))); };
+        building_ = at("building"), floor_ = at("floor"), corridor_ = at("corridor"), room_ = at("room"), bed_ = at("bed"),
+        sparebed_ = at("sparebed"), rtype_ = at("rtype"), supply_ = at("supply"), sanitary_ = at("sanitary"),
+        descript_ = at("descript"), bgcolorr_ = at("bgcolorr"), des_rtype_ = at("des_rtype"), des_supply_ = at("des_supply"),
+        freemax_ = at("freemax"), compare_ = at("compare"), free_ = at("free"), sex_ = at("sex"), q_own_ = at("q_own"),
+        q_other_ = at("q_other"), booked_ = at("booked"), infoothers_ = at("infoothers"), rtypeused_ = at("rtypeused"),
+        beds_ = at("beds"), bfill_ = at("bfill"), des_rtypeu_ = at("des_rtypeu"), info_ = at("info"), fix_ = at("fix"),
+        checkio_ = at("checkio"), match1r_ = at("match1r"), mix_ = at("mix");
+        vip_ = def.field_index(QStringLiteral("vip"));
+        for (size_t k = 0; k < 6; ++k)
+            b_[k] = size_t(def.field_index(QStringLiteral("b%1").arg(k + 1)));
+        for (const db::field_def& f : def.fields())
+            blank_.push_back(f.blank());
+    }
+    std::vector<value> of(const room_line& l) const
+    {
+        std::vector<value> r = blank_;
+        r[building_] = l.building;
+        r[floor_] = l.floor;
+        r[corridor_] = l.corridor;
+        r[room_] = l.room;
+        r[bed_] = decimal(l.bed);
+        r[sparebed_] = decimal(l.sparebed);
+        r[rtype_] = l.rtype;
+        r[supply_] = l.supply;
+        r[sanitary_] = l.sanitary;
+        r[descript_] = l.descript;
+        r[bgcolorr_] = decimal(l.bgcolor);
+        r[des_rtype_] = l.des_rtype;
+        r[des_supply_] = l.des_supply;
+        r[freemax_] = decimal(l.freemax);
+        r[compare_] = decimal(l.freemax);
+        r[free_] = decimal(l.free);
+        r[sex_] = decimal(l.sex);
+        r[q_own_] = value(l.q_own);
+        r[q_other_] = value(l.q_other);
         // most rooms have neither: the blank row's padded blanks stand, no text padded again
         if (!l.booked.isEmpty())
-            r[f_booked] = l.booked;
+            r[booked_] = l.booked;
         if (!l.infoothers.isEmpty())
-            r[f_infoothers] = l.infoothers;
-        r[f_rtypeused] = l.rtypeused;
+            r[infoothers_] = l.infoothers;
+        r[rtypeused_] = l.rtypeused;
         if (l.own) {
-            r[f_beds] = l.beds;
-            r[f_bfill] = l.bfill;
+            r[beds_] = l.beds;
+            r[bfill_] = l.bfill;
             for (size_t k = 0; k < 6; ++k)
-                r[f_b[k]] = l.b[k];
-            r[f_des_rtypeu] = l.des_rtypeu;
-            r[f_info] = l.info;
-            r[f_fix] = value(l.fix);
-            r[f_checkio] = l.checkio;
-            r[f_match1r] = l.match1r;
-            r[f_mix] = value(l.mix);
-            if (f_vip >= 0)
-                r[size_t(f_vip)] = l.vip;
+                r[b_[k]] = l.b[k];
+            r[des_rtypeu_] = l.des_rtypeu;
+            r[info_] = l.info;
+            r[fix_] = value(l.fix);
+            r[checkio_] = l.checkio;
+            r[match1r_] = l.match1r;
+            r[mix_] = value(l.mix);
+            if (vip_ >= 0)
+                r[size_t(vip_)] = l.vip;
         }
+        return r;
     }
-    w.refill(std::move(rows));
+
+private:
+    size_t building_, floor_, corridor_, room_, bed_, sparebed_, rtype_, supply_, sanitary_, descript_, bgcolorr_, des_rtype_,
+        des_supply_, freemax_, compare_, free_, sex_, q_own_, q_other_, booked_, infoothers_, rtypeused_, beds_, bfill_,
+        des_rtypeu_, info_, fix_, checkio_, match1r_, mix_;
+    int vip_ = -1;
+    std::array<size_t, 6> b_{};
+    std::vector<value> blank_;
+};
+
+}  // namespace
+
+void f_roomres::room_lines::fill(db::cursor& w, room_picture& kept)
+{
+    const line_rows row(w.def());
+    bool done = false;
+    if (kept.cursor == &w && kept.fill != 0 && kept.fill == w.fill_number()) {
+        std::vector<std::pair<size_t, std::vector<value>>> changed;
+        for (size_t i = 0; i < lines_.size(); ++i)
+            if (i >= kept.lines.size() || !(lines_[i] == kept.lines[i]))
+                changed.emplace_back(i, row.of(lines_[i]));
+        done = w.refill_changed(kept.fill, lines_.size(), std::move(changed));
+    }
+    if (!done) {
+        std::vector<std::vector<value>> rows;
+        rows.reserve(lines_.size());
+        for (const room_line& l : lines_)
+            rows.push_back(row.of(l));
+        w.refill(std::move(rows));
+    }
+    kept.cursor = &w;
+    kept.fill = w.fill_number();
+    kept.lines = std::move(lines_);
 }

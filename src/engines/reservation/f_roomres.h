@@ -298,6 +298,23 @@ public:
         bool before_;
     };
 
+    // While it lives, a fill of the room cursor for a path whose nights lie within
+    // `first`..`last` takes the stored day rows of that period and the room bookings of their
+    // paths as they were read once for the period (again when their files change), not read
+    // for the path's own nights: for a run that rebuilds path after path of one period, where
+    // only the buffers change. Nested scopes keep the outer one's period.
+    class stored_period_scope {
+    public:
+        stored_period_scope(f_roomres& e, const xbase::date& first, const xbase::date& last);
+        ~stored_period_scope();
+        stored_period_scope(const stored_period_scope&) = delete;
+        stored_period_scope& operator=(const stored_period_scope&) = delete;
+
+    private:
+        f_roomres& e_;
+        bool outer_;
+    };
+
     // While it lives, writetable leaves the path's allocation states (f_hq::roomstatus) and
     // the host's `written` to the end of the scope, which runs them once when a row was
     // written meanwhile: a caller that books bed by bed (the grid's move of a booking)
@@ -418,4 +435,10 @@ private:
     // reorderdel, so that reorderdel has nothing to walk; null while one may.
     const db::cursor* ranks_clear_on_ = nullptr;
     std::unique_ptr<waiting_reservations> waiting_;
+    // What the last fill of the room cursor gave, for the next to compare with.
+    struct room_picture;
+    std::unique_ptr<room_picture> picture_;
+    // The stored rows of a stored_period_scope's period.
+    struct stored_period;
+    std::unique_ptr<stored_period> period_;
 };

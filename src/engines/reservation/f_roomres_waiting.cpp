@@ -2,7 +2,9 @@
 // f_roomres_waiting.h).
 #include "engines/reservation/f_roomres_waiting.h"
 
+#include <algorithm>
 #include <array>
+#include <map>
 #include <unordered_map>
 
 #include <QHash>
@@ -28,13 +30,65 @@ struct f_roomres::waiting_reservations::state {
     std::array<db::cursor*, 3> cursors{};
     std::array<int, 3> ident_field{};
     std::vector<unsigned long long> stamp;
+    // The reservations (org, firm, ident) of the booking rows waiting in the buffer, with the
+    // number of rows of each, kept while the booking cursor's events tell how they change;
+    // the rows by their numbers. Made again by a visit of the buffer when not known.
+    bool waiting_known = false;
+    std::map<reservation_key, int> waiting;
+    std::unordered_map<long long, std::vector<reservation_key>> waiting_rows;
+    std::array<int, 2> house_fields{};
 
     void clear()
     {
         entries.clear();
         for (auto& o : owners)
             o.clear();
+        forget_waiting();
     }
+    void forget_waiting()
+    {
+        waiting_known = false;
+        waiting.clear();
+        waiting_rows.clear();
+    }
+    reservation_key key_of(const db::cursor& c) const
+    {
+        return {c.get_text(house_fields[0]), c.get_text(house_fields[1]), c.get_text(ident_field[bookings])};
+    }
+    // A booking row changed: it waits in the buffer under the key it has (an appended row
+    // under its key as it stands, a stored one under the key it was stored with), or no
+    // longer waits (its values as stored again). A stored row whose key changes is not
+    // followed: the visit tells it.
+    void booking_changed(const db::cursor& c, const db::cursor_event& e)
+    {
+        if (!waiting_known)
+            return;
+        if (!c.on_row() || c.recno() != e.recno) {
+            forget_waiting();
+            return;
+        }
+        const db::row_state now = c.state();
+        const bool key_field = e.field == house_fields[0] || e.field == house_fields[1] || e.field == ident_field[bookings];
+        if (key_field && now != db::row_state::added) {
+            forget_waiting();
+            return;
+        }
+        const auto it = waiting_rows.find(e.recno);
+        if (it != waiting_rows.end() && (key_field || now == db::row_state::stored)) {
+            for (const reservation_key& k : it->second)
+                if (auto w = waiting.find(k); w != waiting.end() && --w->second == 0)
+                    waiting.erase(w);
+            waiting_rows.erase(it);
+        } else if (it != waiting_rows.end()) {
+            return;
+        }
+        if (now == db::row_state::stored)
+            return;
+        const reservation_key k = key_of(c);
+        ++waiting[k];
+        waiting_rows.emplace(e.recno, std::vector<reservation_key>{k});
+    }
+
     void drop_row(int k, long long recno)
     {
         auto& o = owners[k];
@@ -54,6 +108,8 @@ struct f_roomres::waiting_reservations::state {
             return;
         case event_kind::field_replaced:
         case event_kind::row_state:
+            if (k == bookings)
+                booking_changed(c, e);
             drop_row(k, e.recno);
             if (!entries.isEmpty() && c.on_row())
                 entries.remove(c.get_text(ident_field[size_t(k)]));
@@ -63,6 +119,8 @@ struct f_roomres::waiting_reservations::state {
                 // One row's changes dropped: it was read into an entry, or the entry of its
                 // reservation was dropped when the row changed.
                 drop_row(k, e.recno);
+                if (k == bookings)
+                    forget_waiting();
                 return;
             }
             clear();
@@ -97,6 +155,8 @@ void f_roomres::waiting_reservations::begin_fill()
         st.clear();
         st.cursors[size_t(k)] = c;
         st.ident_field[size_t(k)] = c->index_of(QStringLiteral("ident"));
+        if (k == bookings)
+            st.house_fields = {c->index_of(QStringLiteral("org")), c->index_of(QStringLiteral("firm"))};
         auto id = std::make_shared<int>(0);
         *id = c->listen([keeper = std::weak_ptr<state>(st_), k, c, id](const db::cursor_event& e) {
             const std::shared_ptr<state> s = keeper.lock();
@@ -121,6 +181,30 @@ void f_roomres::waiting_reservations::begin_fill()
         st.clear();
         st.stamp = std::move(stamp);
     }
+}
+
+const std::map<f_roomres::waiting_reservations::reservation_key, int>& f_roomres::waiting_reservations::waiting_bookings()
+{
+    state& st = *st_;
+    if (st.waiting_known)
+        return st.waiting;
+    st.forget_waiting();
+    const db::cursor& hq = *st.cursors[bookings];
+    const int f_org = st.house_fields[0], f_firm = st.house_fields[1], f_ident = st.ident_field[bookings];
+    hq.visit_pending([&](const db::pending_view& im) {
+        std::vector<reservation_key>& keys = st.waiting_rows[im.recno];
+        for (const auto* row : {&im.stored, &im.current}) {
+            if (row->empty())
+                continue;
+            reservation_key k{(*row)[size_t(f_org)].text(), (*row)[size_t(f_firm)].text(), (*row)[size_t(f_ident)].text()};
+            if (std::find(keys.begin(), keys.end(), k) != keys.end())
+                continue;
+            ++st.waiting[k];
+            keys.push_back(std::move(k));
+        }
+    });
+    st.waiting_known = true;
+    return st.waiting;
 }
 
 const f_roomres::waiting_reservations::entry& f_roomres::waiting_reservations::of(const framework::house_key& house,

@@ -11,7 +11,9 @@
 // stamp: another desk's commit, this session's writes and rollbacks).
 #pragma once
 
+#include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -57,6 +59,11 @@ public:
     void begin_fill();
     // Reservation `rid` (the ident as stored) of `house`.
     const entry& of(const framework::house_key& house, const QString& rid);
+    // The reservations whose room bookings wait in the buffer (a row's image as stored or
+    // as it stands now holds their key: org, firm, ident as stored), with the count of such
+    // rows; after begin_fill.
+    using reservation_key = std::array<QString, 3>;
+    const std::map<reservation_key, int>& waiting_bookings();
 
     // The paths of the reservation with key fields `reservation` (org, firm, ident), then its
     // room bookings, read through the cursors; each row's number is handed to `seen` with the

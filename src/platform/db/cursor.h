@@ -342,6 +342,17 @@ public:
     // after the fill. The buffer is dropped; the cursor stands at the top of its order.
     // The rows are taken (moved in, they are conformed where they stand).
     void refill(std::vector<std::vector<xbase::value>> rows);
+    // The refill numbered `fill` (fill_number) again, `count` rows long, but for the rows
+    // `changed` gives by their index (a row past that fill's and not given is blank): for an
+    // engine that keeps what it filled and knows which rows it would give otherwise, so that
+    // neither the others nor their cells are built or compared again. False, and nothing
+    // done, when the table no longer holds that fill as it was given (another fill since,
+    // a write of the table, a save of a row, a rollback, a switch of databases, another
+    // layout, a fill of the whole table): the caller then refills.
+    bool refill_changed(long long fill, size_t count, std::vector<std::pair<size_t, std::vector<xbase::value>>> changed);
+    // The number of the last refill of this cursor (every fill of a work cursor has one of
+    // its own), 0 before the first.
+    long long fill_number() const;
     void save(bool force = false);
     void save_row(bool force = false);
 
@@ -407,6 +418,10 @@ private:
     friend class session;
     friend struct detail::access;
     impl& internals() const { return *d_; }
+    // The steps a fill shares: the buffer dropped (the row stood on), then the cursor at the
+    // top with what the next fill may keep.
+    long long drop_for_fill();
+    void after_fill(bool keeps);
     explicit cursor(std::unique_ptr<impl> d);
     std::unique_ptr<impl> d_;
 };

@@ -1,6 +1,7 @@
 #include "platform/db/cursor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "platform/db/error.h"
@@ -333,16 +334,45 @@ bool kept_cells_tell(impl& d)
     return it != si.table_writes.end() && it->second == d.filled.table_writes + d.filled.saves;
 }
 
+// The record-number field of a layout, -1 when it has none.
+int autoinc_field(const table_def& def)
+{
+    int pk = -1;
+    for (int i = 0; i < def.field_count(); ++i)
+        if (def.field(i).autoinc)
+            pk = i;
+    return pk;
+}
+
+// The writes of a fill in one transaction of their own.
+template <class Writes>
+void write_fill(session& s, impl& d, const Writes& writes)
+{
+    access::of(s).begin(true, d.alias);
+    try {
+        writes();
+        s.commit();
+    } catch (...) {
+        if (s.transaction_level() > 0)
+            s.rollback();
+        throw;
+    }
+}
+
+// Every fill of any work cursor has a number of its own.
+std::atomic<long long> fills_made{0};
+
 }  // namespace
 
-void cursor::refill(std::vector<std::vector<value>> rows)
+// The buffer dropped and the place with it, before a fill: the cursor stands at the top after
+// the fill, so the current row is not read back as a revert reads it (only a failed fill puts
+// it back). The row it stood on.
+long long cursor::drop_for_fill()
 {
     impl& d = *d_;
     if (!d.work)
         throw error(errc::usage, d.alias, {}, QStringLiteral("only a work cursor is filled in one piece"));
     writable(d);
-    // The buffer goes, and the place with it: the cursor stands at the top after the fill, so
-    // the current row is not read back as a revert reads it (only a failed fill puts it back).
     const long long was_at = d.where == impl::at::db                  ? db_recno(d, d.w)
                              : d.where == impl::at::pend && !d.p->added ? d.p->recno
                                                                       : 0;
@@ -355,15 +385,18 @@ void cursor::refill(std::vector<std::vector<value>> rows)
     set_eof(d);
     if (had_pending)
         d.notify(event_kind::reverted);
+    return was_at;
+}
+
+void cursor::refill(std::vector<std::vector<value>> rows)
+{
+    impl& d = *d_;
+    const long long was_at = drop_for_fill();
     session& s = *d.owner;
-    auto& si = access::of(s);
     store& c = d.st();
     const table_layout& L = *d.layout;
     const table_def& def = L.def();
-    int pk = -1;
-    for (int i = 0; i < def.field_count(); ++i)
-        if (def.field(i).autoinc)
-            pk = i;
+    const int pk = autoinc_field(def);
 
     // Building the tags once after the rows pays off only for a large fill: dropping and
     // making indexes is a change of the schema (statements prepared again on the files,
@@ -392,31 +425,99 @@ void cursor::refill(std::vector<std::vector<value>> rows)
                 changes = compare_stored(c, d, L, cells);
             }
         }
-        if (whole || !changes.none()) {
-            si.begin(true, d.alias);
-            try {
+        if (whole || !changes.none())
+            write_fill(s, d, [&] {
                 if (whole)
                     fill_whole(c, d, L, rows, rebuild);
                 else
                     fill_changes(c, d, L, rows, changes);
-                s.commit();
-            } catch (...) {
-                if (s.transaction_level() > 0)
-                    s.rollback();
-                throw;
-            }
-        }
+            });
     } catch (...) {
         // the rows before stand: the cursor on the row it stood on
         if (was_at > 0 && fetch_recno(d, was_at))
             set_db(d, 0);
         throw;
     }
-    if (keeps) {
-        if (!held) {
-            d.filled.rows = std::move(given);
-            d.filled.stored = std::move(cells);
+    if (keeps && !held) {
+        d.filled.rows = std::move(given);
+        d.filled.stored = std::move(cells);
+    }
+    after_fill(keeps);
+}
+
+bool cursor::refill_changed(long long fill, size_t count, std::vector<std::pair<size_t, std::vector<value>>> changed)
+{
+    impl& d = *d_;
+    impl::last_fill& f = d.filled;
+    if (!d.work || fill == 0 || f.number != fill || count >= rebuild_tags_from || d.layout->has_unique_tag() || !f.saved.empty()
+        || f.rows.size() != f.stored.size() || !last_fill_stands(d) || (f.changes != changes_counted(d) && !kept_cells_tell(d)))
+        return false;
+    const long long was_at = drop_for_fill();
+    session& s = *d.owner;
+    store& c = d.st();
+    const table_layout& L = *d.layout;
+    const int pk = autoinc_field(L.def());
+    row_changes changes;
+    changes.state.assign(count, row_changes::same);
+    changes.surplus = f.stored.size() > count;
+    for (size_t r = f.stored.size(); r < count; ++r)
+        changes.state[r] = row_changes::absent;
+    // Only the rows given are conformed and encoded; the others are not read by the writes.
+    std::vector<std::vector<value>> rows(count);
+    std::vector<std::vector<value>> given(count);
+    std::vector<std::vector<sql_value>> cells(count);
+    row_encoder encode(L);
+    std::vector<sql_value> maint;
+    const auto take = [&](size_t r, std::vector<value> row) {
+        given[r] = row;
+        conform_row(d, L.def(), L.blank_row(), pk, row, static_cast<long long>(r + 1));
+        cells[r] = stored_cells_of(L, encode, maint, row);
+        if (r < f.stored.size()) {
+            const std::vector<sql_value>& was = f.stored[r];
+            bool equal = was.size() == cells[r].size();
+            for (size_t i = 0; equal && i < was.size(); ++i)
+                equal = same_cell(was[i], cells[r][i]);
+            changes.state[r] = equal ? row_changes::same : row_changes::differs;
         }
+        rows[r] = std::move(row);
+    };
+    f.changes = -1;
+    try {
+        for (auto& [r, row] : changed)
+            if (r < count)
+                take(r, std::move(row));
+        for (size_t r = 0; r < count; ++r) {
+            if (!cells[r].empty())
+                continue;
+            if (r < f.stored.size()) {
+                given[r] = std::move(f.rows[r]);
+                cells[r] = std::move(f.stored[r]);
+            } else {
+                take(r, {});   // a row past the last fill that is not given: blank
+            }
+        }
+        if (!changes.none())
+            write_fill(s, d, [&] { fill_changes(c, d, L, rows, changes); });
+    } catch (...) {
+        // the rows before stand: the cursor on the row it stood on
+        if (was_at > 0 && fetch_recno(d, was_at))
+            set_db(d, 0);
+        throw;
+    }
+    f.rows = std::move(given);
+    f.stored = std::move(cells);
+    after_fill(true);
+    return true;
+}
+
+long long cursor::fill_number() const { return d_->filled.number; }
+
+// After a fill: what the next may keep of it, and the cursor at the top of its order.
+void cursor::after_fill(bool keeps)
+{
+    impl& d = *d_;
+    auto& si = access::of(*d.owner);
+    if (keeps) {
         d.filled.layout = d.layout;
         d.filled.table = d.qualified;
         d.filled.changes = changes_counted(d);
@@ -425,6 +526,7 @@ void cursor::refill(std::vector<std::vector<value>> rows)
         d.filled.saves = 0;
         d.filled.saved.clear();
     }
+    d.filled.number = ++fills_made;
     ++d.gen;
     si.stale(d.qualified);   // this cursor stands nowhere: nothing of it is read again here
     d.filled.table_writes = keeps ? si.table_writes[d.qualified] : -1;

@@ -122,6 +122,7 @@ private slots:
     void killed_commits_stay_atomic();
     void work_cursors_private_to_session();
     void work_cursor_refill();
+    void work_cursor_refill_changed();
     void work_cursor_filled_again();
     void work_cursor_remade();
     void schema_update_keeps_rows();
@@ -4394,6 +4395,81 @@ void test_db::work_cursor_refill()
     QVERIFY_THROWS_EXCEPTION(db::error, u.refill(many));
     QCOMPARE(u.count(), 3000LL);
     QVERIFY(u.seek(QStringLiteral("1500")));
+}
+
+// A fill given as the last one but for the rows named: the table holds the new rows, the
+// buffer goes, and the fill is refused (nothing done) where the table no longer holds the
+// fill it names.
+void test_db::work_cursor_refill_changed()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& w = s->create_work("w_list", "w_list", {}, {tag_def{QStringLiteral("byroom"), QStringLiteral("room"), {}, false, {}}});
+    w.set_buffering(db::buffering::table);
+    auto row = [](const char* room, int beds) {
+        return std::vector<value>{value(QStringLiteral("001")), value(QStringLiteral("001")), value(QString::fromLatin1(room)),
+                                  value(decimal(beds))};
+    };
+    // The rows in record order, then the room order of the tag.
+    auto stored = [&] {
+        QStringList out;
+        w.set_order(QString());
+        for (w.go_top(); !w.eof(); w.skip())
+            out << xbase::rtrim(w.get("room").text()) + u':' + w.get("beds").number().to_qstring();
+        w.set_order("byroom");
+        return out.join(u',') + u'|' + keys_in_order(w, "room");
+    };
+    using changes = std::vector<std::pair<size_t, std::vector<value>>>;
+    w.refill({row("a", 1), row("b", 2), row("c", 3)});
+    const long long first = w.fill_number();
+    QVERIFY(first != 0);
+    w.go_top();
+    w.replace("beds", value(decimal(9)));   // pending: goes with the fill
+    QVERIFY(w.refill_changed(first, 3, changes{{1, row("b", 5)}}));
+    QVERIFY(!w.has_pending());
+    QVERIFY(w.fill_number() != first);
+    QCOMPARE(stored(), QStringLiteral("a:1.0,b:5.0,c:3.0|a,b,c"));
+    // longer (a row not given is blank), then shorter, then the same again
+    QVERIFY(w.refill_changed(w.fill_number(), 5, changes{{3, row("d", 4)}, {0, row("a", 1)}}));
+    QCOMPARE(stored(), QStringLiteral("a:1.0,b:5.0,c:3.0,d:4.0,:0.0|,a,b,c,d"));
+    QVERIFY(w.refill_changed(w.fill_number(), 2, changes{{0, row("e", 6)}}));
+    QCOMPARE(stored(), QStringLiteral("e:6.0,b:5.0|b,e"));
+    QVERIFY(w.refill_changed(w.fill_number(), 2, {}));
+    QCOMPARE(stored(), QStringLiteral("e:6.0,b:5.0|b,e"));
+
+    // Refused: a fill that is not the last, a row saved, a statement's write of the table;
+    // a full fill after each is named again.
+    const struct {
+        const char* what;
+        std::function<long long()> after;
+    } refused[] = {
+        {"not the last fill", [&] { return w.fill_number() - 1; }},
+        {"no fill", [&] { return 0LL; }},
+        {"a row saved",
+         [&] {
+             w.go_top();
+             w.replace("beds", value(decimal(8)));
+             w.save();
+             return w.fill_number();
+         }},
+        {"a statement's write",
+         [&] {
+             s->execute(QStringLiteral("UPDATE w_list SET beds = 7"));
+             return w.fill_number();
+         }},
+    };
+    for (const auto& r : refused) {
+        w.refill({row("a", 1), row("b", 2)});
+        const long long fill = r.after();
+        const QString before = stored();
+        QVERIFY2(!w.refill_changed(fill, 2, changes{{0, row("x", 1)}}), r.what);
+        QCOMPARE(stored(), before);
+    }
+    cursor& u = s->create_work("w_uniq", "w_list", {}, {tag_def{QStringLiteral("one"), QStringLiteral("room"), {}, true, {}}});
+    u.refill({row("a", 1)});
+    QVERIFY(!u.refill_changed(u.fill_number(), 1, changes{{0, row("x", 1)}}));
+    u.set_order("one");
+    QCOMPARE(keys_in_order(u, "room"), QStringLiteral("a"));
 }
 
 // A work cursor an engine fills again and again from stored rows: each fill's rows are what

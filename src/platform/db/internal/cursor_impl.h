@@ -151,6 +151,7 @@ struct cursor::impl {
         long long table_writes = -1;
         long long saves = 0;
         std::vector<long long> saved;
+        long long number = 0;   // the fill's number (cursor::fill_number)
     } filled;
     bool read_only = false;
     buffering mode = buffering::table;
