@@ -108,6 +108,7 @@ private slots:
     void duplicates_by_sound_and_match_code();
     void duplicate_search_waits_for_a_pause();
     void duplicates_by_sound_within_the_post_code();
+    void duplicates_by_match_code_within_the_post_code();
     void picker_targets();
     void find_or_new_question();
     void two_desks_at_once();
@@ -561,6 +562,53 @@ void test_guest_form::duplicates_by_sound_within_the_post_code()
         listed.sort();
         QCOMPARE(listed, k.found);
     }
+}
+
+// The match-code search keeps to the guests whose post code begins with the guest's own,
+// among those whose match code begins with the guest's.
+void test_guest_form::duplicates_by_match_code_within_the_post_code()
+{
+    const struct {
+        const char* match;
+        const char* zip;
+    } guests[] = {{"MEYER", "12345"}, {"MEYER", "12399"}, {"MEYER J", "13000"}, {"MEYER", "12345"}, {"MEYER", ""}, {"SMITH", "12345"}};
+    for (int i = 0; i < int(std::size(guests)); ++i)
+        h->guest(no(i + 1), QStringLiteral("01"), {{QStringLiteral("lastname"), QStringLiteral("Meyer")},
+                                                  {QStringLiteral("match1"), QString::fromLatin1(guests[i].match)},
+                                                  {QStringLiteral("zip"), QString::fromLatin1(guests[i].zip)}});
+    auto f = open_form();
+    db::cursor& c = *f->cursor(QStringLiteral("s_guest"));
+    QVERIFY(c.seek(QStringLiteral("001001") + no(1)));
+    f->show_page(2);
+    guests::address_page& p = *f->page2();
+    p.set_exact(true);
+    db::cursor& w = *f->session().find(QStringLiteral("w_guest"));
+    const struct {
+        const char* match;
+        const char* zip;
+        QStringList found;
+    } cases[] = {
+        {"MEYER", "12345", {"4"}},            // the same post code
+        {"MEYER", "123", {"2", "4"}},         // a post code's beginning
+        {"MEYER", "1", {"2", "3", "4"}},      // MEYER J of 13000 too
+        {"MEYER", "", {"2", "3", "4", "5"}},  // no post code: every guest of the code
+        {"MEYER J", "1", {"3"}},
+        {"MEYER", "9", {}},
+    };
+    for (const auto& k : cases) {
+        c.replace(QStringLiteral("match1"), xbase::value(QString::fromLatin1(k.match)));
+        c.replace(QStringLiteral("zip"), xbase::value(QString::fromLatin1(k.zip)));
+        p.search_duplicates();
+        QStringList listed;
+        for (w.go_top(); !w.eof(); w.skip(1))
+            listed << w.text(QStringLiteral("guest")).trimmed();
+        listed.sort();
+        QCOMPARE(listed, k.found);
+    }
+    // the lookup alias keeps no condition: its other readers see every guest
+    db::cursor& look = *f->cursor(QStringLiteral("s_guest1"));
+    QVERIFY(!look.has_condition());
+    QVERIFY(look.seek_fields({QStringLiteral("001"), QStringLiteral("001"), no(6)}, db::seek_mode::exact));
 }
 
 // A name typed box by box is searched once the typing pauses, with what the file holds then

@@ -186,6 +186,11 @@ public:
         xbase::value value;
     };
     void set_condition(const std::vector<field_equals>& any_of);
+    // With it, set on its own: only the rows whose text field `field` begins with `prefix`
+    // (as stored: a post code's first digits), one range of the field bound into the same
+    // statements, as a scope's end is taken as a prefix; pending rows judged by their
+    // buffer. An empty prefix drops it; clear_condition drops both.
+    void set_prefix_condition(const QString& field, const QString& prefix);
     void clear_condition();
     bool has_condition() const;
 
