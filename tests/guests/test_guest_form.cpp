@@ -31,7 +31,9 @@
 #include "guests/s_guest.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
+#include "platform/db/internal/store.h"
 #include "platform/db/session.h"
+#include "platform/db/store_settings.h"
 #include "platform/xbase/convert.h"
 
 using fixtures::house_fixture;
@@ -109,6 +111,7 @@ private slots:
     void duplicate_search_waits_for_a_pause();
     void duplicates_by_sound_within_the_post_code();
     void duplicates_by_match_code_within_the_post_code();
+    void step_leaves_the_house_file_alone();
     void picker_targets();
     void find_or_new_question();
     void two_desks_at_once();
@@ -609,6 +612,30 @@ void test_guest_form::duplicates_by_match_code_within_the_post_code()
     db::cursor& look = *f->cursor(QStringLiteral("s_guest1"));
     QVERIFY(!look.has_condition());
     QVERIFY(look.seek_fields({QStringLiteral("001"), QStringLiteral("001"), no(6)}, db::seek_mode::exact));
+}
+
+// A step on the address page reads the configuration and the guest file alone: another
+// desk holding the house file (on the server, the house table) does not hold it up.
+void test_guest_form::step_leaves_the_house_file_alone()
+{
+    for (int i = 1; i <= 3; ++i)
+        h->guest(no(i), QStringLiteral("01"), {{QStringLiteral("lastname"), QStringLiteral("Meyer %1").arg(i)}});
+    auto f = open_form();
+    db::cursor& c = *f->cursor(QStringLiteral("s_guest"));
+    f->show_page(2);
+    QVERIFY(c.seek(QStringLiteral("001001") + no(1)));
+    f->bar->navrefresh();
+    f->session().set_busy_timeout(300);
+    std::unique_ptr<db::store> other = h->raw_connection(QStringLiteral("hqvar"));
+    if (db::store_settings::read(h->root()).server)
+        other->exec("BEGIN; LOCK TABLE s_firm IN ACCESS EXCLUSIVE MODE");
+    else
+        other->exec("BEGIN EXCLUSIVE");
+    f->bar->cmdnext_click();
+    f->page2()->search_duplicates();
+    QCOMPARE(c.text(QStringLiteral("guest")), no(2));
+    QCOMPARE(c.text(QStringLiteral("lastname")).trimmed(), QStringLiteral("Meyer 2"));
+    other->exec("ROLLBACK");
 }
 
 // A name typed box by box is searched once the typing pauses, with what the file holds then
