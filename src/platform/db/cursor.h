@@ -179,8 +179,9 @@ public:
     // A condition set at run time, beside the tag's filter and the scope: only the rows in
     // which at least one of the fields equals its value (as stored: texts padded to the
     // field) are visible, in every order, to moves, seeks, counts, ranks, page reads and the
-    // pending rows (judged by their buffer). An empty list drops it. Fires order_changed; the
-    // record pointer stays where it is, and go_record still reaches any row.
+    // pending rows (judged by their buffer). An empty list drops the equalities (a prefix
+    // condition stays). Fires order_changed; the record pointer stays where it is, and
+    // go_record still reaches any row.
     struct field_equals {
         QString field;
         xbase::value value;
