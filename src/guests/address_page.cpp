@@ -595,12 +595,19 @@ void address_page::search_duplicates()
         std::vector<cand> found;
         // The range is the index's own: the walk reads only the fields the tag covers (the
         // house and the master are no covered fields, each would cost a read of the row).
+        // The post code's beginning is a term of the same statements: a match code's run
+        // of other post codes is passed over by the index, not read row by row.
         struct scoped {
             db::cursor& c;
             QString tag;
-            ~scoped() { c.set_scope(QString(), QString(), tag); }
+            ~scoped()
+            {
+                c.clear_condition();
+                c.set_scope(QString(), QString(), tag);
+            }
         } range{*look, look->order()};
         look->set_scope(prefix, prefix);
+        look->set_prefix_condition(QStringLiteral("zip"), zip);
         // the fields by their places, found once for the walk
         const auto at = [&](const char* name) { return look->index_of(QString::fromLatin1(name)); };
         const int f_guest = at("guest"), f_first = at("firstname"), f_last = at("lastname"), f_zip = at("zip"),
@@ -613,7 +620,7 @@ void address_page::search_duplicates()
         db::walk_scope(*look);
         while (!look->eof()) {
             const QString& cf = look->get_text(f_first);
-            bool ok = !look->text_equals(f_guest, own) && (zip.isEmpty() || look->get_text(f_zip).startsWith(zip));
+            bool ok = !look->text_equals(f_guest, own);
             if (ok && sound && !first.isEmpty() && !first_by_sound)
                 ok = cf.trimmed().startsWith(first, Qt::CaseInsensitive);
             if (ok) {

@@ -167,6 +167,19 @@ void s_guest::refresh_later_pages()
             p->refresh_page();
 }
 
+QString s_guest::step_databases() const
+{
+    // The list and the address page show the guest's row, its duplicates and the texts of
+    // the configuration; the later pages' grids (stays, reservations) fill when their page
+    // is shown and the pages' own refresh runs after the step's read. A guest file of an
+    // exchange directory lies outside the installation's files.
+    const int page = active_page();
+    const db::cursor* guest = cursor(guests_alias);
+    if (exchange_ || !guest || (page != forms::list_page && page != 2))
+        return {};
+    return QStringLiteral("hqfix,") + guest->def().database();
+}
+
 s_guest* s_guest::open_picker(nelvform& caller, forms::form_control& box, const QString& org, const QString& firm)
 {
     return open_picker(std::make_shared<control_target>(caller, box), org, firm);

@@ -61,6 +61,8 @@ public:
     }
     // Pages 3 to 8 that were made follow the record (after page 2).
     void refresh_later_pages();
+    // A step on the list or the address page reads the guest file and the configuration.
+    QString step_databases() const override;
 
     QString guesthist = QStringLiteral("N");
     bool cardreader = false;

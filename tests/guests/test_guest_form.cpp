@@ -31,7 +31,9 @@
 #include "guests/s_guest.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
+#include "platform/db/internal/store.h"
 #include "platform/db/session.h"
+#include "platform/db/store_settings.h"
 #include "platform/xbase/convert.h"
 
 using fixtures::house_fixture;
@@ -108,6 +110,8 @@ private slots:
     void duplicates_by_sound_and_match_code();
     void duplicate_search_waits_for_a_pause();
     void duplicates_by_sound_within_the_post_code();
+    void duplicates_by_match_code_within_the_post_code();
+    void step_leaves_the_house_file_alone();
     void picker_targets();
     void find_or_new_question();
     void two_desks_at_once();
@@ -518,6 +522,41 @@ void test_guest_form::duplicates_by_sound_and_match_code()
     QCOMPARE(c.text(QStringLiteral("guest")), no(3));
 }
 
+namespace {
+
+// One search of the duplicates within the post code: the guest's first name or match code
+// and its post code, and the guests listed.
+struct within_case {
+    const char* value;
+    const char* zip;
+    QStringList found;
+};
+
+// Each case searched on guest 1 of the address page, by match code (`exact`) or by sound,
+// the numbers listed (sorted) against the case's.
+void check_within_post_code(guests::s_guest& f, bool exact, const QString& field, const std::vector<within_case>& cases)
+{
+    db::cursor& c = *f.cursor(QStringLiteral("s_guest"));
+    QVERIFY(c.seek(QStringLiteral("001001") + no(1)));
+    f.show_page(2);
+    guests::address_page& p = *f.page2();
+    p.set_exact(exact);
+    db::cursor& w = *f.session().find(QStringLiteral("w_guest"));
+    for (const within_case& k : cases) {
+        c.replace(field, xbase::value(QString::fromLatin1(k.value)));
+        c.replace(QStringLiteral("zip"), xbase::value(QString::fromLatin1(k.zip)));
+        p.search_duplicates();
+        QStringList listed;
+        for (w.go_top(); !w.eof(); w.skip(1))
+            listed << w.text(QStringLiteral("guest")).trimmed();
+        listed.sort();
+        QVERIFY2(listed == k.found, qPrintable(QStringLiteral("%1 %2: %3").arg(QString::fromLatin1(k.value), QString::fromLatin1(k.zip),
+                                                                             listed.join(u' '))));
+    }
+}
+
+}  // namespace
+
 // The sound search keeps to the guests whose post code begins with the guest's own, by the
 // index when the first name is part of the sought codes and by the walk when it is short.
 void test_guest_form::duplicates_by_sound_within_the_post_code()
@@ -533,34 +572,67 @@ void test_guest_form::duplicates_by_sound_within_the_post_code()
                                                   {QStringLiteral("firstname"), QString::fromLatin1(guests[i].first)},
                                                   {QStringLiteral("zip"), QString::fromLatin1(guests[i].zip)}});
     auto f = open_form();
-    db::cursor& c = *f->cursor(QStringLiteral("s_guest"));
-    QVERIFY(c.seek(QStringLiteral("001001") + no(1)));
-    f->show_page(2);
-    guests::address_page& p = *f->page2();
-    p.set_exact(false);
-    db::cursor& w = *f->session().find(QStringLiteral("w_guest"));
+    check_within_post_code(*f, false, QStringLiteral("firstname"),
+                           {
+                               {"Jan", "12345", {}},              // the codes and the post code: none but itself
+                               {"Jan", "123", {"2"}},             // a post code's beginning
+                               {"Jan", "1", {"2", "3"}},          // Mayer John of 13000 too
+                               {"Jan", "", {"2", "3", "5"}},      // no post code: every guest of the codes
+                               {"Jo", "123", {"2", "4"}},         // a short first name: its beginning, by the walk
+                               {"Jan", "9", {}},
+                           });
+}
+
+// The match-code search keeps to the guests whose post code begins with the guest's own,
+// among those whose match code begins with the guest's, by a term of the walk's statements.
+void test_guest_form::duplicates_by_match_code_within_the_post_code()
+{
     const struct {
-        const char* first;
+        const char* match;
         const char* zip;
-        QStringList found;
-    } cases[] = {
-        {"Jan", "12345", {}},              // the codes and the post code: none but itself
-        {"Jan", "123", {"2"}},             // a post code's beginning
-        {"Jan", "1", {"2", "3"}},          // Mayer John of 13000 too
-        {"Jan", "", {"2", "3", "5"}},      // no post code: every guest of the codes
-        {"Jo", "123", {"2", "4"}},         // a short first name: its beginning, by the walk
-        {"Jan", "9", {}},
-    };
-    for (const auto& k : cases) {
-        c.replace(QStringLiteral("firstname"), xbase::value(QString::fromLatin1(k.first)));
-        c.replace(QStringLiteral("zip"), xbase::value(QString::fromLatin1(k.zip)));
-        p.search_duplicates();
-        QStringList listed;
-        for (w.go_top(); !w.eof(); w.skip(1))
-            listed << w.text(QStringLiteral("guest")).trimmed();
-        listed.sort();
-        QCOMPARE(listed, k.found);
-    }
+    } guests[] = {{"MEYER", "12345"}, {"MEYER", "12399"}, {"MEYER J", "13000"}, {"MEYER", "12345"}, {"MEYER", ""}, {"SMITH", "12345"}};
+    for (int i = 0; i < int(std::size(guests)); ++i)
+        h->guest(no(i + 1), QStringLiteral("01"), {{QStringLiteral("lastname"), QStringLiteral("Meyer")},
+                                                  {QStringLiteral("match1"), QString::fromLatin1(guests[i].match)},
+                                                  {QStringLiteral("zip"), QString::fromLatin1(guests[i].zip)}});
+    auto f = open_form();
+    check_within_post_code(*f, true, QStringLiteral("match1"),
+                           {
+                               {"MEYER", "12345", {"4"}},            // the same post code
+                               {"MEYER", "123", {"2", "4"}},         // a post code's beginning
+                               {"MEYER", "1", {"2", "3", "4"}},      // MEYER J of 13000 too
+                               {"MEYER", "", {"2", "3", "4", "5"}},  // no post code: every guest of the code
+                               {"MEYER J", "1", {"3"}},
+                               {"MEYER", "9", {}},
+                           });
+    // the lookup alias keeps no condition: its other readers see every guest
+    db::cursor& look = *f->cursor(QStringLiteral("s_guest1"));
+    QVERIFY(!look.has_condition());
+    QVERIFY(look.seek_fields({QStringLiteral("001"), QStringLiteral("001"), no(6)}, db::seek_mode::exact));
+}
+
+// A step on the address page reads the configuration and the guest file alone: another
+// desk holding the house file (on the server, the house table) does not hold it up.
+void test_guest_form::step_leaves_the_house_file_alone()
+{
+    for (int i = 1; i <= 3; ++i)
+        h->guest(no(i), QStringLiteral("01"), {{QStringLiteral("lastname"), QStringLiteral("Meyer %1").arg(i)}});
+    auto f = open_form();
+    db::cursor& c = *f->cursor(QStringLiteral("s_guest"));
+    f->show_page(2);
+    QVERIFY(c.seek(QStringLiteral("001001") + no(1)));
+    f->bar->navrefresh();
+    f->session().set_busy_timeout(300);
+    std::unique_ptr<db::store> other = h->raw_connection(QStringLiteral("hqvar"));
+    if (db::store_settings::read(h->root()).server)
+        other->exec("BEGIN; LOCK TABLE s_firm IN ACCESS EXCLUSIVE MODE");
+    else
+        other->exec("BEGIN EXCLUSIVE");
+    f->bar->cmdnext_click();
+    f->page2()->search_duplicates();
+    QCOMPARE(c.text(QStringLiteral("guest")), no(2));
+    QCOMPARE(c.text(QStringLiteral("lastname")).trimmed(), QStringLiteral("Meyer 2"));
+    other->exec("ROLLBACK");
 }
 
 // A name typed box by box is searched once the typing pauses, with what the file holds then

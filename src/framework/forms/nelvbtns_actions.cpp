@@ -108,10 +108,12 @@ void nelvbtns::navrefresh(bool no_child_adjust, bool no_detail_refresh)
     db::cursor& c = *nworkarea_;
     // The positioning and the neighbours' checks read one state of the files under one lock
     // (the form's hooks run after it: they may ask the user), and the configuration is
-    // checked against its file once for all of it and the detail refresh.
-    std::optional<db::read_transaction> reading(std::in_place, form_.session());
-    const nelv::call lookups(form_.nelv1);
+    // checked against its file once for all of it and the detail refresh. A step of a form
+    // that names the files it reads locks those alone.
     const bool first = form_.lorgfirminit();
+    const QString files = first || form_.lorgfirmrefresh() || editmode_ ? QString() : form_.step_databases();
+    std::optional<db::read_transaction> reading(std::in_place, form_.session(), files);
+    const nelv::call lookups(form_.nelv1);
     if (first && form_.lorgfirm) {
         form_.position_house_row();
     }

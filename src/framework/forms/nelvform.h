@@ -149,6 +149,11 @@ public:
     // Refresh: caption and size again during a house change, then every control re-reads
     // its field and the grids their rows.
     virtual void refresh_form();
+    // The databases the bar's step to another record and the refresh after it read, where
+    // the form knows them (a comma list, as db::read_transaction takes it): the step locks
+    // those files alone. Empty (the default): every file. Not asked while the house table
+    // is placed, a house change is shown or a record is edited.
+    virtual QString step_databases() const { return {}; }
     // Record-navigation keys of the list page; true when the key was consumed.
     bool keypress(int key, Qt::KeyboardModifiers mods = Qt::NoModifier);
     // The page keys, wherever the focus is in the form: Ctrl+PgDown the next page (`step`

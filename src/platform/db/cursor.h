@@ -179,13 +179,19 @@ public:
     // A condition set at run time, beside the tag's filter and the scope: only the rows in
     // which at least one of the fields equals its value (as stored: texts padded to the
     // field) are visible, in every order, to moves, seeks, counts, ranks, page reads and the
-    // pending rows (judged by their buffer). An empty list drops it. Fires order_changed; the
-    // record pointer stays where it is, and go_record still reaches any row.
+    // pending rows (judged by their buffer). An empty list drops the equalities (a prefix
+    // condition stays). Fires order_changed; the record pointer stays where it is, and
+    // go_record still reaches any row.
     struct field_equals {
         QString field;
         xbase::value value;
     };
     void set_condition(const std::vector<field_equals>& any_of);
+    // With it, set on its own: only the rows whose text field `field` begins with `prefix`
+    // (as stored: a post code's first digits), one range of the field bound into the same
+    // statements, as a scope's end is taken as a prefix; pending rows judged by their
+    // buffer. An empty prefix drops it; clear_condition drops both.
+    void set_prefix_condition(const QString& field, const QString& prefix);
     void clear_condition();
     bool has_condition() const;
 

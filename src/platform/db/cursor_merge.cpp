@@ -66,7 +66,7 @@ void ensure_sorted(impl& d)
             ensure_key(d, *p);
             vis = key_in_scope(d, p->key);
         }
-        if (vis && !d.cond.fields.empty()) {
+        if (vis && d.cond.any()) {
             whole(d, *p);
             vis = row_meets_condition(d, p->cur);
         }

@@ -343,7 +343,7 @@ namespace {
 // index that leads with the deleted mark.
 bool whole_count_serves(const impl& d)
 {
-    if (d.show_deleted || d.on_server() || d.nullable || scope_of(d) || !d.cond.fields.empty())
+    if (d.show_deleted || d.on_server() || d.nullable || scope_of(d) || d.cond.any())
         return false;
     if (d.plan >= 0 && (d.layout->plans()[size_t(d.plan)].never() || d.layout->sql(d.plan).where_live != "_del = 0"))
         return false;

@@ -476,11 +476,11 @@ bool listed_as_saved(const impl& d, const pending_row& p, std::vector<sql_value>
     if (p.deleted && !d.show_deleted)
         return false;
     if (d.plan < 0)
-        return d.cond.fields.empty() || row_meets_condition(d, p.cur);
+        return !d.cond.any() || row_meets_condition(d, p.cur);
     if (!d.layout->passes(d.plan, p.cur))
         return false;
     d.layout->key_values(d.plan, p.cur, key);
-    return (d.scopes.empty() || key_in_scope(d, key)) && (d.cond.fields.empty() || row_meets_condition(d, p.cur));
+    return (d.scopes.empty() || key_in_scope(d, key)) && (!d.cond.any() || row_meets_condition(d, p.cur));
 }
 
 // The buffer becomes what was stored. With `was`, the rows it ends are handed over there

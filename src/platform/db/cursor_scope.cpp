@@ -16,11 +16,8 @@
 // rows by their buffer's key against the same bounds.
 namespace db::detail {
 
-namespace {
-
-// The text that follows every text beginning with `t`: its last character raised by one.
-// Empty when there is none (every key is below it then).
-QString successor(QString t)
+// (Empty when there is none: every key is below it then.)
+QString prefix_successor(QString t)
 {
     while (!t.isEmpty() && t.back() == QChar(0xFFFF))
         t.chop(1);
@@ -28,6 +25,8 @@ QString successor(QString t)
         t.back() = QChar(char16_t(t.back().unicode() + 1));
     return t;
 }
+
+namespace {
 
 QString stored_key(const impl& d, const key_plan& kp, const QString& key)
 {
@@ -58,7 +57,7 @@ void work_out(const impl& d, impl::key_scope& s)
         if (!low.isEmpty())
             s.lo = kp.seek_bound(stored_key(d, kp, low));
         if (!high.isEmpty()) {
-            const QString next = successor(stored_key(d, kp, high));
+            const QString next = prefix_successor(stored_key(d, kp, high));
             if (next.isEmpty()) {
                 s.hi_open = true;
             } else {

@@ -118,6 +118,7 @@ private slots:
     void scope_set_again_reads_its_own_rows();
     void scope_sees_another_desks_rows();
     void condition_keeps_every_read_to_its_rows();
+    void prefix_condition_keeps_every_read_to_its_rows();
     void query_refilled_in_place();
     void refresh_and_data_stamp();
     void data_stamp_of_the_files_of_cursors();
@@ -1116,17 +1117,17 @@ void test_db_forms::scope_sees_another_desks_rows()
 
 namespace {
 
-// Every read of a cursor under a row condition (with its order's filter and scope as they
-// stand) against the rows a walk without the condition keeps by `meets`.
-void check_condition(cursor& c, const std::vector<cursor::field_equals>& any_of,
-                     const std::function<bool(cursor&)>& meets, const QString& what)
+// Every read of a cursor under a row condition that `set` sets (with its order's filter and
+// scope as they stand) against the rows a walk without the condition keeps by `meets`.
+void check_condition(cursor& c, const std::function<void(cursor&)>& set, const std::function<bool(cursor&)>& meets,
+                     const QString& what)
 {
     c.clear_condition();
     std::vector<long long> expected;
     std::vector<long long> hidden;
     for (c.go_top(); !c.eof(); c.skip())
         (meets(c) ? expected : hidden).push_back(c.recno());
-    c.set_condition(any_of);
+    set(c);
     QVERIFY(c.has_condition());
     std::vector<long long> walked;
     std::vector<bookmark> marks;
@@ -1178,7 +1179,7 @@ void check_condition(cursor& c, const std::vector<cursor::field_equals>& any_of,
             c.clear_condition();
             QVERIFY(c.go_record(r));
             const QString k = c.key_value().text();
-            c.set_condition(any_of);
+            set(c);
             if (std::find(keys.begin(), keys.end(), k) == keys.end())
                 QVERIFY2(!c.seek(k, seek_mode::exact), qPrintable(what + QStringLiteral(": seek of a hidden row ") + k));
         }
@@ -1235,7 +1236,7 @@ void test_db_forms::condition_keeps_every_read_to_its_rows()
             g.set_order(QString::fromLatin1(o.order));
             if (*o.scope)
                 g.set_scope(QString::fromLatin1(o.scope));
-            check_condition(g, any_of, meets,
+            check_condition(g, [&](cursor& c) { c.set_condition(any_of); }, meets,
                             QStringLiteral("%1 [%2]%3").arg(QString::fromLatin1(o.order), QString::fromLatin1(o.scope),
                                                            pending ? QStringLiteral(" pending") : QString()));
         }
@@ -1288,6 +1289,82 @@ void test_db_forms::condition_keeps_every_read_to_its_rows()
     QVERIFY(g.go_top());
     QCOMPARE(estimated_place(g, g.mark()), -1.0);
     g.set_condition({});
+    QVERIFY(!g.has_condition());
+}
+
+void test_db_forms::prefix_condition_keeps_every_read_to_its_rows()
+{
+    // A field's beginning, alone and beside the fields' equalities (both hold then), over
+    // the orders, a scope and a tag's filter; without and with pending rows changed into and
+    // out of it, appended and deleted inside: every read is the walk's.
+    fixture fx;
+    auto s = fx.open();
+    cursor& g = sixty_guests(*s);
+    const std::vector<cursor::field_equals> any_of = {{QStringLiteral("name"), value(QStringLiteral("N1"))},
+                                                      {QStringLiteral("name"), value(QStringLiteral("N3"))}};
+    const auto named = [](cursor& c) {
+        const QString n = c.text("name").trimmed();
+        return n == u"N1" || n == u"N3";
+    };
+    struct order_case { const char* order; const char* scope; };
+    const order_case orders[] = {{"lkey", ""}, {"regular", ""}, {"lkey", "001002"}, {"name", ""}, {"", ""}};
+    for (bool pending : {false, true}) {
+        if (pending) {
+            g.set_order(QStringLiteral("lkey"));
+            QVERIFY(g.seek(QStringLiteral("001002G005")));
+            g.replace("guest", QStringLiteral("G01A"));  // into the beginning "G01"
+            QVERIFY(g.seek(QStringLiteral("001001G012")));
+            g.replace("guest", QStringLiteral("G112"));  // out of it
+            add_guest(g, QStringLiteral("002"), QStringLiteral("G01B"), QStringLiteral("N1"), 3);
+            add_guest(g, QStringLiteral("003"), QStringLiteral("G099"), QStringLiteral("N3"), 4);
+            QVERIFY(g.seek(QStringLiteral("001003G010")));
+            g.mark_deleted();
+        }
+        for (const order_case& o : orders)
+            for (const char* prefix : {"G01", "G0", "G05", "X"})
+                for (bool equals : {false, true}) {
+                    g.clear_scopes();
+                    g.set_order(QString::fromLatin1(o.order));
+                    if (*o.scope)
+                        g.set_scope(QString::fromLatin1(o.scope));
+                    const QString begins = QString::fromLatin1(prefix);
+                    check_condition(
+                        g,
+                        [&](cursor& c) {
+                            if (equals)
+                                c.set_condition(any_of);
+                            c.set_prefix_condition(QStringLiteral("guest"), begins);
+                        },
+                        [&](cursor& c) { return c.text("guest").startsWith(begins) && (!equals || named(c)); },
+                        QStringLiteral("%1 [%2] %3%4%5")
+                            .arg(QString::fromLatin1(o.order), QString::fromLatin1(o.scope), begins,
+                                 equals ? QStringLiteral(" with names") : QString(), pending ? QStringLiteral(" pending") : QString()));
+                }
+        g.clear_scopes();
+    }
+    // Saved, the store keeps to the same rows; an empty beginning drops the term alone.
+    g.set_order(QStringLiteral("lkey"));
+    g.save();
+    g.set_condition(any_of);
+    g.set_prefix_condition(QStringLiteral("guest"), QStringLiteral("G01"));
+    QStringList found;
+    for (g.go_top(); !g.eof(); g.skip())
+        found << g.text("firm") + g.text("guest").trimmed();
+    QCOMPARE(found, (QStringList{"001G015", "002G011", "002G014", "002G017", "002G01B", "003G013", "003G016"}));
+    g.set_prefix_condition(QStringLiteral("guest"), QString());
+    QVERIFY(g.has_condition());
+    QCOMPARE(g.visible_count(), 19ll);
+    g.clear_condition();
+    QVERIFY(!g.has_condition());
+    // a field that is no text, or none, is refused
+    for (const char* field : {"visits", "nothing"}) {
+        try {
+            g.set_prefix_condition(QString::fromLatin1(field), QStringLiteral("1"));
+            QFAIL(field);
+        } catch (const error& e) {
+            QCOMPARE(e.code(), *field == 'v' ? errc::usage : errc::not_found);
+        }
+    }
     QVERIFY(!g.has_condition());
 }
 

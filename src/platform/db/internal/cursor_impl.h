@@ -353,7 +353,13 @@ struct cursor::impl {
     struct row_condition {
         std::vector<int> fields;
         std::vector<sql_value> values;  // the stored forms, bound in the statements
-        std::string sql;                // " AND (f1 = ? OR f2 = ? ...)"
+        // With them: a text field whose stored text begins with a prefix, as the range from
+        // the prefix to its successor (none: no text follows it, the range is open above).
+        int prefix_field = -1;
+        sql_value prefix_low, prefix_high;
+        bool prefix_open = false;
+        std::string sql;                // " AND (f1 = ? OR f2 = ? ...) AND f >= ? AND f < ?"
+        bool any() const { return !fields.empty() || prefix_field >= 0; }
     };
     row_condition cond;
 
@@ -739,6 +745,9 @@ bool row_meets_condition(const impl& d, const std::vector<xbase::value>& row);
 bool condition_reads(const impl& d, int field);
 
 // --- key-range scope (cursor_scope.cpp) ---
+// The text that follows every text beginning with `t` (a key range's end taken as a
+// prefix): its last character raised by one; empty when there is none.
+QString prefix_successor(QString t);
 // The scope's bounds in the current order; nullptr without a scope or without an order.
 const impl::key_scope* scope_of(const impl& d);
 // A row key meets a bound as a range statement compares it (at or above it; above when strict).
