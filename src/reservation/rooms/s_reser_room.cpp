@@ -567,6 +567,12 @@ void s_reser_room::cmdin()
 }
 void s_reser_room::cmdout() { command(&f_roomres::releaseroom); }
 void s_reser_room::bookbed() { command(&f_roomres::bookbed); }
+void s_reser_room::bookbeds(long long n)
+{
+    db::cursor* w = form_.session().find(k_work);
+    if (editing() && w && !w->eof() && !w->bof())
+        engine_->bookbeds(n);
+}
 void s_reser_room::releasebed() { command(&f_roomres::releasebed); }
 
 // A count, typed or stepped, takes no more beds than the room has free on the stay's nights

@@ -69,8 +69,10 @@ public:
     void cmdout();
     void cmdplus();
     void cmdminus();
-    // One bed more or less without the filler, for the programs that book bed by bed.
+    // One bed more or less without the filler, for the programs that book bed by bed;
+    // `n` beds more as one run of the engine's (what as many single beds leave).
     void bookbed();
+    void bookbeds(long long n);
     void releasebed();
     // A count typed for the current group in the current row: one bed more or less at a
     // time by the rules of those commands, until the row holds `wanted` or the rules stop.
