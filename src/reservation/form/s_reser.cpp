@@ -181,9 +181,8 @@ desk_api::move_outcome s_reser::move_room(const desk_api::move_request& request)
     const nelv::call lookups(nelv1);
     // On a form worked on hidden the edit's entry and its save leave the controls' edit
     // states to the form's show (or the next refresh of the whole form): nobody reads them
-    // in between. A move that stays in its edit (a refused save) sets them as it ends.
-    // The looks (the note's tab, the form buttons) wait as well, for the show once the move
-    // is saved; a move that stays in its edit brings them up as it ends.
+    // in between; so do the looks (the note's tab, the form buttons). A move that stays in
+    // its edit (a refused save) sets them as it ends.
     btns->hold_control_states(true);
     looks_held_ = true;
     const auto release = qScopeGuard([this] {

@@ -152,7 +152,8 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
-    void command(void (f_roomres::*op)());
+    // The engine's step on the current row, in edit mode only.
+    void command(const std::function<void(f_roomres&)>& op);
     // The command of a button cell; false for any other cell.
     bool button(const QModelIndex& i);
     void hide_columns();
