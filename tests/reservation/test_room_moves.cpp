@@ -575,6 +575,32 @@ private slots:
         QCOMPARE(d.stored_path("R1", "bedsbooked"), s("2"));
     }
 
+    // Two desks move two reservations into the same beds (each keeps its bed numbers), the
+    // second desk's form open before the first one's save: the second save is refused, a bed
+    // another booking holds, and its booking stays where it was.
+    void two_desks_move_into_the_same_beds()
+    {
+        desk d({{s("housetype1"), QString(15, u' ')}, {s("housetype2"), s("     ")}, {s("hqinfo"), s("Y")}},
+               {{"101", 4}, {"102", 4}, {"103", 6}});
+        desk::booking bk;
+        bk.guests = 2;
+        bk.info = s("12");
+        bk.room = s("101");
+        d.stored("R1", 2, bk);
+        bk.room = s("102");
+        d.stored("R2", 2, bk);
+        auto first = d.open("R1");
+        auto second = d.open("R2");
+        d.record = d.record_of(*first, "R1");
+        QVERIFY(d.move(*first, "101", "103").saved());
+        d.record = d.record_of(*second, "R2");
+        const desk_api::move_outcome got = d.move(*second, "102", "103");
+        QCOMPARE(outcome_text(got), s("save_failed room 103, bed 1, night 2030-06-10 is already taken bed_taken"));
+        QCOMPARE(d.stored_booking("R1", "103"), s("2+0/12//"));
+        QCOMPARE(d.stored_booking("R2", "103"), s("-"));
+        QCOMPARE(d.stored_booking("R2", "102"), s("2+0/12//"));
+    }
+
     // The jump stands the grid on the room, also through the form's operations; an unknown
     // room is not found and the form without its rooms page finds nothing.
     void jump_to_room()

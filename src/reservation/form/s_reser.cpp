@@ -181,9 +181,16 @@ desk_api::move_outcome s_reser::move_room(const desk_api::move_request& request)
     const nelv::call lookups(nelv1);
     // On a form worked on hidden the edit's entry and its save leave the controls' edit
     // states to the form's show (or the next refresh of the whole form): nobody reads them
-    // in between. A move that stays in its edit (a refused save) sets them as it ends.
+    // in between; so do the looks (the note's tab, the form buttons). A move that stays in
+    // its edit (a refused save) sets them as it ends.
     btns->hold_control_states(true);
-    const auto release = qScopeGuard([this] { btns->hold_control_states(controls_held_, btns->editmode()); });
+    looks_held_ = true;
+    const auto release = qScopeGuard([this] {
+        looks_held_ = false;
+        btns->hold_control_states(controls_held_, btns->editmode());
+        if (looks_behind_ && btns->editmode() && !controls_held_)
+            refresh_looks();
+    });
     if (!btns->editmode())
         reposition(request.record, request.position);
     show_page<desk_api::reser_pages::rooms>();

@@ -294,6 +294,7 @@ private:
     bool controls_behind_ = false;
     bool controls_held_ = false;   // hold_controls: a browse refresh waits while hidden
     bool looks_behind_ = false;
+    bool looks_held_ = false;      // a move's: the looks wait while hidden, as its controls
     QString blacklist_key_;  // the guest key the blacklist was searched for last
     std::unique_ptr<engines::common::reservation_context> ctx_;
     std::unique_ptr<f_hq> hq_;

@@ -277,7 +277,7 @@ void s_reser::wire_record_buttons()
 
 bool s_reser::looks_wait()
 {
-    if (!controls_held_ || !forms::worked_hidden(*this))
+    if (!(controls_held_ || looks_held_) || !forms::worked_hidden(*this))
         return false;
     looks_behind_ = true;
     return true;

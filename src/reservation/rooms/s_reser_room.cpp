@@ -494,12 +494,12 @@ bool s_reser_room::go_room(const QString& room)
     return false;
 }
 
-void s_reser_room::command(void (f_roomres::*op)())
+void s_reser_room::command(const std::function<void(f_roomres&)>& op)
 {
     db::cursor* w = form_.session().find(k_work);
     if (!editing() || !w || w->eof() || w->bof())
         return;
-    (engine_.get()->*op)();
+    op(*engine_);
 }
 
 unsigned long long s_reser_room::bookings_files()
@@ -567,6 +567,7 @@ void s_reser_room::cmdin()
 }
 void s_reser_room::cmdout() { command(&f_roomres::releaseroom); }
 void s_reser_room::bookbed() { command(&f_roomres::bookbed); }
+void s_reser_room::bookbeds(long long n) { command([n](f_roomres& e) { e.bookbeds(n); }); }
 void s_reser_room::releasebed() { command(&f_roomres::releasebed); }
 
 // A count, typed or stepped, takes no more beds than the room has free on the stay's nights

@@ -69,8 +69,10 @@ public:
     void cmdout();
     void cmdplus();
     void cmdminus();
-    // One bed more or less without the filler, for the programs that book bed by bed.
+    // One bed more or less without the filler, for the programs that book bed by bed;
+    // `n` beds more as one run of the engine's (what as many single beds leave).
     void bookbed();
+    void bookbeds(long long n);
     void releasebed();
     // A count typed for the current group in the current row: one bed more or less at a
     // time by the rules of those commands, until the row holds `wanted` or the rules stop.
@@ -150,7 +152,8 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
-    void command(void (f_roomres::*op)());
+    // The engine's step on the current row, in edit mode only.
+    void command(const std::function<void(f_roomres&)>& op);
     // The command of a button cell; false for any other cell.
     bool button(const QModelIndex& i);
     void hide_columns();

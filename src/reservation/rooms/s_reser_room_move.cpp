@@ -130,19 +130,15 @@ bool s_reser_room::jump_to_bed_and_set(const QString& p_room, const QString& p_i
     if (!p_rtype.isEmpty())
         engines::common::row_fields::put(w, QStringLiteral("rtypeused"), p_rtype);
     groupchange(p_groupchange);
-    auto times = [&](long long n, void (s_reser_room::*op)()) {
-        for (long long i = 0; i < n; ++i)
-            (this->*op)();
-    };
     if (p_is_hotel) {
         if (w.number(QStringLiteral("free")) > 0 && (!p_is_hotelshare || p_fill))
             cmdin();
         else if (!p_is_hotelshare)
-            times(w.number(QStringLiteral("bed")).to_int(), &s_reser_room::bookbed);
+            bookbeds(w.number(QStringLiteral("bed")).to_int());
         else
-            times(p_number_guests, &s_reser_room::bookbed);
+            bookbeds(p_number_guests);
     } else {
-        times(p_number_guests, &s_reser_room::bookbed);
+        bookbeds(p_number_guests);
         if (p_fill) {
             groupchange(10);
             cmdin();
@@ -271,10 +267,6 @@ desk_api::move_outcome s_reser_room::move_room(long long p_recno, const QString&
     const bool hotel = firm.text(QStringLiteral("housetype2")).mid(3, 1) == u"Z";
     const bool split = p->logical(QStringLiteral("split"));
     const decimal newbed = w.number(QStringLiteral("bed"));
-    auto times = [&](const decimal& count, void (s_reser_room::*op)()) {
-        for (long long i = 0; i < count.to_int(); ++i)
-            (this->*op)();
-    };
     // The move books again what it released, so the need tests of the primitives do not
     // apply: in a "K" house without room-type requests the path's beds follow its booked
     // beds, and once released nothing would be needed any more.
@@ -282,11 +274,11 @@ desk_api::move_outcome s_reser_room::move_room(long long p_recno, const QString&
     if (split) {
         for (int k = 1; k <= 6; ++k) {
             groupchange(k);
-            times(o.b[size_t(k - 1)], &s_reser_room::bookbed);
+            bookbeds(o.b[size_t(k - 1)].to_int());
         }
     } else if (!hotel) {
         groupchange(0);
-        times(o.beds, &s_reser_room::bookbed);
+        bookbeds(o.beds.to_int());
     } else {
         groupchange(0);
         if (o.beds >= o.bed || type1.mid(10, 1) == u"Y") {
@@ -294,7 +286,7 @@ desk_api::move_outcome s_reser_room::move_room(long long p_recno, const QString&
         } else {
             // A shared room: the same share of the new room, at least one bed.
             const decimal share = o.bed.is_zero() ? o.beds : (o.beds / o.bed * newbed).round(0);
-            times(std::max(decimal(1), share), &s_reser_room::bookbed);
+            bookbeds(std::max(decimal(1), share).to_int());
         }
     }
     if (type1.mid(1, 1) != u"Y") {
@@ -302,7 +294,7 @@ desk_api::move_outcome s_reser_room::move_room(long long p_recno, const QString&
         if (o.beds + o.bfill >= o.bed && (!o.bfill.is_zero() || p->logical(QStringLiteral("private"))))
             cmdin();
         else
-            times(o.bfill, &s_reser_room::bookbed);
+            bookbeds(o.bfill.to_int());
     }
 
     const bool numbered = !hotel && firm.text(QStringLiteral("hqinfo")).startsWith(u'Y');
