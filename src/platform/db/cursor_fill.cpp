@@ -393,16 +393,15 @@ void cursor::refill(std::vector<std::vector<value>> rows)
             }
         }
         if (whole || !changes.none()) {
-            si.begin(true, d.alias);
+            const bool inside = si.begin_work_writes(d.alias, d.table);
             try {
                 if (whole)
                     fill_whole(c, d, L, rows, rebuild);
                 else
                     fill_changes(c, d, L, rows, changes);
-                s.commit();
+                si.end_work_writes(inside, true);
             } catch (...) {
-                if (s.transaction_level() > 0)
-                    s.rollback();
+                si.end_work_writes(inside, false);
                 throw;
             }
         }
