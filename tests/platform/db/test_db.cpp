@@ -39,6 +39,17 @@ using xbase::value;
 
 using namespace db_test;
 
+namespace {
+// Rows of a work table of the w_list layout (organisation and firm 001), one a room.
+std::vector<std::vector<value>> list_rows(std::initializer_list<const char*> rooms)
+{
+    std::vector<std::vector<value>> out;
+    for (const char* r : rooms)
+        out.push_back({value(QStringLiteral("001")), value(QStringLiteral("001")), value(QString::fromLatin1(r))});
+    return out;
+}
+}  // namespace
+
 class test_db : public QObject {
     Q_OBJECT
 private slots:
@@ -3107,34 +3118,49 @@ void test_db::reads_by_number_held_in_a_turn()
     QCOMPARE(met, 3);
 }
 
-void test_db::read_transaction_holds_one_state()
-{
+namespace {
+// Two desks of one installation, each with a cursor of t_code; the other desk waits briefly.
+struct two_desks {
     fixture fx;
-    auto s = fx.open();
-    auto other = fx.open();
-    other->set_busy_timeout(50);
+    decltype(fx.open()) s = fx.open();
+    decltype(fx.open()) other = fx.open();
     cursor& mine = s->open("t_code");
     cursor& theirs = other->open("t_code");
+    two_desks() { other->set_busy_timeout(50); }
+
+    // The other desk's save of a new code while this desk holds a read transaction that has
+    // counted `seen` codes: on the files it cannot commit meanwhile; the server lets it
+    // commit, and the call still reads the state of its start.
+    void their_save_held_off(const char* code, long long seen)
+    {
+        theirs.append();
+        theirs.replace("code", QString::fromLatin1(code));
+        if (test_store::on_server()) {
+            theirs.save();
+            QCOMPARE(mine.count(), seen);
+            return;
+        }
+        try {
+            theirs.save();
+            QFAIL("committed under a read transaction");
+        } catch (const error& e) {
+            QCOMPARE(e.code(), errc::busy);
+        }
+    }
+};
+}  // namespace
+
+void test_db::read_transaction_holds_one_state()
+{
+    two_desks desks;
+    auto& s = desks.s;
+    cursor& mine = desks.mine;
+    cursor& theirs = desks.theirs;
     theirs.set_order("lkey");
     {
         const read_transaction reading(*s);
         QCOMPARE(mine.count(), 0LL);
-        theirs.append();
-        theirs.replace("code", QStringLiteral("B"));
-        if (test_store::on_server()) {
-            // The server lets the other writer commit; the call still reads the state of
-            // its start.
-            theirs.save();
-            QCOMPARE(mine.count(), 0LL);
-        } else {
-            // Held for the call: another writer cannot commit meanwhile.
-            try {
-                theirs.save();
-                QFAIL("committed under a read transaction");
-            } catch (const error& e) {
-                QCOMPARE(e.code(), errc::busy);
-            }
-        }
+        desks.their_save_held_off("B", 0);
         // A save of the call's own ends the read transaction and writes.
         mine.append();
         mine.replace("code", QStringLiteral("A"));
@@ -3163,12 +3189,9 @@ void test_db::read_transaction_holds_one_state()
 // transaction a rollback takes the work rows back, as before.
 void test_db::work_rows_written_inside_a_read_transaction()
 {
-    fixture fx;
-    auto s = fx.open();
-    auto other = fx.open();
-    other->set_busy_timeout(50);
-    cursor& mine = s->open("t_code");
-    cursor& theirs = other->open("t_code");
+    two_desks desks;
+    auto& s = desks.s;
+    cursor& mine = desks.mine;
     cursor& w = s->create_work("w_one", "w_list", {}, {tag_def{QStringLiteral("one"), QStringLiteral("room"), {}, true, {}}});
     w.set_buffering(buffering::table);
     w.set_order(QStringLiteral("one"));
@@ -3178,12 +3201,7 @@ void test_db::work_rows_written_inside_a_read_transaction()
         w.replace("firm", QStringLiteral("001"));
         w.replace("room", QString::fromLatin1(room));
     };
-    const auto rows = [](std::initializer_list<const char*> rooms) {
-        std::vector<std::vector<value>> out;
-        for (const char* r : rooms)
-            out.push_back({value(QStringLiteral("001")), value(QStringLiteral("001")), value(QString::fromLatin1(r))});
-        return out;
-    };
+    const auto rows = list_rows;
     const auto stored = [&] {
         QStringList out;
         s->read_rows(QStringLiteral("SELECT room FROM w_one ORDER BY room"), {}, [&](const std::vector<value>& r) {
@@ -3204,16 +3222,9 @@ void test_db::work_rows_written_inside_a_read_transaction()
         QCOMPARE(stored(), QStringLiteral("A,B"));
         QCOMPARE(read_transaction_number(*s), number);
         // another desk may begin a write: no file is locked for it
-        other->begin();
-        other->rollback();
-        theirs.append();
-        theirs.replace("code", QStringLiteral("X"));
-        if (test_store::on_server()) {
-            theirs.save();
-            QCOMPARE(mine.count(), 0LL);
-        } else {
-            QVERIFY_THROWS_EXCEPTION(db::error, theirs.save());
-        }
+        desks.other->begin();
+        desks.other->rollback();
+        desks.their_save_held_off("X", 0);
         w.refill(rows({"D", "C"}));
         QCOMPARE(stored(), QStringLiteral("C,D"));
         QVERIFY(w.seek(QStringLiteral("C")));
@@ -3242,7 +3253,7 @@ void test_db::work_rows_written_inside_a_read_transaction()
     QVERIFY(w.seek(QStringLiteral("C")));
     QCOMPARE(w.get("beds").number(), decimal(2));
     if (!test_store::on_server())
-        theirs.save();
+        desks.theirs.save();
     QCOMPARE(mine.count(), 1LL);
     s->begin();
     add("H");
@@ -4374,12 +4385,7 @@ void test_db::work_cursor_refill()
     w.append();
     w.replace("room", QStringLiteral("pend"));
     w.set_order("byroom");
-    auto rows = [](std::initializer_list<const char*> rooms) {
-        std::vector<std::vector<value>> out;
-        for (const char* r : rooms)
-            out.push_back({value(QStringLiteral("001")), value(QStringLiteral("001")), value(QString::fromLatin1(r))});
-        return out;
-    };
+    const auto rows = list_rows;
     w.refill(rows({"3", "1", "2"}));
     QVERIFY(!w.has_pending());
     QCOMPARE(xbase::rtrim(w.get("room").text()), QStringLiteral("1"));  // at the top of its order
