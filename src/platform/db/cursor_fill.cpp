@@ -344,17 +344,18 @@ int autoinc_field(const table_def& def)
     return pk;
 }
 
-// The writes of a fill in one transaction of their own.
+// The writes of a fill as work rows are written: in a transaction of their own, or inside
+// the read transaction the caller holds (session::impl::begin_work_writes).
 template <class Writes>
 void write_fill(session& s, impl& d, const Writes& writes)
 {
-    access::of(s).begin(true, d.alias);
+    session::impl& si = access::of(s);
+    const bool inside = si.begin_work_writes(d.alias, d.table);
     try {
         writes();
-        s.commit();
+        si.end_work_writes(inside, true);
     } catch (...) {
-        if (s.transaction_level() > 0)
-            s.rollback();
+        si.end_work_writes(inside, false);
         throw;
     }
 }

@@ -618,9 +618,11 @@ void save_rows(cursor& self, impl& d, const std::vector<pending_row*>& rows, boo
     auto& si = access::of(s);
     if (s.transaction_level() == 0) {
         // A transaction of its own: the buffer changes only once it is committed. It locks
-        // only the cursor's file, and those the commit's rules write for it.
+        // only the cursor's file, and those the commit's rules write for it. A work table's
+        // rows are written inside the caller's read transaction where one is open.
+        bool inside = false;
         if (d.work) {
-            si.begin(true, d.alias);
+            inside = si.begin_work_writes(d.alias, d.table);
         } else {
             std::vector<session::impl::write_target> targets = si.targets_of({&self});
             if (targets.empty())
@@ -630,9 +632,14 @@ void save_rows(cursor& self, impl& d, const std::vector<pending_row*>& rows, boo
         std::vector<saved> done;
         try {
             done = write_rows(d, rows, force);
-            s.commit();
+            if (d.work)
+                si.end_work_writes(inside, true);
+            else
+                s.commit();
         } catch (...) {
-            if (s.transaction_level() > 0)
+            if (d.work)
+                si.end_work_writes(inside, false);
+            else if (s.transaction_level() > 0)
                 s.rollback();
             forget_numbers(d, rows);
             throw;

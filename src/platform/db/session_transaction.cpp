@@ -161,6 +161,41 @@ void session::impl::begin_here(bool work_only, const QString& table, const std::
     ++level;
 }
 
+namespace {
+constexpr const char* work_savepoint = "SAVEPOINT work_rows";
+constexpr const char* work_release = "RELEASE work_rows";
+}  // namespace
+
+bool session::impl::begin_work_writes(const QString& alias, const QString& table)
+{
+    const trigger_set* t = self->opts_.triggers.get();
+    if (level == 0 && reading && !(t && t->hooked(table)) && st->in_transaction()) {
+        st->exec(work_savepoint, alias);
+        return true;
+    }
+    begin(true, alias);
+    return false;
+}
+
+void session::impl::end_work_writes(bool inside, bool written)
+{
+    if (!inside) {
+        if (written)
+            self->commit();
+        else if (level > 0)
+            self->rollback();
+        return;
+    }
+    if (written) {
+        st->exec(work_release);
+        return;
+    }
+    // The rows written before the failure go; the read transaction goes on. Counted as a
+    // rollback, so that what was kept of the work table's rows is not taken for stored.
+    ++rollbacks;
+    st->exec(std::string("ROLLBACK TO work_rows; ") + work_release);
+}
+
 void session::impl::take_write_lock(const std::string& qualified, const QString& table)
 {
     statement st(*conn, "DELETE FROM " + qualified + " WHERE 0", table);

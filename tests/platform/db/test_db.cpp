@@ -39,6 +39,17 @@ using xbase::value;
 
 using namespace db_test;
 
+namespace {
+// Rows of a work table of the w_list layout (organisation and firm 001), one a room.
+std::vector<std::vector<value>> list_rows(std::initializer_list<const char*> rooms)
+{
+    std::vector<std::vector<value>> out;
+    for (const char* r : rooms)
+        out.push_back({value(QStringLiteral("001")), value(QStringLiteral("001")), value(QString::fromLatin1(r))});
+    return out;
+}
+}  // namespace
+
 class test_db : public QObject {
     Q_OBJECT
 private slots:
@@ -98,6 +109,7 @@ private slots:
     void walk_saving_its_rows_beside_another_desk();
     void failed_save_inside_transaction();
     void read_transaction_holds_one_state();
+    void work_rows_written_inside_a_read_transaction();
     void reads_by_number_held_in_a_turn();
     void kept_windows_across_read_transactions();
     void read_transaction_of_one_database();
@@ -3107,34 +3119,49 @@ void test_db::reads_by_number_held_in_a_turn()
     QCOMPARE(met, 3);
 }
 
-void test_db::read_transaction_holds_one_state()
-{
+namespace {
+// Two desks of one installation, each with a cursor of t_code; the other desk waits briefly.
+struct two_desks {
     fixture fx;
-    auto s = fx.open();
-    auto other = fx.open();
-    other->set_busy_timeout(50);
+    decltype(fx.open()) s = fx.open();
+    decltype(fx.open()) other = fx.open();
     cursor& mine = s->open("t_code");
     cursor& theirs = other->open("t_code");
+    two_desks() { other->set_busy_timeout(50); }
+
+    // The other desk's save of a new code while this desk holds a read transaction that has
+    // counted `seen` codes: on the files it cannot commit meanwhile; the server lets it
+    // commit, and the call still reads the state of its start.
+    void their_save_held_off(const char* code, long long seen)
+    {
+        theirs.append();
+        theirs.replace("code", QString::fromLatin1(code));
+        if (test_store::on_server()) {
+            theirs.save();
+            QCOMPARE(mine.count(), seen);
+            return;
+        }
+        try {
+            theirs.save();
+            QFAIL("committed under a read transaction");
+        } catch (const error& e) {
+            QCOMPARE(e.code(), errc::busy);
+        }
+    }
+};
+}  // namespace
+
+void test_db::read_transaction_holds_one_state()
+{
+    two_desks desks;
+    auto& s = desks.s;
+    cursor& mine = desks.mine;
+    cursor& theirs = desks.theirs;
     theirs.set_order("lkey");
     {
         const read_transaction reading(*s);
         QCOMPARE(mine.count(), 0LL);
-        theirs.append();
-        theirs.replace("code", QStringLiteral("B"));
-        if (test_store::on_server()) {
-            // The server lets the other writer commit; the call still reads the state of
-            // its start.
-            theirs.save();
-            QCOMPARE(mine.count(), 0LL);
-        } else {
-            // Held for the call: another writer cannot commit meanwhile.
-            try {
-                theirs.save();
-                QFAIL("committed under a read transaction");
-            } catch (const error& e) {
-                QCOMPARE(e.code(), errc::busy);
-            }
-        }
+        desks.their_save_held_off("B", 0);
         // A save of the call's own ends the read transaction and writes.
         mine.append();
         mine.replace("code", QStringLiteral("A"));
@@ -3154,6 +3181,88 @@ void test_db::read_transaction_holds_one_state()
     }
     s->commit();
     QCOMPARE(theirs.count(), 3LL);
+}
+
+// A work cursor's save and fill inside a read transaction write in it: the call's reads go
+// on in the same transaction (another desk's commit still held off on the files, the
+// snapshot kept on the server) and no file is locked for writing; the rows stand at once and
+// after the call. A save refused there leaves its buffer and the rows before it. Inside a
+// transaction a rollback takes the work rows back, as before.
+void test_db::work_rows_written_inside_a_read_transaction()
+{
+    two_desks desks;
+    auto& s = desks.s;
+    cursor& mine = desks.mine;
+    cursor& w = s->create_work("w_one", "w_list", {}, {tag_def{QStringLiteral("one"), QStringLiteral("room"), {}, true, {}}});
+    w.set_buffering(buffering::table);
+    w.set_order(QStringLiteral("one"));
+    const auto add = [&](const char* room) {
+        w.append();
+        w.replace("org", QStringLiteral("001"));
+        w.replace("firm", QStringLiteral("001"));
+        w.replace("room", QString::fromLatin1(room));
+    };
+    const auto rows = list_rows;
+    const auto stored = [&] {
+        QStringList out;
+        s->read_rows(QStringLiteral("SELECT room FROM w_one ORDER BY room"), {}, [&](const std::vector<value>& r) {
+            out << xbase::rtrim(r[0].text());
+            return true;
+        });
+        return out.join(u',');
+    };
+    {
+        const read_transaction reading(*s);
+        QCOMPARE(mine.count(), 0LL);
+        const unsigned long long number = read_transaction_number(*s);
+        QVERIFY(number != 0);
+        add("A");
+        add("B");
+        w.save();
+        QVERIFY(!w.has_pending());
+        QCOMPARE(stored(), QStringLiteral("A,B"));
+        QCOMPARE(read_transaction_number(*s), number);
+        // another desk may begin a write: no file is locked for it
+        desks.other->begin();
+        desks.other->rollback();
+        desks.their_save_held_off("X", 0);
+        w.refill(rows({"D", "C"}));
+        QCOMPARE(stored(), QStringLiteral("C,D"));
+        QVERIFY(w.seek(QStringLiteral("C")));
+        w.replace("beds", value(decimal(2)));
+        add("E");
+        add("D");   // the key exists: nothing of this save is stored
+        try {
+            w.save();
+            QFAIL("a repeated key saved");
+        } catch (const error& e) {
+            QCOMPARE(e.code(), errc::unique);
+        }
+        QCOMPARE(int(w.pending_rows().size()), 3);
+        QCOMPARE(stored(), QStringLiteral("C,D"));
+        QCOMPARE(xbase::rtrim(w.get("room").text()), QStringLiteral("D"));
+        w.replace("room", QStringLiteral("G"));
+        w.save();
+        QCOMPARE(stored(), QStringLiteral("C,D,E,G"));
+        QVERIFY_THROWS_EXCEPTION(db::error, w.refill(rows({"F", "F"})));
+        QCOMPARE(stored(), QStringLiteral("C,D,E,G"));
+        QCOMPARE(read_transaction_number(*s), number);
+        QCOMPARE(mine.count(), 0LL);
+    }
+    QCOMPARE(read_transaction_number(*s), 0ULL);
+    QCOMPARE(stored(), QStringLiteral("C,D,E,G"));
+    QVERIFY(w.seek(QStringLiteral("C")));
+    QCOMPARE(w.get("beds").number(), decimal(2));
+    if (!test_store::on_server())
+        desks.theirs.save();
+    QCOMPARE(mine.count(), 1LL);
+    s->begin();
+    add("H");
+    w.save();
+    QCOMPARE(stored(), QStringLiteral("C,D,E,G,H"));
+    s->rollback();
+    QVERIFY(w.has_pending());
+    QCOMPARE(stored(), QStringLiteral("C,D,E,G"));
 }
 
 // A read transaction of one database: nothing is locked before its first read, which locks
@@ -4277,12 +4386,7 @@ void test_db::work_cursor_refill()
     w.append();
     w.replace("room", QStringLiteral("pend"));
     w.set_order("byroom");
-    auto rows = [](std::initializer_list<const char*> rooms) {
-        std::vector<std::vector<value>> out;
-        for (const char* r : rooms)
-            out.push_back({value(QStringLiteral("001")), value(QStringLiteral("001")), value(QString::fromLatin1(r))});
-        return out;
-    };
+    const auto rows = list_rows;
     w.refill(rows({"3", "1", "2"}));
     QVERIFY(!w.has_pending());
     QCOMPARE(xbase::rtrim(w.get("room").text()), QStringLiteral("1"));  // at the top of its order

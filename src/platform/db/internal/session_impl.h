@@ -101,7 +101,8 @@ struct session::impl {
     // savepoint each, since a failure of any of them rolls the whole level back.
     int save_level = 0;
     // A read transaction of a read_transaction guard is open (level stays 0). A write
-    // transaction or an ATTACH ends it first: SQLite takes neither inside it.
+    // transaction or an ATTACH ends it first: SQLite takes neither inside it. Writes of work
+    // tables alone run inside it (begin_work_writes).
     bool reading = false;
     unsigned long long reads = 0;    // read transactions begun (the open one's number)
     // This session's writes by the schema of the file written (counted as each table's
@@ -345,6 +346,15 @@ struct session::impl {
     // that names the files it writes (`writes`) locks only those, in the order the files are
     // attached; without them every file is locked (BEGIN IMMEDIATE).
     void begin(bool work_only, const QString& table = {}, const std::vector<write_target>& writes = {});
+    // The writes of a work cursor's save or fill, which write this connection's work tables
+    // alone. At level 0 inside an open read transaction (a call's or a hold of reads) they
+    // run in it under a savepoint: the transaction, its snapshot and the files' shared locks
+    // stay, no file is locked for writing, and the transaction's COMMIT writes no file. Else,
+    // and where a row hook of the table may write stored tables between the rows, they take a
+    // level of their own (begin(true): at level 0 a transaction). Returns whether they run
+    // inside; end_work_writes commits them, or with `written` false rolls them back.
+    bool begin_work_writes(const QString& alias, const QString& table);
+    void end_work_writes(bool inside, bool written);
     // begin() of this session's store alone; the side sessions' levels are begun by begin().
     void begin_here(bool work_only, const QString& table, const std::vector<write_target>& writes);
     // One level of the first `begun` side sessions rolled back (each that has one open).
