@@ -96,6 +96,8 @@ class test_desk_scenario : public QObject {
     // The clerk's new booking on `d`'s reservation form: Add, and the guest question left
     // for later.
     bool add_without_guest(driven_desk& d);
+    // The room plan's row of a bed of the dorm D2 that is free on `day` (-1: none).
+    static int free_bed_of_d2(driven_desk& d, const QString& day);
     // A step that failed over a preview leaves none open for the next: Escape on each.
     static void close_previews(driven_desk& d)
     {
@@ -3959,14 +3961,7 @@ private slots:
         SEES(*desk1, "form", "Room plan");
         DO(*desk1, click(QStringLiteral("cmdrf")));
         const QString day = shown(2);
-        const drive_answer d2 = desk1->row_showing(QStringLiteral("grid"), QStringLiteral("Room"), QStringLiteral("D2"));
-        QVERIFY2(d2 && d2.text.toInt() >= 0, qPrintable(desk1->report()));
-        int free = -1;
-        for (int r = d2.text.toInt(); r < d2.text.toInt() + 8 && free < 0; ++r) {
-            const drive_answer c = desk1->cell(QStringLiteral("grid"), r, day);
-            if (c && c.text.trimmed().isEmpty())
-                free = r;
-        }
+        const int free = free_bed_of_d2(*desk1, day);
         QVERIFY2(free >= 0, qPrintable(desk1->report()));
         const QString heads = demo->rows(QStringLiteral("SELECT count(*) FROM s_reser")).join(u'|');
         DO(*desk1, click_cell(QStringLiteral("grid"), free, day));
@@ -5001,14 +4996,7 @@ private slots:
         DO(*desk1, key(QStringLiteral("Tab")));
         SEES(*desk1, "columns grid", shown(-1));
         const QString day = shown(2);
-        const drive_answer d2 = desk1->row_showing(QStringLiteral("grid"), QStringLiteral("Room"), QStringLiteral("D2"));
-        QVERIFY2(d2 && d2.text.toInt() >= 0, qPrintable(desk1->report()));
-        int free = -1;
-        for (int r = d2.text.toInt(); r < d2.text.toInt() + 8 && free < 0; ++r) {
-            const drive_answer c = desk1->cell(QStringLiteral("grid"), r, day);
-            if (c && c.text.trimmed().isEmpty())
-                free = r;
-        }
+        const int free = free_bed_of_d2(*desk1, day);
         QVERIFY2(free >= 0, qPrintable(desk1->report()));
         const auto count = [this](const char* table) {
             return demo->rows(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).join(u'|').toInt();
@@ -5285,6 +5273,19 @@ private slots:
                 QVERIFY2(d->exit_through_menu(), qPrintable(d->report()));
     }
 };
+
+int test_desk_scenario::free_bed_of_d2(driven_desk& d, const QString& day)
+{
+    const drive_answer d2 = d.row_showing(QStringLiteral("grid"), QStringLiteral("Room"), QStringLiteral("D2"));
+    if (!d2 || d2.text.toInt() < 0)
+        return -1;
+    for (int r = d2.text.toInt(); r < d2.text.toInt() + 8; ++r) {
+        const drive_answer c = d.cell(QStringLiteral("grid"), r, day);
+        if (c && c.text.trimmed().isEmpty())
+            return r;
+    }
+    return -1;
+}
 
 bool test_desk_scenario::add_without_guest(driven_desk& d)
 {
