@@ -373,7 +373,7 @@ void mysql_copy::make_keys(const db::table_def& t)
     const QString lkey_expression = lkey ? lkey->key.toUpper() : QString();
     for (const db::tag_def& tag : t.tags()) {
         index_row row{t.database(), t.name(), tag.name.toUpper(), tag.unique ? QStringLiteral("CANDIDATE") : QStringLiteral("REGULAR"),
-                      tag.key.toUpper(), tag.filter, QStringLiteral("ASCENDING"), QStringLiteral("MACHINE")};
+                      tag.key.toUpper(), tag.filter, QStringLiteral("ASCENDING"), QStringLiteral("MACHINE"), {}, {}, {}, {}};
         QString problem;
         const QString clause = key_clause(t.name(), tag, lkey_expression, &problem);
         if (clause.isEmpty()) {

@@ -732,7 +732,10 @@ bool f_hq_invoice::invoice_totals::put_net_tax_amount(const net_tax_sum& a, cons
 {
     const QString key = prefix_ + u' ' + row_fields::dtos(a.day) + u'2' + a.article;
     if (journal_.seek(key, db::seek_mode::exact)) {
-        changed = row_fields::put(journal_, jf_.pricea, amount) | row_fields::put(journal_, jf_.amount, amount);
+        // both fields written, whichever of them changed
+        const bool price_changed = row_fields::put(journal_, jf_.pricea, amount);
+        const bool amount_changed = row_fields::put(journal_, jf_.amount, amount);
+        changed = price_changed || amount_changed;
         if (changed)
             journal_.replace(QStringLiteral("cdate"), now());
         return true;

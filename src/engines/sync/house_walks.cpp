@@ -49,14 +49,14 @@ void house_walks::update_prices(const QStringList& houses) const
     if (houses.isEmpty())
         return;
     db::session s(inst_, db::session_options::interactive());
-    nelv config(s, nelv::owner_info{QStringLiteral("m_price"), true});
+    nelv config(s, nelv::owner_info{QStringLiteral("m_price"), true, {}, {}});
     engines::prices::update_prices(s, config, houses, user_, QDir(root_).filePath(QStringLiteral("EXCHANGE")));
 }
 
 bool house_walks::update_float(const QString& house, QString* message) const
 {
     db::session s(inst_, db::session_options::interactive());
-    nelv config(s, nelv::owner_info{QStringLiteral("m_float"), true});
+    nelv config(s, nelv::owner_info{QStringLiteral("m_float"), true, {}, {}});
     // takes no lock: the run holds the house's allotments
     const framework::house_key here = framework::house_key::of_key(house);
     engines::allotments::allotment_float run(s, &config, here, framework::g());

@@ -557,8 +557,13 @@ webcheckin_document webcheckin_reservations(run_context& run, const QString& con
                        if (at.count(ident) || !select.met(c))
                            return true;
                        at.emplace(ident, out.size());
-                       out.push_back({copy_of(cols, s("s_reser"), c), copy_of(cols, s("s_guest"), c),
-                                      agent.met(c), rooms.met(c), generic.met(c)});
+                       selected row;
+                       row.head = copy_of(cols, s("s_reser"), c);
+                       row.customer = copy_of(cols, s("s_guest"), c);
+                       row.agent = agent.met(c);
+                       row.rooms = rooms.met(c);
+                       row.generic = generic.met(c);
+                       out.push_back(std::move(row));
                        return true;
                    });
     if (out.empty())

@@ -35,7 +35,7 @@ void drop_desk(db::session& s, const QString& code)
 
 posting_reference transfer_reference(const QString& text)
 {
-    return {l1("Transfer ") + text, l1("Transfer  ") + text, l1("Transfer: ") + text};
+    return {l1("Transfer ") + text, l1("Transfer  ") + text, l1("Transfer: ") + text, {}};
 }
 
 }  // namespace
@@ -394,7 +394,7 @@ bool cash_takeover::post_saldo(long long cents, const QString& account)
     const xbase::decimal amount = money(cents);
     posting p;
     p.desk = accounting_desk();
-    p.reference = {l1("Transfer "), l1("Transfer  "), l1("Transfer: ")};
+    p.reference = {l1("Transfer "), l1("Transfer  "), l1("Transfer: "), {}};
     p.head = {{l1("transact"), l1("35")},
               {l1("atransact"), l1("80")},
               {l1("jaddress2"), xbase::value::memo(l1("Vortrag"))},
