@@ -98,6 +98,8 @@ class test_desk_scenario : public QObject {
     bool add_without_guest(driven_desk& d);
     // The room plan's row of a bed of the dorm D2 that is free on `day` (-1: none).
     static int free_bed_of_d2(driven_desk& d, const QString& day);
+    // The room plan (F5) on `d`, its period from the night before.
+    bool plan_from_the_night_before(driven_desk& d);
     // A step that failed over a preview leaves none open for the next: Escape on each.
     static void close_previews(driven_desk& d)
     {
@@ -327,13 +329,8 @@ private slots:
     void booking_on_the_plan()
     {
         NEEDS("saved_by_key");
-        DO(*desk1, key(QStringLiteral("F5")));
-        SEES(*desk1, "form", "Room plan @Harbour Hostel");
         // the period from the night before, whatever the day is
-        DO(*desk1, click(QStringLiteral("i_arrival")));
-        DO(*desk1, type_over(shown(-1)));
-        DO(*desk1, key(QStringLiteral("Tab")));
-        SEES(*desk1, "columns grid", shown(-1));
+        QVERIFY2(plan_from_the_night_before(*desk1), qPrintable(desk1->report()));
         const drive_answer row = desk1->row_showing(QStringLiteral("grid"), shown(0), QStringLiteral("BRANDT"));
         QVERIFY2(row && row.text.toInt() >= 0, qPrintable(desk1->report()));
         const QString bed = QStringLiteral("cell grid %1 ").arg(row.text), next = QStringLiteral("cell grid %1 ").arg(row.text.toInt() + 1);
@@ -4989,12 +4986,8 @@ private slots:
     void walk_quick_reservation_saved_from_the_plan()
     {
         NEEDS("walk_plan_quick_reservation_on_a_double_click");
-        DO(*desk1, key(QStringLiteral("F5")));
-        SEES(*desk1, "form", "Room plan");
-        DO(*desk1, click(QStringLiteral("i_arrival")));
-        DO(*desk1, type_over(shown(-1)));
-        DO(*desk1, key(QStringLiteral("Tab")));
-        SEES(*desk1, "columns grid", shown(-1));
+        // the period from the night before, whatever the day is
+        QVERIFY2(plan_from_the_night_before(*desk1), qPrintable(desk1->report()));
         const QString day = shown(2);
         const int free = free_bed_of_d2(*desk1, day);
         QVERIFY2(free >= 0, qPrintable(desk1->report()));
@@ -5273,6 +5266,13 @@ private slots:
                 QVERIFY2(d->exit_through_menu(), qPrintable(d->report()));
     }
 };
+
+bool test_desk_scenario::plan_from_the_night_before(driven_desk& d)
+{
+    return d.key(QStringLiteral("F5")) && d.wait_for(QStringLiteral("form"), QStringLiteral("Room plan @Harbour Hostel"), 5000)
+           && d.click(QStringLiteral("i_arrival")) && d.type_over(shown(-1)) && d.key(QStringLiteral("Tab"))
+           && d.wait_for(QStringLiteral("columns grid"), shown(-1), 5000);
+}
 
 int test_desk_scenario::free_bed_of_d2(driven_desk& d, const QString& day)
 {
