@@ -1,11 +1,15 @@
 // Room moves and direct booking through the rooms page of a reservation form: the quick
 // reservation's booking of one room, the jump to a room, and the move of a path's booking
 // to another room or other beds, with what it keeps, when it refuses or takes itself back,
-// what it reports, and a move while another workstation edits the reservation.
+// what it reports, a move while another workstation edits the reservation, and desks in
+// processes of their own moving bookings into the same beds.
 #include <QtTest>
+
+#include <map>
 
 #include <QTextStream>
 
+#include "data/schema_loader.h"
 #include "desk_api/reser_operations.h"
 #include "engines/reservation/session_rules.h"
 #include "fixtures/form_desk.h"
@@ -17,7 +21,9 @@
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvpageframe.h"
 #include "framework/general_procedures.h"
+#include "framework/general_settings.h"
 #include "framework/globals.h"
+#include "framework/startup.h"
 #include "platform/db/cursor.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
@@ -176,6 +182,22 @@ struct desk : fixtures::form_desk {
     }
 };
 
+// A hostel that keeps bed numbers, rooms 101 and 102 of 4 beds and 103 of 6: R1 in 101 and
+// R2 in 102, two guests each on beds 1 and 2, for two desks moving them into the same beds.
+struct same_beds_desk : desk {
+    same_beds_desk() : desk({{s("housetype1"), QString(15, u' ')}, {s("housetype2"), s("     ")}, {s("hqinfo"), s("Y")}},
+                            {{"101", 4}, {"102", 4}, {"103", 6}})
+    {
+        booking bk;
+        bk.guests = 2;
+        bk.info = s("12");
+        bk.room = s("101");
+        stored("R1", 2, bk);
+        bk.room = s("102");
+        stored("R2", 2, bk);
+    }
+};
+
 s_reser_room* grid_of(s_reser& f) { return f.findChild<s_reser_room*>(s("i_roomgrid")); }
 
 QString outcome_text(const desk_api::move_outcome& o)
@@ -187,26 +209,40 @@ QString outcome_text(const desk_api::move_outcome& o)
 // --- a second workstation --------------------------------------------------------------
 
 // "edit": holds R1 in edit mode (its record lock) until the file `go` appears, then reverts.
-// "move": moves R1's booking from 101 to 103 once `go` appears and reports the outcome.
-int workstation(const QString& kind, const QString& root, const QString& go)
+// "move": moves a booking once `go` appears and reports the outcome: R1's from 101 to 103,
+// or the one `more` names ("R2 102 103"), its bed numbers kept. "desk move": the same on a
+// workstation started as the desk program starts, its globals read from the installation
+// (the general settings and the house they name) in place of the tests' own.
+int workstation(const QString& kind, const QString& root, const QString& go, const QStringList& more)
 {
     reser_test::workstation_forms station(root);
+    if (kind == u"desk move") {
+        db::session start(nelvform::installation());
+        framework::startup_options o;
+        o.program_folder = root;
+        o.program_name = s("hqdesk");
+        framework::startup(start, o);
+        framework::g().user.g_user = xbase::padr(s("ANNA"), data::schema_loader::declared_width(s("c_user"), s("usercode")));
+    }
     QTextStream out(stdout);
+    const QStringList what = more.size() == 3 ? more : QStringList{s("R1"), s("101"), s("103")};
     {
         const xbase::value args[] = {xbase::value(s("001")), xbase::value(s("001"))};
         std::unique_ptr<s_reser> f(dynamic_cast<s_reser*>(forms::form_registry::make(s("s_reser"), args)));
         db::cursor& k = f->session().at(s("s_reser1"));
-        k.seek(s("001001") + house_fixture::ident(s("R1")), db::seek_mode::exact);
+        k.seek(s("001001") + house_fixture::ident(what[0]), db::seek_mode::exact);
         f->recno(int(k.recno()));
         f->btns->navrefresh();
-        if (kind == u"move") {
+        if (kind.endsWith(u"move")) {
             out << "ready" << Qt::endl;
+            const auto& inst = framework::g().inst;
+            out << "house " << inst.g_org << inst.g_firm << " version " << inst.g_version << Qt::endl;
             fixtures::workstations::start_signal(go);
             desk_api::move_request r;
             r.record = f->session().at(s("s_reser")).recno();
             r.position = 1;
-            r.oldroom = s("101");
-            r.newroom = s("103");
+            r.oldroom = what[1];
+            r.newroom = what[2];
             desk_api::reser_operations* ops = f.get();
             out << outcome_text(ops->move_room(r)) << Qt::endl;
         } else {
@@ -580,15 +616,7 @@ private slots:
     // another booking holds, and its booking stays where it was.
     void two_desks_move_into_the_same_beds()
     {
-        desk d({{s("housetype1"), QString(15, u' ')}, {s("housetype2"), s("     ")}, {s("hqinfo"), s("Y")}},
-               {{"101", 4}, {"102", 4}, {"103", 6}});
-        desk::booking bk;
-        bk.guests = 2;
-        bk.info = s("12");
-        bk.room = s("101");
-        d.stored("R1", 2, bk);
-        bk.room = s("102");
-        d.stored("R2", 2, bk);
+        same_beds_desk d;
         auto first = d.open("R1");
         auto second = d.open("R2");
         d.record = d.record_of(*first, "R1");
@@ -599,6 +627,82 @@ private slots:
         QCOMPARE(d.stored_booking("R1", "103"), s("2+0/12//"));
         QCOMPARE(d.stored_booking("R2", "103"), s("-"));
         QCOMPARE(d.stored_booking("R2", "102"), s("2+0/12//"));
+    }
+
+    // The same two moves by desks in processes of their own, each desk's form open before
+    // the other's save: the other desk moves first, at the same moment as this one or after
+    // this one's save, or two other desks move at once. The later save is refused, a bed
+    // another booking holds; the beds of room 103 are held once, and the refused booking
+    // stays where it was with its bed numbers. A desk started as the desk program starts
+    // (its globals read from the installation) does as the tests' workstation does.
+    void two_processes_move_into_the_same_beds_data()
+    {
+        QTest::addColumn<QString>("order");   // of the other desk's move to this desk's
+        QTest::addColumn<bool>("started");
+        QTest::newRow("other desk first") << s("first") << false;
+        QTest::newRow("at once") << s("at once") << false;
+        QTest::newRow("other desk last") << s("last") << false;
+        QTest::newRow("two other desks at once") << s("two others") << false;
+        QTest::newRow("started desk first") << s("first") << true;
+        QTest::newRow("started desk last") << s("last") << true;
+        QTest::newRow("two started desks at once") << s("two others") << true;
+    }
+    void two_processes_move_into_the_same_beds()
+    {
+        QFETCH(QString, order);
+        QFETCH(bool, started);
+        same_beds_desk d;
+        // the house a started desk works in, and the data version its start-up reads all of
+        // the house's settings for
+        for (const auto& [key, code] : {std::pair{"org", "001"}, {"firm", "001"}, {"version", framework::current_version}})
+            QVERIFY(framework::general_settings::write(d.h.session(), s(key), s(code)));
+        const QString go = d.h.root() + s("/go");
+        fixtures::workstations ws(go);
+        const QStringList station{started ? s("desk move") : s("move"), d.h.root(), go};
+        const bool here = order != u"two others";
+        QStringList tags;   // the reservations the other desks move, in the order started
+        if (!here) {
+            QVERIFY(ws.start(station + QStringList{s("R1"), s("101"), s("103")}));
+            tags << s("R1");
+        }
+        QVERIFY(ws.start(station + QStringList{s("R2"), s("102"), s("103")}));
+        tags << s("R2");
+        QVERIFY(ws.ready());
+        std::map<QString, QString> outcomes;   // by reservation
+        std::vector<fixtures::workstations::result> done;
+        if (here) {
+            auto f = d.open("R1");
+            if (order != u"last")
+                ws.go();
+            if (order == u"first")
+                done = ws.finish();
+            outcomes[s("R1")] = outcome_text(d.move(*f, "101", "103"));
+            if (order == u"last")
+                ws.go();
+        } else {
+            ws.go();
+        }
+        if (done.empty())
+            done = ws.finish();
+        QCOMPARE(done.size(), size_t(tags.size()));
+        const QString house = QStringLiteral("house 001001 version %1").arg(s(framework::current_version));
+        for (size_t i = 0; i < done.size(); ++i) {
+            QVERIFY2(done[i].exit_code == 0 && !done[i].lines.isEmpty(), qPrintable(done[i].lines.join(u'|')));
+            QCOMPARE(done[i].lines.contains(house), started);
+            outcomes[tags[qsizetype(i)]] = done[i].lines.last();
+        }
+        const QString clash = s("save_failed room 103, bed 1, night 2030-06-10 is already taken bed_taken");
+        if (order == u"first" || order == u"last")
+            QCOMPARE(outcomes[s("R1")], order == u"first" ? clash : s("saved"));
+        const bool first_moved = outcomes[s("R1")] == u"saved";
+        QCOMPARE(outcomes[first_moved ? s("R2") : s("R1")], clash);
+        if (!first_moved)
+            QCOMPARE(outcomes[s("R2")], s("saved"));
+        const char* moved = first_moved ? "R1" : "R2";
+        const char* stayed = first_moved ? "R2" : "R1";
+        QCOMPARE(d.stored_booking(moved, "103"), s("2+0/12//"));
+        QCOMPARE(d.stored_booking(stayed, "103"), s("-"));
+        QCOMPARE(d.stored_booking(stayed, first_moved ? "102" : "101"), s("2+0/12//"));
     }
 
     // The jump stands the grid on the room, also through the form's operations; an unknown
@@ -627,8 +731,12 @@ private slots:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc == 5 && QByteArray(argv[1]) == "helper")
-        return workstation(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
+    if (argc >= 5 && QByteArray(argv[1]) == "helper") {
+        QStringList more;
+        for (int i = 5; i < argc; ++i)
+            more << QString::fromLocal8Bit(argv[i]);
+        return workstation(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]), more);
+    }
     test_room_moves t;
     return QTest::qExec(&t, argc, argv);
 }
