@@ -11,9 +11,13 @@ namespace bench {
 
 namespace {
 
-// The columns a guest is read by: its key and what the matching tests the floor runs compare.
+// The columns a guest is read by: its key and what the matching tests the floor runs compare;
+// a candidate by its number and what the tests compare (its house and post code are those of
+// the range that draws it), then its record number.
 const char* const columns = "guest, lastname, phone, email, org, firm, zip";
-enum column { guest_c, lastname_c, phone_c, email_c, org_c, firm_c, zip_c, count_c };
+const char* const candidate_columns = "guest, lastname, phone, email, _recno";
+enum column { guest_c, lastname_c, phone_c, email_c, org_c, firm_c, zip_c };
+constexpr int candidate_recno_c = email_c + 1;
 
 // Column `c` of the row `st` stands on, its blanks around it taken away, not copied.
 QByteArrayView trimmed(sqlite3_stmt* st, int c)
@@ -43,8 +47,8 @@ struct guest_import_floor::impl {
         : own(own_shared), links_db(own_var), source(source_shared),
           sources(source.prepare(QByteArray("SELECT ") + columns + " FROM s_guest WHERE _del = 0 AND org = ?1 AND firm = ?2 ORDER BY guest")),
           linked(links_db.prepare("SELECT 1 FROM s_guest_a WHERE _del = 0 AND suborg = ?1 AND subfirm = ?2 AND subguest = ?3 LIMIT 1")),
-          by_sound(own.prepare(QByteArray("SELECT ") + columns + ", _recno FROM s_guest WHERE _del = 0 AND _k_soundl_1 = ?1")),
-          by_zip(own.prepare(QByteArray("SELECT ") + columns + ", _recno FROM s_guest WHERE _del = 0 AND org = ?1 AND firm = ?2 AND zip = ?3"))
+          by_sound(own.prepare(QByteArray("SELECT ") + candidate_columns + " FROM s_guest WHERE _del = 0 AND _k_soundl_1 = ?1")),
+          by_zip(own.prepare(QByteArray("SELECT ") + candidate_columns + " FROM s_guest WHERE _del = 0 AND org = ?1 AND firm = ?2 AND zip = ?3"))
     {
     }
 };
@@ -87,7 +91,7 @@ void guest_import_floor::run()
                 std::set<long long> drawn;
                 const auto take = [&](sqlite3_stmt* st) {
                     each_row(st, [&](sqlite3_stmt* r) {
-                        if (!drawn.insert(integer(r, count_c)).second)
+                        if (!drawn.insert(integer(r, candidate_recno_c)).second)
                             return;
                         static const char* const words[] = {"HERR", "FRAU", "HERRN", "MISTER", "MISS", "FAMILIE", "FAMILY", "SIR"};
                         const QByteArrayView last = trimmed(r, lastname_c), phone = trimmed(r, phone_c), email = trimmed(r, email_c);

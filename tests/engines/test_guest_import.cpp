@@ -94,6 +94,8 @@ private slots:
     void candidate_condition_without_words();
     void candidate_condition_over_words_data();
     void candidate_condition_over_words();
+    void names_read_late_data();
+    void names_read_late();
     void stamps_read_in_both_forms();
     void history_from_reservations();
     void sources_opened_read_only();
@@ -268,6 +270,49 @@ void test_guest_import::candidate_condition_over_words()
     QCOMPARE(imp.run({}, {}), 0);
     QVERIFY(t.linked_to(1) != QStringLiteral("<none>"));
     QCOMPARE(t.linked_to(1) == no(5).trimmed(), meier_linked_to_meyer);
+}
+
+void test_guest_import::names_read_late_data()
+{
+    QTest::addColumn<QString>("own_first");  // Meyer's first name and name 3
+    QTest::addColumn<QString>("own_name3");
+    QTest::addColumn<QString>("source_first");  // Meier's
+    QTest::addColumn<QString>("source_name3");
+    QTest::addColumn<bool>("linked");
+    QTest::newRow("first names alike") << QStringLiteral("Anna") << QString() << QStringLiteral("Ana") << QString() << true;
+    QTest::newRow("first names not") << QStringLiteral("Kurt") << QString() << QStringLiteral("Anna") << QString() << false;
+    QTest::newRow("one first name only") << QString() << QStringLiteral("B") << QStringLiteral("Anna") << QString() << true;
+    QTest::newRow("names 3 not") << QStringLiteral("Anna") << QStringLiteral("Berlin") << QStringLiteral("Anna") << QStringLiteral("Paris")
+                                 << false;
+}
+
+// Where only the built-in tests can accept, the same phone links Meier to Meyer as their
+// first names and names 3 agree by sound, fields the pass reads of a candidate only once its
+// phone agreed; otherwise the dialog is asked.
+void test_guest_import::names_read_late()
+{
+    QFETCH(QString, own_first);
+    QFETCH(QString, own_name3);
+    QFETCH(QString, source_first);
+    QFETCH(QString, source_name3);
+    QFETCH(bool, linked);
+    setup t;
+    t.own.session().execute(QStringLiteral("UPDATE c_code SET code = '01**********', control = 's' WHERE field = 'matchtest'"));
+    t.own.session().execute(QStringLiteral("UPDATE s_guest SET firstname = ?, name3 = ? WHERE guest = ?"),
+                            {xbase::value(own_first), xbase::value(own_name3), xbase::value(no(5))});
+    t.src.session().execute(QStringLiteral("UPDATE s_guest SET firstname = ?, name3 = ? WHERE guest = ?"),
+                            {xbase::value(source_first), xbase::value(source_name3), xbase::value(no(1))});
+    QStringList asked;
+    auto imp = t.import();
+    QCOMPARE(imp.run({}, [&](const engines::guests::import_row& source, const std::vector<engines::guests::import_row>& candidates) {
+                 for (const auto& [name, v] : source)
+                     if (name == u"guest")
+                         asked << v.text().trimmed() + QString::number(candidates.size());
+                 return std::optional<QString>(QString());
+             }),
+             0);
+    QCOMPARE(t.linked_to(1) == no(5).trimmed(), linked);
+    QCOMPARE(asked, linked ? QStringList() : QStringList{QStringLiteral("11")});
 }
 
 void test_guest_import::stamps_read_in_both_forms()

@@ -60,6 +60,13 @@ import_row row_of(const db::cursor& c)
     return r;
 }
 
+// The own guest file's cursor of the import under `alias` (opened at its first use).
+db::cursor& guest_cursor(db::session& s, const QString& alias = QStringLiteral("imp_guest"))
+{
+    db::cursor* g = s.find(alias);
+    return g ? *g : s.open(QStringLiteral("s_guest"), alias);
+}
+
 // Another installation as it stands: its declarations read, nothing of it created or
 // brought up to date, and its databases opened read-only; the scratch files of its
 // sessions lie in the work folder of the own installation (`own`), not in the source's.
@@ -140,28 +147,46 @@ QString seek_key(const word& w, const probe& p)
     return p.house + xbase::upper(p.nation1);
 }
 
-// The fields a candidate is read by, by position: its key, those the words and the matching
-// tests compare and those the rest of the condition names. A candidate the dialog is to show
-// is read whole (full_rows).
+// The fields a candidate is read by, by position: those the matching tests compare, those the
+// rest of the condition names and, where a candidate is judged by the words it meets
+// (`by_words`), its house and the words' fields. The fields the tests seldom reach (`seldom`)
+// are left to a read of the candidate's row at their first use, where neither the words nor
+// the rest of the condition name them. A candidate's key is read by its record number where
+// it is linked, and the dialog's candidates are read whole (full_rows).
 struct candidate_fields {
     enum slot { org, firm, guest, lastname, crmid, street, email, match1, match2, zip, nation1, slot_count };
     std::vector<int> fields;               // field numbers of s_guest, in the order read
     std::vector<QString> names;            // their names
     std::array<int, slot_count> at{};      // position of each slot's field, -1 when not read
+    std::array<int, slot_count> number{};  // each slot's field number (a walk reads those not read)
     std::array<int, match_row::field_count> match_at{};
+    std::vector<std::pair<match_row::field, int>> later;  // the fields left for later, with their numbers
+    unsigned later_bits = 0;                               // the same, a bit per field
 
     candidate_fields(const db::cursor& g, const std::vector<const word*>& used, const std::vector<match_row::field>& matched,
-                     const QStringList& named)
+                     const std::vector<match_row::field>& seldom, const QStringList& named, bool by_words)
     {
         static const char* const slot_names[] = {"org", "firm", "guest", "lastname", "crmid", "street", "email", "match1", "match2", "zip", "nation1"};
-        QStringList wanted{QStringLiteral("org"), QStringLiteral("firm"), QStringLiteral("guest")};
-        for (const word* w : used) {
-            const QLatin1String n(w->name);
-            wanted << (n == QLatin1String("*SOUND") ? QStringLiteral("lastname") : QString::fromLatin1(w->name + 1).toLower());
+        QStringList wanted;
+        if (by_words) {
+            wanted << QStringLiteral("org") << QStringLiteral("firm");
+            for (const word* w : used) {
+                const QLatin1String n(w->name);
+                wanted << (n == QLatin1String("*SOUND") ? QStringLiteral("lastname") : QString::fromLatin1(w->name + 1).toLower());
+            }
+        }
+        wanted << named;
+        for (const match_row::field f : matched) {
+            const QString& name = match_row::name_of(f);
+            const int i = g.field_index(name);
+            if (i >= 0 && !wanted.contains(name, Qt::CaseInsensitive) && std::find(seldom.begin(), seldom.end(), f) != seldom.end()) {
+                later.emplace_back(f, i);
+                later_bits |= 1u << unsigned(f);
+            }
         }
         for (const match_row::field f : matched)
-            wanted << match_row::name_of(f);
-        wanted << named;
+            if (!(later_bits & (1u << unsigned(f))))
+                wanted << match_row::name_of(f);
         for (const QString& f : wanted)
             if (const int i = g.field_index(f); i >= 0 && std::find(fields.begin(), fields.end(), i) == fields.end()) {
                 fields.push_back(i);
@@ -173,11 +198,36 @@ struct candidate_fields {
                     return int(k);
             return -1;
         };
-        for (int k = 0; k < slot_count; ++k)
+        for (int k = 0; k < slot_count; ++k) {
             at[size_t(k)] = position(QString::fromLatin1(slot_names[k]));
+            number[size_t(k)] = g.field_index(QString::fromLatin1(slot_names[k]));
+        }
         for (int f = 0; f < match_row::field_count; ++f)
             match_at[size_t(f)] = position(match_row::name_of(match_row::field(f)));
     }
+};
+
+// The candidates' fields left for later, read from their stored rows by record number.
+class stored_rest : public match_rest {
+public:
+    stored_rest(db::cursor& g, const candidate_fields& f) : g_(&g), f_(f) {}
+    void read(long long recno, unsigned fields, std::array<QString, match_row::field_count>& into) const override
+    {
+        try {
+            if (!g_->go_record(recno))
+                return;
+        } catch (const db::error&) {
+            return;  // gone since it was drawn: its fields stay empty
+        }
+        for (const auto& [f, i] : f_.later)
+            if (fields & (1u << unsigned(f)))
+                if (const xbase::value v = g_->get(i); v.is_text())
+                    into[size_t(f)] = v.text();
+    }
+
+private:
+    db::cursor* g_;
+    const candidate_fields& f_;
 };
 
 QString text_at(const std::vector<xbase::value>& v, int at)
@@ -185,12 +235,20 @@ QString text_at(const std::vector<xbase::value>& v, int at)
     return at >= 0 && v[size_t(at)].is_text() ? v[size_t(at)].text() : QString();
 }
 
-// One candidate as the words judge it: its sound made at most once.
+// One candidate as the words judge it: its sound made at most once. On a walk (`walk` the
+// cursor on its row) the fields not read are taken from the row.
 struct judged {
     const std::vector<xbase::value>& v;
     const candidate_fields& f;
+    const db::cursor* walk = nullptr;
     std::optional<QString> sound;
-    QString get(candidate_fields::slot s) const { return text_at(v, f.at[s]); }
+    QString get(candidate_fields::slot s) const
+    {
+        if (f.at[s] >= 0 || !walk || f.number[s] < 0)
+            return text_at(v, f.at[s]);
+        const xbase::value x = walk->get(f.number[s]);
+        return x.is_text() ? x.text() : QString();
+    }
     // org + firm are `house`, compared without joining them
     bool in_house(const QString& house) const
     {
@@ -362,70 +420,61 @@ private:
     mutable std::unique_ptr<expr::context> ctx_;
 };
 
-// The candidates of a source guest as read: the values of the fields read, by position, one
-// row after another.
+// The candidates of a source guest as read: each one's key and the fields the matching
+// tests read, as the tests take them (those left for later read through `later`).
 struct candidates {
     std::shared_ptr<const candidate_fields> fields;
-    std::vector<xbase::value> values;
+    const match_rest* later = nullptr;
+    std::vector<import_match::candidate> rows;
+    std::vector<long long> records;  // their record numbers
 
-    size_t size() const { return values.size() / fields->fields.size(); }
-    const xbase::value& at(size_t i, size_t k) const { return values[i * fields->fields.size() + k]; }
-    void add(const std::vector<xbase::value>& v) { values.insert(values.end(), v.begin(), v.begin() + qsizetype(fields->fields.size())); }
-    // A candidate as named values (its link, the dialog's rows).
-    import_row row(size_t i) const
-    {
-        import_row r;
-        r.reserve(fields->names.size());
-        for (size_t k = 0; k < fields->names.size(); ++k)
-            r.emplace_back(fields->names[k], at(i, k));
-        return r;
-    }
-    std::vector<import_row> all() const
-    {
-        std::vector<import_row> out;
-        for (size_t i = 0; i < size(); ++i)
-            out.push_back(row(i));
-        return out;
-    }
-    match_row matched(size_t i) const
+    size_t size() const { return rows.size(); }
+    void add(const std::vector<xbase::value>& v, long long recno)
     {
         match_row m;
         for (int f = 0; f < match_row::field_count; ++f)
-            if (const int k = fields->match_at[size_t(f)]; k >= 0 && at(i, size_t(k)).is_text())
-                m.set(match_row::field(f), at(i, size_t(k)).text());
-        return m;
+            if (const int k = fields->match_at[size_t(f)]; k >= 0 && v[size_t(k)].is_text())
+                m.set(match_row::field(f), v[size_t(k)].text());
+        if (fields->later_bits)
+            m.defer(*later, recno, fields->later_bits);
+        rows.push_back({std::move(m), false});
+        records.push_back(recno);
+    }
+    // emptied for the next source guest, its room kept
+    void clear()
+    {
+        rows.clear();
+        records.clear();
     }
 };
 
 // The candidates of a condition that names none of the words: every local guest that meets
 // it as written, read whole through the file (it says nothing of the source guest, but the
 // guests stored for the sources before are among them).
-candidates unworded_candidates(db::cursor& g, const row_condition& rest, const std::shared_ptr<const candidate_fields>& cf)
+void unworded_candidates(db::cursor& g, const row_condition& rest, candidates& out)
 {
-    candidates out{cf, {}};
+    const std::shared_ptr<const candidate_fields>& cf = out.fields;
     std::vector<xbase::value> v(cf->fields.size());
     g.set_order(QStringLiteral("lkey"));
     for (bool on = g.go_top(); on && !g.eof(); on = g.skip(1)) {
         for (size_t i = 0; i < v.size(); ++i)
             v[i] = g.get(cf->fields[i]);
         if (rest.holds_at(v, {}))
-            out.add(v);
+            out.add(v, g.recno());
     }
-    return out;
 }
 
-// The candidates of a source guest: the index ranges of the words, narrowed by the rest.
-candidates find_candidates(db::session& s_, const QString& house, const import_row& src, const row_condition& rest,
-                           const std::vector<const word*>& used, const std::shared_ptr<const candidate_fields>& cf)
+// The candidates of a source guest into `out` (emptied first): the index ranges of the
+// words, narrowed by the rest.
+void find_candidates(db::session& s_, const QString& house, const import_row& src, const row_condition& rest,
+                     const std::vector<const word*>& used, candidates& out)
 {
-    db::cursor* g = s_.find(QStringLiteral("imp_guest"));
-    if (!g)
-        g = &s_.open(QStringLiteral("s_guest"), QStringLiteral("imp_guest"));
+    out.clear();
     if (used.empty())
-        return unworded_candidates(*g, rest, cf);
+        return unworded_candidates(guest_cursor(s_), rest, out);
+    const std::shared_ptr<const candidate_fields>& cf = out.fields;
     const std::vector<int>& fields = cf->fields;
     const probe p(src, house);
-    candidates out{cf, {}};
     // the rows the earlier words drew (in order of number), and those of the word read now: a
     // word's range holds each row once
     std::vector<long long> earlier, drawn_now;
@@ -435,9 +484,10 @@ candidates find_candidates(db::session& s_, const QString& house, const import_r
     // a row of the key's range: false once past the range (`drawn`: read from the range
     // itself, which only holds rows that meet the word)
     // (`at`: the word's place among those used)
-    const auto consider = [&](size_t at, const std::vector<xbase::value>& v, long long recno, bool drawn) {
+    const auto consider = [&](size_t at, const std::vector<xbase::value>& v, long long recno, const db::cursor* walk) {
         const word& w = *used[at];
-        judged j{v, *cf, std::nullopt};
+        const bool drawn = !walk;
+        judged j{v, *cf, walk, std::nullopt};
         if (!drawn && !meets(w, j, p))
             return false;
         if (std::binary_search(earlier.begin(), earlier.end(), recno))
@@ -451,7 +501,7 @@ candidates find_candidates(db::session& s_, const QString& house, const import_r
             holds = rest.holds_at(v, flags);
         }
         if (*holds)
-            out.add(v);
+            out.add(v, recno);
         return true;
     };
     std::vector<int> numbered = fields;
@@ -462,17 +512,21 @@ candidates find_candidates(db::session& s_, const QString& house, const import_r
         const QString key = seek_key(*w, p);
         if (key.trimmed().isEmpty() || key == house)
             continue;  // an empty value draws nobody
-        g->set_order(QString::fromLatin1(w->tag));
+        // a cursor of the word's own, kept in its order: a change of order finds the row
+        // the cursor stands on again
+        const QString tag = QString::fromLatin1(w->tag);
+        db::cursor& g = guest_cursor(s_, QStringLiteral("imp_") + tag);
+        g.set_order(tag);
         // the range in one statement over the tag's index; the cursor's walk where that
         // cannot serve the key
-        const long long read = db::read_key_rows(*g, key, numbered, [&](const std::vector<xbase::value>& v) {
-            return consider(at, v, v.back().number().to_int(), true);
+        const long long read = db::read_key_rows(g, key, numbered, [&](const std::vector<xbase::value>& v) {
+            return consider(at, v, v.back().number().to_int(), nullptr);
         });
         if (read < 0)
-            for (bool on = g->seek(key, db::seek_mode::exact); on && !g->eof(); on = g->skip(1)) {
+            for (bool on = g.seek(key, db::seek_mode::exact); on && !g.eof(); on = g.skip(1)) {
                 for (size_t i = 0; i < fields.size(); ++i)
-                    walked[i] = g->get(fields[i]);
-                if (!consider(at, walked, g->recno(), false))
+                    walked[i] = g.get(fields[i]);
+                if (!consider(at, walked, g.recno(), &g))
                     break;
             }
         if (w != used.back()) {
@@ -481,21 +535,37 @@ candidates find_candidates(db::session& s_, const QString& house, const import_r
         }
         drawn_now.clear();
     }
+}
+
+// The candidates read whole by their record numbers, for the dialog.
+std::vector<import_row> full_rows(db::session& s_, const std::vector<long long>& records)
+{
+    db::cursor& g = guest_cursor(s_);
+    std::vector<import_row> out;
+    for (const long long recno : records)
+        try {
+            if (g.go_record(recno))
+                out.push_back(row_of(g));
+        } catch (const db::error&) {
+            // gone since it was drawn
+        }
     return out;
 }
 
-// The candidates read whole, for the dialog.
-std::vector<import_row> full_rows(db::session& s_, const std::vector<import_row>& judged)
+// A candidate's key (org, firm, guest) by its record number; empty where it is gone.
+import_row key_of(db::session& s_, long long recno)
 {
-    db::cursor* g = s_.find(QStringLiteral("imp_guest"));
-    if (!g)
-        g = &s_.open(QStringLiteral("s_guest"), QStringLiteral("imp_guest"));
-    g->set_order(QStringLiteral("lkey"));
-    std::vector<import_row> out;
-    for (const import_row& c : judged)
-        if (g->seek_fields({text(c, QStringLiteral("org")), text(c, QStringLiteral("firm")), text(c, QStringLiteral("guest"))}, db::seek_mode::exact))
-            out.push_back(row_of(*g));
-    return out;
+    db::cursor& g = guest_cursor(s_);
+    try {
+        if (!g.go_record(recno))
+            return {};
+    } catch (const db::error&) {
+        return {};
+    }
+    import_row r;
+    for (const QString& f : {QStringLiteral("org"), QStringLiteral("firm"), QStringLiteral("guest")})
+        r.emplace_back(f, g.get(f));
+    return r;
 }
 
 }  // namespace
@@ -668,9 +738,7 @@ QString guest_import::take_into(const import_row& c, const import_row& src, cons
         ~held() { i.release(r); }
     } hold{*this, src};
     const QString org = text(c, QStringLiteral("org")), firm = text(c, QStringLiteral("firm")), guest = text(c, QStringLiteral("guest"));
-    db::cursor* g = s_.find(QStringLiteral("imp_guest"));
-    if (!g)
-        g = &s_.open(QStringLiteral("s_guest"), QStringLiteral("imp_guest"));
+    db::cursor* g = &guest_cursor(s_);
     g->set_order(QStringLiteral("lkey"));
     if (!g->seek_fields({org, firm, guest}, db::seek_mode::exact))
         return {};
@@ -809,12 +877,22 @@ int guest_import::guest_pass(const import_source& src, const import_options& o, 
                      });
         tests_ = import_match::read_tests(codes, tests_available_);
         matched_ = import_match::fields_read(codes);
+        seldom_ = import_match::fields_seldom_read(codes);
     }
-    db::cursor* guests = s_.find(QStringLiteral("imp_guest"));
-    if (!guests)
-        guests = &s_.open(QStringLiteral("s_guest"), QStringLiteral("imp_guest"));
-    const auto read = std::make_shared<const candidate_fields>(*guests, used, matched_, rest->names());
+    db::cursor* guests = &guest_cursor(s_);
+    // the house and the words' fields are read only where a candidate may be judged by the
+    // words it meets: not where each word that draws it decides the condition alone
+    auto read = std::make_shared<const candidate_fields>(*guests, used, matched_, seldom_, rest->names(), true);
     rest->bind(read->names, used);
+    bool alone = true;
+    for (size_t i = 0; i < used.size(); ++i)
+        alone = alone && rest->decided_by(i).has_value();
+    if (alone) {
+        read = std::make_shared<const candidate_fields>(*guests, used, matched_, seldom_, rest->names(), false);
+        rest->bind(read->names, used);
+    }
+    const stored_rest later(*guests, *read);
+    candidates cs{read, &later, {}, {}};
     int count = 0;
     bool aborted = false;
     const int total = int(source_guests.size());
@@ -822,23 +900,20 @@ int guest_import::guest_pass(const import_source& src, const import_options& o, 
         if (progress)
             progress(src.descript, QStringLiteral("s_guest"), QStringLiteral("%1/%2").arg(count + 1).arg(total));
         if (!linked(framework::house_key(text(g, QStringLiteral("org")), text(g, QStringLiteral("firm"))), text(g, QStringLiteral("guest")))) {
-            const candidates cs = find_candidates(s_, here_.key(), g, *rest, used, read);
+            find_candidates(s_, here_.key(), g, *rest, used, cs);
             std::optional<QString> result = QString();
             if (o.show_every) {
                 if (o.silent)
                     ++skipped_;
                 else
-                    result = ask ? ask(g, full_rows(s_, cs.all())) : std::optional<QString>(QString());
+                    result = ask ? ask(g, full_rows(s_, cs.records)) : std::optional<QString>(QString());
             } else if (cs.size() != 0) {
                 // the source guest's forms made once for all its candidates
                 const match_row source(fields_of(g));
-                std::vector<import_match::candidate> mc;
-                mc.reserve(cs.size());
-                for (size_t i = 0; i < cs.size(); ++i)
-                    mc.push_back({cs.matched(i), false});
+                std::vector<import_match::candidate>& mc = cs.rows;
                 const int accepted = import_match::apply(tests_, tests_available_, mc, source);
                 if (accepted >= 0) {
-                    link(cs.row(size_t(accepted)), g);
+                    link(key_of(s_, cs.records[size_t(accepted)]), g);
                 } else {
                     // the candidates no test rejected
                     const bool any_left = std::any_of(mc.begin(), mc.end(), [](const import_match::candidate& c) { return !c.rejected; });
@@ -847,10 +922,10 @@ int guest_import::guest_pass(const import_source& src, const import_options& o, 
                     } else if (o.silent) {
                         ++skipped_;
                     } else {
-                        std::vector<import_row> left;
+                        std::vector<long long> left;
                         for (size_t i = 0; i < cs.size(); ++i)
                             if (!mc[i].rejected)
-                                left.push_back(cs.row(i));
+                                left.push_back(cs.records[i]);
                         result = ask ? ask(g, full_rows(s_, left)) : std::optional<QString>(QString());
                     }
                 }
@@ -1113,9 +1188,7 @@ void guest_import::write_guest_st(const import_row& head, const std::vector<impo
     if (mode != u"2")
         return;
     // the stay counted on the local guest, under its lock
-    db::cursor* g = s_.find(QStringLiteral("imp_guest"));
-    if (!g)
-        g = &s_.open(QStringLiteral("s_guest"), QStringLiteral("imp_guest"));
+    db::cursor* g = &guest_cursor(s_);
     g->set_order(QStringLiteral("lkey"));
     if (!g->seek_fields(local, db::seek_mode::exact) || !g->lock())
         return;

@@ -130,6 +130,7 @@ private:
     std::function<bool(const QString&)> allowed_;
     std::vector<import_match::test> tests_;
     std::vector<match_row::field> matched_;  // the fields the tests read
+    std::vector<match_row::field> seldom_;   // those read of a candidate at their first use
     bool tests_available_ = false;
     int skipped_ = 0;
     QString problem_;

@@ -51,7 +51,7 @@ bool sound_alike(const match_row& c, const match_row& s) { return names(c, s, co
 bool sound_extras(const match_row& c, const match_row& s)
 {
     for (const field f : {match_row::name3, match_row::firstname}) {
-        if (!c.view(f).isEmpty() && !s.view(f).isEmpty() &&
+        if (!c.blank(f) && !s.blank(f) &&
             c.get(f, match_row::trimmed_sound) != s.get(f, match_row::trimmed_sound))
             return false;
     }
@@ -145,7 +145,7 @@ const QString& match_row::get(field f, form k) const
     for (int i = 0; i < count_; ++i)
         if (keys_[size_t(i)] == key)
             return i < kept ? made_[size_t(i)] : *std::next(more_.begin(), i - kept);
-    const QString& r = raw_[size_t(f)];
+    const QString& r = raw(f);
     QString out;
     switch (k) {
     case trimmed: out = r.trimmed(); break;
@@ -170,6 +170,19 @@ const QString& match_row::get(field f, form k) const
     }
     more_.push_back(std::move(out));
     return more_.back();
+}
+
+bool match_row::blank(field f) const
+{
+    const QString& r = raw(f);
+    return std::all_of(r.begin(), r.end(), [](QChar c) { return c.isSpace(); });
+}
+
+void match_row::read_rest() const
+{
+    const unsigned fields = pending_;
+    pending_ = 0;
+    rest_->read(recno_, fields, raw_);
 }
 
 namespace {
@@ -229,6 +242,32 @@ QString import_match::phone_form(const QString& text)
     return s.right(8);
 }
 
+bool import_match::same_phone(QStringView text, QStringView form)
+{
+    // phone_form's characters made from the end and compared with the form's from its end,
+    // up to the 8 it keeps: equal when they meet the form's first character
+    qsizetype at = form.size(), made = 0;
+    const auto next = [&](QChar c) {
+        ++made;
+        return at > 0 && form.at(--at) == c;
+    };
+    for (qsizetype i = text.size(); i-- > 0 && made < 8;) {
+        const QChar c = text.at(i);
+        switch (c.unicode()) {
+        case u' ': case u'/': case u'(': case u')': case u'-': break;
+        case u'+':
+            // "00", of which the first may fall before the last 8
+            if (!next(QChar(u'0')) || (made < 8 && !next(QChar(u'0'))))
+                return false;
+            break;
+        default:
+            if (!next(c))
+                return false;
+        }
+    }
+    return at == 0;
+}
+
 QString import_match::soundex(const QString& text) { return xbase::soundex(text); }
 
 std::vector<import_match::test> import_match::read_tests(const std::vector<std::pair<QString, QString>>& codes, bool& available)
@@ -250,21 +289,33 @@ std::vector<import_match::test> import_match::read_tests(const std::vector<std::
                         const char16_t first = raw.at(at).unicode();
                         if (first < 0x80 && !QStringView(u"HFMShfms").contains(QChar(first)))
                             return false;
-                        return words.contains(c.get(match_row::lastname, match_row::upper)) &&
+                        // a name of ASCII letters compared as it stands (its upper case is
+                        // theirs); beyond ASCII upper case may change its length
+                        const QStringView name = c.view(match_row::lastname);
+                        const bool ascii = std::all_of(name.begin(), name.end(), [](QChar ch) { return ch.unicode() < 0x80; });
+                        const bool salutation = ascii ? std::any_of(words.begin(), words.end(), [&](const QString& w) {
+                            return name.compare(w, Qt::CaseInsensitive) == 0;
+                        })
+                                                      : words.contains(c.get(match_row::lastname, match_row::upper));
+                        return salutation &&
                                !same(c.raw(match_row::name3).toUpper(), s.raw(match_row::name3).toUpper());
                     },
                     u'W'});
     // 2. the same phone and names that sound alike
     list.push_back({[](const match_row& c, const match_row& s) {
-                        return c.view(match_row::phone).size() > 3 && s.view(match_row::phone).size() > 3 &&
-                               c.get(match_row::phone, match_row::phone_form) == s.get(match_row::phone, match_row::phone_form) &&
+                        // the source's forms kept, the candidate's compared as it stands
+                        return s.get(match_row::phone, match_row::trimmed).size() > 3 && c.view(match_row::phone).size() > 3 &&
+                               import_match::same_phone(c.raw(match_row::phone), s.get(match_row::phone, match_row::phone_form)) &&
                                sound_alike(c, s) && sound_extras(c, s);
                     },
                     u'U'});
     // 3. the source's e-mail leads the candidate's, and names that sound alike
     list.push_back({[](const match_row& c, const match_row& s) {
-                        const QStringView a = c.view(match_row::email), b = s.view(match_row::email);
-                        return a.size() > 7 && b.size() > 7 && a.startsWith(b) && sound_alike(c, s) && sound_extras(c, s);
+                        const QString& b = s.get(match_row::email, match_row::trimmed);
+                        if (b.size() <= 7)
+                            return false;
+                        const QStringView a = c.view(match_row::email);
+                        return a.size() > 7 && a.startsWith(b) && sound_alike(c, s) && sound_extras(c, s);
                     },
                     u'U'});
     if (codes.empty()) {
@@ -293,7 +344,7 @@ std::vector<import_match::test> import_match::read_tests(const std::vector<std::
     // not worked out for it.)
     list.push_back({[](const match_row& c, const match_row& s) {
                         const auto none = [](const match_row& g) {
-                            return g.view(match_row::phone).isEmpty() && g.view(match_row::email).isEmpty();
+                            return g.blank(match_row::phone) && g.blank(match_row::email);
                         };
                         return none(c) || none(s);
                     },
@@ -314,6 +365,18 @@ std::vector<match_row::field> import_match::fields_read(const std::vector<std::p
         for (int pos = 4; pos <= 12 && pos <= entry.first.size(); ++pos)
             if (position(pos, entry.first.at(pos - 1)))
                 add(field_at(pos));
+    return out;
+}
+
+std::vector<match_row::field> import_match::fields_seldom_read(const std::vector<std::pair<QString, QString>>& codes)
+{
+    // the positions that read them: 3 the names (name 1 with the last name), 8 the first
+    // name, 10 name 3
+    std::vector<match_row::field> out;
+    for (const auto& [f, pos] : {std::pair{match_row::name1, 3}, std::pair{match_row::firstname, 8}, std::pair{match_row::name3, 10}})
+        if (std::none_of(codes.begin(), codes.end(),
+                         [&, pos = pos](const auto& entry) { return pos <= entry.first.size() && position(pos, entry.first.at(pos - 1)); }))
+            out.push_back(f);
     return out;
 }
 
