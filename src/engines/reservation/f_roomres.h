@@ -379,6 +379,11 @@ private:
     void rebuild();
     // Rows of w_roomres meeting `cond` in `tag` order, as they stand now.
     std::vector<long long> rows(const QString& tag, const room_condition& cond);
+    // The row of room number `number` (a room's first six characters, blanks aside) as the
+    // cursor's last fill placed it, 0 when no room has it; nullopt when the fill cannot tell
+    // (the cursor filled otherwise since or holds added rows, a number of two rows), and
+    // the caller walks the cursor.
+    std::optional<long long> filled_row_of(const QString& number);
     void on_row(long long recno);
     void add_pairs(int type_index, long long d);
     void finish(const QString& name, bool split);
@@ -438,6 +443,10 @@ private:
     // What the last fill of the room cursor gave, for the next to compare with.
     struct room_picture;
     std::unique_ptr<room_picture> picture_;
+    // The house's rooms as lines, described, without what a stay counts in them: made from
+    // the kept rows of s_room and kept while those are.
+    struct room_stock;
+    std::unique_ptr<room_stock> stock_;
     // The stored rows of a stored_period_scope's period.
     struct stored_period;
     std::unique_ptr<stored_period> period_;

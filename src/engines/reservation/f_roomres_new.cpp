@@ -188,12 +188,18 @@ long long f_roomres::entries(int grp, long long count, bool fill, const QStringL
                              const QStringList& buildings, const QStringList& floors, const QStringList& corridors)
 {
     const QStringList tl = without_stop(types);
-    // The rows of each listed room number in room order, from one walk made at the first
-    // number: the walk per entry read the house's rooms once for every room of a long list.
+    // The row of each listed room number as the cursor's fill placed it; where the fill
+    // cannot tell, the rows of each number in room order from one walk made at the first
+    // number (the walk per entry read the house's rooms once for every room of a long list).
     // A booking changes no room's number, so the rows stay; each is tested as it stands.
     std::optional<QHash<QString, std::vector<long long>>> by_number;
+    std::vector<long long> filled;
     auto rows_of = [&](const QString& number) -> const std::vector<long long>& {
         if (!by_number) {
+            if (const std::optional<long long> r = filled_row_of(number)) {
+                filled.assign(*r > 0 ? 1 : 0, *r);
+                return filled;
+            }
             by_number.emplace();
             db::cursor& w = w_roomres();
             w.set_order(QStringLiteral("room"));
@@ -237,7 +243,7 @@ long long f_roomres::entries(int grp, long long count, bool fill, const QStringL
             past_end = true;
             for (long long r : candidates) {
                 on_row(r);
-                if (available(w) && empty(w)) {
+                if (!w.is_deleted() && available(w) && empty(w)) {  // a fill's row taken out since: not walked
                     past_end = false;
                     group = grp;
                     count = book_group(count, fill, true);
