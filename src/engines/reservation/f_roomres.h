@@ -379,6 +379,14 @@ private:
     void rebuild();
     // Rows of w_roomres meeting `cond` in `tag` order, as they stand now.
     std::vector<long long> rows(const QString& tag, const room_condition& cond);
+    // Visits the rows of w_roomres that meet `cond` in `tag` order, each as the current row,
+    // while `go_on` holds before it: what a visit of rows(tag, cond) by record gives, the
+    // cursor left on the last row visited (past the end when none was). In the orders whose
+    // keys no step changes ("bed", "building", "room": a room's beds, place, rank and number)
+    // the walk stops where `go_on` first fails, the steps changing only the row they stand
+    // on; in the others the rows are taken first.
+    void each_row(const QString& tag, const room_condition& cond, const std::function<bool()>& go_on,
+                  const std::function<void()>& step);
     // The row of room number `number` (a room's first six characters, blanks aside) as the
     // cursor's last fill placed it, 0 when no room has it; nullopt when the fill cannot tell
     // (the cursor filled otherwise since or holds added rows, a number of two rows), and
