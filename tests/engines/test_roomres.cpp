@@ -840,6 +840,9 @@ private slots:
         QVERIFY(!f_roomres::in_list(b, QStringLiteral("A,B")));
         QVERIFY(!f_roomres::in_list(b, QStringLiteral("' OR .T. OR '")));
         QVERIFY(f_roomres::in_list({}, QStringLiteral("anything")));
+        // the first line alone is the first item of the whole list
+        for (const char* t : {" *OPT \r\n101", "\r\n*OPT", "101\xc2\xac*OPT", "*opt\r", "\r\r\n", "", " \t "})
+            QCOMPARE(f_roomres::first_line(QString::fromUtf8(t)), f_roomres::line_list(QString::fromUtf8(t)).value(0));
     }
 
     // Head states from the paths.

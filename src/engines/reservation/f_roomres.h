@@ -255,6 +255,8 @@ public:
     // dropped) and of a comma list (blanks removed). Template values are compared as items
     // of these lists, never as parts of a condition text.
     static QStringList line_list(const QString& text);
+    // The first item line_list gives, the rest of the text left unsplit.
+    static QString first_line(const QString& text);
     static QStringList comma_list(const QString& text);
     // `value` (blanks around it aside) is one whole item; an empty list holds everything.
     static bool in_list(const QStringList& list, const QString& value);
