@@ -184,6 +184,43 @@ private slots:
         QCOMPARE(free_beds(), QStringLiteral("3 1 4"));
     }
 
+    // The rooms and their descriptions, kept from one fill to the next, follow every change
+    // of them: a room's beds, type and validity, a room added, a type's description edited.
+    void work_cursor_follows_room_changes()
+    {
+        desk d;
+        d.h.code(QStringLiteral("rtype"), QStringLiteral("1"), {}, QStringLiteral("Dorm"));
+        d.h.code(QStringLiteral("rtype"), QStringLiteral("2"), {}, QStringLiteral("Double"));
+        d.h.room(QStringLiteral("101"), 4, 1);
+        d.h.room(QStringLiteral("102"), 2, 1);
+        d.stay(3, 2);
+        d.open();
+        const auto rooms = [&] {
+            d.rr->book_init();
+            QStringList out;
+            for (const char* r : {"101", "102", "103"})
+                out << QString::fromLatin1(r) + u':'
+                           + (d.on(QString::fromLatin1(r)) ? d.wv("bed") + u':' + d.wv("free") + u':' + d.wv("des_rtype") : QStringLiteral("-"));
+            return out.join(u' ');
+        };
+        db::session& s = d.h.session();
+        const auto sql = [&](const char* text, const std::vector<xbase::value>& values = {}) {
+            s.execute(QString::fromLatin1(text), values);
+        };
+        QCOMPARE(rooms(), QStringLiteral("101:4:4:Dorm 102:2:2:Dorm 103:-"));
+        QCOMPARE(rooms(), QStringLiteral("101:4:4:Dorm 102:2:2:Dorm 103:-"));
+        sql("UPDATE s_room SET bed = 6 WHERE room LIKE '101%'");
+        QCOMPARE(rooms(), QStringLiteral("101:6:6:Dorm 102:2:2:Dorm 103:-"));
+        sql("UPDATE s_room SET rtype = '2', rt = 2 WHERE room LIKE '102%'");
+        QCOMPARE(rooms(), QStringLiteral("101:6:6:Dorm 102:2:2:Double 103:-"));
+        d.h.room(QStringLiteral("103"), 3, 1);
+        QCOMPARE(rooms(), QStringLiteral("101:6:6:Dorm 102:2:2:Double 103:3:3:Dorm"));
+        sql("UPDATE s_room SET dfrom = ? WHERE room LIKE '101%'", {xbase::value(arrival1.add_days(1))});
+        QCOMPARE(rooms(), QStringLiteral("101:- 102:2:2:Double 103:3:3:Dorm"));
+        sql("UPDATE c_code_d SET descript = 'Dormitory' WHERE field = 'rtype' AND code = '1'");
+        QCOMPARE(rooms(), QStringLiteral("101:- 102:2:2:Double 103:3:3:Dormitory"));
+    }
+
     // Other reservations whose bookings wait in the session's buffers count as the buffers
     // hold them at every fill, also when they change between two fills (what the engine
     // keeps of them from one fill to the next follows): more beds, another room, the head
@@ -803,6 +840,9 @@ private slots:
         QVERIFY(!f_roomres::in_list(b, QStringLiteral("A,B")));
         QVERIFY(!f_roomres::in_list(b, QStringLiteral("' OR .T. OR '")));
         QVERIFY(f_roomres::in_list({}, QStringLiteral("anything")));
+        // the first line alone is the first item of the whole list
+        for (const char* t : {" *OPT \r\n101", "\r\n*OPT", "101\xc2\xac*OPT", "*opt\r", "\r\r\n", "", " \t "})
+            QCOMPARE(f_roomres::first_line(QString::fromUtf8(t)), f_roomres::line_list(QString::fromUtf8(t)).value(0));
     }
 
     // Head states from the paths.
@@ -1112,6 +1152,8 @@ private slots:
             {"listed rooms: a full one passed, a number that begins another's is not that room",
              {{"R1", 2, 1}, {"R10", 2, 1}, {"R2", 2, 1}}, "R1:2:1", false, {0, 0, 0, 0, 0, 0, 2}, {},
              {{pref, QStringLiteral("R1\r\nR10\r\nR2")}}, true, "R10:2"},
+            {"a number of two rooms: the first free of them in room order", {{"R1", 2, 1}, {"R1    B", 2, 1}, {"R1    C", 2, 1}},
+             "R1:2:1", false, {0, 0, 0, 0, 0, 0, 2}, {}, {{pref, QStringLiteral("R1\r\n*STOP")}}, true, "R1    B:2"},
             {"a room listed twice is booked once, the next listed takes the rest",
              {{"R1", 2, 1}, {"R2", 2, 1}, {"R3", 2, 1}}, "", false, {0, 0, 0, 0, 0, 0, 3}, {},
              {{pref, QStringLiteral("R1\r\nR1\r\nR3")}}, true, "R1:2,R3:1"},

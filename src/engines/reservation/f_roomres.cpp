@@ -139,6 +139,29 @@ struct f_roomres::room_picture {
     const db::cursor* cursor = nullptr;
     long long fill = 0;
     std::vector<room_line> lines;
+    // The record of each room number among `lines` (filled_row_of), made when first asked
+    // and kept while the fills give the same rooms in the same places; `numbers_unique` false
+    // when a number has two rows.
+    std::optional<QHash<QString, long long>> numbers;
+    bool numbers_unique = true;
+};
+
+// The house's rooms as room_lines::read_rooms builds on them: each room's line with its
+// descriptions padded as the cursor holds them, its spare beds, colour and validity, in the
+// rooms' order. Kept while the session keeps the rows they were made from
+// (db::kept_rows_read) for the same house, cursor, language and configuration state.
+struct f_roomres::room_stock {
+    struct room {
+        room_line line;   // the fields describe() gives
+        long long sparebed = 0, bgcolor = 0;
+        date from, to;
+        QString number;   // the room, blanks aside
+    };
+    unsigned long long read = 0, config = 0;
+    const db::cursor* cursor = nullptr;
+    QString org, firm, language;
+    std::vector<room> rooms;
+    QHash<QString, size_t> at;  // room -> its first room
 };
 
 // The stored day rows of a period and the room bookings of their paths, with the stamps of
@@ -242,6 +265,7 @@ private:
     void count_other_bookings();
     void add_own_bookings();
     bool house_closed() const;
+    const room_stock& stock();
     const QString& descript(const QString& field, const QString& code);
     void describe(room_line& l, const std::vector<value>& r);
     room_line& own_line(const QString& room);
@@ -265,8 +289,10 @@ private:
     QHash<QString, size_t> at_;  // room (padded) -> line
     // Descriptions are looked up once per code, not once per room.
     std::map<std::pair<QString, QString>, QString> descriptions_;
-    // The rooms not valid for the whole stay, for an own booking found in one of them.
-    std::map<QString, std::vector<value>> room_rows_;
+    const room_stock* stock_ = nullptr;
+    // The rooms not valid for the whole stay (their stock rooms), for an own booking found
+    // in one of them.
+    std::map<QString, size_t> room_rows_;
     std::vector<own_booking> own_;
     // The rooms counted (codes, blanks aside), when not all of them.
     std::optional<QSet<QString>> only_;
@@ -523,32 +549,72 @@ void f_roomres::room_lines::describe(room_line& l, const std::vector<value>& r)
     l.des_supply = descript(QStringLiteral("supply"), l.supply);
 }
 
+// The house's rooms, described once while their kept rows, the cursor and the
+// configuration stand: a run of allocations (an import's bookings) describes them once.
+const f_roomres::room_stock& f_roomres::room_lines::stock()
+{
+    const auto& rows = s_.kept_rows(QStringLiteral("SELECT building, floor, corridor, room, bed, sparebed, rtype, supply, sanitary, "
+                                                   "descript, bgcolor, dfrom, dto FROM s_room WHERE org = ? AND firm = ? ORDER BY room"),
+                                    {org_, hfirm_});
+    const unsigned long long read = db::kept_rows_read(s_);
+    nelv* n = e_.ctx_.config();
+    const unsigned long long state = n ? n->config_state() : 1;  // 0: nothing kept
+    const QString& language = framework::g().inst.g_language;
+    std::unique_ptr<room_stock>& k = e_.stock_;
+    if (k && state != 0 && k->config == state && k->read == read && k->cursor == e_.w_ && k->org == org_ && k->firm == hfirm_
+        && k->language == language)
+        return *k;
+    k = std::make_unique<room_stock>();
+    k->rooms.reserve(rows.size());
+    for (const std::vector<value>& r : rows) {
+        room_stock::room& room = k->rooms.emplace_back();
+        describe(room.line, r);
+        room.sparebed = whole(r[5]);
+        room.bgcolor = whole(r[10]);
+        room.from = r[11].as_date();
+        room.to = r[12].as_date();
+        room.number = room.line.room.trimmed();
+        if (!k->at.contains(room.line.room))  // a room listed twice: its first row
+            k->at.insert(room.line.room, k->rooms.size() - 1);
+    }
+    k->read = read;
+    // what the lookups read is of the state after them
+    k->config = state == 0 || !n ? state : n->config_state();
+    k->cursor = e_.w_;
+    k->org = org_;
+    k->firm = hfirm_;
+    k->language = language;
+    return *k;
+}
+
 // The rooms valid for the whole stay, each with all of its beds free (none while the house
 // is closed on a day of the stay).
 void f_roomres::room_lines::read_rooms()
 {
     const bool closed = house_closed();
-    const auto& rows = s_.kept_rows(QStringLiteral("SELECT building, floor, corridor, room, bed, sparebed, rtype, supply, sanitary, "
-                                                   "descript, bgcolor, dfrom, dto FROM s_room WHERE org = ? AND firm = ? ORDER BY room"),
-                                    {org_, hfirm_});
-    lines_.reserve(rows.size());
-    for (const std::vector<value>& r : rows) {
-        if (only_ && !only_->contains(text_of(r[3]).trimmed()))
+    stock_ = &stock();
+    const std::vector<room_stock::room>& rooms = stock_->rooms;
+    lines_.reserve(rooms.size());
+    for (size_t k = 0; k < rooms.size(); ++k) {
+        const room_stock::room& r = rooms[k];
+        if (only_ && !only_->contains(r.number))
             continue;
-        const date from = r[11].as_date(), to = r[12].as_date();
-        if (!(from.empty() || !(arrival_ < from)) || !(to.empty() || !(to.add_days(1) < departure_))) {
-            room_rows_.emplace(txt(r[3]), r);
+        if (!(r.from.empty() || !(arrival_ < r.from)) || !(r.to.empty() || !(r.to.add_days(1) < departure_))) {
+            room_rows_.emplace(r.line.room, k);
             continue;
         }
-        room_line l;
-        describe(l, r);
-        l.sparebed = whole(r[5]);
-        l.bgcolor = whole(r[10]);
+        room_line& l = lines_.emplace_back(r.line);
+        l.sparebed = r.sparebed;
+        l.bgcolor = r.bgcolor;
         l.freemax = l.compare = l.free = closed ? 0 : l.bed;
-        if (!at_.contains(l.room))  // a room listed twice: its first row holds the count
-            at_.insert(l.room, lines_.size());
-        lines_.push_back(std::move(l));
     }
+    if (lines_.size() == rooms.size()) {
+        at_ = stock_->at;  // every room: the places are the stock's
+        return;
+    }
+    for (size_t i = 0; i < lines_.size(); ++i)
+        if (!at_.contains(lines_[i].room))  // a room listed twice: its first row holds the count
+            at_.insert(lines_[i].room, i);
 }
 
 // Counted only for a stay within the house's limit of nights.
@@ -901,7 +967,7 @@ room_line& f_roomres::room_lines::own_line(const QString& room)
         room_line l;
         l.room = room;
         if (auto rr = room_rows_.find(room); rr != room_rows_.end()) {
-            describe(l, rr->second);
+            l = stock_->rooms[rr->second].line;
             l.freemax = l.compare = l.free = l.bed;
         }
         it = at_.insert(room, lines_.size());
@@ -1069,7 +1135,36 @@ void f_roomres::room_lines::fill(db::cursor& w, room_picture& kept)
             rows.push_back(row.of(l));
         w.refill(std::move(rows));
     }
+    // the rooms' places stand while each line holds the room it held
+    const bool same_places = kept.cursor == &w && kept.lines.size() == lines_.size()
+                             && std::equal(lines_.begin(), lines_.end(), kept.lines.begin(),
+                                           [](const room_line& a, const room_line& b) { return a.room == b.room; });
+    if (!same_places)
+        kept.numbers.reset();
     kept.cursor = &w;
     kept.fill = w.fill_number();
     kept.lines = std::move(lines_);
+}
+
+std::optional<long long> f_roomres::filled_row_of(const QString& number)
+{
+    db::cursor& w = w_roomres();
+    room_picture* p = picture_.get();
+    if (!p || p->cursor != &w || p->fill == 0 || p->fill != w.fill_number() || w.reccount() != static_cast<long long>(p->lines.size()))
+        return std::nullopt;
+    if (!p->numbers) {
+        p->numbers.emplace();
+        p->numbers_unique = true;
+        for (size_t i = 0; i < p->lines.size(); ++i) {
+            // as the cursor holds the room: padded to its width
+            const QString n = w.padded(QStringLiteral("room"), p->lines[i].room).left(6).trimmed();
+            if (p->numbers->contains(n))
+                p->numbers_unique = false;
+            else
+                p->numbers->insert(n, static_cast<long long>(i + 1));  // a fill's rows are its records 1..n
+        }
+    }
+    if (!p->numbers_unique)
+        return std::nullopt;
+    return p->numbers->value(number, 0);
 }

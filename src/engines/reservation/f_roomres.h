@@ -255,6 +255,8 @@ public:
     // dropped) and of a comma list (blanks removed). Template values are compared as items
     // of these lists, never as parts of a condition text.
     static QStringList line_list(const QString& text);
+    // The first item line_list gives, the rest of the text left unsplit.
+    static QString first_line(const QString& text);
     static QStringList comma_list(const QString& text);
     // `value` (blanks around it aside) is one whole item; an empty list holds everything.
     static bool in_list(const QStringList& list, const QString& value);
@@ -379,6 +381,19 @@ private:
     void rebuild();
     // Rows of w_roomres meeting `cond` in `tag` order, as they stand now.
     std::vector<long long> rows(const QString& tag, const room_condition& cond);
+    // Visits the rows of w_roomres that meet `cond` in `tag` order, each as the current row,
+    // while `go_on` holds before it: what a visit of rows(tag, cond) by record gives, the
+    // cursor left on the last row visited (past the end when none was). In the orders whose
+    // keys no step changes ("bed", "building", "room": a room's beds, place, rank and number)
+    // the walk stops where `go_on` first fails, the steps changing only the row they stand
+    // on; in the others the rows are taken first.
+    void each_row(const QString& tag, const room_condition& cond, const std::function<bool()>& go_on,
+                  const std::function<void()>& step);
+    // The row of room number `number` (a room's first six characters, blanks aside) as the
+    // cursor's last fill placed it, 0 when no room has it; nullopt when the fill cannot tell
+    // (the cursor filled otherwise since or holds added rows, a number of two rows), and
+    // the caller walks the cursor.
+    std::optional<long long> filled_row_of(const QString& number);
     void on_row(long long recno);
     void add_pairs(int type_index, long long d);
     void finish(const QString& name, bool split);
@@ -438,6 +453,10 @@ private:
     // What the last fill of the room cursor gave, for the next to compare with.
     struct room_picture;
     std::unique_ptr<room_picture> picture_;
+    // The house's rooms as lines, described, without what a stay counts in them: made from
+    // the kept rows of s_room and kept while those are.
+    struct room_stock;
+    std::unique_ptr<room_stock> stock_;
     // The stored rows of a stored_period_scope's period.
     struct stored_period;
     std::unique_ptr<stored_period> period_;

@@ -482,21 +482,21 @@ void f_roomres::nosplit_change::release_in()
 void f_roomres::nosplit_change::shared_rooms_grow(const QString& tag, const room_condition& cond)
 {
     for (int k = 2; k <= 4; ++k)
-        each(e_.rows(tag, [&](const db::cursor& c) { return cond(c) && n(c, "bed") >= k; }),
-             [&] { return rest_ > 0 && change_[size_t(k - 2)] > 0; },
-             [&] {
-                 take_beds(k);
-                 e_.block_rest();
-                 rest_ -= k;
-                 --change_[size_t(k - 2)];
-                 e_.add_pairs(k - 2, 1);
-             });
+        e_.each_row(tag, [&](const db::cursor& c) { return cond(c) && n(c, "bed") >= k; },
+                    [&] { return rest_ > 0 && change_[size_t(k - 2)] > 0; },
+                    [&] {
+                        take_beds(k);
+                        e_.block_rest();
+                        rest_ -= k;
+                        --change_[size_t(k - 2)];
+                        e_.add_pairs(k - 2, 1);
+                    });
 }
 
 // A bed of its own for each guest, room by room, for a path whose guests stay alone.
 void f_roomres::nosplit_change::single_beds_grow(const room_condition& cond)
 {
-    each(e_.rows(size_, cond), grows(), [&] {
+    e_.each_row(size_, cond, grows(), [&] {
         take_beds(1);
         e_.block_rest();
         --rest_;
@@ -549,13 +549,13 @@ void f_roomres::nosplit_change::grow_in_preferred_rooms()
                 break;
             const std::vector<long long> kind = room_kind(line);
             if (!kind.empty())
-                each(e_.rows(position_, [&](const db::cursor& c) { return area_all_(c) && taken(c) && free_or_fill(c) && sex_in(c, kind); }),
-                     grows(), [&] { top_up(true, false); });
+                e_.each_row(position_, [&](const db::cursor& c) { return area_all_(c) && taken(c) && free_or_fill(c) && sex_in(c, kind); },
+                            grows(), [&] { top_up(true, false); });
             else
-                each(e_.rows(QStringLiteral("room"), [&](const db::cursor& c) {
-                         return same_room(c, line) && preferred(c) && taken(c) && free_or_fill(c);
-                     }),
-                     grows(), [&] { top_up(true, true); });
+                e_.each_row(QStringLiteral("room"), [&](const db::cursor& c) {
+                                return same_room(c, line) && preferred(c) && taken(c) && free_or_fill(c);
+                            },
+                            grows(), [&] { top_up(true, true); });
         }
     }
     if (rest_ <= 0)
@@ -565,22 +565,22 @@ void f_roomres::nosplit_change::grow_in_preferred_rooms()
             break;
         const std::vector<long long> kind = room_kind(line);
         if (!kind.empty()) {
-            each(e_.rows(position_, [&](const db::cursor& c) { return area_all_(c) && taken(c) && n(c, "free") > 0 && sex_in(c, kind); }),
-                 grows(), [&] { top_up(false, false); });
+            e_.each_row(position_, [&](const db::cursor& c) { return area_all_(c) && taken(c) && n(c, "free") > 0 && sex_in(c, kind); },
+                        grows(), [&] { top_up(false, false); });
         } else {
-            each(e_.rows(QStringLiteral("room"), [&](const db::cursor& c) { return same_room(c, line) && preferred(c) && room_empty(c); }),
-                 grows(), [&] {
-                     const long long beds = n(w_, "bed");
-                     if (rest_ >= beds) {
-                         take_room();
-                         rest_ -= beds;
-                     } else {
-                         take_beds(rest_);
-                         rest_ = 0;
-                         if (fill_)
-                             e_.block_rest();
-                     }
-                 });
+            e_.each_row(QStringLiteral("room"), [&](const db::cursor& c) { return same_room(c, line) && preferred(c) && room_empty(c); },
+                        grows(), [&] {
+                            const long long beds = n(w_, "bed");
+                            if (rest_ >= beds) {
+                                take_room();
+                                rest_ -= beds;
+                            } else {
+                                take_beds(rest_);
+                                rest_ = 0;
+                                if (fill_)
+                                    e_.block_rest();
+                            }
+                        });
         }
     }
 }
@@ -603,22 +603,22 @@ void f_roomres::nosplit_change::shrink_in_preferred_rooms()
             break;
         const std::vector<long long> kind = room_kind(line);
         if (!kind.empty())
-            each(e_.rows(QStringLiteral("bfill"), [&](const db::cursor& c) { return area_all_(c) && taken(c) && sex_in(c, kind); }),
-                 shrinks(), [&] {
-                     release_in();
-                     if (n(w_, "beds") > 0 && fill_)
-                         e_.block_rest();
-                     else if (n(w_, "beds") == 0)
-                         e_.free_fill();
-                 });
+            e_.each_row(QStringLiteral("bfill"), [&](const db::cursor& c) { return area_all_(c) && taken(c) && sex_in(c, kind); },
+                        shrinks(), [&] {
+                            release_in();
+                            if (n(w_, "beds") > 0 && fill_)
+                                e_.block_rest();
+                            else if (n(w_, "beds") == 0)
+                                e_.free_fill();
+                        });
         else
-            each(e_.rows(QStringLiteral("room"), [&](const db::cursor& c) { return same_room(c, line) && preferred(c) && taken(c); }),
-                 shrinks(), [&] {
-                     e_.free_fill();
-                     release_in();
-                     if (fill_ && n(w_, "beds") > 0)
-                         e_.block_rest();
-                 });
+            e_.each_row(QStringLiteral("room"), [&](const db::cursor& c) { return same_room(c, line) && preferred(c) && taken(c); },
+                        shrinks(), [&] {
+                            e_.free_fill();
+                            release_in();
+                            if (fill_ && n(w_, "beds") > 0)
+                                e_.block_rest();
+                        });
     }
 }
 
@@ -632,20 +632,20 @@ void f_roomres::nosplit_change::in_template_area()
         if (alone_) {
             single_beds_grow([&](const db::cursor& c) { return area(c) && room_empty(c); });
         } else {
-            each(e_.rows(position_, [&](const db::cursor& c) { return area(c) && taken(c) && free_or_fill(c); }), grows(),
-                 [&] { top_up(true, true); });
-            each(e_.rows(position_, [&](const db::cursor& c) { return area(c) && n(c, "beds") == 0 && n(c, "bfill") == 0; }), grows(),
-                 [&] { top_up(false, true); });
+            e_.each_row(position_, [&](const db::cursor& c) { return area(c) && taken(c) && free_or_fill(c); }, grows(),
+                        [&] { top_up(true, true); });
+            e_.each_row(position_, [&](const db::cursor& c) { return area(c) && n(c, "beds") == 0 && n(c, "bfill") == 0; }, grows(),
+                        [&] { top_up(false, true); });
         }
     } else if (rest_ < 0) {
         shared_rooms_shrink(as_is, position_, [&](const db::cursor& c) { return area(c) && n(c, "bed") > 1 && held(c); });
         if (alone_) {
-            each(e_.rows(position_, [&](const db::cursor& c) { return area(c) && held(c) && n(c, "beds") == 1; }), shrinks(), [&] {
+            e_.each_row(position_, [&](const db::cursor& c) { return area(c) && held(c) && n(c, "beds") == 1; }, shrinks(), [&] {
                 e_.give_back();
                 ++rest_;
             });
         } else {
-            each(e_.rows(position_, [&](const db::cursor& c) { return area(c) && taken(c); }), shrinks(), [&] {
+            e_.each_row(position_, [&](const db::cursor& c) { return area(c) && taken(c); }, shrinks(), [&] {
                 e_.free_fill();
                 release_in();
                 if (fill_ && n(w_, "beds") > 0)

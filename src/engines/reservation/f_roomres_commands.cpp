@@ -27,6 +27,12 @@ QStringList f_roomres::line_list(const QString& text)
     return out;
 }
 
+QString f_roomres::first_line(const QString& text)
+{
+    const auto end = std::find_if(text.begin(), text.end(), [](QChar c) { return c == u'\n' || c == QChar(0x00AC); });
+    return QStringView(text.begin(), end).trimmed().toString();  // a "\r" before the break goes with the blanks
+}
+
 QStringList f_roomres::comma_list(const QString& text)
 {
     QString t = text;

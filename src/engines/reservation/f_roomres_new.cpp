@@ -80,6 +80,10 @@ bool begins_stop(const QStringList& l)
 
 bool marked(const db::cursor& c) { return !c.text(QStringLiteral("rorder")).trimmed().isEmpty(); }
 
+// The orders of the room cursor whose keys no booking changes (the room's beds, place, rank
+// and number; "free", "own" and "bfill" follow the bookings).
+const char* const steady_orders[] = {"bed", "building", "room"};
+
 }  // namespace
 
 // --- working helpers -----------------------------------------------------------------
@@ -94,6 +98,47 @@ std::vector<long long> f_roomres::rows(const QString& tag, const room_condition&
         return true;
     });
     return out;
+}
+
+void f_roomres::each_row(const QString& tag, const room_condition& cond, const std::function<bool()>& go_on,
+                         const std::function<void()>& step)
+{
+    db::cursor& w = w_roomres();
+    const bool steady = std::any_of(std::begin(steady_orders), std::end(steady_orders),
+                                    [&](const char* o) { return tag.compare(QLatin1String(o), Qt::CaseInsensitive) == 0; });
+    if (!steady) {
+        for (long long r : rows(tag, cond)) {
+            if (!go_on())
+                break;
+            on_row(r);
+            step();
+        }
+        return;
+    }
+    w.set_order(tag);
+    if (!go_on()) {
+        if (w.go_bottom())
+            w.skip(1);
+        return;
+    }
+    long long last = 0;
+    for (w.go_top(); !w.eof(); w.skip(1)) {
+        if (!cond(w))
+            continue;
+        if (last > 0 && !go_on()) {
+            on_row(last);
+            return;
+        }
+        last = w.recno();
+        step();
+        // on in the walk's order from the row visited
+        if (w.order().compare(tag, Qt::CaseInsensitive) != 0)
+            w.set_order(tag);
+        if (w.recno() != last)
+            on_row(last);
+    }
+    if (last > 0)
+        on_row(last);
 }
 
 void f_roomres::on_row(long long recno) { w_roomres().go_record(recno); }
@@ -188,12 +233,18 @@ long long f_roomres::entries(int grp, long long count, bool fill, const QStringL
                              const QStringList& buildings, const QStringList& floors, const QStringList& corridors)
 {
     const QStringList tl = without_stop(types);
-    // The rows of each listed room number in room order, from one walk made at the first
-    // number: the walk per entry read the house's rooms once for every room of a long list.
+    // The row of each listed room number as the cursor's fill placed it; where the fill
+    // cannot tell, the rows of each number in room order from one walk made at the first
+    // number (the walk per entry read the house's rooms once for every room of a long list).
     // A booking changes no room's number, so the rows stay; each is tested as it stands.
     std::optional<QHash<QString, std::vector<long long>>> by_number;
+    std::vector<long long> filled;
     auto rows_of = [&](const QString& number) -> const std::vector<long long>& {
         if (!by_number) {
+            if (const std::optional<long long> r = filled_row_of(number)) {
+                filled.assign(*r > 0 ? 1 : 0, *r);
+                return filled;
+            }
             by_number.emplace();
             db::cursor& w = w_roomres();
             w.set_order(QStringLiteral("room"));
@@ -221,13 +272,10 @@ long long f_roomres::entries(int grp, long long count, bool fill, const QStringL
                        && in_list(corridors, c.text(QStringLiteral("corridor"))) && in_list(tl, rtype)
                        && std::count(sc.sexes.begin(), sc.sexes.end(), n(c, "sex")) > 0 && (!sc.typed || rtype == sc.type);
             };
-            for (long long r : rows(QStringLiteral("building"), cond)) {
-                if (count <= 0)
-                    break;
-                on_row(r);
+            each_row(QStringLiteral("building"), cond, [&] { return count > 0; }, [&] {
                 group = grp;
                 count = book_group(count, fill, false);
-            }
+            });
         } else {
             const QString number = e.left(6);
             db::cursor& w = w_roomres();
@@ -237,7 +285,7 @@ long long f_roomres::entries(int grp, long long count, bool fill, const QStringL
             past_end = true;
             for (long long r : candidates) {
                 on_row(r);
-                if (available(w) && empty(w)) {
+                if (!w.is_deleted() && available(w) && empty(w)) {  // a fill's row taken out since: not walked
                     past_end = false;
                     group = grp;
                     count = book_group(count, fill, true);
@@ -271,19 +319,16 @@ long long f_roomres::abook(const QString& type, int gender, long long count, boo
             filter = [gender](const db::cursor& c) { return available(c) && empty(c) && (gender != 3 || n(c, "bed") >= 2); };
             reorder(rooms);
             const room_condition cond = filter;
-            for (long long r : rows(QStringLiteral("bed"), [&](const db::cursor& c) { return marked(c) && cond(c); })) {
-                if (count <= 0)
-                    break;
-                on_row(r);
+            each_row(QStringLiteral("bed"), [&](const db::cursor& c) { return marked(c) && cond(c); }, [&] { return count > 0; }, [&] {
                 if (gender == 3) {
                     pair_step(type, ti);
                 } else {
                     if (n(w_roomres(), "bed") < 1)
-                        continue;
+                        return;
                     own_step(grp);
                 }
                 --count;
-            }
+            });
             reorderdel();
             filter = {};
         } else {
@@ -296,26 +341,20 @@ long long f_roomres::abook(const QString& type, int gender, long long count, boo
     // Wholly free rooms of the listed types within the places.
     const room_condition in = get_filter(1, buildings, floors, corridors, without_stop(types));
     if (gender == 3 || individually) {
-        for (long long r : rows(QStringLiteral("bed"), in)) {
-            if (count <= 0)
-                break;
-            on_row(r);
+        each_row(QStringLiteral("bed"), in, [&] { return count > 0; }, [&] {
             if (n(w_roomres(), "bed") < (gender == 3 ? 2 : 1))
-                continue;
+                return;
             if (gender == 3)
                 pair_step(type, ti);
             else
                 own_step(grp);
             --count;
-        }
+        });
     } else {
-        for (long long r : rows(QStringLiteral("building"), in)) {
-            if (count <= 0)
-                break;
-            on_row(r);
+        each_row(QStringLiteral("building"), in, [&] { return count > 0; }, [&] {
             group = grp;
             count = book_group(count, fill, true);
-        }
+        });
     }
     filter = {};
     w_roomres().go_top();
@@ -373,35 +412,28 @@ bool f_roomres::areser_nosplit(const QStringList& rooms, const QStringList& type
         if (w.go_bottom())
             w.skip(1);
     };
+    // A walk with nothing to place: each_row leaves the cursor as idle does.
     auto shared_rooms = [&](const QString& tag, const room_condition& cond, int m) {
-        if (left <= 0 || d[size_t(m - 2)] <= 0)
-            return idle(tag);
-        for (long long r : rows(tag, [&](const db::cursor& c) { return cond(c) && n(c, "bed") >= m; })) {
-            if (left <= 0 || d[size_t(m - 2)] <= 0)
-                break;
-            on_row(r);
-            shared_step(m);
-            left -= m;
-            --d[size_t(m - 2)];
-        }
+        each_row(tag, [&](const db::cursor& c) { return cond(c) && n(c, "bed") >= m; },
+                 [&] { return left > 0 && d[size_t(m - 2)] > 0; },
+                 [&] {
+                     shared_step(m);
+                     left -= m;
+                     --d[size_t(m - 2)];
+                 });
     };
     auto singles = [&](const QString& tag, const room_condition& cond) {
-        if (left <= 0)
-            return idle(tag);
-        for (long long r : rows(tag, cond)) {
-            if (left <= 0)
-                break;
-            on_row(r);
+        each_row(tag, cond, [&] { return left > 0; }, [&] {
             if (individually) {
                 if (n(w_roomres(), "bed") < 1)
-                    continue;
+                    return;
                 own_step(0);
                 --left;
             } else {
                 group = 0;
                 left = book_group(left, fill, true);
             }
-        }
+        });
     };
 
     if (!rooms.isEmpty() && !begins_stop(rooms)) {

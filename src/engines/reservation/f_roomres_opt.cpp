@@ -106,9 +106,11 @@ QString f_roomres::opt_rooms(const QString& prefroom, const QString& prefrtype, 
 {
     if (prefroom.trimmed().isEmpty() || guests <= 0)
         return prefroom;
-    const QStringList lines = line_list(prefroom);
-    if (lines.isEmpty() || !lines.front().toUpper().startsWith(QLatin1String("*OPT")))
+    // only a list that begins "*OPT" is chosen here: its first line tells, a long list of rooms
+    // is not split for it
+    if (!first_line(prefroom).toUpper().startsWith(QLatin1String("*OPT")))
         return prefroom;
+    const QStringList lines = line_list(prefroom);
     const bool stop = lines.size() > 1 && lines.back().toUpper() == QLatin1String("*STOP");
     const QStringList types = line_list(prefrtype);
     auto items = [](const QString& f) { return f.isEmpty() ? QStringList() : f.split(sep); };

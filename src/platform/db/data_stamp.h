@@ -21,6 +21,12 @@ unsigned long long data_stamp(session& s, const cursor& of);
 // then answers for both.
 bool same_file(const cursor& a, const cursor& b);
 
+// The number of the read that gave the rows of the session's last session::kept_rows call:
+// the same while those rows stay kept, a new one whenever they are read (inside a
+// transaction, where they are read afresh, at every call). A reader that derives something
+// of its own from kept rows keeps it while this number stands. 0 before the first call.
+unsigned long long kept_rows_read(const session& s);
+
 // The number of the session's open read transaction (read_transaction), 0 when none is
 // open; each has a number of its own. While one is open the session's reads see one state:
 // another process cannot commit to a file it has read, and a write of the session ends it

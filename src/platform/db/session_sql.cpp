@@ -374,8 +374,10 @@ const std::vector<std::vector<xbase::value>>& session::kept_rows(const QString& 
         if (memo->at == d_->names) {
             stamp = d_->kept_stamp(memo->schemas, memo->work, memo->tables);
             impl::kept& k = d_->kept_results[memo->key];
-            if (k.stamp == stamp && !k.stamp.empty())
+            if (k.stamp == stamp && !k.stamp.empty()) {
+                d_->last_kept_read = k.read;
                 return k.rows;
+            }
         }
     }
     // A text translated while the names resolved as now is read again from its translation
@@ -388,6 +390,7 @@ const std::vector<std::vector<xbase::value>>& session::kept_rows(const QString& 
         try {
             fresh = tr.translate(sql, params);
         } catch (const impl::side_statement& side) {
+            d_->last_kept_read = ++d_->kept_reads;  // kept by the other session: new each time here
             return side.s->kept_rows(sql, params);
         }
         if (fresh.k != sql_translator::result::kind::select)
@@ -408,6 +411,7 @@ const std::vector<std::vector<xbase::value>>& session::kept_rows(const QString& 
     };
     if (d_->level > 0) {
         read(d_->fresh_rows);
+        d_->last_kept_read = ++d_->kept_reads;
         return d_->fresh_rows;
     }
     std::string key;
@@ -436,7 +440,9 @@ const std::vector<std::vector<xbase::value>>& session::kept_rows(const QString& 
     if (k.stamp != stamp || k.stamp.empty()) {
         read(k.rows);
         k.stamp = std::move(stamp);
+        k.read = ++d_->kept_reads;
     }
+    d_->last_kept_read = k.read;
     if (memo && !known) {
         // Translating may have attached a file: the names it saw are the ones now.
         memo->at = d_->names;

@@ -227,6 +227,11 @@ bool same_file(const cursor& a, const cursor& b)
     return &a.owner() == &b.owner() && detail::access::of(a).schema == detail::access::of(b).schema;
 }
 
+unsigned long long kept_rows_read(const session& s)
+{
+    return detail::access::of(const_cast<session&>(s)).last_kept_read;
+}
+
 unsigned long long read_transaction_number(const session& s)
 {
     const session::impl& d = detail::access::of(const_cast<session&>(s));

@@ -5418,9 +5418,18 @@ void test_db::kept_rows_follow_changes()
     };
     s->open("t_code");
     QCOMPARE(count(), 0LL);
+    // the number of the read that gave the rows stands while they are kept
+    const unsigned long long first = kept_rows_read(*s);
+    QCOMPARE(count(), 0LL);
+    QCOMPARE(kept_rows_read(*s), first);
     add(*s, "B1");                       // a write of this session
     QCOMPARE(count(), 1LL);
+    const unsigned long long second = kept_rows_read(*s);
+    QVERIFY(second != first);
     QCOMPARE(count("C"), 0LL);           // other values, other rows
+    QVERIFY(kept_rows_read(*s) != second);
+    QCOMPARE(count(), 1LL);
+    QCOMPARE(kept_rows_read(*s), second);
     {
         auto other = here.open();        // a commit of another connection
         other->open("t_code");
@@ -5432,6 +5441,9 @@ void test_db::kept_rows_follow_changes()
     s->begin();
     add(*s, "B3");
     QCOMPARE(count(), 3LL);
+    const unsigned long long inside = kept_rows_read(*s);
+    QCOMPARE(count(), 3LL);
+    QVERIFY(kept_rows_read(*s) != inside);  // read afresh at every call
     s->rollback();
     QCOMPARE(count(), 2LL);
     if (test_store::on_server()) {

@@ -830,6 +830,40 @@ private slots:
         QCOMPARE(run.hand_over_members().recno.isEmpty(), type != u"01");
     }
 
+    // An import's bookings one after the other on one run: each takes the first listed room
+    // the bookings before it left free, and a room another desk adds between two bookings is
+    // taken when its turn in the list comes.
+    void allocation_over_a_run()
+    {
+        house_fixture h;
+        setup(h, s("R"), s("Y"), s("30"));
+        set_code(h, s("is_reser"), s("R"), ctl({{11, "Y"}, {16, "Y"}}));
+        for (const char* r : {"E1", "E2", "E3"})
+            h.insert(s("s_room"), {{s("room"), s(r)}, {s("bed"), dec("2")}, {s("rtype"), s("1")}});
+        h.insert(s("s_roompa"), {{s("descript"), s("T")}, {s("prefroom"), s("E0\r\nE1\r\nE2\r\nE3")}});
+        h.session().execute(s("UPDATE s_internet SET template1 = 'T'"));
+        h.session().execute(s("UPDATE s_firm SET showf_r = 30"));  // other bookings counted for stays up to 30 nights
+        recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
+        engines::sync::booking_import imp(run);
+        const auto room_of = [&](int n) {
+            const QByteArray number = QByteArray::number(40 + n), channel = "BK-" + QByteArray::number(n),
+                             mail = "guest" + QByteArray::number(n) + "@example.net";
+            booking(run.booking(), {{"regnr", number.constData()}, {"f_regnr", channel.constData()}, {"mail", mail.constData()}});
+            if (!imp.create_main())
+                return s("not imported");
+            return text(h, s("SELECT b.room FROM s_reser_hq b JOIN s_reser r ON r.ident = b.ident WHERE TRIM(r.match2) = ?"),
+                        {value(QString::fromLatin1(channel))})
+                .trimmed();
+        };
+        QCOMPARE(room_of(1), s("E1"));
+        QCOMPARE(room_of(2), s("E2"));
+        h.insert(s("s_room"), {{s("room"), s("E0")}, {s("bed"), dec("2")}, {s("rtype"), s("1")}});
+        QCOMPARE(room_of(3), s("E0"));
+        QCOMPARE(room_of(4), s("E3"));
+        QCOMPARE(room_of(5), QString());  // no room left: error 158, nothing booked
+        QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser_hq")), 4LL);
+    }
+
     // Hostelworld: the info text in front of the mail text, and the persons of the first
     // night split into male and female beds.
     void hostelworld_info()

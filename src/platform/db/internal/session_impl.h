@@ -175,8 +175,13 @@ struct session::impl {
     struct kept {
         std::vector<long long> stamp;
         std::vector<std::vector<xbase::value>> rows;
+        unsigned long long read = 0;  // the number of the read that gave the rows
     };
     std::map<std::string, kept> kept_results;
+    // Reads of kept_rows so far, and the number of the read whose rows its last call gave
+    // (db::kept_rows_read).
+    unsigned long long kept_reads = 0;
+    unsigned long long last_kept_read = 0;
     // What the names of SQL resolve to changed (a cursor opened or closed, a file attached or
     // detached, databases switched): translations made before no longer hold.
     long long names = 0;
