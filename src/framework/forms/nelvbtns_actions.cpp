@@ -2,6 +2,7 @@
 // delete, the four moves and exit.
 #include <exception>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 #include <QApplication>
@@ -625,6 +626,33 @@ void nelvbtns::move(move_to where)
         return;
     db::cursor& c = *nworkarea_;
     form_.session().select(c);
+    // A step that fails (a database another desk holds past the busy wait) is abandoned:
+    // the pointer and the ends go back to the record the form shows, and the error goes on
+    // to whoever delivered the click.
+    const long long from = c.on_row() ? c.recno() : 0;
+    const auto ends = std::tuple(topfile_, endfile_, orgtopfile_, orgendfile_);
+    try {
+        step(c, where);
+        navrefresh();
+    } catch (...) {
+        std::tie(topfile_, endfile_, orgtopfile_, orgendfile_) = ends;
+        try {
+            // a step back over the rows the cursor holds reads nothing, where the files
+            // may still be held
+            const bool moved = from != 0 && (!c.on_row() || c.recno() != from);
+            if (moved && (where == move_to::next || where == move_to::previous))
+                c.skip(where == move_to::next ? -1 : 1);
+            if (from != 0 && (!c.on_row() || c.recno() != from))
+                c.go_record(from);
+        } catch (const std::exception& e) {
+            qCWarning(lc_forms) << form_.form_name() << "the pointer could not go back to record" << from << e.what();
+        }
+        throw;
+    }
+}
+
+void nelvbtns::step(db::cursor& c, move_to where)
+{
     const bool hb = house_bound();
     switch (where) {
     case move_to::first:
@@ -655,7 +683,6 @@ void nelvbtns::move(move_to where)
         topfile_ = orgtopfile_ = false;
         break;
     }
-    navrefresh();
 }
 
 void nelvbtns::cmdtop_click() { move(move_to::first); }
