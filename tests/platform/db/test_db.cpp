@@ -3182,21 +3182,28 @@ void test_db::failed_read_leaves_the_cursor_where_it_stood()
     const QString stood = c.text("code").trimmed();
     QVERIFY(stood < QStringLiteral("C39"));
 
+    // another program holds t_code's database, here and in the undo below
     std::unique_ptr<store> other;
-    if (test_store::on_server()) {
-        other = std::make_unique<pg_store>(store_settings::read(fx.dir.path()));
-        other->exec("SET search_path TO hqfix; BEGIN; LOCK TABLE t_code IN ACCESS EXCLUSIVE MODE");
-    } else {
-        other = std::make_unique<sqlite_store>(*fx.inst, QDir(fx.dir.path()).filePath(QStringLiteral("other.db")));
-        other->open_database(QStringLiteral("hqfix"));
-        other->exec("BEGIN EXCLUSIVE");
-    }
-    try {
-        c.skip(1);
-        QFAIL("a row read from a held database");
-    } catch (const error& e) {
-        QCOMPARE(e.code(), errc::busy);
-    }
+    const auto hold = [&] {
+        if (test_store::on_server()) {
+            other = std::make_unique<pg_store>(store_settings::read(fx.dir.path()));
+            other->exec("SET search_path TO hqfix; BEGIN; LOCK TABLE t_code IN ACCESS EXCLUSIVE MODE");
+        } else {
+            other = std::make_unique<sqlite_store>(*fx.inst, QDir(fx.dir.path()).filePath(QStringLiteral("other.db")));
+            other->open_database(QStringLiteral("hqfix"));
+            other->exec("BEGIN EXCLUSIVE");
+        }
+    };
+    const auto busy = [](const std::function<void()>& step) {
+        try {
+            step();
+            return false;
+        } catch (const error& e) {
+            return e.code() == errc::busy;
+        }
+    };
+    hold();
+    QVERIFY(busy([&] { c.skip(1); }));
     QCOMPARE(c.text("code").trimmed(), stood);
     other->exec("ROLLBACK");
 
@@ -3207,6 +3214,19 @@ void test_db::failed_read_leaves_the_cursor_where_it_stood()
     QCOMPARE(rest.size(), 40 - next);
     QCOMPARE(rest.first(), QStringLiteral("C%1").arg(next, 2, 10, QChar(u'0')));
     QCOMPARE(rest.last(), QStringLiteral("C39"));
+
+    // An undo whose read of the stored row fails leaves the cursor at the end, its change
+    // given up and no pointer to it; once the database is free the row reads as stored.
+    QVERIFY(c.go_top());
+    c.replace("descript", QStringLiteral("mine"));
+    hold();
+    QVERIFY(busy([&] { c.revert_all(); }));
+    QVERIFY(c.eof());
+    QVERIFY(!c.has_pending());
+    other->exec("ROLLBACK");
+    QVERIFY(c.go_top());
+    QCOMPARE(c.text("code").trimmed(), QStringLiteral("C00"));
+    QCOMPARE(c.text("descript").trimmed(), QString());
 }
 
 void test_db::read_transaction_holds_one_state()
