@@ -24,6 +24,27 @@
 
 namespace {
 
+// Holds a form's drawing off for a scope: a refresh that fails (a database another desk
+// holds) lets it draw again as it leaves.
+class drawing_held {
+public:
+    explicit drawing_held(QWidget& w, bool hold = true) : w_(hold ? &w : nullptr)
+    {
+        if (w_)
+            w_->setUpdatesEnabled(false);
+    }
+    ~drawing_held()
+    {
+        if (w_)
+            w_->setUpdatesEnabled(true);
+    }
+    drawing_held(const drawing_held&) = delete;
+    drawing_held& operator=(const drawing_held&) = delete;
+
+private:
+    QWidget* w_;
+};
+
 bool has_next(db::cursor& c)
 {
     if (c.eof())
@@ -299,13 +320,9 @@ void nelvbtns::refresh_after_change()
     const nelv::call lookups(form_.nelv1);
     // a form worked on hidden whose controls wait draws nothing meanwhile, nor does a form
     // not shown (the pool's, the move tool's): no freeze, whose switch walks every widget
-    const bool freeze = !states_wait() && form_.isVisible();
-    if (freeze)
-        form_.setUpdatesEnabled(false);
+    const drawing_held frozen(form_, !states_wait() && form_.isVisible());
     buttonrefresh();
     navrefresh();
-    if (freeze)
-        form_.setUpdatesEnabled(true);
 }
 
 void nelvbtns::enter_edit_mode(bool add)
@@ -522,9 +539,8 @@ void nelvbtns::edit()
             c.go_record(gone);
             c.skip(1);
         }
-        form_.setUpdatesEnabled(false);
+        const drawing_held frozen(form_);
         navrefresh();
-        form_.setUpdatesEnabled(true);
         return;
     }
     if (form_.active_page() == forms::list_page)
@@ -593,7 +609,7 @@ void nelvbtns::cmddelete_click()
         return;
     }
     form_.session().select(c);
-    form_.setUpdatesEnabled(false);
+    const drawing_held frozen(form_);
     const long long rec = c.recno();
     bool ok = guarded(QStringLiteral("cmddelete"), [&] {
         if (hooks.afterupdaterows)
@@ -615,7 +631,6 @@ void nelvbtns::cmddelete_click()
     c.unlock(rec);
     buttonrefresh();
     navrefresh();
-    form_.setUpdatesEnabled(true);
 }
 
 // The four moves. House-bound, first and last seek the house's own first and last record.

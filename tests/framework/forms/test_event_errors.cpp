@@ -175,6 +175,39 @@ private slots:
         QCOMPARE(told_.size(), met ? 1 : 0);
     }
 
+    // A delete whose save meets the held file: told, nothing deleted, the form drawing again
+    // (the bar holds its drawing off while it deletes and refreshes), and the desk works on
+    // once the file is free.
+    void delete_meets_a_held_database()
+    {
+        house_fixture h;
+        h.house();
+        for (const char* room : {"101", "102"})
+            h.room(QString::fromLatin1(room), 2);
+        nelvform::set_installation(std::make_shared<db::installation>(h.root(), house_fixture::schema()));
+        room_form f;
+        f.start();
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        f.session().set_busy_timeout(300);
+        std::unique_ptr<db::store> other = h.raw_connection(QStringLiteral("hqvar"));
+        if (test_store::on_server())
+            other->exec("BEGIN; LOCK TABLE s_room IN ACCESS EXCLUSIVE MODE");
+        else
+            other->exec("BEGIN EXCLUSIVE");
+        QTest::mouseClick(f.bar->button(QStringLiteral("cmdDelete")), Qt::LeftButton);
+        QVERIFY(f.updatesEnabled());
+        QVERIFY(f.isVisible());
+        QVERIFY(!f.bar->editmode());
+        QVERIFY2(told_.size() >= 2, qPrintable(told_.join(u'\n')));  // the question, then the failure
+        QCOMPARE(f.session().transaction_level(), 0);
+        other->exec("ROLLBACK");
+
+        QTest::mouseClick(f.bar->button(QStringLiteral("cmdEnd")), Qt::LeftButton);
+        QCOMPARE(f.room(), QStringLiteral("102"));
+        QCOMPARE(f.bar->nworkarea()->count(), 2LL);
+    }
+
     // Any other error leaving an event: the form's words and the error's own, the record in
     // the error log, and the next event is delivered as ever.
     void other_errors_are_told_with_their_words_data()
