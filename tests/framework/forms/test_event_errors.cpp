@@ -66,6 +66,17 @@ void deliver(room_form& f, delivery how)
     }
 }
 
+// Another desk holds the room file (on the server its table) until it rolls back.
+std::unique_ptr<db::store> hold_rooms(house_fixture& h)
+{
+    std::unique_ptr<db::store> other = h.raw_connection(QStringLiteral("hqvar"));
+    if (test_store::on_server())
+        other->exec("BEGIN; LOCK TABLE s_room IN ACCESS EXCLUSIVE MODE");
+    else
+        other->exec("BEGIN EXCLUSIVE");
+    return other;
+}
+
 QString read_all(const QString& file)
 {
     QFile f(file);
@@ -146,11 +157,7 @@ private slots:
         QCOMPARE(f.i_room->text().trimmed(), room(from));
         f.session().set_busy_timeout(300);
 
-        std::unique_ptr<db::store> other = h.raw_connection(QStringLiteral("hqvar"));
-        if (test_store::on_server())
-            other->exec("BEGIN; LOCK TABLE s_room IN ACCESS EXCLUSIVE MODE");
-        else
-            other->exec("BEGIN EXCLUSIVE");
+        const std::unique_ptr<db::store> other = hold_rooms(h);
         deliver(f, how);
         const bool met = !(test_store::on_server() && from == 1);
         QVERIFY(f.isVisible());
@@ -190,11 +197,7 @@ private slots:
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         f.session().set_busy_timeout(300);
-        std::unique_ptr<db::store> other = h.raw_connection(QStringLiteral("hqvar"));
-        if (test_store::on_server())
-            other->exec("BEGIN; LOCK TABLE s_room IN ACCESS EXCLUSIVE MODE");
-        else
-            other->exec("BEGIN EXCLUSIVE");
+        const std::unique_ptr<db::store> other = hold_rooms(h);
         QTest::mouseClick(f.bar->button(QStringLiteral("cmdDelete")), Qt::LeftButton);
         QVERIFY(f.updatesEnabled());
         QVERIFY(f.isVisible());
