@@ -16,6 +16,7 @@
 
 #include "app/every_form.h"
 #include "engines/guests/mysql_mirror.h"
+#include "framework/forms/event_errors.h"
 // --- journal browser and void
 // --- end journal browser and void
 #include "framework/forms/form_builder.h"
@@ -106,7 +107,8 @@ int main(int argc, char* argv[])
         if (std::string(argv[i]) == "--prepare" || std::string(argv[i]).rfind("--store-copy=", 0) == 0 ||
             std::string(argv[i]).rfind("--seal-mirror-password=", 0) == 0)
             qputenv("QT_QPA_PLATFORM", "offscreen");  // no window: no screen needed
-    QApplication app(argc, argv);
+    // an error that leaves an event is told and the desk goes on (framework/forms/event_errors.h)
+    forms::desk_application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("hqdesk"));
     report_services::install(false);
     shell::desk_program::options o;

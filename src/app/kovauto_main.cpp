@@ -8,6 +8,7 @@
 
 #include "app/every_form.h"
 #include "framework/error_handler.h"
+#include "framework/forms/event_errors.h"
 #include "framework/forms/form_registry.h"
 #include "framework/forms/nelvform.h"
 #include "reports/report_services.h"
@@ -17,7 +18,8 @@
 int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    // an error that leaves an event goes to the error file and the run goes on
+    forms::desk_application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kovauto"));
     const QString folder = QDir::currentPath();
     // a maintenance run of hqdesk holds the data: nothing is done, not even the databases opened

@@ -189,6 +189,7 @@ private:
     void show_face(const QString& name, bool second);
     enum class move_to { first, previous, next, last };
     void move(move_to where);
+    void step(db::cursor& c, move_to where);  // the pointer and the ends, without the refresh
     // Every field of the main table but the house fields, in field order.
     void for_each_record_field(const std::function<void(int, const QString&)>& f);
     void add_new(bool copy);

@@ -2,6 +2,7 @@
 // delete, the four moves and exit.
 #include <exception>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 #include <QApplication>
@@ -22,6 +23,27 @@
 #include "platform/xbase/convert.h"
 
 namespace {
+
+// Holds a form's drawing off for a scope: a refresh that fails (a database another desk
+// holds) lets it draw again as it leaves.
+class drawing_held {
+public:
+    explicit drawing_held(QWidget& w, bool hold = true) : w_(hold ? &w : nullptr)
+    {
+        if (w_)
+            w_->setUpdatesEnabled(false);
+    }
+    ~drawing_held()
+    {
+        if (w_)
+            w_->setUpdatesEnabled(true);
+    }
+    drawing_held(const drawing_held&) = delete;
+    drawing_held& operator=(const drawing_held&) = delete;
+
+private:
+    QWidget* w_;
+};
 
 bool has_next(db::cursor& c)
 {
@@ -298,13 +320,9 @@ void nelvbtns::refresh_after_change()
     const nelv::call lookups(form_.nelv1);
     // a form worked on hidden whose controls wait draws nothing meanwhile, nor does a form
     // not shown (the pool's, the move tool's): no freeze, whose switch walks every widget
-    const bool freeze = !states_wait() && form_.isVisible();
-    if (freeze)
-        form_.setUpdatesEnabled(false);
+    const drawing_held frozen(form_, !states_wait() && form_.isVisible());
     buttonrefresh();
     navrefresh();
-    if (freeze)
-        form_.setUpdatesEnabled(true);
 }
 
 void nelvbtns::enter_edit_mode(bool add)
@@ -521,9 +539,8 @@ void nelvbtns::edit()
             c.go_record(gone);
             c.skip(1);
         }
-        form_.setUpdatesEnabled(false);
+        const drawing_held frozen(form_);
         navrefresh();
-        form_.setUpdatesEnabled(true);
         return;
     }
     if (form_.active_page() == forms::list_page)
@@ -592,7 +609,7 @@ void nelvbtns::cmddelete_click()
         return;
     }
     form_.session().select(c);
-    form_.setUpdatesEnabled(false);
+    const drawing_held frozen(form_);
     const long long rec = c.recno();
     bool ok = guarded(QStringLiteral("cmddelete"), [&] {
         if (hooks.afterupdaterows)
@@ -614,7 +631,6 @@ void nelvbtns::cmddelete_click()
     c.unlock(rec);
     buttonrefresh();
     navrefresh();
-    form_.setUpdatesEnabled(true);
 }
 
 // The four moves. House-bound, first and last seek the house's own first and last record.
@@ -625,6 +641,33 @@ void nelvbtns::move(move_to where)
         return;
     db::cursor& c = *nworkarea_;
     form_.session().select(c);
+    // A step that fails (a database another desk holds past the busy wait) is abandoned:
+    // the pointer and the ends go back to the record the form shows, and the error goes on
+    // to whoever delivered the click.
+    const long long from = c.on_row() ? c.recno() : 0;
+    const auto ends = std::tuple(topfile_, endfile_, orgtopfile_, orgendfile_);
+    try {
+        step(c, where);
+        navrefresh();
+    } catch (...) {
+        std::tie(topfile_, endfile_, orgtopfile_, orgendfile_) = ends;
+        try {
+            // a step back over the rows the cursor holds reads nothing, where the files
+            // may still be held
+            const bool moved = from != 0 && (!c.on_row() || c.recno() != from);
+            if (moved && (where == move_to::next || where == move_to::previous))
+                c.skip(where == move_to::next ? -1 : 1);
+            if (from != 0 && (!c.on_row() || c.recno() != from))
+                c.go_record(from);
+        } catch (const std::exception& e) {
+            qCWarning(lc_forms) << form_.form_name() << "the pointer could not go back to record" << from << e.what();
+        }
+        throw;
+    }
+}
+
+void nelvbtns::step(db::cursor& c, move_to where)
+{
     const bool hb = house_bound();
     switch (where) {
     case move_to::first:
@@ -655,7 +698,6 @@ void nelvbtns::move(move_to where)
         topfile_ = orgtopfile_ = false;
         break;
     }
-    navrefresh();
 }
 
 void nelvbtns::cmdtop_click() { move(move_to::first); }

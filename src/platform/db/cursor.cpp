@@ -1396,9 +1396,10 @@ void cursor::revert_row()
     bool added = p->added;
     unlist_pending(*d_, p);
     d_->pending.erase(added ? p->ordinal : p->recno);
-    if (added || !fetch_recno(*d_, recno))
-        set_eof(*d_);
-    else
+    // at the end until the stored row is read: a read that fails (a database another
+    // program holds) leaves no pointer to the row given up
+    set_eof(*d_);
+    if (!added && fetch_recno(*d_, recno))
         set_db(*d_, 0);
     d_->notify(event_kind::reverted, recno);
 }
@@ -1420,10 +1421,10 @@ void cursor::revert_all()
     d_->pending.clear();
     ++d_->gen;
     d_->win.clear();
+    if (on_stored || was_added)
+        set_eof(*d_);  // until the stored row is read, as in revert_row
     if (on_stored && fetch_recno(*d_, recno))
         set_db(*d_, 0);
-    else if (was_added || on_stored)
-        set_eof(*d_);
     d_->notify(event_kind::reverted);
 }
 

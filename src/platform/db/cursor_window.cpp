@@ -345,8 +345,8 @@ int fill_rows(impl& d, statement& st, const Cells& in, int nc, int first, const 
 
 // `fixed`: the read keeps to the rows whose first key columns equal the key's (a read
 // whose kinds are known, of at most 256 cells after the first three).
-void fill(impl& d, statement& st, bool reverse, int limit, bool live = false, skip_until skip = {},
-          const std::vector<sql_value>* key = nullptr, size_t fixed = 0)
+void fill_window(impl& d, statement& st, bool reverse, int limit, bool live, skip_until skip,
+                 const std::vector<sql_value>* key, size_t fixed)
 {
     d.win.clear();
     d.range_ran_out = false;
@@ -409,6 +409,23 @@ void fill(impl& d, statement& st, bool reverse, int limit, bool live = false, sk
         d.win.at_start = short_read;
     } else {
         d.win.at_end = short_read;
+    }
+}
+
+// The rows are read into a spare window, which takes the cursor's place once the read went
+// through: a read that fails (a database another program holds past the busy wait) leaves
+// the cursor in the window it stood in, its next step as it would have been. The window
+// given up is the next read's spare, so that its storage is used again.
+void fill(impl& d, statement& st, bool reverse, int limit, bool live = false, skip_until skip = {},
+          const std::vector<sql_value>* key = nullptr, size_t fixed = 0)
+{
+    thread_local row_window spare;
+    std::swap(spare, d.win);
+    try {
+        fill_window(d, st, reverse, limit, live, skip, key, fixed);
+    } catch (...) {
+        std::swap(spare, d.win);
+        throw;
     }
 }
 

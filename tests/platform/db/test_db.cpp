@@ -30,6 +30,8 @@
 #include "platform/db/row_reader.h"
 #include "platform/db/session.h"
 #include "platform/db/internal/cursor_impl.h"
+#include "platform/db/internal/pg_store.h"
+#include "platform/db/internal/sqlite_store.h"
 #include "platform/xbase/convert.h"
 
 using namespace db;
@@ -109,6 +111,7 @@ private slots:
     void walk_saving_its_rows_beside_another_desk();
     void failed_save_inside_transaction();
     void read_transaction_holds_one_state();
+    void failed_read_leaves_the_cursor_where_it_stood();
     void work_rows_written_inside_a_read_transaction();
     void reads_by_number_held_in_a_turn();
     void kept_windows_across_read_transactions();
@@ -3150,6 +3153,81 @@ struct two_desks {
     }
 };
 }  // namespace
+
+// A step whose read meets a database another program holds past the busy wait fails and
+// leaves the cursor in the rows it stood in: once the database is free the walk goes on from
+// its row, no row passed over (both stores).
+void test_db::failed_read_leaves_the_cursor_where_it_stood()
+{
+    fixture fx;
+    {
+        auto writer = fx.open();
+        cursor& w = writer->open("t_code");
+        for (int i = 0; i < 40; ++i) {
+            w.append();
+            w.replace("code", QStringLiteral("C%1").arg(i, 2, 10, QChar(u'0')));
+            w.save();
+        }
+    }
+    session_options o;
+    o.busy_timeout_ms = 200;
+    auto s = fx.open(o);
+    cursor& c = s->open("t_code");
+    c.set_order("lkey");
+    c.go_top();
+    // on to the last row of the cursor's first read: the next step reads
+    const cursor::impl& d = detail::access::of(c);
+    while (d.w + 1 < d.win.rows)
+        c.skip(1);
+    const QString stood = c.text("code").trimmed();
+    QVERIFY(stood < QStringLiteral("C39"));
+
+    // another program holds t_code's database, here and in the undo below
+    std::unique_ptr<store> other;
+    const auto hold = [&] {
+        if (test_store::on_server()) {
+            other = std::make_unique<pg_store>(store_settings::read(fx.dir.path()));
+            other->exec("SET search_path TO hqfix; BEGIN; LOCK TABLE t_code IN ACCESS EXCLUSIVE MODE");
+        } else {
+            other = std::make_unique<sqlite_store>(*fx.inst, QDir(fx.dir.path()).filePath(QStringLiteral("other.db")));
+            other->open_database(QStringLiteral("hqfix"));
+            other->exec("BEGIN EXCLUSIVE");
+        }
+    };
+    const auto busy = [](const std::function<void()>& step) {
+        try {
+            step();
+            return false;
+        } catch (const error& e) {
+            return e.code() == errc::busy;
+        }
+    };
+    hold();
+    QVERIFY(busy([&] { c.skip(1); }));
+    QCOMPARE(c.text("code").trimmed(), stood);
+    other->exec("ROLLBACK");
+
+    QStringList rest;
+    for (c.skip(1); !c.eof(); c.skip(1))
+        rest << c.text("code").trimmed();
+    const int next = stood.mid(1).toInt() + 1;
+    QCOMPARE(rest.size(), 40 - next);
+    QCOMPARE(rest.first(), QStringLiteral("C%1").arg(next, 2, 10, QChar(u'0')));
+    QCOMPARE(rest.last(), QStringLiteral("C39"));
+
+    // An undo whose read of the stored row fails leaves the cursor at the end, its change
+    // given up and no pointer to it; once the database is free the row reads as stored.
+    QVERIFY(c.go_top());
+    c.replace("descript", QStringLiteral("mine"));
+    hold();
+    QVERIFY(busy([&] { c.revert_all(); }));
+    QVERIFY(c.eof());
+    QVERIFY(!c.has_pending());
+    other->exec("ROLLBACK");
+    QVERIFY(c.go_top());
+    QCOMPARE(c.text("code").trimmed(), QStringLiteral("C00"));
+    QCOMPARE(c.text("descript").trimmed(), QString());
+}
 
 void test_db::read_transaction_holds_one_state()
 {
