@@ -445,12 +445,7 @@ void nelvform::refresh_form()
     // lock (a write on the way, a grid's work rows, ends it).
     const db::read_transaction reading(session());
     const nelv::call lookups(nelv1);
-    forms::walk_controls(this, [this](forms::form_control& c) {
-        c.refresh();
-        if (forms::is_input_control(c))
-            c.set_in_error(nelv1.field_in_error(c.name()));
-        return true;
-    });
+    refresh_controls(this);
     // A grid on a page that is not shown fills itself again when its page comes (a room
     // grid's refill is a count of the whole house): nothing paints or reads it meanwhile.
     // So do the grids of a form worked on hidden, until it shows (forms::set_worked_hidden).
@@ -458,6 +453,19 @@ void nelvform::refresh_form()
     const std::vector<form_grid*> grids = grids_;
     for (form_grid* g : grids)
         refresh_grid(*g);
+}
+
+void nelvform::refresh_controls(QWidget* under)
+{
+    // (inside refresh_form's read transaction, or in one of its own)
+    const db::read_transaction reading(session());
+    const nelv::call lookups(nelv1);
+    forms::walk_controls(under, [this](forms::form_control& c) {
+        c.refresh();
+        if (forms::is_input_control(c))
+            c.set_in_error(nelv1.field_in_error(c.name()));
+        return true;
+    });
 }
 
 void nelvform::refresh_grid(form_grid& g)

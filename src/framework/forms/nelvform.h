@@ -149,6 +149,9 @@ public:
     // Refresh: caption and size again during a house change, then every control re-reads
     // its field and the grids their rows.
     virtual void refresh_form();
+    // The controls under `under` (a page) alone re-read their fields and show their marks, as
+    // refresh_form refreshes every control of the form.
+    void refresh_controls(QWidget* under);
     // The databases the bar's step to another record and the refresh after it read, where
     // the form knows them (a comma list, as db::read_transaction takes it): the step locks
     // those files alone. Empty (the default): every file. Not asked while the house table

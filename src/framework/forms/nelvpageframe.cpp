@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/forms/grid_view.h"
 #include "framework/forms/label_row.h"
 #include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvform.h"
@@ -67,6 +68,31 @@ bool nelvpageframe::set_active_page(int page)
     activating_ = false;
     if (nelvform* f = form(); !f || !f->isVisible())
         page_activated(true);
+    return true;
+}
+
+bool nelvpageframe::turn_to_page(int page)
+{
+    if (nelvform* f = form(); page < 1 || page > count() || !f || f->isVisible())
+        return set_active_page(page);
+    activating_ = true;
+    setCurrentIndex(page - 1);
+    activating_ = false;
+    make_page(page);
+    return true;
+}
+
+bool nelvpageframe::activate_page_alone(int page)
+{
+    nelvform* f = form();
+    // (a form worked on hidden: its grids wait for its show, so the page's own are left too)
+    if (page < 2 || page > count() || !f || !forms::worked_hidden(*f))
+        return set_active_page(page);
+    turn_to_page(page);
+    QWidget* content = QTabWidget::widget(page - 1);
+    if (auto* bar = qobject_cast<nelvbtns*>(f->bar_widget()))
+        bar->setallprop(content);
+    f->refresh_controls(content);
     return true;
 }
 

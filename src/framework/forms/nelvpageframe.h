@@ -52,6 +52,16 @@ public:
     // shown or not. Out of range: false, nothing changes.
     bool set_active_page(int page);
     int active_page() const { return currentIndex() + 1; }
+    // Makes page `page` the current one, its content made, and leaves a hidden form's
+    // activation to the caller, whose next step refreshes the form's controls and their
+    // states anyway (a hidden form's save). A shown form's page is activated as ever.
+    bool turn_to_page(int page);
+    // Turns to page `page` with the activation of that page alone on a form worked on hidden
+    // (forms::set_worked_hidden): its
+    // inputs opened for the bar's mode and showing their fields. For a caller whose next step
+    // activates another page (which refreshes the whole form) before anything reads the
+    // rest. A shown form's page is activated as ever.
+    bool activate_page_alone(int page);
 
     // The work of a page's activation: the list page refreshed and kept on its record, or the
     // inputs of a detail page opened for the bar's mode. `full` false: only the inputs.

@@ -93,7 +93,13 @@ void s_reser::enter_quick_stay(const quick_entry& e)
 
 void s_reser::enter_quick_customer(const quick_entry& e)
 {
-    show_page<customer_page>();
+    // On the pool's hidden form the rooms page's activation follows and refreshes the whole
+    // form before anything reads another page: this page's activation is its own inputs.
+    const int rooms = forms::page_number<rooms_page>();
+    if (rooms <= pages_->count() && !noroomcheck_ && !refresh_waits_ && !controls_held_)
+        pages_->activate_page_alone(forms::page_number<customer_page>());
+    else
+        show_page<customer_page>();
     QWidget* page = forms::find_page<customer_page>(*this);
     set_confirm(control(page, QStringLiteral("i_match1")), e.match1);
     set(control(page, QStringLiteral("i_match2")), e.match2);

@@ -86,15 +86,27 @@ void m_quickres::create_reser(bool save)
     f->enter_quick_stay(e);
     f->enter_quick_customer(e);
     fill_rooms(*f, e);
-    if (!has_invoice || !f->enter_quick_billing(e))
-        f->show_page<stay_page>();
-
-    if (save) {
-        f->save_hidden();
-        if (f->btns->editmode() && !desk_api::reser_pool::is_shown(f))
-            desk_api::reser_pool::show(f);
-    } else {
+    const bool on_stay = !has_invoice || !f->enter_quick_billing(e);
+    if (!save) {
+        if (on_stay)
+            f->show_page<stay_page>();
         desk_api::reser_pool::show(f);
+        release();
+        return;
+    }
+    // The save refreshes every control and its state as it ends, stored or stopped at its
+    // findings: the stay page is turned to without an activation of its own before it, and
+    // a save that stopped before any refresh has the activation after it.
+    nelvpageframe* pages = f->reser_pages();
+    const int stay = forms::page_number<stay_page>();
+    if (on_stay && stay <= pages->count())
+        pages->turn_to_page(stay);
+    f->save_hidden();
+    if (f->btns->editmode()) {
+        if (on_stay && pages->active_page() == stay)
+            pages->page_activated(true);
+        if (!desk_api::reser_pool::is_shown(f))
+            desk_api::reser_pool::show(f);
     }
     release();
 }

@@ -297,6 +297,45 @@ private slots:
         f.bar->cmdedit_click(true);
     }
 
+    // On a form worked on hidden a page turned to keeps what its inputs showed, and a page
+    // activated alone opens its own inputs for the bar's mode and shows their fields while
+    // the other pages' inputs wait for a whole activation. In sight both activate the page
+    // as ever.
+    void page_turned_to_or_activated_alone()
+    {
+        house h;
+        for (const bool hidden : {true, false}) {
+            fixture::sample_form f;
+            auto* copy = new nelvtextbox(QStringLiteral("i_descript3"), f.pages->add_page(), QStringLiteral("t_room.descript"));
+            f.start();
+            if (hidden)
+                forms::set_worked_hidden(f, true);
+            else
+                f.show();
+            f.bar->cmdedit_click();
+            db::cursor& c = *f.bar->nworkarea();
+            const auto shown = [](nelvtextbox* b) { return b->text().trimmed(); };
+            const QString room = hidden ? QStringLiteral("Room 101") : QStringLiteral("Turned");
+            c.replace(QStringLiteral("descript"), QStringLiteral("Turned"));
+            QVERIFY(f.pages->turn_to_page(3));
+            QCOMPARE(f.active_page(), 3);
+            QCOMPARE(shown(copy), room);
+            QCOMPARE(shown(f.i_descript), room);
+
+            c.replace(QStringLiteral("descript"), QStringLiteral("Alone"));
+            copy->disabled = f.i_descript->disabled = true;
+            QVERIFY(f.pages->activate_page_alone(3));
+            QCOMPARE(shown(copy), QStringLiteral("Alone"));
+            QVERIFY(!copy->isEnabled());
+            QCOMPARE(shown(f.i_descript), hidden ? room : QStringLiteral("Alone"));
+            QCOMPARE(f.i_descript->isEnabled(), hidden);
+            QVERIFY(f.pages->set_active_page(2));
+            QCOMPARE(shown(f.i_descript), QStringLiteral("Alone"));
+            QVERIFY(!f.i_descript->isEnabled());
+            f.bar->cmdedit_click(true);
+        }
+    }
+
     void navigation_stays_in_the_house()
     {
         house h;
