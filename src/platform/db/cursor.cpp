@@ -897,25 +897,29 @@ const cell* plain_cell(impl& d, int field)
 }
 }  // namespace
 
-QString cursor::text(const QString& field) const
+QString cursor::text(const QString& field) const { return text(field_or_throw(*d_, field)); }
+
+QString cursor::text(int field) const
 {
-    const int i = field_or_throw(*d_, field);
-    const kind k = d_->def().field(i).type;
+    need_field(*d_, field);
+    const kind k = d_->def().field(field).type;
     if (k == kind::text || k == kind::memo)
-        if (const cell* x = plain_cell(*d_, i); x && x->len >= 0)
-            return cell_qstring(*d_, i, *x);
-    const value v = get(i);
+        if (const cell* x = plain_cell(*d_, field); x && x->len >= 0)
+            return cell_qstring(*d_, field, *x);
+    const value v = get(field);
     return v.is_text() ? v.text() : QString();
 }
 
-xbase::decimal cursor::number(const QString& field) const
+xbase::decimal cursor::number(const QString& field) const { return number(field_or_throw(*d_, field)); }
+
+xbase::decimal cursor::number(int field) const
 {
-    const int i = field_or_throw(*d_, field);
-    const field_def& f = d_->def().field(i);
+    need_field(*d_, field);
+    const field_def& f = d_->def().field(field);
     if (f.type == kind::number || f.type == kind::integer || f.type == kind::currency)
-        if (const cell* x = plain_cell(*d_, i); x && x->len == -1)
+        if (const cell* x = plain_cell(*d_, field); x && x->len == -1)
             return xbase::decimal::from_raw(x->i, f.type == kind::number ? f.decimals : f.type == kind::currency ? 4 : 0);
-    const value v = get(i);
+    const value v = get(field);
     return v.is_numeric() ? v.number() : xbase::decimal();
 }
 
@@ -938,9 +942,11 @@ xbase::datetime cursor::stamp(const QString& field) const
     return {};
 }
 
-bool cursor::logical(const QString& field) const
+bool cursor::logical(const QString& field) const { return logical(field_or_throw(*d_, field)); }
+
+bool cursor::logical(int field) const
 {
-    const value v = get(field_or_throw(*d_, field));
+    const value v = get(field);
     return v.is_logical() && v.logical();
 }
 

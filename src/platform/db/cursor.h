@@ -299,6 +299,11 @@ public:
     xbase::date day(const QString& field) const;        // a date, or the date of a date-time
     xbase::datetime stamp(const QString& field) const;  // a date-time, or a date at midnight
     bool logical(const QString& field) const;
+    // The same reads at a field's position (index_of, once for a loop that reads a row's
+    // fields again and again), with the same blanks for a value of another kind.
+    QString text(int field) const;
+    xbase::decimal number(int field) const;
+    bool logical(int field) const;
     // The value as read (OLDVAL) and as now stored on disk (CURVAL).
     xbase::value old_value(int field) const;
     xbase::value stored_value(int field) const;

@@ -4087,6 +4087,7 @@ void test_db::before_commit_rule_sees_the_transaction()
 
 // Reads by name: each kind as asked, another kind as the blank of the kind asked, and an
 // unknown name refused naming table and field, also through a second alias of the table.
+// The reads at a field's position answer as those by name, on a stored and on a changed row.
 void test_db::fields_by_name()
 {
     fixture fx;
@@ -4109,6 +4110,27 @@ void test_db::fields_by_name()
         QCOMPARE(x->text("price"), QString());
         QCOMPARE(x->number("code"), decimal());
         QCOMPARE(x->index_of("CODE"), x->field_index("code"));
+        const auto by_position = [](const cursor& r) {
+            const int code = r.index_of("code"), price = r.index_of("price"), valid = r.index_of("valid");
+            QCOMPARE(r.text(code), r.text("code"));
+            QCOMPARE(r.number(price), r.number("price"));
+            QCOMPARE(r.logical(valid), r.logical("valid"));
+            QCOMPARE(r.text(price), QString());
+            QCOMPARE(r.number(code), decimal());
+            QVERIFY(!r.logical(code));
+            try {
+                r.number(r.field_count());
+                QFAIL("a position past the fields read");
+            } catch (const error& e) {
+                QCOMPARE(e.code(), errc::not_found);
+            }
+        };
+        by_position(*x);
+        x->replace("price", value(decimal::from_raw(275, 2)));
+        x->replace("valid", value(false));
+        QCOMPARE(x->number(x->index_of("price")), decimal::from_raw(275, 2));
+        by_position(*x);
+        x->revert_row();
         for (const char* name : {"nofield", "cod"}) {
             try {
                 x->text(QString::fromLatin1(name));
