@@ -17,7 +17,6 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
-#include "platform/xbase/convert.h"
 
 using engines::common::row_fields;
 using xbase::decimal;
@@ -90,8 +89,9 @@ struct path_fields {
     explicit path_fields(const db::cursor& p)
         : split(at(p, "split")), bedsbooked(at(p, "bedsbooked")), beds(at(p, "beds")), number(at(p, "number")),
           bfill(at(p, "bfill")), sparebeds(at(p, "sparebeds")), position(at(p, "position")), mix(at(p, "mix")),
-          d12(at(p, "d12")), d34(at(p, "d34")), d56(at(p, "d56")), groups(series<6>(p, "b")), booked(series<6>(p, "r")), persons(series<6>(p, "n")), rtb_(series<15>(p, "rtb")),
-          sprt_(series<15>(p, "sprt")), nbrt_(series<15>(p, "nbrt")), rtex_(series<15>(p, "rtex"))
+          d12(at(p, "d12")), d34(at(p, "d34")), d56(at(p, "d56")), groups(series<6>(p, "b")), booked(series<6>(p, "r")),
+          persons(series<6>(p, "n")), rtb_(series<15>(p, "rtb")), sprt_(series<15>(p, "sprt")), nbrt_(series<15>(p, "nbrt")),
+          rtex_(series<15>(p, "rtex"))
     {
     }
 };
@@ -138,18 +138,20 @@ decimal f_roomres::snap(const decimal& v)
 }
 
 // What the beds of one bookbeds share: the house's switches and the room type's rule, asked
-// once, and the place in the buffer where the last bed left the path's booking of the room.
+// once, the run's time (the booking's stamps: the count is one change), and the place in the
+// buffer where the last bed left the path's booking of the room.
 struct f_roomres::bed_run {
     house_switches house;
     QString rtype;
     bool rule_known = false, counts_beds = false;
+    xbase::datetime now = os::clock::now_value();
     // the booking's record (0: none, to be sought) and room
     long long booking = 0;
     QString room;
-    // `bookings` stands on the booking of `r` that the bed before left.
+    // `bookings` stands in key order on the booking of `r` that the bed before left.
     bool holds(const db::cursor& bookings, const QString& r) const
     {
-        return booking != 0 && r == room && bookings.on_row() && bookings.recno() == booking;
+        return booking != 0 && r == room && bookings.on_row() && bookings.recno() == booking && bookings.order() == u"lkey";
     }
     void left(const db::cursor& bookings, const QString& r, bool kept)
     {
@@ -505,8 +507,10 @@ private:
     int nbrt_of(const QString& used) const;
     void complete_type();
     void write_fields();
+    const QString& name_and_vip() const;
     void keep_booking();
     void append_booking();
+    xbase::datetime now() const { return e_.bed_run_ ? e_.bed_run_->now : os::clock::now_value(); }
 
     f_roomres& e_;
     const f_roomres::policy& rules_;
@@ -644,11 +648,13 @@ f_roomres::row_write::row_write(f_roomres& e)
         nb_[size_t(k)] = w_.number(wf_.b(k + 1));
         any_group_ = any_group_ || !nb_[size_t(k)].is_zero();
     }
-    bookings_.set_order(QStringLiteral("lkey"));
     // In a run of beds the bed before left the cursor on the booking (none found: sought again).
-    exists_ = (e.bed_run_ && e.bed_run_->holds(bookings_, room_))
-              || bookings_.seek_fields({firm_.get(QStringLiteral("org")), firm_.get(QStringLiteral("firm")), ident_, position_, room_},
-                                       db::seek_mode::exact);
+    exists_ = e.bed_run_ && e.bed_run_->holds(bookings_, room_);
+    if (!exists_) {
+        bookings_.set_order(QStringLiteral("lkey"));
+        exists_ = bookings_.seek_fields({firm_.get(QStringLiteral("org")), firm_.get(QStringLiteral("firm")), ident_, position_, room_},
+                                        db::seek_mode::exact);
+    }
     if (exists_) {
         obeds_ = bookings_.number(bf_.beds);
         ofill_ = bookings_.number(bf_.bfill);
@@ -755,8 +761,23 @@ void f_roomres::row_write::write_fields()
     put(bookings_, bf_.fix, value(w_.logical(wf_.fix)));
     put(bookings_, bf_.rtypeused, w_.text(wf_.rtypeused));
     if (rules_.name_and_vip)
-        put(bookings_, bf_.match1r, xbase::padr(w_.text(wf_.match1r), 57) + xbase::padr(w_.text(wf_.vip), 3));
+        put(bookings_, bf_.match1r, name_and_vip());
     put(bookings_, bf_.user, e_.ctx_.state().user.g_user);
+}
+
+// The row's name and VIP code as the booking keeps them, each as wide as its field of the
+// room row. Made bed after bed in the same text: it is written only where it changed, and
+// a booking that keeps it shares it until the next bed makes it again (then apart).
+const QString& f_roomres::row_write::name_and_vip() const
+{
+    static thread_local QString joined;
+    const QString name = w_.text(wf_.match1r), vip = w_.text(wf_.vip);
+    const qsizetype nw = w_.def().field(wf_.match1r).width, vw = w_.def().field(wf_.vip).width;
+    joined.resize(nw + vw);
+    QChar* out = joined.data();
+    std::fill(std::copy_n(name.constData(), std::min(name.size(), nw), out), out + nw, u' ');
+    std::fill(std::copy_n(vip.constData(), std::min(vip.size(), vw), out + nw), out + nw + vw, u' ');
+    return joined;
 }
 
 // The stored booking kept with the row's values.
@@ -773,7 +794,7 @@ void f_roomres::row_write::keep_booking()
     put(bookings_, bf_.mix, value(w_.logical(wf_.mix)));
     // A kept booking takes the time of its every change; one left as stored stays.
     if (bookings_.state() != db::row_state::stored)
-        put(bookings_, bf_.cdate, os::clock::now_value());
+        put(bookings_, bf_.cdate, now());
     exchange(w_.text(wf_.rtypeused), 1);
 }
 
@@ -781,17 +802,17 @@ void f_roomres::row_write::keep_booking()
 void f_roomres::row_write::append_booking()
 {
     complete_type();
-    bookings_.append();
-    put(bookings_, bf_.org, firm_.text(QStringLiteral("org")));
-    put(bookings_, bf_.firm, firm_.text(QStringLiteral("firm")));
-    put(bookings_, bf_.ident, ident_);
-    put(bookings_, bf_.position, position_);
-    put(bookings_, bf_.room, room_);
+    // placed among the buffer's bookings once, with its whole key
+    bookings_.append({{bf_.org, firm_.get(QStringLiteral("org"))},
+                      {bf_.firm, firm_.get(QStringLiteral("firm"))},
+                      {bf_.ident, ident_},
+                      {bf_.position, position_},
+                      {bf_.room, room_}});
     write_fields();
     const bool mix = w_.logical(wf_.mix) || p_.logical(pf_.mix);
     put(bookings_, bf_.mix, value(mix));
     put(w_, wf_.mix, value(mix));
-    put(bookings_, bf_.wdate, os::clock::now_value());
+    put(bookings_, bf_.wdate, now());
     exchange(w_.text(wf_.rtypeused), 1);
 }
 
