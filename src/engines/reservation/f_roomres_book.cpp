@@ -10,6 +10,7 @@
 #include "engines/availability/room_booking_check.h"
 #include "engines/common/row_fields.h"
 #include "engines/reservation/f_hq.h"
+#include "engines/reservation/f_hq_run.h"
 #include "engines/reservation/f_roomres.h"
 #include "framework/globals.h"
 #include "framework/house_key.h"
@@ -505,6 +506,11 @@ private:
     decimal beyond(const decimal& total) const { return beyond(total, bedcount_); }
     void exchange(const QString& used, int dir);
     int nbrt_of(const QString& used) const;
+    // The beds of group k + 1 beyond the stored booking's (most groups hold none either side).
+    decimal group_move(int k) const
+    {
+        return nb_[size_t(k)].is_zero() && ob_[size_t(k)].is_zero() ? decimal() : nb_[size_t(k)] - ob_[size_t(k)];
+    }
     void complete_type();
     void write_fields();
     const QString& name_and_vip() const;
@@ -726,14 +732,14 @@ void f_roomres::row_write::move_bed_counters()
     if (!hotel_) {
         add(p_, pf_.bedsbooked, new_total_ - old_total_);
         for (int k = 0; k < 6; ++k)
-            add(p_, pf_.r(k + 1), nb_[size_t(k)] - ob_[size_t(k)]);
+            add(p_, pf_.r(k + 1), group_move(k));
         add(p_, pf_.bfill, nfill_ - ofill_);
         if (spare_)
             add(p_, pf_.sparebeds, beyond(new_total_) - beyond(old_total_), true);
         if (numbers_) {
             add(p_, pf_.number, nbeds_ - obeds_, true);
             for (int k = 0; k < 6; ++k)
-                add(p_, pf_.n(k + 1), nb_[size_t(k)] - ob_[size_t(k)], true);
+                add(p_, pf_.n(k + 1), group_move(k), true);
         }
     } else {
         const decimal v = p_.number(pf_.bedsbooked) + share(new_total_) - share(old_total_);
@@ -745,7 +751,7 @@ void f_roomres::row_write::move_bed_counters()
 
 void f_roomres::row_write::complete_type()
 {
-    if (w_.text(wf_.rtypeused).trimmed().isEmpty() && w_.text(wf_.des_rtypeu).trimmed().isEmpty()) {
+    if (engines::reservation::blank(w_.text(wf_.rtypeused)) && engines::reservation::blank(w_.text(wf_.des_rtypeu))) {
         put(w_, wf_.rtypeused, QStringLiteral("*"));
         put(w_, wf_.des_rtypeu, e_.gridchild_descript(QStringLiteral("rtype"), QStringLiteral("*")));
     }
