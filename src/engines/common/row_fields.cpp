@@ -6,21 +6,7 @@
 
 namespace engines::common {
 
-bool row_fields::put(db::cursor& c, int field, const xbase::value& v)
-{
-    const xbase::value held = c.get(field);
-    // Most writes of a run over unchanged data find what they write: settle those without
-    // conforming (a number equal to a rounded one stays equal once rounded).
-    if (held.is_numeric() && v.is_numeric() && held.number() == v.number())
-        return false;
-    if (held.is_text() && v.is_text() && held.text() == v.text())
-        return false;
-    const xbase::value conformed = c.def().field(field).conform(v, c.alias());
-    if (held == conformed)
-        return false;
-    c.replace(field, conformed);
-    return true;
-}
+bool row_fields::put(db::cursor& c, int field, const xbase::value& v) { return c.replace_changed(field, v); }
 
 bool row_fields::put(db::cursor& c, const QString& field, const xbase::value& v) { return put(c, c.index_of(field), v); }
 

@@ -2,15 +2,15 @@
 // becomes the path's room booking and the path's counters move by the difference to the
 // stored booking), checknum and the head's allocation states.
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <exception>
 #include <optional>
-
-#include <QHash>
-#include <QPair>
 
 #include "engines/availability/room_booking_check.h"
 #include "engines/common/row_fields.h"
 #include "engines/reservation/f_hq.h"
+#include "engines/reservation/f_hq_run.h"
 #include "engines/reservation/f_roomres.h"
 #include "framework/globals.h"
 #include "framework/house_key.h"
@@ -18,7 +18,6 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
-#include "platform/xbase/convert.h"
 
 using engines::common::row_fields;
 using xbase::decimal;
@@ -26,39 +25,104 @@ using xbase::value;
 
 namespace {
 
-// The fields are named by literals here (the helpers take arrays, never a text made at run
-// time); a row's write reads and writes a hundred of them, bed after bed, so each name is
-// made once, kept by the literal's address and its number.
-const QString& name_of(const char* f, int n)
+// The fields of the three cursors the primitives and a row's write read and write, by their
+// positions: a run of beds reads and writes some sixty of them a bed, so each is found by
+// name once per layout (kept under the layout's serial, which a layout that went and one
+// made since never share), not at every read.
+template <class Fields>
+const Fields& fields_of(const db::cursor& c)
 {
-    static thread_local QHash<QPair<const void*, int>, QString> names;
-    const auto key = qMakePair(static_cast<const void*>(f), n);
-    auto it = names.constFind(key);
-    if (it == names.constEnd())
-        it = names.insert(key, n < 0 ? QString::fromLatin1(f) : QString::fromLatin1(f) + QString::number(n));
-    return *it;
+    struct kept {
+        std::uint64_t serial = 0;
+        Fields fields;
+    };
+    static thread_local kept k;
+    const std::uint64_t serial = c.def().serial();
+    if (k.serial != serial) {
+        k.fields = Fields(c);
+        k.serial = serial;
+    }
+    return k.fields;
 }
 
 template <size_t N>
-const QString& field_n(const char (&base)[N], int n)
+std::array<int, N> series(const db::cursor& c, const char* stem)
 {
-    return name_of(base, n);
+    const engines::common::field_series names(stem, int(N));
+    std::array<int, N> at{};
+    for (size_t k = 0; k < N; ++k)
+        at[k] = c.index_of(names[int(k) + 1]);
+    return at;
 }
 
-template <size_t N>
-decimal num(const db::cursor& c, const char (&f)[N])
+int at(const db::cursor& c, const char* name) { return c.index_of(QString::fromLatin1(name)); }
+
+// The room work row (w_roomres).
+struct work_fields {
+    int fix = 0, beds = 0, free = 0, bfill = 0, room = 0, rtype = 0, bed = 0, rtypeused = 0, des_rtypeu = 0, info = 0,
+        booked = 0, infoothers = 0, match1r = 0, vip = 0, mix = 0;
+    std::array<int, 6> groups{};
+    int b(int k) const { return groups[size_t(k - 1)]; }
+    work_fields() = default;
+    explicit work_fields(const db::cursor& w)
+        : fix(at(w, "fix")), beds(at(w, "beds")), free(at(w, "free")), bfill(at(w, "bfill")), room(at(w, "room")),
+          rtype(at(w, "rtype")), bed(at(w, "bed")), rtypeused(at(w, "rtypeused")), des_rtypeu(at(w, "des_rtypeu")),
+          info(at(w, "info")), booked(at(w, "booked")), infoothers(at(w, "infoothers")), match1r(at(w, "match1r")),
+          vip(at(w, "vip")), mix(at(w, "mix")), groups(series<6>(w, "b"))
+    {
+    }
+};
+
+// The path (s_reser_p): its counters, groups and the series of each room type.
+struct path_fields {
+    int split = 0, bedsbooked = 0, beds = 0, number = 0, bfill = 0, sparebeds = 0, position = 0, mix = 0, d12 = 0, d34 = 0,
+        d56 = 0;
+    std::array<int, 6> groups{}, booked{}, persons{};
+    std::array<int, 15> rtb_{}, sprt_{}, nbrt_{}, rtex_{};
+    int b(int k) const { return groups[size_t(k - 1)]; }
+    int r(int k) const { return booked[size_t(k - 1)]; }
+    int n(int k) const { return persons[size_t(k - 1)]; }
+    int rtb(int t) const { return rtb_[size_t(t - 1)]; }
+    int sprt(int t) const { return sprt_[size_t(t - 1)]; }
+    int nbrt(int t) const { return nbrt_[size_t(t - 1)]; }
+    int rtex(int t) const { return rtex_[size_t(t - 1)]; }
+    path_fields() = default;
+    explicit path_fields(const db::cursor& p)
+        : split(at(p, "split")), bedsbooked(at(p, "bedsbooked")), beds(at(p, "beds")), number(at(p, "number")),
+          bfill(at(p, "bfill")), sparebeds(at(p, "sparebeds")), position(at(p, "position")), mix(at(p, "mix")),
+          d12(at(p, "d12")), d34(at(p, "d34")), d56(at(p, "d56")), groups(series<6>(p, "b")), booked(series<6>(p, "r")),
+          persons(series<6>(p, "n")), rtb_(series<15>(p, "rtb")), sprt_(series<15>(p, "sprt")), nbrt_(series<15>(p, "nbrt")),
+          rtex_(series<15>(p, "rtex"))
+    {
+    }
+};
+
+// The path's room booking (s_reser_hq).
+struct booking_fields {
+    int org = 0, firm = 0, ident = 0, position = 0, room = 0, beds = 0, bfill = 0, rtypeused = 0, info = 0, sex = 0, mix = 0,
+        fix = 0, match1r = 0, user = 0, wdate = 0, cdate = 0;
+    std::array<int, 6> groups{};
+    int b(int k) const { return groups[size_t(k - 1)]; }
+    booking_fields() = default;
+    explicit booking_fields(const db::cursor& b)
+        : org(at(b, "org")), firm(at(b, "firm")), ident(at(b, "ident")), position(at(b, "position")), room(at(b, "room")),
+          beds(at(b, "beds")), bfill(at(b, "bfill")), rtypeused(at(b, "rtypeused")), info(at(b, "info")), sex(at(b, "sex")),
+          mix(at(b, "mix")), fix(at(b, "fix")), match1r(at(b, "match1r")), user(at(b, "user")), wdate(at(b, "wdate")),
+          cdate(at(b, "cdate")), groups(series<6>(b, "b"))
+    {
+    }
+};
+
+void put(db::cursor& c, int f, const value& v) { row_fields::put(c, f, v); }
+// A counter moved by `d` (with `floor0`, kept from going below zero). A move by nothing
+// leaves a counter as it is, bar one below zero that is to be floored.
+void add(db::cursor& c, int f, const decimal& d, bool floor0 = false)
 {
-    return c.number(name_of(f, -1));
-}
-void put(db::cursor& c, const QString& f, const value& v) { row_fields::put(c, f, v); }
-template <size_t N>
-void put(db::cursor& c, const char (&f)[N], const value& v)
-{
-    row_fields::put(c, name_of(f, -1), v);
-}
-void add(db::cursor& c, const QString& f, const decimal& d, bool floor0 = false)
-{
+    if (d.is_zero() && !floor0)
+        return;
     decimal v = c.number(f) + d;
+    if (d.is_zero() && v >= 0)
+        return;
     if (floor0 && v < 0)
         v = 0;
     row_fields::put(c, f, v);
@@ -75,18 +139,20 @@ decimal f_roomres::snap(const decimal& v)
 }
 
 // What the beds of one bookbeds share: the house's switches and the room type's rule, asked
-// once, and the place in the buffer where the last bed left the path's booking of the room.
+// once, the run's time (the booking's stamps: the count is one change), and the place in the
+// buffer where the last bed left the path's booking of the room.
 struct f_roomres::bed_run {
     house_switches house;
     QString rtype;
     bool rule_known = false, counts_beds = false;
+    xbase::datetime now = os::clock::now_value();
     // the booking's record (0: none, to be sought) and room
     long long booking = 0;
     QString room;
-    // `bookings` stands on the booking of `r` that the bed before left.
+    // `bookings` stands in key order on the booking of `r` that the bed before left.
     bool holds(const db::cursor& bookings, const QString& r) const
     {
-        return booking != 0 && r == room && bookings.on_row() && bookings.recno() == booking;
+        return booking != 0 && r == room && bookings.on_row() && bookings.recno() == booking && bookings.order() == u"lkey";
     }
     void left(const db::cursor& bookings, const QString& r, bool kept)
     {
@@ -172,25 +238,28 @@ bool f_roomres::type_counts_beds(const QString& code)
 bool f_roomres::general_need() const
 {
     const db::cursor& p = ctx_.s_reser_p();
-    return num(p, "bedsbooked") < num(p, "beds") || all_rooms() || !num(*w_, "beds").is_zero() || whole_room_house();
+    const path_fields& pf = fields_of<path_fields>(p);
+    return p.number(pf.bedsbooked) < p.number(pf.beds) || all_rooms() || !w_->number(fields_of<work_fields>(*w_).beds).is_zero()
+           || whole_room_house();
 }
 
 bool f_roomres::group_need(int n, bool counts_whole_room) const
 {
     const db::cursor& p = ctx_.s_reser_p();
-    return p.number(field_n("r", n)) < p.number(field_n("b", n)) || all_rooms()
-           || !w_->number(field_n("b", n)).is_zero() || (counts_whole_room && whole_room_house());
+    const path_fields& pf = fields_of<path_fields>(p);
+    return p.number(pf.r(n)) < p.number(pf.b(n)) || all_rooms() || !w_->number(fields_of<work_fields>(*w_).b(n)).is_zero()
+           || (counts_whole_room && whole_room_house());
 }
 
 // --- primitives ----------------------------------------------------------------------
 
 namespace {
 
-decimal assigned(const db::cursor& w)
+decimal assigned(const db::cursor& w, const work_fields& wf)
 {
     decimal s;
     for (int k = 1; k <= 6; ++k)
-        s += w.number(field_n("b", k));
+        s += w.number(wf.b(k));
     return s;
 }
 
@@ -199,11 +268,13 @@ decimal assigned(const db::cursor& w)
 void f_roomres::book()
 {
     db::cursor& w = w_roomres();
-    if (w.logical(QStringLiteral("fix")))
+    const work_fields& wf = fields_of<work_fields>(w);
+    if (w.logical(wf.fix))
         return;
     const db::cursor& p = ctx_.s_reser_p();
-    const bool split = p.logical(QStringLiteral("split"));
-    const decimal free = num(w, "free");
+    const path_fields& pf = fields_of<path_fields>(p);
+    const bool split = p.logical(pf.split);
+    const decimal free = w.number(wf.free);
     // The sized lines: a house that books by beds takes what the path still needs, and a
     // "K" house without room-type requests the persons still to be placed up to the
     // targets; each only while that is fewer than the free beds, else the whole room.
@@ -212,46 +283,46 @@ void f_roomres::book()
     const bool to_targets = by_beds && specialbed && k_house();
     const std::array<decimal, 7> target = to_targets && rules.targets ? rules.targets() : std::array<decimal, 7>{};
     auto take = [&](const decimal& d) {
-        put(w, "beds", num(w, "beds") + d);
-        put(w, "free", free - d);
+        put(w, wf.beds, w.number(wf.beds) + d);
+        put(w, wf.free, free - d);
     };
     if (group == 10) {
-        const decimal rest = num(p, "number") - num(p, "bedsbooked");
+        const decimal rest = p.number(pf.number) - p.number(pf.bedsbooked);
         if (to_targets && rest > 0 && rest < free) {
-            put(w, "bfill", num(w, "bfill") + rest);
-            put(w, "free", free - rest);
+            put(w, wf.bfill, w.number(wf.bfill) + rest);
+            put(w, wf.free, free - rest);
         } else if (general_need() && free > 0) {
-            put(w, "bfill", num(w, "bfill") + free);
-            put(w, "free", decimal(0));
+            put(w, wf.bfill, w.number(wf.bfill) + free);
+            put(w, wf.free, decimal(0));
         }
     } else if (group == 0 && !split) {
-        const decimal needed = num(p, "beds") - num(p, "bedsbooked");
-        const decimal persons = target[0] - num(p, "number");
+        const decimal needed = p.number(pf.beds) - p.number(pf.bedsbooked);
+        const decimal persons = target[0] - p.number(pf.number);
         if (bed_house && needed > 0 && needed < free) {
             take(needed);
         } else if (to_targets && persons > 0 && persons < free) {
             take(persons);
         } else if (general_need() && free > 0) {
             take(free);
-            put(w, "free", decimal(0));
+            put(w, wf.free, decimal(0));
         }
     } else if (group >= 1 && group <= 6 && split) {
-        const QString bn = field_n("b", group);
-        const decimal unassigned = num(w, "beds") - assigned(w);
-        const decimal want = p.number(bn) - p.number(field_n("r", group));
-        const decimal persons = target[size_t(group)] - p.number(field_n("n", group));
+        const int bn = wf.b(group);
+        const decimal unassigned = w.number(wf.beds) - assigned(w, wf);
+        const decimal want = p.number(pf.b(group)) - p.number(pf.r(group));
+        const decimal persons = target[size_t(group)] - p.number(pf.n(group));
         if (bed_house && want > 0 && unassigned <= 0 && want < free) {
             take(want);
             put(w, bn, w.number(bn) + want);
         } else if (to_targets && persons > 0 && persons < free) {
             take(persons);
-            put(w, bn, w.number(bn) + num(w, "beds") - assigned(w));
+            put(w, bn, w.number(bn) + w.number(wf.beds) - assigned(w, wf));
         } else if (unassigned > 0 && want > 0) {
             put(w, bn, w.number(bn) + std::min(unassigned, want));
         } else if (group_need(group, true) && free > 0) {
             take(free);
-            put(w, "free", decimal(0));
-            put(w, bn, w.number(bn) + num(w, "beds") - assigned(w));
+            put(w, wf.free, decimal(0));
+            put(w, bn, w.number(bn) + w.number(wf.beds) - assigned(w, wf));
         }
     }
     writetable();
@@ -299,29 +370,29 @@ void f_roomres::bookbeds(long long n, const std::function<bool()>& more)
 bool f_roomres::one_bed()
 {
     db::cursor& w = w_roomres();
-    if (w.logical(QStringLiteral("fix")) || num(w, "beds") > 199)
+    const work_fields& wf = fields_of<work_fields>(w);
+    if (w.logical(wf.fix) || w.number(wf.beds) > 199)
         return false;
-    const db::cursor& p = ctx_.s_reser_p();
-    const bool split = p.logical(QStringLiteral("split"));
+    const bool split = ctx_.s_reser_p().logical(fields_of<path_fields>(ctx_.s_reser_p()).split);
     if (group == 10) {
         if (general_need()) {
-            put(w, "bfill", num(w, "bfill") + 1);
-            put(w, "free", num(w, "free") - 1);
+            put(w, wf.bfill, w.number(wf.bfill) + 1);
+            put(w, wf.free, w.number(wf.free) - 1);
         }
     } else if (group == 0 && !split) {
         if (general_need()) {
-            put(w, "beds", num(w, "beds") + 1);
-            put(w, "free", num(w, "free") - 1);
+            put(w, wf.beds, w.number(wf.beds) + 1);
+            put(w, wf.free, w.number(wf.free) - 1);
         }
     } else if (group >= 1 && group <= 6 && split) {
         if (group_need(group, false)) {
-            const QString bn = field_n("b", group);
-            if (num(w, "beds") - assigned(w) > 0) {
+            const int bn = wf.b(group);
+            if (w.number(wf.beds) - assigned(w, wf) > 0) {
                 put(w, bn, w.number(bn) + 1);
             } else {
-                put(w, "beds", num(w, "beds") + 1);
-                put(w, "free", num(w, "free") - 1);
-                put(w, bn, w.number(bn) + num(w, "beds") - assigned(w));
+                put(w, wf.beds, w.number(wf.beds) + 1);
+                put(w, wf.free, w.number(wf.free) - 1);
+                put(w, bn, w.number(bn) + w.number(wf.beds) - assigned(w, wf));
             }
         }
     }
@@ -332,25 +403,26 @@ bool f_roomres::one_bed()
 void f_roomres::releasebed()
 {
     db::cursor& w = w_roomres();
-    if (w.logical(QStringLiteral("fix")))
+    const work_fields& wf = fields_of<work_fields>(w);
+    if (w.logical(wf.fix))
         return;
     if (group == 10) {
-        if (num(w, "bfill") > 0) {
-            put(w, "bfill", num(w, "bfill") - 1);
-            put(w, "free", num(w, "free") + 1);
+        if (w.number(wf.bfill) > 0) {
+            put(w, wf.bfill, w.number(wf.bfill) - 1);
+            put(w, wf.free, w.number(wf.free) + 1);
         }
     } else if (group == 0) {
-        if (assigned(w).is_zero() && num(w, "beds") > 0) {
-            put(w, "beds", num(w, "beds") - 1);
-            put(w, "free", num(w, "free") + 1);
+        if (assigned(w, wf).is_zero() && w.number(wf.beds) > 0) {
+            put(w, wf.beds, w.number(wf.beds) - 1);
+            put(w, wf.free, w.number(wf.free) + 1);
         }
     } else if (group >= 1 && group <= 6) {
-        const QString bn = field_n("b", group);
+        const int bn = wf.b(group);
         if (w.number(bn) > 0) {
-            const bool unassigned = num(w, "beds") - assigned(w) > 0;
+            const bool unassigned = w.number(wf.beds) - assigned(w, wf) > 0;
             if (!unassigned) {
-                put(w, "beds", num(w, "beds") - 1);
-                put(w, "free", num(w, "free") + 1);
+                put(w, wf.beds, w.number(wf.beds) - 1);
+                put(w, wf.free, w.number(wf.free) + 1);
             }
             put(w, bn, w.number(bn) - 1);
         }
@@ -361,21 +433,22 @@ void f_roomres::releasebed()
 void f_roomres::releaseroom()
 {
     db::cursor& w = w_roomres();
-    if (w.logical(QStringLiteral("fix")))
+    const work_fields& wf = fields_of<work_fields>(w);
+    if (w.logical(wf.fix))
         return;
     if (group == 10) {
-        put(w, "free", num(w, "free") + num(w, "bfill"));
-        put(w, "bfill", decimal(0));
+        put(w, wf.free, w.number(wf.free) + w.number(wf.bfill));
+        put(w, wf.bfill, decimal(0));
     } else if (group == 0) {
-        put(w, "free", num(w, "free") + num(w, "beds"));
-        put(w, "beds", decimal(0));
+        put(w, wf.free, w.number(wf.free) + w.number(wf.beds));
+        put(w, wf.beds, decimal(0));
         for (int k = 1; k <= 6; ++k)
-            put(w, field_n("b", k), decimal(0));
+            put(w, wf.b(k), decimal(0));
     } else if (group >= 1 && group <= 6) {
-        const QString bn = field_n("b", group);
+        const int bn = wf.b(group);
         const decimal b = w.number(bn);
-        put(w, "free", num(w, "free") + b);
-        put(w, "beds", num(w, "beds") - b);
+        put(w, wf.free, w.number(wf.free) + b);
+        put(w, wf.beds, w.number(wf.beds) - b);
         put(w, bn, decimal(0));
     }
     writetable();
@@ -384,28 +457,29 @@ void f_roomres::releaseroom()
 void f_roomres::checknum(bool split, const std::array<decimal, 7>& numbers, const std::array<decimal, 3>& pairs)
 {
     db::cursor& p = ctx_.s_reser_p();
-    const decimal bfill = num(p, "bfill");
+    const path_fields& pf = fields_of<path_fields>(p);
+    const decimal bfill = p.number(pf.bfill);
     if (split) {
         decimal sum;
         for (int k = 1; k <= 6; ++k) {
-            put(p, field_n("b", k), numbers[size_t(k - 1)]);
-            put(p, field_n("n", k), numbers[size_t(k - 1)]);
+            put(p, pf.b(k), numbers[size_t(k - 1)]);
+            put(p, pf.n(k), numbers[size_t(k - 1)]);
             sum += numbers[size_t(k - 1)];
         }
-        put(p, "number", sum);
-        put(p, "beds", sum + bfill);
+        put(p, pf.number, sum);
+        put(p, pf.beds, sum + bfill);
     } else {
         for (int k = 1; k <= 6; ++k) {
-            put(p, field_n("b", k), decimal(0));
-            put(p, field_n("n", k), decimal(0));
+            put(p, pf.b(k), decimal(0));
+            put(p, pf.n(k), decimal(0));
         }
-        put(p, "number", numbers[6]);
+        put(p, pf.number, numbers[6]);
         if (!whole_room_house())
-            put(p, "beds", numbers[6] + bfill);
+            put(p, pf.beds, numbers[6] + bfill);
     }
-    put(p, "d12", pairs[0]);
-    put(p, "d34", pairs[1]);
-    put(p, "d56", pairs[2]);
+    put(p, pf.d12, pairs[0]);
+    put(p, pf.d34, pairs[1]);
+    put(p, pf.d56, pairs[2]);
 }
 
 // --- writetable ------------------------------------------------------------------------
@@ -432,10 +506,17 @@ private:
     decimal beyond(const decimal& total) const { return beyond(total, bedcount_); }
     void exchange(const QString& used, int dir);
     int nbrt_of(const QString& used) const;
+    // The beds of group k + 1 beyond the stored booking's (most groups hold none either side).
+    decimal group_move(int k) const
+    {
+        return nb_[size_t(k)].is_zero() && ob_[size_t(k)].is_zero() ? decimal() : nb_[size_t(k)] - ob_[size_t(k)];
+    }
     void complete_type();
     void write_fields();
+    const QString& name_and_vip() const;
     void keep_booking();
     void append_booking();
+    xbase::datetime now() const { return e_.bed_run_ ? e_.bed_run_->now : os::clock::now_value(); }
 
     f_roomres& e_;
     const f_roomres::policy& rules_;
@@ -444,6 +525,9 @@ private:
     db::cursor& head_;
     db::cursor& firm_;
     db::cursor& bookings_;
+    const work_fields& wf_;
+    const path_fields& pf_;
+    const booking_fields& bf_;
     const house_switches house_;
     const bool hotel_, khouse_, spare_, keeps_numbers_, numbers_;
     const QString room_, rtype_;
@@ -520,18 +604,19 @@ f_roomres::written_once_scope::~written_once_scope() noexcept(false) { close(); 
 void f_roomres::put_type_used()
 {
     db::cursor& w = w_roomres();
+    const work_fields& wf = fields_of<work_fields>(w);
     if (!rtypeused.trimmed().isEmpty()) {
-        put(w, "rtypeused", rtypeused);
+        put(w, wf.rtypeused, rtypeused);
     } else if (!template_rtype.trimmed().isEmpty()) {
         const QString t = template_rtype.trimmed();
         if (t.size() == 1) {
-            put(w, "rtypeused", t);
+            put(w, wf.rtypeused, t);
         } else {
-            const long long beds = num(w, "beds").to_int();
+            const long long beds = w.number(wf.beds).to_int();
             if (beds > 0) {
                 const int pos = int(std::min<long long>(beds, 5)) - 1;
                 const QChar c = pos < template_rtype.size() ? template_rtype[pos] : u' ';
-                put(w, "rtypeused", c == u' ' ? QStringLiteral("*") : QString(c));
+                put(w, wf.rtypeused, c == u' ' ? QStringLiteral("*") : QString(c));
             }
         }
     }
@@ -545,38 +630,43 @@ f_roomres::row_write::row_write(f_roomres& e)
       head_(e.ctx_.s_reser()),
       firm_(e.ctx_.s_firm()),
       bookings_(e.room_bookings()),
+      wf_(fields_of<work_fields>(w_)),
+      pf_(fields_of<path_fields>(p_)),
+      bf_(fields_of<booking_fields>(bookings_)),
       house_(e.switches()),
       hotel_(house_.hotel),
       khouse_(house_.khouse),
       spare_(house_.spare),
       keeps_numbers_(house_.keeps_numbers),
       numbers_(e.specialnumber && e.rules.numbers_follow_beds),
-      room_(w_.text(QStringLiteral("room"))),
-      rtype_(w_.text(QStringLiteral("rtype"))),
-      bedcount_(num(w_, "bed")),
+      room_(w_.text(wf_.room)),
+      rtype_(w_.text(wf_.rtype)),
+      bedcount_(w_.number(wf_.bed)),
       n_(e.type_number(rtype_)),
       bedtype_(e.type_counts_beds(rtype_)),
-      nbeds_(num(w_, "beds")),
-      nfill_(num(w_, "bfill")),
+      nbeds_(w_.number(wf_.beds)),
+      nfill_(w_.number(wf_.bfill)),
       new_total_(nbeds_ + nfill_),
       ident_(head_.text(QStringLiteral("ident"))),
-      position_(num(p_, "position"))
+      position_(p_.number(pf_.position))
 {
     for (int k = 0; k < 6; ++k) {
-        nb_[size_t(k)] = w_.number(field_n("b", k + 1));
+        nb_[size_t(k)] = w_.number(wf_.b(k + 1));
         any_group_ = any_group_ || !nb_[size_t(k)].is_zero();
     }
-    bookings_.set_order(QStringLiteral("lkey"));
     // In a run of beds the bed before left the cursor on the booking (none found: sought again).
-    exists_ = (e.bed_run_ && e.bed_run_->holds(bookings_, room_))
-              || bookings_.seek_fields({firm_.get(QStringLiteral("org")), firm_.get(QStringLiteral("firm")), ident_, position_, room_},
-                                       db::seek_mode::exact);
+    exists_ = e.bed_run_ && e.bed_run_->holds(bookings_, room_);
+    if (!exists_) {
+        bookings_.set_order(QStringLiteral("lkey"));
+        exists_ = bookings_.seek_fields({firm_.get(QStringLiteral("org")), firm_.get(QStringLiteral("firm")), ident_, position_, room_},
+                                        db::seek_mode::exact);
+    }
     if (exists_) {
-        obeds_ = num(bookings_, "beds");
-        ofill_ = num(bookings_, "bfill");
+        obeds_ = bookings_.number(bf_.beds);
+        ofill_ = bookings_.number(bf_.bfill);
         for (int k = 0; k < 6; ++k)
-            ob_[size_t(k)] = bookings_.number(field_n("b", k + 1));
-        oused_ = bookings_.text(QStringLiteral("rtypeused"));
+            ob_[size_t(k)] = bookings_.number(bf_.b(k + 1));
+        oused_ = bookings_.text(bf_.rtypeused);
     }
     old_total_ = obeds_ + ofill_;
 }
@@ -603,9 +693,9 @@ void f_roomres::row_write::exchange(const QString& used, int dir)
     if (used == u"*" || used == rtype_ || bedtype_)
         return;
     if (n_)
-        add(p_, field_n("rtex", n_), decimal(-dir));
+        add(p_, pf_.rtex(n_), decimal(-dir));
     if (const int u = e_.type_number(used))
-        add(p_, field_n("rtex", u), decimal(dir));
+        add(p_, pf_.rtex(u), decimal(dir));
 }
 
 int f_roomres::row_write::nbrt_of(const QString& used) const
@@ -617,19 +707,19 @@ int f_roomres::row_write::nbrt_of(const QString& used) const
 void f_roomres::row_write::move_type_counters()
 {
     if (n_) {
-        const QString rtb = field_n("rtb", n_);
+        const int rtb = pf_.rtb(n_);
         if (!bedtype_) {
             const decimal v = p_.number(rtb) + share(new_total_) - share(old_total_);
             put(p_, rtb, exists_ ? snap(v) : v);
         } else {
             add(p_, rtb, new_total_ - old_total_);
             if (spare_)
-                add(p_, field_n("sprt", n_), beyond(new_total_) - beyond(old_total_), true);
+                add(p_, pf_.sprt(n_), beyond(new_total_) - beyond(old_total_), true);
         }
         if (khouse_ && numbers_) {
             if (exists_)
-                add(p_, field_n("nbrt", nbrt_of(oused_)), -obeds_, true);
-            add(p_, field_n("nbrt", nbrt_of(w_.text(QStringLiteral("rtypeused")))), nbeds_, true);
+                add(p_, pf_.nbrt(nbrt_of(oused_)), -obeds_, true);
+            add(p_, pf_.nbrt(nbrt_of(w_.text(wf_.rtypeused))), nbeds_, true);
         }
     }
     if (exists_)
@@ -640,81 +730,96 @@ void f_roomres::row_write::move_type_counters()
 void f_roomres::row_write::move_bed_counters()
 {
     if (!hotel_) {
-        add(p_, QStringLiteral("bedsbooked"), new_total_ - old_total_);
+        add(p_, pf_.bedsbooked, new_total_ - old_total_);
         for (int k = 0; k < 6; ++k)
-            add(p_, field_n("r", k + 1), nb_[size_t(k)] - ob_[size_t(k)]);
-        add(p_, QStringLiteral("bfill"), nfill_ - ofill_);
+            add(p_, pf_.r(k + 1), group_move(k));
+        add(p_, pf_.bfill, nfill_ - ofill_);
         if (spare_)
-            add(p_, QStringLiteral("sparebeds"), beyond(new_total_) - beyond(old_total_), true);
+            add(p_, pf_.sparebeds, beyond(new_total_) - beyond(old_total_), true);
         if (numbers_) {
-            add(p_, QStringLiteral("number"), nbeds_ - obeds_, true);
+            add(p_, pf_.number, nbeds_ - obeds_, true);
             for (int k = 0; k < 6; ++k)
-                add(p_, field_n("n", k + 1), nb_[size_t(k)] - ob_[size_t(k)], true);
+                add(p_, pf_.n(k + 1), group_move(k), true);
         }
     } else {
-        const decimal v = num(p_, "bedsbooked") + share(new_total_) - share(old_total_);
-        put(p_, "bedsbooked", exists_ ? snap(v) : v);
+        const decimal v = p_.number(pf_.bedsbooked) + share(new_total_) - share(old_total_);
+        put(p_, pf_.bedsbooked, exists_ ? snap(v) : v);
         for (int k = 0; k < 6; ++k)
-            add(p_, field_n("r", k + 1), decimal(nb_[size_t(k)].sign() - ob_[size_t(k)].sign()));
+            add(p_, pf_.r(k + 1), decimal(nb_[size_t(k)].sign() - ob_[size_t(k)].sign()));
     }
 }
 
 void f_roomres::row_write::complete_type()
 {
-    if (w_.text(QStringLiteral("rtypeused")).trimmed().isEmpty() && w_.text(QStringLiteral("des_rtypeu")).trimmed().isEmpty()) {
-        put(w_, "rtypeused", QStringLiteral("*"));
-        put(w_, "des_rtypeu", e_.gridchild_descript(QStringLiteral("rtype"), QStringLiteral("*")));
+    if (engines::reservation::blank(w_.text(wf_.rtypeused)) && engines::reservation::blank(w_.text(wf_.des_rtypeu))) {
+        put(w_, wf_.rtypeused, QStringLiteral("*"));
+        put(w_, wf_.des_rtypeu, e_.gridchild_descript(QStringLiteral("rtype"), QStringLiteral("*")));
     }
 }
 
 void f_roomres::row_write::write_fields()
 {
-    put(bookings_, "beds", nbeds_);
-    put(bookings_, "bfill", nfill_);
+    put(bookings_, bf_.beds, nbeds_);
+    put(bookings_, bf_.bfill, nfill_);
     for (int k = 0; k < 6; ++k)
-        put(bookings_, field_n("b", k + 1), nb_[size_t(k)]);
-    put(bookings_, "info", w_.text(QStringLiteral("info")));
-    put(bookings_, "fix", value(w_.logical(QStringLiteral("fix"))));
-    put(bookings_, "rtypeused", w_.text(QStringLiteral("rtypeused")));
+        put(bookings_, bf_.b(k + 1), nb_[size_t(k)]);
+    put(bookings_, bf_.info, w_.text(wf_.info));
+    put(bookings_, bf_.fix, value(w_.logical(wf_.fix)));
+    put(bookings_, bf_.rtypeused, w_.text(wf_.rtypeused));
     if (rules_.name_and_vip)
-        put(bookings_, "match1r", xbase::padr(w_.text(QStringLiteral("match1r")), 57) + xbase::padr(w_.text(QStringLiteral("vip")), 3));
-    put(bookings_, "user", e_.ctx_.state().user.g_user);
+        put(bookings_, bf_.match1r, name_and_vip());
+    put(bookings_, bf_.user, e_.ctx_.state().user.g_user);
+}
+
+// The row's name and VIP code as the booking keeps them, each as wide as its field of the
+// room row. Made bed after bed in the same text: it is written only where it changed, and
+// a booking that keeps it shares it until the next bed makes it again (then apart).
+const QString& f_roomres::row_write::name_and_vip() const
+{
+    static thread_local QString joined;
+    const QString name = w_.text(wf_.match1r), vip = w_.text(wf_.vip);
+    const qsizetype nw = w_.def().field(wf_.match1r).width, vw = w_.def().field(wf_.vip).width;
+    joined.resize(nw + vw);
+    QChar* out = joined.data();
+    std::fill(std::copy_n(name.constData(), std::min(name.size(), nw), out), out + nw, u' ');
+    std::fill(std::copy_n(vip.constData(), std::min(vip.size(), vw), out + nw), out + nw + vw, u' ');
+    return joined;
 }
 
 // The stored booking kept with the row's values.
 void f_roomres::row_write::keep_booking()
 {
     complete_type();
-    if (keeps_numbers_ && !w_.text(QStringLiteral("info")).trimmed().isEmpty() && w_.text(QStringLiteral("booked")).trimmed().isEmpty()
-        && num(w_, "free") <= 0) {
-        const QString first = w_.text(QStringLiteral("info")).left(1);
+    if (keeps_numbers_ && !w_.text(wf_.info).trimmed().isEmpty() && w_.text(wf_.booked).trimmed().isEmpty()
+        && w_.number(wf_.free) <= 0) {
+        const QString first = w_.text(wf_.info).left(1);
         if (!rules_.clear_digit_info_only || (first >= u"1" && first <= u"9"))
-            put(w_, "info", QString());
+            put(w_, wf_.info, QString());
     }
     write_fields();
-    put(bookings_, "mix", value(w_.logical(QStringLiteral("mix"))));
+    put(bookings_, bf_.mix, value(w_.logical(wf_.mix)));
     // A kept booking takes the time of its every change; one left as stored stays.
     if (bookings_.state() != db::row_state::stored)
-        put(bookings_, "cdate", os::clock::now_value());
-    exchange(w_.text(QStringLiteral("rtypeused")), 1);
+        put(bookings_, bf_.cdate, now());
+    exchange(w_.text(wf_.rtypeused), 1);
 }
 
 // A new booking of the path in the row's room.
 void f_roomres::row_write::append_booking()
 {
     complete_type();
-    bookings_.append();
-    put(bookings_, "org", firm_.text(QStringLiteral("org")));
-    put(bookings_, "firm", firm_.text(QStringLiteral("firm")));
-    put(bookings_, "ident", ident_);
-    put(bookings_, "position", position_);
-    put(bookings_, "room", room_);
+    // placed among the buffer's bookings once, with its whole key
+    bookings_.append({{bf_.org, firm_.get(QStringLiteral("org"))},
+                      {bf_.firm, firm_.get(QStringLiteral("firm"))},
+                      {bf_.ident, ident_},
+                      {bf_.position, position_},
+                      {bf_.room, room_}});
     write_fields();
-    const bool mix = w_.logical(QStringLiteral("mix")) || p_.logical(QStringLiteral("mix"));
-    put(bookings_, "mix", value(mix));
-    put(w_, "mix", value(mix));
-    put(bookings_, "wdate", os::clock::now_value());
-    exchange(w_.text(QStringLiteral("rtypeused")), 1);
+    const bool mix = w_.logical(wf_.mix) || p_.logical(pf_.mix);
+    put(bookings_, bf_.mix, value(mix));
+    put(w_, wf_.mix, value(mix));
+    put(bookings_, bf_.wdate, now());
+    exchange(w_.text(wf_.rtypeused), 1);
 }
 
 // The booking row itself: written, appended or removed.
@@ -729,12 +834,12 @@ bool f_roomres::row_write::write_booking()
 bool f_roomres::row_write::write_or_remove()
 {
     const bool something = !new_total_.is_zero() || any_group_
-                           || (rules_.keep_locked_bedless && bedcount_ <= 0 && w_.logical(QStringLiteral("fix")));
+                           || (rules_.keep_locked_bedless && bedcount_ <= 0 && w_.logical(wf_.fix));
     if (exists_) {
         if (!something) {
             row_fields::remove(bookings_);
-            put(w_, "rtypeused", QString());
-            put(w_, "des_rtypeu", QString());
+            put(w_, wf_.rtypeused, QString());
+            put(w_, wf_.des_rtypeu, QString());
             return false;
         }
         keep_booking();
@@ -755,10 +860,10 @@ void f_roomres::row_write::hand_out_bed_numbers()
     if (!(keeps_numbers_ && head_.text(QStringLiteral("quota")) != u"0" && bedcount_ > new_total_))
         return;
     std::vector<bool> taken(100, false);
-    for (int v : engines::availability::room_booking_check::bed_numbers(w_.text(QStringLiteral("infoothers"))))
+    for (int v : engines::availability::room_booking_check::bed_numbers(w_.text(wf_.infoothers)))
         taken[size_t(v)] = true;
     std::vector<int> held;
-    for (int v : engines::availability::room_booking_check::bed_numbers(w_.text(QStringLiteral("info"))))
+    for (int v : engines::availability::room_booking_check::bed_numbers(w_.text(wf_.info)))
         if (!taken[size_t(v)])
             held.push_back(v);
     const long long total = new_total_.ceiling(0).to_int();
@@ -790,8 +895,8 @@ void f_roomres::row_write::hand_out_bed_numbers()
     QString out;
     for (size_t i = 0; i < seq.size() && static_cast<long long>(i) < total; ++i)
         out += bed_text(seq[i]);
-    put(w_, "info", out);
-    put(bookings_, "info", out);
+    put(w_, wf_.info, out);
+    put(bookings_, bf_.info, out);
 }
 
 // The booking's gender.
@@ -804,63 +909,64 @@ void f_roomres::row_write::set_booking_gender()
         if (e_.w_sex[size_t(k)] == u'2')
             f += nb_[size_t(k)];
     }
-    put(bookings_, "sex", m == nbeds_ ? QStringLiteral("1") : (f == nbeds_ ? QStringLiteral("2") : QStringLiteral("3")));
+    put(bookings_, bf_.sex, m == nbeds_ ? QStringLiteral("1") : (f == nbeds_ ? QStringLiteral("2") : QStringLiteral("3")));
 }
 
 // The beds the path needs.
 void f_roomres::row_write::set_needed_beds()
 {
     db::cursor& p = p_;
-    const bool split = p.logical(QStringLiteral("split"));
+    const path_fields& pf = pf_;
+    const bool split = p.logical(pf.split);
     if (!hotel_ && !khouse_) {
         if (!split) {
-            const decimal booked = num(p, "bedsbooked");
-            if (num(p, "beds") < booked) {
-                put(p, "beds", booked);
+            const decimal booked = p.number(pf.bedsbooked);
+            if (p.number(pf.beds) < booked) {
+                put(p, pf.beds, booked);
             } else {
                 // A bed given back takes back what the path held beyond its persons (a bed
                 // added over them, overbooked, and saved so): else the stay keeps counting a
                 // bed no room holds any more.
-                const decimal persons = num(p, "number") + num(p, "bfill");
-                if (new_total_ < old_total_ && num(p, "number") > 0 && e_.bedsfocus > persons)
+                const decimal persons = p.number(pf.number) + p.number(pf.bfill);
+                if (new_total_ < old_total_ && p.number(pf.number) > 0 && e_.bedsfocus > persons)
                     e_.bedsfocus = std::max(booked, persons);
-                put(p, "beds", std::max(e_.bedsfocus, booked));
+                put(p, pf.beds, std::max(e_.bedsfocus, booked));
                 if (e_.noroomcheck && ofill_ > nfill_) {
                     const decimal d = ofill_ - nfill_;
-                    put(p, "beds", std::max(num(p, "beds") - d, decimal(0)));
+                    put(p, pf.beds, std::max(p.number(pf.beds) - d, decimal(0)));
                     e_.bedsfocus = std::max(e_.bedsfocus - d, decimal(0));
                 }
             }
         } else {
             decimal sum;
             for (int k = 1; k <= 6; ++k) {
-                const decimal b = p.number(field_n("b", k)), r = p.number(field_n("r", k));
+                const decimal b = p.number(pf.b(k)), r = p.number(pf.r(k));
                 const decimal v = b < r ? r : std::max(e_.bfocus[size_t(k - 1)], r);
-                put(p, field_n("b", k), v);
+                put(p, pf.b(k), v);
                 sum += v;
             }
-            put(p, "beds", sum + num(p, "bfill"));
+            put(p, pf.beds, sum + p.number(pf.bfill));
         }
     } else if (khouse_) {
         if (!e_.specialbed) {
             const decimal rooms = e_.hq_.bedsarerooms();
-            if (!(rooms == num(p, "beds"))) {
-                put(p, "beds", rooms);
+            if (!(rooms == p.number(pf.beds))) {
+                put(p, pf.beds, rooms);
                 if (split) {
-                    decimal b1 = rooms - num(p, "bfill");
+                    decimal b1 = rooms - p.number(pf.bfill);
                     for (int k = 2; k <= 6; ++k)
-                        b1 -= p.number(field_n("b", k));
-                    put(p, "b1", b1);
+                        b1 -= p.number(pf.b(k));
+                    put(p, pf.b(1), b1);
                 }
             }
         } else {
-            put(p, "beds", num(p, "bedsbooked"));
+            put(p, pf.beds, p.number(pf.bedsbooked));
             if (split)
                 for (int k = 1; k <= 6; ++k)
-                    put(p, field_n("b", k), p.number(field_n("r", k)));
+                    put(p, pf.b(k), p.number(pf.r(k)));
         }
     } else {
-        put(p, "beds", e_.hq_.bedsarerooms());
+        put(p, pf.beds, e_.hq_.bedsarerooms());
     }
 }
 
@@ -893,6 +999,6 @@ void f_roomres::roomstatus()
         bed = rtype = QStringLiteral(" ");
     if (head.text(QStringLiteral("reduce_q")) == u"U")
         bed = rtype = QStringLiteral("U");
-    put(head, "st_hqbed", bed);
-    put(head, "st_hqrtype", rtype);
+    row_fields::put(head, QStringLiteral("st_hqbed"), bed);
+    row_fields::put(head, QStringLiteral("st_hqrtype"), rtype);
 }

@@ -895,27 +895,42 @@ const cell* plain_cell(impl& d, int field)
     const int c = read_cell(d, field);
     return c < 0 ? nullptr : &d.win.at(d.w, c);
 }
+// The buffer's value of a field of the current pending row, read where it is held; none on
+// a stored row.
+const value* pending_held(impl& d, int field)
+{
+    need_row(d);
+    return d.where == impl::at::pend ? &pending_value(d, field) : nullptr;
+}
 }  // namespace
 
-QString cursor::text(const QString& field) const
+QString cursor::text(const QString& field) const { return text(field_or_throw(*d_, field)); }
+
+QString cursor::text(int field) const
 {
-    const int i = field_or_throw(*d_, field);
-    const kind k = d_->def().field(i).type;
+    need_field(*d_, field);
+    const kind k = d_->def().field(field).type;
     if (k == kind::text || k == kind::memo)
-        if (const cell* x = plain_cell(*d_, i); x && x->len >= 0)
-            return cell_qstring(*d_, i, *x);
-    const value v = get(i);
+        if (const cell* x = plain_cell(*d_, field); x && x->len >= 0)
+            return cell_qstring(*d_, field, *x);
+    if (const value* v = pending_held(*d_, field))
+        return v->is_text() ? v->text() : QString();
+    const value v = get(field);
     return v.is_text() ? v.text() : QString();
 }
 
-xbase::decimal cursor::number(const QString& field) const
+xbase::decimal cursor::number(const QString& field) const { return number(field_or_throw(*d_, field)); }
+
+xbase::decimal cursor::number(int field) const
 {
-    const int i = field_or_throw(*d_, field);
-    const field_def& f = d_->def().field(i);
+    need_field(*d_, field);
+    const field_def& f = d_->def().field(field);
     if (f.type == kind::number || f.type == kind::integer || f.type == kind::currency)
-        if (const cell* x = plain_cell(*d_, i); x && x->len == -1)
+        if (const cell* x = plain_cell(*d_, field); x && x->len == -1)
             return xbase::decimal::from_raw(x->i, f.type == kind::number ? f.decimals : f.type == kind::currency ? 4 : 0);
-    const value v = get(i);
+    if (const value* v = pending_held(*d_, field))
+        return v->is_numeric() ? v->number() : xbase::decimal();
+    const value v = get(field);
     return v.is_numeric() ? v.number() : xbase::decimal();
 }
 
@@ -938,9 +953,14 @@ xbase::datetime cursor::stamp(const QString& field) const
     return {};
 }
 
-bool cursor::logical(const QString& field) const
+bool cursor::logical(const QString& field) const { return logical(field_or_throw(*d_, field)); }
+
+bool cursor::logical(int field) const
 {
-    const value v = get(field_or_throw(*d_, field));
+    need_field(*d_, field);
+    if (const value* v = pending_held(*d_, field))
+        return v->is_logical() && v->logical();
+    const value v = get(field);
     return v.is_logical() && v.logical();
 }
 
@@ -1233,12 +1253,45 @@ pending_row* add_row(cursor& c, impl& d, std::vector<value> cur)
 
 }  // namespace
 
+namespace {
+// A value of a field's kind already held as is, or by its number: a write of it changes nothing.
+bool holds_as_is(const value& held, const value& v)
+{
+    if (held.is_numeric() && v.is_numeric())
+        return held.number() == v.number();
+    return held.is_text() && v.is_text() && held.text() == v.text();
+}
+}  // namespace
+
+bool cursor::replace_changed(int field, const value& v)
+{
+    need_row(*d_);
+    need_field(*d_, field);
+    const auto write = [&](const value& held) {
+        if (holds_as_is(held, v))
+            return false;
+        value conformed = d_->def().field(field).conform(v, d_->alias);
+        if (held == conformed)
+            return false;
+        writable(*d_);
+        store_conformed(field, std::move(conformed));
+        return true;
+    };
+    if (const value* held = pending_held(*d_, field))
+        return write(*held);
+    return write(db_field(*d_, field));
+}
+
 void cursor::replace(int field, const value& v)
 {
     writable(*d_);
     need_row(*d_);
     need_field(*d_, field);
-    value conformed = d_->def().field(field).conform(v, d_->alias);
+    store_conformed(field, d_->def().field(field).conform(v, d_->alias));
+}
+
+void cursor::store_conformed(int field, value conformed)
+{
     const bool was_stored = d_->where == impl::at::db;
     pending_row& p = make_pending(*d_);
     if (p.partial && p.unread[size_t(field)])

@@ -299,6 +299,11 @@ public:
     xbase::date day(const QString& field) const;        // a date, or the date of a date-time
     xbase::datetime stamp(const QString& field) const;  // a date-time, or a date at midnight
     bool logical(const QString& field) const;
+    // The same reads at a field's position (index_of, once for a loop that reads a row's
+    // fields again and again), with the same blanks for a value of another kind.
+    QString text(int field) const;
+    xbase::decimal number(int field) const;
+    bool logical(int field) const;
     // The value as read (OLDVAL) and as now stored on disk (CURVAL).
     xbase::value old_value(int field) const;
     xbase::value stored_value(int field) const;
@@ -307,6 +312,11 @@ public:
     // decimals; a value of the wrong kind -> errc::value. Read-only cursor -> errc::usage.
     void replace(int field, const xbase::value& v);
     void replace(const QString& field, const xbase::value& v);
+    // replace, only when it changes the field: a value the field holds as it is (a number
+    // equal to it, the same text) or once conformed leaves the row as it stands, not
+    // changed. The value is conformed once and compared where the row holds it. True when
+    // it wrote.
+    bool replace_changed(int field, const xbase::value& v);
 
     // --- rows -----------------------------------------------------------------------
     void append();                     // a blank row becomes current (pending)
@@ -428,6 +438,8 @@ private:
     // top with what the next fill may keep.
     long long drop_for_fill();
     void after_fill(bool keeps);
+    // A conformed value into the current row's buffer, the listeners told (replace's write).
+    void store_conformed(int field, xbase::value conformed);
     explicit cursor(std::unique_ptr<impl> d);
     std::unique_ptr<impl> d_;
 };

@@ -128,6 +128,7 @@ private slots:
     void triggers_see_old_and_new();
     void before_commit_rule_sees_the_transaction();
     void fields_by_name();
+    void replace_only_where_changed();
     void names_read_from_changing_characters();
     void layout_serials_never_shared();
     void unique_key_reported();
@@ -4165,6 +4166,7 @@ void test_db::before_commit_rule_sees_the_transaction()
 
 // Reads by name: each kind as asked, another kind as the blank of the kind asked, and an
 // unknown name refused naming table and field, also through a second alias of the table.
+// The reads at a field's position answer as those by name, on a stored and on a changed row.
 void test_db::fields_by_name()
 {
     fixture fx;
@@ -4187,6 +4189,27 @@ void test_db::fields_by_name()
         QCOMPARE(x->text("price"), QString());
         QCOMPARE(x->number("code"), decimal());
         QCOMPARE(x->index_of("CODE"), x->field_index("code"));
+        const auto by_position = [](const cursor& r) {
+            const int code = r.index_of("code"), price = r.index_of("price"), valid = r.index_of("valid");
+            QCOMPARE(r.text(code), r.text("code"));
+            QCOMPARE(r.number(price), r.number("price"));
+            QCOMPARE(r.logical(valid), r.logical("valid"));
+            QCOMPARE(r.text(price), QString());
+            QCOMPARE(r.number(code), decimal());
+            QVERIFY(!r.logical(code));
+            try {
+                r.number(r.field_count());
+                QFAIL("a position past the fields read");
+            } catch (const error& e) {
+                QCOMPARE(e.code(), errc::not_found);
+            }
+        };
+        by_position(*x);
+        x->replace("price", value(decimal::from_raw(275, 2)));
+        x->replace("valid", value(false));
+        QCOMPARE(x->number(x->index_of("price")), decimal::from_raw(275, 2));
+        by_position(*x);
+        x->revert_row();
         for (const char* name : {"nofield", "cod"}) {
             try {
                 x->text(QString::fromLatin1(name));
@@ -4196,6 +4219,63 @@ void test_db::fields_by_name()
                 QCOMPARE(e.table(), QStringLiteral("t_code"));
                 QCOMPARE(e.cause(), QStringLiteral("no field %1 in table t_code").arg(QString::fromLatin1(name)));
             }
+        }
+    }
+}
+
+// A write where it changes the field alone: a number equal to the field's, the same text, or
+// a value equal once conformed (padded, rounded) leaves a stored row stored and tells no
+// listener; another value is written as replace writes it, on a stored and on a changed row;
+// a value of the wrong kind is refused as replace refuses it.
+void test_db::replace_only_where_changed()
+{
+    fixture fx;
+    auto s = fx.open();
+    cursor& c = s->open("t_code");
+    c.set_buffering(buffering::table);
+    c.append();
+    c.replace("code", QStringLiteral("A"));
+    c.replace("price", value(decimal::from_raw(1250, 2)));
+    c.save();
+    int heard = 0;
+    c.listen([&](const cursor_event& e) { heard += e.kind == event_kind::field_replaced; });
+    const int code = c.index_of("code"), price = c.index_of("price"), descript = c.index_of("descript");
+    const struct {
+        const char* name;
+        int field;
+        value v;
+        bool writes;
+    } cases[] = {
+        {"the number with fewer decimals", price, value(decimal::from_raw(125, 1)), false},
+        {"a number rounding to it", price, value(decimal::from_raw(12501, 3)), false},
+        {"the text without its blanks", code, value(QStringLiteral("A")), false},
+        {"the text as stored", code, value(QStringLiteral("A         ")), false},
+        {"another number", price, value(decimal::from_raw(13, 0)), true},
+        {"another text", code, value(QStringLiteral("B")), true},
+    };
+    for (const bool changed_before : {false, true})
+        for (const auto& k : cases) {
+            c.revert_all();
+            c.go_top();
+            if (changed_before)
+                c.replace(descript, QStringLiteral("x"));
+            heard = 0;
+            const row_state before = c.state();
+            QVERIFY2(c.replace_changed(k.field, k.v) == k.writes, k.name);
+            QVERIFY2(heard == (k.writes ? 1 : 0), k.name);
+            QVERIFY2(c.state() == (k.writes ? row_state::changed : before), k.name);
+            QVERIFY2(c.get(k.field) == c.def().field(k.field).conform(k.writes ? k.v : c.old_value(k.field), c.alias()), k.name);
+        }
+    c.revert_all();
+    c.go_top();
+    for (const bool changed_before : {false, true}) {
+        if (changed_before)
+            c.replace(descript, QStringLiteral("x"));
+        try {
+            c.replace_changed(price, QStringLiteral("12.50"));
+            QFAIL("a text written into a number");
+        } catch (const error& e) {
+            QCOMPARE(e.code(), errc::value);
         }
     }
 }
