@@ -11,8 +11,9 @@ namespace {
 sqlite3_pcache_methods2 library{};  // SQLite's own cache, which does the caching
 
 // Past this many pages taken in since the cache was emptied, the list stops and the next
-// emptying visits the hash table (one slot's visit costs about a third of a page's drop).
-constexpr size_t listed_pages = 512;
+// emptying visits the hash table. A listed page's drop costs about two slots' visits and the
+// table has 256 slots at the least, so a list never costs much more than the smallest visit.
+constexpr size_t listed_pages = 256;
 
 struct listed_cache {
     sqlite3_pcache* own;
