@@ -16,7 +16,10 @@
 //
 // Every connection is set up as the table layer sets up a file it attaches: a 16 MB page
 // cache, temporary tables in memory, a rollback journal synced in full and LIKE that tells
-// case, so that a ratio measures the layer and not a cheaper or dearer SQLite.
+// case, so that a ratio measures the layer and not a cheaper or dearer SQLite. The page cache
+// is the layer's as well: the table layer installs it for the whole process as the program
+// starts (before any connection, the kit's or its own), so every connection of a benchmark
+// empties its cache at another desk's commit in the same way.
 #pragma once
 
 #include <sqlite3.h>

@@ -371,10 +371,20 @@ int main(int argc, char** argv)
         for (int r = 0; r < case_rounds; ++r) {
             if (bc.cold)
                 other.commit();
-            const double a = round_trip(*bc.client, bc.request, bc.done);
-            auto t = clock_type::now();
-            bc.alone();
-            const double b = ms_since(t);
+            // After a commit the first reader of the file pays what the system does once for
+            // all of them (the file's access time written, the removed journal looked up): the
+            // server and the floor take turns at going first.
+            double a = 0, b = 0;
+            const auto timed_alone = [&] {
+                auto t = clock_type::now();
+                bc.alone();
+                b = ms_since(t);
+            };
+            if (bc.cold && r % 2)
+                timed_alone();
+            a = round_trip(*bc.client, bc.request, bc.done);
+            if (!bc.cold || r % 2 == 0)
+                timed_alone();
             const double e = round_trip(c3, bc.request, reply_done);
             server.push_back(a);
             alone.push_back(b);

@@ -23,6 +23,7 @@
 #include "platform/db/error.h"
 #include "platform/db/integrity_check.h"
 #include "platform/db/internal/layout_revision.h"
+#include "platform/db/internal/page_cache.h"
 #include "platform/db/internal/record_locks.h"
 #include "platform/db/internal/table_layout.h"
 #include "platform/db/work_folder.h"
@@ -155,6 +156,8 @@ private slots:
     void files_changed_since_the_update_checked_whole_data();
     void files_changed_since_the_update_checked_whole();
     void layouts_pinned_to_their_revision();
+    void pages_read_afresh_after_another_commit_data();
+    void pages_read_afresh_after_another_commit();
 };
 
 void test_db_files::damaged_file_refused_data()
@@ -894,6 +897,63 @@ static int own_role(const QString& name, const QStringList& args, const std::sha
         }
     }
     return db_test::not_mine;
+}
+
+void test_db_files::pages_read_afresh_after_another_commit_data()
+{
+    QTest::addColumn<int>("before");  // rows read once before the rounds
+    QTest::addColumn<int>("rows");    // rows read after each commit
+    QTest::newRow("few pages") << 0 << 30;
+    QTest::newRow("more pages than the cache lists") << 0 << 30000;
+    QTest::newRow("a long read, then few pages") << 30000 << 30;
+}
+
+// Every connection of the process has the layer's page cache, which a commit of another
+// connection empties at the reader's next read: the reader sees each commit whatever it held
+// before, and its own growth rolled back leaves no page behind.
+void test_db_files::pages_read_afresh_after_another_commit()
+{
+    if (test_store::on_server())
+        QSKIP("the files' page cache");
+    QFETCH(int, before);
+    QFETCH(int, rows);
+    QVERIFY(page_cache::install());
+    QTemporaryDir dir;
+    const QByteArray file = QFile::encodeName(dir.filePath(QStringLiteral("pages.db")));
+    sqlite3 *w = nullptr, *r = nullptr;
+    QCOMPARE(sqlite3_open(file.constData(), &w), SQLITE_OK);
+    QCOMPARE(sqlite3_open(file.constData(), &r), SQLITE_OK);
+    const auto exec = [](sqlite3* h, const QByteArray& text) { QCOMPARE(sqlite3_exec(h, text.constData(), nullptr, nullptr, nullptr), SQLITE_OK); };
+    exec(w, "CREATE TABLE t (k INTEGER PRIMARY KEY, n INTEGER, v TEXT); BEGIN; "
+            "WITH RECURSIVE s(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM s WHERE k < 29999) "
+            "INSERT INTO t SELECT k, 0, printf('%0100d', k) FROM s; COMMIT");
+    exec(r, "PRAGMA cache_size = -16384");
+    sqlite3_stmt* read = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(r, "SELECT count(*), sum(n) FROM t WHERE k < ?", -1, &read, nullptr), SQLITE_OK);
+    const auto sum_of = [&](int below, long long& count) {
+        sqlite3_bind_int(read, 1, below);
+        const bool row = sqlite3_step(read) == SQLITE_ROW;
+        count = row ? sqlite3_column_int64(read, 0) : -1;
+        const long long sum = row ? sqlite3_column_int64(read, 1) : -1;
+        sqlite3_reset(read);
+        return sum;
+    };
+    long long count = 0;
+    if (before)
+        sum_of(before, count);
+    for (int round = 1; round <= 3; ++round) {
+        exec(w, "UPDATE t SET n = " + QByteArray::number(round) + " WHERE k < " + QByteArray::number(rows));
+        QCOMPARE(sum_of(rows, count), (long long)rows * round);
+        QCOMPARE(count, (long long)rows);
+    }
+    // the pages the rolled-back rows took are taken again by the rows written after them
+    exec(r, "BEGIN; INSERT INTO t SELECT k + 30000, 9, v FROM t; ROLLBACK");
+    exec(r, "INSERT INTO t SELECT k + 30000, 1, v FROM t WHERE k < 100");
+    QCOMPARE(sum_of(70000, count), (long long)rows * 3 + 100);
+    QCOMPARE(count, 30100LL);
+    sqlite3_finalize(read);
+    sqlite3_close(r);
+    sqlite3_close(w);
 }
 
 int main(int argc, char** argv)

@@ -1,6 +1,7 @@
 #include "platform/db/internal/connection.h"
 
 #include "platform/db/internal/code_page_map.h"
+#include "platform/db/internal/page_cache.h"
 #include "platform/xbase/convert.h"
 
 #include <QDateTime>
@@ -21,15 +22,19 @@ namespace db {
 namespace {
 // SQLite's own count of the memory it holds takes a lock of the whole library at every
 // allocation, which threads opening files side by side (the start's checks) wait on; nothing
-// here asks for that count. Set before the library's first use in the process.
-void configure_library()
+// here asks for that count. The page cache empties itself at the cost of what it holds
+// (internal/page_cache.h). Set before the library's first use in the process: at the
+// program's start, so that every connection of the process, the layer's or not, has them.
+bool configure_library()
 {
     static const bool configured = [] {
         sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        page_cache::install();
         return true;
     }();
-    (void)configured;
+    return configured;
 }
+[[maybe_unused]] const bool configured_at_start = configure_library();
 }  // namespace
 
 connection::connection(const QString& file, int busy_timeout_ms)
