@@ -504,7 +504,6 @@ void m_optimize::optimize(const xbase::date& start, const xbase::date& end, cons
         cmdmore->setEnabled(true);
         cmdreset->setEnabled(true);
     }
-    engines::reservation::reser_nights::drop(s);
     setWindowTitle(caption);
 }
 
@@ -543,6 +542,8 @@ void m_optimize::calloptimize(int mode, const xbase::date& start, const xbase::d
     last_calls.clear();
     for (const auto& [first, last] : list)
         optimize(first, last, guestcode1, guestcode2, group, take_apart_only, default_templates);
+    // The pieces refill one candidate cursor; it goes with the run.
+    engines::reservation::reser_nights::drop(session());
     update_statistics();
 }
 

@@ -283,6 +283,13 @@ private slots:
         QCOMPARE(!res.rule_error.isEmpty(), fell_back);
         QFile log(QDir(engines::reservation::derivation_error::log_folder(h.session().inst())).filePath(s("nelverror.txt")));
         QCOMPARE(log.exists() && log.open(QIODevice::ReadOnly) && log.readAll().contains("s_reser_nights"), fell_back);
+        // The next period's build refills the cursor: the first period's heads are gone.
+        const engines::reservation::reser_nights::request later{h.key(), ymd(2027, 4, 1), ymd(2027, 4, 7), false, rule};
+        QCOMPARE(engines::reservation::reser_nights::build(h.session(), later).count, 1LL);
+        got.clear();
+        for (w.go_top(); !w.eof(); w.skip())
+            got << xbase::rtrim(w.text(s("ident")));
+        QCOMPARE(got.join(u' '), s("G"));
     }
 
     // A run rebuilds the group allocations and holds everything pending in the plan; Reset

@@ -127,7 +127,11 @@ reser_nights::result reser_nights::build(db::session& s, const request& r, const
             return a.nights != b.nights ? a.nights > b.nights : a.number > b.number;
         });
 
-    db::cursor& w = s.create_work(alias, QStringLiteral("s_reser"));
+    // An earlier cursor of the alias is refilled in place: a table made and dropped is a
+    // change of the schema, which has every statement of the session prepared again.
+    db::cursor* earlier = s.find(alias);
+    db::cursor& w = earlier && earlier->is_work() && earlier->def().field_count() == n_fields ? *earlier
+                                                                                           : s.create_work(alias, QStringLiteral("s_reser"));
     std::vector<std::vector<value>> rows;
     rows.reserve(list.size());
     for (candidate& c : list)

@@ -40,8 +40,8 @@ public:
         QString rule_error;          // the rule's failure when it fell back to "nights"
     };
 
-    // Drops an earlier cursor of the alias and builds it anew in `s` from the session's
-    // s_reser cursor (its pending values count). A rule expression is evaluated over a copy
+    // Builds the cursor in `s` from the session's s_reser cursor (its pending values count),
+    // refilling an earlier cursor of the alias. A rule expression is evaluated over a copy
     // of each head's values: it can change nothing; when it fails on any head the order is
     // "nights" and the failure is in rule_error (and, when `log_to` is given, the error log
     // of that engine context: its installation, program and unattended mode).
