@@ -440,6 +440,10 @@ void m_optimize::optimize(const xbase::date& start, const xbase::date& end, cons
     for (int pass = 1; pass <= 2; ++pass) {
         candidates.go_top();
         while (!candidates.eof()) {
+            // A head's reads (its paths, bookings, day rows, the rooms) take the files' locks
+            // once, not at every statement; one head's work is short, so another desk's
+            // commit waits no longer than that.
+            const db::read_transaction reading(s);
             const QString ident = candidates.text(QStringLiteral("ident"));
             candidates.skip();
             display_progress(3 * n, ++done, caption);
@@ -475,6 +479,7 @@ void m_optimize::optimize(const xbase::date& start, const xbase::date& end, cons
     if (!changed.empty() && !take_apart_only) {
         done = 3 * n - (long long)changed.size();
         for (long long head : changed) {
+            const db::read_transaction reading(s);  // as in the take-apart
             heads.go_record(head);
             display_progress(3 * n, ++done, caption);
             bool failed = false;
