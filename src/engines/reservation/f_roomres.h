@@ -379,6 +379,10 @@ private:
     void rebuild();
     // Rows of w_roomres meeting `cond` in `tag` order, as they stand now.
     std::vector<long long> rows(const QString& tag, const room_condition& cond);
+    // The same rows handed to `body` one at a time while `more()` holds, each tested as the
+    // walk reaches it; the cursor is left where a loop over `rows` leaves it.
+    void each_row(const QString& tag, const room_condition& cond, const std::function<bool()>& more,
+                  const std::function<void(long long recno)>& body);
     void on_row(long long recno);
     void add_pairs(int type_index, long long d);
     void finish(const QString& name, bool split);

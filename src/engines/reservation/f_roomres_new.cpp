@@ -96,6 +96,34 @@ std::vector<long long> f_roomres::rows(const QString& tag, const room_condition&
     return out;
 }
 
+// A placement stops at the first rows that take its persons: the walk goes no further than
+// that, where `rows` reads every room first. A body books on its own row alone and changes no
+// field of the order's key, so the rows after it stand as `rows` would have read them.
+void f_roomres::each_row(const QString& tag, const room_condition& cond, const std::function<bool()>& more,
+                         const std::function<void(long long recno)>& body)
+{
+    db::cursor& w = w_roomres();
+    w.set_order(tag);
+    long long left_at = 0;  // the row the last body left the cursor on (0: none)
+    for (w.go_top(); !w.eof();) {
+        if (!cond(w)) {
+            w.skip(1);
+            continue;
+        }
+        if (!more())
+            return;
+        const long long r = w.recno();
+        body(r);
+        left_at = w.on_row() ? w.recno() : 0;
+        if (!more())
+            return;
+        w.go_record(r);
+        w.skip(1);
+    }
+    if (left_at > 0)
+        w.go_record(left_at);
+}
+
 void f_roomres::on_row(long long recno) { w_roomres().go_record(recno); }
 
 void f_roomres::add_pairs(int type_index, long long d)
@@ -374,34 +402,32 @@ bool f_roomres::areser_nosplit(const QStringList& rooms, const QStringList& type
             w.skip(1);
     };
     auto shared_rooms = [&](const QString& tag, const room_condition& cond, int m) {
-        if (left <= 0 || d[size_t(m - 2)] <= 0)
+        const auto more = [&] { return left > 0 && d[size_t(m - 2)] > 0; };
+        if (!more())
             return idle(tag);
-        for (long long r : rows(tag, [&](const db::cursor& c) { return cond(c) && n(c, "bed") >= m; })) {
-            if (left <= 0 || d[size_t(m - 2)] <= 0)
-                break;
+        each_row(tag, [&](const db::cursor& c) { return cond(c) && n(c, "bed") >= m; }, more, [&](long long r) {
             on_row(r);
             shared_step(m);
             left -= m;
             --d[size_t(m - 2)];
-        }
+        });
     };
     auto singles = [&](const QString& tag, const room_condition& cond) {
-        if (left <= 0)
+        const auto more = [&] { return left > 0; };
+        if (!more())
             return idle(tag);
-        for (long long r : rows(tag, cond)) {
-            if (left <= 0)
-                break;
+        each_row(tag, cond, more, [&](long long r) {
             on_row(r);
             if (individually) {
                 if (n(w_roomres(), "bed") < 1)
-                    continue;
+                    return;
                 own_step(0);
                 --left;
             } else {
                 group = 0;
                 left = book_group(left, fill, true);
             }
-        }
+        });
     };
 
     if (!rooms.isEmpty() && !begins_stop(rooms)) {
