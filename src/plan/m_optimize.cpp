@@ -402,6 +402,8 @@ QString m_optimize::guest_code_of_head()
 
 bool m_optimize::guest_code_passes(const QString& lower, const QString& upper)
 {
+    if (lower.trimmed().isEmpty() && upper.trimmed().isEmpty())
+        return true;  // no bound: the guest's code is not read
     const QString code = guest_code_of_head();
     return compare_to_bound(code, lower.trimmed()) >= 0 && compare_to_bound(code, upper.trimmed()) <= 0;
 }

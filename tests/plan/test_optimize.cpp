@@ -442,6 +442,39 @@ private slots:
         QVERIFY(d.button("cmdSave")->isEnabled());
     }
 
+    // The guest-code bounds take the heads whose guest's code lies between them, as far as
+    // each bound reaches; without bounds every head is taken.
+    void guest_code_bounds()
+    {
+        struct c {
+            const char* lower;
+            const char* upper;
+            const char* taken;
+        };
+        const c cases[] = {
+            {"", "", "A B C"}, {"B", "", "B C"}, {"", "B", "A B"}, {"B", "B", "B"}, {"B2", "C", "B C"}, {" ", "  ", "A B C"},
+        };
+        for (const c& k : cases) {
+            plan_desk d;
+            d.h.room(s("101"), 4, 1);
+            d.h.room(s("102"), 4, 1);
+            int n = 0;
+            for (const char* g : {"A", "B", "C"}) {
+                const QString guest = house_fixture::guest_no(++n);
+                d.h.guest(guest, QString::fromLatin1(g) + QString::number(n));
+                d.group(g, monday, 2, 1, {{n == 3 ? "102" : "101", 1}}, {}, {{s("guest_g"), guest}});
+            }
+            d.open(monday, 7);
+            m_optimize dlg(d.host->first_day(), d.host->last_day(), *d.host);
+            dlg.calloptimize(1, monday, monday.add_days(6), s(k.lower), s(k.upper), 0, true, false);
+            QStringList taken;
+            for (const char* g : {"A", "B", "C"})
+                if (d.touched(g))
+                    taken << s(g);
+            QVERIFY2(taken.join(u' ') == s(k.taken), qPrintable(s(k.lower) + u'|' + s(k.upper) + u' ' + taken.join(u' ')));
+        }
+    }
+
     // Groups rebuilt one after the other in a run count each other's new beds, which wait
     // unwritten in the plan's session: no room holds more than its beds on a night.
     void rebuilt_groups_do_not_overbook()
