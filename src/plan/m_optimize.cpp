@@ -422,7 +422,11 @@ void m_optimize::optimize(const xbase::date& start, const xbase::date& end, cons
     const f_roomres::stored_period_scope period(*f_roomres_, start, end);
     if (callingform)
         callingform->position_house_row();
-    const long long n = create_worktable(start, end);
+    long long n = 0;
+    {
+        const db::read_transaction reading(s);  // the window's day rows and heads read as one
+        n = create_worktable(start, end);
+    }
     db::cursor& candidates = s.at(engines::reservation::reser_nights::alias);
     db::cursor& heads = ctx_->s_reser();
     db::cursor& paths = ctx_->s_reser_p();
@@ -442,10 +446,6 @@ void m_optimize::optimize(const xbase::date& start, const xbase::date& end, cons
     for (int pass = 1; pass <= 2; ++pass) {
         candidates.go_top();
         while (!candidates.eof()) {
-            // A head's reads (its paths, bookings, day rows, the rooms) take the files' locks
-            // once, not at every statement; one head's work is short, so another desk's
-            // commit waits no longer than that.
-            const db::read_transaction reading(s);
             const QString ident = candidates.text(QStringLiteral("ident"));
             candidates.skip();
             display_progress(3 * n, ++done, caption);
@@ -457,6 +457,10 @@ void m_optimize::optimize(const xbase::date& start, const xbase::date& end, cons
             const bool above = heads.number(QStringLiteral("number")) > decimal(group);
             if (above != (pass == 1))
                 continue;
+            // A head's reads (its guest, paths, bookings, day rows, the rooms) take the files'
+            // locks once, not at every statement; one head's work is short, so another desk's
+            // commit waits no longer than that.
+            const db::read_transaction reading(s);
             if (!guest_code_passes(guestcode1, guestcode2))
                 continue;
             if (!heads.lock(head))
