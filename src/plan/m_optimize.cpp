@@ -553,8 +553,6 @@ void m_optimize::calloptimize(int mode, const xbase::date& start, const xbase::d
     last_calls.clear();
     for (const auto& [first, last] : list)
         optimize(first, last, guestcode1, guestcode2, group, take_apart_only, default_templates);
-    // The pieces refill one candidate cursor; it goes with the run.
-    engines::reservation::reser_nights::drop(session());
     update_statistics();
 }
 
@@ -649,6 +647,15 @@ bool m_optimize::eventFilter(QObject* watched, QEvent* e)
     if (e->type() == QEvent::FocusIn && (watched == i_arrival || watched == i_departure))
         force_into_period(static_cast<nelvtextbox*>(watched));
     return nelvform::eventFilter(watched, e);
+}
+
+void m_optimize::closeEvent(QCloseEvent* e)
+{
+    // The pieces of every run refill one candidate cursor: made at the first, it goes with
+    // the dialog, so that a run makes no table (a change of the schema has every statement
+    // of the plan's session prepared again).
+    engines::reservation::reser_nights::drop(session());
+    nelvform::closeEvent(e);
 }
 
 void m_optimize::showEvent(QShowEvent* e)

@@ -440,6 +440,9 @@ private slots:
         QCOMPARE(d.pv("b1"), s("3"));
         QVERIFY(d.any_pending());
         QVERIFY(d.button("cmdSave")->isEnabled());
+        // The runs' candidate cursor goes with the dialog.
+        dlg.cmdclose_click();
+        QVERIFY(!d.host->session().is_open(engines::reservation::reser_nights::alias));
     }
 
     // The guest-code bounds take the heads whose guest's code lies between them, as far as
