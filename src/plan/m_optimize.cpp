@@ -402,6 +402,8 @@ QString m_optimize::guest_code_of_head()
 
 bool m_optimize::guest_code_passes(const QString& lower, const QString& upper)
 {
+    if (lower.trimmed().isEmpty() && upper.trimmed().isEmpty())
+        return true;  // no bound: the guest's code is not read
     const QString code = guest_code_of_head();
     return compare_to_bound(code, lower.trimmed()) >= 0 && compare_to_bound(code, upper.trimmed()) <= 0;
 }
@@ -420,7 +422,11 @@ void m_optimize::optimize(const xbase::date& start, const xbase::date& end, cons
     const f_roomres::stored_period_scope period(*f_roomres_, start, end);
     if (callingform)
         callingform->position_house_row();
-    const long long n = create_worktable(start, end);
+    long long n = 0;
+    {
+        const db::read_transaction reading(s);  // the window's day rows and heads read as one
+        n = create_worktable(start, end);
+    }
     db::cursor& candidates = s.at(engines::reservation::reser_nights::alias);
     db::cursor& heads = ctx_->s_reser();
     db::cursor& paths = ctx_->s_reser_p();
@@ -451,6 +457,10 @@ void m_optimize::optimize(const xbase::date& start, const xbase::date& end, cons
             const bool above = heads.number(QStringLiteral("number")) > decimal(group);
             if (above != (pass == 1))
                 continue;
+            // A head's reads (its guest, paths, bookings, day rows, the rooms) take the files'
+            // locks once, not at every statement; one head's work is short, so another desk's
+            // commit waits no longer than that.
+            const db::read_transaction reading(s);
             if (!guest_code_passes(guestcode1, guestcode2))
                 continue;
             if (!heads.lock(head))
@@ -475,6 +485,7 @@ void m_optimize::optimize(const xbase::date& start, const xbase::date& end, cons
     if (!changed.empty() && !take_apart_only) {
         done = 3 * n - (long long)changed.size();
         for (long long head : changed) {
+            const db::read_transaction reading(s);  // as in the take-apart
             heads.go_record(head);
             display_progress(3 * n, ++done, caption);
             bool failed = false;
@@ -504,7 +515,6 @@ void m_optimize::optimize(const xbase::date& start, const xbase::date& end, cons
         cmdmore->setEnabled(true);
         cmdreset->setEnabled(true);
     }
-    engines::reservation::reser_nights::drop(s);
     setWindowTitle(caption);
 }
 
@@ -637,6 +647,15 @@ bool m_optimize::eventFilter(QObject* watched, QEvent* e)
     if (e->type() == QEvent::FocusIn && (watched == i_arrival || watched == i_departure))
         force_into_period(static_cast<nelvtextbox*>(watched));
     return nelvform::eventFilter(watched, e);
+}
+
+void m_optimize::closeEvent(QCloseEvent* e)
+{
+    // The pieces of every run refill one candidate cursor: made at the first, it goes with
+    // the dialog, so that a run makes no table (a change of the schema has every statement
+    // of the plan's session prepared again).
+    engines::reservation::reser_nights::drop(session());
+    nelvform::closeEvent(e);
 }
 
 void m_optimize::showEvent(QShowEvent* e)

@@ -1191,6 +1191,41 @@ private slots:
         }
     }
 
+    // The whole path's walk over the free rooms goes no further than the rooms that take its
+    // guests, and leaves the room cursor on the last room it booked, also when it runs out of
+    // rooms.
+    void placement_walk_stops_at_its_last_room()
+    {
+        struct c {
+            const char* name;
+            long long guests;
+            fixtures::row templ;
+            bool ok;
+            const char* want;
+            const char* stands_on;
+        };
+        const c cases[] = {
+            {"stops at the room that takes the last guest", 3, {}, true, "A1:2,A2:1", "A2"},
+            {"the last guests take a room whole", 4, {}, true, "A1:2,A2:2", "A2"},
+            {"out of rooms", 7, {{QStringLiteral("prefrtype"), QStringLiteral("*STOP")}}, false, "A1:2,A2:2,A3:2", "A3"},
+        };
+        for (const c& k : cases) {
+            desk d;
+            for (const char* room : {"A1", "A2", "A3"})
+                d.placed_room(QString::fromLatin1(room), 2, QStringLiteral("A"), {}, {});
+            d.templ(QStringLiteral("T"), k.templ);
+            d.stay(1, k.guests);
+            d.open();
+            std::array<decimal, 7> n{};
+            n[6] = decimal(k.guests);
+            const bool ok = d.rr->cmd_new(n, {}, QStringLiteral("T"));
+            QVERIFY2(ok == k.ok, k.name);
+            QVERIFY2(d.booked() == QString::fromLatin1(k.want), qPrintable(QString::fromLatin1(k.name) + u' ' + d.booked()));
+            db::cursor& w = d.rr->w_roomres();
+            QVERIFY2(w.on_row() && w.text(QStringLiteral("room")).trimmed() == QString::fromLatin1(k.stands_on), k.name);
+        }
+    }
+
     // A change books or gives back only the difference.
     void change_grow_and_shrink()
     {

@@ -283,6 +283,13 @@ private slots:
         QCOMPARE(!res.rule_error.isEmpty(), fell_back);
         QFile log(QDir(engines::reservation::derivation_error::log_folder(h.session().inst())).filePath(s("nelverror.txt")));
         QCOMPARE(log.exists() && log.open(QIODevice::ReadOnly) && log.readAll().contains("s_reser_nights"), fell_back);
+        // The next period's build refills the cursor: the first period's heads are gone.
+        const engines::reservation::reser_nights::request later{h.key(), ymd(2027, 4, 1), ymd(2027, 4, 7), false, rule};
+        QCOMPARE(engines::reservation::reser_nights::build(h.session(), later).count, 1LL);
+        got.clear();
+        for (w.go_top(); !w.eof(); w.skip())
+            got << xbase::rtrim(w.text(s("ident")));
+        QCOMPARE(got.join(u' '), s("G"));
     }
 
     // A run rebuilds the group allocations and holds everything pending in the plan; Reset
@@ -433,6 +440,42 @@ private slots:
         QCOMPARE(d.pv("b1"), s("3"));
         QVERIFY(d.any_pending());
         QVERIFY(d.button("cmdSave")->isEnabled());
+        // The runs' candidate cursor goes with the dialog.
+        dlg.cmdclose_click();
+        QVERIFY(!d.host->session().is_open(engines::reservation::reser_nights::alias));
+    }
+
+    // The guest-code bounds take the heads whose guest's code lies between them, as far as
+    // each bound reaches; without bounds every head is taken.
+    void guest_code_bounds()
+    {
+        struct c {
+            const char* lower;
+            const char* upper;
+            const char* taken;
+        };
+        const c cases[] = {
+            {"", "", "A B C"}, {"B", "", "B C"}, {"", "B", "A B"}, {"B", "B", "B"}, {"B2", "C", "B C"}, {" ", "  ", "A B C"},
+        };
+        for (const c& k : cases) {
+            plan_desk d;
+            d.h.room(s("101"), 4, 1);
+            d.h.room(s("102"), 4, 1);
+            int n = 0;
+            for (const char* g : {"A", "B", "C"}) {
+                const QString guest = house_fixture::guest_no(++n);
+                d.h.guest(guest, QString::fromLatin1(g) + QString::number(n));
+                d.group(g, monday, 2, 1, {{n == 3 ? "102" : "101", 1}}, {}, {{s("guest_g"), guest}});
+            }
+            d.open(monday, 7);
+            m_optimize dlg(d.host->first_day(), d.host->last_day(), *d.host);
+            dlg.calloptimize(1, monday, monday.add_days(6), s(k.lower), s(k.upper), 0, true, false);
+            QStringList taken;
+            for (const char* g : {"A", "B", "C"})
+                if (d.touched(g))
+                    taken << s(g);
+            QVERIFY2(taken.join(u' ') == s(k.taken), qPrintable(s(k.lower) + u'|' + s(k.upper) + u' ' + taken.join(u' ')));
+        }
     }
 
     // Groups rebuilt one after the other in a run count each other's new beds, which wait

@@ -6,6 +6,8 @@
 #include "engines/reservation/derivation_error.h"
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
+#include "platform/db/table_def.h"
+#include "platform/db/tag_def.h"
 #include "platform/expr/expr.h"
 #include "platform/xbase/convert.h"
 
@@ -127,15 +129,29 @@ reser_nights::result reser_nights::build(db::session& s, const request& r, const
             return a.nights != b.nights ? a.nights > b.nights : a.number > b.number;
         });
 
-    db::cursor& w = s.create_work(alias, QStringLiteral("s_reser"));
+    // Every table or index made or dropped is a change of the schema, after which every
+    // statement of the session is prepared again: an earlier cursor of the alias is refilled
+    // in place, and a new one takes the heads' fields without their tags, since the rows are
+    // read in record-number order alone (and a fill then keeps no index either).
+    db::cursor* earlier = s.find(alias);
+    db::cursor* w = earlier && earlier->is_work() && earlier->def().field_count() == n_fields ? earlier : nullptr;
+    if (!w) {
+        db::table_def layout = def;
+        std::vector<QString> tags;
+        for (const db::tag_def& t : layout.tags())
+            tags.push_back(t.name);
+        for (const QString& t : tags)
+            layout.remove_tag(t);
+        w = &s.create_work(alias, layout);
+    }
     std::vector<std::vector<value>> rows;
     rows.reserve(list.size());
     for (candidate& c : list)
         rows.push_back(std::move(c.row));
     out.count = (long long)rows.size();
-    w.refill(std::move(rows));
-    w.set_order(QString());
-    w.go_top();
+    w->refill(std::move(rows));
+    w->set_order(QString());
+    w->go_top();
     return out;
 }
 

@@ -3,7 +3,8 @@
 // is of a reservation type beginning with "2", counts in occupancy and is a booking (not an
 // allotment); the automatic allocation also leaves out heads allocated in full.
 //
-// The rows are a copy so that the reservation table needs no index by persons or nights.
+// The rows are a copy so that the reservation table needs no index by persons or nights;
+// the copy has the heads' fields and none of their tags.
 // They are written in the chosen order (the layer's tags ascend only), so that the cursor
 // read in record-number order is that order:
 //   "nights"  nights, then persons, both descending;
@@ -40,8 +41,8 @@ public:
         QString rule_error;          // the rule's failure when it fell back to "nights"
     };
 
-    // Drops an earlier cursor of the alias and builds it anew in `s` from the session's
-    // s_reser cursor (its pending values count). A rule expression is evaluated over a copy
+    // Builds the cursor in `s` from the session's s_reser cursor (its pending values count),
+    // refilling an earlier cursor of the alias. A rule expression is evaluated over a copy
     // of each head's values: it can change nothing; when it fails on any head the order is
     // "nights" and the failure is in rule_error (and, when `log_to` is given, the error log
     // of that engine context: its installation, program and unattended mode).
