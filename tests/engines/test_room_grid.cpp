@@ -1,7 +1,8 @@
 // The room grid's rules of the allocation engine: one scenario table run under the
 // allocation wizard's rules and the grid's, the rows where they differ marked; the gender
 // merge and fit tables; the findings a fill leaves for the save checks; the day's preset
-// gender; the reservation's other paths counted as its buffers hold them.
+// gender; the reservation's other paths counted as its buffers hold them; a full room the
+// fill did not count, refused at the save.
 #include <QtTest>
 
 #include <array>
@@ -406,6 +407,41 @@ private slots:
             const auto stored = d.h.session().kept_rows(QStringLiteral("SELECT beds FROM s_reser_hq WHERE ident = ?"),
                                                         {house_fixture::ident(R1)});
             QCOMPARE(stored.empty() ? -1 : stored.front()[0].number().to_int(), other_desk ? -1LL : 3LL);
+        }
+    }
+
+    // A grid filled for a stay longer than the house counts other bookings for (showf_r 0:
+    // none) offers a room another desk has filled; the beds booked in it are refused at the
+    // save, unless the reservation allows overbooking, which fills the room past its beds.
+    void uncounted_full_room_at_the_save()
+    {
+        for (const bool overbook : {false, true}) {
+            const program_rules rules;
+            desk d({{QStringLiteral("showf_r"), dec("0")}});
+            d.h.room(QStringLiteral("101"), 2, 1);
+            d.stay(2, 2, {}, {{QStringLiteral("overbook"), overbook ? QStringLiteral("Y") : QStringLiteral(" ")}});
+            d.own_days("2", 2);
+            d.other(QStringLiteral("O1"), QStringLiteral("101"), "2", arrival1, 2);
+            d.rules = f_roomres::policy::room_grid({});
+            d.open();
+            QVERIFY(d.on(QStringLiteral("101")));
+            QCOMPARE(d.wv("free"), QStringLiteral("2"));
+            QCOMPARE(d.wv("booked"), QString());
+            d.rr->bookbeds(2);
+            QCOMPARE(d.booked(), QStringLiteral("101:2"));
+            db::cursor& hq = d.c("s_reser_hq");
+            QString refused;
+            try {
+                d.h.session().save({&hq, &d.c("s_reser_p")});
+            } catch (const db::error& e) {
+                QVERIFY(engines::availability::room_booking_check::is_clash(e));
+                refused = e.cause();
+            }
+            QCOMPARE(refused, overbook ? QString() : QStringLiteral("room 101, bed 3, night 2030-06-10 is already taken"));
+            QCOMPARE(hq.has_pending(), !overbook);
+            const auto stored = d.h.session().kept_rows(QStringLiteral("SELECT SUM(beds) FROM s_reser_hq WHERE room = ?"),
+                                                        {QStringLiteral("101")});
+            QCOMPARE(stored.front()[0].number().to_int(), overbook ? 4LL : 2LL);
         }
     }
 

@@ -1,7 +1,8 @@
 // The booking import over a run of the test's own: a new booking into guest, reservation, path
 // and derived rows with its numbers and identity; the guest matching; the person split; the
 // flags of the reservation type; cancellations; a save that fails at one table; another desk
-// holding the counters or the reservation. On the files and on the server.
+// holding the counters or the reservation; a room's last beds taken by another writer first.
+// Every session carries the programs' rules. On the files and on the server.
 #include <QtTest>
 
 #include "fixtures/house_fixture.h"
@@ -9,7 +10,9 @@
 #include "import_setup.h"
 #include "framework/globals.h"
 #include "platform/os/clock.h"
+#include "engines/reservation/session_rules.h"
 #include "engines/sync/booking_import.h"
+#include "framework/general_procedures.h"
 
 using fixtures::dec;
 using fixtures::house_fixture;
@@ -77,6 +80,9 @@ class test_booking_import : public QObject {
     Q_OBJECT
 
 private slots:
+    // The rules hqdesk and kovauto give every data session, for every session a case makes.
+    void initTestCase() { framework::set_session_rules(engines::reservation::session_rules()); }
+    void cleanupTestCase() { framework::set_session_rules({}); }
     void init()
     {
         import_setup::start_case(s("ANNA      "));
@@ -862,6 +868,69 @@ private slots:
         QCOMPARE(room_of(4), s("E3"));
         QCOMPARE(room_of(5), QString());  // no room left: error 158, nothing booked
         QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser_hq")), 4LL);
+    }
+
+    // Two writers into the last beds of one room: E1 comes first in the template and a first
+    // booking of two guests fills its two beds, the import's own or a reservation a desk
+    // stored. A house that counts the other bookings in the allocation (showf_r 30) places
+    // the import's next booking in E2; one that counts none (showf_r 0) puts it into E1 as
+    // well, and the save refuses it: the run reports the store's refusal and nothing of the
+    // booking is stored.
+    void last_beds_of_a_room_data()
+    {
+        QTest::addColumn<bool>("desk_first");
+        QTest::addColumn<int>("showf_r");
+        QTest::addColumn<QString>("room");  // of the import's second booking; empty: refused
+        QTest::newRow("two imports, others counted") << false << 30 << s("E2");
+        QTest::newRow("two imports, none counted") << false << 0 << QString();
+        QTest::newRow("a desk and the import, others counted") << true << 30 << s("E2");
+        QTest::newRow("a desk and the import, none counted") << true << 0 << QString();
+    }
+    void last_beds_of_a_room()
+    {
+        QFETCH(bool, desk_first);
+        QFETCH(int, showf_r);
+        QFETCH(QString, room);
+        house_fixture h;
+        setup(h, s("R"), s("Y"), s("30"));
+        set_code(h, s("is_reser"), s("R"), ctl({{11, "Y"}, {16, "Y"}}));
+        for (const char* r : {"E1", "E2"})
+            h.insert(s("s_room"), {{s("room"), s(r)}, {s("bed"), dec("2")}, {s("rtype"), s("1")}});
+        h.insert(s("s_roompa"), {{s("descript"), s("T")}, {s("prefroom"), s("E1\r\nE2")}});
+        h.session().execute(s("UPDATE s_internet SET template1 = 'T'"));
+        h.session().execute(s("UPDATE s_firm SET showf_r = ?"), {value(xbase::decimal(showf_r))});
+        recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
+        engines::sync::booking_import imp(run);
+        const auto import = [&](const char* number, const char* channel, const char* mail) {
+            booking(run.booking(), {{"regnr", number}, {"f_regnr", channel}, {"mail", mail}});
+            return imp.create_main();
+        };
+        const auto room_of = [&](const char* channel) {
+            return text(h, s("SELECT b.room FROM s_reser_hq b JOIN s_reser r ON r.ident = b.ident WHERE TRIM(r.match2) = ?"),
+                        {value(s(channel))})
+                .trimmed();
+        };
+        if (desk_first) {
+            // the desk's two guests for the same three nights, stored with their day rows
+            h.reservation(s("D1"), s("900"), house_fixture::guest_no(5));
+            h.path(s("D1"), 1, fixtures::ymd(2030, 7, 1), 3, 2);
+            house_fixture::stay desk;
+            desk.ident = s("D1");
+            desk.beds = dec("2");
+            h.days(desk, fixtures::ymd(2030, 7, 1), 3);
+            h.booking(s("D1"), 1, s("E1"), {{s("beds"), dec("2")}});
+        } else {
+            QVERIFY(import("41", "BK-1", "guest1@example.net"));
+            QCOMPARE(room_of("BK-1"), s("E1"));
+        }
+        QCOMPARE(import("42", "BK-2", "guest2@example.net"), !room.isEmpty());
+        QCOMPARE(room_of("BK-2"), room);
+        if (room.isEmpty()) {
+            QVERIFY2(run.save_failure.endsWith(s("room E1, bed 3, night 2030-07-01 is already taken")), qPrintable(run.save_failure));
+            QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser WHERE TRIM(match2) = 'BK-2'")), 0LL);
+        }
+        QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser_hq")), room.isEmpty() ? 1LL : 2LL);
+        QCOMPARE(count(h, s("SELECT SUM(beds) FROM s_reser_hq WHERE room = 'E1'")), 2LL);
     }
 
     // Hostelworld: the info text in front of the mail text, and the persons of the first
