@@ -10,6 +10,7 @@
 
 #include "engines/guests/guest_rules.h"
 #include "framework/forms/combo_list_target.h"
+#include "framework/forms/drawing_held.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
@@ -562,10 +563,11 @@ void address_page::search_duplicates()
 {
     search_timer_->stop();
     // Only the list changes: the page's other widgets are not made to paint again (turning
-    // a widget's updates back on asks every widget under it to paint).
-    grid1->setUpdatesEnabled(false);
+    // a widget's updates back on asks every widget under it to paint). A search that fails
+    // (a database another desk holds) leaves the list as it was, drawn.
+    const forms::drawing_held frozen(*grid1);
     std::vector<std::vector<xbase::value>> rows;
-    more_ = false;
+    bool more = false;
     db::cursor& cur = g();
     db::cursor* look = guests_.session().find(QStringLiteral("s_guest1"));
     if (look && !cur.eof() && guests_.house_field("searchg") != QLatin1String("N")) {
@@ -625,7 +627,7 @@ void address_page::search_duplicates()
                 ok = cf.trimmed().startsWith(first, Qt::CaseInsensitive);
             if (ok) {
                 if (int(found.size()) == max_duplicates) {
-                    more_ = true;
+                    more = true;
                     break;
                 }
                 const QString first_text = cf;
@@ -654,12 +656,12 @@ void address_page::search_duplicates()
         }
     }
     guests_.session().at(QStringLiteral("w_guest")).refill(rows);
+    more_ = more;
     grid1->setToolTip(more_ ? guests_.nelv1.readlabel(QStringLiteral("FC"), QStringLiteral("msgmore"))
                                   ? rtrim(guests_.nelv1.c_label().text(QStringLiteral("errorm")))
                                   : QString()
                             : QString());
     grid1->refresh_grid();
-    grid1->setUpdatesEnabled(true);
 }
 
 void address_page::choose_duplicate(int row, bool right_click)

@@ -478,7 +478,13 @@ void input_driver::wait(int ms, QStringList q, QString expected, bool exact)
     waiting_ = new QTimer(this);
     waiting_->setInterval(20);
     const auto check = [this, ms, q, expected, exact, clock] {
-        const answer a = query(q);
+        // a query that throws is an answer too: the wait ends at its time
+        answer a;
+        try {
+            a = query(q);
+        } catch (const std::exception& e) {
+            a = {QStringLiteral("no"), QString::fromUtf8(e.what())};
+        }
         const bool met = a.status == u"ok" && (exact ? a.text.trimmed() == expected : a.text.contains(expected));
         if (!met && clock->elapsed() < ms)
             return;

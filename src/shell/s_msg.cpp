@@ -13,6 +13,7 @@
 #include "data/schema_loader.h"
 #include "engines/common/user_messages.h"
 #include "framework/forms/dialog_keys.h"
+#include "framework/forms/drawing_held.h"
 #include "framework/forms/form_builder.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcheckbox.h"
@@ -206,14 +207,16 @@ void s_msg::show_mailbox()
 
 void s_msg::refill()
 {
+    // read first: a read that fails (a database another desk holds) leaves the list shown
+    const std::vector<user_messages::recipient> found = user_messages::recipients(session(), framework::g(), os::clock::now_value());
     const QString keep = recipients_;
     const int scrolled = i_recip->verticalScrollBar()->value();
-    setUpdatesEnabled(false);
     {
+        const forms::drawing_held frozen(*this);
         const QSignalBlocker quiet(i_recip);
         i_recip->clear();
         const QStringList chosen = user_messages::entries(keep);
-        for (const user_messages::recipient& r : user_messages::recipients(session(), framework::g(), os::clock::now_value())) {
+        for (const user_messages::recipient& r : found) {
             auto* it = new QListWidgetItem(r.entry, i_recip);
             it->setData(Qt::UserRole, r.picture);
             it->setData(Qt::UserRole + 1, r.tooltip());
@@ -223,9 +226,8 @@ void s_msg::refill()
                 it->setIcon(QIcon(file));
             it->setSelected(chosen.contains(r.entry, Qt::CaseInsensitive));
         }
+        i_recip->verticalScrollBar()->setValue(scrolled);
     }
-    i_recip->verticalScrollBar()->setValue(scrolled);
-    setUpdatesEnabled(true);
     show_mailbox();
 }
 

@@ -8,7 +8,11 @@
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvcheckbox.h"
 #include "framework/forms/nelveditbox.h"
+#include "fixtures/house_fixture.h"
 #include "framework/globals.h"
+#include "platform/db/error.h"
+#include "platform/db/installation.h"
+#include "platform/db/internal/store.h"
 #include "shell/s_msg.h"
 #include "shell_fixture.h"
 
@@ -132,6 +136,37 @@ private slots:
         f.delete_pattern();
         QCOMPARE(f.i_pattern->count(), 1);
         forms::messages::set_responder(keep);
+    }
+
+    // The list's timer meets the messages file held by another program past the busy wait:
+    // the list stays as it was and drawn, and the next tick fills it again once it is free.
+    void refill_meets_a_held_file()
+    {
+        user("ANNA", "20");
+        user("BERT", "20");
+        s_msg f;
+        f.start();
+        const QStringList before = rows(f);
+        QVERIFY(before.contains(QStringLiteral("BERT=00")));
+        f.session().set_busy_timeout(300);
+        std::unique_ptr<db::store> other = fixtures::house_fixture::raw_connection(
+            *inst->inst, inst->dir.path(), inst->inst->tables().at(QStringLiteral("s_msg")).database());
+        if (test_store::on_server())
+            other->exec("BEGIN; LOCK TABLE s_msg IN ACCESS EXCLUSIVE MODE");
+        else
+            other->exec("BEGIN EXCLUSIVE");
+        try {
+            f.refill();
+            QFAIL("the list was read from a held file");
+        } catch (const db::error& e) {
+            QVERIFY2(e.code() == db::errc::busy || e.code() == db::errc::locked, qPrintable(e.message()));
+        }
+        QVERIFY(f.updatesEnabled());
+        QCOMPARE(rows(f), before);
+        other->exec("ROLLBACK");
+        user("CARL", "20");
+        f.refill();
+        QVERIFY(rows(f).contains(QStringLiteral("CARL=00")));
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include "data/schema_loader.h"
@@ -172,10 +173,10 @@ answer card_issue::wait(const std::function<answer()>& poll)
             loop.quit();
             return;
         }
-        busy = true;
+        // a poll that throws leaves the next tick its turn
+        const QScopedValueRollback<bool> polling(busy, true);
         ++polls_;
         a = poll();
-        busy = false;
         if (a.final())
             loop.quit();
     };

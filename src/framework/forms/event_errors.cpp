@@ -46,21 +46,29 @@ void record(const framework::error_info& info)
         qCCritical(lc_forms).noquote() << "the error record could not be written to" << file;
 }
 
-// The words of the form's text rows: they are read from the configuration, which the
-// held database may hold too.
-void tell_in_form_words(nelvform& form, const std::exception& e, QWidget* owner, const QString& source)
+void tell_in_table_words(const db::error& e, const QString& table, QWidget* owner, const QString& source)
 {
-    if (const auto* d = dynamic_cast<const db::error*>(&e)) {
-        const bool in_use = d->code() == db::errc::busy || d->code() == db::errc::locked;
-        messages::tell(form.nelv1, framework::outcome::store_failure(*d, in_use ? QStringLiteral("msgbusy") : QString()), owner,
-                       source);
-        return;
-    }
-    const question q = messages::notice_texts(form.nelv1, QStringLiteral("msgstepfail"));
-    messages::tell(q.caption, q.message + u'\n' + QString::fromUtf8(e.what()), notice_icon::critical, owner, source);
+    messages::tell(framework::store_failure_caption(), framework::store_failure_text(e, table), notice_icon::warning, owner,
+                   source);
 }
 
 }  // namespace
+
+void tell_store_error(nelvform& form, const db::error& e, const QString& table, QWidget* owner, const QString& source)
+{
+    const bool in_use = e.code() == db::errc::busy || e.code() == db::errc::locked;
+    if (!in_use) {
+        qCWarning(lc_forms).noquote() << source << framework::store_failure_text(e, table);
+        tell_in_table_words(e, table, owner, source);
+        return;
+    }
+    try {
+        messages::tell(form.nelv1, framework::outcome::store_failure(e, QStringLiteral("msgbusy")), owner, source);
+    } catch (const std::exception& again) {
+        qCCritical(lc_forms).noquote() << source << "the message's texts could not be read:" << again.what();
+        tell_in_table_words(e, table, owner, source);
+    }
+}
 
 void event_failed(const std::exception& e, QObject* receiver)
 {
@@ -68,20 +76,27 @@ void event_failed(const std::exception& e, QObject* receiver)
     const QString source = source_of(form, receiver);
     record(framework::error_from(e, source));
     QWidget* owner = form ? static_cast<QWidget*>(form) : messages::default_owner();
+    const auto* d = dynamic_cast<const db::error*>(&e);
+    if (d && form) {
+        tell_store_error(*form, *d, d->table(), owner, source);
+        return;
+    }
+    if (d) {
+        tell_in_table_words(*d, d->table(), owner, source);
+        return;
+    }
     if (form) {
+        // the words of the form's text rows: they are read from the configuration, which a
+        // held database may hold too
         try {
-            tell_in_form_words(*form, e, owner, source);
+            const question q = messages::notice_texts(form->nelv1, QStringLiteral("msgstepfail"));
+            messages::tell(q.caption, q.message + u'\n' + QString::fromUtf8(e.what()), notice_icon::critical, owner, source);
             return;
         } catch (const std::exception& again) {
             qCCritical(lc_forms).noquote() << source << "the message's texts could not be read:" << again.what();
         }
     }
-    // no form, or its texts out of reach: the table layer's own words
-    if (const auto* d = dynamic_cast<const db::error*>(&e))
-        messages::tell(framework::store_failure_caption(), framework::store_failure_text(*d, d->table()), notice_icon::warning,
-                       owner, source);
-    else
-        messages::tell(QStringLiteral("Nelv-Error"), QString::fromUtf8(e.what()), notice_icon::critical, owner, source);
+    messages::tell(QStringLiteral("Nelv-Error"), QString::fromUtf8(e.what()), notice_icon::critical, owner, source);
 }
 
 desk_application::desk_application(int& argc, char** argv) : QApplication(argc, argv) {}

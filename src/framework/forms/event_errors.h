@@ -17,8 +17,20 @@
 #include <QApplication>
 
 class QObject;
+class QWidget;
+class nelvform;
+
+namespace db {
+class error;
+}
 
 namespace forms {
+
+// Tells a store error over `form`, as a desk meets it anywhere: "msgbusy" for a database
+// another desk holds beyond the busy wait or a record lock not granted, the database box of
+// a failed save (naming `table`) for the rest. With the form's texts out of reach (the held
+// database may hold the configuration too), the table layer's own words.
+void tell_store_error(nelvform& form, const db::error& e, const QString& table, QWidget* owner, const QString& source);
 
 // Tells and records `e`, which left the handling of an event sent to `receiver` (null when
 // the receiver went meanwhile).

@@ -267,6 +267,10 @@ private:
     // A navigation refresh while the controls wait left the ends (`ends_behind_`): read
     // them now for the record the pointer stands on.
     void settle_ends();
+    // The pointer stands at the end after a step whose reads failed (a database another
+    // desk holds): the four moves are open, so that the clerk's next move reads the records
+    // and their ends again.
+    void open_moves();
     bool ends_behind_ = false;
     void settle(const QString& key) const;  // the button's waiting look applied
     void settle_all();

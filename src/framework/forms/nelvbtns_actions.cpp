@@ -10,6 +10,7 @@
 #include <QScopedValueRollback>
 #include <QTabWidget>
 
+#include "framework/forms/drawing_held.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/form_page.h"
 #include "framework/forms/nelvbtns.h"
@@ -24,25 +25,32 @@
 
 namespace {
 
-// Holds a form's drawing off for a scope: a refresh that fails (a database another desk
-// holds) lets it draw again as it leaves.
-class drawing_held {
+using forms::drawing_held;
+
+// A record lock taken for a step of the bar: let go as the step is left before it began (a
+// read after the lock that fails, a hook that refuses), kept once it began (`keep`).
+class lock_taken {
 public:
-    explicit drawing_held(QWidget& w, bool hold = true) : w_(hold ? &w : nullptr)
+    explicit lock_taken(db::cursor& c) : c_(c), rec_(c.recno()) {}
+    ~lock_taken() { let_go(); }
+    lock_taken(const lock_taken&) = delete;
+    lock_taken& operator=(const lock_taken&) = delete;
+    void keep() { kept_ = true; }
+    void let_go()
     {
-        if (w_)
-            w_->setUpdatesEnabled(false);
+        if (std::exchange(kept_, true))
+            return;
+        try {
+            c_.unlock(rec_);
+        } catch (const std::exception& e) {
+            qCWarning(lc_forms) << c_.alias() << "the lock of record" << rec_ << "could not be let go:" << e.what();
+        }
     }
-    ~drawing_held()
-    {
-        if (w_)
-            w_->setUpdatesEnabled(true);
-    }
-    drawing_held(const drawing_held&) = delete;
-    drawing_held& operator=(const drawing_held&) = delete;
 
 private:
-    QWidget* w_;
+    db::cursor& c_;
+    long long rec_;
+    bool kept_ = false;
 };
 
 bool has_next(db::cursor& c)
@@ -279,6 +287,12 @@ void nelvbtns::show_ends(const std::optional<std::pair<bool, bool>>& walked)
     set_enabled(QStringLiteral("cmdPrev"), browse && !(hb ? orgtopfile_ : topfile_));
     set_enabled(QStringLiteral("cmdNext"), browse && !(hb ? orgendfile_ : endfile_));
     set_enabled(QStringLiteral("cmdEnd"), browse && !(hb ? orgendfile_ : endfile_));
+}
+
+void nelvbtns::open_moves()
+{
+    orgtopfile_ = orgendfile_ = false;
+    show_ends(std::pair{false, false});
 }
 
 void nelvbtns::settle_ends()
@@ -527,10 +541,11 @@ void nelvbtns::edit()
         return;
     if (!rlock())
         return;
+    lock_taken taken(c);
     // Read what is stored now: another workstation may have changed or deleted it.
     c.refresh_row();
     if (c.is_deleted()) {
-        c.unlock();
+        taken.let_go();
         // Off the deleted row first, to the house's row before it (else the one after), so
         // that the bar's checks are those of the record shown.
         const long long gone = c.recno();
@@ -554,9 +569,10 @@ void nelvbtns::edit()
     });
     if (!ok) {
         revert();
-        c.unlock();
         return;
     }
+    // from here on the undo lets the locks go
+    taken.keep();
     enter_edit_mode(false);
 }
 
@@ -573,8 +589,23 @@ void nelvbtns::undo(bool no_question)
     n.errorf.clear();
     n.errorp.clear();
     close_findings();
-    revert();
-    go_back_to(c, oldrec_);
+    try {
+        revert();
+        go_back_to(c, oldrec_);
+    } catch (...) {
+        // The changes are given up whatever the read of the stored row met (a database
+        // another desk holds): the locks go with them and the form is in browse. Where its
+        // refresh cannot read either, the pointer stands at the end: the moves take the
+        // clerk back to the records once the files can be read.
+        c.unlock_all();
+        try {
+            leave_edit_mode();
+        } catch (...) {
+            open_moves();
+            throw;
+        }
+        throw;
+    }
     c.unlock_all();
     leave_edit_mode();
 }
@@ -604,10 +635,9 @@ void nelvbtns::cmddelete_click()
         return;
     if (!rlock())
         return;
-    if (hooks.ask_delete ? !hooks.ask_delete() : !ask(QStringLiteral("msgbox01"))) {
-        c.unlock();
+    lock_taken taken(c);  // let go however the delete ends
+    if (hooks.ask_delete ? !hooks.ask_delete() : !ask(QStringLiteral("msgbox01")))
         return;
-    }
     form_.session().select(c);
     const drawing_held frozen(form_);
     const long long rec = c.recno();
@@ -618,17 +648,24 @@ void nelvbtns::cmddelete_click()
             hooks.delete_rows();
         c.mark_deleted();
     });
-    ok = ok && updaterows();
+    try {
+        ok = ok && updaterows();
+        if (!ok) {
+            revert();
+            go_back_to(c, rec);
+        }
+    } catch (...) {
+        // the revert's read of the stored row failed too: the pointer stands at the end
+        open_moves();
+        throw;
+    }
     if (ok) {
         if (!c.eof())
             c.skip(1);
         if (c.eof() && !c.bof())
             c.skip(-1);
-    } else {
-        revert();
-        go_back_to(c, rec);
     }
-    c.unlock(rec);
+    taken.let_go();
     buttonrefresh();
     navrefresh();
 }

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "framework/error_handler.h"
+#include "framework/forms/event_errors.h"
 #include "framework/forms/form_control.h"
 #include "framework/forms/messages.h"
 #include "framework/forms/nelvbtns.h"
@@ -88,10 +89,10 @@ bool nelvbtns::guarded(const QString& method, const std::function<void()>& step)
 void nelvbtns::report_database_error(const db::error& e, const QString& table)
 {
     last_error_ = e;
-    const QString text = framework::store_failure_text(e, table);
-    qCWarning(lc_forms) << form_.form_name() << text;
-    if (!unattended())
-        notify(framework::store_failure_caption(), text);
+    if (unattended())
+        qCWarning(lc_forms) << form_.form_name() << framework::store_failure_text(e, table);
+    else
+        forms::tell_store_error(form_, e, table, &form_, form_.form_name());
 }
 
 bool nelvbtns::changed_meanwhile(db::cursor& failed, const std::vector<db::cursor*>& list)

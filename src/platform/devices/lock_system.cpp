@@ -1,6 +1,7 @@
 #include "platform/devices/lock_system.h"
 
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -82,9 +83,12 @@ void tcp_lock_system::init_()
             drop_input();   // it answers nothing that was asked
             return;
         }
+        // no whole answer in all of it, however the listeners' look at it ended
+        const auto overflow = qScopeGuard([this] {
+            if (in_.size() > max_input)
+                drop_input();
+        });
         emit changed();
-        if (in_.size() > max_input)
-            drop_input();   // no whole answer in all of it
     });
     connect(connect_timer_, &QTimer::timeout, this, [this] {
         socket_->abort();

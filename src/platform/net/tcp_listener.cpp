@@ -137,9 +137,11 @@ void tcp_listener::on_new_connection()
     while (server_ && server_->hasPendingConnections()) {
         QTcpSocket* s = server_->nextPendingConnection();
         if (!allowed(s->peerAddress())) {
-            emit refused(s->peerAddress().toString());
+            // closed before it is told: a listener that fails leaves no socket open
+            const QString peer = s->peerAddress().toString();
             s->abort();
             s->deleteLater();
+            emit refused(peer);
             continue;
         }
         // A waiting peer cannot fill memory: the socket stops reading at the limit.

@@ -77,6 +77,26 @@ std::unique_ptr<db::store> hold_rooms(house_fixture& h)
     return other;
 }
 
+// The steps that meet the held room file while a record lock is at stake.
+enum class step_case { edit, undo, erase, hook };
+
+// Another desk takes the record's lock at once and saves its description: whether it could.
+bool other_desk_saves(const std::shared_ptr<db::installation>& inst, const QString& room, const QString& text)
+{
+    db::session s(inst);
+    s.set_lock_timeout(0);
+    db::cursor& c = s.open(QStringLiteral("s_room"), QStringLiteral("other"));
+    c.set_order(QStringLiteral("lkey"));
+    for (c.go_top(); !c.eof() && c.text(QStringLiteral("room")).trimmed() != room;)
+        c.skip(1);
+    if (c.eof() || !c.lock())
+        return false;
+    c.replace(QStringLiteral("descript"), text);
+    c.save();
+    c.unlock();
+    return true;
+}
+
 QString read_all(const QString& file)
 {
     QFile f(file);
@@ -86,6 +106,7 @@ QString read_all(const QString& file)
 }  // namespace
 
 Q_DECLARE_METATYPE(delivery)
+Q_DECLARE_METATYPE(step_case)
 
 class test_event_errors : public QObject {
     Q_OBJECT
@@ -209,6 +230,93 @@ private slots:
         QTest::mouseClick(f.bar->button(QStringLiteral("cmdEnd")), Qt::LeftButton);
         QCOMPARE(f.room(), QStringLiteral("102"));
         QCOMPARE(f.bar->nworkarea()->count(), 2LL);
+    }
+
+    void held_file_leaves_no_lock_data()
+    {
+        QTest::addColumn<step_case>("what");
+        QTest::newRow("an edit whose read after the lock fails") << step_case::edit;
+        QTest::newRow("an undo whose read of the stored row fails") << step_case::undo;
+        QTest::newRow("a delete whose save fails") << step_case::erase;
+        QTest::newRow("a hook of the edit meets a held file") << step_case::hook;
+    }
+
+    // A step refused by the held room file leaves no record lock behind (one held with
+    // nobody editing blocks every other desk), the form in browse, the busy message told
+    // wherever the step met it; once the file is free another desk locks and saves the
+    // record, and the form edits on.
+    void held_file_leaves_no_lock()
+    {
+        QFETCH(step_case, what);
+        house_fixture h;
+        h.house();
+        for (const char* room : {"101", "102"})
+            h.room(QString::fromLatin1(room), 2);
+        const auto inst = std::make_shared<db::installation>(h.root(), house_fixture::schema());
+        nelvform::set_installation(inst);
+        room_form f;
+        if (what == step_case::hook)
+            f.bar->hooks.addchildbefore = [](const QString&) {
+                throw db::error(db::errc::busy, QStringLiteral("s_room"), {}, QStringLiteral("database is locked"));
+            };
+        f.start();
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        f.session().set_busy_timeout(300);
+        QCOMPARE(f.room(), QStringLiteral("101"));
+
+        std::unique_ptr<db::store> other;
+        std::unique_ptr<db::session> holder;
+        if (what == step_case::edit) {
+            // the record is locked at another desk: the clerk's retry finds it free, and the
+            // file held by then, as the edit reads the row again
+            holder = std::make_unique<db::session>(inst);
+            db::cursor& held = holder->open(QStringLiteral("s_room"), QStringLiteral("held"));
+            held.set_order(QStringLiteral("lkey"));
+            QVERIFY(held.go_top() && held.lock());
+            forms::messages::set_responder([&](const forms::question& q) {
+                told_ << q.caption + u'|' + q.message;
+                if (!other) {
+                    holder.reset();
+                    other = hold_rooms(h);
+                }
+                return 1;
+            });
+            QTest::mouseClick(f.bar->button(QStringLiteral("cmdEdit")), Qt::LeftButton);
+        } else if (what == step_case::undo) {
+            f.bar->cmdedit_click();
+            QVERIFY(f.bar->editmode());
+            f.bar->nworkarea()->replace(QStringLiteral("descript"), QStringLiteral("typed"));
+            other = hold_rooms(h);
+            QMetaObject::invokeMethod(f.bar, [&f] { f.bar->cmdedit_click(true); }, Qt::QueuedConnection);
+            QCoreApplication::processEvents();
+        } else if (what == step_case::erase) {
+            other = hold_rooms(h);
+            QTest::mouseClick(f.bar->button(QStringLiteral("cmdDelete")), Qt::LeftButton);
+        } else {
+            QTest::mouseClick(f.bar->button(QStringLiteral("cmdEdit")), Qt::LeftButton);
+        }
+        QVERIFY(!f.bar->editmode());
+        QVERIFY(f.updatesEnabled());
+        QVERIFY(!framework::g().run.g_error);
+        QCOMPARE(f.session().transaction_level(), 0);
+        QVERIFY2(!told_.isEmpty() && told_.last().startsWith(QStringLiteral("Data in use|The data are in use at another workstation")),
+                 qPrintable(told_.join(u'\n')));
+        if (other)
+            other->exec("ROLLBACK");
+
+        QVERIFY(other_desk_saves(inst, QStringLiteral("101"), QStringLiteral("from the other desk")));
+        f.bar->hooks.addchildbefore = nullptr;
+        QTest::mouseClick(f.bar->button(QStringLiteral("cmdTop")), Qt::LeftButton);
+        QCOMPARE(f.room(), QStringLiteral("101"));
+        QCOMPARE(f.bar->nworkarea()->count(), 2LL);
+        f.bar->cmdedit_click();
+        QVERIFY(f.bar->editmode());
+        QCOMPARE(f.bar->nworkarea()->text(QStringLiteral("descript")).trimmed(), QStringLiteral("from the other desk"));
+        f.bar->nworkarea()->replace(QStringLiteral("descript"), QStringLiteral("mine"));
+        f.bar->cmdadd_click();
+        QVERIFY(!f.bar->editmode());
+        QVERIFY(other_desk_saves(inst, QStringLiteral("101"), QStringLiteral("after mine")));
     }
 
     // Any other error leaving an event: the form's words and the error's own, the record in
