@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "engines/availability/room_booking_check.h"
 #include "engines/sync/booking_record.h"
 #include "engines/sync/hw_socket.h"
 #include "engines/sync/run_context.h"
@@ -88,19 +89,21 @@ public:
     }
     std::unique_ptr<engines::sync::hw_socket>& socket() override { return socket_; }
     db::cursor& table(const QString& alias) override { return session_->at(alias); }
-    bool update_rows() override
+    save_result save_rows(bool room_taken_kept) override
     {
         std::vector<db::cursor*> cursors;
         for (const char* t : saved)
             cursors.push_back(&session_->at(QString::fromLatin1(t)));
         try {
             session_->save(cursors);
-            return true;
+            return save_result::stored;
         } catch (const db::error& e) {
             save_failure = QString::fromUtf8(e.what());
+            if (room_taken_kept && engines::availability::room_booking_check::is_clash(e))
+                return save_result::room_taken;
             for (db::cursor* c : cursors)
                 c->revert_all();
-            return false;
+            return save_result::failed;
         }
     }
     QString switch_config_form(const QString& name) override

@@ -174,6 +174,7 @@ bool booking_import::create_main(int err, const QString& err_txt)
     d.path_result = 0;
     d.quota_need.clear();
     d.quota_refused = false;
+    d.rooms_allocated = false;
     form_name as_reser(run, q("s_reser"));
     d.prepare();
     // the configuration as it stands at the booking's start: each table's kept lookups are
@@ -264,8 +265,14 @@ bool booking_import::create_main(int err, const QString& err_txt)
     }
     // a rollback of the save's write hands the counters' raises to a commit of their own
     d.counters.arm();
-    const bool stored = run.update_rows();
+    run_context::save_result saved = run.save_rows(d.rooms_allocated);
+    if (saved == run_context::save_result::room_taken) {
+        // the rooms go, the rest of the booking with its numbers is stored again at once
+        d.rooms_refused();
+        saved = run.save_rows(false);
+    }
     d.counters.end();
+    const bool stored = saved == run_context::save_result::stored;
     if (!stored) {
         run.error(0, import_error::bad_update, in_error::told_already());
         return false;

@@ -105,12 +105,27 @@ struct booking_import::impl {
     void board_per_night();
     void reservation_type();
     void allocate();
+    // No room for the booking: error 158 on the reservation and the run, the connection's
+    // alternative type where its kind switches types; the clerk allocates it by hand.
+    void no_room();
+    // Where the connection's kind switches types (is_reser position 16): the head takes `type`.
+    void switch_type(const QString& type);
+    // The save refused the rooms allocate() gave (a bed another booking took on a night, as
+    // happens to a stay allocated without counting the others): they go, and the booking is
+    // stored as one for which no room was left.
+    void rooms_refused();
     // The connection's template for a path no room type or name gave one: "template2" for a
     // private stay, "template3" for a mixed one (each when configured), else "template1".
     QString configured_template();
     // The path's rooms made again by the room template `tpl` (the booking's "rtypeused" when
     // it names the room types): true when allocated; else the path row is as it was before.
     bool allocate_by_template(const QString& tpl);
+    // The allocation taken back: the path's room bookings dropped, its row as it was before
+    // (but for the fields a step after the allocation changed).
+    void drop_rooms();
+    std::vector<xbase::value> path_before_rooms, path_with_rooms;  // the path row around cmd_new
+    bool rooms_allocated = false;  // the booking's rooms are allocate()'s, not yet stored
+    QString log_before_final;      // the head's change log before the booking's derivation
     void genius();
     void package();
     // the allotment, activity and meeting-room lines (booking_lines.cpp)

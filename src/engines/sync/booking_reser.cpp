@@ -28,6 +28,14 @@ xbase::datetime at_time(const xbase::date& day, const QString& hhmmss)
 
 const char* const room_type_codes = "123456789ABCDEF";
 
+std::vector<value> row_values(const db::cursor& c)
+{
+    std::vector<value> row;
+    for (int i = 0; i < c.field_count(); ++i)
+        row.push_back(c.get(i));
+    return row;
+}
+
 }  // namespace
 
 void booking_import::create_reser(const QString& match)
@@ -89,6 +97,7 @@ void booking_import::create_reser(const QString& match)
         d.allocate();
         d.genius();
     }
+    d.log_before_final = head.text(q("history"));
     reserfinal();
     if (d.modifymode) {
         d.modifymode = false;
@@ -412,27 +421,40 @@ void booking_import::impl::allocate()
         tpl = run.session().padded(q("s_roompa"), q("descript"), named).trimmed();  // a room template by its name
     if (tpl.isEmpty())
         tpl = configured_template();
-    const std::optional<QString> kind = control(q("is_reser"), conn_text("is_reser"));
-    const bool switches = kind && kind->mid(15, 1) == u"Y";
-    const auto switch_to = [&](const QString& type) {
-        if (switches && h.text(q("regcode")) != type) {
-            h.replace(q("regcode"), value(type));
-            owner.regcodeuser();
-        }
-    };
-    const auto fail = [&] {
-        run.add_reser_error(import_error::no_allocation, false);
-        run.warning(QString::number(import_error::no_allocation));
-        switch_to(conn_text("altregcode"));
-    };
-    if (named == u"*conflict" || (requested > 1 && named.isEmpty())) {
-        fail();
+    if (named == u"*conflict" || (requested > 1 && named.isEmpty()) || !allocate_by_template(tpl)) {
+        no_room();
         return;
     }
-    if (allocate_by_template(tpl))
-        switch_to(conn_text("regcode"));
-    else
-        fail();
+    rooms_allocated = true;
+    switch_type(conn_text("regcode"));
+}
+
+void booking_import::impl::switch_type(const QString& type)
+{
+    const std::optional<QString> kind = control(q("is_reser"), conn_text("is_reser"));
+    db::cursor& h = head();
+    if (kind && kind->mid(15, 1) == u"Y" && h.text(q("regcode")) != type) {
+        h.replace(q("regcode"), value(type));
+        owner.regcodeuser();
+    }
+}
+
+void booking_import::impl::no_room()
+{
+    run.add_reser_error(import_error::no_allocation, false);
+    run.warning(QString::number(import_error::no_allocation));
+    switch_type(conn_text("altregcode"));
+}
+
+void booking_import::impl::rooms_refused()
+{
+    rooms_allocated = false;
+    drop_rooms();
+    no_room();
+    // the day rows, allocation states and change log line derived again for the rooms
+    // dropped and the type taken, as the derivation after a failed allocation makes them
+    head().replace(q("history"), value::memo(log_before_final));
+    hq->allpath({&f_hq::resdcreate, &f_hq::history});
 }
 
 QString booking_import::impl::configured_template()
@@ -448,9 +470,8 @@ QString booking_import::impl::configured_template()
 bool booking_import::impl::allocate_by_template(const QString& tpl)
 {
     db::cursor& p = path();
-    std::vector<value> kept;  // the path row as it was, put back when no allocation is found
-    for (int i = 0; i < p.field_count(); ++i)
-        kept.push_back(p.get(i));
+    path_before_rooms = row_values(p);
+    path_with_rooms.clear();
     std::array<xbase::decimal, 7> persons{};
     for (int i = 0; i < 6; ++i)
         persons[size_t(i)] = p.number(q("n") + QString::number(i + 1));
@@ -463,13 +484,24 @@ bool booking_import::impl::allocate_by_template(const QString& tpl)
         p.replace(q("d12"), value(pairs[0]));
         p.replace(q("d34"), value(pairs[1]));
         p.replace(q("d56"), value(pairs[2]));
+        path_with_rooms = row_values(p);
         return true;
     }
-    rooms->cmd_del(false);
-    for (int i = 0; i < p.field_count(); ++i)
-        if (p.def().field(i).name != u"pkey")
-            p.replace(i, kept[size_t(i)]);
+    drop_rooms();
     return false;
+}
+
+void booking_import::impl::drop_rooms()
+{
+    db::cursor& p = path();
+    const std::vector<value> now = row_values(p);
+    rooms->cmd_del(false);
+    // what the allocation wrote goes back; what a later step wrote (the genius text) stays
+    for (int i = 0; i < p.field_count(); ++i)
+        if (p.def().field(i).name != u"pkey") {
+            const bool allocated = path_with_rooms.empty() || now[size_t(i)] == path_with_rooms[size_t(i)];
+            p.replace(i, allocated ? path_before_rooms[size_t(i)] : now[size_t(i)]);
+        }
 }
 
 // Channel "BOO": the configured text for a booking whose message names the genius status.

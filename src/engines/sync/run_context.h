@@ -105,9 +105,14 @@ public:
     // s_quota, s_quota_d, s_jhead, s_journal, s_inquiry, c_number, s_reser_hq, s_reser_pr,
     // s_guest_st, s_reser_a, s_reser_cr, s_spool (the letter queue); and the others it opens, s_rstatus, s_cc ...).
     virtual db::cursor& table(const QString& alias) = 0;
+    enum class save_result { stored, room_taken, failed };
     // updaterows: the buffered changes of the twenty tables in one transaction, in that
     // order; false after a failure, which is reported and leaves every buffer reverted.
-    virtual bool update_rows() = 0;
+    bool update_rows() { return save_rows(false) == save_result::stored; }
+    // The same save. With `room_taken_kept` a refusal by the room rule (a bed of the rooms
+    // the booking was allocated already taken on a night) is neither reported nor reverted:
+    // room_taken, every buffer as it was, for the caller to store the booking without rooms.
+    virtual save_result save_rows(bool room_taken_kept) = 0;
     // The form name configuration lookups use ("s_reser" while a booking is handled,
     // "s_guest" while a guest is made ...); returns the name it replaces.
     virtual QString switch_config_form(const QString& name) = 0;

@@ -140,7 +140,7 @@ public:
     QString booking_error_param() const override { return booking_error_param_; }
     std::unique_ptr<hw_socket>& socket() override { return socket_; }
     db::cursor& table(const QString& alias) override;
-    bool update_rows() override;
+    save_result save_rows(bool room_taken_kept) override;
     QString switch_config_form(const QString& name) override;
     hand_over& hand_over_members() override { return hand_over_; }
     net::http_client& http() override;

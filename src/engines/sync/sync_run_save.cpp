@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include "engines/availability/room_booking_check.h"
 #include "engines/guests/guest_mirror.h"
 #include "engines/guests/mirror_push.h"
 #include "framework/error_handler.h"
@@ -38,7 +39,7 @@ QString shown_value(const db::cursor& c, const QString& field)
 
 }  // namespace
 
-bool sync_run::update_rows()
+run_context::save_result sync_run::save_rows(bool room_taken_kept)
 {
     db::cursor* selected = s_.selected();
     db::cursor& guest = table(s("s_guest"));
@@ -59,6 +60,11 @@ bool sync_run::update_rows()
     try {
         s_.save(cursors);
     } catch (const db::error& e) {
+        if (room_taken_kept && engines::availability::room_booking_check::is_clash(e)) {
+            if (selected)
+                s_.select(*selected);
+            return save_result::room_taken;
+        }
         const QString reg = shown_value(table(s("s_reser")), s("reg"));
         // nothing of the booking stays in the buffers either: the next run fetches it again
         for (db::cursor* c : cursors)
@@ -74,7 +80,7 @@ bool sync_run::update_rows()
         }
         if (selected)
             s_.select(*selected);
-        return false;
+        return save_result::failed;
     }
     if (new_guest && !framework::g().inst.g_mysql.trimmed().isEmpty()) {
         if (engines::guests::guest_mirror* m = engines::guests::mirror()) {
@@ -84,7 +90,7 @@ bool sync_run::update_rows()
     }
     if (selected)
         s_.select(*selected);
-    return true;
+    return save_result::stored;
 }
 
 }  // namespace engines::sync

@@ -74,6 +74,20 @@ QString last_head(house_fixture& h, const char* field)
     return text(h, s("SELECT %1 FROM s_reser ORDER BY ident DESC").arg(s(field)));
 }
 
+// A house of two rooms E1 and E2 of two beds, in that order in the connection's template "T",
+// whose allocation counts the other bookings for stays up to `showf_r` nights; a booking the
+// allocation finds no room for takes the alternative type.
+void two_rooms_of_two_beds(house_fixture& h, int showf_r)
+{
+    setup(h, s("R"), s("Y"), s("30"));
+    set_code(h, s("is_reser"), s("R"), ctl({{11, "Y"}, {16, "Y"}}));
+    for (const char* r : {"E1", "E2"})
+        h.insert(s("s_room"), {{s("room"), s(r)}, {s("bed"), dec("2")}, {s("rtype"), s("1")}});
+    h.insert(s("s_roompa"), {{s("descript"), s("T")}, {s("prefroom"), s("E1\r\nE2")}});
+    h.session().execute(s("UPDATE s_internet SET template1 = 'T'"));
+    h.session().execute(s("UPDATE s_firm SET showf_r = ?"), {value(xbase::decimal(showf_r))});
+}
+
 }  // namespace
 
 class test_booking_import : public QObject {
@@ -874,13 +888,13 @@ private slots:
     // booking of two guests fills its two beds, the import's own or a reservation a desk
     // stored. A house that counts the other bookings in the allocation (showf_r 30) places
     // the import's next booking in E2; one that counts none (showf_r 0) puts it into E1 as
-    // well, and the save refuses it: the run reports the store's refusal and nothing of the
-    // booking is stored.
+    // well, and the save refuses those rooms: the booking is stored as one for which no room
+    // was left (error 158, the alternative type), with the numbers it drew, for the clerk.
     void last_beds_of_a_room_data()
     {
         QTest::addColumn<bool>("desk_first");
         QTest::addColumn<int>("showf_r");
-        QTest::addColumn<QString>("room");  // of the import's second booking; empty: refused
+        QTest::addColumn<QString>("room");  // of the import's second booking; empty: none
         QTest::newRow("two imports, others counted") << false << 30 << s("E2");
         QTest::newRow("two imports, none counted") << false << 0 << QString();
         QTest::newRow("a desk and the import, others counted") << true << 30 << s("E2");
@@ -892,13 +906,7 @@ private slots:
         QFETCH(int, showf_r);
         QFETCH(QString, room);
         house_fixture h;
-        setup(h, s("R"), s("Y"), s("30"));
-        set_code(h, s("is_reser"), s("R"), ctl({{11, "Y"}, {16, "Y"}}));
-        for (const char* r : {"E1", "E2"})
-            h.insert(s("s_room"), {{s("room"), s(r)}, {s("bed"), dec("2")}, {s("rtype"), s("1")}});
-        h.insert(s("s_roompa"), {{s("descript"), s("T")}, {s("prefroom"), s("E1\r\nE2")}});
-        h.session().execute(s("UPDATE s_internet SET template1 = 'T'"));
-        h.session().execute(s("UPDATE s_firm SET showf_r = ?"), {value(xbase::decimal(showf_r))});
+        two_rooms_of_two_beds(h, showf_r);
         recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
         engines::sync::booking_import imp(run);
         const auto import = [&](const char* number, const char* channel, const char* mail) {
@@ -923,14 +931,83 @@ private slots:
             QVERIFY(import("41", "BK-1", "guest1@example.net"));
             QCOMPARE(room_of("BK-1"), s("E1"));
         }
-        QCOMPARE(import("42", "BK-2", "guest2@example.net"), !room.isEmpty());
+        QVERIFY(import("42", "BK-2", "guest2@example.net"));
         QCOMPARE(room_of("BK-2"), room);
+        const auto of_second = [&](const char* field) {
+            return text(h, s("SELECT %1 FROM s_reser WHERE TRIM(match2) = 'BK-2'").arg(s(field))).trimmed();
+        };
+        QCOMPARE(of_second("memo").contains(s("Error 158")), room.isEmpty());
+        QCOMPARE(run.warned(s("158")), room.isEmpty());
+        QCOMPARE(of_second("regcode"), room.isEmpty() ? s("02") : s("01"));
         if (room.isEmpty()) {
             QVERIFY2(run.save_failure.endsWith(s("room E1, bed 3, night 2030-07-01 is already taken")), qPrintable(run.save_failure));
-            QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser WHERE TRIM(match2) = 'BK-2'")), 0LL);
+            QVERIFY(run.errors.empty());
+            // the head and its path as an allocation that found no room leaves them
+            QCOMPARE(of_second("st_hqbed"), QString());
+            // one line of the change log, of the type stored; no day rows for that type
+            const QStringList log = of_second("history").split(s("\r\n"), Qt::SkipEmptyParts);
+            QCOMPARE(log.size(), 1);
+            QVERIFY2(log[0].contains(s(" 02 ")), qPrintable(log[0]));
+            QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser_d d JOIN s_reser r ON r.ident = d.ident WHERE TRIM(r.match2) = 'BK-2'")), 0LL);
+            QCOMPARE(count(h, s("SELECT p.bedsbooked FROM s_reser_p p JOIN s_reser r ON r.ident = p.ident WHERE TRIM(r.match2) = 'BK-2'")),
+                     0LL);
         }
         QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser_hq")), room.isEmpty() ? 1LL : 2LL);
         QCOMPARE(count(h, s("SELECT SUM(beds) FROM s_reser_hq WHERE room = 'E1'")), 2LL);
+        // the numbers the imports drew are the stored ones: none given twice, none lost
+        const long long imported = desk_first ? 1 : 2;
+        QCOMPARE(count(h, s("SELECT COUNT(DISTINCT reg) FROM s_reser WHERE TRIM(match2) LIKE 'BK-%'")), imported);
+        QCOMPARE(count(h, s("SELECT nnumber FROM c_number WHERE field = 'reg'")), 5000 + imported);
+        QCOMPARE(of_second("reg").toLongLong(), 5000 + imported - 1);  // the counter holds the next one
+        QCOMPARE(count(h, s("SELECT COUNT(DISTINCT guest) FROM s_guest")), count(h, s("SELECT COUNT(*) FROM s_guest")));
+        QCOMPARE(count(h, s("SELECT nnumber FROM c_number WHERE field = 'guest'")), 100 + imported);
+    }
+
+    // Two importers at once into a room's last beds: the first allocates E1 and, before its
+    // save, the second allocates E1 too (the first's rooms are not stored yet) and stores
+    // them. The first's save is then refused by the room rule, whether its allocation
+    // counted the others or not: it is stored without rooms, error 158 on it, no bed twice.
+    void two_importers_into_the_last_beds_data()
+    {
+        QTest::addColumn<int>("showf_r");
+        QTest::newRow("others counted") << 30;
+        QTest::newRow("none counted") << 0;
+    }
+    void two_importers_into_the_last_beds()
+    {
+        QFETCH(int, showf_r);
+        house_fixture h;
+        two_rooms_of_two_beds(h, showf_r);
+        h.insert(s("s_internet"), {{s("id"), value(s("WEB2"))}, {s("is_enabled"), value(true)}, {s("is_reser"), value(s("R"))},
+                                   {s("regcode"), value(s("01"))}, {s("altregcode"), value(s("02"))}, {s("in_per2per"), value(s("30"))},
+                                   {s("in_count"), value(dec("5"))}, {s("in_type"), value(s("XXX"))}, {s("template1"), value(s("T"))}});
+        recording_run first(h, recording_run::session_of_its_own{s("WEB1")});
+        recording_run second(h, recording_run::session_of_its_own{s("WEB2")});
+        engines::sync::booking_import one(first), other(second);
+        bool second_ran = false, second_stored = false;
+        first.before_save = [&] {
+            if (std::exchange(second_ran, true))
+                return;  // the first's save again, without rooms
+            booking(second.booking(), {{"regnr", "77"}, {"f_regnr", "BK-2"}, {"lastname", "Jones"}, {"mail", "bob@example.net"}});
+            second_stored = other.create_main();
+        };
+        booking(first.booking());
+        QVERIFY(one.create_main());
+        QVERIFY(second_stored);
+        const auto of = [&](const char* channel, const char* field) {
+            return text(h, s("SELECT %1 FROM s_reser WHERE TRIM(match2) = ?").arg(s(field)), {value(s(channel))}).trimmed();
+        };
+        QCOMPARE(text(h, s("SELECT b.room FROM s_reser_hq b JOIN s_reser r ON r.ident = b.ident WHERE TRIM(r.match2) = 'BK-2'")).trimmed(),
+                 s("E1"));
+        QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser_hq")), 1LL);
+        QCOMPARE(count(h, s("SELECT SUM(beds) FROM s_reser_hq WHERE room = 'E1'")), 2LL);
+        QVERIFY(of("BK-1", "memo").contains(s("Error 158")));
+        QVERIFY(first.warned(s("158")));
+        QCOMPARE(of("BK-1", "regcode"), s("02"));
+        QVERIFY(!of("BK-2", "memo").contains(s("Error 158")));
+        QVERIFY(first.errors.empty());
+        QCOMPARE(count(h, s("SELECT COUNT(DISTINCT reg) FROM s_reser")), 2LL);
+        QCOMPARE(count(h, s("SELECT COUNT(DISTINCT guest) FROM s_guest")), 2LL);
     }
 
     // Hostelworld: the info text in front of the mail text, and the persons of the first
