@@ -443,23 +443,31 @@ bool nelv::impl::key_range(nelv_kept& k, db::cursor& c, const QString& key)
     return true;
 }
 
+bool nelv::impl::kept_current(nelv& self, nelv_table t)
+{
+    db::cursor& c = cursor(self, t);
+    // A table with changes in its buffer is read as it stands, and nothing of it is kept.
+    if (c.has_pending())
+        return false;
+    // Within a call the tables of one file (the rule, then its code) are checked by one
+    // question to the file.
+    if (calls > 0 && call_asked_number != call_number) {
+        call_asked = {};
+        call_asked_number = call_number;
+    }
+    // the cursor it was asked through is still one of this object's (compared, not read)
+    if (call_asked.of && std::none_of(kept.begin(), kept.end(), [&](const nelv_kept& o) { return o.c == call_asked.of; }))
+        call_asked = {};
+    check_stamp(self.s_, kept[size_t(t)], c, calls > 0 ? call_number : 0, calls > 0 ? &call_asked : nullptr);
+    return true;
+}
+
 bool nelv::impl::find(nelv& self, nelv_table t, const QString& key, bool live)
 {
     db::cursor& c = cursor(self, t);
     nelv_kept& k = kept[size_t(t)];
-    // A table with changes in its buffer is read as it stands, and nothing of it is kept.
-    const bool keep = !c.has_pending();
+    const bool keep = kept_current(self, t);
     if (keep) {
-        // Within a call the tables of one file (the rule, then its code) are checked by one
-        // question to the file.
-        if (calls > 0 && call_asked_number != call_number) {
-            call_asked = {};
-            call_asked_number = call_number;
-        }
-        // the cursor it was asked through is still one of this object's (compared, not read)
-        if (call_asked.of && std::none_of(kept.begin(), kept.end(), [&](const nelv_kept& o) { return o.c == call_asked.of; }))
-            call_asked = {};
-        check_stamp(self.s_, k, c, calls > 0 ? call_number : 0, calls > 0 ? &call_asked : nullptr);
         if (const auto it = k.in->found.constFind(key); it != k.in->found.constEnd()) {
             k.row = *it;
             k.missed = !*it;
@@ -675,10 +683,98 @@ QString nelv::form_text(const QString& form, const QString& section, const QStri
     return out;
 }
 
+// A save checks every field of its record, and the reservation's checks every field of every
+// path, each through up to four keys of the pooled fallbacks: the answer of a field is kept,
+// with what the lookups left behind them (the rows found, the working pool), while the rule
+// and pool lookups it was made of stand and the form, house and pool are the same.
+bool nelv::impl::kept_rule(nelv& self, const QString& field)
+{
+    nelv_rule_answers& a = rule_answers;
+    if (a.corg != self.owner_.corg || a.cfirm != self.owner_.cfirm || a.cpool != self.cpool || a.cpool_st != self.cpool_st ||
+        a.pool_field_st != self.pool_field_st || a.lorgfirm != self.owner_.lorgfirm) {
+        a = {};
+        return false;
+    }
+    if (!kept_current(self, nelv_table::check))
+        return false;
+    const nelv_kept& checks = kept[size_t(nelv_table::check)];
+    if (checks.in != a.check_in || checks.in->generation != a.check_generation)
+        return false;
+    const auto it = a.by_field.constFind(self.owner_.form_name + u'\n' + field);
+    if (it == a.by_field.constEnd())
+        return false;
+    const nelv_rule_answer& r = *it;
+    if (r.pool_asked) {
+        if (!kept_current(self, nelv_table::pool))
+            return false;
+        const nelv_kept& pools = kept[size_t(nelv_table::pool)];
+        if (pools.in != a.pool_in || pools.in->generation != a.pool_generation)
+            return false;
+        kept[size_t(nelv_table::pool)].row = r.pool_row;
+        kept[size_t(nelv_table::pool)].missed = r.pool_missed;
+    }
+    if (r.scoped) {
+        self.wpool = r.wpool;
+        self.wpool_st = r.wpool_st;
+    } else {
+        self.wpool_st = false;
+    }
+    kept[size_t(nelv_table::check)].row = r.row;
+    kept[size_t(nelv_table::check)].missed = !r.row;
+    rule = r.rule;
+    self.read_check = bool(r.row);
+    return true;
+}
+
+void nelv::impl::keep_rule(nelv& self, const QString& field, bool scoped)
+{
+    const nelv_kept& checks = kept[size_t(nelv_table::check)];
+    const nelv_kept& pools = kept[size_t(nelv_table::pool)];
+    // an answer read from a buffer with changes, or from a table that is not kept, is not kept
+    if (!checks.in || cursor(self, nelv_table::check).has_pending())
+        return;
+    const bool pool_asked = scoped && self.pool_field_st && !blank(field);
+    if (pool_asked && (!pools.in || cursor(self, nelv_table::pool).has_pending()))
+        return;
+    nelv_rule_answers& a = rule_answers;
+    if (a.check_in != checks.in || a.check_generation != checks.in->generation ||
+        (pool_asked && a.pool_in && (a.pool_in != pools.in || a.pool_generation != pools.in->generation))) {
+        a = {};
+    }
+    if (a.by_field.isEmpty()) {
+        a.check_in = checks.in;
+        a.check_generation = checks.in->generation;
+        a.corg = self.owner_.corg;
+        a.cfirm = self.owner_.cfirm;
+        a.cpool = self.cpool;
+        a.cpool_st = self.cpool_st;
+        a.pool_field_st = self.pool_field_st;
+        a.lorgfirm = self.owner_.lorgfirm;
+    }
+    if (pool_asked && !a.pool_in) {
+        a.pool_in = pools.in;
+        a.pool_generation = pools.in->generation;
+    }
+    nelv_rule_answer r;
+    r.row = self.read_check ? checks.row : nullptr;
+    r.scoped = scoped;
+    r.pool_asked = pool_asked;
+    if (pool_asked) {
+        r.pool_row = pools.row;
+        r.pool_missed = pools.missed;
+    }
+    r.wpool = self.wpool;
+    r.wpool_st = self.wpool_st;
+    r.rule = rule;
+    a.by_field.insert(self.owner_.form_name + u'\n' + field, std::move(r));
+}
+
 bool nelv::readcheck(const QString& field)
 {
     read_check = false;
     d_->rule.reset();
+    if (d_->kept_rule(*this, field))
+        return read_check;
     const key_parts& checks = key_parts::of(nelv_table::check);
     const QString f = checks.field_name(field);
     read_check = pooled_lookup(
@@ -686,6 +782,7 @@ bool nelv::readcheck(const QString& field)
         [&](const QString& pool, const QString& form) { return pool + form + f; });
     if (read_check)
         d_->rule = nelv_rule::read(d_->cursor(*this, nelv_table::check), *d_->kept[size_t(nelv_table::check)].row);
+    d_->keep_rule(*this, field, house_scoped(*this, form_key()));
     return read_check;
 }
 

@@ -70,11 +70,13 @@ struct nelv_found {
     unsigned long long stamp = 0;       // the file's, when the kept lookups were last checked
     unsigned long long own = 0;         // this session's part of it
     QStringList fields;                 // of the layout the rows were read with
+    unsigned long long generation = 0;  // counts the clears: what was read from it before goes
     void clear()
     {
         found.clear();
         ranges.clear();
         stamped = false;
+        ++generation;
     }
 };
 
@@ -102,6 +104,32 @@ struct asked_stamp {
     unsigned long long own = 0;
 };
 
+// The answer of one readcheck(): the rule row found through the pooled fallbacks (none when
+// the field has no rule), the pool row readpool() found on the way, the rule's columns. Kept
+// while the rule and pool lookups it came from stand (their nelv_found and its generation)
+// and the owner's form, house and pool are those it was asked with.
+struct nelv_rule_answer {
+    std::shared_ptr<const nelv_row> row;
+    bool scoped = false;                // readpool() ran
+    bool pool_asked = false;            // and looked up the pool table
+    std::shared_ptr<const nelv_row> pool_row;
+    bool pool_missed = false;
+    QString wpool;
+    bool wpool_st = false;
+    std::optional<nelv_rule> rule;
+};
+
+struct nelv_rule_answers {
+    // held, so that another table's lookups are never taken for them at the same address
+    std::shared_ptr<const nelv_found> check_in;
+    unsigned long long check_generation = 0;
+    std::shared_ptr<const nelv_found> pool_in;
+    unsigned long long pool_generation = 0;
+    QString corg, cfirm, cpool;
+    bool cpool_st = false, pool_field_st = false, lorgfirm = false;
+    QHash<QString, nelv_rule_answer> by_field;  // form name, field name as asked
+};
+
 struct nelv::impl {
     std::array<nelv_kept, nelv_tables> kept;
     int calls = 0;                        // nelv::call objects alive
@@ -113,6 +141,13 @@ struct nelv::impl {
     // Seeks `key` (the first live row of it, or with `live` false the row), from what is
     // kept or from the table; the answer becomes the table's current row.
     bool find(nelv& self, nelv_table t, const QString& key, bool live = true);
+    // What find() checks first: whether the table's kept lookups stand for it now (no
+    // changes in its buffer), checked against the file's stamp as this moment asks.
+    bool kept_current(nelv& self, nelv_table t);
+    // readcheck()'s answers (see nelv.cpp)
+    nelv_rule_answers rule_answers;
+    bool kept_rule(nelv& self, const QString& field);
+    void keep_rule(nelv& self, const QString& field, bool scoped);
     // Reads the rules of the form `key` belongs to into `k` (see nelv.cpp).
     bool key_range(nelv_kept& k, db::cursor& c, const QString& key);
     // A column of the table's current row: the last lookup's row, or the cursor's.

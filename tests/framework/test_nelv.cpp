@@ -125,6 +125,7 @@ private slots:
     void code_list_and_combobox();
     void kept_lookups_follow_every_change();
     void rules_of_a_form_asked_field_by_field();
+    void rules_asked_again_follow_house_pool_and_form();
     void kept_lookup_stands_the_cursor_on_its_row();
     void found_label_read_from_the_kept_row();
     void kept_lookups_go_to_the_next_session();
@@ -826,6 +827,75 @@ void test_nelv::rules_of_a_form_asked_field_by_field()
     c.replace(QStringLiteral("delete"), value(QStringLiteral("Y")));
     c.save();
     QCOMPARE(all(), (QStringList{QStringLiteral("A"), QStringLiteral("-"), QStringLiteral("R"), QStringLiteral("-"), QStringLiteral("G")}));
+}
+
+// A rule asked again (every field at every save) is answered as the pooled fallbacks answer
+// it: after the house, the form name or a pool row changes, and after another desk's rule,
+// with the working pool and the rule's row the lookups leave.
+void test_nelv::rules_asked_again_follow_house_pool_and_form()
+{
+    installation fx;
+    fx.pool(QStringLiteral("001"), QStringLiteral("001"), {}, QStringLiteral("P1"));
+    fx.pool(QStringLiteral("001"), QStringLiteral("001"), QStringLiteral("arrival"), QStringLiteral("P2"));
+    fx.rule(QStringLiteral("P1"), QStringLiteral("s_reser"), QStringLiteral("depart"), {{"errorf", QStringLiteral("P1 depart")}});
+    fx.rule(QStringLiteral("P2"), QStringLiteral("s_reser"), QStringLiteral("arrival"), {{"errorf", QStringLiteral("P2 arrival")}});
+    fx.rule(no_pool, QStringLiteral("s_reser"), QStringLiteral("arrival"), {{"errorf", QStringLiteral("arrival")}});
+    fx.rule(no_pool, QStringLiteral("s_reser"), QStringLiteral("depart"), {{"errorf", QStringLiteral("depart")}});
+    fx.rule(no_pool, QStringLiteral("s_guest"), QStringLiteral("arrival"), {{"errorf", QStringLiteral("guest arrival")}});
+    nelv n(*fx.s, form(QStringLiteral("s_reser"), true, QStringLiteral("009"), QStringLiteral("009")));
+    n.init();
+    const auto rule = [&](const char* field) {
+        const bool found = n.readcheck(QString::fromLatin1(field));
+        const QString pool = n.wpool_st ? xbase::rtrim(n.wpool) : QStringLiteral("none");
+        return (found ? xbase::rtrim(n.c_check().text(QStringLiteral("errorf"))) : QStringLiteral("-")) + u'/' + pool;
+    };
+    const auto both = [&] { return QStringList{rule("arrival"), rule("depart")}; };
+    const auto other_desk = [&](const std::function<void(installation&)>& change) {
+        installation desk(fx.dir.path());
+        change(desk);
+    };
+    struct step {
+        const char* what;
+        std::function<void()> change;
+        QStringList expected;
+    };
+    const std::vector<step> steps{
+        {"house 001", [&] { n.set_house(QStringLiteral("001"), QStringLiteral("001")); }, {"P2 arrival/P2", "P1 depart/P1"}},
+        {"asked again", [] {}, {"P2 arrival/P2", "P1 depart/P1"}},
+        {"within a call", [] {}, {"P2 arrival/P2", "P1 depart/P1"}},
+        {"house without pool", [&] { n.set_house(QStringLiteral("002"), QStringLiteral("002")); }, {"arrival/none", "depart/none"}},
+        {"house 001 again", [&] { n.set_house(QStringLiteral("001"), QStringLiteral("001")); }, {"P2 arrival/P2", "P1 depart/P1"}},
+        {"another form's rules", [&] { n.set_form_name(QStringLiteral("s_guest")); }, {"guest arrival/P2", "-/P1"}},
+        {"the form's own again", [&] { n.set_form_name(QStringLiteral("s_reser")); }, {"P2 arrival/P2", "P1 depart/P1"}},
+        {"a pool row for depart",
+         [&] {
+             other_desk([](installation& desk) {
+                 desk.pool(QStringLiteral("001"), QStringLiteral("001"), QStringLiteral("depart"), QStringLiteral("P2"));
+             });
+         },
+         {"P2 arrival/P2", "depart/P2"}},
+        {"the pooled rule marked",
+         [&] {
+             QVERIFY(n.readcheck(QStringLiteral("arrival")));
+             db::cursor& c = n.c_check();
+             c.replace(QStringLiteral("delete"), value(QStringLiteral("Y")));
+             c.save();
+         },
+         {"arrival/P2", "depart/P2"}},
+        {"another desk's pooled rule",
+         [&] {
+             other_desk([](installation& desk) {
+                 desk.rule(QStringLiteral("P2"), QString(), QStringLiteral("depart"), {{"errorf", QStringLiteral("P2 any depart")}});
+             });
+         },
+         {"arrival/P2", "P2 any depart/P2"}},
+    };
+    for (const step& s : steps) {
+        s.change();
+        const nelv::call lookups(QByteArray(s.what) == "within a call" ? &n : nullptr);
+        QVERIFY2(both() == s.expected, qPrintable(QString::fromLatin1(s.what) + u' ' + both().join(u',')));
+        QVERIFY2(both() == s.expected, s.what);
+    }
 }
 
 // A lookup answered from what was kept puts the cursor on its row when the caller asks for

@@ -342,6 +342,11 @@ bool reser_save::derive()
     // the reservation number (a missing or locked counter: saved without a number, drawn
     // at a later save), written with the save's rows
     draw_number(true);
+    // The steps read the paths, the daily rows, the house and the configuration many times
+    // over, the passes over the paths each under a read transaction of their own: one for the
+    // whole derivation locks and checks the files once (a number drawn above is stored
+    // before it; a write transaction begun by a step ends it first).
+    const db::read_transaction reading(ctx_.session());
     // the head's colours from the customer's guest code
     const QString guestcode = guest_field(head.text(QStringLiteral("guest_g")), QStringLiteral("guestcode"));
     hq_.color(guestcode.isEmpty() ? QStringLiteral("  ") : guestcode);
