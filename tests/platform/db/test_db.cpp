@@ -5576,10 +5576,13 @@ void test_db::kept_rows_follow_changes()
     };
     s->open("t_code");
     QCOMPARE(count(), 0LL);
-    // the number of the read that gave the rows stands while they are kept
+    // the number of the read that gave the rows stands while they are kept; on the server
+    // anyone's commit (another test's too) moves the stamp and the rows are read again
+    const bool steady = !test_store::on_server();
     const unsigned long long first = kept_rows_read(*s);
     QCOMPARE(count(), 0LL);
-    QCOMPARE(kept_rows_read(*s), first);
+    if (steady)
+        QCOMPARE(kept_rows_read(*s), first);
     add(*s, "B1");                       // a write of this session
     QCOMPARE(count(), 1LL);
     const unsigned long long second = kept_rows_read(*s);
@@ -5587,7 +5590,8 @@ void test_db::kept_rows_follow_changes()
     QCOMPARE(count("C"), 0LL);           // other values, other rows
     QVERIFY(kept_rows_read(*s) != second);
     QCOMPARE(count(), 1LL);
-    QCOMPARE(kept_rows_read(*s), second);
+    if (steady)
+        QCOMPARE(kept_rows_read(*s), second);
     {
         auto other = here.open();        // a commit of another connection
         other->open("t_code");
