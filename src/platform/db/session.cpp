@@ -326,12 +326,10 @@ session::impl::attached& session::impl::attach(const QString& file)
     a->file = file;
     a->schema = connection::quote(QStringLiteral("d%1").arg(++attach_seq));
     try {
-        statement st(*conn, "ATTACH DATABASE ? AS " + a->schema);
-        if (read_only)
-            st.bind(1, "file:" + QUrl::toPercentEncoding(QFileInfo(file).absoluteFilePath(), "/") + "?mode=ro");
-        else
-            st.bind(1, QFile::encodeName(file));
-        st.run();
+        conn->attach(a->schema,
+                     read_only ? "file:" + QUrl::toPercentEncoding(QFileInfo(file).absoluteFilePath(), "/") + "?mode=ro"
+                               : QFile::encodeName(file),
+                     file);
         a->id = file_identity::of(file);  // the file the connection opened
     } catch (const error& e) {
         if (e.code() == errc::busy)

@@ -149,6 +149,8 @@ private slots:
     void waiter_gets_its_turn();
     void work_files_of_ended_sessions_removed();
     void locked_database_named();
+    void file_held_by_another_connection_named_data();
+    void file_held_by_another_connection_named();
     void statistics_kept_as_a_session_ends();
     void statistics_of_a_table_used_later();
     void files_met_as_they_are_after_a_session_data();
@@ -623,6 +625,50 @@ void test_db_files::locked_database_named()
     e = expect_error([&] { s->save({&c}); });
     QCOMPARE(e.code(), errc::busy);
     QCOMPARE(e.table(), QStringLiteral("t_code"));
+}
+
+void test_db_files::file_held_by_another_connection_named_data()
+{
+    QTest::addColumn<QByteArray>("lock");
+    QTest::addColumn<bool>("open_first");
+    // Held exclusively, the file cannot even be attached: the opening of the session waits.
+    QTest::newRow("exclusive, session opening") << QByteArray("BEGIN EXCLUSIVE") << false;
+    QTest::newRow("exclusive, save") << QByteArray("BEGIN EXCLUSIVE") << true;
+    QTest::newRow("reserved, save") << QByteArray("BEGIN IMMEDIATE") << true;
+}
+
+// A file another connection holds in a transaction is named in the busy error, beside the
+// session's other files that nobody holds.
+void test_db_files::file_held_by_another_connection_named()
+{
+    if (test_store::on_server())
+        QSKIP("the server's busy message names its database (locked_database_named)");
+    QFETCH(QByteArray, lock);
+    QFETCH(bool, open_first);
+    fixture fx;
+    add_codes(*fx.open(), {"A"});
+    const QString file = fx.inst->database_file(QStringLiteral("hqvar"));
+    session_options o;
+    o.busy_timeout_ms = 200;
+    std::unique_ptr<session> s;
+    if (open_first) {
+        s = fx.open(o);
+        QVERIFY(s->open("t_code").go_top());
+    }
+    sqlite3* other = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &other), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, lock.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    const error e = expect_error([&] {
+        if (!s)
+            s = fx.open(o);
+        add_days(*s, 1);
+    });
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    QCOMPARE(e.code(), errc::busy);
+    const QString named = QStringLiteral("the database %1 (%2) stayed locked by another program for 0.2 s")
+                              .arg(QFileInfo(file).fileName(), QFileInfo(file).absolutePath());
+    QVERIFY2(e.message().contains(named), qPrintable(e.message()));
 }
 
 // The planner of the files learns how many rows a key selects only from ANALYZE: a session

@@ -401,25 +401,45 @@ bool held_by_other(const QByteArray& file)
 }
 }  // namespace
 
+void connection::attach(const std::string& schema, const QByteArray& name, const QString& file)
+{
+    attaching_ = file;
+    try {
+        statement st(*this, "ATTACH DATABASE ? AS " + schema);
+        st.bind(1, name);
+        st.run();
+    } catch (...) {
+        attaching_.clear();
+        throw;
+    }
+    attaching_.clear();
+}
+
 QString connection::locked_files_text() const
 {
     QStringList all, held;
+    const auto probe = [&](const QString& file) {
+        // The session's own scratch file is nobody else's.
+        if (QFileInfo(file).dir().dirName() == u"work")
+            return;
+        const QString shown = QFileInfo(file).fileName() + QStringLiteral(" (") + QFileInfo(file).absolutePath() + u')';
+        if (all.contains(shown))
+            return;
+        all << shown;
+        if (held_by_other(QFile::encodeName(file)))
+            held << shown;
+    };
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db_, "PRAGMA database_list", -1, &st, nullptr) == SQLITE_OK) {
         while (sqlite3_step(st) == SQLITE_ROW) {
             const char* f = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
-            if (!f || !*f)
-                continue;
-            const QString file = QFile::decodeName(f);
-            // The session's own scratch file is nobody else's.
-            if (QFileInfo(file).dir().dirName() == u"work")
-                continue;
-            const QString shown = QFileInfo(file).fileName() + QStringLiteral(" (") + QFileInfo(file).absolutePath() + u')';
-            all << shown;
-            if (held_by_other(QByteArray(f)))
-                held << shown;
+            if (f && *f)
+                probe(QFile::decodeName(f));
         }
     }
+    // A file being attached is not in the list until its ATTACH got through the lock.
+    if (!attaching_.isEmpty())
+        probe(attaching_);
     sqlite3_finalize(st);
     // Seconds with one decimal: what the wait took (a cancelled one ends early).
     const QString wait = QString::number(qRound(std::exchange(waited_ms_, 0) / 100.0) / 10.0);

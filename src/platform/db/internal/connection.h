@@ -99,6 +99,9 @@ public:
     // `holder`; `hold_ended` takes it off the list.
     static void hold_taken(const connection* holder, std::function<void()> let_go);
     static void hold_ended(const connection* holder);
+    // ATTACH DATABASE `name` (a file name or a file: URI) AS `schema`, `file` being the file it
+    // opens: a lock on it that outlasts the wait is named although the file is not attached.
+    void attach(const std::string& schema, const QByteArray& name, const QString& file);
     // Runs statements without results; throws db::error naming `table`.
     void exec(const std::string& sql, const QString& table = {});
     // A cached prepared statement (reset, bindings cleared). Throws db::error.
@@ -183,6 +186,7 @@ private:
     std::function<bool(int)> between_;
     long long busy_start_ = 0;
     mutable int waited_ms_ = 0;  // of the last wait, for its message
+    QString attaching_;          // the file of the ATTACH running, for the same message
     sqlite3* db_ = nullptr;
     long long statements_run_ = 0, rows_read_ = 0;
     statement_cache<sqlite_prepared> cache_;

@@ -26,9 +26,7 @@ void sqlite_store::open_database(const QString& database)
     const QString file = inst_.database_file(database);
     if (!QDir().mkpath(QFileInfo(file).absolutePath()))
         throw error(errc::io, {}, {}, QStringLiteral("cannot create the folder of %1").arg(file));
-    statement st(*conn_, "ATTACH DATABASE ? AS " + connection::quote(database));
-    st.bind(1, QFile::encodeName(file));
-    st.run();
+    conn_->attach(connection::quote(database), QFile::encodeName(file), file);
     // A rollback journal (not WAL): only then is a commit across the attached files atomic.
     conn_->exec("PRAGMA " + connection::quote(database) + ".journal_mode = DELETE");
     attached_ << database;
