@@ -143,9 +143,7 @@ bool carry_added_tags(const QString& copy, const QString& fresh)
         return true;
     connection c(fresh);
     try {
-        statement at(c, "ATTACH DATABASE ? AS old");
-        at.bind(1, QFile::encodeName(copy));
-        at.run();
+        c.attach("old", QFile::encodeName(copy), copy);
     } catch (const error&) {
         return true;  // not an SQLite file at all: nothing to carry over
     }
@@ -228,9 +226,7 @@ repair_report database_repair::run(const installation& inst, const QString& data
         bool salvage = !r.copy.isEmpty() && QFileInfo(r.copy).size() > 0;
         if (salvage) {
             try {
-                statement at(c, "ATTACH DATABASE ? AS old");
-                at.bind(1, QFile::encodeName(r.copy));
-                at.run();
+                c.attach("old", QFile::encodeName(r.copy), r.copy);
             } catch (const error&) {
                 salvage = false;  // not an SQLite file at all: nothing to carry over
             }
