@@ -7,7 +7,7 @@ namespace {
 struct reader {
     const QString& t;
     qsizetype i = 0;
-    QString why;
+    QString why{};  // set by fail()
     void blanks()
     {
         while (i < t.size() && t[i].isSpace())
