@@ -32,7 +32,7 @@ QString s_cc::amount_text(const xbase::decimal& amount, bool blank_zero)
     return xbase::transform(xbase::value(amount), QStringLiteral("9999,999,999.99")).trimmed();
 }
 
-s_cc::s_cc(QWidget* parent) : forms::config_editor(QStringLiteral("s_cc"), {.table = alias, .alias = alias, .house = true}, parent)
+s_cc::s_cc(QWidget* parent) : forms::config_editor(QStringLiteral("s_cc"), {.table = alias, .alias = alias, .keycheck = QString(), .house = true}, parent)
 {
     cmdexpert = false;
     QString problem;
