@@ -99,7 +99,7 @@ QColor s_journal::amount_colour(const QString& jstate)
 s_journal::~s_journal() = default;
 
 s_journal::s_journal(QWidget* parent)
-    : forms::config_editor(QStringLiteral("s_journal"), {.table = heads, .alias = heads, .house = true}, parent),
+    : forms::config_editor(QStringLiteral("s_journal"), {.table = heads, .alias = heads, .keycheck = QString(), .house = true}, parent),
       lines_build(*this, nullptr, QStringLiteral("s_journal"))
 {
     cmdexpert = false;
