@@ -8,7 +8,7 @@ namespace reminders {
 
 s_dates::s_dates(QWidget* parent)
     : forms::config_editor(QStringLiteral("s_dates"),
-                           {.table = QStringLiteral("s_dates"), .alias = QStringLiteral("s_dates"), .order = QStringLiteral("alkey"), .house = true},
+                           {.table = QStringLiteral("s_dates"), .alias = QStringLiteral("s_dates"), .keycheck = QString(), .order = QStringLiteral("alkey"), .house = true},
                            parent)
 {
     // typing in the due-date column seeks the typed date after the house
