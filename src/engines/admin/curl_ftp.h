@@ -16,15 +16,15 @@ namespace engines::admin {
 struct curl_ftp_options {
     int timeout_s = 60;            // "RasTimeout"
     bool allow_plain = false;      // plain FTP where the installer turned it on
-    QString ca_file;               // a CA bundle of the installation's own (empty: the system's)
-    QString proxy;                 // "host:port" of an FTP proxy (empty: none)
+    QString ca_file{};             // a CA bundle of the installation's own (empty: the system's)
+    QString proxy{};               // "host:port" of an FTP proxy (empty: none)
     // "FProxyType": the proxy method as libcurl numbers its proxy types: 0 HTTP, 1 HTTP/1.0
     // (the default), 2 HTTPS (the HTTP kinds tunnel the FTP connections), 4 SOCKS4,
     // 5 SOCKS5, 6 SOCKS4a, 7 SOCKS5 with the proxy resolving the host. Any other number
     // connects nowhere rather than around the proxy.
     int proxy_type = 1;
-    QString proxy_user, proxy_password;
-    std::function<void(const QString&)> log;  // warnings for the run log
+    QString proxy_user{}, proxy_password{};
+    std::function<void(const QString&)> log{};  // warnings for the run log
 };
 
 class curl_ftp : public ftp_session {
