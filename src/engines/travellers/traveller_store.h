@@ -41,11 +41,11 @@ public:
     struct request {
         framework::house_key house;
         QString ident, user;
-        traveller main;
-        std::vector<traveller> further;
-        std::optional<customer> copy_to;   // the customer's match2, when the form copies it
-        QString read_stamp;                // from load(); empty: never compared
-        bool overwrite = false;            // write also when others wrote meanwhile
+        traveller main{};
+        std::vector<traveller> further{};
+        std::optional<customer> copy_to{};  // the customer's match2, when the form copies it
+        QString read_stamp{};               // from load(); empty: never compared
+        bool overwrite = false;             // write also when others wrote meanwhile
     };
     enum class outcome { saved, changed_meanwhile, failed };
     struct result {
