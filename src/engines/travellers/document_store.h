@@ -51,8 +51,8 @@ public:
     struct document {
         framework::house_key house;
         QString kind = QStringLiteral("RG"), ident1, ident2, reg;
-        xbase::date oledate;
-        QString title, type, user;
+        xbase::date oledate{};
+        QString title{}, type{}, user{};
     };
     enum class outcome { added, removed, target_exists, refused_path, source_missing, copy_failed, write_failed, locked };
     struct result {
