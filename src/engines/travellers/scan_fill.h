@@ -49,7 +49,7 @@ struct file_switches {
     bool photo = false, fields = false, fullimg = false;
     // the title expressions of the three documents (list "scandoc", field 2); blank: the
     // default title ("<first name> <last name> - Photo" ...)
-    QString photo_title, fields_title, fullimg_title;
+    QString photo_title{}, fields_title{}, fullimg_title{};
 };
 // A title expression's value as text (`code`: "photo", "scanflds" or "fullimg", for the
 // caller's log); nullopt when the expression fails, and the default title stays.
