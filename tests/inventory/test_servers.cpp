@@ -47,7 +47,7 @@ struct day_spec {
     QString reg = QStringLiteral("  4711");
     QString reduce_q = QStringLiteral("Y");
     int qdays = 0, qhours = 0;
-    std::vector<std::pair<int, int>> rt;  // (type, rooms)
+    std::vector<std::pair<int, int>> rt{};  // (type, rooms)
     int beds = 2;
 };
 
@@ -512,7 +512,7 @@ private slots:
         // The matrix in its work cursor, in room order.
         m.build(h.key(), first, 31);
         db::cursor& w = h.session().create_work(QStringLiteral("w_roombedres"), QStringLiteral("w_roombed"), {},
-                                                {{QStringLiteral("room"), QStringLiteral("room+bedkey")}});
+                                                {{QStringLiteral("room"), QStringLiteral("room+bedkey"), {}, false, {}}});
         w.set_order(QStringLiteral("room"));
         m.write(w);
         QCOMPARE(w.count(), 4LL);
