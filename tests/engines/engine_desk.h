@@ -102,7 +102,7 @@ struct desk {
     }
 };
 
-void reserve(desk& d, const fixtures::row& fields = {}, int paths = 1)
+inline void reserve(desk& d, const fixtures::row& fields = {}, int paths = 1)
 {
     fixtures::row r{{QStringLiteral("store"), QStringLiteral("Y")},
                     {QStringLiteral("quota"), QStringLiteral("1")},
