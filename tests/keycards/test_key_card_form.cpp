@@ -64,15 +64,14 @@ struct desk : fixtures::form_desk {
         std::vector<value> args{value(h.org()), value(h.firm()), value(house_fixture::ident(s("R1")))};
         return static_cast<keycards::s_card*>(forms::form_registry::make(s("s_card"), args));
     }
-    // The form shown, as the desk shows it.
+    // The form shown, as the desk shows it; null when it did not open or never came on screen.
     keycards::s_card* open_shown()
     {
         keycards::s_card* f = open();
-        if (f) {
-            f->show();
-            QTest::qWaitForWindowExposed(f);
-        }
-        return f;
+        if (!f)
+            return nullptr;
+        f->show();
+        return QTest::qWaitForWindowExposed(f) ? f : nullptr;
     }
     int count(const char* where)
     {
