@@ -1222,7 +1222,7 @@ void test_report::missing_layouts_are_skipped_and_refusals_render_nothing()
         conversion c;
         const char* reason;
     } refused[] = {
-        {{QStringLiteral("RTF"), dir.filePath(QStringLiteral("x.rtf"))}, "unknown target"},
+        {{QStringLiteral("RTF"), dir.filePath(QStringLiteral("x.rtf")), {}}, "unknown target"},
         {{QStringLiteral("PDF"), dir.filePath(QStringLiteral("x.pdf")), QStringLiteral("3-1")}, "page range"},
         {{QStringLiteral("XLS"), dir.filePath(QStringLiteral("x.xlsx")), {}, true}, "appended"},
     };
