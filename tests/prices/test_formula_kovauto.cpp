@@ -86,7 +86,7 @@ private slots:
         framework::run_log::set_sink([&lines](const QString&, const QString& text) { lines << text; });
         // a run whose downloads brought nothing recalculates nothing
         {
-            nelv config(*program.session(), nelv::owner_info{QStringLiteral("m_internet"), true});
+            nelv config(*program.session(), nelv::owner_info{QStringLiteral("m_internet"), true, {}, {}});
             engines::sync::sync_run::options so;
             so.root = dir.path();
             so.autorun = true;
