@@ -37,7 +37,6 @@ namespace {
 
 QString s(const char* t) { return QString::fromLatin1(t); }
 QString money(const decimal& d) { return xbase::alltrim(xbase::str(d, 15, 2)); }
-decimal dec(const char* t) { return *decimal::parse(QString::fromLatin1(t)); }
 
 // The demonstration installation and the front-desk user signed on, as the program starts.
 struct demo {
