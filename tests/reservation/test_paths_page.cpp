@@ -128,7 +128,7 @@ private slots:
         reser_test::menu_answer(3);
         nelvgridbase* grid = page->grid();
         grid->setCurrentIndex(grid->model_().index(0, 0));
-        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(1, 1));
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(1, 1), grid->viewport()->mapToGlobal(QPoint(1, 1)));
         QCoreApplication::sendEvent(grid->viewport(), &key);
         QCOMPARE(paths(*f), QStringLiteral("1:1,2:2,3:3"));
     }
@@ -202,7 +202,7 @@ private slots:
         reser_test::menu_answer(4);   // checked out
         nelvgridbase* grid = page->grid();
         grid->setCurrentIndex(grid->model_().index(0, 1));
-        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(1, 1));
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(1, 1), grid->viewport()->mapToGlobal(QPoint(1, 1)));
         QCoreApplication::sendEvent(grid->viewport(), &key);
         QCOMPARE(p.text(QStringLiteral("checkio")), QStringLiteral("8"));
     }
