@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+// This file holds qpdf's objects in std::shared_ptr only: its old PointerHolder stays out.
+#define POINTERHOLDER_TRANSITION 4
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
