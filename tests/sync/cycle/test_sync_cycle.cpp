@@ -387,7 +387,7 @@ private slots:
         r.sc.downloads[s("A1")] = {0};
         db::session second_session(r.f.installation());
         second_session.set_lock_timeout(200);
-        nelv second_config(second_session, nelv::owner_info{s("m_internet"), true});
+        nelv second_config(second_session, nelv::owner_info{s("m_internet"), true, {}, {}});
         QString second_error;
         r.sc.on_download[s("A1")] = [&](engines::sync::run_context&) {
             engines::sync::sync_run::options o;
