@@ -25,10 +25,10 @@ struct orka_options {
     bool prepayments = true, receivables = true, update = false;
     bool suppliers = false, liabilities = false;
     xbase::date departure = xbase::date::from_ymd(2017, 1, 1);
-    xbase::date cutoff;
+    xbase::date cutoff{};
     bool four = false;  // room numbers of four digits
-    QString leist1, leist2 = QStringLiteral("1518,1550,1501,1504,1509"),
-                    leist3 = QStringLiteral("1511,1513,1540,1542,1502,1503,1505,1508"), leist4;
+    QString leist1{}, leist2 = QStringLiteral("1518,1550,1501,1504,1509"),
+                    leist3 = QStringLiteral("1511,1513,1540,1542,1502,1503,1505,1508"), leist4{};
 };
 
 // The user's side of a run: a notice (caption, text, a warning's exclamation or not) and
@@ -37,11 +37,11 @@ struct orka_asker {
     std::function<void(const QString& caption, const QString& text, bool warning)> tell;
     std::function<bool(const QString& caption, const QString& text)> ask;
     // A progress line on the main window ("Ready: old data deleted!"); none: not shown.
-    std::function<void(const QString& text)> progress;
+    std::function<void(const QString& text)> progress{};
     // The update pass: every reservation of the house saved once more through a
     // hidden reservation form, the reservations in their record order; false after the
     // message of the first one it could not edit or save. None: the box does nothing.
-    std::function<bool(const framework::house_key& house, const std::vector<QString>& idents)> update_pass;
+    std::function<bool(const framework::house_key& house, const std::vector<QString>& idents)> update_pass{};
 };
 
 // What the steps share while a run works.
