@@ -161,7 +161,7 @@ int main(int argc, char** argv)
             render_request req;
             req.session = &s;
             report_job job(req, {lay});
-            const conversion_result res = converter::convert(job, {QStringLiteral("PDF"), out.filePath(QStringLiteral("layer.pdf"))});
+            const conversion_result res = converter::convert(job, {QStringLiteral("PDF"), out.filePath(QStringLiteral("layer.pdf")), {}});
             if (!res.file.written) {
                 std::printf("layer failed: %s\n", qPrintable(res.file.error));
                 failed = true;
