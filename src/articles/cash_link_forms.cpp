@@ -1,6 +1,7 @@
 #include "articles/cash_link_forms.h"
 
 #include <exception>
+#include <memory>
 #include <span>
 
 #include "articles/s_pos.h"
@@ -15,6 +16,7 @@
 #include "framework/general_procedures.h"
 #include "framework/globals.h"
 #include "framework/run_log.h"
+#include "platform/db/error.h"
 #include "platform/db/installation.h"
 #include "platform/db/session.h"
 
@@ -22,9 +24,20 @@ namespace articles {
 
 namespace {
 
+// An import ended by an unexpected error: the run log has it and the clerk is told.
+void tell_failure(const std::exception& e)
+{
+    const QString text = QStringLiteral("Kassenschnittstelle/POS: Walk In\n") + QString::fromUtf8(e.what());
+    framework::run_log::write(QStringLiteral("a_pos"), text);
+    forms::messages::tell(QStringLiteral("Nelv - Bitte melden / Please notify"), text, forms::notice_icon::warning, nullptr,
+                          QStringLiteral("a_pos"));
+}
+
 // The walk-in import of every cash point: a form that is never shown. It works in a data
 // session of its own with the programs' rules; an unexpected error ends the import, not the
-// program.
+// program. A database another desk holds past the busy wait is no fault of the import: the
+// step that ran it is abandoned and told as every desk step meeting it is ("Data in use"),
+// and the documents wait for the next import.
 void run_walkin_import()
 {
     auto inst = nelvform::installation();
@@ -42,11 +55,12 @@ void run_walkin_import()
         imp.blacklist_alert = [](const QString& text) { desk_api::show_blacklist_alert(text); };
     try {
         imp.run();
+    } catch (const db::error& e) {
+        if (e.code() == db::errc::busy || e.code() == db::errc::locked)
+            throw;
+        tell_failure(e);
     } catch (const std::exception& e) {
-        const QString text = QStringLiteral("Kassenschnittstelle/POS: Walk In\n") + QString::fromUtf8(e.what());
-        framework::run_log::write(QStringLiteral("a_pos"), text);
-        forms::messages::tell(QStringLiteral("Nelv - Bitte melden / Please notify"), text, forms::notice_icon::warning, nullptr,
-                              QStringLiteral("a_pos"));
+        tell_failure(e);
     }
 }
 
@@ -67,10 +81,10 @@ void register_cash_link_forms()
     form_registry::add_form(
         QStringLiteral("a_pos"),
         [](std::span<const xbase::value>) -> nelvform* {
-            auto* f = new a_pos();
+            auto f = std::make_unique<a_pos>();
             f->start();
             run_walkin_import();
-            return f;
+            return f.release();
         },
         [](QMdiArea*) { run_walkin_import(); });
     // a reservation form reused while "readpos" is "YY" takes the cash points' new documents

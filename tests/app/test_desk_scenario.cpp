@@ -22,6 +22,7 @@
 #include "fixtures/driven_desk.h"
 #include "fixtures/pdf_text.h"
 #include "takeover/orka/orka_export.h"
+#include "platform/db/internal/store.h"
 #include "platform/devices/scanner_sim.h"
 #include "platform/xbase/convert.h"
 #include "platform/xbase/date.h"
@@ -346,6 +347,31 @@ private slots:
     {
         NEEDS("booking_on_the_plan");
         SEES(*desk1, "state cmdrs", "enabled");
+        done();
+    }
+
+    // Another program holds the room bookings' file (on the server their table) past the
+    // desk's busy wait: the plan's Refresh tells the clerk the data are in use, over the plan,
+    // and the plan stays as it was; with the file free again, Refresh reads it and the desk
+    // goes on.
+    void plan_refresh_meets_a_held_file()
+    {
+        NEEDS("booking_on_the_plan");
+        const drive_answer row = desk1->row_showing(QStringLiteral("grid"), shown(0), QStringLiteral("BRANDT"));
+        QVERIFY2(row && row.text.toInt() >= 0, qPrintable(desk1->report()));
+        const QString bed = QStringLiteral("cell grid %1 ").arg(row.text);
+        {
+            const std::unique_ptr<db::store> other = demo->hold(QStringLiteral("s_room"));
+            DO(*desk1, click(QStringLiteral("cmdrf")));
+            const drive_answer told = desk1->wait_for(QStringLiteral("message"), QStringLiteral("The data are in use at another workstation"), 30000);
+            QVERIFY2(told, qPrintable(desk1->report()));
+        }
+        DO(*desk1, key(QStringLiteral("Return")));
+        SEES(*desk1, "form", "Room plan @Harbour Hostel");
+        SEES(*desk1, bed + shown(0), "BRANDT");
+        DO(*desk1, click(QStringLiteral("cmdrf")));
+        SEES(*desk1, bed + shown(0), "BRANDT");
+        QVERIFY2(!desk1->message(), qPrintable(desk1->report()));
         done();
     }
 
