@@ -200,6 +200,12 @@ void test_downloads::scanner_rules()
         QCOMPARE(r.errors.size(), size_t(1));
         QCOMPARE(r.errors[0].default_number, in_error::bad_data);
     }
+    // an element's name keys its entry as the record keys any: "rtype2_1" is "rtype2,1"
+    recording_run keys(o.h);
+    keys.stand_on(s("WEB1"));
+    QCOMPARE(engines::sync::scan_bookings(keys, s("<bookings><booking><rtype2_1>3</rtype2_1></booking></bookings>")), 1);
+    QCOMPARE(lines_of(keys.imported[0]), QStringList({s("booking=START"), s("rtype2,1=3")}));
+    QCOMPARE(keys.booking().text(s("rtype2_1")), s("3"));
     // nine levels under the list are read
     recording_run deep(o.h);
     deep.stand_on(s("WEB1"));
