@@ -21,7 +21,7 @@
 //                      (cash_link_cases.cpp, which names their floors and goals).
 //
 // Arguments: none runs every case; a letter runs that case alone ("c 1": the 1,000 walk-ins
-// in one round instead of three).
+// in one round instead of three; the number sets the rounds of (d) as well).
 // Output, one line per case:  <case>: engine <ms> ms, floor <ms> ms, ratio <r>
 #include <cmath>
 #include <cstdio>

@@ -15,6 +15,8 @@
 //   (d) article import    the article and price import of 10,000 articles and 100,000
 //                         prices. Floor: the same rows, read back raw from the import's
 //                         installation, inserted raw in one transaction. Goal: ratio 1.5.
+//                         Lines after it give the syncs of a run on each side (the import
+//                         commits each section alone) and the CPU time of each side.
 // (c) and (d) end with a failure when the floor's installation does not hold the rows the
 // import stored.
 //
@@ -23,6 +25,7 @@
 #include "cash_link_cases.h"
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -250,18 +253,32 @@ void article_master(int rounds)
             r = put(r, 49, s("E"));
             lines << s("qp_pricelist ") + r;
         }
-    const auto import_into = [&](house_fixture& h) {
+    // each side's processor time and syncs of the disk beside the wall times
+    figures cpu;
+    std::vector<double> code_syncs, floor_syncs;
+    const auto measured = [](const std::function<void()>& side, double& cpu_ms, std::vector<double>* syncs) {
+        const long long before = bench::sync_counter::count();
+        const double cpu_before = bench::cpu_ms();
+        const double wall = bench::ms(side);
+        cpu_ms = bench::cpu_ms() - cpu_before;
+        if (syncs)
+            syncs->push_back(double(bench::sync_counter::count() - before));
+        return wall;
+    };
+    const auto import_into = [&](house_fixture& h, double& cpu_ms, std::vector<double>* syncs) {
         const QString script = QDir(h.root()).filePath(s("script.txt"));
         write_script(script, lines);
         install_sim(h.root(), script);
         db::session ss(h.installation());
         engines::prices::cash_library lib(h.root());
-        return bench::ms([&] { engines::prices::article_import(ss, lib, framework::g()).run(framework::house_key(s("001"), s("001")), true, true); });
+        return measured([&] { engines::prices::article_import(ss, lib, framework::g()).run(framework::house_key(s("001"), s("001")), true, true); },
+                        cpu_ms, syncs);
     };
     // the rows an import stores, from one import outside the rounds: the floor's pattern
     house_fixture learnt;
     learnt.house();
-    import_into(learnt);
+    double learnt_cpu = 0;
+    import_into(learnt, learnt_cpu, nullptr);
     figures f;
     for (int r = 0; r < rounds; ++r) {
         house_fixture a, b;
@@ -269,20 +286,25 @@ void article_master(int rounds)
         b.house();
         bench::article_floor raw(files_of(learnt), files_of(b));
         raw.learn();
-        double c = 0, fl = 0;
+        double c = 0, fl = 0, code_cpu = 0, floor_cpu = 0;
+        const auto code = [&] { c = import_into(a, code_cpu, &code_syncs); };
+        const auto floor = [&] { fl = measured([&] { raw.run(); }, floor_cpu, &floor_syncs); };
         if (r % 2) {
-            fl = bench::ms([&] { raw.run(); });
-            c = import_into(a);
+            floor();
+            code();
         } else {
-            c = import_into(a);
-            fl = bench::ms([&] { raw.run(); });
+            code();
+            floor();
         }
         if (r == 0)
             bench::expect_same("(d) article import, the rows stored", bench::import_rows(files_of(a), false),
                                bench::import_rows(files_of(b), false));
         f.add(c, fl);
+        cpu.add(code_cpu, floor_cpu);
     }
     f.print("(d) article import, 10,000 articles, 100,000 prices");
+    std::printf("(d) syncs a run: import %.0f, floor %.0f\n", bench::median(code_syncs), bench::median(floor_syncs));
+    cpu.print("(d) article import, CPU time");
 }
 
 }  // namespace
@@ -300,7 +322,7 @@ void cash_link_cases(const QString& only, int walkin_rounds)
     if (only.isEmpty() || only == u"c")
         thousand_new(walkin_rounds);
     if (only.isEmpty() || only == u"d")
-        article_master(3);
+        article_master(walkin_rounds);
     framework::run_log::set_sink({});
     framework::set_session_rules({});
     os::clock::reset();

@@ -45,7 +45,7 @@ void run()
     long long entries = 0;
     std::vector<QByteArray>* records = nullptr;   // each booking's entries, for the answer only
     r.import_result = [&](int) {
-        entries += qsizetype(r.booking().entries().size());
+        entries += qsizetype(r.booking().size());
         if (records) {
             QByteArray lines;
             for (const engines::sync::booking_record::entry& e : r.booking().entries())

@@ -133,13 +133,15 @@ private slots:
         // the parameter block of the house
         QVERIFY(sim.calls().front().startsWith("ANNA    0730D\tS\t"));
 
-        // again, with a changed price: overwritten, nothing doubled; a deletion mark stays
+        // again, with a changed price: overwritten, nothing doubled; a deletion mark stays; a
+        // day delivered twice, another article between, is one row with the later price
         mark_price_deleted(h, s("7777"));
-        sim.script({article("100", "Übernachtung"), price("100", "300101", "004700"), price("7777", "300101", "000990")});
+        sim.script({article("100", "Übernachtung"), price("100", "300101", "004700"), price("7777", "300101", "000990"),
+                    price("100", "300101", "004800")});
         r = import(h);
         QVERIFY(!r.failed);
         QCOMPARE(r.new_articles + r.new_prices, 0);
-        QCOMPARE(prices_of(h), (QStringList{s("100 20300101 47.00 EURO  "), want_prices[1], s("7777 20300101 9.90 EURO Y")}));
+        QCOMPARE(prices_of(h), (QStringList{s("100 20300101 48.00 EURO  "), want_prices[1], s("7777 20300101 9.90 EURO Y")}));
         QCOMPARE(articles_of(h).size(), 3);
     }
 

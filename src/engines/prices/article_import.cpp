@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include <QHashFunctions>
+#include <QHash>
 
 #include "engines/prices/cash_program.h"
 #include "engines/prices/cash_record.h"
@@ -126,14 +126,36 @@ bool save_section(db::session& s, db::cursor& c, QStringList& messages)
     return true;
 }
 
-// A price's row is found by its article and day.
-struct price_key {
-    QString article;
-    int64_t day = 0;
-    bool operator==(const price_key& o) const { return day == o.day && article == o.article; }
-};
-struct price_key_hash {
-    size_t operator()(const price_key& k) const { return size_t(qHash(k.article)) ^ (size_t(k.day) * 0x9E3779B97F4A7C15ull); }
+// The rows of the house's prices by article and day. An article is numbered once and a row
+// is found by the article's number and the day; the records bring an article's days one
+// after the other, so most find their article as the record before did, without a lookup.
+class price_rows {
+public:
+    explicit price_rows(qsizetype expected) { rows_.reserve(expected); }
+    // The record number of the row of `article` and `day`; a row not met yet is made 0 and
+    // `unknown`. The reference stands until the next call.
+    long long& at(const QString& article, int64_t day, bool& unknown)
+    {
+        if (last_ < 0 || article != last_article_) {
+            auto known = articles_.constFind(article);
+            if (known == articles_.cend())
+                known = articles_.emplace(article, int(articles_.size()));
+            last_ = known.value();
+            last_article_ = article;
+        }
+        const quint64 key = (quint64(quint32(last_)) << 32) | quint32(day);
+        auto row = rows_.find(key);
+        unknown = row == rows_.end();
+        if (unknown)
+            row = rows_.emplace(key, 0);
+        return row.value();
+    }
+
+private:
+    QHash<QString, int> articles_;
+    QHash<quint64, long long> rows_;
+    QString last_article_;
+    int last_ = -1;
 };
 
 // The rows of the house already stored, by key, so that a record finds its row without a
@@ -259,8 +281,15 @@ bool article_import::read_prices(article_import_result& r)
                       q("w_import_price"), r.messages))
         return false;
     db::cursor& c = section.cursor();
-    std::unordered_map<price_key, long long, price_key_hash> rows = stored_rows<price_key, price_key_hash>(
-        c, house_, [](const db::cursor& x) { return price_key{x.text(q("article")), x.day(q("pricedate")).jdn()}; });
+    price_rows rows(c.reccount() + 1024);
+    c.refresh();
+    c.scan_key({house_.org(), house_.firm()}, [&](db::cursor& row) {
+        bool unknown = false;
+        long long& stored = rows.at(row.text(q("article")), row.day(q("pricedate")).jdn(), unknown);
+        if (unknown)  // of two rows of one day the first
+            stored = row.recno();
+        return true;
+    });
     const value user(state_.user.g_user);
     const value now(xbase::datetime::from_qdatetime(os::clock::now()));
     const value blank_stamp{xbase::datetime()};
@@ -275,14 +304,15 @@ bool article_import::read_prices(article_import_result& r)
             failure = p.error;
             return false;
         }
-        const auto [at, unknown] = rows.try_emplace(price_key{p.record->article, p.record->pricedate.jdn()}, 0);
-        if (unknown || !c.go_record(at->second)) {
+        bool unknown = false;
+        long long& stored = rows.at(p.record->article, p.record->pricedate.jdn(), unknown);
+        if (unknown || !c.go_record(stored)) {
             c.append();
             c.replace(f_org, org);
             c.replace(f_firm, firm);
             c.replace(f_article, value(p.record->article));
             c.replace(f_date, value(p.record->pricedate));
-            at->second = c.recno();
+            stored = c.recno();
             ++r.new_prices;
         }
         c.replace(f_price, value(p.record->pricea));

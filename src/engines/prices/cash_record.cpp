@@ -254,7 +254,17 @@ namespace {
 // Positions as the record tables count them: from 1, `w` characters.
 // A field of a record: the cash program's control characters never reach the tables.
 QString part(const QString& r, int from, int w) { return xbase::without_controls(r.mid(from - 1, w)); }
-bool all_digits(const QString& s)
+// The same field in place where it holds no control character (mostly); `copy` holds the
+// field without them otherwise.
+QStringView part_view(const QString& r, int from, int w, QString& copy)
+{
+    const QStringView v = QStringView(r).mid(from - 1, w);
+    for (QChar c : v)
+        if (xbase::is_control(c))
+            return copy = part(r, from, w);
+    return v;
+}
+bool all_digits(QStringView s)
 {
     if (s.isEmpty())
         return false;
@@ -263,10 +273,18 @@ bool all_digits(const QString& s)
             return false;
     return true;
 }
-// A count of three places: right-aligned digits, blanks as nothing.
-std::optional<long long> count_of(const QString& s)
+// The value of a run of decimal digits.
+int digits_value(QStringView s)
 {
-    const QString t = s.trimmed();
+    int n = 0;
+    for (QChar c : s)
+        n = n * 10 + (c.unicode() - u'0');
+    return n;
+}
+// A count of three places: right-aligned digits, blanks as nothing.
+std::optional<long long> count_of(QStringView s)
+{
+    const QStringView t = s.trimmed();
     if (t.isEmpty())
         return 0LL;
     if (!all_digits(t))
@@ -276,14 +294,14 @@ std::optional<long long> count_of(const QString& s)
 
 }  // namespace
 
-std::optional<xbase::date> cash_date(const QString& yymmdd, bool empty_ok)
+std::optional<xbase::date> cash_date(QStringView yymmdd, bool empty_ok)
 {
     if (yymmdd.trimmed().isEmpty() || yymmdd == u"000000")
         return empty_ok ? std::optional<xbase::date>(xbase::date()) : std::nullopt;
     if (yymmdd.size() != 6 || !all_digits(yymmdd))
         return std::nullopt;
-    const int yy = yymmdd.left(2).toInt();
-    const xbase::date d = xbase::date::from_ymd(yy >= 60 ? 1900 + yy : 2000 + yy, yymmdd.mid(2, 2).toInt(), yymmdd.mid(4, 2).toInt());
+    const int yy = digits_value(yymmdd.first(2));
+    const xbase::date d = xbase::date::from_ymd(yy >= 60 ? 1900 + yy : 2000 + yy, digits_value(yymmdd.sliced(2, 2)), digits_value(yymmdd.sliced(4, 2)));
     if (d.empty())
         return std::nullopt;
     return d;
@@ -391,7 +409,9 @@ article_read read_article(const QString& r)
     }
     article_record a;
     a.article = part(r, 3, 8);
-    a.taken = part(r, 1, 2) == u"01" && part(r, 144, 1) != u"J";
+    QString copy;  // a field compared, where it holds control characters
+    const auto is = [&](int from, int w, QStringView what) { return part_view(r, from, w, copy) == what; };
+    a.taken = is(1, 2, u"01") && !is(144, 1, u"J");
     if (!a.taken) {
         out.record = std::move(a);
         return out;
@@ -416,12 +436,11 @@ article_read read_article(const QString& r)
     // numbers up to "099" are the cash program's own (payment and service articles)
     f.emplace_back(QStringLiteral("disable"), xbase::value(a.article.left(3) > u"099" ? QStringLiteral(" ") : QStringLiteral("Y")));
     f.emplace_back(QStringLiteral("argr1"), text(133, 2));
-    f.emplace_back(QStringLiteral("argr2"), xbase::value(part(r, 181, 2) == u"11" ? QStringLiteral("11") : QString()));
-    const QString kind = part(r, 115, 1);
-    f.emplace_back(QStringLiteral("overnights"),
-                   xbase::value(xbase::decimal((kind == u"J" || kind == u"2") && part(r, 117, 1) == u"J" ? 1 : 0)));
-    f.emplace_back(QStringLiteral("stock"), xbase::value(part(r, 199, 2).trimmed().isEmpty() ? QString() : QStringLiteral("1")));
-    f.emplace_back(QStringLiteral("vat"), xbase::value(part(r, 122, 2) == u"16" ? QStringLiteral("N ") : QString()));
+    f.emplace_back(QStringLiteral("argr2"), xbase::value(is(181, 2, u"11") ? QStringLiteral("11") : QString()));
+    const bool nights = (is(115, 1, u"J") || is(115, 1, u"2")) && is(117, 1, u"J");
+    f.emplace_back(QStringLiteral("overnights"), xbase::value(xbase::decimal(nights ? 1 : 0)));
+    f.emplace_back(QStringLiteral("stock"), xbase::value(part_view(r, 199, 2, copy).trimmed().isEmpty() ? QString() : QStringLiteral("1")));
+    f.emplace_back(QStringLiteral("vat"), xbase::value(is(122, 2, u"16") ? QStringLiteral("N ") : QString()));
     const int at[4] = {146, 155, 164, 173};
     static const QString ar[4] = {QStringLiteral("ar01"), QStringLiteral("ar02"), QStringLiteral("ar03"), QStringLiteral("ar04")};
     static const QString qn[4] = {QStringLiteral("q01"), QStringLiteral("q02"), QStringLiteral("q03"), QStringLiteral("q04")};
@@ -447,20 +466,21 @@ price_read read_price(const QString& r)
         out.error = QStringLiteral("no article number in positions 14-21");
         return out;
     }
-    const std::optional<xbase::date> d = cash_date(part(r, 8, 6));
+    QString copy;
+    const std::optional<xbase::date> d = cash_date(part_view(r, 8, 6, copy));
     if (!d) {
         out.error = QStringLiteral("valid-from date \"%1\" is no date").arg(part(r, 8, 6));
         return out;
     }
     p.pricedate = *d;
-    const QString cents = part(r, 43, 6);
+    const QStringView cents = part_view(r, 43, 6, copy);
     const std::optional<long long> c = count_of(cents);
     if (!c) {
         out.error = QStringLiteral("price \"%1\" is no number of cents").arg(cents);
         return out;
     }
     p.pricea = xbase::decimal::from_raw(*c, 2);
-    p.pricec = part(r, 49, 1) == u"E" ? QStringLiteral("EURO") : QStringLiteral("DM  ");
+    p.pricec = part_view(r, 49, 1, copy) == u"E" ? QStringLiteral("EURO") : QStringLiteral("DM  ");
     out.record = std::move(p);
     return out;
 }

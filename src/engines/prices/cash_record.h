@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include "framework/framework_fwd.h"
 #include "framework/globals.h"
@@ -53,7 +54,7 @@ QString cash_record_text(const cash_record_input& in);
 
 // yymmdd with the century rule of the system (60-99 are 1960-1999, 00-59 2000-2059); an
 // empty date for "000000" or blanks when `empty_ok`, nullopt when it reads as no date.
-std::optional<xbase::date> cash_date(const QString& yymmdd, bool empty_ok = false);
+std::optional<xbase::date> cash_date(QStringView yymmdd, bool empty_ok = false);
 
 // The walk-in record of vx74 (276 characters) of type "N" (new walk-in), "R" (check-in of a
 // reservation sent before) or "S" (cancellation).

@@ -19,18 +19,79 @@ QString booking_record::normal_key(const QString& key)
 void booking_record::clear()
 {
     entries_.clear();
+    held_.clear();
+    variants_.clear();
+    list_ = QString();
     leave_group();
+}
+
+void booking_record::hold(const QString& text)
+{
+    if (text.constData() == list_.constData() && text.size() == list_.size())
+        return;
+    if (!list_.isNull())
+        held_.push_back(std::move(list_));
+    list_ = text;
+}
+
+QStringView booking_record::held(QString text)
+{
+    // a QString moved keeps its buffer, so the views stay valid as the vector grows
+    held_.push_back(std::move(text));
+    return held_.back();
+}
+
+QStringView booking_record::held_key(QStringView key)
+{
+    if (key.size() >= 7 && key.at(6) == u'_' && key.startsWith(u"rtype"))
+        return held(normal_key(key.toString()));
+    return key;
 }
 
 void booking_record::add(const QString& key, const QVariant& value)
 {
-    entries_.push_back({normal_key(key), value});
+    const QStringView k = held_key(held(key));
+    if (value.typeId() == QMetaType::QString) {
+        entries_.push_back({k, held(value.toString())});
+    } else {
+        variants_.push_back(value);
+        entries_.push_back({k, {}, int(variants_.size() - 1)});
+    }
 }
 
 void booking_record::add(const QString& key, QString&& text)
 {
-    entries_.push_back({normal_key(key), QVariant(QString())});
-    std::swap(*static_cast<QString*>(entries_.back().value.data()), text);
+    const QStringView k = held_key(held(key));
+    entries_.push_back({k, held(std::move(text))});
+}
+
+void booking_record::add_view(QStringView key, QStringView text) { entries_.push_back({held_key(key), text}); }
+
+void booking_record::add_mark(QStringView key, mark m)
+{
+    static constexpr char16_t start[] = u"START", stop[] = u"STOP";
+    add_view(key, m == mark::start ? QStringView(start) : QStringView(stop));
+}
+
+std::vector<booking_record::entry> booking_record::entries() const
+{
+    std::vector<entry> out;
+    out.reserve(entries_.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        out.push_back({entries_[i].key.toString(), value_at(i)});
+    return out;
+}
+
+QVariant booking_record::value_at(std::size_t i) const
+{
+    const slot& e = entries_[i];
+    return e.variant >= 0 ? variants_[std::size_t(e.variant)] : QVariant(e.text.toString());
+}
+
+bool booking_record::text_is(std::size_t i, QStringView text) const
+{
+    const slot& e = entries_[i];
+    return e.variant >= 0 ? variants_[std::size_t(e.variant)].toString() == text : e.text == text;
 }
 
 std::pair<std::size_t, std::size_t> booking_record::range() const
@@ -47,7 +108,7 @@ QVariant booking_record::value(const QString& key)
     for (std::size_t i = b; i < e; ++i) {
         if (entries_[i].key == k) {
             read_to_[k] = i + 1;
-            return entries_[i].value;
+            return value_at(i);
         }
     }
     read_to_[k] = e;
@@ -126,7 +187,7 @@ std::optional<QVariant> booking_record::next(const QString& key)
     for (std::size_t i = at == read_to_.end() ? b : std::max(at->second, b); i < e; ++i) {
         if (entries_[i].key == k) {
             read_to_[k] = i + 1;
-            return entries_[i].value;
+            return value_at(i);
         }
     }
     read_to_[k] = e;
@@ -150,7 +211,7 @@ std::vector<QVariant> booking_record::values(const QString& key) const
     std::vector<QVariant> out;
     for (std::size_t i = b; i < e; ++i)
         if (entries_[i].key == k)
-            out.push_back(entries_[i].value);
+            out.push_back(value_at(i));
     return out;
 }
 
@@ -161,17 +222,16 @@ bool booking_record::enter_group(const QString& name)
     read_to_.clear();
     const QString start = QStringLiteral("START"), stop = QStringLiteral("STOP");
     for (std::size_t i = from; i < entries_.size(); ++i) {
-        if (entries_[i].key != name || entries_[i].value.toString() != start)
+        if (entries_[i].key != name || !text_is(i, start))
             continue;
         int depth = 1;
         std::size_t j = i + 1;
         for (; j < entries_.size(); ++j) {
             if (entries_[j].key != name)
                 continue;
-            const QString v = entries_[j].value.toString();
-            if (v == start)
+            if (text_is(j, start))
                 ++depth;
-            else if (v == stop && --depth == 0)
+            else if (text_is(j, stop) && --depth == 0)
                 break;
         }
         group_begin_ = i + 1;

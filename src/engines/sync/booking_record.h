@@ -7,6 +7,11 @@
 // group. Keys are compared whole, and a key that begins with "rtype" and has "_" as its seventh
 // character is stored with "," there ("rtype2_1" and "rtype2,1" are one key). An absent key
 // reads as the empty text. Values are texts, except dates the socket download stores as dates.
+//
+// The entries are kept as views: a text handed in is held by the record (a list the scanner
+// reads, a caller's QString), and each entry's key and text are a part of a held text, made a
+// QString only when a caller reads it. Adding an entry allocates nothing but the record's own
+// vectors' room, which stays from booking to booking.
 #pragma once
 
 #include <map>
@@ -15,6 +20,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 
 #include "platform/xbase/date.h"
@@ -29,13 +35,23 @@ public:
         QVariant value;
     };
 
+    enum class mark { start, stop };
+
+    // Empties the record and lets go of the texts it held.
     void clear();
     void add(const QString& key, const QVariant& value);
-    // A text moved in (the scanner's, a text each): QVariant takes a QString by copy only,
-    // which raises its count, and the copied text's going lowers it again.
     void add(const QString& key, QString&& text);
+    // Holds `text` (a shallow copy) until the next clear(), so that entries may be views into
+    // it; holding the text held last again costs a comparison.
+    void hold(const QString& text);
+    // An entry of views that stay valid while it stands: parts of a held text, or literals.
+    void add_view(QStringView key, QStringView text);
+    // The group's START or STOP entry (`key` as in add_view).
+    void add_mark(QStringView key, mark m);
     bool empty() const { return entries_.empty(); }
-    const std::vector<entry>& entries() const { return entries_; }
+    std::size_t size() const { return entries_.size(); }
+    // Every entry as a key and a value of its own, in order.
+    std::vector<entry> entries() const;
 
     // The value of the first entry of `key` (inside the group when one is entered); reading
     // starts again from there for `next`.
@@ -71,8 +87,20 @@ public:
     static QString guest_number_of(const QString& text);
 
 private:
+    struct slot {
+        QStringView key;
+        QStringView text;
+        int variant = -1;  // a value other than a text: its place in variants_
+    };
+    QStringView held_key(QStringView key);
+    QStringView held(QString text);
+    QVariant value_at(std::size_t i) const;
+    bool text_is(std::size_t i, QStringView text) const;
     std::pair<std::size_t, std::size_t> range() const;
-    std::vector<entry> entries_;
+    std::vector<slot> entries_;
+    QString list_;                    // the text held last (the scanner's list)
+    std::vector<QString> held_;       // the other texts the views point into
+    std::vector<QVariant> variants_;
     std::size_t group_begin_ = 0, group_end_ = 0;  // [begin, end) of the entered group
     bool in_group_ = false;
     std::map<QString, std::size_t> read_to_;  // per key: one past the entry last read

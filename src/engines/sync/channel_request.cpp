@@ -168,7 +168,7 @@ int scan_answer(run_context& run, const QString& body, QLatin1StringView root, Q
         run.error(0, in_error::bad_data, in_error::no_words());
         return -1;
     }
-    const int count = scan_bookings(run, QStringView(body).sliced(at), hooks);
+    const int count = scan_bookings(run, body, hooks, at);
     if (count < 0)
         return -1;
     run.replace_status(status + QStringLiteral(": ") + QString::number(count));

@@ -12,36 +12,36 @@ namespace engines::sync {
 
 namespace {
 
-void partner_entry(booking_record& r, const QString& name, const QString& raw)
+void partner_entry(booking_record& r, QStringView name, QStringView raw)
 {
-    const QString text = raw.trimmed();
+    const QStringView text = raw.trimmed();
     if (text.isEmpty())
         return;
     if (name == u"count") {
-        r.add(QStringLiteral("regnr"), text);
-        r.add(QStringLiteral("count"), text);
+        r.add_view(u"regnr", text);
+        r.add_view(u"count", text);
     } else if (name == u"guests") {
-        r.add(QStringLiteral("pad"), text);
+        r.add_view(u"pad", text);
     } else if (name == u"booking_no") {
-        r.add(QStringLiteral("f_regnr"), text);
+        r.add_view(u"f_regnr", text);
     } else if (name == u"booking_date") {
-        r.add(QStringLiteral("date"), text);
+        r.add_view(u"date", text);
     } else if (name == u"first_name") {
-        r.add(QStringLiteral("firstname"), text);
+        r.add_view(u"firstname", text);
     } else if (name == u"last_name") {
-        r.add(QStringLiteral("lastname"), text);
+        r.add_view(u"lastname", text);
     } else if (name == u"country") {
-        r.add(QStringLiteral("cou"), text);
+        r.add_view(u"cou", text);
     } else if (name == u"currency") {
-        r.add(QStringLiteral("currency"), text.toUpper());
+        r.add(QStringLiteral("currency"), text.toString().toUpper());
     } else if (name == u"uarr") {
-        r.add(QStringLiteral("arrival"), text);
-        r.add(QStringLiteral("uarr"), text);
+        r.add_view(u"arrival", text);
+        r.add_view(u"uarr", text);
     } else if (name == u"udep") {
-        r.add(QStringLiteral("depart"), text);
-        r.add(QStringLiteral("udep"), text);
+        r.add_view(u"depart", text);
+        r.add_view(u"udep", text);
     } else {
-        r.add(name, text);
+        r.add_view(name, text);
     }
 }
 

@@ -77,20 +77,22 @@ int internet_one_download_howo(run_context& run)
     QString prices, quotas;
     scan_hooks hooks;
     hooks.cut_tag_at_blank = true;
-    hooks.ends_list = [](const QString& name) { return name == u"bookings" || name == u"Bookings"; };
-    hooks.entry = [&](booking_record& r, const QString& name, const QString& text) {
+    hooks.ends_list = [](QStringView name) { return name == u"bookings" || name == u"Bookings"; };
+    hooks.entry = [&](booking_record& r, QStringView name, QStringView text) {
         if (name == u"f_Regnr") {
-            r.add(QStringLiteral("f_regnr"), text);
+            r.add_view(u"f_regnr", text);
         } else if (name == u"country") {
-            r.add(QStringLiteral("cou"), text);
+            r.add_view(u"cou", text);
         } else if (name == u"price") {
-            r.add(QStringLiteral("price"), text);
-            prices += text + QStringLiteral("\r\n");
+            r.add_view(u"price", text);
+            prices += text;
+            prices += u"\r\n";
         } else if (name == u"quota") {
-            r.add(QStringLiteral("quota"), text);
-            quotas += text + QStringLiteral("\r\n");
+            r.add_view(u"quota", text);
+            quotas += text;
+            quotas += u"\r\n";
         } else {
-            r.add(name, text);
+            r.add_view(name, text);
         }
     };
     hooks.before_import = [&](booking_record& r) {

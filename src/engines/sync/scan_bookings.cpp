@@ -1,10 +1,6 @@
 #include "engines/sync/scan_bookings.h"
 
-#include <algorithm>
 #include <array>
-#include <cstring>
-#include <utility>
-#include <vector>
 
 #include "framework/nelv.h"
 #include "platform/db/cursor.h"
@@ -20,75 +16,22 @@ constexpr int max_depth = 10;
 
 bool blank(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
-// The texts of a list, copied one after the other into blocks of their own, "&lt;" and
-// "&gt;" decoded on the way: each text is a QString that shares its block (the block's count
-// of users raised, a 0 after its last character as after any QString's), so the scan
-// allocates a block now and then, not a text for every element. A text kept past the scan
-// keeps its block; one that is changed gets a buffer of its own as any shared text does.
-class text_blocks {
-public:
-    explicit text_blocks(qsizetype list_size) : block_size_(std::clamp<qsizetype>(list_size, 256, 16384)) {}
-
-    QString take(QStringView raw)
-    {
-        const qsizetype need = raw.size() + 1;
-        if (block_.constAllocatedCapacity() - used_ < need) {
-            block_ = QString::DataPointer(QTypedArrayData<char16_t>::allocate(std::max(need, block_size_)));
-            used_ = 0;
-        }
-        char16_t* const begin = block_.data() + used_;
-        char16_t* out = begin;
-        // the runs between the '&'s copied whole
-        for (qsizetype from = 0;;) {
-            const qsizetype amp = raw.indexOf(u'&', from);
-            const qsizetype to = amp < 0 ? raw.size() : amp;
-            std::memcpy(out, raw.utf16() + from, size_t(to - from) * sizeof(char16_t));
-            out += to - from;
-            if (amp < 0)
-                break;
-            const QStringView at = raw.sliced(amp);
-            const bool lt = at.startsWith(u"&lt;"), gt = !lt && at.startsWith(u"&gt;");
-            *out++ = lt ? u'<' : gt ? u'>' : u'&';
-            from = amp + (lt || gt ? 4 : 1);
-        }
-        *out = u'\0';
-        used_ += (out - begin) + 1;
-        block_.d_ptr()->ref();
-        return QString(QString::DataPointer(block_.d_ptr(), begin, out - begin));
+// A text with "&lt;" or "&gt;" decoded into a text of its own; the others are read in place.
+QString decoded(QStringView raw)
+{
+    QString out;
+    out.reserve(raw.size());
+    for (qsizetype from = 0;;) {
+        const qsizetype amp = raw.indexOf(u'&', from);
+        out += raw.sliced(from, (amp < 0 ? raw.size() : amp) - from);
+        if (amp < 0)
+            return out;
+        const QStringView at = raw.sliced(amp);
+        const bool lt = at.startsWith(u"&lt;"), gt = !lt && at.startsWith(u"&gt;");
+        out += lt ? u'<' : gt ? u'>' : u'&';
+        from = amp + (lt || gt ? 4 : 1);
     }
-
-private:
-    const qsizetype block_size_;
-    QString::DataPointer block_;
-    qsizetype used_ = 0;
-};
-
-// The element names met in a list, each made a text once: the stack points at them and the
-// record's keys share them, where a text a tag would cost an allocation for every element. A
-// list of ever new names (none of the channels writes one) stops adding after `most`; a name
-// past those is kept in its place of the stack.
-class name_texts {
-public:
-    name_texts() { seen_.reserve(most); }
-
-    const QString& of(QStringView name, std::size_t slot)
-    {
-        for (const QString& s : seen_)
-            if (s.size() == name.size() && s == name)
-                return s;
-        if (seen_.size() < most) {
-            seen_.push_back(name.toString());  // within the reserve: the texts do not move
-            return seen_.back();
-        }
-        past_most_[slot] = name.toString();
-        return past_most_[slot];
-    }
-
-private:
-    static constexpr std::size_t most = 64;
-    std::vector<QString> seen_;
-    std::array<QString, max_depth> past_most_;
-};
+}
 
 QString status_prefix(run_context& run)
 {
@@ -104,15 +47,18 @@ int bad_data(run_context& run)
 
 }  // namespace
 
-int scan_bookings(run_context& run, QStringView list, const scan_hooks& hooks)
+int scan_bookings(run_context& run, const QString& answer, const scan_hooks& hooks, qsizetype from)
 {
+    // The record holds the answer and its entries are views into it: the open elements' names
+    // and the texts read are parts of the answer (a text with "&lt;" or "&gt;" is decoded into
+    // one the record holds).
+    const QStringView list = QStringView(answer).sliced(from);
     enum class state { skip, tag, text } st = state::tag;
-    std::array<const QString*, max_depth> stack{};
-    name_texts names;
+    std::array<QStringView, max_depth> stack{};
     int depth = 1;  // the next free slot, from 1
     bool start_flag = false;
-    QString text;
-    text_blocks texts(list.size());
+    QStringView text;
+    QString decoded_text;  // the text when it was decoded
     int count = 0;
     booking_record& record = run.booking();
     const QString prefix = status_prefix(run);
@@ -132,7 +78,10 @@ int scan_bookings(run_context& run, QStringView list, const scan_hooks& hooks)
             const qsizetype lt = list.indexOf(u'<', i);
             if (lt < 0)
                 return bad_data(run);
-            text = texts.take(list.sliced(i, lt - i));
+            text = list.sliced(i, lt - i);
+            decoded_text = text.contains(u'&') ? decoded(text) : QString();
+            if (!decoded_text.isNull())
+                text = decoded_text;
             i = lt;
             st = state::tag;
             continue;
@@ -148,9 +97,10 @@ int scan_bookings(run_context& run, QStringView list, const scan_hooks& hooks)
         if (!name.startsWith(u'/')) {
             if (depth > max_depth)
                 return bad_data(run);
-            stack[size_t(depth - 1)] = &names.of(name, size_t(depth - 1));
+            stack[size_t(depth - 1)] = name;
+            record.hold(answer);
             if (start_flag)
-                record.add(*stack[size_t(depth - 2)], QStringLiteral("START"));
+                record.add_mark(stack[size_t(depth - 2)], booking_record::mark::start);
             ++depth;
             if (name == u"booking")
                 record.clear();
@@ -160,9 +110,9 @@ int scan_bookings(run_context& run, QStringView list, const scan_hooks& hooks)
         }
         const QStringView closed = name.sliced(1);
         --depth;
-        if (depth < 1 || closed != *stack[size_t(depth - 1)])
+        if (depth < 1 || closed != stack[size_t(depth - 1)])
             return bad_data(run);
-        const QString& element = *stack[size_t(depth - 1)];
+        const QStringView element = stack[size_t(depth - 1)];
         if (hooks.ends_list ? hooks.ends_list(element) : element == u"bookings")
             return count;
         if (element == u"booking") {
@@ -175,15 +125,20 @@ int scan_bookings(run_context& run, QStringView list, const scan_hooks& hooks)
         }
         if (hooks.pending_marks_house && element == u"pending")
             run.hold_uploads(house);
+        record.hold(answer);
         if (!text.isEmpty()) {
+            if (!decoded_text.isNull())
+                record.hold(decoded_text);
             if (hooks.entry)
                 hooks.entry(record, element, text);
             else
-                record.add(element, std::move(text));
+                record.add_view(element, text);
+            record.hold(answer);
         }
         if (!start_flag)
-            record.add(element, QStringLiteral("STOP"));
-        text.clear();
+            record.add_mark(element, booking_record::mark::stop);
+        text = {};
+        decoded_text = QString();
         start_flag = false;
         st = state::skip;
     }

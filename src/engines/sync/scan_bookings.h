@@ -24,15 +24,17 @@ namespace engines::sync {
 struct scan_hooks {
     bool cut_tag_at_blank = false;  // attributes dropped (Hostelworld)
     // The end tag that ends the list; default: `bookings`.
-    std::function<bool(const QString& name)> ends_list;
-    // The entries of a finished element with text; default: (name, text).
-    std::function<void(booking_record&, const QString& name, const QString& text)> entry;
+    std::function<bool(QStringView name)> ends_list;
+    // The entries of a finished element with text; default: (name, text). Both are parts of a
+    // text the record holds (booking_record::add_view).
+    std::function<void(booking_record&, QStringView name, QStringView text)> entry;
     bool pending_marks_house = true;  // end tag `pending`: the house waits for a payment
     std::function<void(booking_record&)> before_import;
 };
 
-// Scans `list` (the answer from its list element on); the bookings handed to the import, or
-// -1 after a reported error (the import's own failure included).
-int scan_bookings(run_context& run, QStringView list, const scan_hooks& hooks = {});
+// Scans `answer` from `from` (its list element) on; the bookings handed to the import, or -1
+// after a reported error (the import's own failure included). The booking record holds the
+// answer: its entries are views into it.
+int scan_bookings(run_context& run, const QString& answer, const scan_hooks& hooks = {}, qsizetype from = 0);
 
 }  // namespace engines::sync

@@ -152,15 +152,20 @@ void test_downloads::scanner_rules()
     own_server o(1);
     recording_run& run = o.run;
     run.status(s("WEB1: started"));
-    QCOMPARE(engines::sync::scan_bookings(run, QString::fromLatin1(two_bookings).mid(two_bookings.indexOf("<bookings>"))), 2);
+    QString answer = QString::fromLatin1(two_bookings);
+    QCOMPARE(engines::sync::scan_bookings(run, answer, {}, answer.indexOf(s("<bookings>"))), 2);
+    // the record reads the answer in place and holds it: the caller's text changed after the
+    // scan leaves the last booking as it was read
+    answer.fill(u'x');
+    QCOMPARE(run.booking().text(s("regnr")), s("8"));
     QCOMPARE(run.imported.size(), size_t(2));
     QCOMPARE(lines_of(run.imported[0]), QStringList({s("booking=START"), s("regnr=7"), s("lastname=M\xc3\xbcller &amp; Co "),
                                                     s("article=START"), s("art=BED"), s("article=STOP"), s("article=START"),
                                                     s("art=<B>"), s("article=STOP")}));
     QCOMPARE(lines_of(run.imported[1]), QStringList({s("booking=START"), s("regnr=8")}));
     {
-        // texts kept past the scan and its list share their buffer: each ends as any text
-        // ends, and one changed leaves the others as read
+        // texts kept past the scan are texts of their own: each ends as any text ends, and
+        // one changed leaves the others as read
         QString number = run.imported[0][1].value.toString(), name = run.imported[0][2].value.toString();
         run.imported.clear();
         run.booking().clear();
@@ -195,6 +200,12 @@ void test_downloads::scanner_rules()
         QCOMPARE(r.errors.size(), size_t(1));
         QCOMPARE(r.errors[0].default_number, in_error::bad_data);
     }
+    // an element's name keys its entry as the record keys any: "rtype2_1" is "rtype2,1"
+    recording_run keys(o.h);
+    keys.stand_on(s("WEB1"));
+    QCOMPARE(engines::sync::scan_bookings(keys, s("<bookings><booking><rtype2_1>3</rtype2_1></booking></bookings>")), 1);
+    QCOMPARE(lines_of(keys.imported[0]), QStringList({s("booking=START"), s("rtype2,1=3")}));
+    QCOMPARE(keys.booking().text(s("rtype2_1")), s("3"));
     // nine levels under the list are read
     recording_run deep(o.h);
     deep.stand_on(s("WEB1"));
@@ -402,7 +413,7 @@ void test_downloads::partner_engine()
     run.hand_over_members().modifyregcode = s("CD");
     engines::sync::control_init_hoe(run);
     f.script({.body = "<bookings><booking><count> 12 </count><currency> eur </currency><booking_no>B-1</booking_no>"
-                      "<first_name>Ann</first_name><last_name>Lee</last_name><country>AT</country><guests>2</guests>"
+                      "<first_name>Ann</first_name><last_name>Lee &lt;2&gt;</last_name><country>AT</country><guests>2</guests>"
                       "<uarr>2030-06-10</uarr><udep>2030-06-12</udep><pending>later</pending>"
                       "<article><uarr>2030-06-11</uarr></article></booking></bookings>"});
     QCOMPARE(engines::sync::internet_one_download_hoe(run), 1);
@@ -410,7 +421,7 @@ void test_downloads::partner_engine()
     QVERIFY(f.requests()[0].header("authorization").isEmpty());
     QCOMPARE(lines_of(run.imported[0]),
              QStringList({s("booking=START"), s("regnr=12"), s("count=12"), s("currency=EUR"), s("f_regnr=B-1"),
-                          s("firstname=Ann"), s("lastname=Lee"), s("cou=AT"), s("pad=2"), s("arrival=2030-06-10"),
+                          s("firstname=Ann"), s("lastname=Lee <2>"), s("cou=AT"), s("pad=2"), s("arrival=2030-06-10"),
                           s("uarr=2030-06-10"), s("depart=2030-06-12"), s("udep=2030-06-12"), s("pending=later"),
                           s("article=START"), s("arrival=2030-06-11"), s("uarr=2030-06-11"), s("article=STOP")}));
     QVERIFY(run.held_uploads.empty());
