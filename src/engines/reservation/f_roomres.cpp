@@ -8,7 +8,6 @@
 
 #include <QHash>
 #include <QSet>
-#include <set>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -360,8 +359,9 @@ private:
     // Preset genders per night.
     std::vector<std::vector<std::pair<size_t, int>>> status_;
     std::vector<pending_path> pending_;
-    // Other reservations whose bookings wait in this session's buffers.
-    std::set<QString> others_;
+    // Other reservations whose bookings wait in this session's buffers, in their key order
+    // (that of the waiting bookings), each once.
+    std::vector<QString> others_;
     long long cur_ = -1;
     // The window's day rows first, then the room bookings of their paths, each path's
     // once: a path's booking serves every night it spends in the window, where a join
@@ -733,11 +733,13 @@ void f_roomres::night_count::add_pending_reservations()
         return;
     waiting_reservations& kept = r_.e_.waiting();
     kept.begin_fill();
+    // the waiting bookings come by (org, firm, ident): the house's idents sorted, each once
     for (const auto& [key, rows] : kept.waiting_bookings())
         if (key[0] == r_.org_ && key[1] == r_.hfirm_ && key[2] != r_.ident_)
-            others_.insert(key[2]);
+            others_.push_back(key[2]);
+    const framework::house_key house(r_.org_, r_.hfirm_);
     for (const QString& rid : others_) {
-        const waiting_reservations::entry& e = kept.of(framework::house_key(r_.org_, r_.hfirm_), rid);
+        const waiting_reservations::entry& e = kept.of(house, rid);
         if (e.counted)
             add_paths(e, 0, e.who, false);
     }
@@ -763,7 +765,7 @@ bool f_roomres::night_count::counts_day_row(const std::vector<value>& row) const
     const QString& rid = text_of(row[6]);
     if (rid == r_.ident_ && (rules_.pending_paths || row[7].number() == r_.position_))
         return false;
-    if (!others_.empty() && others_.count(rid))
+    if (!others_.empty() && std::binary_search(others_.begin(), others_.end(), rid))
         return false;
     return true;
 }
@@ -855,8 +857,12 @@ void f_roomres::night_count::read_day_rows()
 {
     period_ = period_rows();
     if (period_) {
-        for (const std::vector<value>& row : period_->day_rows)
-            take_day_row(row);
+        // the period's rows come by night: those of this path's nights alone are taken
+        const std::vector<std::vector<value>>& rows = period_->day_rows;
+        auto it = std::lower_bound(rows.begin(), rows.end(), r_.arrival_,
+                                   [](const std::vector<value>& row, const date& d) { return row[0].as_date() < d; });
+        for (; it != rows.end() && !(last_ < (*it)[0].as_date()); ++it)
+            take_day_row(*it);
         return;
     }
     r_.s_.read_rows(day_rows_sql, {r_.org_, r_.hfirm_, r_.arrival_, last_}, [&](const std::vector<value>& row) {
