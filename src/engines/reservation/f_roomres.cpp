@@ -8,7 +8,6 @@
 
 #include <QHash>
 #include <QSet>
-#include <set>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -37,11 +36,37 @@ namespace {
 
 const QString alias_w = QStringLiteral("w_roomres");
 
-// One room of the cursor while it is built.
-struct room_line {
+// What a room's line takes from the house's room as it stands: made once with the room's
+// stock and shared by the room's line of every fill, so that a fill neither copies nor
+// compares it field by field.
+struct room_desc {
     QString building, floor, corridor, room, rtype, supply, sanitary, descript;
     QString des_rtype, des_supply;
-    long long bed = 0, sparebed = 0, bgcolor = 0;
+    long long bed = 0;
+    bool operator==(const room_desc&) const = default;
+};
+
+class shared_desc {
+public:
+    shared_desc() : d_(none()) {}
+    explicit shared_desc(room_desc d) : d_(std::make_shared<const room_desc>(std::move(d))) {}
+    const room_desc& operator*() const { return *d_; }
+    const room_desc* operator->() const { return d_.get(); }
+    bool operator==(const shared_desc& o) const { return d_ == o.d_ || *d_ == *o.d_; }
+
+private:
+    static const std::shared_ptr<const room_desc>& none()
+    {
+        static const std::shared_ptr<const room_desc> blank = std::make_shared<const room_desc>();
+        return blank;
+    }
+    std::shared_ptr<const room_desc> d_;
+};
+
+// One room of the cursor while it is built.
+struct room_line {
+    shared_desc desc;
+    long long sparebed = 0, bgcolor = 0;
     long long freemax = 0, compare = 0, free = 0;
     int sex = 4;
     bool q_own = false, q_other = false;
@@ -267,7 +292,7 @@ private:
     bool house_closed() const;
     const room_stock& stock();
     const QString& descript(const QString& field, const QString& code);
-    void describe(room_line& l, const std::vector<value>& r);
+    room_desc describe(const std::vector<value>& r);
     room_line& own_line(const QString& room);
     void take_own_booking(room_line& l, const own_booking& c);
 
@@ -360,8 +385,9 @@ private:
     // Preset genders per night.
     std::vector<std::vector<std::pair<size_t, int>>> status_;
     std::vector<pending_path> pending_;
-    // Other reservations whose bookings wait in this session's buffers.
-    std::set<QString> others_;
+    // Other reservations whose bookings wait in this session's buffers, in their key order
+    // (that of the waiting bookings), each once.
+    std::vector<QString> others_;
     long long cur_ = -1;
     // The window's day rows first, then the room bookings of their paths, each path's
     // once: a path's booking serves every night it spends in the window, where a join
@@ -534,8 +560,9 @@ const QString& f_roomres::room_lines::descript(const QString& field, const QStri
     return it->second;
 }
 
-void f_roomres::room_lines::describe(room_line& l, const std::vector<value>& r)
+room_desc f_roomres::room_lines::describe(const std::vector<value>& r)
 {
+    room_desc l;
     l.building = txt(r[0]);
     l.floor = txt(r[1]);
     l.corridor = txt(r[2]);
@@ -547,6 +574,7 @@ void f_roomres::room_lines::describe(room_line& l, const std::vector<value>& r)
     l.descript = txt(r[9]);
     l.des_rtype = descript(QStringLiteral("rtype"), l.rtype);
     l.des_supply = descript(QStringLiteral("supply"), l.supply);
+    return l;
 }
 
 // The house's rooms, described once while their kept rows, the cursor and the
@@ -568,14 +596,15 @@ const f_roomres::room_stock& f_roomres::room_lines::stock()
     k->rooms.reserve(rows.size());
     for (const std::vector<value>& r : rows) {
         room_stock::room& room = k->rooms.emplace_back();
-        describe(room.line, r);
+        room.line.desc = shared_desc(describe(r));
         room.sparebed = whole(r[5]);
         room.bgcolor = whole(r[10]);
         room.from = r[11].as_date();
         room.to = r[12].as_date();
-        room.number = room.line.room.trimmed();
-        if (!k->at.contains(room.line.room))  // a room listed twice: its first row
-            k->at.insert(room.line.room, k->rooms.size() - 1);
+        const QString& number = room.line.desc->room;
+        room.number = number.trimmed();
+        if (!k->at.contains(number))  // a room listed twice: its first row
+            k->at.insert(number, k->rooms.size() - 1);
     }
     k->read = read;
     // what the lookups read is of the state after them
@@ -600,21 +629,21 @@ void f_roomres::room_lines::read_rooms()
         if (only_ && !only_->contains(r.number))
             continue;
         if (!(r.from.empty() || !(arrival_ < r.from)) || !(r.to.empty() || !(r.to.add_days(1) < departure_))) {
-            room_rows_.emplace(r.line.room, k);
+            room_rows_.emplace(r.line.desc->room, k);
             continue;
         }
         room_line& l = lines_.emplace_back(r.line);
         l.sparebed = r.sparebed;
         l.bgcolor = r.bgcolor;
-        l.freemax = l.compare = l.free = closed ? 0 : l.bed;
+        l.freemax = l.compare = l.free = closed ? 0 : l.desc->bed;
     }
     if (lines_.size() == rooms.size()) {
         at_ = stock_->at;  // every room: the places are the stock's
         return;
     }
     for (size_t i = 0; i < lines_.size(); ++i)
-        if (!at_.contains(lines_[i].room))  // a room listed twice: its first row holds the count
-            at_.insert(lines_[i].room, i);
+        if (!at_.contains(lines_[i].desc->room))  // a room listed twice: its first row holds the count
+            at_.insert(lines_[i].desc->room, i);
 }
 
 // Counted only for a stay within the house's limit of nights.
@@ -673,7 +702,7 @@ void f_roomres::night_count::take(long long k, size_t i, const decimal& beds, co
             l.infoothers += nums;
     }
     const int merged = combine_sex(l.sex, sex, mix);
-    l.sex = (rules_.bedless_no_gender && l.bed == 0 && sex != 3) ? 4 : merged;
+    l.sex = (rules_.bedless_no_gender && l.desc->bed == 0 && sex != 3) ? 4 : merged;
 }
 
 // The paths of a reservation other than `skip` (0: none) with their rooms, counted for the
@@ -733,11 +762,13 @@ void f_roomres::night_count::add_pending_reservations()
         return;
     waiting_reservations& kept = r_.e_.waiting();
     kept.begin_fill();
+    // the waiting bookings come by (org, firm, ident): the house's idents sorted, each once
     for (const auto& [key, rows] : kept.waiting_bookings())
         if (key[0] == r_.org_ && key[1] == r_.hfirm_ && key[2] != r_.ident_)
-            others_.insert(key[2]);
+            others_.push_back(key[2]);
+    const framework::house_key house(r_.org_, r_.hfirm_);
     for (const QString& rid : others_) {
-        const waiting_reservations::entry& e = kept.of(framework::house_key(r_.org_, r_.hfirm_), rid);
+        const waiting_reservations::entry& e = kept.of(house, rid);
         if (e.counted)
             add_paths(e, 0, e.who, false);
     }
@@ -763,7 +794,7 @@ bool f_roomres::night_count::counts_day_row(const std::vector<value>& row) const
     const QString& rid = text_of(row[6]);
     if (rid == r_.ident_ && (rules_.pending_paths || row[7].number() == r_.position_))
         return false;
-    if (!others_.empty() && others_.count(rid))
+    if (!others_.empty() && std::binary_search(others_.begin(), others_.end(), rid))
         return false;
     return true;
 }
@@ -855,8 +886,12 @@ void f_roomres::night_count::read_day_rows()
 {
     period_ = period_rows();
     if (period_) {
-        for (const std::vector<value>& row : period_->day_rows)
-            take_day_row(row);
+        // the period's rows come by night: those of this path's nights alone are taken
+        const std::vector<std::vector<value>>& rows = period_->day_rows;
+        auto it = std::lower_bound(rows.begin(), rows.end(), r_.arrival_,
+                                   [](const std::vector<value>& row, const date& d) { return row[0].as_date() < d; });
+        for (; it != rows.end() && !(last_ < (*it)[0].as_date()); ++it)
+            take_day_row(*it);
         return;
     }
     r_.s_.read_rows(day_rows_sql, {r_.org_, r_.hfirm_, r_.arrival_, last_}, [&](const std::vector<value>& row) {
@@ -965,10 +1000,13 @@ room_line& f_roomres::room_lines::own_line(const QString& room)
     auto it = at_.constFind(room);
     if (it == at_.cend()) {
         room_line l;
-        l.room = room;
         if (auto rr = room_rows_.find(room); rr != room_rows_.end()) {
             l = stock_->rooms[rr->second].line;
-            l.freemax = l.compare = l.free = l.bed;
+            l.freemax = l.compare = l.free = l.desc->bed;
+        } else {
+            room_desc d;
+            d.room = room;
+            l.desc = shared_desc(std::move(d));
         }
         it = at_.insert(room, lines_.size());
         lines_.push_back(std::move(l));
@@ -996,7 +1034,7 @@ void f_roomres::room_lines::take_own_booking(room_line& l, const own_booking& c)
     if (l.beds > 0 && l.q_other && !l.q_own)
         e_.wrongquota = true;
     if (l.free + l.sparebed < 0
-        || (l.bed == 0 && l.sparebed == 0 && (l.beds + l.bfill).is_zero() && l.fix && !l.booked.isEmpty()))
+        || (l.desc->bed == 0 && l.sparebed == 0 && (l.beds + l.bfill).is_zero() && l.fix && !l.booked.isEmpty()))
         e_.overbooked = true;
     if (l.sex != 4 && !sex_fits(l.sex, l.sex_own, l.mix))
         e_.wrongsex = true;
@@ -1064,19 +1102,20 @@ public:
     std::vector<value> of(const room_line& l) const
     {
         std::vector<value> r = blank_;
-        r[building_] = l.building;
-        r[floor_] = l.floor;
-        r[corridor_] = l.corridor;
-        r[room_] = l.room;
-        r[bed_] = decimal(l.bed);
+        const room_desc& d = *l.desc;
+        r[building_] = d.building;
+        r[floor_] = d.floor;
+        r[corridor_] = d.corridor;
+        r[room_] = d.room;
+        r[bed_] = decimal(d.bed);
         r[sparebed_] = decimal(l.sparebed);
-        r[rtype_] = l.rtype;
-        r[supply_] = l.supply;
-        r[sanitary_] = l.sanitary;
-        r[descript_] = l.descript;
+        r[rtype_] = d.rtype;
+        r[supply_] = d.supply;
+        r[sanitary_] = d.sanitary;
+        r[descript_] = d.descript;
         r[bgcolorr_] = decimal(l.bgcolor);
-        r[des_rtype_] = l.des_rtype;
-        r[des_supply_] = l.des_supply;
+        r[des_rtype_] = d.des_rtype;
+        r[des_supply_] = d.des_supply;
         r[freemax_] = decimal(l.freemax);
         r[compare_] = decimal(l.freemax);
         r[free_] = decimal(l.free);
@@ -1138,7 +1177,7 @@ void f_roomres::room_lines::fill(db::cursor& w, room_picture& kept)
     // the rooms' places stand while each line holds the room it held
     const bool same_places = kept.cursor == &w && kept.lines.size() == lines_.size()
                              && std::equal(lines_.begin(), lines_.end(), kept.lines.begin(),
-                                           [](const room_line& a, const room_line& b) { return a.room == b.room; });
+                                           [](const room_line& a, const room_line& b) { return a.desc->room == b.desc->room; });
     if (!same_places)
         kept.numbers.reset();
     kept.cursor = &w;
@@ -1157,7 +1196,7 @@ std::optional<long long> f_roomres::filled_row_of(const QString& number)
         p->numbers_unique = true;
         for (size_t i = 0; i < p->lines.size(); ++i) {
             // as the cursor holds the room: padded to its width
-            const QString n = w.padded(QStringLiteral("room"), p->lines[i].room).left(6).trimmed();
+            const QString n = w.padded(QStringLiteral("room"), p->lines[i].desc->room).left(6).trimmed();
             if (p->numbers->contains(n))
                 p->numbers_unique = false;
             else

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <map>
 
 #include "platform/db/error.h"
 #include "platform/db/internal/connection.h"
@@ -163,6 +164,9 @@ struct row_changes {
     enum : char { absent, differs, same };
     std::vector<char> state;
     bool surplus = false;
+    // Of a row that differs, the cells that do (stored_cells_of's order) where the stored row
+    // is known to hold the rest; none: the row is set again whole.
+    std::vector<std::vector<char>> cells;
 
     bool none() const
     {
@@ -267,9 +271,30 @@ row_changes compare_kept(impl& d, const table_layout& L, int pk, std::vector<std
     return out;
 }
 
+// The cells of a row that differs where they do, the others as they stand: only the
+// indexes of a column set are written again.
+void set_cells(store& c, impl& d, const table_layout& L, row_encoder& encode, const std::vector<value>& row,
+               const std::vector<char>& cells, std::map<std::vector<char>, std::string>& texts, long long recno)
+{
+    std::string& sql = texts[cells];
+    if (sql.empty())
+        sql = L.set_cells_sql(d.qualified, cells);
+    statement st(c, sql, d.alias);
+    const int fields = L.def().field_count();
+    int idx = 1;
+    for (int i = 0; i < fields; ++i)
+        if (cells[size_t(i)])
+            st.bind_static(idx++, encode(i, row[size_t(i)]));
+    for (size_t m = 0; m < L.maintained_columns().size(); ++m)
+        if (cells[size_t(fields) + m])
+            st.bind(idx++, L.maintained_value(m, row));
+    st.bind(idx, recno);
+    run_row(st, d, recno);
+}
+
 // The fill written as changes of the stored rows: a row that holds what the fill gives is
-// left as it is, a row that differs is set again whole, rows past the fill go and missing
-// ones are added. An engine that fills its cursor again after a call that changed a few of
+// left as it is, a row that differs is set again (whole, or in the cells known to differ),
+// rows past the fill go and missing ones are added. An engine that fills its cursor again after a call that changed a few of
 // its rows (the room allocation, booking after booking) rewrites those rows alone, not every
 // row with its key in every tag. Only without unique tags: a row set again could meet
 // another's old key on the way.
@@ -279,6 +304,7 @@ void fill_changes(store& c, impl& d, const table_layout& L, const std::vector<st
     const long long n = static_cast<long long>(rows.size());
     row_encoder encode(L);
     std::vector<sql_value> maint;
+    std::map<std::vector<char>, std::string> set_texts;
     if (changes.surplus) {
         statement gone(c, fill_statement(d, L, fill_surplus), d.alias);
         gone.bind(1, n);
@@ -294,6 +320,8 @@ void fill_changes(store& c, impl& d, const table_layout& L, const std::vector<st
             st.bind(1, recno);
             bind_cells(st, 2, L, encode, row, maint);
             run_row(st, d, recno);
+        } else if (size_t(recno) <= changes.cells.size() && !changes.cells[size_t(recno - 1)].empty()) {
+            set_cells(c, d, L, encode, row, changes.cells[size_t(recno - 1)], set_texts, recno);
         } else {
             statement st(c, fill_statement(d, L, fill_replace), d.alias);
             st.bind(bind_cells(st, 1, L, encode, row, maint), recno);
@@ -460,6 +488,7 @@ bool cursor::refill_changed(long long fill, size_t count, std::vector<std::pair<
     const int pk = autoinc_field(L.def());
     row_changes changes;
     changes.state.assign(count, row_changes::same);
+    changes.cells.resize(count);
     changes.surplus = f.stored.size() > count;
     for (size_t r = f.stored.size(); r < count; ++r)
         changes.state[r] = row_changes::absent;
@@ -474,11 +503,23 @@ bool cursor::refill_changed(long long fill, size_t count, std::vector<std::pair<
         conform_row(d, L.def(), L.blank_row(), pk, row, static_cast<long long>(r + 1));
         cells[r] = stored_cells_of(L, encode, maint, row);
         if (r < f.stored.size()) {
+            // the table holds the last fill's cells as they were written (checked above)
             const std::vector<sql_value>& was = f.stored[r];
-            bool equal = was.size() == cells[r].size();
-            for (size_t i = 0; equal && i < was.size(); ++i)
-                equal = same_cell(was[i], cells[r][i]);
-            changes.state[r] = equal ? row_changes::same : row_changes::differs;
+            if (was.size() != cells[r].size()) {
+                changes.state[r] = row_changes::differs;
+            } else {
+                std::vector<char> differ(was.size(), 0);
+                bool equal = true;
+                for (size_t i = 0; i < was.size(); ++i)
+                    if (!same_cell(was[i], cells[r][i])) {
+                        differ[i] = 1;
+                        equal = false;
+                    }
+                if (!equal) {
+                    changes.state[r] = row_changes::differs;
+                    changes.cells[r] = std::move(differ);
+                }
+            }
         }
         rows[r] = std::move(row);
     };

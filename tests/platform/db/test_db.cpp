@@ -4699,6 +4699,47 @@ void test_db::work_cursor_refill_changed()
     QVERIFY(w.refill_changed(w.fill_number(), 2, {}));
     QCOMPARE(stored(), QStringLiteral("e:6.0,b:5.0|b,e"));
 
+    // A row that differs in some cells is written in those: each tag, a computed one among
+    // them, follows the cells its key reads and keeps the rows whose keys stand.
+    cursor& k = s->create_work("w_keys", "w_list", {},
+                               {tag_def{QStringLiteral("byroom"), QStringLiteral("room"), {}, false, {}},
+                                tag_def{QStringLiteral("bybeds"), QStringLiteral("IIF(beds>0,'1','0')+room"), {}, false, {}}});
+    k.set_buffering(db::buffering::table);
+    const auto in_orders = [&] {
+        QStringList rows;
+        k.set_order(QString());
+        for (k.go_top(); !k.eof(); k.skip())
+            rows << xbase::rtrim(k.get("room").text()) + u':' + k.get("beds").number().to_qstring();
+        k.set_order("bybeds");
+        const QString by_beds = keys_in_order(k, "room");
+        k.set_order("byroom");
+        return rows.join(u',') + u'|' + keys_in_order(k, "room") + u'|' + by_beds;
+    };
+    k.refill({row("a", 1), row("b", 0), row("c", 3)});
+    const struct {
+        const char* what;
+        changes given;
+        const char* rows;
+    } cells_written[] = {
+        {"beds alone, the computed key stands", changes{{0, row("a", 2)}}, "a:2.0,b:0.0,c:3.0|a,b,c|b,a,c"},
+        {"beds alone, the computed key moves", changes{{2, row("c", 0)}}, "a:2.0,b:0.0,c:0.0|a,b,c|b,c,a"},
+        {"the room alone", changes{{1, row("d", 0)}}, "a:2.0,d:0.0,c:0.0|a,c,d|c,d,a"},
+        {"both", changes{{0, row("e", 0)}, {2, row("f", 4)}}, "e:0.0,d:0.0,f:4.0|d,e,f|d,e,f"},
+        {"as they stand", changes{{0, row("e", 0)}}, "e:0.0,d:0.0,f:4.0|d,e,f|d,e,f"},
+    };
+    for (const auto& c : cells_written) {
+        QVERIFY2(k.refill_changed(k.fill_number(), 3, c.given), c.what);
+        QCOMPARE(in_orders(), QString::fromLatin1(c.rows));
+    }
+    // a row changed and saved where the cells were written, then a full fill over it
+    k.set_order(QString());
+    k.go_top();
+    k.replace("beds", value(decimal(5)));
+    k.save();
+    QCOMPARE(in_orders(), QStringLiteral("e:5.0,d:0.0,f:4.0|d,e,f|d,e,f"));
+    k.refill({row("e", 0), row("d", 0), row("f", 4)});
+    QCOMPARE(in_orders(), QStringLiteral("e:0.0,d:0.0,f:4.0|d,e,f|d,e,f"));
+
     // Refused: a fill that is not the last, a row saved, a statement's write of the table;
     // a full fill after each is named again.
     const struct {

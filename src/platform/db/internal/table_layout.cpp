@@ -336,6 +336,23 @@ std::string table_layout::replace_row_sql(const std::string& qualified) const
     return s + " WHERE _recno = ?";
 }
 
+std::string table_layout::set_cells_sql(const std::string& qualified, const std::vector<char>& cells) const
+{
+    std::string s = "UPDATE " + qualified + " SET ";
+    bool first = true;
+    const auto set = [&](const std::string& column) {
+        s += (first ? "" : ", ") + column + " = ?";
+        first = false;
+    };
+    for (int i = 0; i < def_.field_count(); ++i)
+        if (cells[size_t(i)])
+            set(q(def_.field(i).name));
+    for (size_t m = 0; m < maintained_.size(); ++m)
+        if (cells[size_t(def_.field_count()) + m])
+            set(q(maintained_[m].column));
+    return s + " WHERE _recno = ?";
+}
+
 bool table_layout::has_unique_tag() const
 {
     return std::any_of(sql_.begin(), sql_.end(), [](const plan_sql& s) { return !s.unique_index.empty(); });

@@ -108,6 +108,10 @@ public:
     std::string stored_rows_sql(const std::string& qualified) const;
     // Every column of a row set again, in insert_sql's order but _recno, which comes last.
     std::string replace_row_sql(const std::string& qualified) const;
+    // Some cells of a row set again: `cells` marks them in stored_rows_sql's order after
+    // _recno, _del and _ver (the fields, then the maintained columns); parameters in that
+    // order, then _recno. An index none of whose columns is set stays as it is.
+    std::string set_cells_sql(const std::string& qualified, const std::vector<char>& cells) const;
     // Whether a tag is unique (a row's key may then clash with another's while rows change).
     bool has_unique_tag() const;
     // DROP INDEX statements for the indexes index_ddl and unique_ddl make.
