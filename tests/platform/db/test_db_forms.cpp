@@ -675,8 +675,8 @@ void test_db_forms::sampled_share_outlives_another_desks_commit()
     // A list opened on its last rows after another desk's commit: the share of the visible
     // rows a sample of a large table found stands over the table's span of record numbers as
     // it is then, while that span moved by less than a 64th since the sample; this session's
-    // own write and a larger move read the sample again. Each estimate within that 64th of
-    // another session's count.
+    // own writes (a cursor's save, its SQL) and a larger move read the sample again. Each
+    // estimate within that 64th of another session's count.
     fixture fx;
     auto s = fx.open();
     cursor& g = s->open("t_guest");
@@ -709,6 +709,8 @@ void test_db_forms::sampled_share_outlives_another_desks_commit()
          },
          false},
         {"this session's guest", [&] { new_guests(s->open("t_guest", "mine"), 1); }, true},
+        {"this session's SQL deleting a tenth",
+         [&] { s->execute(QStringLiteral("DELETE FROM t_guest WHERE guest < ?"), {QStringLiteral("G00100")}); }, true},
         {"another desk's twenty guests", [&] { new_guests(theirs, 20); }, true},
     };
     for (const auto& [name, change, sampled] : changes) {
