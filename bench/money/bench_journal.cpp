@@ -15,6 +15,9 @@
 //             transaction (journal_floor.cpp); the pages' posting numbers and the rows are
 //             compared first.
 //   open cold the same with another desk's commit to the file before each call (both sides).
+//   open cold, share kept  the same against a floor that keeps its sample's share as the list
+//             does (journal_floor.cpp, open_kept): after the commit it reads the table's first
+//             and last record numbers, not the sample.
 //   amount    an amount search from the last head (it starts at the first head of that
 //             head's shift) for an amount only the shift's first head carries; the list
 //             knows it stands on its last head, as the browser's navigation does. Floor: the
@@ -28,7 +31,8 @@
 //
 // Output:  <case> (<heads> heads): layer <ms> ms, raw <ms> ms, ratio <r>   /   <case>: <ms> ms
 // HQ_BENCH_LOOPS=n only opens the list n times (for a profiler), in lots interleaved with its
-// floor, and prints the processor time a call of each.
+// floor, and prints the processor time a call of each (HQ_BENCH_COLD: after another desk's
+// commit; HQ_BENCH_KEPT: against the floor that keeps its sample's share).
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -209,6 +213,8 @@ int main(int argc, char** argv)
         // wall ratio on a loaded machine. HQ_BENCH_COLD: another desk's commit (untimed)
         // before each call.
         const bool cold = qEnvironmentVariableIsSet("HQ_BENCH_COLD");
+        // HQ_BENCH_KEPT: against the floor that keeps its sample's share
+        const bool kept = qEnvironmentVariableIsSet("HQ_BENCH_KEPT");
         const auto cpu_per_call = [&](int n, const std::function<void()>& f) {
             std::clock_t spent = 0;
             for (int i = 0; i < n; ++i) {
@@ -224,16 +230,21 @@ int main(int argc, char** argv)
         std::vector<double> code, floor, ratio;
         for (int k = 0; k < 20; ++k) {
             code.push_back(cpu_per_call(lot, [&] { (void)shown_page(); }));
-            floor.push_back(cpu_per_call(lot, [&] { (void)raw.open(); }));
+            floor.push_back(cpu_per_call(lot, [&] { (void)(kept ? raw.open_kept() : raw.open()); }));
             ratio.push_back(floor.back() > 0 ? code.back() / floor.back() : 0.0);
         }
-        std::printf("open%s, %d times: layer %.4f ms, raw %.4f ms of processor time a call, ratio %.2f\n", cold ? " cold" : "",
-                    20 * lot, bench::median(code), bench::median(floor), bench::median(ratio));
+        std::printf("open%s%s, %d times: layer %.4f ms, raw %.4f ms of processor time a call, ratio %.2f\n", cold ? " cold" : "",
+                    kept ? ", share kept" : "", 20 * lot, bench::median(code), bench::median(floor), bench::median(ratio));
         return 0;
     }
     bench::compare(sized("open").constData(), [&] { (void)shown_page(); }, [&] { (void)raw.open(); });
     desk.commit();
     bench::compare(sized("open cold").constData(), [&] { (void)shown_page(); }, [&] { (void)raw.open(); }, 9, {},
+                   [&] { desk.commit(); });
+    // the kept share's answer after a commit, the code's against the floor's
+    desk.commit();
+    bench::expect_same("open cold, share kept", page_answer(shown_page()), page_answer(raw.open_kept()));
+    bench::compare(sized("open cold, share kept").constData(), [&] { (void)shown_page(); }, [&] { (void)raw.open_kept(); }, 9, {},
                    [&] { desk.commit(); });
     // The browser stands on the scope's last head when the clerk searches.
     browse.set_scope(s("07"), s("001"));

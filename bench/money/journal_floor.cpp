@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace bench::journal {
 
@@ -84,6 +85,7 @@ long long raw_journal::size()
     long long h = hits(first_sample_, 64);
     if ((hi - lo + 1) / 64 > 1 && double(h) < 7.0 / 8.0 * double(taken))
         h = hits(full_sample_, 256);
+    kept_ = (hi - lo + 1) / 64 > 1 ? kept_share{lo, hi, h, taken} : kept_share{};
     return taken > 0 ? std::llround(double(h) * double(hi - lo + 1) / double(taken)) : 0;
 }
 
@@ -94,6 +96,24 @@ std::pair<std::vector<long long>, long long> raw_journal::open()
         last_head();
         out.first = last_page();
         out.second = size();
+    });
+    return out;
+}
+
+std::pair<std::vector<long long>, long long> raw_journal::open_kept()
+{
+    std::pair<std::vector<long long>, long long> out;
+    db_.in_read_transaction([&] {
+        last_head();
+        out.first = last_page();
+        long long lo = 0, hi = 0;
+        sqlite3_reset(span_);
+        each_row(span_, [&](sqlite3_stmt* s) { lo = integer(s, 0), hi = integer(s, 1); });
+        const long long drift = std::abs(lo - kept_.lo) + std::abs(hi - kept_.hi);
+        if (kept_.taken > 0 && drift * 64 < kept_.hi - kept_.lo + 1)
+            out.second = std::llround(double(kept_.hits) * double(hi - lo + 1) / double(kept_.taken));
+        else
+            out.second = size();
     });
     return out;
 }

@@ -31,6 +31,11 @@ public:
     // The open's three reads (the last head, the last page, the size) under one read
     // transaction; the page's posting numbers, and the size.
     std::pair<std::vector<long long>, long long> open();
+    // The same where the share of the scope's heads the last sample found is kept: the size
+    // is that share of the table's span of record numbers as it is now (its first and last
+    // read), the sample read again only where the span moved by a 64th of its width or more
+    // since, as the list keeps its sample across another desk's commit.
+    std::pair<std::vector<long long>, long long> open_kept();
     // The head `pkey` read whole, as the browser shows the head a search found.
     long long head(long long pkey);
     // The first head of the shift `shift` on with the amount `cents`, or the reservation
@@ -40,6 +45,10 @@ public:
 
 private:
     long long first_key(sqlite3_stmt* st);
+    // the span the last sample walked and its hits among the numbers taken (taken 0: none)
+    struct kept_share {
+        long long lo = 0, hi = 0, hits = 0, taken = 0;
+    } kept_;
     raw_db db_;
     sqlite3_stmt* top_ = nullptr;
     sqlite3_stmt* row_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -26,6 +27,11 @@ constexpr long long least_hits = 64;
 // the count for 7 in 8 of 64); else the full sample is read.
 constexpr long long first_rows = 64;
 constexpr double first_share = 7.0 / 8.0;
+// A kept sample's share stands after a commit while the table's first and last record
+// numbers together moved by less than this part of the span it walked (1.6 %, under the
+// spread of the sample itself): the count follows the rows appended or taken off the ends
+// without a read of the sample's rows.
+constexpr long long span_drift_parts = 64;
 
 // The kinds of the samples' statements among the cursor's kept ones (cached): numbers no other
 // read of the cursor uses (the scope's counts take 20 to 23).
@@ -121,7 +127,8 @@ double estimated_place(cursor& c, const bookmark& at)
 }
 
 namespace {
-long long sampled_count(impl& d);
+long long sampled_count(impl& d, impl::count_memo* keep);
+long long carried_count(impl& d, const impl::count_memo::sample_share& kept);
 }  // namespace
 
 long long estimated_count(cursor& c)
@@ -135,7 +142,9 @@ long long estimated_count(cursor& c)
     impl::count_memo* kept = kept_counts(d);
     if (kept && kept->estimated_taken)
         return kept->estimated;
-    const long long n = sampled_count(d);
+    long long n = kept ? carried_count(d, kept->sample) : -1;
+    if (n < 0)
+        n = sampled_count(d, kept);
     if (kept) {
         kept->estimated_taken = true;
         kept->estimated = n;
@@ -144,9 +153,26 @@ long long estimated_count(cursor& c)
 }
 
 namespace {
-long long sampled_count(impl& d)
+// The count from a sample kept across a commit: its share over the span as it is now, or
+// negative where none is kept or the span moved too far since (the sample is read again).
+long long carried_count(impl& d, const impl::count_memo::sample_share& kept)
+{
+    if (kept.taken <= 0)
+        return -1;
+    const std::optional<sample_span> now = span_of(d);
+    if (!now)
+        return -1;
+    const long long drift = std::abs(now->lo - kept.lo) + std::abs(now->hi - kept.hi);
+    if (drift * span_drift_parts >= kept.hi - kept.lo + 1)
+        return -1;
+    return std::llround(double(kept.hits) * double(now->hi - now->lo + 1) / double(kept.taken));
+}
+
+long long sampled_count(impl& d, impl::count_memo* keep)
 {
     ++d.count_reads;
+    if (keep)
+        keep->sample = {};
     // The first sample reads its span itself: one statement, where a span read first would
     // cost a statement (and on the files a lock) of its own.
     statement first(d.st(), cached(d, count_first_kind, 0, [&] {
@@ -192,6 +218,9 @@ long long sampled_count(impl& d)
     }
     if (hits < least_hits && hits < taken && double(hits) < first_share * double(taken))
         return -1;
+    // A table read whole is read so again: its count is exact, and cheap.
+    if (keep && span.stride > 1)
+        keep->sample = {lo, hi, hits, taken, keep->own};
     // every row sampled stands for a stride of numbers
     return std::llround(double(hits) * double(hi - lo + 1) / double(taken));
 }

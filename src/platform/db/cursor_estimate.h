@@ -17,7 +17,10 @@ double estimated_place(cursor& c, const bookmark& at);
 // The number of the cursor's visible rows (within its scope, if any) from the same kind of
 // sample, for a list that opens on its last rows and sizes its scroll bar: stored rows only.
 // Negative when the sample says too little (a scope that is a small part of its table):
-// visible_count is the answer then. Neither moves the cursor nor fires anything.
+// visible_count is the answer then. Kept while nothing is committed to the table's file;
+// after a commit the kept sample's share stands over the table's span of record numbers as it
+// is then (two reads of its ends) while that span moved little since the sample. Neither moves
+// the cursor nor fires anything.
 long long estimated_count(cursor& c);
 
 }  // namespace db

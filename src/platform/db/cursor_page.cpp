@@ -416,13 +416,20 @@ impl::count_memo* kept_counts(impl& d)
     std::vector<long long> stamp = si.kept_stamp({d.schema}, false, {d.schema + '.' + QString::fromStdString(bare).toLower().toStdString()});
     impl::count_memo& m = d.counts;
     const impl::key_scope* scope = scope_of(d);
-    const bool same = m.stamp == stamp && m.qualified == d.qualified && m.layout == d.def().serial() && m.plan == d.plan
-                      && m.cond_sql == d.cond.sql && same_values(m.cond_values, d.cond.values)
-                      && m.scoped == (scope != nullptr)
-                      && (!scope || (m.hi_open == scope->hi_open && same_bound(m.lo, scope->lo) && same_bound(m.hi, scope->hi)));
-    if (same)
+    const bool same_rows = m.qualified == d.qualified && m.layout == d.def().serial() && m.plan == d.plan
+                           && m.cond_sql == d.cond.sql && same_values(m.cond_values, d.cond.values)
+                           && m.scoped == (scope != nullptr)
+                           && (!scope || (m.hi_open == scope->hi_open && same_bound(m.lo, scope->lo) && same_bound(m.hi, scope->hi)));
+    if (same_rows && m.stamp == stamp)
         return &m;
+    // The sample's share outlives another desk's commit, not this session's own writes of
+    // the table, its rollbacks or a switch of the files.
+    const auto written = si.table_writes.find(d.qualified);
+    std::vector<long long> own{si.swaps, si.rollbacks, written == si.table_writes.end() ? 0 : written->second};
+    impl::count_memo::sample_share share = same_rows && m.sample.own == own ? std::move(m.sample) : impl::count_memo::sample_share{};
     m = impl::count_memo{};
+    m.own = std::move(own);
+    m.sample = std::move(share);
     m.stamp = std::move(stamp);
     m.qualified = d.qualified;
     m.layout = d.def().serial();

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <thread>
+#include <tuple>
 
 #include "db_fixture.h"
 #include "platform/db/cursor_estimate.h"
@@ -113,6 +114,7 @@ private slots:
     void rank_is_the_row_a_walk_meets();
     void estimated_place_is_near_the_rank();
     void kept_counts_never_outlive_a_commit();
+    void sampled_share_outlives_another_desks_commit();
     void rank_counts_in_the_index();
     void scope_keeps_every_read_to_its_range();
     void scope_set_again_reads_its_own_rows();
@@ -665,6 +667,58 @@ void test_db_forms::kept_counts_never_outlive_a_commit()
             if (!test_store::on_server())
                 QVERIFY2(detail::access::of(c).count_reads == reads, qPrintable(after + QStringLiteral(": kept")));
         }
+    }
+}
+
+void test_db_forms::sampled_share_outlives_another_desks_commit()
+{
+    // A list opened on its last rows after another desk's commit: the share of the visible
+    // rows a sample of a large table found stands over the table's span of record numbers as
+    // it is then, while that span moved by less than a 64th since the sample; this session's
+    // own writes (a cursor's save, its SQL) and a larger move read the sample again. Each
+    // estimate within that 64th of another session's count.
+    fixture fx;
+    auto s = fx.open();
+    cursor& g = s->open("t_guest");
+    int added = 0;
+    const auto new_guests = [&](cursor& on, int n) {
+        for (int i = 0; i < n; ++i)
+            add_guest(on, QStringLiteral("001"), QStringLiteral("G%1").arg(added++, 5, 10, QChar(u'0')), QStringLiteral("N1"), 1);
+        on.save();
+    };
+    new_guests(g, 1000);
+    cursor& c = s->open("t_guest", "list");
+    c.set_order("lkey");
+    auto desk = fx.open();
+    cursor& theirs = desk->open("t_guest");
+    const auto truth = [&] {
+        auto other = fx.open();
+        cursor& t = other->open("t_guest");
+        t.set_order("lkey");
+        return t.visible_count();
+    };
+    QCOMPARE(estimated_count(c), 1000ll);   // rows in key order, every one visible: exact
+    const std::vector<std::tuple<const char*, std::function<void()>, bool>> changes{
+        {"another desk's three guests", [&] { new_guests(theirs, 3); }, false},
+        {"another desk's guest deleted",
+         [&] {
+             theirs.set_order({});
+             QVERIFY(theirs.go_record(500));
+             theirs.mark_deleted();
+             theirs.save();
+         },
+         false},
+        {"this session's guest", [&] { new_guests(s->open("t_guest", "mine"), 1); }, true},
+        {"this session's SQL deleting a tenth",
+         [&] { s->execute(QStringLiteral("DELETE FROM t_guest WHERE guest < ?"), {QStringLiteral("G00100")}); }, true},
+        {"another desk's twenty guests", [&] { new_guests(theirs, 20); }, true},
+    };
+    for (const auto& [name, change, sampled] : changes) {
+        change();
+        const unsigned long long reads = detail::access::of(c).count_reads;
+        const long long n = truth(), guess = estimated_count(c);
+        QVERIFY2(std::abs(guess - n) * 64 <= n, qPrintable(QStringLiteral("%1: %2 of %3 rows").arg(name).arg(guess).arg(n)));
+        QVERIFY2((detail::access::of(c).count_reads != reads) == sampled, name);
     }
 }
 

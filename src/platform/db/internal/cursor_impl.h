@@ -284,6 +284,19 @@ struct cursor::impl {
         long long exact = -1;            // -1: not counted under this stamp
         bool estimated_taken = false;
         long long estimated = -1;        // what estimated_count gave (negative: too little)
+        // This session's file switches, rollbacks and writes of the table under the stamp.
+        std::vector<long long> own;
+        // The last sample that read part of the table (its stride over 1): the span of record
+        // numbers it walked, the visible rows among those it read and `own` then. Unlike the
+        // counts it outlives another desk's commit to the file (the same table, layout, order,
+        // condition and scope, and `own` unmoved): estimated_count takes its share over the
+        // span as it stands while the span moved by less than a share of its width since
+        // (cursor_estimate.cpp).
+        struct sample_share {
+            long long lo = 0, hi = 0;
+            long long hits = 0, taken = 0;   // taken 0: none kept
+            std::vector<long long> own;
+        } sample;
     } counts;
     // Counts and samples the cursor ran against the store (not answered by `counts`), for
     // tests.
