@@ -18,6 +18,9 @@
 //                 fields also shown in plain boxes of the form's (their texts set where they
 //                 differ) and the duplicates filled into a plain list, as the page shows them
 //   save new      a new guest typed and saved (number drawn, row written)
+// For a profiler: HQ_BENCH_NEXTS=n repeats the step to the next guest with its search n
+// times (sound and match code in turn) and prints its processor time and statements;
+// HQ_BENCH_KEYS=n the first keystroke of the type-ahead, each on a form opened anew.
 // One untimed round of each side first: the rows each shows, the guests found and the row
 // each stores compared, the program ends when they differ. Then both sides in turn in
 // every round, the one first that went second before; each line gives the medians and the
@@ -51,6 +54,7 @@
 #include "platform/db/schema.h"
 #include "platform/db/session.h"
 #include "bench_other_desk.h"
+#include "bench_statements.h"
 #include "bench_timing.h"
 #include "guest_floor.h"
 
@@ -140,7 +144,7 @@ bench::answer next_of(guests::s_guest& f)
 }
 
 // Every case over a guest file of `total` guests, made in `root` unless it is there.
-// The profiler's steps are timed: the run ends there (HQ_BENCH_NEXTS).
+// The profiler's steps are timed: the run ends there (HQ_BENCH_NEXTS, HQ_BENCH_KEYS).
 struct steps_timed {};
 
 void run(int total, const QString& root)
@@ -269,6 +273,31 @@ void run(int total, const QString& root)
         // list counted then), and after it with another desk's commit to the guest file in
         // between.
         g["type-ahead"] = ms([&] { keystroke(mey); });
+        if (const int keys = qEnvironmentVariableIntValue("HQ_BENCH_KEYS")) {
+            // for a profiler: the first keystroke again and again, each on a form opened and
+            // switched to the match-code order anew; the keystrokes' median printed
+            std::vector<double> times;
+            for (int i = 0; i < keys; ++i) {
+                f = std::make_unique<guests::s_guest>();
+                f->resize(900, 600);
+                f->start();
+                f->show();
+                paint(*f->grid);
+                db::cursor& k = *f->cursor(QStringLiteral("s_guest"));
+                k.set_order(QStringLiteral("match1"));
+                k.seek(QStringLiteral("001001"));
+                f->grid->refresh_grid();
+                paint(*f->grid);
+                const bench::statement_counter counted(f->session());
+                times.push_back(ms([&] {
+                    k.seek(QStringLiteral("001001") + mey);
+                    f->grid->refresh_grid();
+                    paint(*f->grid);
+                }));
+            }
+            std::printf("%d first keystrokes: %.2f ms (median)\n", keys, median(times));
+            throw steps_timed{};
+        }
         if (out)
             (*out)["type-ahead"].row("found", c.text(QStringLiteral("guest")).trimmed());
         keystroke(typed_before);
@@ -289,24 +318,30 @@ void run(int total, const QString& root)
             floor.show_page(shown_boxes(*f));  // the form's boxes, its pages made
         // The page searches the duplicates once the moves pause (a timer): timed here at
         // once, as a desk sees the list filled.
+        double searched_ms = 0;  // the searches' share of the profiler's steps (wall time)
         const auto next_and_search = [&] {
             const double a = ms([&] { f->bar->cmdnext_click(); });
             const double b = ms([&] {
                 if (f->page2()->search_pending())
                     f->page2()->search_duplicates();
             });
+            searched_ms += b;
             if (getenv("HQ_BENCH_PARTS"))
                 std::printf("  next %.2f search %.2f\n", a, b);
         };
         if (const int nexts = qEnvironmentVariableIntValue("HQ_BENCH_NEXTS")) {
             // for a profiler: the step to the next guest and its search alone, by sound and
             // by match code in turn; the processor time of a step printed
+            // (and the statements a step starts: HQ_BENCH_STATEMENTS shows their texts)
             const std::clock_t start = std::clock();
+            const bench::statement_counter counted(f->session());
             for (int i = 0; i < nexts; ++i) {
                 f->page2()->exact = i % 2 == 1;
                 next_and_search();
             }
-            std::printf("%d steps: %.3f ms of processor time a step\n", nexts, 1000.0 * double(std::clock() - start) / CLOCKS_PER_SEC / nexts);
+            std::printf("%d steps: %.3f ms of processor time a step (its search %.3f ms of wall time), %.1f statements a step\n",
+                        nexts, 1000.0 * double(std::clock() - start) / CLOCKS_PER_SEC / nexts, searched_ms / nexts,
+                        double(counted.n) / nexts);
             throw steps_timed{};  // main ends the run, and the temporary folder goes with it
         }
         // (the fair floor's cases are timed against the same steps)

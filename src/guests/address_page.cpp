@@ -569,19 +569,19 @@ void address_page::search_duplicates()
     std::vector<std::vector<xbase::value>> rows;
     bool more = false;
     db::cursor& cur = g();
-    db::cursor* look = guests_.session().find(QStringLiteral("s_guest1"));
-    if (look && !cur.eof() && guests_.house_field("searchg") != QLatin1String("N")) {
+    if (guests_.session().find(QStringLiteral("s_guest1")) && !cur.eof() && guests_.house_field("searchg") != QLatin1String("N")) {
         const QString org = cur.text(QStringLiteral("org")), firm = cur.text(QStringLiteral("firm"));
         const QString own = cur.text(QStringLiteral("guest"));
-        const QString last = text("lastname"), first = text("firstname").trimmed(), zip = rtrim(text("zip"));
-        QString search = rtrim(text("match1")).isEmpty() ? rtrim(last) : rtrim(text("match1"));
-        search = search.toUpper();
+        // each field of the guest's row made a text once
+        const QString last = text("lastname"), own_first = text("firstname"), first = own_first.trimmed(), zip = rtrim(text("zip"));
+        const QString match = rtrim(text("match1"));
+        const QString search = (match.isEmpty() ? rtrim(last) : match).toUpper();
         const bool sound = !exact || search.isEmpty();
-        // The lookup alias goes back to its order but stays where the walk left it (past
-        // the range, mostly): its every reader seeks first, and a way back to the record it
-        // stood on would cost a read of that row at each of the three steps back.
-        db::order_guard keep(look, look->order());
-        look->set_order(sound ? QStringLiteral("sound") : QStringLiteral("matchdup"));
+        // The search walks a cursor of its own for each order, whose range and condition stay
+        // set between searches: set again in the same shape, they keep their statements and
+        // only their values are bound anew (the form's other readers of the guest file never
+        // meet them).
+        db::cursor* look = guests_.duplicate_lookup(sound);
         // A first name of three or more characters is part of the sought key (its Soundex
         // code follows the last name's in the tag), a shorter one narrows the range in code.
         const bool first_by_sound = sound && first.size() > 2;
@@ -599,23 +599,19 @@ void address_page::search_duplicates()
         // house and the master are no covered fields, each would cost a read of the row).
         // The post code's beginning is a term of the same statements: a match code's run
         // of other post codes is passed over by the index, not read row by row.
-        struct scoped {
-            db::cursor& c;
-            QString tag;
-            ~scoped()
-            {
-                c.clear_condition();
-                c.set_scope(QString(), QString(), tag);
-            }
-        } range{*look, look->order()};
         look->set_scope(prefix, prefix);
         look->set_prefix_condition(QStringLiteral("zip"), zip);
-        // the fields by their places, found once for the walk
-        const auto at = [&](const char* name) { return look->index_of(QString::fromLatin1(name)); };
-        const int f_guest = at("guest"), f_first = at("firstname"), f_last = at("lastname"), f_zip = at("zip"),
-                  f_name3 = at("name3"), f_street = at("street"), f_city = at("city"), f_note = at("note"),
-                  f_phone = at("phone"), f_match1 = at("match1");
-        const QString own_first8 = text("firstname").left(8), last8 = last.left(8);
+        // the fields by their places, found once for the table's definition
+        const db::table_def& def = look->def();
+        if (found_.def != &def || found_.match1 < 0 || found_.match1 >= def.field_count() || def.field(found_.match1).name != u"match1") {
+            const auto at = [&](const char* name) { return look->index_of(QString::fromLatin1(name)); };
+            found_ = {&def, at("guest"), at("firstname"), at("lastname"), at("zip"), at("name3"),
+                      at("street"), at("city"), at("note"), at("phone"), at("match1")};
+        }
+        const int f_guest = found_.guest, f_first = found_.first, f_last = found_.last, f_zip = found_.zip,
+                  f_name3 = found_.name3, f_street = found_.street, f_city = found_.city, f_note = found_.note,
+                  f_phone = found_.phone, f_match1 = found_.match1;
+        const QString own_first8 = own_first.left(8), last8 = last.left(8);
         // The walk reads its range in batches, each a statement of its own: under one read of
         // the guest file they lock the file once and see one state of it.
         const db::read_transaction reading(guests_.session(), look->def().database());

@@ -122,6 +122,12 @@ private:
     std::unique_ptr<forms::post_code_steps> post_codes_;
     mutable bool more_ = false;
     QTimer* search_timer_ = nullptr;
+    // The duplicate search's fields by their places in the guest table's definition.
+    struct search_fields {
+        const db::table_def* def = nullptr;
+        int guest = -1, first = -1, last = -1, zip = -1, name3 = -1, street = -1, city = -1, note = -1, phone = -1, match1 = -1;
+    };
+    search_fields found_;
 };
 
 }  // namespace guests

@@ -180,6 +180,30 @@ QString s_guest::step_databases() const
     return QStringLiteral("hqfix,") + guest->def().database();
 }
 
+db::cursor* s_guest::duplicate_lookup(bool sound)
+{
+    db::cursor* look = cursor(QStringLiteral("s_guest1"));
+    if (!look)
+        return nullptr;
+    const QString by_sound = QStringLiteral("s_guest_ds"), by_match = QStringLiteral("s_guest_dm");
+    if (db::cursor* kept = session().find(sound ? by_sound : by_match))
+        return kept;
+    // Both made at the first search, whichever order it takes (the page switches between
+    // them), on the file the lookup reads: an exchange directory's, or the work table that
+    // stands for a directory that could not be opened. The form's selected cursor stays.
+    db::cursor* selected = session().selected();
+    for (const QString& alias : {by_sound, by_match}) {
+        db::cursor& c = exchange_         ? session().open(QStringLiteral("s_guest"), alias, exchange_)
+                        : look->is_work() ? session().remake_work(alias, QStringLiteral("s_guest"))
+                                          : session().open(QStringLiteral("s_guest"), alias, db::buffering::none);
+        c.set_buffering(db::buffering::none);
+        c.set_order(alias == by_sound ? QStringLiteral("sound") : QStringLiteral("matchdup"));
+    }
+    if (selected)
+        session().select(*selected);
+    return session().find(sound ? by_sound : by_match);
+}
+
 s_guest* s_guest::open_picker(nelvform& caller, forms::form_control& box, const QString& org, const QString& firm)
 {
     return open_picker(std::make_shared<control_target>(caller, box), org, firm);

@@ -101,6 +101,12 @@ public:
     bool card_key(int code, Qt::KeyboardModifiers mods, const QString& text);
     void cardprocess();
 
+    // The cursor the duplicate list walks, by sound or by match code: one of each, made at
+    // the first search in that order and kept in it, so that its range's and condition's
+    // statements stand from one search to the next (only their values change); nullptr
+    // where the form has no lookup of the guest file.
+    db::cursor* duplicate_lookup(bool sound);
+
     // --- house settings of the guest-file house -------------------------------------------
     QString house_field(const char* field) const;
 

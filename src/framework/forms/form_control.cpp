@@ -278,7 +278,10 @@ QList<QObject*> walk_children(QObject* o)
 
 bool walk(QObject* o, const std::function<bool(form_control&)>& visit)
 {
-    for (QObject* child : walk_children(o)) {
+    // A copy of the children, shared with the object's own list while neither changes: read
+    // through a const list, not detached into a list of its own at the loop's begin.
+    const QList<QObject*> children = walk_children(o);
+    for (QObject* child : children) {
         if (!child->isWidgetType())
             continue;
         if (form_control* c = control_of(child)) {

@@ -79,10 +79,14 @@ void write_sql(const impl& d, impl::row_condition& cond)
     }
 }
 
-void condition_changed(cursor& c, impl& d)
+// `before`: the terms the statements were written with.
+void condition_changed(cursor& c, impl& d, const std::string& before)
 {
+    // Every statement of the cursor carries the terms; new values of the same terms are
+    // bound into the statements written before.
     write_sql(d, d.cond);
-    d.stmts.clear();  // every statement of the cursor carries the terms
+    if (d.cond.sql != before)
+        d.stmts.clear();
     d.sorted_gen = 0;
     d.narrow_to_current();  // the window may hold rows the condition hides now; the current row stays
     d.notify(event_kind::order_changed, c.eof() ? 0 : c.recno());
@@ -112,7 +116,7 @@ void cursor::set_condition(const std::vector<field_equals>& any_of)
     }
     d.cond.fields = std::move(fields);
     d.cond.values = std::move(values);
-    condition_changed(*this, d);
+    condition_changed(*this, d, std::string(d.cond.sql));
 }
 
 void cursor::set_prefix_condition(const QString& field, const QString& prefix)
@@ -134,15 +138,16 @@ void cursor::set_prefix_condition(const QString& field, const QString& prefix)
         d.cond.prefix_open = high.isEmpty();
         d.cond.prefix_high = sql_value::text(high.toUtf8());
     }
-    condition_changed(*this, d);
+    condition_changed(*this, d, std::string(d.cond.sql));
 }
 
 void cursor::clear_condition()
 {
     if (!d_->cond.any())
         return;
+    const std::string before = std::move(d_->cond.sql);
     d_->cond = {};
-    condition_changed(*this, *d_);
+    condition_changed(*this, *d_, before);
 }
 
 bool cursor::has_condition() const { return d_->cond.any(); }

@@ -416,8 +416,15 @@ impl::count_memo* kept_counts(impl& d)
     std::vector<long long> stamp = si.kept_stamp({d.schema}, false, {d.schema + '.' + QString::fromStdString(bare).toLower().toStdString()});
     impl::count_memo& m = d.counts;
     const impl::key_scope* scope = scope_of(d);
+    // the condition's values as its statements bind them, the prefix's range with them
+    std::vector<sql_value> bound = d.cond.values;
+    if (d.cond.prefix_field >= 0) {
+        bound.push_back(d.cond.prefix_low);
+        if (!d.cond.prefix_open)
+            bound.push_back(d.cond.prefix_high);
+    }
     const bool same_rows = m.qualified == d.qualified && m.layout == d.def().serial() && m.plan == d.plan
-                           && m.cond_sql == d.cond.sql && same_values(m.cond_values, d.cond.values)
+                           && m.cond_sql == d.cond.sql && same_values(m.cond_values, bound)
                            && m.scoped == (scope != nullptr)
                            && (!scope || (m.hi_open == scope->hi_open && same_bound(m.lo, scope->lo) && same_bound(m.hi, scope->hi)));
     if (same_rows && m.stamp == stamp)
@@ -435,7 +442,7 @@ impl::count_memo* kept_counts(impl& d)
     m.layout = d.def().serial();
     m.plan = d.plan;
     m.cond_sql = d.cond.sql;
-    m.cond_values = d.cond.values;
+    m.cond_values = std::move(bound);
     m.scoped = scope != nullptr;
     if (scope) {
         m.lo = scope->lo;

@@ -1410,6 +1410,24 @@ void test_db_forms::prefix_condition_keeps_every_read_to_its_rows()
     QCOMPARE(g.visible_count(), 19ll);
     g.clear_condition();
     QVERIFY(!g.has_condition());
+    // The same terms set again with other beginnings, the condition never cleared between
+    // them: each walk and count keeps to its own beginning.
+    QStringList all;
+    for (g.go_top(); !g.eof(); g.skip())
+        all << g.text("guest").trimmed();
+    for (const char* begins : {"G01", "G05", "G0", "X", "G01"}) {
+        g.set_prefix_condition(QStringLiteral("guest"), QString::fromLatin1(begins));
+        QStringList walked;
+        for (g.go_top(); !g.eof(); g.skip())
+            walked << g.text("guest").trimmed();
+        QStringList expected;
+        for (const QString& x : all)
+            if (x.startsWith(QLatin1String(begins)))
+                expected << x;
+        QCOMPARE(walked, expected);
+        QCOMPARE(g.visible_count(), static_cast<long long>(expected.size()));
+    }
+    g.clear_condition();
     // a field that is no text, or none, is refused
     for (const char* field : {"visits", "nothing"}) {
         try {
