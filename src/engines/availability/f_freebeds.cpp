@@ -466,7 +466,9 @@ std::vector<long long> f_freebeds::type_capacity(int types, bool total, const fb
 {
     const int cols = types + (total ? 1 : 0);
     fb_config cfg(nelv1_);
-    std::vector<std::vector<long long>> delta(size_t(cols), std::vector<long long>(size_t(nights) + 1, 0));
+    // the nights' differences of every column in one piece: column c from c * (nights + 1)
+    const size_t span = size_t(nights) + 1;
+    std::vector<long long> delta(size_t(cols) * span, 0);
     // The types' units are asked once per configuration state, not on every count.
     const unsigned long long state = nelv1_ ? nelv1_->config_state() : 0;
     type_units& units = kept_units();
@@ -491,8 +493,8 @@ std::vector<long long> f_freebeds::type_capacity(int types, bool total, const fb
         if ((!typed && !total) || house.quota_st() || !fb_house::valid_range(g, i_arrival, nights, from, to))
             continue;
         auto add = [&](size_t c, long long v) {
-            delta[c][size_t(from)] += v * unit;
-            delta[c][size_t(to) + 1] -= v * unit;
+            delta[c * span + size_t(from)] += v * unit;
+            delta[c * span + size_t(to) + 1] -= v * unit;
         };
         if (typed)
             add(size_t(g.rt - 1), in_beds[size_t(g.rt - 1)] == 1 ? g.beds : g.rooms);
@@ -509,7 +511,7 @@ std::vector<long long> f_freebeds::type_capacity(int types, bool total, const fb
     for (int c = 0; c < cols; ++c) {
         long long run = 0;
         for (int k = 0; k < nights; ++k) {
-            run += delta[size_t(c)][size_t(k)];
+            run += delta[size_t(c) * span + size_t(k)];
             free[size_t(k) * size_t(cols) + size_t(c)] = closed[size_t(k)] ? 0 : run;
         }
     }
