@@ -205,16 +205,30 @@ const framework::house_key& f_freebeds::request_house() const
     return *house_;
 }
 
+namespace {
+template <class Memo, class Make>
+const QString& stored_form(Memo& memo, const QString& given, Make&& make)
+{
+    if (!memo.made || memo.given != given) {
+        memo.stored = make();
+        memo.given = given;
+        memo.made = true;
+    }
+    return memo.stored;
+}
+}  // namespace
+
 const QString& f_freebeds::guest_key() const
 {
     // Guest numbers are stored right-aligned in their field; a number given trimmed or
     // left-aligned would match no row.
-    if (!guest_made_ || guest_in_ != i_guest_r) {
-        guest_key_ = s_.right_aligned(QStringLiteral("s_reser_d"), QStringLiteral("guest_r"), i_guest_r);
-        guest_in_ = i_guest_r;
-        guest_made_ = true;
-    }
-    return guest_key_;
+    return stored_form(guest_, i_guest_r,
+                       [&] { return s_.right_aligned(QStringLiteral("s_reser_d"), QStringLiteral("guest_r"), i_guest_r); });
+}
+
+const QString& f_freebeds::skip_ident() const
+{
+    return stored_form(ident_, i_ident, [&] { return s_.padded(QStringLiteral("s_reser_d"), QStringLiteral("ident"), i_ident); });
 }
 
 void f_freebeds::init()
@@ -450,7 +464,7 @@ fb_day_walk::options f_freebeds::window_options(const xbase::date& today, int ho
     opt.last = i_arrival.add_days(nights - 1);
     opt.today = today;
     opt.hour = hour;
-    opt.skip_ident = s_.padded(QStringLiteral("s_reser_d"), QStringLiteral("ident"), i_ident);
+    opt.skip_ident = skip_ident();
     opt.skip_position = i_position;
     return opt;
 }
@@ -793,7 +807,7 @@ void f_freebeds::calcquota()
     opt.house = request_house();
     opt.today = now.today;
     opt.hour = now.hour;
-    opt.skip_ident = s_.padded(QStringLiteral("s_reser_d"), QStringLiteral("ident"), i_ident);
+    opt.skip_ident = skip_ident();
     opt.skip_position = i_position;
     opt.beds = false;
     opt.number = true;

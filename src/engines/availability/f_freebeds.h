@@ -140,10 +140,15 @@ private:
     const framework::house_key& request_house() const;
     mutable QString house_org_, house_firm_;
     mutable std::optional<framework::house_key> house_;
-    // i_guest_r aligned as the day rows store it, made once while i_guest_r stands.
+    // A request's text as the day rows store it, made again only when the text changes.
+    struct stored_text {
+        QString given, stored;
+        bool made = false;
+    };
+    // i_guest_r aligned right and i_ident padded as the day rows store them.
     const QString& guest_key() const;
-    mutable QString guest_in_, guest_key_;
-    mutable bool guest_made_ = false;
+    const QString& skip_ident() const;
+    mutable stored_text guest_, ident_;
     // `method` and every request property, the house row, the clock's day and hour (the
     // allotments' release, as the call read them), the house file's stamp (another desk's
     // commit, this session's writes) and the configuration's state (1 where the count reads

@@ -2,6 +2,7 @@
 #include "platform/db/data_stamp.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/db/internal/cursor_impl.h"
 #include "platform/db/internal/session_impl.h"
@@ -103,15 +104,25 @@ session::impl::change_counts& session::impl::counts_of(const std::string& schema
     return c;
 }
 
+namespace {
+// The table of `t` ("schema.table") when it is of `schema`, else empty.
+std::string_view table_of(const std::string& schema, const std::string& t)
+{
+    if (t.size() <= schema.size() || t.compare(0, schema.size(), schema) != 0 || t[schema.size()] != '.')
+        return {};
+    return std::string_view(t).substr(schema.size() + 1);
+}
+}  // namespace
+
 bool session::impl::counts_all(const std::string& schema, const std::vector<std::string>& tables)
 {
-    const std::string prefix = schema + '.';
     bool any = false;
     for (const std::string& t : tables) {
-        if (t.compare(0, prefix.size(), prefix) != 0)
+        const std::string_view table = table_of(schema, t);
+        if (table.empty())
             continue;
         const change_counts& c = counts_of(schema);
-        if (!c.tables.count(t.substr(prefix.size())))
+        if (c.tables.find(table) == c.tables.end())
             return false;
         any = true;
     }
@@ -155,12 +166,13 @@ long long session::impl::change_count(const std::string& schema, const std::vect
     c.read_once = true;
     // Counts only grow: their sum moves whenever one of them does.
     long long sum = 0;
-    const std::string prefix = schema + '.';
-    for (const std::string& t : tables)
-        if (t.compare(0, prefix.size(), prefix) == 0) {
-            const auto it = c.n.find(t.substr(prefix.size()));
-            sum += it == c.n.end() ? 0 : it->second;
-        }
+    for (const std::string& t : tables) {
+        const std::string_view table = table_of(schema, t);
+        if (table.empty())
+            continue;
+        const auto it = c.n.find(table);
+        sum += it == c.n.end() ? 0 : it->second;
+    }
     return sum;
 }
 
