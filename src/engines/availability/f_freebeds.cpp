@@ -547,8 +547,15 @@ void f_freebeds::grid::set_units(int rows, int columns, const std::vector<long l
     const size_t n = size_t(rows) * size_t(columns);
     v_.clear();
     v_.reserve(n);
-    for (size_t i = 0; i < n; ++i)
-        v_.push_back(fb_day_walk::to_decimal(units[i]));
+    // a whole count made where it is kept (a decimal made beside it and copied over cost
+    // the copy's wait for its parts), the others as to_decimal makes them
+    for (size_t i = 0; i < n; ++i) {
+        const long long u = units[i];
+        if (u % fb_day_walk::unit == 0)
+            v_.emplace_back(u / fb_day_walk::unit);
+        else
+            v_.push_back(fb_day_walk::to_decimal(u));
+    }
 }
 
 void f_freebeds::put_type_results(int nights, int cols, const std::vector<long long>& free,
