@@ -40,12 +40,6 @@ struct clock_now {
 
 bool in_range(int nights) { return nights >= 1 && nights <= 999; }
 
-// Guest numbers are stored right-aligned in their field; a number given trimmed or
-// left-aligned would match no row.
-QString guest_key(const db::session& s, const QString& guest_r)
-{
-    return s.right_aligned(QStringLiteral("s_reser_d"), QStringLiteral("guest_r"), guest_r);
-}
 
 QChar first_char(const QString& s) { return s.isEmpty() ? QChar(u' ') : s.front(); }
 
@@ -136,10 +130,35 @@ void walk_groups(Run&& run, group& cur, int nights, Close&& close, Finish&& fini
         finish(done++);
 }
 
+// The walk over the caller's s_reser_d, its fields looked up at its first use: a count whose
+// groups the totals net all walks no row.
+class lazy_walk {
+public:
+    explicit lazy_walk(db::cursor& days) : days_(days) {}
+    fb_day_walk& operator*()
+    {
+        if (!walk_)
+            walk_.emplace(days_);
+        return *walk_;
+    }
+
+private:
+    db::cursor& days_;
+    std::optional<fb_day_walk> walk_;
+};
+
+// The unsaved rows of the caller's day rows in the window (fb_totals::pending).
+void pending_rows(db::cursor& days, lazy_walk& walk, const fb_day_walk::options& w, std::vector<fb_totals::group_key>& keys,
+                  const std::function<void(const fb_day_walk::row&, int)>& image)
+{
+    if (days.has_pending())
+        fb_totals::pending(days, *walk, w, keys, image);
+}
+
 // The rows of the groups counted again over the totals, with the walk's rules. Each
 // booking row the totals hold goes to `stored` first (so that its sums can be given back),
 // the left-out segment's rows too; then the rows the walk would visit go to `on_row`.
-void group_rows(fb_day_walk& walk, const fb_day_walk::options& opt, const std::vector<fb_totals::group_key>& keys,
+void group_rows(lazy_walk& walk, const fb_day_walk::options& opt, const std::vector<fb_totals::group_key>& keys,
                 const row_fn& stored, const row_fn& on_row)
 {
     fb_day_walk::options o = opt;
@@ -147,7 +166,7 @@ void group_rows(fb_day_walk& walk, const fb_day_walk::options& opt, const std::v
     o.ident = true;
     for (const fb_totals::group_key& g : keys) {
         o.first = o.last = opt.first.add_days(g.night);
-        walk.run_guest(o, g.guest_r, [&](const fb_day_walk::row& read) {
+        (*walk).run_guest(o, g.guest_r, [&](const fb_day_walk::row& read) {
             fb_day_walk::row r = read;
             r.night = g.night;
             if (!r.allotment)
@@ -174,6 +193,42 @@ xbase::decimal f_freebeds::figure(const xbase::value& v)
 f_freebeds::f_freebeds(db::session& s, nelv* nelv1) : s_(s), nelv1_(nelv1)
 {
     init();
+}
+
+const framework::house_key& f_freebeds::request_house() const
+{
+    if (!house_ || house_org_ != i_org || house_firm_ != i_firm) {
+        house_.emplace(i_org, i_firm);
+        house_org_ = i_org;
+        house_firm_ = i_firm;
+    }
+    return *house_;
+}
+
+namespace {
+template <class Memo, class Make>
+const QString& stored_form(Memo& memo, const QString& given, Make&& make)
+{
+    if (!memo.made || memo.given != given) {
+        memo.stored = make();
+        memo.given = given;
+        memo.made = true;
+    }
+    return memo.stored;
+}
+}  // namespace
+
+const QString& f_freebeds::guest_key() const
+{
+    // Guest numbers are stored right-aligned in their field; a number given trimmed or
+    // left-aligned would match no row.
+    return stored_form(guest_, i_guest_r,
+                       [&] { return s_.right_aligned(QStringLiteral("s_reser_d"), QStringLiteral("guest_r"), i_guest_r); });
+}
+
+const QString& f_freebeds::skip_ident() const
+{
+    return stored_form(ident_, i_ident, [&] { return s_.padded(QStringLiteral("s_reser_d"), QStringLiteral("ident"), i_ident); });
 }
 
 void f_freebeds::init()
@@ -247,7 +302,7 @@ void f_freebeds::count(std::optional<list_mode> list, const char* method)
             free[size_t(k)] = 0;
 
     std::vector<long long> open(size_t(nights), 0);
-    const QString own = guest_key(s_, i_guest_r);
+    const QString own = guest_key();
     const bool req_allot = i_quota == QStringLiteral("0");
     const bool req_extra = first_char(i_reduce_q) == u'N';
     const long long b = fb_day_walk::units(i_beds);
@@ -288,7 +343,7 @@ void f_freebeds::count(std::optional<list_mode> list, const char* method)
     };
 
     db::cursor& days = s_.at(QStringLiteral("s_reser_d"));
-    fb_day_walk walk(days);
+    lazy_walk walk(days);
     fb_day_walk::options opt = window_options(now.today, now.hour, nights);
     opt.number = guests.has_value();
     opt.ident = guests.has_value();
@@ -303,13 +358,13 @@ void f_freebeds::count(std::optional<list_mode> list, const char* method)
         // The own guest's bookings net against the request only when it is an allotment.
         auto keys = fb_totals::groups(s_, stored_, opt, {req_allot ? own : QString(), opt.skip_ident, opt.skip_position});
         auto give_back = [&](const fb_day_walk::row& r, int sign) { free[size_t(r.night)] += sign * r.beds; };
-        fb_totals::pending(days, walk, opt, keys, give_back);
+        pending_rows(days, walk, opt, keys, give_back);
         fb_totals::holders(stored_, opt, own, keys, [&](int k, long long beds, const long long*) { free[size_t(k)] -= beds; });
         walk_groups([&](const row_fn& fn) {
             group_rows(walk, opt, keys, [&](const fb_day_walk::row& r) { give_back(r, 1); }, fn);
         }, cur, nights, close_group, finish_night, add_row);
     } else {
-        walk_groups([&](const row_fn& fn) { walk.run(opt, fn); }, cur, nights, close_group, finish_night, add_row);
+        walk_groups([&](const row_fn& fn) { (*walk).run(opt, fn); }, cur, nights, close_group, finish_night, add_row);
     }
 
     o_free_array.resize(size_t(nights));
@@ -409,7 +464,7 @@ fb_day_walk::options f_freebeds::window_options(const xbase::date& today, int ho
     opt.last = i_arrival.add_days(nights - 1);
     opt.today = today;
     opt.hour = hour;
-    opt.skip_ident = s_.padded(QStringLiteral("s_reser_d"), QStringLiteral("ident"), i_ident);
+    opt.skip_ident = skip_ident();
     opt.skip_position = i_position;
     return opt;
 }
@@ -425,7 +480,9 @@ std::vector<long long> f_freebeds::type_capacity(int types, bool total, const fb
 {
     const int cols = types + (total ? 1 : 0);
     fb_config cfg(nelv1_);
-    std::vector<std::vector<long long>> delta(size_t(cols), std::vector<long long>(size_t(nights) + 1, 0));
+    // the nights' differences of every column in one piece: column c from c * (nights + 1)
+    const size_t span = size_t(nights) + 1;
+    std::vector<long long> delta(size_t(cols) * span, 0);
     // The types' units are asked once per configuration state, not on every count.
     const unsigned long long state = nelv1_ ? nelv1_->config_state() : 0;
     type_units& units = kept_units();
@@ -450,8 +507,8 @@ std::vector<long long> f_freebeds::type_capacity(int types, bool total, const fb
         if ((!typed && !total) || house.quota_st() || !fb_house::valid_range(g, i_arrival, nights, from, to))
             continue;
         auto add = [&](size_t c, long long v) {
-            delta[c][size_t(from)] += v * unit;
-            delta[c][size_t(to) + 1] -= v * unit;
+            delta[c * span + size_t(from)] += v * unit;
+            delta[c * span + size_t(to) + 1] -= v * unit;
         };
         if (typed)
             add(size_t(g.rt - 1), in_beds[size_t(g.rt - 1)] == 1 ? g.beds : g.rooms);
@@ -468,7 +525,7 @@ std::vector<long long> f_freebeds::type_capacity(int types, bool total, const fb
     for (int c = 0; c < cols; ++c) {
         long long run = 0;
         for (int k = 0; k < nights; ++k) {
-            run += delta[size_t(c)][size_t(k)];
+            run += delta[size_t(c) * span + size_t(k)];
             free[size_t(k) * size_t(cols) + size_t(c)] = closed[size_t(k)] ? 0 : run;
         }
     }
@@ -483,16 +540,29 @@ f_freebeds::type_units& f_freebeds::kept_units()
     return *static_cast<type_units*>(slot.get());
 }
 
+void f_freebeds::grid::set_units(int rows, int columns, const std::vector<long long>& units)
+{
+    rows_ = rows;
+    cols_ = columns;
+    const size_t n = size_t(rows) * size_t(columns);
+    v_.clear();
+    v_.reserve(n);
+    // a whole count made where it is kept (a decimal made beside it and copied over cost
+    // the copy's wait for its parts), the others as to_decimal makes them
+    for (size_t i = 0; i < n; ++i) {
+        const long long u = units[i];
+        if (u % fb_day_walk::unit == 0)
+            v_.emplace_back(u / fb_day_walk::unit);
+        else
+            v_.push_back(fb_day_walk::to_decimal(u));
+    }
+}
+
 void f_freebeds::put_type_results(int nights, int cols, const std::vector<long long>& free,
                                   const std::vector<long long>& open)
 {
-    o_rtypefree = grid(nights, cols);
-    o_rtypequota = grid(nights, cols);
-    for (int k = 0; k < nights; ++k)
-        for (int c = 0; c < cols; ++c) {
-            o_rtypefree.at(k, c) = fb_day_walk::to_decimal(free[size_t(k) * size_t(cols) + size_t(c)]);
-            o_rtypequota.at(k, c) = fb_day_walk::to_decimal(open[size_t(k) * size_t(cols) + size_t(c)]);
-        }
+    o_rtypefree.set_units(nights, cols, free);
+    o_rtypequota.set_units(nights, cols, open);
 }
 
 void f_freebeds::calcrtype() { count_types(8, "calcrtype"); }
@@ -536,7 +606,7 @@ void f_freebeds::count_types(int types, const char* method)
     }
     std::vector<long long> open(free.size(), 0);
 
-    const QString own = guest_key(s_, i_guest_r);
+    const QString own = guest_key();
     const bool req_allot = i_quota == QStringLiteral("0");
     const bool req_extra = first_char(i_reduce_q) == u'N';
     std::vector<long long> b(size_t(types), 0);
@@ -585,7 +655,7 @@ void f_freebeds::count_types(int types, const char* method)
     };
 
     db::cursor& days = s_.at(QStringLiteral("s_reser_d"));
-    fb_day_walk walk(days);
+    lazy_walk walk(days);
     fb_day_walk::options opt = window_options(now.today, now.hour, nights);
     opt.beds = false;
     opt.types = types;
@@ -602,7 +672,7 @@ void f_freebeds::count_types(int types, const char* method)
             for (int t = 0; t < types; ++t)
                 f[t] += sign * r.rt[size_t(t)];
         };
-        fb_totals::pending(days, walk, opt, keys, give_back);
+        pending_rows(days, walk, opt, keys, give_back);
         fb_totals::holders(stored_, opt, own, keys, [&](int k, long long, const long long* rt) {
             long long* f = &free[size_t(k) * size_t(types)];
             for (int t = 0; t < types; ++t)
@@ -612,7 +682,7 @@ void f_freebeds::count_types(int types, const char* method)
             group_rows(walk, opt, keys, [&](const fb_day_walk::row& r) { give_back(r, 1); }, fn);
         }, cur, nights, close_group, finish_night, add_row);
     } else {
-        walk_groups([&](const row_fn& fn) { walk.run(opt, fn); }, cur, nights, close_group, finish_night, add_row);
+        walk_groups([&](const row_fn& fn) { (*walk).run(opt, fn); }, cur, nights, close_group, finish_night, add_row);
     }
 
     put_type_results(nights, types, free, open);
@@ -638,17 +708,14 @@ void f_freebeds::count_detail(int types, const char* method)
     fb_config(nelv1_).require(method);  // which room types count in beds
     const bool qst = house.quota_st();
     const bool leave_guest = i_quota == QStringLiteral("I");
-    const QString left_out = guest_key(s_, i_guest_r);
+    const QString left_out = guest_key();
     std::vector<long long> free = type_capacity(types, true, house, nights);
     if (free.empty()) {
         no_nights(cols, true);
         return;
     }
     std::vector<long long> open(free.size(), 0);
-    o_rtypetotal = grid(nights, cols);
-    for (int k = 0; k < nights; ++k)
-        for (int c = 0; c < cols; ++c)
-            o_rtypetotal.at(k, c) = fb_day_walk::to_decimal(free[size_t(k) * size_t(cols) + size_t(c)]);
+    o_rtypetotal.set_units(nights, cols, free);
 
     group cur(cols);
     auto close_group = [&] {
@@ -668,7 +735,7 @@ void f_freebeds::count_detail(int types, const char* method)
     };
 
     db::cursor& days = s_.at(QStringLiteral("s_reser_d"));
-    fb_day_walk walk(days);
+    lazy_walk walk(days);
     fb_day_walk::options opt = window_options(now.today, now.hour, nights);
     opt.types = types;
     const QString skip_regcode = i_skip_regcode.isEmpty() ? QString() : s_.padded(QStringLiteral("s_reser_d"), QStringLiteral("regcode"), i_skip_regcode);
@@ -695,7 +762,7 @@ void f_freebeds::count_detail(int types, const char* method)
                 f[t] += sign * r.rt[size_t(t)];
             f[types] += sign * r.beds;
         };
-        fb_totals::pending(days, walk, opt, keys, give_back);
+        pending_rows(days, walk, opt, keys, give_back);
         if (opt.regcode)
             fb_totals::skipped(s_, stored_, opt, skip_regcode, keys, [&](int k, long long beds, const long long* rt) {
                 long long* f = &free[size_t(k) * size_t(cols)];
@@ -715,7 +782,7 @@ void f_freebeds::count_detail(int types, const char* method)
         });
         group_rows(walk, opt, keys, [&](const fb_day_walk::row& r) { give_back(r, 1); }, on_row);
     } else {
-        walk.run(opt, on_row);
+        (*walk).run(opt, on_row);
     }
     close_group();
 
@@ -747,12 +814,12 @@ void f_freebeds::calcquota()
     opt.house = request_house();
     opt.today = now.today;
     opt.hour = now.hour;
-    opt.skip_ident = s_.padded(QStringLiteral("s_reser_d"), QStringLiteral("ident"), i_ident);
+    opt.skip_ident = skip_ident();
     opt.skip_position = i_position;
     opt.beds = false;
     opt.number = true;
     o_quota_array.resize(size_t(nights));
-    const QString guest = guest_key(s_, i_guest_r);
+    const QString guest = guest_key();
     for (int k = 0; k < nights; ++k) {
         opt.first = opt.last = i_arrival.add_days(k);
         long long a = 0, g = 0;

@@ -43,6 +43,9 @@ public:
         int columns() const { return cols_; }
         const xbase::decimal& at(int row, int column) const { return v_[size_t(row) * size_t(cols_) + size_t(column)]; }
         xbase::decimal& at(int row, int column) { return v_[size_t(row) * size_t(cols_) + size_t(column)]; }
+        // Becomes `rows` x `columns` of the counts' units (thousandths, row by row), each made
+        // once in the storage it had.
+        void set_units(int rows, int columns, const std::vector<long long>& units);
 
     private:
         int rows_ = 0, cols_ = 0;
@@ -132,8 +135,20 @@ public:
     static xbase::decimal figure(const xbase::value& v);
 
 private:
-    // The house of the request.
-    framework::house_key request_house() const { return {i_org, i_firm}; }
+    // The house of the request, padded once while i_org and i_firm stand (a count asks it for
+    // each of its reads).
+    const framework::house_key& request_house() const;
+    mutable QString house_org_, house_firm_;
+    mutable std::optional<framework::house_key> house_;
+    // A request's text as the day rows store it, made again only when the text changes.
+    struct stored_text {
+        QString given, stored;
+        bool made = false;
+    };
+    // i_guest_r aligned right and i_ident padded as the day rows store them.
+    const QString& guest_key() const;
+    const QString& skip_ident() const;
+    mutable stored_text guest_, ident_;
     // `method` and every request property, the house row, the clock's day and hour (the
     // allotments' release, as the call read them), the house file's stamp (another desk's
     // commit, this session's writes) and the configuration's state (1 where the count reads

@@ -61,18 +61,6 @@ long long fb_day_walk::units(const xbase::decimal& d)
     return static_cast<long long>(d.rescale(3).mantissa());
 }
 
-xbase::decimal fb_day_walk::to_decimal(long long u)
-{
-    // as from_raw(u, 3).normalized(): most counts are whole, tested first
-    if (u % unit == 0)
-        return xbase::decimal::from_raw(u / unit, 0);
-    if (u % 100 == 0)
-        return xbase::decimal::from_raw(u / 100, 1);
-    if (u % 10 == 0)
-        return xbase::decimal::from_raw(u / 10, 2);
-    return xbase::decimal::from_raw(u, 3);
-}
-
 bool fb_day_walk::released(const xbase::date& night, long long qdays, long long qhours,
                            const xbase::date& today, int hour)
 {

@@ -84,7 +84,18 @@ public:
 
     // A stored number in units (rounded to 3 decimals), and back.
     static long long units(const xbase::decimal& d);
-    static xbase::decimal to_decimal(long long units);
+    static xbase::decimal to_decimal(long long units)
+    {
+        // as from_raw(units, 3).normalized(): most counts are whole, tested first and made in
+        // place (a grid of the per-type counts makes hundreds)
+        if (units % unit == 0)
+            return xbase::decimal(units / unit);
+        if (units % 100 == 0)
+            return xbase::decimal::from_raw(units / 100, 1);
+        if (units % 10 == 0)
+            return xbase::decimal::from_raw(units / 10, 2);
+        return xbase::decimal::from_raw(units, 3);
+    }
 
 private:
     long long walk(const options& opt, const std::vector<xbase::value>& key, const QString* guest,

@@ -76,20 +76,20 @@ fb_house fb_house::read_flags(db::session& s)
 
 fb_house fb_house::of_request(db::session& s, const framework::house_key& house, const char* method)
 {
-    const QString wanted = house.key();
     auto refuse = [&](const QString& why) {
-        throw db::error(db::errc::usage, QStringLiteral("s_firm"), wanted,
+        throw db::error(db::errc::usage, QStringLiteral("s_firm"), house.key(),
                         QStringLiteral("f_freebeds::%1: %2").arg(QString::fromLatin1(method), why));
     };
     db::cursor* c = s.find(QStringLiteral("s_firm"));
     if (!c)
         refuse(QStringLiteral("s_firm is not open in the session"));
     if (c->eof() || c->bof())
-        refuse(QStringLiteral("s_firm stands on no row; position it on house %1").arg(wanted));
+        refuse(QStringLiteral("s_firm stands on no row; position it on house %1").arg(house.key()));
     fb_house h = read_flags(s);
-    const QString at = framework::house_key(h.org_, h.firm_).key();
-    if (at != wanted)
-        refuse(QStringLiteral("s_firm stands on house %1, the request is for house %2").arg(at, wanted));
+    // the keys compared as keys, their texts made only for the error
+    const framework::house_key at(h.org_, h.firm_);
+    if (at != house)
+        refuse(QStringLiteral("s_firm stands on house %1, the request is for house %2").arg(at.key(), house.key()));
     return h;
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include <QStringList>
 
 #include "platform/db/cursor.h"
 #include "platform/db/night_totals.h"
@@ -57,12 +56,10 @@ void fb_totals::pending(const db::cursor& days, const fb_day_walk& walk, const f
 bool fb_totals::stored::load(db::session& s, unsigned long long stamp, const fb_day_walk::options& w, int types)
 {
     const int wanted = types;
-    const QString key = QStringList{w.house.org(), w.house.firm(), QString::number(w.first.jdn()), QString::number(w.last.jdn()),
-                                    QString::number(w.today.jdn()), QString::number(w.hour), QString::number(stamp)}
-                            .join(u'\x1f');
-    if (key == key_ && wanted <= types_)
+    const of key{w.house, w.first.jdn(), w.last.jdn(), w.today.jdn(), w.hour, stamp};
+    if (loaded_ && key == of_ && wanted <= types_)
         return kept_;
-    key_.clear();
+    loaded_ = false;
     nights_.clear();
     holders_.clear();
     segment_read_ = false;
@@ -73,7 +70,8 @@ bool fb_totals::stored::load(db::session& s, unsigned long long stamp, const fb_
     if (kept_)
         db::night_totals::holders(s, w.house.org(), w.house.firm(), w.first, w.last, w.today, w.hour, wanted,
                                   [&](const db::night_totals::holder& h) { holders_.push_back(h); });
-    key_ = key;
+    of_ = key;
+    loaded_ = true;
     types_ = wanted;
     return kept_;
 }

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "engines/availability/fb_day_walk.h"
+#include "framework/house_key.h"
 #include "platform/db/db_fwd.h"
 #include "platform/db/night_totals.h"
 #include "platform/xbase/date.h"
@@ -59,7 +60,16 @@ public:
 
     private:
         friend class fb_totals;
-        QString key_;
+        // what the sets are of: the house, window, clock and stamp, compared field by field
+        struct of {
+            framework::house_key house;
+            long long first = 0, last = 0, today = 0;
+            int hour = 0;
+            unsigned long long stamp = 0;
+            bool operator==(const of&) const = default;
+        };
+        bool loaded_ = false;
+        of of_;
         int types_ = 0;
         // The left-out segment's groups (`groups`), read once for these sets: the free count
         // and the per-type count that follows ask the same.

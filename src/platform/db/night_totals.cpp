@@ -30,13 +30,32 @@ bool present(session::impl& d, const session::impl::attached& a)
     return d.pg ? night_totals_sql::present(*d.st, days_database()) : night_totals_sql::present(*d.conn, a.schema);
 }
 
-// Parameters 1 to 4 of the reads: the house and the first and last night.
+// Parameters 1 to 4 of the reads: the house and the first and last night. A count binds one
+// house to each of its reads: its padded bytes are made again only for another house,
+// installation or code page.
 void bind_window(statement& st, session& s, const QString& org, const QString& firm, const xbase::date& first,
                  const xbase::date& last)
 {
+    struct house_bytes {
+        const installation* inst = nullptr;
+        const code_page_map* map = nullptr;
+        QString org, firm;
+        QByteArray org_bytes, firm_bytes;
+    };
+    thread_local house_bytes last_house;
     const code_page_map& map = code_page_map::get(s.settings().code_page);
-    st.bind(1, map.to_store_utf8(s.padded(QStringLiteral("s_reser_d"), QStringLiteral("org"), org)));
-    st.bind(2, map.to_store_utf8(s.padded(QStringLiteral("s_reser_d"), QStringLiteral("firm"), firm)));
+    house_bytes& h = last_house;
+    if (h.inst != &s.inst() || h.map != &map || h.org != org || h.firm != firm) {
+        h.inst = nullptr;
+        h.org_bytes = map.to_store_utf8(s.padded(QStringLiteral("s_reser_d"), QStringLiteral("org"), org));
+        h.firm_bytes = map.to_store_utf8(s.padded(QStringLiteral("s_reser_d"), QStringLiteral("firm"), firm));
+        h.org = org;
+        h.firm = firm;
+        h.map = &map;
+        h.inst = &s.inst();
+    }
+    st.bind(1, h.org_bytes);
+    st.bind(2, h.firm_bytes);
     st.bind(3, static_cast<long long>(first.jdn()));
     st.bind(4, static_cast<long long>(last.jdn()));
 }

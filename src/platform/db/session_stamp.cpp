@@ -2,6 +2,7 @@
 #include "platform/db/data_stamp.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/db/internal/cursor_impl.h"
 #include "platform/db/internal/session_impl.h"
@@ -98,19 +99,30 @@ session::impl::change_counts& session::impl::counts_of(const std::string& schema
         statement q(st->prepare("SELECT tab FROM " + schema + ".\"_hq_changes\""));
         while (q.step())
             c.tables.insert(QString::fromUtf8(q.column_text(0), q.column_bytes(0)).toLower().toStdString());
+        c.read = "SELECT tab, n FROM " + schema + ".\"_hq_changes\"";
     }
     return c;
 }
 
+namespace {
+// The table of `t` ("schema.table") when it is of `schema`, else empty.
+std::string_view table_of(const std::string& schema, const std::string& t)
+{
+    if (t.size() <= schema.size() || t.compare(0, schema.size(), schema) != 0 || t[schema.size()] != '.')
+        return {};
+    return std::string_view(t).substr(schema.size() + 1);
+}
+}  // namespace
+
 bool session::impl::counts_all(const std::string& schema, const std::vector<std::string>& tables)
 {
-    const std::string prefix = schema + '.';
     bool any = false;
     for (const std::string& t : tables) {
-        if (t.compare(0, prefix.size(), prefix) != 0)
+        const std::string_view table = table_of(schema, t);
+        if (table.empty())
             continue;
         const change_counts& c = counts_of(schema);
-        if (!c.tables.count(t.substr(prefix.size())))
+        if (c.tables.find(table) == c.tables.end())
             return false;
         any = true;
     }
@@ -127,24 +139,40 @@ long long session::impl::change_count(const std::string& schema, const std::vect
     if (!pg) {
         const auto a = std::find_if(dbs.begin(), dbs.end(), [&](const auto& d) { return d->schema == schema; });
         const auto w = writes.find(schema);
-        std::vector<long long> seen{file_version(**a), w == writes.end() ? 0 : w->second, rollbacks, swaps};
-        fresh = seen != c.seen;
-        c.seen = std::move(seen);
+        const std::array<long long, 4> seen{file_version(**a), w == writes.end() ? 0 : w->second, rollbacks, swaps};
+        fresh = !c.read_once || seen != c.seen;
+        c.seen = seen;
     }
-    if (fresh) {
-        c.n.clear();
-        statement q(st->prepare("SELECT tab, n FROM " + schema + ".\"_hq_changes\""));
-        while (q.step())
-            c.n[QString::fromUtf8(q.column_text(0), q.column_bytes(0)).toLower().toStdString()] = q.column_int(1);
+    if (fresh && !c.read.empty()) {
+        // The counts' names are the tables' own, in ASCII: taken as they are, lowered in place;
+        // a table no longer listed counts 0, as one never listed.
+        for (auto& e : c.n)
+            e.second = 0;
+        std::string name;
+        statement q(st->prepare(c.read));
+        while (q.step()) {
+            name.assign(q.column_text(0), size_t(q.column_bytes(0)));
+            bool ascii = true;
+            for (char& ch : name) {
+                ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
+                if (ch >= 'A' && ch <= 'Z')
+                    ch = char(ch - 'A' + 'a');
+            }
+            if (!ascii)
+                name = QString::fromUtf8(q.column_text(0), q.column_bytes(0)).toLower().toStdString();
+            c.n[name] = q.column_int(1);
+        }
     }
+    c.read_once = true;
     // Counts only grow: their sum moves whenever one of them does.
     long long sum = 0;
-    const std::string prefix = schema + '.';
-    for (const std::string& t : tables)
-        if (t.compare(0, prefix.size(), prefix) == 0) {
-            const auto it = c.n.find(t.substr(prefix.size()));
-            sum += it == c.n.end() ? 0 : it->second;
-        }
+    for (const std::string& t : tables) {
+        const std::string_view table = table_of(schema, t);
+        if (table.empty())
+            continue;
+        const auto it = c.n.find(table);
+        sum += it == c.n.end() ? 0 : it->second;
+    }
     return sum;
 }
 

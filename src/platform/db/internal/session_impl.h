@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QObject>
 
+#include <array>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -230,9 +231,11 @@ struct session::impl {
     struct change_counts {
         QString file;
         long long swaps = -1;
-        std::set<std::string> tables;
-        std::vector<long long> seen;
-        std::map<std::string, long long> n;
+        std::set<std::string, std::less<>> tables;
+        std::string read;                 // the statement that reads the counts
+        std::array<long long, 4> seen{-1, -1, -1, -1};
+        bool read_once = false;
+        std::map<std::string, long long, std::less<>> n;
     };
     std::map<std::string, change_counts> counts_by_schema;
     change_counts& counts_of(const std::string& schema);
