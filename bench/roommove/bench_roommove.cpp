@@ -36,7 +36,8 @@
 // the same cells' texts and colours (score_floor.cpp), the figures compared first.
 //
 // HQ_BENCH_PART=move or =optimiser runs that part alone (for a profiler); HQ_BENCH_MOVES=n only
-// moves the booking n times and prints the processor time of a move.
+// moves the booking n times and prints the processor time and the statements of a move
+// (HQ_BENCH_STATEMENTS shows them; HQ_BENCH_COLD: another desk's commit before each move).
 //
 // Output:  <case>: tool <ms> ms, floor <ms> ms, ratio <r> (the move with each side's processor time
 // and syncs beside)
@@ -46,8 +47,10 @@
 
 #include <QApplication>
 
+#include "bench_other_desk.h"
 #include "bench_raw.h"
 #include "bench_row_diff.h"
+#include "bench_statements.h"
 #include "bench_syncs.h"
 #include "bench_timing.h"
 #include "move_floor.h"
@@ -436,10 +439,23 @@ int main(int argc, char** argv)
     floor();
     if (const int moves = qEnvironmentVariableIntValue("HQ_BENCH_MOVES")) {
         // for a profiler: the move alone, n times, with its processor time
-        const double c0 = bench::cpu_ms();
-        for (int i = 0; i < moves; ++i)
+        // with HQ_BENCH_COLD each after another desk's commit (outside the time), as in the rounds,
+        // where the floor's writes before the move leave the files changed
+        bench::other_desk desk(h.installation()->database_file(s("hqvar")));
+        const bool cold = qEnvironmentVariableIsSet("HQ_BENCH_COLD");
+        double cpu = 0;
+        long long statements = 0;
+        for (int i = 0; i < moves; ++i) {
+            if (cold)
+                desk.commit();
+            bench::statement_counter count(f->session());  // shown with HQ_BENCH_STATEMENTS
+            const double c0 = bench::cpu_ms();
             tool();
-        std::printf("%d moves: %.3f ms of processor time a move\n", moves, (bench::cpu_ms() - c0) / moves);
+            cpu += bench::cpu_ms() - c0;
+            statements += count.n;
+        }
+        std::printf("%d moves: %.3f ms of processor time a move, %lld statements a move\n", moves, cpu / moves,
+                    statements / moves);
         nelvform::set_installation({});
         return 0;
     }

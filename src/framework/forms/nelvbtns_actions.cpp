@@ -535,8 +535,14 @@ void nelvbtns::edit()
     const long long rec = c.recno();
     if (hooks.childrensavepos && !guarded(QStringLiteral("childrensavepos"), hooks.childrensavepos))
         return;
-    revert();
-    go_back_to(c, rec);
+    {
+        // The record and its children read again under one lock of the files, not one per
+        // statement; it ends before the hook, which may tell the clerk something, and the
+        // record's lock, which may wait for another desk.
+        const db::read_transaction reading(form_.session());
+        revert();
+        go_back_to(c, rec);
+    }
     if (hooks.childrenadjust && !guarded(QStringLiteral("childrenadjust"), hooks.childrenadjust))
         return;
     if (!rlock())

@@ -604,9 +604,7 @@ table_def session::impl::read_added_tags(const table_def& def, const std::string
     if (trust_absence && no_tag_catalogue.count(schema))
         return def;
     if (!tag_catalogues.count(schema)) {
-        const bool there = pg ? st->has_table(database, QStringLiteral("_hq_tags"))
-                              : st->rows("SELECT 1 FROM " + schema + ".sqlite_master WHERE type = 'table' AND name = '_hq_tags'", {})
-                                        .rows() > 0;
+        const bool there = pg ? st->has_table(database, QStringLiteral("_hq_tags")) : tag_catalogue_there(schema);
         if (!there) {
             no_tag_catalogue.insert(schema);
             return def;
@@ -627,6 +625,29 @@ table_def session::impl::read_added_tags(const table_def& def, const std::string
         added.push_back(std::move(t));
     }
     return installation::with_added_tags(def, added);
+}
+
+bool session::impl::tag_catalogue_there(const std::string& schema)
+{
+    long long version = -1;
+    if (conn) {
+        statement v(*conn, "PRAGMA " + schema + ".schema_version");
+        version = v.step() ? v.column_int(0) : -1;
+    }
+    QString file;
+    for (const auto& a : dbs)
+        if (a->schema == schema)
+            file = a->file;
+    tagless_file& kept = tagless_files[schema];
+    if (version >= 0 && kept.version == version && kept.swaps == swaps && kept.file == file)
+        return false;
+    const bool there =
+        st->rows("SELECT 1 FROM " + schema + ".sqlite_master WHERE type = 'table' AND name = '_hq_tags'", {}).rows() > 0;
+    if (there)
+        tagless_files.erase(schema);
+    else
+        kept = {version, swaps, file};
+    return there;
 }
 
 std::shared_ptr<table_layout> session::impl::current_layout(const cursor::impl& ci)

@@ -191,8 +191,11 @@ desk_api::move_outcome s_reser::move_room(const desk_api::move_request& request)
         if (looks_behind_ && btns->editmode() && !controls_held_)
             refresh_looks();
     });
-    if (!btns->editmode())
+    if (!btns->editmode()) {
+        // the head, its children and the path read under one lock of the files
+        const db::read_transaction reading(session());
         reposition(request.record, request.position);
+    }
     show_page<desk_api::reser_pages::rooms>();
     noroomcheck_ = true;
     refresh_form();

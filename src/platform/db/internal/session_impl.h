@@ -300,6 +300,17 @@ struct session::impl {
     table_def read_added_tags(const table_def& def, const std::string& schema, const QString& database, bool trust_absence);
     std::set<std::string> tag_catalogues;     // schemas known to hold _hq_tags
     std::set<std::string> no_tag_catalogue;   // found without it (trusted by reads, not by saves)
+    // On the files, the schema version (PRAGMA schema_version) of a file a save found without
+    // _hq_tags, with the file and the switches then: only a table made since moves it, so a
+    // later save asks the file's schema table again only then (a scan of every table's text,
+    // at each save after another desk's commit).
+    struct tagless_file {
+        long long version = -1;
+        long long swaps = -1;
+        QString file;
+    };
+    std::map<std::string, tagless_file> tagless_files;  // by schema
+    bool tag_catalogue_there(const std::string& schema);
     struct tag_stamp {
         QString database;
         QByteArray table;
