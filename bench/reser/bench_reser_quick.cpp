@@ -75,7 +75,7 @@ using fixtures::ymd;
 namespace {
 
 const xbase::date first_night = ymd(2030, 1, 1);
-const int rounds = 15;
+const int rounds = qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") : 15;
 
 void input(QWidget* root, const char* name, const xbase::value& v)
 {
@@ -105,7 +105,7 @@ double quick(const QString& room, const xbase::date& arrival, double* cpu = null
         *cpu = bench::cpu_ms() - c0;
     reservation::s_reser* f = q->last_form();
     if (!f || f->btns->editmode())
-        qFatal("quick reservation not saved: %s", f ? qPrintable(f->btns->last_findings()) : "no form");
+        qFatal("quick reservation not saved (%s %s): %s", qPrintable(room), qPrintable(arrival.to_qdate().toString(Qt::ISODate)), f ? qPrintable(f->btns->last_findings()) : "no form");
     return t;
 }
 
@@ -139,6 +139,8 @@ typed_times typed(const QString& room, const xbase::date& arrival)
         input(forms::find_page<reservation::customer_page>(*f), "i_match1", xbase::value(QStringLiteral("GUEST 7")));
         f->reser_pages()->set_active_page(7);
         reservation::s_reser_room* grid = forms::find_page<reservation::rooms_page>(*f)->i_roomgrid;
+        // the page as a clerk sees it: the hidden form's grid counted as the show counts it
+        grid->refresh_grid();
         forms::enter(*grid);
         if (!grid->go_room(room))
             qFatal("no room");

@@ -904,6 +904,38 @@ private slots:
         QVERIFY(!f->session().at(QStringLiteral("c_number")).has_pending());
     }
 
+    // The pool's form that saved one quick reservation takes the next one: booked in the same
+    // room on other nights (or on the same nights once the first is gone), the new stay holds
+    // its own beds only, none of the first one's.
+    void next_on_the_same_room()
+    {
+        os::fixed_clock at(QDateTime(QDate(2030, 6, 1), QTime(9, 0)));
+        desk d;
+        const auto book = [&](const xbase::date& arrival) {
+            const xbase::value args[] = {xbase::value(QStringLiteral("001")), xbase::value(QStringLiteral("001")),
+                                         xbase::value(QStringLiteral("101")), xbase::value(xbase::decimal(4)),
+                                         xbase::value(QStringLiteral("++")),  xbase::value(QStringLiteral("1")),
+                                         xbase::value(arrival),               xbase::value(arrival.add_days(5)),
+                                         xbase::value(xbase::decimal(0)),     xbase::value(xbase::decimal(2))};
+            std::unique_ptr<m_quickres> q(dynamic_cast<m_quickres*>(forms::form_registry::make(QStringLiteral("m_quickres"), args)));
+            input(q.get(), "i_regcode", xbase::value(QStringLiteral("01")));
+            input(q.get(), "i_guest", xbase::value(house_fixture::guest_no(1)));
+            input(q.get(), "i_number", xbase::value(xbase::decimal(2)));
+            input(q.get(), "i_gender", xbase::value(xbase::decimal(1)));
+            q->create_reser(true);
+            s_reser* f = q->last_form();
+            QVERIFY(f);
+            QVERIFY2(!f->btns->editmode(), qPrintable(d.told.join(u'|') + f->btns->last_findings()));
+        };
+        const QString beds = QStringLiteral("SELECT sum(beds) FROM s_reser_hq WHERE room = '101'");
+        book(june10);
+        book(june10.add_days(7));
+        QCOMPARE(d.count(beds), 4LL);
+        QCOMPARE(d.count(QStringLiteral("SELECT max(beds) FROM s_reser_hq WHERE room = '101'")), 2LL);
+        book(june10.add_days(14));
+        QCOMPARE(d.count(QStringLiteral("SELECT max(beds) FROM s_reser_hq WHERE room = '101'")), 2LL);
+    }
+
     void two_desks_at_once()
     {
         os::fixed_clock at(QDateTime(QDate(2030, 6, 1), QTime(9, 0)));
