@@ -217,6 +217,23 @@ int main(int argc, char** argv)
         auto [r2, a2] = next();
         typed(r2, a2);
     }
+    // HQ_BENCH_MOVES=n: n quick reservations alone, each on a room and nights of its own, and
+    // their processor time (steadier than the wall ratio under load; for a profiler).
+    if (const int moves = qEnvironmentVariableIntValue("HQ_BENCH_MOVES"); moves > 0) {
+        std::vector<double> times, cpus;
+        for (int i = 0; i < moves; ++i) {
+            auto [room, arrival] = next();
+            double c = 0;
+            times.push_back(quick(room, arrival, &c));
+            cpus.push_back(c);
+        }
+        std::printf("quick create and save alone, %d times: %.2f ms, cpu %.2f ms (medians)\n", moves, bench::median(times),
+                    bench::median(cpus));
+        desk_api::reser_pool::as_reser().clear();
+        nelvform::set_installation({});
+        framework::set_session_rules({});
+        return 0;
+    }
     std::vector<std::vector<QByteArray>> raised;
     {
         bench::raw_db v(var_file);
