@@ -661,8 +661,8 @@ private slots:
     }
 
     // A quick reservation saved on the pool's hidden form leaves what only the form shows
-    // (the room-type grid, the moves to the neighbours) to its show: shown, the form has
-    // what a refresh in plain sight gives it.
+    // (the room-type grid, the moves to the neighbours, the controls but the number) to its
+    // show: shown, the form has what a refresh in plain sight gives it.
     void saved_hidden_form_shows_as_refreshed_in_sight()
     {
         os::fixed_clock at(QDateTime(QDate(2030, 6, 1), QTime(9, 0)));
@@ -682,6 +682,11 @@ private slots:
             out << QStringLiteral("top %1 end %2").arg(f->btns->topfile()).arg(f->btns->endfile());
             for (const char* n : {"i_regcode", "i_arrival", "i_nights", "i_number"})
                 out << xbase::to_text(forms::find_control(f, QString::fromLatin1(n))->value()).trimmed();
+            // every control of every page, the saved head's derived values among them
+            forms::walk_controls(f, [&out](forms::form_control& c) {
+                out << c.name() + u'=' + xbase::to_text(c.value()).trimmed();
+                return true;
+            });
             return out;
         };
         s_reser* f = quick(QStringLiteral("102"));
