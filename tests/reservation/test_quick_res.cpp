@@ -86,14 +86,15 @@ struct desk : fixtures::form_desk {
         h.insert(QStringLiteral("c_check"), r);
     }
 
-    // The dialog as the plan opens it on `room` (bed key "++": the room row) from 10 June.
+    // The dialog as the plan opens it on `room` (bed key "++": the room row) from 10 June
+    // (or `arrival`).
     std::unique_ptr<m_quickres> open(const QString& room, int beds, const QString& bedkey, int free_days,
-                                     std::optional<int> nights = {})
+                                     std::optional<int> nights = {}, const xbase::date& arrival = june10)
     {
         std::vector<xbase::value> args{xbase::value(QStringLiteral("001")), xbase::value(QStringLiteral("001")),
                                        xbase::value(room),                  xbase::value(xbase::decimal(beds)),
                                        xbase::value(bedkey),                xbase::value(QStringLiteral("1")),
-                                       xbase::value(june10),                xbase::value(june10.add_days(free_days)),
+                                       xbase::value(arrival),               xbase::value(arrival.add_days(free_days)),
                                        xbase::value(xbase::decimal(0))};
         if (nights)
             args.emplace_back(xbase::decimal(*nights));
@@ -141,11 +142,11 @@ void input(QWidget* root, const char* name, const xbase::value& v)
     QVERIFY2(forms::input(*c, v), name);
 }
 
-// Two guests of guest 1 in `room` (of `beds` beds) for two nights from 10 June, through the
-// dialog's create (and save, with `save`); the form it went to.
-s_reser* quick_booking(desk& d, const QString& room, int beds, bool save)
+// Two guests of guest 1 in `room` (of `beds` beds) for two nights from 10 June (or
+// `arrival`), through the dialog's create (and save, with `save`); the form it went to.
+s_reser* quick_booking(desk& d, const QString& room, int beds, bool save, const xbase::date& arrival = june10)
 {
-    auto q = d.open(room, beds, QStringLiteral("++"), 5, 2);
+    auto q = d.open(room, beds, QStringLiteral("++"), 5, 2, arrival);
     input(q.get(), "i_regcode", xbase::value(QStringLiteral("01")));
     input(q.get(), "i_guest", xbase::value(house_fixture::guest_no(1)));
     input(q.get(), "i_number", xbase::value(xbase::decimal(2)));
@@ -917,18 +918,7 @@ private slots:
         os::fixed_clock at(QDateTime(QDate(2030, 6, 1), QTime(9, 0)));
         desk d;
         const auto book = [&](const xbase::date& arrival) {
-            const xbase::value args[] = {xbase::value(QStringLiteral("001")), xbase::value(QStringLiteral("001")),
-                                         xbase::value(QStringLiteral("101")), xbase::value(xbase::decimal(4)),
-                                         xbase::value(QStringLiteral("++")),  xbase::value(QStringLiteral("1")),
-                                         xbase::value(arrival),               xbase::value(arrival.add_days(5)),
-                                         xbase::value(xbase::decimal(0)),     xbase::value(xbase::decimal(2))};
-            std::unique_ptr<m_quickres> q(dynamic_cast<m_quickres*>(forms::form_registry::make(QStringLiteral("m_quickres"), args)));
-            input(q.get(), "i_regcode", xbase::value(QStringLiteral("01")));
-            input(q.get(), "i_guest", xbase::value(house_fixture::guest_no(1)));
-            input(q.get(), "i_number", xbase::value(xbase::decimal(2)));
-            input(q.get(), "i_gender", xbase::value(xbase::decimal(1)));
-            q->create_reser(true);
-            s_reser* f = q->last_form();
+            s_reser* f = quick_booking(d, QStringLiteral("101"), 4, true, arrival);
             QVERIFY(f);
             QVERIFY2(!f->btns->editmode(), qPrintable(d.told.join(u'|') + f->btns->last_findings()));
         };
