@@ -44,7 +44,8 @@
 //
 // Interleaved rounds, the one first that went second before; medians of the times and of
 // the per-round ratios; the processor time and the syncs of each side beside.
-// Output: <case> (<sizes>): quick <ms> ms, floor <ms> ms, ratio <r>
+// Output: <case> (<sizes>): quick <ms> ms, floor <ms> ms, ratio <r>. HQ_BENCH_ROUNDS=n sets the
+// rounds; HQ_BENCH_MOVES=n runs n quick reservations alone and prints their processor time.
 #include <cstdio>
 #include <memory>
 #include <vector>
