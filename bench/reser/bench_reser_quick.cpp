@@ -22,6 +22,13 @@
 //                           runs once untimed to tell its rows, the files are put back, the
 //                           floor writes them, the files are put back again and the timed
 //                           quick reservation runs on the same nights.
+//   quick create and save fair
+//                           the same quick time against the fair floor (quick_fair_floor.cpp):
+//                           the floor's reads and writes, and the read of the guest's other
+//                           reservations under its match code arriving on the same day, which
+//                           the save's checks make for their warning; timed beside the floor
+//                           in each round (the one first that went second two rounds
+//                           before), the files put back between.
 //
 // And, as before, against the same reservation typed into the form (a work the quick
 // reservation stands for, not a floor):
@@ -37,7 +44,8 @@
 //
 // Interleaved rounds, the one first that went second before; medians of the times and of
 // the per-round ratios; the processor time and the syncs of each side beside.
-// Output: <case> (<sizes>): quick <ms> ms, floor <ms> ms, ratio <r>
+// Output: <case> (<sizes>): quick <ms> ms, floor <ms> ms, ratio <r>. HQ_BENCH_ROUNDS=n sets the
+// rounds; HQ_BENCH_MOVES=n runs n quick reservations alone and prints their processor time.
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -47,6 +55,7 @@
 #include "bench_row_diff.h"
 #include "bench_syncs.h"
 #include "bench_timing.h"
+#include "quick_fair_floor.h"
 #include "quick_reads_floor.h"
 #include "desk_api/reser_pool.h"
 #include "engines/reservation/session_rules.h"
@@ -75,7 +84,7 @@ using fixtures::ymd;
 namespace {
 
 const xbase::date first_night = ymd(2030, 1, 1);
-const int rounds = 15;
+const int rounds = qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("HQ_BENCH_ROUNDS") : 15;
 
 void input(QWidget* root, const char* name, const xbase::value& v)
 {
@@ -105,7 +114,7 @@ double quick(const QString& room, const xbase::date& arrival, double* cpu = null
         *cpu = bench::cpu_ms() - c0;
     reservation::s_reser* f = q->last_form();
     if (!f || f->btns->editmode())
-        qFatal("quick reservation not saved: %s", f ? qPrintable(f->btns->last_findings()) : "no form");
+        qFatal("quick reservation not saved (%s %s): %s", qPrintable(room), qPrintable(arrival.to_qdate().toString(Qt::ISODate)), f ? qPrintable(f->btns->last_findings()) : "no form");
     return t;
 }
 
@@ -139,6 +148,8 @@ typed_times typed(const QString& room, const xbase::date& arrival)
         input(forms::find_page<reservation::customer_page>(*f), "i_match1", xbase::value(QStringLiteral("GUEST 7")));
         f->reser_pages()->set_active_page(7);
         reservation::s_reser_room* grid = forms::find_page<reservation::rooms_page>(*f)->i_roomgrid;
+        // the page as a clerk sees it: the hidden form's grid counted as the show counts it
+        grid->refresh_grid();
         forms::enter(*grid);
         if (!grid->go_room(room))
             qFatal("no room");
@@ -215,6 +226,23 @@ int main(int argc, char** argv)
         auto [r2, a2] = next();
         typed(r2, a2);
     }
+    // HQ_BENCH_MOVES=n: n quick reservations alone, each on a room and nights of its own, and
+    // their processor time (steadier than the wall ratio under load; for a profiler).
+    if (const int moves = qEnvironmentVariableIntValue("HQ_BENCH_MOVES"); moves > 0) {
+        std::vector<double> times, cpus;
+        for (int i = 0; i < moves; ++i) {
+            auto [room, arrival] = next();
+            double c = 0;
+            times.push_back(quick(room, arrival, &c));
+            cpus.push_back(c);
+        }
+        std::printf("quick create and save alone, %d times: %.2f ms, cpu %.2f ms (medians)\n", moves, bench::median(times),
+                    bench::median(cpus));
+        desk_api::reser_pool::as_reser().clear();
+        nelvform::set_installation({});
+        framework::set_session_rules({});
+        return 0;
+    }
     std::vector<std::vector<QByteArray>> raised;
     {
         bench::raw_db v(var_file);
@@ -227,7 +255,10 @@ int main(int argc, char** argv)
     }
     bench::quick_save::raw_reads reads(var_file, h.installation()->database_file(QStringLiteral("hqshared")),
                                        h.installation()->database_file(QStringLiteral("hqfix")), raised);
+    bench::quick_save::fair_reads fair(var_file, h.installation()->database_file(QStringLiteral("hqshared")),
+                                       h.installation()->database_file(QStringLiteral("hqfix")), raised);
     db::session& hs = h.session();
+    const QByteArray match1 = hs.padded(QStringLiteral("s_reser"), QStringLiteral("match1"), QStringLiteral("GUEST 7")).toUtf8();
     const auto request_of = [&](const QString& room, const xbase::date& arrival) {
         bench::quick_save::request r;
         r.org = QByteArrayLiteral("001");
@@ -243,13 +274,13 @@ int main(int argc, char** argv)
     bench::written_rows files({{"hqvar", h.installation()->database_file(QStringLiteral("hqvar"))},
                                {"hqshared", h.installation()->database_file(QStringLiteral("hqshared"))},
                                {"hqfix", h.installation()->database_file(QStringLiteral("hqfix"))}});
-    std::vector<double> tw, ratio_writes, sq, sw, cq, cw;
+    std::vector<double> tw, ratio_writes, sq, sw, cq, cw, tfair, cfair, ratio_fair;
     QByteArray written;
     long long written_rows = 0;
     for (int round = 0; round < rounds; ++round) {
         auto [r1, a1] = next();
         files.snapshot();
-        double q = 0, w = 0;
+        double q = 0, w = 0, wf = 0;
         long long q_syncs = 0, w_syncs = 0;
         const auto timed_quick = [&] {
             const long long s0 = bench::sync_counter::count();
@@ -268,18 +299,39 @@ int main(int argc, char** argv)
             cw.push_back(bench::cpu_ms() - c0);
             w_syncs = bench::sync_counter::count() - s0;
         };
+        // the fair floor: the same, with the save's read of the guest's other reservations
+        const auto timed_fair = [&] {
+            const double c0 = bench::cpu_ms();
+            wf = bench::ms([&] {
+                fair.read(request_of(r1, a1), match1);
+                files.replay();
+            });
+            cfair.push_back(bench::cpu_ms() - c0);
+        };
+        // both floors, the one first that went second two rounds before
+        const auto floors = [&] {
+            if ((round / 2) % 2) {
+                timed_fair();
+                files.undo();
+                timed_floor();
+            } else {
+                timed_floor();
+                files.undo();
+                timed_fair();
+            }
+        };
         if (round % 2) {
             quick(r1, a1);   // tells the rows, untimed
             files.diff();
             files.undo();
-            timed_floor();
+            floors();
             files.undo();
             timed_quick();
         } else {
             timed_quick();
             files.diff();
             files.undo();
-            timed_floor();
+            floors();
         }
         written = files.summary();
         written_rows = files.rows();
@@ -288,12 +340,16 @@ int main(int argc, char** argv)
         sq.push_back(double(q_syncs));
         sw.push_back(double(w_syncs));
         ratio_writes.push_back(w > 0 ? q / w : 0);
+        tfair.push_back(wf);
+        ratio_fair.push_back(wf > 0 ? q / wf : 0);
     }
     std::printf("one quick reservation writes %lld rows: %s\n", written_rows, written.constData());
     std::printf("quick create and save (60 rooms, 1,000 guests, 1,200 reservations): quick %.2f ms (cpu %.2f ms, %.0f syncs), "
                 "floor %.2f ms (cpu %.2f ms, %.0f syncs), ratio %.2f\n",
                 bench::median(tq), bench::median(cq), bench::median(sq), bench::median(tw), bench::median(cw), bench::median(sw),
                 bench::median(ratio_writes));
+    std::printf("quick create and save fair: quick %.2f ms, fair floor %.2f ms (cpu %.2f ms), ratio %.2f\n", bench::median(tq),
+                bench::median(tfair), bench::median(cfair), bench::median(ratio_fair));
     std::fflush(stdout);
     // Against the same reservation typed into the form, as measured before.
     std::vector<double> tq2;

@@ -86,14 +86,15 @@ struct desk : fixtures::form_desk {
         h.insert(QStringLiteral("c_check"), r);
     }
 
-    // The dialog as the plan opens it on `room` (bed key "++": the room row) from 10 June.
+    // The dialog as the plan opens it on `room` (bed key "++": the room row) from 10 June
+    // (or `arrival`).
     std::unique_ptr<m_quickres> open(const QString& room, int beds, const QString& bedkey, int free_days,
-                                     std::optional<int> nights = {})
+                                     std::optional<int> nights = {}, const xbase::date& arrival = june10)
     {
         std::vector<xbase::value> args{xbase::value(QStringLiteral("001")), xbase::value(QStringLiteral("001")),
                                        xbase::value(room),                  xbase::value(xbase::decimal(beds)),
                                        xbase::value(bedkey),                xbase::value(QStringLiteral("1")),
-                                       xbase::value(june10),                xbase::value(june10.add_days(free_days)),
+                                       xbase::value(arrival),               xbase::value(arrival.add_days(free_days)),
                                        xbase::value(xbase::decimal(0))};
         if (nights)
             args.emplace_back(xbase::decimal(*nights));
@@ -141,11 +142,11 @@ void input(QWidget* root, const char* name, const xbase::value& v)
     QVERIFY2(forms::input(*c, v), name);
 }
 
-// Two guests of guest 1 in `room` (of `beds` beds) for two nights from 10 June, through the
-// dialog's create (and save, with `save`); the form it went to.
-s_reser* quick_booking(desk& d, const QString& room, int beds, bool save)
+// Two guests of guest 1 in `room` (of `beds` beds) for two nights from 10 June (or
+// `arrival`), through the dialog's create (and save, with `save`); the form it went to.
+s_reser* quick_booking(desk& d, const QString& room, int beds, bool save, const xbase::date& arrival = june10)
 {
-    auto q = d.open(room, beds, QStringLiteral("++"), 5, 2);
+    auto q = d.open(room, beds, QStringLiteral("++"), 5, 2, arrival);
     input(q.get(), "i_regcode", xbase::value(QStringLiteral("01")));
     input(q.get(), "i_guest", xbase::value(house_fixture::guest_no(1)));
     input(q.get(), "i_number", xbase::value(xbase::decimal(2)));
@@ -661,8 +662,8 @@ private slots:
     }
 
     // A quick reservation saved on the pool's hidden form leaves what only the form shows
-    // (the room-type grid, the moves to the neighbours) to its show: shown, the form has
-    // what a refresh in plain sight gives it.
+    // (the room-type grid, the moves to the neighbours, the controls but the number) to its
+    // show: shown, the form has what a refresh in plain sight gives it.
     void saved_hidden_form_shows_as_refreshed_in_sight()
     {
         os::fixed_clock at(QDateTime(QDate(2030, 6, 1), QTime(9, 0)));
@@ -682,6 +683,11 @@ private slots:
             out << QStringLiteral("top %1 end %2").arg(f->btns->topfile()).arg(f->btns->endfile());
             for (const char* n : {"i_regcode", "i_arrival", "i_nights", "i_number"})
                 out << xbase::to_text(forms::find_control(f, QString::fromLatin1(n))->value()).trimmed();
+            // every control of every page, the saved head's derived values among them
+            forms::walk_controls(f, [&out](forms::form_control& c) {
+                out << c.name() + u'=' + xbase::to_text(c.value()).trimmed();
+                return true;
+            });
             return out;
         };
         s_reser* f = quick(QStringLiteral("102"));
@@ -902,6 +908,27 @@ private slots:
         QVERIFY2(seen.contains(QStringLiteral("ident ") + ident), qPrintable(seen.join(u'|')));
         QVERIFY2(seen.contains(QStringLiteral("reg ") + QString::number(reg.toInt() + 1)), qPrintable(seen.join(u'|')));
         QVERIFY(!f->session().at(QStringLiteral("c_number")).has_pending());
+    }
+
+    // The pool's form that saved one quick reservation takes the next one: booked in the same
+    // room on other nights (or on the same nights once the first is gone), the new stay holds
+    // its own beds only, none of the first one's.
+    void next_on_the_same_room()
+    {
+        os::fixed_clock at(QDateTime(QDate(2030, 6, 1), QTime(9, 0)));
+        desk d;
+        const auto book = [&](const xbase::date& arrival) {
+            s_reser* f = quick_booking(d, QStringLiteral("101"), 4, true, arrival);
+            QVERIFY(f);
+            QVERIFY2(!f->btns->editmode(), qPrintable(d.told.join(u'|') + f->btns->last_findings()));
+        };
+        const QString beds = QStringLiteral("SELECT sum(beds) FROM s_reser_hq WHERE room = '101'");
+        book(june10);
+        book(june10.add_days(7));
+        QCOMPARE(d.count(beds), 4LL);
+        QCOMPARE(d.count(QStringLiteral("SELECT max(beds) FROM s_reser_hq WHERE room = '101'")), 2LL);
+        book(june10.add_days(14));
+        QCOMPARE(d.count(QStringLiteral("SELECT max(beds) FROM s_reser_hq WHERE room = '101'")), 2LL);
     }
 
     void two_desks_at_once()

@@ -586,7 +586,24 @@ void s_reser::catch_up_controls()
 void s_reser::save_hidden()
 {
     btns->hold_control_states(true);
-    btns->cmdadd_click();
+    // Saved, the form stays hidden in the pool, and nothing but the number it saved is read
+    // of its controls before it shows or its next add refreshes them: the save's refresh
+    // of the others waits as a run of check-ins' does (a save that stops at its findings
+    // refreshes them at once).
+    {
+        const bool held = std::exchange(controls_held_, true);
+        const auto release = qScopeGuard([this, held] { controls_held_ = held; });
+        btns->cmdadd_click();
+    }
+    if (controls_behind_ && !btns->editmode()) {
+        const db::cursor* head = session().find(QStringLiteral("s_reser"));
+        const db::read_transaction reading(session());
+        forms::walk_controls(this, [head](forms::form_control& c) {
+            if (c.source_cursor() == head && c.source_field() == u"reg")
+                c.refresh();
+            return true;
+        });
+    }
     btns->hold_control_states(controls_held_, btns->editmode());
 }
 

@@ -48,9 +48,21 @@ void set_confirm(forms::form_control* c, const xbase::value& v)
 
 }  // namespace
 
+void s_reser::show_quick_page(int page)
+{
+    // On the pool's hidden form the rooms page's activation follows the stay and customer
+    // pages' entries and refreshes the whole form, the bar's input states with it, before
+    // anything reads another page: their activation is their own inputs' states and values.
+    const int rooms = forms::page_number<rooms_page>();
+    if (rooms <= pages_->count() && !noroomcheck_ && !refresh_waits_ && !controls_held_)
+        pages_->activate_page_alone(page);
+    else
+        pages_->set_active_page(page);
+}
+
 void s_reser::enter_quick_stay(const quick_entry& e)
 {
-    show_page<stay_page>();
+    show_quick_page(forms::page_number<stay_page>());
     QWidget* page = forms::find_page<stay_page>(*this);
     set_confirm(control(page, QStringLiteral("i_regcode")), e.regcode);
     set_confirm(control(page, QStringLiteral("i_guest_r")), e.guest);
@@ -93,13 +105,7 @@ void s_reser::enter_quick_stay(const quick_entry& e)
 
 void s_reser::enter_quick_customer(const quick_entry& e)
 {
-    // On the pool's hidden form the rooms page's activation follows and refreshes the whole
-    // form before anything reads another page: this page's activation is its own inputs.
-    const int rooms = forms::page_number<rooms_page>();
-    if (rooms <= pages_->count() && !noroomcheck_ && !refresh_waits_ && !controls_held_)
-        pages_->activate_page_alone(forms::page_number<customer_page>());
-    else
-        show_page<customer_page>();
+    show_quick_page(forms::page_number<customer_page>());
     QWidget* page = forms::find_page<customer_page>(*this);
     set_confirm(control(page, QStringLiteral("i_match1")), e.match1);
     set(control(page, QStringLiteral("i_match2")), e.match2);

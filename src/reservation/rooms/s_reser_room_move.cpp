@@ -123,6 +123,15 @@ bool s_reser_room::jump_to_bed_and_set(const QString& p_room, const QString& p_i
 {
     (void)p_hostel_bed_category;
     when();
+    // A form worked on hidden leaves its grid's refresh to the show, so the rows stand as
+    // the last fill left them, an earlier reservation's beds on them: the room booked is
+    // counted for the path as it stands first (with the path's own rooms), as a hidden
+    // move counts the rooms it works on.
+    if (forms::worked_hidden(form_)) {
+        const QStringList rooms{p_room};
+        counted_stamp_.clear();
+        fill(&rooms);
+    }
     if (!go_room(p_room))
         return false;
     db::cursor& w = form_.session().at(k_work);
