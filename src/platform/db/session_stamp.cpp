@@ -222,6 +222,19 @@ unsigned long long data_stamp(session& s, const cursor& of)
     return stamp_of(parts);
 }
 
+unsigned long long table_stamp(session& s, const cursor& of)
+{
+    session::impl& d = detail::access::of(s);
+    const auto& c = detail::access::of(of);
+    // as tables_in names it: schema + '.' + the table in lower case
+    const std::string& q = c.sqlname;
+    const std::string name = q.size() > 1 && q.front() == '"' ? q.substr(1, q.size() - 2) : q;
+    const std::vector<std::string> schemas{c.schema}, tables{c.schema + '.' + QString::fromStdString(name).toLower().toStdString()};
+    if (!d.counts_all(c.schema, tables))
+        return data_stamp(s, of);
+    return stamp_of(d.kept_stamp(schemas, false, tables));
+}
+
 bool same_file(const cursor& a, const cursor& b)
 {
     return &a.owner() == &b.owner() && detail::access::of(a).schema == detail::access::of(b).schema;
