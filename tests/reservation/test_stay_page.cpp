@@ -63,6 +63,15 @@ struct house : house_fixture {
     }
 };
 
+// Room type 1 of four beds with room 101 and type 2 of two with room 201.
+void four_bed_and_twin(house& h)
+{
+    h.code(QStringLiteral("rtype"), QStringLiteral("1"), QStringLiteral("          04"), QStringLiteral("Four-bed room"));
+    h.code(QStringLiteral("rtype"), QStringLiteral("2"), QStringLiteral("          02"), QStringLiteral("Twin"));
+    h.room(QStringLiteral("101"), 4, 1);
+    h.room(QStringLiteral("201"), 2, 2);
+}
+
 struct desk {
     stay_test::installed inst;
     host_form f;
@@ -699,10 +708,7 @@ private slots:
         QFETCH(QString, housetype2);
         QFETCH(QString, booked);
         house h(housetype2);
-        h.code(QStringLiteral("rtype"), QStringLiteral("1"), QStringLiteral("          04"), QStringLiteral("Four-bed room"));
-        h.code(QStringLiteral("rtype"), QStringLiteral("2"), QStringLiteral("          02"), QStringLiteral("Twin"));
-        h.room(QStringLiteral("101"), 4, 1);
-        h.room(QStringLiteral("201"), 2, 2);
+        four_bed_and_twin(h);
         h.booking_r1(2, {{QStringLiteral("rtb1"), value(decimal::parse(QStringLiteral("0.5")).value())}});
         h.booking(QStringLiteral("R1"), 1, QStringLiteral("101"), {{QStringLiteral("beds"), num(2)}});
         desk d(h);
@@ -721,10 +727,7 @@ private slots:
     void rtype_booked_follows_changes()
     {
         house h;
-        h.code(QStringLiteral("rtype"), QStringLiteral("1"), QStringLiteral("          04"), QStringLiteral("Four-bed room"));
-        h.code(QStringLiteral("rtype"), QStringLiteral("2"), QStringLiteral("          02"), QStringLiteral("Twin"));
-        h.room(QStringLiteral("101"), 4, 1);
-        h.room(QStringLiteral("201"), 2, 2);
+        four_bed_and_twin(h);
         h.booking_r1(3);
         h.booking(QStringLiteral("R1"), 1, QStringLiteral("101"), {{QStringLiteral("beds"), num(2)}});
         desk d(h);
