@@ -122,14 +122,21 @@ long long session::impl::change_count(const std::string& schema, const std::vect
     change_counts& c = counts_of(schema);
     // On the files the counts cannot have moved while the file's version and this session's
     // own writes and rollbacks stand: they are read again only then. The server's are read
-    // at every call, a round trip as its snapshot would be.
+    // at every call, a round trip as its snapshot would be, but inside a read transaction:
+    // its snapshot holds them (a write of the session ends it first).
     bool fresh = true;
+    const auto w = writes.find(schema);
     if (!pg) {
         const auto a = std::find_if(dbs.begin(), dbs.end(), [&](const auto& d) { return d->schema == schema; });
-        const auto w = writes.find(schema);
         std::vector<long long> seen{file_version(**a), w == writes.end() ? 0 : w->second, rollbacks, swaps};
         fresh = seen != c.seen;
         c.seen = std::move(seen);
+    } else if (reading && level == 0) {
+        std::vector<long long> seen{static_cast<long long>(reads), w == writes.end() ? 0 : w->second, rollbacks, swaps};
+        fresh = seen != c.seen;
+        c.seen = std::move(seen);
+    } else {
+        c.seen.clear();
     }
     if (fresh) {
         c.n.clear();
