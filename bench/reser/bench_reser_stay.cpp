@@ -32,7 +32,8 @@
 // Output:  stay page <case> 14 nights (<n> day rows): page <ms> ms, floor <ms> ms, ratio <r>
 // HQ_BENCH_PARTS=1 also prints the parts of a refresh, HQ_BENCH_LOOPS=n only refreshes n
 // times (each after another desk's commit with HQ_BENCH_COLD; their statements shown with
-// HQ_BENCH_STATEMENTS), HQ_BENCH_MOVES=n only moves between the two reservations n times (for a profiler).
+// HQ_BENCH_STATEMENTS) and prints a refresh's processor time, HQ_BENCH_MOVES=n only moves
+// between the two reservations n times (for a profiler).
 #include <chrono>
 #include <functional>
 #include <cstdio>
@@ -403,12 +404,16 @@ int main(int argc, char** argv)
         // for a profiler; with HQ_BENCH_COLD each after another desk's commit
         bench::other_desk desk(h.installation()->database_file(QStringLiteral("hqvar")));
         const bool cold = qEnvironmentVariableIsSet("HQ_BENCH_COLD");
+        std::clock_t spent = 0;  // the refreshes' alone, the other desk's commits left out
         for (int i = 0; i < loops; ++i) {
             if (cold)
                 desk.commit();
             bench::statement_counter statements(f.session());  // shown with HQ_BENCH_STATEMENTS
+            const std::clock_t start = std::clock();
             page.refresh_page();
+            spent += std::clock() - start;
         }
+        std::printf("%d refreshes: %.3f ms of processor time a refresh\n", loops, 1000.0 * double(spent) / CLOCKS_PER_SEC / loops);
         return 0;
     }
     if (qEnvironmentVariableIsSet("HQ_BENCH_PARTS")) {

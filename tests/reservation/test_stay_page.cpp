@@ -63,6 +63,15 @@ struct house : house_fixture {
     }
 };
 
+// Room type 1 of four beds with room 101 and type 2 of two with room 201.
+void four_bed_and_twin(house& h)
+{
+    h.code(QStringLiteral("rtype"), QStringLiteral("1"), QStringLiteral("          04"), QStringLiteral("Four-bed room"));
+    h.code(QStringLiteral("rtype"), QStringLiteral("2"), QStringLiteral("          02"), QStringLiteral("Twin"));
+    h.room(QStringLiteral("101"), 4, 1);
+    h.room(QStringLiteral("201"), 2, 2);
+}
+
 struct desk {
     stay_test::installed inst;
     host_form f;
@@ -699,10 +708,7 @@ private slots:
         QFETCH(QString, housetype2);
         QFETCH(QString, booked);
         house h(housetype2);
-        h.code(QStringLiteral("rtype"), QStringLiteral("1"), QStringLiteral("          04"), QStringLiteral("Four-bed room"));
-        h.code(QStringLiteral("rtype"), QStringLiteral("2"), QStringLiteral("          02"), QStringLiteral("Twin"));
-        h.room(QStringLiteral("101"), 4, 1);
-        h.room(QStringLiteral("201"), 2, 2);
+        four_bed_and_twin(h);
         h.booking_r1(2, {{QStringLiteral("rtb1"), value(decimal::parse(QStringLiteral("0.5")).value())}});
         h.booking(QStringLiteral("R1"), 1, QStringLiteral("101"), {{QStringLiteral("beds"), num(2)}});
         desk d(h);
@@ -712,6 +718,58 @@ private slots:
         QCOMPARE(w.number(QStringLiteral("booked_r")), decimal::parse(booked).value());
         QVERIFY(w.seek(QStringLiteral("2"), db::seek_mode::exact));
         QVERIFY(w.number(QStringLiteral("booked_r")).is_zero());
+    }
+
+    // The booked beds are kept between refreshes while the bookings and the rooms stand: a
+    // booking another desk adds or gives back, a room given another type and a booking of
+    // this desk not saved yet show at the next refresh; a commit to the day rows alone
+    // leaves the counts as they are.
+    void rtype_booked_follows_changes()
+    {
+        house h;
+        four_bed_and_twin(h);
+        h.booking_r1(3);
+        h.booking(QStringLiteral("R1"), 1, QStringLiteral("101"), {{QStringLiteral("beds"), num(2)}});
+        desk d(h);
+        QVERIFY(d.f.stand_on(QStringLiteral("R1")));
+        db::cursor& w = d.f.session().at(QStringLiteral("w_rtyperes"));
+        const auto booked = [&] {
+            QStringList out;
+            const int code = w.index_of(QStringLiteral("rtype")), f = w.index_of(QStringLiteral("booked_r"));
+            for (const db::row_view& r : w.read_page({}, 20))
+                out << r.values[size_t(code)].text().trimmed() + u' ' + QString::number(r.values[size_t(f)].number().to_int());
+            return out;
+        };
+        reservation::stay_page& page = d.f.page();
+        QCOMPARE(booked(), (QStringList{QStringLiteral("1 2"), QStringLiteral("2 0")}));
+        h.booking(QStringLiteral("R1"), 1, QStringLiteral("201"), {{QStringLiteral("beds"), num(1)}});
+        page.refresh_page();
+        QCOMPARE(booked(), (QStringList{QStringLiteral("1 2"), QStringLiteral("2 1")}));
+        house_fixture::stay other;
+        other.ident = QStringLiteral("R2");
+        other.beds = decimal(1);
+        other.number = 1;
+        h.days(other, may10, 2);
+        page.refresh_page();
+        QCOMPARE(booked(), (QStringList{QStringLiteral("1 2"), QStringLiteral("2 1")}));
+        h.raw_sql(QStringLiteral("hqvar"), QStringLiteral("UPDATE s_room SET rtype = '1' WHERE trim(room) = '201'"));
+        page.refresh_page();
+        QCOMPARE(booked(), (QStringList{QStringLiteral("1 3"), QStringLiteral("2 0")}));
+        h.raw_sql(QStringLiteral("hqvar"), QStringLiteral("UPDATE s_reser_hq SET _del = 1 WHERE trim(room) = '101'"));
+        page.refresh_page();
+        QCOMPARE(booked(), (QStringList{QStringLiteral("1 1"), QStringLiteral("2 0")}));
+        // this desk's booking before its save, then given up
+        db::cursor& hq = d.f.session().at(QStringLiteral("s_reser_hq"));
+        hq.set_order(QStringLiteral("lkey"));
+        QVERIFY(hq.seek_fields({value(h.org()), value(h.firm()), value(house_fixture::ident(QStringLiteral("R1"))), num(1),
+                                value(QStringLiteral("201"))},
+                               db::seek_mode::exact));
+        hq.replace(QStringLiteral("beds"), num(2));
+        page.refresh_page();
+        QCOMPARE(booked(), (QStringList{QStringLiteral("1 2"), QStringLiteral("2 0")}));
+        hq.revert_all();
+        page.refresh_page();
+        QCOMPARE(booked(), (QStringList{QStringLiteral("1 1"), QStringLiteral("2 0")}));
     }
 
     void rtype_requests_by_house_mode_data()

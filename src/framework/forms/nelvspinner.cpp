@@ -1,6 +1,7 @@
 #include "framework/forms/nelvspinner.h"
 
 #include <cmath>
+#include <utility>
 
 #include <QContextMenuEvent>
 #include <QEvent>
@@ -44,7 +45,19 @@ xbase::value nelvspinner::value() const
 
 void nelvspinner::set_value(const xbase::value& v)
 {
-    setValue(v.is_numeric() ? v.number().to_double() : 0.0);
+    const bool before = std::exchange(setting_, true);
+    try {
+        setValue(v.is_numeric() ? v.number().to_double() : 0.0);
+    } catch (...) {
+        setting_ = before;
+        throw;
+    }
+    setting_ = before;
+}
+
+QValidator::State nelvspinner::validate(QString& text, int& pos) const
+{
+    return setting_ ? QValidator::Acceptable : QDoubleSpinBox::validate(text, pos);
 }
 
 void nelvspinner::on_refresh()

@@ -25,6 +25,10 @@ public:
     bool select = false;
 
 protected:
+    // A text the spinner makes of the value set_value gives it passes at once: the value is
+    // within its range at its decimals (the spinner bounded and rounded it), so the check
+    // Qt's line runs on it, a parse of the text, would find the same.
+    QValidator::State validate(QString& text, int& pos) const override;
     void contextMenuEvent(QContextMenuEvent* e) override;
     void on_refresh() override;
     void focusInEvent(QFocusEvent* e) override;
@@ -33,6 +37,7 @@ protected:
 
 private:
     bool set_up_ = false;
+    bool setting_ = false;  // inside set_value's setValue
     // value() of the spinner's value at its decimals, kept for them: the text the number
     // makes and reads back is most of a refresh that changes nothing.
     struct valued {

@@ -17,6 +17,13 @@ unsigned long long own_writes(session& s, const cursor& of);
 // writes to its work tables do not count.
 unsigned long long data_stamp(session& s, const cursor& of);
 
+// The stamp of `of`'s table alone where its file keeps a change count of that table (the
+// file's `_hq_changes`): the count, this session's rollbacks and switches of databases, so
+// that a commit to the file's other tables leaves it as it was; of a table without a count,
+// data_stamp(s, of). On the files the counts are read again only once the file's version or
+// this session's writes moved; on the server at every call, but once in a read transaction.
+unsigned long long table_stamp(session& s, const cursor& of);
+
 // Whether two cursors of one session have their tables in the same file: one data_stamp
 // then answers for both.
 bool same_file(const cursor& a, const cursor& b);

@@ -134,14 +134,21 @@ long long session::impl::change_count(const std::string& schema, const std::vect
     change_counts& c = counts_of(schema);
     // On the files the counts cannot have moved while the file's version and this session's
     // own writes and rollbacks stand: they are read again only then. The server's are read
-    // at every call, a round trip as its snapshot would be.
+    // at every call, a round trip as its snapshot would be, but inside a read transaction:
+    // its snapshot holds them (a write of the session ends it first).
     bool fresh = true;
+    const auto w = writes.find(schema);
     if (!pg) {
         const auto a = std::find_if(dbs.begin(), dbs.end(), [&](const auto& d) { return d->schema == schema; });
-        const auto w = writes.find(schema);
         const std::array<long long, 4> seen{file_version(**a), w == writes.end() ? 0 : w->second, rollbacks, swaps};
         fresh = !c.read_once || seen != c.seen;
         c.seen = seen;
+    } else if (reading && level == 0) {
+        const std::array<long long, 4> seen{static_cast<long long>(reads), w == writes.end() ? 0 : w->second, rollbacks, swaps};
+        fresh = !c.read_once || seen != c.seen;
+        c.seen = seen;
+    } else {
+        c.seen = {-1, -1, -1, -1};
     }
     if (fresh && !c.read.empty()) {
         // The counts' names are the tables' own, in ASCII: taken as they are, lowered in place;
@@ -248,6 +255,19 @@ unsigned long long data_stamp(session& s, const cursor& of)
     std::vector<long long> parts = d.data_stamp(&schemas);
     parts[1] = static_cast<long long>(own_writes(s, of));  // in place of the connection's changes
     return stamp_of(parts);
+}
+
+unsigned long long table_stamp(session& s, const cursor& of)
+{
+    session::impl& d = detail::access::of(s);
+    const auto& c = detail::access::of(of);
+    // as tables_in names it: schema + '.' + the table in lower case
+    const std::string& q = c.sqlname;
+    const std::string name = q.size() > 1 && q.front() == '"' ? q.substr(1, q.size() - 2) : q;
+    const std::vector<std::string> schemas{c.schema}, tables{c.schema + '.' + QString::fromStdString(name).toLower().toStdString()};
+    if (!d.counts_all(c.schema, tables))
+        return data_stamp(s, of);
+    return stamp_of(d.kept_stamp(schemas, false, tables));
 }
 
 bool same_file(const cursor& a, const cursor& b)

@@ -14,6 +14,7 @@
 #include "framework/globals.h"
 #include "framework/house_key.h"
 #include "platform/db/cursor.h"
+#include "platform/db/data_stamp.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/convert.h"
@@ -271,23 +272,7 @@ void s_reser_rtype1::fillgrid()
     // A house that books beds counts the booked beds, as the rooms page shows them: the beds
     // of the path's room bookings in rooms of each type (a share of a room says nothing).
     const bool in_beds = !page_.whole_rooms();
-    std::vector<decimal> booked_beds(count);
-    if (in_beds)
-        if (db::cursor *hq = s.find(QStringLiteral("s_reser_hq")), *rooms = s.find(QStringLiteral("s_room")); hq && rooms) {
-            db::order_guard keep_hq(hq), keep_rooms(rooms);
-            hq->set_order(QStringLiteral("lkey"));
-            rooms->set_order(QStringLiteral("lkey"));
-            const framework::house_key house = framework::house_key::of_row(*p);
-            hq->scan_key(engines::reservation::path_fields(*p), [&](db::cursor& booking) {
-                if (!rooms->seek_fields({house.org(), house.firm(), booking.get(QStringLiteral("room"))}, db::seek_mode::exact))
-                    return true;
-                bool ok = false;
-                const int t = rooms->text(QStringLiteral("rtype")).trimmed().toInt(&ok, 16);
-                if (ok && t >= 1 && t <= n)
-                    booked_beds[size_t(t - 1)] += booking.number(QStringLiteral("beds"));
-                return true;
-            });
-        }
+    const std::vector<decimal> booked = in_beds ? booked_beds(*p, n) : std::vector<decimal>(count);
     f_freebeds& fb = page_.freebeds();
     forms::form_control* nights = nights_.find(&page_, QStringLiteral("i_nights"));
     page_.stay_request(fb, nights ? int(nights->value().number().to_int()) : int(p->number(QStringLiteral("nights")).to_int()));
@@ -317,7 +302,7 @@ void s_reser_rtype1::fillgrid()
         const bool figures = fb.o_rtypefree.rows() > 0 && fb.o_rtypefree.columns() >= t;
         const bool quotas = own_quota && fb.o_rtypequota.rows() > 0 && fb.o_rtypequota.columns() >= t;
         r.cells = {xbase::value(rtr[i]),
-                   xbase::value(in_beds ? booked_beds[i] : rtb[i] + rtex[i]),
+                   xbase::value(in_beds ? booked[i] : rtb[i] + rtex[i]),
                    xbase::value(rti[i]),
                    xbase::value(nbrt[i]),
                    xbase::value(tc.des),
@@ -400,6 +385,47 @@ void s_reser_rtype1::fillgrid()
     if (before)
         s.select(*before);
     setUpdatesEnabled(true);
+}
+
+std::vector<decimal> s_reser_rtype1::booked_beds(const db::cursor& p, int n)
+{
+    std::vector<decimal> out(static_cast<size_t>(n));
+    db::session& s = page_.form().session();
+    db::cursor *hq = s.find(QStringLiteral("s_reser_hq")), *rooms = s.find(QStringLiteral("s_room"));
+    if (!hq || !rooms)
+        return out;
+    db::order_guard keep_hq(hq), keep_rooms(rooms);
+    hq->set_order(QStringLiteral("lkey"));
+    rooms->set_order(QStringLiteral("lkey"));
+    const std::vector<xbase::value> path = engines::reservation::path_fields(p);
+    // Unsaved bookings or rooms of this session are read by the walk, never kept.
+    const bool keep = !hq->has_pending() && !rooms->has_pending() && !hq->has_scope() && !rooms->has_scope()
+                      && !hq->has_condition() && !rooms->has_condition();
+    const QString key = keep ? hq->key_of(path, QStringLiteral("lkey")) : QString();
+    const unsigned long long bookings = keep ? db::table_stamp(s, *hq) : 0, room_stamp = keep ? db::table_stamp(s, *rooms) : 0;
+    if (keep) {
+        const auto at = std::find_if(booked_kept_.begin(), booked_kept_.end(), [&](const booked_of& b) { return b.key == key; });
+        if (at != booked_kept_.end() && at->bookings == bookings && at->rooms == room_stamp && at->beds.size() == out.size())
+            return at->beds;
+        if (at != booked_kept_.end())
+            booked_kept_.erase(at);
+    }
+    const framework::house_key house = framework::house_key::of_row(p);
+    hq->scan_key(path, [&](db::cursor& booking) {
+        if (!rooms->seek_fields({house.org(), house.firm(), booking.get(QStringLiteral("room"))}, db::seek_mode::exact))
+            return true;
+        bool ok = false;
+        const int t = rooms->text(QStringLiteral("rtype")).trimmed().toInt(&ok, 16);
+        if (ok && t >= 1 && t <= n)
+            out[size_t(t - 1)] += booking.number(QStringLiteral("beds"));
+        return true;
+    });
+    if (keep) {
+        if (booked_kept_.size() >= booked_kept_most)
+            booked_kept_.pop_back();
+        booked_kept_.insert(booked_kept_.begin(), {key, bookings, room_stamp, out});
+    }
+    return out;
 }
 
 // One lookup of the code gives its beds per room and its description.

@@ -74,6 +74,19 @@ private:
     };
     const path_fields& fields_of(const db::cursor& p);
 
+    // The beds of the path's room bookings in rooms of each type (`n` types), as the rooms
+    // page counts them. Kept for the last paths while the bookings' and the rooms' change
+    // counts stand (db::table_stamp: a commit to the day rows leaves them), never while
+    // either cursor holds unsaved rows or keeps to a scope or condition.
+    std::vector<xbase::decimal> booked_beds(const db::cursor& p, int n);
+    struct booked_of {
+        QString key;  // the path's lkey
+        unsigned long long bookings = 0, rooms = 0;
+        std::vector<xbase::decimal> beds;
+    };
+    static constexpr size_t booked_kept_most = 4;
+    std::vector<booked_of> booked_kept_;  // the newest first
+
     // A type's row of the work table as the last fill left it: the cells number_r,
     // booked_r, info, nbrt, des_rtype, free_r, quota_r as the table keeps them.
     static constexpr int shown_cells = 7;
