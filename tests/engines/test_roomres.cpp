@@ -538,7 +538,9 @@ private slots:
             d.stay(1, 3);
             d.open();
             QVERIFY(d.on(QStringLiteral("101")));
-            for (const char* want : {"0.333", "0.666", "1"}) {
+            // the share of the booking as two beds booked at once leave it, not the sum of
+            // each bed's rounding
+            for (const char* want : {"0.333", "0.667", "1"}) {
                 d.rr->bookbed();
                 QCOMPARE(d.pv("rtb2"), QString::fromLatin1(want));
             }

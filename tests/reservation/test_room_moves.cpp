@@ -504,6 +504,66 @@ private slots:
         QCOMPARE(d.stored_booking("R1", "103"), s("-"));
     }
 
+    // A booking moved back and forth between two rooms of 16 beds of a type counted in rooms:
+    // each move releases the beds group by group and books them again bed by bed, a 16th of
+    // the room at a time, yet the path's count of the type (and in a hotel its rooms booked),
+    // its nights' totals and the bookings are after every second move what they were.
+    void moves_back_and_forth_keep_the_counts_data()
+    {
+        QTest::addColumn<QString>("housetype2");
+        QTest::addColumn<int>("guests");
+        QTest::addColumn<int>("fill");
+        QTest::addColumn<QString>("rooms");   // the path's rtb1 and bedsbooked as stored
+        QTest::newRow("hostel, 12 + 4 beds") << s("     ") << 12 << 4 << s("1 16");
+        QTest::newRow("hotel, 11 beds shared") << s("   Z ") << 11 << 0 << s("0.688 0.688");
+    }
+    void moves_back_and_forth_keep_the_counts()
+    {
+        QFETCH(QString, housetype2);
+        QFETCH(int, guests);
+        QFETCH(int, fill);
+        QFETCH(QString, rooms);
+        desk d({{s("housetype2"), housetype2}}, {{"101", 16}, {"102", 16}});
+        desk::booking bk;
+        bk.room = s("101");
+        bk.guests = guests;
+        bk.fill = fill;
+        const QStringList r = rooms.split(u' ');
+        d.stored("R1", guests, bk, {{s("rtb1"), dec(qPrintable(r[0]))}, {s("bedsbooked"), dec(qPrintable(r[1]))}});
+        const auto nights = [&] {
+            QStringList out;
+            d.h.session().read_rows(s("SELECT beds, number, rt1 FROM s_reser_d WHERE ident = ? ORDER BY regdate"),
+                                    {house_fixture::ident(s("R1"))}, [&](const std::vector<xbase::value>& v) {
+                                        QStringList row;
+                                        for (const xbase::value& x : v)
+                                            row << x.number().normalized().to_qstring();
+                                        out << row.join(u' ');
+                                        return true;
+                                    });
+            return out.join(u'|');
+        };
+        const QString counters = s("rtb1, bedsbooked, bfill, number");
+        const QString path_before = d.stored_path("R1", qPrintable(counters));
+        QCOMPARE(path_before.section(u' ', 0, 1), rooms);
+        const QString booked = d.stored_booking("R1", "101");
+        auto f = d.open();
+        QString nights_after_one;
+        for (int i = 1; i <= 6; ++i) {
+            const bool there = i % 2 == 1;
+            QVERIFY(d.move(*f, there ? "101" : "102", there ? "102" : "101").saved());
+            QCOMPARE(d.stored_path("R1", qPrintable(counters)), path_before);
+            QCOMPARE(d.stored_booking("R1", there ? "102" : "101"), booked);
+            QCOMPARE(d.stored_booking("R1", there ? "101" : "102"), s("-"));
+            if (i == 1)
+                nights_after_one = nights();
+            else
+                QCOMPARE(nights(), nights_after_one);
+        }
+        // each night counts the path's share of the type
+        for (const QString& night : nights_after_one.split(u'|'))
+            QVERIFY2(night.endsWith(u' ' + r[0]), qPrintable(nights_after_one));
+    }
+
     // Another workstation holds the reservation in edit mode: the move cannot take its lock,
     // is refused and changes nothing; once the other has let go, the same move is saved.
     void move_while_another_workstation_edits()

@@ -502,6 +502,7 @@ public:
 
 private:
     decimal share(const decimal& total) const;
+    decimal counted_share(int field, const decimal& total) const;
     static decimal beyond(const decimal& total, const decimal& bedcount);
     decimal beyond(const decimal& total) const { return beyond(total, bedcount_); }
     void exchange(const QString& used, int dir);
@@ -680,6 +681,15 @@ decimal f_roomres::row_write::share(const decimal& total) const
     return s > 1 ? decimal(1) : s;
 }
 
+// The share of `total` as the path's counter `field` holds it for one booking: rounded to
+// the counter's decimals booking by booking, so a booking's change moves the counter by the
+// difference of two stored shares and a release takes back exactly what the booking added
+// (a 16th of a room booked bed by bed would otherwise leave the rounding of each bed behind).
+decimal f_roomres::row_write::counted_share(int field, const decimal& total) const
+{
+    return share(total).round(p_.def().field(field).decimals);
+}
+
 // The beds of `total` beyond the room's own.
 decimal f_roomres::row_write::beyond(const decimal& total, const decimal& bedcount)
 {
@@ -709,7 +719,7 @@ void f_roomres::row_write::move_type_counters()
     if (n_) {
         const int rtb = pf_.rtb(n_);
         if (!bedtype_) {
-            const decimal v = p_.number(rtb) + share(new_total_) - share(old_total_);
+            const decimal v = p_.number(rtb) + counted_share(rtb, new_total_) - counted_share(rtb, old_total_);
             put(p_, rtb, exists_ ? snap(v) : v);
         } else {
             add(p_, rtb, new_total_ - old_total_);
@@ -742,7 +752,8 @@ void f_roomres::row_write::move_bed_counters()
                 add(p_, pf_.n(k + 1), group_move(k), true);
         }
     } else {
-        const decimal v = p_.number(pf_.bedsbooked) + share(new_total_) - share(old_total_);
+        const int booked = pf_.bedsbooked;
+        const decimal v = p_.number(booked) + counted_share(booked, new_total_) - counted_share(booked, old_total_);
         put(p_, pf_.bedsbooked, exists_ ? snap(v) : v);
         for (int k = 0; k < 6; ++k)
             add(p_, pf_.r(k + 1), decimal(nb_[size_t(k)].sign() - ob_[size_t(k)].sign()));
