@@ -3,15 +3,37 @@
 #include "platform/db/error.h"
 #include "platform/xbase/convert.h"
 
+#include <array>
+
 namespace db {
 
 using xbase::kind;
 using xbase::value;
 
+namespace {
+// Blanks of the widths a C field takes, for the whole process: a blank of width n is the
+// last n of them, ended by the NUL after them. Its text refers to them without a counter,
+// so that the blank rows the layouts copy for every new row, and the rows' release at the
+// save, touch no shared count (a write of the text makes a copy of its own, as ever).
+constexpr int widest_shared_blank = 254;
+QString shared_blank(int width)
+{
+    static constexpr std::array<char16_t, widest_shared_blank + 1> blanks = [] {
+        std::array<char16_t, widest_shared_blank + 1> b{};
+        b.fill(u' ');
+        b.back() = u'\0';
+        return b;
+    }();
+    if (width <= 0 || width > widest_shared_blank)
+        return QString(width, u' ');
+    return QString::fromRawData(reinterpret_cast<const QChar*>(blanks.data() + (widest_shared_blank - width)), width);
+}
+}  // namespace
+
 value field_def::blank() const
 {
     switch (type) {
-    case kind::text: return value(QString(width, u' '));
+    case kind::text: return value(shared_blank(width));
     case kind::memo: return value::memo(QString());
     case kind::number: return value(xbase::decimal(0).rescale(decimals));
     case kind::integer: return value::integer(0);

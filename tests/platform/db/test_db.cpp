@@ -61,6 +61,7 @@ private slots:
     void declaration_errors();
     void stored_values_conform_data();
     void stored_values_conform();
+    void text_blanks_of_every_width();
     void tag_order_and_seeks_data();
     void tag_order_and_seeks();
     void sentinel_finds_last_of_house();
@@ -263,6 +264,26 @@ void test_db::stored_values_conform()
     QVERIFY(other.go_top());
     value v = other.get(field);
     QCOMPARE(v.is_text() ? v.text() : v.number().to_qstring(), stored);
+}
+
+// A C field's blank is its width of spaces, ended as any text is, at every width (the
+// widest a field takes and beyond), and a change of one blank leaves the others blank.
+void test_db::text_blanks_of_every_width()
+{
+    for (int width : {0, 1, 2, 10, 253, 254, 255, 300}) {
+        const value v = db::field_def::text(QStringLiteral("t"), width).blank();
+        QVERIFY(v.type() == xbase::kind::text);
+        QCOMPARE(v.text(), QString(width, u' '));
+        QVERIFY(!v.text().isNull());
+        QCOMPARE(v.text().constData()[width], QChar(u'\0'));
+    }
+    value changed = db::field_def::text(QStringLiteral("t"), 5).blank();
+    QString t = changed.text();
+    t[0] = u'X';
+    t.append(u'Y');
+    QCOMPARE(t, QStringLiteral("X    Y"));
+    QCOMPARE(db::field_def::text(QStringLiteral("t"), 5).blank().text(), QStringLiteral("     "));
+    QCOMPARE(changed.text(), QStringLiteral("     "));
 }
 
 void test_db::tag_order_and_seeks_data()
