@@ -18,10 +18,12 @@ using xbase::value;
 
 namespace {
 
-// `before`: the key of the row read before it in the same order, whose equal texts it shares.
-std::shared_ptr<const row_key> key_of_db(const impl& d, int r, const row_key* before = nullptr)
+// `before`: the key of the row read before it in the same order, whose equal texts it shares;
+// `spare`: a key no bookmark holds any more, filled again in place of a new one.
+std::shared_ptr<const row_key> key_of_db(const impl& d, int r, const row_key* before = nullptr,
+                                         std::shared_ptr<const row_key>&& spare = {})
 {
-    auto k = std::make_shared<row_key>();
+    auto k = spare && spare.use_count() == 1 ? std::const_pointer_cast<row_key>(std::move(spare)) : std::make_shared<row_key>();
     k->plan = d.plan;
     db_key(d, r, k->key, before && before->plan == d.plan ? &before->key : nullptr);
     k->ordinal = db_recno(d, r);
@@ -104,7 +106,7 @@ row_view recycled(std::vector<row_view>& spare)
 {
     row_view v = std::move(spare.back());
     spare.pop_back();
-    v.mark = {};
+    v.mark.recno = 0;  // its key is filled again by the read that takes it
     v.state = row_state::stored;
     for (value& x : v.values)
         if (!x.is_null())
@@ -130,7 +132,7 @@ row_view view_here(impl& d, const wanted* want, const row_view* before = nullptr
     }
     const long long rn = db_recno(d, d.w);
     v.mark.recno = rn;
-    v.mark.key = key_of_db(d, d.w, before ? before->mark.key.get() : nullptr);
+    v.mark.key = key_of_db(d, d.w, before ? before->mark.key.get() : nullptr, std::move(v.mark.key));
     v.state = d.win.at(d.w, 1).i ? row_state::deleted : row_state::stored;
     if (want && want->empty())
         return v;
