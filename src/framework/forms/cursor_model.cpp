@@ -80,6 +80,11 @@ void cursor_model::set_cursor(db::cursor* c)
 void cursor_model::forget()
 {
     pending_seen_ = cursor_ && cursor_->has_pending();
+    for (auto& [row, r] : rows_) {
+        if (int(spare_.size()) >= 2 * page_)
+            break;
+        spare_.push_back(std::move(r));
+    }
     rows_.clear();
     count_ = -1;
     count_guessed_ = false;
@@ -520,7 +525,7 @@ std::vector<db::row_view> cursor_model::read(const db::bookmark& from, int n, bo
 {
     if (page_fields_.empty())
         return cursor_->read_page(from, n, backward, include_from);
-    return db::read_page_of(*cursor_, from, n, backward, include_from, page_fields_);
+    return db::read_page_of(*cursor_, from, n, backward, include_from, page_fields_, &spare_);
 }
 
 void cursor_model::set_header(int column, const QString& text, Qt::Alignment align)

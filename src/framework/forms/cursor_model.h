@@ -219,6 +219,9 @@ private:
     mutable bool tell_due_ = false;   // a move or a change of the count waits to be told
     mutable int top_rows_ = 0;        // rows known from the top meanwhile
     mutable std::map<int, db::row_view> rows_;
+    // Rows forgotten by a reload, whose storage the next reads take over (a list read again
+    // after every commit to its file makes its page without a block per row), up to two pages.
+    mutable std::vector<db::row_view> spare_;
     std::vector<std::map<int, db::row_view>> letting_go_;  // rows let go of, freed after the event loop's turn
     bool free_due_ = false;
     bool exact_rows_ = false;

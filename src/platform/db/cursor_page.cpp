@@ -18,10 +18,12 @@ using xbase::value;
 
 namespace {
 
-// `before`: the key of the row read before it in the same order, whose equal texts it shares.
-std::shared_ptr<const row_key> key_of_db(const impl& d, int r, const row_key* before = nullptr)
+// `before`: the key of the row read before it in the same order, whose equal texts it shares;
+// `spare`: a key no bookmark holds any more, filled again in place of a new one.
+std::shared_ptr<const row_key> key_of_db(const impl& d, int r, const row_key* before = nullptr,
+                                         std::shared_ptr<const row_key>&& spare = {})
 {
-    auto k = std::make_shared<row_key>();
+    auto k = spare && spare.use_count() == 1 ? std::const_pointer_cast<row_key>(std::move(spare)) : std::make_shared<row_key>();
     k->plan = d.plan;
     db_key(d, r, k->key, before && before->plan == d.plan ? &before->key : nullptr);
     k->ordinal = db_recno(d, r);
@@ -98,10 +100,26 @@ value page_value(impl& d, int field, const cell& c)
     return decode_cell(d, field, c);
 }
 
-// `before`: the row made before it for the same page, if any.
-row_view view_here(impl& d, const wanted* want, const row_view* before = nullptr)
+// A row let go of, made blank to be read into: its values' storage is kept (a row of a
+// hundred fields is a block of its own), the values it held are null again.
+row_view recycled(std::vector<row_view>& spare)
 {
-    row_view v;
+    row_view v = std::move(spare.back());
+    spare.pop_back();
+    v.mark.recno = 0;  // its key is filled again by the read that takes it
+    v.state = row_state::stored;
+    for (value& x : v.values)
+        if (!x.is_null())
+            x = value();
+    v.unread.clear();
+    return v;
+}
+
+// `before`: the row made before it for the same page, if any; `spare`: rows whose storage
+// it may take.
+row_view view_here(impl& d, const wanted* want, const row_view* before = nullptr, std::vector<row_view>* spare = nullptr)
+{
+    row_view v = spare && !spare->empty() && (!want || !want->empty()) ? recycled(*spare) : row_view{};
     if (d.where == impl::at::pend) {
         v.mark.recno = d.p->recno;
         v.mark.key = key_of_pending(d, *d.p);
@@ -114,7 +132,7 @@ row_view view_here(impl& d, const wanted* want, const row_view* before = nullptr
     }
     const long long rn = db_recno(d, d.w);
     v.mark.recno = rn;
-    v.mark.key = key_of_db(d, d.w, before ? before->mark.key.get() : nullptr);
+    v.mark.key = key_of_db(d, d.w, before ? before->mark.key.get() : nullptr, std::move(v.mark.key));
     v.state = d.win.at(d.w, 1).i ? row_state::deleted : row_state::stored;
     if (want && want->empty())
         return v;
@@ -191,7 +209,8 @@ private:
 // cell the page takes, up to n or to the end of the order the window met: the cursor's next
 // steps would walk those rows without a read, and so the page is served as they show them (a
 // list opened on its last row asks what follows it). No pending row may stand among them.
-bool from_window(impl& d, const bookmark& b, int n, bool backward, const wanted* want, std::vector<row_view>& out)
+bool from_window(impl& d, const bookmark& b, int n, bool backward, const wanted* want, std::vector<row_view>& out,
+                 std::vector<row_view>* spare)
 {
     if (!d.pending.empty() || d.where != impl::at::db || d.w < 0 || d.w >= d.win.rows || !b.key || b.key->plan != d.plan
         || db_recno(d, d.w) != b.recno)
@@ -213,7 +232,7 @@ bool from_window(impl& d, const bookmark& b, int n, bool backward, const wanted*
     try {
         for (int i = 1; i <= k; ++i) {
             d.w = backward ? w - k - 1 + i : w + i;
-            out.push_back(view_here(d, want, out.empty() ? nullptr : &out.back()));
+            out.push_back(view_here(d, want, out.empty() ? nullptr : &out.back(), spare));
         }
     } catch (...) {
         d.w = w;
@@ -224,7 +243,7 @@ bool from_window(impl& d, const bookmark& b, int n, bool backward, const wanted*
 }
 
 std::vector<row_view> read_rows(cursor& self, impl& d, const bookmark& from, int n, bool backward, bool include_from,
-                                const wanted* want)
+                                const wanted* want, std::vector<row_view>* spare = nullptr)
 {
     std::vector<row_view> out;
     if (n <= 0)
@@ -238,7 +257,7 @@ std::vector<row_view> read_rows(cursor& self, impl& d, const bookmark& from, int
             b = {};
         }
     }
-    if (!include_from && from_window(d, b, n, backward, want, out))
+    if (!include_from && from_window(d, b, n, backward, want, out, spare))
         return out;
     aside keep(d);
     page_projection cells(d, want);
@@ -258,7 +277,7 @@ std::vector<row_view> read_rows(cursor& self, impl& d, const bookmark& from, int
         choose(d, r, p, backward);
     }
     while (d.where == impl::at::db || d.where == impl::at::pend) {
-        out.push_back(view_here(d, want, out.empty() ? nullptr : &out.back()));
+        out.push_back(view_here(d, want, out.empty() ? nullptr : &out.back(), spare));
         if (int(out.size()) >= n || !step(d, backward))
             break;
     }
@@ -326,7 +345,7 @@ std::vector<row_view> cursor::read_page(const bookmark& from, int n, bool backwa
 }
 
 std::vector<row_view> read_page_of(cursor& c, const bookmark& from, int n, bool backward, bool include_from,
-                                   const std::vector<int>& fields)
+                                   const std::vector<int>& fields, std::vector<row_view>* spare)
 {
     impl& d = access::of(c);
     wanted want;
@@ -335,7 +354,7 @@ std::vector<row_view> read_page_of(cursor& c, const bookmark& from, int n, bool 
             want.push_back(f);
     std::sort(want.begin(), want.end());
     want.erase(std::unique(want.begin(), want.end()), want.end());
-    return read_rows(c, d, from, n, backward, include_from, &want);
+    return read_rows(c, d, from, n, backward, include_from, &want, spare);
 }
 
 namespace {
