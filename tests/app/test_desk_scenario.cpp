@@ -5042,6 +5042,36 @@ private slots:
         DO(*desk1, key(QStringLiteral("Escape")));
         done();
     }
+    // A second quick reservation in the same dorm a week on, saved at once as the first: the
+    // reservation form the first left hidden books the one bed the dialog asked for, on its
+    // own nights, the first reservation's beds left as they were.
+    void walk_second_quick_reservation_in_the_same_room()
+    {
+        NEEDS("walk_quick_reservation_saved_from_the_plan");
+        QVERIFY2(plan_from_the_night_before(*desk1), qPrintable(desk1->report()));
+        const QString day = shown(9);
+        const int free = free_bed_of_d2(*desk1, day);
+        QVERIFY2(free >= 0, qPrintable(desk1->report()));
+        const QString beds = QStringLiteral("SELECT count(*), sum(beds) FROM s_reser_hq WHERE trim(room) = 'D2'");
+        const QStringList before = demo->rows(beds);
+        QCOMPARE(before.size(), 1);
+        const QStringList was = before[0].split(u' ');
+        DO(*desk1, click_cell(QStringLiteral("grid"), free, day, true));
+        SEES(*desk1, "windows", "Quick reservation");
+        DO(*desk1, click(QStringLiteral("i_guest")));
+        DO(*desk1, type(QStringLiteral("4")));
+        DO(*desk1, key(QStringLiteral("Tab")));
+        SEES(*desk1, "text i_match1", "ROSSI");
+        DO(*desk1, key(QStringLiteral("Ctrl+Return")));
+        SEES(*desk1, "form", "Room plan");
+        SEES(*desk1, QStringLiteral("cell grid %1 %2").arg(free).arg(day), "ROSSI");
+        const QStringList after = demo->rows(beds);
+        QCOMPARE(after.size(), 1);
+        const QStringList now = after[0].split(u' ');
+        QCOMPARE(now.value(0).toInt(), was.value(0).toInt() + 1);
+        QCOMPARE(now.value(1).toDouble(), was.value(1).toDouble() + 1);
+        done();
+    }
     // A public guarantee code whose rate code takes 0 % off every day and 20 % on Sundays,
     // as another program stores them: the room plan's price page prices the dorm bed at its
     // standard price on the weekdays and at 80 % of it on the Sunday.
