@@ -381,7 +381,7 @@ session::impl::kept_text* session::impl::kept_text_of(const QString& sql, const 
     if (at != kept_calls.end())
         for (const kept_call& c : at->second)
             // the characters held are the caller's (no other text can own them while held);
-            // those of a text without an owner (a literal, raw data) are compared
+            // those of a text without an owner (a literal, raw data) are compared with a copy
             if (c.sql.size() == sql.size() && (c.sql.isSharedWith(sql) || c.sql == sql) && same_values(c.params, params))
                 return c.memo;
     std::string key;
@@ -393,7 +393,8 @@ session::impl::kept_text* session::impl::kept_text_of(const QString& sql, const 
     std::vector<kept_call>& calls = kept_calls[sql.constData()];
     if (calls.size() >= 8)
         calls.erase(calls.begin());
-    calls.push_back({sql, params, memo});
+    // a text that owns its characters is held as it is; another's characters are copied
+    calls.push_back({sql.isSharedWith(sql) ? sql : QString(sql.constData(), sql.size()), params, memo});
     return memo;
 }
 

@@ -213,7 +213,8 @@ struct session::impl {
     // kept_rows' calls by the characters of their text, so that a caller that asks the same
     // text (a literal, a text it holds) with the same values finds its kept_text by that
     // address, not by the text made UTF-8 and compared: the text held with its values keeps
-    // those characters from being freed and given to another text. Emptied with kept_texts,
+    // those characters from being freed and given to another text (a text that does not own
+    // its characters is held as a copy and compared). Emptied with kept_texts,
     // and when it holds `translations_kept` texts.
     struct kept_call {
         QString sql;
