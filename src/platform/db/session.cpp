@@ -122,6 +122,7 @@ bool session::impl::resume(idle_store& kept)
     conn->set_damage_hook([d = this] { return d->mark_damaged_files(); });
     for (const idle_store::file& f : kept.files) {
         ++names;
+        ++attachments;
         auto a = std::make_unique<attached>();
         a->file = f.path;
         a->schema = f.schema;
@@ -230,6 +231,7 @@ session::~session()
     // a read-only connection is never handed to a session that writes
     std::optional<idle_store> kept = d_->read_only ? std::nullopt : d_->to_idle();
     d_->dbs.clear();
+    ++d_->attachments;
     if (kept)
         idle_stores::keep(std::move(*kept));
     d_->conn = nullptr;
@@ -290,6 +292,7 @@ session::impl::attached& session::impl::database(const installation& inst, const
     a->schema = connection::quote(dbname);
     a->locks = std::make_unique<store_locks>(*st, dbname);
     dbs.push_back(std::move(a));
+    ++attachments;
     return *dbs.back();
 }
 
@@ -322,6 +325,7 @@ session::impl::attached& session::impl::attach(const QString& file)
     }
     end_read();
     ++names;
+    ++attachments;
     auto a = std::make_unique<attached>();
     a->file = file;
     a->schema = connection::quote(QStringLiteral("d%1").arg(++attach_seq));
@@ -499,6 +503,7 @@ void session::impl::detach_unused()
         conn->clear_cache();
         conn->exec("DETACH DATABASE " + a->schema);
         ++names;
+        ++attachments;
         return true;
     });
 }

@@ -361,23 +361,54 @@ bool text_key(const QString& sql, const std::vector<xbase::value>& params, std::
     }
     return true;
 }
+
+// The same values as text_key spells them: the same kind and contents, numbers of the same
+// scale too.
+bool same_values(const std::vector<xbase::value>& a, const std::vector<xbase::value>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!(a[i] == b[i]) || (a[i].is_numeric() && a[i].number().scale() != b[i].number().scale()))
+            return false;
+    return true;
+}
 }  // namespace
+
+session::impl::kept_text* session::impl::kept_text_of(const QString& sql, const std::vector<xbase::value>& params)
+{
+    const auto at = kept_calls.find(sql.constData());
+    if (at != kept_calls.end())
+        for (const kept_call& c : at->second)
+            // the characters held are the caller's (no other text can own them while held);
+            // those of a text without an owner (a literal, raw data) are compared with a copy
+            if (c.sql.size() == sql.size() && (c.sql.isSharedWith(sql) || c.sql == sql) && same_values(c.params, params))
+                return c.memo;
+    std::string key;
+    if (!text_key(sql, params, key))
+        return nullptr;
+    kept_text* memo = &kept_texts[key];
+    if (kept_calls.size() >= translations_kept)
+        kept_calls.clear();
+    std::vector<kept_call>& calls = kept_calls[sql.constData()];
+    if (calls.size() >= 8)
+        calls.erase(calls.begin());
+    // a text that owns its characters is held as it is; another's characters are copied
+    calls.push_back({sql.isSharedWith(sql) ? sql : QString(sql.constData(), sql.size()), params, memo});
+    return memo;
+}
 
 const std::vector<std::vector<xbase::value>>& session::kept_rows(const QString& sql, const std::vector<xbase::value>& params)
 {
     // The same text with the same values is translated once while its names resolve alike.
-    std::string tkey;
-    impl::kept_text* memo = nullptr;
+    impl::kept_text* memo = d_->level == 0 ? d_->kept_text_of(sql, params) : nullptr;
     std::vector<long long> stamp;
-    if (d_->level == 0 && text_key(sql, params, tkey)) {
-        memo = &d_->kept_texts[tkey];
-        if (memo->at == d_->names) {
-            stamp = d_->kept_stamp(memo->schemas, memo->work, memo->tables);
-            impl::kept& k = d_->kept_results[memo->key];
-            if (k.stamp == stamp && !k.stamp.empty()) {
-                d_->last_kept_read = k.read;
-                return k.rows;
-            }
+    if (memo && memo->at == d_->names) {
+        stamp = d_->kept_stamp(memo->schemas, memo->work, memo->tables);
+        const impl::kept& k = memo->rows ? *memo->rows : d_->kept_results[memo->key];
+        if (k.stamp == stamp && !k.stamp.empty()) {
+            d_->last_kept_read = k.read;
+            return k.rows;
         }
     }
     // A text translated while the names resolved as now is read again from its translation
@@ -436,7 +467,7 @@ const std::vector<std::vector<xbase::value>>& session::kept_rows(const QString& 
     }
     if (!known)
         stamp = d_->kept_stamp(schemas, work, tables);
-    impl::kept& k = d_->kept_results[key];
+    impl::kept& k = known && memo->rows ? *memo->rows : d_->kept_results[key];
     if (k.stamp != stamp || k.stamp.empty()) {
         read(k.rows);
         k.stamp = std::move(stamp);
@@ -450,6 +481,7 @@ const std::vector<std::vector<xbase::value>>& session::kept_rows(const QString& 
         memo->schemas = std::move(schemas);
         memo->work = work;
         memo->tables = std::move(tables);
+        memo->rows = &k;
         memo->r = std::make_shared<const sql_translator::result>(std::move(fresh));
     }
     return k.rows;

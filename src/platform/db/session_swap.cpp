@@ -52,9 +52,11 @@ void session::impl::reconnect(const installation& inst)
         detail::access::of(*c).stmts.clear();
     named_locks.clear();
     dbs.clear();
+    ++attachments;
     probed.clear();
     kept_results.clear();
     kept_texts.clear();
+    kept_calls.clear();
     translations.clear();
     fresh_rows.clear();
     pg = fresh.get();

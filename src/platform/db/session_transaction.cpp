@@ -489,10 +489,7 @@ void session::impl::hold_reads()
     QThread* here = QThread::currentThread();
     if (here->loopLevel() == 0)
         return;
-    std::vector<const attached*> files;
-    for (const auto& a : dbs)
-        files.push_back(a.get());
-    begin_read(files);
+    begin_read(files_of_read(QString()).files);
     held = true;
     held_since = now;
     // another session of this thread waiting for a lock (its commit to one of these files)
@@ -533,38 +530,51 @@ void read_transaction::begin(const QString* database)
         d.end_read();   // a call's own read transaction, its files locked in their order
     if (d.level > 0 || d.reading || d.st->in_transaction())
         return;
-    std::vector<const session::impl::attached*> files;
-    if (!d.pg) {
-        // The files read: every attached one, or those named (a comma list).
-        if (database) {
+    if (d.pg) {
+        d.begin_read({});
+    } else {
+        const session::impl::read_files& read = d.files_of_read(database ? *database : QString());
+        if (database)
             only_name_ = *database;
-            const QStringList names = database->contains(u',') ? database->split(u',', Qt::SkipEmptyParts) : QStringList{*database};
-            for (const QString& name : names) {
-                const QString& file = d.file_of(s_.inst(), name.trimmed());
-                for (const auto& a : d.dbs)
-                    if (a->file == file && std::find(files.begin(), files.end(), a.get()) == files.end())
-                        files.push_back(a.get());
-            }
-            // in the order the files are attached
-            std::sort(files.begin(), files.end(), [&](const auto* x, const auto* y) {
-                const auto at = [&](const auto* a) {
-                    return std::find_if(d.dbs.begin(), d.dbs.end(), [&](const auto& b) { return b.get() == a; }) - d.dbs.begin();
-                };
-                return at(x) < at(y);
-            });
-            // a file not attached yet is not checked
-            if (files.size() == size_t(names.size())) {
-                only_ = ",";
-                for (const auto* a : files)
-                    only_ += bare_schema(a->schema) + ',';
-            }
-        } else {
-            for (const auto& a : d.dbs)
-                files.push_back(a.get());
-        }
+        only_ = read.only;
+        d.begin_read(read.files);
     }
-    d.begin_read(files);
     mine_ = true;
+}
+
+const session::impl::read_files& session::impl::files_of_read(const QString& database)
+{
+    read_files& read = files_read[database];
+    if (read.attachments == attachments && read.swaps == swaps)
+        return read;
+    read = {attachments, swaps, {}, {}};
+    // The files read: every attached one, or those named (a comma list).
+    if (!database.isEmpty()) {
+        const QStringList names = database.contains(u',') ? database.split(u',', Qt::SkipEmptyParts) : QStringList{database};
+        for (const QString& name : names) {
+            const QString& file = file_of(self->inst(), name.trimmed());
+            for (const auto& a : dbs)
+                if (a->file == file && std::find(read.files.begin(), read.files.end(), a.get()) == read.files.end())
+                    read.files.push_back(a.get());
+        }
+        // in the order the files are attached
+        std::sort(read.files.begin(), read.files.end(), [&](const auto* x, const auto* y) {
+            const auto at = [&](const auto* a) {
+                return std::find_if(dbs.begin(), dbs.end(), [&](const auto& b) { return b.get() == a; }) - dbs.begin();
+            };
+            return at(x) < at(y);
+        });
+        // a file not attached yet is not checked
+        if (read.files.size() == size_t(names.size())) {
+            read.only = ",";
+            for (const auto* a : read.files)
+                read.only += bare_schema(a->schema) + ',';
+        }
+    } else {
+        for (const auto& a : dbs)
+            read.files.push_back(a.get());
+    }
+    return read;
 }
 
 void session::impl::begin_read(const std::vector<const attached*>& files)

@@ -160,6 +160,7 @@ private slots:
     void read_rows_cells_kept_whole();
     void read_cells_as_read_rows();
     void kept_rows_follow_changes();
+    void kept_rows_by_text_not_by_its_address();
     void kept_rows_follow_every_file_they_read();
     void sql_errors_data();
     void sql_errors();
@@ -5619,6 +5620,41 @@ void test_db::sql_queries()
         return true;
     });
     QCOMPARE(streamed.join(u';'), rows);
+}
+
+void test_db::kept_rows_by_text_not_by_its_address()
+{
+    // A caller's text is found again by where its characters lie; characters that change
+    // there (raw data of the caller's), or values of another kind or scale, are another read.
+    fixture here;
+    auto s = here.open();
+    cursor& c = s->open("t_code");
+    c.append();
+    c.replace("code", QStringLiteral("B1"));
+    c.save();
+    std::u16string text = u"SELECT COUNT(*) AS n FROM t_code WHERE code >= ?";
+    const QString sql = QString::fromRawData(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
+    auto count = [&](const value& v) {
+        const auto& rows = s->kept_rows(sql, {v});
+        return rows.size() == 1 ? rows[0][0].number().to_int() : -1LL;
+    };
+    QCOMPARE(count(value(QStringLiteral("A"))), 1LL);
+    QCOMPARE(count(value(QStringLiteral("A"))), 1LL);
+    text[text.find(u">=")] = u'<';
+    QCOMPARE(count(value(QStringLiteral("A"))), 0LL);
+    QCOMPARE(count(value(QStringLiteral("C"))), 1LL);
+    const QString numbers = QStringLiteral("SELECT COUNT(*) AS n FROM t_code WHERE ? > 1");
+    const struct {
+        value v;
+        long long n;
+    } cases[] = {{value(xbase::decimal(2)), 1}, {value(xbase::decimal(1)), 0},
+                 {value(xbase::decimal::from_raw(150, 2)), 1}, {value(xbase::decimal::from_raw(100, 2)), 0},
+                 {value(2LL), 1}, {value(1LL), 0}};
+    for (int round = 0; round < 2; ++round)
+        for (const auto& k : cases) {
+            const auto& rows = s->kept_rows(numbers, {k.v});
+            QCOMPARE(rows.size() == 1 ? rows[0][0].number().to_int() : -1LL, k.n);
+        }
 }
 
 void test_db::kept_rows_follow_changes()

@@ -49,6 +49,17 @@ struct session::impl {
         std::optional<file_identity> id;  // the file attached (not on the server)
     };
     std::vector<std::unique_ptr<attached>> dbs;
+    long long attachments = 0;  // changes of dbs (a file attached or detached, all let go)
+    // The files a read transaction locks, by the databases it names (empty: every file), with
+    // the schemas of the one database read (read_transaction's only_): made again when the
+    // files attached or the databases switched since.
+    struct read_files {
+        long long attachments = -1, swaps = -1;
+        std::vector<const attached*> files;
+        std::string only;
+    };
+    QHash<QString, read_files> files_read;
+    const read_files& files_of_read(const QString& database);
     // After a statement met damage: checks and marks the attached files, and says which.
     QString mark_damaged_files();
     int attach_seq = 0;
@@ -196,8 +207,22 @@ struct session::impl {
         bool work = false;  // it reads a work table too
         std::vector<std::string> tables;  // the tables it reads (tables_in)
         std::shared_ptr<const sql_translator::result> r;  // the translation
+        kept* rows = nullptr;  // its entry of kept_results, once read
     };
     std::map<std::string, kept_text> kept_texts;
+    // kept_rows' calls by the characters of their text, so that a caller that asks the same
+    // text (a literal, a text it holds) with the same values finds its kept_text by that
+    // address, not by the text made UTF-8 and compared: the text held with its values keeps
+    // those characters from being freed and given to another text (a text that does not own
+    // its characters is held as a copy and compared). Emptied with kept_texts,
+    // and when it holds `translations_kept` texts.
+    struct kept_call {
+        QString sql;
+        std::vector<xbase::value> params;
+        kept_text* memo = nullptr;
+    };
+    std::unordered_map<const QChar*, std::vector<kept_call>> kept_calls;
+    kept_text* kept_text_of(const QString& sql, const std::vector<xbase::value>& params);
     // read_rows' translations by text and shape of its values, made while `names` was
     // `at`, with the values of the parameters that shaped the text. Bounded: emptied when
     // it holds `translations_kept`.
