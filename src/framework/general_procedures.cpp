@@ -6,9 +6,20 @@
 
 namespace framework {
 
-display_settings settings()
+namespace {
+
+// The installation variables the display settings are made of, as they were when made.
+struct settings_source {
+    QString date, century, point, separator, mark1, mark2, seconds, hours;
+};
+
+settings_source source_of(const installation_variables& v)
 {
-    const installation_variables& v = g().inst;
+    return {v.g_date, v.g_century, v.g_point, v.g_separator, v.g_mark1, v.g_mark2, v.g_seconds, v.g_hours};
+}
+
+display_settings made_of(const installation_variables& v)
+{
     display_settings d;
     bool ok = false;
     const int code = v.g_date.trimmed().toInt(&ok);
@@ -28,6 +39,30 @@ display_settings settings()
     d.twelve_hours = v.g_hours.startsWith(u'Y');
     d.values.hours = d.twelve_hours ? 12 : 24;  // the session's own conversions follow the clock too
     return d;
+}
+
+}  // namespace
+
+display_settings settings()
+{
+    // Made again only when one of its variables changed (the settings dialog changes them in
+    // place, a test resets them): every box given a date or a number asks for them.
+    struct kept {
+        settings_source source;
+        display_settings made;
+        bool valid = false;
+    };
+    thread_local kept k;
+    const installation_variables& v = g().inst;
+    const bool same = k.valid && k.source.date == v.g_date && k.source.century == v.g_century && k.source.point == v.g_point
+                      && k.source.separator == v.g_separator && k.source.mark1 == v.g_mark1 && k.source.mark2 == v.g_mark2
+                      && k.source.seconds == v.g_seconds && k.source.hours == v.g_hours;
+    if (!same) {
+        k.made = made_of(v);
+        k.source = source_of(v);
+        k.valid = true;
+    }
+    return k.made;
 }
 
 void set_session_rules(std::shared_ptr<const db::trigger_set> r) { db::process_rules::set(std::move(r)); }

@@ -651,7 +651,17 @@ void address_page::search_duplicates()
             rows.push_back(std::move(c.row));
         }
     }
-    guests_.session().at(QStringLiteral("w_guest")).refill(rows);
+    // A search that finds the rows the list shows (mostly none) leaves the work list and the
+    // grid as they stand, while the table holds them as given and the list stands where the
+    // fill left it.
+    db::cursor& w = guests_.session().at(QStringLiteral("w_guest"));
+    const bool kept = listed_.fill != 0 && w.holds_fill(listed_.fill) && w.eof() == listed_.eof && w.recno() == listed_.recno
+                      && more == more_ && rows == listed_.rows;
+    if (kept)
+        return;
+    listed_.fill = 0;
+    w.refill(rows);
+    listed_ = {w.fill_number(), w.recno(), w.eof(), std::move(rows)};
     more_ = more;
     grid1->setToolTip(more_ ? guests_.nelv1.readlabel(QStringLiteral("FC"), QStringLiteral("msgmore"))
                                   ? rtrim(guests_.nelv1.c_label().text(QStringLiteral("errorm")))

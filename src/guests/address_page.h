@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 class QTimer;
 
@@ -128,6 +129,14 @@ private:
         int guest = -1, first = -1, last = -1, zip = -1, name3 = -1, street = -1, city = -1, note = -1, phone = -1, match1 = -1;
     };
     search_fields found_;
+    // The duplicates the work list was last filled with, and where the fill left it.
+    struct listed_rows {
+        long long fill = 0;
+        long long recno = 0;
+        bool eof = true;
+        std::vector<std::vector<xbase::value>> rows;
+    };
+    listed_rows listed_;
 };
 
 }  // namespace guests

@@ -512,6 +512,19 @@ void test_guest_form::duplicates_by_sound_and_match_code()
     c.replace(QStringLiteral("match1"), xbase::value(QStringLiteral("M")));
     p.search_duplicates();
     QCOMPARE(listed().size(), 3);
+    // The same rows found again: the list stands as filled while it stands at its top; one
+    // walked through is filled again, at its top.
+    w.go_top();
+    const long long fill = w.fill_number();
+    p.search_duplicates();
+    QCOMPARE(w.fill_number(), fill);
+    QCOMPARE(p.duplicate_count(), 3);
+    while (!w.eof())
+        w.skip(1);
+    p.search_duplicates();
+    QVERIFY(w.fill_number() != fill);
+    QVERIFY(!w.eof());
+    QCOMPARE(listed().size(), 3);
     // the lookup alias is back in its order, without a range, for the checks that seek in it
     db::cursor& look = *f->cursor(QStringLiteral("s_guest1"));
     QCOMPARE(look.order(), QStringLiteral("lkey"));

@@ -366,6 +366,10 @@ public:
     // a write of the table, a save of a row, a rollback, a switch of databases, another
     // layout, a fill of the whole table): the caller then refills.
     bool refill_changed(long long fill, size_t count, std::vector<std::pair<size_t, std::vector<xbase::value>>> changed);
+    // Whether the table still holds the refill numbered `fill` as it was given, with nothing
+    // pending in the buffer (the checks of refill_changed): a caller that would give the same
+    // rows again leaves the cursor, and what shows it, as they stand.
+    bool holds_fill(long long fill) const;
     // The number of the last refill of this cursor (every fill of a work cursor has one of
     // its own), 0 before the first.
     long long fill_number() const;

@@ -474,6 +474,14 @@ void cursor::refill(std::vector<std::vector<value>> rows)
     after_fill(keeps);
 }
 
+bool cursor::holds_fill(long long fill) const
+{
+    impl& d = *d_;
+    const impl::last_fill& f = d.filled;
+    return d.work && fill != 0 && f.number == fill && d.pending.empty() && f.saved.empty() && !d.layout->has_unique_tag()
+           && last_fill_stands(d) && (f.changes == changes_counted(d) || kept_cells_tell(d));
+}
+
 bool cursor::refill_changed(long long fill, size_t count, std::vector<std::pair<size_t, std::vector<value>>> changed)
 {
     impl& d = *d_;

@@ -4783,15 +4783,26 @@ void test_db::work_cursor_refill_changed()
              return w.fill_number();
          }},
     };
+    // holds_fill tells the same: the table no longer holds that fill as given.
     for (const auto& r : refused) {
         w.refill({row("a", 1), row("b", 2)});
+        QVERIFY(w.holds_fill(w.fill_number()));
         const long long fill = r.after();
+        QVERIFY2(!w.holds_fill(fill), r.what);
         const QString before = stored();
         QVERIFY2(!w.refill_changed(fill, 2, changes{{0, row("x", 1)}}), r.what);
         QCOMPARE(stored(), before);
     }
+    // a change pending in the buffer is no fill as given; dropped, the fill stands again
+    w.refill({row("a", 1), row("b", 2)});
+    w.go_top();
+    w.replace("beds", value(decimal(9)));
+    QVERIFY(!w.holds_fill(w.fill_number()));
+    w.revert_all();
+    QVERIFY(w.holds_fill(w.fill_number()));
     cursor& u = s->create_work("w_uniq", "w_list", {}, {tag_def{QStringLiteral("one"), QStringLiteral("room"), {}, true, {}}});
     u.refill({row("a", 1)});
+    QVERIFY(!u.holds_fill(u.fill_number()));
     QVERIFY(!u.refill_changed(u.fill_number(), 1, changes{{0, row("x", 1)}}));
     u.set_order("one");
     QCOMPARE(keys_in_order(u, "room"), QStringLiteral("a"));
