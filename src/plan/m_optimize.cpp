@@ -553,13 +553,12 @@ void m_optimize::calloptimize(int mode, const xbase::date& start, const xbase::d
         return;
     failed_heads.clear();
     last_calls.clear();
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (i > 0 && callingform)
-            callingform->refreshdata();  // the plan shows the pieces done
-        optimize(list[i].first, list[i].second, guestcode1, guestcode2, group, take_apart_only, default_templates);
-    }
-    // The statistics' fills show the last piece: the bed view's, and the plan's own view
-    // after it. Where the plan shows no bed view it is refilled here.
+    for (const auto& [first, last] : list)
+        optimize(first, last, guestcode1, guestcode2, group, take_apart_only, default_templates);
+    // The plan is filled once the pieces are done: between two of them nothing is painted
+    // (the run holds the event loop) and no piece reads the plan's rows. The statistics'
+    // fills show the run, the bed view's and the plan's own view after it; where the plan
+    // shows no bed view it is refilled here.
     if (!update_statistics() && callingform)
         callingform->refreshdata();
 }
