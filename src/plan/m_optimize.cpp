@@ -333,12 +333,15 @@ bool m_optimize::estimate(int days)
     figures f;
     auto* g = callingform ? dynamic_cast<a_calendar06*>(callingform->active_grid()) : nullptr;
     if (g) {
+        // The figures count the bed view's rows; a plan shown in another view gets its own
+        // back, one in the bed view keeps the fill it was counted on.
         const QString view = g->split;
         g->split = QStringLiteral("B");
         callingform->refreshdata();
         f = score(shown_rows(g->plan_model()), d);
         g->split = view;
-        callingform->refreshdata();
+        if (view != u"B")
+            callingform->refreshdata();
     }
     stat_est_new = f.score_text();
     stat_beds_new = f.occupied;
@@ -346,20 +349,21 @@ bool m_optimize::estimate(int days)
     free_beds_new = {};
     for (int i = 1; i <= std::min(d, max_days); ++i)
         free_beds_new[size_t(i)] = f.runs[size_t(i)];
-    return true;
+    return g != nullptr;
 }
 
-void m_optimize::update_statistics()
+bool m_optimize::update_statistics()
 {
     const int d = callingform ? callingform->nights() : 0;
     free_beds_old = free_beds_new;
-    estimate(d);
+    const bool filled = estimate(d);
     i_est2->set_value(value(stat_est_new));
     i_guests2->set_value(value(decimal(stat_beds_new)));
     i_bfill2->set_value(value(decimal(stat_bfill_new)));
     i_est1->set_value(value(stat_est_old));
     i_guests1->set_value(value(decimal(stat_beds_old)));
     i_bfill1->set_value(value(decimal(stat_bfill_old)));
+    return filled;
 }
 
 void m_optimize::display_progress(long long whole, long long done, const QString& caption)
@@ -506,8 +510,6 @@ void m_optimize::optimize(const xbase::date& start, const xbase::date& end, cons
         display_progress(3 * n, ++done, caption);
     }
 
-    if (callingform)
-        callingform->refreshdata();
     if (!changed.empty()) {
         // The plan's decision holds them: its list, its exit and its automatic allocation.
         if (callingform)
@@ -553,7 +555,12 @@ void m_optimize::calloptimize(int mode, const xbase::date& start, const xbase::d
     last_calls.clear();
     for (const auto& [first, last] : list)
         optimize(first, last, guestcode1, guestcode2, group, take_apart_only, default_templates);
-    update_statistics();
+    // The plan is filled once the pieces are done: between two of them nothing is painted
+    // (the run holds the event loop) and no piece reads the plan's rows. The statistics'
+    // fills show the run, the bed view's and the plan's own view after it; where the plan
+    // shows no bed view it is refilled here.
+    if (!update_statistics() && callingform)
+        callingform->refreshdata();
 }
 
 bool m_optimize::may_run() const
@@ -620,15 +627,15 @@ void m_optimize::cmdmore_click()
 void m_optimize::cmdreset_click()
 {
     // Heads, paths, room bookings, day rows and board rows back as stored, the locks released.
-    if (callingform) {
+    if (callingform)
         callingform->decision().revert();
-        callingform->refreshdata();
-    }
     cmdmore->setEnabled(false);
     cmdreset->setEnabled(false);
     // The figures of the stored state, estimated afresh: after several runs the values
-    // before the last run are not those of the stored state.
-    estimate(callingform ? callingform->nights() : 0);
+    // before the last run are not those of the stored state. Their fills show the plan
+    // as stored; a plan without a bed view is refilled here.
+    if (!estimate(callingform ? callingform->nights() : 0) && callingform)
+        callingform->refreshdata();
     i_est2->set_value(value(stat_est_new));
     i_guests2->set_value(value(decimal(stat_beds_new)));
     i_bfill2->set_value(value(decimal(stat_bfill_new)));

@@ -59,13 +59,15 @@ public:
     ~m_optimize() override;
 
     // --- operations -----------------------------------------------------------------
+    // The figures of the plan's bed view; true where the plan was filled for them (its
+    // active grid a bed plan), which leaves it showing the present rows in its own view.
     bool estimate(int days);
     void calloptimize(int mode, const xbase::date& start, const xbase::date& end, const QString& guestcode1,
                       const QString& guestcode2, long long group, bool take_apart_only, bool default_templates);
     void optimize(const xbase::date& start, const xbase::date& end, const QString& guestcode1, const QString& guestcode2,
                   long long group, bool take_apart_only, bool default_templates);
     long long create_worktable(const xbase::date& arrival, const xbase::date& departure);
-    void update_statistics();
+    bool update_statistics();  // as estimate
     void display_progress(long long whole, long long done, const QString& caption);
     bool check_fix();
 

@@ -12,6 +12,7 @@
 #include "engines/reservation/f_hq.h"
 #include "engines/reservation/f_hq_run.h"
 #include "engines/reservation/f_roomres.h"
+#include "engines/reservation/field_positions.h"
 #include "framework/globals.h"
 #include "framework/house_key.h"
 #include "framework/nelv.h"
@@ -27,35 +28,10 @@ namespace {
 
 // The fields of the three cursors the primitives and a row's write read and write, by their
 // positions: a run of beds reads and writes some sixty of them a bed, so each is found by
-// name once per layout (kept under the layout's serial, which a layout that went and one
-// made since never share), not at every read.
-template <class Fields>
-const Fields& fields_of(const db::cursor& c)
-{
-    struct kept {
-        std::uint64_t serial = 0;
-        Fields fields;
-    };
-    static thread_local kept k;
-    const std::uint64_t serial = c.def().serial();
-    if (k.serial != serial) {
-        k.fields = Fields(c);
-        k.serial = serial;
-    }
-    return k.fields;
-}
-
-template <size_t N>
-std::array<int, N> series(const db::cursor& c, const char* stem)
-{
-    const engines::common::field_series names(stem, int(N));
-    std::array<int, N> at{};
-    for (size_t k = 0; k < N; ++k)
-        at[k] = c.index_of(names[int(k) + 1]);
-    return at;
-}
-
-int at(const db::cursor& c, const char* name) { return c.index_of(QString::fromLatin1(name)); }
+// name once per layout, not at every read.
+using engines::reservation::field_positions::at;
+using engines::reservation::field_positions::positions_of;
+using engines::reservation::field_positions::series;
 
 // The room work row (w_roomres).
 struct work_fields {
@@ -238,16 +214,16 @@ bool f_roomres::type_counts_beds(const QString& code)
 bool f_roomres::general_need() const
 {
     const db::cursor& p = ctx_.s_reser_p();
-    const path_fields& pf = fields_of<path_fields>(p);
-    return p.number(pf.bedsbooked) < p.number(pf.beds) || all_rooms() || !w_->number(fields_of<work_fields>(*w_).beds).is_zero()
+    const path_fields& pf = positions_of<path_fields>(p);
+    return p.number(pf.bedsbooked) < p.number(pf.beds) || all_rooms() || !w_->number(positions_of<work_fields>(*w_).beds).is_zero()
            || whole_room_house();
 }
 
 bool f_roomres::group_need(int n, bool counts_whole_room) const
 {
     const db::cursor& p = ctx_.s_reser_p();
-    const path_fields& pf = fields_of<path_fields>(p);
-    return p.number(pf.r(n)) < p.number(pf.b(n)) || all_rooms() || !w_->number(fields_of<work_fields>(*w_).b(n)).is_zero()
+    const path_fields& pf = positions_of<path_fields>(p);
+    return p.number(pf.r(n)) < p.number(pf.b(n)) || all_rooms() || !w_->number(positions_of<work_fields>(*w_).b(n)).is_zero()
            || (counts_whole_room && whole_room_house());
 }
 
@@ -268,11 +244,11 @@ decimal assigned(const db::cursor& w, const work_fields& wf)
 void f_roomres::book()
 {
     db::cursor& w = w_roomres();
-    const work_fields& wf = fields_of<work_fields>(w);
+    const work_fields& wf = positions_of<work_fields>(w);
     if (w.logical(wf.fix))
         return;
     const db::cursor& p = ctx_.s_reser_p();
-    const path_fields& pf = fields_of<path_fields>(p);
+    const path_fields& pf = positions_of<path_fields>(p);
     const bool split = p.logical(pf.split);
     const decimal free = w.number(wf.free);
     // The sized lines: a house that books by beds takes what the path still needs, and a
@@ -370,10 +346,10 @@ void f_roomres::bookbeds(long long n, const std::function<bool()>& more)
 bool f_roomres::one_bed()
 {
     db::cursor& w = w_roomres();
-    const work_fields& wf = fields_of<work_fields>(w);
+    const work_fields& wf = positions_of<work_fields>(w);
     if (w.logical(wf.fix) || w.number(wf.beds) > 199)
         return false;
-    const bool split = ctx_.s_reser_p().logical(fields_of<path_fields>(ctx_.s_reser_p()).split);
+    const bool split = ctx_.s_reser_p().logical(positions_of<path_fields>(ctx_.s_reser_p()).split);
     if (group == 10) {
         if (general_need()) {
             put(w, wf.bfill, w.number(wf.bfill) + 1);
@@ -403,7 +379,7 @@ bool f_roomres::one_bed()
 void f_roomres::releasebed()
 {
     db::cursor& w = w_roomres();
-    const work_fields& wf = fields_of<work_fields>(w);
+    const work_fields& wf = positions_of<work_fields>(w);
     if (w.logical(wf.fix))
         return;
     if (group == 10) {
@@ -433,7 +409,7 @@ void f_roomres::releasebed()
 void f_roomres::releaseroom()
 {
     db::cursor& w = w_roomres();
-    const work_fields& wf = fields_of<work_fields>(w);
+    const work_fields& wf = positions_of<work_fields>(w);
     if (w.logical(wf.fix))
         return;
     if (group == 10) {
@@ -457,7 +433,7 @@ void f_roomres::releaseroom()
 void f_roomres::checknum(bool split, const std::array<decimal, 7>& numbers, const std::array<decimal, 3>& pairs)
 {
     db::cursor& p = ctx_.s_reser_p();
-    const path_fields& pf = fields_of<path_fields>(p);
+    const path_fields& pf = positions_of<path_fields>(p);
     const decimal bfill = p.number(pf.bfill);
     if (split) {
         decimal sum;
@@ -605,7 +581,7 @@ f_roomres::written_once_scope::~written_once_scope() noexcept(false) { close(); 
 void f_roomres::put_type_used()
 {
     db::cursor& w = w_roomres();
-    const work_fields& wf = fields_of<work_fields>(w);
+    const work_fields& wf = positions_of<work_fields>(w);
     if (!rtypeused.trimmed().isEmpty()) {
         put(w, wf.rtypeused, rtypeused);
     } else if (!template_rtype.trimmed().isEmpty()) {
@@ -631,9 +607,9 @@ f_roomres::row_write::row_write(f_roomres& e)
       head_(e.ctx_.s_reser()),
       firm_(e.ctx_.s_firm()),
       bookings_(e.room_bookings()),
-      wf_(fields_of<work_fields>(w_)),
-      pf_(fields_of<path_fields>(p_)),
-      bf_(fields_of<booking_fields>(bookings_)),
+      wf_(positions_of<work_fields>(w_)),
+      pf_(positions_of<path_fields>(p_)),
+      bf_(positions_of<booking_fields>(bookings_)),
       house_(e.switches()),
       hotel_(house_.hotel),
       khouse_(house_.khouse),

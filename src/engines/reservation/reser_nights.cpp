@@ -7,7 +7,6 @@
 #include "platform/db/cursor.h"
 #include "platform/db/session.h"
 #include "platform/db/table_def.h"
-#include "platform/db/tag_def.h"
 #include "platform/expr/expr.h"
 #include "platform/xbase/convert.h"
 
@@ -42,7 +41,8 @@ int compare(const value& a, const value& b)
 }
 
 struct candidate {
-    std::vector<value> row;
+    value ident;
+    std::vector<value> row;  // the head's fields, copied for a rule expression only
     decimal nights, number, total;
     value key;
 };
@@ -61,6 +61,10 @@ reser_nights::result reser_nights::build(db::session& s, const request& r, const
     db::cursor& heads = s.at(QStringLiteral("s_reser"));
     const db::table_def& def = heads.def();
     const int n_fields = def.field_count();
+    const int ident_field = def.field_index(QStringLiteral("ident"));
+    const QString rule = r.rule.trimmed();
+    const bool custom = !rule.isEmpty() && rule.compare(QStringLiteral("nights"), Qt::CaseInsensitive) != 0 &&
+                        rule.compare(QStringLiteral("total"), Qt::CaseInsensitive) != 0;
 
     // Heads with a day row in the period, in key order; their values are read from the
     // session's cursor, so that what it holds and has not written counts.
@@ -85,9 +89,12 @@ reser_nights::result reser_nights::build(db::session& s, const request& r, const
                 heads.text(QStringLiteral("st_hqrtype")) == u"2")
                 continue;
             candidate c;
-            c.row.reserve(size_t(n_fields));
-            for (int i = 0; i < n_fields; ++i)
-                c.row.push_back(heads.get(i));
+            c.ident = heads.get(ident_field);
+            if (custom) {
+                c.row.reserve(size_t(n_fields));
+                for (int i = 0; i < n_fields; ++i)
+                    c.row.push_back(heads.get(i));
+            }
             c.nights = heads.number(QStringLiteral("nights"));
             c.number = heads.number(QStringLiteral("number"));
             c.total = c.nights * c.number;
@@ -95,10 +102,7 @@ reser_nights::result reser_nights::build(db::session& s, const request& r, const
         }
     }
 
-    const QString rule = r.rule.trimmed();
     out.order = rule.compare(QStringLiteral("total"), Qt::CaseInsensitive) == 0 ? QStringLiteral("total") : QStringLiteral("nights");
-    const bool custom = !rule.isEmpty() && rule.compare(QStringLiteral("nights"), Qt::CaseInsensitive) != 0 &&
-                        rule.compare(QStringLiteral("total"), Qt::CaseInsensitive) != 0;
     if (custom) {
         try {
             const expr::program p = expr::program::compile_expression(rule);
@@ -131,23 +135,23 @@ reser_nights::result reser_nights::build(db::session& s, const request& r, const
 
     // Every table or index made or dropped is a change of the schema, after which every
     // statement of the session is prepared again: an earlier cursor of the alias is refilled
-    // in place, and a new one takes the heads' fields without their tags, since the rows are
-    // read in record-number order alone (and a fill then keeps no index either).
+    // in place, and a new one takes the heads' ident as declared and no tag, since its
+    // readers take the ident alone and read the rows in record-number order (and a fill
+    // then keeps no index either).
     db::cursor* earlier = s.find(alias);
-    db::cursor* w = earlier && earlier->is_work() && earlier->def().field_count() == n_fields ? earlier : nullptr;
+    db::cursor* w = earlier && earlier->is_work() && earlier->def().field_count() == 1 &&
+                            earlier->def().field_index(QStringLiteral("ident")) == 0
+                        ? earlier
+                        : nullptr;
     if (!w) {
-        db::table_def layout = def;
-        std::vector<QString> tags;
-        for (const db::tag_def& t : layout.tags())
-            tags.push_back(t.name);
-        for (const QString& t : tags)
-            layout.remove_tag(t);
+        db::table_def layout(def.name(), def.database());
+        layout.add_field(def.field(ident_field));
         w = &s.create_work(alias, layout);
     }
     std::vector<std::vector<value>> rows;
     rows.reserve(list.size());
     for (candidate& c : list)
-        rows.push_back(std::move(c.row));
+        rows.push_back({std::move(c.ident)});
     out.count = (long long)rows.size();
     w->refill(std::move(rows));
     w->set_order(QString());

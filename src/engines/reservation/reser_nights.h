@@ -3,8 +3,9 @@
 // is of a reservation type beginning with "2", counts in occupancy and is a booking (not an
 // allotment); the automatic allocation also leaves out heads allocated in full.
 //
-// The rows are a copy so that the reservation table needs no index by persons or nights;
-// the copy has the heads' fields and none of their tags.
+// The rows are a list apart so that the reservation table needs no index by persons or
+// nights; each row holds the head's ident alone (its readers seek the head by it), and the
+// cursor has no tag.
 // They are written in the chosen order (the layer's tags ascend only), so that the cursor
 // read in record-number order is that order:
 //   "nights"  nights, then persons, both descending;
