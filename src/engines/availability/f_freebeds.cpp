@@ -280,7 +280,7 @@ void f_freebeds::count(std::optional<list_mode> list, const char* method)
     long long total = 0;
     if (!qst) {
         std::vector<long long> delta(size_t(nights) + 1, 0);
-        for (const auto& g : fb_house::room_groups(s_, request_house())) {
+        for (const auto& g : room_groups()) {
             int from, to;
             if (!fb_house::valid_range(g, i_arrival, nights, from, to))
                 continue;
@@ -374,6 +374,17 @@ void f_freebeds::count(std::optional<list_mode> list, const char* method)
         o_quota_array[size_t(k)] = xbase::value(fb_day_walk::to_decimal(open[size_t(k)]));
     }
     keep_answer(kept_free_, key, false);
+}
+
+const std::vector<fb_house::room_group>& f_freebeds::room_groups()
+{
+    const unsigned long long reading = db::read_transaction_number(s_);
+    if (reading == 0 || reading != groups_.reading || !groups_.house || *groups_.house != request_house()) {
+        groups_.groups = fb_house::room_groups(s_, request_house());
+        groups_.reading = reading;
+        groups_.house = request_house();
+    }
+    return groups_.groups;
 }
 
 unsigned long long f_freebeds::days_stamp()
@@ -492,7 +503,7 @@ std::vector<long long> f_freebeds::type_capacity(int types, bool total, const fb
     }
     std::vector<int>& in_beds = units.in_beds;
     bool asked = false;
-    for (const auto& g : fb_house::room_groups(s_, request_house())) {
+    for (const auto& g : room_groups()) {
         const bool typed = g.rt >= 1 && g.rt <= types;
         if (typed) {
             const size_t t = size_t(g.rt - 1);

@@ -21,6 +21,7 @@
 #include <QString>
 
 #include "engines/availability/fb_day_walk.h"
+#include "engines/availability/fb_house.h"
 #include "engines/availability/fb_totals.h"
 #include "framework/framework_fwd.h"
 #include "framework/house_key.h"
@@ -215,6 +216,18 @@ private:
         std::vector<int> in_beds;
     };
     type_units& kept_units();
+
+    // The house's room groups as the last count read them, given again to the next count of
+    // the same house inside the same read transaction (the stay page's free count and the
+    // grid's per-type count after it): no other process commits while it is open, and a write
+    // of this session ends it.
+    struct kept_groups {
+        unsigned long long reading = 0;  // db::read_transaction_number; 0 keeps nothing
+        std::optional<framework::house_key> house;
+        std::vector<engines::availability::fb_house::room_group> groups;
+    };
+    const std::vector<engines::availability::fb_house::room_group>& room_groups();
+    kept_groups groups_;
 
     db::session& s_;
     nelv* nelv1_;
