@@ -101,6 +101,10 @@ class test_desk_scenario : public QObject {
     static int free_bed_of_d2(driven_desk& d, const QString& day);
     // The room plan (F5) on `d`, its period from the night before.
     bool plan_from_the_night_before(driven_desk& d);
+    // A quick reservation on the plan's bed `row` on `day` (a double click), one person for the
+    // guest numbered `guest` (its match code `match` shown), saved at once with Ctrl+Enter: the
+    // plan shows the guest in the bed.
+    static bool quick_reservation_saved(driven_desk& d, int row, const QString& day, const QString& guest, const QString& match);
     // A step that failed over a preview leaves none open for the next: Escape on each.
     static void close_previews(driven_desk& d)
     {
@@ -5021,16 +5025,7 @@ private slots:
             return demo->rows(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).join(u'|').toInt();
         };
         const int heads = count("s_reser"), rooms = count("s_reser_hq");
-        DO(*desk1, click_cell(QStringLiteral("grid"), free, day, true));
-        SEES(*desk1, "windows", "Quick reservation");
-        SEES_EXACTLY(*desk1, "text i_number", "1");
-        DO(*desk1, click(QStringLiteral("i_guest")));
-        DO(*desk1, type(QStringLiteral("2")));
-        DO(*desk1, key(QStringLiteral("Tab")));
-        SEES(*desk1, "text i_match1", "OKAFOR");
-        DO(*desk1, key(QStringLiteral("Ctrl+Return")));
-        SEES(*desk1, "form", "Room plan");
-        SEES(*desk1, QStringLiteral("cell grid %1 %2").arg(free).arg(day), "OKAFOR");
+        QVERIFY2(quick_reservation_saved(*desk1, free, day, QStringLiteral("2"), QStringLiteral("OKAFOR")), qPrintable(desk1->report()));
         QCOMPARE(count("s_reser"), heads + 1);
         QCOMPARE(count("s_reser_hq"), rooms + 1);  // the bed, with the one guest the dialog showed
         DO(*desk1, key(QStringLiteral("Alt+R N")));
@@ -5056,15 +5051,7 @@ private slots:
         const QStringList before = demo->rows(beds);
         QCOMPARE(before.size(), 1);
         const QStringList was = before[0].split(u' ');
-        DO(*desk1, click_cell(QStringLiteral("grid"), free, day, true));
-        SEES(*desk1, "windows", "Quick reservation");
-        DO(*desk1, click(QStringLiteral("i_guest")));
-        DO(*desk1, type(QStringLiteral("4")));
-        DO(*desk1, key(QStringLiteral("Tab")));
-        SEES(*desk1, "text i_match1", "ROSSI");
-        DO(*desk1, key(QStringLiteral("Ctrl+Return")));
-        SEES(*desk1, "form", "Room plan");
-        SEES(*desk1, QStringLiteral("cell grid %1 %2").arg(free).arg(day), "ROSSI");
+        QVERIFY2(quick_reservation_saved(*desk1, free, day, QStringLiteral("4"), QStringLiteral("ROSSI")), qPrintable(desk1->report()));
         const QStringList after = demo->rows(beds);
         QCOMPARE(after.size(), 1);
         const QStringList now = after[0].split(u' ');
@@ -5328,6 +5315,16 @@ bool test_desk_scenario::plan_from_the_night_before(driven_desk& d)
     return d.key(QStringLiteral("F5")) && d.wait_for(QStringLiteral("form"), QStringLiteral("Room plan @Harbour Hostel"), 5000)
            && d.click(QStringLiteral("i_arrival")) && d.type_over(shown(-1)) && d.key(QStringLiteral("Tab"))
            && d.wait_for(QStringLiteral("columns grid"), shown(-1), 5000);
+}
+
+bool test_desk_scenario::quick_reservation_saved(driven_desk& d, int row, const QString& day, const QString& guest,
+                                                 const QString& match)
+{
+    return d.click_cell(QStringLiteral("grid"), row, day, true) && d.wait_for(QStringLiteral("windows"), QStringLiteral("Quick reservation"), 5000)
+           && d.wait_for(QStringLiteral("text i_number"), QStringLiteral("1"), 5000, true) && d.click(QStringLiteral("i_guest"))
+           && d.type(guest) && d.key(QStringLiteral("Tab")) && d.wait_for(QStringLiteral("text i_match1"), match, 5000)
+           && d.key(QStringLiteral("Ctrl+Return")) && d.wait_for(QStringLiteral("form"), QStringLiteral("Room plan"), 5000)
+           && d.wait_for(QStringLiteral("cell grid %1 %2").arg(row).arg(day), match, 5000);
 }
 
 int test_desk_scenario::free_bed_of_d2(driven_desk& d, const QString& day)
