@@ -194,9 +194,11 @@ void run(int total, const QString& root)
                 }
             });
             std::printf("(building %d guests through the layer: %.0f ms)\n", total, build);
+            // Set with the build alone: a folder kept from an earlier run holds the guests its
+            // rounds saved, and the counter has moved past them since.
+            s.execute(QStringLiteral("UPDATE c_number SET nnumber = ? WHERE field = ?"),
+                      {xbase::value(xbase::decimal(total + 10)), xbase::value(QStringLiteral("guest"))});
         }
-        s.execute(QStringLiteral("UPDATE c_number SET nnumber = ? WHERE field = ?"),
-                  {xbase::value(xbase::decimal(total + 10)), xbase::value(QStringLiteral("guest"))});
     }
     {
         // The guests came in over earlier days, whose desks' sessions closed behind them: the
