@@ -118,10 +118,12 @@ struct booking_import::impl {
     // private stay, "template3" for a mixed one (each when configured), else "template1".
     QString configured_template();
     // The path's rooms made again by the room template `tpl` (the booking's "rtypeused" when
-    // it names the room types): true when allocated; else the path row is as it was before.
+    // it names the room types): true when allocated; else the path is without rooms, the
+    // ones it held (a modified booking's) released, its persons and room types kept.
     bool allocate_by_template(const QString& tpl);
-    // The allocation taken back: the path's room bookings dropped, its row as it was before
-    // (but for the fields a step after the allocation changed).
+    // The allocation taken back: the path's room bookings dropped, its row as the allocation
+    // found it once its former rooms were off (but for the fields a step after the
+    // allocation changed).
     void drop_rooms();
     std::vector<xbase::value> path_before_rooms, path_with_rooms;  // the path row around cmd_new
     bool rooms_allocated = false;  // the booking's rooms are allocate()'s, not yet stored

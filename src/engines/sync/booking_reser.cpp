@@ -470,6 +470,13 @@ QString booking_import::impl::configured_template()
 bool booking_import::impl::allocate_by_template(const QString& tpl)
 {
     db::cursor& p = path();
+    // The rooms the path holds (a modified booking's) go first, as the desk takes a path
+    // apart before its automatic allocation: what the path is without them, its persons and
+    // room types kept, is what a dropped allocation leaves.
+    const f_roomres::auto_kept kept = rooms->auto_keep();
+    rooms->cmd_del(false);
+    for (const auto& [field, number] : kept.values)
+        p.replace(field, value(number));
     path_before_rooms = row_values(p);
     path_with_rooms.clear();
     std::array<xbase::decimal, 7> persons{};

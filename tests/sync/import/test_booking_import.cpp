@@ -1010,6 +1010,32 @@ private slots:
         QCOMPARE(count(h, s("SELECT COUNT(DISTINCT guest) FROM s_guest")), 2LL);
     }
 
+    // A modification for more guests than the rooms hold: no new rooms, and the old ones are
+    // released all the same; the path's figures say it has none (not the rooms it had).
+    void modification_for_which_no_room_is_found()
+    {
+        house_fixture h;
+        two_rooms_of_two_beds(h, 30);
+        set_code(h, s("regcode"), s("07"), ctl({{2, "Y"}}));
+        recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
+        engines::sync::booking_import imp(run);
+        booking(run.booking());
+        QVERIFY(imp.create_main());
+        QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser_hq")), 1LL);
+        run.hand_over_members().modifyregcode = s("07");
+        booking(run.booking(), {{"regnr", "42"}, {"per", "5"}, {"total", ""}});
+        QVERIFY(imp.create_main());
+        QVERIFY(run.warned(s("158")));
+        const QString mail = last_head(h, "in_mail");
+        QVERIFY2(mail.contains(s("\r\nPersons 5 (2)\r\nFAILED AUTOMATIC ROOM ALLOCATION\r\n\r\n")), qPrintable(mail));
+        QCOMPARE(last_head(h, "regcode"), s("07"));
+        QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser_hq")), 0LL);
+        QCOMPARE(count(h, s("SELECT number FROM s_reser_p")), 5LL);
+        QCOMPARE(count(h, s("SELECT bedsbooked FROM s_reser_p")), 0LL);
+        QCOMPARE(text(h, s("SELECT st_hqbed FROM s_reser_p")).trimmed(), QString());
+        QCOMPARE(last_head(h, "st_hqbed").trimmed(), QString());
+    }
+
     // Hostelworld: the info text in front of the mail text, and the persons of the first
     // night split into male and female beds.
     void hostelworld_info()
