@@ -451,6 +451,11 @@ void booking_import::impl::rooms_refused()
     rooms_allocated = false;
     drop_rooms();
     no_room();
+    if (change_list) {
+        // a modification lists it with its other changes, as an allocation that failed
+        change_list->lines += q(failed_allocation_line) + q("\r\n");
+        write_change_list();
+    }
     // the day rows, allocation states and change log line derived again for the rooms
     // dropped and the type taken, as the derivation after a failed allocation makes them
     head().replace(q("history"), value::memo(log_before_final));
