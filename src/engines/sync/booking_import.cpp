@@ -175,6 +175,7 @@ bool booking_import::create_main(int err, const QString& err_txt)
     d.quota_need.clear();
     d.quota_refused = false;
     d.rooms_allocated = false;
+    d.change_list.reset();
     form_name as_reser(run, q("s_reser"));
     d.prepare();
     // the configuration as it stands at the booking's start: each table's kept lookups are

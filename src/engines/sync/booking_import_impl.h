@@ -110,21 +110,23 @@ struct booking_import::impl {
     void no_room();
     // Where the connection's kind switches types (is_reser position 16): the head takes `type`.
     void switch_type(const QString& type);
-    // The save refused the rooms allocate() gave (a bed another booking took on a night, as
-    // happens to a stay allocated without counting the others): they go, and the booking is
-    // stored as one for which no room was left.
+    // The save refused the rooms allocate() or a modification's reallocate() gave (a bed
+    // another booking took on a night, as happens to a stay allocated without counting the
+    // others): they go, and the booking is stored as one for which no room was left.
     void rooms_refused();
     // The connection's template for a path no room type or name gave one: "template2" for a
     // private stay, "template3" for a mixed one (each when configured), else "template1".
     QString configured_template();
     // The path's rooms made again by the room template `tpl` (the booking's "rtypeused" when
-    // it names the room types): true when allocated; else the path row is as it was before.
+    // it names the room types): true when allocated; else the path is without rooms, the
+    // ones it held (a modified booking's) released, its persons and room types kept.
     bool allocate_by_template(const QString& tpl);
-    // The allocation taken back: the path's room bookings dropped, its row as it was before
-    // (but for the fields a step after the allocation changed).
+    // The allocation taken back: the path's room bookings dropped, its row as the allocation
+    // found it once its former rooms were off (but for the fields a step after the
+    // allocation changed).
     void drop_rooms();
     std::vector<xbase::value> path_before_rooms, path_with_rooms;  // the path row around cmd_new
-    bool rooms_allocated = false;  // the booking's rooms are allocate()'s, not yet stored
+    bool rooms_allocated = false;  // the booking's rooms are the import's allocation, not yet stored
     QString log_before_final;      // the head's change log before the booking's derivation
     void genius();
     void package();
@@ -141,6 +143,14 @@ struct booking_import::impl {
     bool catalogue(const QString& match);
     // a modified booking (booking_modify.cpp)
     void modify_reser(const QString& match);
+    // The modification's change list in front of the mail text (the time it was made, its
+    // lines, the mail text behind), kept while the save may still refuse its new rooms.
+    struct modify_changes {
+        QString stamp, lines, behind;
+    };
+    std::optional<modify_changes> change_list;
+    void write_change_list();
+    static constexpr const char* failed_allocation_line = "FAILED AUTOMATIC ROOM ALLOCATION";
     QString label(const char* field);
     void reallocate(QString& changes);
     // steps of create_path (booking_path.cpp)

@@ -113,11 +113,17 @@ void booking_import::impl::modify_reser(const QString& match)
         reallocate(changes);
         owner.create_journal_modify();
     }
-    if (!changes.isEmpty())
-        changes = q("MODIFICATIONS ") + now_shown + q("\r\n") + changes + q("\r\n");
-    h.replace(q("in_mail"), value::memo(changes + text("mail_body") + q("\r\n\r\n") + h.text(q("in_mail"))));
+    change_list = modify_changes{now_shown, changes, text("mail_body") + q("\r\n\r\n") + h.text(q("in_mail"))};
+    write_change_list();
     h.replace(q("user"), value(state().user.g_user));
     h.replace(q("cdate"), value(xbase::datetime::from_qdatetime(os::clock::now())));
+}
+
+void booking_import::impl::write_change_list()
+{
+    const modify_changes& c = *change_list;
+    const QString listed = c.lines.isEmpty() ? QString() : q("MODIFICATIONS ") + c.stamp + q("\r\n") + c.lines + q("\r\n");
+    head().replace(q("in_mail"), value::memo(listed + c.behind));
 }
 
 // The single path's rooms allocated again by its template; the modification keeps its type.
@@ -149,8 +155,11 @@ void booking_import::impl::reallocate(QString& changes)
         no_allocation("NO AUTOMATIC ROOM ALLOCATION TEMPLATE FOUND");
         return;
     }
-    if (!allocate_by_template(tpl))
-        no_allocation("FAILED AUTOMATIC ROOM ALLOCATION");
+    if (!allocate_by_template(tpl)) {
+        no_allocation(failed_allocation_line);
+        return;
+    }
+    rooms_allocated = true;  // a save the room rule refuses stores the change without them
 }
 
 }  // namespace engines::sync

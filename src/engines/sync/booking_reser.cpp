@@ -451,6 +451,11 @@ void booking_import::impl::rooms_refused()
     rooms_allocated = false;
     drop_rooms();
     no_room();
+    if (change_list) {
+        // a modification lists it with its other changes, as an allocation that failed
+        change_list->lines += q(failed_allocation_line) + q("\r\n");
+        write_change_list();
+    }
     // the day rows, allocation states and change log line derived again for the rooms
     // dropped and the type taken, as the derivation after a failed allocation makes them
     head().replace(q("history"), value::memo(log_before_final));
@@ -470,6 +475,13 @@ QString booking_import::impl::configured_template()
 bool booking_import::impl::allocate_by_template(const QString& tpl)
 {
     db::cursor& p = path();
+    // The rooms the path holds (a modified booking's) go first, as the desk takes a path
+    // apart before its automatic allocation: what the path is without them, its persons and
+    // room types kept, is what a dropped allocation leaves.
+    const f_roomres::auto_kept kept = rooms->auto_keep();
+    rooms->cmd_del(false);
+    for (const auto& [field, number] : kept.values)
+        p.replace(field, value(number));
     path_before_rooms = row_values(p);
     path_with_rooms.clear();
     std::array<xbase::decimal, 7> persons{};

@@ -1,7 +1,8 @@
 // The booking import over a run of the test's own: a new booking into guest, reservation, path
 // and derived rows with its numbers and identity; the guest matching; the person split; the
 // flags of the reservation type; cancellations; a save that fails at one table; another desk
-// holding the counters or the reservation; a room's last beds taken by another writer first.
+// holding the counters or the reservation; a room's last beds taken by another writer first,
+// for a new booking and for a modification's new rooms.
 // Every session carries the programs' rules. On the files and on the server.
 #include <QtTest>
 
@@ -86,6 +87,27 @@ void two_rooms_of_two_beds(house_fixture& h, int showf_r)
     h.insert(s("s_roompa"), {{s("descript"), s("T")}, {s("prefroom"), s("E1\r\nE2")}});
     h.session().execute(s("UPDATE s_internet SET template1 = 'T'"));
     h.session().execute(s("UPDATE s_firm SET showf_r = ?"), {value(xbase::decimal(showf_r))});
+}
+
+// A desk's reservation D1 of two guests in room E1's two beds for three nights from `from`,
+// stored with its day rows.
+void desk_in_e1(house_fixture& h, xbase::date from)
+{
+    h.reservation(s("D1"), s("900"), house_fixture::guest_no(5));
+    h.path(s("D1"), 1, from, 3, 2);
+    house_fixture::stay desk;
+    desk.ident = s("D1");
+    desk.beds = dec("2");
+    h.days(desk, from, 3);
+    h.booking(s("D1"), 1, s("E1"), {{s("beds"), dec("2")}});
+}
+
+// The rows of a case run with the other bookings counted in the allocation and without.
+void others_counted_or_not()
+{
+    QTest::addColumn<int>("showf_r");
+    QTest::newRow("others counted") << 30;
+    QTest::newRow("none counted") << 0;
 }
 
 }  // namespace
@@ -919,14 +941,7 @@ private slots:
                 .trimmed();
         };
         if (desk_first) {
-            // the desk's two guests for the same three nights, stored with their day rows
-            h.reservation(s("D1"), s("900"), house_fixture::guest_no(5));
-            h.path(s("D1"), 1, fixtures::ymd(2030, 7, 1), 3, 2);
-            house_fixture::stay desk;
-            desk.ident = s("D1");
-            desk.beds = dec("2");
-            h.days(desk, fixtures::ymd(2030, 7, 1), 3);
-            h.booking(s("D1"), 1, s("E1"), {{s("beds"), dec("2")}});
+            desk_in_e1(h, fixtures::ymd(2030, 7, 1));  // the same three nights
         } else {
             QVERIFY(import("41", "BK-1", "guest1@example.net"));
             QCOMPARE(room_of("BK-1"), s("E1"));
@@ -967,12 +982,7 @@ private slots:
     // save, the second allocates E1 too (the first's rooms are not stored yet) and stores
     // them. The first's save is then refused by the room rule, whether its allocation
     // counted the others or not: it is stored without rooms, error 158 on it, no bed twice.
-    void two_importers_into_the_last_beds_data()
-    {
-        QTest::addColumn<int>("showf_r");
-        QTest::newRow("others counted") << 30;
-        QTest::newRow("none counted") << 0;
-    }
+    void two_importers_into_the_last_beds_data() { others_counted_or_not(); }
     void two_importers_into_the_last_beds()
     {
         QFETCH(int, showf_r);
@@ -1008,6 +1018,127 @@ private slots:
         QVERIFY(first.errors.empty());
         QCOMPARE(count(h, s("SELECT COUNT(DISTINCT reg) FROM s_reser")), 2LL);
         QCOMPARE(count(h, s("SELECT COUNT(DISTINCT guest) FROM s_guest")), 2LL);
+    }
+
+    // A modification moves an imported booking (room E1, 1-4 July) to 5-8 July: its rooms
+    // are allocated anew, E1 again, and before its save a desk books E1's two beds for those
+    // nights. The room rule refuses the save, whether the allocation counted the others or
+    // not: the change is stored as one for which no room was left (error 158, the
+    // alternative type), the old room booking released as a change of rooms releases it,
+    // its other changes taken, nothing drawn twice; the booking number moves on, so the
+    // connection's next booking is taken.
+    void modification_into_beds_a_desk_took_data() { others_counted_or_not(); }
+    void modification_into_beds_a_desk_took()
+    {
+        QFETCH(int, showf_r);
+        house_fixture h;
+        two_rooms_of_two_beds(h, showf_r);
+        set_code(h, s("regcode"), s("07"), ctl({{2, "Y"}}));
+        recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
+        engines::sync::booking_import imp(run);
+        booking(run.booking());
+        QVERIFY(imp.create_main());
+        const auto of_booking = [&](const char* field) {
+            return text(h, s("SELECT %1 FROM s_reser WHERE TRIM(match2) = 'BK-1'").arg(s(field))).trimmed();
+        };
+        const auto rooms_of = [&](const char* channel) {
+            return count(h, s("SELECT COUNT(*) FROM s_reser_hq b JOIN s_reser r ON r.ident = b.ident WHERE TRIM(r.match2) = '%1'")
+                                .arg(s(channel)));
+        };
+        QCOMPARE(text(h, s("SELECT b.room FROM s_reser_hq b JOIN s_reser r ON r.ident = b.ident WHERE TRIM(r.match2) = 'BK-1'")).trimmed(),
+                 s("E1"));
+        const QString reg = of_booking("reg");
+        const long long log_lines = of_booking("history").split(s("\r\n"), Qt::SkipEmptyParts).size();
+        const long long reg_counter = count(h, s("SELECT nnumber FROM c_number WHERE field = 'reg'"));
+        const long long guest_counter = count(h, s("SELECT nnumber FROM c_number WHERE field = 'guest'"));
+
+        bool desk_booked = false;
+        run.before_save = [&] {
+            if (std::exchange(desk_booked, true))
+                return;  // the modification's save again, without rooms
+            desk_in_e1(h, fixtures::ymd(2030, 7, 5));
+        };
+        run.hand_over_members().modifyregcode = s("07");
+        booking(run.booking(), {{"regnr", "42"}, {"arrival", "2030-07-05"}, {"depart", "2030-07-08"}, {"pinadi", "tok_new"},
+                                {"txt", "arriving by train"}});
+        QVERIFY(imp.create_main());
+        QVERIFY(desk_booked);
+        QVERIFY2(run.save_failure.endsWith(s("room E1, bed 3, night 2030-07-05 is already taken")), qPrintable(run.save_failure));
+        QVERIFY(run.errors.empty());
+        QCOMPARE(count(h, s("SELECT in_count FROM s_internet WHERE id = 'WEB1'")), 43LL);
+
+        // the reservation changed, without rooms, for the clerk to allocate
+        QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser WHERE TRIM(match2) = 'BK-1'")), 1LL);
+        QCOMPARE(stamp(h, s("SELECT arrival FROM s_reser WHERE TRIM(match2) = 'BK-1'")), QDateTime(QDate(2030, 7, 5), QTime(14, 30)));
+        QCOMPARE(stamp(h, s("SELECT p.departure FROM s_reser_p p JOIN s_reser r ON r.ident = p.ident WHERE TRIM(r.match2) = 'BK-1'")).date(),
+                 QDate(2030, 7, 8));
+        QCOMPARE(of_booking("regcode"), s("02"));
+        QVERIFY(run.warned(s("158")));
+        const QString memo = of_booking("memo");
+        QVERIFY2(memo.contains(s("Error 158")) && memo.contains(s("arriving by train")), qPrintable(memo));
+        QCOMPARE(of_booking("pinadi"), s("tok_new"));
+        // the change list in front of the mail text says the rooms were not taken
+        const QString listed = text(h, s("SELECT in_mail FROM s_reser WHERE TRIM(match2) = 'BK-1'")).section(s("\r\n\r\n"), 0, 0);
+        QVERIFY2(listed.startsWith(s("MODIFICATIONS ")) && listed.contains(s("\r\nArrival 07/05/2030 (07/01/2030)\r\n")) &&
+                     listed.endsWith(s("\r\nFAILED AUTOMATIC ROOM ALLOCATION")),
+                 qPrintable(listed));
+        QCOMPARE(of_booking("st_hqbed"), QString());
+        QCOMPARE(count(h, s("SELECT p.bedsbooked FROM s_reser_p p JOIN s_reser r ON r.ident = p.ident WHERE TRIM(r.match2) = 'BK-1'")), 0LL);
+        QCOMPARE(count(h, s("SELECT p.number FROM s_reser_p p JOIN s_reser r ON r.ident = p.ident WHERE TRIM(r.match2) = 'BK-1'")), 2LL);
+        QCOMPARE(text(h, s("SELECT p.st_hqbed FROM s_reser_p p JOIN s_reser r ON r.ident = p.ident WHERE TRIM(r.match2) = 'BK-1'")).trimmed(),
+                 QString());
+        // the day rows of the type stored (none for the alternative type), one log line more,
+        // newest first
+        QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser_d d JOIN s_reser r ON r.ident = d.ident WHERE TRIM(r.match2) = 'BK-1'")), 0LL);
+        const QStringList log = of_booking("history").split(s("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(log.size(), log_lines + 1);
+        QVERIFY2(log.first().contains(s(" 02 ")) && log.first().contains(s("07/05/30 - 07/08/30")), qPrintable(log.join(u'|')));
+        // the old room booking released, the desk's stands alone in E1
+        QCOMPARE(rooms_of("BK-1"), 0LL);
+        QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser_hq")), 1LL);
+        QCOMPARE(count(h, s("SELECT SUM(beds) FROM s_reser_hq WHERE room = 'E1'")), 2LL);
+        // its numbers kept, none drawn for the change
+        QCOMPARE(of_booking("reg"), reg);
+        QCOMPARE(count(h, s("SELECT nnumber FROM c_number WHERE field = 'reg'")), reg_counter);
+        QCOMPARE(count(h, s("SELECT nnumber FROM c_number WHERE field = 'guest'")), guest_counter);
+        QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_guest")), 1LL);
+
+        // the connection's next booking is taken: into E2 where the allocation counts the
+        // others, else into E1 once more, which the save refuses again
+        run.before_save = {};
+        run.hand_over_members().modifyregcode.clear();
+        booking(run.booking(), {{"regnr", "43"}, {"f_regnr", "BK-3"}, {"arrival", "2030-07-05"}, {"depart", "2030-07-08"},
+                                {"mail", "guest3@example.net"}});
+        QVERIFY(imp.create_main());
+        QCOMPARE(text(h, s("SELECT b.room FROM s_reser_hq b JOIN s_reser r ON r.ident = b.ident WHERE TRIM(r.match2) = 'BK-3'")).trimmed(),
+                 showf_r > 0 ? s("E2") : QString());
+        QCOMPARE(count(h, s("SELECT in_count FROM s_internet WHERE id = 'WEB1'")), 44LL);
+    }
+
+    // A modification for more guests than the rooms hold: no new rooms, and the old ones are
+    // released all the same; the path's figures say it has none (not the rooms it had).
+    void modification_for_which_no_room_is_found()
+    {
+        house_fixture h;
+        two_rooms_of_two_beds(h, 30);
+        set_code(h, s("regcode"), s("07"), ctl({{2, "Y"}}));
+        recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
+        engines::sync::booking_import imp(run);
+        booking(run.booking());
+        QVERIFY(imp.create_main());
+        QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser_hq")), 1LL);
+        run.hand_over_members().modifyregcode = s("07");
+        booking(run.booking(), {{"regnr", "42"}, {"per", "5"}, {"total", ""}});
+        QVERIFY(imp.create_main());
+        QVERIFY(run.warned(s("158")));
+        const QString mail = last_head(h, "in_mail");
+        QVERIFY2(mail.contains(s("\r\nPersons 5 (2)\r\nFAILED AUTOMATIC ROOM ALLOCATION\r\n\r\n")), qPrintable(mail));
+        QCOMPARE(last_head(h, "regcode"), s("07"));
+        QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser_hq")), 0LL);
+        QCOMPARE(count(h, s("SELECT number FROM s_reser_p")), 5LL);
+        QCOMPARE(count(h, s("SELECT bedsbooked FROM s_reser_p")), 0LL);
+        QCOMPARE(text(h, s("SELECT st_hqbed FROM s_reser_p")).trimmed(), QString());
+        QCOMPARE(last_head(h, "st_hqbed").trimmed(), QString());
     }
 
     // Hostelworld: the info text in front of the mail text, and the persons of the first
