@@ -108,6 +108,7 @@ struct booking_import::impl {
     // No room for the booking: error 158 on the reservation and the run, the connection's
     // alternative type where its kind switches types; the clerk allocates it by hand.
     void no_room();
+    void tell_no_room();  // error 158 on the memo and the run's warning, the type left
     // Where the connection's kind switches types (is_reser position 16): the head takes `type`.
     void switch_type(const QString& type);
     // The save refused the rooms allocate() or a modification's reallocate() gave (a bed

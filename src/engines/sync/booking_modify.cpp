@@ -148,8 +148,7 @@ void booking_import::impl::reallocate(QString& changes)
         tpl = configured_template();
     const auto no_allocation = [&](const char* line) {
         changes += q(line) + q("\r\n");
-        run.add_reser_error(import_error::no_allocation, false);
-        run.warning(QString::number(import_error::no_allocation));
+        tell_no_room();
     };
     if (named == u"*conflict" || (requested > 1 && named.isEmpty())) {
         no_allocation("NO AUTOMATIC ROOM ALLOCATION TEMPLATE FOUND");

@@ -441,20 +441,28 @@ void booking_import::impl::switch_type(const QString& type)
 
 void booking_import::impl::no_room()
 {
+    tell_no_room();
+    switch_type(conn_text("altregcode"));
+}
+
+void booking_import::impl::tell_no_room()
+{
     run.add_reser_error(import_error::no_allocation, false);
     run.warning(QString::number(import_error::no_allocation));
-    switch_type(conn_text("altregcode"));
 }
 
 void booking_import::impl::rooms_refused()
 {
     rooms_allocated = false;
     drop_rooms();
-    no_room();
     if (change_list) {
-        // a modification lists it with its other changes, as an allocation that failed
+        // a modification keeps its type and lists it with its other changes, as an
+        // allocation that failed
+        tell_no_room();
         change_list->lines += q(failed_allocation_line) + q("\r\n");
         write_change_list();
+    } else {
+        no_room();
     }
     // the day rows, allocation states and change log line derived again for the rooms
     // dropped and the type taken, as the derivation after a failed allocation makes them

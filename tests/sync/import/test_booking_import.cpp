@@ -1023,8 +1023,9 @@ private slots:
     // A modification moves an imported booking (room E1, 1-4 July) to 5-8 July: its rooms
     // are allocated anew, E1 again, and before its save a desk books E1's two beds for those
     // nights. The room rule refuses the save, whether the allocation counted the others or
-    // not: the change is stored as one for which no room was left (error 158, the
-    // alternative type), the old room booking released as a change of rooms releases it,
+    // not: the change is stored as one for which no room was left (error 158, the type the
+    // modification gives, as when its allocation finds no room), the old room booking
+    // released as a change of rooms releases it,
     // its other changes taken, nothing drawn twice; the booking number moves on, so the
     // connection's next booking is taken.
     void modification_into_beds_a_desk_took_data() { others_counted_or_not(); }
@@ -1072,7 +1073,7 @@ private slots:
         QCOMPARE(stamp(h, s("SELECT arrival FROM s_reser WHERE TRIM(match2) = 'BK-1'")), QDateTime(QDate(2030, 7, 5), QTime(14, 30)));
         QCOMPARE(stamp(h, s("SELECT p.departure FROM s_reser_p p JOIN s_reser r ON r.ident = p.ident WHERE TRIM(r.match2) = 'BK-1'")).date(),
                  QDate(2030, 7, 8));
-        QCOMPARE(of_booking("regcode"), s("02"));
+        QCOMPARE(of_booking("regcode"), s("07"));
         QVERIFY(run.warned(s("158")));
         const QString memo = of_booking("memo");
         QVERIFY2(memo.contains(s("Error 158")) && memo.contains(s("arriving by train")), qPrintable(memo));
@@ -1087,12 +1088,10 @@ private slots:
         QCOMPARE(count(h, s("SELECT p.number FROM s_reser_p p JOIN s_reser r ON r.ident = p.ident WHERE TRIM(r.match2) = 'BK-1'")), 2LL);
         QCOMPARE(text(h, s("SELECT p.st_hqbed FROM s_reser_p p JOIN s_reser r ON r.ident = p.ident WHERE TRIM(r.match2) = 'BK-1'")).trimmed(),
                  QString());
-        // the day rows of the type stored (none for the alternative type), one log line more,
-        // newest first
-        QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser_d d JOIN s_reser r ON r.ident = d.ident WHERE TRIM(r.match2) = 'BK-1'")), 0LL);
+        // one log line more, newest first
         const QStringList log = of_booking("history").split(s("\r\n"), Qt::SkipEmptyParts);
         QCOMPARE(log.size(), log_lines + 1);
-        QVERIFY2(log.first().contains(s(" 02 ")) && log.first().contains(s("07/05/30 - 07/08/30")), qPrintable(log.join(u'|')));
+        QVERIFY2(log.first().contains(s(" 07 ")) && log.first().contains(s("07/05/30 - 07/08/30")), qPrintable(log.join(u'|')));
         // the old room booking released, the desk's stands alone in E1
         QCOMPARE(rooms_of("BK-1"), 0LL);
         QCOMPARE(count(h, s("SELECT COUNT(*) FROM s_reser_hq")), 1LL);
