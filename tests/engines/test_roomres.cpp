@@ -224,7 +224,8 @@ private slots:
     // Other reservations whose bookings wait in the session's buffers count as the buffers
     // hold them at every fill, also when they change between two fills (what the engine
     // keeps of them from one fill to the next follows): more beds, another room, the head
-    // made an allotment, the buffers given back as stored.
+    // made an allotment, fields it does not read, a booking deleted and recalled, the
+    // buffers given back as stored.
     void waiting_reservations_follow_the_buffers()
     {
         desk d;
@@ -278,6 +279,38 @@ private slots:
         QCOMPARE(free_beds(), QStringLiteral("4 4"));  // an allotment waiting: no beds
 
         for (const char* t : {"s_reser", "s_reser_hq"})
+            d.c(t).revert_all();
+        fill();
+        QCOMPARE(free_beds(), QStringLiteral("2 4"));
+
+        // What is kept follows a change it reads no field of (a head's and a path's states
+        // and counters), a booking's beds mended in it, a booking marked deleted, then
+        // recalled.
+        o1_booking();
+        bookings.replace(QStringLiteral("beds"), xbase::value(dec("3")));
+        fill();
+        QCOMPARE(free_beds(), QStringLiteral("1 4"));
+        QVERIFY(heads.seek(key + house_fixture::ident(QStringLiteral("O1"))));
+        heads.replace(QStringLiteral("st_hqbed"), xbase::value(QStringLiteral("2")));
+        db::cursor& paths = d.c("s_reser_p");
+        QVERIFY(paths.seek(key + house_fixture::ident(QStringLiteral("O1")) + QStringLiteral("  1")));
+        paths.replace(QStringLiteral("bedsbooked"), xbase::value(dec("3")));
+        fill();
+        QCOMPARE(free_beds(), QStringLiteral("1 4"));
+        o1_booking();
+        bookings.replace(QStringLiteral("bfill"), xbase::value(dec("1")));
+        fill();
+        QCOMPARE(free_beds(), QStringLiteral("0 4"));
+        o1_booking();
+        const long long o1_row = bookings.recno();
+        bookings.mark_deleted();
+        fill();
+        QCOMPARE(free_beds(), QStringLiteral("4 4"));
+        bookings.go_record(o1_row);
+        bookings.recall();
+        fill();
+        QCOMPARE(free_beds(), QStringLiteral("0 4"));
+        for (const char* t : {"s_reser", "s_reser_p", "s_reser_hq"})
             d.c(t).revert_all();
         fill();
         QCOMPARE(free_beds(), QStringLiteral("2 4"));
