@@ -224,8 +224,8 @@ private slots:
     // Other reservations whose bookings wait in the session's buffers count as the buffers
     // hold them at every fill, also when they change between two fills (what the engine
     // keeps of them from one fill to the next follows): more beds, another room, the head
-    // made an allotment, fields it does not read, a booking deleted and recalled, the
-    // buffers given back as stored.
+    // made an allotment, fields it does not read, a booking deleted and recalled, one
+    // added, the buffers given back as stored.
     void waiting_reservations_follow_the_buffers()
     {
         desk d;
@@ -310,6 +310,16 @@ private slots:
         bookings.recall();
         fill();
         QCOMPARE(free_beds(), QStringLiteral("0 4"));
+        bookings.append();  // another booking of the waiting O1
+        for (const auto& [field, v] : {std::pair<const char*, xbase::value>{"org", xbase::value(d.h.org())},
+                                       {"firm", xbase::value(d.h.firm())},
+                                       {"ident", xbase::value(house_fixture::ident(QStringLiteral("O1")))},
+                                       {"position", xbase::value(dec("1"))},
+                                       {"room", xbase::value(QStringLiteral("102"))},
+                                       {"beds", xbase::value(dec("1"))}})
+            bookings.replace(QString::fromLatin1(field), v);
+        fill();
+        QCOMPARE(free_beds(), QStringLiteral("0 3"));
         for (const char* t : {"s_reser", "s_reser_p", "s_reser_hq"})
             d.c(t).revert_all();
         fill();

@@ -185,8 +185,13 @@ struct f_roomres::waiting_reservations::state {
             if (follows(k, c, e))
                 return;
             drop_row(k, e.recno);
-            if (!entries.isEmpty() && c.on_row())
-                entries.remove(c.get_text(ident_field[size_t(k)]));
+            if (!entries.isEmpty() && c.on_row()) {
+                const QString& rid = c.get_text(ident_field[size_t(k)]);
+                if (auto it = entries.find(rid); it != entries.end() && k == bookings && e.recno < 0)
+                    it->bookings_stale = true;  // a booking added: its head and paths stand
+                else
+                    entries.remove(rid);
+            }
             return;
         case event_kind::reverted:
             if (e.recno != 0) {
@@ -292,8 +297,16 @@ const f_roomres::waiting_reservations::entry& f_roomres::waiting_reservations::o
 {
     state& st = *st_;
     const QString key = house.key();
-    if (auto it = st.entries.constFind(rid); it != st.entries.cend() && it->house == key)
+    const auto seen = [&](int k, long long recno) { st.owners[k][recno] = rid; };
+    if (auto it = st.entries.find(rid); it != st.entries.end() && it->house == key) {
+        if (it->bookings_stale) {
+            it->bookings_stale = false;
+            it->bookings.clear();
+            if (it->counted)
+                read_bookings(ctx_, {house.org(), house.firm(), rid}, *it, seen);
+        }
         return *it;
+    }
     entry e;
     e.house = key;
     e.who = u' ' + xbase::rtrim(rid);
@@ -311,7 +324,6 @@ const f_roomres::waiting_reservations::entry& f_roomres::waiting_reservations::o
     }
     e.counted = !reduced && !allotment;
     if (e.counted) {
-        const auto seen = [&](int k, long long recno) { st.owners[k][recno] = rid; };
         read_paths(ctx_, {house.org(), house.firm(), rid}, e, seen);
         read_bookings(ctx_, {house.org(), house.firm(), rid}, e, seen);
     }

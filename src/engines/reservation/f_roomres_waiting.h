@@ -9,7 +9,8 @@
 // found by its number among the rows an entry was read from and by the reservation it
 // belongs to now. A change of a field the entry does not read leaves it standing (a head's
 // allocation states, a path's counters), a booking's beds, fill beds, numbers, gender and
-// mix are mended in it, and a booking marked deleted leaves it; a key changed, a row added,
+// mix are mended in it, a booking marked deleted leaves it, and a booking added has its
+// bookings read again, not its head and paths; a key changed, a head or path added, a row
 // recalled or given back drop it. Every entry goes
 // when a buffer is reverted, saved, read again or closed, or when the file changes (its data
 // stamp: another desk's commit, this session's writes and rollbacks).
@@ -50,6 +51,7 @@ public:
         QString house;        // org + firm it was read in
         QString who;          // its entry of the booked list
         bool counted = true;  // neither an allotment nor reduced: its bookings count
+        bool bookings_stale = false;  // a booking added since: they are read again
         std::vector<path> paths;
         std::vector<booking> bookings;
     };
