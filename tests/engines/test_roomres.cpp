@@ -260,6 +260,20 @@ private slots:
             QVERIFY(bookings.seek(key + house_fixture::ident(QStringLiteral("O1"))));
         };
         QCOMPARE(free_beds(), QStringLiteral("2 4"));  // stored, nothing waits
+        // A booking of room 102 appended to the buffer, its key written after the append.
+        const auto append_booking = [&](const QString& ident, const char* beds) {
+            bookings.append();
+            const std::pair<const char*, xbase::value> cells[] = {
+                {"org", xbase::value(d.h.org())},
+                {"firm", xbase::value(d.h.firm())},
+                {"ident", xbase::value(house_fixture::ident(ident))},
+                {"position", xbase::value(dec("1"))},
+                {"room", xbase::value(QStringLiteral("102"))},
+                {"beds", xbase::value(dec(beds))},
+            };
+            for (const auto& [field, v] : cells)
+                bookings.replace(QString::fromLatin1(field), v);
+        };
 
         o1_booking();
         bookings.replace(QStringLiteral("beds"), xbase::value(dec("3")));
@@ -310,14 +324,7 @@ private slots:
         bookings.recall();
         fill();
         QCOMPARE(free_beds(), QStringLiteral("0 4"));
-        bookings.append();  // another booking of the waiting O1
-        for (const auto& [field, v] : {std::pair<const char*, xbase::value>{"org", xbase::value(d.h.org())},
-                                       {"firm", xbase::value(d.h.firm())},
-                                       {"ident", xbase::value(house_fixture::ident(QStringLiteral("O1")))},
-                                       {"position", xbase::value(dec("1"))},
-                                       {"room", xbase::value(QStringLiteral("102"))},
-                                       {"beds", xbase::value(dec("1"))}})
-            bookings.replace(QString::fromLatin1(field), v);
+        append_booking(QStringLiteral("O1"), "1");  // another booking of the waiting O1
         fill();
         QCOMPARE(free_beds(), QStringLiteral("0 3"));
         for (const char* t : {"s_reser", "s_reser_p", "s_reser_hq"})
@@ -330,17 +337,7 @@ private slots:
         d.h.reservation(QStringLiteral("O2"), QStringLiteral("2"), house_fixture::guest_no(2));
         d.h.path(QStringLiteral("O2"), 1, arrival1, 3, 2);
         fill();
-        bookings.append();
-        const std::pair<const char*, xbase::value> cells[] = {
-            {"org", xbase::value(d.h.org())},
-            {"firm", xbase::value(d.h.firm())},
-            {"ident", xbase::value(house_fixture::ident(QStringLiteral("O2")))},
-            {"position", xbase::value(dec("1"))},
-            {"room", xbase::value(QStringLiteral("102"))},
-            {"beds", xbase::value(dec("3"))},
-        };
-        for (const auto& [field, v] : cells)
-            bookings.replace(QString::fromLatin1(field), v);
+        append_booking(QStringLiteral("O2"), "3");
         fill();
         QCOMPARE(free_beds(), QStringLiteral("2 1"));
         o1_booking();
