@@ -1268,6 +1268,24 @@ private slots:
         }
     }
 
+    // The walks follow the rooms as each fill describes them: a room moved to another
+    // building between two allocations of the path is walked in its new place.
+    void placement_walk_follows_room_places()
+    {
+        desk d;
+        d.placed_room(QStringLiteral("A1"), 2, QStringLiteral("A"), {}, {});
+        d.placed_room(QStringLiteral("A2"), 2, QStringLiteral("B"), {}, {});
+        d.templ(QStringLiteral("T"), {});
+        d.stay(1, 2);
+        d.open();
+        QVERIFY(d.rr->cmd_new({0, 0, 0, 0, 0, 0, 2}, {}, QStringLiteral("T")));
+        QCOMPARE(d.booked(), QStringLiteral("A1:2"));
+        d.rr->cmd_del();
+        d.h.session().execute(QStringLiteral("UPDATE s_room SET building = 'C' WHERE room LIKE 'A1%'"));
+        QVERIFY(d.rr->cmd_new({0, 0, 0, 0, 0, 0, 2}, {}, QStringLiteral("T")));
+        QCOMPARE(d.booked(), QStringLiteral("A2:2"));
+    }
+
     // A change books or gives back only the difference.
     void change_grow_and_shrink()
     {

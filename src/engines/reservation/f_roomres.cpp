@@ -250,7 +250,8 @@ struct f_roomres::room_picture {
     std::vector<room_line> lines;
     // The values each line gave its row, as the cursor shows them (made when first read,
     // empty before), and the rows in each order whose keys no booking changes ("bed",
-    // "building", "room"), by tag, read from the cursor once while the places stand.
+    // "building", "room"), by tag, read from the cursor once and kept while the rooms
+    // stand in their places, described alike.
     std::vector<std::vector<value>> shown;
     std::map<QString, std::vector<long long>> orders;
     std::shared_ptr<changes> changed = std::make_shared<changes>();
@@ -1245,10 +1246,13 @@ void f_roomres::room_lines::fill(db::cursor& w, room_picture& kept)
     const bool same_places = kept.cursor == &w && kept.lines.size() == lines_.size()
                              && std::equal(lines_.begin(), lines_.end(), kept.lines.begin(),
                                            [](const room_line& a, const room_line& b) { return a.desc->room == b.desc->room; });
-    if (!same_places) {
+    if (!same_places)
         kept.numbers.reset();
+    // the orders kept stand while each line describes its room as it did (its place, beds,
+    // type and number make the keys)
+    if (!same_places
+        || !std::equal(lines_.begin(), lines_.end(), kept.lines.begin(), [](const room_line& a, const room_line& b) { return a.desc == b.desc; }))
         kept.orders.clear();
-    }
     kept.cursor = &w;
     kept.fill = w.fill_number();
     kept.lines = std::move(lines_);

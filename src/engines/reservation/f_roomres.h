@@ -409,8 +409,8 @@ private:
     // The rows of the cursor's last fill in the order `tag` ("bed", "building", "room": keys
     // no booking changes) as record numbers, while the cursor holds that fill with no row
     // added and no rank given; null otherwise, and the caller walks the cursor. The order is
-    // read from the cursor once and kept while the fills give the same rooms in the same
-    // places.
+    // read from the cursor once and kept while the fills give the same rooms, described
+    // alike, in the same places.
     const std::vector<long long>* filled_order(const QString& tag);
     // The values the last fill gave row `recno`, as the cursor shows them, while nothing has
     // changed the row since (and it holds none of the path's own bookings); null otherwise.
