@@ -224,7 +224,8 @@ private slots:
     // Other reservations whose bookings wait in the session's buffers count as the buffers
     // hold them at every fill, also when they change between two fills (what the engine
     // keeps of them from one fill to the next follows): more beds, another room, the head
-    // made an allotment, the buffers given back as stored.
+    // made an allotment, fields it does not read, a booking deleted and recalled, one
+    // added, the buffers given back as stored.
     void waiting_reservations_follow_the_buffers()
     {
         desk d;
@@ -259,6 +260,20 @@ private slots:
             QVERIFY(bookings.seek(key + house_fixture::ident(QStringLiteral("O1"))));
         };
         QCOMPARE(free_beds(), QStringLiteral("2 4"));  // stored, nothing waits
+        // A booking of room 102 appended to the buffer, its key written after the append.
+        const auto append_booking = [&](const QString& ident, const char* beds) {
+            bookings.append();
+            const std::pair<const char*, xbase::value> cells[] = {
+                {"org", xbase::value(d.h.org())},
+                {"firm", xbase::value(d.h.firm())},
+                {"ident", xbase::value(house_fixture::ident(ident))},
+                {"position", xbase::value(dec("1"))},
+                {"room", xbase::value(QStringLiteral("102"))},
+                {"beds", xbase::value(dec(beds))},
+            };
+            for (const auto& [field, v] : cells)
+                bookings.replace(QString::fromLatin1(field), v);
+        };
 
         o1_booking();
         bookings.replace(QStringLiteral("beds"), xbase::value(dec("3")));
@@ -282,22 +297,47 @@ private slots:
         fill();
         QCOMPARE(free_beds(), QStringLiteral("2 4"));
 
+        // What is kept follows a change it reads no field of (a head's and a path's states
+        // and counters), a booking's beds mended in it, a booking marked deleted, then
+        // recalled.
+        o1_booking();
+        bookings.replace(QStringLiteral("beds"), xbase::value(dec("3")));
+        fill();
+        QCOMPARE(free_beds(), QStringLiteral("1 4"));
+        QVERIFY(heads.seek(key + house_fixture::ident(QStringLiteral("O1"))));
+        heads.replace(QStringLiteral("st_hqbed"), xbase::value(QStringLiteral("2")));
+        db::cursor& paths = d.c("s_reser_p");
+        QVERIFY(paths.seek(key + house_fixture::ident(QStringLiteral("O1")) + QStringLiteral("  1")));
+        paths.replace(QStringLiteral("bedsbooked"), xbase::value(dec("3")));
+        fill();
+        QCOMPARE(free_beds(), QStringLiteral("1 4"));
+        o1_booking();
+        bookings.replace(QStringLiteral("bfill"), xbase::value(dec("1")));
+        fill();
+        QCOMPARE(free_beds(), QStringLiteral("0 4"));
+        o1_booking();
+        const long long o1_row = bookings.recno();
+        bookings.mark_deleted();
+        fill();
+        QCOMPARE(free_beds(), QStringLiteral("4 4"));
+        bookings.go_record(o1_row);
+        bookings.recall();
+        fill();
+        QCOMPARE(free_beds(), QStringLiteral("0 4"));
+        append_booking(QStringLiteral("O1"), "1");  // another booking of the waiting O1
+        fill();
+        QCOMPARE(free_beds(), QStringLiteral("0 3"));
+        for (const char* t : {"s_reser", "s_reser_p", "s_reser_hq"})
+            d.c(t).revert_all();
+        fill();
+        QCOMPARE(free_beds(), QStringLiteral("2 4"));
+
         // A booking appended to the buffer counts under the key written into it after the
         // append; a change set back to the stored values leaves the row as stored.
         d.h.reservation(QStringLiteral("O2"), QStringLiteral("2"), house_fixture::guest_no(2));
         d.h.path(QStringLiteral("O2"), 1, arrival1, 3, 2);
         fill();
-        bookings.append();
-        const std::pair<const char*, xbase::value> cells[] = {
-            {"org", xbase::value(d.h.org())},
-            {"firm", xbase::value(d.h.firm())},
-            {"ident", xbase::value(house_fixture::ident(QStringLiteral("O2")))},
-            {"position", xbase::value(dec("1"))},
-            {"room", xbase::value(QStringLiteral("102"))},
-            {"beds", xbase::value(dec("3"))},
-        };
-        for (const auto& [field, v] : cells)
-            bookings.replace(QString::fromLatin1(field), v);
+        append_booking(QStringLiteral("O2"), "3");
         fill();
         QCOMPARE(free_beds(), QStringLiteral("2 1"));
         o1_booking();
@@ -1226,6 +1266,24 @@ private slots:
             db::cursor& w = d.rr->w_roomres();
             QVERIFY2(w.on_row() && w.text(QStringLiteral("room")).trimmed() == QString::fromLatin1(k.stands_on), k.name);
         }
+    }
+
+    // The walks follow the rooms as each fill describes them: a room moved to another
+    // building between two allocations of the path is walked in its new place.
+    void placement_walk_follows_room_places()
+    {
+        desk d;
+        d.placed_room(QStringLiteral("A1"), 2, QStringLiteral("A"), {}, {});
+        d.placed_room(QStringLiteral("A2"), 2, QStringLiteral("B"), {}, {});
+        d.templ(QStringLiteral("T"), {});
+        d.stay(1, 2);
+        d.open();
+        QVERIFY(d.rr->cmd_new({0, 0, 0, 0, 0, 0, 2}, {}, QStringLiteral("T")));
+        QCOMPARE(d.booked(), QStringLiteral("A1:2"));
+        d.rr->cmd_del();
+        d.h.session().execute(QStringLiteral("UPDATE s_room SET building = 'C' WHERE room LIKE 'A1%'"));
+        QVERIFY(d.rr->cmd_new({0, 0, 0, 0, 0, 0, 2}, {}, QStringLiteral("T")));
+        QCOMPARE(d.booked(), QStringLiteral("A2:2"));
     }
 
     // A change books or gives back only the difference.

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "data/schema_loader.h"
@@ -123,6 +124,81 @@ int code_number(const QString& t) { return QStringView(t).trimmed().toInt(); }
 // Beds and fill-up beds of a booking, as whole beds taken.
 long long beds_taken(const decimal& beds, const decimal& bfill) { return (beds + bfill).ceiling(0).to_int(); }
 
+// The cursor's row of a room line, by the fields' places in the cursor.
+class line_rows {
+public:
+    explicit line_rows(const db::table_def& def)
+    {
+        auto at = [&](const char* f) { return size_t(def.field_index(QString::fromLatin1(f))); };
+        building_ = at("building"), floor_ = at("floor"), corridor_ = at("corridor"), room_ = at("room"), bed_ = at("bed"),
+        sparebed_ = at("sparebed"), rtype_ = at("rtype"), supply_ = at("supply"), sanitary_ = at("sanitary"),
+        descript_ = at("descript"), bgcolorr_ = at("bgcolorr"), des_rtype_ = at("des_rtype"), des_supply_ = at("des_supply"),
+        freemax_ = at("freemax"), compare_ = at("compare"), free_ = at("free"), sex_ = at("sex"), q_own_ = at("q_own"),
+        q_other_ = at("q_other"), booked_ = at("booked"), infoothers_ = at("infoothers"), rtypeused_ = at("rtypeused"),
+        beds_ = at("beds"), bfill_ = at("bfill"), des_rtypeu_ = at("des_rtypeu"), info_ = at("info"), fix_ = at("fix"),
+        checkio_ = at("checkio"), match1r_ = at("match1r"), mix_ = at("mix");
+        vip_ = def.field_index(QStringLiteral("vip"));
+        for (size_t k = 0; k < 6; ++k)
+            b_[k] = size_t(def.field_index(QStringLiteral("b%1").arg(k + 1)));
+        for (const db::field_def& f : def.fields())
+            blank_.push_back(f.blank());
+    }
+    std::vector<value> of(const room_line& l) const
+    {
+        std::vector<value> r = blank_;
+        const room_desc& d = *l.desc;
+        r[building_] = d.building;
+        r[floor_] = d.floor;
+        r[corridor_] = d.corridor;
+        r[room_] = d.room;
+        r[bed_] = decimal(d.bed);
+        r[sparebed_] = decimal(l.sparebed);
+        r[rtype_] = d.rtype;
+        r[supply_] = d.supply;
+        r[sanitary_] = d.sanitary;
+        r[descript_] = d.descript;
+        r[bgcolorr_] = decimal(l.bgcolor);
+        r[des_rtype_] = d.des_rtype;
+        r[des_supply_] = d.des_supply;
+        r[freemax_] = decimal(l.freemax);
+        r[compare_] = decimal(l.freemax);
+        r[free_] = decimal(l.free);
+        r[sex_] = decimal(l.sex);
+        r[q_own_] = value(l.q_own);
+        r[q_other_] = value(l.q_other);
+        // most rooms have neither: the blank row's padded blanks stand, no text padded again
+        if (!l.booked.isEmpty())
+            r[booked_] = l.booked;
+        if (!l.infoothers.isEmpty())
+            r[infoothers_] = l.infoothers;
+        r[rtypeused_] = l.rtypeused;
+        if (l.own) {
+            r[beds_] = l.beds;
+            r[bfill_] = l.bfill;
+            for (size_t k = 0; k < 6; ++k)
+                r[b_[k]] = l.b[k];
+            r[des_rtypeu_] = l.des_rtypeu;
+            r[info_] = l.info;
+            r[fix_] = value(l.fix);
+            r[checkio_] = l.checkio;
+            r[match1r_] = l.match1r;
+            r[mix_] = value(l.mix);
+            if (vip_ >= 0)
+                r[size_t(vip_)] = l.vip;
+        }
+        return r;
+    }
+
+private:
+    size_t building_, floor_, corridor_, room_, bed_, sparebed_, rtype_, supply_, sanitary_, descript_, bgcolorr_, des_rtype_,
+        des_supply_, freemax_, compare_, free_, sex_, q_own_, q_other_, booked_, infoothers_, rtypeused_, beds_, bfill_,
+        des_rtypeu_, info_, fix_, checkio_, match1r_, mix_;
+    int vip_ = -1;
+    std::array<size_t, 6> b_{};
+    std::vector<value> blank_;
+};
+
+
 }  // namespace
 
 int f_roomres::combine_sex(int r, int b, bool mix)
@@ -161,9 +237,29 @@ f_roomres::f_roomres(engines::common::reservation_context& ctx, f_hq& hq) : ctx_
 // The rooms as the last fill of the room cursor gave them, with the number of that fill: a
 // rebuild that finds most rooms as they were hands the cursor only the rooms that differ.
 struct f_roomres::room_picture {
+    // The rows of the cursor changed since its last fill (a step's booking, a room taken
+    // out), as the cursor's events tell them; `broken` when the cursor no longer holds the
+    // fill with those changes alone (a row added, a revert, a read again, a save).
+    struct changes {
+        const db::cursor* cursor = nullptr;
+        std::unordered_set<long long> rows;
+        bool broken = true;
+    };
     const db::cursor* cursor = nullptr;
     long long fill = 0;
     std::vector<room_line> lines;
+    // The values each line gave its row, as the cursor shows them (made when first read,
+    // empty before), and the rows in each order whose keys no booking changes ("bed",
+    // "building", "room"), by tag, read from the cursor once and kept while the rooms
+    // stand in their places, described alike.
+    std::vector<std::vector<value>> shown;
+    std::map<QString, std::vector<long long>> orders;
+    std::shared_ptr<changes> changed = std::make_shared<changes>();
+    // The rows' values made from the lines, for the layout `rows_of` was made for.
+    std::optional<line_rows> rows_of;
+    const db::table_def* rows_def = nullptr;
+    // Follows the events of `w` into `changed` (once a cursor).
+    void follow(db::cursor& w);
     // The record of each room number among `lines` (filled_row_of), made when first asked
     // and kept while the fills give the same rooms in the same places; `numbers_unique` false
     // when a number has two rows.
@@ -1078,93 +1174,56 @@ void f_roomres::room_lines::add_own_bookings()
         take_own_booking(own_line(o.room), o);
 }
 
-namespace {
 
-// The cursor's row of a room line, by the fields' places in the cursor.
-class line_rows {
-public:
-    explicit line_rows(const db::table_def& def)
-    {
-        auto at = [&](const char* f) { return size_t(def.field_index(QString::fromLatin1(f))); };
-        building_ = at("building"), floor_ = at("floor"), corridor_ = at("corridor"), room_ = at("room"), bed_ = at("bed"),
-        sparebed_ = at("sparebed"), rtype_ = at("rtype"), supply_ = at("supply"), sanitary_ = at("sanitary"),
-        descript_ = at("descript"), bgcolorr_ = at("bgcolorr"), des_rtype_ = at("des_rtype"), des_supply_ = at("des_supply"),
-        freemax_ = at("freemax"), compare_ = at("compare"), free_ = at("free"), sex_ = at("sex"), q_own_ = at("q_own"),
-        q_other_ = at("q_other"), booked_ = at("booked"), infoothers_ = at("infoothers"), rtypeused_ = at("rtypeused"),
-        beds_ = at("beds"), bfill_ = at("bfill"), des_rtypeu_ = at("des_rtypeu"), info_ = at("info"), fix_ = at("fix"),
-        checkio_ = at("checkio"), match1r_ = at("match1r"), mix_ = at("mix");
-        vip_ = def.field_index(QStringLiteral("vip"));
-        for (size_t k = 0; k < 6; ++k)
-            b_[k] = size_t(def.field_index(QStringLiteral("b%1").arg(k + 1)));
-        for (const db::field_def& f : def.fields())
-            blank_.push_back(f.blank());
-    }
-    std::vector<value> of(const room_line& l) const
-    {
-        std::vector<value> r = blank_;
-        const room_desc& d = *l.desc;
-        r[building_] = d.building;
-        r[floor_] = d.floor;
-        r[corridor_] = d.corridor;
-        r[room_] = d.room;
-        r[bed_] = decimal(d.bed);
-        r[sparebed_] = decimal(l.sparebed);
-        r[rtype_] = d.rtype;
-        r[supply_] = d.supply;
-        r[sanitary_] = d.sanitary;
-        r[descript_] = d.descript;
-        r[bgcolorr_] = decimal(l.bgcolor);
-        r[des_rtype_] = d.des_rtype;
-        r[des_supply_] = d.des_supply;
-        r[freemax_] = decimal(l.freemax);
-        r[compare_] = decimal(l.freemax);
-        r[free_] = decimal(l.free);
-        r[sex_] = decimal(l.sex);
-        r[q_own_] = value(l.q_own);
-        r[q_other_] = value(l.q_other);
-        // most rooms have neither: the blank row's padded blanks stand, no text padded again
-        if (!l.booked.isEmpty())
-            r[booked_] = l.booked;
-        if (!l.infoothers.isEmpty())
-            r[infoothers_] = l.infoothers;
-        r[rtypeused_] = l.rtypeused;
-        if (l.own) {
-            r[beds_] = l.beds;
-            r[bfill_] = l.bfill;
-            for (size_t k = 0; k < 6; ++k)
-                r[b_[k]] = l.b[k];
-            r[des_rtypeu_] = l.des_rtypeu;
-            r[info_] = l.info;
-            r[fix_] = value(l.fix);
-            r[checkio_] = l.checkio;
-            r[match1r_] = l.match1r;
-            r[mix_] = value(l.mix);
-            if (vip_ >= 0)
-                r[size_t(vip_)] = l.vip;
+void f_roomres::room_picture::follow(db::cursor& w)
+{
+    if (changed->cursor == &w)
+        return;
+    changed = std::make_shared<changes>();
+    changed->cursor = &w;
+    auto id = std::make_shared<int>(0);
+    *id = w.listen([keeper = std::weak_ptr<changes>(changed), c = &w, id](const db::cursor_event& e) {
+        const std::shared_ptr<changes> k = keeper.lock();
+        if (!k) {
+            if (e.kind != db::event_kind::closed)
+                c->unlisten(*id);
+            return;
         }
-        return r;
-    }
-
-private:
-    size_t building_, floor_, corridor_, room_, bed_, sparebed_, rtype_, supply_, sanitary_, descript_, bgcolorr_, des_rtype_,
-        des_supply_, freemax_, compare_, free_, sex_, q_own_, q_other_, booked_, infoothers_, rtypeused_, beds_, bfill_,
-        des_rtypeu_, info_, fix_, checkio_, match1r_, mix_;
-    int vip_ = -1;
-    std::array<size_t, 6> b_{};
-    std::vector<value> blank_;
-};
-
-}  // namespace
+        switch (e.kind) {
+        case db::event_kind::moved:
+        case db::event_kind::order_changed:
+            return;
+        case db::event_kind::field_replaced:
+        case db::event_kind::row_state:
+            if (e.recno > 0)
+                k->rows.insert(e.recno);
+            else
+                k->broken = true;  // a row added
+            return;
+        case db::event_kind::closed:
+            k->cursor = nullptr;
+            k->broken = true;
+            return;
+        default:
+            k->broken = true;
+            return;
+        }
+    });
+}
 
 void f_roomres::room_lines::fill(db::cursor& w, room_picture& kept)
 {
     const line_rows row(w.def());
     bool done = false;
+    kept.follow(w);
+    std::vector<size_t> given;
     if (kept.cursor == &w && kept.fill != 0 && kept.fill == w.fill_number()) {
         std::vector<std::pair<size_t, std::vector<value>>> changed;
         for (size_t i = 0; i < lines_.size(); ++i)
-            if (i >= kept.lines.size() || !(lines_[i] == kept.lines[i]))
+            if (i >= kept.lines.size() || !(lines_[i] == kept.lines[i])) {
                 changed.emplace_back(i, row.of(lines_[i]));
+                given.push_back(i);
+            }
         done = w.refill_changed(kept.fill, lines_.size(), std::move(changed));
     }
     if (!done) {
@@ -1173,16 +1232,112 @@ void f_roomres::room_lines::fill(db::cursor& w, room_picture& kept)
         for (const room_line& l : lines_)
             rows.push_back(row.of(l));
         w.refill(std::move(rows));
+        kept.shown.clear();
+        kept.rows_of.reset();
+    } else {
+        for (size_t i : given)
+            if (i < kept.shown.size())
+                kept.shown[i].clear();
     }
+    kept.shown.resize(lines_.size());
+    kept.changed->rows.clear();
+    kept.changed->broken = false;
     // the rooms' places stand while each line holds the room it held
     const bool same_places = kept.cursor == &w && kept.lines.size() == lines_.size()
                              && std::equal(lines_.begin(), lines_.end(), kept.lines.begin(),
                                            [](const room_line& a, const room_line& b) { return a.desc->room == b.desc->room; });
     if (!same_places)
         kept.numbers.reset();
+    // the orders kept stand while each line describes its room as it did (its place, beds,
+    // type and number make the keys)
+    if (!same_places
+        || !std::equal(lines_.begin(), lines_.end(), kept.lines.begin(), [](const room_line& a, const room_line& b) { return a.desc == b.desc; }))
+        kept.orders.clear();
     kept.cursor = &w;
     kept.fill = w.fill_number();
     kept.lines = std::move(lines_);
+}
+
+bool f_roomres::picture_holds_fill(const db::cursor& w) const
+{
+    const room_picture* p = picture_.get();
+    return p && p->cursor == &w && p->fill != 0 && p->fill == w.fill_number() && !p->changed->broken
+           && p->changed->cursor == &w;
+}
+
+const std::vector<long long>* f_roomres::filled_order(const QString& tag)
+{
+    db::cursor& w = w_roomres();
+    // a rank moves its row in the "bed" and "building" orders
+    if (!picture_holds_fill(w) || ranks_clear_on_ != &w)
+        return nullptr;
+    const QString t = tag.toLower();
+    room_picture& p = *picture_;
+    if (auto it = p.orders.find(t); it != p.orders.end())
+        return &it->second;
+    // read once, from a cursor that shows every row of the fill as given
+    if (!p.changed->rows.empty())
+        return nullptr;
+    std::vector<long long> order = rows(t, {});
+    if (order.size() != p.lines.size())
+        return nullptr;
+    return &p.orders.emplace(t, std::move(order)).first->second;
+}
+
+const std::vector<value>* f_roomres::filled_values(const db::cursor& w, long long recno)
+{
+    if (!picture_holds_fill(w) || recno < 1 || recno > static_cast<long long>(picture_->lines.size())
+        || picture_->changed->rows.contains(recno))
+        return nullptr;
+    room_picture& p = *picture_;
+    const size_t i = size_t(recno - 1);  // a fill's rows are its records 1..n
+    if (p.lines[i].own)
+        return nullptr;
+    std::vector<value>& shown = p.shown[i];
+    if (shown.empty()) {
+        if (!p.rows_of || p.rows_def != &w.def()) {
+            p.rows_of.emplace(w.def());
+            p.rows_def = &w.def();
+        }
+        shown = p.rows_of->of(p.lines[i]);
+        // as the cursor stores them: texts padded or cut, numbers rounded
+        const std::vector<db::field_def>& fields = w.def().fields();
+        for (size_t f = 0; f < shown.size() && f < fields.size(); ++f)
+            if (!fields[f].conforms(shown[f]))
+                shown[f] = fields[f].conform(shown[f]);
+    }
+    return &shown;
+}
+
+const value& f_roomres::room_row::filled(const QString& field) const
+{
+    static const value none;
+    const int at = c_.field_index(field);
+    return at < 0 || size_t(at) >= filled_->size() ? none : (*filled_)[size_t(at)];
+}
+
+QString f_roomres::room_row::text(const QString& field) const
+{
+    if (!filled_)
+        return c_.text(field);
+    const value& v = filled(field);
+    return v.is_text() ? v.text() : QString();
+}
+
+decimal f_roomres::room_row::number(const QString& field) const
+{
+    if (!filled_)
+        return c_.number(field);
+    const value& v = filled(field);
+    return v.is_numeric() ? v.number() : decimal();
+}
+
+bool f_roomres::room_row::logical(const QString& field) const
+{
+    if (!filled_)
+        return c_.logical(field);
+    const value& v = filled(field);
+    return v.is_logical() && v.logical();
 }
 
 std::optional<long long> f_roomres::filled_row_of(const QString& number)

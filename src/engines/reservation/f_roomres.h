@@ -30,6 +30,7 @@
 #include "platform/db/db_fwd.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
+#include "platform/xbase/value.h"
 
 class f_roomres {
 public:
@@ -216,8 +217,24 @@ public:
                       const QStringList& floors, const QStringList& corridors);
 
     // --- templates, room order and filters ---------------------------------------------
+    // A row of w_roomres as a condition reads it, by field name: the cursor's current row,
+    // or a row of the cursor's last fill that nothing changed since, read from the values
+    // the fill gave it (the placement walk's picture), as the cursor would show them.
+    class room_row {
+    public:
+        room_row(const db::cursor& c) : c_(c) {}  // NOLINT: every cursor row is a room row
+        room_row(const db::cursor& c, const std::vector<xbase::value>& filled) : c_(c), filled_(&filled) {}
+        QString text(const QString& field) const;
+        xbase::decimal number(const QString& field) const;
+        bool logical(const QString& field) const;
+
+    private:
+        const xbase::value& filled(const QString& field) const;
+        const db::cursor& c_;
+        const std::vector<xbase::value>* filled_ = nullptr;
+    };
     // A condition over the rows of w_roomres.
-    using room_condition = std::function<bool(const db::cursor&)>;
+    using room_condition = std::function<bool(const room_row&)>;
     // Chooses the allocation template of the current path (the caller's name when the house
     // has it, else the customer's guest-code template, else "#SYSTEM#_EMPTY") and leaves it
     // the current s_roompa row; `name` becomes the name chosen. Sets template_rtype.
@@ -389,11 +406,23 @@ private:
     // on; in the others the rows are taken first.
     void each_row(const QString& tag, const room_condition& cond, const std::function<bool()>& go_on,
                   const std::function<void()>& step);
+    // The rows of the cursor's last fill in the order `tag` ("bed", "building", "room": keys
+    // no booking changes) as record numbers, while the cursor holds that fill with no row
+    // added and no rank given; null otherwise, and the caller walks the cursor. The order is
+    // read from the cursor once and kept while the fills give the same rooms, described
+    // alike, in the same places.
+    const std::vector<long long>* filled_order(const QString& tag);
+    // The values the last fill gave row `recno`, as the cursor shows them, while nothing has
+    // changed the row since (and it holds none of the path's own bookings); null otherwise.
+    const std::vector<xbase::value>* filled_values(const db::cursor& w, long long recno);
+    bool picture_holds_fill(const db::cursor& w) const;
     // The row of room number `number` (a room's first six characters, blanks aside) as the
     // cursor's last fill placed it, 0 when no room has it; nullopt when the fill cannot tell
     // (the cursor filled otherwise since or holds added rows, a number of two rows), and
     // the caller walks the cursor.
     std::optional<long long> filled_row_of(const QString& number);
+    void each_filled_row(const QString& tag, const std::vector<long long>& order, const room_condition& cond,
+                         const std::function<bool()>& go_on, const std::function<void()>& step);
     void on_row(long long recno);
     void add_pairs(int type_index, long long d);
     void finish(const QString& name, bool split);

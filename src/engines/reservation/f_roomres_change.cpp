@@ -33,17 +33,19 @@ void f_roomres::give_back()
 
 namespace {
 
+using room_row = f_roomres::room_row;
+
 const QString kinds[3] = {QStringLiteral("G"), QStringLiteral("L"), QStringLiteral("B")};
 
-long long n(const db::cursor& c, const char* f) { return c.number(QString::fromLatin1(f)).to_int(); }
-long long b(const db::cursor& c, int grp) { return c.number(QStringLiteral("b%1").arg(grp)).to_int(); }
-bool available(const db::cursor& c) { return !c.logical(QStringLiteral("fix")) && !c.logical(QStringLiteral("q_other")); }
-bool taken(const db::cursor& c) { return n(c, "bed") > n(c, "free"); }
-bool room_empty(const db::cursor& c) { return n(c, "bed") == n(c, "free"); }
-bool free_or_fill(const db::cursor& c) { return n(c, "free") > 0 || n(c, "bfill") > 0; }
+long long n(const room_row& c, const char* f) { return c.number(QString::fromLatin1(f)).to_int(); }
+long long b(const room_row& c, int grp) { return c.number(QStringLiteral("b%1").arg(grp)).to_int(); }
+bool available(const room_row& c) { return !c.logical(QStringLiteral("fix")) && !c.logical(QStringLiteral("q_other")); }
+bool taken(const room_row& c) { return n(c, "bed") > n(c, "free"); }
+bool room_empty(const room_row& c) { return n(c, "bed") == n(c, "free"); }
+bool free_or_fill(const room_row& c) { return n(c, "free") > 0 || n(c, "bfill") > 0; }
 // The path's guest and fill beds fill the room.
-bool held(const db::cursor& c) { return n(c, "free") == 0 && n(c, "bed") == n(c, "beds") + n(c, "bfill"); }
-bool rest_is_fill(const db::cursor& c) { return n(c, "bfill") == n(c, "bed") - n(c, "beds"); }
+bool held(const room_row& c) { return n(c, "free") == 0 && n(c, "bed") == n(c, "beds") + n(c, "bfill"); }
+bool rest_is_fill(const room_row& c) { return n(c, "bfill") == n(c, "bed") - n(c, "beds"); }
 
 // A line that begins with a room-kind code: the genders of such rooms, else none.
 std::vector<long long> room_kind(const QString& line)
@@ -58,12 +60,12 @@ std::vector<long long> room_kind(const QString& line)
     return {};
 }
 
-bool sex_in(const db::cursor& c, const std::vector<long long>& set)
+bool sex_in(const room_row& c, const std::vector<long long>& set)
 {
     return std::count(set.begin(), set.end(), n(c, "sex")) > 0;
 }
 
-bool same_room(const db::cursor& c, const QString& line) { return c.text(QStringLiteral("room")).left(6).trimmed() == line.trimmed().left(6).trimmed(); }
+bool same_room(const room_row& c, const QString& line) { return c.text(QStringLiteral("room")).left(6).trimmed() == line.trimmed().left(6).trimmed(); }
 
 }  // namespace
 
@@ -77,11 +79,11 @@ long long f_roomres::achange(const QString& type, int gender, long long count, b
     const int grp = gender == 2 ? gb : ga;
     const bool pairs = gender == 3;
     // The path holds no guest bed of the other side in the room.
-    auto same_side = [&](const db::cursor& c) {
+    auto same_side = [&](const room_row& c) {
         const int first = gender == 1 ? 2 : 1;
         return b(c, first) == 0 && b(c, first + 2) == 0 && b(c, first + 4) == 0;
     };
-    auto others_empty = [&](const db::cursor& c, std::initializer_list<int> except) {
+    auto others_empty = [&](const room_row& c, std::initializer_list<int> except) {
         for (int k = 1; k <= 6; ++k)
             if (std::find(except.begin(), except.end(), k) == except.end() && b(c, k) != 0)
                 return false;
@@ -162,7 +164,7 @@ long long f_roomres::achange(const QString& type, int gender, long long count, b
         if (pairs) {
             if (count < 0)
                 each(rows(QStringLiteral("bed"),
-                          [&](const db::cursor& c) {
+                          [&](const room_row& c) {
                               return available(c) && taken(c) && n(c, "bed") >= 2 && n(c, "beds") == 2 && b(c, ga) == 1
                                      && b(c, gb) == 1 && rest_is_fill(c) && names_room(rooms, c.text(QStringLiteral("room")));
                           }),
@@ -184,10 +186,10 @@ long long f_roomres::achange(const QString& type, int gender, long long count, b
                 const std::vector<long long> kind = room_kind(line);
                 if (!kind.empty()) {
                     each(rows(QStringLiteral("building"),
-                              [&](const db::cursor& c) { return area(c) && taken(c) && free_or_fill(c) && sex_in(c, kind); }),
+                              [&](const room_row& c) { return area(c) && taken(c) && free_or_fill(c) && sex_in(c, kind); }),
                          grow);
                 } else {
-                    const std::vector<long long> r = rows(QStringLiteral("room"), [&](const db::cursor& c) {
+                    const std::vector<long long> r = rows(QStringLiteral("room"), [&](const room_row& c) {
                         return same_room(c, line) && available(c) && taken(c) && free_or_fill(c) && same_side(c);
                     });
                     if (!r.empty() && count > 0) {
@@ -198,7 +200,7 @@ long long f_roomres::achange(const QString& type, int gender, long long count, b
             }
         } else if (separate) {
             each(rows(QStringLiteral("building"),
-                      [&](const db::cursor& c) {
+                      [&](const room_row& c) {
                           return available(c) && taken(c) && n(c, "beds") == 1 && b(c, grp) == 1 && rest_is_fill(c);
                       }),
                  separate_release);
@@ -209,13 +211,13 @@ long long f_roomres::achange(const QString& type, int gender, long long count, b
                 const std::vector<long long> kind = room_kind(line);
                 if (!kind.empty()) {
                     std::vector<long long> list =
-                        rows(QStringLiteral("bfill"), [&](const db::cursor& c) { return area(c) && taken(c) && sex_in(c, kind); });
+                        rows(QStringLiteral("bfill"), [&](const room_row& c) { return area(c) && taken(c) && sex_in(c, kind); });
                     if (kind.front() != 3)
                         std::reverse(list.begin(), list.end());
                     each(list, release_a);
                 } else {
                     const std::vector<long long> r = rows(
-                        QStringLiteral("room"), [&](const db::cursor& c) { return same_room(c, line) && available(c) && taken(c); });
+                        QStringLiteral("room"), [&](const room_row& c) { return same_room(c, line) && available(c) && taken(c); });
                     if (!r.empty() && count < 0) {
                         on_row(r.front());
                         release_b();
@@ -237,10 +239,10 @@ long long f_roomres::achange(const QString& type, int gender, long long count, b
     if (count > 0) {
         if (pairs || separate)
             return count;
-        each(rows(QStringLiteral("building"), [&](const db::cursor& c) { return own(c) && free_or_fill(c) && same_side(c); }), grow);
+        each(rows(QStringLiteral("building"), [&](const room_row& c) { return own(c) && free_or_fill(c) && same_side(c); }), grow);
     } else if (pairs) {
         each(rows(QStringLiteral("building"),
-                  [&](const db::cursor& c) {
+                  [&](const room_row& c) {
                       return own(c) && n(c, "bed") >= 2 && n(c, "beds") == 2 && n(c, "bed") == n(c, "beds") + n(c, "bfill")
                              && b(c, ga) == 1 && b(c, gb) == 1 && others_empty(c, {ga, gb});
                   }),
@@ -250,12 +252,12 @@ long long f_roomres::achange(const QString& type, int gender, long long count, b
                  ++count;
              });
     } else if (separate) {
-        each(descending_fill([&](const db::cursor& c) {
+        each(descending_fill([&](const room_row& c) {
                  return own(c) && b(c, grp) == 1 && others_empty(c, {grp}) && n(c, "bed") == n(c, "beds") + n(c, "bfill");
              }),
              separate_release);
     } else {
-        each(descending_fill([&](const db::cursor& c) { return own(c) && b(c, grp) >= 1; }), release_c);
+        each(descending_fill([&](const room_row& c) { return own(c) && b(c, grp) >= 1; }), release_c);
     }
     filter = {};
     w.go_top();
@@ -357,7 +359,7 @@ private:
     void each(const std::vector<long long>& list, const std::function<bool()>& go_on, const std::function<void()>& step);
     std::function<bool()> grows() { return [this] { return rest_ > 0; }; }
     std::function<bool()> shrinks() { return [this] { return rest_ < 0; }; }
-    bool preferred(const db::cursor& c) const { return available(c) && names_room(pr_, c.text(QStringLiteral("room"))); }
+    bool preferred(const room_row& c) const { return available(c) && names_room(pr_, c.text(QStringLiteral("room"))); }
     void take_room();
     void take_beds(long long k);
     void release_beds(long long k);
@@ -482,7 +484,7 @@ void f_roomres::nosplit_change::release_in()
 void f_roomres::nosplit_change::shared_rooms_grow(const QString& tag, const room_condition& cond)
 {
     for (int k = 2; k <= 4; ++k)
-        e_.each_row(tag, [&](const db::cursor& c) { return cond(c) && n(c, "bed") >= k; },
+        e_.each_row(tag, [&](const room_row& c) { return cond(c) && n(c, "bed") >= k; },
                     [&] { return rest_ > 0 && change_[size_t(k - 2)] > 0; },
                     [&] {
                         take_beds(k);
@@ -506,7 +508,7 @@ void f_roomres::nosplit_change::single_beds_grow(const room_condition& cond)
 void f_roomres::nosplit_change::shared_rooms_shrink(rows_order order, const QString& tag, const room_condition& cond)
 {
     for (int k = 2; k <= 4; ++k)
-        each(order(e_.rows(tag, [&](const db::cursor& c) { return cond(c) && n(c, "beds") == k; })),
+        each(order(e_.rows(tag, [&](const room_row& c) { return cond(c) && n(c, "beds") == k; })),
              [&] { return rest_ < 0 && change_[size_t(k - 2)] < 0; },
              [&] {
                  e_.give_back();
@@ -540,19 +542,19 @@ std::optional<bool> f_roomres::nosplit_change::in_preferred_rooms()
 // beds for a guest alone), then empty rooms line by line.
 void f_roomres::nosplit_change::grow_in_preferred_rooms()
 {
-    shared_rooms_grow(size_, [&](const db::cursor& c) { return preferred(c) && room_empty(c); });
+    shared_rooms_grow(size_, [&](const room_row& c) { return preferred(c) && room_empty(c); });
     if (alone_) {
-        single_beds_grow([&](const db::cursor& c) { return preferred(c) && room_empty(c); });
+        single_beds_grow([&](const room_row& c) { return preferred(c) && room_empty(c); });
     } else {
         for (const QString& line : lines_) {
             if (rest_ <= 0)
                 break;
             const std::vector<long long> kind = room_kind(line);
             if (!kind.empty())
-                e_.each_row(position_, [&](const db::cursor& c) { return area_all_(c) && taken(c) && free_or_fill(c) && sex_in(c, kind); },
+                e_.each_row(position_, [&](const room_row& c) { return area_all_(c) && taken(c) && free_or_fill(c) && sex_in(c, kind); },
                             grows(), [&] { top_up(true, false); });
             else
-                e_.each_row(QStringLiteral("room"), [&](const db::cursor& c) {
+                e_.each_row(QStringLiteral("room"), [&](const room_row& c) {
                                 return same_room(c, line) && preferred(c) && taken(c) && free_or_fill(c);
                             },
                             grows(), [&] { top_up(true, true); });
@@ -565,10 +567,10 @@ void f_roomres::nosplit_change::grow_in_preferred_rooms()
             break;
         const std::vector<long long> kind = room_kind(line);
         if (!kind.empty()) {
-            e_.each_row(position_, [&](const db::cursor& c) { return area_all_(c) && taken(c) && n(c, "free") > 0 && sex_in(c, kind); },
+            e_.each_row(position_, [&](const room_row& c) { return area_all_(c) && taken(c) && n(c, "free") > 0 && sex_in(c, kind); },
                         grows(), [&] { top_up(false, false); });
         } else {
-            e_.each_row(QStringLiteral("room"), [&](const db::cursor& c) { return same_room(c, line) && preferred(c) && room_empty(c); },
+            e_.each_row(QStringLiteral("room"), [&](const room_row& c) { return same_room(c, line) && preferred(c) && room_empty(c); },
                         grows(), [&] {
                             const long long beds = n(w_, "bed");
                             if (rest_ >= beds) {
@@ -589,9 +591,9 @@ void f_roomres::nosplit_change::grow_in_preferred_rooms()
 // the rooms line by line.
 void f_roomres::nosplit_change::shrink_in_preferred_rooms()
 {
-    shared_rooms_shrink(as_is, size_, [&](const db::cursor& c) { return preferred(c) && n(c, "bed") >= 2 && held(c); });
+    shared_rooms_shrink(as_is, size_, [&](const room_row& c) { return preferred(c) && n(c, "bed") >= 2 && held(c); });
     if (alone_) {
-        each(reversed(e_.rows(size_, [&](const db::cursor& c) { return preferred(c) && held(c) && n(c, "beds") == 1; })), shrinks(),
+        each(reversed(e_.rows(size_, [&](const room_row& c) { return preferred(c) && held(c) && n(c, "beds") == 1; })), shrinks(),
              [&] {
                  e_.give_back();
                  ++rest_;
@@ -603,7 +605,7 @@ void f_roomres::nosplit_change::shrink_in_preferred_rooms()
             break;
         const std::vector<long long> kind = room_kind(line);
         if (!kind.empty())
-            e_.each_row(QStringLiteral("bfill"), [&](const db::cursor& c) { return area_all_(c) && taken(c) && sex_in(c, kind); },
+            e_.each_row(QStringLiteral("bfill"), [&](const room_row& c) { return area_all_(c) && taken(c) && sex_in(c, kind); },
                         shrinks(), [&] {
                             release_in();
                             if (n(w_, "beds") > 0 && fill_)
@@ -612,7 +614,7 @@ void f_roomres::nosplit_change::shrink_in_preferred_rooms()
                                 e_.free_fill();
                         });
         else
-            e_.each_row(QStringLiteral("room"), [&](const db::cursor& c) { return same_room(c, line) && preferred(c) && taken(c); },
+            e_.each_row(QStringLiteral("room"), [&](const room_row& c) { return same_room(c, line) && preferred(c) && taken(c); },
                         shrinks(), [&] {
                             e_.free_fill();
                             release_in();
@@ -628,24 +630,24 @@ void f_roomres::nosplit_change::in_template_area()
     pt_ = without_stop(pt_);
     const room_condition area = e_.get_filter(0, places_[0], places_[1], places_[2], pt_);
     if (rest_ > 0) {
-        shared_rooms_grow(size_, [&](const db::cursor& c) { return area(c) && room_empty(c); });
+        shared_rooms_grow(size_, [&](const room_row& c) { return area(c) && room_empty(c); });
         if (alone_) {
-            single_beds_grow([&](const db::cursor& c) { return area(c) && room_empty(c); });
+            single_beds_grow([&](const room_row& c) { return area(c) && room_empty(c); });
         } else {
-            e_.each_row(position_, [&](const db::cursor& c) { return area(c) && taken(c) && free_or_fill(c); }, grows(),
+            e_.each_row(position_, [&](const room_row& c) { return area(c) && taken(c) && free_or_fill(c); }, grows(),
                         [&] { top_up(true, true); });
-            e_.each_row(position_, [&](const db::cursor& c) { return area(c) && n(c, "beds") == 0 && n(c, "bfill") == 0; }, grows(),
+            e_.each_row(position_, [&](const room_row& c) { return area(c) && n(c, "beds") == 0 && n(c, "bfill") == 0; }, grows(),
                         [&] { top_up(false, true); });
         }
     } else if (rest_ < 0) {
-        shared_rooms_shrink(as_is, position_, [&](const db::cursor& c) { return area(c) && n(c, "bed") > 1 && held(c); });
+        shared_rooms_shrink(as_is, position_, [&](const room_row& c) { return area(c) && n(c, "bed") > 1 && held(c); });
         if (alone_) {
-            e_.each_row(position_, [&](const db::cursor& c) { return area(c) && held(c) && n(c, "beds") == 1; }, shrinks(), [&] {
+            e_.each_row(position_, [&](const room_row& c) { return area(c) && held(c) && n(c, "beds") == 1; }, shrinks(), [&] {
                 e_.give_back();
                 ++rest_;
             });
         } else {
-            e_.each_row(position_, [&](const db::cursor& c) { return area(c) && taken(c); }, shrinks(), [&] {
+            e_.each_row(position_, [&](const room_row& c) { return area(c) && taken(c); }, shrinks(), [&] {
                 e_.free_fill();
                 release_in();
                 if (fill_ && n(w_, "beds") > 0)

@@ -19,13 +19,15 @@ using xbase::decimal;
 
 namespace {
 
+using room_row = f_roomres::room_row;
+
 const QChar sep(0x00AC);
 const QString kinds[3] = {QStringLiteral("G"), QStringLiteral("L"), QStringLiteral("B")};
 
-long long n(const db::cursor& c, const char* f) { return c.number(QString::fromLatin1(f)).to_int(); }
-bool available(const db::cursor& c) { return !c.logical(QStringLiteral("fix")) && !c.logical(QStringLiteral("q_other")); }
-bool empty(const db::cursor& c) { return n(c, "bed") == n(c, "free"); }
-bool partly(const db::cursor& c) { return n(c, "free") > 0 && n(c, "free") < n(c, "bed"); }
+long long n(const room_row& c, const char* f) { return c.number(QString::fromLatin1(f)).to_int(); }
+bool available(const room_row& c) { return !c.logical(QStringLiteral("fix")) && !c.logical(QStringLiteral("q_other")); }
+bool empty(const room_row& c) { return n(c, "bed") == n(c, "free"); }
+bool partly(const room_row& c) { return n(c, "free") > 0 && n(c, "free") < n(c, "bed"); }
 
 // An entry of a preferred-room list that stands for rooms other guests already share:
 // "*B"/"*MIX" mixed, "*H"/"*M" men's, "*F"/"*W"/"*D" women's rooms, or any character, the
@@ -78,7 +80,7 @@ bool begins_stop(const QStringList& l)
     return !l.isEmpty() && l.first().left(5).compare(QLatin1String("*STOP"), Qt::CaseInsensitive) == 0;
 }
 
-bool marked(const db::cursor& c) { return !c.text(QStringLiteral("rorder")).trimmed().isEmpty(); }
+bool marked(const room_row& c) { return !c.text(QStringLiteral("rorder")).trimmed().isEmpty(); }
 
 // The orders of the room cursor whose keys no booking changes (the room's beds, place, rank
 // and number; "free", "own" and "bfill" follow the bookings).
@@ -93,10 +95,11 @@ std::vector<long long> f_roomres::rows(const QString& tag, const room_condition&
     db::cursor& w = w_roomres();
     w.set_order(tag);
     std::vector<long long> out;
-    w.scan(cond, [&](db::cursor& c) {
-        out.push_back(c.recno());
-        return true;
-    });
+    w.scan(cond ? db::cursor::predicate([&](const db::cursor& c) { return cond(c); }) : db::cursor::predicate(),
+           [&](db::cursor& c) {
+               out.push_back(c.recno());
+               return true;
+           });
     return out;
 }
 
@@ -113,6 +116,10 @@ void f_roomres::each_row(const QString& tag, const room_condition& cond, const s
             on_row(r);
             step();
         }
+        return;
+    }
+    if (const std::vector<long long>* filled = filled_order(tag)) {
+        each_filled_row(tag, std::vector<long long>(*filled), cond, go_on, step);
         return;
     }
     w.set_order(tag);
@@ -141,6 +148,52 @@ void f_roomres::each_row(const QString& tag, const room_condition& cond, const s
         on_row(last);
 }
 
+// The walk of each_row over the rows of the cursor's last fill in the order `tag`: a row
+// nothing changed since the fill is tested on the values the fill gave it, without a move
+// of the cursor; the others, and each row a step is taken on, on the cursor. The cursor is
+// left as the cursor's walk leaves it.
+void f_roomres::each_filled_row(const QString& tag, const std::vector<long long>& order, const room_condition& cond,
+                                const std::function<bool()>& go_on, const std::function<void()>& step)
+{
+    db::cursor& w = w_roomres();
+    const auto past_end = [&] {
+        if (w.order().compare(tag, Qt::CaseInsensitive) != 0)
+            w.set_order(tag);
+        if (w.go_bottom())
+            w.skip(1);
+    };
+    if (!go_on()) {
+        past_end();
+        return;
+    }
+    w.set_order(tag);
+    long long last = 0;
+    for (long long r : order) {
+        if (const std::vector<xbase::value>* filled = filled_values(w, r)) {
+            if (!cond(room_row(w, *filled)))
+                continue;
+        } else {
+            on_row(r);
+            if (w.is_deleted() || !cond(w))
+                continue;
+        }
+        if (last > 0 && !go_on()) {
+            on_row(last);
+            return;
+        }
+        last = r;
+        if (w.recno() != r)
+            on_row(r);
+        step();
+        if (w.order().compare(tag, Qt::CaseInsensitive) != 0)
+            w.set_order(tag);
+    }
+    if (last > 0)
+        on_row(last);
+    else
+        past_end();
+}
+
 void f_roomres::on_row(long long recno) { w_roomres().go_record(recno); }
 
 void f_roomres::add_pairs(int type_index, long long d)
@@ -158,7 +211,7 @@ void f_roomres::rebuild()
     if (allowed_types_.isEmpty())
         return;
     db::cursor& w = w_roomres();
-    for (long long r : rows(QStringLiteral("room"), [&](const db::cursor& c) { return !allowed_types_.contains(c.text(QStringLiteral("rtype")).trimmed()); })) {
+    for (long long r : rows(QStringLiteral("room"), [&](const room_row& c) { return !allowed_types_.contains(c.text(QStringLiteral("rtype")).trimmed()); })) {
         w.go_record(r);
         w.mark_deleted();
     }
@@ -266,7 +319,7 @@ long long f_roomres::entries(int grp, long long count, bool fill, const QStringL
         const sharing_code sc = sharing(e);
         if (sc.is) {
             past_end = false;
-            const auto cond = [&](const db::cursor& c) {
+            const auto cond = [&](const room_row& c) {
                 const QString rtype = c.text(QStringLiteral("rtype")).trimmed();
                 return available(c) && partly(c) && in_list(buildings, c.text(QStringLiteral("building"))) && in_list(floors, c.text(QStringLiteral("floor")))
                        && in_list(corridors, c.text(QStringLiteral("corridor"))) && in_list(tl, rtype)
@@ -316,10 +369,10 @@ long long f_roomres::abook(const QString& type, int gender, long long count, boo
     if (!rooms.isEmpty() && !begins_stop(rooms)) {
         const bool room_stop = ends_stop(rooms);
         if (gender == 3 || individually) {
-            filter = [gender](const db::cursor& c) { return available(c) && empty(c) && (gender != 3 || n(c, "bed") >= 2); };
+            filter = [gender](const room_row& c) { return available(c) && empty(c) && (gender != 3 || n(c, "bed") >= 2); };
             reorder(rooms);
             const room_condition cond = filter;
-            each_row(QStringLiteral("bed"), [&](const db::cursor& c) { return marked(c) && cond(c); }, [&] { return count > 0; }, [&] {
+            each_row(QStringLiteral("bed"), [&](const room_row& c) { return marked(c) && cond(c); }, [&] { return count > 0; }, [&] {
                 if (gender == 3) {
                     pair_step(type, ti);
                 } else {
@@ -414,7 +467,7 @@ bool f_roomres::areser_nosplit(const QStringList& rooms, const QStringList& type
     };
     // A walk with nothing to place: each_row leaves the cursor as idle does.
     auto shared_rooms = [&](const QString& tag, const room_condition& cond, int m) {
-        each_row(tag, [&](const db::cursor& c) { return cond(c) && n(c, "bed") >= m; },
+        each_row(tag, [&](const room_row& c) { return cond(c) && n(c, "bed") >= m; },
                  [&] { return left > 0 && d[size_t(m - 2)] > 0; },
                  [&] {
                      shared_step(m);
@@ -438,21 +491,21 @@ bool f_roomres::areser_nosplit(const QStringList& rooms, const QStringList& type
 
     if (!rooms.isEmpty() && !begins_stop(rooms)) {
         const bool room_stop = ends_stop(rooms);
-        const room_condition listed = [](const db::cursor& c) { return available(c) && empty(c); };
+        const room_condition listed = [](const room_row& c) { return available(c) && empty(c); };
         for (int m = 2; m <= 4; ++m) {
             if (left <= 0 || d[size_t(m - 2)] <= 0) {
                 idle(QStringLiteral("bed"));
                 continue;
             }
-            filter = [&](const db::cursor& c) { return listed(c) && n(c, "bed") >= m; };
+            filter = [&](const room_row& c) { return listed(c) && n(c, "bed") >= m; };
             reorder(rooms);
-            shared_rooms(QStringLiteral("bed"), [&](const db::cursor& c) { return marked(c) && listed(c); }, m);
+            shared_rooms(QStringLiteral("bed"), [&](const room_row& c) { return marked(c) && listed(c); }, m);
             reorderdel();
         }
         if (individually && left > 0) {
             filter = listed;
             reorder(rooms);
-            singles(QStringLiteral("bed"), [&](const db::cursor& c) { return marked(c) && listed(c); });
+            singles(QStringLiteral("bed"), [&](const room_row& c) { return marked(c) && listed(c); });
             reorderdel();
         } else {
             left = entries(0, left, fill, rooms, types, bl, fl, cl);
@@ -478,7 +531,7 @@ bool f_roomres::areser_nosplit(const QStringList& rooms, const QStringList& type
     reorderdel();
 
     if (left > 0 && !type_stop) {
-        const room_condition anywhere = [](const db::cursor& c) { return available(c) && empty(c); };
+        const room_condition anywhere = [](const room_row& c) { return available(c) && empty(c); };
         for (int m = 2; m <= 4; ++m)
             shared_rooms(QStringLiteral("building"), anywhere, m);
         singles(QStringLiteral("building"), anywhere);

@@ -72,7 +72,7 @@ bool f_roomres::template_check(QString& name)
 f_roomres::room_condition f_roomres::get_filter(int mode, const QStringList& buildings, const QStringList& floors,
                                                 const QStringList& corridors, const QStringList& types) const
 {
-    return [=](const db::cursor& w) {
+    return [=](const room_row& w) {
         if (w.logical(QStringLiteral("fix")) || w.logical(QStringLiteral("q_other")))
             return false;
         const decimal bed = w.number(QStringLiteral("bed")), free = w.number(QStringLiteral("free"));

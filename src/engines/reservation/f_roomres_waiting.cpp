@@ -21,6 +21,24 @@ namespace {
 // The three cursors an entry is read from.
 enum slot : int { heads = 0, paths = 1, bookings = 2 };
 
+// The fields an entry reads of each cursor's rows; of a booking, those past its key are
+// mended in the entry when they change.
+const char* const head_fields[] = {"org", "firm", "ident", "match1", "reg", "quota", "reduce_q"};
+const char* const path_fields[] = {"org", "firm", "ident", "position", "arrival", "nights"};
+const char* const booking_keys[] = {"org", "firm", "ident", "position", "room"};
+const char* const booking_values[] = {"beds", "bfill", "info", "sex", "mix"};
+
+template <size_t n>
+std::vector<int> indexes(const db::cursor& c, const char* const (&names)[n])
+{
+    std::vector<int> out;
+    for (const char* f : names)
+        out.push_back(c.index_of(QString::fromLatin1(f)));
+    return out;
+}
+
+bool among(const std::vector<int>& fields, int field) { return std::find(fields.begin(), fields.end(), field) != fields.end(); }
+
 }  // namespace
 
 struct f_roomres::waiting_reservations::state {
@@ -37,6 +55,10 @@ struct f_roomres::waiting_reservations::state {
     std::map<reservation_key, int> waiting;
     std::unordered_map<long long, std::vector<reservation_key>> waiting_rows;
     std::array<int, 2> house_fields{};
+    // The fields that drop an entry when they change (every one it reads of a head or a
+    // path, a booking's key), and a booking's fields mended in it.
+    std::array<std::vector<int>, 3> dropping;
+    std::vector<int> mended_fields;
 
     void clear()
     {
@@ -89,6 +111,56 @@ struct f_roomres::waiting_reservations::state {
         waiting_rows.emplace(e.recno, std::vector<reservation_key>{k});
     }
 
+    // The booking of entry `rid` read from row `recno`, null when the entry holds none.
+    booking* kept_booking(const QString& rid, long long recno)
+    {
+        auto e = entries.find(rid);
+        if (e == entries.end())
+            return nullptr;
+        for (booking& b : e->bookings)
+            if (b.recno == recno)
+                return &b;
+        return nullptr;
+    }
+    // Whether the entry row `e.recno` was read into can follow the change, mended where
+    // it must be: a field it does not read, a booking's value read again, a booking marked
+    // deleted taken out; the row's first change (its state) is told by its fields' events.
+    bool follows(int k, const db::cursor& c, const db::cursor_event& e)
+    {
+        using db::event_kind;
+        if (e.recno <= 0 || !c.on_row() || c.recno() != e.recno)
+            return false;
+        const auto owner = owners[k].find(e.recno);
+        if (owner == owners[k].end())
+            return false;
+        if (e.kind == event_kind::row_state) {
+            const db::row_state now = c.state();
+            if (now == db::row_state::changed)
+                return true;
+            if (now != db::row_state::deleted || k != bookings)
+                return false;
+            auto en = entries.find(owner->second);
+            if (en != entries.end()) {
+                auto& list = en->bookings;
+                const auto it = std::find_if(list.begin(), list.end(), [&](const booking& b) { return b.recno == e.recno; });
+                if (it == list.end())
+                    return false;
+                list.erase(it);
+            }
+            owners[k].erase(owner);  // a recall drops the entry
+            return true;
+        }
+        if (e.kind != event_kind::field_replaced || among(dropping[size_t(k)], e.field))
+            return false;
+        if (k != bookings || !among(mended_fields, e.field))
+            return true;
+        if (booking* b = kept_booking(owner->second, e.recno))
+            *b = waiting_reservations::booking_of(c);
+        else if (entries.contains(owner->second))
+            return false;
+        return true;
+    }
+
     void drop_row(int k, long long recno)
     {
         auto& o = owners[k];
@@ -110,9 +182,16 @@ struct f_roomres::waiting_reservations::state {
         case event_kind::row_state:
             if (k == bookings)
                 booking_changed(c, e);
+            if (follows(k, c, e))
+                return;
             drop_row(k, e.recno);
-            if (!entries.isEmpty() && c.on_row())
-                entries.remove(c.get_text(ident_field[size_t(k)]));
+            if (!entries.isEmpty() && c.on_row()) {
+                const QString& rid = c.get_text(ident_field[size_t(k)]);
+                if (auto it = entries.find(rid); it != entries.end() && k == bookings && e.recno < 0)
+                    it->bookings_stale = true;  // a booking added: its head and paths stand
+                else
+                    entries.remove(rid);
+            }
             return;
         case event_kind::reverted:
             if (e.recno != 0) {
@@ -157,6 +236,12 @@ void f_roomres::waiting_reservations::begin_fill()
         st.ident_field[size_t(k)] = c->index_of(QStringLiteral("ident"));
         if (k == bookings)
             st.house_fields = {c->index_of(QStringLiteral("org")), c->index_of(QStringLiteral("firm"))};
+        if (k == heads)
+            st.dropping[size_t(k)] = indexes(*c, head_fields);
+        else if (k == paths)
+            st.dropping[size_t(k)] = indexes(*c, path_fields);
+        else
+            st.dropping[size_t(k)] = indexes(*c, booking_keys), st.mended_fields = indexes(*c, booking_values);
         auto id = std::make_shared<int>(0);
         *id = c->listen([keeper = std::weak_ptr<state>(st_), k, c, id](const db::cursor_event& e) {
             const std::shared_ptr<state> s = keeper.lock();
@@ -212,8 +297,16 @@ const f_roomres::waiting_reservations::entry& f_roomres::waiting_reservations::o
 {
     state& st = *st_;
     const QString key = house.key();
-    if (auto it = st.entries.constFind(rid); it != st.entries.cend() && it->house == key)
+    const auto seen = [&](int k, long long recno) { st.owners[k][recno] = rid; };
+    if (auto it = st.entries.find(rid); it != st.entries.end() && it->house == key) {
+        if (it->bookings_stale) {
+            it->bookings_stale = false;
+            it->bookings.clear();
+            if (it->counted)
+                read_bookings(ctx_, {house.org(), house.firm(), rid}, *it, seen);
+        }
         return *it;
+    }
     entry e;
     e.house = key;
     e.who = u' ' + xbase::rtrim(rid);
@@ -231,7 +324,6 @@ const f_roomres::waiting_reservations::entry& f_roomres::waiting_reservations::o
     }
     e.counted = !reduced && !allotment;
     if (e.counted) {
-        const auto seen = [&](int k, long long recno) { st.owners[k][recno] = rid; };
         read_paths(ctx_, {house.org(), house.firm(), rid}, e, seen);
         read_bookings(ctx_, {house.org(), house.firm(), rid}, e, seen);
     }
@@ -269,10 +361,15 @@ void f_roomres::waiting_reservations::read_bookings(engines::common::reservation
                                                     const row_seen& seen)
 {
     each_of(ctx.s_reser_hq(), reservation, [&](db::cursor& c) {
-        e.bookings.push_back({c.number(QStringLiteral("position")).to_int(), c.text(QStringLiteral("room")),
-                              c.text(QStringLiteral("info")), c.number(QStringLiteral("beds")), c.number(QStringLiteral("bfill")),
-                              QStringView(c.text(QStringLiteral("sex"))).trimmed().toInt(), c.logical(QStringLiteral("mix"))});
+        e.bookings.push_back(booking_of(c));
         if (seen)
             seen(bookings, c.recno());
     });
+}
+
+f_roomres::waiting_reservations::booking f_roomres::waiting_reservations::booking_of(const db::cursor& c)
+{
+    return {c.recno(), c.number(QStringLiteral("position")).to_int(), c.text(QStringLiteral("room")), c.text(QStringLiteral("info")),
+            c.number(QStringLiteral("beds")), c.number(QStringLiteral("bfill")),
+            QStringView(c.text(QStringLiteral("sex"))).trimmed().toInt(), c.logical(QStringLiteral("mix"))};
 }

@@ -4,9 +4,14 @@
 // at every rebuild; each fill would otherwise seek every waiting reservation's head, paths
 // and bookings again, although only the one being rebuilt changed.
 //
-// A reservation's entry is dropped when one of its rows changes in the buffers: the head,
-// path and booking cursors' events name the row changed, which is found by its number among
-// the rows an entry was read from and by the reservation it belongs to now. Every entry goes
+// A reservation's entry is dropped when one of its rows changes in the buffers in a way it
+// cannot follow: the head, path and booking cursors' events name the row changed, which is
+// found by its number among the rows an entry was read from and by the reservation it
+// belongs to now. A change of a field the entry does not read leaves it standing (a head's
+// allocation states, a path's counters), a booking's beds, fill beds, numbers, gender and
+// mix are mended in it, a booking marked deleted leaves it, and a booking added has its
+// bookings read again, not its head and paths; a key changed, a head or path added, a row
+// recalled or given back drop it. Every entry goes
 // when a buffer is reverted, saved, read again or closed, or when the file changes (its data
 // stamp: another desk's commit, this session's writes and rollbacks).
 #pragma once
@@ -33,6 +38,7 @@ public:
         long long nights = 0;
     };
     struct booking {
+        long long recno = 0;  // the row it was read from
         long long position = 0;
         QString room, info;
         xbase::decimal beds, bfill;
@@ -45,6 +51,7 @@ public:
         QString house;        // org + firm it was read in
         QString who;          // its entry of the booked list
         bool counted = true;  // neither an allotment nor reduced: its bookings count
+        bool bookings_stale = false;  // a booking added since: they are read again
         std::vector<path> paths;
         std::vector<booking> bookings;
     };
@@ -71,6 +78,8 @@ public:
     using row_seen = std::function<void(int, long long)>;
     static void read_paths(engines::common::reservation_context& ctx, const std::vector<xbase::value>& reservation, entry& e,
                            const row_seen& seen = {});
+    // The booking of the bookings cursor's current row.
+    static booking booking_of(const db::cursor& c);
     static void read_bookings(engines::common::reservation_context& ctx, const std::vector<xbase::value>& reservation, entry& e,
                               const row_seen& seen = {});
 
