@@ -379,7 +379,6 @@ W* s_reser_room_page::named(QObject& in, const QString& name)
 
 void s_reser_room_page::refresh_types()
 {
-    types_behind_ = false;
     db::session& s = form_.session();
     db::cursor* p = s.find(QStringLiteral("s_reser_p"));
     db::cursor* firm = s.find(QStringLiteral("s_firm"));
@@ -569,6 +568,11 @@ void s_reser_room_page::quantity_changed()
 
 void s_reser_room_page::refresh_values(bool after_bed)
 {
+    if (after_bed && forms::worked_hidden(form_)) {
+        values_behind_ = true;
+        return;
+    }
+    values_behind_ = false;
     db::cursor* p = form_.session().find(QStringLiteral("s_reser_p"));
     if (!on_row(p))
         return;
@@ -588,16 +592,13 @@ void s_reser_room_page::refresh_values(bool after_bed)
         b->refresh();
     for (count_spinner* b : page2->findChildren<count_spinner*>())
         b->refresh();
-    if (after_bed && forms::worked_hidden(form_))
-        types_behind_ = true;
-    else
-        refresh_types();
+    refresh_types();
 }
 
 void s_reser_room_page::showEvent(QShowEvent* e)
 {
-    if (types_behind_)
-        refresh_types();
+    if (values_behind_)
+        refresh_values();
     QWidget::showEvent(e);
 }
 
