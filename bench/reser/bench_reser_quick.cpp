@@ -53,6 +53,7 @@
 #include <QApplication>
 
 #include "bench_row_diff.h"
+#include "bench_statements.h"
 #include "bench_syncs.h"
 #include "bench_timing.h"
 #include "quick_fair_floor.h"
@@ -93,6 +94,9 @@ void input(QWidget* root, const char* name, const xbase::value& v)
         qFatal("no input %s", name);
 }
 
+// The form the last quick reservation was saved on.
+reservation::s_reser* last_quick_form = nullptr;
+
 // The quick reservation from room `room` on `arrival`, created and saved; its time (and its
 // processor time in `cpu`).
 double quick(const QString& room, const xbase::date& arrival, double* cpu = nullptr)
@@ -112,7 +116,7 @@ double quick(const QString& room, const xbase::date& arrival, double* cpu = null
     const double t = bench::ms([&] { q->create_reser(true); });
     if (cpu)
         *cpu = bench::cpu_ms() - c0;
-    reservation::s_reser* f = q->last_form();
+    reservation::s_reser* f = last_quick_form = q->last_form();
     if (!f || f->btns->editmode())
         qFatal("quick reservation not saved (%s %s): %s", qPrintable(room), qPrintable(arrival.to_qdate().toString(Qt::ISODate)), f ? qPrintable(f->btns->last_findings()) : "no form");
     return t;
@@ -228,16 +232,25 @@ int main(int argc, char** argv)
     }
     // HQ_BENCH_MOVES=n: n quick reservations alone, each on a room and nights of its own, and
     // their processor time (steadier than the wall ratio under load; for a profiler).
+    // The statements of the pool's form (the one the warm-up left hidden) are counted; with
+    // HQ_BENCH_STATEMENTS their texts go to standard error.
     if (const int moves = qEnvironmentVariableIntValue("HQ_BENCH_MOVES"); moves > 0) {
         std::vector<double> times, cpus;
+        desk_api::reser_pool& pool = desk_api::reser_pool::as_reser();
+        auto* form = dynamic_cast<reservation::s_reser*>(pool.at(pool.use_reser_hide(QStringLiteral("001"), QStringLiteral("001"))));
+        if (!form)
+            qFatal("no form");
+        const bench::statement_counter statements(form->session());
         for (int i = 0; i < moves; ++i) {
             auto [room, arrival] = next();
             double c = 0;
             times.push_back(quick(room, arrival, &c));
             cpus.push_back(c);
+            if (last_quick_form != form)
+                qFatal("the quick reservation took another form of the pool");
         }
-        std::printf("quick create and save alone, %d times: %.2f ms, cpu %.2f ms (medians)\n", moves, bench::median(times),
-                    bench::median(cpus));
+        std::printf("quick create and save alone, %d times: %.2f ms, cpu %.2f ms (medians), %.1f statements each\n", moves,
+                    bench::median(times), bench::median(cpus), double(statements.n) / moves);
         desk_api::reser_pool::as_reser().clear();
         nelvform::set_installation({});
         framework::set_session_rules({});

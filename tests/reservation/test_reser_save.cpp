@@ -881,6 +881,59 @@ private slots:
         QCOMPARE(lines.join(u' '), expected.isEmpty() ? QString() : text(expected.toLatin1().constData()));
     }
 
+    // The warning of another booking of the guest's match code arriving on the same day:
+    // only bookings of the house that count (stored "Y", not quota "0"), arriving on the
+    // path's day however late, never the reservation itself; of several, the first stored.
+    void same_match_data()
+    {
+        QTest::addColumn<QStringList>("others");   // "reg store quota day hour" each, stored in that order
+        QTest::addColumn<bool>("edited");          // the saved reservation is a stored one of the same day
+        QTest::addColumn<QString>("named");        // the number the warning names, empty for none
+        QTest::newRow("another the same day") << QStringList{s("5 Y 1 0 14")} << false << "5";
+        QTest::newRow("arriving late that day") << QStringList{s("5 Y 1 0 23")} << false << "5";
+        QTest::newRow("arriving the day after") << QStringList{s("5 Y 1 1 0")} << false << "";
+        QTest::newRow("arriving the day before") << QStringList{s("5 Y 1 -1 23")} << false << "";
+        QTest::newRow("an inquiry") << QStringList{s("5 N 1 0 14")} << false << "";
+        QTest::newRow("on quota 0") << QStringList{s("5 Y 0 0 14")} << false << "";
+        QTest::newRow("two, the first stored") << QStringList{s("8 N 1 0 14"), s("7 Y 1 0 14"), s("3 Y 1 0 9")} << false << "7";
+        QTest::newRow("itself, edited") << QStringList{} << true << "";
+        QTest::newRow("itself and another, edited") << QStringList{s("6 Y 1 0 14")} << true << "6";
+    }
+    void same_match()
+    {
+        QFETCH(QStringList, others);
+        QFETCH(bool, edited);
+        QFETCH(QString, named);
+        house_fixture h;
+        house_setup(h);
+        const fixtures::row code{{s("match1"), s("GUEST X")}};
+        for (int i = 0; i < others.size(); ++i) {
+            const QStringList o = others[i].split(u' ');
+            h.reservation(QStringLiteral("O%1").arg(i), o[0], house_fixture::guest_no(2),
+                          {{s("match1"), s("GUEST X")}, {s("store"), o[1]}, {s("quota"), o[2]},
+                           {s("arrival"), xbase::datetime::from_parts(arrival1.add_days(o[3].toInt()), o[4].toInt())}});
+        }
+        if (edited) {
+            h.reservation(s("R1"), s("9"), house_fixture::guest_no(1),
+                          {{s("match1"), s("GUEST X")}, {s("regcode"), s("01")}, {s("store"), s("Y")}, {s("quota"), s("1")},
+                           {s("arrival"), xbase::datetime::from_parts(arrival1, 14)}, {s("count"), dec("1")}});
+            h.path(s("R1"), 1, arrival1, 2, 1);
+        }
+        host d(h.session().inst_ptr());
+        if (edited)
+            d.edit(s("R1"));
+        else
+            d.add(s("R1"), house_fixture::guest_no(1), arrival1, 2, 1, code);
+        QCOMPARE(d.bar_save(), QString());
+        const QString nine = xbase::rtrim(d.n.code_descript(s("warning"), s("9")));
+        QString warned;
+        for (const QString& w : d.warnings)
+            for (const QString& line : w.split(s("\r\n")))
+                if (line.startsWith(nine + u' '))
+                    warned = line.mid(nine.size() + 1);
+        QCOMPARE(warned, named);
+    }
+
     // Workstations booking the last two beds of a night at once, two of them by making
     // their stay of the night before one night longer in their own room: no bed is held
     // twice on any night, exactly two get the night, and each refused save was reported.

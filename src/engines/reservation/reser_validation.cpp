@@ -136,33 +136,30 @@ void reser_validation::same_match_warning()
 {
     db::cursor& head = save_.tables().head();
     db::cursor& p = save_.tables().paths();
-    const auto booking = [](const db::cursor& c) {
-        return c.text(QStringLiteral("store")) == u"Y" && c.text(QStringLiteral("quota")) != u"0";
-    };
-    if (!booking(head) || !p.on_row() || blank(head.text(QStringLiteral("match1"))))
+    if (head.text(QStringLiteral("store")) != u"Y" || head.text(QStringLiteral("quota")) == u"0" || !p.on_row() ||
+        blank(head.text(QStringLiteral("match1"))))
         return;
+    // The house's first other booking under the same match code (in the tag's order, equal
+    // codes by record number) that arrives on the path's day: one statement that compares
+    // the fields where it reads them, not a walk over every reservation of the guest.
     db::session& s = save_.context().session();
-    db::cursor* other = s.find(QStringLiteral("s_reser1"));
-    if (!other) {
-        other = &s.open(QStringLiteral("s_reser"), QStringLiteral("s_reser1"));
-        other->set_order(QStringLiteral("lkey"));
-    }
-    const xbase::date arrival = p.day(QStringLiteral("arrival"));
     const framework::house_key house = framework::house_key::of_row(head);
-    const QString match1 = head.text(QStringLiteral("match1")), ident = head.text(QStringLiteral("ident"));
-    other->set_order(QStringLiteral("match1"));
+    const QString ident = head.text(QStringLiteral("ident"));
+    const std::int64_t day = p.day(QStringLiteral("arrival")).jdn();
+    constexpr std::int64_t seconds_per_day = 86400;
     bool hit = false;
     QString found;
-    other->scan_key({house.org(), house.firm(), match1}, [&](db::cursor& c) {
-                              if (c.text(QStringLiteral("ident")) != ident && booking(c) && c.day(QStringLiteral("arrival")) == arrival) {
-                                  hit = true;
-                                  found = xbase::alltrim(c.text(QStringLiteral("reg")));
-                                  return false;
-                              }
-                              return true;
-                          });
-    // the duplicate-key test of the bar seeks in key order
-    other->set_order(QStringLiteral("lkey"));
+    s.read_cells(QStringLiteral("SELECT ident, reg FROM s_reser WHERE org = ? AND firm = ? AND match1 = ? AND store = 'Y' "
+                                "AND quota <> '0' AND arrival >= ? AND arrival < ? ORDER BY _recno"),
+                 {house.org(), house.firm(), s.padded(QStringLiteral("s_reser"), QStringLiteral("match1"), head.text(QStringLiteral("match1"))),
+                  xbase::datetime::from_seconds(day * seconds_per_day), xbase::datetime::from_seconds((day + 1) * seconds_per_day)},
+                 [&](const db::session::cells& row) {
+                     if (row.text_is(0, ident))
+                         return true;
+                     hit = true;
+                     found = row.text(1, true);
+                     return false;
+                 });
     if (hit)
         add_warning(warning_text(QStringLiteral("9")) + u' ' + found);
 }

@@ -156,7 +156,7 @@ public:
     void enter_quick_customer(const quick_entry& e);
     rooms_page* enter_quick_room_flags(const quick_entry& e);
     bool enter_quick_billing(const quick_entry& e);
-    void show_quick_page(int page);  // the stay or customer page, for its entry
+    void show_quick_page(int page);  // the stay, customer or rooms page, for its entry
     void recoverrecordinfo() override;
     void barprocess();
 

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "framework/forms/form_control.h"
+#include "framework/forms/grid_view.h"
+#include "framework/forms/nelvbtns.h"
 #include "framework/forms/nelvpageframe.h"
 #include "framework/forms/nelvspinner.h"
 #include "platform/xbase/convert.h"
@@ -50,14 +52,23 @@ void set_confirm(forms::form_control* c, const xbase::value& v)
 
 void s_reser::show_quick_page(int page)
 {
-    // On the pool's hidden form the rooms page's activation follows the stay and customer
-    // pages' entries and refreshes the whole form, the bar's input states with it, before
-    // anything reads another page: their activation is their own inputs' states and values.
+    // On the pool's hidden form the stay and customer pages are activated alone, their own
+    // inputs' states and values; the rooms page comes last, with the bar's states of every
+    // input and its key set for the edit and its own controls showing their fields. Nothing
+    // reads the other controls before the save: the save that gets through leaves them to
+    // the form's show or its next add, and one that stops refreshes them at once.
     const int rooms = forms::page_number<rooms_page>();
-    if (rooms <= pages_->count() && !noroomcheck_ && !refresh_waits_ && !controls_held_)
-        pages_->activate_page_alone(page);
-    else
+    if (rooms > pages_->count() || noroomcheck_ || refresh_waits_ || controls_held_) {
         pages_->set_active_page(page);
+        return;
+    }
+    if (page == rooms && forms::worked_hidden(*this)) {
+        pages_->turn_to_page(page);
+        btns->setallprop();
+        refresh_controls(static_cast<QTabWidget*>(pages_)->widget(page - 1));
+    } else {
+        pages_->activate_page_alone(page);
+    }
 }
 
 void s_reser::enter_quick_stay(const quick_entry& e)

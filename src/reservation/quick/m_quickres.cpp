@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -906,6 +907,15 @@ bool m_quickres::check_all()
             nelv1.check(QStringLiteral("guest1"), xbase::value(QStringLiteral("N")));
         }
     }
+    // The dialog's controls by name, each name's first in the walk's order (as find_control
+    // finds it): one walk for all the fields, not one for each.
+    QHash<QString, forms::form_control*> named;
+    forms::walk_controls(this, [&named](forms::form_control& c) {
+        const QString name = c.name().toLower();
+        if (!named.contains(name))
+            named.insert(name, &c);
+        return true;
+    });
     for (int i = 0; i < w.field_count(); ++i) {
         const QString field = w.def().field(i).name.toLower();
         if (field == u"org" || field == u"firm")
@@ -913,7 +923,7 @@ bool m_quickres::check_all()
         QWidget* c = nullptr;
         if (field == u"inclusive")
             c = i_inclusive;
-        else if (forms::form_control* fc = forms::find_control(this, QStringLiteral("i_") + field))
+        else if (forms::form_control* fc = named.value(QStringLiteral("i_") + field))
             c = fc->widget();
         // The children counters lie in their blocks, which check nothing here.
         if (!c || c->isHidden() || qobject_cast<s_reser_children*>(c->parentWidget()))

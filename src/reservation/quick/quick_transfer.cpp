@@ -167,7 +167,7 @@ void m_quickres::fill_rooms(s_reser& f, const quick_entry& e)
     const bool beds_by_type = p_hostel_bed_category && !(is_hotel && !is_hotelshare);
     if (beds_by_type)
         grid.engine().specialbed = true;
-    f.show_page<rooms_page>();
+    f.show_quick_page(forms::page_number<rooms_page>());
     const QString rtype = w.text(QStringLiteral("rtype"));
     if (is_hotel && !is_hotelshare) {
         grid.jump_to_bed_and_set(p_room, {}, rtype, guests, 0, is_hotel, fill, p_hostel_bed_category, is_hotelshare);

@@ -13,6 +13,7 @@
 #include "desk_api/reser_changes.h"
 #include "engines/reservation/f_hq.h"
 #include "framework/forms/form_builder.h"
+#include "framework/forms/grid_view.h"
 #include "framework/forms/label_row.h"
 #include "framework/forms/m_errormsg.h"
 #include "framework/forms/messages.h"
@@ -565,8 +566,13 @@ void s_reser_room_page::quantity_changed()
             c->refresh();
 }
 
-void s_reser_room_page::refresh_values()
+void s_reser_room_page::refresh_values(bool after_bed)
 {
+    if (after_bed && forms::worked_hidden(form_)) {
+        values_behind_ = true;
+        return;
+    }
+    values_behind_ = false;
     db::cursor* p = form_.session().find(QStringLiteral("s_reser_p"));
     if (!on_row(p))
         return;
@@ -587,6 +593,13 @@ void s_reser_room_page::refresh_values()
     for (count_spinner* b : page2->findChildren<count_spinner*>())
         b->refresh();
     refresh_types();
+}
+
+void s_reser_room_page::showEvent(QShowEvent* e)
+{
+    if (values_behind_)
+        refresh_values();
+    QWidget::showEvent(e);
 }
 
 // --- the page ----------------------------------------------------------------------------
@@ -622,7 +635,7 @@ rooms_page::rooms_page(nelvform& form, QWidget* host, f_hq& hq, std::function<bo
     i_roomgrid->engine().rules.targets = [this] { return Pageframe1->targets; };
     follow_saves();
     follow_others();
-    i_roomgrid->on_written = [this] { Pageframe1->refresh_values(); };
+    i_roomgrid->on_written = [this] { Pageframe1->refresh_values(true); };
     i_roomgrid->on_refreshed = [this] { refresh_page(); };
     i_roomgrid->fillgrid();
     default_view();

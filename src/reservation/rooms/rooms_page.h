@@ -38,8 +38,10 @@ public:
     int activepage() const { return activepage_; }
     void set_activepage(int view);   // activepage_assign
     int oldpage = 1;
-    // The path's counters and persons shown again (after a booking or a refresh).
-    void refresh_values();
+    // The path's counters and persons shown again (after a booking or a refresh). After a
+    // bed booked on a form worked on hidden (`after_bed`) they wait for the page's show, the
+    // room-type columns' captions with them: nothing reads them meanwhile.
+    void refresh_values(bool after_bed = false);
     // The persons a "K" house's grid places (o0 the whole path, o1..o6 the groups of a
     // split path): the path's persons at the last full refresh in edit mode, else 0. The
     // bookings leave them alone, so they stay the goal while the persons follow the beds.
@@ -92,6 +94,9 @@ public:
     void open_wizard();
     m_room* wizard() const;
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     // Page1 and Page2, each a table of columns (one per group, one per room type) built
     // with the path's builder; the steps of their buttons.
@@ -118,6 +123,7 @@ private:
     int activepage_ = 1;
     bool deleting_ = false;
     bool switching_ = false;
+    bool values_behind_ = false;   // the counters and captions wait for the show
 };
 
 // The grid takes the form's edit state and whether the save skips the room check; made on
