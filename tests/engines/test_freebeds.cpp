@@ -98,6 +98,20 @@ struct engine {
     }
 };
 
+// The request of `from` given to an engine of its own, which has kept nothing.
+void copy_request(const f_freebeds& from, f_freebeds& to)
+{
+    to.i_org = from.i_org;
+    to.i_firm = from.i_firm;
+    to.i_arrival = from.i_arrival;
+    to.i_nights = from.i_nights;
+    to.i_ident = from.i_ident;
+    to.i_guest_r = from.i_guest_r;
+    to.i_quota = from.i_quota;
+    to.i_reduce_q = from.i_reduce_q;
+    to.i_showf_rt = from.i_showf_rt;
+}
+
 }  // namespace
 
 class test_freebeds : public QObject {
@@ -479,15 +493,7 @@ void test_freebeds::kept_counts_follow_changes()
     e.request(night1, 2);
     const auto fresh = [&] {
         f_freebeds fb(e.h.session(), &e.h.config());
-        fb.i_org = e.fb.i_org;
-        fb.i_firm = e.fb.i_firm;
-        fb.i_arrival = e.fb.i_arrival;
-        fb.i_nights = e.fb.i_nights;
-        fb.i_ident = e.fb.i_ident;
-        fb.i_guest_r = e.fb.i_guest_r;
-        fb.i_quota = e.fb.i_quota;
-        fb.i_reduce_q = e.fb.i_reduce_q;
-        fb.i_showf_rt = e.fb.i_showf_rt;
+        copy_request(e.fb, fb);
         return both(fb);
     };
     QCOMPARE(both(e.fb), QStringLiteral("26,26/2,2"));
@@ -591,15 +597,7 @@ void test_freebeds::counts_of_one_read_share_setup()
             shared = column(e.fb.o_rtypefree, 0);
         }
         f_freebeds alone(e.h.session(), &e.h.config());
-        alone.i_org = e.fb.i_org;
-        alone.i_firm = e.fb.i_firm;
-        alone.i_arrival = e.fb.i_arrival;
-        alone.i_nights = e.fb.i_nights;
-        alone.i_ident = e.fb.i_ident;
-        alone.i_guest_r = e.fb.i_guest_r;
-        alone.i_quota = e.fb.i_quota;
-        alone.i_reduce_q = e.fb.i_reduce_q;
-        alone.i_showf_rt = e.fb.i_showf_rt;
+        copy_request(e.fb, alone);
         alone.calcrtype();
         QVERIFY2(shared == QLatin1String(c.shown), qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.what), shared)));
         QCOMPARE(shared, column(alone.o_rtypefree, 0));
