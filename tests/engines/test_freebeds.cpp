@@ -98,6 +98,20 @@ struct engine {
     }
 };
 
+// The request of `from` given to an engine of its own, which has kept nothing.
+void copy_request(const f_freebeds& from, f_freebeds& to)
+{
+    to.i_org = from.i_org;
+    to.i_firm = from.i_firm;
+    to.i_arrival = from.i_arrival;
+    to.i_nights = from.i_nights;
+    to.i_ident = from.i_ident;
+    to.i_guest_r = from.i_guest_r;
+    to.i_quota = from.i_quota;
+    to.i_reduce_q = from.i_reduce_q;
+    to.i_showf_rt = from.i_showf_rt;
+}
+
 }  // namespace
 
 class test_freebeds : public QObject {
@@ -135,6 +149,7 @@ private slots:
     void own_segment_left_out();
     void unsaved_rows_count();
     void kept_counts_follow_changes();
+    void counts_of_one_read_share_setup();
     void order_is_lkey_after();
 
     void rtype_data();
@@ -478,15 +493,7 @@ void test_freebeds::kept_counts_follow_changes()
     e.request(night1, 2);
     const auto fresh = [&] {
         f_freebeds fb(e.h.session(), &e.h.config());
-        fb.i_org = e.fb.i_org;
-        fb.i_firm = e.fb.i_firm;
-        fb.i_arrival = e.fb.i_arrival;
-        fb.i_nights = e.fb.i_nights;
-        fb.i_ident = e.fb.i_ident;
-        fb.i_guest_r = e.fb.i_guest_r;
-        fb.i_quota = e.fb.i_quota;
-        fb.i_reduce_q = e.fb.i_reduce_q;
-        fb.i_showf_rt = e.fb.i_showf_rt;
+        copy_request(e.fb, fb);
         return both(fb);
     };
     QCOMPARE(both(e.fb), QStringLiteral("26,26/2,2"));
@@ -524,6 +531,76 @@ void test_freebeds::kept_counts_follow_changes()
         const QString kept = both(e.fb);
         QVERIFY2(kept == QLatin1String(c.shown), qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.what), kept)));
         QCOMPARE(kept, fresh());
+    }
+}
+
+// The per-type count after the free count inside one read transaction, as the stay page asks
+// them, takes the house's flags, closings and clock the free count set up only while they
+// stand: each change between the two counts shows in the second as in an engine of its own.
+void test_freebeds::counts_of_one_read_share_setup()
+{
+    struct change {
+        const char* what;
+        std::function<void(engine&)> make;
+        const char* shown;
+    };
+    const change changes[] = {
+        {"nothing", [](engine&) {}, "2,-1,2"},
+        {"another house",
+         [](engine& e) {
+             e.h.session().at(QStringLiteral("s_firm")).seek(QStringLiteral("001002"));
+             e.fb.i_firm = QStringLiteral("002");
+         },
+         "1,1,1"},
+        {"an unsaved flag of the house",
+         [](engine& e) { e.h.session().at(QStringLiteral("s_firm")).replace(QStringLiteral("quota_st"), QStringLiteral("Y")); },
+         "0,0,0"},
+        {"an unsaved closing",
+         [](engine& e) {
+             db::cursor& c = e.h.session().at(QStringLiteral("s_closed"));
+             c.append();
+             c.replace(QStringLiteral("org"), e.h.org());
+             c.replace(QStringLiteral("firm"), e.h.firm());
+             c.replace(QStringLiteral("dfrom"), night1);
+             c.replace(QStringLiteral("dto"), night1);
+         },
+         "-1,-1,2"},
+        {"another window", [](engine& e) { e.fb.i_arrival = night1.add_days(1); }, "-1,2,3"},
+    };
+    for (const change& c : changes) {
+        engine e;
+        e.h.house();
+        e.h.house_of(QStringLiteral("001"), QStringLiteral("002"));
+        for (int r = 1; r <= 3; ++r)
+            e.h.room(QStringLiteral("10%1").arg(r), 2, 1);
+        e.h.insert(QStringLiteral("s_room"), {{QStringLiteral("firm"), QStringLiteral("002")},
+                                              {QStringLiteral("room"), QStringLiteral("1")},
+                                              {QStringLiteral("bed"), decimal(2)},
+                                              {QStringLiteral("rt"), decimal(1)}});
+        e.h.closed(night1.add_days(1), night1.add_days(1));
+        house_fixture::stay s;
+        s.ident = QStringLiteral("B1");
+        s.guest_r = guest(QStringLiteral("H"));
+        s.beds = 2;
+        s.rt = {{1, decimal(1)}};
+        e.h.days(s, night1, 3);
+        e.h.open_cursors();
+        e.request(night1, 3);
+        e.fb.i_rt.assign(e.fb.i_rt.size(), decimal(0));
+        QString shared;
+        {
+            const db::read_transaction reading(e.h.session());
+            e.fb.i_types_after = 8;
+            e.fb.calculate();
+            c.make(e);
+            e.fb.calcrtype();
+            shared = column(e.fb.o_rtypefree, 0);
+        }
+        f_freebeds alone(e.h.session(), &e.h.config());
+        copy_request(e.fb, alone);
+        alone.calcrtype();
+        QVERIFY2(shared == QLatin1String(c.shown), qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.what), shared)));
+        QCOMPARE(shared, column(alone.o_rtypefree, 0));
     }
 }
 

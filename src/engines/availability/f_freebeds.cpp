@@ -26,18 +26,6 @@ namespace {
 
 constexpr long long unit = fb_day_walk::unit;
 
-struct clock_now {
-    xbase::date today;
-    int hour = 0;
-    static clock_now read()
-    {
-        // Allotments are released by the workstation's calendar date and hour, not by the
-        // hotel day.
-        const os::clock::day_hour now = os::clock::today_and_hour();
-        return {now.date, now.hour};
-    }
-};
-
 bool in_range(int nights) { return nights >= 1 && nights <= 999; }
 
 
@@ -256,10 +244,9 @@ void f_freebeds::count(std::optional<list_mode> list, const char* method)
     // house file's tables. The walks leave s_reser_d in lkey, however they end.
     const db::read_transaction reading(s_, list ? QString() : QStringLiteral("hqvar"));
     const db::order_guard leave_lkey(s_.find(QStringLiteral("s_reser_d")), QStringLiteral("lkey"));
-    // the clock read once for the call
-    const clock_now now = clock_now::read();
-    const unsigned long long stamp = list ? 0 : days_stamp();  // asked once: it takes the file's lock
-    const answer_key key = list ? answer_key() : kept_key(method, false, now.today, now.hour, stamp);
+    begin_setup();
+    // calculate reads the configuration only for the guest list, which is never kept
+    const answer_key key = list ? answer_key() : kept_key(method, 1);
     if (answer_kept(kept_free_, key, false))
         return;
     o_quota = false;
@@ -269,7 +256,7 @@ void f_freebeds::count(std::optional<list_mode> list, const char* method)
         o_quota_array.assign(1, xbase::value(QString()));
         return;
     }
-    const fb_house house = fb_house::of_request(s_, request_house(), method);
+    const fb_house& house = house_flags(method);
     const bool qst = house.quota_st();
     fb_config cfg(nelv1_);
     if (list)
@@ -296,7 +283,7 @@ void f_freebeds::count(std::optional<list_mode> list, const char* method)
         }
     }
     o_total = fb_day_walk::to_decimal(total);
-    const std::vector<bool> closed = fb_house::closed_nights(s_, request_house(), i_arrival, nights);
+    const std::vector<bool>& closed = closed_nights(nights);
     for (int k = 0; k < nights; ++k)
         if (closed[size_t(k)])
             free[size_t(k)] = 0;
@@ -344,7 +331,7 @@ void f_freebeds::count(std::optional<list_mode> list, const char* method)
 
     db::cursor& days = s_.at(QStringLiteral("s_reser_d"));
     lazy_walk walk(days);
-    fb_day_walk::options opt = window_options(now.today, now.hour, nights);
+    fb_day_walk::options opt = window_options(nights);
     opt.number = guests.has_value();
     opt.ident = guests.has_value();
     auto add_row = [&](const fb_day_walk::row& r) {
@@ -353,7 +340,7 @@ void f_freebeds::count(std::optional<list_mode> list, const char* method)
             guests->add(r, cur.has_allotment);
         cur.has_allotment = cur.has_allotment || r.allotment;
     };
-    if (!guests && !qst && !i_from_rows && stored_.load(s_, stamp, opt, std::clamp(i_types_after, 0, 15))) {
+    if (!guests && !qst && !i_from_rows && stored_.load(s_, days_stamp(), opt, std::clamp(i_types_after, 0, 15))) {
         fb_totals::subtract(stored_, opt, nights, 0, 0, 1, free);
         // The own guest's bookings net against the request only when it is an allotment.
         auto keys = fb_totals::groups(s_, stored_, opt, {req_allot ? own : QString(), opt.skip_ident, opt.skip_position});
@@ -376,25 +363,65 @@ void f_freebeds::count(std::optional<list_mode> list, const char* method)
     keep_answer(kept_free_, key, false);
 }
 
-const std::vector<fb_house::room_group>& f_freebeds::room_groups()
+void f_freebeds::begin_setup()
 {
     const unsigned long long reading = db::read_transaction_number(s_);
-    if (reading == 0 || reading != groups_.reading || !groups_.house || *groups_.house != request_house()) {
-        groups_.groups = fb_house::room_groups(s_, request_house());
-        groups_.reading = reading;
-        groups_.house = request_house();
-    }
-    return groups_.groups;
+    const db::cursor* firm = s_.find(QStringLiteral("s_firm"));
+    const bool placed = firm && !firm->has_pending() && !firm->eof() && !firm->bof();
+    const long long row = placed ? firm->recno() : 0;
+    if (reading != 0 && reading == setup_.reading && placed && firm == setup_.firm && row == setup_.firm_row && setup_.house
+        && *setup_.house == request_house())
+        return;
+    setup_ = house_setup();
+    // an s_firm with unsaved changes may change before the next count: its flags serve this one
+    setup_.reading = placed ? reading : 0;
+    setup_.house = request_house();
+    setup_.firm = firm;
+    setup_.firm_row = row;
+}
+
+const os::clock::day_hour& f_freebeds::now()
+{
+    if (!setup_.now)
+        setup_.now = os::clock::today_and_hour();
+    return *setup_.now;
 }
 
 unsigned long long f_freebeds::days_stamp()
 {
-    db::cursor* days = s_.find(QStringLiteral("s_reser_d"));
-    return days ? db::data_stamp(s_, *days) : 0;
+    // asked once: it takes the file's lock
+    if (!setup_.stamp) {
+        db::cursor* days = s_.find(QStringLiteral("s_reser_d"));
+        setup_.stamp = days ? db::data_stamp(s_, *days) : 0;
+    }
+    return *setup_.stamp;
 }
 
-f_freebeds::answer_key f_freebeds::kept_key(const char* method, bool with_config, const xbase::date& today, int hour,
-                                            unsigned long long stamp)
+const fb_house& f_freebeds::house_flags(const char* method)
+{
+    if (!setup_.flags)
+        setup_.flags = fb_house::of_request(s_, request_house(), method);
+    return *setup_.flags;
+}
+
+const std::vector<fb_house::room_group>& f_freebeds::room_groups()
+{
+    if (!setup_.groups)
+        setup_.groups = fb_house::room_groups(s_, request_house());
+    return *setup_.groups;
+}
+
+const std::vector<bool>& f_freebeds::closed_nights(int nights)
+{
+    const db::cursor* c = s_.find(QStringLiteral("s_closed"));
+    const bool buffer = c && c->has_pending();
+    auto& kept = setup_.closed;
+    if (!kept || kept->from_buffer || buffer || kept->first != i_arrival.jdn() || kept->nights != nights)
+        kept = house_setup::closings{i_arrival.jdn(), nights, buffer, fb_house::closed_nights(s_, request_house(), i_arrival, nights)};
+    return kept->closed;
+}
+
+f_freebeds::answer_key f_freebeds::kept_key(const char* method, unsigned long long config)
 {
     answer_key k;
     db::cursor* days = s_.find(QStringLiteral("s_reser_d"));
@@ -403,8 +430,7 @@ f_freebeds::answer_key f_freebeds::kept_key(const char* method, bool with_config
     if (!days || !firm || days->has_pending() || days->has_scope() || firm->has_pending() || (closed && closed->has_pending())
         || firm->eof() || firm->bof())
         return k;
-    // calculate reads the configuration only for the guest list, which is never kept
-    k.config = nelv1_ && with_config ? nelv1_->config_state() : 1;
+    k.config = config;
     if (k.config == 0)
         return k;
     k.valid = true;
@@ -417,15 +443,15 @@ f_freebeds::answer_key f_freebeds::kept_key(const char* method, bool with_config
     k.reduce_q = i_reduce_q;
     k.skip_regcode = i_skip_regcode;
     k.arrival = i_arrival.jdn();
-    k.today = today.jdn();
+    k.today = now().date.jdn();
     k.firm_row = firm->recno();
     k.nights = i_nights;
     k.position = i_position;
     k.showf_rt = i_showf_rt;
-    k.hour = hour;
+    k.hour = now().hour;
     k.types = framework::room_type_count();
     k.from_rows = i_from_rows;
-    k.stamp = stamp;
+    k.stamp = days_stamp();
     k.beds = i_beds;
     k.rt = i_rt;
     k.beds_night = i_beds_night;
@@ -467,14 +493,14 @@ void f_freebeds::keep_answer(kept_answer& kept, const answer_key& key, bool type
     }
 }
 
-fb_day_walk::options f_freebeds::window_options(const xbase::date& today, int hour, int nights) const
+fb_day_walk::options f_freebeds::window_options(int nights)
 {
     fb_day_walk::options opt;
     opt.house = request_house();
     opt.first = i_arrival;
     opt.last = i_arrival.add_days(nights - 1);
-    opt.today = today;
-    opt.hour = hour;
+    opt.today = now().date;
+    opt.hour = now().hour;
     opt.skip_ident = skip_ident();
     opt.skip_position = i_position;
     return opt;
@@ -487,7 +513,8 @@ void f_freebeds::reset_type_flags(int types)
     o_rtypebed.assign(size_t(types), false);
 }
 
-std::vector<long long> f_freebeds::type_capacity(int types, bool total, const fb_house& house, int nights)
+std::vector<long long> f_freebeds::type_capacity(int types, bool total, const fb_house& house, int nights,
+                                                unsigned long long state)
 {
     const int cols = types + (total ? 1 : 0);
     fb_config cfg(nelv1_);
@@ -495,7 +522,6 @@ std::vector<long long> f_freebeds::type_capacity(int types, bool total, const fb
     const size_t span = size_t(nights) + 1;
     std::vector<long long> delta(size_t(cols) * span, 0);
     // The types' units are asked once per configuration state, not on every count.
-    const unsigned long long state = nelv1_ ? nelv1_->config_state() : 0;
     type_units& units = kept_units();
     if (state == 0 || state != units.state || units.in_beds.size() != size_t(types)) {
         units.in_beds.assign(size_t(types), -1);
@@ -531,7 +557,7 @@ std::vector<long long> f_freebeds::type_capacity(int types, bool total, const fb
         units.state = nelv1_->config_state();
     if (nights > i_showf_rt)
         return {};
-    const std::vector<bool> closed = fb_house::closed_nights(s_, request_house(), i_arrival, nights);
+    const std::vector<bool>& closed = closed_nights(nights);
     std::vector<long long> free(size_t(nights) * size_t(cols), 0);
     for (int c = 0; c < cols; ++c) {
         long long run = 0;
@@ -545,10 +571,13 @@ std::vector<long long> f_freebeds::type_capacity(int types, bool total, const fb
 
 f_freebeds::type_units& f_freebeds::kept_units()
 {
-    std::shared_ptr<void>& slot = db::connection_kept(s_, "free count type units");
-    if (!slot)
-        slot = std::make_shared<type_units>();
-    return *static_cast<type_units*>(slot.get());
+    if (!setup_.units) {
+        std::shared_ptr<void>& slot = db::connection_kept(s_, "free count type units");
+        if (!slot)
+            slot = std::make_shared<type_units>();
+        setup_.units = slot;
+    }
+    return *static_cast<type_units*>(setup_.units.get());
 }
 
 void f_freebeds::grid::set_units(int rows, int columns, const std::vector<long long>& units)
@@ -595,9 +624,11 @@ void f_freebeds::count_types(int types, const char* method)
     // they end.
     const db::read_transaction reading(s_);
     const db::order_guard leave_lkey(s_.find(QStringLiteral("s_reser_d")), QStringLiteral("lkey"));
-    const clock_now now = clock_now::read();
-    const unsigned long long stamp = days_stamp();
-    const answer_key key = nelv1_ ? kept_key(method, true, now.today, now.hour, stamp) : answer_key();
+    begin_setup();
+    // which types count in beds: the configuration's state asked once for the key and the
+    // capacity
+    const unsigned long long state = nelv1_ ? nelv1_->config_state() : 0;
+    const answer_key key = nelv1_ ? kept_key(method, state) : answer_key();
     if (answer_kept(kept_types_, key, true))
         return;
     o_quota = false;
@@ -607,10 +638,10 @@ void f_freebeds::count_types(int types, const char* method)
         no_nights(types, false);
         return;
     }
-    const fb_house house = fb_house::of_request(s_, request_house(), method);
+    const fb_house& house = house_flags(method);
     fb_config(nelv1_).require(method);  // which room types count in beds
     const bool qst = house.quota_st();
-    std::vector<long long> free = type_capacity(types, false, house, nights);
+    std::vector<long long> free = type_capacity(types, false, house, nights, state);
     if (free.empty()) {
         no_nights(types, false);
         return;
@@ -667,14 +698,14 @@ void f_freebeds::count_types(int types, const char* method)
 
     db::cursor& days = s_.at(QStringLiteral("s_reser_d"));
     lazy_walk walk(days);
-    fb_day_walk::options opt = window_options(now.today, now.hour, nights);
+    fb_day_walk::options opt = window_options(nights);
     opt.beds = false;
     opt.types = types;
     auto add_row = [&](const fb_day_walk::row& r) {
         for (int t = 0; t < types; ++t)
             cur.add(t, r, r.rt[size_t(t)]);
     };
-    if (!qst && !i_from_rows && stored_.load(s_, stamp, opt, types)) {
+    if (!qst && !i_from_rows && stored_.load(s_, days_stamp(), opt, types)) {
         fb_totals::subtract(stored_, opt, nights, types, -1, types, free);
         // The own guest's bookings net against the request only when it is an allotment.
         auto keys = fb_totals::groups(s_, stored_, opt, {req_allot ? own : QString(), opt.skip_ident, opt.skip_position});
@@ -706,21 +737,21 @@ void f_freebeds::count_detail(int types, const char* method)
     // they end.
     const db::read_transaction reading(s_);
     const db::order_guard leave_lkey(s_.find(QStringLiteral("s_reser_d")), QStringLiteral("lkey"));
+    begin_setup();
     o_quota = false;
     reset_type_flags(types);
-    const clock_now now = clock_now::read();
     const int nights = i_nights;
     const int cols = types + 1;
     if (!in_range(nights)) {
         no_nights(cols, true);
         return;
     }
-    const fb_house house = fb_house::of_request(s_, request_house(), method);
+    const fb_house& house = house_flags(method);
     fb_config(nelv1_).require(method);  // which room types count in beds
     const bool qst = house.quota_st();
     const bool leave_guest = i_quota == QStringLiteral("I");
     const QString left_out = guest_key();
-    std::vector<long long> free = type_capacity(types, true, house, nights);
+    std::vector<long long> free = type_capacity(types, true, house, nights, nelv1_->config_state());
     if (free.empty()) {
         no_nights(cols, true);
         return;
@@ -747,7 +778,7 @@ void f_freebeds::count_detail(int types, const char* method)
 
     db::cursor& days = s_.at(QStringLiteral("s_reser_d"));
     lazy_walk walk(days);
-    fb_day_walk::options opt = window_options(now.today, now.hour, nights);
+    fb_day_walk::options opt = window_options(nights);
     opt.types = types;
     const QString skip_regcode = i_skip_regcode.isEmpty() ? QString() : s_.padded(QStringLiteral("s_reser_d"), QStringLiteral("regcode"), i_skip_regcode);
     opt.regcode = !skip_regcode.isEmpty();
@@ -812,8 +843,8 @@ void f_freebeds::calcquota()
         o_quota_array.assign(1, xbase::value(QString()));
         return;
     }
-    const clock_now now = clock_now::read();
-    const fb_house house = fb_house::of_request(s_, request_house(), "calcquota");
+    begin_setup();
+    const fb_house& house = house_flags("calcquota");
     const bool qst = house.quota_st();
     const bool req_allot = i_quota == QStringLiteral("0");
     const bool req_extra = first_char(i_reduce_q) == u'N';
@@ -823,8 +854,8 @@ void f_freebeds::calcquota()
     fb_day_walk walk(days);
     fb_day_walk::options opt;
     opt.house = request_house();
-    opt.today = now.today;
-    opt.hour = now.hour;
+    opt.today = now().date;
+    opt.hour = now().hour;
     opt.skip_ident = skip_ident();
     opt.skip_position = i_position;
     opt.beds = false;

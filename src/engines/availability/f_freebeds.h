@@ -14,6 +14,7 @@
 // Arrays are 0-based: night k of the window is element k - 1, room type t element t - 1.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "framework/framework_fwd.h"
 #include "framework/house_key.h"
 #include "platform/db/db_fwd.h"
+#include "platform/os/clock.h"
 #include "platform/xbase/date.h"
 #include "platform/xbase/decimal.h"
 #include "platform/xbase/value.h"
@@ -179,10 +181,10 @@ private:
         std::vector<bool> rtype, rtypebed;
         grid rtypefree, rtypequota;
     };
-    // The key of this request (`with_config`: with the configuration's state); not valid when
-    // nothing may be kept.
-    answer_key kept_key(const char* method, bool with_config, const xbase::date& today, int hour, unsigned long long stamp);
-    // The day rows' file stamp (another desk's commit, this session's writes).
+    // The key of this request, with the configuration's state `config` (1 where the count
+    // reads none; 0 keeps nothing); not valid when nothing may be kept.
+    answer_key kept_key(const char* method, unsigned long long config);
+    // The day rows' file stamp (another desk's commit, this session's writes), of the set-up.
     unsigned long long days_stamp();
     bool answer_kept(kept_answer& kept, const answer_key& key, bool types);
     void keep_answer(kept_answer& kept, const answer_key& key, bool types);
@@ -199,9 +201,11 @@ private:
     // Pieces of the counts: the walk over the window, the type flags, the capacity per
     // night and type (rooms, or beds for a type counted in beds; `total` adds the
     // house's column; empty past i_showf_rt), and the grids of the per-type results.
-    engines::availability::fb_day_walk::options window_options(const xbase::date& today, int hour, int nights) const;
+    engines::availability::fb_day_walk::options window_options(int nights);
     void reset_type_flags(int types);
-    std::vector<long long> type_capacity(int types, bool total, const engines::availability::fb_house& house, int nights);
+    // `state`: the configuration's, asked once by the count (which types count in beds).
+    std::vector<long long> type_capacity(int types, bool total, const engines::availability::fb_house& house, int nights,
+                                         unsigned long long state);
     void put_type_results(int nights, int cols, const std::vector<long long>& free, const std::vector<long long>& open);
     // The answer without nights to count: one empty row of the free and allotment grids (and of
     // the totals' where `totals`).
@@ -217,17 +221,43 @@ private:
     };
     type_units& kept_units();
 
-    // The house's room groups as the last count read them, given again to the next count of
-    // the same house inside the same read transaction (the stay page's free count and the
-    // grid's per-type count after it): no other process commits while it is open, and a write
-    // of this session ends it.
-    struct kept_groups {
-        unsigned long long reading = 0;  // db::read_transaction_number; 0 keeps nothing
+    // What a count sets up of the request's house before its own sums: the clock's day and
+    // hour, the day rows' file stamp, the house row's flags, the room groups, the closed nights
+    // of the last window and the types' units' slot, each made at its first use. Given again
+    // to the next count of the same house inside the same read transaction (the stay page's
+    // free count and the grid's per-type count after it, a calendar's house row and its
+    // types): no other process commits while it is open, a write of this session ends it, and
+    // s_firm stands on the same row with nothing unsaved (the closings: nothing unsaved in
+    // s_closed either). Outside a read transaction it serves one call.
+    struct house_setup {
+        unsigned long long reading = 0;  // db::read_transaction_number; 0: this call only
         std::optional<framework::house_key> house;
-        std::vector<engines::availability::fb_house::room_group> groups;
+        const db::cursor* firm = nullptr;
+        long long firm_row = 0;
+        std::optional<os::clock::day_hour> now;
+        std::optional<unsigned long long> stamp;
+        std::optional<engines::availability::fb_house> flags;
+        std::optional<std::vector<engines::availability::fb_house::room_group>> groups;
+        struct closings {
+            long long first = 0;
+            int nights = 0;
+            bool from_buffer = false;  // read from unsaved closings: for this call only
+            std::vector<bool> closed;
+        };
+        std::optional<closings> closed;
+        std::shared_ptr<void> units;
     };
+    // At the start of every count: keeps the set-up while it stands for the request, else
+    // begins one.
+    void begin_setup();
+    // The pieces of the set-up (the clock read once: allotments are released by the
+    // workstation's calendar date and hour, not by the hotel day).
+    const os::clock::day_hour& now();
+    const engines::availability::fb_house& house_flags(const char* method);
     const std::vector<engines::availability::fb_house::room_group>& room_groups();
-    kept_groups groups_;
+    // The closed nights of the window from i_arrival.
+    const std::vector<bool>& closed_nights(int nights);
+    house_setup setup_;
 
     db::session& s_;
     nelv* nelv1_;
