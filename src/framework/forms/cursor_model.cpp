@@ -288,8 +288,12 @@ bool cursor_model::replace_in_place(const db::cursor_event& e)
     for (auto& [row, view] : rows_) {
         if (view.mark.recno != e.recno)
             continue;
-        if (size_t(e.field) < view.values.size())
+        if (size_t(e.field) < view.values.size()) {
             view.values[size_t(e.field)] = cursor_->get(e.field);
+            if (const auto at = std::lower_bound(view.held.begin(), view.held.end(), e.field);
+                !view.held.empty() && (at == view.held.end() || *at != e.field))
+                view.held.insert(at, e.field);
+        }
         std::erase(view.unread, e.field);
         const int columns = int(fields_.size());
         if (columns > 0 && !views_behind())
