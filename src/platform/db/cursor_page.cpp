@@ -280,6 +280,7 @@ std::vector<row_view> read_rows(cursor& self, impl& d, const bookmark& from, int
     page_projection cells(d, want);
     const int first = std::clamp(n + 1, 8, max_batch);
     d.batch = first;
+    out.reserve(size_t(std::min(n, max_batch)));  // a page's rows are not moved as it grows
     if (b.empty() || !b.key) {
         fetch_end(d, backward, first);
         int r = backward ? db_backward_from(d, d.win.rows - 1) : db_forward_from(d, 0);
