@@ -74,6 +74,20 @@ void add_guest(cursor& c, const QString& firm, const QString& guest, const QStri
     c.replace("visits", value(decimal(visits)));
 }
 
+// Thirty guests of one house, each with a note, their names in the reverse order of their
+// numbers; saved, the cursor in name order.
+cursor& thirty_noted_guests(session& s)
+{
+    cursor& g = s.open("t_guest");
+    for (int i = 0; i < 30; ++i) {
+        add_guest(g, QStringLiteral("001"), QStringLiteral("G%1").arg(i, 3, 10, QChar(u'0')), QStringLiteral("Name %1").arg(29 - i, 2, 10, QChar(u'0')), i);
+        g.replace("note", value::memo(QStringLiteral("note %1").arg(i)));
+    }
+    g.save();
+    g.set_order(QStringLiteral("name"));
+    return g;
+}
+
 // Sixty guests over three houses of one organisation, their numbers out of insertion
 // order, seven names and five visit counts spread over them; saved.
 cursor& sixty_guests(session& s)
@@ -310,13 +324,7 @@ void test_db_forms::page_of_some_fields_reads_those_only()
 {
     fixture fx;
     auto s = fx.open();
-    cursor& g = s->open("t_guest");
-    for (int i = 0; i < 30; ++i) {
-        add_guest(g, QStringLiteral("001"), QStringLiteral("G%1").arg(i, 3, 10, QChar(u'0')), QStringLiteral("Name %1").arg(29 - i, 2, 10, QChar(u'0')), i);
-        g.replace("note", value::memo(QStringLiteral("note %1").arg(i)));
-    }
-    g.save();
-    g.set_order(QStringLiteral("name"));
+    cursor& g = thirty_noted_guests(*s);
     const int guest = g.field_index("guest"), name = g.field_index("name"), visits = g.field_index("visits"),
               note = g.field_index("note");
     const auto names = [&](const std::vector<row_view>& rows) {
@@ -373,16 +381,9 @@ void test_db_forms::page_read_into_spare_rows_is_a_fresh_page()
     // without them gives, and a text of theirs that someone kept stays as it was.
     fixture fx;
     auto s = fx.open();
-    cursor& g = s->open("t_guest");
-    for (int i = 0; i < 30; ++i) {
-        add_guest(g, QStringLiteral("001"), QStringLiteral("G%1").arg(i, 3, 10, QChar(u'0')), QStringLiteral("Name %1").arg(29 - i, 2, 10, QChar(u'0')), i);
-        g.replace("note", value::memo(QStringLiteral("note %1").arg(i)));
-    }
-    g.save();
-    g.set_order(QStringLiteral("name"));
-    const int guest = g.field_index("guest"), name = g.field_index("name"), visits = g.field_index("visits"),
-              note = g.field_index("note");
-    const std::vector<int> shown{guest, name};
+    cursor& g = thirty_noted_guests(*s);
+    const int name = g.field_index("name"), visits = g.field_index("visits");
+    const std::vector<int> shown{g.field_index("guest"), name};
     const bookmark top;
     struct spare_case {
         const char* name;
@@ -392,7 +393,7 @@ void test_db_forms::page_read_into_spare_rows_is_a_fresh_page()
     const std::vector<spare_case> cases = {
         {"the same rows", [&] { return read_page_of(g, top, 8, false, true, shown); }},
         {"other rows", tail},
-        {"other fields", [&] { return read_page_of(g, {}, 8, true, true, {name, note, visits}); }},
+        {"other fields", [&] { return read_page_of(g, {}, 8, true, true, {name, g.field_index("note"), visits}); }},
         {"every field", [&] { return g.read_page({}, 8, true); }},
         {"a field set beside the page's",
          [&] {
