@@ -81,7 +81,7 @@ void cursor_model::forget()
 {
     pending_seen_ = cursor_ && cursor_->has_pending();
     // the rows and the map's places they stood in go aside, for the next page read
-    while (!rows_.empty() && int(spare_.size()) < 2 * page_) {
+    while (!rows_.empty() && int(spare_.size()) < 2 * page_ && int(spare_places_.size()) < 2 * page_) {
         auto place = rows_.extract(rows_.begin());
         spare_.push_back(std::move(place.mapped()));
         spare_places_.push_back(std::move(place));
