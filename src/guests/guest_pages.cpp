@@ -243,6 +243,7 @@ void guest_stays_page::fill_history()
         // the rows of this guest only, as a range of tag lkey; a new guest shows none
         st.set_order(QStringLiteral("lkey"));
         st.set_scope(guest.trimmed().isEmpty() ? QStringLiteral("\x01") : st.key_of(owner));
+        st.refresh();  // the stays read anew, also the same guest's
         st.go_top();
         if (history)
             history->refresh_grid();

@@ -287,6 +287,8 @@ void s_journal::house_scope()
 {
     workstation_scope();
     browse_->set_scope(journal, formpos);
+    // the list read anew, also where the house's desk and journal code are those shown
+    session().at(heads).refresh();
     browse_->set_house(form_house());
     read_scope();
     again_ = false;
@@ -367,6 +369,7 @@ void s_journal::choose_desk(const QString& desk)
     if (k >= 0)
         x_posd->setCurrentIndex(k);
     browse_->set_scope(journal, formpos);
+    session().at(heads).refresh();  // the desk's heads read anew, also where it was the one shown
     browse_->last();
     again_ = false;
     csearch->show_face(1);

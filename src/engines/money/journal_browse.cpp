@@ -30,10 +30,13 @@ journal_browse::journal_browse(db::session& ss, db::cursor& heads) : s_(ss), h_(
 
 void journal_browse::set_scope(const QString& journal, const QString& desk)
 {
-    journal_ = h_.padded(s("journal"), journal);
-    desk_ = h_.padded(s("jposno"), desk);
     h_.set_order(s("lkey"));
-    h_.set_scope(h_.key_of({journal, desk}));
+    if (scope_.def != &h_.def() || scope_.journal != journal || scope_.desk != desk || scope_.key.isEmpty()) {
+        journal_ = h_.padded(s("journal"), journal);
+        desk_ = h_.padded(s("jposno"), desk);
+        scope_ = {journal, desk, h_.key_of({journal, desk}), &h_.def()};
+    }
+    h_.set_scope(scope_.key);
     last_hit_ = 0;
 }
 

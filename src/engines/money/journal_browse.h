@@ -73,6 +73,12 @@ private:
     db::session& s_;
     db::cursor& h_;
     QString journal_, desk_, house_;
+    // The scope's key as last made, of the journal code and desk as given, on the table's
+    // definition it was made on: the list's scope set again on every open makes it once.
+    struct scope_made {
+        QString journal, desk, key;
+        const void* def = nullptr;
+    } scope_;
     search last_;
     long long last_hit_ = 0;
 };

@@ -80,10 +80,11 @@ void cursor_model::set_cursor(db::cursor* c)
 void cursor_model::forget()
 {
     pending_seen_ = cursor_ && cursor_->has_pending();
-    for (auto& [row, r] : rows_) {
-        if (int(spare_.size()) >= 2 * page_)
-            break;
-        spare_.push_back(std::move(r));
+    // the rows and the map's places they stood in go aside, for the next page read
+    while (!rows_.empty() && int(spare_.size()) < 2 * page_ && int(spare_places_.size()) < 2 * page_) {
+        auto place = rows_.extract(rows_.begin());
+        spare_.push_back(std::move(place.mapped()));
+        spare_places_.push_back(std::move(place));
     }
     rows_.clear();
     count_ = -1;
@@ -288,8 +289,12 @@ bool cursor_model::replace_in_place(const db::cursor_event& e)
     for (auto& [row, view] : rows_) {
         if (view.mark.recno != e.recno)
             continue;
-        if (size_t(e.field) < view.values.size())
+        if (size_t(e.field) < view.values.size()) {
             view.values[size_t(e.field)] = cursor_->get(e.field);
+            if (const auto at = std::lower_bound(view.held.begin(), view.held.end(), e.field);
+                !view.held.empty() && (at == view.held.end() || *at != e.field))
+                view.held.insert(at, e.field);
+        }
         std::erase(view.unread, e.field);
         const int columns = int(fields_.size());
         if (columns > 0 && !views_behind())
@@ -640,8 +645,21 @@ int cursor_model::columnCount(const QModelIndex& parent) const
 
 void cursor_model::store_page(int first_row, std::vector<db::row_view>&& page) const
 {
-    for (size_t i = 0; i < page.size(); ++i)
-        rows_.insert_or_assign(first_row + int(i), std::move(page[i]));
+    for (size_t i = 0; i < page.size(); ++i) {
+        if (spare_places_.empty()) {
+            rows_.insert_or_assign(first_row + int(i), std::move(page[i]));
+            continue;
+        }
+        auto place = std::move(spare_places_.back());
+        spare_places_.pop_back();
+        place.key() = first_row + int(i);
+        place.mapped() = std::move(page[i]);
+        auto in = rows_.insert(std::move(place));
+        if (!in.inserted) {
+            in.position->second = std::move(in.node.mapped());
+            spare_places_.push_back(std::move(in.node));
+        }
+    }
 }
 
 // Reads from a known row (its bookmark; empty = the top reading forward, the bottom

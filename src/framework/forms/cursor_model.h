@@ -222,6 +222,7 @@ private:
     // Rows forgotten by a reload, whose storage the next reads take over (a list read again
     // after every commit to its file makes its page without a block per row), up to two pages.
     mutable std::vector<db::row_view> spare_;
+    mutable std::vector<std::map<int, db::row_view>::node_type> spare_places_;  // their places in rows_
     std::vector<std::map<int, db::row_view>> letting_go_;  // rows let go of, freed after the event loop's turn
     bool free_due_ = false;
     bool exact_rows_ = false;

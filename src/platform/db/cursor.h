@@ -76,6 +76,9 @@ struct row_view {
     // Fields of a stored row that the page left out (memos): blank in `values` until
     // cursor::read_rest reads them.
     std::vector<int> unread;
+    // The fields that may hold a value, ascending, where a page read some fields only (the
+    // others are null); empty: any field may. Whoever sets another field of the row adds it.
+    std::vector<int> held;
 };
 
 // A pending row with the images the availability counts compare.
@@ -165,7 +168,9 @@ public:
     // seek below the range lands on its first row, one above it at eof. The ends are key
     // texts (values of the field for a tag over one non-text field). Each tag keeps its own
     // scope while the cursor works in other orders; go_record still reaches a row outside.
-    // Fires order_changed; the record pointer stays where it is.
+    // Fires order_changed; the record pointer stays where it is. The scope set again with the
+    // same ends (none set again where there was none) changes nothing and fires nothing: a
+    // list that sets its scope again to read its rows anew asks for that with refresh().
     void set_scope(const QString& low, const QString& high, const QString& tag = {});
     void set_scope(const QString& prefix) { set_scope(prefix, prefix); }
     void set_scope(const xbase::value& low, const xbase::value& high, const QString& tag = {});

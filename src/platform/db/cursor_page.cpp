@@ -100,18 +100,28 @@ value page_value(impl& d, int field, const cell& c)
     return decode_cell(d, field, c);
 }
 
-// A row let go of, made blank to be read into: its values' storage is kept (a row of a
-// hundred fields is a block of its own), the values it held are null again.
-row_view recycled(std::vector<row_view>& spare)
+// A row let go of, to be read into: its values' storage is kept (a row of a hundred fields
+// is a block of its own). The fields the read takes are overwritten in place by the read;
+// of the others, those the row held are made null again (none, where it was read with the
+// same fields), and a row of unknown fields is made null whole.
+row_view recycled(std::vector<row_view>& spare, const wanted* want)
 {
     row_view v = std::move(spare.back());
     spare.pop_back();
     v.mark.recno = 0;  // its key is filled again by the read that takes it
     v.state = row_state::stored;
-    for (value& x : v.values)
-        if (!x.is_null())
-            x = value();
+    const auto taken = [&](int f) { return want && std::binary_search(want->begin(), want->end(), f); };
+    if (v.held.empty() || !want) {
+        for (size_t f = 0; f < v.values.size(); ++f)
+            if (!v.values[f].is_null() && !taken(int(f)))
+                v.values[f] = value();
+    } else if (v.held != *want) {
+        for (int f : v.held)
+            if (size_t(f) < v.values.size() && !taken(f))
+                v.values[size_t(f)] = value();
+    }
     v.unread.clear();
+    v.held.clear();
     return v;
 }
 
@@ -119,7 +129,8 @@ row_view recycled(std::vector<row_view>& spare)
 // it may take.
 row_view view_here(impl& d, const wanted* want, const row_view* before = nullptr, std::vector<row_view>* spare = nullptr)
 {
-    row_view v = spare && !spare->empty() && (!want || !want->empty()) ? recycled(*spare) : row_view{};
+    const bool reused = spare && !spare->empty() && (!want || !want->empty());
+    row_view v = reused ? recycled(*spare, want) : row_view{};
     if (d.where == impl::at::pend) {
         v.mark.recno = d.p->recno;
         v.mark.key = key_of_pending(d, *d.p);
@@ -143,7 +154,12 @@ row_view view_here(impl& d, const wanted* want, const row_view* before = nullptr
     const auto take = [&](int f) {
         const int c = d.layout->field_cell(d.plan, f);
         if (c >= 0 && d.win.holds(c)) {
-            v.values[size_t(f)] = page_value(d, f, d.win.at(d.w, c));
+            // a recycled row's text stays as it is where the same, else is written over in
+            // its own buffer: nothing let go of, nothing allocated once the row has its own
+            value& into = v.values[size_t(f)];
+            const cell& x = d.win.at(d.w, c);
+            if (!reused || x.len < 0 || !field_codec::text_into(into, d.def().field(f), cell_text(d, x), x.len))
+                into = page_value(d, f, x);
         } else {
             v.values[size_t(f)] = d.def().field(f).blank();
             v.unread.push_back(f);
@@ -152,6 +168,7 @@ row_view view_here(impl& d, const wanted* want, const row_view* before = nullptr
     if (want) {
         for (int f : *want)
             take(f);
+        v.held = *want;
     } else {
         for (int f = 0; f < nf; ++f)
             take(f);
@@ -263,6 +280,7 @@ std::vector<row_view> read_rows(cursor& self, impl& d, const bookmark& from, int
     page_projection cells(d, want);
     const int first = std::clamp(n + 1, 8, max_batch);
     d.batch = first;
+    out.reserve(size_t(std::min(n, max_batch)));  // a page's rows are not moved as it grows
     if (b.empty() || !b.key) {
         fetch_end(d, backward, first);
         int r = backward ? db_backward_from(d, d.win.rows - 1) : db_forward_from(d, 0);

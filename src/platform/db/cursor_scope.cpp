@@ -380,10 +380,29 @@ void scope_changed(cursor& c, impl& d, const std::optional<scope_shape>& was = s
     d.narrow_to_current();  // the window may hold rows of the old range; the current row stays
     d.notify(event_kind::order_changed, c.eof() ? 0 : c.recno());
 }
+
+// The scope of `tag` (the current order when empty) stands as `same` would set it: none when
+// both ends are empty, else one whose ends `same` finds equal. A scope set again unchanged
+// changes nothing, and its listeners hear nothing: a list that sets its scope again to read
+// its rows anew asks for that (cursor::refresh).
+template <class Same>
+bool scope_stands(const cursor& c, const impl& d, const QString& tag, bool keep, Same&& same)
+{
+    const tag_def* t = tag.isEmpty() ? nullptr : c.def().tag(tag);
+    const QString& name = tag.isEmpty() ? d.order_name : t ? t->name : tag;
+    if (name.isEmpty() || (!tag.isEmpty() && !t))
+        return false;  // replace_scope tells of it
+    const auto it = std::find_if(d.scopes.begin(), d.scopes.end(),
+                                 [&](const impl::key_scope& s) { return s.tag.compare(name, Qt::CaseInsensitive) == 0; });
+    return it == d.scopes.end() ? !keep : keep && same(*it);
+}
 }  // namespace
 
 void cursor::set_scope(const QString& low, const QString& high, const QString& tag)
 {
+    if (scope_stands(*this, *d_, tag, !low.isEmpty() || !high.isEmpty(),
+                     [&](const impl::key_scope& s) { return !s.by_value && s.low == low && s.high == high; }))
+        return;
     const std::optional<scope_shape> was = shape_before(*this, *d_, tag);
     if (impl::key_scope* s = replace_scope(*this, *d_, tag, !low.isEmpty() || !high.isEmpty())) {
         s->low = low;
@@ -394,6 +413,9 @@ void cursor::set_scope(const QString& low, const QString& high, const QString& t
 
 void cursor::set_scope(const xbase::value& low, const xbase::value& high, const QString& tag)
 {
+    if (scope_stands(*this, *d_, tag, !low.is_null() || !high.is_null(),
+                     [&](const impl::key_scope& s) { return s.by_value && s.vlow == low && s.vhigh == high; }))
+        return;
     const std::optional<scope_shape> was = shape_before(*this, *d_, tag);
     if (impl::key_scope* s = replace_scope(*this, *d_, tag, !low.is_null() || !high.is_null())) {
         s->by_value = true;

@@ -74,6 +74,20 @@ void add_guest(cursor& c, const QString& firm, const QString& guest, const QStri
     c.replace("visits", value(decimal(visits)));
 }
 
+// Thirty guests of one house, each with a note, their names in the reverse order of their
+// numbers; saved, the cursor in name order.
+cursor& thirty_noted_guests(session& s)
+{
+    cursor& g = s.open("t_guest");
+    for (int i = 0; i < 30; ++i) {
+        add_guest(g, QStringLiteral("001"), QStringLiteral("G%1").arg(i, 3, 10, QChar(u'0')), QStringLiteral("Name %1").arg(29 - i, 2, 10, QChar(u'0')), i);
+        g.replace("note", value::memo(QStringLiteral("note %1").arg(i)));
+    }
+    g.save();
+    g.set_order(QStringLiteral("name"));
+    return g;
+}
+
 // Sixty guests over three houses of one organisation, their numbers out of insertion
 // order, seven names and five visit counts spread over them; saved.
 cursor& sixty_guests(session& s)
@@ -109,6 +123,7 @@ private slots:
     void events_follow_operations();
     void page_reads_merge_pending_rows();
     void page_of_some_fields_reads_those_only();
+    void page_read_into_spare_rows_is_a_fresh_page();
     void page_beside_the_cursors_row_is_the_walks();
     void visible_count_leaves_out_deleted_rows();
     void rank_is_the_row_a_walk_meets();
@@ -178,6 +193,23 @@ void test_db_forms::events_follow_operations()
          {"field 1 @1", "state 1", "reverted 1"}},
         {"revert all", [](cursor& c) { c.revert_all(); }, {"reverted 0"}},
         {"change of order", [](cursor& c) { c.set_order(QStringLiteral("since")); }, {"order 1"}},
+        {"the same scope set again is silent; a refresh reads anew",
+         [](cursor& c) {
+             c.set_scope(QStringLiteral("A"), QStringLiteral("D"));
+             c.set_scope(QStringLiteral("A"), QStringLiteral("D"));
+             c.set_scope(QStringLiteral("A"), QStringLiteral("D"), QStringLiteral("lkey"));
+             c.refresh();
+         },
+         {"order 1", "reread 1"}},
+        {"another end, another tag's scope, a scope dropped",
+         [](cursor& c) {
+             c.set_scope(QStringLiteral("A"), QStringLiteral("D"));
+             c.set_scope(QStringLiteral("A"), QStringLiteral("E"));
+             c.set_scope(QStringLiteral("A"), QStringLiteral("E"), QStringLiteral("since"));
+             c.set_scope(QString(), QString());
+         },
+         {"order 1", "order 1", "order 1", "order 1"}},
+        {"no scope dropped where there is none", [](cursor& c) { c.set_scope(QString(), QString()); }, none},
         {"refresh", [](cursor& c) { c.refresh(); }, {"reread 1"}},
         {"count walks silently", [](cursor& c) { QCOMPARE(c.count(), 5ll); }, none},
         {"reads without moving are silent",
@@ -292,13 +324,7 @@ void test_db_forms::page_of_some_fields_reads_those_only()
 {
     fixture fx;
     auto s = fx.open();
-    cursor& g = s->open("t_guest");
-    for (int i = 0; i < 30; ++i) {
-        add_guest(g, QStringLiteral("001"), QStringLiteral("G%1").arg(i, 3, 10, QChar(u'0')), QStringLiteral("Name %1").arg(29 - i, 2, 10, QChar(u'0')), i);
-        g.replace("note", value::memo(QStringLiteral("note %1").arg(i)));
-    }
-    g.save();
-    g.set_order(QStringLiteral("name"));
+    cursor& g = thirty_noted_guests(*s);
     const int guest = g.field_index("guest"), name = g.field_index("name"), visits = g.field_index("visits"),
               note = g.field_index("note");
     const auto names = [&](const std::vector<row_view>& rows) {
@@ -345,6 +371,73 @@ void test_db_forms::page_of_some_fields_reads_those_only()
     }
     g.refresh();
     QCOMPARE(names(read_page_of(g, {}, 4, false, true, {name})), (QStringList{"Name 00", "Name 00a", "Name 00b", "Name 02"}));
+}
+
+void test_db_forms::page_read_into_spare_rows_is_a_fresh_page()
+{
+    // A grid's model hands the rows it let go of to the next page read, which fills their
+    // storage again: whatever the rows held before (the same rows, others, other fields, every
+    // field, a pending row's buffer, a field set beside the page's), the page is the one a read
+    // without them gives, and a text of theirs that someone kept stays as it was.
+    fixture fx;
+    auto s = fx.open();
+    cursor& g = thirty_noted_guests(*s);
+    const int name = g.field_index("name"), visits = g.field_index("visits");
+    const std::vector<int> shown{g.field_index("guest"), name};
+    const bookmark top;
+    struct spare_case {
+        const char* name;
+        std::function<std::vector<row_view>()> rows;
+    };
+    const auto tail = [&] { return read_page_of(g, {}, 8, true, true, shown); };
+    const std::vector<spare_case> cases = {
+        {"the same rows", [&] { return read_page_of(g, top, 8, false, true, shown); }},
+        {"other rows", tail},
+        {"other fields", [&] { return read_page_of(g, {}, 8, true, true, {name, g.field_index("note"), visits}); }},
+        {"every field", [&] { return g.read_page({}, 8, true); }},
+        {"a field set beside the page's",
+         [&] {
+             std::vector<row_view> rows = tail();
+             rows[3].values[size_t(visits)] = value(decimal(7));
+             rows[3].held.insert(std::upper_bound(rows[3].held.begin(), rows[3].held.end(), visits), visits);
+             return rows;
+         }},
+        {"a pending row among them",
+         [&] {
+             g.seek(QStringLiteral("NAME 05"));
+             g.replace("name", QStringLiteral("Name 00a"));
+             std::vector<row_view> rows = read_page_of(g, top, 8, false, true, shown);
+             g.revert_all();
+             return rows;
+         }},
+    };
+    const std::vector<row_view> fresh = read_page_of(g, top, 8, false, true, shown);
+    for (const spare_case& c : cases) {
+        std::vector<row_view> spare = c.rows();
+        QVERIFY2(!spare.empty(), c.name);
+        // a copy of the text of the row taken first, kept by someone (a cell being drawn)
+        const xbase::value kept = spare.back().values[size_t(name)];
+        const QString was = kept.is_text() ? QString(kept.text().constData(), kept.text().size()) : QString();
+        const std::vector<row_view> page = read_page_of(g, top, 8, false, true, shown, &spare);
+        QVERIFY2(spare.empty(), c.name);
+        QCOMPARE(page.size(), fresh.size());
+        for (size_t i = 0; i < page.size(); ++i) {
+            QVERIFY2(page[i].mark.recno == fresh[i].mark.recno && page[i].state == fresh[i].state, c.name);
+            QVERIFY2(page[i].values == fresh[i].values, qPrintable(QStringLiteral("%1: row %2").arg(QString::fromLatin1(c.name)).arg(i)));
+        }
+        if (kept.is_text())
+            QVERIFY2(kept.text() == was, c.name);
+    }
+    // Read into again and again, the rows keep giving fresh pages: the texts written in place.
+    std::vector<row_view> spare = tail();
+    for (int round = 0; round < 3; ++round) {
+        std::vector<row_view> page = read_page_of(g, round % 2 ? bookmark{} : top, 8, round % 2 == 1, true, shown, &spare);
+        const std::vector<row_view> plain = read_page_of(g, round % 2 ? bookmark{} : top, 8, round % 2 == 1, true, shown);
+        QCOMPARE(page.size(), plain.size());
+        for (size_t i = 0; i < page.size(); ++i)
+            QVERIFY(page[i].values == plain[i].values);
+        spare = std::move(page);
+    }
 }
 
 void test_db_forms::page_beside_the_cursors_row_is_the_walks()

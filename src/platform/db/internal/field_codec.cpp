@@ -1,5 +1,7 @@
 #include "platform/db/internal/field_codec.h"
 
+#include <algorithm>
+
 #include "platform/db/internal/prepared.h"
 
 #include "platform/db/error.h"
@@ -12,8 +14,9 @@ namespace {
 // A text cell of the row before made the cell of this row, when its bytes are plain ASCII
 // and short enough to be decoded without the code page: left as it is when the text is the
 // same (the callers' copies of it stay shared); written into its buffer when nobody else
-// holds that one; else taken from the read's arena (no allocation of its own). False when
-// the bytes need the code page or the cell is of another kind.
+// holds that one; else taken from the read's arena (no allocation of its own), or without
+// one given a buffer of its own of the field's width, for the next text to be written into.
+// False when the bytes need the code page or the cell is of another kind.
 bool ascii_into(xbase::value& into, const field_def& f, const char* t, int len, detail::text_arena* arena)
 {
     if (!detail::ascii::all(t, len))
@@ -30,7 +33,17 @@ bool ascii_into(xbase::value& into, const field_def& f, const char* t, int len, 
             return true;
         }
     }
-    if (!arena || len > detail::text_arena::longest)
+    if (!arena) {
+        if (!field_codec::is_text(f))
+            return false;
+        QString own;
+        own.reserve(std::max(len, f.width));
+        own.resize(len);
+        detail::ascii::widen(reinterpret_cast<char16_t*>(own.data()), t, len);
+        into = f.type == kind::memo ? xbase::value::memo(own) : xbase::value(std::move(own));
+        return true;
+    }
+    if (len > detail::text_arena::longest)
         return false;
     QString s = arena->take(t, len);
     into = f.type == kind::memo ? xbase::value::memo(s) : xbase::value(std::move(s));
@@ -93,6 +106,11 @@ std::string field_codec::default_literal(const field_def& f)
     case kind::memo: return "''";
     default: return "0";
     }
+}
+
+bool field_codec::text_into(xbase::value& into, const field_def& f, const char* t, int len)
+{
+    return is_text(f) && ascii_into(into, f, t, len, nullptr);
 }
 
 xbase::value field_codec::column(sqlite3_stmt* s, int col, const field_def& f, const code_page_map& m)

@@ -38,6 +38,11 @@ public:
     // of many rows builds no string per text cell.
     static void column_into(sqlite3_stmt* s, int col, const field_def& f, const code_page_map& m, xbase::value& into,
                             detail::text_arena* arena = nullptr);
+    // A text cell's bytes into `into`, a value read before of the same field: left as it
+    // is when the same, written into its buffer when nobody else shares it, else given a
+    // buffer of its own of the field's width (the next text is written into it). False
+    // when the bytes need the code page or the field is no text.
+    static bool text_into(xbase::value& into, const field_def& f, const char* t, int len);
     // The same on a statement of any store.
     static xbase::value column(prepared& s, int col, const field_def& f, const code_page_map& m);
     static void column_into(prepared& s, int col, const field_def& f, const code_page_map& m, xbase::value& into,
