@@ -504,7 +504,7 @@ void cursor_model::set_column_text(int column, std::function<QString(int row)> t
 void cursor_model::cells_changed(int first, int last)
 {
     const int columns = int(fields_.size());
-    if (first <= last && columns > 0 && !views_behind())
+    if (first >= 0 && first <= last && columns > 0 && !views_behind())
         emit dataChanged(index(first, 0), index(last, columns - 1));
 }
 

@@ -305,7 +305,7 @@ void s_reser_rtype1::fillgrid()
             beds[i] = tc.beds;
         const bool figures = fb.o_rtypefree.rows() > 0 && fb.o_rtypefree.columns() >= t;
         const bool quotas = own_quota && fb.o_rtypequota.rows() > 0 && fb.o_rtypequota.columns() >= t;
-        r.cells = {xbase::value(tc.des),
+        r.cells = {tc.des,
                    xbase::value(rtr[i]),
                    xbase::value(in_beds ? booked[i] : rtb[i] + rtex[i]),
                    xbase::value(figures ? least(fb.o_rtypefree, t) : decimal(0)),
@@ -493,7 +493,8 @@ const s_reser_rtype1::type_code& s_reser_rtype1::code_of(int t)
         tc.known = true;
         tc.described = cfg.code(QStringLiteral("rtype"), xbase::value(hex_code(t)));
         tc.beds = tc.described ? decimal(cfg.control().mid(10, 2).trimmed().toInt()) : decimal(0);
-        tc.des = tc.described && cfg.readcode_d() ? cfg.descript() : QStringLiteral(" ");
+        const QString des = tc.described && cfg.readcode_d() ? cfg.descript() : QStringLiteral(" ");
+        tc.des = page_.form().session().at(k_work).def().field(work_fields_[size_t(column_of(QStringLiteral("des_rtype")))]).conform(xbase::value(des), k_work);
     }
     return tc;
 }

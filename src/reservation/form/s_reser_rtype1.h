@@ -68,7 +68,7 @@ private:
         bool known = false;  // looked up
         bool described = false;
         xbase::decimal beds;
-        QString des;
+        xbase::value des;  // as the work table's field would store it
     };
     // The kept codes checked against the configuration's state, once per fill; code_of then
     // reads a type's code where it is not kept.
