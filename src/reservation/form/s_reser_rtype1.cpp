@@ -218,7 +218,6 @@ void s_reser_rtype1::fillgrid()
 {
     db::session& s = page_.form().session();
     const db::read_transaction reading(s);  // the count and the code lookups of every type
-    setUpdatesEnabled(false);
     db::cursor* before = s.selected();
     if (!s.find(k_work)) {
         db::cursor& made = s.create_work(k_work, QStringLiteral("w_rtype"));
@@ -253,7 +252,6 @@ void s_reser_rtype1::fillgrid()
     if (firstcall || !h || !p || !firm || !h->on_row() || !p->on_row() || !firm->on_row()) {
         if (before)
             s.select(*before);
-        setUpdatesEnabled(true);
         return;
     }
     const size_t count = size_t(n);
@@ -333,6 +331,7 @@ void s_reser_rtype1::fillgrid()
     }
     bool moved = false;  // a row of the grid added or gone
     if (!same_types) {
+        setUpdatesEnabled(false);  // painted again whole once the rows are written
         moved = write_rows(w, want, kept, cells_of);
         watch_.note(w);
     }
@@ -356,9 +355,15 @@ void s_reser_rtype1::fillgrid()
         model_().cells_changed(first, last);
         model_().follow_current();
     }
+    // The cells' colours and digits follow the edit state and the house's switches as well.
+    const cell_look look{page_.editing(), page_.hostelbedc(), page_decimal()};
+    if (!same_types)
+        setUpdatesEnabled(true);
+    else if (!(look == look_))
+        viewport()->update();
+    look_ = look;
     if (before)
         s.select(*before);
-    setUpdatesEnabled(true);
 }
 
 bool s_reser_rtype1::write_rows(db::cursor& w, std::vector<type_row>& want, bool kept, const std::function<void(int, type_row&)>& cells_of)

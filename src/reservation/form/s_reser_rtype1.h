@@ -115,6 +115,14 @@ private:
     // True when a row came or went.
     bool write_rows(db::cursor& w, std::vector<type_row>& want, bool kept, const std::function<void(int, type_row&)>& cells_of);
 
+    // What the delegate's colours and digits follow beside the cells: the view is painted
+    // again whole when it changes.
+    struct cell_look {
+        bool editing = false, bed_categories = false, decimals = false;
+        bool operator==(const cell_look&) const = default;
+    };
+    cell_look look_;
+
     stay_page& page_;
     std::vector<type_row> rows_;   // of the last fill, by type: what the view shows
     forms::cursor_watch watch_;    // the work table since it was last matched to rows_
