@@ -45,6 +45,7 @@
 #include "platform/xbase/convert.h"
 #include "reservation/form/customer_page.h"
 #include "reservation/form/s_reser.h"
+#include "reservation/form/s_reser_rtype1.h"
 #include "reservation/form/stay_page.h"
 #include "reservation/quick/m_quickres.h"
 #include "reservation/reservation_forms.h"
@@ -671,11 +672,12 @@ private slots:
         const auto quick = [&d](const QString& room) { return quick_booking(d, room, room == u"101" ? 4 : 2, true); };
         const auto looks = [](s_reser* f) {
             QStringList out;
-            db::cursor& w = f->session().at(QStringLiteral("w_rtyperes"));
-            for (w.go_top(); !w.eof(); w.skip()) {
-                QStringList cells;
-                for (const char* field : {"rtype", "number_r", "booked_r", "nbrt", "free_r", "quota_r"})
-                    cells << xbase::to_text(w.get(QString::fromLatin1(field))).trimmed();
+            // the room-type grid's rows as its view shows them
+            const QAbstractItemModel& grid = *forms::find_page<reservation::stay_page>(*f)->rtypegrid()->model();
+            for (int r = 0; r < grid.rowCount(); ++r) {
+                QStringList cells{QStringLiteral("type row")};
+                for (int c = 0; c < grid.columnCount(); ++c)
+                    cells << grid.index(r, c).data().toString();
                 out << cells.join(u' ');
             }
             for (const char* n : {"cmdTop", "cmdPrev", "cmdNext", "cmdEnd", "cmdEdit"})
@@ -701,7 +703,7 @@ private slots:
         forms::find_page<reservation::stay_page>(*f)->refresh_rtypegrid();
         f->btns->navrefresh();
         QCOMPARE(shown, looks(f));
-        QVERIFY2(shown.size() > 10 && shown.front().startsWith(u'1'), qPrintable(shown.join(u'|')));
+        QVERIFY2(shown.size() > 10 && shown.front().startsWith(QStringLiteral("type row")), qPrintable(shown.join(u'|')));
         QVERIFY2(shown.contains(QStringLiteral("cmdPrev on")), qPrintable(shown.join(u'|')));
     }
 

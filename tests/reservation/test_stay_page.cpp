@@ -469,13 +469,13 @@ private slots:
         QVERIFY(!grid.confirm_cell(QStringLiteral("1"), QStringLiteral("number_r"), num(2)));
         QCOMPARE(d.f.path_number(QStringLiteral("rtr1")), decimal(0));
         QVERIFY(d.f.edit(QStringLiteral("R1")));
-        // Types with rooms, and a requested type without any.
+        // Types with rooms, and a requested type without any: a work row each.
         db::cursor& w = d.f.session().at(QStringLiteral("w_rtyperes"));
         QCOMPARE(w.reccount() > 0, true);
         QVERIFY(w.seek(QStringLiteral("3"), db::seek_mode::exact));
         QVERIFY(w.seek(QStringLiteral("1"), db::seek_mode::exact));
-        QCOMPARE(w.text(QStringLiteral("des_rtype")).trimmed(), QStringLiteral("Four-bed room"));
-        QCOMPARE(w.number(QStringLiteral("free_r")), decimal(2));
+        QCOMPARE(grid.cell(QStringLiteral("1"), QStringLiteral("des_rtype")).text().trimmed(), QStringLiteral("Four-bed room"));
+        QCOMPARE(grid.cell(QStringLiteral("1"), QStringLiteral("free_r")).number(), decimal(2));
         QVERIFY(grid.when());
         QVERIFY(grid.confirm_cell(QStringLiteral("1"), QStringLiteral("number_r"), num(2)));
         QVERIFY(grid.confirm_cell(QStringLiteral("2"), QStringLiteral("number_r"), num(1)));
@@ -483,8 +483,7 @@ private slots:
         QCOMPARE(d.f.path().text(QStringLiteral("user")).trimmed(), QStringLiteral("ANNA"));
         QCOMPARE(d.f.path_number(QStringLiteral("beds")), decimal(10));
         // The own request counts in the free figure at the refill.
-        QVERIFY(w.seek(QStringLiteral("1"), db::seek_mode::exact));
-        QCOMPARE(w.number(QStringLiteral("free_r")), decimal(0));
+        QCOMPARE(grid.cell(QStringLiteral("1"), QStringLiteral("free_r")).number(), decimal(0));
         // Lowering never takes beds below what they were on entering the grid.
         QVERIFY(grid.confirm_cell(QStringLiteral("1"), QStringLiteral("number_r"), num(0)));
         QVERIFY(grid.confirm_cell(QStringLiteral("2"), QStringLiteral("number_r"), num(0)));
@@ -492,8 +491,10 @@ private slots:
         // A type without rooms stays while the grid refills after its entry, then goes.
         QVERIFY(grid.confirm_cell(QStringLiteral("3"), QStringLiteral("number_r"), num(0)));
         QVERIFY(w.seek(QStringLiteral("3"), db::seek_mode::exact));
+        QCOMPARE(grid.cell(QStringLiteral("3"), QStringLiteral("number_r")).number(), decimal(0));
         grid.refresh_grid();
         QVERIFY(!w.seek(QStringLiteral("3"), db::seek_mode::exact));
+        QVERIFY(grid.cell(QStringLiteral("3"), QStringLiteral("number_r")).is_null());
         // The note goes into the path.
         QVERIFY(grid.confirm_cell(QStringLiteral("2"), QStringLiteral("info"), num(7)));
         QCOMPARE(d.f.path_number(QStringLiteral("rti2")), decimal(7));
@@ -513,10 +514,9 @@ private slots:
         desk d(h);
         QVERIFY(d.f.stand_on(QStringLiteral("R1")));
         auto& grid = *d.f.page().rtypegrid();
-        db::cursor& w = d.f.session().at(QStringLiteral("w_rtyperes"));
         auto des = [&](const char* type) {
-            return w.seek(QString::fromLatin1(type), db::seek_mode::exact) ? w.text(QStringLiteral("des_rtype")).trimmed()
-                                                                           : QStringLiteral("(no row)");
+            const value v = grid.cell(QString::fromLatin1(type), QStringLiteral("des_rtype"));
+            return v.is_null() ? QStringLiteral("(no row)") : v.text().trimmed();
         };
         QCOMPARE(des("1"), QString());
         QCOMPARE(des("2"), QString());
@@ -545,8 +545,8 @@ private slots:
 
     // A refresh that finds nothing changed leaves the room-type grid's work rows alone (no
     // write, no move), and shows whatever changed by another path: descriptions changed by
-    // another program, fields written through the cursors and dropped again, the work rows
-    // written by code, another record.
+    // another program, fields written through the cursors and dropped again, a work row
+    // deleted by code, another record.
     void refresh_shows_changes_made_elsewhere()
     {
         house h;
@@ -562,14 +562,7 @@ private slots:
         reservation::stay_page& page = d.f.page();
         db::cursor& w = d.f.session().at(QStringLiteral("w_rtyperes"));
         const auto shown = [&](const char* name) { return d.f.control(QString::fromLatin1(name)).value().text().trimmed(); };
-        // the work rows read without moving the work cursor
-        const auto cell = [&](const char* field) {
-            const int code = w.index_of(QStringLiteral("rtype")), f = w.index_of(QString::fromLatin1(field));
-            for (const db::row_view& r : w.read_page({}, 20))
-                if (r.values[size_t(code)].text().trimmed() == u"1")
-                    return r.values[size_t(f)];
-            return value::null();
-        };
+        const auto cell = [&](const char* field) { return page.rtypegrid()->cell(QStringLiteral("1"), QString::fromLatin1(field)); };
         page.refresh_page();
         QCOMPARE(shown("d_regcode"), QStringLiteral("Booking"));
         QCOMPARE(shown("d_weekday1"), QStringLiteral("Friday"));
@@ -607,12 +600,17 @@ private slots:
         QCOMPARE(shown("d_weekday1"), QStringLiteral("Arrival day"));
         QCOMPARE(cell("number_r").number(), decimal(1));
 
-        // the work row written by code, on the row the grid left current, is filled again
+        // the work row deleted by code, the row the grid left current, is written again and
+        // shows the cells the grid keeps
+        const QAbstractItemModel& model = *page.rtypegrid()->model();
         QCOMPARE(w.text(QStringLiteral("rtype")).trimmed(), QStringLiteral("1"));
-        w.replace(QStringLiteral("free_r"), num(99));
-        w.replace(QStringLiteral("des_rtype"), value(QStringLiteral("typed")));
+        w.mark_deleted();
+        QCOMPARE(model.rowCount(), 0);
         page.refresh_page();
-        QCOMPARE(cell("free_r").number(), free);
+        QVERIFY(w.seek(QStringLiteral("1"), db::seek_mode::exact));
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("Quad"));
+        QCOMPARE(model.index(0, 3).data().toString().toDouble(), free.to_double());
         QCOMPARE(cell("des_rtype").text().trimmed(), QStringLiteral("Quad"));
 
         QVERIFY(d.f.stand_on(QStringLiteral("R2")));
@@ -637,14 +635,16 @@ private slots:
         desk d(h);
         QVERIFY(d.f.stand_on(QStringLiteral("R1")));
         db::cursor& w = d.f.session().at(QStringLiteral("w_rtyperes"));
-        // each type's requested rooms and description, as the work rows hold them
+        const auto& grid = *d.f.page().rtypegrid();
+        // each work row's type with the requested rooms and description the grid keeps for it
         const auto rows = [&] {
-            const int code = w.index_of(QStringLiteral("rtype")), number = w.index_of(QStringLiteral("number_r")),
-                      des = w.index_of(QStringLiteral("des_rtype"));
+            const int code = w.index_of(QStringLiteral("rtype"));
             QStringList out;
-            for (const db::row_view& r : w.read_page({}, 20))
-                out << r.values[size_t(code)].text().trimmed() + u' ' + QString::number(r.values[size_t(number)].number().to_int()) + u' '
-                           + r.values[size_t(des)].text().trimmed();
+            for (const db::row_view& r : w.read_page({}, 20)) {
+                const QString t = r.values[size_t(code)].text().trimmed();
+                out << t + u' ' + QString::number(grid.cell(t, QStringLiteral("number_r")).number().to_int()) + u' '
+                           + grid.cell(t, QStringLiteral("des_rtype")).text().trimmed();
+            }
             return out;
         };
         const QStringList r1{QStringLiteral("1 1 Four-bed room")};
@@ -713,11 +713,9 @@ private slots:
         h.booking(QStringLiteral("R1"), 1, QStringLiteral("101"), {{QStringLiteral("beds"), num(2)}});
         desk d(h);
         QVERIFY(d.f.stand_on(QStringLiteral("R1")));
-        db::cursor& w = d.f.session().at(QStringLiteral("w_rtyperes"));
-        QVERIFY(w.seek(QStringLiteral("1"), db::seek_mode::exact));
-        QCOMPARE(w.number(QStringLiteral("booked_r")), decimal::parse(booked).value());
-        QVERIFY(w.seek(QStringLiteral("2"), db::seek_mode::exact));
-        QVERIFY(w.number(QStringLiteral("booked_r")).is_zero());
+        const auto& grid = *d.f.page().rtypegrid();
+        QCOMPARE(grid.cell(QStringLiteral("1"), QStringLiteral("booked_r")).number(), decimal::parse(booked).value());
+        QVERIFY(grid.cell(QStringLiteral("2"), QStringLiteral("booked_r")).number().is_zero());
     }
 
     // The booked beds are kept between refreshes while the bookings and the rooms stand: a
@@ -733,11 +731,14 @@ private slots:
         desk d(h);
         QVERIFY(d.f.stand_on(QStringLiteral("R1")));
         db::cursor& w = d.f.session().at(QStringLiteral("w_rtyperes"));
+        const auto& grid = *d.f.page().rtypegrid();
         const auto booked = [&] {
             QStringList out;
-            const int code = w.index_of(QStringLiteral("rtype")), f = w.index_of(QStringLiteral("booked_r"));
-            for (const db::row_view& r : w.read_page({}, 20))
-                out << r.values[size_t(code)].text().trimmed() + u' ' + QString::number(r.values[size_t(f)].number().to_int());
+            const int code = w.index_of(QStringLiteral("rtype"));
+            for (const db::row_view& r : w.read_page({}, 20)) {
+                const QString t = r.values[size_t(code)].text().trimmed();
+                out << t + u' ' + QString::number(grid.cell(t, QStringLiteral("booked_r")).number().to_int());
+            }
             return out;
         };
         reservation::stay_page& page = d.f.page();

@@ -18,9 +18,7 @@
 
 namespace forms {
 
-namespace {
-
-QString shown(const xbase::value& v)
+QString cursor_model::shown(const xbase::value& v)
 {
     switch (v.type()) {
     case xbase::kind::null:
@@ -38,8 +36,6 @@ QString shown(const xbase::value& v)
         return xbase::to_text(v);
     }
 }
-
-}  // namespace
 
 cursor_model::cursor_model(QObject* parent) : QAbstractTableModel(parent)
 {
@@ -508,6 +504,13 @@ void cursor_model::set_column_text(int column, std::function<QString(int row)> t
         column_text_[column] = std::move(text);
     else
         column_text_.erase(column);
+}
+
+void cursor_model::cells_changed(int first, int last)
+{
+    const int columns = int(fields_.size());
+    if (first >= 0 && first <= last && columns > 0 && !views_behind())
+        emit dataChanged(index(first, 0), index(last, columns - 1));
 }
 
 void cursor_model::set_tick_column(int column, std::function<bool(int row, bool ticked)> tick)

@@ -110,8 +110,15 @@ public:
     // a blank for the row's state); given the row, the column and the value's own text.
     std::function<QString(int row, int column, const QString& text)> cell_text;
     // A column shown from the row by the form, bound to no field (the name of the row's
-    // article, the description of the row's code): `text` is asked for each cell drawn.
+    // article, the description of the row's code), or a field's column whose cells the form
+    // keeps itself (typed into as the field's): `text` is asked for each cell drawn.
     void set_column_text(int column, std::function<QString(int row)> text);
+    // Cells the form keeps itself changed in rows `first` to `last`: the views paint them
+    // again (the rows themselves stay as read).
+    void cells_changed(int first, int last);
+    // A value as a cell shows it: text without its trailing blanks, a date in the desk's
+    // format, a logical as Y or N.
+    static QString shown(const xbase::value& v);
     // A column that shows its logical field as a tick box in every row, without text. A
     // user's tick (a click on the box, Space on the cell) goes to `tick` with the row and the
     // new state; the form decides, and the box then shows what the row holds.

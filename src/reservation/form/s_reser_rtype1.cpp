@@ -34,13 +34,6 @@ const char* const k_fields[] = {"des_rtype", "number_r", "booked_r", "free_r", "
 
 QString hex_code(int n) { return QString::number(n, 16).toUpper(); }
 
-// A work field written only when it changes: an unchanged refill moves no row of the grid.
-void put(db::cursor& w, int field, const xbase::value& v)
-{
-    if (!(w.get(field) == v))
-        w.replace(field, v);
-}
-
 // A work table that saves every change at once keeps the changes while this lives and
 // saves them together at done(): one write transaction for the fill in place of one a
 // cell. The table saves at once again afterwards; changes a failed walk left are dropped.
@@ -74,11 +67,9 @@ private:
     bool switched_ = false;
 };
 
-xbase::decimal number_at(const db::cursor& c, int field)
-{
-    const xbase::value v = c.get(field);
-    return v.is_numeric() ? v.number() : xbase::decimal();
-}
+xbase::decimal number_of(const xbase::value& v) { return v.is_numeric() ? v.number() : xbase::decimal(); }
+
+xbase::decimal number_at(const db::cursor& c, int field) { return number_of(c.get(field)); }
 
 // Cells of the grid: blank zeros, the digits of each column, its colours, and an editor for
 // the cells that take input, whose entry goes through the grid's confirmation.
@@ -227,17 +218,28 @@ void s_reser_rtype1::fillgrid()
 {
     db::session& s = page_.form().session();
     const db::read_transaction reading(s);  // the count and the code lookups of every type
-    setUpdatesEnabled(false);
     db::cursor* before = s.selected();
     if (!s.find(k_work)) {
-        s.create_work(k_work, QStringLiteral("w_rtype")).set_order(QStringLiteral("lkey"));
+        db::cursor& made = s.create_work(k_work, QStringLiteral("w_rtype"));
+        made.set_order(QStringLiteral("lkey"));
         // Captions and widths come from the rows of these keys.
         const char* const keys[] = {"rtype", "number_r", "booked_r", "available", "quota_a", "nbrt", "infort"};
-        for (int i = 0; i < 7; ++i) {
+        for (int i = 0; i < shown_cells; ++i) {
             const QString f = QString::fromLatin1(k_fields[i]);
             add(f, k_work + u'.' + f, i == 0 ? 160 : 50).header = QString::fromLatin1(keys[i]);
         }
-        model_().set_cursor(&s.at(k_work));
+        code_field_ = made.index_of(QStringLiteral("rtype"));
+        work_fields_.clear();
+        for (const char* f : k_fields)
+            work_fields_.push_back(made.index_of(QString::fromLatin1(f)));
+        // The view shows the cells kept here, in the row of the type's work row.
+        for (int i = 0; i < shown_cells; ++i)
+            model_().set_column_text(i, [this, i](int row) {
+                const int t = type_at(row);
+                return t > 0 ? forms::cursor_model::shown(rows_[size_t(t - 1)].cells[size_t(i)]) : QString();
+            });
+        model_().also_read({QStringLiteral("rtype")});
+        model_().set_cursor(&made);
     }
     // Column 2 hidden with hostel bed categories, column 6 only in houses of mode K.
     setColumnHidden(1, page_.hostelbedc());
@@ -250,7 +252,6 @@ void s_reser_rtype1::fillgrid()
     if (firstcall || !h || !p || !firm || !h->on_row() || !p->on_row() || !firm->on_row()) {
         if (before)
             s.select(*before);
-        setUpdatesEnabled(true);
         return;
     }
     const size_t count = size_t(n);
@@ -293,7 +294,8 @@ void s_reser_rtype1::fillgrid()
             m = night == 0 ? g.at(night, t - 1) : std::min(m, g.at(night, t - 1));
         return m;
     };
-    // The cells of a type's row, and the type's beds per room.
+    // The cells of a type's row in the columns' order, each as its work field would store
+    // it, and the type's beds per room.
     const auto cells_of = [&](int t, type_row& r) {
         const size_t i = size_t(t - 1);
         const type_code& tc = code_of(t);
@@ -301,55 +303,84 @@ void s_reser_rtype1::fillgrid()
             beds[i] = tc.beds;
         const bool figures = fb.o_rtypefree.rows() > 0 && fb.o_rtypefree.columns() >= t;
         const bool quotas = own_quota && fb.o_rtypequota.rows() > 0 && fb.o_rtypequota.columns() >= t;
-        r.cells = {xbase::value(rtr[i]),
+        r.cells = {tc.des,
+                   xbase::value(rtr[i]),
                    xbase::value(in_beds ? booked[i] : rtb[i] + rtex[i]),
-                   xbase::value(rti[i]),
-                   xbase::value(nbrt[i]),
-                   xbase::value(tc.des),
                    xbase::value(figures ? least(fb.o_rtypefree, t) : decimal(0)),
-                   xbase::value(quotas ? least(fb.o_rtypequota, t) : decimal(0))};
+                   xbase::value(quotas ? least(fb.o_rtypequota, t) : decimal(0)),
+                   xbase::value(nbrt[i]),
+                   xbase::value(rti[i])};
+        for (int k = 0; k < shown_cells; ++k)
+            r.cells[size_t(k)] = w.def().field(work_fields_[size_t(k)]).conform(r.cells[size_t(k)], k_work);
     };
     // What each type's row shall hold: present or not, and its cells.
     check_codes();  // once for every type's code
-    const int code_field = w.index_of(QStringLiteral("rtype"));
-    const int rt_field = w.index_of(QStringLiteral("rt"));
-    const int fields[shown_cells] = {w.index_of(QStringLiteral("number_r")), w.index_of(QStringLiteral("booked_r")),
-                                     w.index_of(QStringLiteral("info")),     w.index_of(QStringLiteral("nbrt")),
-                                     w.index_of(QStringLiteral("des_rtype")), w.index_of(QStringLiteral("free_r")),
-                                     w.index_of(QStringLiteral("quota_r"))};
-    // While the work table is as the last fill left it (nothing written, moved or read again
-    // since), its rows are the kept ones: a fill that would write nothing leaves it alone.
+    // While the work table lists the types of the last fill (nothing came to it since), a
+    // fill that shows the same types keeps their new cells and leaves the table alone.
     const bool kept = watch_.unchanged(w) && rows_.size() == count;
     std::vector<type_row> want(count);
+    bool same_types = kept;
     for (int t = 1; t <= n; ++t) {
         const size_t i = size_t(t - 1);
         const bool has_rooms = i < fb.o_rtype.size() && fb.o_rtype[i];
         type_row& r = want[i];
         r.present = has_rooms || (kept && rows_[i].present && insiderefresh) || units(t) > decimal(0);
-        if (!r.present)
-            continue;
-        cells_of(t, r);
-    }
-    if (kept && want == rows_) {
-        model_().follow_current();
-        if (before)
-            s.select(*before);
-        setUpdatesEnabled(true);
-        return;
+        same_types = same_types && r.present == rows_[i].present;
+        if (r.present)
+            cells_of(t, r);
     }
     bool moved = false;  // a row of the grid added or gone
-    // The rows' cells are stored together once the walk is done.
+    if (!same_types) {
+        setUpdatesEnabled(false);  // painted again whole once the rows are written
+        moved = write_rows(w, want, kept, cells_of);
+        watch_.note(w);
+    }
+    // The view's rows (the types shown, in their order) whose cells differ from the last fill's.
+    int first = -1, last = -1;
+    for (size_t i = 0, row = 0; i < count; ++i) {
+        if (!want[i].present)
+            continue;
+        if (i >= rows_.size() || !(rows_[i] == want[i])) {
+            first = first < 0 ? int(row) : first;
+            last = int(row);
+        }
+        ++row;
+    }
+    rows_ = std::move(want);
+    // Rows as they were: the grid keeps what it shows, paints the rows whose cells changed
+    // and follows the cursor's row.
+    if (moved) {
+        model_().reload();
+    } else {
+        model_().cells_changed(first, last);
+        model_().follow_current();
+    }
+    // The cells' colours and digits follow the edit state and the house's switches as well.
+    const cell_look look{page_.editing(), page_.hostelbedc(), page_decimal()};
+    if (!same_types)
+        setUpdatesEnabled(true);
+    else if (!(look == look_))
+        viewport()->update();
+    look_ = look;
+    if (before)
+        s.select(*before);
+}
+
+bool s_reser_rtype1::write_rows(db::cursor& w, std::vector<type_row>& want, bool kept, const std::function<void(int, type_row&)>& cells_of)
+{
+    const int rt_field = w.index_of(QStringLiteral("rt"));
+    bool moved = false;
+    // The rows are stored together once the walk is done.
     const row_writes whole_rows(w);
-    // The grid's rows are walked once in their order beside the types (codes 1 to F sort as
+    // The table's rows are walked once in their order beside the types (codes 1 to F sort as
     // the types do), in place of a seek per type.
     w.go_top();
-    for (int t = 1; t <= n; ++t) {
+    for (int t = 1; t <= int(want.size()); ++t) {
         const QString code = hex_code(t);
-        while (!w.eof() && w.get_text(code_field) < code)
+        while (!w.eof() && w.get_text(code_field_) < code)
             w.skip();
-        const bool exists = !w.eof() && w.get_text(code_field) == code;
-        const size_t i = size_t(t - 1);
-        type_row& r = want[i];
+        const bool exists = !w.eof() && w.get_text(code_field_) == code;
+        type_row& r = want[size_t(t - 1)];
         if (!kept && !r.present && exists && insiderefresh) {
             r.present = true;  // the row there stays while the grid refreshes itself
             cells_of(t, r);
@@ -358,12 +389,8 @@ void s_reser_rtype1::fillgrid()
             if (!exists) {
                 moved = true;
                 w.append();
-                w.replace(code_field, xbase::value(code));
+                w.replace(code_field_, xbase::value(code));
                 w.replace(rt_field, xbase::value(decimal(t)));
-            }
-            for (int k = 0; k < shown_cells; ++k) {
-                put(w, fields[k], r.cells[size_t(k)]);
-                r.cells[size_t(k)] = w.get(fields[k]);  // as the table keeps it
             }
             w.skip();  // from an added row too: on to the row of the next code
         } else if (exists) {
@@ -374,17 +401,40 @@ void s_reser_rtype1::fillgrid()
     }
     whole_rows.done();
     w.go_top();
-    rows_ = std::move(want);
-    watch_.note(w);
-    // Rows as they were: the grid keeps what it shows and only follows the first row. A cell
-    // written in a row the grid shows told the model itself, which repainted that row.
-    if (moved)
-        model_().reload();
-    else
-        model_().follow_current();
-    if (before)
-        s.select(*before);
-    setUpdatesEnabled(true);
+    return moved;
+}
+
+int s_reser_rtype1::type_at(int row) const
+{
+    const xbase::value code = code_field_ < 0 ? xbase::value::null() : model_().field_at(row, code_field_);
+    bool ok = false;
+    const int t = code.is_text() ? code.text().trimmed().toInt(&ok, 16) : 0;
+    return ok && t >= 1 && size_t(t) <= rows_.size() && rows_[size_t(t - 1)].present ? t : 0;
+}
+
+int s_reser_rtype1::column_of(const QString& field)
+{
+    for (int i = 0; i < shown_cells; ++i)
+        if (field == QLatin1String(k_fields[i]))
+            return i;
+    return -1;
+}
+
+xbase::value s_reser_rtype1::cell(const QString& rtype, const QString& field) const
+{
+    bool ok = false;
+    const int t = rtype.trimmed().toInt(&ok, 16), column = column_of(field);
+    if (!ok || t < 1 || size_t(t) > rows_.size() || !rows_[size_t(t - 1)].present || column < 0)
+        return xbase::value::null();
+    return rows_[size_t(t - 1)].cells[size_t(column)];
+}
+
+void s_reser_rtype1::set_cell(int t, int column, const xbase::value& v)
+{
+    const db::cursor& w = page_.form().session().at(k_work);
+    rows_[size_t(t - 1)].cells[size_t(column)] = w.def().field(work_fields_[size_t(column)]).conform(v, k_work);
+    const int row = model_().row_of_current();  // the work cursor stands on the type's row
+    model_().cells_changed(row, row);
 }
 
 std::vector<decimal> s_reser_rtype1::booked_beds(const db::cursor& p, int n)
@@ -448,7 +498,8 @@ const s_reser_rtype1::type_code& s_reser_rtype1::code_of(int t)
         tc.known = true;
         tc.described = cfg.code(QStringLiteral("rtype"), xbase::value(hex_code(t)));
         tc.beds = tc.described ? decimal(cfg.control().mid(10, 2).trimmed().toInt()) : decimal(0);
-        tc.des = tc.described && cfg.readcode_d() ? cfg.descript() : QStringLiteral(" ");
+        const QString des = tc.described && cfg.readcode_d() ? cfg.descript() : QStringLiteral(" ");
+        tc.des = page_.form().session().at(k_work).def().field(work_fields_[size_t(column_of(QStringLiteral("des_rtype")))]).conform(xbase::value(des), k_work);
     }
     return tc;
 }
@@ -476,10 +527,14 @@ bool s_reser_rtype1::confirm_cell(const QString& rtype, const QString& field, co
     if (!cell_editable(field))
         return false;
     db::cursor* w = page_.form().session().find(k_work);
-    if (!w || !w->seek(rtype.trimmed(), db::seek_mode::exact))
+    const int column = column_of(field);
+    if (!w || column < 0 || !w->seek(rtype.trimmed(), db::seek_mode::exact))
         return false;
-    w->replace(field, v);
-    writetable();
+    const int t = w->get_text(code_field_).trimmed().toInt(nullptr, 16);
+    if (t < 1 || size_t(t) > rows_.size() || !rows_[size_t(t - 1)].present)
+        return false;
+    set_cell(t, column, v);
+    writetable(t);
     if (field == u"number_r") {
         insiderefresh = true;
         fillgrid();
@@ -489,29 +544,25 @@ bool s_reser_rtype1::confirm_cell(const QString& rtype, const QString& field, co
     return true;
 }
 
-void s_reser_rtype1::writetable()
+void s_reser_rtype1::writetable(int t)
 {
     if (!page_.editing())
         return;
     db::session& s = page_.form().session();
-    db::cursor& w = s.at(k_work);
     db::cursor& h = s.at(QStringLiteral("s_reser"));
     db::cursor& p = s.at(QStringLiteral("s_reser_p"));
-    if (!w.on_row() || !p.on_row())
+    if (!p.on_row())
         return;
-    const int t = w.text(QStringLiteral("rtype")).trimmed().toInt(nullptr, 16);
-    if (t < 1 || t > types())
-        return;
+    const auto number = [&](const char* field) { return number_of(rows_[size_t(t - 1)].cells[size_t(column_of(QString::fromLatin1(field)))]); };
     const QString k = QString::number(t);
     if (page_.mode_k())
-        w.replace(QStringLiteral("nbrt"),
-                  xbase::value(std::max(decimal(0), w.number(QStringLiteral("nbrt")) + w.number(QStringLiteral("number_r"))
-                                                        - p.number(QStringLiteral("rtr") + k))));
-    p.replace(QStringLiteral("rtr") + k, xbase::value(w.number(QStringLiteral("number_r"))));
+        set_cell(t, column_of(QStringLiteral("nbrt")),
+                 xbase::value(std::max(decimal(0), number("nbrt") + number("number_r") - p.number(QStringLiteral("rtr") + k))));
+    p.replace(QStringLiteral("rtr") + k, xbase::value(number("number_r")));
     p.replace(QStringLiteral("user"), xbase::value(framework::g().user.g_user));
     p.replace(QStringLiteral("cdate"), xbase::value(os::clock::now_value()));
-    p.replace(QStringLiteral("rti") + k, xbase::value(w.number(QStringLiteral("info"))));
-    p.replace(QStringLiteral("nbrt") + k, xbase::value(w.number(QStringLiteral("nbrt"))));
+    p.replace(QStringLiteral("rti") + k, xbase::value(number("info")));
+    p.replace(QStringLiteral("nbrt") + k, xbase::value(number("nbrt")));
 
     auto set_beds = [&](const decimal& total) {
         if (forms::form_control* b = forms::find_control(&page_, QStringLiteral("i_beds"))) {

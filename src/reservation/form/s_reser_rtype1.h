@@ -1,7 +1,11 @@
 // s_reser_rtype1: the room-type request grid i_rtypegrid of the stay page. One row per room
-// type of the current path in the work cursor w_rtyperes: description, requested count
-// (rtrN), booked (rtbN + rtexN), free over the stay with this path's request counted,
-// own allotment left, guests per type (nbrtN, houses of mode K) and a note (rtiN).
+// type of the current path: description, requested count (rtrN), booked (rtbN + rtexN), free
+// over the stay with this path's request counted, own allotment left, guests per type (nbrtN,
+// houses of mode K) and a note (rtiN).
+//
+// The grid keeps its rows' cells itself, and its view reads them there. The work cursor
+// w_rtyperes holds one row per type shown (its code), which the view lists and the user moves
+// on; its cell fields stay blank. A fill writes to it only when a type's row comes or goes.
 //
 // In edit mode a confirmed request, guest count or note goes into the path at once
 // (writetable) and re-derives the path's beds (and in mode K its persons) through the
@@ -9,6 +13,7 @@
 // confirm_cell() is what a cell's editor runs when the user leaves it.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "framework/forms/cursor_watch.h"
@@ -31,7 +36,6 @@ public:
     std::vector<xbase::decimal> beds;  // beds per room of each type (positions 11-12 of its code)
 
     void fillgrid();
-    void writetable();
     void refresh_grid() override;
     void start() override;
     void release_source() override;
@@ -40,6 +44,10 @@ public:
     // `value` as a confirmed entry: false outside edit mode, for a type without a row or
     // a cell that may not be edited.
     bool confirm_cell(const QString& rtype, const QString& field, const xbase::value& value);
+    // The cell of field `field` (a column's: "des_rtype", "number_r", "booked_r", "free_r",
+    // "quota_r", "nbrt", "info") of room type `rtype` as the grid shows it, stored as the
+    // work table's field would store it; null for a type without a row.
+    xbase::value cell(const QString& rtype, const QString& field) const;
     // The focus step of the grid (bedsfocus), as entering it with the keyboard or mouse runs.
     bool when() override;
     // Number of room types: 15 with g_rtex, else 8.
@@ -60,7 +68,7 @@ private:
         bool known = false;  // looked up
         bool described = false;
         xbase::decimal beds;
-        QString des;
+        xbase::value des;  // as the work table's field would store it
     };
     // The kept codes checked against the configuration's state, once per fill; code_of then
     // reads a type's code where it is not kept.
@@ -87,18 +95,39 @@ private:
     static constexpr size_t booked_kept_most = 4;
     std::vector<booked_of> booked_kept_;  // the newest first
 
-    // A type's row of the work table as the last fill left it: the cells number_r,
-    // booked_r, info, nbrt, des_rtype, free_r, quota_r as the table keeps them.
+    // A type's row as the last fill left it: shown or not, and its cells in the columns'
+    // order, each as the work table's field would store it.
     static constexpr int shown_cells = 7;
     struct type_row {
         bool present = false;
         std::vector<xbase::value> cells;
         bool operator==(const type_row&) const = default;
     };
+    // The type (1 to 15) of the work row the view shows in `row`, 0 for none.
+    int type_at(int row) const;
+    // The column of a cell's field, -1 for none.
+    static int column_of(const QString& field);
+    // A typed cell of type `t` kept as the field stores it, its row in the view painted again.
+    void set_cell(int t, int column, const xbase::value& v);
+    // The path takes the row of type `t` (its request, note and guests) and re-derives.
+    void writetable(int t);
+    // The work table lists the types shown: rows added and deleted to match `want`.
+    // True when a row came or went.
+    bool write_rows(db::cursor& w, std::vector<type_row>& want, bool kept, const std::function<void(int, type_row&)>& cells_of);
+
+    // What the delegate's colours and digits follow beside the cells: the view is painted
+    // again whole when it changes.
+    struct cell_look {
+        bool editing = false, bed_categories = false, decimals = false;
+        bool operator==(const cell_look&) const = default;
+    };
+    cell_look look_;
 
     stay_page& page_;
-    std::vector<type_row> rows_;   // of the last fill, by type
-    forms::cursor_watch watch_;    // the work table since the last fill
+    std::vector<type_row> rows_;   // of the last fill, by type: what the view shows
+    forms::cursor_watch watch_;    // the work table since it was last matched to rows_
+    std::vector<int> work_fields_; // the work table's fields of the cells, in the columns' order
+    int code_field_ = -1;          // and of the type's code
     std::vector<type_code> codes_;
     unsigned long long codes_state_ = 0;
     QString codes_language_;
