@@ -538,15 +538,14 @@ nelv::call::~call()
 unsigned long long nelv::config_state()
 {
     static constexpr std::array<nelv_table, 4> tables{nelv_table::check, nelv_table::code, nelv_table::code_d, nelv_table::pool};
-    const unsigned long long call = d_->calls > 0 ? d_->call_number : 0;
     const unsigned long long reading = db::read_transaction_number(s_);
     const unsigned flags = unsigned(owner_.lorgfirm) + 2u * unsigned(cpool_st) + 4u * unsigned(pool_field_st);
     nelv_state_asked& a = d_->state_asked;
-    // Asked again in the same call and read transaction (no other desk's commit shows, and a
-    // write of this session ends the transaction): the answer stands while the tables'
-    // cursors, their buffers and lookups and the owner are as they were.
+    // Asked again in the same read transaction (no other desk's commit shows, and a write of
+    // this session ends the transaction): the answer stands while the tables' cursors, their
+    // buffers and lookups and the owner are as they were.
     const auto stands = [&] {
-        if (call == 0 || reading == 0 || a.call != call || a.reading != reading || a.flags != flags)
+        if (reading == 0 || a.reading != reading || a.flags != flags)
             return false;
         for (size_t i = 0; i < tables.size(); ++i) {
             const nelv_kept& k = d_->kept[size_t(tables[i])];
@@ -558,7 +557,7 @@ unsigned long long nelv::config_state()
     };
     if (stands())
         return a.value;
-    a.call = 0;
+    a.reading = 0;
     unsigned long long h = 1469598103934665603ull;
     auto mix = [&h](unsigned long long v) {
         h ^= v;
@@ -570,7 +569,7 @@ unsigned long long nelv::config_state()
         if (c.has_pending())
             return 0;
         nelv_kept& k = d_->kept[size_t(t)];
-        check_stamp(s_, k, c, call, &asked);
+        check_stamp(s_, k, c, d_->calls > 0 ? d_->call_number : 0, &asked);
         mix(k.in->stamp);
     }
     mix(qHash(owner_.form_name));
@@ -588,9 +587,8 @@ unsigned long long nelv::config_state()
     a.cfirm = owner_.cfirm;
     a.cpool = cpool;
     a.flags = flags;
-    a.reading = reading;
     a.value = state;
-    a.call = call;
+    a.reading = reading;
     return state;
 }
 

@@ -130,11 +130,11 @@ struct nelv_rule_answers {
     QHash<QString, nelv_rule_answer> by_field;  // form name, field name as asked
 };
 
-// The configuration's state config_state() gave in one call and read transaction, with what
+// The configuration's state config_state() gave in one read transaction, with what
 // it was made of: the four tables' cursors and kept lookups as they stood, the owner's form,
 // house and pool. Every description box of a page asks it at every refresh.
 struct nelv_state_asked {
-    unsigned long long call = 0, reading = 0, value = 0;
+    unsigned long long reading = 0, value = 0;
     std::array<const db::cursor*, 4> cursors{};
     std::array<const nelv_found*, 4> in{};
     std::array<unsigned long long, 4> stamps{};

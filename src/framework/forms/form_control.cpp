@@ -297,6 +297,14 @@ QList<QObject*> walk_children(QObject* o)
     return o->children();
 }
 
+// Whether the walk goes on into a control's widgets: a grid's, a combo box's and a spinner's
+// inner widgets are no controls of the form.
+bool holds_controls(const form_control& c)
+{
+    const control_kind k = c.kind();
+    return k != control_kind::grid && k != control_kind::combo_box && k != control_kind::spinner;
+}
+
 bool walk(QObject* o, const std::function<bool(form_control&)>& visit)
 {
     // A copy of the children, shared with the object's own list while neither changes: read
@@ -308,9 +316,8 @@ bool walk(QObject* o, const std::function<bool(form_control&)>& visit)
         if (form_control* c = control_of(child)) {
             if (!visit(*c))
                 return false;
-            if (c->kind() == control_kind::grid || c->kind() == control_kind::combo_box ||
-                c->kind() == control_kind::spinner)
-                continue;  // their inner widgets are no controls of the form
+            if (!holds_controls(*c))
+                continue;
         }
         if (!walk(child, visit))
             return false;
@@ -413,9 +420,8 @@ private:
             w->installEventFilter(this);
             if (form_control* c = control_of(child)) {
                 controls.push_back({w, c});
-                if (c->kind() == control_kind::grid || c->kind() == control_kind::combo_box ||
-                    c->kind() == control_kind::spinner)
-                    continue;  // as the walk: their inner widgets are no controls of the form
+                if (!holds_controls(*c))
+                    continue;
             }
             enter(child, controls);
         }
