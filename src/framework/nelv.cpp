@@ -537,13 +537,34 @@ nelv::call::~call()
 
 unsigned long long nelv::config_state()
 {
+    static constexpr std::array<nelv_table, 4> tables{nelv_table::check, nelv_table::code, nelv_table::code_d, nelv_table::pool};
+    const unsigned long long reading = db::read_transaction_number(s_);
+    const unsigned flags = unsigned(owner_.lorgfirm) + 2u * unsigned(cpool_st) + 4u * unsigned(pool_field_st);
+    nelv_state_asked& a = d_->state_asked;
+    // Asked again in the same read transaction (no other desk's commit shows, and a write of
+    // this session ends the transaction): the answer stands while the tables' cursors, their
+    // buffers and lookups and the owner are as they were.
+    const auto stands = [&] {
+        if (reading == 0 || a.reading != reading || a.flags != flags)
+            return false;
+        for (size_t i = 0; i < tables.size(); ++i) {
+            const nelv_kept& k = d_->kept[size_t(tables[i])];
+            if (!k.c || k.c != a.cursors[i] || k.c->has_pending() || k.in.get() != a.in[i] || !k.in->stamped ||
+                k.in->stamp != a.stamps[i])
+                return false;
+        }
+        return owner_.form_name == a.form_name && owner_.corg == a.corg && owner_.cfirm == a.cfirm && cpool == a.cpool;
+    };
+    if (stands())
+        return a.value;
+    a.reading = 0;
     unsigned long long h = 1469598103934665603ull;
     auto mix = [&h](unsigned long long v) {
         h ^= v;
         h *= 1099511628211ull;
     };
     asked_stamp asked;
-    for (nelv_table t : {nelv_table::check, nelv_table::code, nelv_table::code_d, nelv_table::pool}) {
+    for (nelv_table t : tables) {
         const db::cursor& c = d_->cursor(*this, t);
         if (c.has_pending())
             return 0;
@@ -553,8 +574,22 @@ unsigned long long nelv::config_state()
     }
     mix(qHash(owner_.form_name));
     mix(qHash(owner_.house().key() + cpool));
-    mix(unsigned(owner_.lorgfirm) + 2u * unsigned(cpool_st) + 4u * unsigned(pool_field_st));
-    return h == 0 ? 1 : h;
+    mix(flags);
+    const unsigned long long state = h == 0 ? 1 : h;
+    for (size_t i = 0; i < tables.size(); ++i) {
+        const nelv_kept& k = d_->kept[size_t(tables[i])];
+        a.cursors[i] = k.c;
+        a.in[i] = k.in.get();
+        a.stamps[i] = k.in->stamp;
+    }
+    a.form_name = owner_.form_name;
+    a.corg = owner_.corg;
+    a.cfirm = owner_.cfirm;
+    a.cpool = cpool;
+    a.flags = flags;
+    a.value = state;
+    a.reading = reading;
+    return state;
 }
 
 db::cursor& nelv::c_label() { return d_->placed(*this, nelv_table::label); }

@@ -130,8 +130,21 @@ struct nelv_rule_answers {
     QHash<QString, nelv_rule_answer> by_field;  // form name, field name as asked
 };
 
+// The configuration's state config_state() gave in one read transaction, with what
+// it was made of: the four tables' cursors and kept lookups as they stood, the owner's form,
+// house and pool. Every description box of a page asks it at every refresh.
+struct nelv_state_asked {
+    unsigned long long reading = 0, value = 0;
+    std::array<const db::cursor*, 4> cursors{};
+    std::array<const nelv_found*, 4> in{};
+    std::array<unsigned long long, 4> stamps{};
+    QString form_name, corg, cfirm, cpool;
+    unsigned flags = 0;
+};
+
 struct nelv::impl {
     std::array<nelv_kept, nelv_tables> kept;
+    nelv_state_asked state_asked;
     int calls = 0;                        // nelv::call objects alive
     unsigned long long call_number = 0;   // of the outermost one
     asked_stamp call_asked;               // the file's stamp asked in that call

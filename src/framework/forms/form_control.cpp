@@ -1,6 +1,7 @@
 #include "framework/forms/form_control.h"
 
 #include <algorithm>
+#include <memory>
 #include <climits>
 #include <optional>
 #include <cstdint>
@@ -8,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <QChildEvent>
+#include <QEvent>
 #include <QPalette>
 #include <QPointer>
 #include <QStackedWidget>
@@ -83,6 +86,8 @@ const form_control::source_parts& form_control::parts() const
         p.alias = control_source.left(dot).trimmed();
     p.field = (dot < 0 ? control_source : control_source.mid(dot + 1)).trimmed().toLower();
     parts_ = std::move(p);
+    found_cursors_ = 0;  // another alias, another field
+    found_index_ = -1;
     return parts_;
 }
 
@@ -94,7 +99,14 @@ db::cursor* form_control::source_cursor() const
         return nullptr;
     if (!p.has_alias)
         return f->selected();
-    return f->cursor(p.alias);
+    db::session& s = f->session();
+    const unsigned long long opened = s.cursors_number();
+    if (found_session_ != &s || found_cursors_ != opened || found_cursors_ == 0) {
+        found_cursor_ = f->cursor(p.alias);
+        found_session_ = &s;
+        found_cursors_ = opened;
+    }
+    return found_cursor_;
 }
 
 QString form_control::source_field() const { return parts().field; }
@@ -105,11 +117,15 @@ xbase::value form_control::value_in(db::cursor& c) const
         return xbase::value::null();
     const QString& field = parts().field;
     const db::table_def& def = c.def();
+    // The name kept shares the definition's characters: while the definition's name there
+    // still holds them, it is the name that was found (a name changed takes characters of
+    // its own).
     int f = found_index_;
-    if (found_def_ != &def || f < 0 || f >= def.field_count() || def.field(f).name != field) {
+    if (found_def_ != &def || f < 0 || f >= def.field_count() || def.field(f).name.constData() != found_name_.constData()) {
         f = def.field_index(field);
         found_def_ = &def;
         found_index_ = f;
+        found_name_ = f < 0 ? QString() : def.field(f).name;
     }
     return f < 0 ? xbase::value::null() : c.get(f);
 }
@@ -242,6 +258,11 @@ void form_control::set_in_error(bool on)
     }
 }
 
+void form_control::show_error_mark(const nelv& n)
+{
+    set_in_error(!n.errorf.isEmpty() && n.field_in_error(name()));
+}
+
 form_control* control_of(QObject* o)
 {
     // The cast from a widget to its control crosses the class tree, which the runtime walks
@@ -276,6 +297,14 @@ QList<QObject*> walk_children(QObject* o)
     return o->children();
 }
 
+// Whether the walk goes on into a control's widgets: a grid's, a combo box's and a spinner's
+// inner widgets are no controls of the form.
+bool holds_controls(const form_control& c)
+{
+    const control_kind k = c.kind();
+    return k != control_kind::grid && k != control_kind::combo_box && k != control_kind::spinner;
+}
+
 bool walk(QObject* o, const std::function<bool(form_control&)>& visit)
 {
     // A copy of the children, shared with the object's own list while neither changes: read
@@ -287,9 +316,8 @@ bool walk(QObject* o, const std::function<bool(form_control&)>& visit)
         if (form_control* c = control_of(child)) {
             if (!visit(*c))
                 return false;
-            if (c->kind() == control_kind::grid || c->kind() == control_kind::combo_box ||
-                c->kind() == control_kind::spinner)
-                continue;  // their inner widgets are no controls of the form
+            if (!holds_controls(*c))
+                continue;
         }
         if (!walk(child, visit))
             return false;
@@ -303,6 +331,131 @@ void walk_controls(QObject* root, const std::function<bool(form_control&)>& visi
 {
     if (root)
         walk(root, visit);
+}
+
+namespace {
+
+// The controls below one root in the walk's order, as the walk of the widgets found them.
+// The list is watched: every widget the walk entered or passed tells it of a child widget
+// added, of any child removed and of being raised or lowered among its siblings (the events
+// Qt sends for each), and a page frame's pages are compared at each use (a tab inserted,
+// removed or moved leaves its pages' parents as they were).
+class kept_walk final : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::ChildAdded:
+            // a widget below one, and not the timers, layouts and actions widgets make
+            if (static_cast<QChildEvent*>(e)->child()->isWidgetType())
+                stale_ = true;
+            break;
+        case QEvent::ChildRemoved:  // a widget being destroyed no longer says it is one
+        case QEvent::ZOrderChange:
+            stale_ = true;
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+    void walk(QWidget* root, const std::function<bool(form_control&)>& visit)
+    {
+        if (stale_ || !frames_hold())
+            build(root);
+        // (a visit that adds or removes controls marks the list for the next walk, which may
+        // be one the visit runs itself; a control destroyed meanwhile is passed over)
+        const std::shared_ptr<const std::vector<entry>> controls = controls_;
+        for (const entry& e : *controls)
+            if (e.widget && !visit(*e.control))
+                return;
+    }
+
+private:
+    struct entry {
+        QPointer<QWidget> widget;
+        form_control* control;
+    };
+    struct frame {
+        QPointer<QTabWidget> tabs;
+        std::vector<QWidget*> pages;
+    };
+
+    bool frames_hold() const
+    {
+        for (const frame& f : frames_) {
+            if (!f.tabs || f.tabs->count() != int(f.pages.size()))
+                return false;
+            for (int i = 0; i < f.tabs->count(); ++i)
+                if (f.tabs->widget(i) != f.pages[size_t(i)])
+                    return false;
+        }
+        return true;
+    }
+
+    void build(QWidget* root)
+    {
+        auto controls = std::make_shared<std::vector<entry>>();
+        frames_.clear();
+        stale_ = false;
+        root->installEventFilter(this);
+        enter(root, *controls);
+        controls_ = std::move(controls);
+    }
+
+    void enter(QObject* o, std::vector<entry>& controls)
+    {
+        if (auto* tabs = qobject_cast<QTabWidget*>(o)) {
+            frame f{tabs, {}};
+            for (int i = 0; i < tabs->count(); ++i)
+                f.pages.push_back(tabs->widget(i));
+            frames_.push_back(f);
+        }
+        const QList<QObject*> children = walk_children(o);
+        for (QObject* child : children) {
+            if (!child->isWidgetType())
+                continue;
+            auto* w = static_cast<QWidget*>(child);
+            w->installEventFilter(this);
+            if (form_control* c = control_of(child)) {
+                controls.push_back({w, c});
+                if (!holds_controls(*c))
+                    continue;
+            }
+            enter(child, controls);
+        }
+    }
+
+    std::shared_ptr<const std::vector<entry>> controls_;
+    std::vector<frame> frames_;
+    bool stale_ = true;
+};
+
+}  // namespace
+
+void walk_kept_controls(QWidget* root, const std::function<bool(form_control&)>& visit)
+{
+    if (!root)
+        return;
+    static std::unordered_map<const QWidget*, kept_walk*> kept;
+    kept_walk*& k = kept[root];
+    if (!k) {
+        k = new kept_walk;
+        QObject::connect(root, &QObject::destroyed, k, [k, root] {
+            kept.erase(root);
+            k->deleteLater();
+        });
+    }
+    k->walk(root, visit);
+}
+
+void refresh_controls(QWidget* root)
+{
+    walk_kept_controls(root, [](form_control& c) {
+        c.refresh();
+        return true;
+    });
 }
 
 form_control* find_control(QObject* root, const QString& name)

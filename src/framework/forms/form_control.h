@@ -43,6 +43,7 @@
 
 class QObject;
 class QTabWidget;
+class nelv;
 class QWidget;
 
 namespace db {
@@ -130,6 +131,10 @@ public:
     virtual void apply_edit_state(bool enabled, bool read_only);
     // The field is named in the form's collected errors: the error colour.
     virtual void set_in_error(bool on);
+    // set_in_error as the form's collected errors name the control (nelv::field_in_error),
+    // its name asked only while some field is marked: every input control shows its mark at
+    // every refresh, and mostly nothing is marked.
+    void show_error_mark(const nelv& n);
     bool in_error() const { return in_error_; }
 
     // --- steps (overridable; the framework's defaults let everything pass) ---------
@@ -179,6 +184,12 @@ private:
     mutable std::vector<const QWidget*> found_path_;
     mutable const void* found_def_ = nullptr;
     mutable int found_index_ = -1;
+    mutable QString found_name_;  // the definition's name there, sharing its characters
+    // The bound cursor as the form's session found it by its alias, while the session's
+    // cursors stay those (db::session::cursors_number).
+    mutable db::cursor* found_cursor_ = nullptr;
+    mutable const db::session* found_session_ = nullptr;
+    mutable unsigned long long found_cursors_ = 0;
     mutable QString input_name_;
     mutable bool input_name_checked_ = false, input_named_ = false;
     bool in_error_ = false;
@@ -211,6 +222,14 @@ bool is_input_control(const form_control& c);
 // frame in page order, the children of a container in the order they were created,
 // recursing into page frames, pages and containers. The callback returns false to stop.
 void walk_controls(QObject* root, const std::function<bool(form_control&)>& visit);
+// walk_controls through the list of controls kept for `root`: taken by a walk of the widgets
+// at the first call, and again once a widget was added below root, a child of a widget on the
+// way removed, one raised or lowered, or a page frame's pages changed. For the refreshes,
+// which visit every control of a page or form each time and whose walk of every widget was
+// most of a refresh that changes nothing.
+void walk_kept_controls(QWidget* root, const std::function<bool(form_control&)>& visit);
+// Every control below `root` refreshed, in the walk's order (walk_kept_controls).
+void refresh_controls(QWidget* root);
 // The page frame below `root` named `name`, nullptr when none.
 QTabWidget* find_page_frame(QObject* root, const QString& name = QStringLiteral("Nelvpageframe1"));
 

@@ -42,7 +42,7 @@ void nelvcheckbox::on_refresh()
         if (f->nelv1.readlabel(QStringLiteral("LA"), objectName().mid(2)))
             setToolTip(xbase::rtrim(forms::label_column(f->nelv1, "header")));
     }
-    set_in_error(f->nelv1.field_in_error(objectName()));
+    show_error_mark(f->nelv1);
 }
 
 void nelvcheckbox::focusInEvent(QFocusEvent* e)

@@ -182,7 +182,7 @@ void nelvcombobox::on_refresh()
 {
     nelvform* f = form();
     if (f)
-        set_in_error(f->nelv1.field_in_error(objectName()));
+        show_error_mark(f->nelv1);
     if (!filled_ || selectfieldlength > 0 || forms::house_refresh(f))
         fill();
     const xbase::value stored = field_value();

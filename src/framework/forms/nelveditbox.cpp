@@ -35,7 +35,7 @@ void nelveditbox::apply_edit_state(bool enabled, bool read_only)
 void nelveditbox::on_refresh()
 {
     if (nelvform* f = form())
-        set_in_error(f->nelv1.field_in_error(objectName()));
+        show_error_mark(f->nelv1);
 }
 
 void nelveditbox::keyPressEvent(QKeyEvent* e)

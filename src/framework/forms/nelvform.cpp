@@ -460,10 +460,10 @@ void nelvform::refresh_controls(QWidget* under)
     // (inside refresh_form's read transaction, or in one of its own)
     const db::read_transaction reading(session());
     const nelv::call lookups(nelv1);
-    forms::walk_controls(under, [this](forms::form_control& c) {
+    forms::walk_kept_controls(under, [this](forms::form_control& c) {
         c.refresh();
         if (forms::is_input_control(c))
-            c.set_in_error(nelv1.field_in_error(c.name()));
+            c.show_error_mark(nelv1);
         return true;
     });
 }

@@ -83,7 +83,7 @@ void nelvspinner::on_refresh()
         return;
     }
     if (nelvform* f = form())
-        set_in_error(f->nelv1.field_in_error(objectName()));
+        show_error_mark(f->nelv1);
 }
 
 void nelvspinner::focusInEvent(QFocusEvent* e)

@@ -167,7 +167,7 @@ void nelvtextbox::on_refresh()
     if (!set_up_)
         setup();
     if (nelvform* f = form())
-        set_in_error(f->nelv1.field_in_error(objectName()));
+        show_error_mark(f->nelv1);
 }
 
 void nelvtextbox::alignr()

@@ -95,6 +95,9 @@ public:
     bool added_tags_moved_after_read(const QString& table);
     bool is_open(const QString& alias) const;
     cursor* find(const QString& alias);              // nullptr when not open
+    // Drawn anew (from one count for every session) whenever a cursor is opened, closed or
+    // renamed: what find gave for an alias stays its answer while the number stands.
+    unsigned long long cursors_number() const;
     cursor& at(const QString& alias);                // throws errc::not_found
     std::vector<cursor*> cursors();                  // in the order opened
     QStringList aliases() const;

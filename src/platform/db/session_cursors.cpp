@@ -271,6 +271,8 @@ unsigned long long session::impl::next_cursors_gen()
     return ++last;
 }
 
+unsigned long long session::cursors_number() const { return d_->cursors_gen; }
+
 cursor* session::find(const QString& alias)
 {
     // Most aliases the engines look up are literals: the per-thread table by the session's

@@ -345,10 +345,7 @@ void customer_page::contact_button(bool right_click)
 
 void customer_page::refresh_page()
 {
-    forms::walk_controls(this, [](forms::form_control& c) {
-        c.refresh();
-        return true;
-    });
+    forms::refresh_controls(this);
     header_->refresh();
     children_->refresh_names();
     fill_contacts();

@@ -937,10 +937,7 @@ void stay_page::refresh_page()
     // transaction they are locked and checked once.
     const db::read_transaction reading(form_.session());
     const auto hint = types_hint(freebeds(), rtypegrid_);
-    forms::walk_controls(this, [](forms::form_control& c) {
-        c.refresh();
-        return true;
-    });
+    forms::refresh_controls(this);
     refresh_rtypegrid();
 }
 

@@ -677,10 +677,7 @@ void terms_page::start_page()
 
 void terms_page::refresh_page()
 {
-    forms::walk_controls(this, [](forms::form_control& c) {
-        c.refresh();
-        return true;
-    });
+    forms::refresh_controls(this);
     header_->refresh();
     show_tax_buttons();
 }
@@ -698,10 +695,7 @@ void terms_page::show_inner_page(int page)
 {
     controls& c = *c_;
     const int to = page == 2 ? 1 : 0;
-    forms::walk_controls(c.frame->widget(to), [](forms::form_control& k) {
-        k.refresh();
-        return true;
-    });
+    forms::refresh_controls(c.frame->widget(to));
     c.frame->setCurrentIndex(to);
     c.cmddate1->show_face(to == 1 ? 2 : 1);
     if (to == 1)

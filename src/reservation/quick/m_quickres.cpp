@@ -624,10 +624,7 @@ void m_quickres::apply_visibility()
 
 void m_quickres::refresh_all()
 {
-    forms::walk_controls(this, [](forms::form_control& c) {
-        c.refresh();
-        return true;
-    });
+    forms::refresh_controls(this);
     s_reser_children1->refresh_names();
     s_reser_children2->refresh_names();
     fill_packages();

@@ -394,7 +394,7 @@ void m_room::show_mode(const QString& mode)
 
 void m_room::refresh_controls()
 {
-    forms::walk_controls(this, [](forms::form_control& c) {
+    forms::walk_kept_controls(this, [](forms::form_control& c) {
         if (c.name().compare(QLatin1String("i_mode"), Qt::CaseInsensitive) != 0 &&
             c.name().compare(QLatin1String("i_pattern"), Qt::CaseInsensitive) != 0)
             c.refresh();

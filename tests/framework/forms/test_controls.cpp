@@ -4,6 +4,7 @@
 #include <functional>
 
 #include <QLabel>
+#include <QTabBar>
 #include <QRadioButton>
 #include <QtTest>
 
@@ -70,6 +71,65 @@ private slots:
         QCOMPARE(pages->tabText(1), QStringLiteral("*** Nelvpageframe1"));
         QCOMPARE(descript->value().text(), QStringLiteral(" "));
         QCOMPARE(kind->list_count(), 0);
+    }
+
+    // The kept list a refresh walks visits the controls the walk of the widgets visits, in
+    // its order, after every change of the tree: a control added on a page or in a box, one
+    // destroyed, one moved to another parent, a box raised above its siblings, the pages
+    // moved, a page inserted in front and one removed.
+    void kept_walk_follows_the_tree()
+    {
+        fixture::forms_installation fx;
+        nelvform f(QStringLiteral("s_room"));
+        auto* pages = new nelvpageframe(&f);
+        QWidget* one = pages->add_page();
+        QWidget* two = pages->add_page();
+        new nelvtextbox(QStringLiteral("i_a"), one);
+        auto* box = new QWidget(one);
+        auto* b = new nelvtextbox(QStringLiteral("i_b"), box);
+        new nelvcheckbox(QStringLiteral("i_c"), two);
+        auto* d = new nelvtextbox(QStringLiteral("i_d"), &f);
+        const auto names = [](const std::function<void(QWidget*, const std::function<bool(forms::form_control&)>&)>& walk,
+                              QWidget* root) {
+            QStringList seen;
+            walk(root, [&](forms::form_control& c) {
+                seen << c.name();
+                return true;
+            });
+            return seen;
+        };
+        const auto same = [&](const char* step) {
+            for (QWidget* root : {static_cast<QWidget*>(&f), one}) {
+                const QStringList kept = names(forms::walk_kept_controls, root);
+                QVERIFY2(kept == names(forms::walk_controls, root), qPrintable(QString::fromLatin1(step) + QStringLiteral(": ") + kept.join(u',')));
+                QVERIFY(kept == names(forms::walk_kept_controls, root));  // and the list kept since
+            }
+        };
+        same("first");
+        new nelvtextbox(QStringLiteral("i_e"), box);
+        same("added in a box");
+        delete b;
+        same("destroyed");
+        d->setParent(two);
+        same("moved to a page");
+        box->raise();
+        same("raised");
+        pages->tabBar()->moveTab(0, 1);
+        same("pages moved");
+        auto* front = new QWidget;
+        new nelvtextbox(QStringLiteral("i_f"), front);
+        pages->insertTab(0, front, QStringLiteral("front"));
+        same("page inserted");
+        pages->removeTab(1);
+        same("page removed");
+        // a refresh through the list shows a control added since the last one
+        auto* g = new nelvtextbox(QStringLiteral("i_g"), one);
+        int refreshed = 0;
+        forms::walk_kept_controls(&f, [&](forms::form_control& c) {
+            refreshed += &c == g;
+            return true;
+        });
+        QCOMPARE(refreshed, 1);
     }
 
     // Whether a control is an input control follows its name, also a name changed after
