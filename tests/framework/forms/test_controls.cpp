@@ -98,6 +98,7 @@ private slots:
             });
             return seen;
         };
+        int wrong_forms = 0;
         const auto same = [&](const char* step) {
             for (QWidget* root : {static_cast<QWidget*>(&f), one}) {
                 const QStringList kept = names(forms::walk_kept_controls, root);
@@ -115,7 +116,6 @@ private slots:
                 });
             }
         };
-        int wrong_forms = 0;
         same("first");
         new nelvtextbox(QStringLiteral("i_e"), box);
         same("added in a box");
