@@ -46,8 +46,22 @@ QString form_control::display_text() const
     return v.is_text() ? v.text() : xbase::to_text(v);
 }
 
+namespace {
+
+// The control a kept walk visits and the form it lives on, as the walk's list knows it: its
+// form() asks no widget while it is being visited.
+struct walked {
+    const form_control* control = nullptr;
+    nelvform* form = nullptr;
+};
+walked visited;
+
+}  // namespace
+
 nelvform* form_control::form() const
 {
+    if (this == visited.control)
+        return visited.form;
     QWidget* w = const_cast<QWidget*>(widget())->parentWidget();
     if (found_form_) {
         size_t i = 0;
@@ -367,16 +381,38 @@ public:
         // (a visit that adds or removes controls marks the list for the next walk, which may
         // be one the visit runs itself; a control destroyed meanwhile is passed over)
         const std::shared_ptr<const std::vector<entry>> controls = controls_;
-        for (const entry& e : *controls)
-            if (e.widget && !visit(*e.control))
+        nelvform* const root_form = form_at(root);
+        const walked outer = visited;
+        struct restore {
+            const walked& outer;
+            ~restore() { visited = outer; }
+        } restore_outer{outer};
+        for (const entry& e : *controls) {
+            if (!e.widget)
+                continue;
+            // a form below root is watched as the controls are: while its controls stand, it
+            // does; one being destroyed is no form any more, as form()'s climb finds
+            visited = {e.control, e.form ? qobject_cast<nelvform*>(e.form) : root_form};
+            if (!visit(*e.control))
                 return;
+        }
     }
 
 private:
     struct entry {
         QPointer<QWidget> widget;
         form_control* control;
+        QWidget* form;  // the form below root the control lives on; nullptr: root's form
     };
+
+    // The form `w` is or lives on, climbed once a walk (root's parents are not watched).
+    static nelvform* form_at(QWidget* w)
+    {
+        for (; w; w = w->parentWidget())
+            if (auto* f = qobject_cast<nelvform*>(w))
+                return f;
+        return nullptr;
+    }
     struct frame {
         QPointer<QTabWidget> tabs;
         std::vector<QWidget*> pages;
@@ -400,11 +436,11 @@ private:
         frames_.clear();
         stale_ = false;
         root->installEventFilter(this);
-        enter(root, *controls);
+        enter(root, nullptr, *controls);
         controls_ = std::move(controls);
     }
 
-    void enter(QObject* o, std::vector<entry>& controls)
+    void enter(QObject* o, QWidget* form, std::vector<entry>& controls)
     {
         if (auto* tabs = qobject_cast<QTabWidget*>(o)) {
             frame f{tabs, {}};
@@ -419,11 +455,11 @@ private:
             auto* w = static_cast<QWidget*>(child);
             w->installEventFilter(this);
             if (form_control* c = control_of(child)) {
-                controls.push_back({w, c});
+                controls.push_back({w, c, form});
                 if (!holds_controls(*c))
                     continue;
             }
-            enter(child, controls);
+            enter(child, qobject_cast<nelvform*>(w) ? w : form, controls);
         }
     }
 

@@ -98,11 +98,22 @@ private slots:
             });
             return seen;
         };
+        int wrong_forms = 0;
         const auto same = [&](const char* step) {
             for (QWidget* root : {static_cast<QWidget*>(&f), one}) {
                 const QStringList kept = names(forms::walk_kept_controls, root);
                 QVERIFY2(kept == names(forms::walk_controls, root), qPrintable(QString::fromLatin1(step) + QStringLiteral(": ") + kept.join(u',')));
                 QVERIFY(kept == names(forms::walk_kept_controls, root));  // and the list kept since
+                // the form a visited control is handed is the one its climb finds
+                forms::walk_kept_controls(root, [&](forms::form_control& c) {
+                    nelvform* climbed = nullptr;
+                    for (QWidget* w = c.widget()->parentWidget(); w && !climbed; w = w->parentWidget())
+                        climbed = qobject_cast<nelvform*>(w);
+                    if (c.form() != climbed)
+                        qWarning("%s: %s on another form", step, qPrintable(c.name()));
+                    wrong_forms += c.form() != climbed;
+                    return true;
+                });
             }
         };
         same("first");
@@ -122,6 +133,11 @@ private slots:
         same("page inserted");
         pages->removeTab(1);
         same("page removed");
+        // a form on a page: its controls live on it, the page's others on the outer form
+        auto* inner = new nelvform(QStringLiteral("s_room"), one);
+        new nelvtextbox(QStringLiteral("i_h"), inner);
+        same("form on a page");
+        QCOMPARE(wrong_forms, 0);
         // a refresh through the list shows a control added since the last one
         auto* g = new nelvtextbox(QStringLiteral("i_g"), one);
         int refreshed = 0;
