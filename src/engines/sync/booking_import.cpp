@@ -134,6 +134,12 @@ void booking_import::impl::release_allotments()
     quota_locked_here.clear();
 }
 
+void booking_import::impl::release_head()
+{
+    if (head_held)
+        head().unlock(*std::exchange(head_held, std::nullopt));
+}
+
 
 form_billing& form_billing::installed()
 {
@@ -181,16 +187,18 @@ bool booking_import::create_main(int err, const QString& err_txt)
     // the configuration as it stands at the booking's start: each table's kept lookups are
     // checked against its file once per booking, not at every lookup of its steps
     const nelv::call reser_lookups(*d.reser_cfg), guest_lookups(*d.guest_cfg);
-    // the allotments this booking locked itself are let go however it ends, after its save,
-    // and so are the counters it drew (stored alone where no save carried them)
+    // the allotments and the reservation this booking locked itself are let go however it
+    // ends, after its save, and so are the counters it drew (stored alone where no save
+    // carried them)
     struct release {
         impl& d;
         ~release()
         {
             d.counters.end();
             d.release_allotments();
+            d.release_head();
         }
-    } allotments{d};
+    } locks{d};
 
     // a booking without its running number cannot be acknowledged: it is not taken
     const std::optional<long long> regnr = booking_record::integer_of(rec.text(q("regnr")));
@@ -273,6 +281,7 @@ bool booking_import::create_main(int err, const QString& err_txt)
         saved = run.save_rows(false);
     }
     d.counters.end();
+    d.release_head();
     const bool stored = saved == run_context::save_result::stored;
     if (!stored) {
         run.error(0, import_error::bad_update, in_error::told_already());
@@ -320,6 +329,7 @@ bool booking_import::create_void(const QString& match)
             run.user_message(q("LO"));
         return false;
     }
+    d.head_held = head.recno();
     d.has_reservation = true;
     head.refresh_row();  // the reservation as the lock found it
     h.recno = QString::number(head.recno());
@@ -342,7 +352,6 @@ bool booking_import::create_void(const QString& match)
     regcodeuser();
     reserfinal();
     head.seek_fields({value(d.org), value(d.firm), by_number.get(q("ident"))}, db::seek_mode::exact);
-    head.unlock();
     return true;
 }
 

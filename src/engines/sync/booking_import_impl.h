@@ -53,6 +53,9 @@ struct booking_import::impl {
     std::vector<xbase::decimal> quota_need;  // one stay's rooms per room type and beds
     bool quota_refused = false;      // another desk holds the connection's allotment
     std::vector<long long> quota_locked_here;  // allotment heads this import locked itself
+    // The reservation a modification or cancellation changes, held from its first read to the
+    // end of the booking's save, so that no desk edits it in between.
+    std::optional<long long> head_held;
 
     impl(run_context& r, booking_import& o) : run(r), owner(o) {}
 
@@ -140,6 +143,7 @@ struct booking_import::impl {
     // A row marked by an import of this booking (its channel number, any -NN counter).
     bool written_by_booking(const QString& marker);
     void release_allotments();
+    void release_head();
     // a catalogue request (booking_catalogue.cpp)
     bool catalogue(const QString& match);
     // a modified booking (booking_modify.cpp)

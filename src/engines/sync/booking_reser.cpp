@@ -49,6 +49,7 @@ void booking_import::create_reser(const QString& match)
             h.modifylock = true;
             return;
         }
+        d.head_held = d.head().recno();
         d.head().refresh_row();
         d.modifymode = true;
     }
@@ -71,10 +72,7 @@ void booking_import::create_reser(const QString& match)
     d.rate_code();
     d.path_result = update_quota();
     if (d.quota_refused) {
-        if (d.modifymode) {
-            d.modifymode = false;
-            d.head().unlock();
-        }
+        d.modifymode = false;
         return;
     }
     update_activities();
@@ -99,10 +97,7 @@ void booking_import::create_reser(const QString& match)
     }
     d.log_before_final = head.text(q("history"));
     reserfinal();
-    if (d.modifymode) {
-        d.modifymode = false;
-        head.unlock();
-    }
+    d.modifymode = false;
 }
 
 // A channel's currency code as the installation's.

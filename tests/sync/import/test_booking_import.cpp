@@ -804,6 +804,48 @@ private slots:
         QCOMPARE(count(h, s("SELECT number FROM s_reser")), 5LL);
     }
 
+    // A modification or cancellation holds the reservation it changes up to the end of its
+    // save: a desk that comes between the import's read and its save finds the row held, and
+    // takes it once the booking is stored.
+    void changed_reservation_held_until_saved_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("regcode");
+        QTest::newRow("modification") << s("R") << s("07");
+        QTest::newRow("cancellation") << s("C") << s("09");
+    }
+    void changed_reservation_held_until_saved()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, regcode);
+        house_fixture h;
+        setup(h, kind);
+        h.guest(house_fixture::guest_no(10), s("AA"));
+        const QString ident = house_fixture::ident(s("R1"));
+        h.reservation(ident, s("4711"), house_fixture::guest_no(10), {{s("match2"), s("BK-9")}, {s("regcode"), s("01")}});
+        h.path(ident, 1, fixtures::ymd(2030, 7, 1), 2, 2);
+        db::session other(h.installation());
+        other.set_lock_timeout(200);
+        db::cursor& desk = other.open(s("s_reser"), s("t_reser"), db::buffering::table);
+        desk.go_top();
+        recording_run run(h, recording_run::session_of_its_own{s("WEB1")});
+        if (kind == u"R")
+            run.hand_over_members().modifyregcode = s("07");
+        bool desk_held_off = false;
+        run.before_save = [&] {
+            desk.refresh();
+            desk_held_off = !desk.lock();
+        };
+        booking(run.booking(), {{"f_regnr", "BK-9"}, {"per", "5"}});
+        engines::sync::booking_import imp(run);
+        QVERIFY(imp.create_main());
+        QVERIFY(desk_held_off);
+        QCOMPARE(last_head(h, "regcode"), regcode);
+        desk.refresh();
+        QVERIFY(desk.lock());
+        desk.unlock();
+    }
+
     // Interactive runs search the blacklist by the booking's names and address, once for
     // the same key in a row; unattended runs never.
     void blacklist()
