@@ -23,9 +23,10 @@ using xbase::value;
 namespace {
 
 constexpr size_t rebuild_tags_from = 2000;
-// Up to this many rows a fill's move to the top reads them all (a list's first page): the
-// list shown over the cursor takes its rows from that window (fill_top_stands).
-constexpr size_t top_whole_most = 256;
+// Up to this many rows a fill's move to the top reads them all, a few rows more than it
+// would read anyway: a list shown over the cursor takes its rows from that window
+// (fill_top_stands). A longer fill is read as its readers ask (a walk, a list's page).
+constexpr size_t top_whole_most = 64;
 
 // Whether cell `i` of the statement's current row holds `v`, a value's stored form; on the
 // files through SQLite itself, since every cell of every row is asked.

@@ -4882,7 +4882,7 @@ void test_db::work_cursor_page_after_fill()
     w.revert_all();
     w.set_order(QString());
 
-    // A fill longer than a list's first page: its top window is a few rows, the page read.
+    // A longer fill: its top window is a few rows, the page read as the rows stand.
     std::vector<std::vector<value>> many;
     QStringList expected;
     for (int i = 0; i < 300; ++i) {
